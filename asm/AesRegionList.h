@@ -2,6 +2,7 @@
 // declares them; at most 16.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace qor {

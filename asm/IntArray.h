@@ -1,6 +1,7 @@
 // A growable array of 32-bit integers whose unused capacity stays zero; the assemblers keep
 // line numbers and similar counts in it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
