@@ -328,7 +328,8 @@ int32_t DecodeValue(std::string_view original)
             // accepts; cut that chain short.
             if (t.size() > 2 && t[2] == 'X')
                 return UnknownValueSigned;
-            text = "0" + text.substr(2) + "H";
+            text.erase(1, 1); // "0X" + rest becomes "0" + rest + "H"
+            text += 'H';
             continue;
         }
 
@@ -346,7 +347,8 @@ int32_t DecodeValue(std::string_view original)
             if (1 + run == t.size())
                 return UnknownValueSigned;
             const size_t move = run > 3 ? run - 2 : 1;
-            text = "0" + text.substr(1 + move) + std::string(move, 'B');
+            text.erase(1, move);
+            text.append(move, 'B');
             continue;
         }
 
