@@ -193,7 +193,7 @@ TEST(EmbeddedFileList, PadsToWordsAndSortsByName)
     EXPECT_EQ(order, "az\xC1");  // byte order: 0xC1 sorts after letters
 }
 
-uint32_t FirstByteHash(std::string_view s) { return s.empty() ? 0 : static_cast<unsigned char>(s[0]); }
+uint32_t FirstByteHash(std::string_view s, uint32_t) { return s.empty() ? 0 : static_cast<unsigned char>(s[0]); }
 
 TEST(SymbolHashMap, DefineRedefineRemove)
 {
