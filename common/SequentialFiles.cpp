@@ -74,7 +74,11 @@ bool WriteAll(int fd, std::string_view data) {
 int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
     static std::atomic<unsigned> counter{0};
     std::string folder = PathDirectory(target);
-    std::string base = "." + PathFileName(target) + ".tmp" + std::to_string(::getpid()) + "-";
+    std::string base(1, '.');
+    base += PathFileName(target);
+    base += ".tmp";
+    base += std::to_string(::getpid());
+    base += '-';
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = folder + base + std::to_string(counter.fetch_add(1));
         int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
