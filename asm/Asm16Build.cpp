@@ -44,7 +44,7 @@ void CAsm16::Build(AsmSourcefile& source)
     }
 
     persistentJumpFixes_.clear();
-    relocatable_ = EndsWithNoCase(options.sourceFileName, ".s");
+    relocatable_ = options.relocatable ? *options.relocatable : EndsWithNoCase(options.sourceFileName, ".s");
 
     trace_.requested = false;
     if (!options.compilerOutput) {
@@ -135,7 +135,7 @@ void CAsm16::RunOnce(AsmSourcefile& source)
     }
 
     for (lineIndex_ = 0; lineIndex_ < lineCount; ++lineIndex_) {
-        if (Pass1Line(lineIndex_) != 0) lines_[lineIndex_].longForm = 1;
+        if (Pass1Line(lineIndex_) != 0) lines_[static_cast<size_t>(lineIndex_)].longForm = true;
         env_.SetProgress(lineIndex_);
         if (currentSegment_ == SegmentCode) pass1CodeSize_ = highestCode_;
     }

@@ -22,6 +22,7 @@
 #include "common/AsmSourcefile.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,9 @@ struct Asm16Options {
     std::string sourceFolder;       // with its trailing separator
     std::string outputFolder;
     bool genericTarget = false;
+    // Set: the assembly is relocatable (true) or absolute (false) whatever the name says;
+    // unset: relocatable exactly when the source name ends in ".s".
+    std::optional<bool> relocatable;
     bool compilerOutput = false;
     int32_t jumpFix = 0;            // nonzero: collect jump-fix locations
     bool traceEnabled = false;
@@ -158,6 +162,9 @@ protected:
     void ResetRun();
     // The index of the current line clamped to the line array, or -1 without lines.
     int32_t ClampedLineIndex() const;
+    // The line a report attaches to (an empty line naming the source when there is none yet).
+    AsmSourceLine& ReportLine(int32_t& index);
+    std::string RelativeToOutput(const std::string& file) const;
     void RunOnce(AsmSourcefile& source);
     void PlaceTraceFifo();
     void WriteImageHeader();
