@@ -59,6 +59,21 @@ TEST(Asm16Frame, RelocatableByNameIgnoringCase)
     AsmSourcefile source = Source({"\tEND"});
     a->Build(source);
     EXPECT_EQ(a->segmentSwitches, (std::vector<std::string>{">cst", "cst>text", ">fixd", "fixd>text"}));
+
+    // A driver may force either mode whatever the name says.
+    auto forced = bench.Make("main.asm");
+    forced->options.relocatable = true;
+    forced->Build(source);
+    EXPECT_TRUE(forced->IsRelocatable());
+}
+
+TEST(ChipClasses, FindsModelsIgnoringCase)
+{
+    EXPECT_EQ(ChipClasses().size(), 20u);
+    ASSERT_NE(FindChipClass("qorc242"), nullptr);
+    EXPECT_EQ(FindChipClass("QORC242")->familyCode, 0xCFFF);
+    EXPECT_EQ(FindChipClass("QOR_GENERIC")->classMask, 0x1000u);
+    EXPECT_EQ(FindChipClass("QORX999"), nullptr);
 }
 
 TEST(Asm16Frame, AbsoluteAssemblyClearsOptionBitsAndAesSettings)
