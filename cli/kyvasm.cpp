@@ -69,9 +69,9 @@ int main(int argc, char** argv)
     using namespace qor;
 
     AssembleSettings settings;
-    settings.target.cpu = FindChipClass("QOR_GENERIC");
     settings.genericTarget = true;
     HeadlessBuildEnvironment env;
+    env.target.cpu = FindChipClass("QOR_GENERIC");
     std::string outputFolder;
     std::string sourcePath;
     bool compilerOutput = false;
@@ -93,7 +93,7 @@ int main(int argc, char** argv)
             if (!value(v)) return UsageError("missing chip model after " + arg);
             const CpuClass* row = FindChipClass(v);
             if (!row) return UsageError("unknown chip model " + v);
-            settings.target.cpu = row;
+            env.target.cpu = row;
             settings.genericTarget = row->classMask == CpuClass::Generic().classMask;
         } else if (arg == "-I" || arg == "--include") {
             if (!value(v)) return UsageError("missing folder after " + arg);
@@ -166,6 +166,7 @@ int main(int argc, char** argv)
         }
     };
 
+    settings.target = env.target;
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
     std::vector<std::string> log;

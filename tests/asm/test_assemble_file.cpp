@@ -121,3 +121,27 @@ TEST_F(AssembleFileTest, NeverWritesOverTheSource)
 
 } // namespace
 } // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST(HeadlessBuildEnvironment, TraceFifoFromOptions)
+{
+    HeadlessBuildEnvironment env;
+    int driver = -1, fifo = -1;
+    EXPECT_FALSE(env.GetTraceFifo(driver, fifo));
+    env.hasTraceDriver = true;
+    env.traceDriverSize = 12;
+    env.traceFifoSize = 500;
+    ASSERT_TRUE(env.GetTraceFifo(driver, fifo));
+    EXPECT_EQ(driver, 12);
+    EXPECT_EQ(fifo, 500);
+    env.traceFifoSize = 501;
+    EXPECT_FALSE(env.GetTraceFifo(driver, fifo));
+    const auto messages = env.EventsOf(HeadlessBuildEnvironment::EventKind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "TRACE: Invalid fifo size, internal Qorlan error!!!");
+}
+
+} // namespace
+} // namespace qor::test
