@@ -62,9 +62,12 @@ struct JumpFixLocation {
     bool operator==(const JumpFixLocation&) const = default;
 };
 
-// Where TRACEGEN asked for the trace FIFO and where the frame placed it.
+// The trace state of a run: the C source position of the last .dbfile/.dbline statements,
+// where TRACEGEN asked for the trace FIFO, and where the frame placed it.
 struct TraceFifoState {
     static constexpr int32_t DefaultFifoSize = 260;
+    std::string currentCFile;
+    std::string currentCLine;
     bool requested = false;
     int32_t fifoSize = DefaultFifoSize;
     int32_t driverSize = 0;       // the FIFO's offset from the end of code
@@ -122,6 +125,9 @@ public:
     std::string ListingName(std::string_view fileName) const;
 
     static std::string SplitArgumentSpec(const std::string& text, std::string& argumentText);
+    // Line n (the decimal text lineNumber, from 1) of the current C file, read once; empty for
+    // a number of 0 or less, no C file, an unreadable file or a line beyond its end.
+    std::string SourceLineText(const std::string& lineNumber);
 
     // Results.
     const CStrArray& ObjectText() const { return objectText_; }
@@ -226,6 +232,9 @@ protected:
     int32_t extraErrorCount_ = 0;
     int32_t finalCodeSize_ = 0;
     TraceFifoState trace_;
+    // The lines of the C file SourceLineText read last.
+    std::string cSourceName_;
+    std::vector<std::string> cSourceLines_;
     std::vector<JumpFixLocation> runJumpFixes_;
     std::vector<JumpFixLocation> persistentJumpFixes_;
     int runCount_ = 0;

@@ -145,3 +145,38 @@ TEST(HeadlessBuildEnvironment, TraceFifoFromOptions)
 
 } // namespace
 } // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST(Asm16SourceLineText, ReadsLinesOfTheCurrentCFile)
+{
+    const char* tmp = std::getenv("QOR_TEST_TMP");
+    const fs::path dir = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / "sourcelinetext";
+    fs::create_directories(dir);
+    const fs::path cFile = dir / "main.c";
+    std::ofstream(cFile, std::ios::binary) << "int a;\r\nTRACE(a);\r\nlast";
+
+    class Probe : public ScriptedAsm16 {
+    public:
+        using ScriptedAsm16::ScriptedAsm16;
+        void SetCFile(const std::string& file) { trace_.currentCFile = file; }
+    };
+    AsmBench bench;
+    Probe a(bench.env, bench.directory, bench.env.target, 0, bench.cache);
+    a.SetCFile(cFile.string());
+    EXPECT_EQ(a.SourceLineText("2"), "TRACE(a);");
+    EXPECT_EQ(a.SourceLineText(" 3"), "last");
+    EXPECT_EQ(a.SourceLineText("0"), "");
+    EXPECT_EQ(a.SourceLineText("-1"), "");
+    EXPECT_EQ(a.SourceLineText("4"), "");
+    EXPECT_EQ(a.SourceLineText("99999999999999999999"), "");
+    EXPECT_EQ(bench.cache.Count(), 1u);  // read once
+    a.SetCFile((dir / "missing.c").string());
+    EXPECT_EQ(a.SourceLineText("1"), "");
+    a.SetCFile("");
+    EXPECT_EQ(a.SourceLineText("1"), "");
+}
+
+} // namespace
+} // namespace qor::test
