@@ -92,14 +92,18 @@ int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
 bool ReplaceFileContents(const std::string& path, std::string_view data) {
     if (path.empty()) return false;
     std::string target = WritePathFor(path);
+    struct stat old {};
+    bool replacing = ::stat(target.c_str(), &old) == 0;
+    // Only a regular file is replaced. One made read-only stays as it is, as it would if it were
+    // opened for writing (also for a user who could write it anyway).
+    if (replacing && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+        return false;
+    }
     std::string tempPath;
     int fd = CreateTemporaryBeside(target, tempPath);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, data);
-    struct stat old {};
-    if (ok && ::stat(target.c_str(), &old) == 0) {
-        ok = S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) == 0;
-    }
+    if (ok && replacing) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(tempPath.c_str());
@@ -110,12 +114,11 @@ bool SequentialReadFile::LoadFile(const std::string& path) {
     buffer_.clear();
     Close();
     std::string found = ResolveExistingPath(path);
-    if (found.empty()) return false;
-    stream_.reset(std::fopen(found.c_str(), "rb"));
-    if (!stream_) return false;
     struct stat st {};
-    // Folders and devices have no size to read in one go.
-    if (::fstat(::fileno(stream_.get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // Folders, pipes and devices have no size to read in one go (and a pipe would block here).
+    if (found.empty() || ::stat(found.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    stream_.reset(std::fopen(found.c_str(), "rb"));
+    if (!stream_ || ::fstat(::fileno(stream_.get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     size_t size = static_cast<size_t>(st.st_size);
     try {
         buffer_.resize(size);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -125,6 +126,9 @@ TEST(SequentialReadFile, LoadFailures) {
     EXPECT_EQ(file.Length(), 0u);
     EXPECT_FALSE(file.Open(scratch.Root())); // a folder is not a file
     EXPECT_FALSE(file.Open(""));
+    std::string fifo = scratch.Path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(file.Open(fifo)); // returns at once instead of waiting for a writer
 
     TextFileLines whole;
     EXPECT_FALSE(whole.Load(scratch.Path("missing.s")));
@@ -194,6 +198,11 @@ TEST(SequentialWriteFile, FailedWriteLeavesTheOldFile) {
     EXPECT_FALSE(file.WriteToFile(scratch.Path("dir.lis"))); // a folder is never replaced
     EXPECT_TRUE(fs::is_directory(scratch.Path("dir.lis")));
     EXPECT_FALSE(file.WriteToFile(""));
+
+    std::string locked = scratch.Write("locked.s", "keep\r\n");
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    EXPECT_FALSE(file.WriteToFile(locked));
+    EXPECT_EQ(ReadBytes(locked), "keep\r\n");
 }
 
 TEST(SequentialReadCache, EntriesFollowTheResolvedFile) {
