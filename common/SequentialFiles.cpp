@@ -16,21 +16,25 @@
 
 namespace qor {
 
-size_t FindLineEnd(std::string_view text, size_t from, size_t& next) {
-    size_t at = text.find_first_of("\r\n", from);
-    if (at == std::string_view::npos) {
-        next = text.size();
-        return text.size();
-    }
-    if (text[at] == '\r') {
+bool LineScanner::Next(std::string_view& line, bool& ended) {
+    if (pos_ >= text_.size()) return false;
+    size_t at = text_.find_first_of("\r\n", pos_);
+    ended = at != std::string_view::npos;
+    if (!ended) at = text_.size();
+    line = text_.substr(pos_, at - pos_);
+    size_t next = at + 1;
+    if (ended && text_[at] == '\r' && at >= loneCrsUntil_) {
         size_t after = at;
-        while (after < text.size() && text[after] == '\r') ++after;
+        while (after < text_.size() && text_[after] == '\r') ++after;
         // CRs directly before an LF are one line end with it; any other CR ends a line alone.
-        next = (after < text.size() && text[after] == '\n') ? after + 1 : at + 1;
-    } else {
-        next = at + 1;
+        if (after < text_.size() && text_[after] == '\n') {
+            next = after + 1;
+        } else {
+            loneCrsUntil_ = after;
+        }
     }
-    return at;
+    pos_ = next;
+    return true;
 }
 
 namespace {
@@ -144,15 +148,11 @@ bool SequentialReadFile::Open(const std::string& path) {
 void SequentialReadFile::Close() { stream_.reset(); }
 
 bool SequentialReadFile::ReadLines(ArrayReference& target) const {
-    std::string_view text = buffer_;
+    LineScanner scanner(buffer_);
     bool result = false;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t next = 0;
-        size_t end = FindLineEnd(text, pos, next);
-        result = target.Add(text.substr(pos, end - pos));
-        pos = next;
-    }
+    std::string_view line;
+    bool ended = false;
+    while (scanner.Next(line, ended)) result = target.Add(line);
     return result;
 }
 

@@ -117,6 +117,18 @@ TEST(LineSplitting, LongLine) {
     ASSERT_EQ(whole.Count(), 2u);
     EXPECT_EQ(whole[0].size(), big.size());
     EXPECT_EQ(whole[1].size(), big.size());
+
+    // A megabyte of lone CRs is a megabyte of empty lines, read in one pass.
+    std::string crs(1 << 20, '\r');
+    path = scratch.Write("crs.s", crs + "x");
+    SequentialReadFile file;
+    ASSERT_TRUE(file.Open(path));
+    Lines lines;
+    ASSERT_TRUE(file.Read(lines));
+    EXPECT_EQ(lines.size(), crs.size() + 1);
+    EXPECT_EQ(lines.back(), "x");
+    ASSERT_TRUE(whole.Load(scratch.Write("crs.s", crs)));
+    EXPECT_EQ(whole.Count(), crs.size() + 1);
 }
 
 TEST(SequentialReadFile, LoadFailures) {
