@@ -77,7 +77,7 @@ bool FindFileInDirectory(std::string_view folder, std::string& name, FileStatus*
     if (where.empty()) return false;
     if (where.back() != '/') where += '/';
     if (!PathIsAbsolute(where) && !context.projectFolder.empty()) {
-        where = PathMakeAbsolute(context.projectFolder, where, context.expand);
+        where = PathMakeAbsolute(context.Expand(context.projectFolder), where); // where is expanded already
     }
     std::string found = ResolveExistingPath(where + PathToFileSystem(name));
     if (found.empty()) return false;

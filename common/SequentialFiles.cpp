@@ -16,21 +16,25 @@
 
 namespace qor {
 
-size_t FindLineEnd(std::string_view text, size_t from, size_t& next) {
-    size_t at = text.find_first_of("\r\n", from);
-    if (at == std::string_view::npos) {
-        next = text.size();
-        return text.size();
-    }
-    if (text[at] == '\r') {
+bool LineScanner::Next(std::string_view& line, bool& ended) {
+    if (pos_ >= text_.size()) return false;
+    size_t at = text_.find_first_of("\r\n", pos_);
+    ended = at != std::string_view::npos;
+    if (!ended) at = text_.size();
+    line = text_.substr(pos_, at - pos_);
+    size_t next = at + 1;
+    if (ended && text_[at] == '\r' && at >= loneCrsUntil_) {
         size_t after = at;
-        while (after < text.size() && text[after] == '\r') ++after;
+        while (after < text_.size() && text_[after] == '\r') ++after;
         // CRs directly before an LF are one line end with it; any other CR ends a line alone.
-        next = (after < text.size() && text[after] == '\n') ? after + 1 : at + 1;
-    } else {
-        next = at + 1;
+        if (after < text_.size() && text_[after] == '\n') {
+            next = after + 1;
+        } else {
+            loneCrsUntil_ = after;
+        }
     }
-    return at;
+    pos_ = next;
+    return true;
 }
 
 namespace {
@@ -92,14 +96,18 @@ int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
 bool ReplaceFileContents(const std::string& path, std::string_view data) {
     if (path.empty()) return false;
     std::string target = WritePathFor(path);
+    struct stat old {};
+    bool replacing = ::stat(target.c_str(), &old) == 0;
+    // Only a regular file is replaced. One made read-only stays as it is, as it would if it were
+    // opened for writing (also for a user who could write it anyway).
+    if (replacing && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+        return false;
+    }
     std::string tempPath;
     int fd = CreateTemporaryBeside(target, tempPath);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, data);
-    struct stat old {};
-    if (ok && ::stat(target.c_str(), &old) == 0) {
-        ok = S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) == 0;
-    }
+    if (ok && replacing) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(tempPath.c_str());
@@ -110,12 +118,11 @@ bool SequentialReadFile::LoadFile(const std::string& path) {
     buffer_.clear();
     Close();
     std::string found = ResolveExistingPath(path);
-    if (found.empty()) return false;
-    stream_.reset(std::fopen(found.c_str(), "rb"));
-    if (!stream_) return false;
     struct stat st {};
-    // Folders and devices have no size to read in one go.
-    if (::fstat(::fileno(stream_.get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // Folders, pipes and devices have no size to read in one go (and a pipe would block here).
+    if (found.empty() || ::stat(found.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    stream_.reset(std::fopen(found.c_str(), "rb"));
+    if (!stream_ || ::fstat(::fileno(stream_.get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     size_t size = static_cast<size_t>(st.st_size);
     try {
         buffer_.resize(size);
@@ -141,15 +148,11 @@ bool SequentialReadFile::Open(const std::string& path) {
 void SequentialReadFile::Close() { stream_.reset(); }
 
 bool SequentialReadFile::ReadLines(ArrayReference& target) const {
-    std::string_view text = buffer_;
+    LineScanner scanner(buffer_);
     bool result = false;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t next = 0;
-        size_t end = FindLineEnd(text, pos, next);
-        result = target.Add(text.substr(pos, end - pos));
-        pos = next;
-    }
+    std::string_view line;
+    bool ended = false;
+    while (scanner.Next(line, ended)) result = target.Add(line);
     return result;
 }
 

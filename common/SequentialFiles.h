@@ -17,9 +17,19 @@ namespace qor {
 
 class AsmSourcefile;
 
-// The end of the line that starts at from: returns the index where the line's text ends and
-// sets next to where the following line starts. Without a line end, both are the text's size.
-size_t FindLineEnd(std::string_view text, size_t from, size_t& next);
+// Walks the lines of a text in one pass, also over long runs of CRs.
+class LineScanner {
+public:
+    explicit LineScanner(std::string_view text) : text_(text) {}
+    // The next line without its line end, and whether a line end followed it; false when the
+    // text is used up.
+    bool Next(std::string_view& line, bool& ended);
+
+private:
+    std::string_view text_;
+    size_t pos_ = 0;
+    size_t loneCrsUntil_ = 0; // the CRs before this index end lines on their own
+};
 
 // Writes data as the new content of the file at path. The data goes to a temporary file in the
 // same folder that then replaces the file, so a failed write leaves the old file as it was. A

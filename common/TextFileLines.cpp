@@ -20,15 +20,15 @@ bool TextFileLines::ReadWholeFile(const std::string& path) {
     buffer_ = file.TakeBuffer();
     size_ = buffer_.size();
     lines_.reserve(1024);
-    size_t pos = 0;
-    for (;;) {
-        size_t next = 0;
-        size_t end = FindLineEnd(buffer_, pos, next);
-        lines_.emplace_back(buffer_.data() + pos, end - pos);
-        if (end == buffer_.size()) break;
-        buffer_[end] = '\0';
-        pos = next;
+    LineScanner scanner(buffer_);
+    std::string_view line;
+    bool ended = true; // an empty file is one empty line
+    while (scanner.Next(line, ended)) {
+        lines_.push_back(line);
+        if (ended) buffer_[static_cast<size_t>(line.data() - buffer_.data()) + line.size()] = '\0';
     }
+    // A file that ends with a line end has an empty last line.
+    if (ended) lines_.emplace_back(buffer_.data() + buffer_.size(), 0);
     return complete;
 }
 

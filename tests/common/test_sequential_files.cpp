@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -116,6 +117,18 @@ TEST(LineSplitting, LongLine) {
     ASSERT_EQ(whole.Count(), 2u);
     EXPECT_EQ(whole[0].size(), big.size());
     EXPECT_EQ(whole[1].size(), big.size());
+
+    // A megabyte of lone CRs is a megabyte of empty lines, read in one pass.
+    std::string crs(1 << 20, '\r');
+    path = scratch.Write("crs.s", crs + "x");
+    SequentialReadFile file;
+    ASSERT_TRUE(file.Open(path));
+    Lines lines;
+    ASSERT_TRUE(file.Read(lines));
+    EXPECT_EQ(lines.size(), crs.size() + 1);
+    EXPECT_EQ(lines.back(), "x");
+    ASSERT_TRUE(whole.Load(scratch.Write("crs.s", crs)));
+    EXPECT_EQ(whole.Count(), crs.size() + 1);
 }
 
 TEST(SequentialReadFile, LoadFailures) {
@@ -125,6 +138,9 @@ TEST(SequentialReadFile, LoadFailures) {
     EXPECT_EQ(file.Length(), 0u);
     EXPECT_FALSE(file.Open(scratch.Root())); // a folder is not a file
     EXPECT_FALSE(file.Open(""));
+    std::string fifo = scratch.Path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(file.Open(fifo)); // returns at once instead of waiting for a writer
 
     TextFileLines whole;
     EXPECT_FALSE(whole.Load(scratch.Path("missing.s")));
@@ -194,6 +210,11 @@ TEST(SequentialWriteFile, FailedWriteLeavesTheOldFile) {
     EXPECT_FALSE(file.WriteToFile(scratch.Path("dir.lis"))); // a folder is never replaced
     EXPECT_TRUE(fs::is_directory(scratch.Path("dir.lis")));
     EXPECT_FALSE(file.WriteToFile(""));
+
+    std::string locked = scratch.Write("locked.s", "keep\r\n");
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    EXPECT_FALSE(file.WriteToFile(locked));
+    EXPECT_EQ(ReadBytes(locked), "keep\r\n");
 }
 
 TEST(SequentialReadCache, EntriesFollowTheResolvedFile) {
