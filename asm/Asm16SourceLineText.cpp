@@ -32,17 +32,7 @@ std::string CAsm16::SourceLineText(const std::string& lineNumber)
         cSourceLines_.clear();
         const std::string path = ResolveExistingPath(cSourceName_);
         const SequentialReadCache::CachedFile* file = path.empty() ? nullptr : readCache_.Get(path);
-        if (file) {
-            const std::string_view content = file->Content();
-            size_t from = 0;
-            while (from < content.size()) {
-                size_t next;
-                const size_t end = FindLineEnd(content, from, next);
-                cSourceLines_.emplace_back(content.substr(from, end - from));
-                if (next <= from) break;
-                from = next;
-            }
-        }
+        if (file) file->Read(cSourceLines_);
     }
     if (static_cast<uint64_t>(n) > cSourceLines_.size()) return {};
     return cSourceLines_[static_cast<size_t>(n - 1)];
