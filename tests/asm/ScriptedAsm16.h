@@ -23,6 +23,8 @@ public:
     std::function<void(ScriptedAsm16&, int32_t)> pass2;
     std::function<bool(ScriptedAsm16&, const std::string&, AsmValue&, uint32_t&)> evaluate;
     std::vector<std::string> segmentSwitches;
+    // The steps in the order the frame took them.
+    std::vector<std::string> steps;
 
     // Run state the scripts reach into.
     int32_t& HighestCode() { return highestCode_; }
@@ -36,11 +38,23 @@ public:
     bool KeepsCase() const { return keepCase_; }
 
 protected:
-    int Pass1Line(int32_t index) override { return pass1 ? pass1(*this, index) : 0; }
+    void Preprocess(AsmSourcefile& source, const std::string& fileName) override
+    {
+        steps.push_back("preprocess " + fileName);
+        CAsm16::Preprocess(source, fileName);
+    }
+    int Pass1Line(int32_t index) override
+    {
+        steps.push_back("pass1 " + std::to_string(index));
+        return pass1 ? pass1(*this, index) : 0;
+    }
     void Pass2Line(int32_t index) override
     {
+        steps.push_back("pass2 " + std::to_string(index));
         if (pass2) pass2(*this, index);
     }
+    void WriteObjectHeader() override { steps.push_back("header"); }
+    void FinishObject() override { steps.push_back("finish"); }
     bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags) override
     {
         return evaluate ? evaluate(*this, text, value, flags) : false;
@@ -48,6 +62,7 @@ protected:
     void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to) override
     {
         segmentSwitches.push_back(from.area + ">" + to.area);
+        steps.push_back("switch " + to.area);
     }
 };
 

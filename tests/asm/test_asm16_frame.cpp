@@ -40,6 +40,27 @@ TEST(Asm16Frame, CleanRunReportsStatusProgressAndTotals)
     EXPECT_EQ(a->CodeImage()[0], 0x4B45u);
 }
 
+TEST(Asm16Frame, StepOrder)
+{
+    AsmBench bench;
+    auto a = bench.Make("order.s");
+    a->pass1 = [](ScriptedAsm16&, int32_t index) {
+        // Pass 1 marks the first statement as taking its long form.
+        return index == 0 ? 1 : 0;
+    };
+    a->pass2 = [](ScriptedAsm16& s, int32_t index) {
+        EXPECT_EQ(s.Lines()[static_cast<size_t>(index)].longForm, index == 0);
+    };
+    AsmSourcefile source = Source({"	LJMP x", "	END"});
+    a->Build(source);
+    EXPECT_EQ(a->steps, (std::vector<std::string>{"preprocess /work/src/order.s", "switch cst", "switch text", "pass1 0",
+                                                  "pass1 1", "header", "switch fixd", "switch text", "pass2 0", "pass2 1",
+                                                  "finish"}));
+    // The frame's own pass-through numbers the lines in the source file.
+    EXPECT_EQ(a->Lines()[1].fileName, "/work/src/order.s");
+    EXPECT_EQ(a->Lines()[1].fileLine, 2);
+}
+
 TEST(Asm16Frame, RelocatableByNameIgnoringCase)
 {
     struct Case {
