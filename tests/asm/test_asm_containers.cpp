@@ -186,6 +186,10 @@ TEST(EmbeddedFileList, PadsToWordsAndSortsByName)
     EXPECT_EQ(list.Add("zeta", three), nullptr);
     EXPECT_EQ(list.Add("e", empty), nullptr);
     EXPECT_EQ(list.Add("m", (dir / "missing.bin").string()), nullptr);
+    const std::string huge = (dir / "huge.bin").string();
+    std::ofstream(huge, std::ios::binary).put('x');
+    std::filesystem::resize_file(huge, EmbeddedFileList::MaxBytes + 1);
+    EXPECT_EQ(list.Add("h", huge), nullptr);
     ASSERT_NE(list.Add("\xC1" "x", three), nullptr);
     ASSERT_NE(list.Add("alpha", three), nullptr);
     std::string order;
