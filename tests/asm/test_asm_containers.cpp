@@ -1,4 +1,5 @@
 #include "asm/AesRegionList.h"
+#include "asm/AsmTextHelpers.h"
 #include "asm/Asm16DirectiveTable.h"
 #include "asm/Asm16PredefinedSymbolTable.h"
 #include "asm/EmbeddedFileList.h"
@@ -195,6 +196,15 @@ TEST(EmbeddedFileList, PadsToWordsAndSortsByName)
     std::string order;
     for (const auto& [name, file] : list.Files()) order += name.substr(0, 1);
     EXPECT_EQ(order, "az\xC1");  // byte order: 0xC1 sorts after letters
+}
+
+TEST(AsmTextHelpers, ParseRegisterName)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"R0", 0}, {"r7", 7}, {" \tR4H", 4}, {"R5l", 5}, {"R8", -1}, {"R", -1},
+        {"R4X", -1}, {"R4HL", -1}, {"DR0", -1}, {"R4 ", -1}, {"", -1},
+    };
+    for (const auto& [text, number] : cases) EXPECT_EQ(ParseRegisterName(text), number) << text;
 }
 
 uint32_t FirstByteHash(std::string_view s, uint32_t) { return s.empty() ? 0 : static_cast<unsigned char>(s[0]); }
