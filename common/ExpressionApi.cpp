@@ -25,7 +25,7 @@ struct Block {
     int constantCount = 0;
     const uint8_t* body = nullptr; // first byte after the constants
     const uint8_t* end = nullptr;
-    std::array<double, MaxConstants> constants{};
+    std::array<double, MaxConstants> constants; // the first constantCount are read
 };
 
 bool ReadBlock(const unsigned char* data, int size, Block& block)

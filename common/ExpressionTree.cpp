@@ -1,6 +1,9 @@
 // Checking and evaluating the compiled node tree.
 #include "common/ExpressionTree.h"
 
+#include <array>
+#include <cstddef>
+#include <memory_resource>
 #include <vector>
 
 namespace qor::expr {
@@ -58,7 +61,9 @@ int CheckTree(const TreeLimits& limits, const uint8_t* root)
     std::size_t budget = static_cast<std::size_t>(limits.end - limits.begin) / 2;
     std::size_t visited = 0;
     int leaves = 0;
-    std::vector<const uint8_t*> pending{root};
+    std::array<std::byte, 2048> local;
+    std::pmr::monotonic_buffer_resource arena(local.data(), local.size());
+    std::pmr::vector<const uint8_t*> pending({root}, &arena);
     while (!pending.empty()) {
         const uint8_t* node = pending.back();
         pending.pop_back();
@@ -81,8 +86,13 @@ double EvaluateTree(const uint8_t* root, const double* constants, double* variab
         const uint8_t* node;
         int stage;
     };
-    std::vector<Frame> frames{{root, 0}};
-    std::vector<double> values;
+    // Formulas of a line fit in the local arena; only long chains reach the heap.
+    std::array<std::byte, 4096> local;
+    std::pmr::monotonic_buffer_resource arena(local.data(), local.size());
+    std::pmr::vector<Frame> frames({{root, 0}}, &arena);
+    std::pmr::vector<double> values(&arena);
+    frames.reserve(32);
+    values.reserve(32);
     while (!frames.empty()) {
         Frame frame = frames.back();
         NodeView view = DecodeNode(frame.node);
