@@ -1,5 +1,6 @@
 // Folder creation over POSIX calls.
 #include "common/Folders.h"
+#include "common/Paths.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -12,11 +13,7 @@ enum class Entry { Missing, Folder, Other };
 // The path with '/' separators and without trailing ones (the root stays "/").
 std::string FileSystemPath(std::string_view path)
 {
-    std::string result(path);
-    for (char& c : result) {
-        if (c == '\\')
-            c = '/';
-    }
+    std::string result = PathToFileSystem(path);
     while (result.size() > 1 && result.back() == '/')
         result.pop_back();
     return result;

@@ -2,6 +2,7 @@
 // value}, little-endian, keyed by the full query path. The running program's block is made
 // from the build's version; files on this platform carry no version block.
 #include "common/VersionInfo.h"
+#include "common/Paths.h"
 
 #include "common/BuildVersion.h"
 #include "common/ResourceStrings.h"
@@ -108,11 +109,7 @@ bool VersionInfo::Load(std::string_view path)
 {
     Clear();
     if (!path.empty()) {
-        std::string file(path);
-        for (char& c : file) {
-            if (c == '\\')
-                c = '/';
-        }
+        std::string file = PathToFileSystem(path);
         if (!IsRunningProgram(file)) {
             std::error_code error;
             bool exists = std::filesystem::exists(file, error);
