@@ -210,7 +210,8 @@ bool Matcher::run(size_t pos)
             break;
         case RX_EXACTLY: {
             const size_t n = node[RegExpNodeHead];
-            ok = n <= end_ - pos && std::memcmp(text_ + pos, node + RegExpNodeHead + 1, n) == 0;
+            ok = n <= end_ - pos && (n == 0 || text_[pos] == node[RegExpNodeHead + 1]) &&
+                 std::memcmp(text_ + pos, node + RegExpNodeHead + 1, n) == 0;
             pos += ok ? n : 0;
             break;
         }

@@ -141,22 +141,37 @@ bool RegExpResult::search(const RegExpProgram& program)
             return false;
         }
         if (cls) {
-            bool tryRun = true;
-            for (size_t pos = first; pos <= last && pos < length; ++pos) {
-                if (!rx::classAccepts(cls, text[pos])) {
-                    tryRun = true;
-                    continue;
+            const size_t stop = last < length ? last + 1 : length;
+            const bool skipRun = program.isAnchPlus();
+            // One tight loop per class kind: this scan touches every byte of the text.
+            auto scan = [&](auto accepts) {
+                bool tryRun = true;
+                for (size_t pos = first; pos < stop; ++pos) {
+                    if (!accepts(text[pos])) {
+                        tryRun = true;
+                        continue;
+                    }
+                    if (!tryRun)
+                        continue;
+                    if (tryAt(pos))
+                        return true;
+                    if (lastError_)
+                        return false;
+                    // After a failed x+, a later start in the same run cannot succeed either.
+                    tryRun = !skipRun;
                 }
-                if (!tryRun)
-                    continue;
-                if (tryAt(pos))
-                    return true;
-                if (lastError_)
-                    return false;
-                // After a failed x+, a later start in the same run cannot succeed either.
-                tryRun = !program.isAnchPlus();
+                return false;
+            };
+            const uint8_t* bits = cls + RegExpNodeHead;
+            switch (cls[0]) {
+            case RX_ANYOF: return scan([bits](uint8_t c) { return !(bits[c >> 3] & (1u << (c & 7))); });
+            case RX_ALNUM: return scan([](uint8_t c) { return rx::isWordByte(c); });
+            case RX_NALNUM: return scan([](uint8_t c) { return !rx::isWordByte(c); });
+            case RX_SPACE: return scan([](uint8_t c) { return rx::isSpaceByte(c); });
+            case RX_NSPACE: return scan([](uint8_t c) { return !rx::isSpaceByte(c); });
+            case RX_DIGIT: return scan([](uint8_t c) { return rx::isDigitByte(c); });
+            default: return scan([cls](uint8_t c) { return rx::classAccepts(cls, c); });
             }
-            return false;
         }
         for (size_t pos = first; pos <= last; ++pos) {
             if (tryAt(pos))
