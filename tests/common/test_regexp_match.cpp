@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <regex>
 #include <string>
 
 namespace qor {
@@ -210,6 +212,48 @@ TEST(RegExpMatch, SharedProgram)
     ASSERT_TRUE(two.Evaluate(re.getProgram(), b));
     EXPECT_EQ(one.getParenBegin(2), a + 5);
     EXPECT_EQ(two.getParenBegin(2), b + 2);
+}
+
+// Where the two languages share their syntax and meaning (no anchors, no line feeds, no back
+// references, ASCII only), a backtracking ECMAScript matcher finds the same leftmost match.
+TEST(RegExpMatch, AgreesWithEcmaScriptOnSharedSyntax)
+{
+    const char* pieces[] = {"a", "b", "ab", ".", "[ab]", "[^a]", "\\w", "\\s", "\\b", "(", ")", "|", "*", "+", "?", "{1,2}", "{2}", " "};
+    std::mt19937 rng(777);
+    int compared = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string pattern;
+        const int n = 1 + static_cast<int>(rng() % 7);
+        for (int k = 0; k < n; ++k)
+            pattern += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+        RegExp re;
+        if (!re.Compile(pattern.c_str()))
+            continue;
+        std::regex ecma;
+        try {
+            ecma = std::regex(pattern, std::regex::ECMAScript);
+        } catch (const std::regex_error&) {
+            continue;
+        }
+        ++compared;
+        for (int t = 0; t < 6; ++t) {
+            std::string text;
+            const int length = 1 + static_cast<int>(rng() % 8);
+            for (int k = 0; k < length; ++k)
+                text += "ab _"[rng() % 4];
+            RegExpResult r;
+            const bool ours = r.Evaluate(re.getProgram(), text.data(), nullptr, text.data() + text.size());
+            std::cmatch m;
+            const char* begin = text.c_str();
+            const bool theirs = std::regex_search(begin, begin + text.size(), m, ecma);
+            ASSERT_EQ(ours, theirs) << "/" << pattern << "/ on \"" << text << "\"";
+            if (ours) {
+                EXPECT_EQ(r.getParenBegin(0) - text.data(), m.position(0)) << "/" << pattern << "/ on \"" << text << "\"";
+                EXPECT_EQ(r.getParenEnd(0) - r.getParenBegin(0), m.length(0)) << "/" << pattern << "/ on \"" << text << "\"";
+            }
+        }
+    }
+    EXPECT_GT(compared, 1000);
 }
 
 } // namespace
