@@ -21,7 +21,10 @@ constexpr uint8_t ChoiceAlternative = 0;
 constexpr uint8_t ChoiceRepeat = 1;
 
 // Budgets: a few hundred MB of choice points and group changes at most, and enough steps for
-// any sensible pattern over the text (a step is one node or one resumed choice).
+// any sensible pattern over the text. A step is one node, one resumed choice, one repetition
+// count given back, or one byte counted by a repetition or compared by a back reference, so
+// that work growing with the square of a long line is caught as well as exponential
+// backtracking.
 constexpr size_t MaxChoices = size_t{1} << 22;
 constexpr size_t MaxTrail = size_t{1} << 22;
 constexpr uint64_t StepsBase = uint64_t{1} << 24;
@@ -93,23 +96,26 @@ size_t Matcher::repeatCount(size_t item, size_t pos, size_t max)
     switch (node[0]) {
     case RX_ANY: {
         const void* lineFeed = std::memchr(at, '\n', limit);
-        return lineFeed ? static_cast<size_t>(static_cast<const uint8_t*>(lineFeed) - at) : limit;
+        count = lineFeed ? static_cast<size_t>(static_cast<const uint8_t*>(lineFeed) - at) : limit;
+        break;
     }
     case RX_EXACTLY: {
         const uint8_t c = node[RegExpNodeHead + 1];
         while (count < limit && at[count] == c)
             ++count;
-        return count;
+        break;
     }
     case RX_ANYOF: case RX_ALNUM: case RX_NALNUM: case RX_SPACE: case RX_NSPACE: case RX_DIGIT:
     case RX_NDIGIT:
         while (count < limit && classAccepts(node, at[count]))
             ++count;
-        return count;
+        break;
     default:
         fault(ErrFoulup);
         return NoPos;
     }
+    steps_ += count;
+    return count;
 }
 
 // Tries the counts of a repetition from choice.count down to its minimum; the choice stays on
@@ -127,6 +133,10 @@ bool Matcher::resumeRepeat(Choice choice, size_t& scan, size_t& pos)
                              ? code_[next + RegExpNodeHead + 1]
                              : -1;
     for (size_t count = choice.count;; --count) {
+        if (++steps_ > stepLimit_) {
+            stack_.choices.pop_back();
+            return fault(ErrTooLong);
+        }
         const bool last = count <= min;
         const size_t at = choice.pos + count;
         if (nextChar < 0 || (at < end_ && text_[at] == nextChar)) {
@@ -249,6 +259,7 @@ bool Matcher::run(size_t pos)
                  work_[group].begin <= work_[group].end;
             if (ok) {
                 const size_t n = work_[group].end - work_[group].begin;
+                steps_ += n;
                 ok = n <= end_ - pos && std::memcmp(text_ + work_[group].begin, text_ + pos, n) == 0;
                 pos += ok ? n : 0;
             }

@@ -65,6 +65,25 @@ TEST(RegExpLimits, ShortTextWithExponentialBacktracking)
     EXPECT_EQ(o.error, "regexp backtracking too long");
 }
 
+TEST(RegExpLimits, MegabyteLineWithQuadraticWork)
+{
+    // Each start gives back a megabyte run one count at a time, or compares it with itself.
+    struct Case {
+        const char* pattern;
+        std::string line;
+    } cases[] = {
+        {"[a-z]*q", std::string(1 << 20, 'a') + "Aq"},
+        {"(.*)\\1x", std::string(1 << 20, 'a') + "y"},
+    };
+    for (const Case& c : cases) {
+        RegExp re;
+        ASSERT_TRUE(re.Compile(c.pattern));
+        Outcome o = evaluate(re.getProgram(), c.line);
+        EXPECT_FALSE(o.matched) << c.pattern;
+        EXPECT_EQ(o.error, "regexp backtracking too long") << c.pattern;
+    }
+}
+
 TEST(RegExpLimits, GroupRepeatedMillionsOfTimes)
 {
     std::string line(5 << 19, 'a');
