@@ -56,7 +56,6 @@ public:
     bool pass(RegExpProgram* program)
     {
         pattern_ = original_;
-        program_ = program;
         code_ = program ? program->getWriteableCodePointer() : nullptr;
         capacity_ = program ? program->getCodeSize() : 0;
         parse_ = 0;
@@ -759,7 +758,6 @@ private:
     const std::string original_;
     std::string pattern_;
     const bool fold_;
-    RegExpProgram* program_ = nullptr;
     uint8_t* code_ = nullptr;
     size_t capacity_ = 0;
     size_t parse_ = 0;

@@ -110,19 +110,16 @@ bool RegExpResult::search(const RegExpProgram& program)
 
     if (program.isAnch()) {
         // Matches begin at a line start: the start of the range or after a line feed.
-        for (size_t pos = first; pos <= last; ++pos) {
-            if ((pos == 0 || text[pos - 1] == '\n') && tryAt(pos))
+        for (size_t pos = first;;) {
+            if (tryAt(pos))
                 return true;
-            if (lastError_)
+            if (lastError_ || pos >= last)
                 return false;
-            if (pos < last) {
-                const void* lineFeed = std::memchr(text + pos, '\n', last - pos);
-                if (!lineFeed)
-                    break;
-                pos = static_cast<size_t>(static_cast<const uint8_t*>(lineFeed) - text);
-            }
+            const void* lineFeed = std::memchr(text + pos, '\n', last - pos);
+            if (!lineFeed)
+                return false;
+            pos = static_cast<size_t>(static_cast<const uint8_t*>(lineFeed) - text) + 1;
         }
-        return false;
     }
 
     const rxString& start = program.getStart();
