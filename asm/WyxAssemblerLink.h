@@ -1,8 +1,9 @@
-// What the Wyx front end (lexer, literal parser) and the instruction encoder need of the Wyx
-// assembler object that drives them. The assembler holds a WyxAssemblerState and implements
-// WyxAssemblerLink; tests implement it with a small fake. Nothing here prints: a feature that
-// finds a problem either leaves its text in the pending message (the caller decides whether it
-// is reported) or hands it to ReportError/ReportWarning, which the assembler's diagnostics own.
+// What the Wyx front end (lexer, literal parser), the evaluator and the instruction encoder
+// need of the Wyx assembler object that drives them. The assembler holds a WyxAssemblerState
+// and implements WyxAssemblerLink; tests implement it with a small fake. Nothing here prints: a
+// feature that finds a problem either leaves its text in the pending message (the caller
+// decides whether it is reported) or hands it to ReportError/ReportWarning, which the
+// assembler's diagnostics own.
 #pragma once
 #include "asm/WyxValue.h"
 
@@ -34,6 +35,8 @@ struct WyxAssemblerState {
     uint32_t chipFlags = 0;
     // The word address of the statement being encoded (PC of jump distances).
     int32_t locationCounter = 0;
+    // Integer bits of the current fixed-point format (0, 2, 8 or 15; FIXFORMAT), used by SAT.
+    int fixedFormatBits = 0;
 
     void ClearPendingRelocation()
     {
@@ -51,6 +54,10 @@ public:
     // Evaluates an operand expression (lexed statement text); false leaves the reason in the
     // pending message. Sets the pending relocation of the result.
     virtual bool EvaluateExpression(std::string_view text, WyxValue& result) = 0;
+    // The value of a Wyx symbol, or of a symbol of the including Kyv program when the name
+    // begins with ':' (its class is then the Kyv flag word). False when the name is unknown or
+    // its value is still undefined.
+    virtual bool LookupSymbol(std::string_view name, WyxValue& value) = 0;
 
     WyxAssemblerState state;
 

@@ -1,8 +1,8 @@
-// A Wyx assembler link for tests: collects reported messages and evaluates operands as
-// literals or as names from a small symbol map.
+// A Wyx assembler link for tests: collects reported messages, evaluates with the real
+// evaluator and looks names up in a small symbol map.
 #pragma once
 #include "asm/WyxAssemblerLink.h"
-#include "asm/WyxLiterals.h"
+#include "asm/WyxExpressionEvaluator.h"
 
 #include <map>
 #include <string>
@@ -19,18 +19,13 @@ public:
     }
     bool EvaluateExpression(std::string_view text, WyxValue& result) override
     {
-        state.ClearPendingRelocation();
-        if (TextToValue(text, result, &state.pendingMessage)) return true;
-        const auto it = symbols.find(std::string(text));
-        if (it == symbols.end()) {
-            state.pendingMessage = std::string(text) + ": Undefined symbol";
-            return false;
-        }
-        result = it->second;
-        if (result.relocationClass < 0) {
-            state.pendingRelocationName = text;
-            state.pendingRelocationClass = result.relocationClass;
-        }
+        return WyxExpressionEvaluator(*this).EvaluateExpression(text, result);
+    }
+    bool LookupSymbol(std::string_view name, WyxValue& value) override
+    {
+        const auto it = symbols.find(std::string(name));
+        if (it == symbols.end()) return false;
+        value = it->second;
         return true;
     }
 

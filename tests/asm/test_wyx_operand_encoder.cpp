@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WyxEncode,
     ::testing::Values(
         EncodeCase{" LI X1, 5", 0x1000, 0, 0xF00000 | 0x20000 | 5, {}},
-        EncodeCase{" li x1,0ffffH", 0x1000, 0, 0xF2FFFF, {}},
+        EncodeCase{" li x1,-1", 0x1000, 0, 0xF2FFFF, {}},
         EncodeCase{" LI X1,FOO", 0x1000, 0, 0xF00000, {"FOO: Undefined symbol"}},
         EncodeCase{" LI X1", 0x1000, 0, 0xF00000, {"Missing 2nd operand"}},
         EncodeCase{" LI X1,0.5", 0x1000, 0, 0xF20000, {"Value out of range [-32768, 65535]"}},
