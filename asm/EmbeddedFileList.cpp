@@ -11,7 +11,7 @@ const EmbeddedFile* EmbeddedFileList::Add(std::string_view name, const std::stri
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return nullptr;
     const std::streamoff size = in.tellg();
-    if (size <= 0) return nullptr;
+    if (size <= 0 || static_cast<uint64_t>(size) > MaxBytes) return nullptr;
     EmbeddedFile file;
     file.name.assign(name);
     file.length = static_cast<size_t>(size);

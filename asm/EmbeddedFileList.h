@@ -17,8 +17,11 @@ struct EmbeddedFile {
 
 class EmbeddedFileList {
 public:
-    // Reads the whole file at path under the name; null when the file is empty or
-    // unreadable or the name is already present.
+    // A file larger than the whole Kyv address space (0x80000 words) can never be embedded.
+    static constexpr size_t MaxBytes = 0x80000 * 2;
+
+    // Reads the whole file at path under the name; null when the file is empty, larger than
+    // MaxBytes or unreadable, or the name is already present.
     const EmbeddedFile* Add(std::string_view name, const std::string& path);
     const EmbeddedFile* Find(std::string_view name) const;
     void Clear() { files_.clear(); }

@@ -15,7 +15,8 @@ SymbolHashMap::~SymbolHashMap()
 
 SymbolHashMap::Slot& SymbolHashMap::FindSlot(std::string_view name)
 {
-    Slot* slot = &buckets_[hash_(name) % buckets_.size()];
+    const uint32_t count = static_cast<uint32_t>(buckets_.size());
+    Slot* slot = &buckets_[hash_(name, count) % count];
     while (*slot && (*slot)->name != name) slot = &(*slot)->next;
     return *slot;
 }

@@ -15,7 +15,8 @@ namespace qor {
 
 class SymbolHashMap {
 public:
-    using HashFunction = uint32_t (*)(std::string_view);
+    // The hash of a name modulo the bucket count (StringHash in the assemblers).
+    using HashFunction = uint32_t (*)(std::string_view, uint32_t bucketCount);
     static constexpr uint32_t AssemblerBucketCount = 7919;
 
     struct Node {

@@ -5,7 +5,7 @@
 
 #include "common/TextHelpers.h"
 
-#include <sys/stat.h>
+#include <algorithm>
 
 namespace qor {
 
@@ -45,12 +45,6 @@ std::string Join(const std::vector<std::string>& parts, size_t from) {
         text += parts[i];
     }
     return text;
-}
-
-bool SameFolder(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 } // namespace
@@ -157,7 +151,7 @@ std::string PathMakeRelative(std::string_view path, std::string_view baseFolder,
         const std::string& b = folders[common];
         if (a != b) {
             // Folder names that differ only in case are one folder only when they resolve to one.
-            if (!StrEqualNoCase(a, b) || !SameFolder(prefixTarget + a, prefixBase + b)) break;
+            if (!StrEqualNoCase(a, b) || !IsSameFile(prefixTarget + a, prefixBase + b)) break;
         }
         prefixTarget += a + '/';
         prefixBase += b + '/';

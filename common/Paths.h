@@ -77,6 +77,10 @@ std::string OutputPathFor(std::string_view outputFolder, std::string_view path);
 // no such path or more than one candidate matches a component.
 std::string ResolveExistingPath(std::string_view path);
 
+// True when both stored paths resolve to one existing file or folder (the same file-system
+// object, however it is spelt).
+bool IsSameFile(std::string_view a, std::string_view b);
+
 // Looks for the file (the name may hold folders) in the folder; a relative folder is taken from
 // the project folder. On a hit the name becomes the file's full path and the status, when
 // given, is filled.

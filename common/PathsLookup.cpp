@@ -61,6 +61,15 @@ std::string ResolveExistingPath(std::string_view path) {
     return EntryExists(resolved) ? resolved : std::string();
 }
 
+bool IsSameFile(std::string_view a, std::string_view b) {
+    std::string pathA = ResolveExistingPath(a), pathB = ResolveExistingPath(b);
+    struct stat sa {}, sb {};
+    if (pathA.empty() || pathB.empty() || ::stat(pathA.c_str(), &sa) != 0 || ::stat(pathB.c_str(), &sb) != 0) {
+        return false;
+    }
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool FindFileInDirectory(std::string_view folder, std::string& name, FileStatus* status,
                          const PathContext& context) {
     std::string where = PathToFileSystem(context.Expand(std::string(folder)));
@@ -68,7 +77,7 @@ bool FindFileInDirectory(std::string_view folder, std::string& name, FileStatus*
     if (where.empty()) return false;
     if (where.back() != '/') where += '/';
     if (!PathIsAbsolute(where) && !context.projectFolder.empty()) {
-        where = PathMakeAbsolute(context.projectFolder, where, context.expand);
+        where = PathMakeAbsolute(context.Expand(context.projectFolder), where); // where is expanded already
     }
     std::string found = ResolveExistingPath(where + PathToFileSystem(name));
     if (found.empty()) return false;

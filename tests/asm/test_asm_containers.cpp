@@ -1,4 +1,5 @@
 #include "asm/AesRegionList.h"
+#include "asm/AsmTextHelpers.h"
 #include "asm/Asm16DirectiveTable.h"
 #include "asm/Asm16PredefinedSymbolTable.h"
 #include "asm/EmbeddedFileList.h"
@@ -186,6 +187,10 @@ TEST(EmbeddedFileList, PadsToWordsAndSortsByName)
     EXPECT_EQ(list.Add("zeta", three), nullptr);
     EXPECT_EQ(list.Add("e", empty), nullptr);
     EXPECT_EQ(list.Add("m", (dir / "missing.bin").string()), nullptr);
+    const std::string huge = (dir / "huge.bin").string();
+    std::ofstream(huge, std::ios::binary).put('x');
+    std::filesystem::resize_file(huge, EmbeddedFileList::MaxBytes + 1);
+    EXPECT_EQ(list.Add("h", huge), nullptr);
     ASSERT_NE(list.Add("\xC1" "x", three), nullptr);
     ASSERT_NE(list.Add("alpha", three), nullptr);
     std::string order;
@@ -193,7 +198,16 @@ TEST(EmbeddedFileList, PadsToWordsAndSortsByName)
     EXPECT_EQ(order, "az\xC1");  // byte order: 0xC1 sorts after letters
 }
 
-uint32_t FirstByteHash(std::string_view s) { return s.empty() ? 0 : static_cast<unsigned char>(s[0]); }
+TEST(AsmTextHelpers, ParseRegisterName)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"R0", 0}, {"r7", 7}, {" \tR4H", 4}, {"R5l", 5}, {"R8", -1}, {"R", -1},
+        {"R4X", -1}, {"R4HL", -1}, {"DR0", -1}, {"R4 ", -1}, {"", -1},
+    };
+    for (const auto& [text, number] : cases) EXPECT_EQ(ParseRegisterName(text), number) << text;
+}
+
+uint32_t FirstByteHash(std::string_view s, uint32_t) { return s.empty() ? 0 : static_cast<unsigned char>(s[0]); }
 
 TEST(SymbolHashMap, DefineRedefineRemove)
 {

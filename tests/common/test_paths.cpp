@@ -134,8 +134,10 @@ TEST(PathTexts, MakeRelativeSharesCaseVariantsOnlyWhenTheyAreOneFolder) {
     tree.File("Proj/src/m.c");
     fs::create_directories(tree.Path("Proj/build"));
     std::string root = tree.Path();
-    // "proj" does not exist as such; the exact "Proj" does, so the two are not one folder.
-    EXPECT_EQ(PathMakeRelative(root + "/Proj/src/m.c", root + "/Proj/build/"), "../src/m.c");
+    // A stored "proj" finds the one folder "Proj": it is the same folder.
+    EXPECT_EQ(PathMakeRelative(root + "/Proj/src/m.c", root + "/proj/build/"), "../src/m.c");
+    // Once "proj" exists too, the two are different folders.
+    fs::create_directories(tree.Path("proj/build"));
     EXPECT_EQ(PathMakeRelative(root + "/Proj/src/m.c", root + "/proj/build/"), "../../Proj/src/m.c");
 }
 

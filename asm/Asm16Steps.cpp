@@ -1,0 +1,37 @@
+// What the run does at the steps that the language features take over: the lexer and
+// preprocessor, the two passes, the object text, the segments and the expression evaluator.
+// Until a feature is in, its step leaves the run as it is, so that the frame's own order,
+// counters, reporters and listing run end to end: the preprocessing step passes every source
+// line through unchanged (numbered in the source file), no statement is sized or emitted, no
+// object record is written and no expression has a value.
+#include "asm/CAsm16.h"
+
+namespace qor {
+
+void CAsm16::Preprocess(AsmSourcefile& source, const std::string& fileName)
+{
+    for (size_t i = 0; i < source.Count(); ++i) {
+        AsmSourceLine& line = lines_.AddLineCopy(source[i]);
+        if (line.fileName.empty()) line.SetFile(fileName, static_cast<int32_t>(i + 1));
+    }
+}
+
+int CAsm16::Pass1Line(int32_t)
+{
+    return 0;
+}
+
+void CAsm16::Pass2Line(int32_t) {}
+
+void CAsm16::WriteObjectHeader() {}
+
+void CAsm16::FinishObject() {}
+
+void CAsm16::SwitchSegment(const SegmentTarget&, const SegmentTarget&) {}
+
+bool CAsm16::EvaluateExpression(const std::string&, AsmValue&, uint32_t&)
+{
+    return false;
+}
+
+} // namespace qor

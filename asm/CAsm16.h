@@ -1,0 +1,246 @@
+// The Kyv assembler. One object assembles one source: the build constructs it with its
+// environment, sets the options, calls Build with the source lines and then reads the
+// results (object text, listing, diagnostic lines, counts, code image) from the object.
+//
+// Build runs a fixed order of steps: preprocess, pass 1, trace FIFO placement, image
+// header, object header, pass 2, then the jump-fix repetition, the phase check, the end of
+// the object and the totals. The language features plug into that order through the
+// protected step members (Preprocess, Pass1Line, Pass2Line, WriteObjectHeader,
+// FinishObject, SwitchSegment, EvaluateExpression); the frame itself owns the order, the
+// run state, the symbol table, the keyword tables, the reporters and the listing lines.
+#pragma once
+#include "asm/CStrArray.h"
+#include "asm/EmbeddedFileList.h"
+#include "asm/KeywordTrie.h"
+#include "asm/MacroTable.h"
+#include "asm/NumberedNameList.h"
+#include "asm/PublicSymbolList.h"
+#include "asm/StatementRecord.h"
+#include "asm/SymbolHashMap.h"
+#include "asm/TargetProfile.h"
+#include "asm/WrapperFrame.h"
+#include "common/AsmSourcefile.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor {
+
+class BuildEnvironment;
+class ProgramSymbolDirectory;
+class SequentialReadCache;
+
+// Options the build sets between construction and Build.
+struct Asm16Options {
+    std::string sourceFileName;     // without folder
+    std::string sourceFolder;       // with its trailing separator
+    std::string outputFolder;
+    bool genericTarget = false;
+    // Set: the assembly is relocatable (true) or absolute (false) whatever the name says;
+    // unset: relocatable exactly when the source name ends in ".s".
+    std::optional<bool> relocatable;
+    bool compilerOutput = false;
+    int32_t jumpFix = 0;            // nonzero: collect jump-fix locations
+    bool traceEnabled = false;
+    bool registerTracking = false;
+    bool autoDebugRecords = false;
+    bool debugLinesInObject = true;
+    int32_t warningLevel = 3;
+    int32_t cCallPolicy = 0;
+    int32_t objectRecordFormat = 0;
+    std::string variantCondition;
+    std::vector<std::string> buildDefines;
+};
+
+// A location whose jump pass 2 found out of range: the file and its zero-based line.
+struct JumpFixLocation {
+    std::string fileName;
+    int32_t line = 0;
+    bool operator==(const JumpFixLocation&) const = default;
+};
+
+// The trace state of a run: the C source position of the last .dbfile/.dbline statements,
+// where TRACEGEN asked for the trace FIFO, and where the frame placed it.
+struct TraceFifoState {
+    static constexpr int32_t DefaultFifoSize = 260;
+    std::string currentCFile;
+    std::string currentCLine;
+    bool requested = false;
+    int32_t fifoSize = DefaultFifoSize;
+    int32_t driverSize = 0;       // the FIFO's offset from the end of code
+    int32_t endOfCode = 0;
+    int32_t fifoStart = 0;
+    int32_t tracegenLineIndex = -1;
+};
+
+// A segment, or an area with its class and attribute, as SwitchSegment goes from one to another.
+struct SegmentTarget {
+    int32_t segment = -1;  // 0 CODE, 1 IDATA, 2 XDATA; -1 for an area (or none)
+    std::string area;      // empty: no area
+    std::string areaClass;
+    std::string attribute;
+};
+
+enum Segment : int32_t { SegmentCode = 0, SegmentIdata = 1, SegmentXdata = 2 };
+
+class CAsm16 {
+public:
+    static constexpr size_t ImageCells = 0x80000;
+    static constexpr uint32_t ImageMarkerWord = 0x4B45;
+    static constexpr uint32_t SymbolBuckets = 7919;
+    // A repeated run must settle within this many runs; jump fixing that does not is reported.
+    static constexpr int MaxJumpFixRuns = 8;
+
+    CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
+           uint32_t optionWord, SequentialReadCache& readCache);
+    virtual ~CAsm16();
+    CAsm16(const CAsm16&) = delete;
+    CAsm16& operator=(const CAsm16&) = delete;
+
+    Asm16Options options;
+
+    void LoadKeywordTables();
+    void Build(AsmSourcefile& source);
+
+    // Symbols.
+    // Looks a symbol up as the evaluators see it: value is its fixed-point word. In set mode
+    // value and flags are inputs that the record takes (and text, when given, its attached
+    // text); otherwise text receives the attached text. Remove mode removes the symbol.
+    bool LookupSymbol(std::string_view name, uint32_t* value = nullptr, uint32_t* flags = nullptr,
+                      bool setMode = false, bool noReferenceMark = false, bool removeMode = false,
+                      std::string* text = nullptr);
+    bool DefineSymbol(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck);
+    bool RemoveSymbol(std::string_view name);
+    bool ValidateNewSymbol(std::string_view name, bool redefinable);
+    bool EvaluateDollarReference(std::string_view text, uint32_t& value, uint32_t& flags);
+
+    // Diagnostics and listing.
+    void ReportError(const std::string& message, bool collectForJumpFix = false);
+    void ReportMessage(const std::string& message, int level);
+    void ListLine(const std::string& text, int32_t address);
+    // The name of the listing that diagnostics refer to in compiler-output mode.
+    std::string ListingName(std::string_view fileName) const;
+
+    static std::string SplitArgumentSpec(const std::string& text, std::string& argumentText);
+    // Line n (the decimal text lineNumber, from 1) of the current C file, read once; empty for
+    // a number of 0 or less, no C file, an unreadable file or a line beyond its end.
+    std::string SourceLineText(const std::string& lineNumber);
+
+    // Results.
+    const CStrArray& ObjectText() const { return objectText_; }
+    const CStrArray& Listing() const { return listing_; }
+    const CStrArray& Diagnostics() const { return diagnostics_; }
+    int32_t ErrorCount() const { return errorCount_; }
+    int32_t WarningCount() const { return warningCount_; }
+    int32_t ExtraErrorCount() const { return extraErrorCount_; }
+    int32_t FinalCodeSize() const { return finalCodeSize_; }
+    bool IsRelocatable() const { return relocatable_; }
+    int RunCount() const { return runCount_; }
+    const std::vector<uint32_t>& CodeImage() const { return codeImage_; }
+    int32_t FirstOrigin(int segment) const { return firstOrigins_[segment]; }
+    int32_t SavedCounter(int segment) const { return savedCounters_[segment]; }
+    const TraceFifoState& TraceFifo() const { return trace_; }
+    const std::vector<JumpFixLocation>& PersistentJumpFixes() const { return persistentJumpFixes_; }
+    const KeywordTrie& Keywords() const { return keywords_; }
+    KeywordTrie& Keywords() { return keywords_; }
+
+    void PushWrapperFrame(std::string_view name, const CStrArray& texts, const IntArray& numbers);
+    void FreeWrapperFrames() { wrapperFrames_.clear(); }
+
+protected:
+    // Steps of a run that the language features fill.
+    // Expands the source into the line array.
+    virtual void Preprocess(AsmSourcefile& source, const std::string& fileName);
+    // Defines and sizes one statement; nonzero when it takes its long form.
+    virtual int Pass1Line(int32_t lineIndex);
+    // Emits the words, object records and listing lines of one statement.
+    virtual void Pass2Line(int32_t lineIndex);
+    virtual void WriteObjectHeader();
+    virtual void FinishObject();
+    virtual void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to);
+    // Evaluates an expression of the internal statement text.
+    virtual bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags);
+
+    // The reset at the start of every run.
+    void ResetRun();
+    // The index of the current line clamped to the line array, or -1 without lines.
+    int32_t ClampedLineIndex() const;
+    // The line a report attaches to (an empty line naming the source when there is none yet).
+    AsmSourceLine& ReportLine(int32_t& index);
+    std::string RelativeToOutput(const std::string& file) const;
+    void RunOnce(AsmSourcefile& source);
+    void PlaceTraceFifo();
+    void WriteImageHeader();
+    void DefinePredefinedSymbols();
+
+    // Inputs.
+    BuildEnvironment& env_;
+    ProgramSymbolDirectory& directory_;
+    TargetProfile target_;
+    uint32_t optionWord_;
+    SequentialReadCache& readCache_;
+
+    // Target switches.
+    bool wyxCore_ = false;
+    bool cSupportFirst_ = false;
+    bool cSupportSecond_ = false;
+
+    // Run state.
+    bool relocatable_ = false;
+    bool xhStar_ = false;
+    bool linkFirst_ = false;
+    bool keepCase_ = false;
+    bool stopFlag_ = false;
+    bool inPass1_ = false;
+    bool pendingDbByte_ = false;
+    int32_t passIndex_ = -1;
+    int32_t lineIndex_ = -1;
+    int32_t locationCounter_ = 0;
+    int32_t highestCode_ = 0;
+    int32_t pass1CodeSize_ = 0;
+    int32_t currentSegment_ = SegmentCode;
+    int32_t savedCounters_[3] = {0, 0, 0};
+    int32_t firstOrigins_[3] = {-1, -1, -1};
+    uint32_t codeLabelFlags_ = 0;
+    uint32_t xdataLabelFlags_ = 0;
+    int32_t macroDebugLevel_ = 0;
+    std::string currentFileName_;
+    SymbolRecord* dollar_ = nullptr;
+    const AsmSourcefile* source_ = nullptr;
+
+    AsmSourcefile lines_;
+    std::vector<StatementRecord> statements_;
+    SymbolHashMap symbols_;
+    KeywordTrie keywords_;
+    MacroTable macros_;
+    NumberedNameList externals_;
+    PublicSymbolList publics_;
+    EmbeddedFileList embedded_;
+    std::vector<WrapperFrame> wrapperFrames_;
+    std::vector<uint32_t> codeImage_;
+    std::vector<uint32_t> writtenImage_;
+    CStrArray objectText_;
+    CStrArray debugRecords_;
+    CStrArray listing_;
+    int32_t listingCounter_ = 0;
+    CStrArray diagnostics_;
+    int32_t errorCount_ = 0;
+    int32_t warningCount_ = 0;
+    int32_t extraErrorCount_ = 0;
+    int32_t finalCodeSize_ = 0;
+    TraceFifoState trace_;
+    // The lines of the C file SourceLineText read last.
+    std::string cSourceName_;
+    std::vector<std::string> cSourceLines_;
+    std::vector<JumpFixLocation> runJumpFixes_;
+    std::vector<JumpFixLocation> persistentJumpFixes_;
+    int runCount_ = 0;
+};
+
+// The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.
+uint32_t HashNameNoCase(std::string_view text);
+
+} // namespace qor
