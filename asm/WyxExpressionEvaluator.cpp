@@ -330,7 +330,9 @@ bool WyxExpressionEvaluator::EvalOld(std::string text, WyxValue& result, bool re
         text.erase(0, 1);
     }
 
-    // Groups become the decimal text of their word; class and relocation are dropped.
+    // Groups become the decimal text of their word; class and relocation are dropped. A
+    // negative word is written with the negation code rather than '-', which would read as a
+    // subtraction with an empty left operand and fail the whole expression.
     for (size_t open = text.find('('); open != std::string::npos; open = text.find('(')) {
         const size_t close = MatchingBracket(text, open, '(', ')');
         if (close == std::string::npos) {
@@ -339,8 +341,11 @@ bool WyxExpressionEvaluator::EvalOld(std::string text, WyxValue& result, bool re
         }
         WyxValue inner;
         if (!EvalOld(text.substr(open + 1, close - open - 1), inner, reportErrors)) return false;
-        text = text.substr(0, open) + IntToString(static_cast<int32_t>(inner.value.ToFixedWord(0))) +
-               text.substr(close + 1);
+        const uint32_t word = inner.value.ToFixedWord(0);
+        const std::string decimal = static_cast<int32_t>(word) < 0
+                                        ? Code(OpUnaryMinus) + std::to_string(0 - word)
+                                        : std::to_string(word);
+        text = text.substr(0, open) + decimal + text.substr(close + 1);
     }
 
     const auto applyNegation = [&](WyxValue& v) {
@@ -415,6 +420,11 @@ bool WyxExpressionEvaluator::EvalOld(std::string text, WyxValue& result, bool re
         return applyNegation(result);
     }
 
+    if (!text.empty() && static_cast<unsigned char>(text.front()) == OpUnaryMinus) {
+        // A whole group that was negative: its negation code is read like a written one.
+        if (!EvalOld(text, result, reportErrors)) return false;
+        return applyNegation(result);
+    }
     if (ParseLiteral(text, result, &state_.pendingMessage)) {
         result.relocationClass = 1;
         return applyNegation(result);

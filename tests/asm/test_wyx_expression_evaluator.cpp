@@ -144,6 +144,8 @@ TEST(WyxEvaluator, OldSyntax)
         {"2+3*4", true, 14}, {"10-2+3", true, 11}, {"-2+3", true, -5},  {"8>1", true, 4},
         {"1<3", true, 8},    {"(0.5)+1", true, 4194305}, {"1#2", true, 1}, {"2=2", true, 1},
         {"'41'", true, 0x41}, {"", false, 0},           {"NOPE", false, 0}, {"2+(3", false, 0},
+        // Negative groups keep their sign through the decimal text.
+        {"(0-1)*3", true, -3}, {"2-(1-3)", true, 4}, {"(1-2)", true, -1},
     };
     for (const OldCase& c : cases) {
         WyxTestLink link;
