@@ -32,7 +32,7 @@ struct EvalCase {
     const char* message;  // pending message after a failure
 };
 
-void PrintTo(const EvalCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const EvalCase& c, std::ostream* os) { *os << '"' << Printable(c.text) << '"'; }
 
 EvalCase Int(const char* text, int32_t n, int32_t cls = 1, const char* name = "")
 {

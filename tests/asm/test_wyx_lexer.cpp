@@ -13,7 +13,7 @@ struct LexCase {
     const char* message;  // pending message after the call, "" when it succeeds
 };
 
-void PrintTo(const LexCase& c, std::ostream* os) { *os << '"' << c.in << '"'; }
+void PrintTo(const LexCase& c, std::ostream* os) { *os << '"' << Printable(c.in) << '"'; }
 
 class WyxLexLine : public ::testing::TestWithParam<LexCase> {};
 

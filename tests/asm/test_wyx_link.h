@@ -4,11 +4,29 @@
 #include "asm/WyxAssemblerLink.h"
 #include "asm/WyxExpressionEvaluator.h"
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace qor {
+
+// The text with control bytes and bytes 0x7F-0xFF as \xHH, for test names and messages.
+inline std::string Printable(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F) {
+            out += c;
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        }
+    }
+    return out;
+}
 
 class WyxTestLink : public WyxAssemblerLink {
 public:

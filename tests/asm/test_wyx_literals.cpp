@@ -1,5 +1,7 @@
 #include "asm/WyxLiterals.h"
 
+#include "test_wyx_link.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,7 +19,7 @@ struct LiteralCase {
     const char* message;
 };
 
-void PrintTo(const LiteralCase& c, std::ostream* os) { *os << '"' << c.token << '"'; }
+void PrintTo(const LiteralCase& c, std::ostream* os) { *os << '"' << Printable(c.token) << '"'; }
 
 class WyxParseLiteral : public ::testing::TestWithParam<LiteralCase> {};
 

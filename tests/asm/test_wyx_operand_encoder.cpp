@@ -42,7 +42,7 @@ struct EncodeCase {
     Errors errors;
 };
 
-void PrintTo(const EncodeCase& c, std::ostream* os) { *os << '"' << c.source << '"'; }
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << '"' << Printable(c.source) << '"'; }
 
 class WyxEncode : public ::testing::TestWithParam<EncodeCase> {};
 
