@@ -231,6 +231,7 @@ public:
 
     // Call tips; links are written 0x1E, a digit, ':' or '>', the link text, 0x1F.
     virtual void CallTipShow(int position, std::string_view bytes) = 0;
+    virtual void CallTipSetHighlight(int start, int end) = 0; // byte offsets into the tip
     virtual void CallTipCancel() = 0;
     virtual bool CallTipActive() = 0;
 };

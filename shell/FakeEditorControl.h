@@ -79,6 +79,7 @@ public:
     void AnnotationSetText(int line, std::string_view bytes, int style) override;
     void AnnotationClearAll() override { annotations_.clear(); }
     void CallTipShow(int position, std::string_view bytes) override;
+    void CallTipSetHighlight(int start, int end) override { callTipHighlight_ = {start, end}; }
     void CallTipCancel() override { callTip_.reset(); }
     bool CallTipActive() override { return callTip_.has_value(); }
 
@@ -103,6 +104,7 @@ public:
     const std::vector<std::string>& MarkerPixmap(int marker) const;
     std::string Annotation(int line) const;
     std::string CallTipText() const { return callTip_.value_or(std::string()); }
+    std::pair<int, int> CallTipHighlight() const { return callTipHighlight_; }
     bool HasFocus() const { return focused_; }
     int FirstVisibleLine() const { return firstVisible_; }
     void SetLinesOnScreen(int lines) { linesOnScreen_ = lines; }
@@ -199,6 +201,7 @@ private:
     std::map<int, StyleRecord> styles_;
     std::map<int, std::string> annotations_;
     std::optional<std::string> callTip_;
+    std::pair<int, int> callTipHighlight_{0, 0};
     std::string clipboard_;
     std::vector<Snapshot> undo_;
     std::vector<Snapshot> redo_;
