@@ -9,6 +9,7 @@
 #include <wx/frame.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -268,24 +269,11 @@ TEST_F(WxEditor, ScreenshotShowsTheTagPixmap)
     editor_.SetText("line one\nline two\nline three\nline four\n");
     editor_.AddMarker(1, 1, EditorMarker::TagA);
     editor_.AddMarker(3, 2, EditorMarker::TagB);
-    frame_->Raise();
-    editor_.Control()->Refresh();
-    editor_.Control()->Update();
-    Settle();
 
     wxStyledTextCtrl* c = editor_.Control();
-    const wxSize size = c->GetClientSize();
-    wxBitmap shot(size);
-    {
-        wxMemoryDC memory(shot);
-        wxScreenDC screen;
-        memory.Blit(0, 0, size.x, size.y, &screen, c->GetScreenPosition().x, c->GetScreenPosition().y);
-    }
-    const wxImage image = shot.ConvertToImage();
-    ASSERT_TRUE(image.SaveFile(Path("editor_tags.png"), wxBITMAP_TYPE_PNG));
-
-    // Yellow pixels of the tag in the marker margin, on the marked line only.
-    const auto yellowInRows = [&](int top, int bottom) {
+    const int lineHeight = c->TextHeight(0);
+    // Yellow pixels of the tag in the marker margin, on the marked lines only.
+    const auto yellowInRows = [](const wxImage& image, int top, int bottom) {
         int count = 0;
         for (int y = std::max(top, 0); y < std::min(bottom, image.GetHeight()); ++y)
             for (int x = 0; x < 16 && x < image.GetWidth(); ++x)
@@ -293,10 +281,28 @@ TEST_F(WxEditor, ScreenshotShowsTheTagPixmap)
                     ++count;
         return count;
     };
-    const int lineHeight = c->TextHeight(0);
-    EXPECT_GT(yellowInRows(lineHeight, 2 * lineHeight), 10);
-    EXPECT_EQ(yellowInRows(0, lineHeight), 0);
-    EXPECT_GT(yellowInRows(3 * lineHeight, 4 * lineHeight), 10);
+    // The shot is read from the screen, where another test program's window may just have
+    // appeared on top: raise ours and take it again before giving up.
+    wxImage image;
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        frame_->Raise();
+        c->Refresh();
+        c->Update();
+        Settle();
+        const wxSize size = c->GetClientSize();
+        wxBitmap shot(size);
+        {
+            wxMemoryDC memory(shot);
+            wxScreenDC screen;
+            memory.Blit(0, 0, size.x, size.y, &screen, c->GetScreenPosition().x, c->GetScreenPosition().y);
+        }
+        image = shot.ConvertToImage();
+        shown = yellowInRows(image, lineHeight, 2 * lineHeight) > 10 && yellowInRows(image, 0, lineHeight) == 0 &&
+            yellowInRows(image, 3 * lineHeight, 4 * lineHeight) > 10;
+    }
+    ASSERT_TRUE(image.SaveFile(Path("editor_tags.png"), wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(shown) << "no tag image on lines 1 and 3 of " << Path("editor_tags.png");
 }
 
 TEST_F(WxEditor, ByteColumnsWithHighBytes)
