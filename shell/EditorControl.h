@@ -68,6 +68,10 @@ inline constexpr int MarginClick = 2010;
 inline constexpr int HotspotClick = 2019;
 inline constexpr int HotspotDoubleClick = 2020;
 inline constexpr int CallTipClick = 2021;
+inline constexpr int AutoCSelection = 2022;
+inline constexpr int AutoCCancelled = 2025;
+inline constexpr int AutoCCharDeleted = 2026;
+inline constexpr int AutoCCompleted = 2030;
 inline constexpr int MarginRightClick = 2031;
 inline constexpr int MouseMoved = 2033;
 } // namespace EditorNotify
@@ -83,6 +87,7 @@ inline constexpr int MarginDoubleClick = 0x20;
 namespace EditorModification {
 inline constexpr int InsertText = 0x1;
 inline constexpr int DeleteText = 0x2;
+inline constexpr int InsertCheck = 0x100000; // reported before an insertion; see ChangeInsertion
 } // namespace EditorModification
 
 // Styles with a meaning of their own.
@@ -112,6 +117,7 @@ struct EditorNotification {
     int margin = 0;
     int x = 0; // mouse position in the control's client coordinates (MouseMoved)
     int y = 0;
+    std::string text; // system bytes: the text of an insert check, the chosen completion
 };
 
 class IEditorListener {
@@ -183,6 +189,13 @@ public:
     virtual void SelectAll() = 0;
     virtual bool GetOvertype() = 0;
     virtual void SetOvertype(bool on) = 0;
+    virtual void DeleteBack() = 0;
+    // Which modifications are reported (EditorModification bits).
+    virtual void SetModEventMask(int mask) = 0;
+    // Replaces the text about to be inserted; only while an InsertCheck is being reported.
+    virtual void ChangeInsertion(std::string_view bytes) = 0;
+    // Whether the control shows its own context menu.
+    virtual void UsePopup(bool on) = 0;
 
     // Caret, lines and positions.
     virtual int GetCurrentLine() = 0;
@@ -200,6 +213,13 @@ public:
     virtual int ByteColumnFromPosition(int position) = 0;
     virtual int PositionFromByteColumn(int line, int column) = 0;
     virtual void SetFocus() = 0;
+    virtual int WordStartPosition(int position, bool onlyWordCharacters) = 0;
+    virtual int WordEndPosition(int position, bool onlyWordCharacters) = 0;
+    // The line's text and its length in bytes, line end included.
+    virtual std::string GetLine(int line) = 0;
+    virtual int LineLength(int line) = 0;
+    // The position of the character at a client point, or -1 when no text is near it.
+    virtual int PositionFromPointClose(int x, int y) = 0;
 
     // Bookmarks (marker 0, 1-based lines).
     virtual void MarkerAdd(int line1) = 0;
@@ -234,6 +254,17 @@ public:
     virtual void CallTipSetHighlight(int start, int end) = 0; // byte offsets into the tip
     virtual void CallTipCancel() = 0;
     virtual bool CallTipActive() = 0;
+
+    // Completion lists; `lengthEntered` is the length of the word typed so far, in positions.
+    virtual void AutoCShow(int lengthEntered, std::string_view items) = 0;
+    virtual void AutoCCancel() = 0;
+    virtual bool AutoCActive() = 0;
+    virtual void AutoCSetSeparator(char separator) = 0;
+    virtual void AutoCSetIgnoreCase(bool on) = 0;
+    virtual void AutoCSetMaxHeight(int rows) = 0;
+    virtual void AutoCSetAutoHide(bool on) = 0;
+    virtual void AutoCStops(std::string_view characters) = 0;
+    virtual void AutoCSetFillUps(std::string_view characters) = 0;
 };
 
 } // namespace qor

@@ -244,6 +244,19 @@ int EditorControlCore::PositionFromByteColumn(int line, int column)
     return start + static_cast<int>(EditorOffsetFromByteColumn(text, static_cast<std::size_t>(column)));
 }
 
+std::string EditorControlCore::GetLine(int line)
+{
+    if (line < 0 || line >= GetLineTotal())
+        return {};
+    const int next = line + 1 < GetLineTotal() ? PositionFromLine(line + 1) : DocLength();
+    return EditorTextToBytes(DocRange(PositionFromLine(line), next));
+}
+
+int EditorControlCore::LineLength(int line)
+{
+    return static_cast<int>(GetLine(line).size());
+}
+
 void EditorControlCore::MarkerAdd(int line1)
 {
     MarkerAddRaw(line1 - 1, EditorMarker::Bookmark);

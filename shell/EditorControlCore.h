@@ -39,6 +39,8 @@ public:
     void ShowLineCentered(int line) override;
     int ByteColumnFromPosition(int position) override;
     int PositionFromByteColumn(int line, int column) override;
+    std::string GetLine(int line) override;
+    int LineLength(int line) override;
 
     void MarkerAdd(int line1) override;
     void MarkerDelete(int line1) override;

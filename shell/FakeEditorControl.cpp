@@ -11,6 +11,24 @@ bool IsWordByte(unsigned char c)
     return c >= 0x80 || c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+EditorNotification Notification(int code)
+{
+    EditorNotification n;
+    n.code = code;
+    return n;
+}
+
+enum class CharClass { Space, LineEnd, Word, Punctuation };
+
+CharClass ClassOf(unsigned char c)
+{
+    if (c == '\n' || c == '\r')
+        return CharClass::LineEnd;
+    if (c == ' ' || c == '\t')
+        return CharClass::Space;
+    return IsWordByte(c) ? CharClass::Word : CharClass::Punctuation;
+}
+
 char FoldAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -92,8 +110,7 @@ void FakeEditorControl::Paste()
         return;
     const std::string text = clipboard_;
     const int start = GetSelectionStart();
-    Edit(start, GetSelectionEnd(), text);
-    GotoPosition(start + static_cast<int>(text.size()));
+    GotoPosition(start + Edit(start, GetSelectionEnd(), text));
 }
 
 void FakeEditorControl::Clear()
@@ -135,7 +152,7 @@ void FakeEditorControl::Restore(const Snapshot& snapshot)
     caret_ = Clamp(snapshot.caret);
     if (atSavePoint_) {
         atSavePoint_ = false;
-        Notify({EditorNotify::SavePointLeft});
+        Notify(Notification(EditorNotify::SavePointLeft));
     }
 }
 
@@ -229,6 +246,92 @@ unsigned FakeEditorControl::MarkersOnLine(int line)
     return mask;
 }
 
+int FakeEditorControl::WordStartPosition(int position, bool onlyWordCharacters)
+{
+    position = Clamp(position);
+    const auto kind = [this](int at) { return ClassOf(static_cast<unsigned char>(text_[static_cast<std::size_t>(at)])); };
+    if (onlyWordCharacters) {
+        while (position > 0 && kind(position - 1) == CharClass::Word)
+            --position;
+        return position;
+    }
+    if (position == 0)
+        return 0;
+    const CharClass start = kind(position - 1);
+    while (position > 0 && kind(position - 1) == start && start != CharClass::LineEnd)
+        --position;
+    return position;
+}
+
+int FakeEditorControl::WordEndPosition(int position, bool onlyWordCharacters)
+{
+    position = Clamp(position);
+    const int length = DocLength();
+    const auto kind = [this](int at) { return ClassOf(static_cast<unsigned char>(text_[static_cast<std::size_t>(at)])); };
+    if (onlyWordCharacters) {
+        while (position < length && kind(position) == CharClass::Word)
+            ++position;
+        return position;
+    }
+    if (position >= length)
+        return length;
+    const CharClass start = kind(position);
+    while (position < length && kind(position) == start && start != CharClass::LineEnd)
+        ++position;
+    return position;
+}
+
+int FakeEditorControl::PositionFromPointClose(int x, int y)
+{
+    const int margins = marginWidths_[0] + marginWidths_[1] + marginWidths_[2] + marginWidths_[3] + marginWidths_[4];
+    if (x < margins || y < 0)
+        return -1;
+    const int line = firstVisible_ + y / 16;
+    if (line >= GetLineTotal())
+        return -1;
+    const int start = PositionFromLine(line);
+    const int position = start + static_cast<int>(EditorOffsetFromByteColumn(DocRange(start, DocLineEnd(line)),
+                                                                             static_cast<std::size_t>((x - margins) / 8)));
+    return position < DocLineEnd(line) ? position : -1;
+}
+
+void FakeEditorControl::DeleteBack()
+{
+    const int start = GetSelectionStart();
+    const int end = GetSelectionEnd();
+    if (end > start) {
+        Edit(start, end, "");
+        return;
+    }
+    if (start == 0)
+        return;
+    int from = start - 1;
+    while (from > 0 && (static_cast<unsigned char>(text_[static_cast<std::size_t>(from)]) & 0xC0) == 0x80)
+        --from;
+    Edit(from, start, "");
+}
+
+void FakeEditorControl::ChangeInsertion(std::string_view bytes)
+{
+    if (inInsertCheck_)
+        pendingInsertion_ = BytesToEditorText(bytes);
+}
+
+void FakeEditorControl::AutoCShow(int lengthEntered, std::string_view items)
+{
+    autoC_.active = true;
+    autoC_.lengthEntered = lengthEntered;
+    autoC_.items = std::string(items);
+}
+
+void FakeEditorControl::AutoCCancel()
+{
+    if (!autoC_.active)
+        return;
+    autoC_.active = false;
+    Notify(Notification(EditorNotify::AutoCCancelled));
+}
+
 void FakeEditorControl::AnnotationSetText(int line, std::string_view bytes, int style)
 {
     if (bytes.empty()) {
@@ -254,10 +357,9 @@ void FakeEditorControl::TypeText(std::string_view bytes)
     const std::string text = BytesToEditorText(bytes);
     for (char c : text) {
         const int start = GetSelectionStart();
-        Edit(start, GetSelectionEnd(), std::string_view(&c, 1));
-        GotoPosition(start + 1);
+        GotoPosition(start + Edit(start, GetSelectionEnd(), std::string_view(&c, 1)));
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-            EditorNotification added{EditorNotify::CharAdded};
+            EditorNotification added = Notification(EditorNotify::CharAdded);
             added.character = static_cast<unsigned char>(c);
             Notify(added);
         }
@@ -336,7 +438,7 @@ int FakeEditorControl::DocCharAt(int position)
 void FakeEditorControl::DocSetSavePoint()
 {
     atSavePoint_ = true;
-    Notify({EditorNotify::SavePointReached});
+    Notify(Notification(EditorNotify::SavePointReached));
 }
 
 void FakeEditorControl::DocEmptyUndoBuffer()
@@ -433,9 +535,9 @@ int FakeEditorControl::TargetReplace(std::string_view utf8, bool)
 {
     if (readOnly_)
         return 0;
-    Edit(targetStart_, targetEnd_, utf8);
-    targetEnd_ = targetStart_ + static_cast<int>(utf8.size());
-    return static_cast<int>(utf8.size());
+    const int inserted = Edit(targetStart_, targetEnd_, utf8);
+    targetEnd_ = targetStart_ + inserted;
+    return inserted;
 }
 
 void FakeEditorControl::MarkerDefineSymbol(int marker, int symbol, std::uint32_t, std::uint32_t)
@@ -543,12 +645,27 @@ int FakeEditorControl::BraceMatchRaw(int position)
     return -1;
 }
 
-void FakeEditorControl::Edit(int start, int end, std::string_view utf8)
+int FakeEditorControl::Edit(int start, int end, std::string_view utf8)
 {
     if (readOnly_)
-        return;
+        return 0;
     start = Clamp(start);
     end = std::max(start, Clamp(end));
+    std::string insertion(utf8);
+    if (!insertion.empty() && (modEventMask_ & EditorModification::InsertCheck) && !inInsertCheck_) {
+        // The listener may change what goes in, as with the real control.
+        EditorNotification check = Notification(EditorNotify::Modified);
+        check.position = start;
+        check.length = static_cast<int>(insertion.size());
+        check.modificationType = EditorModification::InsertCheck;
+        check.text = EditorTextToBytes(insertion);
+        pendingInsertion_ = insertion;
+        inInsertCheck_ = true;
+        Notify(check);
+        inInsertCheck_ = false;
+        insertion = pendingInsertion_;
+    }
+    utf8 = insertion;
     undo_.push_back({text_, anchor_, caret_});
     redo_.clear();
 
@@ -579,10 +696,10 @@ void FakeEditorControl::Edit(int start, int end, std::string_view utf8)
 
     if (atSavePoint_ && (removed > 0 || inserted > 0)) {
         atSavePoint_ = false;
-        Notify({EditorNotify::SavePointLeft});
+        Notify(Notification(EditorNotify::SavePointLeft));
     }
     if (removed > 0) {
-        EditorNotification deleted{EditorNotify::Modified};
+        EditorNotification deleted = Notification(EditorNotify::Modified);
         deleted.position = start;
         deleted.length = removed;
         deleted.modificationType = EditorModification::DeleteText;
@@ -590,13 +707,14 @@ void FakeEditorControl::Edit(int start, int end, std::string_view utf8)
         Notify(deleted);
     }
     if (inserted > 0) {
-        EditorNotification insertedText{EditorNotify::Modified};
+        EditorNotification insertedText = Notification(EditorNotify::Modified);
         insertedText.position = start;
         insertedText.length = inserted;
         insertedText.modificationType = EditorModification::InsertText;
         insertedText.linesAdded = linesNow - firstLine;
         Notify(insertedText);
     }
+    return inserted;
 }
 
 } // namespace qor

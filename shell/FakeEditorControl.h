@@ -2,7 +2,8 @@
 // real control holds it (UTF-8, line feeds), with caret, selection, target, markers that move
 // with their lines, indicators, brace matching, undo and a private clipboard. It has no lexer,
 // so every line has the base fold level and style 0, and its search matches plain text only
-// (case and whole-word flags honoured; a regular-expression search finds nothing).
+// (case and whole-word flags honoured; a regular-expression search finds nothing). Its screen
+// is a grid of 8 x 16 pixels per character to the right of the margins.
 // Tests read back what was sent to it through the accessors at the end.
 #pragma once
 #include "shell/EditorControlCore.h"
@@ -75,6 +76,23 @@ public:
     int PositionFromLine(int line) override;
     void SetFocus() override { focused_ = true; }
     unsigned MarkersOnLine(int line) override;
+    int WordStartPosition(int position, bool onlyWordCharacters) override;
+    int WordEndPosition(int position, bool onlyWordCharacters) override;
+    int PositionFromPointClose(int x, int y) override;
+    void DeleteBack() override;
+    void SetModEventMask(int mask) override { modEventMask_ = mask; }
+    void ChangeInsertion(std::string_view bytes) override;
+    void UsePopup(bool on) override { usePopup_ = on; }
+
+    void AutoCShow(int lengthEntered, std::string_view items) override;
+    void AutoCCancel() override;
+    bool AutoCActive() override { return autoC_.active; }
+    void AutoCSetSeparator(char separator) override { autoC_.separator = separator; }
+    void AutoCSetIgnoreCase(bool on) override { autoC_.ignoreCase = on; }
+    void AutoCSetMaxHeight(int rows) override { autoC_.maxHeight = rows; }
+    void AutoCSetAutoHide(bool on) override { autoC_.autoHide = on; }
+    void AutoCStops(std::string_view characters) override { autoC_.stops = std::string(characters); }
+    void AutoCSetFillUps(std::string_view characters) override { autoC_.fillUps = std::string(characters); }
 
     void AnnotationSetText(int line, std::string_view bytes, int style) override;
     void AnnotationClearAll() override { annotations_.clear(); }
@@ -88,7 +106,21 @@ public:
     void TypeText(std::string_view bytes);
     void SendNotification(const EditorNotification& notification);
 
+    struct AutoCState {
+        bool active = false;
+        int lengthEntered = 0;
+        std::string items;
+        char separator = ' ';
+        bool ignoreCase = false;
+        int maxHeight = 5;
+        bool autoHide = true;
+        std::string stops;
+        std::string fillUps;
+    };
+
     // What the control holds and what was sent to it.
+    const AutoCState& AutoC() const { return autoC_; }
+    bool PopupUsed() const { return usePopup_; }
     const std::string& ControlText() const { return text_; }
     int Lexer() const { return lexer_; }
     StyleRecord Style(int style) const;
@@ -168,12 +200,17 @@ private:
     std::vector<int> LineStarts() const;
     bool MatchesAt(unsigned flags, std::size_t at, std::string_view utf8) const;
     // Every change of the text goes through here: markers, selection, target and indicators
-    // move with it, and the listener hears of it.
-    void Edit(int start, int end, std::string_view utf8);
+    // move with it, and the listener hears of it. Returns the length put in.
+    int Edit(int start, int end, std::string_view utf8);
     void Restore(const Snapshot& snapshot);
     void Notify(const EditorNotification& notification);
 
     IEditorListener* listener_ = nullptr;
+    int modEventMask_ = 0x3;
+    bool usePopup_ = true;
+    bool inInsertCheck_ = false;
+    std::string pendingInsertion_;
+    AutoCState autoC_;
     std::string text_;
     int anchor_ = 0;
     int caret_ = 0;

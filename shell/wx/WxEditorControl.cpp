@@ -99,6 +99,12 @@ void WxEditorControl::BindEvents()
             n.margin = event.GetMargin();
             n.x = event.GetX();
             n.y = event.GetY();
+            if ((code == EditorNotify::Modified && (n.modificationType & EditorModification::InsertCheck)) ||
+                code == EditorNotify::AutoCSelection || code == EditorNotify::AutoCCompleted) {
+                const wxString text = event.GetText();
+                const wxScopedCharBuffer utf8 = text.utf8_str();
+                n.text = EditorTextToBytes(std::string_view(utf8.data(), utf8.length()));
+            }
             Notify(n);
             event.Skip();
         });
@@ -112,6 +118,10 @@ void WxEditorControl::BindEvents()
     forward(wxEVT_STC_HOTSPOT_CLICK, EditorNotify::HotspotClick);
     forward(wxEVT_STC_HOTSPOT_DCLICK, EditorNotify::HotspotDoubleClick);
     forward(wxEVT_STC_MARGIN_RIGHT_CLICK, EditorNotify::MarginRightClick);
+    forward(wxEVT_STC_AUTOCOMP_SELECTION, EditorNotify::AutoCSelection);
+    forward(wxEVT_STC_AUTOCOMP_CANCELLED, EditorNotify::AutoCCancelled);
+    forward(wxEVT_STC_AUTOCOMP_CHAR_DELETED, EditorNotify::AutoCCharDeleted);
+    forward(wxEVT_STC_AUTOCOMP_COMPLETED, EditorNotify::AutoCCompleted);
 
     control->Bind(wxEVT_STC_MARGINCLICK, [this](wxStyledTextEvent& event) {
         EditorNotification n;
@@ -351,6 +361,42 @@ int WxEditorControl::LineFromPosition(int position) { return control_->LineFromP
 int WxEditorControl::PositionFromLine(int line) { return control_->PositionFromLine(line); }
 void WxEditorControl::SetFocus() { control_->SetFocus(); }
 unsigned WxEditorControl::MarkersOnLine(int line) { return static_cast<unsigned>(control_->MarkerGet(line)); }
+
+int WxEditorControl::WordStartPosition(int position, bool onlyWordCharacters)
+{
+    return control_->WordStartPosition(position, onlyWordCharacters);
+}
+
+int WxEditorControl::WordEndPosition(int position, bool onlyWordCharacters)
+{
+    return control_->WordEndPosition(position, onlyWordCharacters);
+}
+
+int WxEditorControl::PositionFromPointClose(int x, int y) { return control_->PositionFromPointClose(x, y); }
+void WxEditorControl::DeleteBack() { control_->DeleteBack(); }
+void WxEditorControl::SetModEventMask(int mask) { control_->SetModEventMask(mask); }
+
+void WxEditorControl::ChangeInsertion(std::string_view bytes)
+{
+    const std::string utf8 = BytesToEditorText(bytes);
+    control_->ChangeInsertion(static_cast<int>(utf8.size()), ToWx(utf8));
+}
+
+void WxEditorControl::UsePopup(bool on) { control_->UsePopUp(on ? wxSTC_POPUP_ALL : wxSTC_POPUP_NEVER); }
+
+void WxEditorControl::AutoCShow(int lengthEntered, std::string_view items)
+{
+    control_->AutoCompShow(lengthEntered, ToWx(BytesToEditorText(items)));
+}
+
+void WxEditorControl::AutoCCancel() { control_->AutoCompCancel(); }
+bool WxEditorControl::AutoCActive() { return control_->AutoCompActive(); }
+void WxEditorControl::AutoCSetSeparator(char separator) { control_->AutoCompSetSeparator(static_cast<unsigned char>(separator)); }
+void WxEditorControl::AutoCSetIgnoreCase(bool on) { control_->AutoCompSetIgnoreCase(on); }
+void WxEditorControl::AutoCSetMaxHeight(int rows) { control_->AutoCompSetMaxHeight(rows); }
+void WxEditorControl::AutoCSetAutoHide(bool on) { control_->AutoCompSetAutoHide(on); }
+void WxEditorControl::AutoCStops(std::string_view characters) { control_->AutoCompStops(ToWx(BytesToEditorText(characters))); }
+void WxEditorControl::AutoCSetFillUps(std::string_view characters) { control_->AutoCompSetFillUps(ToWx(BytesToEditorText(characters))); }
 
 void WxEditorControl::AnnotationSetText(int line, std::string_view bytes, int style)
 {

@@ -74,6 +74,23 @@ public:
     int PositionFromLine(int line) override;
     void SetFocus() override;
     unsigned MarkersOnLine(int line) override;
+    int WordStartPosition(int position, bool onlyWordCharacters) override;
+    int WordEndPosition(int position, bool onlyWordCharacters) override;
+    int PositionFromPointClose(int x, int y) override;
+    void DeleteBack() override;
+    void SetModEventMask(int mask) override;
+    void ChangeInsertion(std::string_view bytes) override;
+    void UsePopup(bool on) override;
+
+    void AutoCShow(int lengthEntered, std::string_view items) override;
+    void AutoCCancel() override;
+    bool AutoCActive() override;
+    void AutoCSetSeparator(char separator) override;
+    void AutoCSetIgnoreCase(bool on) override;
+    void AutoCSetMaxHeight(int rows) override;
+    void AutoCSetAutoHide(bool on) override;
+    void AutoCStops(std::string_view characters) override;
+    void AutoCSetFillUps(std::string_view characters) override;
 
     void AnnotationSetText(int line, std::string_view bytes, int style) override;
     void AnnotationClearAll() override;

@@ -251,10 +251,91 @@ TEST(EditorControl, SavePointNotifications)
     Recorder recorder;
     editor.SetListener(&recorder);
     editor.TypeText("x");
-    editor.SendNotification({EditorNotify::MouseMoved});
+    EditorNotification moved;
+    moved.code = EditorNotify::MouseMoved;
+    editor.SendNotification(moved);
     const std::vector<int> expected = {EditorNotify::SavePointLeft, EditorNotify::Modified, EditorNotify::CharAdded,
                                        EditorNotify::MouseMoved};
     EXPECT_EQ(recorder.codes, expected);
+}
+
+// What the source view does for automatic indentation: on the insert check of a line feed,
+// insert the caret line's leading blanks after it.
+class Indenter : public IEditorListener {
+public:
+    explicit Indenter(IEditorControl& editor) : editor_(editor) {}
+    void OnEditorNotification(const EditorNotification& n) override
+    {
+        if (n.code != EditorNotify::Modified || !(n.modificationType & EditorModification::InsertCheck) || n.text != "\n")
+            return;
+        const std::string line = editor_.GetLine(editor_.GetCurrentLine());
+        editor_.ChangeInsertion("\n" + line.substr(0, line.find_first_not_of(" \t")));
+    }
+
+private:
+    IEditorControl& editor_;
+};
+
+TEST(EditorControl, InsertCheckLetsTheListenerChangeTheInsertion)
+{
+    FakeEditorControl editor;
+    editor.SetText("    \xE9x");
+    editor.GotoPosition(editor.PositionFromByteColumn(0, 6));
+    Indenter indenter(editor);
+    editor.SetListener(&indenter);
+    editor.TypeText("\n"); // reported only once the mask asks for it
+    editor.SetModEventMask(EditorModification::InsertText | EditorModification::DeleteText | EditorModification::InsertCheck);
+    editor.TypeText("\n");
+    std::string text;
+    editor.GetTextString(text);
+    EXPECT_EQ(text, "    \xE9x\n\n");
+    editor.Undo();
+    editor.Undo();
+    editor.GotoPosition(editor.PositionFromByteColumn(0, 5));
+    editor.TypeText("\n");
+    editor.GetTextString(text);
+    EXPECT_EQ(text, "    \xE9\n    x");
+    EXPECT_EQ(editor.GetCurrentLine(), 1);
+    EXPECT_EQ(editor.ByteColumnFromPosition(editor.GetCurrentPosition()), 4);
+    editor.SetListener(nullptr);
+}
+
+TEST(EditorControl, WordsLinesAndPoints)
+{
+    FakeEditorControl editor;
+    editor.SetText("ld  r\xE9g1, (x)\nnext");
+    const int inWord = editor.PositionFromByteColumn(0, 6);
+    EXPECT_EQ(editor.ByteColumnFromPosition(editor.WordStartPosition(inWord, true)), 4);
+    EXPECT_EQ(editor.ByteColumnFromPosition(editor.WordEndPosition(inWord, true)), 8);
+    EXPECT_EQ(editor.WordEndPosition(editor.PositionFromByteColumn(0, 2), false), editor.PositionFromByteColumn(0, 4));
+    EXPECT_EQ(editor.GetLine(0), "ld  r\xE9g1, (x)\n");
+    EXPECT_EQ(editor.LineLength(0), 14);
+    EXPECT_EQ(editor.GetLine(1), "next");
+    EXPECT_EQ(editor.GetLine(2), "");
+    // Margins 16 pixels wide, characters 8 x 16.
+    EXPECT_EQ(editor.PositionFromPointClose(16 + 8 * 5, 3), editor.PositionFromByteColumn(0, 5));
+    EXPECT_EQ(editor.PositionFromPointClose(16 + 8 * 2, 16), editor.PositionFromByteColumn(1, 2));
+    EXPECT_EQ(editor.PositionFromPointClose(4, 3), -1);
+    EXPECT_EQ(editor.PositionFromPointClose(16 + 8 * 40, 3), -1);
+    editor.GotoPosition(editor.PositionFromByteColumn(0, 6));
+    editor.DeleteBack();
+    EXPECT_EQ(editor.GetLine(0), "ld  rg1, (x)\n");
+}
+
+TEST(EditorControl, CompletionListState)
+{
+    FakeEditorControl editor;
+    Recorder recorder;
+    editor.SetListener(&recorder);
+    editor.AutoCSetSeparator('\n');
+    editor.AutoCShow(2, "memcpy\nmemset");
+    EXPECT_TRUE(editor.AutoCActive());
+    EXPECT_EQ(editor.AutoC().items, "memcpy\nmemset");
+    EXPECT_EQ(editor.AutoC().separator, '\n');
+    editor.AutoCCancel();
+    EXPECT_FALSE(editor.AutoCActive());
+    EXPECT_EQ(recorder.codes, std::vector<int>{EditorNotify::AutoCCancelled});
+    editor.SetListener(nullptr);
 }
 
 } // namespace

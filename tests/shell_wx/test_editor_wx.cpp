@@ -305,6 +305,35 @@ TEST_F(WxEditor, ScreenshotShowsTheTagPixmap)
     EXPECT_TRUE(shown) << "no tag image on lines 1 and 3 of " << Path("editor_tags.png");
 }
 
+class InsertCheckIndenter : public IEditorListener {
+public:
+    explicit InsertCheckIndenter(IEditorControl& editor) : editor_(editor) {}
+    void OnEditorNotification(const EditorNotification& n) override
+    {
+        if (n.code == EditorNotify::Modified && (n.modificationType & EditorModification::InsertCheck) && n.text == "\n")
+            editor_.ChangeInsertion("\n\t\xE9");
+    }
+
+private:
+    IEditorControl& editor_;
+};
+
+TEST_F(WxEditor, InsertCheckChangesTheTypedText)
+{
+    editor_.SetText("\xE9" "a");
+    editor_.SetModEventMask(EditorModification::InsertText | EditorModification::DeleteText | EditorModification::InsertCheck);
+    InsertCheckIndenter indenter(editor_);
+    editor_.SetListener(&indenter);
+    editor_.GotoPosition(editor_.PositionFromByteColumn(0, 1));
+    editor_.Control()->AddText("\n");
+    editor_.SetListener(nullptr);
+    std::string text;
+    ASSERT_TRUE(editor_.GetTextString(text));
+    EXPECT_EQ(text, "\xE9\n\t\xE9" "a");
+    EXPECT_EQ(editor_.GetLine(1), "\t\xE9" "a");
+    EXPECT_EQ(editor_.LineLength(0), 2);
+}
+
 TEST_F(WxEditor, ByteColumnsWithHighBytes)
 {
     editor_.SetText("x\n\xE9\xE9z\xC0y\n");
