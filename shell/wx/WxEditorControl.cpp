@@ -194,6 +194,8 @@ void WxEditorControl::SetLexer(int lexer)
 void WxEditorControl::SetUpKnownSymbols()
 {
     wxStyledTextCtrl* c = control_.get();
+    // Allocating again (the same lexer set again) gives the same substyle with no words: the
+    // words are sent again below.
     const int first = c->AllocateSubStyles(CppIdentifierStyle, 1);
     if (first < 0)
         return;

@@ -198,6 +198,21 @@ TEST_F(WxEditor, MarginDoubleClickCarriesTheModifier)
     EXPECT_EQ(recorder.seen[0].modifiers, 0);
     EXPECT_EQ(editor_.LineFromPosition(recorder.seen[0].position), 1);
     EXPECT_EQ(recorder.seen[1].modifiers, EditorModifier::MarginDoubleClick | EditorModifier::Ctrl);
+
+    // GTK reports a double click as press, release, press, double press, release: still one
+    // double click.
+    recorder.seen.clear();
+    wxMilliSleep(1200);
+    Mouse(wxEVT_LEFT_DOWN, 5, y);
+    Mouse(wxEVT_LEFT_UP, 5, y);
+    Mouse(wxEVT_LEFT_DOWN, 5, y);
+    Mouse(wxEVT_LEFT_DCLICK, 5, y);
+    Mouse(wxEVT_LEFT_UP, 5, y);
+    int doubles = 0;
+    for (const EditorNotification& n : recorder.seen)
+        doubles += (n.modifiers & EditorModifier::MarginDoubleClick) ? 1 : 0;
+    EXPECT_GE(recorder.seen.size(), 2u);
+    EXPECT_EQ(doubles, 1);
     editor_.SetListener(nullptr);
 }
 
@@ -223,6 +238,7 @@ TEST_F(WxEditor, KnownSymbolsWinOverKeywords)
     editor_.SetForeground(EditorStyle::KnownSymbol, 0x0000C0);
     editor_.SetKeywords(0, "int memcpy");
     editor_.SetKeywords(EditorKnownSymbolsList, "memcpy strlen");
+    editor_.SetLexerForFile("y.h"); // the same lexer again: the words must be there still
     editor_.SetText("int memcpy strlen other;\n");
     editor_.Colourise();
     const int substyle = editor_.KnownSymbolSubstyle();
