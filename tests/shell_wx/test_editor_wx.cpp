@@ -297,8 +297,9 @@ TEST_F(WxEditor, ScreenshotShowsTheTagPixmap)
                     ++count;
         return count;
     };
-    // The shot is read from the screen, where another test program's window may just have
-    // appeared on top: raise ours and take it again before giving up.
+    // The shot is read from the screen, where the other test programs' windows appear at the
+    // top left: keep clear of them, and should one cover ours, raise it and take it again.
+    frame_->Move(700, 600);
     wxImage image;
     bool shown = false;
     for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
