@@ -1,6 +1,6 @@
 #include "shell/LruList.h"
 
-#include "platform/AsciiNoCase.h"
+#include "common/TextHelpers.h"
 
 namespace qor {
 
@@ -8,7 +8,7 @@ LruEntry* LruList::Touch(std::string_view text) {
   auto it = entries_.begin();
   size_t walked = 0;
   for (; it != entries_.end() && walked < WalkLimit; ++it, ++walked) {
-    if (EqualNoCase(it->text, text)) {
+    if (StrEqualNoCase(it->text, text)) {
       // A case variant keeps the entry's own text and numbers.
       entries_.splice(entries_.begin(), entries_, it);
       return &entries_.front();

@@ -1,6 +1,6 @@
 #include "shell/MacroIdentifier.h"
 
-#include "platform/AsciiNoCase.h"
+#include "common/TextHelpers.h"
 
 namespace qor {
 
@@ -8,7 +8,7 @@ std::string MakeMacroIdentifier(std::string_view text) {
   std::string out = "_";
   out.reserve(text.size() + 1);
   for (char c : text) {
-    char u = AsciiUpper(c);
+    char u = AsciiToUpper(c);
     out += ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z')) ? u : '_';
   }
   return out;

@@ -1,6 +1,6 @@
 #include "shell/SemicolonLists.h"
 
-#include "platform/AsciiNoCase.h"
+#include "common/TextHelpers.h"
 
 namespace qor {
 
@@ -19,18 +19,11 @@ void SplitSemicolonList(std::string_view text, std::vector<std::string>& items) 
   }
 }
 
-std::string JoinSemicolonList(const std::vector<std::string>& items) {
-  std::string out;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i) out += "; ";
-    out += items[i];
-  }
-  return out;
-}
+std::string JoinSemicolonList(const std::vector<std::string>& items) { return JoinStrings(items, "; "); }
 
 bool AddUniqueNoCase(std::string_view text, std::vector<std::string>& items) {
   for (const std::string& item : items)
-    if (EqualNoCase(item, text)) return false;
+    if (StrEqualNoCase(item, text)) return false;
   items.emplace_back(text);
   return true;
 }
