@@ -8,6 +8,7 @@
 
 namespace qor {
 
+// Lives no longer than the frame it is bound to.
 class WxCommandBridge {
 public:
   // The wx ids of routed commands (see WxCommandIds.h): menus and tools are created with
