@@ -1,4 +1,5 @@
-// The Parts' keys reach their commands although GTK claims some of them (F10 opens the menu bar).
+// The programs' own key bindings reach their commands although GTK claims some of them (F10
+// opens the menu bar, Ctrl+A selects all in a text field).
 #include "WxTestApp.h"
 
 #include "platform/CommandRouter.h"
