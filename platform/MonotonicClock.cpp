@@ -1,0 +1,12 @@
+#include "platform/MonotonicClock.h"
+
+#include <chrono>
+
+namespace qor {
+
+uint64_t MonotonicClock::NowMilliseconds() const {
+  auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+} // namespace qor

@@ -1,0 +1,39 @@
+// What the engines and models ask of the user interface while they work: message boxes and
+// questions, the status-bar text, a progress bar, a cancel poll (the user pressed ESC or a Stop
+// command) and the warning beep. The GUI implements it with wx (platform/wx/WxPrompt.h); tests
+// use ScriptedPrompt.
+#pragma once
+#include <string_view>
+
+namespace qor {
+
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class PromptIcon { None, Information, Warning, Error, Question };
+
+// The answers keep the numbers the programs have always used (IDOK 1, IDCANCEL 2, ...).
+enum PromptAnswer : int {
+  PromptOk = 1,
+  PromptCancel = 2,
+  PromptRetry = 4,
+  PromptYes = 6,
+  PromptNo = 7,
+};
+
+class PromptIf {
+public:
+  virtual ~PromptIf() = default;
+  virtual int MessageBox(std::string_view text, std::string_view caption, PromptButtons buttons,
+                         PromptIcon icon) = 0;
+  virtual void SetStatusText(std::string_view text) = 0;
+  virtual void SetProgressRange(int lower, int upper) = 0;
+  virtual void SetProgressPosition(int position) = 0;
+  // Polled by long operations; true once the user has asked to stop.
+  virtual bool CancelRequested() = 0;
+  virtual void Beep() = 0;
+};
+
+// The answer a box gives when it is closed without a choice: Cancel where there is one, else No,
+// else OK.
+int DismissAnswer(PromptButtons buttons);
+
+} // namespace qor
