@@ -18,16 +18,4 @@ std::string ProtectBlanks(std::string_view text)
     return out;
 }
 
-int ParseRegisterName(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && static_cast<unsigned char>(text[i]) >= 0x01 && static_cast<unsigned char>(text[i]) <= 0x20) ++i;
-    const std::string_view name = text.substr(i);
-    if (name.size() < 2 || name.size() > 3) return -1;
-    if (name[0] != 'R' && name[0] != 'r') return -1;
-    if (name[1] < '0' || name[1] > '7') return -1;
-    if (name.size() == 3 && name[2] != 'H' && name[2] != 'L' && name[2] != 'h' && name[2] != 'l') return -1;
-    return name[1] - '0';
-}
-
 } // namespace qor

@@ -1,5 +1,6 @@
 // Small text helpers of the assemblers.
 #pragma once
+#include "common/RegisterNames.h"
 #include <string>
 #include <string_view>
 
@@ -10,8 +11,5 @@ int FindLastOfAnyChar(std::string_view text, std::string_view set);
 // A copy of text with every blank replaced by the byte 0x1F, so that blanks survive the
 // line scanner (TRACE texts).
 std::string ProtectBlanks(std::string_view text);
-// The number of a register name R0 to R7, optionally followed by H or L (either case), after
-// leading control characters and blanks; -1 for any other text.
-int ParseRegisterName(std::string_view text);
 
 } // namespace qor
