@@ -306,7 +306,7 @@ private:
         if (segment == nullptr) {
             segment = CreateSegment(ctx_, tokens_[1]);
             segment->base = address;
-            AppendSegment(ctx_, segment);
+            AddObjectSegment(ctx_, segment);
             detail_ = "Segment " + std::string(tokens_[1]) + " undefined";
         }
         if (absolute) {

@@ -74,6 +74,14 @@ void InsertSegmentAfter(Segment* after, Segment* segment) {
     after->next = segment;
 }
 
+void AddObjectSegment(LinkContext& ctx, Segment* segment) {
+    Segment** link = &ctx.segments;
+    while (*link != nullptr && !((*link)->name == std::string_view("data") && !(*link)->userDeclared))
+        link = &(*link)->next;
+    segment->next = *link;
+    *link = segment;
+}
+
 bool DeclareSegment(LinkContext& ctx, std::string_view text) {
     const std::string whole(text);
     auto bad = [&] {

@@ -12,6 +12,9 @@ Segment* FindSegment(const LinkContext& ctx, std::string_view name);
 Segment* CreateSegment(LinkContext& ctx, std::string_view name);
 void AppendSegment(LinkContext& ctx, Segment* segment);
 void InsertSegmentAfter(Segment* after, Segment* segment);
+// A segment first named by an object: after the segments known so far, but before the default
+// data and bss segments, which stay last.
+void AddObjectSegment(LinkContext& ctx, Segment* segment);
 
 // -b "[#]<Name>[&|*|~<1|2|4|8>]:<Addr>|@<Block>[.<Size>[i]][[<VirtualOffset>]]".
 // Prints its own message and returns false when the text is rejected.
