@@ -65,9 +65,9 @@ std::vector<SortedOption> SortedOptions() {
     return sorted;
 }
 
-bool IsOptionText(const std::string& argument) {
-    return !argument.empty() && (argument[0] == '-' || argument[0] == '/');
-}
+// Options begin with '-'. A leading '/' marked options too where paths had drive letters; here
+// it begins an absolute path, so only "/?" is still read as an option.
+bool IsOptionText(const std::string& argument) { return !argument.empty() && argument[0] == '-'; }
 
 // The lines of a response file, one argument each; empty lines are skipped.
 bool ReadResponseFile(const std::string& name, std::vector<std::string>& lines) {
@@ -150,7 +150,7 @@ std::vector<std::string> ArgumentsForLog(const std::vector<std::string>& argumen
             keyFollows = false;
             continue;
         }
-        keyFollows = IsOptionText(argument) && argument == std::string(1, argument[0]) + "A";
+        keyFollows = argument == "-A";
         shown.push_back(ShownArgument(argument));
     }
     return shown;
@@ -195,10 +195,10 @@ int ParseCommandLine(LinkContext& ctx, const std::vector<std::string>& arguments
             continue;
         }
         const std::string argument = args[i];
-        if (!IsOptionText(argument))
-            break;
         if (argument == "-?" || argument == "/?")
             return end->handler(ctx, nullptr);
+        if (!IsOptionText(argument))
+            break;
         const std::string_view text = std::string_view(argument).substr(1);
         const OptionDescriptor* match = nullptr;
         std::string_view attached;

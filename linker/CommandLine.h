@@ -1,6 +1,6 @@
 // The command line: the option table, its parser, response files and the usage text.
-// `kyvbind [options] files...`: the first argument that does not begin with '-' or '/' ends
-// the options. An argument "@file" in place of an option or a file name is replaced by the
+// `kyvbind [options] files...`: the first argument that does not begin with '-' ends the
+// options. An argument "@file" in place of an option or a file name is replaced by the
 // lines of that file (one argument per line), so that the IDE can pass a key without putting
 // it on a command line that other users can read.
 #pragma once
