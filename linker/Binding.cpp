@@ -35,8 +35,7 @@ bool Unlink(LinkContext& ctx, Module* module) {
 }
 
 // The start object's own default routine stands in for an undefined routine of that name.
-void AliasDefault(LinkContext& ctx, Module* start, Symbol* symbol, const char* name, const char* defaultName,
-                  const char* message) {
+void AliasDefault(LinkContext& ctx, Module* start, Symbol* symbol, const char* name, const char* defaultName) {
     if (symbol->module != nullptr || std::strcmp(symbol->name, name) != 0)
         return;
     const Symbol* fallback = FindSymbol(ctx, defaultName);
@@ -47,7 +46,7 @@ void AliasDefault(LinkContext& ctx, Module* start, Symbol* symbol, const char* n
     symbol->offset = fallback->offset;
     symbol->segment = fallback->segment;
     symbol->kind = fallback->kind;
-    LogPrintf(ctx, "%s", message);
+    LogPrintf(ctx, "#Aliasing %s to %s!!!\n", defaultName, name);
 }
 
 bool MoveForward(LinkContext& ctx, Module* module) {
@@ -104,10 +103,8 @@ bool ResolveModule(LinkContext& ctx, Module* root) {
             continue;
         }
         if (module == ctx.startModule) {
-            AliasDefault(ctx, module, symbol, "__lowlevel_init", "__lowlevel_init_default",
-                         "#Aliasing __lowlevel_init_default to __lowlevel_init!!!\n");
-            AliasDefault(ctx, module, symbol, "__lowlevel_prepare", "__lowlevel_prepare_default",
-                         "#Aliasing __lowlevel_prepare_default to __lowlevel_prepare!!!\n");
+            AliasDefault(ctx, module, symbol, "__lowlevel_init", "__lowlevel_init_default");
+            AliasDefault(ctx, module, symbol, "__lowlevel_prepare", "__lowlevel_prepare_default");
         }
         if (symbol->module == module)
             continue;
