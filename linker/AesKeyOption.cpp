@@ -3,6 +3,8 @@
 
 #include "linker/HexText.h"
 
+#include "common/Key128Text.h"
+
 #include <cstdio>
 #include <string>
 
@@ -48,7 +50,12 @@ bool ReadHexKey(std::string_view text, uint8_t key[16], std::string_view& rest) 
 bool ParseAesKeyOption(LinkContext& ctx, std::string_view text) {
     AesKeyOption aes{};
     std::string_view rest;
-    if (!ReadHexKey(text, aes.key, rest)) {
+    // The brace form; a text that is no key text is tried as hex digits (and fails there).
+    if (text.size() >= AesKeyTextLength && text[0] == '{' && text[AesKeyTextLength - 1] == '}' &&
+        AesKeyTextDecode(aes.key, text.substr(0, AesKeyTextLength))) {
+        aes.fromKeyText = true;
+        rest = text.substr(AesKeyTextLength);
+    } else if (!ReadHexKey(text, aes.key, rest)) {
         std::fprintf(ctx.console, "Invalid AES Key Length: %s\n", "<hidden>");
         return false;
     }

@@ -6,9 +6,10 @@
 
 namespace qor::kyvbind {
 
-// "<key>[,<AesBaseAddress>[,<AesWindowSize>[,BYTE]]]" where the key is "0x" and eight groups
-// of four hex digits (each optionally after one of ' ', '-', '.'). Messages never show the
-// key: it stands as "<hidden>" in them. Returns false after printing the message.
+// "<key>[,<AesBaseAddress>[,<AesWindowSize>[,BYTE]]]" where the key is the 26-character brace
+// text or "0x" and eight groups of four hex digits (each optionally after one of ' ', '-',
+// '.'). Messages never show the key: it stands as "<hidden>" in them. Returns false after
+// printing the message.
 bool ParseAesKeyOption(LinkContext& ctx, std::string_view text);
 
 } // namespace qor::kyvbind

@@ -14,6 +14,10 @@ LinkContext::LinkContext() {
 }
 
 LinkContext::~LinkContext() {
+    // The key is not left behind in freed memory.
+    volatile uint8_t* key = options.aes.key;
+    for (size_t i = 0; i < sizeof options.aes.key; ++i)
+        key[i] = 0;
     if (log != nullptr && !logIsConsole)
         std::fclose(log);
 }

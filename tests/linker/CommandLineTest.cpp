@@ -1,6 +1,7 @@
 // Option parsing: parameters attached or following, the option values, derived names.
 #include "LinkTestSupport.h"
 
+#include "common/Key128Text.h"
 #include "linker/CommandLine.h"
 #include "linker/FileNames.h"
 #include "linker/LinkLog.h"
@@ -131,6 +132,20 @@ TEST(CommandLine, AesKeyForms) {
     EXPECT_EQ(aes.baseAddress, 0x1000u);
     EXPECT_EQ(aes.windowSize, 0x200u);
     EXPECT_TRUE(aes.byteMode);
+    uint8_t bytes[16];
+    for (int i = 0; i < 16; ++i)
+        bytes[i] = static_cast<uint8_t>(0xA0 + i);
+    const std::string keyText = AesKeyTextEncode(bytes);
+    LinkContext braces;
+    ASSERT_EQ(Parse(braces, {"-A" + keyText + ",10"}).result, ParseOk);
+    EXPECT_TRUE(braces.options.aes.fromKeyText);
+    EXPECT_EQ(braces.options.aes.key[15], 0xAF);
+    EXPECT_EQ(braces.options.aes.baseAddress, 0x10u);
+    std::string damaged = keyText;
+    damaged[5] = damaged[5] == 'A' ? 'B' : 'A';
+    LinkContext bad;
+    const Parsed refused = Parse(bad, {"-A" + damaged});
+    EXPECT_EQ(refused.out, "Invalid AES Key Length: <hidden>\nUnknown argument -A<hidden>\n");
     // Two separators before a group are not a key.
     LinkContext twice;
     EXPECT_NE(Parse(twice, {"-A0011--2233-4455-6677-8899-AABB-CCDD-EEFF"}).result, ParseOk);
