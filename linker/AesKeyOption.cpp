@@ -4,6 +4,7 @@
 #include "linker/HexText.h"
 
 #include "common/Key128Text.h"
+#include "common/TextHelpers.h"
 
 #include <cstdio>
 #include <string>
@@ -12,16 +13,6 @@ namespace qor::kyvbind {
 
 namespace {
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 // The hex form; on success `rest` is what follows the eighth group.
 bool ReadHexKey(std::string_view text, uint8_t key[16], std::string_view& rest) {
@@ -73,7 +64,7 @@ bool ParseAesKeyOption(LinkContext& ctx, std::string_view text) {
                 aes.windowSize = read.value;
                 rest.remove_prefix(1 + read.length);
                 valid = rest.empty();
-                if (EqualsIgnoringCase(rest, ",BYTE")) {
+                if (StrEqualNoCase(rest, ",BYTE")) {
                     aes.byteMode = true;
                     valid = true;
                 }

@@ -7,6 +7,8 @@
 #include "linker/LinkLog.h"
 #include "linker/Segments.h"
 
+#include "common/TextHelpers.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,17 +21,7 @@ constexpr uint32_t PageWords = 0x10000;
 constexpr uint32_t MaxModuleWords = 0xFC00;
 constexpr uint32_t NewPairReserve = 2048;
 
-bool NameIs(const Segment* s, std::string_view name) {
-    const std::string_view text = s->name;
-    if (text.size() != name.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-        if (c != name[i])
-            return false;
-    }
-    return true;
-}
+bool NameIs(const Segment* s, std::string_view name) { return StrEqualNoCase(s->name, name); }
 
 uint32_t Page(uint32_t address) { return address >> 16; }
 

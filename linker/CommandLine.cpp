@@ -6,6 +6,8 @@
 #include "linker/FileNames.h"
 #include "linker/LinkLog.h"
 
+#include "common/TextHelpers.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -17,13 +19,11 @@ namespace {
 // Response files may name further response files; this many expansions end the parse.
 constexpr int MaxResponseFiles = 16;
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 int CompareIgnoringCase(std::string_view a, std::string_view b, size_t length) {
     length = std::min(length, std::max(a.size(), b.size()));
     for (size_t i = 0; i < length; ++i) {
-        const char ca = i < a.size() ? LowerAscii(a[i]) : '\0';
-        const char cb = i < b.size() ? LowerAscii(b[i]) : '\0';
+        const char ca = i < a.size() ? AsciiToLower(a[i]) : '\0';
+        const char cb = i < b.size() ? AsciiToLower(b[i]) : '\0';
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }
@@ -47,7 +47,7 @@ std::vector<SortedOption> SortedOptions() {
     for (size_t i = 0; i < sorted.size(); ++i) {
         const std::string_view name = sorted[i].descriptor->name;
         auto sameGroup = [&](size_t j) {
-            return LowerAscii(sorted[j].descriptor->name[0]) == LowerAscii(name[0]);
+            return AsciiToLower(sorted[j].descriptor->name[0]) == AsciiToLower(name[0]);
         };
         const bool alone = (i == 0 || !sameGroup(i - 1)) && (i + 1 == sorted.size() || !sameGroup(i + 1));
         size_t length = 1;

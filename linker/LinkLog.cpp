@@ -2,7 +2,7 @@
 // is; a log file gets CR LF line ends, as the IDE and earlier logs expect.
 #include "linker/LinkLog.h"
 
-#include "linker/FileNames.h"
+#include "common/Paths.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -85,7 +85,7 @@ void ConsolePrintf(LinkContext& ctx, const char* format, ...) {
 }
 
 void OpenLogFile(LinkContext& ctx, const std::string& path) {
-    std::FILE* file = std::fopen(NativePath(path).c_str(), "wb");
+    std::FILE* file = std::fopen(PathToFileSystem(path).c_str(), "wb");
     if (file == nullptr) {
         OpenConsoleLog(ctx);
         return;
@@ -95,6 +95,7 @@ void OpenLogFile(LinkContext& ctx, const std::string& path) {
     ctx.logOpened = std::chrono::steady_clock::now();
 }
 
-std::string LogFileName(const std::string& outputName) { return ReplaceExtension(outputName, "link"); }
+// The extension of the file part is replaced; a dot in a folder name is no extension.
+std::string LogFileName(const std::string& outputName) { return PathWithoutExtension(outputName) + ".link"; }
 
 } // namespace qor::kyvbind

@@ -10,6 +10,9 @@
 #include "linker/Segments.h"
 #include "linker/Symbols.h"
 
+#include "common/Paths.h"
+#include "common/TextHelpers.h"
+
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -34,19 +37,8 @@ using Tokens = std::vector<std::string_view>;
 
 bool Below(char c, unsigned char limit) { return static_cast<unsigned char>(c) < limit; }
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (UpperAscii(a[i]) != UpperAscii(b[i]))
-            return false;
-    return true;
-}
-
 bool StartsIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && StrEqualNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 // Cuts a line into tokens at runs of characters below '!'; a line that begins with a blank
@@ -78,7 +70,7 @@ std::string_view TrimLine(std::string_view line) {
 class ObjectReader {
 public:
     ObjectReader(LinkContext& ctx, FileRecord* file, std::string_view askedName)
-        : ctx_(ctx), file_(file), asked_(askedName), filePart_(FileNamePart(askedName)) {}
+        : ctx_(ctx), file_(file), asked_(askedName), filePart_(PathFileName(askedName)) {}
 
     void ReadLines(std::string_view bytes, bool hasVersionLine) {
         hasVersionLine_ = hasVersionLine;
@@ -102,7 +94,7 @@ private:
         tokens_ = Tokenize(line);
         detail_.clear();
         const std::string_view first = tokens_[0];
-        const char kind = first.empty() ? '\0' : UpperAscii(first[0]);
+        const char kind = first.empty() ? '\0' : AsciiToUpper(first[0]);
         if (kind == '.') {
             OnDirective(first);
             return;
@@ -156,12 +148,12 @@ private:
     }
 
     void OnDirective(std::string_view first) {
-        if (EqualsIgnoringCase(first, ".start")) {
+        if (StrEqualNoCase(first, ".start")) {
             state_ = 0;
-        } else if (EqualsIgnoringCase(first, ".end")) {
+        } else if (StrEqualNoCase(first, ".end")) {
             state_ = 0;
             module_ = nullptr;
-        } else if (EqualsIgnoringCase(first, ".version") && tokens_.size() == 2) {
+        } else if (StrEqualNoCase(first, ".version") && tokens_.size() == 2) {
             state_ = 0;
             file_->version = HexValue(tokens_[1]);
         } else {
@@ -170,7 +162,7 @@ private:
     }
 
     void OnHeaderStart(std::string_view first) {
-        if (!EqualsIgnoringCase(first, "XH") || tokens_.size() > 2) {
+        if (!StrEqualNoCase(first, "XH") || tokens_.size() > 2) {
             Fail(eInvalidToken);
             return;
         }
@@ -190,8 +182,8 @@ private:
             Fail(eInvalidToken);
             return;
         }
-        if (!EqualsIgnoringCase(tokens_[2], "areas") || !EqualsIgnoringCase(tokens_[4], "global") ||
-            !EqualsIgnoringCase(tokens_[5], "symbols")) {
+        if (!StrEqualNoCase(tokens_[2], "areas") || !StrEqualNoCase(tokens_[4], "global") ||
+            !StrEqualNoCase(tokens_[5], "symbols")) {
             Fail(eInvalidToken);
             return;
         }
@@ -293,8 +285,8 @@ private:
     }
 
     void OnArea() {
-        if ((tokens_.size() != 6 && tokens_.size() != 8) || !EqualsIgnoringCase(tokens_[2], "size") ||
-            !EqualsIgnoringCase(tokens_[4], "flags")) {
+        if ((tokens_.size() != 6 && tokens_.size() != 8) || !StrEqualNoCase(tokens_[2], "size") ||
+            !StrEqualNoCase(tokens_[4], "flags")) {
             Fail(eInvalidToken);
             return;
         }
@@ -581,7 +573,7 @@ private:
     LinkContext& ctx_;
     FileRecord* file_;
     std::string asked_;
-    std::string_view filePart_;
+    std::string filePart_;
     bool hasVersionLine_ = false;
     unsigned lineNumber_ = 0;
     Tokens tokens_;
@@ -613,7 +605,7 @@ bool FirstLineIsVersion(std::string_view bytes, uint32_t& version) {
         const std::string_view line = TrimLine(bytes.substr(start, end - start));
         if (!line.empty()) {
             const Tokens tokens = Tokenize(line);
-            if (!EqualsIgnoringCase(tokens[0], ".version"))
+            if (!StrEqualNoCase(tokens[0], ".version"))
                 return false;
             version = tokens.size() >= 2 ? HexValue(tokens[1]) : 0;
             return true;

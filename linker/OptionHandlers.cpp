@@ -8,6 +8,8 @@
 #include "linker/Segments.h"
 #include "linker/Symbols.h"
 
+#include "common/TextHelpers.h"
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -16,16 +18,6 @@ namespace qor::kyvbind {
 
 namespace {
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 // Hex values separated by commas; missing values stay 0. Returns the values read and leaves
 // `rest` at the first character that is neither a digit nor a separating comma.
@@ -113,7 +105,7 @@ int OnFormat(LinkContext& ctx, const char* p) {
         const std::string_view name = list.substr(0, comma);
         bool known = false;
         for (const auto& format : formats) {
-            if (EqualsIgnoringCase(name, format.name)) {
+            if (StrEqualNoCase(name, format.name)) {
                 set |= format.bit;
                 known = true;
             }

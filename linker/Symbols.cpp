@@ -4,6 +4,8 @@
 
 #include "linker/HexText.h"
 
+#include "common/TextHelpers.h"
+
 #include <cstdio>
 #include <string>
 
@@ -40,21 +42,6 @@ void AddUndefined(LinkContext& ctx, Symbol* symbol) {
     ctx.undefinedLast = symbol;
 }
 
-namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 bool DefineUserSymbol(LinkContext& ctx, std::string_view text) {
     const std::string whole(text);
     const size_t colon = text.find(':');
@@ -83,7 +70,7 @@ bool DefineUserSymbol(LinkContext& ctx, std::string_view text) {
             std::fprintf(ctx.console, "Missing Linker Variable\n");
             return false;
         }
-        if (!EqualsIgnoringCase(value, "current_segment")) {
+        if (!StrEqualNoCase(value, "current_segment")) {
             std::fprintf(ctx.console, "Invalid Linker Variable: %s\n", std::string(value).c_str());
             return false;
         }

@@ -3,7 +3,6 @@
 
 #include "common/Key128Text.h"
 #include "linker/CommandLine.h"
-#include "linker/FileNames.h"
 #include "linker/LinkLog.h"
 #include "linker/Segments.h"
 #include "linker/Symbols.h"
@@ -157,7 +156,7 @@ TEST(CommandLine, DerivedNames) {
     EXPECT_EQ(LogFileName("my.app.hex"), "my.app.link");
     // A dot in a folder name is not an extension.
     EXPECT_EQ(LogFileName("build.dir/app"), "build.dir/app.link");
-    EXPECT_EQ(ReplaceExtension("C:\\p.1\\app.hex", "mp"), "C:\\p.1\\app.mp");
+    EXPECT_EQ(LogFileName("out\\p.1\\app.hex"), "out/p.1/app.link");
 }
 
 TEST(CommandLine, BlockDeclarations) {

@@ -207,3 +207,19 @@ TEST(ObjectReader, DebugLinesShareCompoundTypes) {
 
 } // namespace
 } // namespace qor::kyvbind::test
+
+namespace qor::kyvbind::test {
+namespace {
+
+TEST(ObjectReader, NameWrittenInOtherCaseIsFound) {
+    const auto dir = ScratchDir();
+    WriteText(dir / "MiXed.O", "XH\nH 01 areas 0001 global symbols\nM mixed.s\nA text size 0001 flags 00\n"
+                               "S _mixed Def0000\n");
+    LinkContext ctx;
+    const LinkRun run = LinkInProcess(ctx, {"-V", "-r", (dir / "mixed.o").string()});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(ctx.names.FindAs<Module>(NameKind::Module, "mixed.o$mixed.s"), nullptr);
+}
+
+} // namespace
+} // namespace qor::kyvbind::test
