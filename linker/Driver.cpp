@@ -4,10 +4,14 @@
 #include "linker/Allocation.h"
 #include "linker/Binding.h"
 #include "linker/CommandLine.h"
+#include "linker/FlatImage.h"
+#include "linker/ImageWriters.h"
 #include "linker/LibraryReader.h"
 #include "linker/LinkLog.h"
 #include "linker/ObjectReader.h"
+#include "linker/PatchLists.h"
 #include "linker/Segments.h"
+#include "linker/SystemTables.h"
 
 #include "common/BuildVersion.h"
 
@@ -55,17 +59,51 @@ void LoadStartObject(LinkContext& ctx) {
     InsertModules(ctx, read.modules);
 }
 
-void LoadFiles(LinkContext& ctx, const std::vector<std::string>& files) {
+// Returns the first module of every file, the roots of a qorhex link.
+std::vector<Module*> LoadFiles(LinkContext& ctx, const std::vector<std::string>& files) {
+    std::vector<Module*> firstModules;
     for (const std::string& name : files) {
         const ReadResult read = ReadObjectFile(ctx, false, name);
         if (!read.opened && !read.loadedBefore)
             ctx.failed = true;
-        // With the qorhex format every named file is placed as it is, even when nothing
-        // refers to it; its own references are then not followed.
-        if (read.modules != nullptr && ctx.options.formats == FormatQorHex)
-            read.modules->bound = BoundState::Bound;
+        if (read.modules != nullptr) {
+            RegisterSystemTableEntries(ctx, read.modules);
+            firstModules.push_back(read.modules);
+        }
         InsertModules(ctx, read.modules);
     }
+    if (ctx.systemTables != nullptr) {
+        LogPrintf(ctx, "#Preparing System Tables\n");
+        BuildSystemTable(ctx);
+    }
+    return firstModules;
+}
+
+// With the qorhex format every named file is placed as it is, even when nothing refers to it.
+// Its references are followed like any other module's, so that what it needs is linked and
+// an external nobody defines is reported instead of becoming 0.
+void BindNamedFiles(LinkContext& ctx, const std::vector<Module*>& firstModules) {
+    if (ctx.options.formats != FormatQorHex)
+        return;
+    for (Module* m : firstModules)
+        ResolveModule(ctx, m);
+}
+
+void BuildImage(LinkContext& ctx) {
+    if (ctx.options.formats == FormatQorHex) {
+        WriteSegmentHex(ctx);
+        return;
+    }
+    BuildFlatImage(ctx);
+    WriteImageFiles(ctx);
+}
+
+void WriteListings(LinkContext& ctx) {
+    if (!ctx.options.writeMap || ctx.systemTables == nullptr)
+        return;
+    const std::string path = ImageFileName(ctx, "systab");
+    LogPrintf(ctx, "#Writing System Tables %s...\n", path.c_str());
+    WriteSystemTablesListing(ctx, path);
 }
 
 void ReportUndefined(LinkContext& ctx) {
@@ -93,15 +131,25 @@ int RunLink(LinkContext& ctx, const std::vector<std::string>& arguments) {
     }
     CreateDefaultSegments(ctx);
     LoadStartObject(ctx);
-    LoadFiles(ctx, files);
+    const std::vector<Module*> firstModules = LoadFiles(ctx, files);
     LoadLibraries(ctx);
+    PrepareStaticDataSymbols(ctx);
 
     LogPrintf(ctx, "#Files loaded, resolving dependencies...\n");
     BindModules(ctx);
-    if (CountUndefined(ctx) > 0)
+    BindNamedFiles(ctx, firstModules);
+    if (ctx.options.patchesAfter.first != nullptr) {
+        LogPrintf(ctx, "#Resolving Patch dependencies...\n");
+        BindPatchReferences(ctx, ctx.options.patchesAfter);
+    }
+    CreateStaticDataSymbols(ctx);
+    if (CountUndefined(ctx) > 0) {
         ReportUndefined(ctx);
-    else
+    } else {
         AllocateSegments(ctx);
+        BuildImage(ctx);
+    }
+    WriteListings(ctx);
 
     LogPrintf(ctx, "#Used %u Allocations in %u Bytes\n", ctx.pool.Allocations(), ctx.pool.HeapBytes());
     LogPrintf(ctx, "#Done!\n");
