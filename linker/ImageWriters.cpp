@@ -105,7 +105,7 @@ std::string ImageFileName(const LinkContext& ctx, const std::string& extension) 
 std::string SourceExportLabel(const LinkContext& ctx) {
     if (ctx.options.sourceExportName != nullptr)
         return ctx.options.sourceExportName;
-    const std::string base = PathBaseName(PathWithoutExtension(OutputName(ctx)));
+    const std::string base = PathFileName(PathWithoutExtension(OutputName(ctx)));
     std::string label;
     for (const char c : base) {
         const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
