@@ -69,5 +69,23 @@ TEST(Fixups, UndefinedExternalOfNamedFileIsAnError) {
     EXPECT_NE(run.status, 0);
 }
 
+// Fixups the reader stored but that cannot be applied: each is reported, none is written, and
+// the link goes on to its image.
+TEST(Fixups, DamagedFixupsAreReportedNotFatal) {
+    const auto dir = ScratchDir();
+    const std::string object = WriteText(dir / "d.o",
+                                         "XH\nH 01 areas 0001 global symbols\nM d.s\nA text size 0003 flags 00\n"
+                                         "S __boot_entry Def0000\nV 000000 1234 RL0000\nV 000002 0000 AW07\n"
+                                         "V 000004 0000 RW0009\nV 000005 0000 RW0000\n");
+    LinkContext ctx;
+    const LinkRun run = LinkInProcess(ctx, {"-r", "-f", "bin", "-o", (dir / "d.hex").string(), object});
+    EXPECT_EQ(run.out,
+              "Fixup outside its Area in d.o$d.s(text,00400+00000)\n"
+              "Fixup to unknown Area 7 in d.o$d.s(text,00400+00001)\n"
+              "Fixup to unknown Symbol 9 in d.o$d.s(text,00400+00002)\n"
+              "Fixup outside its Area in d.o$d.s(text,00400+00002)\n");
+    EXPECT_EQ(std::filesystem::file_size(dir / "d.bin"), 0x405u * 2);
+}
+
 } // namespace
 } // namespace qor::kyvbind::test

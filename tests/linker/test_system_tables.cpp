@@ -85,5 +85,36 @@ TEST(SystemTables, UniqueViolationMalformedNameAndForcedBinding) {
     EXPECT_STREQ(table->next->entries->symbol->name, "___systable_U_word_unique__Y");
 }
 
+// Entries that point at their names: sorted by the strings, their pointer fixups moved with
+// them, and a local fixup to an entry's old offset following the entry.
+TEST(SystemTables, StringPointersAndMovedFixups) {
+    const auto dir = ScratchDir();
+    const std::string object = WriteText(
+        dir / "sp.o",
+        "XH\nH 03 areas 0004 global symbols\nM sp.s\nA text size 0001 flags 00\nS __boot_entry Def0000\n"
+        "A systab size 0004 flags 00\nS ___systable_STR_stringptr__Z Def0000\nS ___systable_STR_stringptr__Y Def0004\n"
+        "A cnst size 0004 flags 00\nS _names Def0000\n"
+        "V 000000 0002 AW01\nV 010000 0000 AW02\nV 010002 78FE\nV 010004 0002 AW02\nV 010006 78FE\n"
+        "V 020000 7A7A\nV 020002 0000\nV 020004 6261\nV 020006 0000\n");
+    LinkContext ctx;
+    const LinkRun run =
+        LinkInProcess(ctx, {"-V", "-r", "-m", "-f", "bin", "-o", (dir / "sp.hex").string(), object});
+    EXPECT_NE(run.out.find("] LocalFixup: Symbol ___systable_STR_stringptr__Y(sp.o$sp.s) from Offset 0002 to 0003\n"),
+              std::string::npos)
+        << run.out;
+    const std::string bin = ReadText(dir / "sp.bin");
+    EXPECT_EQ(Words(bin, 0x400, 12), (std::vector<uint16_t>{0x404, 0x5354, 2, 2, 0x040A, 0, 0x0408, 0, 0x7A7A, 0,
+                                                            0x6261, 0}));
+    const std::string listing = ReadText(dir / "sp.systab");
+    EXPECT_NE(listing.find("Table ___systable_STR, 2 Entries (2 Words) at Address: 00404, ordered by stringptr\r\n"),
+              std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find("\r\n00404 ___systable_STR_stringptr__Y\r\n  0x040A 0x0000\r\n  => [systab]:\"ab\"\r\n"
+                           "  => [cnst]:\"ab\"\r\n00406 ___systable_STR_stringptr__Z\r\n  0x0408 0x0000\r\n"
+                           "  => [systab]:\"zz\"\r\n  => sp.o$sp.s[cnst]:_names\r\n"),
+              std::string::npos)
+        << listing;
+}
+
 } // namespace
 } // namespace qor::kyvbind::test
