@@ -177,6 +177,17 @@ TEST(ImageFiles, ImageStartOffset) {
     EXPECT_EQ(split.out, "ERROR: Image Start not supported for Split Binary\n");
 }
 
+TEST(ImageFiles, PatchesBeforeObjectsAreOverwrittenBySegments) {
+    const auto dir = ScratchDir();
+    const LinkRun run = LinkImage(dir, {"-f", "bin", "-W", "3FF:AAAA,BBBB", "-o", "w.hex"});
+    EXPECT_EQ(run.out, "");
+    const std::vector<uint16_t> words = WordsOf(ReadText(dir / "w.bin"));
+    EXPECT_EQ(words[0x3FF], 0xAAAA);
+    EXPECT_EQ(words[0x400], 0x1111);
+    const LinkRun beyond = LinkImage(dir, {"-f", "bin", "-w", "1233:1", "-o", "x.hex"});
+    EXPECT_EQ(beyond.out, "Error: Patch at 1233 outside Image (1233)\n");
+}
+
 TEST(ImageFiles, ChecksumAreas) {
     const auto dir = ScratchDir();
     const LinkRun run = LinkImage(dir, {"-f", "bin", "-C", "400,1000,1234", "-C", "0,0,0", "-o", "c.hex"});
