@@ -161,6 +161,7 @@ void CAsm16::RunOnce(AsmSourcefile& source)
     lineIndex_ = 0;
 
     WriteObjectHeader();
+    ResetAreaCounters();
 
     if (relocatable_) {
         SwitchSegment(SegmentTarget{}, fixd);
@@ -198,6 +199,9 @@ void CAsm16::ResetRun()
     macros_.Reset();
     externals_.Clear();
     publics_.RemoveAll();
+    ResetSegments();
+    ResetListingState();
+    openFunction_ = OpenFunctionState{};
     runJumpFixes_.clear();
     trace_ = TraceFifoState{};
     macroDebugLevel_ = 0;
