@@ -18,7 +18,8 @@ std::vector<std::string> Fields(std::string_view line)
     size_t start = 0;
     for (;;) {
         const size_t blank = line.find(' ', start);
-        fields.emplace_back(line.substr(start, blank == std::string_view::npos ? std::string_view::npos : blank - start));
+        const size_t length = blank == std::string_view::npos ? std::string_view::npos : blank - start;
+        fields.emplace_back(line.substr(start, length));
         if (blank == std::string_view::npos) return fields;
         start = blank + 1;
     }
@@ -82,7 +83,8 @@ void CAsm16::RewriteDebugRecords()
         }
         operand = HexToString(value);
         if ((flags & SymbolFlag::AreaRelative) || functionName)
-            fields[0] = IntToString(static_cast<int32_t>((flags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift));
+            fields[0] = IntToString(
+                static_cast<int32_t>((flags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift));
         return true;
     };
 

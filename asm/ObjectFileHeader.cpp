@@ -16,7 +16,8 @@ void CAsm16::WriteObjectHeader()
     // An absolute assembly keeps its code image instead of an object text.
     if (!relocatable_) return;
     objectText_.Add("XH");
-    objectText_.Add(ObjectRecord::Header(static_cast<uint32_t>(areas_.Count()), static_cast<uint32_t>(publics_.Count())));
+    objectText_.Add(
+        ObjectRecord::Header(static_cast<uint32_t>(areas_.Count()), static_cast<uint32_t>(publics_.Count())));
     objectText_.Add(ObjectRecord::Module(options.sourceFileName, options.variantCondition));
 
     RewriteDebugRecords();

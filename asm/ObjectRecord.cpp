@@ -29,7 +29,8 @@ std::string Reference(std::string_view name)
 std::string Definition(std::string_view name, uint32_t wordAddress)
 {
     const uint32_t byteAddress = wordAddress * 2u;
-    return "S " + std::string(name) + " Def" + (byteAddress < 0x10000 ? HexString4(byteAddress) : HexToString(byteAddress));
+    const std::string offset = byteAddress < 0x10000 ? HexString4(byteAddress) : HexToString(byteAddress);
+    return "S " + std::string(name) + " Def" + offset;
 }
 
 std::string Area(std::string_view name, uint32_t sizeWords, uint32_t flags, int32_t origin)

@@ -79,7 +79,8 @@ ModuleLineTable::Position ModuleLineTable::Next(const Position& position) const
     const Record& record = At(position.index);
     const uint32_t next = position.secondChain ? record.nextSecond : record.nextFirst;
     if (next == 0) return {};
-    const bool same = position.secondChain ? At(next).secondKey == record.secondKey : At(next).firstKey == record.firstKey;
+    const bool same =
+        position.secondChain ? At(next).secondKey == record.secondKey : At(next).firstKey == record.firstKey;
     return same ? Position{this, next, position.secondChain} : Position{};
 }
 

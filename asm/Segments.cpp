@@ -57,7 +57,8 @@ void CAsm16::SwitchSegment(const SegmentTarget& from, const SegmentTarget& to)
 
     uint32_t flags = dollar_ ? dollar_->flags : 0;
     if (IsSegment(to)) {
-        static constexpr uint32_t segmentFlags[] = {SegmentFlagWord::Code, SegmentFlagWord::Idata, SegmentFlagWord::Xdata};
+        static constexpr uint32_t segmentFlags[] = {SegmentFlagWord::Code, SegmentFlagWord::Idata,
+                                                    SegmentFlagWord::Xdata};
         locationCounter_ = savedCounters_[to.segment];
         flags = segmentFlags[to.segment];
         openArea_ = SegmentTarget{};
@@ -85,13 +86,13 @@ void CAsm16::AdvanceWord()
     // Areas are checked by their A records; XDATA has no limit.
     if (stopFlag_ || !openArea_.area.empty()) return;
     const CpuClass& chip = ChipRow();
-    std::string message;
     // The limits are sizes: a word at (limit - 1) is the last that fits, so the counter may
     // reach the limit but not pass it. Unsigned, so that a negative counter overflows too.
-    if (currentSegment_ == SegmentCode && static_cast<uint32_t>(locationCounter_) > static_cast<uint32_t>(chip.codeLimit))
+    const uint32_t counter = static_cast<uint32_t>(locationCounter_);
+    std::string message;
+    if (currentSegment_ == SegmentCode && counter > static_cast<uint32_t>(chip.codeLimit))
         message = "CODE segment overflow, Cannot continue";
-    else if (currentSegment_ == SegmentIdata &&
-             static_cast<uint32_t>(locationCounter_) > static_cast<uint32_t>(chip.idataLimit))
+    else if (currentSegment_ == SegmentIdata && counter > static_cast<uint32_t>(chip.idataLimit))
         message = "IDATA segment overflow, Cannot continue";
     if (message.empty()) return;
     // The run ends here: its error keeps the build from using any of its output, and the stop
