@@ -206,8 +206,7 @@ void CAsm16::ResetRun()
     trace_ = TraceFifoState{};
     macroDebugLevel_ = 0;
     stopFlag_ = false;
-    if (!options.sourceFolder.empty() && options.sourceFileName.starts_with(options.sourceFolder))
-        options.sourceFileName.erase(0, options.sourceFolder.size());
+    options.sourceFileName = StripSourceFolder(options.sourceFileName);
     std::fill(writtenImage_.begin(), writtenImage_.end(), UnknownValue);
     std::fill(codeImage_.begin(), codeImage_.end(), 0);
     codeImage_[0] = ImageMarkerWord;
