@@ -34,8 +34,9 @@ void AppendErrorItem(std::string& line, std::string message)
 std::string& CAsm24::ReportLine()
 {
     if (lines_.empty()) {
-        // Nothing loaded yet: the message goes to a line of its own that names the source.
-        lines_.push_back(std::string(LineMarkerStart) + "F\"" + sourceFileName_ + "\"S(1):");
+        // Nothing loaded yet: the message goes to a line of its own that names the source. Its
+        // marker ends with the S item, so that the E items appended to it can be read back.
+        lines_.push_back(std::string(LineMarkerStart) + "F\"" + sourceFileName_ + "\"S(1)");
         currentFile_ = sourceFileName_;
         lineIndex_ = 0;
     }
