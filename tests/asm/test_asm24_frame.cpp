@@ -122,6 +122,16 @@ TEST(Asm24Frame, ErrorsAreListedUnderTheirLineAndCounted)
     EXPECT_EQ(wyx->ErrorCount(), 2);
 }
 
+TEST(Asm24Frame, Pass1MessagesAreListedUnderTheLineInPass2)
+{
+    WyxBench bench;
+    auto wyx = bench.Make({"R0 IRET", " IRET"});
+    WyxBench::Run(*wyx);
+    EXPECT_EQ(Lines(wyx->Listing()),
+              (std::vector<std::string>{"000\t2004C0\tR0 IRET", "!E ../src/prog.wyx(1): R0: reserved keyword",
+                                        "001\t2004C0\t IRET", "!1 error(s) 0 warning(s)"}));
+}
+
 TEST(Asm24Frame, AReportBeforeLoadingGetsALineNamingTheSource)
 {
     WyxBench bench;
@@ -293,6 +303,23 @@ TEST(Asm24Compressed, ImageRoundTripsThroughTheBlock)
     ASSERT_EQ(back.size(), 120u);
     EXPECT_EQ(back[0], 0x00);  // LI X1,0 = F20000, low byte first
     EXPECT_EQ(back[2], 0xF2);
+}
+
+TEST(Asm24Compressed, TrialReportsAndListsNothing)
+{
+    WyxBench bench;
+    bench.owner.options.objectRecordFormat = 1;
+    auto wyx = bench.Make({" IRET", " FOO"});
+    wyx->deflate = true;
+    wyx->imageArea = 4;
+    WyxBench::Run(*wyx);
+    // The encoder's two errors come from the final pass 2 only.
+    EXPECT_EQ(wyx->ErrorCount(), 2);
+    EXPECT_EQ(wyx->Listing().Count(), 5u);
+    // Record format 1: a T and a U line per 16-bit word of the block.
+    ASSERT_EQ(wyx->ObjectLines().Count(), 2u * static_cast<size_t>(wyx->CompressedSize()));
+    EXPECT_EQ(wyx->ObjectLines()[0], "T 00 00 46 7A");
+    EXPECT_EQ(wyx->ObjectLines()[1], "U 00 00 00 04");
 }
 
 TEST(Asm24Compressed, RelocatableWordIsRefused)
