@@ -22,11 +22,16 @@ std::string Decoded(const std::string& message)
 }
 
 // A double quote would end the E item early when the marker is read back.
-void AppendErrorItem(std::string& line, std::string message)
+std::string ItemText(std::string message)
 {
     std::replace(message.begin(), message.end(), '"', '\'');
+    return message;
+}
+
+void AppendErrorItem(std::string& line, const std::string& message)
+{
     if (line.find(LineMarkerStart) == std::string::npos) line += LineMarkerStart;
-    line += "E\"" + message + "\"";
+    line += "E\"" + ItemText(message) + "\"";
 }
 
 } // namespace
@@ -57,10 +62,8 @@ void CAsm24::ReportError(const std::string& message)
     std::string& line = ReportLine();
     const std::string fileLine = GetMarkerItem(line, 'S');
     const std::string lineMessage = "!E " + RelativeToOutput(currentFile_) + "(" + fileLine + "): " + decoded;
-    std::string first = GetMarkerItem(line, 'E');
-    std::string shownMessage = lineMessage;
-    std::replace(shownMessage.begin(), shownMessage.end(), '"', '\'');
-    if (!first.empty() && first == shownMessage) return;
+    // The same error again on this line is neither listed nor counted a second time.
+    if (GetMarkerItem(line, 'E') == ItemText(lineMessage)) return;
     AppendErrorItem(line, lineMessage);
     messages_.Add("!E " + currentFile_ + "(" + fileLine + "): " + decoded);
     ++errorCount_;

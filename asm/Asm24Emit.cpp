@@ -35,7 +35,7 @@ void CAsm24::EmitWord(int32_t wordAddress, uint32_t value, const std::string& ex
         return;
     }
     value &= 0xFFFFFF;
-    if (!image_.Write(wordAddress, value)) ReportMessage("Data overlap", 2);
+    if (image_.Write(wordAddress, value)) ReportMessage("Data overlap", 2);
     if (trial_) return;
 
     if (deflate) {

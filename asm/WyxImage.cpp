@@ -18,9 +18,9 @@ bool WyxImage::IsWritten(int32_t address) const
 bool WyxImage::Write(int32_t address, uint32_t word)
 {
     if (address < 0 || address >= Size()) return false;
-    const bool wasFree = !IsWritten(address);
+    const bool overwritten = IsWritten(address);
     cells_[static_cast<size_t>(address)] = word;
-    return wasFree;
+    return overwritten;
 }
 
 void WyxImage::CutTo(int32_t size)

@@ -22,7 +22,8 @@ public:
     void Reset();
     int32_t Size() const { return static_cast<int32_t>(cells_.size()); }
     bool IsWritten(int32_t address) const;
-    // Stores the word; false when the cell was already written (the new word stands).
+    // Stores the word in a cell of the image (nothing outside it); true when the cell had been
+    // written before (the new word stands).
     bool Write(int32_t address, uint32_t word);
     uint32_t Cell(int32_t address) const { return cells_[static_cast<std::size_t>(address)]; }
     const std::vector<uint32_t>& Cells() const { return cells_; }
