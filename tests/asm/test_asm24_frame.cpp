@@ -66,6 +66,21 @@ struct WyxBench {
     }
 };
 
+TEST(WyxImageCells, CutNeverGrowsTheImageAndClearsTheMarker)
+{
+    WyxImage image;
+    EXPECT_FALSE(image.Write(3, 0xABCDEF));
+    EXPECT_TRUE(image.Write(3, 0x123456));
+    EXPECT_FALSE(image.Write(-1, 1));  // outside the image: nothing written
+    image.CutTo(0x7FFFFFFF);
+    EXPECT_EQ(image.Size(), WyxImage::ResetCells);
+    EXPECT_EQ(image.Cell(0), 0u);
+    EXPECT_EQ(image.Cell(3), 0x123456u);
+    image.CutTo(-5);
+    EXPECT_EQ(image.Size(), 0);
+    EXPECT_TRUE(image.Bytes().empty());
+}
+
 TEST(Asm24Frame, AssemblesLabelsAndInstructions)
 {
     WyxBench bench;
