@@ -2,6 +2,7 @@
 // build environment, and writes the .o and .lis files into an output folder. Status texts
 // and diagnostic lines go to standard output; the last line is the totals line.
 #include "asm/AssembleFile.h"
+#include "asm/CAsm24Standalone.h"
 #include "asm/ChipClasses.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/ProgramSymbolDirectory.h"
@@ -42,12 +43,35 @@ constexpr const char* Usage =
     "      --trace-driver SIZE,FIFO  a selected trace driver of SIZE words with a FIFO of\n"
     "                           FIFO words (at most 500)\n"
     "      --progress           also print the progress positions\n"
+    "      --wyx                SOURCE is a Wyx program: assemble it on its own and print its\n"
+    "                           listing, image words, object lines and diagnostic lines\n"
+    "      --wyx-deflate        as --wyx, with the image compressed into one zFED block\n"
     "  -h, --help               this text\n";
 
 int UsageError(const std::string& message)
 {
     std::cerr << "kyvasm: " << message << "\n" << Usage;
     return 2;
+}
+
+// --wyx: the Wyx program alone, printed section by section; the totals line is last.
+int AssembleWyxOnly(qor::BuildEnvironment& env, const qor::TargetProfile& target, const std::string& sourcePath,
+                    int warningLevel, bool deflate)
+{
+    const qor::WyxStandaloneResult r = qor::AssembleWyxStandalone(env, target, sourcePath, warningLevel, deflate);
+    if (!r.sourceRead) {
+        std::cerr << "kyvasm: cannot read " << sourcePath << "\n";
+        return 1;
+    }
+    std::cout << "listing\n";
+    for (const std::string& line : r.listing) std::cout << line << "\n";
+    std::cout << "image " << r.image.size() << " word(s)\n";
+    for (const std::string& line : r.image) std::cout << line << "\n";
+    if (deflate) std::cout << "compressed " << r.compressedSize << " word(s)\n";
+    std::cout << "object\n";
+    for (const std::string& line : r.objectLines) std::cout << line << "\n";
+    for (const std::string& line : r.messages) std::cout << line << "\n";
+    return r.errorCount > 0 ? 1 : 0;
 }
 
 bool ParseInt(const std::string& text, int& out)
@@ -76,6 +100,8 @@ int main(int argc, char** argv)
     std::string sourcePath;
     bool compilerOutput = false;
     bool showProgress = false;
+    bool wyxOnly = false;
+    bool wyxDeflate = false;
 
     std::vector<std::string> args(argv + 1, argv + argc);
     for (size_t i = 0; i < args.size(); ++i) {
@@ -129,6 +155,9 @@ int main(int argc, char** argv)
             env.traceFifoSize = fifo;
         } else if (arg == "--progress") {
             showProgress = true;
+        } else if (arg == "--wyx" || arg == "--wyx-deflate") {
+            wyxOnly = true;
+            wyxDeflate = arg == "--wyx-deflate";
         } else if (!arg.empty() && arg[0] == '-') {
             return UsageError("unknown option " + arg);
         } else if (sourcePath.empty()) {
@@ -165,6 +194,8 @@ int main(int argc, char** argv)
         case Kind::TargetProfile: std::cout << "target: " << event.text << "\n"; break;
         }
     };
+
+    if (wyxOnly) return AssembleWyxOnly(env, env.target, sourcePath, settings.warningLevel, wyxDeflate);
 
     settings.target = env.target;
     ProgramSymbolDirectory directory;
