@@ -57,6 +57,7 @@ bool CAsm16::EvalExpressionOld(std::string text, int32_t& value, uint32_t& kind,
         // The group becomes a plain number; unsigned hex, so that a negative group does not put
         // a minus sign into the text that the operators would then split at.
         text.replace(open, close - open + 1, "0" + HexString8Plain(static_cast<uint32_t>(inner)) + "H");
+        ClearRelocation();
     }
 
     auto finish = [&](int32_t result, uint32_t resultKind) {
