@@ -15,7 +15,9 @@
 #include "asm/KeywordTrie.h"
 #include "asm/MacroTable.h"
 #include "asm/NumberedNameList.h"
+#include "asm/ProgramSymbolDirectory.h"
 #include "asm/PublicSymbolList.h"
+#include "asm/SegmentAreaTable.h"
 #include "asm/StatementRecord.h"
 #include "asm/SymbolHashMap.h"
 #include "asm/TargetProfile.h"
@@ -32,7 +34,6 @@
 namespace qor {
 
 class BuildEnvironment;
-class ProgramSymbolDirectory;
 class SequentialReadCache;
 
 // Options the build sets between construction and Build.
@@ -78,6 +79,13 @@ struct TraceFifoState {
     int32_t tracegenLineIndex = -1;
 };
 
+// The XFUNC or LFUNC being assembled: its name and the source lines that opened them (0: none).
+struct OpenFunctionState {
+    std::string name;
+    int32_t xfuncLine = 0;
+    int32_t lfuncLine = 0;
+};
+
 // A segment, or an area with its class and attribute, as SwitchSegment goes from one to another.
 struct SegmentTarget {
     int32_t segment = -1;  // 0 CODE, 1 IDATA, 2 XDATA; -1 for an area (or none)
@@ -95,6 +103,8 @@ public:
     static constexpr uint32_t SymbolBuckets = 7919;
     // A repeated run must settle within this many runs; jump fixing that does not is reported.
     static constexpr int MaxJumpFixRuns = 8;
+    // The longest chain of macro callers a diagnostic traces.
+    static constexpr size_t MaxMacroTraceDepth = 4096;
 
     CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
            uint32_t optionWord, SequentialReadCache& readCache);
@@ -125,6 +135,10 @@ public:
     void ListLine(const std::string& text, int32_t address);
     // The name of the listing that diagnostics refer to in compiler-output mode.
     std::string ListingName(std::string_view fileName) const;
+    // Warns about an XFUNC or LFUNC still open when the next function begins.
+    void CheckOpenFunctions();
+    // The path without the source folder when it begins with it (exact comparison).
+    std::string StripSourceFolder(const std::string& path) const;
 
     static std::string SplitArgumentSpec(const std::string& text, std::string& argumentText);
     // Line n (the decimal text lineNumber, from 1) of the current C file, read once; empty for
@@ -214,6 +228,24 @@ protected:
     virtual void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to);
     // Evaluates an expression of the internal statement text.
     virtual bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags);
+    // The text of an expanded line as the "Expanded from" trace shows it.
+    virtual std::string TraceLineText(const AsmSourceLine& line);
+
+    // Word output of pass 2: object records inside an area, the code image outside one.
+    void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
+    void EmitWordV(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
+    void EmitWordTU(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
+    void WriteImageWord(int32_t wordAddress, uint32_t value);
+    // Counts one word in the current segment or area and stops the run on a segment overflow.
+    void AdvanceWord();
+    // Completes a pending half word of a DB statement (written in pass 2 only).
+    void FlushPendingByte(bool writeIt);
+    // The segment and area state of a fresh run, and the area counters before pass 2.
+    void ResetSegments();
+    void ResetAreaCounters();
+    // Opens a module of the program symbol directory for the listed lines of a file.
+    void OpenListingModule(const std::string& fileName);
+    void ResetListingState();
 
     // The reset at the start of every run.
     void ResetRun();
@@ -226,6 +258,14 @@ protected:
     void PlaceTraceFifo();
     void WriteImageHeader();
     void DefinePredefinedSymbols();
+    // Object text helpers: the relocation of an external name, the debug records.
+    int32_t ExternalNumber(const std::string& expressionText);
+    void RewriteDebugRecords();
+    void WriteAreaDebugLines(int32_t areaIndex);
+    // The macro trace lines of a diagnostic line with the given head.
+    void AddMacroTrace(const std::string& prefix, int32_t lineIndex);
+    const MacroInvocation* InvocationOfLine(int32_t lineIndex) const;
+    const CpuClass& ChipRow() const;
 
     // Inputs.
     BuildEnvironment& env_;
@@ -247,6 +287,7 @@ protected:
     bool stopFlag_ = false;
     bool inPass1_ = false;
     bool pendingDbByte_ = false;
+    uint16_t pendingDbValue_ = 0;
     int32_t passIndex_ = -1;
     int32_t lineIndex_ = -1;
     int32_t locationCounter_ = 0;
@@ -260,6 +301,11 @@ protected:
     int32_t macroDebugLevel_ = 0;
     std::string currentFileName_;
     SymbolRecord* dollar_ = nullptr;
+    // Areas of a relocatable assembly; openArea_ is the area entered last (empty name: none).
+    AreaTable areas_;
+    int32_t currentArea_ = 0;
+    SegmentTarget openArea_;
+    OpenFunctionState openFunction_;
     const AsmSourcefile* source_ = nullptr;
 
     AsmSourcefile lines_;
@@ -277,6 +323,11 @@ protected:
     CStrArray debugRecords_;
     CStrArray listing_;
     int32_t listingCounter_ = 0;
+    // Listing state: the directory module of the lines being listed, $NOLIST and $NOLIST MACRO.
+    std::string listingModuleName_;
+    ProgramModuleRef listingModule_;
+    bool listingOff_ = false;
+    bool compactMacros_ = false;
     CStrArray diagnostics_;
     int32_t errorCount_ = 0;
     int32_t warningCount_ = 0;
