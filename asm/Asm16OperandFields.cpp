@@ -25,8 +25,13 @@ constexpr uint32_t AreaBits = 0xFFFF0000;
 
 bool CAsm16::IsInternalRamValue(uint32_t flags) const
 {
-    // Labels of the iram and fixi areas carry the IRAM bit in their kind word.
-    return (flags & SymbolFlag::External) || !relocatable_ || (flags & SymbolFlag::InternalRam);
+    if ((flags & SymbolFlag::External) || !relocatable_) return true;
+    if (IsAbsolute(flags)) return (flags & SymbolFlag::InternalRam) != 0;
+    if ((flags & SymbolFlag::AreaRelative) == 0) return false;
+    const size_t index = (flags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
+    if (index >= areas_.Count()) return false;
+    const std::string& area = areas_[index].name;
+    return area == "iram" || area == "fixi";
 }
 
 bool CAsm16::IsRegisterOperand(std::string_view text) const

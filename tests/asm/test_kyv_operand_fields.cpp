@@ -12,6 +12,7 @@ public:
     using CAsm16::CAsm16;
     int32_t& Pc() { return locationCounter_; }
     bool& Relocatable() { return relocatable_; }
+    int32_t AddArea(const char* name) { return areas_.Add(name, false, true); }
     const std::vector<JumpFixLocation>& Collected() const { return runJumpFixes_; }
     void Define(const char* name, int32_t value, uint32_t flags) { symbols_.Define(name, value, flags, 0); }
     void SetDollarFlags(uint32_t flags)
@@ -99,10 +100,19 @@ TEST(KyvGenField, RegistersAndRelocation)
     r.a.Relocatable() = true;
     r.a.GenField(r.request, 0, 4, 0x80010000, "L");
     EXPECT_EQ(r.Message(), "No relocation allowed for 8 bit values, except in iram");
-    const size_t before = r.Messages().size();
-    r.a.GenField(r.request, 0, 4, 0x80010010, "IRAMLABEL");
-    r.a.GenField(r.request, 0, 4, 0x4, "EXT");
-    EXPECT_EQ(r.Messages().size(), before);
+    // Labels of the iram and fixi areas are internal-RAM values.
+    Fields areas;
+    areas.a.Relocatable() = true;
+    areas.a.AddArea("text");
+    const uint32_t iram = SymbolFlag::AreaRelative | static_cast<uint32_t>(areas.a.AddArea("iram")) << 16;
+    const uint32_t fixi = SymbolFlag::AreaRelative | static_cast<uint32_t>(areas.a.AddArea("fixi")) << 16;
+    areas.a.GenField(areas.request, 0, 4, iram, "IRAMLABEL");
+    areas.a.GenField(areas.request, 0, 4, fixi | SymbolFlag::InternalRam, "FIXILABEL");
+    areas.a.GenField(areas.request, 0, 4, 0x4, "EXT");
+    areas.a.GenField(areas.request, 9, 4, iram, "IRAMLABEL");
+    EXPECT_TRUE(areas.Messages().empty());
+    areas.a.GenField(areas.request, 0, 4, 0x80000000, "TEXTLABEL");
+    EXPECT_EQ(areas.Message(), "No relocation allowed for 8 bit values, except in iram");
     r.a.GenField(r.request, 9, 5, 1, "5");
     EXPECT_EQ(r.Message(), "Not a specific IRAM address, is this the intent ?");
     r.a.GenField(r.request, 9, 5, 0x80010000, "L");
