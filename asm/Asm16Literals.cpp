@@ -61,8 +61,10 @@ int32_t ReadFraction(std::string_view text)
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     double x = 0.0;
     const std::string_view rest = text.substr(i);
-    if (!rest.empty() && rest[0] != '+' && rest[0] != '-')
-        std::from_chars(rest.data(), rest.data() + rest.size(), x, std::chars_format::fixed);
+    if (!rest.empty() && rest[0] != '+' && rest[0] != '-') {
+        const auto result = std::from_chars(rest.data(), rest.data() + rest.size(), x, std::chars_format::fixed);
+        if (result.ec == std::errc::result_out_of_range) return std::numeric_limits<int32_t>::min();
+    }
     const double scaled = std::trunc((negative ? -x : x) * 8388608.0);
     if (!(scaled >= -2147483648.0 && scaled < 2147483648.0)) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(scaled);

@@ -214,7 +214,7 @@ TEST(Asm16StatementFields, Splitting)
 TEST(Asm16Literals, ParseLiteral)
 {
     struct Case {
-        const char* token;
+        std::string token;
         bool ok;
         int32_t value;
     };
@@ -228,7 +228,8 @@ TEST(Asm16Literals, ParseLiteral)
         {"''", true, 0},          {"'41X2'", false, 0},       {"99999999999", true, Max}, {"-99999999999", true, Min},
         {"-12", true, -12},       {"+", true, 0},             {"1-2", true, 1},          {"", false, 0},
         {"ABC", false, 0},        {"0x1G", false, 0},         {"0FFFFFFFFH", true, -1},  {"123456789ABH", true, 0x456789AB},
-        {"1.2.3", true, 10066329}, {"0b", true, 0},
+        {"1.2.3", true, 10066329}, {"0b", true, 0},         {"-.5", true, -4194304},   {"5.", true, 41943040},
+        {".", true, 0},           {"-0.0000001", true, 0},    {"1" + std::string(400, '0') + ".0", true, Min},
     };
     for (const Case& c : cases) {
         Front f;
