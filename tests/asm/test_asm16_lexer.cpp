@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 namespace qor::test {
 namespace {
@@ -159,6 +160,34 @@ TEST(Asm16Lexer, ScanLine)
     EXPECT_EQ(problem, 1);
     f.a.KeepCase() = true;
     EXPECT_EQ(f.a.ScanLine(out, "\tld\tr1", false, false, nullptr), " ld r1");
+}
+
+// Lines made of the characters the front end treats specially: lexing, splitting and
+// evaluating them must end without a fault, whatever they hold.
+TEST(Asm16Lexer, ArbitraryLinesNeverFault)
+{
+    static constexpr char alphabet[] = "\"'\\xX0179AFhHbBrR$%()(),,;;\t  +-~!*/<>=&^|@.\x1B\x01\xC0\xC4\xC9\xCA\xCB\xCC\xCD\xFF";
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
+    std::uniform_int_distribution<size_t> length(0, 60);
+    Front f;
+    for (int passIndex : {-1, 1}) {
+        f.a.PassIndex() = passIndex;
+        for (int i = 0; i < 3000; ++i) {
+            std::string line;
+            for (size_t n = length(random); n > 0; --n) line += alphabet[pick(random)];
+            std::string text;
+            int problem = 0;
+            f.a.ScanLine(text, line, false, false, &problem);
+            std::string label, operation, op1, op2, op3;
+            CAsm16::SplitStatement(text, label, operation, op1, op2, op3);
+            int32_t value = 0;
+            uint32_t kind = 0;
+            f.a.SetOldSyntax(i % 2 == 1);
+            f.a.EvaluateExpression(line, value, kind, true);
+            f.a.ParseLiteral(line, value);
+        }
+    }
 }
 
 TEST(Asm16StatementFields, Splitting)
