@@ -9,6 +9,7 @@
 // FinishObject, SwitchSegment, EvaluateExpression); the frame itself owns the order, the
 // run state, the symbol table, the keyword tables, the reporters and the listing lines.
 #pragma once
+#include "asm/Asm16Operand.h"
 #include "asm/CStrArray.h"
 #include "asm/EmbeddedFileList.h"
 #include "asm/KeywordTrie.h"
@@ -27,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qor {
@@ -161,6 +163,55 @@ public:
     const KeywordTrie& Keywords() const { return keywords_; }
     KeywordTrie& Keywords() { return keywords_; }
 
+    // Statement front end. Lexer problems are left in the statement message (and only while
+    // the preprocessor reads, pass index -1); the caller decides whether to report them.
+    bool LexLine(std::string& line, bool keepStrings);
+    const std::string& ScanLine(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings,
+                                int* problem = nullptr);
+    static void SplitStatement(std::string_view text, std::string& label, std::string& operation, std::string& operand1,
+                               std::string& operand2, std::string& operand3);
+    static void SplitHead(std::string_view text, std::string& word, std::string& rest);
+    static std::string OperandText(std::string_view statement);
+    static int CountOperands(std::string_view statement);
+    // The field before the first comma of the operand text; returns the text after it.
+    static std::string_view NextOperand(std::string_view operands, std::string& field);
+    static bool NextCommaField(std::string_view& cursor, std::string& field);
+    static void SplitBlankFields(std::string_view text, std::string* label, std::string* field1 = nullptr,
+                                 std::string* field2 = nullptr, std::string* field3 = nullptr,
+                                 std::string* field4 = nullptr, std::string* field5 = nullptr);
+    bool ParseLiteral(std::string_view token, int32_t& value);
+    bool DefineSymbolFromText(std::string_view name, std::string_view text, bool redefinable);
+    static std::string ValueToText(std::string_view name, int32_t value, uint32_t flags);
+    bool TextToValue(std::string_view text, int32_t& value, uint32_t& flags);
+
+    // Expression evaluation: value, kind word, and the relocation symbol left in the members.
+    bool EvaluateExpression(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    bool EvalExpression(std::string text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    bool EvalExpressionOld(std::string text, int32_t& value, uint32_t& kind, bool reportErrors);
+    static bool IsRegisterName(std::string_view text);
+
+    // Operand fields of the instruction words.
+    int64_t GenField(FieldRequest& request, int code, int32_t value, uint32_t flags, std::string_view operandText);
+    // The data-pointer operand stays in the opcode word; the request is not changed.
+    uint32_t EncodeDpOperand(FieldRequest& request, std::string_view text, bool pairRegister);
+    uint32_t EncodeBpOperand(FieldRequest& request, std::string_view text);
+    // The mnemonic does not change the encoding of these operands.
+    uint32_t EncodeIndexedOperand(FieldRequest& request, std::string_view text);
+    uint32_t EncodeDrOperand(FieldRequest& request, std::string_view text);
+    uint32_t EncodeStackOperand(FieldRequest& request, std::string_view mnemonic, std::string_view text);
+    std::string FoldBpOperand(std::string_view text);
+
+    const std::string& StatementMessage() const { return statementMessage_; }
+    void SetStatementMessage(std::string text) { statementMessage_ = std::move(text); }
+    void ClearStatementMessage() { statementMessage_.clear(); }
+    const std::string& RelocationName() const { return relocationName_; }
+    uint32_t RelocationKind() const { return relocationKind_; }
+    bool OldSyntax() const { return oldSyntax_; }
+    void SetOldSyntax(bool on) { oldSyntax_ = on; }
+    bool NewOperatorSeen() const { return newOperatorSeen_; }
+    bool SubstitutionEnabled() const { return substitutionEnabled_; }
+    void SetSubstitutionEnabled(bool on) { substitutionEnabled_ = on; }
+
     void PushWrapperFrame(std::string_view name, const CStrArray& texts, const IntArray& numbers);
     void FreeWrapperFrames() { wrapperFrames_.clear(); }
 
@@ -289,6 +340,23 @@ protected:
     std::vector<JumpFixLocation> runJumpFixes_;
     std::vector<JumpFixLocation> persistentJumpFixes_;
     int runCount_ = 0;
+
+    // Statement front end and evaluator.
+    std::string statementMessage_;
+    std::string relocationName_;
+    uint32_t relocationKind_ = 1;
+    bool oldSyntax_ = false;
+    bool newOperatorSeen_ = false;
+    bool substitutionEnabled_ = false;
+    int nestingDepth_ = 0;
+
+private:
+    uint32_t ChipClassMask() const;
+    void SetRelocation(std::string name, uint32_t kind);
+    void ClearRelocation() { SetRelocation({}, 1); }
+    bool EvaluateOperand(const std::string& text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    bool IsInternalRamValue(uint32_t flags) const;
+    bool IsRegisterOperand(std::string_view text) const;
 };
 
 // The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.
