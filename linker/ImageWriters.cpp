@@ -4,6 +4,7 @@
 
 #include "linker/IntelHex.h"
 #include "linker/LinkLog.h"
+#include "linker/Segments.h"
 
 #include "common/MemZip.h"
 #include "common/Paths.h"
@@ -124,7 +125,7 @@ void WriteSegmentHex(LinkContext& ctx) {
             continue;
         std::vector<uint16_t> words(s->initialised);
         for (uint32_t i = 0; i < s->initialised; ++i)
-            words[i] = static_cast<uint16_t>(s->image[size_t{i} * 2] | (s->image[size_t{i} * 2 + 1] << 8));
+            words[i] = SegmentImageWord(s, i);
         hex.WriteIntelHex(s->base, words);
     }
     hex.End();

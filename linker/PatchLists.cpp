@@ -316,7 +316,9 @@ void ApplyPatches(LinkContext& ctx, const PatchList& list, std::span<uint16_t> w
 void BindPatchReferences(LinkContext& ctx, const PatchList& list) {
     const Symbol* lastTarget = nullptr;
     for (const PatchRecord* r = list.first; r != nullptr; r = r->next) {
-        for (Symbol* s : {r->kind == PatchSymbol ? r->symbol : nullptr, r->target != lastTarget ? r->target : nullptr}) {
+        Symbol* const referenced[] = {r->kind == PatchSymbol ? r->symbol : nullptr,
+                                      r->target != lastTarget ? r->target : nullptr};
+        for (Symbol* s : referenced) {
             if (s == nullptr)
                 continue;
             if (s->module == nullptr)

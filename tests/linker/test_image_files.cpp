@@ -17,7 +17,8 @@ namespace {
 std::vector<uint16_t> WordsOf(const std::string& bytes) {
     std::vector<uint16_t> words(bytes.size() / 2);
     for (size_t i = 0; i < words.size(); ++i)
-        words[i] = static_cast<uint16_t>(static_cast<uint8_t>(bytes[i * 2]) | static_cast<uint8_t>(bytes[i * 2 + 1]) << 8);
+        words[i] = static_cast<uint16_t>(static_cast<uint8_t>(bytes[i * 2]) |
+                                         static_cast<uint8_t>(bytes[i * 2 + 1]) << 8);
     return words;
 }
 
