@@ -51,15 +51,12 @@ void CAsm24::PassDirectiveLine(const WyxStatement& s, const std::string& line)
 {
     const std::string listed = "\t\t\t" + line;
     if (s.label == "$NOLIST") {
+        // The warning is given before the line is listed, so that it shows under it.
+        const bool known = s.opcode.empty() || s.opcode == "MACRO" || s.opcode == "IF";
+        if (!known) ReportMessage("Unrecognized parameter, assuming $NOLIST", 3);
         ListLine(listed, -1);
-        if (s.opcode.empty()) {
-            listingOff_ = true;
-        } else if (s.opcode == "MACRO") {
-            compactMacros_ = true;
-        } else if (s.opcode != "IF") {
-            ReportMessage("Unrecognized parameter, assuming $NOLIST", 3);
-            listingOff_ = true;
-        }
+        if (s.opcode == "MACRO") compactMacros_ = true;
+        else if (s.opcode != "IF") listingOff_ = true;
         return;
     }
     if (s.label == "$LIST") {

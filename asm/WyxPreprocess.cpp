@@ -235,6 +235,9 @@ bool CAsm24::IncludeFile(WyxPreprocessCall& call, const std::string& line)
         stopped_ = true;
         return false;
     }
+    // The file as the file system spells it, for messages and the debug records.
+    const std::string found = ResolveExistingPath(path);
+    if (!found.empty()) path = found;
     std::vector<std::string> fileLines;
     file->Read(fileLines);
     const std::string includer = currentFile_;
