@@ -115,6 +115,9 @@ void CAsm24::Pass1Line(int32_t lineIndex)
             if (state.locationCounter > WyxImage::RamWords)
                 ReportError("RAM address overflow (2048): " + IntToString(state.locationCounter));
             pendingLabel_.dataReserved = true;
+            // A fill emits words, which pass 2 counts into the program size; the size the
+            // including program reserves after pass 1 must hold them too.
+            if (!s.Operand(1).empty()) statementEnd_ = state.locationCounter;
         }
     } else if (s.opcode == "ORG") {
         WyxValue origin;

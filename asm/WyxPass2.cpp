@@ -98,9 +98,13 @@ void CAsm24::FillStatement(const WyxStatement& s, const std::string& line, int32
     const bool hasFill = optional(1, "Invalid Fill Argument ", fill);
     const bool hasIncrement = optional(2, "Invalid Increment Argument ", increment);
 
+    // A statement written with a fill counts into the program size even when its fill is
+    // refused, as in pass 1, so that both passes give one size.
+    const bool sized = !s.Operand(1).empty();
     if (!hasFill) {
         ListLine(addressText + "\t\t\t" + line, address);
         AdvanceCounter(count);
+        if (sized) statementEnd_ = state.locationCounter;
         return;
     }
     const uint32_t first = fill.value.ToFixedWord(state.fixedFormatBits);
@@ -127,7 +131,7 @@ void CAsm24::FillStatement(const WyxStatement& s, const std::string& line, int32
         word += step;
     }
     AdvanceCounter(count);
-    if (count > 0) statementEnd_ = state.locationCounter;
+    statementEnd_ = state.locationCounter;
 }
 
 void CAsm24::DataStatement(const WyxStatement& s, const std::string& line, int32_t address)

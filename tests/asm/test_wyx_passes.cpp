@@ -204,6 +204,28 @@ TEST(WyxPasses, LabelsAndSignatureAreRecordedInTheDirectory)
     EXPECT_EQ(bench.directory.GetWyxProgramName(0), "DSP1");
 }
 
+TEST(WyxPasses, TrailingFillCountsInTheSizeOfPass1)
+{
+    WyxPassBench bench;
+    auto wyx = bench.Make({" IRET", " DS 3,7,2", " DS 4"});
+    wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
+    wyx->Assemble("", CAsm24::ModePass1, 0);
+    EXPECT_EQ(wyx->HighestLocation(), 4);  // what the including program reserves
+    wyx->Assemble("", CAsm24::ModePass2, 0);
+    EXPECT_EQ(wyx->HighestLocation(), 4);
+    EXPECT_EQ(wyx->Image().Size(), 4);
+}
+
+TEST(WyxPasses, RelocatableKyvReferenceIsMarkedAndTravelsWithTheWord)
+{
+    WyxPassBench bench;
+    bench.owner.DefineSymbol("KV", 0x10, SymbolFlag::AreaRelative | (2u << SymbolFlag::AreaIndexShift), true);
+    auto wyx = bench.Make({" DD :KV+1"});
+    WyxPassBench::Run(*wyx);
+    EXPECT_EQ(LinesOf(wyx->Listing())[0], "000\t000011 R\t DD :KV+1");
+    EXPECT_EQ(LinesOf(wyx->ObjectLines()), (std::vector<std::string>{"V 000000 000011 AW0002"}));
+}
+
 // With debug number 3, as the including assembly would give it.
 std::vector<std::string> DebugRecordsOf(const std::vector<std::string>& source, bool debug = true)
 {
