@@ -261,5 +261,39 @@ TEST(WyxConditional, NolistIfDropsTheLinesNotTaken)
     EXPECT_NE(std::find(listing.begin(), listing.end(), "\t\t\t$ELSE"), listing.end());
 }
 
+// A stand-in for the macro dialect: "TWICE" expands into two IRET lines, as a macro call
+// does (the call line disabled, the expansion lines marked M).
+class TwiceAsm24 : public CAsm24 {
+public:
+    using CAsm24::CAsm24;
+
+protected:
+    bool PreprocessMacroStatement(WyxPreprocessCall&, const WyxStatement& statement, const std::vector<std::string>&,
+                                  size_t&) override
+    {
+        if (statement.opcode != "TWICE") return false;
+        std::string& call = lines_.back();
+        int number = -1;
+        GetMarkerItem(call, 'S', &number);
+        call = "$" + call + "D";
+        for (int k = 0; k < 2; ++k) lines_.push_back(" IRET" + MakeLineMarker(number));
+        return true;
+    }
+};
+
+TEST(WyxListing, ExpansionLinesAreMarkedAndCompactedUnderNolistMacro)
+{
+    WyxPassBench bench;
+    TwiceAsm24 wyx(bench.env, bench.owner, bench.directory, CpuClass::Generic(), bench.cache);
+    wyx.sourceLines = {" TWICE", "$NOLIST MACRO", " TWICE", "$LIST MACRO"};
+    wyx.outputFolder = "/work/src/";
+    WyxPassBench::Run(wyx);
+    EXPECT_EQ(LinesOf(wyx.Listing()),
+              (std::vector<std::string>{"\t\t\t TWICE", "M000\t2004C0\t IRET", "M001\t2004C0\t IRET", "\t\t\t$NOLIST MACRO",
+                                        "M002\t2004C0\t\t TWICE", "M003\t2004C0\t", "\t\t\t$LIST MACRO",
+                                        "!0 error(s) 0 warning(s)"}));
+    EXPECT_EQ(wyx.HighestLocation(), 4);
+}
+
 } // namespace
 } // namespace qor
