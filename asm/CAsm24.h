@@ -7,7 +7,9 @@
 // The frame owns the order of a run, the image, the word emitter, the compression and its
 // pass-1/pass-2 comparison, the symbol operations, the reporters and the listing lines. The
 // language steps plug into that order through the protected members Preprocess, Pass1Line,
-// Pass2Line and EndPass1.
+// Pass2Line and EndPass1; the macro dialect plugs into the preprocessor through the hooks
+// PreprocessMacroStatement, BindMacroArguments, SetMacroVariable, MacroValueDefined,
+// SubstituteText and InMacroExpansion.
 #pragma once
 #include "asm/CStrArray.h"
 #include "asm/ProgramSymbolDirectory.h"
@@ -106,8 +108,9 @@ public:
     // are wanted) and forgets it. single gives it the size 1; code marks a code label.
     void CloseLabelRecord(bool single, bool code);
 
-    // Conditional blocks: collects the block opened at input line `open` into `collected` and
-    // returns the index of its closing line (or the number of lines when it has none).
+    // Conditional blocks: collects the block that the statement open opens at input line
+    // openIndex into collected (the taken branch as it is, the rest as comments) and returns
+    // the index of its closing line (or the number of lines when it has none).
     size_t CollectConditionalBlock(WyxPreprocessCall& call, const WyxStatement& open,
                                    const std::vector<std::string>& input, size_t openIndex,
                                    std::vector<std::string>& collected, bool openIsMacroLine);
@@ -127,8 +130,6 @@ public:
     int32_t CompressedSize() const { return compressedSize_; }
     int32_t LineIndexBase() const { return lineIndexBase_; }
     const CStrArray& DebugRecords() const { return debugRecords_; }
-    // The 0-based number of integer bits of the current fixed-point format (FIXFORMAT).
-    int FixedFormatBits() const { return state.fixedFormatBits; }
     bool NoListConditionals() const { return noListConditionals_; }
 
 protected:
