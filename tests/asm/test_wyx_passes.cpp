@@ -226,6 +226,31 @@ TEST(WyxPasses, RelocatableKyvReferenceIsMarkedAndTravelsWithTheWord)
     EXPECT_EQ(LinesOf(wyx->ObjectLines()), (std::vector<std::string>{"V 000000 000011 AW0002"}));
 }
 
+TEST(WyxPasses, ValuesThatDoNotEvaluate)
+{
+    for (const bool oldSyntax : {false, true}) {
+        WyxPassBench bench;
+        auto wyx = bench.Make({" DS NOPE", " ORG NOPE", " DD NOPE", "X EQU NOPE", " DD 1"});
+        wyx->oldSyntax = oldSyntax;
+        WyxPassBench::Run(*wyx);
+        const std::vector<std::string> messages = MessagesOf(*wyx);
+        const auto has = [&](const std::string& text) {
+            return std::find(messages.begin(), messages.end(), "!E /work/src/prog.wyx(" + text) != messages.end();
+        };
+        if (oldSyntax) {
+            EXPECT_TRUE(has("1): DS, argument does not resolve to value"));
+            EXPECT_TRUE(has("2): ORG, argument does not resolve to value"));
+            EXPECT_TRUE(has("3): Argument does not resolve to value"));
+        } else {
+            EXPECT_TRUE(has("1): NOPE: Undefined symbol"));
+            EXPECT_TRUE(has("3): NOPE: Undefined symbol"));
+        }
+        EXPECT_TRUE(has("4): EQU: cannot evaluate or assign argument"));
+        // The failed DD still takes its word, so the next one follows it.
+        EXPECT_EQ(WyxPassBench::Words(*wyx, 2), (std::vector<uint32_t>{0, 1})) << oldSyntax;
+    }
+}
+
 // With debug number 3, as the including assembly would give it.
 std::vector<std::string> DebugRecordsOf(const std::vector<std::string>& source, bool debug = true)
 {
