@@ -35,7 +35,8 @@ bool CAsm24::OpeningCondition(WyxPreprocessCall& call, const WyxStatement& s, bo
     const std::string condition = Condition(s.text);
     if (s.label == "$IFDEF" || s.label == "$IFNDEF") {
         WyxValue value;
-        const bool found = LookupSymbol(condition, value) || (!condition.empty() && condition.front() != ':' && symbols_.Lookup(condition)) ||
+        const bool found = LookupSymbol(condition, value) ||
+                           (!condition.empty() && condition.front() != ':' && symbols_.Lookup(condition)) ||
                            MacroValueDefined(call, condition);
         return s.label == "$IFDEF" ? found : !found;
     }

@@ -20,7 +20,8 @@ void CAsm24::CloseLabelRecord(bool single, bool code)
         const bool dwSeen = pendingLabel_.dwSeen && !pendingLabel_.mixed;
         std::string type = code ? "$" : dwSeen ? "s" : "D";
         if (pendingLabel_.dataReserved) type.insert(0, 1, 'k');
-        std::string record = IntToString(debugNumber) + " .dbsym e " + pendingLabel_.name + " " + pendingLabel_.name + " ";
+        std::string record =
+            IntToString(debugNumber) + " .dbsym e " + pendingLabel_.name + " " + pendingLabel_.name + " ";
         if (count > 1) record += "A[" + IntToString(count) + ":" + IntToString(count) + "]";
         debugRecords_.Add(record + type);
     }

@@ -113,8 +113,8 @@ void CAsm24::FillStatement(const WyxStatement& s, const std::string& line, int32
         ReportMessage("Potential argument underflow (" + HexToString(first) + "H)", 3);
     } else if (signedFirst > 0x7FFFFF) {
         if (first <= 0xFFFFFF)
-            ReportMessage("Potential argument overflow (" + HexToString(first) + "H, maybe " + AsNegativeFraction(first) +
-                              "?)",
+            ReportMessage("Potential argument overflow (" + HexToString(first) + "H, maybe " +
+                              AsNegativeFraction(first) + "?)",
                           3);
         else ReportMessage("Potential argument overflow (" + HexToString(first) + "H)", 3);
     }

@@ -48,23 +48,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {" DD 0.999999999", " DD -1.0"},
                  {0x800000, 0x800000},
                  {At + "1): Potential argument overflow (800000H, maybe -1.00?)"}},
-        DataCase{"WordsBeyond24Bits",
-                 {" DD 1000000H", " DD -800001H"},
-                 {0x000000, 0x7FFFFF},
-                 {At + "1): Potential argument overflow (1000000H)", At + "2): Potential argument underflow (FF7FFFFFH)"}},
+        DataCase{
+            "WordsBeyond24Bits",
+            {" DD 1000000H", " DD -800001H"},
+            {0x000000, 0x7FFFFF},
+            {At + "1): Potential argument overflow (1000000H)", At + "2): Potential argument underflow (FF7FFFFFH)"}},
         DataCase{"SixteenBitWordsGoToTheUpperBytes",
                  {" DW 1234H", " DW 12345H", " DW -1"},
                  {0x123400, 0x234500, 0xFFFF00},
                  {"!W2 /work/src/prog.wyx(2): Argument overflow (12345H)"}},
-        DataCase{"DoubleWordsLowWordFirst",
-                 {" DQ 0.5", " DQ 1"},
-                 {0x000000, 0x400000, 0x000000, 0x000001},
-                 {}},
+        DataCase{"DoubleWordsLowWordFirst", {" DQ 0.5", " DQ 1"}, {0x000000, 0x400000, 0x000000, 0x000001}, {}},
         DataCase{"FillWithIncrement", {" DS 3,7,2"}, {7, 9, 11}, {}},
-        DataCase{"FillInTheFormatIncrementAsInteger",
-                 {" FIXFORMAT 1.8.15", " DS 2,0.5,1"},
-                 {0x004000, 0x004001},
-                 {}},
+        DataCase{"FillInTheFormatIncrementAsInteger", {" FIXFORMAT 1.8.15", " DS 2,0.5,1"}, {0x004000, 0x004001}, {}},
         DataCase{"BadFillIsDroppedAndOnlyReserves",
                  {" DS 2,NOPE", " DD 5"},
                  {0, 0, 5},
@@ -89,7 +84,8 @@ TEST(WyxPasses, ReserveBeyondTheRamIsReportedInPass1)
     WyxPassBench bench;
     auto wyx = bench.Make({" DS 2049"});
     WyxPassBench::Run(*wyx);
-    EXPECT_EQ(MessagesOf(*wyx), (std::vector<std::string>{"!E /work/src/prog.wyx(1): RAM address overflow (2048): 2049"}));
+    EXPECT_EQ(MessagesOf(*wyx),
+              (std::vector<std::string>{"!E /work/src/prog.wyx(1): RAM address overflow (2048): 2049"}));
 }
 
 TEST(WyxPasses, AHugeFillStopsAtTheFirstWordOutsideTheRam)
@@ -115,8 +111,8 @@ TEST(WyxPasses, ModRaisesToTheNextMultipleAndLabelsFollow)
     EXPECT_EQ(b.value.IntValue(), 0x40);  // 0x31 moves on; 0x40 itself stays
     EXPECT_EQ(wyx->Image().Cell(0x30), 0x2004C0u);
     EXPECT_EQ(wyx->Image().Cell(0x40), 0x2004C0u);
-    EXPECT_EQ(MessagesOf(*wyx),
-              (std::vector<std::string>{"!E /work/src/prog.wyx(6): MOD, argument does not resolve to reasonable value"}));
+    EXPECT_EQ(MessagesOf(*wyx), (std::vector<std::string>{
+                                    "!E /work/src/prog.wyx(6): MOD, argument does not resolve to reasonable value"}));
 }
 
 TEST(WyxPasses, SetValueThatChangesBetweenPassesGivesAPhaseError)
@@ -155,7 +151,8 @@ TEST(WyxPasses, ErrorStatementReportsItsWholeMessage)
 TEST(WyxPasses, ListingShapes)
 {
     WyxPassBench bench;
-    auto wyx = bench.Make({"; note", "X EQU 5", "N SET 2", "HERE:", " DD 1,2", " DS 2", " DS 2,3", " IRET", " ERROR 0,'x'"});
+    auto wyx =
+        bench.Make({"; note", "X EQU 5", "N SET 2", "HERE:", " DD 1,2", " DS 2", " DS 2,3", " IRET", " ERROR 0,'x'"});
     WyxPassBench::Run(*wyx);
     EXPECT_EQ(LinesOf(wyx->Listing()),
               (std::vector<std::string>{"\t\t\t; note", "\t000005\tX EQU 5", "\t00000002\tN SET 2", "000\t\t\tHERE:",

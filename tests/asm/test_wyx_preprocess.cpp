@@ -145,7 +145,8 @@ TEST(WyxPreprocessor, DebugLevel)
         int32_t level;
         size_t messages;
     };
-    for (const Case& c : {Case{"$DEBUG 5", 2, 0}, Case{"$DEBUG -3", 0, 0}, Case{"$DEBUG", 1, 0}, Case{"$DEBUG FOO", 1, 1}}) {
+    for (const Case& c :
+         {Case{"$DEBUG 5", 2, 0}, Case{"$DEBUG -3", 0, 0}, Case{"$DEBUG", 1, 0}, Case{"$DEBUG FOO", 1, 1}}) {
         WyxPassBench bench;
         auto wyx = RunSource(bench, {c.line});
         EXPECT_EQ(wyx->macroDebugLevel, c.level) << c.line;
@@ -192,11 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {1},
                   {}},
         BlockCase{"QuotedTextComparison", {"$IF 'ab'='ab'", " DD 1", "$ELSE", " DD 2", "$ENDIF"}, {1}, {}},
-        BlockCase{"UnquotedTextComparisonIsReportedAndStillDecides",
-                  {"$IF ab=ab", " DD 1", "$ENDIF", "$IF ab!=ab", " DD 2", "$ENDIF"},
-                  {1},
-                  {E + "1): $IF: expression does not resolve to value",
-                   E + "4): $IF: expression does not resolve to value"}},
+        BlockCase{
+            "UnquotedTextComparisonIsReportedAndStillDecides",
+            {"$IF ab=ab", " DD 1", "$ENDIF", "$IF ab!=ab", " DD 2", "$ENDIF"},
+            {1},
+            {E + "1): $IF: expression does not resolve to value", E + "4): $IF: expression does not resolve to value"}},
         BlockCase{"UnevaluableConditionTakesTheBranch",
                   {"$IF FOO", " DD 1", "$ELSE", " DD 2", "$ENDIF"},
                   {1},
@@ -214,18 +215,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"$IF 0", " DD 1", "$ELSE", " DD 2", "$ELSIF 1", " DD 3", "$ENDIF"},
                   {2, 3},
                   {"!W1 /work/src/prog.wyx(1): $elsif after $else: ignored"}},
-        BlockCase{"NestedBlocks",
-                  {"$IF 1", "$IF 0", " DD 1", "$ELSE", " DD 2", "$ENDIF", "$ELSE", "$IF 1", " DD 3", "$ENDIF", "$ENDIF"},
-                  {2},
-                  {}},
-        BlockCase{"PercentIfIsNoKeyword",
-                  {"$IF 0", "%IF 1", " DD 1", "$ELSE", " DD 2", "$ENDIF"},
-                  {2},
-                  {}},
-        BlockCase{"MissingEndif",
-                  {"$IF 1", " DD 1"},
-                  {1},
-                  {E + "1): $IF/IFDEF/IFNDEF, no matching $ENDIF"}}),
+        BlockCase{
+            "NestedBlocks",
+            {"$IF 1", "$IF 0", " DD 1", "$ELSE", " DD 2", "$ENDIF", "$ELSE", "$IF 1", " DD 3", "$ENDIF", "$ENDIF"},
+            {2},
+            {}},
+        BlockCase{"PercentIfIsNoKeyword", {"$IF 0", "%IF 1", " DD 1", "$ELSE", " DD 2", "$ENDIF"}, {2}, {}},
+        BlockCase{"MissingEndif", {"$IF 1", " DD 1"}, {1}, {E + "1): $IF/IFDEF/IFNDEF, no matching $ENDIF"}}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
 
 TEST(WyxConditional, LinesOfBranchesNotTakenBecomeMarkedComments)
@@ -240,8 +236,8 @@ TEST(WyxConditional, LinesOfBranchesNotTakenBecomeMarkedComments)
     input.push_back(" DD 9;" + Esc + "S(4)I");
     input.push_back("$ENDIF");
     std::vector<std::string> collected;
-    const size_t close =
-        wyx->CollectConditionalBlock(call, SplitWyxStatement(PrepareLine(*wyx, input[0], false)), input, 0, collected, false);
+    const size_t close = wyx->CollectConditionalBlock(call, SplitWyxStatement(PrepareLine(*wyx, input[0], false)),
+                                                      input, 0, collected, false);
     EXPECT_EQ(close, 10u);
     ASSERT_EQ(collected.size(), 10u);
     EXPECT_EQ(collected[6], "; DD 7;" + Esc + "S(8)I");
@@ -289,9 +285,9 @@ TEST(WyxListing, ExpansionLinesAreMarkedAndCompactedUnderNolistMacro)
     wyx.outputFolder = "/work/src/";
     WyxPassBench::Run(wyx);
     EXPECT_EQ(LinesOf(wyx.Listing()),
-              (std::vector<std::string>{"\t\t\t TWICE", "M000\t2004C0\t IRET", "M001\t2004C0\t IRET", "\t\t\t$NOLIST MACRO",
-                                        "M002\t2004C0\t\t TWICE", "M003\t2004C0\t", "\t\t\t$LIST MACRO",
-                                        "!0 error(s) 0 warning(s)"}));
+              (std::vector<std::string>{"\t\t\t TWICE", "M000\t2004C0\t IRET", "M001\t2004C0\t IRET",
+                                        "\t\t\t$NOLIST MACRO", "M002\t2004C0\t\t TWICE", "M003\t2004C0\t",
+                                        "\t\t\t$LIST MACRO", "!0 error(s) 0 warning(s)"}));
     EXPECT_EQ(wyx.HighestLocation(), 4);
 }
 
