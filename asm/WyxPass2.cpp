@@ -226,7 +226,11 @@ void CAsm24::Pass2Line(int32_t lineIndex)
     const std::string line = lines_[static_cast<size_t>(lineIndex)];
     const std::string file = GetMarkerItem(line, 'F');
     if (!file.empty()) {
-        if (!trial_) module_ = directory_.AddModule(file, lineIndexBase_, 0, false, true, programName, 0, 0);
+        // Each module's lines start at the global index of the next listing line, so that
+        // the lines of an include file and of the file after it map to their own places.
+        if (!trial_)
+            module_ = directory_.AddModule(file, lineIndexBase_ + static_cast<int32_t>(listing_.Count()), 0, false,
+                                           true, programName, 0, 0);
         currentFile_ = file;
     }
 

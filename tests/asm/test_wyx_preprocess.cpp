@@ -50,6 +50,23 @@ TEST(WyxPreprocessor, LineMarkersNameTheFileAgainAfterAnInclude)
     EXPECT_TRUE(MessagesOf(*wyx).empty());
 }
 
+TEST(WyxPreprocessor, EveryFileHasItsModuleAtItsListingLines)
+{
+    WyxPassBench bench;
+    const std::string main = Fixture("main.wyx");
+    auto wyx = bench.Make({});
+    const SequentialReadCache::CachedFile* file = bench.cache.Get(main);
+    ASSERT_NE(file, nullptr);
+    file->Read(wyx->sourceLines);
+    wyx->Assemble(main, CAsm24::ModeLoad, 0);
+    wyx->Assemble("", CAsm24::ModePass1, 0);
+    wyx->Assemble("", CAsm24::ModePass2, 10);
+    const std::string part = GetMarkerItem(wyx->Lines()[3], 'F');
+    EXPECT_EQ(bench.directory.LineIndexOf(main, 1, false), 11);
+    EXPECT_EQ(bench.directory.LineIndexOf(part, 0, false), 13);
+    EXPECT_EQ(bench.directory.LineIndexOf(main, 3, false), 14);
+}
+
 TEST(WyxPreprocessor, MissingIncludeStopsTheAssembly)
 {
     WyxPassBench bench;
