@@ -264,6 +264,8 @@ protected:
     bool compactMacros_ = false;
 
     // Preprocessor state.
+    // Nested loops multiply their iterations; the line array must stay within memory.
+    size_t maxOutputLines_ = size_t{1} << 20;
     int32_t depth_ = 0;
     bool stopped_ = false;
     bool fileChanged_ = false;

@@ -22,8 +22,6 @@ namespace qor {
 namespace {
 
 constexpr int32_t MaxDepth = 100;
-// Nested loops multiply their iterations; the line array must stay within memory.
-constexpr size_t MaxOutputLines = size_t{1} << 20;
 
 bool OnlyBlanksBeforeComment(const std::string& text)
 {
@@ -94,7 +92,7 @@ std::string CAsm24::PreprocessLines(const std::vector<std::string>& input, const
     if (!parent && !fileName.empty() && !defines.empty()) DefinePredefinedSymbols(call);
 
     for (size_t i = 0; i < input.size() && (!call.ReturnFlag() || !call.scopeParent) && !stopped_; ++i) {
-        if (lines_.size() >= MaxOutputLines) {
+        if (lines_.size() >= maxOutputLines_) {
             ReportError("Wyx source too long after preprocessing, Wyx assembly stopped");
             stopped_ = true;
             break;

@@ -145,6 +145,27 @@ TEST(WyxPreprocessor, LoopEndsWhenItsConditionTurnsFalse)
                                 }));
 }
 
+// A Wyx assembler whose line array may hold only a few lines.
+class ShortAsm24 : public CAsm24 {
+public:
+    using CAsm24::CAsm24;
+    void LimitLines(size_t count) { maxOutputLines_ = count; }
+};
+
+TEST(WyxPreprocessor, NestedLoopsStopAtTheLineLimit)
+{
+    WyxPassBench bench;
+    ShortAsm24 wyx(bench.env, bench.owner, bench.directory, CpuClass::Generic(), bench.cache);
+    wyx.LimitLines(500);
+    wyx.sourceLines = {"$DO", "$DO", "$LOOP 1", "$LOOP 1", " DD 1"};
+    wyx.outputFolder = "/work/src/";
+    WyxPassBench::Run(wyx);
+    EXPECT_EQ(wyx.Lines().size(), 500u);
+    EXPECT_EQ(wyx.HighestLocation(), 0);  // nothing after the loops was laid out
+    EXPECT_EQ(MessagesOf(wyx).front(),
+              "!E /work/src/prog.wyx(3): Wyx source too long after preprocessing, Wyx assembly stopped");
+}
+
 TEST(WyxPreprocessor, TheHundredAndFirstNestedDoRestartsTheInnermost)
 {
     WyxPassBench bench;
