@@ -6,10 +6,12 @@
 #include "linker/CommandLine.h"
 #include "linker/LibraryReader.h"
 #include "linker/LinkLog.h"
+#include "linker/MapFile.h"
 #include "linker/ObjectReader.h"
 #include "linker/Segments.h"
 
 #include "common/BuildVersion.h"
+#include "common/Paths.h"
 
 #include <filesystem>
 #include <system_error>
@@ -75,6 +77,23 @@ void ReportUndefined(LinkContext& ctx) {
             LogPrintf(ctx, "!%s\n", s->name);
 }
 
+// A file named by its option, or the output name with the extension replaced.
+std::string OutputFileName(const LinkContext& ctx, const char* named, const char* extension) {
+    if (named != nullptr)
+        return named;
+    return PathWithoutExtension(ctx.options.outputName != nullptr ? ctx.options.outputName : "a") + "." + extension;
+}
+
+// Written also when symbols were undefined: they show what the link found.
+void WriteListings(LinkContext& ctx) {
+    const LinkOptions& o = ctx.options;
+    if (o.writeMap) {
+        const std::string path = OutputFileName(ctx, o.mapFile, "mp");
+        LogPrintf(ctx, "#Writing MapFile %s...\n", path.c_str());
+        WriteMapFile(ctx, path);
+    }
+}
+
 } // namespace
 
 int RunLink(LinkContext& ctx, const std::vector<std::string>& arguments) {
@@ -102,6 +121,7 @@ int RunLink(LinkContext& ctx, const std::vector<std::string>& arguments) {
         ReportUndefined(ctx);
     else
         AllocateSegments(ctx);
+    WriteListings(ctx);
 
     LogPrintf(ctx, "#Used %u Allocations in %u Bytes\n", ctx.pool.Allocations(), ctx.pool.HeapBytes());
     LogPrintf(ctx, "#Done!\n");
