@@ -5,6 +5,8 @@
 #include "linker/Binding.h"
 #include "linker/CommandLine.h"
 #include "linker/LibraryReader.h"
+#include "linker/DebugFile.h"
+#include "linker/DependencyFile.h"
 #include "linker/LinkLog.h"
 #include "linker/MapFile.h"
 #include "linker/ObjectReader.h"
@@ -91,6 +93,16 @@ void WriteListings(LinkContext& ctx) {
         const std::string path = OutputFileName(ctx, o.mapFile, "mp");
         LogPrintf(ctx, "#Writing MapFile %s...\n", path.c_str());
         WriteMapFile(ctx, path);
+    }
+    if (o.writeDebug) {
+        const std::string path = OutputFileName(ctx, o.debugFile, "dbg");
+        LogPrintf(ctx, "#Writing DbgFile %s...\n", path.c_str());
+        WriteDebugFile(ctx, path);
+    }
+    if (o.writeDependencies) {
+        const std::string path = OutputFileName(ctx, o.dependencyFile, "dep");
+        LogPrintf(ctx, "#Writing DepFile %s...\n", path.c_str());
+        WriteDependencyFile(ctx, path);
     }
 }
 
