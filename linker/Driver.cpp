@@ -10,6 +10,7 @@
 #include "linker/LinkLog.h"
 #include "linker/MapFile.h"
 #include "linker/ObjectReader.h"
+#include "linker/SealedImage.h"
 #include "linker/Segments.h"
 
 #include "common/BuildVersion.h"
@@ -115,7 +116,7 @@ int RunLink(LinkContext& ctx, const std::vector<std::string>& arguments) {
     const int parsed = ParseCommandLine(ctx, options, files);
     if (parsed == ParseUsage)
         return 0;
-    if (parsed != ParseOk)
+    if (parsed != ParseOk || !CheckSealedKey(ctx))
         return ExitFailed;
 
     if (!ctx.options.consoleProgress && ctx.log == nullptr) {
