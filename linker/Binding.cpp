@@ -4,6 +4,7 @@
 
 #include "linker/LinkLog.h"
 #include "linker/Symbols.h"
+#include "linker/SystemTables.h"
 
 #include <cstring>
 #include <string_view>
@@ -114,6 +115,8 @@ bool ResolveModule(LinkContext& ctx, Module* root) {
             referrer->next = symbol->referrers;
             symbol->referrers = referrer;
         }
+        if (symbol->module == nullptr && IsNullTableReference(symbol->name))
+            LinkToNullTable(ctx, symbol);
         if (symbol->module == nullptr) {
             AddUndefined(ctx, symbol);
             continue;
@@ -175,6 +178,7 @@ void BindModules(LinkContext& ctx) {
     }
     if (ctx.startModule != nullptr)
         ResolveModule(ctx, ctx.startModule);
+    BindSystemTableModules(ctx);
 }
 
 uint32_t CountUndefined(const LinkContext& ctx) {

@@ -3,10 +3,16 @@
 // a run that starts inside a block uses that block's keystream from the start's index on.
 #include "linker/SealedImage.h"
 
+#include "linker/Checksums.h"
+#include "linker/DfuFile.h"
+#include "linker/ImageWriters.h"
 #include "linker/LinkLog.h"
+#include "linker/PatchLists.h"
 
 #include "common/Aes128.h"
 #include "common/Key128.h"
+#include "common/Paths.h"
+#include "common/SequentialFiles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -86,6 +92,40 @@ std::vector<uint16_t> SealImage(LinkContext& ctx, const std::vector<uint16_t>& f
     if (!ctx.options.aesBlocks.empty())
         LogPrintf(ctx, "#Note: Sections encrypted only once, even when listed multiple times!\n");
     return sealed;
+}
+
+void WriteSealedImage(LinkContext& ctx) {
+    FlatImage& image = ctx.image;
+    if ((ctx.options.formats & FormatSealed) == 0 || !image.built || image.overflow || image.size < 2)
+        return;
+    LogPrintf(ctx, "#Creating encrypted Image...\n");
+    const uint32_t size = image.size;
+    const uint32_t start = image.start;
+    if (ctx.options.patchesEncrypted.first != nullptr) {
+        LogPrintf(ctx, "#Writing Patches...\n");
+        ApplyPatches(ctx, ctx.options.patchesEncrypted, image.words, ctx.codeTop, size - start);
+    }
+    std::vector<uint16_t> sealed = SealImage(ctx, image.words);
+
+    const uint32_t crcAt = size - 2;
+    sealed[crcAt] = Crc16Update(std::span<const uint16_t>(sealed).subspan(start, crcAt > start ? crcAt - start : 0));
+    const uint32_t place = size - 1;
+    uint32_t sum = 0;
+    for (uint32_t i = start; i < place; ++i)
+        sum += sealed[i];
+    sealed[place] = static_cast<uint16_t>(0u - sum);
+    LogPrintf(ctx, "#Updating Image Checksum [%05X..%05X] written to %05X: %05X\n", start, crcAt, place,
+              static_cast<uint32_t>(sealed[place]));
+
+    std::string bytes;
+    bytes.reserve(size_t{size - start} * 2);
+    for (uint32_t i = start; i < size; ++i) {
+        bytes += static_cast<char>(sealed[i] & 0xFFu);
+        bytes += static_cast<char>(sealed[i] >> 8);
+    }
+    ReplaceFileContents(PathToFileSystem(ImageFileName(ctx, "sealed.bin")), bytes);
+    if (ctx.options.dfu.fragmentSize != 0)
+        WriteDfuImage(ctx, ImageFileName(ctx, "sealed.dfu"), sealed, start);
 }
 
 } // namespace qor::kyvbind

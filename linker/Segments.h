@@ -20,6 +20,9 @@ void AddObjectSegment(LinkContext& ctx, Segment* segment);
 // Prints its own message and returns false when the text is rejected.
 bool DeclareSegment(LinkContext& ctx, std::string_view text);
 
+// The image buffer of every segment with initialised words, filled with the fill word.
+void AllocateSegmentImages(LinkContext& ctx);
+
 // text, idata, data and bss, each unless declared.
 void CreateDefaultSegments(LinkContext& ctx);
 
