@@ -5,6 +5,7 @@
 #include "linker/HexText.h"
 #include "linker/LinkLog.h"
 #include "linker/MapFile.h"
+#include "linker/Symbols.h"
 
 #include "common/TextHelpers.h"
 
@@ -94,14 +95,19 @@ private:
             Invalid("#Error: Invalid dbgsym Command %s in %s[%s]\n", d_->tokens[1]);
     }
 
-    // Code of a segment based at 0 and data of a declared block are seen by the program
-    // through their virtual offsets.
+    // A system-table entry lies where its table put it; code of a segment based at 0 and data
+    // of a declared block are seen by the program through their virtual offsets.
     uint32_t GlobalAddress() const {
         const uint32_t address = Address(d_->tokens[3]);
         const Area* area = AreaOf();
         const Segment* segment = area != nullptr ? area->segment : nullptr;
         if (segment == nullptr)
             return address;
+        if (segment->systemTable) {
+            const kyvbind::Symbol* entry = FindSymbol(ctx_, std::string("_") + d_->tokens[2]);
+            if (entry != nullptr && entry->systemEntry != nullptr)
+                return segment->base + entry->systemEntry->position;
+        }
         if ((segment->flags == SegmentFlagsCode && segment->base == 0) ||
             (segment->flags == SegmentFlagsData && segment->userDeclared))
             return address + segment->virtualOffset;

@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 
 #include <array>
+#include <cctype>
 #include <cstring>
 
 namespace qor::kyvbind::test {
@@ -169,6 +170,108 @@ TEST(SealedImage, ByteModeAndWindowAreLogged) {
               std::string::npos);
     EXPECT_NE(run.log.find("Encrypting for Transfer Buffer at 00020000 (Size 0x0800)\n"), std::string::npos);
     EXPECT_EQ(run.sealed, Plain(8));   // nothing marked for encryption
+}
+
+std::vector<uint16_t> Words(const std::string& bytes) {
+    std::vector<uint16_t> words(bytes.size() / 2);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+    return words;
+}
+
+// CRC-16/USB bit by bit over the little-endian bytes of the words.
+uint16_t BitwiseCrc16(const std::vector<uint16_t>& words, size_t count) {
+    uint32_t crc = 0xFFFF;
+    for (size_t i = 0; i < count; ++i) {
+        for (const uint8_t byte : {static_cast<uint8_t>(words[i]), static_cast<uint8_t>(words[i] >> 8)}) {
+            crc ^= byte;
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc & 1u) != 0 ? (crc >> 1) ^ 0xA001u : crc >> 1;
+        }
+    }
+    return static_cast<uint16_t>(~crc);
+}
+
+// The DFU payload of a file whose fragments are 512 bytes.
+std::string DfuPayload(const std::string& dfu, size_t bytes) {
+    std::string payload;
+    for (size_t at = 0; payload.size() < bytes; at += 512)
+        payload += dfu.substr(at + 12, 500);
+    return payload.substr(0, bytes);
+}
+
+const char* const KeyOption = "-A0xA1B2-C3D4-E5F6-0718-293A-4B5C-6D7E-8F90";
+const std::array<uint8_t, 16> ProgramKey{0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x18,
+                                         0x29, 0x3A, 0x4B, 0x5C, 0x6D, 0x7E, 0x8F, 0x90};
+
+TEST(SealedImage, ProgramWritesSealedBinaryAndDfuFiles) {
+    const auto dir = ScratchDir();
+    std::filesystem::copy_file(Fixture("sealmain.o"), dir / "sealmain.o");
+    const LinkRun run = RunKyvbind(dir, {"-r", "-f", "bin,sealed", KeyOption, "-b#sec:800", "-a400,4,9000",
+                                         "-U200,1234,5678,9ABC,10000", "-o", "s.bin", "sealmain.o"});
+    EXPECT_EQ(run.out, "");
+    const std::vector<uint16_t> plain = Words(ReadText(dir / "s.bin"));
+    const std::vector<uint16_t> sealed = Words(ReadText(dir / "s.sealed.bin"));
+    ASSERT_EQ(plain.size(), 0x808u);
+    ASSERT_EQ(sealed.size(), plain.size());
+
+    // Keystream of this key by OpenSSL.
+    const auto keyWord = [](uint32_t counter, unsigned j) {
+        std::array<uint8_t, 16> in{};
+        std::memcpy(in.data(), "QorlanAesCtr", 12);
+        in[13] = static_cast<uint8_t>((counter >> 16) & 7u);
+        in[14] = static_cast<uint8_t>(counter >> 8);
+        in[15] = static_cast<uint8_t>(counter & 0xF8u);
+        std::array<uint8_t, 16> o{};
+        int n = 0;
+        EVP_CIPHER_CTX* c = EVP_CIPHER_CTX_new();
+        EVP_EncryptInit_ex(c, EVP_aes_128_ecb(), nullptr, ProgramKey.data(), nullptr);
+        EVP_CIPHER_CTX_set_padding(c, 0);
+        EVP_EncryptUpdate(c, o.data(), &n, in.data(), 16);
+        EVP_CIPHER_CTX_free(c);
+        return static_cast<uint16_t>(o[14 - 2 * j] << 8 | o[15 - 2 * j]);
+    };
+    for (uint32_t a = 0; a + 2 < plain.size(); ++a) {
+        uint16_t expected = plain[a];
+        if (a >= 0x800 && a < 0x806)
+            expected ^= keyWord(a & ~7u, a % 8);   // the encrypted segment at its base
+        else if (a >= 0x400 && a < 0x404)
+            expected ^= keyWord(0x9000, a - 0x400);   // the AES block at its virtual address
+        EXPECT_EQ(sealed[a], expected) << std::hex << a;
+    }
+    EXPECT_EQ(plain[0x400], 0x1234);
+    EXPECT_EQ(plain[0x800], 0xAA01);
+    EXPECT_EQ(sealed[0x806], BitwiseCrc16(sealed, 0x806));
+    uint16_t sum = 0;
+    for (const uint16_t w : sealed)
+        sum = static_cast<uint16_t>(sum + w);
+    EXPECT_EQ(sum, 0);
+
+    const std::string plainBytes = ReadText(dir / "s.bin");
+    EXPECT_EQ(DfuPayload(ReadText(dir / "s.dfu"), plainBytes.size()), plainBytes);
+    const std::string sealedBytes = ReadText(dir / "s.sealed.bin");
+    EXPECT_EQ(DfuPayload(ReadText(dir / "s.sealed.dfu"), sealedBytes.size()), sealedBytes);
+
+    // Neither the log nor standard output shows any group of the key, in either case.
+    const std::string log = ReadText(dir / "s.link");
+    EXPECT_NE(log.find("Generating encrypted Binary using secret AES Key\r\n"), std::string::npos);
+    std::string lowerLog = log;
+    for (char& ch : lowerLog)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (const char* group : {"a1b2", "c3d4", "e5f6", "0718", "293a", "4b5c", "6d7e", "8f90"}) {
+        EXPECT_EQ(lowerLog.find(group), std::string::npos) << group;
+        EXPECT_EQ(run.out.find(group), std::string::npos) << group;
+    }
+}
+
+TEST(SealedImage, ImageEndOverflowWritesNoImageAndNoDfu) {
+    const auto dir = ScratchDir();
+    std::filesystem::copy_file(Fixture("sealmain.o"), dir / "sealmain.o");
+    const LinkRun run = RunKyvbind(dir, {"-r", "-f", "bin,sealed", KeyOption, "-b#sec:800", "-E", "800",
+                                         "-U200,1234,5678,9ABC,10000", "-o", "s.bin", "sealmain.o"});
+    EXPECT_EQ(run.out, "Error: Image Size Overflow (0808/0800)\n");
+    for (const char* name : {"s.bin", "s.dfu", "s.sealed.bin", "s.sealed.dfu"})
+        EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
 }
 
 TEST(SealedImage, SealedFormatWithoutKeyIsAnError) {
