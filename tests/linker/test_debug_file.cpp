@@ -22,6 +22,16 @@ TEST(DebugFile, MatchesGoldenFileAndLogsMalformedLines) {
     EXPECT_FALSE(std::filesystem::exists(dir / "dep.dep"));
 }
 
+TEST(DebugFile, SystemTableSymbolsLieAtTheirEntries) {
+    // The table sorts A (first word 1) before B (3): after the three header words A is at
+    // 1003 and B at 1004, not at their places in the module's area.
+    const auto dir = CopyFixtures({"sealmain.o", "dbgtabs.o"});
+    RunKyvbind(dir, {"-r", "-g", "-f", "bin", "-bsystab:1000", "-o", "t.bin", "sealmain.o", "dbgtabs.o"});
+    EXPECT_EQ(ReadText(dir / "t.dbg"), "RODEVEVIZA DEBUG FORMAT\r\nVERSION 1.2\r\nCPU KYV\r\n"
+                                       "DEFGLOBAL __systable_CMD_word__B 1004 int\r\n"
+                                       "DEFGLOBAL __systable_CMD_word__A 1003 int\r\n");
+}
+
 TEST(DebugFile, UnwritablePathGivesFalse) {
     LinkContext ctx;
     EXPECT_FALSE(WriteDebugFile(ctx, (ScratchDir() / "missing" / "x.dbg").string()));
