@@ -208,7 +208,7 @@ TEST(SealedImage, ProgramWritesSealedBinaryAndDfuFiles) {
     const auto dir = ScratchDir();
     std::filesystem::copy_file(Fixture("sealmain.o"), dir / "sealmain.o");
     const LinkRun run = RunKyvbind(dir, {"-r", "-f", "bin,sealed", KeyOption, "-b#sec:800", "-a400,4,9000",
-                                         "-U200,1234,5678,9ABC,10000", "-o", "s.bin", "sealmain.o"});
+                                         "-U200,1234,5678,9ABC,10000", "-y402:BEEF", "-o", "s.bin", "sealmain.o"});
     EXPECT_EQ(run.out, "");
     const std::vector<uint16_t> plain = Words(ReadText(dir / "s.bin"));
     const std::vector<uint16_t> sealed = Words(ReadText(dir / "s.sealed.bin"));
@@ -231,8 +231,9 @@ TEST(SealedImage, ProgramWritesSealedBinaryAndDfuFiles) {
         EVP_CIPHER_CTX_free(c);
         return static_cast<uint16_t>(o[14 - 2 * j] << 8 | o[15 - 2 * j]);
     };
+    // The -y patch at 0402 reaches the sealed image only (the plain one was written before).
     for (uint32_t a = 0; a + 2 < plain.size(); ++a) {
-        uint16_t expected = plain[a];
+        uint16_t expected = a == 0x402 ? 0xBEEF : plain[a];
         if (a >= 0x800 && a < 0x806)
             expected ^= keyWord(a & ~7u, a % 8);   // the encrypted segment at its base
         else if (a >= 0x400 && a < 0x404)
@@ -241,6 +242,7 @@ TEST(SealedImage, ProgramWritesSealedBinaryAndDfuFiles) {
     }
     EXPECT_EQ(plain[0x400], 0x1234);
     EXPECT_EQ(plain[0x800], 0xAA01);
+    EXPECT_EQ(plain[0x402], 0x9ABC);
     EXPECT_EQ(sealed[0x806], BitwiseCrc16(sealed, 0x806));
     uint16_t sum = 0;
     for (const uint16_t w : sealed)
