@@ -161,6 +161,7 @@ void CAsm16::RunOnce(AsmSourcefile& source)
     lineIndex_ = 0;
 
     WriteObjectHeader();
+    ResetAreaCounters();
 
     if (relocatable_) {
         SwitchSegment(SegmentTarget{}, fixd);
@@ -198,12 +199,14 @@ void CAsm16::ResetRun()
     macros_.Reset();
     externals_.Clear();
     publics_.RemoveAll();
+    ResetSegments();
+    ResetListingState();
+    openFunction_ = OpenFunctionState{};
     runJumpFixes_.clear();
     trace_ = TraceFifoState{};
     macroDebugLevel_ = 0;
     stopFlag_ = false;
-    if (!options.sourceFolder.empty() && options.sourceFileName.starts_with(options.sourceFolder))
-        options.sourceFileName.erase(0, options.sourceFolder.size());
+    options.sourceFileName = StripSourceFolder(options.sourceFileName);
     std::fill(writtenImage_.begin(), writtenImage_.end(), UnknownValue);
     std::fill(codeImage_.begin(), codeImage_.end(), 0);
     codeImage_[0] = ImageMarkerWord;

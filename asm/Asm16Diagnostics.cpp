@@ -1,7 +1,8 @@
 // The Kyv reporters: an error or warning is attached to the line being processed (the
 // listing shows it under that line), added to the diagnostic lines the build copies into its
-// output, and counted. Errors that a longer jump form can cure are also collected as
-// locations for the next run.
+// output, and counted; a line that a macro expansion produced is followed by the chain of
+// macros behind it. Errors that a longer jump form can cure are also collected as locations
+// for the next run.
 #include "asm/CAsm16.h"
 
 #include "asm/BuildEnvironment.h"
@@ -79,10 +80,13 @@ void CAsm16::ReportError(const std::string& message, bool collectForJumpFix)
     if (HasMessage(line, lineMessage)) return;
     line.AddMessage(lineMessage);
 
-    if (options.compilerOutput)
+    if (options.compilerOutput) {
         diagnostics_.Add("!E " + ListingName(file) + "(" + IntToString(index) + "): " + decoded);
-    else
-        diagnostics_.Add("!E " + file + "(" + fileLine + "): " + decoded);
+    } else {
+        const std::string prefix = "!E " + file + "(" + fileLine + "): ";
+        diagnostics_.Add(prefix + decoded);
+        AddMacroTrace(prefix, index);
+    }
 
     if (collectForJumpFix && options.jumpFix != 0) runJumpFixes_.push_back({file, line.fileLine - 1});
     ++errorCount_;
@@ -113,11 +117,76 @@ void CAsm16::ReportMessage(const std::string& message, int level)
     const std::string fileLine = IntToString(line.fileLine);
     // The line keeps the message undecoded; the listing decodes it.
     const std::string lineMessage = marker + RelativeToOutput(currentFileName_) + "(" + fileLine + "): " + message;
-    const bool inExpansion = macros_.InvocationAt(index - 1) != nullptr;
+    const bool inExpansion = InvocationOfLine(index) != nullptr;
     if (!inExpansion && HasMessage(line, lineMessage)) return;
     line.AddMessage(lineMessage);
-    diagnostics_.Add(marker + currentFileName_ + "(" + fileLine + "): " + decoded);
+    const std::string prefix = marker + currentFileName_ + "(" + fileLine + "): ";
+    diagnostics_.Add(prefix + decoded);
+    AddMacroTrace(prefix, index);
     ++warningCount_;
+}
+
+const MacroInvocation* CAsm16::InvocationOfLine(int32_t lineIndex) const
+{
+    // The map holds an expansion from the line written before its body (where it began) to
+    // its last body line; the line it began at belongs to the enclosing expansion, if any.
+    const MacroInvocation* invocation = macros_.InvocationAt(lineIndex);
+    while (invocation && lineIndex <= invocation->firstOutputLine) invocation = invocation->previous;
+    return invocation;
+}
+
+std::string CAsm16::TraceLineText(const AsmSourceLine& line)
+{
+    const size_t start = line.text.find_first_not_of(" \t");
+    if (start == std::string::npos || line.text[start] == ';') return std::string();
+    std::string text = line.text.substr(start);
+    DecodeLineText(text, DecodeOptionsAsm16(true));
+    return text;
+}
+
+void CAsm16::AddMacroTrace(const std::string& prefix, int32_t lineIndex)
+{
+    const MacroInvocation* invocation = InvocationOfLine(lineIndex);
+    if (!invocation || lineIndex < 0 || static_cast<size_t>(lineIndex) >= lines_.Count()) return;
+    const auto definitionOf = [this](const MacroInvocation* call) -> const MacroDefinition* {
+        if (call->macroIndex < 0 || static_cast<size_t>(call->macroIndex) >= macros_.DefinitionCount()) return nullptr;
+        return &macros_.Definition(call->macroIndex);
+    };
+    const AsmSourceLine& line = lines_[static_cast<size_t>(lineIndex)];
+    if (const MacroDefinition* definition = definitionOf(invocation)) {
+        const int32_t macroLine = line.originLine > 0 ? line.originLine : definition->definitionLine;
+        diagnostics_.Add(prefix + "Expanded from " + definition->name + " in " + definition->definingFile + "(" +
+                         IntToString(macroLine) + ") to " + TraceLineText(line));
+    }
+    // Each invocation began before the one it called, so the chain ends; the bound guards a
+    // damaged table all the same.
+    size_t steps = 0;
+    for (const MacroInvocation* caller = invocation->previous; caller && steps < MaxMacroTraceDepth;
+         caller = caller->previous, ++steps) {
+        if (const MacroDefinition* definition = definitionOf(caller))
+            diagnostics_.Add(prefix + "Invoked from " + definition->name + " in " + definition->definingFile + "(" +
+                             IntToString(definition->definitionLine) + ")");
+    }
+}
+
+void CAsm16::CheckOpenFunctions()
+{
+    if (openFunction_.xfuncLine != 0) {
+        ReportMessage("Missing ENDFUNC for XFUNC " + openFunction_.name + " started in " +
+                          IntToString(openFunction_.xfuncLine),
+                      1);
+        if (openFunction_.lfuncLine != 0)
+            ReportMessage("Missing ENDFUNC for LFUNC " + openFunction_.name + " started in " +
+                              IntToString(openFunction_.lfuncLine),
+                          1);
+    }
+}
+
+std::string CAsm16::StripSourceFolder(const std::string& path) const
+{
+    if (!options.sourceFolder.empty() && path.starts_with(options.sourceFolder))
+        return path.substr(options.sourceFolder.size());
+    return path;
 }
 
 } // namespace qor

@@ -1,9 +1,9 @@
 // What the run does at the steps that the language features take over: the lexer and
-// preprocessor, the two passes, the object text, the segments and the expression evaluator.
-// Until a feature is in, its step leaves the run as it is, so that the frame's own order,
-// counters, reporters and listing run end to end: the preprocessing step passes every source
-// line through unchanged (numbered in the source file), no statement is sized or emitted, no
-// object record is written and no expression has a value.
+// preprocessor, the two passes and the expression evaluator (the object text and the segments
+// have files of their own). Until a feature is in, its step leaves the run as it is, so that
+// the frame's own order, counters, reporters and listing run end to end: the preprocessing
+// step passes every source line through unchanged (numbered in the source file) and no
+// statement is sized or emitted. Expressions are evaluated by the Kyv evaluator.
 #include "asm/CAsm16.h"
 
 namespace qor {
@@ -23,15 +23,14 @@ int CAsm16::Pass1Line(int32_t)
 
 void CAsm16::Pass2Line(int32_t) {}
 
-void CAsm16::WriteObjectHeader() {}
-
-void CAsm16::FinishObject() {}
-
-void CAsm16::SwitchSegment(const SegmentTarget&, const SegmentTarget&) {}
-
-bool CAsm16::EvaluateExpression(const std::string&, AsmValue&, uint32_t&)
+bool CAsm16::EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags)
 {
-    return false;
+    int32_t result = 0;
+    uint32_t kind = 0;
+    if (!EvaluateExpression(std::string_view(text), result, kind, false)) return false;
+    value = AsmValue::FromInt(result);
+    flags = kind;
+    return true;
 }
 
 } // namespace qor

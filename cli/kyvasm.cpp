@@ -1,10 +1,15 @@
 // kyvasm: assembles one Kyv source the way the build's assemble step does, with a headless
 // build environment, and writes the .o and .lis files into an output folder. Status texts
-// and diagnostic lines go to standard output; the last line is the totals line.
+// and diagnostic lines go to standard output; the last line is the totals line. Two options
+// show the front end at work instead: the statement text of one line, and the value of one
+// expression.
 #include "asm/AssembleFile.h"
+#include "asm/CAsm24Standalone.h"
+#include "asm/CAsm16.h"
 #include "asm/ChipClasses.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/ProgramSymbolDirectory.h"
+#include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/SequentialFiles.h"
 
@@ -12,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -20,6 +26,8 @@ namespace {
 
 constexpr const char* Usage =
     "usage: kyvasm [options] SOURCE\n"
+    "       kyvasm [-t CHIP] --lex LINE\n"
+    "       kyvasm [-t CHIP] [--old-syntax] --eval EXPRESSION\n"
     "Assembles one Kyv source as the build does and writes NAME.o and NAME.lis into the output\n"
     "folder (NAME is the source's file name without its extension). A source named *.s is\n"
     "relocatable, any other is absolute. Prints status texts and diagnostic lines, then the\n"
@@ -42,12 +50,43 @@ constexpr const char* Usage =
     "      --trace-driver SIZE,FIFO  a selected trace driver of SIZE words with a FIFO of\n"
     "                           FIFO words (at most 500)\n"
     "      --progress           also print the progress positions\n"
+    "      --wyx                SOURCE is a Wyx program: assemble it on its own and print its\n"
+    "                           listing, image words, object lines and diagnostic lines\n"
+    "      --wyx-deflate        as --wyx, with the image compressed into one zFED block\n"
+    "      --lex LINE           print the statement text of LINE as the passes read it\n"
+    "                           (operator bytes as <XX>) and its label, operation and\n"
+    "                           operand fields; exit status 1 when the lexer found a problem\n"
+    "      --eval EXPRESSION    print the value, kind word and relocation symbol of\n"
+    "                           EXPRESSION with the symbols a source starts with on the\n"
+    "                           target (registers, ROM entries); exit status 1 when it\n"
+    "                           does not evaluate\n"
+    "      --old-syntax         evaluate with the old syntax ($OLDSYNTAX)\n"
     "  -h, --help               this text\n";
 
 int UsageError(const std::string& message)
 {
     std::cerr << "kyvasm: " << message << "\n" << Usage;
     return 2;
+}
+
+// --wyx: the Wyx program alone, printed section by section; the totals line is last.
+int AssembleWyxOnly(qor::BuildEnvironment& env, const qor::TargetProfile& target, const std::string& sourcePath,
+                    int warningLevel, bool deflate)
+{
+    const qor::WyxStandaloneResult r = qor::AssembleWyxStandalone(env, target, sourcePath, warningLevel, deflate);
+    if (!r.sourceRead) {
+        std::cerr << "kyvasm: cannot read " << sourcePath << "\n";
+        return 1;
+    }
+    std::cout << "listing\n";
+    for (const std::string& line : r.listing) std::cout << line << "\n";
+    std::cout << "image " << r.image.size() << " word(s)\n";
+    for (const std::string& line : r.image) std::cout << line << "\n";
+    if (deflate) std::cout << "compressed " << r.compressedSize << " word(s)\n";
+    std::cout << "object\n";
+    for (const std::string& line : r.objectLines) std::cout << line << "\n";
+    for (const std::string& line : r.messages) std::cout << line << "\n";
+    return r.errorCount > 0 ? 1 : 0;
 }
 
 bool ParseInt(const std::string& text, int& out)
@@ -60,6 +99,65 @@ bool ParseInt(const std::string& text, int& out)
     }
     out = value;
     return true;
+}
+
+// Operator bytes and other non-printing bytes as <XX>.
+std::string Visible(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7F) out += "<" + qor::HexString2(u) + ">";
+        else out += c;
+    }
+    return out;
+}
+
+int LexOneLine(qor::CAsm16& assembler, const std::string& line)
+{
+    std::string text;
+    int problem = 0;
+    assembler.ScanLine(text, line, false, false, &problem);
+    std::string label, operation, operands[3];
+    qor::CAsm16::SplitStatement(text, label, operation, operands[0], operands[1], operands[2]);
+    std::cout << "text: " << Visible(text) << "\nlabel: " << Visible(label) << "\noperation: " << Visible(operation)
+              << "\n";
+    for (int i = 0; i < 3; ++i) std::cout << "operand" << i + 1 << ": " << Visible(operands[i]) << "\n";
+    if (!assembler.StatementMessage().empty()) std::cout << "message: " << Visible(assembler.StatementMessage()) << "\n";
+    return problem ? 1 : 0;
+}
+
+int EvaluateOne(qor::CAsm16& assembler, const std::string& expression, bool oldSyntax)
+{
+    // An empty assembly defines what every source starts with: registers and ROM entries.
+    qor::AsmSourcefile empty;
+    assembler.Build(empty);
+    const size_t reportsBefore = assembler.Diagnostics().Count();
+    assembler.SetOldSyntax(oldSyntax);
+    std::string statement;
+    assembler.ScanLine(statement, " DW " + expression, false, false);
+    int32_t value = 0;
+    uint32_t kind = 0;
+    const bool ok = assembler.EvaluateExpression(qor::CAsm16::OperandText(statement), value, kind, false);
+    // Reports without the file and line: the expression has neither.
+    for (size_t i = reportsBefore; i < assembler.Diagnostics().Count(); ++i) {
+        const std::string& line = assembler.Diagnostics()[i];
+        const size_t head = line.find(' ');
+        const size_t message = line.find("): ");
+        if (head == std::string::npos || message == std::string::npos) std::cout << line << "\n";
+        else std::cout << line.substr(0, head) << " " << line.substr(message + 3) << "\n";
+    }
+    if (ok) {
+        std::cout << "value: " << qor::HexString8Plain(static_cast<uint32_t>(value)) << "H " << qor::IntToString(value)
+                  << "\nkind: " << qor::HexString8Plain(kind) << "H\n";
+        if (!assembler.RelocationName().empty())
+            std::cout << "relocation: " << assembler.RelocationName() << " "
+                      << qor::HexString8Plain(assembler.RelocationKind()) << "H\n";
+    } else {
+        std::cout << "not evaluated\n";
+    }
+    if (!assembler.StatementMessage().empty()) std::cout << "message: " << Visible(assembler.StatementMessage()) << "\n";
+    return ok ? 0 : 1;
 }
 
 } // namespace
@@ -76,6 +174,11 @@ int main(int argc, char** argv)
     std::string sourcePath;
     bool compilerOutput = false;
     bool showProgress = false;
+    bool wyxOnly = false;
+    bool wyxDeflate = false;
+    bool oldSyntax = false;
+    std::optional<std::string> lexLine;
+    std::optional<std::string> expression;
 
     std::vector<std::string> args(argv + 1, argv + argc);
     for (size_t i = 0; i < args.size(); ++i) {
@@ -129,6 +232,17 @@ int main(int argc, char** argv)
             env.traceFifoSize = fifo;
         } else if (arg == "--progress") {
             showProgress = true;
+        } else if (arg == "--wyx" || arg == "--wyx-deflate") {
+            wyxOnly = true;
+            wyxDeflate = arg == "--wyx-deflate";
+        } else if (arg == "--lex") {
+            if (!value(v)) return UsageError("missing line after " + arg);
+            lexLine = v;
+        } else if (arg == "--eval") {
+            if (!value(v)) return UsageError("missing expression after " + arg);
+            expression = v;
+        } else if (arg == "--old-syntax") {
+            oldSyntax = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return UsageError("unknown option " + arg);
         } else if (sourcePath.empty()) {
@@ -136,6 +250,15 @@ int main(int argc, char** argv)
         } else {
             return UsageError("only one source may be given");
         }
+    }
+    if (lexLine || expression) {
+        if (!sourcePath.empty()) return UsageError("--lex and --eval take no source");
+        ProgramSymbolDirectory directory;
+        SequentialReadCache cache;
+        CAsm16 assembler(env, directory, env.target, env.optionWord, cache);
+        assembler.options.genericTarget = settings.genericTarget;
+        assembler.LoadKeywordTables();
+        return lexLine ? LexOneLine(assembler, *lexLine) : EvaluateOne(assembler, *expression, oldSyntax);
     }
     if (sourcePath.empty()) return UsageError("no source given");
 
@@ -165,6 +288,8 @@ int main(int argc, char** argv)
         case Kind::TargetProfile: std::cout << "target: " << event.text << "\n"; break;
         }
     };
+
+    if (wyxOnly) return AssembleWyxOnly(env, env.target, sourcePath, settings.warningLevel, wyxDeflate);
 
     settings.target = env.target;
     ProgramSymbolDirectory directory;

@@ -51,12 +51,17 @@ void MoveSystemTableFixups(LinkContext& ctx) {
     if (systab == nullptr)
         return;
     for (Module* m = ctx.modules; m != nullptr; m = m->next) {
-        if (m->bound != BoundState::Placed || m->systemEntries == nullptr)
+        if (m->bound != BoundState::Placed)
             continue;
         for (uint32_t i = 0; i < m->areasRead; ++i) {
             if (m->areas[i].segment != systab)
                 continue;
             for (Fixup* f = m->areas[i].fixups; f != nullptr; f = f->next) {
+                // Without an entry the fixup's bytes were never copied into the segment: at
+                // its old offset it would overwrite some other table's words.
+                f->misplaced = true;
+                if (m->systemEntries == nullptr)
+                    continue;
                 const uint32_t word = f->byteOffset / 2;
                 const SystemTableEntry* entry = nullptr;
                 for (const SystemTableEntry* e = m->systemEntries; e != nullptr; e = e->nextInModule)
@@ -67,6 +72,7 @@ void MoveSystemTableFixups(LinkContext& ctx) {
                     continue;
                 }
                 f->byteOffset = (entry->position + (word - entry->offset)) * 2 + f->byteOffset % 2;
+                f->misplaced = false;
             }
         }
     }
@@ -148,7 +154,8 @@ private:
 
     uint32_t LocalTarget(const Fixup* fixup, uint8_t kind, uint32_t& addend) {
         if (fixup->index >= module_->areasRead) {
-            Report("Invalid Fixup Code %02Xh\n", fixup->code);
+            Report("Fixup to unknown Area %u in %s(%s,%05X+%05X)\n", fixup->index, module_->name, own_->name,
+                   current_, WordOffset(fixup->byteOffset));
             return 0;
         }
         const Area* referenced = &module_->areas[fixup->index];
@@ -179,7 +186,8 @@ private:
     uint32_t ExternalTarget(const Fixup* fixup, uint8_t kind, size_t at) {
         const Symbol* symbol = fixup->index < module_->symbolsRead ? module_->symbols[fixup->index] : nullptr;
         if (symbol == nullptr) {
-            Report("Invalid Fixup Code %02Xh\n", fixup->code);
+            Report("Fixup to unknown Symbol %u in %s(%s,%05X+%05X)\n", fixup->index, module_->name, own_->name,
+                   current_, WordOffset(at));
             return 0;
         }
         const Segment* segment = symbol->segment;
@@ -254,7 +262,8 @@ void ApplyFixups(LinkContext& ctx) {
             }
             AreaFixer fixer(ctx, m, area, buffer);
             for (const Fixup* f = area->fixups; f != nullptr; f = f->next)
-                fixer.Fix(f);
+                if (!f->misplaced)
+                    fixer.Fix(f);
         }
     }
 }

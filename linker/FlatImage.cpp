@@ -5,6 +5,7 @@
 #include "linker/Checksums.h"
 #include "linker/LinkLog.h"
 #include "linker/PatchLists.h"
+#include "linker/Segments.h"
 
 #include <algorithm>
 
@@ -27,7 +28,7 @@ void CopySegments(LinkContext& ctx, FlatImage& image) {
         }
         const uint32_t count = s->base < image.size ? std::min(s->initialised, image.size - s->base) : 0;
         for (uint32_t i = 0; i < count; ++i)
-            image.words[s->base + i] = static_cast<uint16_t>(s->image[size_t{i} * 2] | (s->image[size_t{i} * 2 + 1] << 8));
+            image.words[s->base + i] = SegmentImageWord(s, i);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "linker/IntelHex.h"
 #include "linker/LinkLog.h"
+#include "linker/Segments.h"
 
 #include "common/MemZip.h"
 #include "common/Paths.h"
@@ -105,7 +106,7 @@ std::string ImageFileName(const LinkContext& ctx, const std::string& extension) 
 std::string SourceExportLabel(const LinkContext& ctx) {
     if (ctx.options.sourceExportName != nullptr)
         return ctx.options.sourceExportName;
-    const std::string base = PathBaseName(PathWithoutExtension(OutputName(ctx)));
+    const std::string base = PathFileName(PathWithoutExtension(OutputName(ctx)));
     std::string label;
     for (const char c : base) {
         const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
@@ -124,7 +125,7 @@ void WriteSegmentHex(LinkContext& ctx) {
             continue;
         std::vector<uint16_t> words(s->initialised);
         for (uint32_t i = 0; i < s->initialised; ++i)
-            words[i] = static_cast<uint16_t>(s->image[size_t{i} * 2] | (s->image[size_t{i} * 2 + 1] << 8));
+            words[i] = SegmentImageWord(s, i);
         hex.WriteIntelHex(s->base, words);
     }
     hex.End();

@@ -6,6 +6,8 @@
 
 #include "linker/HexText.h"
 
+#include "common/TextHelpers.h"
+
 namespace qor::kyvbind {
 
 namespace {
@@ -19,7 +21,6 @@ enum class Tok {
     Bad,
 };
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 class Parser {
@@ -58,7 +59,7 @@ private:
             if (rest.size() < word.size())
                 return false;
             for (size_t i = 0; i < word.size(); ++i)
-                if (Upper(rest[i]) != word[i])
+                if (AsciiToUpper(rest[i]) != word[i])
                     return false;
             return true;
         };
@@ -72,7 +73,7 @@ private:
                 return;
             }
         }
-        const char c = Upper(rest[0]);
+        const char c = AsciiToUpper(rest[0]);
         if (HexDigitValue(c) >= 0) {
             uint32_t value = 0;
             while (pos_ < text_.size() && HexDigitValue(text_[pos_]) >= 0)
@@ -94,7 +95,7 @@ private:
             size_t end = pos_ + 1;
             std::string name;
             while (end < text_.size()) {
-                const char d = Upper(text_[end]);
+                const char d = AsciiToUpper(text_[end]);
                 if (!((d >= 'A' && d <= 'Z') || (d >= '0' && d <= '9') || d == '_'))
                     break;
                 name += d;

@@ -103,6 +103,7 @@ struct Fixup {
     uint8_t kind;
     int8_t scale;
     uint32_t index;        // area index (local codes) or symbol index (external codes)
+    bool misplaced;        // in the "systab" segment but inside no entry: nowhere to apply it
 };
 
 struct Area {

@@ -72,9 +72,7 @@ void Put(std::span<uint16_t> words, uint32_t at, uint32_t value) {
 
 } // namespace
 
-bool ParseDataList(LinkContext& ctx, PatchList& list, Symbol* target, uint32_t position, std::string_view text,
-                   size_t& used) {
-    used = 0;
+bool ParseDataList(LinkContext& ctx, PatchList& list, Symbol* target, uint32_t position, std::string_view text) {
     if (text.empty() || text[0] != ':')
         return false;
     size_t at = 1;
@@ -112,6 +110,8 @@ bool ParseDataList(LinkContext& ctx, PatchList& list, Symbol* target, uint32_t p
             at = end;
         } else if (c == '@') {
             const size_t end = ItemEnd(text, at + 1);
+            if (end == at + 1)
+                return false;
             PatchRecord* r = Append(ctx, list, target, position, PatchSymbol, 0, 1);
             r->symbol = GetSymbol(ctx, text.substr(at + 1, end - at - 1));
             r->name = r->symbol->name;
@@ -172,20 +172,17 @@ bool ParseDataList(LinkContext& ctx, PatchList& list, Symbol* target, uint32_t p
         }
         if (at >= text.size())
             break;
-        if (text[at] != ',') {
-            used = at;
+        if (text[at] != ',')
             return false;
-        }
         ++at;
     }
-    used = text.size();
     return true;
 }
 
 bool ParsePatchOption(LinkContext& ctx, PatchList& list, std::string_view text) {
     Symbol* target = nullptr;
     uint32_t position = 0;
-    std::string_view list_text;
+    std::string_view listText;
     if (!text.empty() && text[0] == '@') {
         const size_t colon = text.find(':');
         if (colon == std::string_view::npos) {
@@ -198,16 +195,15 @@ bool ParsePatchOption(LinkContext& ctx, PatchList& list, std::string_view text) 
             return false;
         }
         target = GetSymbol(ctx, name);
-        list_text = text.substr(colon);
+        listText = text.substr(colon);
     } else {
         const HexRead address = ReadHexDigits(text);
         if (address.length >= text.size() || text[address.length] != ':')
             return true;
         position = address.value;
-        list_text = text.substr(address.length);
+        listText = text.substr(address.length);
     }
-    size_t used = 0;
-    if (!ParseDataList(ctx, list, target, position, list_text, used)) {
+    if (!ParseDataList(ctx, list, target, position, listText)) {
         std::fprintf(ctx.console, "Invalid Write Spec: %.*s\n", static_cast<int>(text.size()), text.data());
         return false;
     }
@@ -228,8 +224,7 @@ bool ParseStaticDataOption(LinkContext& ctx, std::string_view text) {
         return false;
     }
     StaticDataSymbol* item = ctx.pool.New<StaticDataSymbol>();
-    size_t used = 0;
-    if (!ParseDataList(ctx, item->list, nullptr, 0, text.substr(colon), used)) {
+    if (!ParseDataList(ctx, item->list, nullptr, 0, text.substr(colon))) {
         std::fprintf(ctx.console, "Invalid Symbol Spec: %.*s\n", length, text.data());
         return false;
     }
@@ -316,7 +311,9 @@ void ApplyPatches(LinkContext& ctx, const PatchList& list, std::span<uint16_t> w
 void BindPatchReferences(LinkContext& ctx, const PatchList& list) {
     const Symbol* lastTarget = nullptr;
     for (const PatchRecord* r = list.first; r != nullptr; r = r->next) {
-        for (Symbol* s : {r->kind == PatchSymbol ? r->symbol : nullptr, r->target != lastTarget ? r->target : nullptr}) {
+        Symbol* const referenced[] = {r->kind == PatchSymbol ? r->symbol : nullptr,
+                                      r->target != lastTarget ? r->target : nullptr};
+        for (Symbol* s : referenced) {
             if (s == nullptr)
                 continue;
             if (s->module == nullptr)

@@ -9,10 +9,9 @@
 
 namespace qor::kyvbind {
 
-// The data list after the ':' of an option; appends records to the list. Prints its own
-// message for a bad item and returns false; `used` is the number of characters read.
-bool ParseDataList(LinkContext& ctx, PatchList& list, Symbol* target, uint32_t position, std::string_view text,
-                   size_t& used);
+// The data list from the ':' of an option on; appends records to the list. A bad item (with
+// its own message for files and expressions) or text left after an item gives false.
+bool ParseDataList(LinkContext& ctx, PatchList& list, Symbol* target, uint32_t position, std::string_view text);
 
 // -W, -w and -y: "{<Addr>|@<Sym>}:" and a data list.
 bool ParsePatchOption(LinkContext& ctx, PatchList& list, std::string_view text);

@@ -415,10 +415,13 @@ const SystemTableEntry* FindEntryAt(const Module* module, uint32_t oldOffset) {
 
 void PlaceSystemTables(LinkContext& ctx) {
     Segment* systab = ctx.systemTableSegment;
-    if (ctx.systemTables == nullptr || systab == nullptr)
+    if (ctx.systemTables == nullptr)
         return;
     LogPrintf(ctx, "#Building System Tables...\n");
-    const uint32_t words = systab->image != nullptr ? systab->initialised : 0;
+    // Only the NULL table exists when no object named the "systab" segment: its symbols still
+    // get their positions, and there are no words to write.
+    const uint32_t base = systab != nullptr ? systab->base : 0;
+    const uint32_t words = systab != nullptr && systab->image != nullptr ? systab->initialised : 0;
     auto put = [&](uint32_t at, uint16_t value) {
         if (at < words) {
             systab->image[size_t{at} * 2] = static_cast<uint8_t>(value);
@@ -426,7 +429,7 @@ void PlaceSystemTables(LinkContext& ctx) {
         }
     };
     for (SystemTable* table = ctx.systemTables; table != nullptr; table = table->next) {
-        const uint32_t address = systab->base + table->position;
+        const uint32_t address = base + table->position;
         LogPrintf(ctx, "#System Table %s at %05X\n", table->name, address);
         put(table->position - 3, SystemTableMagic);
         put(table->position - 2, static_cast<uint16_t>(table->entrySize));
@@ -441,7 +444,7 @@ void PlaceSystemTables(LinkContext& ctx) {
     }
     for (Symbol* s = ctx.symbols; s != nullptr; s = s->nextGlobal)
         if (s->systemTable != nullptr)
-            s->value = systab->base + s->systemTable->position;
+            s->value = base + s->systemTable->position;
 }
 
 } // namespace qor::kyvbind

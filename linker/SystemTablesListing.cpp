@@ -4,6 +4,7 @@
 #include "linker/SystemTables.h"
 
 #include "linker/LinkLog.h"
+#include "linker/Segments.h"
 
 #include "common/Paths.h"
 #include "common/SequentialFiles.h"
@@ -92,12 +93,6 @@ private:
     std::string text_;
 };
 
-uint16_t SegmentWord(const Segment* s, uint32_t at) {
-    if (s->image == nullptr || at >= s->initialised)
-        return 0;
-    return static_cast<uint16_t>(s->image[size_t{at} * 2] | (s->image[size_t{at} * 2 + 1] << 8));
-}
-
 } // namespace
 
 void WriteSystemTablesListing(LinkContext& ctx, const std::string& path) {
@@ -114,7 +109,7 @@ void WriteSystemTablesListing(LinkContext& ctx, const std::string& path) {
         for (const SystemTableEntry* e = table->entries; e != nullptr; e = e->nextInTable) {
             out.Printf("%05X %s\n ", e->symbol->value, e->symbol->name);
             for (uint32_t i = 0; i < e->size; ++i)
-                out.Printf(" 0x%04X", SegmentWord(systab, e->position + i));
+                out.Printf(" 0x%04X", SegmentImageWord(systab, e->position + i));
             out.Printf("\n");
             if ((table->valueType == SystemTableValue::String || table->valueType == SystemTableValue::StringPointer) &&
                 e->hasKey) {
@@ -129,7 +124,7 @@ void WriteSystemTablesListing(LinkContext& ctx, const std::string& path) {
                     const uint32_t word = f->byteOffset / 2;
                     if (word < e->position || word - e->position >= e->size)
                         continue;
-                    const uint32_t value = SegmentWord(systab, word);
+                    const uint32_t value = SegmentImageWord(systab, word);
                     const int indent = static_cast<int>((word - e->position) * IndentPerWord);
                     const Segment* where = nullptr;
                     std::string text;
