@@ -4,12 +4,17 @@
 #include "linker/Allocation.h"
 #include "linker/Binding.h"
 #include "linker/CommandLine.h"
+#include "linker/DebugFile.h"
+#include "linker/DependencyFile.h"
+#include "linker/DfuFile.h"
 #include "linker/FlatImage.h"
 #include "linker/ImageWriters.h"
 #include "linker/LibraryReader.h"
 #include "linker/LinkLog.h"
+#include "linker/MapFile.h"
 #include "linker/ObjectReader.h"
 #include "linker/PatchLists.h"
+#include "linker/SealedImage.h"
 #include "linker/Segments.h"
 #include "linker/SystemTables.h"
 
@@ -96,14 +101,10 @@ void BuildImage(LinkContext& ctx) {
     }
     BuildFlatImage(ctx);
     WriteImageFiles(ctx);
-}
-
-void WriteListings(LinkContext& ctx) {
-    if (!ctx.options.writeMap || ctx.systemTables == nullptr)
-        return;
-    const std::string path = ImageFileName(ctx, "systab");
-    LogPrintf(ctx, "#Writing System Tables %s...\n", path.c_str());
-    WriteSystemTablesListing(ctx, path);
+    // An image that overflowed -E gives no DFU file either: it would not fit the target.
+    if (ctx.options.dfu.fragmentSize != 0 && ctx.image.built && !ctx.image.overflow)
+        WriteDfuImage(ctx, ImageFileName(ctx, "dfu"), ctx.image.words, ctx.image.start);
+    WriteSealedImage(ctx);
 }
 
 void ReportUndefined(LinkContext& ctx) {
@@ -111,6 +112,36 @@ void ReportUndefined(LinkContext& ctx) {
     for (const Symbol* s = ctx.undefined; s != nullptr; s = s->nextUndefined)
         if (s->module == nullptr)
             LogPrintf(ctx, "!%s\n", s->name);
+}
+
+// A file named by its option, or the output name with the extension replaced.
+std::string OutputFileName(const LinkContext& ctx, const char* named, const char* extension) {
+    return named != nullptr ? std::string(named) : ImageFileName(ctx, extension);
+}
+
+// Written also when symbols were undefined: they show what the link found.
+void WriteListings(LinkContext& ctx) {
+    const LinkOptions& o = ctx.options;
+    if (o.writeMap) {
+        const std::string path = OutputFileName(ctx, o.mapFile, "mp");
+        LogPrintf(ctx, "#Writing MapFile %s...\n", path.c_str());
+        WriteMapFile(ctx, path);
+        if (ctx.systemTables != nullptr) {
+            const std::string listing = ImageFileName(ctx, "systab");
+            LogPrintf(ctx, "#Writing System Tables %s...\n", listing.c_str());
+            WriteSystemTablesListing(ctx, listing);
+        }
+    }
+    if (o.writeDebug) {
+        const std::string path = OutputFileName(ctx, o.debugFile, "dbg");
+        LogPrintf(ctx, "#Writing DbgFile %s...\n", path.c_str());
+        WriteDebugFile(ctx, path);
+    }
+    if (o.writeDependencies) {
+        const std::string path = OutputFileName(ctx, o.dependencyFile, "dep");
+        LogPrintf(ctx, "#Writing DepFile %s...\n", path.c_str());
+        WriteDependencyFile(ctx, path);
+    }
 }
 
 } // namespace
@@ -122,7 +153,7 @@ int RunLink(LinkContext& ctx, const std::vector<std::string>& arguments) {
     const int parsed = ParseCommandLine(ctx, options, files);
     if (parsed == ParseUsage)
         return 0;
-    if (parsed != ParseOk)
+    if (parsed != ParseOk || !CheckSealedKey(ctx))
         return ExitFailed;
 
     if (!ctx.options.consoleProgress && ctx.log == nullptr) {
