@@ -68,16 +68,21 @@ bool MoveForward(LinkContext& ctx, Module* module) {
 } // namespace
 
 void InsertModules(LinkContext& ctx, Module* modules) {
+    // The end of the list is found once per file, not once per module: a file may hold
+    // thousands of modules.
+    Module** tail = &ctx.modules;
+    while (*tail != nullptr)
+        tail = &(*tail)->next;
     for (Module* m = modules; m != nullptr; m = m->nextInFile) {
         if (IsPriority(m)) {
             InsertBeforeFirstNormal(ctx, m);
+            if (m->next == nullptr)
+                tail = &m->next;
             continue;
         }
-        Module** link = &ctx.modules;
-        while (*link != nullptr)
-            link = &(*link)->next;
         m->next = nullptr;
-        *link = m;
+        *tail = m;
+        tail = &m->next;
     }
 }
 
