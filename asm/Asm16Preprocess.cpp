@@ -104,7 +104,6 @@ void CAsm16::ResetPreprocessorState()
     functionDebugIndex_ = 0;
     functionQualifier_.clear();
     debugNesting_ = 0;
-    previousArea_ = SegmentTarget{};
     areaStack_.clear();
     pass1FileName_.clear();
 }
