@@ -13,6 +13,8 @@
 #include "asm/CStrArray.h"
 #include "asm/EmbeddedFileList.h"
 #include "asm/KeywordTrie.h"
+#include "asm/MacroDialectKyv.h"
+#include "asm/MacroEngine.h"
 #include "asm/MacroTable.h"
 #include "asm/NumberedNameList.h"
 #include "asm/ProgramSymbolDirectory.h"
@@ -215,6 +217,10 @@ public:
     void PushWrapperFrame(std::string_view name, const CStrArray& texts, const IntArray& numbers);
     void FreeWrapperFrames() { wrapperFrames_.clear(); }
 
+    // The macro language, and its Kyv side (the preprocessor it runs, clock, version).
+    MacroEngine& MacroLanguage() { return macroEngine_; }
+    MacroDialectKyv& KyvMacroDialect() { return macroDialect_; }
+
 protected:
     // Steps of a run that the language features fill.
     // Expands the source into the line array.
@@ -313,6 +319,8 @@ protected:
     SymbolHashMap symbols_;
     KeywordTrie keywords_;
     MacroTable macros_;
+    MacroDialectKyv macroDialect_{*this};
+    MacroEngine macroEngine_{macros_, macroDialect_};
     NumberedNameList externals_;
     PublicSymbolList publics_;
     EmbeddedFileList embedded_;
@@ -351,6 +359,8 @@ protected:
     int nestingDepth_ = 0;
 
 private:
+    friend class MacroDialectKyv;
+
     uint32_t ChipClassMask() const;
     void SetRelocation(std::string name, uint32_t kind);
     void ClearRelocation() { SetRelocation({}, 1); }
