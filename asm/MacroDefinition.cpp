@@ -89,10 +89,10 @@ bool MacroEngine::EnterExpansion()
         dialect_.ReportError("Preprocessor stack overflow");
         return false;
     }
-    if (table_.ExpansionCount() >= MaxExpansions) {
+    if (table_.ExpansionCount() >= expansionLimit_) {
         // Reported once per run; every later expansion is refused quietly.
-        if (table_.ExpansionCount() == MaxExpansions) {
-            dialect_.ReportError("MACRO: too many macro expansions (" + IntToString(MaxExpansions) + ")");
+        if (table_.ExpansionCount() == expansionLimit_) {
+            dialect_.ReportError("MACRO: too many macro expansions (" + IntToString(expansionLimit_) + ")");
             table_.CountExpansion();
         }
         return false;

@@ -29,13 +29,15 @@ public:
     static constexpr int MaxArguments = 9;
     // Expansions in one run: a macro that calls itself more than once per level stays within
     // the nesting limit but would still expand without end in practice.
-    static constexpr int32_t MaxExpansions = 100000;
+    static constexpr int32_t DefaultExpansionLimit = 100000;
     // Nested expansions and expand properties; the preprocessor's own limit is met first.
     static constexpr int MaxNesting = 200;
 
     MacroEngine(MacroTable& table, MacroDialect& dialect) : table_(table), dialect_(dialect) {}
     MacroEngine(const MacroEngine&) = delete;
     MacroEngine& operator=(const MacroEngine&) = delete;
+
+    void SetExpansionLimit(int32_t limit) { expansionLimit_ = limit; }
 
     // ---- Definitions and expansion ---------------------------------------------------------
     // Records the definition whose $MACRO line is source line macroLine (already written to
@@ -99,6 +101,7 @@ private:
 
     MacroTable& table_;
     MacroDialect& dialect_;
+    int32_t expansionLimit_ = DefaultExpansionLimit;
     int nesting_ = 0;
 };
 
