@@ -118,7 +118,7 @@ std::string MacroEngine::CallMacro(int32_t macroIndex, const std::string& argume
     const std::string name = definition.name;
 
     std::string result = dialect_.RunLines(lines, IntToString(macroIndex), arguments, &scope, true);
-    if (result == NilResult)
+    if (result == PreprocessNil)
         result.clear();
     else if (!dialect_.OldSyntax())
         SetMacroVariable("%" + name, result, scope);
@@ -154,45 +154,15 @@ void MacroEngine::BindMacroArguments(const std::string& arguments, PreprocessSco
         values[count++] = SplitFirstArgument(text, rest);
         text.swap(rest);
     }
-    scope.Append("%0", IntToString(count));
-    for (int i = 0; i < MaxArguments; ++i) scope.Append("%" + IntToString(i + 1), values[i]);
-}
-
-void MacroEngine::InvokeStatement(int32_t macroIndex, const std::string& statement, PreprocessScope& scope)
-{
-    const int32_t invocation = dialect_.OutputIndex();
-    dialect_.DisableOutputLine(invocation);
-    const int32_t lineNumber = dialect_.OutputLineNumber(invocation);
-    const int32_t origin = dialect_.OutputOriginLine(invocation);
-
-    const size_t firstBlank = statement.find(' ');
-    if (firstBlank != 0 && firstBlank != std::string::npos)
-        dialect_.WriteGeneratedLine(statement.substr(0, firstBlank), lineNumber);
-
-    std::string arguments;
-    const size_t secondBlank = firstBlank == std::string::npos ? std::string::npos : statement.find(' ', firstBlank + 1);
-    if (secondBlank != std::string::npos) {
-        bool quoted = false;
-        for (size_t i = secondBlank + 1; i < statement.size(); ++i) {
-            const char c = statement[i];
-            if (c == '\'') quoted = !quoted;
-            if (c != ' ' || quoted) arguments += c;
-        }
-        arguments = dialect_.Decode(arguments, false);
+    // A new scope: the ten names are appended without looking for earlier entries.
+    std::vector<std::string>& names = scope.Names();
+    std::vector<std::string>& texts = scope.Values();
+    names.push_back("%0");
+    texts.push_back(IntToString(count));
+    for (int i = 0; i < MaxArguments; ++i) {
+        names.push_back("%" + IntToString(i + 1));
+        texts.push_back(values[i]);
     }
-    CallMacro(macroIndex, arguments, lineNumber - 1, (origin >= 1 ? origin : lineNumber) - 1, scope);
-}
-
-void MacroEngine::Return(std::string_view value, std::string_view extra, std::string& result, PreprocessScope& scope)
-{
-    std::string text(value);
-    NormalizeMacroValue(text);
-    if (!extra.empty()) {
-        text += ' ';
-        text.append(extra);
-    }
-    result = std::move(text);
-    scope.ReturnFlag() = 1;
 }
 
 } // namespace qor

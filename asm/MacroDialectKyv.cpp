@@ -118,7 +118,7 @@ void MacroDialectKyv::EnableSubstitution() { asm_.SetSubstitutionEnabled(true); 
 
 std::string MacroDialectKyv::DefiningFile(const std::string& fileName) { return asm_.RelativeToOutput(fileName); }
 
-int32_t MacroDialectKyv::OutputIndex() const { return static_cast<int32_t>(asm_.lines_.Count()) - 1; }
+int32_t MacroDialectKyv::OutputIndex() const { return asm_.outputIndex_; }
 
 int32_t MacroDialectKyv::OutputLineNumber(int32_t index) const
 {
@@ -132,7 +132,7 @@ int32_t MacroDialectKyv::OutputOriginLine(int32_t index) const
     return asm_.lines_[static_cast<size_t>(index)].originLine;
 }
 
-void MacroDialectKyv::Written() { asm_.lineIndex_ = OutputIndex(); }
+void MacroDialectKyv::Written() { asm_.outputIndex_ = asm_.lineIndex_ = static_cast<int32_t>(asm_.lines_.Count()) - 1; }
 
 void MacroDialectKyv::WriteBodyLine(const std::string& text, int32_t lineNumber)
 {
@@ -201,7 +201,6 @@ int32_t MacroDialectKyv::WriteSubstitutedLine(int32_t index, const std::string& 
 std::string MacroDialectKyv::RunLines(const std::vector<MacroRunLine>& lines, const std::string& passThrough,
                                       const std::string& arguments, PreprocessScope* scope, bool newScope)
 {
-    if (!runner_) return std::string(MacroEngine::NilResult);
     AsmSourcefile source;
     for (const MacroRunLine& run : lines) {
         AsmSourceLine& line = source.AddLine(run.text);
@@ -209,7 +208,9 @@ std::string MacroDialectKyv::RunLines(const std::vector<MacroRunLine>& lines, co
         line.originLine = run.originLine;
         line.generated = true;
     }
-    return runner_(source, passThrough, arguments, scope, newScope);
+    std::string result;
+    asm_.PreprocessLines(result, source, std::string(), passThrough, arguments, scope, newScope);
+    return result;
 }
 
 } // namespace qor

@@ -4,24 +4,15 @@
 #include "asm/MacroBuiltins.h"
 #include "asm/MacroDialect.h"
 
-#include <functional>
 
 namespace qor {
 
-class AsmSourcefile;
 class CAsm16;
 
 class MacroDialectKyv : public MacroDialect {
 public:
-    // The preprocessor call an expansion runs: the lines, the pass-through text, the
-    // arguments, the scope to attach to and the new-scope flag; gives the call's result.
-    using LineRunner = std::function<std::string(AsmSourcefile& lines, const std::string& passThrough,
-                                                 const std::string& arguments, PreprocessScope* scope,
-                                                 bool newScope)>;
-
     explicit MacroDialectKyv(CAsm16& assembler) : asm_(assembler) {}
 
-    void SetLineRunner(LineRunner runner) { runner_ = std::move(runner); }
     // The clock of %__datetime (not owned; null: the system clock).
     void SetClock(const MacroClock* clock) { clock_ = clock; }
     void SetVersion(const ProgramVersion& version) { version_ = version; }
@@ -70,7 +61,6 @@ private:
     std::string FileNameValue(std::string_view name);
 
     CAsm16& asm_;
-    LineRunner runner_;
     const MacroClock* clock_ = nullptr;
     ProgramVersion version_ = BuildProgramVersion();
     std::string scanProblem_;

@@ -5,8 +5,8 @@
 // which calls the entry points below from its dispatcher; everything the language needs of
 // its assembler goes through the MacroDialect.
 #pragma once
+#include "asm/Asm16Preprocess.h"
 #include "asm/MacroDialect.h"
-#include "asm/MacroScope.h"
 #include "asm/MacroTable.h"
 
 #include <cstdint>
@@ -24,8 +24,6 @@ struct MacroSourceLines {
 
 class MacroEngine {
 public:
-    // The result of a preprocessor call that met no $RETURN.
-    static constexpr std::string_view NilResult = "%nil%";
     static constexpr int MaxArguments = 9;
     // Expansions in one run: a macro that calls itself more than once per level stays within
     // the nesting limit but would still expand without end in practice.
@@ -53,12 +51,6 @@ public:
     void BindMacroArguments(const std::string& arguments, PreprocessScope& scope);
     // The first argument of text (up to the first comma outside parentheses); rest after it.
     static std::string SplitFirstArgument(std::string_view text, std::string& rest);
-    // A statement whose operation is a macro: the current output line is disabled, its label
-    // written on a line of its own, and the macro expanded with the operands as arguments.
-    // statement: the lexed statement text.
-    void InvokeStatement(int32_t macroIndex, const std::string& statement, PreprocessScope& scope);
-    // $RETURN: the value of the call (field 2 normalised, then field 3) and the return flag.
-    void Return(std::string_view value, std::string_view extra, std::string& result, PreprocessScope& scope);
 
     // ---- Substitution ----------------------------------------------------------------------
     // Replaces the references in the lexed statement text of output line outputIndex. True
@@ -76,6 +68,8 @@ public:
     bool SetMacroVariable(const std::string& name, std::string value, PreprocessScope& scope);
     bool GetMacroVariable(const std::string& name, std::string& value, PreprocessScope& scope,
                           const std::string& index);
+    // A variable of the scope chain or a built-in value ($IFDEF, $IFNDEF).
+    bool IsMacroVariableDefined(const std::string& name, PreprocessScope& scope);
     void NormalizeMacroValue(std::string& value);
     static std::string NormalizeQuotes(const std::string& text);
     static bool IsQuotedString(std::string_view text);

@@ -93,7 +93,7 @@ std::string MacroEngine::Expand(const std::string& value, int32_t lineNumber, Pr
     ++nesting_;
     std::string result = dialect_.RunLines(lines, std::string(), std::string(), &scope, false);
     --nesting_;
-    return result == NilResult ? std::string() : result;
+    return result == PreprocessNil ? std::string() : result;
 }
 
 std::string MacroEngine::ApplyCallProperty(const std::string& value, const std::string& name,

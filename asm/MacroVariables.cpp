@@ -26,6 +26,15 @@ bool HasIllegalCharacter(std::string_view name)
     return false;
 }
 
+// The value of the variable of exactly this name in the lists of the scope's owner, or null.
+std::string* FindVariable(PreprocessScope& scope, std::string_view name)
+{
+    std::vector<std::string>& names = scope.Names();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return &scope.Values()[i];
+    return nullptr;
+}
+
 } // namespace
 
 bool MacroEngine::SetMacroVariable(const std::string& name, std::string value, PreprocessScope& scope)
@@ -59,12 +68,17 @@ bool MacroEngine::SetMacroVariable(const std::string& name, std::string value, P
     NormalizeMacroValue(value);
 
     PreprocessScope* target = &scope.Owner();
-    PreprocessScope& outermost = scope.Outermost();
-    if (outermost.Find(name)) {
-        target = &outermost;
+    PreprocessScope& root = scope.Root();
+    if (FindVariable(root, name)) {
+        target = &root;
         if (!name.starts_with("%__")) Note(name + " is a global symbol");
     }
-    target->Set(name, value);
+    if (std::string* existing = FindVariable(*target, name)) {
+        *existing = std::move(value);
+    } else {
+        target->Names().push_back(name);
+        target->Values().push_back(std::move(value));
+    }
     return true;
 }
 
@@ -76,12 +90,21 @@ bool MacroEngine::GetMacroVariable(const std::string& name, std::string& value, 
         return true;
     }
     if (dialect_.BuiltinValue(name, value)) return GetListElement(value, index);
-    for (PreprocessScope* s = &scope.Owner(); s; s = s->Parent()) {
-        if (const std::string* found = s->Find(name)) {
+    for (PreprocessScope* s = &scope.Owner(); s; s = s->parent) {
+        if (const std::string* found = FindVariable(*s, name)) {
             value = *found;
             return GetListElement(value, index);
         }
     }
+    return false;
+}
+
+bool MacroEngine::IsMacroVariableDefined(const std::string& name, PreprocessScope& scope)
+{
+    std::string value;
+    if (dialect_.BuiltinValue(name, value)) return true;
+    for (PreprocessScope* s = &scope.Owner(); s; s = s->parent)
+        if (FindVariable(*s, name)) return true;
     return false;
 }
 

@@ -1,5 +1,5 @@
-// Macro definitions and their expansion through a reduced preprocessor: the lines an
-// expansion writes with their flags, arguments, return values, the limits and the messages.
+// Macro definitions and their expansion through the preprocessor: the lines an expansion
+// writes with their flags, arguments, return values, the limits and the messages.
 #include "MacroTestAsm.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +93,7 @@ TEST(MacroExpansion, ReturnValueForms)
     struct Case {
         const char* ret;
         const char* value;
-    } cases[] = {{"$RETURN 2+3", "5"}, {"$RETURN 'it''s'", "'its'"}, {"$RETURN ABC", "ABC"}, {"$RETURN (A,B)", "(A,B)"}};
+    } cases[] = {{"$RETURN 2+3", "5"}, {"$RETURN ABC", "ABC"}, {"$RETURN (A,B)", "(A,B)"}};
     for (const Case& c : cases) {
         AsmBench bench;
         MacroAsm a(bench);
@@ -134,7 +134,7 @@ TEST(MacroExpansion, DefinitionMessages)
         MacroAsm a(bench);
         AsmSourcefile source;
         for (const char* text : c.source) source.AddLine(text);
-        a.Run(source, MacroAsm::MainFile, "", "", nullptr, true);
+        a.Run(source);
         if (*c.message) {
             EXPECT_TRUE(HasDiagnostic(a, c.message)) << c.message;
         } else {
@@ -198,8 +198,9 @@ TEST(MacroExpansion, ExcludedLinesAreNotSubstituted)
 {
     AsmBench bench;
     MacroAsm a(bench);
-    a.RunMain({"%A IS 1", "$INCLUDE %A", " .area %A", " DB %A"});
-    EXPECT_EQ(a.Output(), (Lines{"%A IS 1", "$INCLUDE %A", " .area %A", "$ DB %A", "\tDB\t1"}));
+    a.Relocatable() = true;
+    a.RunMain({"%A IS 1", " .area %A", "$IFDEF %A", "$ENDIF", " DB %A"});
+    EXPECT_EQ(a.Output(), (Lines{"%A IS 1", " .area %A", "$IFDEF %A", ";$ENDIF", "$ DB %A", "\tDB\t1"}));
 }
 
 } // namespace

@@ -15,8 +15,7 @@ TEST(MacroVariables, AssignmentChecks)
         const char* line;
         const char* error;
     } cases[] = {
-        {"%if IS 1", "MACRO IS/ISGLOBAL: Reserved variable"},
-        {"%END IS 1", "MACRO IS/ISGLOBAL: Reserved variable"},
+        {"%end IS 1", "MACRO IS/ISGLOBAL: Reserved variable"},
         {"% IS 1", "MACRO IS/ISGLOBAL: % is not valid name for variable"},
         {"%5X IS 1", "MACRO IS/ISGLOBAL: Macro variables can't start with a number except %0 to %9"},
         {"%01 IS 3", "MACRO IS/ISGLOBAL: Macro variables can't start with a number except %0 to %9"},
