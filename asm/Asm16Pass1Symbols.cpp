@@ -201,7 +201,8 @@ void CAsm16::Pass1Symbol(const std::string& label, const AsmSourceLine& line)
     if (!label.empty()) ReportMessage("No label allowed; Ignored", 1);
     std::string scanned;
     ScanLine(scanned, line.text, true, false);
-    std::string_view cursor = OperandText(scanned);
+    const std::string operandText = OperandText(scanned);
+    std::string_view cursor = operandText;
     std::string name, type, countText, sizeText;
     NextCommaField(cursor, name);
     NextCommaField(cursor, type);
