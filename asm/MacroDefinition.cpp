@@ -1,5 +1,6 @@
 // Macro definitions and their expansion: recording a $MACRO body, expanding an invocation
-// into the output at the current position, binding the arguments, and $RETURN.
+// into the output at the current position with the bounds on nesting and on the expansions of
+// a run, and binding the arguments.
 #include "asm/MacroEngine.h"
 
 #include "common/Numbers.h"

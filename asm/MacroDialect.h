@@ -57,7 +57,6 @@ public:
 
     // ---- Assembler state -------------------------------------------------------------------
     virtual bool OldSyntax() const = 0;
-    virtual int DebugLevel() const = 0;
     virtual void SetNewOperatorSeen() = 0;
     virtual bool SubstitutionEnabled() const = 0;
     virtual void EnableSubstitution() = 0;
@@ -67,19 +66,15 @@ public:
     // ---- Output lines ----------------------------------------------------------------------
     // Index of the last output line written, -1 before the first.
     virtual int32_t OutputIndex() const = 0;
-    // Line number and origin line of an output line (0 when it has none).
+    // Line number of an output line (0 when there is no such line).
     virtual int32_t OutputLineNumber(int32_t index) const = 0;
-    virtual int32_t OutputOriginLine(int32_t index) const = 0;
     // A stored or skipped body line: disabled ('$' in front), with its own line number.
     virtual void WriteBodyLine(const std::string& text, int32_t lineNumber) = 0;
     // The closing $ENDMACRO line as it was written, with the given line number.
     virtual void WriteEndLine(const std::string& text, int32_t lineNumber) = 0;
-    // A generated line with the line number.
-    virtual void WriteGeneratedLine(const std::string& text, int32_t lineNumber) = 0;
-    // Disables an output line: '$' in front and the directive flag.
-    virtual void DisableOutputLine(int32_t index) = 0;
-    // The substituted statement text of an output line: rewritten in place or written as a
-    // new line after the disabled old one. Returns the output index afterwards.
+    // The substituted statement text of an output line: rewritten in place (a generated line
+    // without messages, below debug level 2) or written as a new line after the old one, which
+    // stays disabled. Returns the index of the line that holds the statement afterwards.
     virtual int32_t WriteSubstitutedLine(int32_t index, const std::string& text) = 0;
 
     // ---- The preprocessor ------------------------------------------------------------------

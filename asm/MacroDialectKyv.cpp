@@ -108,8 +108,6 @@ void MacroDialectKyv::ReportMessage(const std::string& message, int level) { asm
 
 bool MacroDialectKyv::OldSyntax() const { return asm_.OldSyntax(); }
 
-int MacroDialectKyv::DebugLevel() const { return asm_.macroDebugLevel_; }
-
 void MacroDialectKyv::SetNewOperatorSeen() { asm_.newOperatorSeen_ = true; }
 
 bool MacroDialectKyv::SubstitutionEnabled() const { return asm_.SubstitutionEnabled(); }
@@ -124,12 +122,6 @@ int32_t MacroDialectKyv::OutputLineNumber(int32_t index) const
 {
     if (index < 0 || static_cast<size_t>(index) >= asm_.lines_.Count()) return 0;
     return asm_.lines_[static_cast<size_t>(index)].fileLine;
-}
-
-int32_t MacroDialectKyv::OutputOriginLine(int32_t index) const
-{
-    if (index < 0 || static_cast<size_t>(index) >= asm_.lines_.Count()) return 0;
-    return asm_.lines_[static_cast<size_t>(index)].originLine;
 }
 
 void MacroDialectKyv::Written() { asm_.outputIndex_ = asm_.lineIndex_ = static_cast<int32_t>(asm_.lines_.Count()) - 1; }
@@ -184,7 +176,7 @@ int32_t MacroDialectKyv::WriteSubstitutedLine(int32_t index, const std::string& 
         readable += "\t" + line.text.substr(comment);
     const int32_t fileLine = std::max(1, line.fileLine);
 
-    if (line.generated && line.messages.empty() && DebugLevel() < 2) {
+    if (line.generated && line.messages.empty() && asm_.macroDebugLevel_ < 2) {
         const int32_t origin = line.originLine;
         line.ClearAttributes();
         line.text = readable;

@@ -36,7 +36,6 @@ public:
     void ReportMessage(const std::string& message, int level) override;
 
     bool OldSyntax() const override;
-    int DebugLevel() const override;
     void SetNewOperatorSeen() override;
     bool SubstitutionEnabled() const override;
     void EnableSubstitution() override;
@@ -44,11 +43,8 @@ public:
 
     int32_t OutputIndex() const override;
     int32_t OutputLineNumber(int32_t index) const override;
-    int32_t OutputOriginLine(int32_t index) const override;
     void WriteBodyLine(const std::string& text, int32_t lineNumber) override;
     void WriteEndLine(const std::string& text, int32_t lineNumber) override;
-    void WriteGeneratedLine(const std::string& text, int32_t lineNumber) override;
-    void DisableOutputLine(int32_t index) override;
     int32_t WriteSubstitutedLine(int32_t index, const std::string& text) override;
 
     std::string RunLines(const std::vector<MacroRunLine>& lines, const std::string& passThrough,
@@ -57,6 +53,9 @@ public:
 private:
     // A new last output line, which becomes the current line of the reporters.
     void Written();
+    void WriteGeneratedLine(const std::string& text, int32_t lineNumber);
+    // '$' in front and the directive flag, unless the line has that flag already.
+    void DisableOutputLine(int32_t index);
     // A file name as the scanner's string literal.
     std::string FileNameValue(std::string_view name);
 

@@ -1,9 +1,9 @@
 // The macro language of the assemblers: $MACRO definitions and their expansion as statements
-// and as functions, the binding of %0 to %9, $RETURN, the substitution pass that replaces
-// variable references and macro-function calls in every preprocessed line, macro variables
-// with their scopes, lists and the properties of values. It runs inside the preprocessor,
-// which calls the entry points below from its dispatcher; everything the language needs of
-// its assembler goes through the MacroDialect.
+// and as functions, the binding of %0 to %9, the value a call returns, the substitution pass
+// that replaces variable references and macro-function calls in every preprocessed line,
+// macro variables with their scopes, lists and the properties of values. It runs inside the
+// preprocessor, which calls the entry points below from its dispatcher; everything the
+// language needs of its assembler goes through the MacroDialect.
 #pragma once
 #include "asm/Asm16Preprocess.h"
 #include "asm/MacroDialect.h"
