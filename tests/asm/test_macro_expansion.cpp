@@ -104,6 +104,29 @@ TEST(MacroExpansion, ReturnValueForms)
     }
 }
 
+TEST(MacroExpansion, ReturnInsideAConditionalEndsTheBody)
+{
+    AsmBench bench;
+    MacroAsm a(bench);
+    a.RunMain({"$MACRO M", "$IF %1==1", "$RETURN 8", "$ENDIF", " DW 2", "$RETURN 9", "$ENDMACRO", " DB M(1),M(0)"});
+    EXPECT_EQ(a.Output().back(), "\tDB\t8,9");
+    const Lines output = a.Output();
+    EXPECT_EQ(std::count(output.begin(), output.end(), " DW 2"), 1);
+}
+
+TEST(MacroExpansion, ExpandPropertyRunsItsLinesHere)
+{
+    AsmBench bench;
+    MacroAsm a(bench);
+    a.RunMain({"%S IS 'DW 1\n%V IS 5\n$RETURN %V+1'", " DB %S.expand", " DB %V"});
+    const Lines output = a.Output(true);
+    ASSERT_GE(output.size(), 6u);
+    // The lines run in the scope of the line that expands them.
+    EXPECT_EQ(Lines(output.begin() + 1, output.end()),
+              (Lines{"$ DB %S.expand |2 D", "DW 1 |2 G", "%V IS 5 |2 G", "$RETURN 5+1 |2 G", "\tDB\t6 |2 G",
+                     "$ DB %V |3 D", "\tDB\t5 |3 G"}));
+}
+
 TEST(MacroExpansion, ErrorEndsTheExpansion)
 {
     AsmBench bench;
