@@ -12,14 +12,18 @@ struct Case {
     const char* value;
 };
 
-void RunTable(std::initializer_list<std::pair<std::string, std::string>> variables, std::initializer_list<Case> cases)
+// errorsAllowed: the setup itself may report (a value the evaluator finds malformed).
+void RunTable(std::initializer_list<std::pair<std::string, std::string>> variables, std::initializer_list<Case> cases,
+              bool errorsAllowed = false)
 {
     for (const Case& c : cases) {
         AsmBench bench;
         MacroAsm a(bench);
         a.variables = variables;
         EXPECT_EQ(a.Substitute(c.expression), c.value) << c.expression;
-        EXPECT_EQ(a.ErrorCount(), 0) << c.expression;
+        if (!errorsAllowed) {
+            EXPECT_EQ(a.ErrorCount(), 0) << c.expression;
+        }
     }
 }
 
@@ -142,6 +146,69 @@ TEST(MacroProperties, Quotes)
     EXPECT_TRUE(MacroEngine::IsQuotedString("''"));
     EXPECT_FALSE(MacroEngine::IsQuotedString("'a'+'b'"));
     EXPECT_FALSE(MacroEngine::IsQuotedString("'"));
+}
+
+} // namespace
+} // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+// Odd and hostile references: each gives the stated text and never reads outside a value.
+TEST(MacroProperties, MalformedReferences)
+{
+    RunTable({{"%S", "'ABC'"}, {"%L", "(A,B)"}, {"%Q", "'"}, {"%O", "(A"}},
+             {
+                 {"%S.left(2147483647)", ""},
+                 {"%S.mid(2147483647,2147483647)", ""},
+                 {"%S.mid(-2147483648)", ""},
+                 {"%L.remove(2147483647)", ""},
+                 {"%L.insert(-2147483648,X)", "(A,B,X)"},
+                 {"%L.get(-1)", ""},
+                 {"%L.left()", ""},
+                 {"%L.insert()", ""},
+                 {"%Q.size", "0"},  // the lexer closed the lone quote
+                 {"%Q.extract", ""},
+                 {"%O.count", ""},
+                 {"%O(0)", ""},
+                 {"%O.remove(0)", ""},
+                 {"%L..count", "2"},
+                 {"%L.count.", "2"},
+                 {"%", "%"},
+                 {"%%", "%%"},
+             },
+             true);
+}
+
+TEST(MacroProperties, UnclosedParentheses)
+{
+    struct Case {
+        const char* expression;
+        const char* value;
+        const char* error;
+    } cases[] = {
+        {"%S.left(1", "'ABC'", "Missing parenthesis in property parameter"},
+        {"%L(1", "", "Missing macro function parenthesis"},
+    };
+    for (const Case& c : cases) {
+        AsmBench bench;
+        MacroAsm a(bench);
+        a.variables = {{"%S", "'ABC'"}, {"%L", "(A,B)"}};
+        // The lexer closes nothing; the reference is handed over as written.
+        PreprocessScope scope(nullptr, true);
+        for (const auto& [name, value] : a.variables) {
+            std::string lexed = value;
+            a.LexLine(lexed, false);
+            a.MacroLanguage().SetMacroVariable(name, lexed, scope);
+        }
+        std::string token = c.expression;
+        a.LexLine(token, false);
+        a.MacroLanguage().ResolveReference(token, 0, scope);
+        DecodeLineText(token, DecodeOptionsAsm16(false));
+        EXPECT_EQ(token, c.value) << c.expression;
+        ASSERT_FALSE(a.DiagnosticLines().empty()) << c.expression;
+        EXPECT_NE(a.DiagnosticLines()[0].find(c.error), std::string::npos) << c.expression;
+    }
 }
 
 } // namespace
