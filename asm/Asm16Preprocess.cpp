@@ -259,7 +259,7 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
                 int32_t value = 0;
                 uint32_t kind = 0;
                 if (EvaluateExpression(statement.operands[0], value, kind, false))
-                    DefineSymbol(statement.label, value, kind, false);
+                    DefineSymbol(statement.label, value, kind & ~SymbolFlag::Redefinable, false);
                 else if (!DefineSymbolFromText(statement.label, statement.operands[0], false))
                     ReportError(statement.label + ": Symbol already defined");
             }
