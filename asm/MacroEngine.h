@@ -30,6 +30,9 @@ public:
     static constexpr int32_t DefaultExpansionLimit = 100000;
     // Nested expansions and expand properties; the preprocessor's own limit is met first.
     static constexpr int MaxNesting = 200;
+    // The longest variable value or substituted line: a loop that doubles a value would
+    // otherwise exhaust memory long before its iteration limit.
+    static constexpr size_t MaxTextLength = size_t{1} << 20;
 
     MacroEngine(MacroTable& table, MacroDialect& dialect) : table_(table), dialect_(dialect) {}
     MacroEngine(const MacroEngine&) = delete;
@@ -92,6 +95,7 @@ private:
     std::string ApplyCallProperty(const std::string& value, const std::string& name, const std::string& parameter);
     std::string Expand(const std::string& value, int32_t lineNumber, PreprocessScope& scope);
     void Note(const std::string& text) { dialect_.ReportMessage(text, -1); }
+    static std::string TooLongMessage();
 
     MacroTable& table_;
     MacroDialect& dialect_;

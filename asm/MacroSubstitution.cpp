@@ -34,6 +34,11 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
+std::string MacroEngine::TooLongMessage()
+{
+    return "MACRO: text longer than " + std::to_string(MaxTextLength) + " characters";
+}
+
 bool MacroEngine::IsMacroDelimiter(unsigned char c)
 {
     static constexpr std::string_view plain = " +-~!*/<>=&^|(),'";
@@ -67,6 +72,11 @@ bool MacroEngine::SubstituteLine(std::string& statement, int32_t& outputIndex, P
     if (!ScanStart(work, start)) return false;
     const int32_t lineNumber = std::max(0, dialect_.OutputLineNumber(outputIndex) - 1);
     std::string output = ScanReferences(work, start, lineNumber, scope);
+    if (output.size() > MaxTextLength) {
+        // Everything the scan replaced is dropped, so that the line cannot grow further.
+        dialect_.ReportError(TooLongMessage());
+        output = work.substr(0, start);
+    }
     if (output == work) return false;
     statement = std::move(output);
     if (!noWrite) outputIndex = dialect_.WriteSubstitutedLine(outputIndex, statement);
@@ -80,6 +90,10 @@ void MacroEngine::SubstituteText(std::string& text, int32_t lineNumber, Preproce
     size_t start = 0;
     if (!ScanStart(work, start)) return;
     text = ScanReferences(work, start, lineNumber, scope);
+    if (text.size() > MaxTextLength) {
+        dialect_.ReportError(TooLongMessage());
+        text.clear();
+    }
 }
 
 std::string MacroEngine::ScanReferences(const std::string& work, size_t start, int32_t lineNumber,

@@ -65,6 +65,10 @@ bool MacroEngine::SetMacroVariable(const std::string& name, std::string value, P
         dialect_.ReportError("MACRO: reserved global variable");
         return false;
     }
+    if (value.size() > MaxTextLength) {
+        dialect_.ReportError(TooLongMessage());
+        return false;
+    }
     NormalizeMacroValue(value);
 
     PreprocessScope* target = &scope.Owner();

@@ -90,6 +90,17 @@ TEST(MacroVariables, CallerVariablesAreShadowedNotChanged)
     EXPECT_EQ(output.back(), "\tDW\t1");
 }
 
+TEST(MacroVariables, ValuesThatKeepDoublingStopAtTheLengthLimit)
+{
+    AsmBench bench;
+    MacroAsm a(bench);
+    a.RunMain({"%X IS ABCDEFGHIJKLMNOP", "%N IS 0", "$DO", "%X IS %X%X", "%N IS %N+1", "$LOOP %N<20", " DB %X.size"});
+    // The oversized assignment loses its value, so the doubling ends there.
+    EXPECT_EQ(a.Output().back(), "\tDB\t0");
+    EXPECT_EQ(a.ErrorCount(), 1);
+    EXPECT_EQ(a.DiagnosticLines()[0], "!E /work/src/main.asm(4): MACRO: text longer than 1048576 characters");
+}
+
 TEST(MacroVariables, BuiltinValues)
 {
     struct Case {
