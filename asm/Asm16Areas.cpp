@@ -90,7 +90,6 @@ bool CAsm16::SelectArea(const std::string& rawText, bool writePendingByte)
                                                                                    : second - comma - 1);
     }
     FlushPendingByte(writePendingByte);
-    previousArea_ = openArea_;
     SwitchSegment(openArea_, target);
     return true;
 }

@@ -36,6 +36,10 @@
 
 namespace qor {
 
+// A $AESKEY line without its key: the text up to the end of the directive word. The key
+// never reaches the expanded source, from which the listing is written.
+std::string WithoutKeyText(const std::string& text);
+
 // The result of a preprocessor call that no $RETURN set.
 inline constexpr std::string_view PreprocessNil = "%nil%";
 // Nested preprocessor calls (includes, conditional blocks, macro expansions).

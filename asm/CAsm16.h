@@ -546,7 +546,6 @@ protected:
     int32_t functionDebugIndex_ = 0;
     std::string functionQualifier_;
     int debugNesting_ = 0;
-    SegmentTarget previousArea_;
     std::vector<std::string> areaStack_;
     std::string pass1FileName_;
 

@@ -250,3 +250,21 @@ TEST(Asm16Pass1, RcallInCompilerOutput)
 
 } // namespace
 } // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST(Asm16Pass1, PublicBeforeAndAfterDefinitionIsListedOnce)
+{
+    KyvRun run("pub.s");
+    run.Lines({"\tPUBLIC late", "late\tNOP", "\tPUBLIC late"});
+    int definitions = 0;
+    for (const std::string& line : run.a->ObjectText())
+        if (line.starts_with("S late Def")) ++definitions;
+    EXPECT_EQ(definitions, 1) << ::testing::PrintToString(std::vector<std::string>(run.a->ObjectText().begin(),
+                                                                                    run.a->ObjectText().end()));
+    EXPECT_EQ(run.Count("already public"), 0);
+}
+
+} // namespace
+} // namespace qor::test

@@ -226,3 +226,18 @@ TEST(Asm16Preprocess, ReturnBookkeepingOfFunctions)
 
 } // namespace
 } // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST(Asm16Preprocess, LexerProblemsAreReportedOnce)
+{
+    KyvRun run("prog.asm");
+    run.Lines({"\tDB 'abc", "\tDW F(1"});
+    EXPECT_EQ(run.Count("!W3 ") , 2) << run.AllDiagnostics();
+    EXPECT_EQ(run.Count("Missing closing quote in string"), 1);
+    EXPECT_EQ(run.Count("parenthesis mismatch"), 1);
+}
+
+} // namespace
+} // namespace qor::test
