@@ -12,7 +12,7 @@ void CAsm16::BindMacroArguments(PreprocessScope& scope, const std::string&, cons
 void CAsm16::SubstituteLine(PreprocessStatement& statement, int32_t& outputIndex, PreprocessScope& scope)
 {
     std::string text = statement.text;
-    if (macroEngine_.SubstituteLine(text, outputIndex, scope, false)) SplitForDispatch(text, statement);
+    if (macroEngine_.SubstituteLine(text, outputIndex, scope)) SplitForDispatch(text, statement);
 }
 
 void CAsm16::SetMacroVariable(PreprocessScope& scope, const std::string& name, const std::string& text)

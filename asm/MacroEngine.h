@@ -57,9 +57,9 @@ public:
 
     // ---- Substitution ----------------------------------------------------------------------
     // Replaces the references in the lexed statement text of output line outputIndex. True
-    // when the text changed (the caller splits it again); unless noWrite the output line is
-    // rewritten and outputIndex moves to the line that now holds the statement.
-    bool SubstituteLine(std::string& statement, int32_t& outputIndex, PreprocessScope& scope, bool noWrite);
+    // when the text changed (the caller splits it again); the output line is then rewritten
+    // and outputIndex moves to the line that now holds the statement.
+    bool SubstituteLine(std::string& statement, int32_t& outputIndex, PreprocessScope& scope);
     // The same scan on a text (the arguments of a function call, a property parameter).
     void SubstituteText(std::string& text, int32_t lineNumber, PreprocessScope& scope);
     // One token of a line: a variable reference or a macro call, with index and properties,

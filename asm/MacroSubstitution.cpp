@@ -63,7 +63,7 @@ bool MacroEngine::ScanStart(const std::string& work, size_t& start) const
     return true;
 }
 
-bool MacroEngine::SubstituteLine(std::string& statement, int32_t& outputIndex, PreprocessScope& scope, bool noWrite)
+bool MacroEngine::SubstituteLine(std::string& statement, int32_t& outputIndex, PreprocessScope& scope)
 {
     if (!dialect_.SubstitutionEnabled() || statement.empty()) return false;
     const std::string work = dialect_.Lex(dialect_.Decode(statement, false));
@@ -79,7 +79,7 @@ bool MacroEngine::SubstituteLine(std::string& statement, int32_t& outputIndex, P
     }
     if (output == work) return false;
     statement = std::move(output);
-    if (!noWrite) outputIndex = dialect_.WriteSubstitutedLine(outputIndex, statement);
+    outputIndex = dialect_.WriteSubstitutedLine(outputIndex, statement);
     return true;
 }
 
@@ -109,7 +109,8 @@ std::string MacroEngine::ScanReferences(const std::string& work, size_t start, i
         output += token;
         token.clear();
     };
-    for (size_t i = start; i < work.size(); ++i) {
+    // A text past the length bound ends the scan; the caller reports it.
+    for (size_t i = start; i < work.size() && output.size() <= MaxTextLength; ++i) {
         const char c = work[i];
         const unsigned char u = static_cast<unsigned char>(c);
         switch (state) {
@@ -163,7 +164,7 @@ std::string MacroEngine::ScanReferences(const std::string& work, size_t start, i
             state = State::Token;
         }
     }
-    if (state != State::Between) flush();
+    if (state != State::Between && output.size() <= MaxTextLength) flush();
     return output;
 }
 
