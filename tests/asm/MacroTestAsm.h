@@ -5,7 +5,6 @@
 
 #include "asm/MacroEngine.h"
 #include "common/OperatorBytes.h"
-#include "common/TextHelpers.h"
 
 #include <string>
 #include <vector>
@@ -27,7 +26,8 @@ class MacroAsm : public CAsm16 {
 public:
     static constexpr const char* MainFile = "/work/src/main.asm";
 
-    MacroAsm(AsmBench& bench) : CAsm16(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache)
+    explicit MacroAsm(AsmBench& bench)
+        : CAsm16(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache)
     {
         options.sourceFolder = "/work/src/";
         options.sourceFileName = "main.asm";
