@@ -44,7 +44,8 @@ public:
     int32_t& LineIndex() { return lineIndex_; }
 
     // The value of a text with references, with the variables set at top level first.
-    std::string Substitute(const std::string& text, std::initializer_list<std::pair<const char*, const char*>> variables)
+    std::string Substitute(const std::string& text,
+                           std::initializer_list<std::pair<const char*, const char*>> variables)
     {
         PreprocessScope scope(nullptr, true);
         for (const auto& [name, value] : variables) engine.SetMacroVariable(name, dialect.Lex(value), scope);
