@@ -3,7 +3,7 @@
 // have files of their own). Until a feature is in, its step leaves the run as it is, so that
 // the frame's own order, counters, reporters and listing run end to end: the preprocessing
 // step passes every source line through unchanged (numbered in the source file) and no
-// statement is sized or emitted. Expressions are evaluated by the Kyv evaluator.
+// statement is sized. Pass 2 has files of its own. Expressions are evaluated by the Kyv evaluator.
 #include "asm/CAsm16.h"
 
 namespace qor {
@@ -20,8 +20,6 @@ int CAsm16::Pass1Line(int32_t)
 {
     return 0;
 }
-
-void CAsm16::Pass2Line(int32_t) {}
 
 bool CAsm16::EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags)
 {

@@ -1,0 +1,141 @@
+#include "asm/Asm16Encode.h"
+#include "test_pass2_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace qor::test {
+namespace {
+
+bool Contains(const std::vector<std::string>& list, const std::string& text)
+{
+    return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+TEST(KyvEncode, InstructionWords)
+{
+    struct Case {
+        const char* chip;
+        const char* line;
+        std::vector<uint32_t> words;
+    };
+    const Case cases[] = {
+        {"QORC210", "\tLI\tR3,5", {0x0305}},
+        {"QORC210", "~\tLI\tR3,300", {0xD348, 0x012C}},
+        {"QORC210", "\tLI\tR5L,-1", {0x42FF}},
+        {"QORC210", "\tSHL\tR5L,3", {0xF213}},
+        {"QORC210", "\tDLRL\tDR2,0x40,R3", {0xFAF6, 0x0B40}},
+        {"QORC210", "\tLW\tR1,R2", {0x8102}},
+        {"QORC210", "\tRET", {0xD1CA}},
+        {"QORC210", "\tLIW\t0x10,0x1234", {0x7910, 0x1234}},
+        {"QORC210", "\tDLI\tDR1,0x12345678", {0xF9F1, 0x5678, 0x1234}},
+        {"QORC210", "\tLCALL\t0x12345", {0xD6C9, 0x2345}},
+        {"QORC210", "\tLWI\tR2,R3++", {0xCAC3}},
+        {"QORA420", "\tLCALL\t0x1234", {0xD0CF, 0x1234}},
+        {"QORA420", "\tSHL\tR5L,R5H", {0xFA13}},
+        {"QORC210", "\tXRET\t3", {0xD5CB}},
+        {"QORC210", "\tXRET\t9", {0xD5CF, 0x0009}},
+    };
+    for (const Case& c : cases) {
+        Pass2Bench t(c.chip);
+        t.a.Pc() = 0x20;
+        t.a.Run({c.line});
+        EXPECT_EQ(t.a.Words(0x20, c.words.size()), c.words) << c.line;
+        EXPECT_EQ(t.a.Pc(), 0x20 + static_cast<int32_t>(c.words.size())) << c.line;
+        EXPECT_EQ(t.a.ErrorCount(), 0) << c.line << " " << (t.a.Messages().empty() ? "" : t.a.Messages()[0]);
+    }
+}
+
+TEST(KyvEncode, BitJumpAndListing)
+{
+    Pass2Bench t;
+    t.a.Define("L", 2, SymbolFlag::Absolute | SymbolFlag::Code);
+    t.a.Run({"\tJBZ\tR4H,3,L", "\tLI\tR3,5"});
+    EXPECT_EQ(t.a.Words(0, 2), (std::vector<uint32_t>{0xE930, 0x0305}));
+    EXPECT_TRUE(Contains(t.a.ListingLines(), "00001\t0305 \t\tLI\tR3,5"));
+}
+
+TEST(KyvEncode, StatementsNoRecordTakesStillFillTheirWords)
+{
+    struct Case {
+        const char* line;
+        int32_t words;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"\tFOO\tR1", 1, "FOO: Unknown statement for CPU QORC210"},
+        {"\tLI\tR9,5", 1, "R9: not a valid register for 1st operand"},
+        {"\tRET\tX", 1, "X: invalid argument"},
+        {"\tLJMP", 2, "Missing argument"},
+        {"\tDLI\tDR9,5", 3, "DR9: Undefined symbol or syntax error"},
+    };
+    for (const Case& c : cases) {
+        Pass2Bench t;
+        t.a.Run({c.line});
+        EXPECT_EQ(t.a.Pc(), c.words) << c.line;
+        EXPECT_TRUE(Contains(t.a.Messages(), c.message)) << c.line << ": " << (t.a.Messages().empty() ? "" : t.a.Messages()[0]);
+    }
+}
+
+TEST(KyvEncode, CallMappingName)
+{
+    CallMapping mapping;
+    const std::string operand = std::string("F\xC9R4=X\xCDR5:R6=Y{R1-R3}\xCA");
+    ASSERT_TRUE(MapCallOperand(operand, mapping));
+    EXPECT_EQ(mapping.wrapperName, "_F$R4R5R6$R1R2R3");
+    EXPECT_EQ(mapping.comment, "; Mapping F(R4=X,R5:R6=Y{R1-R3}) to _F$R4R5R6$R1R2R3");
+    ASSERT_TRUE(MapCallOperand(std::string("G\xC9\xCA"), mapping));
+    EXPECT_EQ(mapping.wrapperName, "_G");
+    EXPECT_EQ(mapping.comment, "; Mapping G() to _G");
+    EXPECT_FALSE(MapCallOperand("G", mapping));
+    EXPECT_FALSE(MapCallOperand(std::string("\xC9R1\xCA"), mapping));
+}
+
+TEST(KyvEncode, LcallThroughWrapperInRelocatableAssembly)
+{
+    Pass2Bench t("QORC210", true);
+    t.a.DefineExternal("_F$R4R5R6$R1R2R3");
+    t.a.Run({"\tLCALL\tF(R4=X,R5:R6=Y{R1-R3})"});
+    EXPECT_TRUE(Contains(t.a.ListingLines(), "\t\t; Mapping F(R4=X,R5:R6=Y{R1-R3}) to _F$R4R5R6$R1R2R3"));
+    EXPECT_EQ(t.a.ErrorCount(), 0) << (t.a.Messages().empty() ? "" : t.a.Messages()[0]);
+    EXPECT_EQ(t.a.Pc(), 2);
+}
+
+TEST(KyvEncode, AbsoluteIdataEmitsNothing)
+{
+    Pass2Bench t;
+    t.a.Run({"\tSEGMENT\tXDATA", "\tLI\tR3,5"});
+    EXPECT_EQ(t.a.Pc(), 0);
+    EXPECT_EQ(t.a.ListingLines().back(), "\t\t\tLI\tR3,5");
+}
+
+TEST(KyvEncode, RcallAtCacheCriticalOffset)
+{
+    for (int32_t location : {6, 7}) {
+        Pass2Bench t;
+        t.bench.env.target.codeMapping = CodeMappingCache;
+        Pass2Asm a(t.bench.env, t.bench.directory, t.bench.env.target, t.bench.env.optionWord, t.bench.cache);
+        a.Prepare(false);
+        a.Pc() = location;
+        a.Run({"\tRCALL\tR2"});
+        EXPECT_EQ(Contains(a.Messages(), "RCALL at Cache-Critical offset 0007, please relocate or insert ALIGN RCALL before"),
+                  location == 7);
+        a.Run({"\tALIGN\tRCALL"});
+        EXPECT_NE(a.Pc() % 8, 7);
+    }
+}
+
+TEST(KyvEncode, RelocatableDliListsItsParts)
+{
+    Pass2Bench t("QORC210", true);
+    t.a.DefineExternal("EXT");
+    t.a.Run({"\tDLI\tDR1,EXT"});
+    const auto& listing = t.a.ListingLines();
+    ASSERT_GE(listing.size(), 3u);
+    EXPECT_EQ(listing[listing.size() - 2], "\t0000 RE");
+    EXPECT_EQ(listing.back(), "\t0000 S");
+}
+
+} // namespace
+} // namespace qor::test
