@@ -8,7 +8,10 @@
 #include "asm/Asm16Encode.h"
 #include "asm/ObjectRecord.h"
 #include "common/Numbers.h"
+#include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
+
+#include <algorithm>
 
 namespace qor {
 namespace {
@@ -98,7 +101,51 @@ std::string MismatchMessage(const Asm16OperandEntry* list, const std::string& op
     return operand + ": Undefined symbol or syntax error";
 }
 
+bool IsTokenSeparator(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return std::string_view("()[]:+-&|^><=#").find(c) != std::string_view::npos ||
+           (u >= OpShiftLeft && u <= OpArrow);
+}
+
+// Replaces every token of text equal to name; true when one was replaced.
+bool ReplaceToken(std::string& text, const std::string& name, const std::string& replacement)
+{
+    bool replaced = false;
+    std::string out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = start;
+        while (end < text.size() && !IsTokenSeparator(text[end])) ++end;
+        const std::string_view token = std::string_view(text).substr(start, end - start);
+        if (!token.empty() && token == name) {
+            out += replacement;
+            replaced = true;
+        } else {
+            out += token;
+        }
+        if (end < text.size()) out += text[end];
+        start = end + 1;
+    }
+    if (replaced) text = std::move(out);
+    return replaced;
+}
+
 } // namespace
+
+void CAsm16::SubstituteLocals(uint32_t id, std::string* operands)
+{
+    const bool stackForm = IsOneOf(id, {Id::Lxs, Id::Stxs, Id::Dlxs, Id::Dstxs});
+    const size_t count = std::min(locals_.names.size(), locals_.offsets.size());
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t offset = locals_.offsets[i];
+        const std::string replacement =
+            stackForm ? "BP" + std::string(offset >= 0 ? "+" : "") + IntToString(offset) : IntToString(offset);
+        for (int n = 0; n < 3; ++n) ReplaceToken(operands[n], locals_.names[i], replacement);
+        const size_t doubled = operands[1].find("BP+BP+");
+        if (doubled != std::string::npos) operands[1].replace(doubled, 6, "BP+");
+    }
+}
 
 bool CAsm16::CacheCriticalRcall() const
 {
@@ -145,6 +192,8 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
 
     if (id == Id::Ret && openFunction_.xfuncLine != 0 && !StrEqualNoCase(operands[0], "noxret"))
         ReportMessage("RET found between XFUNC/ENDFUNC (add noxret if intentional)", 2);
+
+    if (openFunction_.xfuncLine != 0) SubstituteLocals(id, operands);
 
     if (id == Id::Lcall) {
         CallMapping mapping;

@@ -28,7 +28,7 @@ constexpr int IdDjnz = 76;
 
 } // namespace
 
-int CAsm16::JumpFix(const std::string& fileName, int32_t lineIndex, const StatementRecord& statement,
+int CAsm16::JumpFix(const std::string& fileName, int32_t lineIndex, const PreprocessStatement& statement,
                     const AsmSourceLine& line)
 {
     if (persistentJumpFixes_.empty()) return 0;
@@ -36,12 +36,12 @@ int CAsm16::JumpFix(const std::string& fileName, int32_t lineIndex, const Statem
     if (std::find(persistentJumpFixes_.begin(), persistentJumpFixes_.end(), key) == persistentJumpFixes_.end())
         return 0;
 
-    const KeywordMatch operation = statement.OperationKeyword();
+    const KeywordMatch operation = statement.operationKeyword;
     const Inversion* row = nullptr;
     if (operation.kind == KeywordKind::Instruction)
         for (const Inversion& candidate : Inversions)
             if (candidate.id == operation.code) row = &candidate;
-    if (statement.LineText().empty() || !row) {
+    if (statement.text.empty() || !row) {
         ReportError("Jump Fix internal error");
         return 0;
     }
@@ -52,6 +52,7 @@ int CAsm16::JumpFix(const std::string& fileName, int32_t lineIndex, const Statem
     AsmSourceLine& own = lines_.AddLine("$" + source.text);
     own.CopyAttributes(source);
     own.directive = true;
+    outputIndex_ = lineIndex_ = static_cast<int32_t>(lines_.Count()) - 1;
 
     ReportMessage("Jump out of range fixed", 2);
 
@@ -59,12 +60,14 @@ int CAsm16::JumpFix(const std::string& fileName, int32_t lineIndex, const Statem
         AsmSourceLine& added = lines_.AddLine(text);
         added.SetFile("", number);
         added.generated = true;
+        outputIndex_ = static_cast<int32_t>(lines_.Count()) - 1;
     };
-    const std::string label(statement.Text(statement.Label()));
+    std::string label = statement.label;
+    if (!label.empty() && label.back() == ':') label.pop_back();
     if (!label.empty()) generate(label);
 
-    const std::string operand1(statement.Text(statement.Operand(0)));
-    const std::string operand2(statement.Text(statement.Operand(1)));
+    const std::string& operand1 = statement.operands[0];
+    const std::string& operand2 = statement.operands[1];
     switch (row->id) {
     case IdSjmp: generate("\tLJMP\t" + operand1); break;
     case IdScall: generate("\tLCALL\t" + operand1); break;

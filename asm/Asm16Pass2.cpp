@@ -138,7 +138,7 @@ void CAsm16::Pass2DirectiveLine(const std::string& scanned, const std::string& w
         }
         listIt();
         if (parameterCode == CodeMacro) compactMacros_ = true;
-        else if (parameterCode == CodeIf) pass2_.noListConditionals = true;
+        else if (parameterCode == CodeIf) noListConditionals_ = true;
         if (switchOff) listingOff_ = true;
         return;
     }
@@ -146,7 +146,7 @@ void CAsm16::Pass2DirectiveLine(const std::string& scanned, const std::string& w
         if (!parameter.empty() && parameterCode == CodeMacro) {
             compactMacros_ = false;
         } else if (!parameter.empty() && parameterCode == CodeIf) {
-            pass2_.noListConditionals = false;
+            noListConditionals_ = false;
         } else {
             listingOff_ = false;
             if (!parameter.empty()) ReportMessage("Unrecognized parameter, assuming $LIST", 3);

@@ -1,19 +1,17 @@
 // What the run does at the steps that the language features take over: the lexer and
 // preprocessor, the two passes and the expression evaluator (the object text and the segments
-// have files of their own). Until a feature is in, its step leaves the run as it is, so that
-// the frame's own order, counters, reporters and listing run end to end: the preprocessing
-// step passes every source line through unchanged (numbered in the source file) and no
-// statement is sized. Pass 2 has files of its own. Expressions are evaluated by the Kyv evaluator.
+// have files of their own). The preprocessor (Asm16Preprocess.cpp), pass 1 (Asm16Pass1.cpp)
+// and pass 2 (Asm16Pass2.cpp) do their work in files of their own. Expressions are evaluated
+// by the Kyv evaluator.
 #include "asm/CAsm16.h"
 
 namespace qor {
 
 void CAsm16::Preprocess(AsmSourcefile& source, const std::string& fileName)
 {
-    for (size_t i = 0; i < source.Count(); ++i) {
-        AsmSourceLine& line = lines_.AddLineCopy(source[i]);
-        if (line.fileName.empty()) line.SetFile(fileName, static_cast<int32_t>(i + 1));
-    }
+    ResetPreprocessorState();
+    std::string result;
+    PreprocessLines(result, source, fileName, std::string(), std::string(), nullptr, true);
 }
 
 int CAsm16::Pass1Line(int32_t)

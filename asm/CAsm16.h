@@ -10,6 +10,7 @@
 // run state, the symbol table, the keyword tables, the reporters and the listing lines.
 #pragma once
 #include "asm/Asm16Operand.h"
+#include "asm/Asm16Preprocess.h"
 #include "asm/CStrArray.h"
 #include "asm/EmbeddedFileList.h"
 #include "asm/KeywordTrie.h"
@@ -108,7 +109,6 @@ struct InstructionStatement {
 struct Pass2State {
     std::vector<std::string> areaStack;
     bool xdataPageZero = true;
-    bool noListConditionals = false;
     // The C export file: its path and what was written to it so far.
     bool cExportOpen = false;
     std::string cExportPath;
@@ -186,10 +186,10 @@ public:
     // Pass 2 of one instruction statement: matches its operands against the mnemonic's records,
     // emits the words pass 1 counted with their relocations and lists them.
     void EncodeInstruction(InstructionStatement statement);
-    // Jump fixing, called by the preprocessor for each line before anything else: a statement
-    // whose jump an earlier run found out of range is written to the expanded lines in its long
-    // form (with the statement itself kept as a disabled line). 1 when it wrote the lines.
-    int JumpFix(const std::string& fileName, int32_t lineIndex, const StatementRecord& statement,
+    // Jump fixing, for the preprocessor's jump-fix hook: a statement at (fileName, zero-based
+    // lineIndex) whose jump an earlier run found out of range is written to the expanded lines
+    // in its long form (with the statement itself kept as a disabled line). 1 when it wrote them.
+    int JumpFix(const std::string& fileName, int32_t lineIndex, const PreprocessStatement& statement,
                 const AsmSourceLine& line);
     KeywordTrie& Keywords() { return keywords_; }
 
@@ -245,6 +245,36 @@ public:
     void PushWrapperFrame(std::string_view name, const CStrArray& texts, const IntArray& numbers);
     void FreeWrapperFrames() { wrapperFrames_.clear(); }
 
+    // The expanded source the passes read (after Build: of the last run).
+    const AsmSourcefile& ExpandedSource() const { return lines_; }
+    const CStrArray& DebugRecords() const { return debugRecords_; }
+    const LocalVariableTable& LocalVariables() const { return locals_; }
+
+    // One preprocessor call over input lines (see Asm16Preprocess.cpp): the main source, an
+    // include file, a conditional block or a macro body. Returns result, "%nil%" unless a
+    // $RETURN set it.
+    std::string& PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,
+                                 const std::string& passThrough, const std::string& arguments,
+                                 PreprocessScope* caller, bool newScope);
+    // Splits internal statement text and looks up the keywords of label and operation.
+    void SplitForDispatch(const std::string& text, PreprocessStatement& statement) const;
+
+    // Statement sizes shared by the two passes (Asm16StatementSize.cpp). Words after the
+    // opcode word of an instruction of the size class. longForm, in: the line's long-form mark
+    // (pass 2 passes it, so it takes the form pass 1 chose without evaluating again); out: the
+    // statement takes its long form because its operand was not shown to fit the short one.
+    int32_t InstructionExtraWords(uint32_t sizeClass, const std::string& operand1, const std::string& operand2,
+                                  const std::string& operand3, bool& longForm);
+    // The size class of a mnemonic on the current chip class, or -1 when it is no instruction.
+    int32_t InstructionSizeClass(std::string_view mnemonic) const;
+    // The byte count a DB operand list reaches from the starting byte (1 after a pending half
+    // word, else 0); the statement advances one word per odd byte position from start to
+    // count - 1 and leaves a half word pending when the count is odd.
+    static int32_t DbByteCount(std::string_view operandText, int32_t start);
+    static int32_t DbWordAdvance(int32_t start, int32_t count);
+    // Words a DW (doubleWords false) or DD statement with that many operands advances.
+    static int32_t DataWordCount(int32_t operandCount, bool doubleWords) { return doubleWords ? 2 * operandCount : operandCount; }
+
 protected:
     // Steps of a run that the language features fill.
     // Expands the source into the line array.
@@ -260,6 +290,128 @@ protected:
     virtual bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags);
     // The text of an expanded line as the "Expanded from" trace shows it.
     virtual std::string TraceLineText(const AsmSourceLine& line);
+
+    // Preprocessor hooks. The preprocessor calls them at the points named; the features behind
+    // them replace the default bodies (one file per feature: Asm16PreprocessHooksMacro.cpp,
+    // ...Trace.cpp, ...CSupport.cpp, ...Lfunc.cpp, ...Wyx.cpp). outputIndex is the index of the
+    // line in the expanded source that the statement was written to.
+    //
+    // Macro engine. Binds the macro arguments into a new scope (entry of a call with newScope
+    // and a caller; passThrough is the macro index as text).
+    virtual void BindMacroArguments(PreprocessScope& scope, const std::string& passThrough,
+                                    const std::string& arguments);
+    // Substitutes macro variables in the written line; the statement is split again from it.
+    virtual void SubstituteLine(PreprocessStatement& statement, int32_t outputIndex, PreprocessScope& scope);
+    // IS, ISGLOBAL and the '%' build defines: the variable gets the text in the scope.
+    virtual void SetMacroVariable(PreprocessScope& scope, const std::string& name, const std::string& text);
+    // $IFDEF/$IFNDEF: a macro variable or built-in value visible from the scope.
+    virtual bool IsMacroVariableDefined(PreprocessScope& scope, const std::string& name);
+    // $MACRO at input[index]: defines the macro; returns the index of the last line it
+    // consumed (its $ENDMACRO), the line loop goes on after it.
+    virtual int32_t DefineMacro(const PreprocessStatement& statement, AsmSourcefile& input, int32_t index,
+                                PreprocessScope& scope);
+    // The index of the macro the operation names, or -1.
+    virtual int32_t FindMacro(const std::string& name);
+    // Expands a macro call (its result is not used by the line dispatcher).
+    virtual void CallMacro(int32_t macroIndex, const std::string& arguments, int32_t lineNumber, int32_t originLine,
+                           PreprocessScope& scope);
+    // TRACE: the C-source trace markers of a line; then the TRACE expander, true when it
+    // handled the line.
+    virtual void HandleTraceMarkers(PreprocessStatement& statement, int32_t outputIndex);
+    virtual bool ExpandTrace(PreprocessStatement& statement, int32_t outputIndex, PreprocessScope& scope);
+    // C support: the pseudo-instruction expander, true when it handled the line; the register
+    // tracking reset at .dbfunc.
+    virtual bool ExpandCSupport(PreprocessStatement& statement, int32_t outputIndex, PreprocessScope& scope);
+    virtual void ResetRegisterTracking();
+    // LFUNC: the declaration (parsed and recorded), the register use of a statement inside the
+    // open LFUNC, the register-save check at its ENDFUNC, and the wrappers of the declared
+    // LFUNCs for the current chip class at the end of the main source.
+    virtual void DeclareLfunc(const PreprocessStatement& statement, const AsmSourceLine& line);
+    virtual void RecordLfuncRegisterUse(const PreprocessStatement& statement);
+    virtual void CheckLfuncRegisterSaves();
+    virtual void BuildLfuncWrappers();
+    // Wyx inclusion of $INCWYX/$INCWYXDEFLATE: false when it stopped the assembly.
+    virtual bool IncludeWyx(const AsmSourceLine& line, bool deflate);
+    // Pass 1 side of the Wyx inclusion: assembles the Wyx program and accounts for its image
+    // at the location counter.
+    virtual void IncludeWyxPass1(const AsmSourceLine& line, bool deflate);
+    // The jump fixer may replace a line before it is written; true when it did.
+    virtual bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement);
+
+    // Preprocessor parts (Asm16Preprocess*.cpp, Asm16Directives.cpp, Asm16Conditional.cpp,
+    // Asm16Include.cpp).
+    void ResetPreprocessorState();
+    // Appends a generated line after the current output line (blanks become tabs).
+    AsmSourceLine& WriteGeneratedLine(const std::string& text, int32_t lineNumber);
+    // Disables the current output line: '$' in front, directive flag.
+    void DisableOutputLine();
+    bool IncludeFile(const PreprocessStatement& statement, const AsmSourceLine& line, const std::string& passThrough,
+                     PreprocessScope& scope);
+    void TranslateSegment(const PreprocessStatement& statement, int32_t lineNumber);
+    void CheckAreaStatement(const PreprocessStatement& statement, int32_t lineNumber);
+    void OpenFunctionHeader(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber);
+    void DeclareLocals(const AsmSourceLine& line);
+    void CloseFunction(const PreprocessStatement& statement);
+    void OpenLfuncDeclaration(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber);
+    // The $-directives of the directive table; false when the call must end at once.
+    bool RunDirective(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber);
+    void RunTargetDirective(const PreprocessStatement& statement);
+    void RunAesKeyDirective(int32_t lineNumber);
+    void RunAesRegionDirective(const std::string& argument, int32_t lineNumber);
+    // Conditional assembly and loops (Asm16Conditional.cpp).
+    int32_t CollectConditionalBlock(const PreprocessStatement& statement, AsmSourcefile& input, int32_t index,
+                                    AsmSourcefile& collected, PreprocessScope& scope);
+    bool OpeningCondition(const PreprocessStatement& statement, bool generated, PreprocessScope& scope);
+    bool ElsifCondition(const PreprocessStatement& statement, bool generated, PreprocessScope& scope);
+    void LoopStart(LoopStack& loops, int32_t index);
+    // Returns the line index the call goes on from (moved back to the $DO to repeat).
+    int32_t LoopEnd(LoopStack& loops, const PreprocessStatement& statement, int32_t index);
+    // The parameter/local item list of a line scanned again keeping brackets.
+    std::vector<std::pair<std::string, std::string>> ParameterItems(const AsmSourceLine& line);
+
+    // Pass 1 parts (Asm16Pass1*.cpp, Asm16Areas.cpp, Asm16DebugRecords.cpp).
+    int Pass1Statement(int32_t lineIndex);
+    uint32_t LabelFlagWord() const;
+    void DefineLabel(std::string label, const std::string& mnemonic, const std::string& operandText,
+                     const std::string& rawText);
+    void Pass1Equ(const std::string& label, const std::string& operand1, const std::string& operand2);
+    void Pass1Org(const std::string& label, const std::string& operand1);
+    void Pass1Public(const std::string& label, const std::string& operandText);
+    void Pass1Extrn(const std::string& label, const std::string& operandText);
+    void Pass1Symbol(const std::string& label, const AsmSourceLine& line);
+    void Pass1Ds(const std::string& operand1);
+    void Pass1Db(const std::string& operandText);
+    void Pass1DataWords(bool doubleWords, int32_t operandCount, int32_t fileLine);
+    void Pass1End();
+    void Pass1Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine& line);
+    void Pass1Lfunc(const AsmSourceLine& line);
+    void Pass1Local(const AsmSourceLine& line);
+    void Pass1Endfunc(const AsmSourceLine& line);
+    void Pass1Fatal(const AsmSourceLine& line);
+    void Pass1Align(const std::string& operand1, const std::string& operand2);
+    int Pass1Instruction(const std::string& mnemonic, const std::string operands[3], int32_t fileLine);
+    void Pass1Segment(const std::string& operand1);
+    void Pass1Embed(const std::string& scannedText);
+    void Pass1IncludeWyx(const std::string& word, const AsmSourceLine& line);
+    void RaiseHighestCode();
+    void AdvanceWords(int32_t count);
+    void CheckCCall(const std::string& mnemonic);
+    static void SetValueSymbol(CAsm16& assembler, std::string_view name, int32_t value);
+    void Pass1DotDirective(const AsmSourceLine& line);
+    void Pass1Area(const std::string& rawText);
+    // Enters a local variable; returns its size in words.
+    int32_t EnterLocalVariable(const std::string& name, const std::string& type, int32_t offset);
+    // Area classes of the current segment or area.
+    bool InCodeArea() const;
+    bool InRomArea() const;
+    bool InConstantArea() const;
+    bool IsCxxxTarget() const { return ChipRow().familyCode == FamilyCodeCxxx; }
+    // Debug records.
+    void AddDebugRecord(const std::string& rest);
+    void AddFileRecord(const std::string& path, bool fromArea);
+    void AddLineRecord(int32_t fileLine);
+    void FlushPendingLabel(bool oneElement, bool codeLabel);
+    void SetPendingLabel(const std::string& name);
 
     // Word output of pass 2: object records inside an area, the code image outside one.
     void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
@@ -317,6 +469,9 @@ protected:
     // Adds a label of the current module to the program symbol directory when it is defined.
     void AddDirectoryLabel(const std::string& name, const AsmSourceLine& line);
     bool CacheCriticalRcall() const;
+    // Inside an XFUNC: the names of its parameters and locals in the operands become their
+    // stack offsets.
+    void SubstituteLocals(uint32_t id, std::string* operands);
 
     // Inputs.
     BuildEnvironment& env_;
@@ -401,6 +556,36 @@ protected:
     bool newOperatorSeen_ = false;
     bool substitutionEnabled_ = false;
     int nestingDepth_ = 0;
+
+    // Preprocessor state of a run.
+    int32_t ppDepth_ = 0;
+    bool ppStopped_ = false;
+    bool ppFileChanged_ = false;
+    bool noListConditionals_ = false;
+    bool retSeen_ = false;
+    int32_t outputIndex_ = -1;
+    std::string ppFileName_;
+    std::string moduleName_;
+    std::string targetText_;
+    std::string segmentName_;
+    std::vector<std::string> segmentStack_;
+    // Names other features need an EXTRN line for, appended at the end of the main source.
+    std::vector<std::string> externNames_;
+
+    // Pass 1 state of a run.
+    LocalVariableTable locals_;
+    struct PendingLabel {
+        std::string name;
+        int32_t location = 0;
+        int kind = 2;  // 1 bytes, 2 words, 4 double words
+    } pendingLabel_;
+    int32_t lastDebugLine_ = -1;
+    int32_t functionDebugIndex_ = 0;
+    std::string functionQualifier_;
+    int debugNesting_ = 0;
+    SegmentTarget previousArea_;
+    std::vector<std::string> areaStack_;
+    std::string pass1FileName_;
 
 private:
     uint32_t ChipClassMask() const;

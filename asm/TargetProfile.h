@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qor {
 
@@ -37,5 +38,10 @@ struct TargetProfile {
     const CpuClass& Cpu() const { return cpu ? *cpu : CpuClass::Generic(); }
     uint32_t GetXdataStart() const { return Cpu().xdataStart; }
 };
+
+// Reads a target profile text into the profile: the chip model name (ignoring case), with
+// blanks around it. Null when the whole text was understood; otherwise the first character of
+// the text that was not, and the profile is unchanged.
+const char* ParseTargetProfile(TargetProfile& profile, std::string_view text);
 
 } // namespace qor

@@ -56,8 +56,8 @@ TEST(Asm16Frame, StepOrder)
     EXPECT_EQ(a->steps, (std::vector<std::string>{"preprocess /work/src/order.s", "switch cst", "switch text", "pass1 0",
                                                   "pass1 1", "header", "switch fixd", "switch text", "pass2 0", "pass2 1",
                                                   "finish"}));
-    // The frame's own pass-through numbers the lines in the source file.
-    EXPECT_EQ(a->Lines()[1].fileName, "/work/src/order.s");
+    // The first line names the source file; every line has its number in it.
+    EXPECT_EQ(a->Lines()[0].fileName, "/work/src/order.s");
     EXPECT_EQ(a->Lines()[1].fileLine, 2);
 }
 

@@ -1,0 +1,104 @@
+// The memory model pass 1 allocates into: the three segments of an absolute assembly, the named
+// areas of a relocatable one with the area stack of .area PUSH/POP, and the fixed classes of
+// area names that decide where instructions, data and embedded files may go.
+#include "asm/CAsm16.h"
+
+#include "common/TextHelpers.h"
+
+#include <initializer_list>
+
+namespace qor {
+namespace {
+
+bool AreaIn(const std::string& name, std::initializer_list<std::string_view> names)
+{
+    for (std::string_view entry : names)
+        if (name == entry) return true;
+    return false;
+}
+
+} // namespace
+
+bool CAsm16::InCodeArea() const
+{
+    if (areas_.Count() == 0) return currentSegment_ == SegmentCode;
+    return AreaIn(openArea_.area, {"text", "txth"});
+}
+
+bool CAsm16::InRomArea() const
+{
+    if (areas_.Count() == 0) return currentSegment_ == SegmentCode;
+    return AreaIn(openArea_.area, {"text", "idata", "txth", "fixd", "const", "cnsth", "cnstu", "systab"});
+}
+
+bool CAsm16::InConstantArea() const
+{
+    if (areas_.Count() == 0) return currentSegment_ == SegmentCode;
+    if (IsCxxxTarget()) return AreaIn(openArea_.area, {"const", "cnsth", "cnstu", "systab"});
+    return AreaIn(openArea_.area, {"text", "txth", "const", "cnsth", "cnstu"});
+}
+
+void CAsm16::Pass1Segment(const std::string& operand1)
+{
+    FlushPendingByte(false);
+    const SegmentTarget from{currentSegment_, {}, {}, {}};
+    if (StrEqualNoCase(operand1, "CODE")) currentSegment_ = SegmentCode;
+    else if (StrEqualNoCase(operand1, "IDATA")) currentSegment_ = SegmentIdata;
+    else if (StrEqualNoCase(operand1, "XDATA")) currentSegment_ = SegmentXdata;
+    SwitchSegment(from, SegmentTarget{currentSegment_, {}, {}, {}});
+}
+
+void CAsm16::Pass1Area(const std::string& rawText)
+{
+    if (!relocatable_)
+        ReportError(".AREA not allowed in absolute assembly, please use SEGMENT");
+    FlushPendingLabel(false, false);
+    std::string label, directive, specification, next;
+    SplitBlankFields(rawText, &label, &directive, &specification, &next);
+    if (StrEqualNoCase(specification, "PUSH")) {
+        areaStack_.push_back(openArea_.area);
+        specification = next;
+        if (specification.empty()) return;
+    } else if (StrEqualNoCase(specification, "POP")) {
+        if (areaStack_.empty()) {
+            ReportError(".AREA Stack Empty");
+            return;
+        }
+        specification = areaStack_.back();
+        areaStack_.pop_back();
+    }
+
+    SegmentTarget target{-1, {}, "ROM", "REL"};
+    const size_t open = specification.find('(');
+    if (open == std::string::npos) {
+        target.area = specification;
+    } else {
+        std::string compact;
+        for (char c : specification)
+            if (c != ' ') compact += c;
+        const size_t openAt = compact.find('(');
+        const size_t close = compact.find(')', openAt);
+        if (close == std::string::npos) return;
+        const std::string attributes = compact.substr(openAt + 1, close - openAt - 1);
+        const size_t comma = attributes.find(',');
+        if (comma == std::string::npos) return;
+        target.area = compact.substr(0, openAt);
+        target.areaClass = attributes.substr(0, comma);
+        const size_t second = attributes.find(',', comma + 1);
+        target.attribute = attributes.substr(comma + 1, second == std::string::npos ? std::string::npos
+                                                                                   : second - comma - 1);
+    }
+    FlushPendingByte(false);
+    previousArea_ = openArea_;
+    SwitchSegment(openArea_, target);
+
+    if (!AreaIn(target.area, {"text", "bss", "data", "idata", "iram", "iramh", "fixd", "fixi", "const", "txth",
+                              "cnsth", "cnstu", "fram"}))
+        ReportMessage(".area: " + target.area +
+                          " is not a C compatible area name - accepted = text, bss, data, idata, iram, fixd, fixi, "
+                          "const, fram, txth, cnsth",
+                      2);
+    if (options.autoDebugRecords) AddFileRecord(pass1FileName_, true);
+}
+
+} // namespace qor

@@ -1,0 +1,125 @@
+// The data of the Kyv preprocessor that lives outside the assembler object: the macro-variable
+// scope of one preprocessor call, the split statement a line is dispatched on, the $DO stack
+// of one call and the local-variable table of the open XFUNC.
+//
+// Features that rewrite whole lines (macros, TRACE, C support, LFUNC wrappers, Wyx inclusion)
+// meet the preprocessor at the hook members of CAsm16 declared under "Preprocessor hooks";
+// each feature's defaults stand in a file of their own (asm/Asm16PreprocessHooks*.cpp), which
+// the feature replaces by its real bodies.
+#pragma once
+#include "asm/KeywordTrie.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor {
+
+// The result of a preprocessor call that no $RETURN set.
+inline constexpr std::string_view PreprocessNil = "%nil%";
+// Nested preprocessor calls (includes, conditional blocks, macro expansions).
+inline constexpr int MaxPreprocessDepth = 100;
+inline constexpr int MaxLoopNesting = 100;
+inline constexpr int MaxLoopIterations = 1000;
+
+// The macro variables one preprocessor call sees. A call that opens a scope (the main source,
+// a macro expansion) owns its lists and return flag; any other call (an include, a
+// conditional block) works on those of the nearest owning scope.
+class PreprocessScope {
+public:
+    // newScope: this call owns variables; caller: the scope of the calling Preprocess, or null.
+    PreprocessScope(PreprocessScope* caller, bool newScope)
+        : parent(caller ? caller->owner_ : nullptr), ownsVariables(newScope || !caller),
+          owner_(ownsVariables ? this : caller->owner_)
+    {
+    }
+    PreprocessScope(const PreprocessScope&) = delete;
+    PreprocessScope& operator=(const PreprocessScope&) = delete;
+
+    // The nearest scope up the caller's chain that owns variables (null for the main source).
+    PreprocessScope* const parent;
+    const bool ownsVariables;
+
+    std::vector<std::string>& Names() { return owner_->names_; }
+    std::vector<std::string>& Values() { return owner_->values_; }
+    const std::vector<std::string>& Names() const { return owner_->names_; }
+    const std::vector<std::string>& Values() const { return owner_->values_; }
+    int& ReturnFlag() { return owner_->returnFlag_; }
+    // The scope that holds the lists this call works on.
+    PreprocessScope& Owner() { return *owner_; }
+    // The main source's scope (ISGLOBAL).
+    PreprocessScope& Root()
+    {
+        PreprocessScope* scope = owner_;
+        while (scope->parent) scope = scope->parent;
+        return *scope;
+    }
+    // A macro expansion, or a call nested in one.
+    bool InsideMacroExpansion() const { return parent && (parent->parent || ownsVariables); }
+
+private:
+    PreprocessScope* const owner_;
+    std::vector<std::string> names_;
+    std::vector<std::string> values_;
+    int returnFlag_ = 0;
+};
+
+// A line split for the dispatcher: the lexed statement text, its fields and the directive
+// keywords of the label and the operation (kind None, code 0 for other words).
+struct PreprocessStatement {
+    std::string text;
+    std::string label;
+    std::string operation;
+    std::string operands[3];
+    KeywordMatch labelKeyword;
+    KeywordMatch operationKeyword;
+
+    int LabelCode() const { return labelKeyword.kind == KeywordKind::Instruction ? 0 : labelKeyword.code; }
+    int OperationCode() const
+    {
+        return operationKeyword.kind == KeywordKind::Instruction ? 0 : operationKeyword.code;
+    }
+    bool IsInstruction() const { return operationKeyword.kind == KeywordKind::Instruction; }
+};
+
+// The open $DO loops of one preprocessor call.
+struct LoopStack {
+    struct Entry {
+        int32_t start = 0;  // index of the $DO line in the call's input
+        int32_t count = 0;  // iterations repeated so far
+    };
+    Entry entries[MaxLoopNesting];
+    int top = -1;
+};
+
+// Parameters and local variables of the open XFUNC, in order of entry; the C-support
+// expansion reads them too.
+struct LocalVariableTable {
+    std::vector<std::string> names;
+    std::vector<std::string> types;
+    std::vector<int32_t> offsets;
+
+    void Clear()
+    {
+        names.clear();
+        types.clear();
+        offsets.clear();
+    }
+    bool Contains(std::string_view name) const
+    {
+        for (const std::string& entry : names)
+            if (entry == name) return true;
+        return false;
+    }
+    // Words a variable of the type takes: 1 for a pointer ('p...'), 2 for a type ending in
+    // 'L' or 'l', else 1.
+    static int32_t SizeOf(std::string_view type)
+    {
+        if (!type.empty() && type[0] == 'p') return 1;
+        if (!type.empty() && (type.back() == 'L' || type.back() == 'l')) return 2;
+        return 1;
+    }
+};
+
+} // namespace qor
