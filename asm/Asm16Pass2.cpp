@@ -70,7 +70,13 @@ void CAsm16::Pass2Line(int32_t lineIndex)
     std::string label, operation, operand1, operand2, operand3;
     SplitStatement(scanned, label, operation, operand1, operand2, operand3);
 
-    if (scanned[0] == '$' || scanned[0] == '%') {
+    // A directive may stand after blanks too.
+    const size_t head = scanned.find_first_not_of(' ');
+    if (head != std::string::npos && (scanned[head] == '$' || scanned[head] == '%')) {
+        if (head > 0) {
+            scanned.erase(0, head);
+            SplitStatement(scanned, label, operation, operand1, operand2, operand3);
+        }
         Pass2DirectiveLine(scanned, UpperCopy(label), operation, line);
         return;
     }
@@ -298,7 +304,18 @@ void CAsm16::Pass2Statement(int code, const std::string& label, const std::strin
             SwitchSegment(openArea_, SegmentTarget{});
         }
         break;
-    case 0xCD: Pass2CExportFile(operand1, text); break;
+    case 0xCD: {
+        // A case-insensitive assembly upper-cases its statements; the file name keeps the case
+        // it was written in, as the file system tells names apart by case.
+        const bool keep = keepCase_;
+        keepCase_ = true;
+        std::string kept, ignored, name;
+        ScanLine(kept, text, false, false);
+        keepCase_ = keep;
+        SplitStatement(kept, ignored, ignored, name, ignored, ignored);
+        Pass2CExportFile(name, text);
+        break;
+    }
     case 0xCE: Pass2CExport(scanned, text); break;
     case 0xCF:
     case 0xD0:
