@@ -42,6 +42,8 @@ bool CAsm16::IncludeFile(const PreprocessStatement& statement, const AsmSourceLi
         return false;
     }
 
+    // Lines name the file as it is spelt on disk, not as the statement wrote it.
+    if (std::string real = ResolveExistingPath(path); !real.empty()) path = real;
     AsmSourcefile included;
     file->Read(included);
     const std::string includer = ppFileName_;

@@ -33,7 +33,8 @@ std::vector<std::pair<std::string, std::string>> CAsm16::ParameterItems(const As
     std::string scanned;
     ScanLine(scanned, line.text, true, false);
     std::vector<std::pair<std::string, std::string>> items;
-    std::string_view cursor = OperandText(scanned);
+    const std::string operandText = OperandText(scanned);
+    std::string_view cursor = operandText;
     std::string item;
     while (NextCommaField(cursor, item)) {
         const size_t colon = item.find(':');

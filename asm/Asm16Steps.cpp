@@ -14,9 +14,9 @@ void CAsm16::Preprocess(AsmSourcefile& source, const std::string& fileName)
     PreprocessLines(result, source, fileName, std::string(), std::string(), nullptr, true);
 }
 
-int CAsm16::Pass1Line(int32_t)
+int CAsm16::Pass1Line(int32_t lineIndex)
 {
-    return 0;
+    return Pass1Statement(lineIndex);
 }
 
 bool CAsm16::EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags)

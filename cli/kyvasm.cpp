@@ -2,7 +2,7 @@
 // build environment, and writes the .o and .lis files into an output folder. Status texts
 // and diagnostic lines go to standard output; the last line is the totals line. Two options
 // show the front end at work instead: the statement text of one line, and the value of one
-// expression.
+// expression; -E shows the expanded source the passes read.
 #include "asm/AssembleFile.h"
 #include "asm/CAsm24Standalone.h"
 #include "asm/CAsm16.h"
@@ -61,6 +61,12 @@ constexpr const char* Usage =
     "                           target (registers, ROM entries); exit status 1 when it\n"
     "                           does not evaluate\n"
     "      --old-syntax         evaluate with the old syntax ($OLDSYNTAX)\n"
+    "  -E, --expand             assemble SOURCE without writing files and print the expanded\n"
+    "                           source, one line each: file line, origin line, flags (G\n"
+    "                           generated, D directive, C conditional, L long form, '-' none)\n"
+    "                           and text (tab as \\t, other control and operator bytes as\n"
+    "                           <XX>); a line that starts a file is preceded by \"file NAME\";\n"
+    "                           then the diagnostic lines\n"
     "  -h, --help               this text\n";
 
 int UsageError(const std::string& message)
@@ -111,6 +117,64 @@ std::string Visible(const std::string& text)
         else out += c;
     }
     return out;
+}
+
+// Text with tabs as \t and other control and operator bytes as <XX>.
+std::string ShownLineText(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '\t') out += "\\t";
+        else if (u < 0x20 || u >= 0x7F) out += "<" + qor::HexString2(u) + ">";
+        else out += c;
+    }
+    return out;
+}
+
+// -E: the source assembled as the assemble step does, then its expanded lines.
+int PrintExpandedSource(qor::BuildEnvironment& env, const qor::AssembleSettings& settings, bool compilerOutput,
+                        const std::string& sourcePath)
+{
+    qor::ProgramSymbolDirectory directory;
+    qor::SequentialReadCache cache;
+    qor::CAsm16 assembler(env, directory, settings.target, env.optionWord, cache);
+    const size_t slash = sourcePath.find_last_of("/\\");
+    assembler.options.sourceFolder = slash == std::string::npos ? std::string() : sourcePath.substr(0, slash + 1);
+    assembler.options.sourceFileName = slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1);
+    assembler.options.outputFolder = env.outputFolder;
+    if (settings.relocatable >= 0) assembler.options.relocatable = settings.relocatable != 0;
+    if (settings.genericTarget) {
+        assembler.options.genericTarget = true;
+        assembler.LoadKeywordTables();
+    }
+    assembler.options.compilerOutput = compilerOutput;
+    assembler.options.warningLevel = compilerOutput ? 0 : settings.warningLevel;
+    assembler.options.jumpFix = compilerOutput ? 1 : 0;
+    assembler.options.autoDebugRecords = !compilerOutput && settings.debugInfo;
+    assembler.options.traceEnabled = settings.trace;
+    assembler.options.registerTracking = settings.registerTracking;
+    if (!compilerOutput) assembler.options.buildDefines = settings.buildDefines;
+    qor::AsmSourcefile source;
+    if (!source.Load(qor::PathToFileSystem(sourcePath))) {
+        std::cerr << "kyvasm: cannot read " << sourcePath << "\n";
+        return 1;
+    }
+    source.AddLine("\tEND");
+    assembler.Build(source);
+    for (const qor::AsmSourceLine& line : assembler.ExpandedSource().Lines()) {
+        if (!line.fileName.empty()) std::cout << "file " << line.fileName << "\n";
+        std::string flags;
+        if (line.generated) flags += 'G';
+        if (line.directive) flags += 'D';
+        if (line.conditional) flags += 'C';
+        if (line.longForm) flags += 'L';
+        if (flags.empty()) flags = "-";
+        std::cout << line.fileLine << " " << line.originLine << " " << flags << " " << ShownLineText(line.text)
+                  << "\n";
+    }
+    for (const std::string& line : assembler.Diagnostics()) std::cout << line << "\n";
+    return assembler.ErrorCount() + assembler.ExtraErrorCount() > 0 ? 1 : 0;
 }
 
 int LexOneLine(qor::CAsm16& assembler, const std::string& line)
@@ -177,6 +241,7 @@ int main(int argc, char** argv)
     bool wyxOnly = false;
     bool wyxDeflate = false;
     bool oldSyntax = false;
+    bool expand = false;
     std::optional<std::string> lexLine;
     std::optional<std::string> expression;
 
@@ -243,6 +308,8 @@ int main(int argc, char** argv)
             expression = v;
         } else if (arg == "--old-syntax") {
             oldSyntax = true;
+        } else if (arg == "-E" || arg == "--expand") {
+            expand = true;
         } else if (!arg.empty() && arg[0] == '-') {
             return UsageError("unknown option " + arg);
         } else if (sourcePath.empty()) {
@@ -292,6 +359,7 @@ int main(int argc, char** argv)
     if (wyxOnly) return AssembleWyxOnly(env, env.target, sourcePath, settings.warningLevel, wyxDeflate);
 
     settings.target = env.target;
+    if (expand) return PrintExpandedSource(env, settings, compilerOutput, sourcePath);
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
     std::vector<std::string> log;

@@ -1,0 +1,202 @@
+#include "test_preprocess_run.h"
+
+#include <gtest/gtest.h>
+
+namespace qor::test {
+namespace {
+
+TEST(Asm16Preprocess, SegmentBecomesAreaInRelocatableSource)
+{
+    KyvRun run("seg.s");
+    run.Lines({"\tSEGMENT XDATA", "\tSEGMENT PUSH", "\tSEGMENT PUSH,CONST", "\tSEGMENT POP", "\tSEGMENT POP",
+               "\tSEGMENT POP"});
+    const AsmSourceLine* disabled = run.LineWithText("$\tSEGMENT XDATA");
+    ASSERT_NE(disabled, nullptr);
+    EXPECT_TRUE(disabled->directive);
+    EXPECT_FALSE(disabled->generated);
+    const auto& lines = run.a->ExpandedSource().Lines();
+    const size_t at = static_cast<size_t>(disabled - lines.data());
+    ASSERT_LT(at + 1, lines.size());
+    EXPECT_EQ(lines[at + 1].text, "\t.area\tbss(RAM,REL,CON)");
+    EXPECT_TRUE(lines[at + 1].generated);
+    EXPECT_EQ(lines[at + 1].fileLine, 1);
+    // PUSH without a name only pushes and stays for pass 1 (which rejects SEGMENT there).
+    ASSERT_NE(run.LineWithText("\tSEGMENT PUSH"), nullptr);
+    // Two pushes (XDATA, XDATA) come back in reverse order; the third POP finds nothing.
+    EXPECT_EQ(run.Count("POP: Segment Stack empty"), 1);
+    const std::vector<std::string> texts = run.Texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "\t.area\tbss(RAM,REL,CON)"), 3);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "\t.area\tconst(ROM,REL,CON)"), 1);
+}
+
+TEST(Asm16Preprocess, SegmentNamesOfQorcOnly)
+{
+    KyvRun generic("seg.s");
+    generic.Lines({"\tSEGMENT IDATAHIGH", "\tSEGMENT FASTDATA"});
+    EXPECT_EQ(generic.Count("IDATAHIGH: Invalid segment"), 1);
+    EXPECT_EQ(generic.Count("FASTDATA: Invalid segment"), 1);
+    KyvRun cxxx("seg.s", "QORC242");
+    cxxx.Lines({"\tSEGMENT IDATAHIGH"});
+    EXPECT_NE(cxxx.LineWithText("\t.area\tiramh(RAM,REL,CON)"), nullptr);
+}
+
+TEST(Asm16Preprocess, AreaInAbsoluteSourceBecomesSegment)
+{
+    KyvRun run("prog.asm");
+    run.Lines({"\t.area\tbss(RAM,REL,CON)", "\t.area\tother"});
+    EXPECT_EQ(run.Count(".area not supported by absolute assemblies, use SEGMENT"), 2);
+    EXPECT_NE(run.LineWithText("$\t.area\tbss(RAM,REL,CON)"), nullptr);
+    EXPECT_NE(run.LineWithText("\tSEGMENT\tXDATA"), nullptr);
+}
+
+TEST(Asm16Preprocess, IncludeFindsFileWrittenInOtherCase)
+{
+    KyvRun run("include_case.asm");
+    run.File();
+    const AsmSourceLine* line = run.LineWithText("SUBVAL\tEQU 5");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->fileName.ends_with("/Sub.INC")) << line->fileName;
+    EXPECT_EQ(line->fileLine, 1);
+    EXPECT_EQ(run.Value("SUBVAL"), 5);
+    // The line after the include names the includer again.
+    const AsmSourceLine* after = run.LineWithText("\tNOP");
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(after->fileName.ends_with("/include_case.asm"));
+    EXPECT_EQ(after->fileLine, 3);
+    EXPECT_EQ(run.Count("include file"), 0);
+}
+
+TEST(Asm16Preprocess, MissingIncludeStopsTheAssembly)
+{
+    KyvRun run("include_missing.asm");
+    run.File();
+    EXPECT_EQ(run.Count("MISSING.INC: Cannot find include file, Kyv assembly stopped"), 1);
+    EXPECT_EQ(run.Texts(), (std::vector<std::string>{"$INCLUDE missing.inc"}));
+}
+
+TEST(Asm16Preprocess, SelfIncludeOverflowsOnce)
+{
+    KyvRun run("include_self.asm");
+    run.File();
+    EXPECT_EQ(run.Count("Preprocessor stack overflow"), 1) << run.AllDiagnostics();
+    // The enclosing calls go on with their lines.
+    EXPECT_NE(run.LineWithText("\tNOP"), nullptr);
+}
+
+TEST(Asm16Preprocess, EquSetAndMacroVariableRules)
+{
+    KyvRun run("prog.asm");
+    run.Lines({"A\tEQU 2+3", "B\tSET A*2", "B\tSET B+1", "\tEQU 1", "\tSET 1", "\tIS 1", "V\tIS 1", "A\tSET 1"});
+    EXPECT_EQ(run.Value("A"), 5);
+    EXPECT_EQ(run.Value("B"), 11);
+    EXPECT_EQ(run.Count("No label for EQU"), 1);
+    EXPECT_EQ(run.Count("No label for SET"), 1);
+    EXPECT_EQ(run.Count("IS: missing macro variable name"), 1);
+    EXPECT_EQ(run.Count("V: Macro variable names should start with %"), 1);
+    EXPECT_EQ(run.Count("A: Cannot modify symbol"), 1);
+}
+
+TEST(Asm16Preprocess, StrayDirectivesAreReported)
+{
+    KyvRun run("prog.asm");
+    run.Lines({"$ENDIF", "%END", "$BOGUS 1"});
+    EXPECT_EQ(run.Count("$endif : Missing $if/$ifdef/$ifndef"), 1);
+    EXPECT_EQ(run.Count("%END: Invalid preprocessor directive"), 1);
+    EXPECT_EQ(run.Count("$BOGUS: Invalid preprocessor directive"), 1);
+}
+
+TEST(Asm16Preprocess, WarningDebugAndTargetDirectives)
+{
+    KyvRun run("prog.asm");
+    run.Lines({"$WARNING 7", "$DEBUG 5", "$TARGET QORC242", "$TARGET QORB740", "$JUMPFIX 2", "$NAME m", "$NAME n"});
+    EXPECT_EQ(run.Count("$WARNING: allowed levels are 0 to 3, assuming 3 (all warnings)"), 1);
+    EXPECT_EQ(run.a->options.warningLevel, 3);
+    EXPECT_EQ(run.Count("$target already defined"), 1);
+    EXPECT_EQ(run.Value("$CPU_TYPE"), 0xC242);
+    EXPECT_EQ(run.Value("$CPU_CLASS"), 0xCFFF);
+    EXPECT_EQ(run.Count("$JUMPFIX: accepted values are 0 or 1"), 1);
+    EXPECT_EQ(run.Count("$name already defined"), 1);
+    KyvRun unknown("prog.asm");
+    unknown.Lines({"$TARGET QORZ999"});
+    EXPECT_EQ(unknown.Count("Unknown target 'QORZ999'"), 1);
+    KyvRun relocatable("prog.s");
+    relocatable.Lines({"$TARGET QORC242"});
+    EXPECT_EQ(relocatable.Count("No effect inside C environment"), 1);
+    EXPECT_EQ(relocatable.Value("$CPU_TYPE"), -999999);
+}
+
+TEST(Asm16Preprocess, AesKeyNeverReachesTheExpandedSource)
+{
+    const char* key = "0x0123_4567_89AB_CDEF_0123_4567_89AB_CDEF";
+    KyvRun run("prog.asm");
+    const std::string line = std::string("$AESKEY ") + key;
+    run.Lines({line.c_str()});
+    EXPECT_EQ(run.Count("AES"), 0) << run.AllDiagnostics();
+    EXPECT_EQ(run.env.aesKey.Format('_', true), key);
+    for (const std::string& text : run.Texts()) {
+        EXPECT_EQ(text.find("0123"), std::string::npos) << text;
+        EXPECT_EQ(text.find("CDEF"), std::string::npos) << text;
+    }
+    EXPECT_NE(run.LineWithText("$AESKEY"), nullptr);
+
+    // A key with more behind it, or a short one, fails the build and leaves no key.
+    for (const char* bad : {"$AESKEY 0x0123_4567_89AB_CDEF_0123_4567_89AB_CDEF_1", "$AESKEY 0x0123_4567",
+                            "$AESKEY"}) {
+        KyvRun wrong("prog.asm");
+        wrong.Lines({bad});
+        EXPECT_EQ(wrong.Count("!E"), 1) << bad;
+        EXPECT_EQ(wrong.Count("Unable to properly parse AES String"), 1) << bad;
+        EXPECT_TRUE(wrong.env.aesKey.IsHidden()) << bad;
+    }
+}
+
+TEST(Asm16Preprocess, AesRegions)
+{
+    KyvRun run("prog.asm");
+    run.Lines({"$AESREGION 0x100-0x200", "$AESREGION 0x300-0x400,0x10,0x20,byte", "$AESREGION 0x200-0x100",
+               "$AESREGION 1-2-3-4-5-6", "$AESREGION 1-2,3,4,word"});
+    ASSERT_EQ(run.env.aesRegions.Count(), 2);
+    EXPECT_EQ(run.env.aesRegions[0].third, 0x100u);
+    EXPECT_EQ(run.env.aesRegions[0].fourth, 0x7FFFFu);
+    EXPECT_EQ(run.env.aesRegions[1].flag, 1);
+    EXPECT_NE(run.LineWithText("\t;\t0x0100-0x0200"), nullptr);
+    EXPECT_EQ(run.Count("!E"), 3);
+    EXPECT_EQ(run.Count("Missing Delimiter or Range in 0x200-0x100"), 1);
+
+    // The seventeenth region is refused with an error, never dropped in silence.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 17; ++i) texts.push_back("$AESREGION " + std::to_string(i * 16) + "-" + std::to_string(i * 16 + 8));
+    AsmSourcefile source;
+    for (const std::string& text : texts) source.AddLine(text);
+    KyvRun full("prog.asm");
+    full.a->Build(source);
+    EXPECT_EQ(full.env.aesRegions.Count(), 16);
+    EXPECT_EQ(full.Count("$AESREGION: no more than 16 regions"), 1);
+}
+
+TEST(Asm16Preprocess, BuildDefines)
+{
+    KyvRun run("prog.asm");
+    run.a->options.buildDefines = {"ONE", "TWO=2", "%VAR=x"};
+    run.a->options.autoDebugRecords = true;
+    run.Lines({"$IF ONE+TWO==3", "OK\tEQU 1", "$ENDIF"});
+    EXPECT_EQ(run.Value("ONE"), 1);
+    EXPECT_EQ(run.Value("OK"), 1);
+    EXPECT_EQ(run.Value("%VAR"), -999999);
+    EXPECT_NE(run.LineWithText(" .dbsym e TWO TWO ks"), nullptr);
+    EXPECT_EQ(run.a->ExpandedSource()[0].text, "");
+    EXPECT_EQ(run.a->ExpandedSource()[0].fileLine, 1);
+}
+
+TEST(Asm16Preprocess, FunctionBookkeeping)
+{
+    KyvRun run("func.s");
+    run.Lines({"f\tXFUNC a:L,b", "\tLOCAL x:L,y,z", "$IF $SZPARAM==3", "P3\tEQU 1", "$ENDIF", "\tRET", "\tENDFUNC",
+               "g\tXFUNC", "\tXRET", "\tENDFUNC"});
+    EXPECT_NE(run.LineWithText("\tPUBLIC\t_f"), nullptr);
+    EXPECT_EQ(run.Value("P3"), 1);
+    EXPECT_EQ(run.Count("XFUNC: no XRET found"), 1);
+}
+
+} // namespace
+} // namespace qor::test

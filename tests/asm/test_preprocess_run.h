@@ -1,0 +1,91 @@
+// A real Kyv assembler run over a few lines or a fixture file, and what the tests read of it:
+// the expanded source, the diagnostic lines and symbol values.
+#pragma once
+#include "asm/CAsm16.h"
+#include "asm/ChipClasses.h"
+#include "asm/HeadlessBuildEnvironment.h"
+#include "asm/ProgramSymbolDirectory.h"
+#include "common/SequentialFiles.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qor::test {
+
+struct KyvRun {
+    HeadlessBuildEnvironment env;
+    ProgramSymbolDirectory directory;
+    SequentialReadCache cache;
+    std::unique_ptr<CAsm16> a;
+
+    // name decides relocatable (".s") or absolute; folder ends with '/'.
+    explicit KyvRun(const std::string& name, const char* chip = "QOR_GENERIC",
+                    const std::string& folder = std::string(QOR_FIXTURES_DIR) + "/pre/")
+    {
+        env.target.cpu = FindChipClass(chip);
+        env.outputFolder = folder;
+        env.projectFolder = folder;
+        a = std::make_unique<CAsm16>(env, directory, env.target, env.optionWord, cache);
+        a->options.sourceFolder = folder;
+        a->options.sourceFileName = name;
+        a->options.outputFolder = folder;
+        if (std::string(chip) == "QOR_GENERIC") {
+            a->options.genericTarget = true;
+            a->LoadKeywordTables();
+        }
+    }
+    KyvRun& Lines(std::initializer_list<const char*> lines)
+    {
+        AsmSourcefile source;
+        for (const char* line : lines) source.AddLine(line);
+        source.AddLine("\tEND");
+        a->Build(source);
+        return *this;
+    }
+    KyvRun& File()
+    {
+        AsmSourcefile source;
+        source.Load(a->options.sourceFolder + a->options.sourceFileName);
+        source.AddLine("\tEND");
+        a->Build(source);
+        return *this;
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const AsmSourceLine& line : a->ExpandedSource().Lines()) texts.push_back(line.text);
+        return texts;
+    }
+    const AsmSourceLine* LineWithText(const std::string& text) const
+    {
+        for (const AsmSourceLine& line : a->ExpandedSource().Lines())
+            if (line.text == text) return &line;
+        return nullptr;
+    }
+    // Diagnostic lines that contain the text.
+    int Count(const std::string& text) const
+    {
+        int n = 0;
+        for (const std::string& line : a->Diagnostics())
+            if (line.find(text) != std::string::npos) ++n;
+        return n;
+    }
+    std::string AllDiagnostics() const
+    {
+        std::string all;
+        for (const std::string& line : a->Diagnostics()) all += line + "\n";
+        return all;
+    }
+    // The value of a defined symbol; -999999 when it is not defined.
+    int32_t Value(const std::string& name, uint32_t* flags = nullptr) const
+    {
+        uint32_t value = 0;
+        if (!a->LookupSymbol(name, &value, flags, false, true)) return -999999;
+        return static_cast<int32_t>(value);
+    }
+};
+
+} // namespace qor::test
