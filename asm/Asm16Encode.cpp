@@ -252,6 +252,7 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
         if (operand.expression) lastExpressionFlags = operand.flags;
 
     // Record matching.
+    const uint32_t sizeClass = isInstruction ? node->instructions.front()->sizeClass : 1;
     const Asm16Instruction* taken = nullptr;
     const Asm16Instruction* lastTried = nullptr;
     const Asm16OperandEntry* matched[3] = {};
@@ -307,19 +308,21 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
     if (!taken) {
         if (StatementMessage().empty()) SetStatementMessage(operation + ": Unknown statement for CPU " + ChipRow().name);
         ReportError(StatementMessage());
+        // The words pass 1 counted: the opcode word and the further words of the size class,
+        // decided by the same rule on the same operands.
         const uint32_t word = lastTried ? lastTried->wordTemplate : 0;
-        const uint32_t sizeClass = isInstruction ? node->instructions.front()->sizeClass : 1;
-        ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(word) + "\t" + text, location);
+        int32_t further = 0;
+        if (isInstruction) {
+            bool longForm = false;
+            further = InstructionExtraWords(sizeClass, operands[0], operands[1], operands[2], longForm);
+        }
+        ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(word) + " \t" + text, location);
         EmitWord(locationCounter_, word & 0xFFFF, std::string(), 1);
         AdvanceWord();
-        if (sizeClass == 2 || sizeClass == 3) {
-            ListLine("\t" + W4(word >> 16), -1);
-            EmitWord(locationCounter_, (word >> 16) & 0xFFFF, std::string(), 1);
-            AdvanceWord();
-        }
-        if (sizeClass == 3) {
-            ListLine("\t" + W4(0), -1);
-            EmitWord(locationCounter_, 0, std::string(), 1);
+        for (int32_t i = 0; i < further; ++i) {
+            const uint32_t extra = i == 0 && sizeClass != 3 ? word >> 16 : 0;
+            ListLine("\t" + W4(extra), -1);
+            EmitWord(locationCounter_, extra, std::string(), 1);
             AdvanceWord();
         }
         return;
