@@ -320,14 +320,28 @@ void CAsm16::Pass2Statement(int code, const std::string& label, const std::strin
     case 0xCF:
     case 0xD0:
         listAt();
-        if (relocatable_) openFunction_.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
+        if (relocatable_) {
+            // The parameters are entered again: pass 1 left the table of the last function.
+            openFunction_.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
+            locals_.Clear();
+            int32_t offset = 2;
+            for (const auto& [name, type] : ParameterItems(line)) offset += EnterLocalVariable(name, type, offset);
+            SetValueSymbol(*this, "$SZPARAM", offset - 2);
+        }
         break;
     case 0xD1: listAt(); break;
     case 0xD2:
         listPlain();
         if (relocatable_) openFunction_ = OpenFunctionState{};
         break;
-    case 0xD3: listPlain(); break;
+    case 0xD3:
+        listPlain();
+        if (openFunction_.xfuncLine != 0) {
+            int32_t offset = -1;
+            for (const auto& [name, type] : ParameterItems(line)) offset -= EnterLocalVariable(name, type, offset);
+            SetValueSymbol(*this, "$SZLOCAL", -1 - offset);
+        }
+        break;
     case 0xD4: {
         std::string message = operand2;
         if (message.size() >= 2 && message.front() == '\'' && message.back() == '\'' &&

@@ -1,4 +1,5 @@
 #include "asm/Asm16Encode.h"
+#include "common/Numbers.h"
 #include "test_pass2_harness.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,30 @@ TEST(KyvEncode, LcallThroughWrapperInRelocatableAssembly)
     EXPECT_EQ(t.a.Pc(), 2);
 }
 
+TEST(KyvEncode, TracePatchLoadsByTheAreaOfItsValue)
+{
+    struct Case {
+        const char* area;
+        uint32_t word;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {"bss", 0xC590, "00000\tC590 \t\tlx\tr5,dp0+r1"},
+        {"iram", 0xC5C1, "00000\tC5C1 \t\tlwi\tr5,r1"},
+        {"data", 0x8501, "00000\t8501 \t\tlw\tr5,r1"},
+    };
+    for (const Case& c : cases) {
+        Pass2Bench t("QORC210", true);
+        const int32_t area = t.a.AddArea(c.area);
+        t.a.Define("V", 4, SegmentFlagWord::Area(area, false));
+        t.a.Run({"\t__trace$patch\t0,V"});
+        const auto object = t.a.ObjectLines();
+        ASSERT_FALSE(object.empty()) << c.area;
+        EXPECT_TRUE(object.back().ends_with(HexString4(c.word))) << c.area << ": " << object.back();
+        EXPECT_TRUE(Contains(t.a.ListingLines(), c.listed)) << c.area;
+    }
+}
+
 TEST(KyvEncode, AbsoluteIdataEmitsNothing)
 {
     Pass2Bench t;
@@ -135,6 +160,46 @@ TEST(KyvEncode, RelocatableDliListsItsParts)
     ASSERT_GE(listing.size(), 3u);
     EXPECT_EQ(listing[listing.size() - 2], "\t0000 RE");
     EXPECT_EQ(listing.back(), "\t0000 S");
+}
+
+} // namespace
+} // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+std::vector<std::string> BuildListing(const char* chip, const char* name, std::initializer_list<const char*> lines,
+                                      std::vector<std::string>* diagnostics = nullptr)
+{
+    AsmBench bench(chip);
+    CAsm16 a(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache);
+    a.options.sourceFolder = "/work/src/";
+    a.options.sourceFileName = name;
+    AsmSourcefile source = Source(lines);
+    a.Build(source);
+    if (diagnostics) *diagnostics = {a.Diagnostics().begin(), a.Diagnostics().end()};
+    return {a.Listing().begin(), a.Listing().end()};
+}
+
+TEST(KyvEncode, EachFunctionUsesItsOwnParameterOffsets)
+{
+    std::vector<std::string> diagnostics;
+    const auto listing = BuildListing("QORC210", "f.s",
+                                      {"F\tXFUNC\tA,B", "\tLXS\tR1,A", "\tXRET", "\tENDFUNC", "G\tXFUNC\tB,A",
+                                       "\tLOCAL\tT:L", "\tLXS\tR1,A", "\tSTXS\tR2,T", "\tRET\tnoxret", "\tRET", "\tXRET",
+                                       "\tENDFUNC"},
+                                      &diagnostics);
+    const auto has = [&](const std::string& text) { return std::find(listing.begin(), listing.end(), text) != listing.end(); };
+    EXPECT_TRUE(has("00000\tD2C9\t\tLXS\tR1,A"));
+    EXPECT_TRUE(has("\t0002 "));
+    EXPECT_TRUE(has("00003\tD2C9\t\tLXS\tR1,A"));
+    EXPECT_TRUE(has("\t0003 "));
+    // A long local lies below its first word.
+    EXPECT_TRUE(has("\tFFFE "));
+    const auto warned = std::count_if(diagnostics.begin(), diagnostics.end(), [](const std::string& line) {
+        return line.find("RET found between XFUNC/ENDFUNC (add noxret if intentional)") != std::string::npos;
+    });
+    EXPECT_EQ(warned, 1);
 }
 
 } // namespace

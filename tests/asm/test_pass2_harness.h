@@ -29,6 +29,7 @@ public:
         externals_.Add(name);
     }
     int32_t& Pc() { return locationCounter_; }
+    int32_t AddArea(const char* name) { return areas_.Add(name, false, false); }
     std::vector<JumpFixLocation>& Persistent() { return persistentJumpFixes_; }
     AsmSourcefile& Lines() { return lines_; }
 
