@@ -310,17 +310,23 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
         ReportError(StatementMessage());
         // The words pass 1 counted: the opcode word and the further words of the size class,
         // decided by the same rule on the same operands.
+        // A long form counts by the class of the mnemonic as written, also when the chip
+        // class lacks its twin.
         const uint32_t word = lastTried ? lastTried->wordTemplate : 0;
         int32_t further = 0;
-        if (isInstruction) {
-            bool longForm = false;
-            further = InstructionExtraWords(sizeClass, operands[0], operands[1], operands[2], longForm);
+        const std::string written = statement.longForm && !operation.empty() ? operation.substr(0, operation.size() - 1)
+                                                                             : operation;
+        const int32_t writtenClass = statement.longForm ? InstructionSizeClass(written) : static_cast<int32_t>(sizeClass);
+        if (writtenClass >= 0 && (isInstruction || statement.longForm)) {
+            bool longForm = statement.longForm;
+            further = InstructionExtraWords(static_cast<uint32_t>(writtenClass), operands[0], operands[1], operands[2],
+                                            longForm);
         }
         ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(word) + " \t" + text, location);
         EmitWord(locationCounter_, word & 0xFFFF, std::string(), 1);
         AdvanceWord();
         for (int32_t i = 0; i < further; ++i) {
-            const uint32_t extra = i == 0 && sizeClass != 3 ? word >> 16 : 0;
+            const uint32_t extra = i == 0 && writtenClass != 3 ? word >> 16 : 0;
             ListLine("\t" + W4(extra), -1);
             EmitWord(locationCounter_, extra, std::string(), 1);
             AdvanceWord();

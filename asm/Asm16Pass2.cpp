@@ -122,7 +122,7 @@ void CAsm16::Pass2Line(int32_t lineIndex)
         Pass2Statement(keyword.code, label, scanned, operand1, operand2, line);
         return;
     }
-    EncodeInstruction(InstructionStatement{operation, {operand1, operand2, operand3}, text});
+    EncodeInstruction(InstructionStatement{operation, {operand1, operand2, operand3}, text, line.longForm});
 }
 
 void CAsm16::Pass2DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,

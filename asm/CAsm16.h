@@ -103,6 +103,7 @@ struct InstructionStatement {
     std::string operation;
     std::string operands[3];
     std::string text;
+    bool longForm = false;  // the operation is the long-form twin pass 1 chose
 };
 
 // The state pass 2 keeps from line to line; a fresh run starts from the default.

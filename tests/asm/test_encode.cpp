@@ -14,6 +14,19 @@ bool Contains(const std::vector<std::string>& list, const std::string& text)
     return std::find(list.begin(), list.end(), text) != list.end();
 }
 
+std::vector<std::string> BuildListing(const char* chip, const char* name, std::initializer_list<const char*> lines,
+                                      std::vector<std::string>* diagnostics = nullptr)
+{
+    AsmBench bench(chip);
+    CAsm16 a(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache);
+    a.options.sourceFolder = "/work/src/";
+    a.options.sourceFileName = name;
+    AsmSourcefile source = Source(lines);
+    a.Build(source);
+    if (diagnostics) *diagnostics = {a.Diagnostics().begin(), a.Diagnostics().end()};
+    return {a.Listing().begin(), a.Listing().end()};
+}
+
 TEST(KyvEncode, InstructionWords)
 {
     struct Case {
@@ -70,6 +83,7 @@ TEST(KyvEncode, StatementsNoRecordTakesStillFillTheirWords)
         {"\tRET\tX", 1, "X: invalid argument"},
         {"\tLJMP", 2, "Missing argument"},
         {"\tDLI\tDR9,5", 3, "DR9: Undefined symbol or syntax error"},
+        {"~\tLI\tR9,300", 2, "R9: not a valid register for 1st operand"},
     };
     for (const Case& c : cases) {
         Pass2Bench t;
@@ -77,6 +91,18 @@ TEST(KyvEncode, StatementsNoRecordTakesStillFillTheirWords)
         EXPECT_EQ(t.a.Pc(), c.words) << c.line;
         EXPECT_TRUE(Contains(t.a.Messages(), c.message)) << c.line << ": " << (t.a.Messages().empty() ? "" : t.a.Messages()[0]);
     }
+}
+
+TEST(KyvEncode, LongFormTwinMissingOnTheChipKeepsTheCountedWords)
+{
+    std::vector<std::string> diagnostics;
+    BuildListing("QORA420", "t.asm", {"\tORG\t0x10", "\tRDIO\tR3,R2", "\tRET"}, &diagnostics);
+    const auto has = [&](const std::string& text) {
+        return std::any_of(diagnostics.begin(), diagnostics.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("RDIOL: Unknown statement for CPU QORA420"));
+    EXPECT_FALSE(has("Phase error"));
 }
 
 TEST(KyvEncode, CallMappingName)
@@ -167,19 +193,6 @@ TEST(KyvEncode, RelocatableDliListsItsParts)
 
 namespace qor::test {
 namespace {
-
-std::vector<std::string> BuildListing(const char* chip, const char* name, std::initializer_list<const char*> lines,
-                                      std::vector<std::string>* diagnostics = nullptr)
-{
-    AsmBench bench(chip);
-    CAsm16 a(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache);
-    a.options.sourceFolder = "/work/src/";
-    a.options.sourceFileName = name;
-    AsmSourcefile source = Source(lines);
-    a.Build(source);
-    if (diagnostics) *diagnostics = {a.Diagnostics().begin(), a.Diagnostics().end()};
-    return {a.Listing().begin(), a.Listing().end()};
-}
 
 TEST(KyvEncode, EachFunctionUsesItsOwnParameterOffsets)
 {
