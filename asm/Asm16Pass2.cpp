@@ -51,8 +51,8 @@ void CAsm16::Pass2Line(int32_t lineIndex)
 {
     if (lineIndex == 0) BeginPass2();
     if (lineIndex < 0 || static_cast<size_t>(lineIndex) >= lines_.Count()) return;
-    // A copy: listing and reporting may add lines to the array.
-    const AsmSourceLine line = lines_[static_cast<size_t>(lineIndex)];
+    // Pass 2 adds no lines to the array, so the reference stays valid for the line.
+    const AsmSourceLine& line = lines_[static_cast<size_t>(lineIndex)];
     const std::string& text = line.text;
 
     if (!line.fileName.empty()) {
