@@ -38,9 +38,9 @@ bool CAsm16::InConstantArea() const
     return AreaIn(openArea_.area, {"text", "txth", "const", "cnsth", "cnstu"});
 }
 
-void CAsm16::Pass1Segment(const std::string& operand1)
+void CAsm16::SelectSegment(const std::string& operand1, bool writePendingByte)
 {
-    FlushPendingByte(false);
+    FlushPendingByte(writePendingByte);
     const SegmentTarget from{currentSegment_, {}, {}, {}};
     if (StrEqualNoCase(operand1, "CODE")) currentSegment_ = SegmentCode;
     else if (StrEqualNoCase(operand1, "IDATA")) currentSegment_ = SegmentIdata;
@@ -48,53 +48,60 @@ void CAsm16::Pass1Segment(const std::string& operand1)
     SwitchSegment(from, SegmentTarget{currentSegment_, {}, {}, {}});
 }
 
-void CAsm16::Pass1Area(const std::string& rawText)
+void CAsm16::Pass1Segment(const std::string& operand1)
 {
-    if (!relocatable_)
-        ReportError(".AREA not allowed in absolute assembly, please use SEGMENT");
-    FlushPendingLabel(false, false);
+    SelectSegment(operand1, false);
+}
+
+bool CAsm16::SelectArea(const std::string& rawText, bool writePendingByte)
+{
     std::string label, directive, specification, next;
     SplitBlankFields(rawText, &label, &directive, &specification, &next);
     if (StrEqualNoCase(specification, "PUSH")) {
         areaStack_.push_back(openArea_.area);
         specification = next;
-        if (specification.empty()) return;
+        if (specification.empty()) return false;
     } else if (StrEqualNoCase(specification, "POP")) {
         if (areaStack_.empty()) {
             ReportError(".AREA Stack Empty");
-            return;
+            return false;
         }
         specification = areaStack_.back();
         areaStack_.pop_back();
     }
 
     SegmentTarget target{-1, {}, "ROM", "REL"};
-    const size_t open = specification.find('(');
-    if (open == std::string::npos) {
+    if (specification.find('(') == std::string::npos) {
         target.area = specification;
     } else {
         std::string compact;
         for (char c : specification)
             if (c != ' ') compact += c;
-        const size_t openAt = compact.find('(');
-        const size_t close = compact.find(')', openAt);
-        if (close == std::string::npos) return;
-        const std::string attributes = compact.substr(openAt + 1, close - openAt - 1);
+        const size_t open = compact.find('(');
+        const size_t close = compact.find(')', open);
+        if (close == std::string::npos) return false;
+        const std::string attributes = compact.substr(open + 1, close - open - 1);
         const size_t comma = attributes.find(',');
-        if (comma == std::string::npos) return;
-        target.area = compact.substr(0, openAt);
+        if (comma == std::string::npos) return false;
+        target.area = compact.substr(0, open);
         target.areaClass = attributes.substr(0, comma);
         const size_t second = attributes.find(',', comma + 1);
         target.attribute = attributes.substr(comma + 1, second == std::string::npos ? std::string::npos
                                                                                    : second - comma - 1);
     }
-    FlushPendingByte(false);
-    previousArea_ = openArea_;
+    FlushPendingByte(writePendingByte);
     SwitchSegment(openArea_, target);
+    return true;
+}
 
-    if (!AreaIn(target.area, {"text", "bss", "data", "idata", "iram", "iramh", "fixd", "fixi", "const", "txth",
-                              "cnsth", "cnstu", "fram"}))
-        ReportMessage(".area: " + target.area +
+void CAsm16::Pass1Area(const std::string& rawText)
+{
+    if (!relocatable_) ReportError(".AREA not allowed in absolute assembly, please use SEGMENT");
+    FlushPendingLabel(false, false);
+    if (!SelectArea(rawText, false)) return;
+    if (!AreaIn(openArea_.area, {"text", "bss", "data", "idata", "iram", "iramh", "fixd", "fixi", "const", "txth",
+                                 "cnsth", "cnstu", "fram"}))
+        ReportMessage(".area: " + openArea_.area +
                           " is not a C compatible area name - accepted = text, bss, data, idata, iram, fixd, fixi, "
                           "const, fram, txth, cnsth",
                       2);

@@ -13,7 +13,7 @@ namespace {
 
 namespace Code {
 constexpr int If = 0xE4, Else = 0xE5, Elsif = 0xE6, Elif = 0xE7, End = 0xE8, Endif = 0xE9, Ifdef = 0xEA,
-              Ifndef = 0xEB;
+              Ifndef = 0xEB, AesKey = 0xF9;
 }
 
 enum class TextCompare { Equal, NotEqual, None };
@@ -87,6 +87,7 @@ int32_t CAsm16::CollectConditionalBlock(const PreprocessStatement& statement, As
     bool taken = OpeningCondition(statement, input[static_cast<size_t>(index)].generated, scope);
     bool current = taken;
 
+    bool keyLine = false;
     const auto write = [&](int32_t j, bool asComment) {
         const AsmSourceLine& source = input[static_cast<size_t>(j)];
         AsmSourceLine& line = collected.AddLineCopy(source);
@@ -95,7 +96,7 @@ int32_t CAsm16::CollectConditionalBlock(const PreprocessStatement& statement, As
             line.generated = false;
         }
         if (asComment) {
-            line.text = ";" + source.text;
+            line.text = ";" + (keyLine ? WithoutKeyText(source.text) : source.text);
             line.conditional = true;
         }
     };
@@ -108,6 +109,7 @@ int32_t CAsm16::CollectConditionalBlock(const PreprocessStatement& statement, As
         PreprocessStatement line;
         SplitForDispatch(scanned, line);
         const int code = line.LabelCode();
+        keyLine = code == Code::AesKey;
         const bool branchWord = code == Code::Else || code == Code::Elsif || code == Code::Elif;
 
         if (code == Code::If || code == Code::Ifdef || code == Code::Ifndef) {

@@ -64,6 +64,15 @@ bool IsCompleteKeyText(std::string_view text)
 
 } // namespace
 
+std::string WithoutKeyText(const std::string& text)
+{
+    const size_t dollar = text.find('$');
+    if (dollar == std::string::npos) return "$AESKEY";
+    size_t wordEnd = dollar;
+    while (wordEnd < text.size() && !IsBlank(text[wordEnd])) ++wordEnd;
+    return text.substr(0, wordEnd);
+}
+
 bool CAsm16::RunDirective(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber)
 {
     const std::string& argument = statement.operation;
@@ -198,10 +207,7 @@ void CAsm16::RunAesKeyDirective(int32_t)
     // The key never stays in the expanded source: the listing is written from it.
     AsmSourceLine& line = lines_[static_cast<size_t>(lineIndex_)];
     const std::string keyText = DirectiveArgument(line.text);
-    const size_t dollar = line.text.find('$');
-    size_t wordEnd = dollar;
-    while (wordEnd < line.text.size() && !IsBlank(line.text[wordEnd])) ++wordEnd;
-    line.SetText(line.text.substr(0, wordEnd));
+    line.SetText(WithoutKeyText(line.text));
 
     if (keyText.empty() || !IsCompleteKeyText(keyText) || !env_.aesKey.Parse(keyText)) {
         env_.aesKey.Parse("");

@@ -188,7 +188,6 @@ void CAsm16::Pass1End()
     if (openArea_.area.empty()) {
         savedCounters_[currentSegment_] = locationCounter_;
     } else {
-        previousArea_ = openArea_;
         SwitchSegment(openArea_, SegmentTarget{});
     }
     const auto sizeOf = [this](std::string_view name) {

@@ -228,12 +228,14 @@ void CAsm16::Pass1Align(const std::string& operand1, const std::string& operand2
         }
         if (modulus > 8) ReportMessage("ALIGN modulus should be 8 or lower", 3);
     }
-    // At most modulus steps reach any remainder.
-    for (int32_t step = 0; step < modulus; ++step) {
-        const uint32_t remainder = static_cast<uint32_t>(locationCounter_) % static_cast<uint32_t>(modulus);
-        if ((remainder == static_cast<uint32_t>(match)) == wantEqual) break;
-        locationCounter_ = static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) + 1u);
-    }
+    // The words up to the next location whose remainder gives the wanted outcome.
+    const uint32_t m = static_cast<uint32_t>(modulus);
+    const uint32_t remainder = static_cast<uint32_t>(locationCounter_) % m;
+    const uint32_t wanted = static_cast<uint32_t>(match);
+    uint32_t steps = 0;
+    if (wantEqual) steps = (wanted + m - remainder) % m;
+    else if (remainder == wanted) steps = 1;
+    locationCounter_ = static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) + steps);
 }
 
 void CAsm16::Pass1Embed(const std::string& scannedText)

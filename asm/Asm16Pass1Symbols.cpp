@@ -151,7 +151,11 @@ void CAsm16::Pass1Public(const std::string& label, const std::string& operandTex
             ReportError("Symbol " + name + " already public!");
         } else {
             record->flags = PublicFlags(record->flags);
-            publics_.Add(name, AreaIndexOf(record->flags), static_cast<int32_t>(record->value.ToFixedWord(0)));
+            // A name declared PUBLIC before its definition is in the list already: one entry.
+            bool listed = false;
+            for (const PublicSymbol& entry : publics_) listed = listed || entry.name == name;
+            if (!listed)
+                publics_.Add(name, AreaIndexOf(record->flags), static_cast<int32_t>(record->value.ToFixedWord(0)));
         }
     }
 }

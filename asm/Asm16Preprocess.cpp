@@ -104,7 +104,6 @@ void CAsm16::ResetPreprocessorState()
     functionDebugIndex_ = 0;
     functionQualifier_.clear();
     debugNesting_ = 0;
-    previousArea_ = SegmentTarget{};
     areaStack_.clear();
     pass1FileName_.clear();
 }
@@ -199,14 +198,18 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
         // Step 2: the statement; the jump fixer may take the line over.
         PreprocessStatement statement;
         std::string scanned;
-        ScanLine(scanned, copy.text, false, false);
+        int lexProblem = 0;
+        ClearStatementMessage();
+        ScanLine(scanned, copy.text, false, false, &lexProblem);
+        const std::string lexMessage = lexProblem ? StatementMessage() : std::string();
         SplitForDispatch(scanned, statement);
         if (FixJumpLine(copy, statement)) continue;
 
-        // Step 3: the line goes to the output.
+        // Step 3: the line goes to the output; a lexer problem is reported here, once.
         lines_.AddLineCopy(copy);
         outputIndex_ = lineIndex_ = static_cast<int32_t>(lines_.Count()) - 1;
         const int32_t statementIndex = outputIndex_;
+        if (!lexMessage.empty()) ReportMessage(lexMessage, 3);
 
         // Steps 4 to 8: features that rewrite whole lines.
         SubstituteLine(statement, statementIndex, scope);
@@ -259,7 +262,7 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
                 int32_t value = 0;
                 uint32_t kind = 0;
                 if (EvaluateExpression(statement.operands[0], value, kind, false))
-                    DefineSymbol(statement.label, value, kind, false);
+                    DefineSymbol(statement.label, value, kind & ~SymbolFlag::Redefinable, false);
                 else if (!DefineSymbolFromText(statement.label, statement.operands[0], false))
                     ReportError(statement.label + ": Symbol already defined");
             }

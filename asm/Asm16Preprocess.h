@@ -6,6 +6,26 @@
 // meet the preprocessor at the hook members of CAsm16 declared under "Preprocessor hooks";
 // each feature's defaults stand in a file of their own (asm/Asm16PreprocessHooks*.cpp), which
 // the feature replaces by its real bodies.
+//
+// Where CAsm16::PreprocessLines calls them:
+//   entry of a call with newScope and a caller     BindMacroArguments
+//   per line, before the line is written            FixJumpLine (true: the line is dropped)
+//   per line, after it is written (outputIndex_)    SubstituteLine, HandleTraceMarkers,
+//                                                   ExpandTrace, ExpandCSupport (true: done)
+//   statements inside an open LFUNC                 RecordLfuncRegisterUse
+//   operation .dbfunc                               ResetRegisterTracking
+//   IS / ISGLOBAL / '%' build defines               SetMacroVariable
+//   $IFDEF / $IFNDEF of a name that is no symbol    IsMacroVariableDefined
+//   label $MACRO                                    DefineMacro (returns the last line used)
+//   operation naming a macro (FindMacro >= 0)       CallMacro, after the line was disabled and
+//                                                   its label written on a line of its own
+//   LFUNC / its ENDFUNC / end of the main source    DeclareLfunc / CheckLfuncRegisterSaves /
+//                                                   BuildLfuncWrappers
+//   $INCWYX, $INCWYXDEFLATE                         IncludeWyx (false: the call ends)
+// A macro expansion runs its body through
+//   PreprocessLines(result, body, "", macroIndexText, arguments, &callerScope, true)
+// and reads the expansion's value from result ("%nil%" when no $RETURN set one). Names that
+// need an EXTRN line at the end of the main source go into externNames_.
 #pragma once
 #include "asm/KeywordTrie.h"
 
@@ -15,6 +35,10 @@
 #include <vector>
 
 namespace qor {
+
+// A $AESKEY line without its key: the text up to the end of the directive word. The key
+// never reaches the expanded source, from which the listing is written.
+std::string WithoutKeyText(const std::string& text);
 
 // The result of a preprocessor call that no $RETURN set.
 inline constexpr std::string_view PreprocessNil = "%nil%";

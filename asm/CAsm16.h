@@ -268,6 +268,17 @@ public:
                                   const std::string& operand3, bool& longForm);
     // The size class of a mnemonic on the current chip class, or -1 when it is no instruction.
     int32_t InstructionSizeClass(std::string_view mnemonic) const;
+    // The segment and area switches of SEGMENT (absolute) and .area statements, for both passes
+    // (pass 2 writes a pending half word, pass 1 only counts it). SelectArea handles PUSH/POP on
+    // the area stack (empty it with ResetAreaStack before each pass) and returns false when the
+    // statement had no effect.
+    void SelectSegment(const std::string& operand1, bool writePendingByte);
+    bool SelectArea(const std::string& rawText, bool writePendingByte);
+    void ResetAreaStack() { areaStack_.clear(); }
+    // Area classes of the current segment or area (absolute assemblies: CODE for all three).
+    bool InCodeArea() const;
+    bool InRomArea() const;
+    bool InConstantArea() const;
     // The byte count a DB operand list reaches from the starting byte (1 after a pending half
     // word, else 0); the statement advances one word per odd byte position from start to
     // count - 1 and leaves a half word pending when the count is odd.
@@ -402,10 +413,6 @@ protected:
     void Pass1Area(const std::string& rawText);
     // Enters a local variable; returns its size in words.
     int32_t EnterLocalVariable(const std::string& name, const std::string& type, int32_t offset);
-    // Area classes of the current segment or area.
-    bool InCodeArea() const;
-    bool InRomArea() const;
-    bool InConstantArea() const;
     bool IsCxxxTarget() const { return ChipRow().familyCode == FamilyCodeCxxx; }
     // Debug records.
     void AddDebugRecord(const std::string& rest);
@@ -584,7 +591,6 @@ protected:
     int32_t functionDebugIndex_ = 0;
     std::string functionQualifier_;
     int debugNesting_ = 0;
-    SegmentTarget previousArea_;
     std::vector<std::string> areaStack_;
     std::string pass1FileName_;
 

@@ -146,3 +146,17 @@ TEST(Asm16Loop, LoopErrors)
 
 } // namespace
 } // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST(Asm16Conditional, KeyOfABranchNotTakenStaysOut)
+{
+    KyvRun run("prog.asm");
+    run.Lines({"$IF 0", "$AESKEY 0x0123_4567_89AB_CDEF_0123_4567_89AB_CDEF", "$ENDIF"});
+    EXPECT_NE(run.LineWithText(";$AESKEY"), nullptr) << ::testing::PrintToString(run.Texts());
+    EXPECT_TRUE(run.env.aesKey.IsHidden());
+}
+
+} // namespace
+} // namespace qor::test

@@ -219,3 +219,53 @@ TEST(Asm16Pass1, FatalOnQorc)
 
 } // namespace
 } // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST(Asm16Pass1, EmbeddedFiles)
+{
+    KyvRun run("prog.asm");
+    run.Lines({"$EMBED five.bin", "A\tNOP", "$EMBED \"four.bin\"", "B\tNOP", "$EMBED five.bin", "$EMBED none.bin",
+               "$EMBED", "\tSEGMENT XDATA", "$EMBED four.bin"});
+    EXPECT_EQ(run.Value("A"), 3);
+    EXPECT_EQ(run.Value("B"), 6);
+    EXPECT_EQ(run.Count("can not be processed"), 1) << run.AllDiagnostics();
+    EXPECT_EQ(run.Count("can not be opened"), 1);
+    EXPECT_EQ(run.Count("$EMBED: filename required"), 1);
+    EXPECT_EQ(run.Count("$EMBED only allowed in ROM segments"), 1);
+}
+
+TEST(Asm16Pass1, RcallInCompilerOutput)
+{
+    for (int policy : {0, 1, 2}) {
+        KyvRun run("c.s");
+        run.a->options.compilerOutput = true;
+        run.a->options.cCallPolicy = policy;
+        run.Lines({"\t.dbfile main.c", "\t.dbline 12", "\tRCALL R0"});
+        EXPECT_EQ(run.Count("12): RCALL/XRCALL not allowed in C"), policy == 2 ? 1 : 0);
+        EXPECT_EQ(run.Count("12): RCALL/XRCALL in C"), policy == 1 ? 1 : 0);
+        EXPECT_EQ(run.a->ExtraErrorCount(), policy == 2 ? 1 : 0);
+    }
+}
+
+} // namespace
+} // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST(Asm16Pass1, PublicBeforeAndAfterDefinitionIsListedOnce)
+{
+    KyvRun run("pub.s");
+    run.Lines({"\tPUBLIC late", "late\tNOP", "\tPUBLIC late"});
+    int definitions = 0;
+    for (const std::string& line : run.a->ObjectText())
+        if (line.starts_with("S late Def")) ++definitions;
+    EXPECT_EQ(definitions, 1) << ::testing::PrintToString(std::vector<std::string>(run.a->ObjectText().begin(),
+                                                                                    run.a->ObjectText().end()));
+    EXPECT_EQ(run.Count("already public"), 0);
+}
+
+} // namespace
+} // namespace qor::test

@@ -200,3 +200,44 @@ TEST(Asm16Preprocess, FunctionBookkeeping)
 
 } // namespace
 } // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST(Asm16Preprocess, DcmtReturnAndErrorLines)
+{
+    KyvRun run("prog.asm");
+    run.Lines({"\tDCMT (\"a b\", c d)", "$RETURN 'xy' 5", "AFTER\tEQU 1", "\tERROR 1"});
+    EXPECT_NE(run.LineWithText(";!a bCD"), nullptr) << ::testing::PrintToString(run.Texts());
+    // $RETURN in the main source does not stop it; ERROR outside a macro stays for pass 1.
+    EXPECT_EQ(run.Value("AFTER"), 1);
+    EXPECT_NE(run.LineWithText("\tERROR 1"), nullptr);
+}
+
+TEST(Asm16Preprocess, ReturnBookkeepingOfFunctions)
+{
+    KyvRun run("func.s");
+    run.Lines({"f\tLFUNC R0=a", "\tXRET", "\tENDFUNC", "g\tLFUNC R0=a", "\tRET", "\tENDFUNC", "h\tXFUNC",
+               "\tRET", "\tENDFUNC NORET"});
+    EXPECT_EQ(run.Count("LFUNC: XRET found, should be RET?"), 1);
+    EXPECT_EQ(run.Count("LFUNC: no RET found"), 1);
+    EXPECT_EQ(run.Count("XFUNC: no XRET found"), 0);
+}
+
+} // namespace
+} // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST(Asm16Preprocess, LexerProblemsAreReportedOnce)
+{
+    KyvRun run("prog.asm");
+    run.Lines({"\tDB 'abc", "\tDW F(1"});
+    EXPECT_EQ(run.Count("!W3 ") , 2) << run.AllDiagnostics();
+    EXPECT_EQ(run.Count("Missing closing quote in string"), 1);
+    EXPECT_EQ(run.Count("parenthesis mismatch"), 1);
+}
+
+} // namespace
+} // namespace qor::test

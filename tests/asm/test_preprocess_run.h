@@ -15,11 +15,25 @@
 
 namespace qor::test {
 
+// Keeps the debug records as pass 1 left them (the object header rewrites them).
+class RecordingAsm16 : public CAsm16 {
+public:
+    using CAsm16::CAsm16;
+    std::vector<std::string> pass1Records;
+
+protected:
+    void WriteObjectHeader() override
+    {
+        pass1Records.assign(debugRecords_.begin(), debugRecords_.end());
+        CAsm16::WriteObjectHeader();
+    }
+};
+
 struct KyvRun {
     HeadlessBuildEnvironment env;
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
-    std::unique_ptr<CAsm16> a;
+    std::unique_ptr<RecordingAsm16> a;
 
     // name decides relocatable (".s") or absolute; folder ends with '/'.
     explicit KyvRun(const std::string& name, const char* chip = "QOR_GENERIC",
@@ -28,7 +42,7 @@ struct KyvRun {
         env.target.cpu = FindChipClass(chip);
         env.outputFolder = folder;
         env.projectFolder = folder;
-        a = std::make_unique<CAsm16>(env, directory, env.target, env.optionWord, cache);
+        a = std::make_unique<RecordingAsm16>(env, directory, env.target, env.optionWord, cache);
         a->options.sourceFolder = folder;
         a->options.sourceFileName = name;
         a->options.outputFolder = folder;
