@@ -119,7 +119,7 @@ void CAsm16::Pass2Line(int32_t lineIndex)
     }
 
     if (statementKeyword && keyword.code >= FirstDirectiveCode && keyword.code <= LastDirectiveCode) {
-        Pass2Statement(keyword.code, label, scanned, operand1, operand2, line);
+        Pass2Statement(keyword.code, scanned, operand1, operand2, line);
         return;
     }
     EncodeInstruction(InstructionStatement{operation, {operand1, operand2, operand3}, text, line.longForm});
@@ -267,10 +267,9 @@ void CAsm16::Pass2Dot(const std::string& operation, const AsmSourceLine& line)
     ListLine(L5(locationCounter_) + "\t\t" + line.text, -1);
 }
 
-void CAsm16::Pass2Statement(int code, const std::string& label, const std::string& scanned,
-                            const std::string& operand1, const std::string& operand2, const AsmSourceLine& line)
+void CAsm16::Pass2Statement(int code, const std::string& scanned, const std::string& operand1,
+                            const std::string& operand2, const AsmSourceLine& line)
 {
-    (void)label;
     const std::string& text = line.text;
     const auto listPlain = [&] { ListLine("\t\t" + text, -1); };
     const auto listAt = [&] { ListLine(L5(locationCounter_) + "\t\t" + text, -1); };

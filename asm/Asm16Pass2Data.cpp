@@ -117,7 +117,8 @@ void CAsm16::Pass2Db(const std::string& scanned, const std::string& text)
     }
     for (const std::string& operand : operands) {
         if (operand.empty()) continue;
-        if (operand == "_QORLAN_APP_VERSION_") {
+        // Compared as pass 1 compares it when it counts the bytes.
+        if (StrEqualNoCase(operand, "_QORLAN_APP_VERSION_")) {
             for (int i = 0; i < 4; ++i) bytes += static_cast<char>(env_.AppVersionByte(i));
         } else if (StrEqualNoCase(operand, "WORDALIGN")) {
             if (bytes.size() % 2) bytes += '\0';

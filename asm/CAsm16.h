@@ -463,8 +463,8 @@ protected:
                             const AsmSourceLine& line);
     void Pass2Dot(const std::string& operation, const AsmSourceLine& line);
     void Pass2EquSet(int code, const std::string& label, const std::string& operand, const std::string& text);
-    void Pass2Statement(int code, const std::string& label, const std::string& scanned, const std::string& operand1,
-                        const std::string& operand2, const AsmSourceLine& line);
+    void Pass2Statement(int code, const std::string& scanned, const std::string& operand1, const std::string& operand2,
+                        const AsmSourceLine& line);
     void Pass2Ds(const std::string& operand, const std::string& text);
     void Pass2Org(const std::string& operand, const std::string& text);
     void Pass2Db(const std::string& scanned, const std::string& text);
