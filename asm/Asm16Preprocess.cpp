@@ -254,7 +254,10 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
         } else if (label == Code::Else || label == Code::Elsif || label == Code::Elif || label == Code::Endif) {
             ReportError(LowerAscii(statement.label) + " : Missing $if/$ifdef/$ifndef");
         } else if (statement.label.size() >= 8 && StrEqualNoCase(statement.label.substr(0, 8), "$INCLUDE")) {
-            if (!IncludeFile(statement, copy, passThrough, scope)) return result;
+            if (!IncludeFile(statement, copy, passThrough, scope)) {
+                result.clear();
+                return result;
+            }
         } else if (operation == Code::Equ) {
             if (statement.label.empty()) {
                 ReportError("No label for EQU");
@@ -323,6 +326,8 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
             TranslateSegment(statement, copy.fileLine);
         } else if (label >= Code::FirstDollarDirective && label <= Code::LastDollarDirective) {
             if (!RunDirective(statement, copy, copy.fileLine)) {
+                --ppDepth_;
+                ppStopped_ = true;
                 result.clear();
                 return result;
             }

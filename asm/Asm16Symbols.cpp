@@ -11,12 +11,6 @@
 namespace qor {
 namespace {
 
-std::string UpperAscii(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) c = AsciiToUpper(c);
-    return out;
-}
 
 bool IsNameStart(unsigned char c)
 {
@@ -67,7 +61,7 @@ bool CAsm16::LookupSymbol(std::string_view name, uint32_t* value, uint32_t* flag
     SymbolRecord* record = symbols_.Lookup(name);
     if (!record) {
         if (!keepCase_) return false;
-        const std::string upper = UpperAscii(name);
+        const std::string upper = AsciiUpperCopy(name);
         if (upper == name) return false;
         const SymbolRecord* predefined = symbols_.Lookup(upper);
         if (!predefined || (predefined->flags & SymbolFlag::Predefined) == 0) return false;

@@ -12,7 +12,8 @@
 namespace qor {
 
 WyxStandaloneResult AssembleWyxStandalone(BuildEnvironment& environment, const TargetProfile& target,
-                                          const std::string& sourcePath, int32_t warningLevel, bool deflate)
+                                          const std::string& sourcePath, int32_t warningLevel, bool deflate,
+                                          bool debug)
 {
     WyxStandaloneResult result;
     ProgramSymbolDirectory directory;
@@ -31,6 +32,7 @@ WyxStandaloneResult AssembleWyxStandalone(BuildEnvironment& environment, const T
     wyx.wyxSourceFolder = PathDirectory(sourcePath);
     wyx.outputFolder = environment.outputFolder;
     wyx.deflate = deflate;
+    wyx.debugRecords = debug;
 
     wyx.Assemble(sourcePath, CAsm24::ModeLoad, 0);
     wyx.Assemble("", CAsm24::ModePass1, 0);
@@ -42,6 +44,7 @@ WyxStandaloneResult AssembleWyxStandalone(BuildEnvironment& environment, const T
         result.image.push_back(HexString3(static_cast<uint32_t>(i)) + " " + HexString6(cells[i]));
     result.compressedSize = deflate ? wyx.CompressedSize() : 0;
     result.objectLines.assign(wyx.ObjectLines().begin(), wyx.ObjectLines().end());
+    result.debugRecords.assign(wyx.DebugRecords().begin(), wyx.DebugRecords().end());
     result.messages.assign(wyx.Messages().begin(), wyx.Messages().end());
     result.errorCount = wyx.ErrorCount();
     result.warningCount = wyx.WarningCount();

@@ -342,7 +342,8 @@ protected:
     virtual void RecordLfuncRegisterUse(const PreprocessStatement& statement);
     virtual void CheckLfuncRegisterSaves();
     virtual void BuildLfuncWrappers();
-    // Wyx inclusion of $INCWYX/$INCWYXDEFLATE: false when it stopped the assembly.
+    // Wyx inclusion of $INCWYX/$INCWYXDEFLATE: false when it failed; the assembly then stops
+    // (no later line is written) as after a missing include file.
     virtual bool IncludeWyx(const AsmSourceLine& line, bool deflate);
     // Pass 1 side of the Wyx inclusion: assembles the Wyx program and accounts for its image
     // at the location counter.

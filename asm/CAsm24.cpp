@@ -2,7 +2,6 @@
 #include "asm/CAsm24.h"
 
 #include "asm/CAsm16.h"
-#include "asm/WyxLineMarker.h"
 #include "common/Numbers.h"
 #include "common/StringHash.h"
 
@@ -61,6 +60,17 @@ void CAsm24::ResetRun()
     state.ClearPendingRelocation();
     sourceFileName_.clear();
     currentFile_.clear();
+    pendingLabel_ = PendingLabel{};
+    lastRecordLine_ = -1;
+    debugRecords_.Reset();
+    module_ = ProgramModuleRef{};
+    listingOff_ = false;
+    compactMacros_ = false;
+    noListConditionals_ = false;
+    fileChanged_ = false;
+    depth_ = 0;
+    stopped_ = false;
+    outputIndex_ = -1;
 }
 
 void CAsm24::Assemble(const std::string& text, int mode, int32_t lineIndexBase)
@@ -84,18 +94,6 @@ void CAsm24::Assemble(const std::string& text, int mode, int32_t lineIndexBase)
     }
 }
 
-void CAsm24::Preprocess(const std::string& fileName)
-{
-    lines_.reserve(sourceLines.size());
-    for (size_t i = 0; i < sourceLines.size(); ++i) {
-        std::string line = sourceLines[i];
-        line += LineMarkerStart;
-        if (i == 0) line += "F\"" + fileName + "\"";
-        line += "S(" + IntToString(static_cast<int32_t>(i + 1)) + ")";
-        lines_.push_back(std::move(line));
-    }
-}
-
 void CAsm24::SetDollar(int32_t value)
 {
     if (!dollar_) {
@@ -113,6 +111,9 @@ void CAsm24::RunPass1()
     state.locationCounter = 0;
     highestLocation_ = 0;
     statementEnd_ = 0;
+    pendingLabel_ = PendingLabel{};
+    lastRecordLine_ = -1;
+    debugRecords_.Reset();
     for (size_t i = 0; i < lines_.size(); ++i) {
         lineIndex_ = static_cast<int32_t>(i);
         Pass1Line(lineIndex_);
@@ -134,6 +135,8 @@ void CAsm24::RunPass2Lines(bool trial)
 {
     state.passIndex = 1;
     trial_ = trial;
+    listingOff_ = false;
+    compactMacros_ = false;
     SetDollar(0);
     state.locationCounter = 0;
     highestLocation_ = 0;

@@ -7,9 +7,12 @@
 // The frame owns the order of a run, the image, the word emitter, the compression and its
 // pass-1/pass-2 comparison, the symbol operations, the reporters and the listing lines. The
 // language steps plug into that order through the protected members Preprocess, Pass1Line,
-// Pass2Line and EndPass1.
+// Pass2Line and EndPass1; the macro dialect plugs into the preprocessor through the hooks
+// PreprocessMacroStatement, BindMacroArguments, SetMacroVariable, MacroValueDefined,
+// SubstituteText and InMacroExpansion.
 #pragma once
 #include "asm/CStrArray.h"
+#include "asm/ProgramSymbolDirectory.h"
 #include "asm/SymbolHashMap.h"
 #include "asm/TargetProfile.h"
 #include "asm/WyxAssemblerLink.h"
@@ -25,8 +28,9 @@ namespace qor {
 
 class BuildEnvironment;
 class CAsm16;
-class ProgramSymbolDirectory;
 class SequentialReadCache;
+struct WyxPreprocessCall;
+struct WyxStatement;
 
 class CAsm24 : public WyxAssemblerLink {
 public:
@@ -89,6 +93,30 @@ public:
     int32_t imageStart = 0;
     // The macro debug level ($DEBUG of the Wyx source).
     int32_t macroDebugLevel = 0;
+    // Predefined symbols of the program, each NAME or NAME=value (a '%' name is a macro
+    // variable of the main source).
+    std::vector<std::string> defines;
+    // Debug records: wanted, the including assembly's debug number N and the word address B
+    // of the image in its code, which the line records add to each address.
+    bool debugRecords = false;
+    int32_t debugNumber = 0;
+    int32_t debugBase = 0;
+    // The 24-bit program signature that DD $SIGNATURE stores.
+    uint32_t signature = 0;
+
+    // Closes the pending pass-1 label: writes its automatic debug record (when debug records
+    // are wanted) and forgets it. single gives it the size 1; code marks a code label.
+    void CloseLabelRecord(bool single, bool code);
+
+    // Conditional blocks: collects the block that the statement open opens at input line
+    // openIndex into collected (the taken branch as it is, the rest as comments) and returns
+    // the index of its closing line (or the number of lines when it has none).
+    size_t CollectConditionalBlock(WyxPreprocessCall& call, const WyxStatement& open,
+                                   const std::vector<std::string>& input, size_t openIndex,
+                                   std::vector<std::string>& collected, bool openIsMacroLine);
+    // The condition of a $ELSIF/$ELIF line (prepared statement text) as its 1.23 word: not 0
+    // is true.
+    int32_t ElsifCondition(const std::string& statement, bool macroLine);
 
     // Results.
     const WyxImage& Image() const { return image_; }
@@ -101,6 +129,8 @@ public:
     int32_t HighestLocation() const { return highestLocation_; }
     int32_t CompressedSize() const { return compressedSize_; }
     int32_t LineIndexBase() const { return lineIndexBase_; }
+    const CStrArray& DebugRecords() const { return debugRecords_; }
+    bool NoListConditionals() const { return noListConditionals_; }
 
 protected:
     // Steps of a run that the language features fill.
@@ -108,8 +138,69 @@ protected:
     virtual void Preprocess(const std::string& fileName);
     virtual void Pass1Line(int32_t lineIndex);
     virtual void Pass2Line(int32_t lineIndex);
-    // Called after the last line of pass 1.
-    virtual void EndPass1() {}
+    // Called after the last line of pass 1: the last pending label gets its record.
+    virtual void EndPass1() { CloseLabelRecord(false, false); }
+
+    // One (nested) run of the preprocessor over input lines: the main source (file name given,
+    // no parent), an include file, a taken conditional branch or a macro body. Gives the run's
+    // result ("%nil%" unless a $RETURN or an ERROR of a macro body set one).
+    std::string PreprocessLines(const std::vector<std::string>& input, const std::string& fileName,
+                                const std::string& passThrough, WyxPreprocessCall* parent,
+                                const std::string& argumentText, bool newScope);
+    void DefinePredefinedSymbols(WyxPreprocessCall& call);
+    void LoopEnd(WyxPreprocessCall& call, const WyxStatement& statement, size_t& i);
+    // False when the file cannot be found: the assembly stops.
+    bool IncludeFile(WyxPreprocessCall& call, const std::string& line);
+
+    // Hooks of the macro dialect. The plain assembler has no macros: it takes no statement
+    // (IS, ISGLOBAL, $MACRO, macro calls and $RETURN then reach the passes as they are), knows
+    // no macro variables and is never inside an expansion.
+    // True when the dialect took the statement; it may move i on to the last line it consumed.
+    virtual bool PreprocessMacroStatement(WyxPreprocessCall& call, const WyxStatement& statement,
+                                          const std::vector<std::string>& input, size_t& i)
+    {
+        (void)call, (void)statement, (void)input, (void)i;
+        return false;
+    }
+    virtual void BindMacroArguments(WyxPreprocessCall& call, const std::string& argumentText)
+    {
+        (void)call, (void)argumentText;
+    }
+    // A predefined '%' name of the define list.
+    virtual void SetMacroVariable(WyxPreprocessCall& call, const std::string& name, const std::string& value)
+    {
+        (void)call, (void)name, (void)value;
+    }
+    // True when the name is a macro variable or built-in value visible from the run ($IFDEF).
+    virtual bool MacroValueDefined(WyxPreprocessCall& call, const std::string& name)
+    {
+        (void)call, (void)name;
+        return false;
+    }
+    // Macro-variable substitution of a statement text written at the output line.
+    virtual std::string SubstituteText(const std::string& text, int32_t outputIndex)
+    {
+        (void)outputIndex;
+        return text;
+    }
+    // True while the run lays out a macro expansion (an ERROR statement may end it early).
+    virtual bool InMacroExpansion(const WyxPreprocessCall& call) const
+    {
+        (void)call;
+        return false;
+    }
+
+    bool OpeningCondition(WyxPreprocessCall& call, const WyxStatement& statement, bool macroLine);
+    bool TextCondition(const std::string& condition, bool quotedTest, bool macroLine, const std::string& notValue,
+                       bool& decided);
+    void ReportEvaluationFailure(const std::string& oldSyntaxMessage);
+    void RecordLabel(const std::string& label, const WyxValue& value, const std::string& line);
+    void WriteLineRecord(const std::string& line);
+    void PassDirectiveLine(const WyxStatement& statement, const std::string& line);
+    void DataStatement(const WyxStatement& statement, const std::string& line, int32_t address);
+    void FillStatement(const WyxStatement& statement, const std::string& line, int32_t address);
+    void ErrorStatement(const WyxStatement& statement);
+    void AdvanceCounter(int32_t words);
 
     void RunPass1();
     void RunPass2Lines(bool trial);
@@ -155,6 +246,31 @@ protected:
     int32_t statementEnd_ = 0;
     int32_t errorCount_ = 0;
     int32_t warningCount_ = 0;
+
+    // Pass 1's pending label, waiting for its debug record.
+    struct PendingLabel {
+        std::string name;
+        int32_t address = 0;
+        bool dwSeen = false;
+        bool dataSeen = false;
+        bool mixed = false;
+        bool dataReserved = false;
+    } pendingLabel_;
+    int32_t lastRecordLine_ = -1;
+    CStrArray debugRecords_;
+    ProgramModuleRef module_;
+    // Listing switches ($NOLIST / $NOLIST MACRO).
+    bool listingOff_ = false;
+    bool compactMacros_ = false;
+
+    // Preprocessor state.
+    // Nested loops multiply their iterations; the line array must stay within memory.
+    size_t maxOutputLines_ = size_t{1} << 20;
+    int32_t depth_ = 0;
+    bool stopped_ = false;
+    bool fileChanged_ = false;
+    int32_t outputIndex_ = -1;
+    bool noListConditionals_ = false;
 };
 
 } // namespace qor

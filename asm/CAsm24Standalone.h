@@ -19,6 +19,8 @@ struct WyxStandaloneResult {
     std::vector<std::string> image;
     int32_t compressedSize = 0;  // 16-bit words of the zFED block; 0 when not compressed
     std::vector<std::string> objectLines;
+    // The program's debug records (debug number 0, image at word 0), when asked for.
+    std::vector<std::string> debugRecords;
     // The diagnostic lines; the totals line is last.
     std::vector<std::string> messages;
     int32_t errorCount = 0;
@@ -26,8 +28,10 @@ struct WyxStandaloneResult {
 };
 
 // Reads the source and runs the three modes of the Wyx assembler over it. warningLevel is
-// the including assembly's ($WARNING); deflate compresses the image into one block.
+// the including assembly's ($WARNING); deflate compresses the image into one block; debug
+// writes the debug records.
 WyxStandaloneResult AssembleWyxStandalone(BuildEnvironment& environment, const TargetProfile& target,
-                                          const std::string& sourcePath, int32_t warningLevel, bool deflate);
+                                          const std::string& sourcePath, int32_t warningLevel, bool deflate,
+                                          bool debug = false);
 
 } // namespace qor

@@ -7,12 +7,6 @@
 namespace qor {
 namespace {
 
-std::string UpperAscii(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) c = AsciiToUpper(c);
-    return out;
-}
 
 // Source names match when spelt alike, or when they differ in case only and name one file.
 bool SameSource(std::string_view a, std::string_view b)
@@ -127,8 +121,8 @@ bool ProgramSymbolDirectory::FindSymbol(std::string_view text, int32_t& value, u
     std::string symbol;
     const size_t colon = text.find(':');
     if (colon != std::string_view::npos) {
-        program = UpperAscii(text.substr(0, colon));
-        symbol = UpperAscii(text.substr(colon + 1));
+        program = AsciiUpperCopy(text.substr(0, colon));
+        symbol = AsciiUpperCopy(text.substr(colon + 1));
     } else {
         symbol.assign(text);
     }
@@ -138,7 +132,7 @@ bool ProgramSymbolDirectory::FindSymbol(std::string_view text, int32_t& value, u
     const bool wantWyx = colon != std::string_view::npos;
     for (const auto& module : modules_) {
         if (wantWyx ? !(module->wyx && module->wyxProgramName == program) : module->wyx) continue;
-        if (!module->caseSensitive) symbol = UpperAscii(symbol);
+        if (!module->caseSensitive) symbol = AsciiUpperCopy(symbol);
         for (const ProgramSymbol& entry : module->symbols) {
             if (entry.name != symbol) continue;
             value = entry.value;

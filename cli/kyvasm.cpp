@@ -51,7 +51,8 @@ constexpr const char* Usage =
     "                           FIFO words (at most 500)\n"
     "      --progress           also print the progress positions\n"
     "      --wyx                SOURCE is a Wyx program: assemble it on its own and print its\n"
-    "                           listing, image words, object lines and diagnostic lines\n"
+    "                           listing, image words, object lines, debug records (with\n"
+    "                           --debug) and diagnostic lines\n"
     "      --wyx-deflate        as --wyx, with the image compressed into one zFED block\n"
     "      --lex LINE           print the statement text of LINE as the passes read it\n"
     "                           (operator bytes as <XX>) and its label, operation and\n"
@@ -77,9 +78,10 @@ int UsageError(const std::string& message)
 
 // --wyx: the Wyx program alone, printed section by section; the totals line is last.
 int AssembleWyxOnly(qor::BuildEnvironment& env, const qor::TargetProfile& target, const std::string& sourcePath,
-                    int warningLevel, bool deflate)
+                    int warningLevel, bool deflate, bool debug)
 {
-    const qor::WyxStandaloneResult r = qor::AssembleWyxStandalone(env, target, sourcePath, warningLevel, deflate);
+    const qor::WyxStandaloneResult r =
+        qor::AssembleWyxStandalone(env, target, sourcePath, warningLevel, deflate, debug);
     if (!r.sourceRead) {
         std::cerr << "kyvasm: cannot read " << sourcePath << "\n";
         return 1;
@@ -91,6 +93,10 @@ int AssembleWyxOnly(qor::BuildEnvironment& env, const qor::TargetProfile& target
     if (deflate) std::cout << "compressed " << r.compressedSize << " word(s)\n";
     std::cout << "object\n";
     for (const std::string& line : r.objectLines) std::cout << line << "\n";
+    if (debug) {
+        std::cout << "debug records\n";
+        for (const std::string& line : r.debugRecords) std::cout << line << "\n";
+    }
     for (const std::string& line : r.messages) std::cout << line << "\n";
     return r.errorCount > 0 ? 1 : 0;
 }
@@ -356,7 +362,8 @@ int main(int argc, char** argv)
         }
     };
 
-    if (wyxOnly) return AssembleWyxOnly(env, env.target, sourcePath, settings.warningLevel, wyxDeflate);
+    if (wyxOnly)
+        return AssembleWyxOnly(env, env.target, sourcePath, settings.warningLevel, wyxDeflate, settings.debugInfo);
 
     settings.target = env.target;
     if (expand) return PrintExpandedSource(env, settings, compilerOutput, sourcePath);

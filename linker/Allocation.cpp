@@ -4,8 +4,11 @@
 // pair of segments that keeps them in one page, new pairs being made for further pages.
 #include "linker/Allocation.h"
 
+#include "linker/Fixups.h"
 #include "linker/LinkLog.h"
+#include "linker/PatchLists.h"
 #include "linker/Segments.h"
+#include "linker/SystemTables.h"
 
 #include "common/TextHelpers.h"
 
@@ -168,6 +171,13 @@ void PlaceModules(LinkContext& ctx, Segment* segment) {
             segment->initialised = segment->used;
         m->bound = BoundState::Placed;
     }
+    if (segment->systemTable && segment->initialised > 0) {
+        const uint32_t tables = SystemTableHeaderCount(ctx);
+        const uint32_t words = tables * SystemTableHeaderWords;
+        LogPrintf(ctx, "#%s: Adding %u WORDs for %u Table Header\n", segment->name, words, tables);
+        segment->used += words;
+        segment->initialised += words;
+    }
 }
 
 void SetSymbolValues(LinkContext& ctx) {
@@ -181,7 +191,9 @@ void SetSymbolValues(LinkContext& ctx) {
             s->areaIndex >= m->areasRead)
             continue;
         const Segment* segment = s->segment;
-        if (segment->flags == SegmentFlagsConst)
+        if (s->systemEntry != nullptr && ctx.systemTableSegment != nullptr)
+            s->value = ctx.systemTableSegment->base + s->systemEntry->position;
+        else if (segment->flags == SegmentFlagsConst)
             s->value = s->offset;
         else
             s->value = segment->base + m->areas[s->areaIndex].offset + s->offset - segment->origin;
@@ -230,6 +242,10 @@ void AllocateSegments(LinkContext& ctx) {
     }
     ctx.codeTop = codeTop;
     SetSymbolValues(ctx);
+    AllocateSegmentImages(ctx);
+    PlaceSystemTables(ctx);
+    FillStaticDataSymbols(ctx);
+    ApplyFixups(ctx);
 }
 
 } // namespace qor::kyvbind

@@ -4,6 +4,7 @@
 
 #include "linker/LinkLog.h"
 #include "linker/Symbols.h"
+#include "linker/SystemTables.h"
 
 #include <cstring>
 #include <string_view>
@@ -67,16 +68,21 @@ bool MoveForward(LinkContext& ctx, Module* module) {
 } // namespace
 
 void InsertModules(LinkContext& ctx, Module* modules) {
+    // The end of the list is found once per file, not once per module: a file may hold
+    // thousands of modules.
+    Module** tail = &ctx.modules;
+    while (*tail != nullptr)
+        tail = &(*tail)->next;
     for (Module* m = modules; m != nullptr; m = m->nextInFile) {
         if (IsPriority(m)) {
             InsertBeforeFirstNormal(ctx, m);
+            if (m->next == nullptr)
+                tail = &m->next;
             continue;
         }
-        Module** link = &ctx.modules;
-        while (*link != nullptr)
-            link = &(*link)->next;
         m->next = nullptr;
-        *link = m;
+        *tail = m;
+        tail = &m->next;
     }
 }
 
@@ -114,6 +120,8 @@ bool ResolveModule(LinkContext& ctx, Module* root) {
             referrer->next = symbol->referrers;
             symbol->referrers = referrer;
         }
+        if (symbol->module == nullptr && IsNullTableReference(symbol->name))
+            LinkToNullTable(ctx, symbol);
         if (symbol->module == nullptr) {
             AddUndefined(ctx, symbol);
             continue;
@@ -175,6 +183,7 @@ void BindModules(LinkContext& ctx) {
     }
     if (ctx.startModule != nullptr)
         ResolveModule(ctx, ctx.startModule);
+    BindSystemTableModules(ctx);
 }
 
 uint32_t CountUndefined(const LinkContext& ctx) {

@@ -4,10 +4,19 @@
 #include "linker/Allocation.h"
 #include "linker/Binding.h"
 #include "linker/CommandLine.h"
+#include "linker/DebugFile.h"
+#include "linker/DependencyFile.h"
+#include "linker/DfuFile.h"
+#include "linker/FlatImage.h"
+#include "linker/ImageWriters.h"
 #include "linker/LibraryReader.h"
 #include "linker/LinkLog.h"
+#include "linker/MapFile.h"
 #include "linker/ObjectReader.h"
+#include "linker/PatchLists.h"
+#include "linker/SealedImage.h"
 #include "linker/Segments.h"
+#include "linker/SystemTables.h"
 
 #include "common/BuildVersion.h"
 
@@ -55,17 +64,47 @@ void LoadStartObject(LinkContext& ctx) {
     InsertModules(ctx, read.modules);
 }
 
-void LoadFiles(LinkContext& ctx, const std::vector<std::string>& files) {
+// Returns the first module of every file, the roots of a qorhex link.
+std::vector<Module*> LoadFiles(LinkContext& ctx, const std::vector<std::string>& files) {
+    std::vector<Module*> firstModules;
     for (const std::string& name : files) {
         const ReadResult read = ReadObjectFile(ctx, false, name);
         if (!read.opened && !read.loadedBefore)
             ctx.failed = true;
-        // With the qorhex format every named file is placed as it is, even when nothing
-        // refers to it; its own references are then not followed.
-        if (read.modules != nullptr && ctx.options.formats == FormatQorHex)
-            read.modules->bound = BoundState::Bound;
+        if (read.modules != nullptr) {
+            RegisterSystemTableEntries(ctx, read.modules);
+            firstModules.push_back(read.modules);
+        }
         InsertModules(ctx, read.modules);
     }
+    if (ctx.systemTables != nullptr) {
+        LogPrintf(ctx, "#Preparing System Tables\n");
+        BuildSystemTable(ctx);
+    }
+    return firstModules;
+}
+
+// With the qorhex format every named file is placed as it is, even when nothing refers to it.
+// Its references are followed like any other module's, so that what it needs is linked and
+// an external nobody defines is reported instead of becoming 0.
+void BindNamedFiles(LinkContext& ctx, const std::vector<Module*>& firstModules) {
+    if (ctx.options.formats != FormatQorHex)
+        return;
+    for (Module* m : firstModules)
+        ResolveModule(ctx, m);
+}
+
+void BuildImage(LinkContext& ctx) {
+    if (ctx.options.formats == FormatQorHex) {
+        WriteSegmentHex(ctx);
+        return;
+    }
+    BuildFlatImage(ctx);
+    WriteImageFiles(ctx);
+    // An image that overflowed -E gives no DFU file either: it would not fit the target.
+    if (ctx.options.dfu.fragmentSize != 0 && ctx.image.built && !ctx.image.overflow)
+        WriteDfuImage(ctx, ImageFileName(ctx, "dfu"), ctx.image.words, ctx.image.start);
+    WriteSealedImage(ctx);
 }
 
 void ReportUndefined(LinkContext& ctx) {
@@ -73,6 +112,36 @@ void ReportUndefined(LinkContext& ctx) {
     for (const Symbol* s = ctx.undefined; s != nullptr; s = s->nextUndefined)
         if (s->module == nullptr)
             LogPrintf(ctx, "!%s\n", s->name);
+}
+
+// A file named by its option, or the output name with the extension replaced.
+std::string OutputFileName(const LinkContext& ctx, const char* named, const char* extension) {
+    return named != nullptr ? std::string(named) : ImageFileName(ctx, extension);
+}
+
+// Written also when symbols were undefined: they show what the link found.
+void WriteListings(LinkContext& ctx) {
+    const LinkOptions& o = ctx.options;
+    if (o.writeMap) {
+        const std::string path = OutputFileName(ctx, o.mapFile, "mp");
+        LogPrintf(ctx, "#Writing MapFile %s...\n", path.c_str());
+        WriteMapFile(ctx, path);
+        if (ctx.systemTables != nullptr) {
+            const std::string listing = ImageFileName(ctx, "systab");
+            LogPrintf(ctx, "#Writing System Tables %s...\n", listing.c_str());
+            WriteSystemTablesListing(ctx, listing);
+        }
+    }
+    if (o.writeDebug) {
+        const std::string path = OutputFileName(ctx, o.debugFile, "dbg");
+        LogPrintf(ctx, "#Writing DbgFile %s...\n", path.c_str());
+        WriteDebugFile(ctx, path);
+    }
+    if (o.writeDependencies) {
+        const std::string path = OutputFileName(ctx, o.dependencyFile, "dep");
+        LogPrintf(ctx, "#Writing DepFile %s...\n", path.c_str());
+        WriteDependencyFile(ctx, path);
+    }
 }
 
 } // namespace
@@ -84,7 +153,7 @@ int RunLink(LinkContext& ctx, const std::vector<std::string>& arguments) {
     const int parsed = ParseCommandLine(ctx, options, files);
     if (parsed == ParseUsage)
         return 0;
-    if (parsed != ParseOk)
+    if (parsed != ParseOk || !CheckSealedKey(ctx))
         return ExitFailed;
 
     if (!ctx.options.consoleProgress && ctx.log == nullptr) {
@@ -93,15 +162,25 @@ int RunLink(LinkContext& ctx, const std::vector<std::string>& arguments) {
     }
     CreateDefaultSegments(ctx);
     LoadStartObject(ctx);
-    LoadFiles(ctx, files);
+    const std::vector<Module*> firstModules = LoadFiles(ctx, files);
     LoadLibraries(ctx);
+    PrepareStaticDataSymbols(ctx);
 
     LogPrintf(ctx, "#Files loaded, resolving dependencies...\n");
     BindModules(ctx);
-    if (CountUndefined(ctx) > 0)
+    BindNamedFiles(ctx, firstModules);
+    if (ctx.options.patchesAfter.first != nullptr) {
+        LogPrintf(ctx, "#Resolving Patch dependencies...\n");
+        BindPatchReferences(ctx, ctx.options.patchesAfter);
+    }
+    CreateStaticDataSymbols(ctx);
+    if (CountUndefined(ctx) > 0) {
         ReportUndefined(ctx);
-    else
+    } else {
         AllocateSegments(ctx);
+        BuildImage(ctx);
+    }
+    WriteListings(ctx);
 
     LogPrintf(ctx, "#Used %u Allocations in %u Bytes\n", ctx.pool.Allocations(), ctx.pool.HeapBytes());
     LogPrintf(ctx, "#Done!\n");

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/Numbers.h"
+
 namespace qor::kyvbind {
 
 struct HexRead {
@@ -12,15 +14,7 @@ struct HexRead {
     size_t length;    // characters read as digits
 };
 
-inline int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
+using qor::HexDigitValue;
 
 inline HexRead ReadHexDigits(std::string_view text) {
     HexRead read{0, 0};

@@ -2,6 +2,7 @@
 // files, modules, symbols and segments, and the log. The driver makes it, every option handler
 // and every later stage fills or reads it.
 #pragma once
+#include "linker/LinkExpression.h"
 #include "linker/LinkPool.h"
 #include "linker/LinkRecords.h"
 #include "linker/NameTable.h"
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,11 +78,11 @@ struct LinkOptions {
     AesKeyOption aes{};
     std::vector<AesBlock> aesBlocks;
     std::vector<ChecksumArea> checksumAreas;
-    // The texts of -Y, -W, -w and -y, kept in command-line order for the patch stage.
-    std::vector<const char*> staticDataSymbols;
-    std::vector<const char*> patchesBefore;
-    std::vector<const char*> patchesAfter;
-    std::vector<const char*> patchesEncrypted;
+    // -W, -w and -y records in command-line order; -Y symbols newest first.
+    PatchList patchesBefore{};
+    PatchList patchesAfter{};
+    PatchList patchesEncrypted{};
+    StaticDataSymbol* staticDataSymbols = nullptr;
     NameListItem* libraries = nullptr;
     NameListItem* librariesLast = nullptr;
     NameListItem* libraryFolders = nullptr;
@@ -110,7 +112,11 @@ struct LinkContext {
     Segment* systemTableSegment = nullptr;
     CompoundType* compoundTypes = nullptr;
     CompoundType* compoundTypesLast = nullptr;
+    SystemTable* systemTables = nullptr;   // ascending by table name, the NULL table last
+    SystemTable* nullTable = nullptr;
     uint32_t codeTop = 0;               // image size after allocation
+    FlatImage image;                    // built after the fixups, unless the format is qorhex
+    std::vector<std::unique_ptr<LinkExpression>> expressions;   // of the patch records
 
     // Standard output of the link (tests may point it elsewhere).
     std::FILE* console = stdout;

@@ -4,12 +4,15 @@
 // Every record that has a name is also an entry of the link's name table.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 namespace qor::kyvbind {
 
 struct Module;
 struct Segment;
 struct Symbol;
+struct SystemTable;
+struct SystemTableEntry;
 
 // The kinds of name-table entries; a key is the pair (kind, name).
 enum class NameKind : uint32_t {
@@ -62,12 +65,15 @@ struct Symbol : NameEntry {
     Segment* segment;         // segment of its definition
     Referrer* referrers;
     Module* module;           // defining module; none = undefined
+    SystemTableEntry* systemEntry;   // the entry this symbol names
+    SystemTable* systemTable;        // a table symbol (its value is the table's address)
     uint32_t areaIndex;       // inside the defining module
     Symbol* referenced;       // user definitions with '@'
     SymbolKind kind;
     uint32_t offset;          // words inside its area
     uint32_t value;           // final address or user value
     bool onUndefinedList;
+    bool isStaticData;        // -Y: exempt from the range checks of fixups
 };
 
 // Fixup codes and kinds as the object lines give them.
@@ -97,6 +103,7 @@ struct Fixup {
     uint8_t kind;
     int8_t scale;
     uint32_t index;        // area index (local codes) or symbol index (external codes)
+    bool misplaced;        // in the "systab" segment but inside no entry: nowhere to apply it
 };
 
 struct Area {
@@ -170,6 +177,7 @@ struct Module : NameEntry {          // name: file name as asked, '$', module na
     DebugDirective* debugFirst;
     DebugDirective* debugLast;
     CompoundTypeMap* compoundTypes;
+    SystemTableEntry* systemEntries; // ascending by offset
 };
 
 // Segment flags as objects give them; Unset until an object or -b sets them.
@@ -200,6 +208,94 @@ struct Segment : NameEntry {
     uint32_t used;
     uint32_t initialised;
     uint32_t alignWords;
+    uint8_t* image;          // 2 * initialised bytes once allocated, words little-endian
+};
+
+// System tables: entries contributed by modules in the "systab" segment, collected per table.
+enum class SystemTableValue : uint32_t {
+    Symbol = 0,
+    Word = 1,
+    Long = 2,
+    String = 3,
+    StringPointer = 4,
+};
+
+struct SystemTableEntry {
+    SystemTableEntry* nextInTable;
+    SystemTableEntry* nextInModule;
+    Symbol* symbol;
+    Module* module;
+    uint32_t offset;         // words inside its area
+    uint32_t size;           // words
+    bool hasKey;
+    uint32_t keyValue;       // word and long keys
+    const uint8_t* keyText;  // string keys, not terminated: keyLength bytes
+    uint32_t keyLength;
+    uint32_t position;       // in the "systab" segment
+};
+
+struct SystemTable {
+    SystemTable* next;
+    const char* name;        // "___systable_" and the table name
+    bool unique;
+    SystemTableValue valueType;
+    uint32_t prefixLength;   // entry name up to its double underscore
+    uint32_t count;
+    uint32_t entrySize;
+    uint32_t position;       // first entry, after the three header words
+    Symbol* tableSymbol;
+    Symbol* countSymbol;
+    SystemTableEntry* entries;
+};
+
+// Patch lists (-W, -w, -y) and static data symbols (-Y).
+enum PatchKind : uint8_t {
+    PatchWord = 1,
+    PatchLong = 2,          // high word first
+    PatchSize = 3,
+    PatchSizeLimited = 4,
+    PatchSizeLong = 5,      // low word first
+    PatchFile = 6,
+    PatchSymbol = 7,
+    PatchExpression = 8,
+};
+
+struct LinkExpression;
+
+struct PatchRecord {
+    PatchRecord* next;
+    Symbol* target;          // none: position is an address
+    uint32_t position;
+    PatchKind kind;
+    uint32_t value;
+    const uint8_t* data;     // file contents
+    uint32_t dataBytes;
+    const LinkExpression* expression;
+    Symbol* symbol;          // '@' items
+    const char* name;        // file name or expression text
+};
+
+struct PatchList {
+    PatchRecord* first;
+    PatchRecord* last;
+};
+
+struct StaticDataSymbol {
+    StaticDataSymbol* next;  // newest first
+    Symbol* symbol;
+    Module* module;          // "<name>.internal"
+    PatchList list;
+    uint32_t words;
+};
+
+// The flat image: every word from address 0 to the image size. Files are written from the
+// image start offset on; words are little-endian in every file.
+struct FlatImage {
+    std::vector<uint16_t> words;  // size entries
+    uint32_t size = 0;            // words
+    uint32_t start = 0;           // image start offset (-I), 0 when refused
+    bool built = false;           // false: no image (qorhex, undefined symbols, too large)
+    bool overflow = false;        // -E below the size: no file of the -f formats
 };
 
 } // namespace qor::kyvbind

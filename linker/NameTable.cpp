@@ -1,4 +1,4 @@
-// Name-table hashing and look-up: 1277 chains, new entries at the front of their chain.
+// Name-table hashing and look-up: new entries at the front of their chain.
 #include "linker/NameTable.h"
 
 #include <cstring>

@@ -7,12 +7,15 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace qor::kyvbind {
 
 class NameTable {
 public:
-    static constexpr uint32_t Buckets = 1277;
+    // Nothing walks the buckets, so their number shows only in speed: a link of thousands of
+    // modules with tens of thousands of symbols needs far more than a few hundred chains.
+    static constexpr uint32_t Buckets = 65521;
 
     explicit NameTable(LinkPool& pool) : pool_(pool) {}
 
@@ -32,7 +35,7 @@ public:
 
 private:
     LinkPool& pool_;
-    NameEntry* buckets_[Buckets] = {};
+    std::vector<NameEntry*> buckets_ = std::vector<NameEntry*>(Buckets, nullptr);
 };
 
 } // namespace qor::kyvbind

@@ -6,6 +6,7 @@
 #include "linker/HexText.h"
 #include "linker/LinkLog.h"
 #include "linker/Segments.h"
+#include "linker/PatchLists.h"
 #include "linker/Symbols.h"
 
 #include "common/TextHelpers.h"
@@ -241,23 +242,19 @@ int OnConsoleProgress(LinkContext& ctx, const char*) {
 }
 
 int OnStaticData(LinkContext& ctx, const char* p) {
-    ctx.options.staticDataSymbols.push_back(Keep(ctx, p));
-    return OptionConsumed;
+    return ParseStaticDataOption(ctx, p) ? OptionConsumed : OptionRejected;
 }
 
 int OnPatchAfter(LinkContext& ctx, const char* p) {
-    ctx.options.patchesAfter.push_back(Keep(ctx, p));
-    return OptionConsumed;
+    return ParsePatchOption(ctx, ctx.options.patchesAfter, p) ? OptionConsumed : OptionRejected;
 }
 
 int OnPatchBefore(LinkContext& ctx, const char* p) {
-    ctx.options.patchesBefore.push_back(Keep(ctx, p));
-    return OptionConsumed;
+    return ParsePatchOption(ctx, ctx.options.patchesBefore, p) ? OptionConsumed : OptionRejected;
 }
 
 int OnPatchEncrypted(LinkContext& ctx, const char* p) {
-    ctx.options.patchesEncrypted.push_back(Keep(ctx, p));
-    return OptionConsumed;
+    return ParsePatchOption(ctx, ctx.options.patchesEncrypted, p) ? OptionConsumed : OptionRejected;
 }
 
 // Line by line: the message function cuts a message at its buffer's size.

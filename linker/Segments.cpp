@@ -217,4 +217,16 @@ void CreateDefaultSegments(LinkContext& ctx) {
     }
 }
 
+void AllocateSegmentImages(LinkContext& ctx) {
+    for (Segment* s = ctx.segments; s != nullptr; s = s->next) {
+        if (s->initialised == 0 || s->image != nullptr)
+            continue;
+        s->image = ctx.pool.NewArray<uint8_t>(size_t{s->initialised} * 2);
+        for (uint32_t i = 0; i < s->initialised; ++i) {
+            s->image[size_t{i} * 2] = static_cast<uint8_t>(ctx.options.fillWord);
+            s->image[size_t{i} * 2 + 1] = static_cast<uint8_t>(ctx.options.fillWord >> 8);
+        }
+    }
+}
+
 } // namespace qor::kyvbind

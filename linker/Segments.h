@@ -20,6 +20,16 @@ void AddObjectSegment(LinkContext& ctx, Segment* segment);
 // Prints its own message and returns false when the text is rejected.
 bool DeclareSegment(LinkContext& ctx, std::string_view text);
 
+// The image buffer of every segment with initialised words, filled with the fill word.
+void AllocateSegmentImages(LinkContext& ctx);
+
+// A word of a segment's image; 0 beyond its initialised words.
+inline uint16_t SegmentImageWord(const Segment* s, uint32_t at) {
+    if (s->image == nullptr || at >= s->initialised)
+        return 0;
+    return static_cast<uint16_t>(s->image[size_t{at} * 2] | (s->image[size_t{at} * 2 + 1] << 8));
+}
+
 // text, idata, data and bss, each unless declared.
 void CreateDefaultSegments(LinkContext& ctx);
 

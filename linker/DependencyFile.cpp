@@ -1,0 +1,240 @@
+// The dependency writer. The references it reports are the fixups of the placed modules: each
+// one names a referring module and symbol (the last symbol of that module, in table order, at
+// or before the fixup in the same segment) and a target symbol. They are collected here in
+// one pass over the fixups, only when the file is asked for, rather than kept by the fixup
+// stage on every link.
+//
+// References into modules of versioned files (released libraries) are not recorded; a local
+// fixup counts only when a symbol of its own module lies exactly at the place it refers to.
+#include "linker/DependencyFile.h"
+
+#include "linker/MapFile.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace qor::kyvbind {
+
+namespace {
+
+void __attribute__((format(printf, 2, 3))) Append(std::string& out, const char* format, ...) {
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n > 0)
+        out.append(line, std::min(sizeof line - 1, static_cast<size_t>(n)));
+}
+
+struct User {
+    const Module* module;
+    const Symbol* symbol;   // the referring symbol; none outside any symbol
+};
+
+struct References {
+    uint32_t count = 0;
+    std::vector<User> users;
+    std::vector<const Symbol*> uses;   // targets referred to from inside this symbol
+};
+
+struct PairKey {
+    const Symbol* target;
+    const Module* module;
+    const Symbol* referrer;
+    bool operator==(const PairKey&) const = default;
+};
+
+struct PairHash {
+    size_t operator()(const PairKey& k) const {
+        const auto mix = [](size_t h, const void* p) {
+            return (h ^ reinterpret_cast<uintptr_t>(p)) * 0x100000001B3ull;
+        };
+        return mix(mix(mix(0xCBF29CE484222325ull, k.target), k.module), k.referrer);
+    }
+};
+
+class ReferenceTable {
+public:
+    explicit ReferenceTable(const LinkContext& ctx) {
+        for (const Module* m = ctx.modules; m != nullptr; m = m->next)
+            if (m->bound == BoundState::Placed)
+                AddModule(m);
+    }
+
+    const References* Find(const Symbol* s) const {
+        const auto found = table_.find(s);
+        return found != table_.end() ? &found->second : nullptr;
+    }
+
+private:
+    static bool Defines(const Module* m, const Symbol* s) { return s != nullptr && s->module == m; }
+
+    // The word a fixup adds to its target, as the area data holds it.
+    static uint32_t Addend(const Area& area, const Fixup& f) {
+        const uint64_t bytes = uint64_t{area.size} * 2u;
+        const auto word = [&](uint64_t at) -> uint32_t {
+            return at + 1 < bytes ? area.data[at] | (uint32_t{area.data[at + 1]} << 8) : 0;
+        };
+        uint32_t value = word(f.byteOffset);
+        if (f.kind == FixupDouble)
+            value |= word(uint64_t{f.byteOffset} + 2) << 16;
+        return value;
+    }
+
+    static const Symbol* ReferringSymbol(const Module* m, const Area& area, const Fixup& f) {
+        const Symbol* found = nullptr;
+        const uint32_t wordOffset = f.byteOffset / 2;
+        for (uint32_t i = 0; i < m->symbolsRead; ++i) {
+            const Symbol* s = m->symbols[i];
+            if (Defines(m, s) && s->segment == area.segment && s->offset <= wordOffset)
+                found = s;
+        }
+        return found;
+    }
+
+    static const Symbol* Target(const Module* m, const Area& area, const Fixup& f) {
+        if (f.code == FixupExternal || f.code == FixupExternalNegated) {
+            const Symbol* s = f.index < m->symbolsRead ? m->symbols[f.index] : nullptr;
+            if (s == nullptr || s->module == nullptr || s->module->fileHasVersion || s->kind == SymbolKind::UserValue)
+                return nullptr;
+            return s;
+        }
+        if (f.code != FixupLocal && f.code != FixupLocalNegated)
+            return nullptr;
+        if (m->fileHasVersion || f.index >= m->areasRead)
+            return nullptr;
+        const uint32_t place = Addend(area, f);
+        for (uint32_t i = 0; i < m->symbolsRead; ++i) {
+            const Symbol* s = m->symbols[i];
+            if (Defines(m, s) && s->areaIndex == f.index && s->offset == place)
+                return s;
+        }
+        return nullptr;
+    }
+
+    void AddModule(const Module* m) {
+        for (uint32_t a = 0; a < m->areasRead; ++a) {
+            const Area& area = m->areas[a];
+            if (area.data == nullptr)
+                continue;
+            for (const Fixup* f = area.fixups; f != nullptr; f = f->next) {
+                const Symbol* target = Target(m, area, *f);
+                if (target != nullptr)
+                    Record(m, ReferringSymbol(m, area, *f), target);
+            }
+        }
+    }
+
+    // The target and every symbol of its module at the same place count, each pair of
+    // referring module and symbol once.
+    void Record(const Module* m, const Symbol* referrer, const Symbol* target) {
+        const Module* owner = target->module;
+        bool listed = false;
+        for (uint32_t i = 0; i < owner->symbolsRead; ++i) {
+            const Symbol* s = owner->symbols[i];
+            if (Defines(owner, s) && s->segment == target->segment && s->value == target->value) {
+                RecordOne(m, referrer, s);
+                listed = listed || s == target;
+            }
+        }
+        if (!listed)
+            RecordOne(m, referrer, target);
+    }
+
+    void RecordOne(const Module* m, const Symbol* referrer, const Symbol* target) {
+        if (!seen_.insert({target, m, referrer}).second)
+            return;
+        References& refs = table_[target];
+        ++refs.count;
+        refs.users.push_back({m, referrer});
+        if (referrer != nullptr)
+            table_[referrer].uses.push_back(target);
+    }
+
+    std::unordered_map<const Symbol*, References> table_;
+    std::unordered_set<PairKey, PairHash> seen_;
+};
+
+bool FromLibrary(const Module* m) {
+    const std::string_view key = m->name;
+    const std::string_view file = key.substr(0, key.find('$'));
+    return !file.empty() && file.back() == 'a';
+}
+
+// What only `root` needs: each target whose one user is the symbol above it, two blanks
+// deeper per level. Every symbol has one such user at most, so no symbol is printed twice;
+// the visited set guards the walk all the same.
+void AppendOnlyNeeded(std::string& out, const ReferenceTable& refs, const Symbol* root) {
+    struct Frame {
+        const Symbol* symbol;
+        size_t next;
+    };
+    std::vector<Frame> stack{{root, 0}};
+    std::unordered_set<const Symbol*> visited{root};
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        const References* r = refs.Find(frame.symbol);
+        if (r == nullptr || frame.next >= r->uses.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const Symbol* target = r->uses[frame.next++];
+        const References* t = refs.Find(target);
+        if (t == nullptr || t->users.size() != 1 || t->users[0].symbol != frame.symbol ||
+            !visited.insert(target).second)
+            continue;
+        const int indent = static_cast<int>(2 * stack.size());
+        Append(out, "%*s ==> %s\n", indent, "", target->name);
+        stack.push_back({target, 0});
+    }
+}
+
+} // namespace
+
+std::string DependencyFileText(const LinkContext& ctx) {
+    const ReferenceTable refs(ctx);
+    std::string out;
+    std::vector<const Referrer*> referrers;
+    for (const Module* m = ctx.modules; m != nullptr; m = m->next) {
+        if (m->bound == BoundState::NotBound)
+            continue;
+        Append(out, "%s[%s]:\n", m->name, m->source);
+        for (uint32_t i = 0; i < m->symbolsRead; ++i) {
+            const Symbol* s = m->symbols[i];
+            if (s == nullptr || s->module != m || s->referrers == nullptr)
+                continue;
+            Append(out, " %s:\n", s->name);
+            // Binding puts the newest referrer first.
+            referrers.clear();
+            for (const Referrer* r = s->referrers; r != nullptr; r = r->next)
+                referrers.push_back(r);
+            for (auto r = referrers.rbegin(); r != referrers.rend(); ++r)
+                Append(out, "   %s[%s]\n", (*r)->module->name, (*r)->module->source);
+        }
+        if (!FromLibrary(m)) {
+            for (uint32_t i = 0; i < m->symbolsRead; ++i) {
+                const Symbol* s = m->symbols[i];
+                if (s == nullptr || s->module != m || (s->segment != nullptr && s->segment->systemTable))
+                    continue;
+                const References* r = refs.Find(s);
+                if (r != nullptr && r->count > 0)
+                    continue;
+                Append(out, "Unreferenced: %s\n", s->name);
+                AppendOnlyNeeded(out, refs, s);
+            }
+        }
+        Append(out, "\n");
+    }
+    return out;
+}
+
+bool WriteDependencyFile(const LinkContext& ctx, const std::string& path) {
+    return WriteTextFileCrLf(path, DependencyFileText(ctx));
+}
+
+} // namespace qor::kyvbind

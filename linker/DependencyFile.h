@@ -1,0 +1,17 @@
+// The dependency file: per linked module, who refers to each of its symbols, and which of its
+// symbols nobody uses together with the code that only they need (what could go).
+#pragma once
+#include "linker/LinkContext.h"
+
+#include <string>
+
+namespace qor::kyvbind {
+
+// The dependency text with "\n" line ends.
+std::string DependencyFileText(const LinkContext& ctx);
+
+// Writes it with CR LF line ends through a temporary file; false when it cannot be written
+// (nothing is reported).
+bool WriteDependencyFile(const LinkContext& ctx, const std::string& path);
+
+} // namespace qor::kyvbind

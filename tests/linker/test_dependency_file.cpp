@@ -1,0 +1,25 @@
+// The dependency file: referrers in binding order, unreferenced symbols with the chain of
+// code only they need, and no such lines for library modules.
+#include "test_map_link.h"
+
+#include "linker/DependencyFile.h"
+
+namespace qor::kyvbind::test {
+namespace {
+
+TEST(DependencyFile, MatchesGoldenFile) {
+    const auto dir = CopyFixtures({"mapcrt.o", "depmain.o", "libmaplib.a"});
+    const LinkRun run = RunKyvbind(dir, {"-R", "-o", "dep.bin", "-f", "bin", "-u", "mapcrt.o", "-t", "C210",
+                                         "-bxram:A000[100]", "-lmaplib", "depmain.o"});
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadText(dir / "dep.dep"), ReadText(Fixture("depgolden.dep")));
+    EXPECT_NE(ReadText(dir / "dep.link").find("] Writing DepFile dep.dep...\r\n"), std::string::npos);
+}
+
+TEST(DependencyFile, UnwritablePathGivesFalse) {
+    LinkContext ctx;
+    EXPECT_FALSE(WriteDependencyFile(ctx, (ScratchDir() / "missing" / "x.dep").string()));
+}
+
+} // namespace
+} // namespace qor::kyvbind::test
