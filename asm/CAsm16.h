@@ -99,6 +99,27 @@ struct SegmentTarget {
 
 enum Segment : int32_t { SegmentCode = 0, SegmentIdata = 1, SegmentXdata = 2 };
 
+// One instruction statement as pass 2 encodes it: the fields split from the scanned line (the
+// operation with its long-form 'L' already appended) and the text its listing shows.
+struct InstructionStatement {
+    std::string operation;
+    std::string operands[3];
+    std::string text;
+    bool longForm = false;  // the operation is the long-form twin pass 1 chose
+};
+
+// The state pass 2 keeps from line to line; a fresh run starts from the default.
+struct Pass2State {
+    std::vector<std::string> areaStack;
+    bool xdataPageZero = true;
+    // The C export file: its path and what was written to it so far.
+    bool cExportOpen = false;
+    std::string cExportPath;
+    std::string cExportText;
+    // The compiler-output mode word as the build set it, before any $JUMPFIX of the source.
+    std::optional<int32_t> buildJumpFix;
+};
+
 class CAsm16 {
 public:
     static constexpr size_t ImageCells = 0x80000;
@@ -164,6 +185,15 @@ public:
     const TraceFifoState& TraceFifo() const { return trace_; }
     const std::vector<JumpFixLocation>& PersistentJumpFixes() const { return persistentJumpFixes_; }
     const KeywordTrie& Keywords() const { return keywords_; }
+
+    // Pass 2 of one instruction statement: matches its operands against the mnemonic's records,
+    // emits the words pass 1 counted with their relocations and lists them.
+    void EncodeInstruction(InstructionStatement statement);
+    // Jump fixing, for the preprocessor's jump-fix hook: a statement at (fileName, zero-based
+    // lineIndex) whose jump an earlier run found out of range is written to the expanded lines
+    // in its long form (with the statement itself kept as a disabled line). 1 when it wrote them.
+    int JumpFix(const std::string& fileName, int32_t lineIndex, const PreprocessStatement& statement,
+                const AsmSourceLine& line);
     KeywordTrie& Keywords() { return keywords_; }
 
     // Statement front end. Lexer problems are left in the statement message (and only while
@@ -436,6 +466,33 @@ protected:
     const MacroInvocation* InvocationOfLine(int32_t lineIndex) const;
     const CpuClass& ChipRow() const;
 
+    // Pass 2 of the statements that are not instructions.
+    void BeginPass2();
+    void Pass2DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,
+                            const AsmSourceLine& line);
+    void Pass2Dot(const std::string& operation, const AsmSourceLine& line);
+    void Pass2EquSet(int code, const std::string& label, const std::string& operand, const std::string& text);
+    void Pass2Statement(int code, const std::string& scanned, const std::string& operand1, const std::string& operand2,
+                        const AsmSourceLine& line);
+    void Pass2Ds(const std::string& operand, const std::string& text);
+    void Pass2Org(const std::string& operand, const std::string& text);
+    void Pass2Db(const std::string& scanned, const std::string& text);
+    void Pass2Data(bool doubleWords, const std::string& scanned, const std::string& text);
+    void PairFarAddressRecords();
+    void Pass2Fatal(const AsmSourceLine& line);
+    void Pass2Align(const std::string& operand1, const std::string& operand2);
+    void Pass2CExportFile(const std::string& operand, const std::string& text);
+    void Pass2CExport(const std::string& scanned, const std::string& text);
+    // Adds a label of the current module to the program symbol directory when it is defined.
+    void AddDirectoryLabel(const std::string& name, const AsmSourceLine& line);
+    bool CacheCriticalRcall() const;
+    // Evaluates a field of a scanned statement: the text is lexed already, so it goes to the
+    // evaluator as it stands.
+    bool EvaluateScanned(std::string_view text, int32_t& value, uint32_t& kind);
+    // Inside an XFUNC: the names of its parameters and locals in the operands become their
+    // stack offsets.
+    void SubstituteLocals(uint32_t id, std::string* operands);
+
     // Inputs.
     BuildEnvironment& env_;
     ProgramSymbolDirectory& directory_;
@@ -511,6 +568,7 @@ protected:
     std::vector<JumpFixLocation> runJumpFixes_;
     std::vector<JumpFixLocation> persistentJumpFixes_;
     int runCount_ = 0;
+    Pass2State pass2_;
 
     // Statement front end and evaluator.
     std::string statementMessage_;
