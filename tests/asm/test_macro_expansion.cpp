@@ -202,9 +202,11 @@ TEST(MacroExpansion, ErrorInNestedExpansionIsTraced)
     ASSERT_NE(line, output.end());
     a.LineIndex() = static_cast<int32_t>(line - output.begin());
     a.ReportError("bad");
-    EXPECT_EQ(a.DiagnosticLines(), (Lines{"!E /work/src/main.asm(8): bad",
-                                          "!E /work/src/main.asm(8): Expanded from INNER in ../src/main.asm(3) to DB 1",
-                                          "!E /work/src/main.asm(8): Invoked from OUTER in ../src/main.asm(5)"}));
+    // The expanded line is shown as the lexer scans it: a statement without label begins with a blank.
+    EXPECT_EQ(a.DiagnosticLines(),
+              (Lines{"!E /work/src/main.asm(8): bad",
+                     "!E /work/src/main.asm(8): Expanded from INNER in ../src/main.asm(3) to  DB 1",
+                     "!E /work/src/main.asm(8): Invoked from OUTER in ../src/main.asm(5)"}));
 }
 
 TEST(MacroExpansion, DebugLevelTwoKeepsTheUnsubstitutedLine)
