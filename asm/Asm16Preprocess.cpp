@@ -96,6 +96,9 @@ void CAsm16::ResetPreprocessorState()
     targetText_.clear();
     segmentName_.clear();
     segmentStack_.clear();
+    ppSegment_ = SegmentCode;
+    ppAreaName_.clear();
+    ppAreaStack_.clear();
     externNames_.clear();
     // Pass 1 runs once after each preprocessing: its state starts here too.
     locals_.Clear();
@@ -324,6 +327,8 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
             CheckAreaStatement(statement, copy.fileLine);
         } else if (relocatable_ && operation == Code::Segment) {
             TranslateSegment(statement, copy.fileLine);
+        } else if (operation == Code::Segment) {
+            TrackAbsoluteSegment(statement.operands[0]);
         } else if (label >= Code::FirstDollarDirective && label <= Code::LastDollarDirective) {
             if (!RunDirective(statement, copy, copy.fileLine)) {
                 --ppDepth_;
