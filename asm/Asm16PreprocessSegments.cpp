@@ -73,25 +73,25 @@ void CAsm16::TrackAbsoluteSegment(std::string_view name)
 // POP with an empty stack, a malformed attribute list) leaves the name unchanged.
 void CAsm16::TrackArea(std::string_view rawText)
 {
-    std::string label, directive, specification, next;
-    SplitBlankFields(rawText, &label, &directive, &specification, &next);
-    if (StrEqualNoCase(specification, "PUSH")) {
+    std::string label, directive, area, next;
+    SplitBlankFields(rawText, &label, &directive, &area, &next);
+    if (StrEqualNoCase(area, "PUSH")) {
         ppAreaStack_.push_back(ppAreaName_);
-        specification = next;
-        if (specification.empty()) return;
-    } else if (StrEqualNoCase(specification, "POP")) {
+        area = next;
+        if (area.empty()) return;
+    } else if (StrEqualNoCase(area, "POP")) {
         if (ppAreaStack_.empty()) return;
-        specification = ppAreaStack_.back();
+        area = ppAreaStack_.back();
         ppAreaStack_.pop_back();
     }
-    const size_t open = specification.find('(');
+    const size_t open = area.find('(');
     if (open == std::string::npos) {
-        ppAreaName_ = specification;
+        ppAreaName_ = area;
         return;
     }
-    const size_t close = specification.find(')', open);
-    if (close == std::string::npos || specification.find(',', open) > close) return;
-    ppAreaName_ = specification.substr(0, open);
+    const size_t close = area.find(')', open);
+    if (close == std::string::npos || area.find(',', open) > close) return;
+    ppAreaName_ = area.substr(0, open);
 }
 
 void CAsm16::CheckAreaStatement(const PreprocessStatement& statement, int32_t lineNumber)
