@@ -1,17 +1,8 @@
-// Defaults of the Wyx-inclusion and jump-fix preprocessor hooks, for builds without them: a
-// $INCWYX line stays for pass 1, which accounts for no
-// Wyx image, and no line is replaced by the jump fixer. The Wyx inclusion
-// and the jump fixer replace their functions here.
+// Default of the jump-fix preprocessor hook, for builds without the jump fixer: no line is
+// replaced. (The Wyx inclusion's hooks are in Asm16WyxInclusion.cpp.)
 #include "asm/CAsm16.h"
 
 namespace qor {
-
-bool CAsm16::IncludeWyx(const AsmSourceLine&, bool)
-{
-    return true;
-}
-
-void CAsm16::IncludeWyxPass1(const AsmSourceLine&, bool) {}
 
 bool CAsm16::FixJumpLine(const AsmSourceLine&, const PreprocessStatement&)
 {

@@ -159,7 +159,6 @@ void CAsm24::RunPass2(int32_t lineIndexBase)
         const int32_t pass1Size = compressedSize_;
         CompressImage();
         ComparePass1Block(pass1Block, pass1Size);
-        block_.clear();
     }
 
     const std::string totals =

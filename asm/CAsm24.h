@@ -128,6 +128,8 @@ public:
     int32_t WarningCount() const { return warningCount_; }
     int32_t HighestLocation() const { return highestLocation_; }
     int32_t CompressedSize() const { return compressedSize_; }
+    // The zFED block of a compressed program after pass 2 (an absolute Kyv image takes it).
+    const std::vector<uint8_t>& CompressedBlock() const { return block_; }
     int32_t LineIndexBase() const { return lineIndexBase_; }
     const CStrArray& DebugRecords() const { return debugRecords_; }
     bool NoListConditionals() const { return noListConditionals_; }
