@@ -166,5 +166,33 @@ TEST(WyxInclusion, SignatureHashesNamesOnly)
     EXPECT_EQ(run.a->CodeImage()[0x101] & 0xFF, signature >> 16);
 }
 
+TEST(WyxInclusion, RelocatableRecordsAndObjectLines)
+{
+    KyvRun run("reloc.s", WyxChip, Folder);
+    run.a->options.autoDebugRecords = true;
+    run.Lines({"\tDW\t7", "\t$INCWYX five.wyx", "AFTER\tDW\t0"});
+    EXPECT_EQ(run.a->ErrorCount(), 0) << run.AllDiagnostics();
+    // The Wyx label records come over with the label's value; the line record after the image
+    // names the address behind it.
+    const std::vector<std::string>& records = run.a->pass1Records;
+    EXPECT_NE(std::find(records.begin(), records.end(), "1 .dbsym l LAST 4 kD"), records.end());
+    EXPECT_NE(std::find(records.begin(), records.end(), "1 .dbline 0 9"), records.end());
+    // The image words are data records of the text area, at three bytes per word from word 1.
+    std::vector<std::string> object(run.a->ObjectText().begin(), run.a->ObjectText().end());
+    EXPECT_NE(std::find(object.begin(), object.end(), "V 010002 000001"), object.end());
+    EXPECT_NE(std::find(object.begin(), object.end(), "V 01000E 000005"), object.end());
+    // The directory knows where the image lies.
+    int32_t address = 0, size = 0;
+    EXPECT_TRUE(run.directory.FindWyxImage("FIVE", address, size));
+    EXPECT_EQ(address, 1);
+    EXPECT_EQ(size, 8);
+
+    // NOLIST (read as the program's name too) in a relocatable source warns nothing.
+    KyvRun quiet("quiet.s", WyxChip, Folder);
+    quiet.Lines({"\t$INCWYX five.wyx NOLIST"});
+    EXPECT_TRUE(ListingWith(*quiet.a, ">").empty());
+    EXPECT_EQ(quiet.Count("Debugging of this Wyx program"), 0);
+}
+
 } // namespace
 } // namespace qor::test
