@@ -14,6 +14,8 @@
 #include "asm/CStrArray.h"
 #include "asm/EmbeddedFileList.h"
 #include "asm/KeywordTrie.h"
+#include "asm/MacroDialectKyv.h"
+#include "asm/MacroEngine.h"
 #include "asm/MacroTable.h"
 #include "asm/NumberedNameList.h"
 #include "asm/ProgramSymbolDirectory.h"
@@ -248,6 +250,10 @@ public:
     void PushWrapperFrame(std::string_view name, const CStrArray& texts, const IntArray& numbers);
     void FreeWrapperFrames() { wrapperFrames_.clear(); }
 
+    // The macro language, and its Kyv side (the preprocessor it runs, clock, version).
+    MacroEngine& MacroLanguage() { return macroEngine_; }
+    MacroDialectKyv& KyvMacroDialect() { return macroDialect_; }
+
     // The expanded source the passes read (after Build: of the last run).
     const AsmSourcefile& ExpandedSource() const { return lines_; }
     const CStrArray& DebugRecords() const { return debugRecords_; }
@@ -315,7 +321,9 @@ protected:
     virtual void BindMacroArguments(PreprocessScope& scope, const std::string& passThrough,
                                     const std::string& arguments);
     // Substitutes macro variables in the written line; the statement is split again from it.
-    virtual void SubstituteLine(PreprocessStatement& statement, int32_t outputIndex, PreprocessScope& scope);
+    // A line that is not rewritten in place stays disabled and the substituted one follows it:
+    // outputIndex then moves to the new line.
+    virtual void SubstituteLine(PreprocessStatement& statement, int32_t& outputIndex, PreprocessScope& scope);
     // IS, ISGLOBAL and the '%' build defines: the variable gets the text in the scope.
     virtual void SetMacroVariable(PreprocessScope& scope, const std::string& name, const std::string& text);
     // $IFDEF/$IFNDEF: a macro variable or built-in value visible from the scope.
@@ -541,6 +549,8 @@ protected:
     SymbolHashMap symbols_;
     KeywordTrie keywords_;
     MacroTable macros_;
+    MacroDialectKyv macroDialect_{*this};
+    MacroEngine macroEngine_{macros_, macroDialect_};
     NumberedNameList externals_;
     PublicSymbolList publics_;
     EmbeddedFileList embedded_;
@@ -610,6 +620,8 @@ protected:
     std::string pass1FileName_;
 
 private:
+    friend class MacroDialectKyv;
+
     uint32_t ChipClassMask() const;
     void SetRelocation(std::string name, uint32_t kind);
     void ClearRelocation() { SetRelocation({}, 1); }
