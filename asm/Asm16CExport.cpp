@@ -43,7 +43,7 @@ void CAsm16::Pass2CExport(const std::string& scanned, const std::string& text)
         rest = NextOperand(rest, operand);
         int32_t value = 0;
         uint32_t flags = 1;
-        if (!EvaluateExpression(operand, value, flags, false)) {
+        if (!EvaluateScanned(operand, value, flags)) {
             ReportError(operand + ": Argument does not resolve to value");
         } else if (!pass2_.cExportOpen) {
             ReportError("Cannot write to file");

@@ -147,6 +147,12 @@ void CAsm16::SubstituteLocals(uint32_t id, std::string* operands)
     }
 }
 
+bool CAsm16::EvaluateScanned(std::string_view text, int32_t& value, uint32_t& kind)
+{
+    if (oldSyntax_) return EvalExpressionOld(std::string(text), value, kind, true);
+    return EvalExpression(std::string(text), value, kind, false);
+}
+
 bool CAsm16::CacheCriticalRcall() const
 {
     return ChipRow().familyCode == FamilyCodeCxxx &&
@@ -163,7 +169,7 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
         int32_t value = 0;
         uint32_t flags = 1;
         std::string area;
-        if (EvaluateExpression(operands[1], value, flags, false) && (flags & SymbolFlag::AreaRelative)) {
+        if (EvaluateScanned(operands[1], value, flags) && (flags & SymbolFlag::AreaRelative)) {
             const size_t index = (flags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
             if (index < areas_.Count()) area = areas_[index].name;
         }
@@ -210,7 +216,7 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
     bool offsetPart = false;
     const auto evaluate = [this](Operand& operand, std::string_view source) {
         if (source.empty()) return;
-        if (!EvaluateExpression(source, operand.value, operand.flags, false)) {
+        if (!EvaluateScanned(source, operand.value, operand.flags)) {
             operand.flags = 1;
             return;
         }

@@ -197,7 +197,7 @@ void CAsm16::Pass2DirectiveLine(const std::string& scanned, const std::string& w
         listIt();
         int32_t value = 0;
         uint32_t flags = 1;
-        const bool ok = EvaluateExpression(parameter, value, flags, false);
+        const bool ok = EvaluateScanned(parameter, value, flags);
         options.jumpFix = ok && (value == 0 || value == 1) ? value : 0;
         return;
     }
@@ -352,7 +352,7 @@ void CAsm16::Pass2Statement(int code, const std::string& scanned, const std::str
         }
         int32_t value = 0;
         uint32_t flags = 1;
-        if (!EvaluateExpression(operand1, value, flags, false) || value != 0) ReportError("ERROR: " + message);
+        if (!EvaluateScanned(operand1, value, flags) || value != 0) ReportError("ERROR: " + message);
         listPlain();
         break;
     }

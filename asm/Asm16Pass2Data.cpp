@@ -57,7 +57,7 @@ void CAsm16::Pass2Ds(const std::string& operand, const std::string& text)
     FlushPendingByte(true);
     int32_t count = 0;
     uint32_t flags = 1;
-    if (!EvaluateExpression(operand, count, flags, false)) count = 0;
+    if (!EvaluateScanned(operand, count, flags)) count = 0;
     if (!relocatable_ && (currentSegment_ == SegmentCode || currentSegment_ == SegmentXdata) && count > 0) {
         bool overlap = false;
         const uint32_t base = static_cast<uint32_t>(locationCounter_);
@@ -80,7 +80,7 @@ void CAsm16::Pass2Org(const std::string& operand, const std::string& text)
     FlushPendingByte(true);
     int32_t value = locationCounter_;
     uint32_t flags = 1;
-    if (!EvaluateExpression(operand, value, flags, false)) value = locationCounter_;
+    if (!EvaluateScanned(operand, value, flags)) value = locationCounter_;
     if (static_cast<uint32_t>(value) > static_cast<uint32_t>(ChipRow().codeLimit))
         ReportError("Page overflow (" + HexToString(static_cast<uint32_t>(value)) + "H)");
     locationCounter_ = value;
@@ -129,7 +129,7 @@ void CAsm16::Pass2Db(const std::string& scanned, const std::string& text)
         } else {
             int32_t value = 0;
             uint32_t flags = 1;
-            if (!EvaluateExpression(operand, value, flags, false)) {
+            if (!EvaluateScanned(operand, value, flags)) {
                 ReportError(operand + ": Argument does not resolve to value");
                 value = 0;
                 flags = 1;
@@ -188,7 +188,7 @@ void CAsm16::Pass2Data(bool doubleWords, const std::string& scanned, const std::
         uint32_t flags = 1;
         std::string name;
         uint32_t kind = 1;
-        if (!EvaluateExpression(operand, value, flags, false)) {
+        if (!EvaluateScanned(operand, value, flags)) {
             ReportError(operand + ": Does not resolve to value");
             value = 0;
             flags = 1;

@@ -499,6 +499,9 @@ protected:
     // Adds a label of the current module to the program symbol directory when it is defined.
     void AddDirectoryLabel(const std::string& name, const AsmSourceLine& line);
     bool CacheCriticalRcall() const;
+    // Evaluates a field of a scanned statement: the text is lexed already, so it goes to the
+    // evaluator as it stands.
+    bool EvaluateScanned(std::string_view text, int32_t& value, uint32_t& kind);
     // Inside an XFUNC: the names of its parameters and locals in the operands become their
     // stack offsets.
     void SubstituteLocals(uint32_t id, std::string* operands);
