@@ -194,5 +194,17 @@ TEST(WyxInclusion, RelocatableRecordsAndObjectLines)
     EXPECT_EQ(quiet.Count("Debugging of this Wyx program"), 0);
 }
 
+TEST(WyxInclusion, MacrosOfTheIncludedProgram)
+{
+    // The included program expands its macros; its built-in values see the Kyv assembly.
+    KyvRun run("macro.asm", WyxChip, Folder);
+    run.Lines({"\tORG\t100H", "\t$INCWYX macro.wyx,M1", "V1\tEQU\tM1:SECOND", "AFTER\tDW\t0"});
+    EXPECT_EQ(run.a->ErrorCount(), 0) << run.AllDiagnostics();
+    EXPECT_EQ(run.Value("V1"), 1);
+    EXPECT_EQ(run.Value("AFTER"), 0x100 + 5);
+    EXPECT_EQ(run.a->CodeImage()[0x101], 0x0300u);
+    EXPECT_EQ(ListingWith(*run.a, ">M001\t000003").size(), 1u);
+}
+
 } // namespace
 } // namespace qor::test
