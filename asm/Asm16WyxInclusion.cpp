@@ -184,7 +184,10 @@ void CAsm16::IncludeWyxPass2(const std::string& scannedText, const AsmSourceLine
     wyx.imageArea = openArea_.area.empty() ? 0 : currentArea_;
     wyx.imageStart = locationCounter_;
     PrepareWyxCall(wyx);
-    wyx.Assemble("", CAsm24::ModePass2, listingCounter_);
+    // The Wyx lines come after the sizes line of a compressed program, whose numbers pass 1's
+    // trial already knows; the program's listing lines start one line later then.
+    const bool sizesLine = wyx.deflate && wyx.CompressedSize() != 0 && wyx.HighestLocation() > 0;
+    wyx.Assemble("", CAsm24::ModePass2, listingCounter_ + (sizesLine ? 1 : 0));
 
     const std::vector<uint32_t>& cells = wyx.Image().Cells();
     const int32_t words = static_cast<int32_t>(cells.size());

@@ -89,6 +89,17 @@ TEST(WyxInclusion, CompressedImage)
     const size_t at = sizes[0].find("after deflate= ") + 15;
     const int32_t compressed = std::stoi(sizes[0].substr(at));
     EXPECT_EQ(run.Value("AFTER"), 0x100 + compressed);
+    // The program's listing lines start behind the sizes line.
+    int32_t firstWyx = -1;
+    for (size_t i = 0; i < run.a->Listing().Count() && firstWyx < 0; ++i)
+        if (run.a->Listing()[i].starts_with(">") && !run.a->Listing()[i].starts_with(">>>>"))
+            firstWyx = static_cast<int32_t>(i);
+    std::string program;
+    EXPECT_TRUE(run.directory.WyxProgramAtLine(program, firstWyx, ""));
+    EXPECT_EQ(program, "FIVE");
+    program.clear();
+    run.directory.WyxProgramAtLine(program, firstWyx - 1, "");
+    EXPECT_NE(program, "FIVE");
     // The absolute image holds the block, which begins with its magic.
     EXPECT_EQ(run.a->CodeImage()[0x100], 0x467Au);
     EXPECT_EQ(run.a->ErrorCount(), 0) << run.AllDiagnostics();
