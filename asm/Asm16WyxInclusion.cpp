@@ -40,7 +40,7 @@ std::unique_ptr<CAsm24> CAsm16::NewWyxProgram()
 void CAsm16::PrepareWyxCall(CAsm24& wyx)
 {
     wyx.oldSyntax = oldSyntax_;
-    wyx.state.newOperatorFlag = wyx.state.newOperatorFlag || newOperatorSeen_;
+    wyx.state.newOperatorFlag = newOperatorSeen_;
 }
 
 bool CAsm16::IncludeWyx(const AsmSourceLine& line, bool deflate)

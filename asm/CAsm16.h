@@ -367,7 +367,7 @@ protected:
     // whether the program defines the symbol).
     bool LookupWyxProgramSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool& found);
     // The nested assembler of one inclusion, and the options it takes before each of its calls.
-    virtual std::unique_ptr<CAsm24> NewWyxProgram();
+    std::unique_ptr<CAsm24> NewWyxProgram();
     void PrepareWyxCall(CAsm24& wyx);
     // The jump fixer may replace a line before it is written; true when it did.
     virtual bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement);

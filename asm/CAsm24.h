@@ -136,7 +136,6 @@ public:
     int32_t LineIndexBase() const { return lineIndexBase_; }
     const CStrArray& DebugRecords() const { return debugRecords_; }
     bool NoListConditionals() const { return noListConditionals_; }
-    MacroDialectWyx& WyxMacroDialect() { return macroDialect_; }
 
 protected:
     // Steps of a run that the language features fill.

@@ -35,7 +35,6 @@ public:
     void Clear();
     bool Full() const { return entries_.size() >= MaxPrograms; }
     WyxProgramEntry& Add(std::unique_ptr<CAsm24> program);
-    size_t Count() const { return entries_.size(); }
 
     // The entry of the statement the stage is at, or null when the preprocessing made none for
     // it (the table was full).
@@ -49,9 +48,6 @@ public:
 
     // The program a NAME:symbol reference names among the known ones (name upper-cased).
     CAsm24* FindKnown(std::string_view name) const;
-    const WyxProgramEntry& operator[](size_t index) const { return entries_[index]; }
-    size_t Running() const { return running_; }
-    size_t Known() const { return known_; }
 
 private:
     std::vector<WyxProgramEntry> entries_;
