@@ -217,5 +217,27 @@ TEST(WyxInclusion, MacrosOfTheIncludedProgram)
     EXPECT_EQ(ListingWith(*run.a, ">M001\t000003").size(), 1u);
 }
 
+TEST(WyxInclusion, RecordOfAKyvSymbolTakesTheKyvClass)
+{
+    // A Wyx name for a relocatable Kyv symbol: "ks" in the text area; in iram (which only a
+    // QORCxxx target lets the statement reach) the record cannot be written.
+    struct Case {
+        const char* chip;
+        const char* area;
+        const char* record;
+        int iramErrors;
+    } cases[] = {{WyxChip, "", " .dbsym e PTR 0 ks", 0}, {"QORC210", "\t.area iram(RAM,REL)", " .dbsym e PTR 0 s", 1}};
+    for (const Case& c : cases) {
+        KyvRun run("kref.s", c.chip, Folder);
+        run.a->options.autoDebugRecords = true;
+        run.Lines({"KSYM\tDW\t1", c.area, "\t$INCWYX kref.wyx"});
+        int found = 0;
+        for (const std::string& record : run.a->pass1Records)
+            if (record.ends_with(c.record)) ++found;
+        EXPECT_EQ(found, 1) << c.chip;
+        EXPECT_EQ(run.Count("Cannot reference IRAM Kyv symbol from Wyx program"), c.iramErrors) << run.AllDiagnostics();
+    }
+}
+
 } // namespace
 } // namespace qor::test
