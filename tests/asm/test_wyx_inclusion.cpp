@@ -239,5 +239,20 @@ TEST(WyxInclusion, RecordOfAKyvSymbolTakesTheKyvClass)
     }
 }
 
+TEST(WyxInclusion, StatementRefusedByPassOneIsSkippedByPassTwo)
+{
+    // Pass 1 refuses the inclusion in a constant area that pass 2 would take: pass 2 places
+    // nothing for it, and the next statement still gets its own program.
+    KyvRun run("refused.s", WyxChip, Folder);
+    run.Lines({"\t.area const(ROM,REL)", "\t$INCWYX four.wyx,A", "\t.area text(ROM,REL)", "\t$INCWYX five.wyx,B",
+               "V1\tEQU\tB:LAST"});
+    EXPECT_EQ(run.Count("$INCWYX not allowed outside CODE segment / text area"), 1) << run.AllDiagnostics();
+    EXPECT_EQ(run.Value("V1"), 4);
+    int wyxWords = 0;
+    for (const std::string& line : run.a->ObjectText())
+        if (line.starts_with("V ") && line.size() - line.rfind(' ') == 7) ++wyxWords;
+    EXPECT_EQ(wyxWords, 5);
+}
+
 } // namespace
 } // namespace qor::test
