@@ -97,6 +97,8 @@ void CAsm16::Build(AsmSourcefile& source)
 
     for (int segment = 0; segment < 3; ++segment)
         if (firstOrigins_[segment] == -1 && savedCounters_[segment] != 0) firstOrigins_[segment] = 0;
+
+    wyxPrograms_.Clear();
 }
 
 void CAsm16::RunOnce(AsmSourcefile& source)
@@ -118,6 +120,7 @@ void CAsm16::RunOnce(AsmSourcefile& source)
     }
 
     // Pass 1.
+    wyxPrograms_.RestartStage();
     locationCounter_ = 0;
     passIndex_ = 0;
     pendingDbByte_ = false;
@@ -146,6 +149,8 @@ void CAsm16::RunOnce(AsmSourcefile& source)
     WriteImageHeader();
 
     // Pass 2.
+    wyxPrograms_.KnowAllMet();
+    wyxPrograms_.RestartStage();
     locationCounter_ = 0;
     for (int32_t& counter : savedCounters_) counter = 0;
     dollar_->value = AsmValue::FromInt(0);
@@ -196,6 +201,7 @@ void CAsm16::ResetRun()
     }
     dollar_ = nullptr;
     embedded_.Clear();
+    wyxPrograms_.Clear();
     macros_.Reset();
     externals_.Clear();
     publics_.RemoveAll();

@@ -281,11 +281,13 @@ void CAsm16::Pass1IncludeWyx(const std::string& word, const AsmSourceLine& line)
             ReportMessage(word + " must be placed in CODE/CODEHIGH segment!", 3);
         } else {
             ReportError(word + " not allowed outside CODE segment / text area");
+            SkipWyxInclusion(line);
             return;
         }
     }
     if (!wyxCore_) {
         ReportError("Wyx dsp is not supported in this target configuration");
+        SkipWyxInclusion(line);
         return;
     }
     IncludeWyxPass1(line, word == "$INCWYXDEFLATE");

@@ -163,6 +163,8 @@ void CAsm16::Pass2DirectiveLine(const std::string& scanned, const std::string& w
     if (word == "$INCWYX" || word == "$INCWYXDEFLATE") {
         FlushPendingByte(true);
         listIt();
+        if (wyxCore_ && (InCodeArea() || InConstantArea())) IncludeWyxPass2(scanned, line);
+        else SkipWyxInclusion(line);
         return;
     }
     if (word == "$EMBED") {

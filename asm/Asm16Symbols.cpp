@@ -47,6 +47,11 @@ bool CAsm16::LookupSymbol(std::string_view name, uint32_t* value, uint32_t* flag
         return true;
     }
 
+    if (name.find(':') != std::string_view::npos) {
+        bool found = false;
+        if (LookupWyxProgramSymbol(name, value, flags, found)) return found;
+    }
+
     if (name == "$CHECKSUM") {
         uint32_t sum = 0;
         const size_t end = highestCode_ > 0 ? std::min<size_t>(static_cast<size_t>(highestCode_), ImageCells) : 0;

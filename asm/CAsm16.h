@@ -25,6 +25,7 @@
 #include "asm/SymbolHashMap.h"
 #include "asm/TargetProfile.h"
 #include "asm/WrapperFrame.h"
+#include "asm/WyxInclusionTable.h"
 #include "common/AsmSourcefile.h"
 
 #include <cstdint>
@@ -37,6 +38,7 @@
 namespace qor {
 
 class BuildEnvironment;
+class CAsm24;
 class SequentialReadCache;
 
 // Options the build sets between construction and Build.
@@ -356,6 +358,17 @@ protected:
     // Pass 1 side of the Wyx inclusion: assembles the Wyx program and accounts for its image
     // at the location counter.
     virtual void IncludeWyxPass1(const AsmSourceLine& line, bool deflate);
+    // Pass 2 side: places the image, the Wyx object lines, listing and diagnostics.
+    void IncludeWyxPass2(const std::string& scannedText, const AsmSourceLine& line);
+    // A pass that refuses an inclusion statement still moves on to the next program; one
+    // refused by pass 1 is skipped by pass 2 as well.
+    void SkipWyxInclusion(const AsmSourceLine& line);
+    // A NAME:symbol reference to a known Wyx program: true when NAME is one (found then tells
+    // whether the program defines the symbol).
+    bool LookupWyxProgramSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool& found);
+    // The nested assembler of one inclusion, and the options it takes before each of its calls.
+    std::unique_ptr<CAsm24> NewWyxProgram();
+    void PrepareWyxCall(CAsm24& wyx);
     // The jump fixer may replace a line before it is written; true when it did.
     virtual bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement);
 
@@ -549,6 +562,7 @@ protected:
     PublicSymbolList publics_;
     EmbeddedFileList embedded_;
     std::vector<WrapperFrame> wrapperFrames_;
+    WyxInclusionTable wyxPrograms_;
     std::vector<uint32_t> codeImage_;
     std::vector<uint32_t> writtenImage_;
     CStrArray objectText_;

@@ -16,7 +16,15 @@ CAsm24::CAsm24(BuildEnvironment& environment, CAsm16& owner, ProgramSymbolDirect
       directory_(directory),
       descriptor_(descriptor),
       readCache_(readCache),
-      symbols_(SymbolBuckets, StringHash)
+      symbols_(SymbolBuckets, StringHash),
+      macroDialect_(*this, WyxMacroHost{lines_, lineIndex_, currentFile_, sourceFileName_, owner,
+                                        [this](const std::string& file) { return RelativeToOutput(file); },
+                                        [this](const std::vector<std::string>& lines, const std::string& passThrough,
+                                               const std::string& arguments, PreprocessScope* scope, bool newScope) {
+                                            return PreprocessMacroLines(lines, passThrough, arguments, scope,
+                                                                        newScope);
+                                        }}),
+      macroEngine_(macros_, macroDialect_)
 {
     state.chipClassMask = descriptor_.classMask;
     state.chipFlags = descriptor_.flags;
@@ -42,6 +50,8 @@ void CAsm24::ResetRun()
     objectLines_.Reset();
     listing_.Reset();
     symbols_.RemoveAll();
+    macros_.Reset();
+    state.percentFlag = false;
     SymbolHashMap::Slot& slot = symbols_.FindSlot(";");
     if (!slot) symbols_.Insert(slot, ";", nullptr);
     dollar_ = nullptr;
@@ -159,7 +169,6 @@ void CAsm24::RunPass2(int32_t lineIndexBase)
         const int32_t pass1Size = compressedSize_;
         CompressImage();
         ComparePass1Block(pass1Block, pass1Size);
-        block_.clear();
     }
 
     const std::string totals =

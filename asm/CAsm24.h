@@ -7,11 +7,14 @@
 // The frame owns the order of a run, the image, the word emitter, the compression and its
 // pass-1/pass-2 comparison, the symbol operations, the reporters and the listing lines. The
 // language steps plug into that order through the protected members Preprocess, Pass1Line,
-// Pass2Line and EndPass1; the macro dialect plugs into the preprocessor through the hooks
-// PreprocessMacroStatement, BindMacroArguments, SetMacroVariable, MacroValueDefined,
-// SubstituteText and InMacroExpansion.
+// Pass2Line and EndPass1; the macro language (MacroEngine over the Wyx dialect) plugs into the
+// preprocessor through the hooks PreprocessMacroStatement, BindMacroArguments,
+// SetMacroVariable, MacroValueDefined, SubstituteText and InMacroExpansion.
 #pragma once
 #include "asm/CStrArray.h"
+#include "asm/MacroDialectWyx.h"
+#include "asm/MacroEngine.h"
+#include "asm/MacroTable.h"
 #include "asm/ProgramSymbolDirectory.h"
 #include "asm/SymbolHashMap.h"
 #include "asm/TargetProfile.h"
@@ -128,6 +131,8 @@ public:
     int32_t WarningCount() const { return warningCount_; }
     int32_t HighestLocation() const { return highestLocation_; }
     int32_t CompressedSize() const { return compressedSize_; }
+    // The zFED block of a compressed program after pass 2 (an absolute Kyv image takes it).
+    const std::vector<uint8_t>& CompressedBlock() const { return block_; }
     int32_t LineIndexBase() const { return lineIndexBase_; }
     const CStrArray& DebugRecords() const { return debugRecords_; }
     bool NoListConditionals() const { return noListConditionals_; }
@@ -152,43 +157,26 @@ protected:
     // False when the file cannot be found: the assembly stops.
     bool IncludeFile(WyxPreprocessCall& call, const std::string& line);
 
-    // Hooks of the macro dialect. The plain assembler has no macros: it takes no statement
-    // (IS, ISGLOBAL, $MACRO, macro calls and $RETURN then reach the passes as they are), knows
-    // no macro variables and is never inside an expansion.
-    // True when the dialect took the statement; it may move i on to the last line it consumed.
+    // Hooks of the macro dialect (CAsm24Macro.cpp), where the preprocessor hands statements,
+    // scopes and texts to the macro language.
+    // True when the dialect took the statement (IS, ISGLOBAL, $MACRO, a macro call, $RETURN); it
+    // may move i on to the last line it consumed.
     virtual bool PreprocessMacroStatement(WyxPreprocessCall& call, const WyxStatement& statement,
-                                          const std::vector<std::string>& input, size_t& i)
-    {
-        (void)call, (void)statement, (void)input, (void)i;
-        return false;
-    }
-    virtual void BindMacroArguments(WyxPreprocessCall& call, const std::string& argumentText)
-    {
-        (void)call, (void)argumentText;
-    }
+                                          const std::vector<std::string>& input, size_t& i);
+    virtual void BindMacroArguments(WyxPreprocessCall& call, const std::string& argumentText);
     // A predefined '%' name of the define list.
-    virtual void SetMacroVariable(WyxPreprocessCall& call, const std::string& name, const std::string& value)
-    {
-        (void)call, (void)name, (void)value;
-    }
+    virtual void SetMacroVariable(WyxPreprocessCall& call, const std::string& name, const std::string& value);
     // True when the name is a macro variable or built-in value visible from the run ($IFDEF).
-    virtual bool MacroValueDefined(WyxPreprocessCall& call, const std::string& name)
-    {
-        (void)call, (void)name;
-        return false;
-    }
-    // Macro-variable substitution of a statement text written at the output line.
-    virtual std::string SubstituteText(const std::string& text, int32_t outputIndex)
-    {
-        (void)outputIndex;
-        return text;
-    }
+    virtual bool MacroValueDefined(WyxPreprocessCall& call, const std::string& name);
+    // Macro-variable substitution of a statement text written at the output line; the output
+    // index moves to the line that holds the substituted statement.
+    virtual std::string SubstituteText(WyxPreprocessCall& call, const std::string& text, int32_t& outputIndex);
     // True while the run lays out a macro expansion (an ERROR statement may end it early).
-    virtual bool InMacroExpansion(const WyxPreprocessCall& call) const
-    {
-        (void)call;
-        return false;
-    }
+    virtual bool InMacroExpansion(const WyxPreprocessCall& call) const;
+    // The Wyx preprocessor over lines that carry their markers (macro bodies, the expand
+    // property), attached to the scope of a running call.
+    std::string PreprocessMacroLines(const std::vector<std::string>& lines, const std::string& passThrough,
+                                     const std::string& arguments, PreprocessScope* scope, bool newScope);
 
     bool OpeningCondition(WyxPreprocessCall& call, const WyxStatement& statement, bool macroLine);
     bool TextCondition(const std::string& condition, bool quotedTest, bool macroLine, const std::string& notValue,
@@ -271,6 +259,13 @@ protected:
     bool fileChanged_ = false;
     int32_t outputIndex_ = -1;
     bool noListConditionals_ = false;
+    // The run of the preprocessor that is laying out lines now (null outside the preprocessor).
+    WyxPreprocessCall* currentCall_ = nullptr;
+
+    // The macro language of the program.
+    MacroTable macros_;
+    MacroDialectWyx macroDialect_;
+    MacroEngine macroEngine_;
 };
 
 } // namespace qor

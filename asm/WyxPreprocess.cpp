@@ -88,6 +88,9 @@ std::string CAsm24::PreprocessLines(const std::vector<std::string>& input, const
     call.scopeParent = parent;
     call.passThrough = passThrough;
     if (!newScope && parent) call.owner = parent->owner;
+    call.scope.emplace(parent ? &*parent->scope : nullptr, newScope);
+    WyxPreprocessCall* const caller = currentCall_;
+    currentCall_ = &call;
     if (newScope && parent) BindMacroArguments(call, argumentText);
     if (!parent && !fileName.empty() && !defines.empty()) DefinePredefinedSymbols(call);
 
@@ -118,7 +121,7 @@ std::string CAsm24::PreprocessLines(const std::vector<std::string>& input, const
 
         std::string text = PrepareLine(*this, line, false);
         if (text.empty()) continue;
-        text = SubstituteText(text, outputIndex_);
+        text = SubstituteText(call, text, outputIndex_);
         if (text.empty() || OnlyBlanksBeforeComment(text)) continue;
         const WyxStatement s = SplitWyxStatement(text);
         const bool macroLine = !GetMarkerItem(line, 'M').empty();
@@ -134,6 +137,7 @@ std::string CAsm24::PreprocessLines(const std::vector<std::string>& input, const
         } else if (s.label == "$INCLUDE") {
             if (!IncludeFile(call, line)) {
                 --depth_;
+                currentCall_ = caller;
                 return "";
             }
         } else if (s.opcode == "EQU") {
@@ -180,6 +184,7 @@ std::string CAsm24::PreprocessLines(const std::vector<std::string>& input, const
 
     if (!call.loops.empty()) ReportError("MACRO: $DO, no matching $LOOP");
     --depth_;
+    currentCall_ = caller;
     return call.result;
 }
 

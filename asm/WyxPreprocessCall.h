@@ -1,9 +1,12 @@
 // The state of one run of the Wyx preprocessor over a list of input lines (the main source, an
 // include file, a taken conditional branch or a macro body): the scope it belongs to, its
 // result and its $DO stack. A run that opens no scope of its own (include, conditional
-// block) shares the return flag of the nearest run that does.
+// block) shares the return flag and the macro variables of the nearest run that does.
 #pragma once
+#include "asm/Asm16Preprocess.h"
+
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,8 @@ struct WyxPreprocessCall {
     std::string result = "%nil%";
     std::string passThrough;
     std::vector<LoopEntry> loops;
+    // The macro variables the run sees: its own scope, or that of the run it shares one with.
+    std::optional<PreprocessScope> scope;
 
     bool& ReturnFlag() { return owner->returnFlag; }
 };
