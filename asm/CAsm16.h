@@ -28,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -606,6 +607,9 @@ private:
     void GenerateTraceStatement(const PreprocessStatement& statement, int32_t lineNumber);
     void GenerateTraceString(const PreprocessStatement& statement, int32_t lineNumber, bool append);
     void GenerateTracegen(const PreprocessStatement& statement, int32_t outputIndex, int32_t lineNumber);
+    // The value rows of a TRACE of a local variable of the open XFUNC; false after an error.
+    bool TraceLocalVariable(size_t index, bool star, bool capable, int& kind, bool& nameStar,
+                            const std::function<void(const std::string&)>& emit);
     bool WyxCoreCapable() const { return wyxCore_ && !options.genericTarget; }
 };
 
