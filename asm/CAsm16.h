@@ -240,6 +240,9 @@ public:
     void WriteLfuncWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& frame);
     void BuildLfuncWrapper(AsmSourcefile& wrapperSource);
     const std::string& WrapperObjectPath() const { return wrapperObjectPath_; }
+    // The wrapper modules of a generic-target (library) build, each between ".start" and
+    // ".end", for the library that the build writes.
+    const CStrArray& WrapperLibraryText() const { return wrapperLibraryText_; }
 
     const std::string& StatementMessage() const { return statementMessage_; }
     void SetStatementMessage(std::string text) { statementMessage_ = std::move(text); }
@@ -596,6 +599,8 @@ private:
     std::array<bool, 8> lfuncPushed_{};
     std::array<bool, 8> lfuncOverwritten_{};
     std::string wrapperObjectPath_;
+    CStrArray wrapperLibraryText_;
+    bool libraryWrappers_ = false;
     // C support: adds a routine to the extern list once; appends a generated line as written.
     void AddExternName(const std::string& name);
     void AddExpansionLine(const std::string& text, int32_t lineNumber);
@@ -615,5 +620,8 @@ private:
 
 // The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.
 uint32_t HashNameNoCase(std::string_view text);
+
+// A register of an LFUNC declaration: "R" (any case) and one digit 0 to 7, or -1.
+int ParseKyvRegister(std::string_view text);
 
 } // namespace qor
