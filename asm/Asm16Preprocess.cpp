@@ -208,7 +208,7 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
         // Step 3: the line goes to the output; a lexer problem is reported here, once.
         lines_.AddLineCopy(copy);
         outputIndex_ = lineIndex_ = static_cast<int32_t>(lines_.Count()) - 1;
-        const int32_t statementIndex = outputIndex_;
+        int32_t statementIndex = outputIndex_;
         if (!lexMessage.empty()) ReportMessage(lexMessage, 3);
 
         // Steps 4 to 8: features that rewrite whole lines.

@@ -1,8 +1,8 @@
 // What the run does at the steps that the language features take over: the lexer and
 // preprocessor, the two passes and the expression evaluator (the object text and the segments
-// have files of their own). The preprocessor (Asm16Preprocess.cpp) and pass 1 (Asm16Pass1.cpp)
-// do their work in files of their own. Until pass 2 is in, no statement is emitted.
-// Expressions are evaluated by the Kyv evaluator.
+// have files of their own). The preprocessor (Asm16Preprocess.cpp), pass 1 (Asm16Pass1.cpp)
+// and pass 2 (Asm16Pass2.cpp) do their work in files of their own. Expressions are evaluated
+// by the Kyv evaluator.
 #include "asm/CAsm16.h"
 
 namespace qor {
@@ -18,8 +18,6 @@ int CAsm16::Pass1Line(int32_t lineIndex)
 {
     return Pass1Statement(lineIndex);
 }
-
-void CAsm16::Pass2Line(int32_t) {}
 
 bool CAsm16::EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags)
 {

@@ -15,6 +15,8 @@
 #include "asm/CStrArray.h"
 #include "asm/EmbeddedFileList.h"
 #include "asm/KeywordTrie.h"
+#include "asm/MacroDialectKyv.h"
+#include "asm/MacroEngine.h"
 #include "asm/MacroTable.h"
 #include "asm/NumberedNameList.h"
 #include "asm/ProgramSymbolDirectory.h"
@@ -102,6 +104,27 @@ struct SegmentTarget {
 
 enum Segment : int32_t { SegmentCode = 0, SegmentIdata = 1, SegmentXdata = 2 };
 
+// One instruction statement as pass 2 encodes it: the fields split from the scanned line (the
+// operation with its long-form 'L' already appended) and the text its listing shows.
+struct InstructionStatement {
+    std::string operation;
+    std::string operands[3];
+    std::string text;
+    bool longForm = false;  // the operation is the long-form twin pass 1 chose
+};
+
+// The state pass 2 keeps from line to line; a fresh run starts from the default.
+struct Pass2State {
+    std::vector<std::string> areaStack;
+    bool xdataPageZero = true;
+    // The C export file: its path and what was written to it so far.
+    bool cExportOpen = false;
+    std::string cExportPath;
+    std::string cExportText;
+    // The compiler-output mode word as the build set it, before any $JUMPFIX of the source.
+    std::optional<int32_t> buildJumpFix;
+};
+
 class CAsm16 {
 public:
     static constexpr size_t ImageCells = 0x80000;
@@ -167,6 +190,15 @@ public:
     const TraceFifoState& TraceFifo() const { return trace_; }
     const std::vector<JumpFixLocation>& PersistentJumpFixes() const { return persistentJumpFixes_; }
     const KeywordTrie& Keywords() const { return keywords_; }
+
+    // Pass 2 of one instruction statement: matches its operands against the mnemonic's records,
+    // emits the words pass 1 counted with their relocations and lists them.
+    void EncodeInstruction(InstructionStatement statement);
+    // Jump fixing, for the preprocessor's jump-fix hook: a statement at (fileName, zero-based
+    // lineIndex) whose jump an earlier run found out of range is written to the expanded lines
+    // in its long form (with the statement itself kept as a disabled line). 1 when it wrote them.
+    int JumpFix(const std::string& fileName, int32_t lineIndex, const PreprocessStatement& statement,
+                const AsmSourceLine& line);
     KeywordTrie& Keywords() { return keywords_; }
 
     // Statement front end. Lexer problems are left in the statement message (and only while
@@ -258,6 +290,10 @@ public:
     void PushWrapperFrame(std::string_view name, const CStrArray& texts, const IntArray& numbers);
     void FreeWrapperFrames() { wrapperFrames_.clear(); }
 
+    // The macro language, and its Kyv side (the preprocessor it runs, clock, version).
+    MacroEngine& MacroLanguage() { return macroEngine_; }
+    MacroDialectKyv& KyvMacroDialect() { return macroDialect_; }
+
     // The expanded source the passes read (after Build: of the last run).
     const AsmSourcefile& ExpandedSource() const { return lines_; }
     const CStrArray& DebugRecords() const { return debugRecords_; }
@@ -325,7 +361,9 @@ protected:
     virtual void BindMacroArguments(PreprocessScope& scope, const std::string& passThrough,
                                     const std::string& arguments);
     // Substitutes macro variables in the written line; the statement is split again from it.
-    virtual void SubstituteLine(PreprocessStatement& statement, int32_t outputIndex, PreprocessScope& scope);
+    // A line that is not rewritten in place stays disabled and the substituted one follows it:
+    // outputIndex then moves to the new line.
+    virtual void SubstituteLine(PreprocessStatement& statement, int32_t& outputIndex, PreprocessScope& scope);
     // IS, ISGLOBAL and the '%' build defines: the variable gets the text in the scope.
     virtual void SetMacroVariable(PreprocessScope& scope, const std::string& name, const std::string& text);
     // $IFDEF/$IFNDEF: a macro variable or built-in value visible from the scope.
@@ -471,6 +509,33 @@ protected:
     const MacroInvocation* InvocationOfLine(int32_t lineIndex) const;
     const CpuClass& ChipRow() const;
 
+    // Pass 2 of the statements that are not instructions.
+    void BeginPass2();
+    void Pass2DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,
+                            const AsmSourceLine& line);
+    void Pass2Dot(const std::string& operation, const AsmSourceLine& line);
+    void Pass2EquSet(int code, const std::string& label, const std::string& operand, const std::string& text);
+    void Pass2Statement(int code, const std::string& scanned, const std::string& operand1, const std::string& operand2,
+                        const AsmSourceLine& line);
+    void Pass2Ds(const std::string& operand, const std::string& text);
+    void Pass2Org(const std::string& operand, const std::string& text);
+    void Pass2Db(const std::string& scanned, const std::string& text);
+    void Pass2Data(bool doubleWords, const std::string& scanned, const std::string& text);
+    void PairFarAddressRecords();
+    void Pass2Fatal(const AsmSourceLine& line);
+    void Pass2Align(const std::string& operand1, const std::string& operand2);
+    void Pass2CExportFile(const std::string& operand, const std::string& text);
+    void Pass2CExport(const std::string& scanned, const std::string& text);
+    // Adds a label of the current module to the program symbol directory when it is defined.
+    void AddDirectoryLabel(const std::string& name, const AsmSourceLine& line);
+    bool CacheCriticalRcall() const;
+    // Evaluates a field of a scanned statement: the text is lexed already, so it goes to the
+    // evaluator as it stands.
+    bool EvaluateScanned(std::string_view text, int32_t& value, uint32_t& kind);
+    // Inside an XFUNC: the names of its parameters and locals in the operands become their
+    // stack offsets.
+    void SubstituteLocals(uint32_t id, std::string* operands);
+
     // Inputs.
     BuildEnvironment& env_;
     ProgramSymbolDirectory& directory_;
@@ -517,6 +582,8 @@ protected:
     SymbolHashMap symbols_;
     KeywordTrie keywords_;
     MacroTable macros_;
+    MacroDialectKyv macroDialect_{*this};
+    MacroEngine macroEngine_{macros_, macroDialect_};
     NumberedNameList externals_;
     PublicSymbolList publics_;
     EmbeddedFileList embedded_;
@@ -544,6 +611,7 @@ protected:
     std::vector<JumpFixLocation> runJumpFixes_;
     std::vector<JumpFixLocation> persistentJumpFixes_;
     int runCount_ = 0;
+    Pass2State pass2_;
 
     // Statement front end and evaluator.
     std::string statementMessage_;
@@ -584,6 +652,8 @@ protected:
     std::string pass1FileName_;
 
 private:
+    friend class MacroDialectKyv;
+
     uint32_t ChipClassMask() const;
     void SetRelocation(std::string name, uint32_t kind);
     void ClearRelocation() { SetRelocation({}, 1); }

@@ -69,6 +69,7 @@ void MacroTable::Reset()
     free_.clear();
     for (auto& record : pool_) free_.push_back(record.get());
     current_ = nullptr;
+    expansionCount_ = 0;
 }
 
 } // namespace qor

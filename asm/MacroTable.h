@@ -49,7 +49,12 @@ public:
     // The innermost invocation that produced an output line, or null.
     const MacroInvocation* InvocationAt(int32_t outputLine) const;
 
-    // Drops all definitions and the line map; invocation records go back to the pool.
+    // Expansions begun since the last reset: the bound on the expansions of one run.
+    int32_t ExpansionCount() const { return expansionCount_; }
+    void CountExpansion() { ++expansionCount_; }
+
+    // Drops all definitions, the line map and the expansion count; invocation records go
+    // back to the pool.
     void Reset();
 
 private:
@@ -58,6 +63,7 @@ private:
     std::vector<MacroInvocation*> free_;
     MacroInvocation* current_ = nullptr;
     std::vector<const MacroInvocation*> lineMap_;
+    int32_t expansionCount_ = 0;
 };
 
 } // namespace qor

@@ -49,7 +49,7 @@ protected:
     bool failed = false;
 };
 
-TEST_F(AssembleFileTest, TwoCommentLinesGiveAnEmptyListingAndObject)
+TEST_F(AssembleFileTest, TwoCommentLinesGiveAListingOfCommentsAndAnEmptyObject)
 {
     const std::string source = std::string(QOR_FIXTURES_DIR) + "/two_comments.asm";
     const AssembleOutcome outcome = Run(source);
@@ -59,7 +59,9 @@ TEST_F(AssembleFileTest, TwoCommentLinesGiveAnEmptyListingAndObject)
     // The listing is named after the output path without its extension.
     EXPECT_EQ(outcome.listingPath, env.outputFolder + "two_comments.lis");
     EXPECT_EQ(outcome.objectPath, env.outputFolder + "two_comments.o");
-    EXPECT_EQ(ReadAll(outcome.listingPath), "Kyv\r\n!0 error(s) 0 warning(s)\r\n");
+    // The comments are listed; the END line the build appends is not.
+    EXPECT_EQ(ReadAll(outcome.listingPath), "Kyv\r\n\t\t; Two comment lines and nothing else.\r\n"
+                                            "\t\t; The build appends the END line.\r\n!0 error(s) 0 warning(s)\r\n");
     EXPECT_TRUE(fs::exists(outcome.objectPath));
 
     const auto statuses = env.EventsOf(Kind::Status);

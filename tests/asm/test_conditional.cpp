@@ -106,7 +106,8 @@ TEST(Asm16Loop, SetCounterRepeatsThreeTimes)
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "\tNOP"), 3);
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "$LOOP CNT<3"), 3);
     EXPECT_EQ(run.Value("CNT"), 3);
-    EXPECT_EQ(run.Count("!E"), run.Count("Phase error"));
+    // NOP is no Kyv mnemonic: pass 2 reports each copy.
+    EXPECT_EQ(run.Count("!E"), run.Count("Phase error") + run.Count("NOP: Unknown statement"));
 }
 
 TEST(Asm16Loop, EndlessLoopStopsAtTheLimit)

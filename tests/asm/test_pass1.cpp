@@ -188,7 +188,8 @@ TEST(Asm16Pass1, AreaStatements)
     EXPECT_EQ(run.Count(".AREA Stack Empty"), 1);
     EXPECT_EQ(run.Count(".area: systab is not a C compatible area name"), 1);
     EXPECT_EQ(run.Count(".area: x is"), 0);
-    EXPECT_EQ(run.Count("!E"), 1 + run.Count("Phase error")) << run.AllDiagnostics();
+    // NOP is no Kyv mnemonic: pass 2 reports it.
+    EXPECT_EQ(run.Count("!E"), 1 + run.Count("Phase error") + run.Count("NOP: Unknown statement")) << run.AllDiagnostics();
 
     KyvRun absolute("area.asm");
     absolute.Lines({"\t.area\tconst"});

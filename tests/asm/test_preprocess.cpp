@@ -234,7 +234,8 @@ TEST(Asm16Preprocess, LexerProblemsAreReportedOnce)
 {
     KyvRun run("prog.asm");
     run.Lines({"\tDB 'abc", "\tDW F(1"});
-    EXPECT_EQ(run.Count("!W3 ") , 2) << run.AllDiagnostics();
+    // Pass 2 adds its own level-3 warning: the odd DB byte completed by the DW.
+    EXPECT_EQ(run.Count("!W3 ") - run.Count("DB filled with zero byte"), 2) << run.AllDiagnostics();
     EXPECT_EQ(run.Count("Missing closing quote in string"), 1);
     EXPECT_EQ(run.Count("parenthesis mismatch"), 1);
 }

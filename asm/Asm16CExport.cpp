@@ -1,0 +1,60 @@
+// The C export file of an absolute assembly: CEXPORTFILE names it, each CEXPORT adds
+// "#define name value" lines. The file is replaced as a whole through a temporary file on every
+// write, so it never holds half a line and a failed write leaves the previous file as it was.
+#include "asm/CAsm16.h"
+
+#include "common/Numbers.h"
+#include "common/Paths.h"
+#include "common/SequentialFiles.h"
+
+namespace qor {
+
+void CAsm16::Pass2CExportFile(const std::string& operand, const std::string& text)
+{
+    if (relocatable_ || cSupportSecond_) {
+        ReportError("CEXPORTFILE requires absolute addresses and C support");
+    } else if (operand.empty()) {
+        ReportError("Missing argument");
+    } else if (pass2_.cExportOpen) {
+        ReportError("File already opened");
+    } else {
+        const std::string name = PathIsAbsolute(operand) ? operand : options.sourceFolder + operand;
+        const std::string path = PathToFileSystem(name);
+        if (!ReplaceFileContents(path, std::string_view())) {
+            ReportError(name + ": Cannot create file");
+        } else {
+            pass2_.cExportOpen = true;
+            pass2_.cExportPath = path;
+            pass2_.cExportText.clear();
+        }
+    }
+    ListLine("\t\t" + text, -1);
+}
+
+void CAsm16::Pass2CExport(const std::string& scanned, const std::string& text)
+{
+    const std::string all = OperandText(scanned);
+    if (all.empty()) ReportError("Missing argument");
+    std::string_view rest = all;
+    bool written = false;
+    while (!all.empty()) {
+        std::string operand;
+        const bool more = rest.find(',') != std::string_view::npos;
+        rest = NextOperand(rest, operand);
+        int32_t value = 0;
+        uint32_t flags = 1;
+        if (!EvaluateScanned(operand, value, flags)) {
+            ReportError(operand + ": Argument does not resolve to value");
+        } else if (!pass2_.cExportOpen) {
+            ReportError("Cannot write to file");
+        } else {
+            pass2_.cExportText += "#define " + operand + " " + IntToString(value) + "\n";
+            written = true;
+        }
+        if (!more) break;
+    }
+    if (written && !ReplaceFileContents(pass2_.cExportPath, pass2_.cExportText)) ReportError("Cannot write to file");
+    ListLine("\t\t" + text, -1);
+}
+
+} // namespace qor

@@ -1,0 +1,169 @@
+// Macro definitions and their expansion: recording a $MACRO body, expanding an invocation
+// into the output at the current position with the bounds on nesting and on the expansions of
+// a run, and binding the arguments.
+#include "asm/MacroEngine.h"
+
+#include "common/Numbers.h"
+#include "common/TextHelpers.h"
+
+namespace qor {
+namespace {
+
+// The text before the first blank, and the rest with every blank removed.
+void SplitNameField(const std::string& text, std::string& first, std::string& rest)
+{
+    const size_t blank = text.find(' ');
+    first = text.substr(0, blank);
+    rest.clear();
+    if (blank == std::string::npos) return;
+    for (size_t i = blank + 1; i < text.size(); ++i)
+        if (text[i] != ' ') rest += text[i];
+}
+
+std::string UpperAscii(std::string text)
+{
+    for (char& c : text) c = AsciiToUpper(c);
+    return text;
+}
+
+} // namespace
+
+size_t MacroEngine::DefineMacro(const MacroSourceLines& source, const std::string& fileName, size_t macroLine)
+{
+    bool problem = false;
+    const std::string scanned = dialect_.ScanDefinitionLine(source.text(macroLine), problem);
+    if (problem) dialect_.ReportScanProblem();
+    int32_t lineNumber = dialect_.OutputLineNumber(dialect_.OutputIndex());
+
+    std::string first;
+    std::string name;
+    SplitNameField(scanned, first, name);
+    bool valid = true;
+    if (name.empty()) {
+        dialect_.ReportError("$MACRO, macro name is missing");
+        valid = false;
+    } else if (!dialect_.ValidateMacroName(name)) {
+        valid = false;
+    }
+    dialect_.EnableSubstitution();
+
+    MacroDefinition* definition = nullptr;
+    if (valid) {
+        if (table_.IndexOf(name) >= 0)
+            dialect_.ReportError("$MACRO, redefinition");
+        else
+            definition = &table_.AddDefinition(name, dialect_.DefiningFile(fileName), lineNumber);
+    }
+
+    std::string field;
+    std::string rest;
+    for (size_t i = macroLine + 1; i < source.count; ++i) {
+        const std::string& text = source.text(i);
+        ++lineNumber;
+        bool ignored = false;
+        const std::string lineScanned = dialect_.ScanDefinitionLine(text, ignored);
+        SplitNameField(lineScanned, field, rest);
+        field = UpperAscii(field);
+        if (field.size() >= 2 && field[0] == '%' && !(field[1] >= '0' && field[1] <= '9'))
+            dialect_.SetNewOperatorSeen();
+        if (field == "$ENDMACRO") {
+            dialect_.WriteEndLine(text, static_cast<int32_t>(i + 1));
+            return i;
+        }
+        if (field == "$MACRO") {
+            dialect_.ReportError("Can't have $MACRO inside macro definition");
+            continue;
+        }
+        if (definition && !lineScanned.empty()) {
+            definition->bodyLines.Add(text);
+            definition->bodyLineNumbers.Add(lineNumber);
+        }
+        dialect_.WriteBodyLine(text, lineNumber);
+    }
+    dialect_.ReportError("$MACRO, no $ENDMACRO found");
+    return source.count;
+}
+
+bool MacroEngine::EnterExpansion()
+{
+    if (nesting_ >= MaxNesting) {
+        dialect_.ReportError("Preprocessor stack overflow");
+        return false;
+    }
+    if (table_.ExpansionCount() >= expansionLimit_) {
+        // Reported once per run; every later expansion is refused quietly.
+        if (table_.ExpansionCount() == expansionLimit_) {
+            dialect_.ReportError("MACRO: too many macro expansions (" + IntToString(expansionLimit_) + ")");
+            table_.CountExpansion();
+        }
+        return false;
+    }
+    table_.CountExpansion();
+    return true;
+}
+
+std::string MacroEngine::CallMacro(int32_t macroIndex, const std::string& arguments, int32_t lineNumber,
+                                   int32_t originLine, PreprocessScope& scope)
+{
+    if (macroIndex < 0 || static_cast<size_t>(macroIndex) >= table_.DefinitionCount()) return std::string();
+    if (!EnterExpansion()) return std::string();
+    ++nesting_;
+
+    table_.BeginInvocation(macroIndex, originLine, dialect_.OutputIndex(), arguments);
+    const MacroDefinition& definition = table_.Definition(macroIndex);
+    std::vector<MacroRunLine> lines;
+    lines.reserve(definition.bodyLines.Count());
+    for (size_t i = 0; i < definition.bodyLines.Count(); ++i)
+        lines.push_back(MacroRunLine{definition.bodyLines[i], lineNumber + 1, definition.bodyLineNumbers[i]});
+    // The name is copied: the definition table may grow while the body runs.
+    const std::string name = definition.name;
+
+    std::string result = dialect_.RunLines(lines, IntToString(macroIndex), arguments, &scope, true);
+    if (result == PreprocessNil)
+        result.clear();
+    else if (!dialect_.OldSyntax())
+        SetMacroVariable("%" + name, result, scope);
+
+    table_.EndInvocation(dialect_.OutputIndex());
+    --nesting_;
+    return result;
+}
+
+std::string MacroEngine::SplitFirstArgument(std::string_view text, std::string& rest)
+{
+    int depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '(') ++depth;
+        else if (c == ')') --depth;
+        else if (c == ',' && depth <= 0) {
+            rest.assign(text.substr(i + 1));
+            return std::string(text.substr(0, i));
+        }
+    }
+    rest.clear();
+    return std::string(text);
+}
+
+void MacroEngine::BindMacroArguments(const std::string& arguments, PreprocessScope& scope)
+{
+    std::string text = dialect_.Lex(arguments);
+    std::string values[MaxArguments];
+    int count = 0;
+    std::string rest;
+    while (!text.empty() && count < MaxArguments) {
+        values[count++] = SplitFirstArgument(text, rest);
+        text.swap(rest);
+    }
+    // A new scope: the ten names are appended without looking for earlier entries.
+    std::vector<std::string>& names = scope.Names();
+    std::vector<std::string>& texts = scope.Values();
+    names.push_back("%0");
+    texts.push_back(IntToString(count));
+    for (int i = 0; i < MaxArguments; ++i) {
+        names.push_back("%" + IntToString(i + 1));
+        texts.push_back(values[i]);
+    }
+}
+
+} // namespace qor

@@ -1,0 +1,87 @@
+// What the macro language needs of the assembler it runs in. The language itself (macro
+// table, expansion, substitution, variables, lists, properties) is written once in
+// MacroEngine; the Kyv and the Wyx assemblers differ in their line representation, lexer,
+// evaluator, message functions, built-in values and a few texts, and each supplies those
+// through one implementation of this interface.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor {
+
+class PreprocessScope;
+
+// A line handed to the preprocessor by an expansion: its text as written, the line number it
+// is reported under, and the line of the macro body it came from (0: none).
+struct MacroRunLine {
+    std::string text;
+    int32_t fileLine = 0;
+    int32_t originLine = 0;
+};
+
+class MacroDialect {
+public:
+    virtual ~MacroDialect() = default;
+
+    // ---- Text ------------------------------------------------------------------------------
+    // Readable text lexed in the normal mode (strings become quoted hex, operators codes).
+    virtual std::string Lex(std::string_view text) = 0;
+    // The preparation of a definition line: lexed, brackets removed, strings as written. A
+    // lexer problem is left for ReportScanProblem; comment and empty lines give "".
+    virtual std::string ScanDefinitionLine(std::string_view text, bool& problem) = 0;
+    // Reports the lexer problem of the last ScanDefinitionLine (once, as a level-3 warning).
+    virtual void ReportScanProblem() = 0;
+    // Internal text back to readable text; raw: string characters as themselves.
+    virtual std::string Decode(std::string_view text, bool raw) = 0;
+    // The integer an expression gives (fractions as their fixed-point word), or false.
+    virtual bool Evaluate(std::string_view text, int32_t& value) = 0;
+    virtual bool IsNumberLiteral(std::string_view text) = 0;
+    // True when the name may be defined as a macro; reports its own message otherwise.
+    virtual bool ValidateMacroName(std::string_view name) = 0;
+    // The value of a built-in name (%__datetime ...), false when the name is none or the
+    // value cannot be computed.
+    virtual bool BuiltinValue(std::string_view name, std::string& value) = 0;
+    // Lines whose first field or operation keeps them from substitution.
+    virtual bool NeverSubstituted(std::string_view firstField, std::string_view operation) const = 0;
+    // The result of .find when the text is not found.
+    virtual std::string_view NotFoundText() const = 0;
+    // The message for a variable name with a digit after its '%'.
+    virtual std::string_view DigitNameMessage() const = 0;
+
+    // ---- Messages --------------------------------------------------------------------------
+    virtual void ReportError(const std::string& message) = 0;
+    // Level -1: a macro-debug note, shown only while the debug level is not 0.
+    virtual void ReportMessage(const std::string& message, int level) = 0;
+
+    // ---- Assembler state -------------------------------------------------------------------
+    virtual bool OldSyntax() const = 0;
+    virtual void SetNewOperatorSeen() = 0;
+    virtual bool SubstitutionEnabled() const = 0;
+    virtual void EnableSubstitution() = 0;
+    // The defining file as the macro table stores it (relative to the output folder).
+    virtual std::string DefiningFile(const std::string& fileName) = 0;
+
+    // ---- Output lines ----------------------------------------------------------------------
+    // Index of the last output line written, -1 before the first.
+    virtual int32_t OutputIndex() const = 0;
+    // Line number of an output line (0 when there is no such line).
+    virtual int32_t OutputLineNumber(int32_t index) const = 0;
+    // A stored or skipped body line: disabled ('$' in front), with its own line number.
+    virtual void WriteBodyLine(const std::string& text, int32_t lineNumber) = 0;
+    // The closing $ENDMACRO line as it was written, with the given line number.
+    virtual void WriteEndLine(const std::string& text, int32_t lineNumber) = 0;
+    // The substituted statement text of an output line: rewritten in place (a generated line
+    // without messages, below debug level 2) or written as a new line after the old one, which
+    // stays disabled. Returns the index of the line that holds the statement afterwards.
+    virtual int32_t WriteSubstitutedLine(int32_t index, const std::string& text) = 0;
+
+    // ---- The preprocessor ------------------------------------------------------------------
+    // Runs lines through the assembler's preprocessor attached to the scope (a new scope with
+    // its arguments bound when newScope) and gives its result ("%nil%" without $RETURN).
+    virtual std::string RunLines(const std::vector<MacroRunLine>& lines, const std::string& passThrough,
+                                 const std::string& arguments, PreprocessScope* scope, bool newScope) = 0;
+};
+
+} // namespace qor

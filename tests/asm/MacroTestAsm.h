@@ -1,0 +1,104 @@
+// A Kyv assembler for the macro tests: a main source run through the preprocessor alone, with
+// a fixed clock for %__datetime, and the expanded lines shown with their flags.
+#pragma once
+#include "ScriptedAsm16.h"
+
+#include "asm/MacroEngine.h"
+#include "common/OperatorBytes.h"
+
+#include <string>
+#include <vector>
+
+namespace qor::test {
+
+// 5 March 2026, 09:07:03.
+class FixedClock : public MacroClock {
+public:
+    bool ok = true;
+    bool Now(MacroDateTime& now) const override
+    {
+        now = MacroDateTime{2026, 3, 5, 9, 7, 3};
+        return ok;
+    }
+};
+
+class MacroAsm : public CAsm16 {
+public:
+    static constexpr const char* MainFile = "/work/src/main.asm";
+
+    explicit MacroAsm(AsmBench& bench)
+        : CAsm16(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache)
+    {
+        options.sourceFolder = "/work/src/";
+        options.sourceFileName = "main.asm";
+        options.outputFolder = bench.env.outputFolder;
+        LoadKeywordTables();
+        ResetPreprocessorState();
+        KyvMacroDialect().SetClock(&clock);
+    }
+
+    FixedClock clock;
+    AsmSourcefile& Lines() { return lines_; }
+    MacroTable& Macros() { return macros_; }
+    int32_t& DebugLevel() { return macroDebugLevel_; }
+    int32_t& LineIndex() { return lineIndex_; }
+    std::string& CurrentFile() { return currentFileName_; }
+    bool& KeepCase() { return keepCase_; }
+    bool& Relocatable() { return relocatable_; }
+    int32_t& CurrentSegment() { return currentSegment_; }
+    int Depth() const { return ppDepth_; }
+
+    // The main source: its lines run at top level; the result of the run.
+    std::string RunMain(std::initializer_list<const char*> texts)
+    {
+        AsmSourcefile source;
+        for (const char* text : texts) source.AddLine(text);
+        return Run(source);
+    }
+
+    // The output texts (each with its line number, origin and flags when detailed).
+    std::vector<std::string> Output(bool detailed = false) const
+    {
+        std::vector<std::string> texts;
+        for (const AsmSourceLine& line : lines_.Lines()) {
+            std::string text = line.text;
+            if (detailed) {
+                text += " |" + std::to_string(line.fileLine);
+                if (line.originLine > 0) text += " o" + std::to_string(line.originLine);
+                if (line.generated) text += " G";
+                if (line.directive) text += " D";
+            }
+            texts.push_back(text);
+        }
+        return texts;
+    }
+    std::vector<std::string> DiagnosticLines() const { return {Diagnostics().begin(), Diagnostics().end()}; }
+
+    // The pass-through text (the macro index) is not needed here.
+    std::string Run(AsmSourcefile& source)
+    {
+        std::string result;
+        PreprocessLines(result, source, MainFile, std::string(), std::string(), nullptr, true);
+        return result;
+    }
+
+    // The value of an expression with references, as the substitution leaves it, at top level
+    // after the setup lines ran.
+    std::string Substitute(const std::string& text)
+    {
+        PreprocessScope scope(nullptr, true);
+        for (const auto& [name, value] : variables) {
+            std::string lexed = value;
+            LexLine(lexed, false);
+            MacroLanguage().SetMacroVariable(name, lexed, scope);
+        }
+        std::string work = text;
+        LexLine(work, false);
+        MacroLanguage().SubstituteText(work, 0, scope);
+        DecodeLineText(work, DecodeOptionsAsm16(false));
+        return work;
+    }
+    std::vector<std::pair<std::string, std::string>> variables;
+};
+
+} // namespace qor::test

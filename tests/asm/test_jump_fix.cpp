@@ -1,0 +1,131 @@
+#include "ScriptedAsm16.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace qor::test {
+namespace {
+
+// The assembler with the jump fixer in the preprocessor's jump-fix hook.
+class FixingAsm16 : public CAsm16 {
+public:
+    using CAsm16::CAsm16;
+    int32_t Symbol(const std::string& name)
+    {
+        uint32_t value = 0;
+        return LookupSymbol(name, &value) ? static_cast<int32_t>(value) : -1;
+    }
+
+protected:
+    bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement) override
+    {
+        return JumpFix(currentFileName_, line.fileLine - 1, statement, line) == 1;
+    }
+};
+
+struct JumpRun {
+    AsmBench bench{"QORC210"};
+    FixingAsm16 a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
+
+    explicit JumpRun(bool compilerOutput = true)
+    {
+        a.options.sourceFolder = "/work/src/";
+        a.options.sourceFileName = "j.asm";
+        a.options.compilerOutput = compilerOutput;
+        a.options.jumpFix = compilerOutput ? 1 : 0;
+    }
+    void Build(std::initializer_list<const char*> lines)
+    {
+        AsmSourcefile source = Source(lines);
+        a.Build(source);
+    }
+    // Diagnostic lines with the text, without the copies that compiler-output listings add.
+    int Count(const std::string& text) const
+    {
+        return static_cast<int>(std::count_if(a.Diagnostics().begin(), a.Diagnostics().end(), [&](const std::string& line) {
+            return line.find(text) != std::string::npos && line.find("): !") == std::string::npos;
+        }));
+    }
+    std::vector<uint32_t> Words(size_t start, size_t count) const
+    {
+        return {a.CodeImage().begin() + static_cast<long>(start), a.CodeImage().begin() + static_cast<long>(start + count)};
+    }
+    std::vector<std::string> ListingLines() const { return {a.Listing().begin(), a.Listing().end()}; }
+};
+
+TEST(KyvJumpFix, ConditionalJumpBecomesInverseAndLongJump)
+{
+    JumpRun run;
+    run.Build({"\tORG\t0x10", "\tJZ\tL", "\tDS\t200", "L\tRET"});
+    EXPECT_EQ(run.a.RunCount(), 2);
+    EXPECT_EQ(run.a.ErrorCount(), 0);
+    EXPECT_EQ(run.Count("Jump out of range fixed"), 1);
+    const int32_t target = run.a.Symbol("L");
+    EXPECT_EQ(target, 0x10 + 3 + 200);
+    EXPECT_EQ(run.Words(0x10, 3), (std::vector<uint32_t>{0xE302, 0xD0CE, static_cast<uint32_t>(target)}));
+    const auto listing = run.ListingLines();
+    EXPECT_TRUE(std::any_of(listing.begin(), listing.end(), [](const std::string& l) { return l.starts_with("\t\t\tJZ\tL"); }));
+    EXPECT_NE(std::find(listing.begin(), listing.end(), "M00010\tE302 \t\tJNZ\t$+3"), listing.end());
+}
+
+TEST(KyvJumpFix, ReplacementsOfEachForm)
+{
+    struct Case {
+        const char* line;
+        std::vector<uint32_t> words;  // from 0x10; the target is 0x10 + words + 200
+    };
+    const Case cases[] = {
+        {"X\tSJMP\tL", {0xD0CE, 0}},
+        {"\tSCALL\tL", {0xD6C8, 0}},
+        {"\tJRNZ\tR2,L", {0xB202, 0xD0CE, 0}},
+        {"\tDJNZ\tR3,L", {0x6B01, 0x7802, 0xD0CE, 0}},
+    };
+    for (const Case& c : cases) {
+        JumpRun run;
+        run.Build({"\tORG\t0x10", c.line, "\tDS\t200", "L\tRET"});
+        EXPECT_EQ(run.a.RunCount(), 2) << c.line;
+        EXPECT_EQ(run.a.ErrorCount(), 0) << c.line;
+        std::vector<uint32_t> expected = c.words;
+        expected.back() = static_cast<uint32_t>(run.a.Symbol("L"));
+        EXPECT_EQ(run.Words(0x10, expected.size()), expected) << c.line;
+    }
+    JumpRun labelled;
+    labelled.Build({"\tORG\t0x10", "X\tSJMP\tL", "\tDS\t200", "L\tRET"});
+    EXPECT_EQ(labelled.a.Symbol("X"), 0x10);
+}
+
+TEST(KyvJumpFix, NoRepetitionWithoutCompilerOutputOrInRange)
+{
+    JumpRun plain(false);
+    plain.Build({"\tORG\t0x10", "\tSJMP\tL", "\tDS\t200", "L\tRET"});
+    EXPECT_EQ(plain.a.RunCount(), 1);
+    EXPECT_EQ(plain.Count("Jump out of range"), 1);
+
+    JumpRun switchedOff;
+    switchedOff.Build({"$JUMPFIX 0", "\tORG\t0x10", "\tSJMP\tL", "\tDS\t200", "L\tRET"});
+    EXPECT_EQ(switchedOff.a.RunCount(), 1);
+
+    JumpRun near;
+    near.Build({"\tORG\t0x10", "\tSJMP\tL", "L\tRET"});
+    EXPECT_EQ(near.a.RunCount(), 1);
+    EXPECT_EQ(near.a.ErrorCount(), 0);
+
+    JumpRun bitJump;
+    bitJump.Build({"\tORG\t0x10", "\tJBZ\tR4H,3,L", "\tDS\t200", "L\tRET"});
+    EXPECT_EQ(bitJump.a.RunCount(), 1);
+}
+
+TEST(KyvJumpFix, UncurableJumpEndsWithItsError)
+{
+    JumpRun run;
+    run.Build({"\tORG\t0x10", "\tJMP\tL", "\tDS\t40000", "L\tRET"});
+    EXPECT_LE(run.a.RunCount(), CAsm16::MaxJumpFixRuns);
+    EXPECT_EQ(run.a.RunCount(), 2);
+    EXPECT_GE(run.Count("Jump Fix internal error"), 1);
+    EXPECT_GE(run.Count("Jump out of range: "), 1);
+    EXPECT_EQ(run.a.ErrorCount(), 2);
+}
+
+} // namespace
+} // namespace qor::test

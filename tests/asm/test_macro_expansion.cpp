@@ -1,0 +1,230 @@
+// Macro definitions and their expansion through the preprocessor: the lines an expansion
+// writes with their flags, arguments, return values, the limits and the messages.
+#include "MacroTestAsm.h"
+
+#include <gtest/gtest.h>
+
+namespace qor::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+bool HasDiagnostic(const MacroAsm& a, const std::string& text)
+{
+    for (const std::string& line : a.DiagnosticLines())
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST(MacroExpansion, StatementWithLabel)
+{
+    AsmBench bench;
+    MacroAsm a(bench);
+    a.RunMain({"$MACRO M", "\tDW\t%1", "$ENDMACRO", "LBL\tM\t1"});
+    // The expanded line is generated, so its substitution replaces it in place.
+    EXPECT_EQ(a.Output(true), (Lines{"$MACRO M |1", "$\tDW\t%1 |2 D", "$ENDMACRO |3", "$LBL\tM\t1 |4 D",
+                                     "LBL |4 G", "\tDW\t1 |4 o2 G"}));
+    EXPECT_EQ(a.ErrorCount(), 0);
+}
+
+TEST(MacroExpansion, PositionalArgumentsInsideWords)
+{
+    AsmBench bench;
+    MacroAsm a(bench);
+    a.RunMain({"$MACRO M", " DB %1ABC,PRE%1,%10", "$ENDMACRO", " M X"});
+    EXPECT_EQ(a.Output().back(), "\tDB\tXABC,PREX,X0");
+}
+
+TEST(MacroExpansion, FunctionFormReturnsItsValue)
+{
+    AsmBench bench;
+    MacroAsm a(bench);
+    a.RunMain({"$MACRO M", " NOP", "$RETURN 5", "$ENDMACRO", " MOV A,M(1) ; load", " DW %M"});
+    const Lines output = a.Output(true);
+    // The source line stays disabled, M's lines follow it, then the substituted statement.
+    ASSERT_GE(output.size(), 10u);
+    EXPECT_EQ(Lines(output.begin() + 4, output.end()),
+              (Lines{"$ MOV A,M(1) ; load |5 D", " NOP |5 o2 G", "$RETURN 5 |5 o3 G", "\tMOV\tA,5\t; load |5 G",
+                     "$ DW %M |6 D", "\tDW\t5 |6 G"}));
+}
+
+TEST(MacroExpansion, FunctionFormInsideABodyIsReplacedInPlace)
+{
+    AsmBench bench;
+    MacroAsm a(bench);
+    a.RunMain({"$MACRO F", "$RETURN 7", "$ENDMACRO", "$MACRO G", " DW F", "$ENDMACRO", " G"});
+    const Lines output = a.Output(true);
+    EXPECT_EQ(Lines(output.end() - 2, output.end()), (Lines{"\tDW\t7 |7 o5 G", "$RETURN 7 |7 o2 G"}));
+}
+
+TEST(MacroExpansion, WithoutReturnTheFunctionIsEmptyAndTheVariableUnset)
+{
+    AsmBench bench;
+    MacroAsm a(bench);
+    a.RunMain({"$MACRO M", " NOP", "$ENDMACRO", " DB 1+M(1)", " DB %M"});
+    EXPECT_TRUE(HasDiagnostic(a, "MACRO: %M undefined"));
+    ASSERT_GE(a.Output().size(), 2u);
+    EXPECT_EQ(a.Output()[a.Output().size() - 2], "\tDB\t1+");
+}
+
+TEST(MacroExpansion, ArgumentBinding)
+{
+    struct Case {
+        const char* call;
+        const char* body;
+        const char* line;
+    } cases[] = {
+        {" M", " DB %0:%1:", "\tDB\t0::"},
+        {" M A,(B,C),D", " DB %0:%1:%2:%3", "\tDB\t3:A:(B,C):D"},
+        {" M 1,2,3,4,5,6,7,8,9,10,11", " DB %0,%9", "\tDB\t9,9"},
+        {" M 'a,b',C", " DB %0,%1", "\tDB\t2,'a,b'"},
+        {" M A,,B", " DB %0,%2", "\tDB\t3,"},
+    };
+    for (const Case& c : cases) {
+        AsmBench bench;
+        MacroAsm a(bench);
+        a.RunMain({"$MACRO M", c.body, "$ENDMACRO", c.call});
+        EXPECT_EQ(a.Output().back(), c.line) << c.call;
+    }
+}
+
+TEST(MacroExpansion, ReturnValueForms)
+{
+    struct Case {
+        const char* ret;
+        const char* value;
+    } cases[] = {{"$RETURN 2+3", "5"}, {"$RETURN ABC", "ABC"}, {"$RETURN (A,B)", "(A,B)"}};
+    for (const Case& c : cases) {
+        AsmBench bench;
+        MacroAsm a(bench);
+        a.RunMain({"$MACRO M", c.ret, " NOP", "$ENDMACRO", " M", " DB %M"});
+        EXPECT_EQ(a.Output().back(), std::string("\tDB\t") + c.value) << c.ret;
+        // Nothing after $RETURN is expanded.
+        for (const std::string& line : a.Output()) EXPECT_NE(line, " NOP") << c.ret;
+    }
+}
+
+TEST(MacroExpansion, ReturnInsideAConditionalEndsTheBody)
+{
+    AsmBench bench;
+    MacroAsm a(bench);
+    a.RunMain({"$MACRO M", "$IF %1==1", "$RETURN 8", "$ENDIF", " DW 2", "$RETURN 9", "$ENDMACRO", " DB M(1),M(0)"});
+    EXPECT_EQ(a.Output().back(), "\tDB\t8,9");
+    const Lines output = a.Output();
+    EXPECT_EQ(std::count(output.begin(), output.end(), " DW 2"), 1);
+}
+
+TEST(MacroExpansion, ExpandPropertyRunsItsLinesHere)
+{
+    AsmBench bench;
+    MacroAsm a(bench);
+    a.RunMain({"%S IS 'DW 1\n%V IS 5\n$RETURN %V+1'", " DB %S.expand", " DB %V"});
+    const Lines output = a.Output(true);
+    ASSERT_GE(output.size(), 6u);
+    // The lines run in the scope of the line that expands them.
+    EXPECT_EQ(Lines(output.begin() + 1, output.end()),
+              (Lines{"$ DB %S.expand |2 D", "DW 1 |2 G", "%V IS 5 |2 G", "$RETURN 5+1 |2 G", "\tDB\t6 |2 G",
+                     "$ DB %V |3 D", "\tDB\t5 |3 G"}));
+}
+
+TEST(MacroExpansion, ErrorEndsTheExpansion)
+{
+    AsmBench bench;
+    MacroAsm a(bench);
+    a.RunMain({"$MACRO M", " ERROR 0", " DB 1", " ERROR 1", " DB 2", "$ENDMACRO", " DW M"});
+    const Lines output = a.Output();
+    EXPECT_EQ(std::count(output.begin(), output.end(), " DB 1"), 1);
+    EXPECT_EQ(std::count(output.begin(), output.end(), " DB 2"), 0);
+    EXPECT_EQ(output.back(), "\tDW\t");
+}
+
+TEST(MacroExpansion, DefinitionMessages)
+{
+    struct Case {
+        std::vector<const char*> source;
+        const char* message;
+        size_t bodyLines;
+    } cases[] = {
+        {{"$MACRO M", " NOP", "$ENDMACRO", "$MACRO M", " DB 1", " DB 2", "$ENDMACRO"}, "$MACRO, redefinition", 1},
+        {{"$MACRO", " NOP", "$ENDMACRO"}, "$MACRO, macro name is missing", 0},
+        {{"$MACRO M", " NOP", "$MACRO N", " DB 1", "$ENDMACRO"}, "Can't have $MACRO inside macro definition", 2},
+        {{"$MACRO M", " NOP", " DB 1"}, "$MACRO, no $ENDMACRO found", 2},
+        {{"$MACRO A:B", " NOP", "$ENDMACRO"}, "A:B: Invalid symbol syntax[1]", 0},
+        {{"$MACRO M X", " NOP", "$ENDMACRO"}, "", 1},  // the rest of the line is part of the name: MX
+    };
+    for (const Case& c : cases) {
+        AsmBench bench;
+        MacroAsm a(bench);
+        AsmSourcefile source;
+        for (const char* text : c.source) source.AddLine(text);
+        a.Run(source);
+        if (*c.message) {
+            EXPECT_TRUE(HasDiagnostic(a, c.message)) << c.message;
+        } else {
+            EXPECT_EQ(a.ErrorCount(), 0);
+        }
+        if (c.bodyLines != 0) {
+            ASSERT_EQ(a.Macros().DefinitionCount(), 1u) << c.message;
+            EXPECT_EQ(a.Macros().Definition(0).bodyLines.Count(), c.bodyLines) << c.message;
+        }
+    }
+}
+
+TEST(MacroExpansion, RecursionStopsAtTheNestingLimit)
+{
+    AsmBench bench;
+    MacroAsm a(bench);
+    a.RunMain({"$MACRO R", " R", "$ENDMACRO", " R", " NOP"});
+    EXPECT_TRUE(HasDiagnostic(a, "Preprocessor stack overflow"));
+    EXPECT_EQ(a.Output().back(), " NOP");
+    EXPECT_EQ(a.Depth(), 0);
+}
+
+TEST(MacroExpansion, ExpansionsOfOneRunAreBounded)
+{
+    AsmBench bench;
+    MacroAsm a(bench);
+    // Each level calls the next twice: within the nesting limit, but 2^100 expansions.
+    a.MacroLanguage().SetExpansionLimit(1000);
+    a.RunMain({"$MACRO R", " R", " R", "$ENDMACRO", " R", " NOP"});
+    EXPECT_TRUE(HasDiagnostic(a, "MACRO: too many macro expansions (1000)"));
+    EXPECT_EQ(a.Output().back(), " NOP");
+}
+
+// OUTER invokes INNER; a later pass finds an error in INNER's body line.
+TEST(MacroExpansion, ErrorInNestedExpansionIsTraced)
+{
+    AsmBench bench;
+    MacroAsm a(bench);
+    a.RunMain({"$MACRO INNER", " NOP", " DB 1", "$ENDMACRO", "$MACRO OUTER", " INNER", "$ENDMACRO", " OUTER"});
+    const Lines output = a.Output(true);
+    const auto line = std::find(output.begin(), output.end(), " DB 1 |8 o3 G");
+    ASSERT_NE(line, output.end());
+    a.LineIndex() = static_cast<int32_t>(line - output.begin());
+    a.ReportError("bad");
+    EXPECT_EQ(a.DiagnosticLines(), (Lines{"!E /work/src/main.asm(8): bad",
+                                          "!E /work/src/main.asm(8): Expanded from INNER in ../src/main.asm(3) to DB 1",
+                                          "!E /work/src/main.asm(8): Invoked from OUTER in ../src/main.asm(5)"}));
+}
+
+TEST(MacroExpansion, DebugLevelTwoKeepsTheUnsubstitutedLine)
+{
+    AsmBench bench;
+    MacroAsm a(bench);
+    a.DebugLevel() = 2;
+    a.RunMain({"$MACRO M", " DB %1", "$ENDMACRO", " M 4"});
+    const Lines output = a.Output(true);
+    EXPECT_EQ(Lines(output.end() - 2, output.end()), (Lines{"$ DB %1 |4 o2 G D", "\tDB\t4 |4 G"}));
+}
+
+TEST(MacroExpansion, ExcludedLinesAreNotSubstituted)
+{
+    AsmBench bench;
+    MacroAsm a(bench);
+    a.Relocatable() = true;
+    a.RunMain({"%A IS 1", " .area %A", "$IFDEF %A", "$ENDIF", " DB %A"});
+    EXPECT_EQ(a.Output(), (Lines{"%A IS 1", " .area %A", "$IFDEF %A", ";$ENDIF", "$ DB %A", "\tDB\t1"}));
+}
+
+} // namespace
+} // namespace qor::test

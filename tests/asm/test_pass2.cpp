@@ -1,0 +1,215 @@
+#include "test_pass2_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace qor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Contains(const std::vector<std::string>& list, const std::string& text)
+{
+    return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+std::string First(const std::vector<std::string>& list) { return list.empty() ? std::string() : list.front(); }
+
+TEST(KyvPass2, DbPacksBytesIntoWordsAndLeavesAHalfWord)
+{
+    Pass2Bench t;
+    t.a.Pc() = 0x10;
+    t.a.Run({"\tDB\t1,2,3"});
+    const auto listing = t.a.ListingLines();
+    ASSERT_GE(listing.size(), 3u);
+    EXPECT_EQ(listing[listing.size() - 3], "00010\t..01\t\tDB\t1,2,3");
+    EXPECT_EQ(listing[listing.size() - 2], "00010\t02..\t");
+    EXPECT_EQ(listing.back(), "00011\t..03\t");
+    EXPECT_EQ(t.a.Words(0x10, 1), std::vector<uint32_t>{0x0201});
+    EXPECT_EQ(t.a.Pc(), 0x11);
+    // The next instruction completes the half word with a zero high byte and starts at 0x12.
+    t.a.Run({"\tLI\tR3,5"});
+    EXPECT_EQ(t.a.Words(0x11, 2), (std::vector<uint32_t>{0x0003, 0x0305}));
+    EXPECT_EQ(t.a.Pc(), 0x13);
+}
+
+TEST(KyvPass2, DbAfterAPendingByteStartsWithTheHighHalf)
+{
+    Pass2Bench t;
+    t.a.Pc() = 0x10;
+    t.a.Run({"\tDB\t'A'", "\tDB\t'BC',WORDALIGN,4"});
+    // 41 42 | 43 00 | 04 pending
+    EXPECT_EQ(t.a.Words(0x10, 2), (std::vector<uint32_t>{0x4241, 0x0043}));
+    EXPECT_EQ(t.a.Pc(), 0x12);
+    const auto listing = t.a.ListingLines();
+    EXPECT_TRUE(Contains(listing, "00010\t42..\t\tDB\t'BC',WORDALIGN,4"));
+}
+
+TEST(KyvPass2, DbErrors)
+{
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"\tDB", "Missing argument"},
+        {"\tDB\t256", "Argument overflow"},
+        {"\tDB\tNOWHERE", "NOWHERE: Argument does not resolve to value"},
+    };
+    for (const Case& c : cases) {
+        Pass2Bench t;
+        t.a.Run({c.line});
+        EXPECT_EQ(First(t.a.Messages()), c.message) << c.line;
+    }
+    Pass2Bench t;
+    t.a.Run({"\tDB\t-128,255"});
+    EXPECT_EQ(t.a.ErrorCount(), 0);
+}
+
+TEST(KyvPass2, DwAndDdRanges)
+{
+    Pass2Bench t;
+    t.a.Pc() = 0x10;
+    t.a.Run({"\tDW\t0x10000", "\tDW\t-32768,0xFFFF", "\tDD\t0x12345678"});
+    EXPECT_EQ(t.a.Messages(), std::vector<std::string>{"Argument overflow"});
+    EXPECT_EQ(t.a.Words(0x10, 5), (std::vector<uint32_t>{0x0000, 0x8000, 0xFFFF, 0x5678, 0x1234}));
+    const auto listing = t.a.ListingLines();
+    EXPECT_TRUE(Contains(listing, "00011\t8000 \t\tDW\t-32768,0xFFFF"));
+    EXPECT_TRUE(Contains(listing, "00012\tFFFF "));
+    EXPECT_TRUE(Contains(listing, "00014\t1234 "));
+}
+
+TEST(KyvPass2, FarAddressOfAnExternalInVRecords)
+{
+    Pass2Bench t("QORC210", true);
+    t.a.DefineExternal("EXT");
+    t.a.Run({"\tDW\tEXT,EXT$SEGMENT$"});
+    EXPECT_EQ(t.a.ErrorCount(), 0) << First(t.a.Messages());
+    const auto object = t.a.ObjectLines();
+    ASSERT_GE(object.size(), 2u);
+    EXPECT_TRUE(object[object.size() - 2].ends_with(" *O")) << object[object.size() - 2];
+    EXPECT_TRUE(object.back().ends_with(" *S")) << object.back();
+    const auto listing = t.a.ListingLines();
+    EXPECT_TRUE(Contains(listing, "00000\t0000 RE\t\tDW\tEXT,EXT$SEGMENT$"));
+    EXPECT_TRUE(Contains(listing, "00001\t0000 RS"));
+}
+
+TEST(KyvPass2, AlignInsertsFillWords)
+{
+    struct Case {
+        int32_t location;
+        const char* line;
+        int32_t inserted;
+    };
+    const Case cases[] = {
+        {5, "\tALIGN\t4", 3}, {5, "\tALIGN\t4,!1", 1}, {5, "\tALIGN\t4,1", 0},
+        {5, "\tALIGN", 1},    {4, "\tALIGN", 0},       {5, "\tALIGN\t1", 0},
+    };
+    for (const Case& c : cases) {
+        Pass2Bench t;
+        t.a.Pc() = c.location;
+        t.a.Run({c.line});
+        EXPECT_EQ(t.a.Pc(), c.location + c.inserted) << c.line;
+        const bool warned = Contains(t.a.Messages(), "Injected " + std::to_string(c.inserted) + " dummy word(s) for alignment");
+        EXPECT_EQ(warned, c.inserted > 0) << c.line;
+        for (int32_t i = 0; i < c.inserted; ++i) EXPECT_EQ(t.a.CodeImage()[static_cast<size_t>(c.location + i)], 0x8000u);
+    }
+    Pass2Bench t;
+    t.a.Pc() = 5;
+    t.a.Run({"\tALIGN\t4"});
+    EXPECT_TRUE(Contains(t.a.ListingLines(), "00006\t8000\t\tLW\tR0,R0\t; Inserted for alignment"));
+    // The ALIGN line itself is not listed.
+    EXPECT_FALSE(Contains(t.a.ListingLines(), "\t\t\tALIGN\t4"));
+}
+
+TEST(KyvPass2, EquAndSetListing)
+{
+    Pass2Bench t;
+    t.a.Define("BIG", 0x12345, SymbolFlag::Absolute);
+    t.a.Define("TOP", 0xFFFF, SymbolFlag::Absolute);
+    t.a.Run({"BIG\tEQU\t0x12345", "TOP\tEQU\t0xFFFF", "S\tSET\t7", "GONE\tEQU\tX"});
+    const auto listing = t.a.ListingLines();
+    EXPECT_TRUE(Contains(listing, "\t00012345\tBIG\tEQU\t0x12345"));
+    EXPECT_TRUE(Contains(listing, "\tFFFF\tTOP\tEQU\t0xFFFF"));
+    EXPECT_TRUE(Contains(listing, "\t0007\tS\tSET\t7"));
+    EXPECT_TRUE(Contains(t.a.Messages(), "EQU: cannot evaluate or assign argument"));
+}
+
+TEST(KyvPass2, NolistAndList)
+{
+    Pass2Bench t;
+    t.a.Pc() = 0x10;
+    t.a.Run({"$NOLIST", "\tRET", "\t$LIST", "\tRET"});
+    const auto listing = t.a.ListingLines();
+    EXPECT_TRUE(Contains(listing, "\t\t$NOLIST"));
+    EXPECT_TRUE(Contains(listing, "\t\t\t$LIST"));
+    EXPECT_FALSE(Contains(listing, "00010\tD1CA \t\tRET"));
+    EXPECT_TRUE(Contains(listing, "00011\tD1CA \t\tRET"));
+    EXPECT_TRUE(Contains(t.a.Messages(), "No debugging possible of unlisted portion"));
+}
+
+TEST(KyvPass2, SegmentOrgAndDs)
+{
+    Pass2Bench t;
+    t.a.Run({"\tORG\t0x100", "\tRET", "\tORG\t0x100", "\tSEGMENT\tBOGUS", "\tDS\t4", "\tRET"});
+    EXPECT_TRUE(Contains(t.a.Messages(), "Risk of data overlap"));
+    EXPECT_TRUE(Contains(t.a.Messages(), "Segment: syntax error"));
+    EXPECT_TRUE(Contains(t.a.Messages(), "Data overlap"));
+    EXPECT_EQ(t.a.Pc(), 0x105);
+    Pass2Bench big;
+    big.a.Run({"\tORG\t0x90000"});
+    EXPECT_TRUE(Contains(big.a.Messages(), "Page overflow (90000H)"));
+}
+
+TEST(KyvPass2, ErrorStatement)
+{
+    Pass2Bench t;
+    t.a.Run({"\tERROR\t0,'fine'", "\tERROR\t1,'broken'"});
+    EXPECT_EQ(t.a.Messages(), std::vector<std::string>{"ERROR: broken"});
+}
+
+TEST(KyvPass2, CExportWritesDefinesThroughTheFile)
+{
+    const char* tmp = std::getenv("QOR_TEST_TMP");
+    const fs::path folder = fs::path(tmp ? tmp : "/tmp") / "kyv_cexport";
+    fs::create_directories(folder);
+    fs::remove(folder / "out.h");
+
+    Pass2Bench t;
+    t.a.options.sourceFolder = folder.string() + "/";
+    t.a.Define("N", 10, SymbolFlag::Absolute);
+    t.a.Run({"\tCEXPORT\tN", "\tCEXPORTFILE\tout.h", "\tCEXPORT\tN,N+1", "\tCEXPORTFILE\tother.h"});
+    EXPECT_EQ(t.a.Messages(), (std::vector<std::string>{"Cannot write to file", "File already opened"}));
+    std::ifstream in(folder / "out.h", std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    EXPECT_EQ(content.str(), "#define N 10\n#define N+1 11\n");
+
+    Pass2Bench relocatable("QORC210", true);
+    relocatable.a.Run({"\tCEXPORTFILE\tout.h"});
+    EXPECT_EQ(relocatable.a.Messages(), std::vector<std::string>{"CEXPORTFILE requires absolute addresses and C support"});
+    Pass2Bench unwritable;
+    unwritable.a.Run({"\tCEXPORTFILE\t/nonexistent/folder/x.h"});
+    EXPECT_EQ(unwritable.a.Messages(), std::vector<std::string>{"/nonexistent/folder/x.h: Cannot create file"});
+}
+
+TEST(KyvPass2, FatalPlacesItsMessageAndCall)
+{
+    Pass2Bench t("QORC210", true);
+    t.a.Run({"\tFATAL\t'x'"});
+    EXPECT_EQ(t.a.ErrorCount(), 0) << First(t.a.Messages());
+    EXPECT_EQ(t.a.Pc(), 6);
+    uint32_t value = 0;
+    EXPECT_TRUE(t.a.LookupSymbol("FatalMsg$0$", &value));
+    const auto listing = t.a.ListingLines();
+    EXPECT_TRUE(Contains(listing, "00000\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, FatalMsg$0$$OFFSET$"));
+    EXPECT_TRUE(Contains(listing, "00004\tD6C8\t\tLCALL\tCRTKYV$FATAL$"));
+}
+
+} // namespace
+} // namespace qor::test

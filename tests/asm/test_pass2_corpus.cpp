@@ -1,0 +1,94 @@
+// The corpus of Kyv sources under corpus/ assembled as the build's assemble step does: the
+// listing and object of each must equal its golden files byte for byte, and no source may
+// give a phase error (pass 2 emitting other sizes than pass 1 counted). With the environment
+// variable QOR_UPDATE_GOLDEN set, the test writes the goldens instead of comparing them.
+#include "ScriptedAsm16.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace qor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct CorpusSource {
+    const char* file;
+    const char* chip;
+};
+
+constexpr CorpusSource Corpus[] = {
+    {"forms_a.asm", "QORA420"}, {"forms_b.asm", "QORB620"}, {"forms_c.asm", "QORC210"},
+    {"forms_c_reloc.s", "QORC210"}, {"directives.asm", "QORC210"}, {"preproc.asm", "QORC210"},
+    {"reloc.s", "QORC210"},
+};
+
+fs::path CorpusFolder() { return fs::path(QOR_FIXTURES_DIR).parent_path() / "corpus"; }
+
+class KyvCorpus : public ::testing::TestWithParam<CorpusSource> {};
+
+TEST_P(KyvCorpus, MatchesItsGoldenFilesWithoutPhaseError)
+{
+    const CorpusSource& source = GetParam();
+    const char* tmp = std::getenv("QOR_TEST_TMP");
+    const fs::path work = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / "kyv_corpus" / source.file;
+    fs::remove_all(work);
+    fs::create_directories(work);
+    // Assembled in a copy: CEXPORTFILE writes beside the source.
+    for (const auto& entry : fs::directory_iterator(CorpusFolder())) {
+        const std::string extension = entry.path().extension().string();
+        if (entry.is_regular_file() && extension != ".lis" && extension != ".o")
+            fs::copy_file(entry.path(), work / entry.path().filename());
+    }
+
+    HeadlessBuildEnvironment env;
+    env.target.cpu = FindChipClass(source.chip);
+    env.outputFolder = work.string() + "/";
+    env.projectFolder = work.string() + "/";
+    ProgramSymbolDirectory directory;
+    SequentialReadCache cache;
+    AssembleSettings settings;
+    settings.target = env.target;
+    std::vector<std::string> log;
+    bool failed = false;
+    const AssembleOutcome outcome =
+        AssembleFile(env, directory, cache, (work / source.file).string(), nullptr, log, failed, false, false, settings);
+    ASSERT_TRUE(outcome.sourceRead);
+    for (const std::string& line : log) EXPECT_EQ(line.find("Phase error"), std::string::npos) << line;
+
+    const std::string stem = fs::path(source.file).stem().string();
+    const std::string listing = ReadAll(outcome.listingPath);
+    const std::string object = ReadAll(outcome.objectPath);
+    const fs::path goldenListing = CorpusFolder() / (stem + ".lis");
+    const fs::path goldenObject = CorpusFolder() / (stem + ".o");
+    if (std::getenv("QOR_UPDATE_GOLDEN")) {
+        std::ofstream(goldenListing, std::ios::binary) << listing;
+        std::ofstream(goldenObject, std::ios::binary) << object;
+        return;
+    }
+    EXPECT_EQ(listing, ReadAll(goldenListing)) << source.file;
+    EXPECT_EQ(object, ReadAll(goldenObject)) << source.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, KyvCorpus, ::testing::ValuesIn(Corpus),
+                         [](const ::testing::TestParamInfo<CorpusSource>& info) {
+                             std::string name = fs::path(info.param.file).stem().string();
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+} // namespace
+} // namespace qor::test
