@@ -276,8 +276,6 @@ void CAsm16::GenerateTraceStatement(const PreprocessStatement& statement, int32_
     std::string value = statement.operands[1];
     DecodeLineText(value, DecodeOptionsAsm16(false));
     if (value.empty()) value = "nil";
-    for (char& c : value)
-        if (c == '$') c = '#';
     bool star = !value.empty() && value[0] == '*';
     std::erase(value, '*');
     if (relocatable_) AddExternName("___trace_entryA");
@@ -471,6 +469,9 @@ void CAsm16::GenerateTraceStatement(const PreprocessStatement& statement, int32_
     }
 
     emit(" lil r4," + IntToString((kind & 0x7F) * 256));
+    // '$' shows as '#' in the name text only: the code above must name the symbol as written.
+    for (char& c : value)
+        if (c == '$') c = '#';
     std::string name = "*" + TraceFileField(CurrentTraceFile()) + " " + IntToString(lineNumber) + " " +
                        (nameStar ? "*" : "") + value + " " + IntToString(kind) + " " + format;
     MangleTraceName(name);
