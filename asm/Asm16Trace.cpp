@@ -101,9 +101,21 @@ void CAsm16::HandleCSourceTrace(const PreprocessStatement& statement, int32_t ou
 {
     if (!options.traceEnabled || !options.compilerOutput) return;
     if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines_.Count()) return;
-    if (StrEqualNoCase(statement.operation, ".dbline")) trace_.currentCLine = statement.operands[0];
-    else if (StrEqualNoCase(statement.operation, ".dbfile")) trace_.currentCFile = statement.operands[0];
-    if (!StrEqualNoCase(statement.label, CTraceMarker)) return;
+    if (StrEqualNoCase(statement.operation, ".dbline")) {
+        trace_.currentCLine = statement.operands[0];
+    } else if (StrEqualNoCase(statement.operation, ".dbfile")) {
+        // The path as written: the lexer would read it as an expression.
+        const std::string& raw = lines_[static_cast<size_t>(outputIndex)].text;
+        std::string lower = raw;
+        for (char& c : lower) c = AsciiToLower(c);
+        std::string path = raw.substr(lower.find(".dbfile") + 7);
+        const size_t first = path.find_first_not_of(" \t");
+        const size_t last = path.find_last_not_of(" \t\r");
+        trace_.currentCFile = first == std::string::npos ? std::string() : path.substr(first, last - first + 1);
+    }
+    std::string_view marker = statement.label;
+    if (!marker.empty() && marker.back() == ':') marker.remove_suffix(1);
+    if (!StrEqualNoCase(marker, CTraceMarker)) return;
 
     const std::string cLine = SourceLineText(trace_.currentCLine);
     std::string scanned;
@@ -121,9 +133,8 @@ void CAsm16::HandleCSourceTrace(const PreprocessStatement& statement, int32_t ou
     if (stringTrace) {
         format = value = "$";
     } else if (scanned.find("TRACE") != std::string::npos) {
-        std::string kept;
-        ScanLine(kept, cLine, true, true);
-        if (!ParseCTraceCall(kept, format, value) || format.empty()) return;
+        // Strings stay hex-pair literals here, so a comma inside the format is no separator.
+        if (!ParseCTraceCall(scanned, format, value) || format.empty()) return;
         if (!IsQuotedLiteral(format)) {
             ReportError("TRACE: 1st argument must be a string");
             return;
@@ -144,7 +155,7 @@ void CAsm16::HandleCSourceTrace(const PreprocessStatement& statement, int32_t ou
         " " + TraceFileField(trace_.currentCFile) + " " + trace_.currentCLine + " " + value + " " + format;
     MangleTraceName(name);
     const int32_t markerLine = lines_[static_cast<size_t>(outputIndex)].fileLine;
-    lines_.SetLineText(static_cast<size_t>(outputIndex), name);
+    lines_[static_cast<size_t>(outputIndex)].SetText(name);
     AsmSourceLine& record = lines_.AddLine("\t.dbsym e " + name + " " + name + " kI");
     record.generated = true;
     record.fileLine = markerLine;

@@ -218,3 +218,45 @@ TEST(Trace, PurgeAndStringForms)
 
 } // namespace
 } // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+// Compiler output names the places where the C source called a trace macro.
+KyvRun CompilerOutput(const std::string& cLine)
+{
+    const std::string folder = std::string(QOR_FIXTURES_DIR) + "/csupport/";
+    KyvRun run("c.s", "QORB620", folder);
+    run.a->options.traceEnabled = true;
+    run.a->options.compilerOutput = true;
+    const std::string dbfile = "\t.dbfile " + folder + "ctrace.c";
+    const std::string dbline = "\t.dbline " + cLine;
+    run.Lines({dbfile.c_str(), dbline.c_str(), "\xA3" "ERRTRACE" "\xA3:"});
+    return run;
+}
+
+TEST(Trace, CSourceTraceNamesTheMarker)
+{
+    KyvRun run = CompilerOutput("3");
+    const std::string file = std::string(QOR_FIXTURES_DIR) + "/csupport/ctrace.c";
+    const AsmSourceLine& marker = run.a->ExpandedSource()[2];
+    EXPECT_EQ(marker.fileLine, 3);
+    ASSERT_EQ(marker.text.rfind("_20", 0), 0u) << marker.text;
+    EXPECT_NE(marker.text.find("_203_20v_20_27v_3D_25d_2C_20ok_27"), std::string::npos) << marker.text;
+    const AsmSourceLine& record = run.a->ExpandedSource()[3];
+    EXPECT_EQ(record.text, "\t.dbsym e " + marker.text + " " + marker.text + " kI");
+    EXPECT_EQ(run.a->ErrorCount(), 0) << run.AllDiagnostics();
+}
+
+TEST(Trace, CSourceStringTraceAndMissingValue)
+{
+    KyvRun string = CompilerOutput("4");
+    EXPECT_NE(string.a->ExpandedSource()[2].text.find("_204_20_24_20_24"), std::string::npos);
+    KyvRun noValue = CompilerOutput("5");
+    EXPECT_EQ(noValue.a->ExpandedSource()[2].text, "\xA3" "ERRTRACE" "\xA3:");
+    KyvRun missing = CompilerOutput("99");
+    EXPECT_GE(missing.Count("TRACE: could not find C source trace"), 1);
+}
+
+} // namespace
+} // namespace qor::test
