@@ -122,7 +122,7 @@ void CAsm16::DeclareLfunc(const PreprocessStatement& statement, const AsmSourceL
     for (const std::string& item : CommaItems(operands)) {
         std::string registerPart = item;
         if (const size_t equals = item.find('='); equals != std::string::npos) {
-            names.Add(item.substr(equals + 1));
+            if (equals + 1 < item.size()) names.Add(item.substr(equals + 1));
             registerPart = item.substr(0, equals);
         }
         if (const size_t colon = registerPart.find(':'); colon != std::string::npos) {
@@ -181,7 +181,8 @@ void CAsm16::TrackLfuncRegisters(const PreprocessStatement& statement)
         for (std::string_view name : {"LXS", "STXS", "XPUSH", "XPUSHI", "XPOP", "XCALL", "SXSP", "UMUL"})
             if (mnemonic == name)
                 ReportMessage("LFUNC: " + mnemonic +
-                                  " is not compatible with all ICs, consider assembly in emulation mode (different target IC)",
+                                  " is not compatible with all ICs, consider assembly in emulation mode "
+                                  "(different target IC)",
                               3);
     }
     if (mnemonic == "RDSP") {
@@ -200,8 +201,8 @@ void CAsm16::TrackLfuncRegisters(const PreprocessStatement& statement)
     std::string operand = statement.operands[0];
     for (char& c : operand) c = AsciiToUpper(c);
     int n = -1;
-    if ((operand.size() == 2 || (operand.size() == 3 && (operand[2] == 'H' || operand[2] == 'L'))) && operand[0] == 'R' &&
-        operand[1] >= '0' && operand[1] <= '7')
+    const bool byteSuffix = operand.size() == 3 && (operand[2] == 'H' || operand[2] == 'L');
+    if ((operand.size() == 2 || byteSuffix) && operand[0] == 'R' && operand[1] >= '0' && operand[1] <= '7')
         n = operand[1] - '0';
     if (n >= 0) {
         if (mnemonic == "PUSH" || mnemonic == "XPUSH") {

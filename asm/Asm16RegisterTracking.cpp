@@ -10,7 +10,7 @@ namespace qor {
 namespace {
 
 namespace Id {
-constexpr uint32_t LI = 1, CPI = 2, ADI = 3, SBI = 4, ANI = 5, ORI = 6, LIW = 8, LBI = 9, LWI = 10, STBI = 11,
+constexpr uint32_t LI = 1, ADI = 3, SBI = 4, ANI = 5, ORI = 6, LIW = 8, LBI = 9, LWI = 10, STBI = 11,
                    STWI = 12, XRI = 13, STL = 21, SHL = 22, RL = 23, RLC = 24, SAR = 25, SHR = 26, RR = 27,
                    RRC = 28, NOT = 29, NEG = 30, LBB = 31, LWHB = 32, ADB = 33, LWBS = 34, MUL = 39, UMUL = 40,
                    ADC = 41, CLRW = 45, INCW = 47, DECW = 48, LW = 49, ADD = 51, AND = 52, OR = 53, SUB = 54,

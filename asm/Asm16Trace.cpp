@@ -121,7 +121,8 @@ void CAsm16::HandleCSourceTrace(const PreprocessStatement& statement, int32_t ou
     std::string scanned;
     ScanLine(scanned, cLine, true, false);
     if (scanned.size() < 8) {
-        ReportError("TRACE: could not find C source trace, file=" + trace_.currentCFile + " line=" + trace_.currentCLine);
+        ReportError("TRACE: could not find C source trace, file=" + trace_.currentCFile +
+                    " line=" + trace_.currentCLine);
         return;
     }
     std::string format;
@@ -496,7 +497,8 @@ bool CAsm16::TraceLocalVariable(size_t index, bool star, bool capable, int& kind
 {
     const int32_t o = locals_.offsets[index];
     const std::string& type = locals_.types[index];
-    const std::string offsetText = (o >= 0 ? "+" : "-") + std::to_string(o >= 0 ? static_cast<int64_t>(o) : -static_cast<int64_t>(o));
+    const int64_t magnitude = o >= 0 ? static_cast<int64_t>(o) : -static_cast<int64_t>(o);
+    const std::string offsetText = (o >= 0 ? "+" : "-") + std::to_string(magnitude);
     const std::string page = type.find('k') != std::string::npos ? "dp1" : "dp0";
     const bool pointer = !type.empty() && type[0] == 'p';
     const bool isLong = !type.empty() && (type.back() == 'L' || type.back() == 'l');

@@ -42,7 +42,8 @@ TEST(Trace, RegisterValueNeedsNoLoad)
 {
     KyvRun run = Traced({"\tTRACE\t'x',r5"});
     const std::string label = "_" + Mangled("*t.s 1 r5 2 x");
-    EXPECT_EQ(GeneratedAt(run, 1), (Lines{"\tpush\tr4", "\tlil\tr4,512", label + "\tlcall\t___trace_entryA", "\tpop\tr4"}));
+    EXPECT_EQ(GeneratedAt(run, 1),
+              (Lines{"\tpush\tr4", "\tlil\tr4,512", label + "\tlcall\t___trace_entryA", "\tpop\tr4"}));
     EXPECT_TRUE(run.a->ExpandedSource()[0].directive);
     EXPECT_EQ(run.Texts().back(), "\tEXTRN\t___trace_entryA");
 }
@@ -59,8 +60,8 @@ TEST(Trace, ValueForms)
         {"\tTRACE\t'x'", {}, "nil", 0},
         {"\tTRACE\t'x',r3", {"\tpush\tr5", "\tlw\tr5,r3"}, "r3", 2},
         {"\tTRACE\t'x',bp+2",
-         {"\tpush\tr5", "\tpush\tdp0", "\tlw\tr5,bp", "\tadi\tr5,2", "\tstw\tr5,dp0l", "\tlw\tr5,xsph", "\tstw\tr5,dp0h",
-          "\tlx\tr5,dp0"},
+         {"\tpush\tr5", "\tpush\tdp0", "\tlw\tr5,bp", "\tadi\tr5,2", "\tstw\tr5,dp0l", "\tlw\tr5,xsph",
+          "\tstw\tr5,dp0h", "\tlx\tr5,dp0"},
          "*bp+2", 2},
         {"\tTRACE\t'x',sp-1", {"\tpush\tr5", "\tlw\tr5,sp", "\tsbi\tr5,1", "\tlwi\tr5,r5"}, "*sp-1", 2},
         {"\tTRACE\t'x',dp0+r2", {"\tpush\tr5", "\tlx\tr5,dp0+r2"}, "*dp0+r2", 2},
