@@ -50,7 +50,7 @@ constexpr const char* Usage =
     "      --trace-driver SIZE,FIFO  a selected trace driver of SIZE words with a FIFO of\n"
     "                           FIFO words (at most 500)\n"
     "      --project            the source belongs to a loaded project (LFUNC wrapper\n"
-    "                           objects NAME_XW.o are written)\n"
+    "                           objects NAME_XW.o are written, also with -E)\n"
     "      --progress           also print the progress positions\n"
     "      --wyx                SOURCE is a Wyx program: assemble it on its own and print its\n"
     "                           listing, image words, object lines, debug records (with\n"

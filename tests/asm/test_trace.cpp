@@ -74,17 +74,28 @@ TEST(Trace, ValueForms)
         {"\tTRACE\t'x',cnt", {"\tpush\tr5", "\tpush\tr1", "\tli\tr1,cnt", "\t__trace$patch\tr5,cnt"}, "cnt", 2},
         {"\tTRACE\t'x',X:5", {"\tpush\tr5", "\tpush\tr1", "\tli\tr1,5", "\tlx\tr5,dp0+r1"}, "X:5", 2},
         {"\tTRACE\t'x',IO:7", {"\tpush\tr5", "\tpush\tr0", "\tli\tr0,7", "\trdio\tr5"}, "IO:7", 2},
+        // The class has a Wyx core: a page of 0x400 or more is read from Wyx memory.
+        {"\tTRACE\t'x',#5:3",
+         {"\tpush\tr5", "\tpush\tr3", "\tpush\tr6", "\tli\tr4,0805h", "\tli\tr3,3", "\trdsp", "\tlbb\tr5h,r6l",
+          "\tlbb\tr6l,r6h"},
+         "#5:3", 3},
+        {"\tTRACE\t'x',page:3",
+         {"\tpush\tr5", "\tpush\tr3", "\tpush\tr6", "\tli\tr4,0500h", "\tli\tr3,3", "\trdsp", "\tlbb\tr5h,r6l",
+          "\tlbb\tr6l,r6h"},
+         "page:3", 3},
+        {"\tTRACE\t'x',cnt:3", {"\tpush\tr5", "\tpush\tdp0", "\tliw\tdp0h,cnt", "\tliw\tdp0l,3", "\tlx\tr5,dp0"},
+         "cnt:3", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
-        KyvRun run = Traced({c.statement, "cnt\tEQU\t5"});
-        const Lines lines = GeneratedAt(run, 1);
+        KyvRun run = Traced({"page\tEQU\t500H", c.statement, "cnt\tEQU\t5"});
+        const Lines lines = GeneratedAt(run, 2);
         ASSERT_GE(lines.size(), c.code.size() + 3);
         EXPECT_EQ(lines[0], "\tpush\tr4");
         EXPECT_EQ(Lines(lines.begin() + 1, lines.begin() + 1 + static_cast<long>(c.code.size())), c.code);
         const size_t lil = 1 + c.code.size();
         EXPECT_EQ(lines[lil], "\tlil\tr4," + std::to_string((c.kind & 0x7F) * 256));
-        EXPECT_EQ(lines[lil + 1], "_" + Mangled(std::string("*t.s 1 ") + c.nameValue + " " + std::to_string(c.kind) +
+        EXPECT_EQ(lines[lil + 1], "_" + Mangled(std::string("*t.s 2 ") + c.nameValue + " " + std::to_string(c.kind) +
                                                 " x") +
                                       "\tlcall\t___trace_entryA");
         EXPECT_EQ(lines.back(), "\tpop\tr4");
