@@ -137,10 +137,15 @@ const MacroInvocation* CAsm16::InvocationOfLine(int32_t lineIndex) const
 
 std::string CAsm16::TraceLineText(const AsmSourceLine& line)
 {
-    const size_t start = line.text.find_first_not_of(" \t");
-    if (start == std::string::npos || line.text[start] == ';') return std::string();
-    std::string text = line.text.substr(start);
-    DecodeLineText(text, DecodeOptionsAsm16(true));
+    // The line as the lexer scans it. Showing a message must not change what the lexer keeps
+    // for the statement being read.
+    const std::string savedMessage = statementMessage_;
+    const bool savedNewOperator = newOperatorSeen_;
+    std::string text;
+    ScanLine(text, line.text, false, false);
+    statementMessage_ = savedMessage;
+    newOperatorSeen_ = savedNewOperator;
+    if (!text.empty() && text[0] == ';') text.clear();
     return text;
 }
 

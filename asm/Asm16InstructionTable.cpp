@@ -301,7 +301,7 @@ constexpr Row Rows[] = {
     {"XRET", 115, 4, All, {None, None, None}, 0xD5C8},
     {"XRET", 115, 4, All, {Expr16, None, None}, 0xD5C8},
     {"XRET", 115, 4, All, {Expr2, None, None}, 0xD5CF},
-    {"XRETL", 116, 1, All, {Expr2, None, None}, 0xD5CF},
+    {"XRETL", 116, 2, All, {Expr2, None, None}, 0xD5CF}, // two words: written directly it must size as it encodes
     {"STC", 35, 1, All, {None, None, None}, 0xD1C8},
     {"CLC", 36, 1, All, {None, None, None}, 0xD1C9},
     {"RET", 108, 1, All, {None, None, None}, 0xD1CA},

@@ -89,4 +89,11 @@ int CAsm16::JumpFix(const std::string& fileName, int32_t lineIndex, const Prepro
     return 1;
 }
 
+// The preprocessor's jump-fix hook: a line whose jump the fixer rewrote is replaced by the
+// rewritten lines.
+bool CAsm16::FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement)
+{
+    return JumpFix(currentFileName_, line.fileLine - 1, statement, line) == 1;
+}
+
 } // namespace qor

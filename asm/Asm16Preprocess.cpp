@@ -6,7 +6,6 @@
 // that caused them with the generated flag.
 #include "asm/CAsm16.h"
 
-#include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
 
@@ -64,11 +63,13 @@ std::string DcmtComment(std::string text)
     return out;
 }
 
-// The operands of a statement with blanks outside quotes removed, as readable text.
-std::string ReadableOperands(const std::string& statementText)
+// The operands of a statement with blanks outside quotes removed, as readable text; raw keeps
+// the characters of strings as they are, otherwise quotes and control characters inside them
+// are written as escapes so that the text can be lexed again.
+std::string ReadableOperands(const std::string& statementText, bool raw)
 {
     std::string text = CAsm16::OperandText(statementText);
-    DecodeLineText(text, DecodeOptionsAsm16(true));
+    DecodeLineText(text, DecodeOptionsAsm16(raw));
     return text;
 }
 
@@ -96,6 +97,9 @@ void CAsm16::ResetPreprocessorState()
     targetText_.clear();
     segmentName_.clear();
     segmentStack_.clear();
+    ppSegment_ = SegmentCode;
+    ppAreaName_.clear();
+    ppAreaStack_.clear();
     externNames_.clear();
     // Pass 1 runs once after each preprocessing: its state starts here too.
     locals_.Clear();
@@ -296,16 +300,15 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
             DisableOutputLine();
             if (!statement.label.empty()) WriteGeneratedLine(statement.label, copy.fileLine);
             const int32_t origin = copy.originLine > 0 ? copy.originLine - 1 : copy.fileLine - 1;
-            CallMacro(macro, ReadableOperands(statement.text), copy.fileLine - 1, origin, scope);
+            CallMacro(macro, ReadableOperands(statement.text, false), copy.fileLine - 1, origin, scope);
         } else if (operation == Code::Dcmt) {
-            lines_[static_cast<size_t>(statementIndex)].SetText(";!" + DcmtComment(ReadableOperands(statement.text)));
+            const std::string comment = DcmtComment(ReadableOperands(statement.text, true));
+            lines_[static_cast<size_t>(statementIndex)].SetText(";!" + comment);
         } else if (label == Code::Return) {
+            // A quoted string stays quoted (in its lexed form), so %M and the function form give
+            // the string, not its bare characters.
             std::string value = statement.operation;
-            int32_t number = 0;
-            uint32_t kind = 0;
-            std::string bytes;
-            if (IsQuotedLiteral(value) && QuotedHexToBytes(value, bytes)) value = bytes;
-            else if (!value.empty() && EvaluateExpression(value, number, kind, false)) value = IntToString(number);
+            macroEngine_.NormalizeMacroValue(value);
             if (!statement.operands[0].empty()) value += " " + statement.operands[0];
             result = value;
             scope.ReturnFlag() = 1;
@@ -324,6 +327,8 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
             CheckAreaStatement(statement, copy.fileLine);
         } else if (relocatable_ && operation == Code::Segment) {
             TranslateSegment(statement, copy.fileLine);
+        } else if (operation == Code::Segment) {
+            TrackAbsoluteSegment(statement.operands[0]);
         } else if (label >= Code::FirstDollarDirective && label <= Code::LastDollarDirective) {
             if (!RunDirective(statement, copy, copy.fileLine)) {
                 --ppDepth_;

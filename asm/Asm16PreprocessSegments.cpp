@@ -59,12 +59,47 @@ void CAsm16::TranslateSegment(const PreprocessStatement& statement, int32_t line
     }
     DisableOutputLine();
     WriteGeneratedLine(match->area, lineNumber);
+    TrackArea(match->area);
+}
+
+void CAsm16::TrackAbsoluteSegment(std::string_view name)
+{
+    if (StrEqualNoCase(name, "CODE")) ppSegment_ = SegmentCode;
+    else if (StrEqualNoCase(name, "IDATA")) ppSegment_ = SegmentIdata;
+    else if (StrEqualNoCase(name, "XDATA")) ppSegment_ = SegmentXdata;
+}
+
+// The area name as pass 1 takes it from the statement; a statement pass 1 ignores (a bare PUSH,
+// POP with an empty stack, a malformed attribute list) leaves the name unchanged.
+void CAsm16::TrackArea(std::string_view rawText)
+{
+    std::string label, directive, area, next;
+    SplitBlankFields(rawText, &label, &directive, &area, &next);
+    if (StrEqualNoCase(area, "PUSH")) {
+        ppAreaStack_.push_back(ppAreaName_);
+        area = next;
+        if (area.empty()) return;
+    } else if (StrEqualNoCase(area, "POP")) {
+        if (ppAreaStack_.empty()) return;
+        area = ppAreaStack_.back();
+        ppAreaStack_.pop_back();
+    }
+    const size_t open = area.find('(');
+    if (open == std::string::npos) {
+        ppAreaName_ = area;
+        return;
+    }
+    const size_t close = area.find(')', open);
+    if (close == std::string::npos || area.find(',', open) > close) return;
+    ppAreaName_ = area.substr(0, open);
 }
 
 void CAsm16::CheckAreaStatement(const PreprocessStatement& statement, int32_t lineNumber)
 {
     if (relocatable_) {
         if (!options.compilerOutput) ReportMessage(".area is obsolete, please use SEGMENT", 1);
+        if (lineIndex_ >= 0 && static_cast<size_t>(lineIndex_) < lines_.Count())
+            TrackArea(lines_[static_cast<size_t>(lineIndex_)].text);
         return;
     }
     ReportError(".area not supported by absolute assemblies, use SEGMENT");
@@ -72,12 +107,13 @@ void CAsm16::CheckAreaStatement(const PreprocessStatement& statement, int32_t li
     const std::string& operand = statement.operands[0];
     const std::string area = operand.substr(0, operand.find_first_of("(\xC9"));
     const char* segment = nullptr;
-    if (StrEqualNoCase(area, "bss")) segment = " SEGMENT XDATA";
-    else if (StrEqualNoCase(area, "text")) segment = " SEGMENT CODE";
-    else if (StrEqualNoCase(area, "iram")) segment = " SEGMENT IDATA";
+    if (StrEqualNoCase(area, "bss")) segment = "XDATA";
+    else if (StrEqualNoCase(area, "text")) segment = "CODE";
+    else if (StrEqualNoCase(area, "iram")) segment = "IDATA";
     if (!segment) return;
     DisableOutputLine();
-    WriteGeneratedLine(segment, lineNumber);
+    WriteGeneratedLine(std::string(" SEGMENT ") + segment, lineNumber);
+    TrackAbsoluteSegment(segment);
 }
 
 } // namespace qor

@@ -412,6 +412,10 @@ protected:
                      PreprocessScope& scope);
     void TranslateSegment(const PreprocessStatement& statement, int32_t lineNumber);
     void CheckAreaStatement(const PreprocessStatement& statement, int32_t lineNumber);
+    // Follow the switches pass 1 will make, for %__segment: SEGMENT of an absolute source and
+    // .area of a relocatable one (its raw line text, read as pass 1 reads it).
+    void TrackAbsoluteSegment(std::string_view name);
+    void TrackArea(std::string_view rawText);
     void OpenFunctionHeader(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber);
     void DeclareLocals(const AsmSourceLine& line);
     void EnterPreprocessedLocal(const std::string& name, const std::string& type, int32_t offset);
@@ -634,6 +638,11 @@ protected:
     std::string targetText_;
     std::string segmentName_;
     std::vector<std::string> segmentStack_;
+    // The segment (absolute) or area (relocatable) the lines preprocessed so far switched to:
+    // pass 1 runs only later, so %__segment cannot read its state.
+    int32_t ppSegment_ = SegmentCode;
+    std::string ppAreaName_;
+    std::vector<std::string> ppAreaStack_;
     // Names other features need an EXTRN line for, appended at the end of the main source.
     std::vector<std::string> externNames_;
 

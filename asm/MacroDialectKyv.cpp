@@ -81,10 +81,10 @@ bool MacroDialectKyv::BuiltinValue(std::string_view name, std::string& value)
     case 0x105: value = asm_.keepCase_ ? "1" : "0"; return true;
     case 0x106:
         if (asm_.relocatable_) {
-            value = asm_.openArea_.area;
+            value = asm_.ppAreaName_;
         } else {
             static constexpr const char* names[] = {"CODE", "IDATA", "XDATA"};
-            const int32_t segment = asm_.currentSegment_;
+            const int32_t segment = asm_.ppSegment_;
             value = segment >= 0 && segment < 3 ? names[segment] : "SEG" + std::to_string(segment);
         }
         return true;

@@ -43,6 +43,8 @@ protected:
         steps.push_back("preprocess " + fileName);
         CAsm16::Preprocess(source, fileName);
     }
+    // The frame's repetition is scripted through pass 2; no line is rewritten.
+    bool FixJumpLine(const AsmSourceLine&, const PreprocessStatement&) override { return false; }
     int Pass1Line(int32_t index) override
     {
         steps.push_back("pass1 " + std::to_string(index));

@@ -144,7 +144,7 @@ TEST(Diagnostics, CompilerOutputNamesTheListing)
 struct MacroScene : ReportBench {
     MacroScene()
     {
-        Lines({"\tOUTER", "\tmov a,b", "$\tINNER", "\tadd a,1", "\tnext"}, 0);
+        Lines({"\tOUTER", "\tmov\ta,[b]\t; note", "$\tINNER", "\tadd a,1", "\tnext"}, 0);
         MacroTable& macros = a->Macros();
         const int32_t outer = static_cast<int32_t>(macros.DefinitionCount());
         macros.AddDefinition("OUTER", "../src/inc.s", 5);
@@ -166,11 +166,12 @@ TEST(Diagnostics, MacroTrace)
         int32_t line;
         std::vector<std::string> trace;
     } cases[] = {
-        {3, {"!E /proj/src/main.s(4): Expanded from INNER in ../src/inc.s(21) to add a,1",
+        {3, {"!E /proj/src/main.s(4): Expanded from INNER in ../src/inc.s(21) to  ADD A,1",
              "!E /proj/src/main.s(4): Invoked from OUTER in ../src/inc.s(5)"}},
-        {1, {"!E /proj/src/main.s(2): Expanded from OUTER in ../src/inc.s(5) to mov a,b"}},
+        // The line as the lexer scans it: upper case, single blanks, no brackets, no comment.
+        {1, {"!E /proj/src/main.s(2): Expanded from OUTER in ../src/inc.s(5) to  MOV A,B"}},
         // The line INNER began at is OUTER's.
-        {2, {"!E /proj/src/main.s(3): Expanded from OUTER in ../src/inc.s(5) to $\tINNER"}},
+        {2, {"!E /proj/src/main.s(3): Expanded from OUTER in ../src/inc.s(5) to $ INNER"}},
         {0, {}},
         {4, {}},
     };
@@ -192,7 +193,7 @@ TEST(Diagnostics, WarningsInExpansionsAreNotMerged)
     scene.a->ReportMessage("w", 1);
     EXPECT_EQ(scene.a->WarningCount(), 2);
     EXPECT_EQ(scene.Diagnostics().size(), 6u);
-    EXPECT_EQ(scene.Diagnostics()[1], "!W1 /proj/src/main.s(4): Expanded from INNER in ../src/inc.s(21) to add a,1");
+    EXPECT_EQ(scene.Diagnostics()[1], "!W1 /proj/src/main.s(4): Expanded from INNER in ../src/inc.s(21) to  ADD A,1");
 }
 
 TEST(Diagnostics, OpenFunctions)

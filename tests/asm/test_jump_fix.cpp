@@ -7,7 +7,7 @@
 namespace qor::test {
 namespace {
 
-// The assembler with the jump fixer in the preprocessor's jump-fix hook.
+// The assembler, with a look-up of a symbol's value.
 class FixingAsm16 : public CAsm16 {
 public:
     using CAsm16::CAsm16;
@@ -15,12 +15,6 @@ public:
     {
         uint32_t value = 0;
         return LookupSymbol(name, &value) ? static_cast<int32_t>(value) : -1;
-    }
-
-protected:
-    bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement) override
-    {
-        return JumpFix(currentFileName_, line.fileLine - 1, statement, line) == 1;
     }
 };
 

@@ -79,6 +79,9 @@ TEST(MacroExpansion, ArgumentBinding)
         {" M 1,2,3,4,5,6,7,8,9,10,11", " DB %0,%9", "\tDB\t9,9"},
         {" M 'a,b',C", " DB %0,%1", "\tDB\t2,'a,b'"},
         {" M A,,B", " DB %0,%2", "\tDB\t3,"},
+        // Quotes and control characters inside a string argument reach the body intact.
+        {" M 'it\\'s',C", " DB %0,%1,%1.size", "\tDB\t2,'it\\'s',5"},
+        {" M 'a\\tb'", " DB %0,%1,%1.extract", "\tDB\t1,'a\\tb',a\tb"},
     };
     for (const Case& c : cases) {
         AsmBench bench;
@@ -93,15 +96,34 @@ TEST(MacroExpansion, ReturnValueForms)
     struct Case {
         const char* ret;
         const char* value;
-    } cases[] = {{"$RETURN 2+3", "5"}, {"$RETURN ABC", "ABC"}, {"$RETURN (A,B)", "(A,B)"}};
+    } cases[] = {
+        {"$RETURN 2+3", "5"},
+        {"$RETURN ABC", "ABC"},
+        {"$RETURN (A,B)", "(A,B)"},
+        // A string stays a string, in the function form and in %M alike.
+        {"$RETURN 'xy'", "'xy'"},
+        {"$RETURN 'it\\'s'", "'it\\'s'"},
+    };
     for (const Case& c : cases) {
         AsmBench bench;
         MacroAsm a(bench);
-        a.RunMain({"$MACRO M", c.ret, " NOP", "$ENDMACRO", " M", " DB %M"});
-        EXPECT_EQ(a.Output().back(), std::string("\tDB\t") + c.value) << c.ret;
+        a.RunMain({"$MACRO M", c.ret, " NOP", "$ENDMACRO", " DB M(1)", " DB %M"});
+        const Lines output = a.Output();
+        ASSERT_GE(output.size(), 3u) << c.ret;
+        EXPECT_EQ(output[output.size() - 3], std::string("\tDB\t") + c.value) << c.ret;
+        EXPECT_EQ(output.back(), std::string("\tDB\t") + c.value) << c.ret;
         // Nothing after $RETURN is expanded.
-        for (const std::string& line : a.Output()) EXPECT_NE(line, " NOP") << c.ret;
+        for (const std::string& line : output) EXPECT_NE(line, " NOP") << c.ret;
     }
+}
+
+TEST(MacroExpansion, ReturnedStringKeepsItsProperties)
+{
+    AsmBench bench;
+    MacroAsm a(bench);
+    a.RunMain({"$MACRO M", "$RETURN 'xy'", "$ENDMACRO", " M", " DB %M.size,%M.extract"});
+    EXPECT_EQ(a.Output().back(), "\tDB\t2,xy");
+    EXPECT_EQ(a.ErrorCount(), 0);
 }
 
 TEST(MacroExpansion, ReturnInsideAConditionalEndsTheBody)
@@ -202,9 +224,11 @@ TEST(MacroExpansion, ErrorInNestedExpansionIsTraced)
     ASSERT_NE(line, output.end());
     a.LineIndex() = static_cast<int32_t>(line - output.begin());
     a.ReportError("bad");
-    EXPECT_EQ(a.DiagnosticLines(), (Lines{"!E /work/src/main.asm(8): bad",
-                                          "!E /work/src/main.asm(8): Expanded from INNER in ../src/main.asm(3) to DB 1",
-                                          "!E /work/src/main.asm(8): Invoked from OUTER in ../src/main.asm(5)"}));
+    // The expanded line is shown as the lexer scans it: a statement without label begins with a blank.
+    EXPECT_EQ(a.DiagnosticLines(),
+              (Lines{"!E /work/src/main.asm(8): bad",
+                     "!E /work/src/main.asm(8): Expanded from INNER in ../src/main.asm(3) to  DB 1",
+                     "!E /work/src/main.asm(8): Invoked from OUTER in ../src/main.asm(5)"}));
 }
 
 TEST(MacroExpansion, DebugLevelTwoKeepsTheUnsubstitutedLine)

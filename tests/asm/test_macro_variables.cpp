@@ -114,7 +114,7 @@ TEST(MacroVariables, BuiltinValues)
         {"%__srcfile", "'main.asm'"},
         {"%__thisfile", "'/work/src/main.asm'"},
         {"%__case", "0"},
-        {"%__segment", "XDATA"},
+        {"%__segment", "CODE"},
         {"%__relocatable", "0"},
         {"%__iswyx", "0"},
     };
@@ -122,8 +122,44 @@ TEST(MacroVariables, BuiltinValues)
         AsmBench bench;
         MacroAsm a(bench);
         a.CurrentFile() = MacroAsm::MainFile;
-        a.CurrentSegment() = SegmentXdata;
         EXPECT_EQ(a.Substitute(c.name), c.value) << c.name;
+    }
+}
+
+// %__segment follows the switches of the lines preprocessed before it, not pass 1's state.
+TEST(MacroVariables, SegmentFollowsThePreprocessedLines)
+{
+    struct Case {
+        bool relocatable;
+        std::vector<const char*> lines;
+        const char* value;
+    } cases[] = {
+        {false, {" SEGMENT XDATA"}, "XDATA"},
+        {false, {" SEGMENT XDATA", " SEGMENT idata"}, "IDATA"},
+        {false, {" SEGMENT XDATA", " SEGMENT NONE"}, "XDATA"},
+        {false, {" .area bss"}, "XDATA"},
+        {true, {" .area iram"}, "iram"},
+        {true, {" .area const(ROM,REL,CON)"}, "const"},
+        {true, {" .area iram", " .area bad(ROM)"}, "iram"},
+        {true, {" SEGMENT IDATA"}, "iram"},
+        {true, {" SEGMENT CODE", " SEGMENT PUSH,XDATA"}, "bss"},
+        {true, {" SEGMENT CODE", " SEGMENT PUSH,XDATA", " SEGMENT POP"}, "text"},
+        {true, {" .area text", " .area PUSH fixd", " .area POP"}, "text"},
+        {true, {" .area text", " .area PUSH"}, "text"},
+        {true, {" .area text", " .area POP"}, "text"},
+    };
+    for (const Case& c : cases) {
+        AsmBench bench;
+        MacroAsm a(bench);
+        a.Relocatable() = c.relocatable;
+        // The global variable switches substitution on before the lines run.
+        AsmSourcefile source;
+        source.AddLine("%G IS 1");
+        for (const char* line : c.lines) source.AddLine(line);
+        source.AddLine(" DB %__segment");
+        a.Run(source);
+        EXPECT_EQ(a.Output().back(), std::string("\tDB\t") + c.value) << c.lines.back();
+        EXPECT_EQ(a.CurrentSegment(), SegmentCode) << "pass 1 state untouched";
     }
 }
 

@@ -211,5 +211,22 @@ TEST(KyvPass2, FatalPlacesItsMessageAndCall)
     EXPECT_TRUE(Contains(listing, "00004\tD6C8\t\tLCALL\tCRTKYV$FATAL$"));
 }
 
+// A long-form twin written directly is sized by its own record, which must count the words
+// its encoding emits, or the run ends in a phase error.
+TEST(KyvPass2, LongFormTwinWrittenDirectlySizesAsItEncodes)
+{
+    AsmBench bench{"QORC210"};
+    CAsm16 a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
+    a.options.sourceFolder = "/work/src/";
+    a.options.sourceFileName = "x.asm";
+    AsmSourcefile source = Source({"\tORG\t0x10", "\tXRETL\t300", "\tEND"});
+    a.Build(source);
+    EXPECT_EQ(a.ErrorCount(), 0);
+    for (const std::string& line : a.Diagnostics())
+        EXPECT_EQ(line.find("Phase error"), std::string::npos) << line;
+    EXPECT_EQ(a.CodeImage()[0x10], 0xD5CFu);
+    EXPECT_EQ(a.CodeImage()[0x11], 300u);
+}
+
 } // namespace
 } // namespace qor::test
