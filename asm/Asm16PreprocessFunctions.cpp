@@ -28,6 +28,13 @@ int32_t HeaderItemSize(const std::string& type)
 
 } // namespace
 
+void CAsm16::EnterPreprocessedLocal(const std::string& name, const std::string& type, int32_t offset)
+{
+    locals_.names.push_back(name);
+    locals_.types.push_back(type);
+    locals_.offsets.push_back(offset);
+}
+
 std::vector<std::pair<std::string, std::string>> CAsm16::ParameterItems(const AsmSourceLine& line)
 {
     std::string scanned;
@@ -54,15 +61,22 @@ void CAsm16::OpenFunctionHeader(const PreprocessStatement& statement, const AsmS
     openFunction_.name = statement.label;
     openFunction_.xfuncLine = lineNumber > 0 ? lineNumber : 1;
     locals_.Clear();
+    // The C-support and TRACE expansions read the table while the body is preprocessed.
     int32_t offset = 2;
-    for (const auto& [name, type] : ParameterItems(line)) offset += HeaderItemSize(type);
+    for (const auto& [name, type] : ParameterItems(line)) {
+        EnterPreprocessedLocal(name, type, offset);
+        offset += HeaderItemSize(type);
+    }
     SetValueSymbol(*this, "$SZPARAM", offset - 2);
 }
 
 void CAsm16::DeclareLocals(const AsmSourceLine& line)
 {
     int32_t size = 0;
-    for (const auto& [name, type] : ParameterItems(line)) size += HeaderItemSize(type);
+    for (const auto& [name, type] : ParameterItems(line)) {
+        EnterPreprocessedLocal(name, type, -1 - size);
+        size += HeaderItemSize(type);
+    }
     SetValueSymbol(*this, "$SZLOCAL", size);
 }
 

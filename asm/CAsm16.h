@@ -11,6 +11,7 @@
 #pragma once
 #include "asm/Asm16Operand.h"
 #include "asm/Asm16Preprocess.h"
+#include "asm/Asm16RegisterTracking.h"
 #include "asm/CStrArray.h"
 #include "asm/EmbeddedFileList.h"
 #include "asm/KeywordTrie.h"
@@ -28,7 +29,9 @@
 #include "asm/WyxInclusionTable.h"
 #include "common/AsmSourcefile.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,6 +85,8 @@ struct TraceFifoState {
     int32_t endOfCode = 0;
     int32_t fifoStart = 0;
     int32_t tracegenLineIndex = -1;
+    // Trace requests named so far in the run, all forms together.
+    int32_t traceCount = 0;
 };
 
 // The XFUNC or LFUNC being assembled: its name and the source lines that opened them (0: none).
@@ -236,6 +241,43 @@ public:
     uint32_t EncodeStackOperand(FieldRequest& request, std::string_view mnemonic, std::string_view text);
     std::string FoldBpOperand(std::string_view text);
 
+    // C-support pseudo-instructions (Asm16CSupport*.cpp): 1 when the statement was expanded
+    // here (the preprocessor goes no further with it), 0 otherwise.
+    int EmulateCSupport(const PreprocessStatement& statement, const AsmSourceLine& sourceLine);
+    // Replaces every piece of the text between ( ) [ ] : + - & | ^ > < = # that equals name;
+    // returns how many were replaced.
+    static int ReplaceIdentifier(std::string& text, std::string_view name, std::string_view replacement);
+
+    // Register tracking of the C-support expansions (Asm16RegisterTracking.cpp). Register
+    // numbers are 0 to 7, -1 for none.
+    void InvalidateRegisters();
+    void TrackClobbers(const PreprocessStatement& statement);
+    int FindFreeRegister();
+    int FindFreeBaseRegister();
+    int FindRegisterHolding(int first, std::string_view text) const;
+    void AddRegisterAlias(int reg, std::string_view text);
+    int FindBaseRegister(std::string_view frameAddress, int32_t& delta);
+    int RegisterNumber(std::string_view text);
+    // The operand evaluates to a register number 0 to 7.
+    bool IsRegisterOperandValue(std::string_view text);
+    const RegisterTable& Registers() const { return registers_; }
+    RegisterTable& Registers() { return registers_; }
+
+    // TRACE statements (Asm16Trace*.cpp).
+    static void MangleTraceName(std::string& text);
+    bool GenerateTrace(const PreprocessStatement& statement, int32_t outputIndex);
+    void HandleCSourceTrace(const PreprocessStatement& statement, int32_t outputIndex);
+
+    // LFUNC call wrappers (Asm16Lfunc*.cpp).
+    bool ParseSavedRegisters(const std::string& list, bool& failed, std::string& savedText);
+    void TrackLfuncRegisters(const PreprocessStatement& statement);
+    void WriteLfuncWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& frame);
+    void BuildLfuncWrapper(AsmSourcefile& wrapperSource);
+    const std::string& WrapperObjectPath() const { return wrapperObjectPath_; }
+    // The wrapper modules of a generic-target (library) build, each between ".start" and
+    // ".end", for the library that the build writes.
+    const CStrArray& WrapperLibraryText() const { return wrapperLibraryText_; }
+
     const std::string& StatementMessage() const { return statementMessage_; }
     void SetStatementMessage(std::string text) { statementMessage_ = std::move(text); }
     void ClearStatementMessage() { statementMessage_.clear(); }
@@ -389,6 +431,7 @@ protected:
     void TrackArea(std::string_view rawText);
     void OpenFunctionHeader(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber);
     void DeclareLocals(const AsmSourceLine& line);
+    void EnterPreprocessedLocal(const std::string& name, const std::string& type, int32_t offset);
     void CloseFunction(const PreprocessStatement& statement);
     void OpenLfuncDeclaration(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber);
     // The $-directives of the directive table; false when the call must end at once.
@@ -640,9 +683,38 @@ private:
     bool EvaluateOperand(const std::string& text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
     bool IsInternalRamValue(uint32_t flags) const;
     bool IsRegisterOperand(std::string_view text) const;
+
+    // C-support and LFUNC state (kept over the runs of the jump-fix repetition).
+    RegisterTable registers_;
+    bool returnLabelPending_ = false;
+    int32_t returnLabelCounter_ = 0;
+    std::array<bool, 8> lfuncDeclared_{};
+    std::array<bool, 8> lfuncPushed_{};
+    std::array<bool, 8> lfuncOverwritten_{};
+    std::string wrapperObjectPath_;
+    CStrArray wrapperLibraryText_;
+    bool libraryWrappers_ = false;
+    // C support: adds a routine to the extern list once; appends a generated line as written.
+    void AddExternName(const std::string& name);
+    void AddExpansionLine(const std::string& text, int32_t lineNumber);
+    void DisableLineAt(int32_t index);
+    // LXS (load) and STXS: the frame access through a base register near BP.
+    int ExpandFrameAccess(bool load, const std::string& op1, const std::string& op2, int32_t lineNumber);
+    // Trace helpers.
+    std::string CurrentTraceFile() const;
+    void GenerateTraceStatement(const PreprocessStatement& statement, int32_t lineNumber);
+    void GenerateTraceString(const PreprocessStatement& statement, int32_t lineNumber, bool append);
+    void GenerateTracegen(const PreprocessStatement& statement, int32_t outputIndex, int32_t lineNumber);
+    // The value rows of a TRACE of a local variable of the open XFUNC; false after an error.
+    bool TraceLocalVariable(size_t index, bool star, bool capable, int& kind, bool& nameStar,
+                            const std::function<void(const std::string&)>& emit);
+    bool WyxCoreCapable() const { return wyxCore_ && !options.genericTarget; }
 };
 
 // The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.
 uint32_t HashNameNoCase(std::string_view text);
+
+// A register of an LFUNC declaration: "R" (any case) and one digit 0 to 7, or -1.
+int ParseKyvRegister(std::string_view text);
 
 } // namespace qor

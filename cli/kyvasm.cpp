@@ -49,6 +49,8 @@ constexpr const char* Usage =
     "      --trace              trace enabled (the \"Debug, Trace enabled\" build kind)\n"
     "      --trace-driver SIZE,FIFO  a selected trace driver of SIZE words with a FIFO of\n"
     "                           FIFO words (at most 500)\n"
+    "      --project            the source belongs to a loaded project (LFUNC wrapper\n"
+    "                           objects NAME_XW.o are written, also with -E)\n"
     "      --progress           also print the progress positions\n"
     "      --wyx                SOURCE is a Wyx program: assemble it on its own and print its\n"
     "                           listing, image words, object lines, debug records (with\n"
@@ -301,6 +303,8 @@ int main(int argc, char** argv)
             env.hasTraceDriver = true;
             env.traceDriverSize = size;
             env.traceFifoSize = fifo;
+        } else if (arg == "--project") {
+            env.projectLoaded = true;
         } else if (arg == "--progress") {
             showProgress = true;
         } else if (arg == "--wyx" || arg == "--wyx-deflate") {

@@ -285,6 +285,10 @@ TEST(Asm16Frame, TraceFifoPlacement)
     };
     for (const Case& c : cases) {
         AsmBench bench;
+        // TRACEGEN asks the environment for the driver's sizes.
+        bench.env.hasTraceDriver = true;
+        bench.env.traceDriverSize = 4;
+        bench.env.traceFifoSize = 260;
         auto a = bench.Make("t.asm");
         a->pass1 = [&c](ScriptedAsm16& s, int32_t index) {
             if (index == 1) {

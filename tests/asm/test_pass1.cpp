@@ -95,7 +95,8 @@ TEST(Asm16Pass1, ExternWithPrototype)
 
 TEST(Asm16Pass1, XfuncParametersAndLocals)
 {
-    KyvRun run("func.s");
+    // A chip class that executes XRET (the generic target refuses the C-support instructions).
+    KyvRun run("func.s", "QORB740");
     run.Lines({"F\tXFUNC a:iL,b", "\tLOCAL x:L,y", "\tXRET", "\tENDFUNC"});
     EXPECT_EQ(run.Value("$SZPARAM"), 3);
     EXPECT_EQ(run.Value("$SZLOCAL"), 3);
@@ -141,7 +142,7 @@ TEST(Asm16Pass1, ExternalDefinedHereChecksPrototype)
 
 TEST(Asm16Pass1, ForwardOperandTakesTheLongForm)
 {
-    KyvRun run("func.s");
+    KyvRun run("func.s", "QORB740");
     run.Lines({"F\tXFUNC", "\tXRET LATER", "\tXRET 3", "\tXRET 9", "AFTER\tNOP", "LATER\tNOP", "\tENDFUNC"});
     const auto& lines = run.a->ExpandedSource().Lines();
     const auto lineOf = [&](const char* text) {
@@ -156,7 +157,7 @@ TEST(Asm16Pass1, ForwardOperandTakesTheLongForm)
     // XFUNC is at 0: two words, one word, two words.
     EXPECT_EQ(run.Value("AFTER"), 5);
 
-    KyvRun outside("func.s");
+    KyvRun outside("func.s", "QORB740");
     outside.Lines({"\tXRET 3", "\tXRET $SZPARAM"});
     EXPECT_EQ(outside.Count("$szPARAM undefined outside of XFUNC"), 1);
 }

@@ -190,7 +190,8 @@ TEST(Asm16Preprocess, BuildDefines)
 
 TEST(Asm16Preprocess, FunctionBookkeeping)
 {
-    KyvRun run("func.s");
+    // A chip class that executes XRET (the generic target refuses the C-support instructions).
+    KyvRun run("func.s", "QORB740");
     run.Lines({"f\tXFUNC a:L,b", "\tLOCAL x:L,y,z", "$IF $SZPARAM==3", "P3\tEQU 1", "$ENDIF", "\tRET", "\tENDFUNC",
                "g\tXFUNC", "\tXRET", "\tENDFUNC"});
     EXPECT_NE(run.LineWithText("\tPUBLIC\t_f"), nullptr);
@@ -216,7 +217,7 @@ TEST(Asm16Preprocess, DcmtReturnAndErrorLines)
 
 TEST(Asm16Preprocess, ReturnBookkeepingOfFunctions)
 {
-    KyvRun run("func.s");
+    KyvRun run("func.s", "QORB740");
     run.Lines({"f\tLFUNC R0=a", "\tXRET", "\tENDFUNC", "g\tLFUNC R0=a", "\tRET", "\tENDFUNC", "h\tXFUNC",
                "\tRET", "\tENDFUNC NORET"});
     EXPECT_EQ(run.Count("LFUNC: XRET found, should be RET?"), 1);

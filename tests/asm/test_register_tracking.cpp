@@ -1,0 +1,159 @@
+// The register table of the C-support expansions and its searches.
+#include "test_preprocess_run.h"
+
+#include <gtest/gtest.h>
+
+namespace qor::test {
+namespace {
+
+struct Tracked {
+    KyvRun run{"r.s", "QORB620"};
+    CAsm16& a;
+    explicit Tracked(bool on) : a(*run.a)
+    {
+        a.options.registerTracking = on;
+        run.Lines({});
+    }
+    void Set(int r, const char* content, bool reusable) { a.Registers().Set(r, content, reusable); }
+    void Fill(const char* content)
+    {
+        for (int r = 0; r < 8; ++r) Set(r, content, false);
+    }
+    PreprocessStatement Statement(const char* line)
+    {
+        PreprocessStatement statement;
+        std::string scanned;
+        a.ScanLine(scanned, line, false, false);
+        a.SplitForDispatch(scanned, statement);
+        return statement;
+    }
+};
+
+TEST(RegisterTracking, SwitchedOffNothingIsFound)
+{
+    Tracked t(false);
+    t.Fill("");
+    t.Set(3, "BP", true);
+    t.Set(2, "5", true);
+    int32_t delta = 0;
+    EXPECT_EQ(t.a.FindFreeRegister(), -1);
+    EXPECT_EQ(t.a.FindFreeBaseRegister(), -1);
+    EXPECT_EQ(t.a.FindRegisterHolding(0, "5"), -1);
+    EXPECT_EQ(t.a.FindBaseRegister("BP+2", delta), -1);
+    t.a.InvalidateRegisters();
+    for (int r = 0; r < 8; ++r) {
+        EXPECT_EQ(t.a.Registers().content[static_cast<size_t>(r)], "?");
+        EXPECT_FALSE(t.a.Registers().reusable[static_cast<size_t>(r)]);
+    }
+}
+
+TEST(RegisterTracking, FreeRegisterSearch)
+{
+    Tracked t(true);
+    t.a.InvalidateRegisters();
+    EXPECT_EQ(t.a.FindFreeRegister(), 7);
+    t.Fill("?");
+    t.Set(6, "5", true);
+    EXPECT_EQ(t.a.FindFreeRegister(), 6);
+    EXPECT_EQ(t.a.Registers().content[6], "");
+    EXPECT_TRUE(t.a.Registers().reusable[6]);
+    t.Fill("?");
+    EXPECT_EQ(t.a.FindFreeRegister(), -1);
+    t.Set(5, "", false);
+    EXPECT_EQ(t.a.FindFreeBaseRegister(), -1);
+    t.Set(2, "", false);
+    EXPECT_EQ(t.a.FindFreeBaseRegister(), 2);
+}
+
+TEST(RegisterTracking, AliasesAreFoundByEachPart)
+{
+    Tracked t(true);
+    t.Fill("");
+    t.a.AddRegisterAlias(4, "5");
+    t.a.AddRegisterAlias(4, "*BP+2");
+    EXPECT_EQ(t.a.Registers().content[4], "5|*BP+2");
+    EXPECT_EQ(t.a.FindRegisterHolding(0, "5"), 4);
+    EXPECT_EQ(t.a.FindRegisterHolding(0, "*BP+2"), 4);
+    EXPECT_EQ(t.a.FindRegisterHolding(5, "5"), -1);
+    EXPECT_EQ(t.a.FindRegisterHolding(8, "5"), -1);
+    EXPECT_EQ(t.a.FindRegisterHolding(0, "*BP"), -1);
+}
+
+TEST(RegisterTracking, BaseRegisterNearTheFrameAddress)
+{
+    Tracked t(true);
+    t.Fill("");
+    int32_t delta = 99;
+    t.Set(3, "BP", true);
+    EXPECT_EQ(t.a.FindBaseRegister("BP+20", delta), -1);
+    t.Set(2, "BP16", true);
+    EXPECT_EQ(t.a.FindBaseRegister("BP+20", delta), 2);
+    EXPECT_EQ(delta, 4);
+    EXPECT_EQ(t.a.FindBaseRegister("BP-10", delta), 3);
+    EXPECT_EQ(delta, -10);
+    t.Set(1, "BP+7", true);
+    EXPECT_EQ(t.a.FindBaseRegister("BP+7", delta), 1);
+    EXPECT_EQ(delta, 0);
+    EXPECT_EQ(t.a.FindBaseRegister("BP+UNDEFINED", delta), -1);
+}
+
+TEST(RegisterTracking, RegisterNumbers)
+{
+    Tracked t(true);
+    EXPECT_EQ(t.a.RegisterNumber("R5H"), 5);
+    EXPECT_EQ(t.a.RegisterNumber("R4L"), 4);
+    KyvRun pairs("r.s", "QORC242");
+    pairs.Lines({});
+    EXPECT_EQ(pairs.a->RegisterNumber("DR1"), 2);
+    EXPECT_EQ(t.a.RegisterNumber("R3"), 3);
+    EXPECT_EQ(t.a.RegisterNumber("8"), -1);
+    EXPECT_EQ(t.a.RegisterNumber("UNDEFINED"), -1);
+    EXPECT_TRUE(t.a.IsRegisterOperandValue("7"));
+    EXPECT_FALSE(t.a.IsRegisterOperandValue(std::string(1, '\xCB') + "1"));
+}
+
+TEST(RegisterTracking, ClobbersOfOrdinaryStatements)
+{
+    Tracked t(true);
+    t.Fill("");
+    t.a.TrackClobbers(t.Statement(" LW R2,X"));
+    EXPECT_EQ(t.a.Registers().content[2], "?");
+    t.a.TrackClobbers(t.Statement(" STW R1,R4"));
+    EXPECT_EQ(t.a.Registers().content[4], "?");
+    EXPECT_EQ(t.a.Registers().content[1], "");
+
+    t.Fill("");
+    t.Set(1, "BP", true);
+    t.Set(0, "5", false);
+    t.a.TrackClobbers(t.Statement(" ADD R3,BP"));
+    EXPECT_EQ(t.a.Registers().content[1], "");
+    EXPECT_EQ(t.a.Registers().content[0], "?");
+    EXPECT_EQ(t.a.Registers().content[3], "?");
+    EXPECT_EQ(t.a.Registers().content[5], "");
+
+    t.Fill("");
+    t.a.TrackClobbers(t.Statement(" STBI R1,R0++"));
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(t.a.Registers().content[static_cast<size_t>(r)], "?");
+
+    t.Fill("");
+    t.a.TrackClobbers(t.Statement(" RDSP"));
+    EXPECT_EQ(t.a.Registers().content[5], "?");
+    EXPECT_EQ(t.a.Registers().content[6], "?");
+    EXPECT_EQ(t.a.Registers().content[7], "");
+}
+
+TEST(RegisterTracking, LabelsCallsAndFunctionStartsFreeRegisters)
+{
+    KyvRun run("r.s", "QORB620");
+    run.a->options.registerTracking = true;
+    run.Lines({"L0:", "\tLI\tR7,1", "\tLI\tR6,1", "\tLCALL\tX", "\tXPUSHI\t9"});
+    // After LCALL every register is free except R0 and R1.
+    const auto& table = run.a->Registers();
+    EXPECT_EQ(table.content[0], "?");
+    EXPECT_EQ(table.content[1], "?");
+    EXPECT_EQ(table.content[7], "9");
+    EXPECT_TRUE(table.reusable[7]);
+}
+
+} // namespace
+} // namespace qor::test
