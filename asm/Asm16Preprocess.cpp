@@ -101,6 +101,8 @@ void CAsm16::ResetPreprocessorState()
     ppAreaName_.clear();
     ppAreaStack_.clear();
     externNames_.clear();
+    // A stopped run leaves its LFUNC frames behind; a repeated run must not wrap them twice.
+    FreeWrapperFrames();
     // Pass 1 runs once after each preprocessing: its state starts here too.
     locals_.Clear();
     pendingLabel_ = PendingLabel{};
