@@ -1,0 +1,54 @@
+// One line of assembler source as it moves through preprocessing, macro expansion and the two
+// passes: its text, where it came from, the diagnostic lines attached to it and four flags.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor {
+
+class AsmSourceLine {
+public:
+    std::string text;
+    // The file the line came from; empty when none.
+    std::string fileName;
+    // Diagnostic lines attached to this line, in the order added, without duplicates.
+    std::vector<std::string> messages;
+    // Line number (from 1) in fileName; -1 when none.
+    int32_t fileLine = -1;
+    // The line a generated line was derived from (a TRACE statement, a macro body line); -1 when
+    // none.
+    int32_t originLine = -1;
+    // Produced by the assembler itself (preprocessor, macros, TRACE, C support, jump fixing).
+    bool generated = false;
+    // Disabled by a '$' in front: the passes skip it, the listing shows it.
+    bool directive = false;
+    // Produced by conditional assembly.
+    bool conditional = false;
+    // Pass 1 gave the statement its long encoding; pass 2 must do the same.
+    bool longForm = false;
+
+    AsmSourceLine() = default;
+    explicit AsmSourceLine(std::string_view lineText) : text(lineText) {}
+
+    size_t Length() const { return text.size(); }
+
+    // Back to an empty line without attributes.
+    void Reset();
+    // The other line's text and attributes.
+    void Assign(const AsmSourceLine& other);
+    void SetText(std::string_view newText);
+    void PrependChar(char c);
+    // A file name with its line number; an empty name clears the name and keeps the number.
+    void SetFile(std::string_view name, int32_t line);
+    // Adds the text unless it is empty or already attached.
+    void AddMessage(std::string_view message);
+    void ClearMessages() { messages.clear(); }
+    void ClearAttributes();
+    // The other line's attributes; the text stays.
+    void CopyAttributes(const AsmSourceLine& other);
+    bool HasAttributes() const;
+};
+
+} // namespace qor

@@ -1,0 +1,43 @@
+// One assembler source text as an array of lines. The capacity grows by doubling from 512 lines,
+// so a reference to a line stays valid until the number of lines next grows past the capacity.
+#pragma once
+#include "common/AsmSourceLine.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor {
+
+class AsmSourcefile {
+public:
+    size_t Count() const { return lines_.size(); }
+    size_t Capacity() const { return capacity_; }
+    AsmSourceLine& operator[](size_t index) { return lines_[index]; }
+    const AsmSourceLine& operator[](size_t index) const { return lines_[index]; }
+    const std::vector<AsmSourceLine>& Lines() const { return lines_; }
+
+    // Grows with empty lines or drops lines from the end.
+    void SetCount(size_t count);
+    // A new last line with the text and no attributes.
+    AsmSourceLine& AddLine(std::string_view text);
+    // A new last line that is a copy of the given one.
+    AsmSourceLine& AddLineCopy(const AsmSourceLine& line);
+    // The line at index, reset to the text without attributes; the source grows when the index
+    // lies behind its end.
+    AsmSourceLine& SetLineText(size_t index, std::string_view text);
+    // One line without attributes per text, in place of the current lines.
+    void SetFromStringArray(const std::vector<std::string>& texts);
+    // Drops all lines; the capacity stays.
+    void RemoveAll() { lines_.clear(); }
+    // Appends the file's lines; true when it could be read (an empty file included).
+    bool Load(const std::string& path);
+
+private:
+    void Reserve(size_t count);
+
+    std::vector<AsmSourceLine> lines_;
+    size_t capacity_ = 0;
+};
+
+} // namespace qor

@@ -1,0 +1,217 @@
+// Reading whole files into one buffer, splitting them into lines, and replacing files safely.
+#include "common/SequentialFiles.h"
+
+#include "common/AsmSourcefile.h"
+#include "common/Paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <new>
+
+namespace qor {
+
+bool LineScanner::Next(std::string_view& line, bool& ended) {
+    if (pos_ >= text_.size()) return false;
+    size_t at = text_.find_first_of("\r\n", pos_);
+    ended = at != std::string_view::npos;
+    if (!ended) at = text_.size();
+    line = text_.substr(pos_, at - pos_);
+    size_t next = at + 1;
+    if (ended && text_[at] == '\r' && at >= loneCrsUntil_) {
+        size_t after = at;
+        while (after < text_.size() && text_[after] == '\r') ++after;
+        // CRs directly before an LF are one line end with it; any other CR ends a line alone.
+        if (after < text_.size() && text_[after] == '\n') {
+            next = after + 1;
+        } else {
+            loneCrsUntil_ = after;
+        }
+    }
+    pos_ = next;
+    return true;
+}
+
+namespace {
+
+// Where to write a file named by a stored path: its folder as it exists (found ignoring case
+// when needed), the file name as given.
+std::string WritePathFor(const std::string& path) {
+    std::string target = PathToFileSystem(path);
+    std::string folder = PathDirectory(target);
+    if (!folder.empty() && ::access(folder.c_str(), F_OK) != 0) {
+        std::string existing = ResolveExistingPath(folder);
+        if (!existing.empty()) {
+            if (existing.back() != '/') existing += '/';
+            target = existing + PathFileName(target);
+        }
+    }
+    // Replacing a symbolic link would cut it; write the file it points at instead.
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(target.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    return target;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+// A new file beside the target, created exclusively so that no other file is overwritten.
+int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
+    static std::atomic<unsigned> counter{0};
+    std::string folder = PathDirectory(target);
+    std::string base(1, '.');
+    base += PathFileName(target);
+    base += ".tmp";
+    base += std::to_string(::getpid());
+    base += '-';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = folder + base + std::to_string(counter.fetch_add(1));
+        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool ReplaceFileContents(const std::string& path, std::string_view data) {
+    if (path.empty()) return false;
+    std::string target = WritePathFor(path);
+    struct stat old {};
+    bool replacing = ::stat(target.c_str(), &old) == 0;
+    // Only a regular file is replaced. One made read-only stays as it is, as it would if it were
+    // opened for writing (also for a user who could write it anyway).
+    if (replacing && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+        return false;
+    }
+    std::string tempPath;
+    int fd = CreateTemporaryBeside(target, tempPath);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, data);
+    if (ok && replacing) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(tempPath.c_str());
+    return ok;
+}
+
+bool SequentialReadFile::LoadFile(const std::string& path) {
+    buffer_.clear();
+    Close();
+    std::string found = ResolveExistingPath(path);
+    struct stat st {};
+    // Folders, pipes and devices have no size to read in one go (and a pipe would block here).
+    if (found.empty() || ::stat(found.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    stream_.reset(std::fopen(found.c_str(), "rb"));
+    if (!stream_ || ::fstat(::fileno(stream_.get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    size_t size = static_cast<size_t>(st.st_size);
+    try {
+        buffer_.resize(size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    size_t got = size ? std::fread(buffer_.data(), 1, size, stream_.get()) : 0;
+    if (got != size) {
+        buffer_.resize(got);
+        return false;
+    }
+    return true;
+}
+
+bool SequentialReadFile::Open(const std::string& path) {
+    bool ok = LoadFile(path);
+    Close();
+    return ok;
+}
+
+void SequentialReadFile::Close() { stream_.reset(); }
+
+bool SequentialReadFile::ReadLines(ArrayReference& target) const {
+    LineScanner scanner(buffer_);
+    bool result = false;
+    std::string_view line;
+    bool ended = false;
+    while (scanner.Next(line, ended)) result = target.Add(line);
+    return result;
+}
+
+bool SequentialReadFile::Read(std::vector<std::string>& lines) const {
+    struct ArrayRef : ArrayReference {
+        std::vector<std::string>& lines;
+        explicit ArrayRef(std::vector<std::string>& l) : lines(l) {}
+        bool Add(std::string_view line) override {
+            lines.emplace_back(line);
+            return true;
+        }
+    } ref(lines);
+    return ReadLines(ref);
+}
+
+bool SequentialReadFile::Read(AsmSourcefile& source) const {
+    struct ArrayRef : ArrayReference {
+        AsmSourcefile& source;
+        explicit ArrayRef(AsmSourcefile& s) : source(s) {}
+        bool Add(std::string_view line) override {
+            source.AddLine(line);
+            return true;
+        }
+    } ref(source);
+    return ReadLines(ref);
+}
+
+bool SequentialWriteFile::AppendLine(std::string_view text) {
+    size_t need = buffer_.size() + text.size() + 3; // text, CR, LF, terminator
+    if (need > capacity_) {
+        size_t grown = capacity_ * 2;
+        while (grown < need) grown = (grown ? grown : 1024) * 2;
+        capacity_ = grown;
+        buffer_.reserve(capacity_);
+    }
+    buffer_ += text;
+    buffer_ += "\r\n";
+    return true;
+}
+
+bool SequentialWriteFile::WriteToFile(const std::string& path) const {
+    return ReplaceFileContents(path, buffer_);
+}
+
+const SequentialReadCache::CachedFile* SequentialReadCache::Get(const std::string& path) {
+    if (path.empty()) return nullptr;
+    std::string found = ResolveExistingPath(path);
+    struct stat st {};
+    if (found.empty() || ::stat(found.c_str(), &st) != 0) return nullptr;
+    for (const auto& file : files_) {
+        if (file->device_ == st.st_dev && file->inode_ == st.st_ino) return file.get();
+    }
+    auto file = std::make_unique<CachedFile>();
+    if (!file->Open(found)) return nullptr;
+    file->name_ = path;
+    file->device_ = st.st_dev;
+    file->inode_ = st.st_ino;
+    files_.push_back(std::move(file));
+    return files_.back().get();
+}
+
+} // namespace qor

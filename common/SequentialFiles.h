@@ -1,0 +1,130 @@
+// Whole-file readers and writers for text handled as lines. A file is read with one read into
+// one buffer and its lines are handed out as views into that buffer; a writer collects lines in
+// a buffer and replaces the file in one go. The build keeps the files it has read in a
+// SequentialReadCache so that an include file is read once per build.
+//
+// Lines end at LF, CR LF or a lone CR; a run of CRs directly before an LF belongs to that one
+// line end. Bytes are data: NUL and 0x80-0xFF stay in the lines.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor {
+
+class AsmSourcefile;
+
+// Walks the lines of a text in one pass, also over long runs of CRs.
+class LineScanner {
+public:
+    explicit LineScanner(std::string_view text) : text_(text) {}
+    // The next line without its line end, and whether a line end followed it; false when the
+    // text is used up.
+    bool Next(std::string_view& line, bool& ended);
+
+private:
+    std::string_view text_;
+    size_t pos_ = 0;
+    size_t loneCrsUntil_ = 0; // the CRs before this index end lines on their own
+};
+
+// Writes data as the new content of the file at path. The data goes to a temporary file in the
+// same folder that then replaces the file, so a failed write leaves the old file as it was. A
+// replaced file keeps its permissions; a symbolic link keeps pointing at the file it names.
+bool ReplaceFileContents(const std::string& path, std::string_view data);
+
+// A file's content in one buffer with a terminating zero behind it.
+class BufferedFile {
+public:
+    virtual ~BufferedFile() = default;
+
+    const char* Buffer() const { return buffer_.c_str(); }
+    std::string_view Content() const { return buffer_; }
+    size_t Length() const { return buffer_.size(); }
+    // Bytes reserved for appending; 0 for a file that was read.
+    size_t Capacity() const { return capacity_; }
+    // Moves the content out, leaving the file empty.
+    std::string TakeBuffer() {
+        std::string content = std::move(buffer_);
+        buffer_.clear();
+        capacity_ = 0;
+        return content;
+    }
+
+protected:
+    std::string buffer_;
+    size_t capacity_ = 0;
+};
+
+class SequentialReadFile : public BufferedFile {
+public:
+    // Receives the lines of a file one by one.
+    class ArrayReference {
+    public:
+        virtual ~ArrayReference() = default;
+        virtual bool Add(std::string_view line) = 0;
+    };
+
+    SequentialReadFile() = default;
+    SequentialReadFile(const SequentialReadFile&) = delete;
+    SequentialReadFile& operator=(const SequentialReadFile&) = delete;
+
+    // Reads the whole file; the stream stays open until Close. False when the file cannot be
+    // opened, is no regular file, or yields fewer bytes than its size.
+    bool LoadFile(const std::string& path);
+    // LoadFile, then the stream is closed.
+    bool Open(const std::string& path);
+    void Close();
+
+    // Hands every line to the target; the result of the last Add, false when there was none.
+    // A final line end gives no empty last line.
+    bool ReadLines(ArrayReference& target) const;
+    // Appends the lines; true when at least one line was added.
+    bool Read(std::vector<std::string>& lines) const;
+    bool Read(AsmSourcefile& source) const;
+
+private:
+    struct StreamCloser {
+        void operator()(std::FILE* stream) const { std::fclose(stream); }
+    };
+    std::unique_ptr<std::FILE, StreamCloser> stream_;
+};
+
+class SequentialWriteFile : public BufferedFile {
+public:
+    // Appends the text and CR LF; the buffer grows by doubling from 2048 bytes.
+    bool AppendLine(std::string_view text);
+    // Replaces the file's content with the buffer (see ReplaceFileContents).
+    bool WriteToFile(const std::string& path) const;
+};
+
+// Files read once per build, found again by the file they resolve to: two spellings that name
+// one file give one entry, two files whose names differ only in case give two.
+class SequentialReadCache {
+public:
+    class CachedFile : public SequentialReadFile {
+    public:
+        // The path the file was first asked for.
+        const std::string& Name() const { return name_; }
+
+    private:
+        friend class SequentialReadCache;
+        std::string name_;
+        uint64_t device_ = 0;
+        uint64_t inode_ = 0;
+    };
+
+    // The cached file, read now when it is not cached yet; null for an empty path or a file
+    // that cannot be read (which is then not cached).
+    const CachedFile* Get(const std::string& path);
+    size_t Count() const { return files_.size(); }
+    void Clear() { files_.clear(); }
+
+private:
+    std::vector<std::unique_ptr<CachedFile>> files_;
+};
+
+} // namespace qor

@@ -1,0 +1,175 @@
+// Splitting, joining, case-blind comparison and escaping of single-byte texts.
+#include "common/TextHelpers.h"
+
+namespace qor {
+
+namespace {
+
+bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// Blanks and control characters. Bytes 0x80-0xFF are letters of the text, not space.
+bool IsSpaceOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::string_view TrimEnd(std::string_view piece) {
+    while (!piece.empty() && IsSpaceOrControl(piece.back())) piece.remove_suffix(1);
+    return piece;
+}
+
+std::string UpperCopy(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) c = AsciiToUpper(c);
+    return upper;
+}
+
+} // namespace
+
+size_t SplitAtChars(std::string_view text, std::string_view delimiters, std::vector<std::string>& out) {
+    out.clear();
+    std::string_view rest = text;
+    for (;;) {
+        while (!rest.empty() && IsWhiteSpace(rest.front())) rest.remove_prefix(1);
+        size_t at = rest.find_first_of(delimiters);
+        if (at == std::string_view::npos) break;
+        out.emplace_back(rest.substr(0, at));
+        rest.remove_prefix(at + 1);
+    }
+    if (!rest.empty()) out.emplace_back(rest);
+    return out.size();
+}
+
+size_t SplitAtBlanks(std::string_view text, std::vector<std::string>& out) {
+    return SplitAtChars(text, "\t ", out);
+}
+
+size_t SplitAtSeparator(std::vector<std::string>& out, std::string_view text,
+                        std::string_view separator, bool trim) {
+    out.clear();
+    if (separator.empty()) {
+        out.emplace_back(text);
+        return 1;
+    }
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (trim && IsSpaceOrControl(text[pos])) {
+            ++pos;
+            continue;
+        }
+        size_t at = text.find(separator, pos);
+        if (at == std::string_view::npos) {
+            out.emplace_back(TrimEnd(text.substr(pos)));
+            break;
+        }
+        std::string_view piece = text.substr(pos, at - pos);
+        out.emplace_back(trim ? TrimEnd(piece) : piece);
+        pos = at + separator.size();
+    }
+    return out.size();
+}
+
+std::string JoinStrings(const std::vector<std::string>& items, std::string_view separator) {
+    std::string text;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += separator;
+        text += items[i];
+    }
+    return text;
+}
+
+std::string JoinStringsReversed(const std::vector<std::string>& items, std::string_view separator) {
+    std::string text;
+    for (size_t i = items.size(); i-- > 0;) {
+        if (i + 1 < items.size()) text += separator;
+        text += items[i];
+    }
+    return text;
+}
+
+bool StrEqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (AsciiToUpper(a[i]) != AsciiToUpper(b[i])) return false;
+    }
+    return true;
+}
+
+bool StrEqualCharNoCase(std::string_view text, char c) {
+    return text.size() == 1 && AsciiToUpper(text[0]) == AsciiToUpper(c);
+}
+
+bool RemoveNoCase(std::string& text, std::string_view what) {
+    size_t at = UpperCopy(text).find(UpperCopy(what));
+    if (at == std::string::npos) return false;
+    text.erase(at, what.size());
+    return true;
+}
+
+std::string RemoveBackslashEscapes(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) continue; // the next character is kept as it is read
+        result += text[i];
+    }
+    return result;
+}
+
+void HtmlEscape(std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        default: escaped += c;
+        }
+    }
+    text.swap(escaped);
+}
+
+std::string MarkdownEscape(std::string_view text, bool keepLineStartMarkup) {
+    static constexpr std::string_view mark = "#MARKDOWN";
+    if (text.size() >= mark.size() && StrEqualNoCase(text.substr(0, mark.size()), mark)) {
+        std::string_view rest = text.substr(mark.size());
+        while (!rest.empty() && rest.front() >= 0x01 && rest.front() <= 0x20) rest.remove_prefix(1);
+        return std::string(rest);
+    }
+    static constexpr std::string_view special = "\\'*_{}[]<>()#+-.!|";
+    std::string result;
+    result.reserve(text.size() + text.size() / 4);
+    bool lineStart = true;
+    size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (lineStart && keepLineStartMarkup) {
+            if (c == '#' && i + 1 < text.size() && text[i + 1] == '#') {
+                while (i < text.size() && text[i] == '#') result += text[i++];
+                lineStart = false;
+                continue;
+            }
+            if (c == '*' && i + 1 < text.size() && text[i + 1] == ' ') {
+                result += "* ";
+                i += 2;
+                lineStart = false;
+                continue;
+            }
+        }
+        if (c == '\n') {
+            result += c;
+            lineStart = true;
+        } else {
+            lineStart = false;
+            if (special.find(c) != std::string_view::npos) result += '\\';
+            result += c;
+        }
+        ++i;
+    }
+    return result;
+}
+
+std::string QuoteIfContainsSpace(const std::string& text) {
+    if (!text.empty() && text.find(' ') != std::string::npos) return '"' + text + '"';
+    return text;
+}
+
+} // namespace qor

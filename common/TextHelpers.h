@@ -1,0 +1,47 @@
+// Small text helpers shared by the assemblers, the build, the editor and the project code:
+// splitting and joining, comparisons that ignore case, escaping for HTML and Markdown, and
+// quoting. Texts are single-byte; case is mapped for ASCII letters only, so bytes 0x80-0xFF
+// (operator codes among them) are never changed.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor {
+
+inline char AsciiToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char AsciiToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// ---- Splitting and joining --------------------------------------------------------------------
+
+// Splits at any of the delimiter characters; each piece loses its leading white space, pieces
+// between two delimiters are kept even when empty. Returns the number of pieces.
+size_t SplitAtChars(std::string_view text, std::string_view delimiters, std::vector<std::string>& out);
+// SplitAtChars at blanks and tabs.
+size_t SplitAtBlanks(std::string_view text, std::vector<std::string>& out);
+// Splits at every occurrence of the separator text; with trim, control characters and blanks
+// around the pieces go. A separator at the very end gives no empty last piece.
+size_t SplitAtSeparator(std::vector<std::string>& out, std::string_view text,
+                        std::string_view separator, bool trim);
+std::string JoinStrings(const std::vector<std::string>& items, std::string_view separator);
+std::string JoinStringsReversed(const std::vector<std::string>& items, std::string_view separator);
+
+// ---- Comparing and editing --------------------------------------------------------------------
+
+bool StrEqualNoCase(std::string_view a, std::string_view b);
+// True when the text is exactly that one character, ignoring case.
+bool StrEqualCharNoCase(std::string_view text, char c);
+// Deletes the first occurrence of what, found ignoring case; true when found.
+bool RemoveNoCase(std::string& text, std::string_view what);
+// Drops every backslash that has a character behind it and keeps the character.
+std::string RemoveBackslashEscapes(std::string_view text);
+// '&', '<' and '>' as HTML entities.
+void HtmlEscape(std::string& text);
+// Puts a backslash before Markdown's special characters; with keepLineStartMarkup, headings
+// ("##") and bullets ("* ") at line starts stay markup. A text starting with "#MARKDOWN" is
+// Markdown already and comes back without that mark.
+std::string MarkdownEscape(std::string_view text, bool keepLineStartMarkup);
+// The text in double quotes when it holds a blank.
+std::string QuoteIfContainsSpace(const std::string& text);
+
+} // namespace qor

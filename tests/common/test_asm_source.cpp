@@ -1,0 +1,154 @@
+#include "common/AsmSourcefile.h"
+#include "common/SequentialFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace qor {
+namespace {
+
+TEST(AsmSourceLine, FreshLineHasNoAttributesUntilAnyIsSet) {
+    AsmSourceLine line;
+    EXPECT_FALSE(line.HasAttributes());
+    EXPECT_EQ(line.fileLine, -1);
+    EXPECT_EQ(line.originLine, -1);
+
+    struct Setter {
+        const char* name;
+        void (*set)(AsmSourceLine&);
+    } setters[] = {
+        {"long form", [](AsmSourceLine& l) { l.longForm = true; }},
+        {"generated", [](AsmSourceLine& l) { l.generated = true; }},
+        {"directive", [](AsmSourceLine& l) { l.directive = true; }},
+        {"conditional", [](AsmSourceLine& l) { l.conditional = true; }},
+        {"file line 0", [](AsmSourceLine& l) { l.fileLine = 0; }},
+        {"origin line", [](AsmSourceLine& l) { l.originLine = 7; }},
+        {"message", [](AsmSourceLine& l) { l.AddMessage("!E m.s(1): x"); }},
+        {"file", [](AsmSourceLine& l) { l.SetFile("m.s", 3); }},
+    };
+    for (const Setter& s : setters) {
+        SCOPED_TRACE(s.name);
+        AsmSourceLine l("NOP");
+        s.set(l);
+        EXPECT_TRUE(l.HasAttributes());
+        l.ClearAttributes();
+        EXPECT_FALSE(l.HasAttributes());
+        EXPECT_EQ(l.text, "NOP");
+    }
+}
+
+TEST(AsmSourceLine, MessagesAreKeptOnceInOrder) {
+    AsmSourceLine line;
+    line.AddMessage("b");
+    line.AddMessage("a");
+    line.AddMessage("b");
+    line.AddMessage("");
+    EXPECT_EQ(line.messages, (std::vector<std::string>{"b", "a"}));
+}
+
+TEST(AsmSourceLine, CopyAttributesKeepsTheText) {
+    AsmSourceLine from("MOV R1,R2");
+    from.SetFile("m.s", 12);
+    from.originLine = 4;
+    from.generated = from.longForm = true;
+    from.AddMessage("!W m.s(12): w");
+    AsmSourceLine to("$IF 1");
+    to.AddMessage("old");
+    to.conditional = true;
+    to.CopyAttributes(from);
+    EXPECT_EQ(to.text, "$IF 1");
+    EXPECT_EQ(to.fileName, "m.s");
+    EXPECT_EQ(to.fileLine, 12);
+    EXPECT_EQ(to.originLine, 4);
+    EXPECT_TRUE(to.generated && to.longForm);
+    EXPECT_FALSE(to.conditional);
+    EXPECT_EQ(to.messages, std::vector<std::string>{"!W m.s(12): w"});
+
+    AsmSourceLine copy;
+    copy.Assign(from);
+    EXPECT_EQ(copy.text, from.text);
+    EXPECT_EQ(copy.messages, from.messages);
+    copy.Assign(copy);
+    EXPECT_EQ(copy.text, from.text);
+}
+
+TEST(AsmSourceLine, TextEdits) {
+    AsmSourceLine line;
+    line.SetText("IF X");
+    line.PrependChar('$');
+    EXPECT_EQ(line.text, "$IF X");
+    line.SetText({});
+    EXPECT_EQ(line.Length(), 0u);
+
+    line.SetFile("a.s", 5);
+    line.SetFile("", 9); // no name: the name goes, the number stays
+    EXPECT_EQ(line.fileName, "");
+    EXPECT_EQ(line.fileLine, 5);
+
+    line.AddMessage("m");
+    line.Reset();
+    EXPECT_FALSE(line.HasAttributes());
+    EXPECT_TRUE(line.text.empty());
+}
+
+TEST(AsmSourcefile, CapacityDoublesFrom512) {
+    AsmSourcefile source;
+    EXPECT_EQ(source.Capacity(), 0u);
+    source.SetCount(1);
+    EXPECT_EQ(source.Capacity(), 512u);
+    source.SetCount(600);
+    EXPECT_EQ(source.Capacity(), 1024u);
+    EXPECT_EQ(source.Count(), 600u);
+    EXPECT_FALSE(source[599].HasAttributes());
+    source.SetCount(2);
+    EXPECT_EQ(source.Capacity(), 1024u);
+    source.RemoveAll();
+    EXPECT_EQ(source.Count(), 0u);
+    EXPECT_EQ(source.Capacity(), 1024u);
+}
+
+TEST(AsmSourcefile, AddingLines) {
+    AsmSourcefile source;
+    AsmSourceLine& first = source.AddLine("A");
+    first.SetFile("m.s", 1);
+    // Copies of lines of the same array survive the array's growth.
+    for (int i = 0; i < 600; ++i) source.AddLineCopy(source[0]);
+    EXPECT_EQ(source.Count(), 601u);
+    EXPECT_EQ(source[600].text, "A");
+    EXPECT_EQ(source[600].fileLine, 1);
+    source.AddLine(source[0].text);
+    EXPECT_EQ(source[601].text, "A");
+    EXPECT_FALSE(source[601].HasAttributes());
+
+    AsmSourceLine& set = source.SetLineText(0, source[0].text);
+    EXPECT_EQ(set.text, "A");
+    EXPECT_FALSE(set.HasAttributes());
+    source.SetLineText(700, "far"); // behind the end: the source grows to hold it
+    EXPECT_EQ(source.Count(), 701u);
+    EXPECT_EQ(source[700].text, "far");
+
+    source.SetFromStringArray({"x", "", "y"});
+    ASSERT_EQ(source.Count(), 3u);
+    EXPECT_EQ(source[1].text, "");
+    EXPECT_EQ(source[2].text, "y");
+}
+
+TEST(AsmSourcefile, OneLineFileGivesOneLine) {
+    const char* tmp = std::getenv("QOR_TEST_TMP");
+    std::string dir = std::string(tmp ? tmp : "/tmp");
+    std::filesystem::create_directories(dir);
+    std::string path = dir + "/asm_source_one_line.s";
+    ASSERT_TRUE(ReplaceFileContents(path, "  NOP\r\n"));
+    AsmSourcefile source;
+    ASSERT_TRUE(source.Load(path));
+    ASSERT_EQ(source.Count(), 1u);
+    EXPECT_EQ(source[0].text, "  NOP");
+    EXPECT_FALSE(source[0].HasAttributes());
+    std::remove(path.c_str());
+}
+
+} // namespace
+} // namespace qor
