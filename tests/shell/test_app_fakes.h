@@ -10,9 +10,11 @@
 
 namespace qor::testing {
 
-// A fresh folder under QOR_TEST_TMP (or the system's temporary folder), ending with '/'.
-inline std::string ScratchFolder(const std::string& name) {
-  const char* base = std::getenv("QOR_TEST_TMP");
+// A fresh folder under QOR_TEST_TMP (or the system's temporary folder), ending with '/'. Trees
+// that stand for an installation go to the system's temporary folder, away from the build tree
+// (whose CMakeCache.txt would make them a source-tree run).
+inline std::string ScratchFolder(const std::string& name, bool outsideBuildTree = false) {
+  const char* base = outsideBuildTree ? nullptr : std::getenv("QOR_TEST_TMP");
   std::filesystem::path folder = std::filesystem::path(base && *base ? base : std::filesystem::temp_directory_path().string()) /
                                  ("qorapp-" + name);
   std::filesystem::remove_all(folder);
