@@ -14,7 +14,20 @@ AppCommandLine ParseAppCommandLine(const std::vector<std::string>& args) {
     }
     if (options && arg.size() > 1 && arg[0] == '-') {
       std::string_view name = std::string_view(arg).substr(arg[1] == '-' ? 2 : 1);
-      if (EqualNoCase(name, "Embedding") || EqualNoCase(name, "Automation")) line.embedded = true;
+      std::string_view value;
+      size_t equals = name.find('=');
+      if (equals != std::string_view::npos) {
+        value = name.substr(equals + 1);
+        name = name.substr(0, equals);
+      }
+      if (EqualNoCase(name, "Embedding") || EqualNoCase(name, "Automation"))
+        line.embedded = true;
+      else if (name == "screenshot")
+        line.screenshotPath = value;
+      else if (name == "report")
+        line.reportPath = value;
+      else if (name == "quit")
+        line.quitAfterStart = true;
       continue;
     }
     if (line.fileName.empty()) line.fileName = arg;

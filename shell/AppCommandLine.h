@@ -1,6 +1,9 @@
 // Qorlan's command line: options begin with '-' ("--" ends them); the first other argument is
 // the file to open. "-Embedding" and "-Automation" mark a start by another program, which opens
-// nothing.
+// nothing. For scripted runs (smoke tests, the run script on a machine without a display):
+// "--screenshot=FILE" saves a PNG of the main window once it is shown, "--report=FILE" writes
+// what the window shows (menus, tabs, status text) as lines, and "--quit" closes the window
+// after that, as the user would.
 #pragma once
 #include <string>
 #include <vector>
@@ -10,6 +13,9 @@ namespace qor {
 struct AppCommandLine {
   std::string fileName;
   bool embedded = false;
+  std::string screenshotPath;
+  std::string reportPath;
+  bool quitAfterStart = false;
 };
 
 // `args` without the program's own name.

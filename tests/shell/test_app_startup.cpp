@@ -45,12 +45,17 @@ TEST(AppCommandLine, FileAndOptions) {
       {{"-Embedding"}, "", true},
       {{"--automation", "a.c"}, "a.c", true},
       {{"-"}, "-", false},
+      {{"--screenshot=/tmp/a b.png", "--quit", "x.s"}, "x.s", false},
   };
   for (const Case& c : cases) {
     AppCommandLine line = ParseAppCommandLine(c.args);
     EXPECT_EQ(line.fileName, c.file);
     EXPECT_EQ(line.embedded, c.embedded);
   }
+  AppCommandLine scripted = ParseAppCommandLine({"--screenshot=/tmp/a b.png", "--report=r.txt", "--quit"});
+  EXPECT_EQ(scripted.screenshotPath, "/tmp/a b.png");
+  EXPECT_EQ(scripted.reportPath, "r.txt");
+  EXPECT_TRUE(scripted.quitAfterStart);
 }
 
 TEST(AppStartup, FreshProfileStartsMaximisedAndWritesEveryDefault) {
