@@ -1,10 +1,13 @@
 // Settings sections and values in memory, and their text file form.
 #include "platform/SettingsStore.h"
 
-#include "platform/AsciiNoCase.h"
-#include "platform/AtomicFile.h"
+#include "common/SequentialFiles.h"
+#include "common/TextHelpers.h"
+#include "platform/BoundedFileRead.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 
 namespace qor {
@@ -47,7 +50,7 @@ void AppendQuoted(std::string& out, std::string_view text) {
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  char u = AsciiUpper(c);
+  char u = AsciiToUpper(c);
   if (u >= 'A' && u <= 'F') return u - 'A' + 10;
   return -1;
 }
@@ -125,13 +128,13 @@ bool ParseNumber(std::string_view text, int32_t& out, std::string& why) {
 
 const SettingsStore::Section* SettingsStore::FindSection(std::string_view name) const {
   for (const Section& s : sections_)
-    if (EqualNoCase(s.name, name)) return &s;
+    if (StrEqualNoCase(s.name, name)) return &s;
   return nullptr;
 }
 
 SettingsStore::Section* SettingsStore::FindSection(std::string_view name) {
   for (Section& s : sections_)
-    if (EqualNoCase(s.name, name)) return &s;
+    if (StrEqualNoCase(s.name, name)) return &s;
   return nullptr;
 }
 
@@ -139,7 +142,7 @@ const SettingsStore::Value* SettingsStore::FindValue(std::string_view section, s
   const Section* s = FindSection(section);
   if (!s) return nullptr;
   for (const Value& v : s->values)
-    if (EqualNoCase(v.name, name)) return &v;
+    if (StrEqualNoCase(v.name, name)) return &v;
   return nullptr;
 }
 
@@ -150,7 +153,7 @@ SettingsStore::Value* SettingsStore::Slot(std::string_view section, std::string_
     s = &sections_.back();
   }
   for (Value& v : s->values)
-    if (EqualNoCase(v.name, name)) return &v;
+    if (StrEqualNoCase(v.name, name)) return &v;
   s->values.push_back(Value{std::string(name), SettingType::String, {}, 0});
   return &s->values.back();
 }
@@ -200,7 +203,7 @@ bool SettingsStore::DeleteValue(std::string_view section, std::string_view name)
   Section* s = FindSection(section);
   if (!s) return false;
   for (auto it = s->values.begin(); it != s->values.end(); ++it) {
-    if (EqualNoCase(it->name, name)) {
+    if (StrEqualNoCase(it->name, name)) {
       s->values.erase(it);
       return true;
     }
@@ -210,7 +213,7 @@ bool SettingsStore::DeleteValue(std::string_view section, std::string_view name)
 
 bool SettingsStore::DeleteSection(std::string_view section) {
   for (auto it = sections_.begin(); it != sections_.end(); ++it) {
-    if (EqualNoCase(it->name, section)) {
+    if (StrEqualNoCase(it->name, section)) {
       sections_.erase(it);
       return true;
     }
@@ -340,7 +343,12 @@ bool SettingsStore::Save(const std::string& path, std::string& error) const {
       return false;
     }
   }
-  return WriteFileAtomically(path, ToText(), error);
+  errno = 0;
+  if (!ReplaceFileContents(path, ToText())) {
+    error = "Cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : std::string());
+    return false;
+  }
+  return true;
 }
 
 } // namespace qor

@@ -55,7 +55,8 @@ public:
   // with the reason in `problems` and an empty store. Lines that cannot be read are reported in
   // `problems` prefixed with the path; the rest of the file is kept.
   bool Load(const std::string& path, std::vector<std::string>& problems);
-  // Writes the file atomically, creating its folder first when needed.
+  // Replaces the file through a temporary file and a rename, so a failure leaves the old file
+  // as it was; creates the folder first when needed. A read-only file is not replaced.
   bool Save(const std::string& path, std::string& error) const;
 
 private:

@@ -1,6 +1,6 @@
 #include "shell/AppCommandLine.h"
 
-#include "platform/AsciiNoCase.h"
+#include "common/TextHelpers.h"
 
 namespace qor {
 
@@ -20,7 +20,7 @@ AppCommandLine ParseAppCommandLine(const std::vector<std::string>& args) {
         value = name.substr(equals + 1);
         name = name.substr(0, equals);
       }
-      if (EqualNoCase(name, "Embedding") || EqualNoCase(name, "Automation"))
+      if (StrEqualNoCase(name, "Embedding") || StrEqualNoCase(name, "Automation"))
         line.embedded = true;
       else if (name == "screenshot")
         line.screenshotPath = value;

@@ -2,7 +2,7 @@
 #include "shell/OpenDocument.h"
 
 #include "common/Paths.h"
-#include "platform/AsciiNoCase.h"
+#include "common/TextHelpers.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -15,6 +15,11 @@ const char* const FileOpenFilter =
     "Stand-alone assembly source file (*.src)|*.src|All files (*.*)|*.*||";
 
 namespace {
+
+std::string UpperAscii(std::string text) {
+  for (char& c : text) c = AsciiToUpper(c);
+  return text;
+}
 
 std::string LastChars(const std::string& text, size_t count) {
   return text.size() <= count ? text : text.substr(text.size() - count);
@@ -54,22 +59,22 @@ DocumentId OpenDocumentFile(const std::string& path, OpenDocumentContext& c) {
   if (path.empty()) return 0;
   FrameProjectIf& frame = c.frame;
 
-  std::string extension = ToUpperAscii(PathExtension(path));
+  std::string extension = UpperAscii(PathExtension(path));
   if (extension == "O" || extension == "A") return OfferToProject(path, c);
 
   if (path.size() <= 4) return OpenInTab(path, c);
-  if (ToUpperAscii(LastChars(path, 4)) == ".DCP") {
+  if (UpperAscii(LastChars(path, 4)) == ".DCP") {
     frame.OpenProject(path);
     return 0;
   }
 
-  std::string kind = ToUpperAscii(LastChars(path, 3));
+  std::string kind = UpperAscii(LastChars(path, 3));
   bool plainS = LastChars(kind, 2) == ".S";
   if (plainS) kind = "SRC";
 
   if (ResolveExistingPath(path).empty()) {
     std::string listing = frame.LinkedListingPath();
-    if (!listing.empty() && EqualNoCase(path, listing)) {
+    if (!listing.empty() && StrEqualNoCase(path, listing)) {
       c.prompt.MessageBox("No disassembly available if errors in Build", "Qorlan", PromptButtons::Ok,
                           PromptIcon::Information);
       return 0;

@@ -1,6 +1,6 @@
 #include "shell/wx/app/ScriptedRun.h"
 
-#include "platform/AtomicFile.h"
+#include "common/SequentialFiles.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
@@ -35,7 +35,9 @@ bool SaveWindowScreenshot(wxWindow* window, const std::string& path, std::string
 bool WriteReportLines(const std::string& path, const std::vector<std::string>& lines, std::string& error) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
-  return WriteFileAtomically(path, text, error);
+  if (ReplaceFileContents(path, text)) return true;
+  error = "cannot write " + path;
+  return false;
 }
 
 } // namespace qor

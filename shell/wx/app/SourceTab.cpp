@@ -1,7 +1,7 @@
 #include "shell/wx/app/SourceTab.h"
 
 #include "common/Paths.h"
-#include "platform/AtomicFile.h"
+#include "platform/BoundedFileRead.h"
 
 namespace qor {
 

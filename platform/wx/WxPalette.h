@@ -1,0 +1,16 @@
+// Applies a theme palette to the frame's panes and document tabs (the View > Visual Theme
+// commands and the start-up theme).
+#pragma once
+#include "platform/Palette.h"
+#include "platform/wx/WxDocumentRegistry.h"
+#include "platform/wx/WxPaneHost.h"
+
+namespace qor {
+
+inline void ApplyVisualStyle(int visualStyle, WxPaneHost& panes, WxDocumentRegistry& documents) {
+  const Palette& palette = PaletteForVisualStyle(visualStyle);
+  documents.ApplyPalette(palette);
+  panes.ApplyPalette(palette);
+}
+
+} // namespace qor

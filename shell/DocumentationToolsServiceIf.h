@@ -1,0 +1,21 @@
+// What the shell asks of the documentation and tools subsystem: the float helper, the table
+// helper and the image importer, each a modal dialog that may leave a result on the clipboard
+// to be inserted into the source (the result true). Implemented by the tools subsystem; tests
+// use FakeDocumentationToolsService.
+#pragma once
+#include <string>
+
+namespace qor {
+
+// The table helper's table type, from the active document.
+enum class TableHelperType { CSource = 2, Other = 6, WyxSource = 8 };
+
+class DocumentationToolsServiceIf {
+public:
+  virtual ~DocumentationToolsServiceIf() = default;
+  virtual bool RunFloatHelper() = 0;
+  virtual bool RunTableHelper(const std::string& projectFolder, TableHelperType type) = 0;
+  virtual bool RunImageImporter(bool cSource) = 0;
+};
+
+} // namespace qor
