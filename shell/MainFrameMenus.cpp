@@ -102,32 +102,6 @@ std::vector<MenuBarPopup> BuildMenu122() {
 
 } // namespace
 
-namespace {
-
-// Commands below LowLimit keep their number; the two blocks above it move down.
-constexpr CommandId LowLimit = 14000;
-constexpr CommandId FrameworkBase = 57344, FrameworkItems = 14000, FrameworkCount = 6000;
-constexpr CommandId ResourceBase = 32768, ResourceItems = 20000, ResourceCount = 12767;
-
-} // namespace
-
-int MenuItemIdFor(CommandId id) {
-  if (id > 0 && id < LowLimit) return static_cast<int>(id);
-  if (id >= ResourceBase && id - ResourceBase < ResourceCount) return static_cast<int>(id - ResourceBase + ResourceItems);
-  if (id >= FrameworkBase && id - FrameworkBase < FrameworkCount)
-    return static_cast<int>(id - FrameworkBase + FrameworkItems);
-  return 0;
-}
-
-CommandId CommandForMenuItemId(int itemId) {
-  if (itemId <= 0) return 0;
-  CommandId item = static_cast<CommandId>(itemId);
-  if (item < LowLimit) return item;
-  if (item >= FrameworkItems && item - FrameworkItems < FrameworkCount) return item - FrameworkItems + FrameworkBase;
-  if (item >= ResourceItems && item - ResourceItems < ResourceCount) return item - ResourceItems + ResourceBase;
-  return 0;
-}
-
 const std::vector<MenuBarPopup>& FrameMenu(FrameMenuId menu) {
   static const std::vector<MenuBarPopup> menu120 = BuildMenu120();
   static const std::vector<MenuBarPopup> menu122 = BuildMenu122();

@@ -43,13 +43,6 @@ inline constexpr CommandId ProjectBar = 32857, RegistersBar = 32856;
 inline constexpr CommandId DocumentationInit = 12999, ToolsInit = 7591;
 } // namespace cmd
 
-// Menu item ids of the window system lie below 0x7FFF, while the commands keep the numbers they
-// have always had (up to 59393). Ids from 32768 and from 57344 are moved into free ranges below
-// 0x7FFF, one to one; 0 means the command has no item id.
-int MenuItemIdFor(CommandId id);
-// The command of an item id; 0 for an id that no command maps to.
-CommandId CommandForMenuItemId(int itemId);
-
 // The Project popup's position of recent project 0; entries 0..9 take positions 10..19.
 inline constexpr size_t RecentProjectMenuPosition = 10;
 

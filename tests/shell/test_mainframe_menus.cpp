@@ -68,35 +68,5 @@ TEST(FrameMenus, RecentProjectsFillPositionsTenOnwardUntilTheFirstEmpty) {
   EXPECT_EQ(none[10].text, "Recent Project");
 }
 
-TEST(FrameMenus, EveryCommandHasAnItemIdBelow0x7FFFAndBack) {
-  std::set<int> itemIds;
-  std::function<void(const std::vector<MenuItem>&)> walk = [&](const std::vector<MenuItem>& items) {
-    for (const MenuItem& item : items) {
-      if (item.id == 0) {
-        walk(item.items);
-        continue;
-      }
-      int itemId = MenuItemIdFor(item.id);
-      EXPECT_GT(itemId, 0) << item.id;
-      EXPECT_LT(itemId, 0x7FFF) << item.id;
-      EXPECT_EQ(CommandForMenuItemId(itemId), item.id);
-      itemIds.insert(itemId);
-    }
-  };
-  for (FrameMenuId id : {FrameMenuId::NoDocument, FrameMenuId::SourceDocument})
-    for (const MenuBarPopup& popup : FrameMenu(id)) walk(popup.items);
-  for (CommandId id : {5000u, 6855u, 12001u, 13019u, 32768u, 45534u, 57344u, 59393u, 63343u}) {
-    int itemId = MenuItemIdFor(id);
-    EXPECT_LT(itemId, 0x7FFF);
-    EXPECT_EQ(CommandForMenuItemId(itemId), id) << id;
-  }
-  EXPECT_EQ(MenuItemIdFor(14000), 0);
-  EXPECT_EQ(MenuItemIdFor(32767), 0);
-  EXPECT_EQ(MenuItemIdFor(45535), 0);
-  EXPECT_EQ(MenuItemIdFor(70000), 0);
-  EXPECT_EQ(CommandForMenuItemId(-5), 0u);
-  EXPECT_EQ(CommandForMenuItemId(0x7FFF), 0u);
-}
-
 } // namespace
 } // namespace qor

@@ -3,7 +3,9 @@
 
 #include "common/Paths.h"
 #include "platform/MonotonicClock.h"
-#include "platform/Palette.h"
+#include "platform/wx/WxCommandIds.h"
+#include "platform/wx/WxPalette.h"
+#include "platform/wx/WxText.h"
 #include "shell/MainFrameClose.h"
 #include "shell/wx/app/MenuBarBuilder.h"
 #include "shell/wx/app/QorApp.h"
@@ -19,42 +21,34 @@ namespace qor {
 
 namespace {
 
-constexpr int UpdateCheckTimerId = 10373;
-constexpr int UpdateCheckDelayMs = 3000;
+constexpr uint32_t UpdateCheckTimerId = 10373;
+constexpr uint32_t UpdateCheckDelayMs = 3000;
 constexpr int ProgressField = 2;
 // Field widths: message, line, progress, stretching, CAP, NUM, SCRL.
 const int StatusWidths[] = {380, 100, 400, -1, 40, 40, 40};
-
-wxString Text(const std::string& text) { return wxString(text.data(), wxConvISO8859_1, text.size()); }
-std::string Bytes(const wxString& text) {
-  std::string out;
-  for (wxUniChar c : text) out += static_cast<char>(c.GetValue() & 0xFF);
-  return out;
-}
-
-wxColour Colour(const Rgb& rgb) { return wxColour(rgb.r, rgb.g, rgb.b); }
-
-void CollectKinds(const std::vector<MenuItem>& items, std::set<CommandId>& checkable, std::set<CommandId>& grayed) {
-  for (const MenuItem& item : items) {
-    if (item.kind == MenuItemKind::Check || item.kind == MenuItemKind::Radio) checkable.insert(item.id);
-    if (item.grayed) grayed.insert(item.id);
-    CollectKinds(item.items, checkable, grayed);
-  }
-}
 
 const MonotonicClock& Clock() {
   static const MonotonicClock clock;
   return clock;
 }
 
+const std::vector<MenuItem>* ProjectPopup(FrameMenuId id) {
+  for (const MenuBarPopup& popup : FrameMenu(id))
+    if (popup.title == "&Project") return &popup.items;
+  return nullptr;
+}
+
 } // namespace
 
 CMainFrame::CMainFrame(CQorApp& app, CommandRouter& router)
-    : app_(app), router_(router), prompt_(this), project_(prompt_), updateCheckTimer_(this, UpdateCheckTimerId) {
+    : app_(app), router_(router), prompt_(this, 0), project_(prompt_) {
   recent_.Read(app_.Profile());
 }
 
 CMainFrame::~CMainFrame() {
+  bridge_.reset();
+  documents_.reset();
+  panes_.reset();
   router_.SetActiveView(nullptr);
   router_.SetFrame(nullptr);
 }
@@ -62,7 +56,6 @@ CMainFrame::~CMainFrame() {
 bool CMainFrame::Create() {
   if (!wxFrame::Create(nullptr, wxID_ANY, "Qorlan", wxDefaultPosition, wxSize(1000, 700))) return false;
   router_.SetFrame(this);
-  panes_.SetManagedWindow(this);
 
   SetMenuFor(FrameMenuId::NoDocument);
 
@@ -78,55 +71,38 @@ bool CMainFrame::Create() {
     if (button.id == 0)
       toolbar->AddSeparator();
     else
-      toolbar->AddTool(MenuItemIdFor(button.id), button.tip, DrawToolIcon(button.icon), button.tip);
+      toolbar->AddTool(ToWxId(button.id), button.tip, DrawToolIcon(button.icon), button.tip);
   }
   toolbar->Realize();
 
-  notebook_ = new wxAuiNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_CLOSE_ON_ACTIVE_TAB);
-  panes_.AddPane(notebook_, wxAuiPaneInfo().Name("documents").CenterPane().PaneBorder(false));
-  panes_.AddPane(new wxPanel(this), wxAuiPaneInfo()
-                                        .Name(DebugBarPane)
-                                        .Caption("Processor Registers")
-                                        .Right()
-                                        .LeftDockable(true)
-                                        .RightDockable(true)
-                                        .TopDockable(false)
-                                        .BottomDockable(false)
-                                        .BestSize(260, 400)
-                                        .Hide());
-  panes_.AddPane(new wxPanel(this), wxAuiPaneInfo()
-                                        .Name(OutputPane)
-                                        .Caption("Assembly Project / Debug")
-                                        .Bottom()
-                                        .LeftDockable(false)
-                                        .RightDockable(false)
-                                        .BestSize(600, 200)
-                                        .Hide());
-  panes_.AddPane(new wxPanel(this), wxAuiPaneInfo()
-                                        .Name(BuildPane)
-                                        .Caption("Project / Debug")
-                                        .Bottom()
-                                        .LeftDockable(false)
-                                        .RightDockable(false)
-                                        .BestSize(600, 200)
-                                        .Hide());
-  ApplyVisualStyle();
-  panes_.Update();
+  panes_ = std::make_unique<WxPaneHost>(this);
+  documents_ = std::make_unique<WxDocumentRegistry>(this, router_);
+  panes_->SetCentre(documents_->Notebook());
+  // The debug bar docks left or right, the two output panes top or bottom; all start hidden.
+  panes_->AddPane(DebugBarPane, new wxPanel(this), "Processor Registers", PaneDock::Right);
+  panes_->AddPane(OutputPane, new wxPanel(this), "Assembly Project / Debug", PaneDock::Bottom);
+  panes_->AddPane(BuildPane, new wxPanel(this), "Project / Debug", PaneDock::Bottom);
+  panes_->Manager().GetPane(DebugBarPane).TopDockable(false).BottomDockable(false);
+  panes_->Manager().GetPane(OutputPane).LeftDockable(false).RightDockable(false);
+  panes_->Manager().GetPane(BuildPane).LeftDockable(false).RightDockable(false);
+  for (const char* pane : {DebugBarPane, OutputPane, BuildPane}) panes_->Show(pane, false);
+  ApplyVisualStyle(app_.Settings().visualStyle, *panes_, *documents_);
 
   BuildCommands();
-  Bind(wxEVT_MENU, &CMainFrame::OnMenu, this, 1, 0x7FFE);
-  Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUi, this, 1, 0x7FFE);
+  bridge_ = std::make_unique<WxCommandBridge>(this, router_);
   Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
   Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
   Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
   Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
-  Bind(wxEVT_TIMER, &CMainFrame::OnUpdateCheckTimer, this, UpdateCheckTimerId);
-  notebook_->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &CMainFrame::OnPageChanged, this);
-  notebook_->Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSED, &CMainFrame::OnPageClosed, this);
+  documents_->Notebook()->Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSED, &CMainFrame::OnPageClosed, this);
 
-  if (app_.Settings().checkUpdates) updateCheckTimer_.StartOnce(UpdateCheckDelayMs);
+  if (app_.Settings().checkUpdates) {
+    timers_.SetTimer(this, UpdateCheckTimerId, UpdateCheckDelayMs, [this] {
+      timers_.KillTimer(this, UpdateCheckTimerId);
+      if (checkForUpdate) checkForUpdate(false);
+    });
+  }
   return true;
 }
 
@@ -151,7 +127,8 @@ void CMainFrame::BuildCommands() {
 
   t.OnRange(cmd::FirstTheme, cmd::LastTheme, [this, &s](CommandId id) {
     s.visualStyle = static_cast<int32_t>(id - cmd::FirstTheme);
-    ApplyVisualStyle();
+    ApplyVisualStyle(s.visualStyle, *panes_, *documents_);
+    Refresh();
   });
   t.UpdateRange(cmd::FirstTheme, cmd::LastTheme,
                 [&s](CommandUi& ui) { ui.SetRadio(ui.Id() == cmd::FirstTheme + CommandId(s.visualStyle)); });
@@ -168,20 +145,25 @@ void CMainFrame::BuildCommands() {
     t.Update(toggle.id, [&s, toggle](CommandUi& ui) { ui.SetCheck(s.*toggle.value != 0); });
   }
 
-  t.On(cmd::ProjectBar, [this](CommandId) { TogglePane(project_.ProjectOpen() ? BuildPane : OutputPane); });
+  t.On(cmd::ProjectBar, [this](CommandId) { panes_->Toggle(project_.ProjectOpen() ? BuildPane : OutputPane); });
   t.Update(cmd::ProjectBar, [this](CommandUi& ui) {
-    const char* pane = project_.ProjectOpen() ? BuildPane : OutputPane;
-    ui.Enable(project_.ProjectOpen() || !project_.AssemblerProjectName().empty() || PaneShown(OutputPane));
-    ui.SetCheck(PaneShown(pane));
+    ui.Enable(project_.ProjectOpen() || !project_.AssemblerProjectName().empty() || panes_->IsShown(OutputPane));
+    ui.SetCheck(panes_->IsShown(project_.ProjectOpen() ? BuildPane : OutputPane));
   });
-  t.On(cmd::RegistersBar, [this](CommandId) { TogglePane(DebugBarPane); });
+  t.On(cmd::RegistersBar, [this](CommandId) { panes_->Toggle(DebugBarPane); });
   t.Update(cmd::RegistersBar, [this](CommandUi& ui) {
     ui.Enable(project_.DebugSessionActive());
-    ui.SetCheck(PaneShown(DebugBarPane));
+    ui.SetCheck(panes_->IsShown(DebugBarPane));
   });
 
   for (size_t i = 0; i < RecentProjects::Count; ++i)
     t.On(RecentProjects::CommandIds[i], [this, i](CommandId) { OpenRecentProject(recent_, i, project_); });
+  // The first entry's item is grayed in menu 120 while it shows its placeholder.
+  t.Update(RecentProjects::CommandIds[0], [this](CommandUi& ui) {
+    const std::vector<MenuItem>* popup = ProjectPopup(menuId_);
+    bool grayed = popup && popup->size() > RecentProjectMenuPosition && (*popup)[RecentProjectMenuPosition].grayed;
+    ui.Enable(!grayed || !recent_.Entry(0).empty());
+  });
 }
 
 void CMainFrame::SetMenuFor(FrameMenuId id) {
@@ -191,84 +173,15 @@ void CMainFrame::SetMenuFor(FrameMenuId id) {
   wxMenuBar* bar = BuildMenuBar(id);
   SetMenuBar(bar);
   delete old;
-  checkable_.clear();
-  grayed_.clear();
-  for (const MenuBarPopup& popup : FrameMenu(id)) CollectKinds(popup.items, checkable_, grayed_);
   int project = bar->FindMenu("Project");
   projectMenu_ = project == wxNOT_FOUND ? nullptr : bar->GetMenu(static_cast<size_t>(project));
 }
 
-void CMainFrame::ApplyVisualStyle() {
-  const Palette& palette = PaletteForVisualStyle(app_.Settings().visualStyle);
-  wxAuiDockArt* art = panes_.GetArtProvider();
-  art->SetColour(wxAUI_DOCKART_BACKGROUND_COLOUR, Colour(palette.frame));
-  art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, Colour(palette.caption));
-  art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_TEXT_COLOUR, Colour(palette.captionText));
-  art->SetColour(wxAUI_DOCKART_BORDER_COLOUR, Colour(palette.border));
-  SetBackgroundColour(Colour(palette.frame));
-  if (wxToolBar* bar = GetToolBar()) bar->SetBackgroundColour(Colour(palette.frame));
-  if (wxStatusBar* bar = GetStatusBar()) {
-    bar->SetBackgroundColour(Colour(palette.frame));
-    bar->SetForegroundColour(Colour(palette.frameText));
-  }
-  if (notebook_) notebook_->SetBackgroundColour(Colour(palette.pane));
-  for (const char* name : {DebugBarPane, OutputPane, BuildPane}) {
-    wxAuiPaneInfo& pane = panes_.GetPane(name);
-    if (pane.IsOk()) pane.window->SetBackgroundColour(Colour(palette.pane));
-  }
-  panes_.Update();
-  Refresh();
-}
-
-bool CMainFrame::PaneShown(const char* name) {
-  wxAuiPaneInfo& pane = panes_.GetPane(name);
-  return pane.IsOk() && pane.IsShown();
-}
-
-void CMainFrame::TogglePane(const char* name) {
-  wxAuiPaneInfo& pane = panes_.GetPane(name);
-  if (!pane.IsOk()) return;
-  pane.Show(!pane.IsShown());
-  panes_.Update();
-}
-
-void CMainFrame::OnMenu(wxCommandEvent& event) {
-  CommandId id = CommandForMenuItemId(event.GetId());
-  if (id == 0 || !router_.Execute(id)) event.Skip();
-}
-
-void CMainFrame::OnUpdateUi(wxUpdateUIEvent& event) {
-  CommandId id = CommandForMenuItemId(event.GetId());
-  if (id == 0) {
-    event.Skip();
-    return;
-  }
-  if (grayed_.count(id)) {
-    // The recent-project item is grayed only while it shows its placeholder text.
-    bool placeholder = true;
-    if (id == RecentProjects::CommandIds[0]) {
-      wxMenuItem* item = GetMenuBar() ? GetMenuBar()->FindItem(event.GetId()) : nullptr;
-      placeholder = item && item->GetItemLabelText() == "Recent Project";
-    }
-    if (placeholder) {
-      event.Enable(false);
-      return;
-    }
-  }
-  CommandState state = router_.QueryState(id);
-  event.Enable(state.enabled);
-  if (checkable_.count(id)) event.Check(state.check != 0);
-}
-
 void CMainFrame::OnMenuOpen(wxMenuEvent& event) {
   event.Skip();
-  if (!projectMenu_ || event.GetMenu() != projectMenu_) return;
-  const std::vector<MenuItem>* items = nullptr;
-  for (const MenuBarPopup& popup : FrameMenu(menuId_))
-    if (popup.title == "&Project") items = &popup.items;
-  if (!items) return;
-  std::vector<MenuItem> shown = ProjectPopupWithRecent(*items, recent_);
-  ReplaceMenuItemsFrom(projectMenu_, RecentProjectMenuPosition, shown);
+  const std::vector<MenuItem>* items = ProjectPopup(menuId_);
+  if (!projectMenu_ || event.GetMenu() != projectMenu_ || !items) return;
+  ReplaceMenuItemsFrom(projectMenu_, RecentProjectMenuPosition, ProjectPopupWithRecent(*items, recent_));
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
@@ -283,7 +196,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
   state.windowRect = ScreenRect{r.x, r.y, int64_t(r.x) + r.width, int64_t(r.y) + r.height};
   auto paneState = [this](const char* name) {
     PaneCloseState pane;
-    wxAuiPaneInfo& info = panes_.GetPane(name);
+    wxAuiPaneInfo& info = panes_->Manager().GetPane(name);
     if (info.IsOk() && info.IsFloating()) {
       pane.floating = true;
       pane.left = info.floating_pos.x;
@@ -296,9 +209,10 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
   state.outputPane = paneState(OutputPane);
   CloseMainFrame(project_, app_.Settings(), state);
 
-  updateCheckTimer_.Stop();
-  router_.SetActiveView(nullptr);
-  panes_.UnInit();
+  timers_.KillTimer(this, UpdateCheckTimerId);
+  bridge_.reset();
+  documents_.reset();
+  panes_.reset();
   Destroy();
 }
 
@@ -309,65 +223,50 @@ void CMainFrame::OnActivate(wxActivateEvent& event) {
   }
   if (!modifiedCheck_.OnFocus(Clock().NowMilliseconds())) return;
   event.Skip();
-  CallAfter([this] { RunModifiedCheck(); });
+  timers_.Post([this] { modifiedCheck_.Run(WatchedDocuments(), prompt_); });
 }
-
-void CMainFrame::RunModifiedCheck() { modifiedCheck_.Run(WatchedDocuments(), prompt_); }
 
 void CMainFrame::OnDropFiles(wxDropFilesEvent& event) {
-  for (int i = 0; i < event.GetNumberOfFiles(); ++i) app_.OpenDocumentFile(Bytes(event.GetFiles()[i]));
+  for (int i = 0; i < event.GetNumberOfFiles(); ++i) app_.OpenDocumentFile(FromWx(event.GetFiles()[i]));
 }
 
-SourceTab* CMainFrame::ActiveTab() const {
-  int page = notebook_ ? notebook_->GetSelection() : wxNOT_FOUND;
-  return page == wxNOT_FOUND ? nullptr : dynamic_cast<SourceTab*>(notebook_->GetPage(static_cast<size_t>(page)));
-}
+SourceTab* CMainFrame::TabOf(wxWindow* page) const { return dynamic_cast<SourceTab*>(page); }
 
 std::vector<WatchedDocumentIf*> CMainFrame::WatchedDocuments() const {
-  std::vector<WatchedDocumentIf*> documents;
-  for (size_t i = 0; notebook_ && i < notebook_->GetPageCount(); ++i)
-    if (auto* tab = dynamic_cast<SourceTab*>(notebook_->GetPage(i))) documents.push_back(tab);
-  return documents;
-}
-
-size_t CMainFrame::TabCount() const { return notebook_ ? notebook_->GetPageCount() : 0; }
-
-void CMainFrame::DocumentsChanged() {
-  router_.SetActiveView(ActiveTab());
-  SetMenuFor(TabCount() ? FrameMenuId::SourceDocument : FrameMenuId::NoDocument);
-}
-
-void CMainFrame::OnPageChanged(wxAuiNotebookEvent& event) {
-  event.Skip();
-  router_.SetActiveView(ActiveTab());
+  std::vector<WatchedDocumentIf*> watched;
+  if (documents_)
+    for (wxWindow* page : documents_->Pages())
+      if (SourceTab* tab = TabOf(page)) watched.push_back(tab);
+  return watched;
 }
 
 void CMainFrame::OnPageClosed(wxAuiNotebookEvent& event) {
   event.Skip();
-  DocumentsChanged();
+  if (documents_ && documents_->Count() == 0) SetMenuFor(FrameMenuId::NoDocument);
 }
 
 DocumentId CMainFrame::OpenDocument(const std::string& path) {
+  std::vector<wxWindow*> pages = documents_->Pages();
   if (!path.empty()) {
-    for (size_t i = 0; i < notebook_->GetPageCount(); ++i) {
-      auto* tab = dynamic_cast<SourceTab*>(notebook_->GetPage(i));
-      if (tab && IsSameFile(tab->Path(), path)) {
-        notebook_->SetSelection(i);
+    for (size_t i = 0; i < pages.size(); ++i) {
+      SourceTab* tab = TabOf(pages[i]);
+      if (tab && !tab->Path().empty() && IsSameFile(tab->Path(), path)) {
+        documents_->Activate(pages[i]);
         return static_cast<DocumentId>(i + 1);
       }
     }
   }
   std::string resolved = path.empty() ? path : ResolveExistingPath(path);
-  auto* tab = new SourceTab(notebook_, resolved.empty() ? path : resolved);
+  auto* tab = new SourceTab(documents_->Notebook(), resolved.empty() ? path : resolved);
   std::string error;
   if (!path.empty() && !tab->Load(error)) {
     tab->Destroy();
     prompt_.MessageBox(error, "Qorlan", PromptButtons::Ok, PromptIcon::Error);
     return 0;
   }
-  notebook_->AddPage(tab, Text(tab->Title()), true);
-  DocumentsChanged();
-  return static_cast<DocumentId>(notebook_->GetPageCount());
+  documents_->Open(tab, tab, tab->Title());
+  SetMenuFor(FrameMenuId::SourceDocument);
+  return static_cast<DocumentId>(documents_->Count());
 }
 
 void CMainFrame::BeginStatusProgress(int32_t total) {
@@ -395,17 +294,18 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
   RefreshLockIndicators();
 }
 
-void CMainFrame::OnUpdateCheckTimer(wxTimerEvent&) {
-  if (checkForUpdate) checkForUpdate(false);
-}
-
 std::vector<std::string> CMainFrame::DescribeForReport() const {
   std::vector<std::string> lines;
   if (wxMenuBar* bar = GetMenuBar())
-    for (size_t i = 0; i < bar->GetMenuCount(); ++i) lines.push_back("menu " + Bytes(bar->GetMenuLabelText(i)));
-  for (size_t i = 0; notebook_ && i < notebook_->GetPageCount(); ++i)
-    lines.push_back("tab " + Bytes(notebook_->GetPageText(i)));
-  if (GetStatusBar()) lines.push_back("status " + Bytes(GetStatusBar()->GetStatusText(0)));
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i) lines.push_back("menu " + FromWx(bar->GetMenuLabelText(i)));
+  if (documents_) {
+    wxAuiNotebook* notebook = documents_->Notebook();
+    for (size_t i = 0; i < notebook->GetPageCount(); ++i) lines.push_back("tab " + FromWx(notebook->GetPageText(i)));
+  }
+  if (panes_)
+    for (const char* pane : {DebugBarPane, OutputPane, BuildPane})
+      if (panes_->IsShown(pane)) lines.push_back(std::string("pane ") + pane);
+  if (GetStatusBar()) lines.push_back("status " + FromWx(GetStatusBar()->GetStatusText(0)));
   return lines;
 }
 

@@ -4,20 +4,21 @@
 // files and the check for files changed outside.
 #pragma once
 #include "platform/CommandRouter.h"
+#include "platform/wx/WxCommandBridge.h"
+#include "platform/wx/WxDocumentRegistry.h"
+#include "platform/wx/WxPaneHost.h"
+#include "platform/wx/WxPrompt.h"
+#include "platform/wx/WxTimerHost.h"
 #include "shell/MainFrameMenus.h"
 #include "shell/MainFrameModifiedCheck.h"
 #include "shell/MainFrameProgress.h"
 #include "shell/MainFrameProjectStandIn.h"
 #include "shell/MainFrameServices.h"
 #include "shell/RecentProjects.h"
-#include "shell/wx/app/FramePrompt.h"
 
 #include <functional>
-#include <map>
-#include <set>
-#include <wx/aui/aui.h>
+#include <memory>
 #include <wx/frame.h>
-#include <wx/timer.h>
 
 namespace qor {
 
@@ -25,7 +26,7 @@ class CQorApp;
 class SourceTab;
 class StatusProgressWindow;
 
-// Names of the panes in the pane manager.
+// Names of the panes in the pane host.
 inline constexpr const char* DebugBarPane = "debugbar";
 inline constexpr const char* OutputPane = "output";
 inline constexpr const char* BuildPane = "build";
@@ -44,14 +45,13 @@ public:
 
   FrameProjectIf& Project() { return project_; }
   PromptIf& Prompt() { return prompt_; }
-  const RecentProjects& Recent() const { return recent_; }
 
   void BeginStatusProgress(int32_t total);
   void SetStatusProgress(int32_t position);
 
-  // What the window shows, as lines: "menu <title>", "tab <title>", "status <text>".
+  // What the window shows, as lines: "menu <title>", "tab <title>", "pane <name>" for each shown
+  // pane, "status <text>".
   std::vector<std::string> DescribeForReport() const;
-  size_t TabCount() const;
 
   // The update check that timer 10373 runs once, 3000 ms after start, when "CheckUpdates" is
   // set (non-interactive: false). Empty while the program has no update check.
@@ -60,42 +60,32 @@ public:
 private:
   void BuildCommands();
   void SetMenuFor(FrameMenuId id);
-  void ApplyVisualStyle();
-  void TogglePane(const char* name);
-  bool PaneShown(const char* name);
   void RefreshLockIndicators();
 
-  void OnMenu(wxCommandEvent& event);
-  void OnUpdateUi(wxUpdateUIEvent& event);
   void OnMenuOpen(wxMenuEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnActivate(wxActivateEvent& event);
   void OnDropFiles(wxDropFilesEvent& event);
-  void OnPageChanged(wxAuiNotebookEvent& event);
   void OnPageClosed(wxAuiNotebookEvent& event);
   void OnIdle(wxIdleEvent& event);
-  void OnUpdateCheckTimer(wxTimerEvent& event);
 
-  SourceTab* ActiveTab() const;
+  SourceTab* TabOf(wxWindow* page) const;
   std::vector<WatchedDocumentIf*> WatchedDocuments() const;
-  void RunModifiedCheck();
-  void DocumentsChanged();
 
   CQorApp& app_;
   CommandRouter& router_;
-  FramePrompt prompt_;
+  WxPrompt prompt_;
   MainFrameProjectStandIn project_;
   RecentProjects recent_;
   ModifiedOutsideCheck modifiedCheck_;
   StatusProgress progress_;
-  wxAuiManager panes_;
-  wxAuiNotebook* notebook_ = nullptr;
+  WxTimerHost timers_;
+  std::unique_ptr<WxPaneHost> panes_;
+  std::unique_ptr<WxDocumentRegistry> documents_;
+  std::unique_ptr<WxCommandBridge> bridge_;
   StatusProgressWindow* progressWindow_ = nullptr;
-  wxTimer updateCheckTimer_;
   FrameMenuId menuId_ = FrameMenuId::NoDocument;
   wxMenu* projectMenu_ = nullptr;
-  std::set<CommandId> checkable_;
-  std::set<CommandId> grayed_;
   bool closing_ = false;
 };
 

@@ -1,10 +1,11 @@
 #include "shell/wx/app/MenuBarBuilder.h"
 
+#include "platform/wx/WxCommandIds.h"
+#include "platform/wx/WxText.h"
+
 namespace qor {
 
 namespace {
-
-wxString Text(const std::string& text) { return wxString(text.data(), wxConvISO8859_1, text.size()); }
 
 void InsertItem(wxMenu* menu, size_t position, const MenuItem& item) {
   switch (item.kind) {
@@ -12,7 +13,7 @@ void InsertItem(wxMenu* menu, size_t position, const MenuItem& item) {
   case MenuItemKind::Popup: {
     auto* sub = new wxMenu;
     AppendMenuItems(sub, item.items);
-    menu->Insert(position, wxID_ANY, Text(item.text), sub);
+    menu->Insert(position, wxID_ANY, ToWx(item.text), sub);
     break;
   }
   case MenuItemKind::Command:
@@ -21,8 +22,7 @@ void InsertItem(wxMenu* menu, size_t position, const MenuItem& item) {
     wxItemKind kind = item.kind == MenuItemKind::Check   ? wxITEM_CHECK
                       : item.kind == MenuItemKind::Radio ? wxITEM_CHECK  // the router sets the mark
                                                          : wxITEM_NORMAL;
-    wxMenuItem* added = menu->Insert(position, MenuItemIdFor(item.id), Text(item.text), wxString(), kind);
-    if (item.grayed) added->Enable(false);
+    menu->Insert(position, ToWxId(item.id), ToWx(item.text), wxString(), kind);
     break;
   }
   }
@@ -44,7 +44,7 @@ wxMenuBar* BuildMenuBar(FrameMenuId id) {
   for (const MenuBarPopup& popup : FrameMenu(id)) {
     auto* menu = new wxMenu;
     AppendMenuItems(menu, popup.items);
-    bar->Append(menu, Text(popup.title));
+    bar->Append(menu, ToWx(popup.title));
   }
   return bar;
 }

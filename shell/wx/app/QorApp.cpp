@@ -3,6 +3,7 @@
 
 #include "common/Paths.h"
 #include "platform/UserSettingsPath.h"
+#include "platform/wx/WxText.h"
 #include "shell/MainFrameMenus.h"
 #include "shell/OpenDocument.h"
 #include "shell/wx/app/MainFrame.h"
@@ -21,17 +22,11 @@ namespace {
 // window manager and GTK to draw the frame.
 constexpr int ScriptedRunDelayMs = 1500;
 
-std::string Bytes(const wxString& text) {
-  std::string out;
-  for (wxUniChar c : text) out += static_cast<char>(c.GetValue() & 0xFF);
-  return out;
-}
-
 // The filter of File Open in the dialog's own form (no final "||").
 wxString DialogFilter(const char* filter) {
   std::string text = filter;
   while (!text.empty() && text.back() == '|') text.pop_back();
-  return wxString(text.data(), wxConvISO8859_1, text.size());
+  return ToWx(text);
 }
 
 } // namespace
@@ -44,7 +39,7 @@ bool CQorApp::InitInstance() {
   SetAppName("Qorlan");
   core_ = std::make_unique<QorAppCore>(UserSettingsPath(ProfileProgramName), ExecutablePath());
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.push_back(Bytes(argv[i]));
+  for (int i = 1; i < argc; ++i) args.push_back(FromWx(argv[i]));
   commandLine_ = ParseAppCommandLine(args);
 
   router_.SetApplication(this);
@@ -124,10 +119,10 @@ void CQorApp::OnFileOpen() {
   if (!frame_) return;
   FrameProjectIf& project = frame_->Project();
   std::string folder = project.ProjectOpen() ? project.ProjectFolder() : project.AssemblerProjectFolder();
-  wxFileDialog dialog(frame_, "Open", wxString(folder.data(), wxConvISO8859_1, folder.size()), wxString(),
+  wxFileDialog dialog(frame_, "Open", ToWx(folder), wxString(),
                       DialogFilter(FileOpenFilter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (dialog.ShowModal() != wxID_OK) return;
-  std::string path = Bytes(dialog.GetPath());
+  std::string path = FromWx(dialog.GetPath());
   if (FileOpenAccepts(path)) OpenDocumentFile(path);
 }
 

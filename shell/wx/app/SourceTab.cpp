@@ -2,6 +2,7 @@
 
 #include "common/Paths.h"
 #include "platform/BoundedFileRead.h"
+#include "platform/wx/WxText.h"
 
 namespace qor {
 
@@ -9,8 +10,6 @@ namespace {
 
 // Files larger than this are not shown: a source or listing is far smaller.
 constexpr size_t MaxShownFileBytes = 256u << 20;
-
-wxString Latin1ToWx(const std::string& bytes) { return wxString(bytes.data(), wxConvISO8859_1, bytes.size()); }
 
 } // namespace
 
@@ -28,7 +27,7 @@ bool SourceTab::Load(std::string& error) {
   std::string bytes;
   if (!ReadWholeFile(PathToFileSystem(path_), MaxShownFileBytes, bytes, error)) return false;
   SetReadOnly(false);
-  SetText(Latin1ToWx(bytes));
+  SetText(ToWx(bytes));
   SetReadOnly(true);
   EmptyUndoBuffer();
   SetSavePoint();
