@@ -5,14 +5,11 @@ namespace qor {
 
 namespace {
 
-MenuItem Cmd(CommandId id, std::string text) { return MenuItem{id, std::move(text), MenuItemKind::Command, false, {}}; }
-MenuItem Check(CommandId id, std::string text) { return MenuItem{id, std::move(text), MenuItemKind::Check, false, {}}; }
-MenuItem Radio(CommandId id, std::string text) { return MenuItem{id, std::move(text), MenuItemKind::Radio, false, {}}; }
-MenuItem Grayed(CommandId id, std::string text) { return MenuItem{id, std::move(text), MenuItemKind::Command, true, {}}; }
-MenuItem Sep() { return MenuItem{0, {}, MenuItemKind::Separator, false, {}}; }
-MenuItem Popup(std::string text, std::vector<MenuItem> items) {
-  return MenuItem{0, std::move(text), MenuItemKind::Popup, false, std::move(items)};
-}
+MenuItem Cmd(CommandId id, std::string text) { return MenuCommand(id, std::move(text)); }
+MenuItem Check(CommandId id, std::string text) { return MenuCheck(id, std::move(text)); }
+MenuItem Radio(CommandId id, std::string text) { return MenuRadio(id, std::move(text)); }
+MenuItem Sep() { return MenuSeparator(); }
+MenuItem Popup(std::string text, std::vector<MenuItem> items) { return MenuPopup(std::move(text), std::move(items)); }
 
 MenuItem VisualThemePopup(std::string title) {
   return Popup(std::move(title),
@@ -23,13 +20,12 @@ MenuItem VisualThemePopup(std::string title) {
                 Radio(13015, "Windows 7")});
 }
 
-std::vector<MenuItem> ProjectItems(bool recentGrayed) {
+std::vector<MenuItem> ProjectItems() {
   std::vector<MenuItem> items = {Cmd(32818, "&New..."), Cmd(32819, "&Open..."), Cmd(32820, "&Close"), Sep(),
                                  Cmd(32890, "E&xport Configuration"), Sep(), Cmd(32823, "&Add Files..."),
                                  Popup("&Import other Files", {Cmd(32893, "Import &Binary File...")}),
                                  Cmd(32824, "Se&ttings..."), Sep()};
-  items.push_back(recentGrayed ? Grayed(RecentProjects::CommandIds[0], "Recent Project")
-                               : Cmd(RecentProjects::CommandIds[0], "Recent Project"));
+  items.push_back(Cmd(RecentProjects::CommandIds[0], "Recent Project"));
   for (int i = 0; i < 9; ++i) items.push_back(Sep());
   return items;
 }
@@ -42,34 +38,34 @@ std::vector<MenuItem> HelpItems() {
           Cmd(cmd::AppAbout, "&About Qorlan...")};
 }
 
-std::vector<MenuBarPopup> BuildMenu120() {
+std::vector<MenuItem> BuildMenu120() {
   return {
-      {"&File",
+      Popup("&File",
        {Cmd(cmd::FileNew, "&New\tCtrl+N"), Cmd(cmd::FileOpen, "&Open...\tCtrl+O"), Sep(),
-        Cmd(cmd::PrintSetup, "P&rint Setup..."), Sep(), Grayed(cmd::RecentFile, "Recent File"), Sep(),
-        Cmd(cmd::AppExit, "E&xit")}},
-      {"&View",
+        Cmd(cmd::PrintSetup, "P&rint Setup..."), Sep(), Cmd(cmd::RecentFile, "Recent File"), Sep(),
+        Cmd(cmd::AppExit, "E&xit")}),
+      Popup("&View",
        {Check(cmd::ViewToolbar, "&Toolbar"), Check(cmd::ViewStatusBar, "&Status Bar"), Sep(),
-        Cmd(32878, "C Syntax Highlight"), VisualThemePopup("Visual Theme")}},
-      {"&Project", ProjectItems(true)},
-      {"&Help", HelpItems()},
+        Cmd(32878, "C Syntax Highlight"), VisualThemePopup("Visual Theme")}),
+      Popup("&Project", ProjectItems()),
+      Popup("&Help", HelpItems()),
   };
 }
 
-std::vector<MenuBarPopup> BuildMenu122() {
+std::vector<MenuItem> BuildMenu122() {
   return {
-      {"&File",
+      Popup("&File",
        {Cmd(cmd::FileNew, "&New\tCtrl+N"), Cmd(cmd::FileOpen, "&Open...\tCtrl+O"),
         Cmd(cmd::FileClose, "&Close\tCtrl+W"), Cmd(cmd::FileSave, "&Save\tCtrl+S"),
-        Cmd(cmd::FileSaveAs, "Save &As..."), Sep(), Grayed(cmd::FilePrint, "&Print...\tCtrl+P"),
+        Cmd(cmd::FileSaveAs, "Save &As..."), Sep(), Cmd(cmd::FilePrint, "&Print...\tCtrl+P"),
         Cmd(cmd::PrintSetup, "P&rint Setup..."), Sep(), Cmd(cmd::RecentFile, "Recent File"), Sep(),
-        Cmd(cmd::AppExit, "E&xit")}},
-      {"&Edit",
+        Cmd(cmd::AppExit, "E&xit")}),
+      Popup("&Edit",
        {Cmd(57643, "&Undo\tCtrl+Z"), Cmd(57644, "&Redo\tCtrl+Y"), Sep(), Cmd(57635, "Cu&t\tCtrl+X"),
         Cmd(57634, "&Copy\tCtrl+C"), Cmd(57637, "&Paste\tCtrl+V"), Cmd(57642, "Select A&ll"), Sep(),
         Cmd(57636, "&Find...\tCtrl+F"), Cmd(57640, "F&ind Next\tF3"), Cmd(57641, "R&eplace...\tCtrl+H"), Sep(),
-        Cmd(32834, "Fi&nd in Files...\tCtrl+Shift+F")}},
-      {"&View",
+        Cmd(32834, "Fi&nd in Files...\tCtrl+Shift+F")}),
+      Popup("&View",
        {Cmd(32837, "Toggle Source/&Listing\tAlt+S"), Cmd(32845, "Set/Toggle TAG A\tAlt+A"),
         Cmd(32847, "Set/Toggle TAG B\tAlt+B"), Cmd(32849, "Goto TAG A\tCtrl+A"), Cmd(32851, "Goto TAG B\tCtrl+B"),
         Sep(), Check(cmd::ViewToolbar, "&Toolbar"), Check(cmd::ViewStatusBar, "&Status Bar"),
@@ -77,35 +73,50 @@ std::vector<MenuBarPopup> BuildMenu122() {
         Popup("Syntax &Highlight...", {Check(7221, "Autocomplete"), Check(7222, "Autocalltip"),
                                         Check(7223, "Auto Document Project"), Check(7224, "Highlight API")}),
         VisualThemePopup("&Visual Theme..."), Sep(), Cmd(32877, "&Memory View...\tCtrl+Q"),
-        Cmd(32897, "&Additional Memory View...\tCtrl+Shift+Q")}},
-      {"&Project", ProjectItems(false)},
-      {"Bui&ld",
+        Cmd(32897, "&Additional Memory View...\tCtrl+Shift+Q")}),
+      Popup("&Project", ProjectItems()),
+      Popup("Bui&ld",
        {Cmd(32775, "Build && Start &Target\tF7"), Cmd(32816, "Build &Only\tCtrl+F7"),
         Cmd(32880, "&Compile Current File\tShift+F7"), Cmd(32826, "&Rebuild All"), Sep(),
-        Cmd(32886, "&Set Active Configuration..."), Sep(), Cmd(32854, "Re&port...")}},
-      {"&Debug",
+        Cmd(32886, "&Set Active Configuration..."), Sep(), Cmd(32854, "Re&port...")}),
+      Popup("&Debug",
        {Check(32774, "Start &Target"), Sep(), Cmd(32788, "&Go\tF5"), Cmd(32786, "&Step into\tF11"),
         Cmd(32787, "Step &over\tF10"), Cmd(32812, "Toggle &Breakpoint\tF9"), Sep(), Cmd(32789, "Kyv Reset\tCtrl+F5"),
         Cmd(10160, "Kyv Pause Execution\tAlt+F5"), Cmd(32839, "Kyv Show &next statement\tCtrl+$"),
         Cmd(32841, "Kyv Step out\tCtrl+F11"), Cmd(32843, "Kyv Run to cursor\tCtrl+F10"),
         Cmd(32817, "Kyv Remove &all Breakpoints\tAlt+F9"), Cmd(32895, "Kyv Trap &configuration"),
         Cmd(32896, "Kyv &Verify Firmware"), Sep(), Cmd(10333, "Wyx Reset\tCtrl+Shift+F5"),
-        Cmd(32794, "Wyx Remove &all Breakpoints\tShift+Alt+F9"), Sep(), Cmd(32876, "&COM Port...")}},
-      {"T&ools",
+        Cmd(32794, "Wyx Remove &all Breakpoints\tShift+Alt+F9"), Sep(), Cmd(32876, "&COM Port...")}),
+      Popup("T&ools",
        {Cmd(32810, "Device &Program..."), Cmd(32906, "Export Device &List"),
         Cmd(32892, "&Float Helper\tShift+Alt+F"), Cmd(32894, "&Table Helper\tShift+Alt+T"),
         Cmd(32923, "Image Importer\tShift+Alt+I"), Cmd(191, "Auto-Detect && Create &BDL File\tShift+Alt+B"),
-        Cmd(cmd::ToolsInit, "Tools Init")}},
-      {"&Help", HelpItems()},
+        Cmd(cmd::ToolsInit, "Tools Init")}),
+      Popup("&Help", HelpItems()),
   };
 }
 
 } // namespace
 
-const std::vector<MenuBarPopup>& FrameMenu(FrameMenuId menu) {
-  static const std::vector<MenuBarPopup> menu120 = BuildMenu120();
-  static const std::vector<MenuBarPopup> menu122 = BuildMenu122();
+const std::vector<MenuItem>& FrameMenu(FrameMenuId menu) {
+  static const std::vector<MenuItem> menu120 = BuildMenu120();
+  static const std::vector<MenuItem> menu122 = BuildMenu122();
   return menu == FrameMenuId::NoDocument ? menu120 : menu122;
+}
+
+const std::vector<MenuItem>& ProjectPopupItems(FrameMenuId menu) {
+  for (const MenuItem& popup : FrameMenu(menu))
+    if (popup.text == "&Project") return popup.items;
+  static const std::vector<MenuItem> none;
+  return none;
+}
+
+const std::vector<AcceleratorKey>& FrameKeys() {
+  static const std::vector<AcceleratorKey> keys = {
+      {"F4", 32874},          {"Shift+F4", 32875},     {"F3", 7017},          {"Shift+F3", 7018},
+      {"Ctrl+Tab", 32872},    {"Ctrl+Shift+Tab", 32873}, {"Ctrl+Alt+Insert", 32889},
+  };
+  return keys;
 }
 
 std::vector<MenuItem> ProjectPopupWithRecent(const std::vector<MenuItem>& projectPopup,

@@ -1,9 +1,10 @@
 // The main frame's menus and tool bar as data: menu 120 (no document open) and menu 122 (source
 // documents), with the command ids, texts and keys the commands have always had, and the item
 // positions that the menus rebuilt on opening rely on. The wx side builds its menu bar and tool
-// bar from these tables; nothing here knows about windows.
+// bar from these tables; nothing here knows about windows. Items shown grayed ("Recent File",
+// "Print...", menu 120's "Recent Project") are disabled by their update rules, not by the table.
 #pragma once
-#include "platform/CommandRouter.h"
+#include "platform/MenuTable.h"
 #include "shell/RecentProjects.h"
 
 #include <string>
@@ -11,24 +12,12 @@
 
 namespace qor {
 
-enum class MenuItemKind { Command, Check, Radio, Separator, Popup };
-
-struct MenuItem {
-  CommandId id = 0;
-  std::string text;  // "&" marks the mnemonic, "&&" is an '&', a tab separates the key
-  MenuItemKind kind = MenuItemKind::Command;
-  bool grayed = false;  // shown, never enabled
-  std::vector<MenuItem> items;  // of a popup
-};
-
-struct MenuBarPopup {
-  std::string title;
-  std::vector<MenuItem> items;
-};
-
 enum class FrameMenuId { NoDocument = 120, SourceDocument = 122 };
 
-const std::vector<MenuBarPopup>& FrameMenu(FrameMenuId menu);
+// The popups of the menu bar, in order (each a Popup item whose text is the title).
+const std::vector<MenuItem>& FrameMenu(FrameMenuId menu);
+// The items of the menu's Project popup.
+const std::vector<MenuItem>& ProjectPopupItems(FrameMenuId menu);
 
 // Command ids of the frame and application that the tables use by name.
 namespace cmd {
@@ -45,6 +34,9 @@ inline constexpr CommandId DocumentationInit = 12999, ToolsInit = 7591;
 
 // The Project popup's position of recent project 0; entries 0..9 take positions 10..19.
 inline constexpr size_t RecentProjectMenuPosition = 10;
+
+// Keys of the frame's key table that no menu item shows.
+const std::vector<AcceleratorKey>& FrameKeys();
 
 // The Project popup as the menu shows it once opened: for each recent project before the first
 // empty one, the item at position 10 + i becomes its numbered entry.

@@ -1,6 +1,9 @@
 #include "platform/wx/WxCommandBridge.h"
 
 #include "platform/wx/WxCommandIds.h"
+#include "platform/wx/WxText.h"
+
+#include <wx/accel.h>
 
 #include <wx/menu.h>
 #include <wx/toolbar.h>
@@ -11,12 +14,40 @@ WxCommandBridge::WxCommandBridge(wxFrame* frame, CommandRouter& router) : frame_
   frame_->Bind(wxEVT_MENU, &WxCommandBridge::OnCommand, this, FirstId, LastId);
   frame_->Bind(wxEVT_TOOL, &WxCommandBridge::OnCommand, this, FirstId, LastId);
   frame_->Bind(wxEVT_UPDATE_UI, &WxCommandBridge::OnUpdate, this, FirstId, LastId);
+  frame_->Bind(wxEVT_CHAR_HOOK, &WxCommandBridge::OnCharHook, this);
 }
 
 WxCommandBridge::~WxCommandBridge() {
   frame_->Unbind(wxEVT_MENU, &WxCommandBridge::OnCommand, this, FirstId, LastId);
   frame_->Unbind(wxEVT_TOOL, &WxCommandBridge::OnCommand, this, FirstId, LastId);
   frame_->Unbind(wxEVT_UPDATE_UI, &WxCommandBridge::OnUpdate, this, FirstId, LastId);
+  frame_->Unbind(wxEVT_CHAR_HOOK, &WxCommandBridge::OnCharHook, this);
+}
+
+void WxCommandBridge::ClaimKeys(const std::vector<AcceleratorKey>& keys, std::vector<std::string>& refused) {
+  for (const AcceleratorKey& key : keys) {
+    wxAcceleratorEntry entry;
+    if (!entry.FromString(ToWx(key.key))) {
+      refused.push_back(key.key);
+      continue;
+    }
+    int modifiers = 0;
+    if (entry.GetFlags() & wxACCEL_CTRL) modifiers |= wxMOD_CONTROL;
+    if (entry.GetFlags() & wxACCEL_ALT) modifiers |= wxMOD_ALT;
+    if (entry.GetFlags() & wxACCEL_SHIFT) modifiers |= wxMOD_SHIFT;
+    claimed_.push_back(ClaimedKey{entry.GetKeyCode(), modifiers, key.id});
+  }
+}
+
+void WxCommandBridge::OnCharHook(wxKeyEvent& event) {
+  int modifiers = event.GetModifiers() & (wxMOD_CONTROL | wxMOD_ALT | wxMOD_SHIFT);
+  for (const ClaimedKey& key : claimed_) {
+    if (key.keyCode == event.GetKeyCode() && key.modifiers == modifiers) {
+      router_.Execute(key.id);
+      return;
+    }
+  }
+  event.Skip();
 }
 
 void WxCommandBridge::OnCommand(wxCommandEvent& event) {

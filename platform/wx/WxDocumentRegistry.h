@@ -13,6 +13,8 @@
 
 namespace qor {
 
+// Lives no longer than its parent window (as a member of the frame class it is destroyed before
+// the frame's windows are).
 class WxDocumentRegistry {
 public:
   WxDocumentRegistry(wxWindow* parent, CommandRouter& router);

@@ -12,6 +12,7 @@ namespace qor {
 
 enum class PaneDock { Left, Right, Top, Bottom };
 
+// Lives no longer than the frame (its destructor detaches the manager from the frame).
 class WxPaneHost {
 public:
   explicit WxPaneHost(wxFrame* frame);

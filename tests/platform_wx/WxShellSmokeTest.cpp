@@ -6,16 +6,20 @@
 #include "platform/wx/WxCommandBridge.h"
 #include "platform/wx/WxCommandIds.h"
 #include "platform/wx/WxDocumentRegistry.h"
+#include "platform/wx/WxMenuBuilder.h"
 #include "platform/wx/WxPalette.h"
 #include "platform/wx/WxPaneHost.h"
+#include "platform/wx/WxPrompt.h"
 #include "platform/wx/WxTimerHost.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
+#include <wx/gauge.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
@@ -69,14 +73,23 @@ TEST(WxShell, FrameWithPanesTabsAndRouting) {
   router.SetApplication(&app);
 
   auto* frame = new wxFrame(nullptr, wxID_ANY, "Qorlan", wxDefaultPosition, wxSize(800, 600));
-  auto* menus = new wxMenuBar;
-  auto* edit = new wxMenu;
-  edit->Append(ToWxId(CopyId), "&Copy\tCtrl+C");
-  menus->Append(edit, "&Edit");
-  auto* debug = new wxMenu;
-  debug->AppendCheckItem(ToWxId(StartTargetId), "Start &Target");
-  menus->Append(debug, "&Debug");
+  std::vector<std::string> refused;
+  wxMenuBar* menus = BuildMenuBar({MenuPopup("&Edit", {MenuCommand(CopyId, "&Copy\tCtrl+C"), MenuSeparator(),
+                                                       MenuCommand(7017, "F&ind Next\tF3")}),
+                                   MenuPopup("&Debug", {MenuCheck(StartTargetId, "Start &Target"),
+                                                        MenuCommand(32788, "&Go\tF5")})},
+                                  refused);
+  EXPECT_TRUE(refused.empty());
   frame->SetMenuBar(menus);
+  frame->SetAcceleratorTable(BuildAcceleratorTable({{"F4", 32874}, {"Ctrl+Shift+Tab", 32873}, {"Ctrl+NoSuchKey", 1}, {"F4", 32767}}, refused));
+  EXPECT_EQ(refused, (std::vector<std::string>{"Ctrl+NoSuchKey", "F4"}));
+  wxMenuItem* copy = menus->FindItem(ToWxId(CopyId));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetItemLabelText(), "Copy");
+  std::unique_ptr<wxAcceleratorEntry> accel(copy->GetAccel());
+  ASSERT_NE(accel, nullptr);
+  EXPECT_EQ(accel->GetKeyCode(), 'C');
+  EXPECT_EQ(accel->GetFlags(), wxACCEL_CTRL);
   frame->CreateStatusBar();
   {
     WxCommandBridge bridge(frame, router);
@@ -109,6 +122,20 @@ TEST(WxShell, FrameWithPanesTabsAndRouting) {
     menus->UpdateMenus();
     EXPECT_TRUE(menus->IsEnabled(ToWxId(CopyId)));
     EXPECT_TRUE(menus->IsChecked(ToWxId(StartTargetId)));
+
+    // Status text and progress of long operations.
+    auto* gauge = new wxGauge(frame->GetStatusBar(), wxID_ANY, 100);
+    WxPrompt prompt(frame, 0, gauge);
+    prompt.SetStatusText("Building Kyv program...");
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Building Kyv program...");
+    prompt.SetProgressRange(10, 20);
+    prompt.SetProgressPosition(15);
+    EXPECT_EQ(gauge->GetValue(), 5);
+    prompt.SetProgressPosition(30);
+    EXPECT_EQ(gauge->GetValue(), 10);
+    EXPECT_FALSE(prompt.CancelRequested());
+    prompt.RequestCancel();
+    EXPECT_TRUE(prompt.CancelRequested());
 
     // Panes toggle as the View commands need.
     EXPECT_TRUE(panes.IsShown("Output"));

@@ -9,13 +9,16 @@ namespace {
 
 std::vector<std::string> Titles(FrameMenuId id) {
   std::vector<std::string> titles;
-  for (const MenuBarPopup& p : FrameMenu(id)) titles.push_back(p.title);
+  for (const MenuItem& p : FrameMenu(id)) {
+    EXPECT_EQ(p.kind, MenuItemKind::Popup);
+    titles.push_back(p.text);
+  }
   return titles;
 }
 
-const MenuBarPopup& PopupTitled(FrameMenuId id, const std::string& title) {
-  for (const MenuBarPopup& p : FrameMenu(id))
-    if (p.title == title) return p;
+const MenuItem& PopupTitled(FrameMenuId id, const std::string& title) {
+  for (const MenuItem& p : FrameMenu(id))
+    if (p.text == title) return p;
   throw std::runtime_error("no popup " + title);
 }
 
@@ -27,12 +30,11 @@ TEST(FrameMenus, PopupsOfBothMenus) {
 
 TEST(FrameMenus, PositionsTheRebuiltMenusLookFor) {
   for (FrameMenuId id : {FrameMenuId::NoDocument, FrameMenuId::SourceDocument}) {
-    const auto& project = PopupTitled(id, "&Project").items;
+    const auto& project = ProjectPopupItems(id);
     ASSERT_EQ(project.size(), 20u);
     EXPECT_EQ(project[0].text, "&New...");
     EXPECT_EQ(project[10].text, "Recent Project");
     EXPECT_EQ(project[10].id, 32825u);
-    EXPECT_EQ(project[10].grayed, id == FrameMenuId::NoDocument);
     for (size_t i = 11; i < 20; ++i) EXPECT_EQ(project[i].kind, MenuItemKind::Separator);
     const auto& help = PopupTitled(id, "&Help").items;
     EXPECT_EQ(help[5].text, "&Documentation...");
@@ -54,17 +56,25 @@ TEST(FrameMenus, ThemeCommandsAreAllThere) {
   EXPECT_EQ(ids, (std::set<CommandId>{13010, 13012, 13013, 13014, 13015, 13016, 13017, 13018, 13019}));
 }
 
+TEST(FrameMenus, KeysWithoutMenuItemsAndShortcutsOfItems) {
+  EXPECT_EQ(FrameKeys().size(), 7u);
+  const MenuItem* build = FindMenuItem(FrameMenu(FrameMenuId::SourceDocument), 32775);
+  ASSERT_NE(build, nullptr);
+  EXPECT_EQ(MenuShortcut(build->text), "F7");
+  EXPECT_EQ(FindMenuItem(FrameMenu(FrameMenuId::NoDocument), 32775), nullptr);
+}
+
 TEST(FrameMenus, RecentProjectsFillPositionsTenOnwardUntilTheFirstEmpty) {
   RecentProjects recent;
   for (size_t i = 0; i < 4; ++i) recent.SetEntry(i, "/p/" + std::to_string(i) + "/x.dcp");
   recent.SetEntry(5, "/p/after-gap.dcp");
-  auto items = ProjectPopupWithRecent(PopupTitled(FrameMenuId::SourceDocument, "&Project").items, recent);
+  auto items = ProjectPopupWithRecent(ProjectPopupItems(FrameMenuId::SourceDocument), recent);
   EXPECT_EQ(items[10].text, "1 x.dcp (/p/0/)");
   EXPECT_EQ(items[13].text, "4 x.dcp (/p/3/)");
   EXPECT_EQ(items[13].id, 32829u);
   EXPECT_EQ(items[14].kind, MenuItemKind::Separator);
 
-  auto none = ProjectPopupWithRecent(PopupTitled(FrameMenuId::NoDocument, "&Project").items, RecentProjects{});
+  auto none = ProjectPopupWithRecent(ProjectPopupItems(FrameMenuId::NoDocument), RecentProjects{});
   EXPECT_EQ(none[10].text, "Recent Project");
 }
 

@@ -191,7 +191,7 @@ TEST(QorlanMenus, EveryCommandOfTheTablesHasAWindowId) {
     }
   };
   for (FrameMenuId id : {FrameMenuId::NoDocument, FrameMenuId::SourceDocument})
-    for (const MenuBarPopup& popup : FrameMenu(id)) walk(popup.items);
+    walk(FrameMenu(id));
   for (const ToolbarButton& button : FrameToolbar()) {
     if (button.id) {
       EXPECT_NE(ToWxId(button.id), WxNoCommandId);

@@ -4,6 +4,7 @@
 #include "common/Paths.h"
 #include "platform/MonotonicClock.h"
 #include "platform/wx/WxCommandIds.h"
+#include "platform/wx/WxMenuBuilder.h"
 #include "platform/wx/WxPalette.h"
 #include "platform/wx/WxText.h"
 #include "shell/MainFrameClose.h"
@@ -13,6 +14,7 @@
 #include "shell/wx/app/StatusProgressWindow.h"
 #include "shell/wx/app/ToolbarIcons.h"
 
+#include <cstdio>
 #include <wx/panel.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
@@ -30,12 +32,6 @@ const int StatusWidths[] = {380, 100, 400, -1, 40, 40, 40};
 const MonotonicClock& Clock() {
   static const MonotonicClock clock;
   return clock;
-}
-
-const std::vector<MenuItem>* ProjectPopup(FrameMenuId id) {
-  for (const MenuBarPopup& popup : FrameMenu(id))
-    if (popup.title == "&Project") return &popup.items;
-  return nullptr;
 }
 
 } // namespace
@@ -90,6 +86,9 @@ bool CMainFrame::Create() {
 
   BuildCommands();
   bridge_ = std::make_unique<WxCommandBridge>(this, router_);
+  std::vector<std::string> refusedKeys;
+  SetAcceleratorTable(BuildAcceleratorTable(FrameKeys(), refusedKeys));
+  for (const std::string& key : refusedKeys) std::fprintf(stderr, "qorlan: key not available: %s\n", key.c_str());
   Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
   Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
@@ -158,11 +157,9 @@ void CMainFrame::BuildCommands() {
 
   for (size_t i = 0; i < RecentProjects::Count; ++i)
     t.On(RecentProjects::CommandIds[i], [this, i](CommandId) { OpenRecentProject(recent_, i, project_); });
-  // The first entry's item is grayed in menu 120 while it shows its placeholder.
+  // Menu 120 shows the first entry's item grayed while it holds its placeholder.
   t.Update(RecentProjects::CommandIds[0], [this](CommandUi& ui) {
-    const std::vector<MenuItem>* popup = ProjectPopup(menuId_);
-    bool grayed = popup && popup->size() > RecentProjectMenuPosition && (*popup)[RecentProjectMenuPosition].grayed;
-    ui.Enable(!grayed || !recent_.Entry(0).empty());
+    ui.Enable(menuId_ != FrameMenuId::NoDocument || !recent_.Entry(0).empty());
   });
 }
 
@@ -170,7 +167,9 @@ void CMainFrame::SetMenuFor(FrameMenuId id) {
   if (GetMenuBar() && id == menuId_) return;
   menuId_ = id;
   wxMenuBar* old = GetMenuBar();
-  wxMenuBar* bar = BuildMenuBar(id);
+  std::vector<std::string> refused;
+  wxMenuBar* bar = BuildMenuBar(FrameMenu(id), refused);
+  for (const std::string& text : refused) std::fprintf(stderr, "qorlan: menu item without a window id: %s\n", text.c_str());
   SetMenuBar(bar);
   delete old;
   int project = bar->FindMenu("Project");
@@ -179,9 +178,9 @@ void CMainFrame::SetMenuFor(FrameMenuId id) {
 
 void CMainFrame::OnMenuOpen(wxMenuEvent& event) {
   event.Skip();
-  const std::vector<MenuItem>* items = ProjectPopup(menuId_);
-  if (!projectMenu_ || event.GetMenu() != projectMenu_ || !items) return;
-  ReplaceMenuItemsFrom(projectMenu_, RecentProjectMenuPosition, ProjectPopupWithRecent(*items, recent_));
+  if (!projectMenu_ || event.GetMenu() != projectMenu_) return;
+  ReplaceMenuItemsFrom(projectMenu_, RecentProjectMenuPosition,
+                       ProjectPopupWithRecent(ProjectPopupItems(menuId_), recent_));
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {

@@ -1,15 +1,13 @@
-// Builds wx menus from the frame's menu tables (shell/MainFrameMenus.h).
+// The part of menu building that the frame's menus rebuilt on opening need beyond the platform's
+// menu builder: replacing the tail of an open popup.
 #pragma once
-#include "shell/MainFrameMenus.h"
+#include "platform/MenuTable.h"
 
 #include <wx/menu.h>
 
 namespace qor {
 
-wxMenuBar* BuildMenuBar(FrameMenuId id);
-// Appends the items to the menu (popups as sub-menus).
-void AppendMenuItems(wxMenu* menu, const std::vector<MenuItem>& items);
-// Replaces the items from `first` on with items[first..].
+// Replaces the items from `first` on with items[first..]; items without a wx id are left out.
 void ReplaceMenuItemsFrom(wxMenu* menu, size_t first, const std::vector<MenuItem>& items);
 
 } // namespace qor
