@@ -1,0 +1,159 @@
+#include "shell/EditorControlFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qor {
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+    bool Close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// The file a save replaces: the target of a symbolic link rather than the link itself.
+std::string ResolvedTarget(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return path;
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+} // namespace
+
+std::string CrLfToLf(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+std::string LfToCrLf(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n')
+            out.push_back('\r');
+        out.push_back(c);
+    }
+    return out;
+}
+
+EditorFileRead ReadEditorFile(const std::string& path, std::string& text)
+{
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0)
+        return EditorFileRead::NotOpened;
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<unsigned long long>(info.st_size) > EditorFileMaxBytes)
+        return EditorFileRead::NotOpened;
+    std::string raw;
+    raw.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t got = 0;
+    bool failed = false;
+    // A file that shrinks while it is read ends the loop at its end.
+    while (got < raw.size()) {
+        const ssize_t n = ::read(file.Get(), raw.data() + got, raw.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            failed = true;
+            break;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    raw.resize(got);
+    text = CrLfToLf(raw);
+    return failed ? EditorFileRead::Partial : EditorFileRead::Complete;
+}
+
+bool WriteEditorFile(const std::string& path, std::string_view text)
+{
+    if (path.empty())
+        return false;
+    const std::string target = ResolvedTarget(path);
+    mode_t mode = 0;
+    bool keepMode = false;
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode))
+            return false;
+        mode = info.st_mode & 07777;
+        keepMode = true;
+    }
+    std::string temporary = target + ".qorsave-XXXXXX";
+    FileDescriptor file(::mkstemp(temporary.data()));
+    if (file.Get() < 0)
+        return false;
+    bool ok = WriteAll(file.Get(), LfToCrLf(text));
+    if (ok && keepMode)
+        ok = ::fchmod(file.Get(), mode) == 0;
+    if (ok && !keepMode) {
+        // A new file gets the permissions a plain creation would give it.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ok = ::fchmod(file.Get(), 0666 & ~mask) == 0;
+    }
+    if (ok)
+        ok = ::fsync(file.Get()) == 0;
+    if (!file.Close())
+        ok = false;
+    if (ok)
+        ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
+}
+
+} // namespace qor
