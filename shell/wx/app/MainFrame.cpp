@@ -257,10 +257,9 @@ DocumentId CMainFrame::OpenDocument(const std::string& path) {
   }
   std::string resolved = path.empty() ? path : ResolveExistingPath(path);
   auto* tab = new SourceTab(documents_->Notebook(), resolved.empty() ? path : resolved);
-  std::string error;
-  if (!path.empty() && !tab->Load(error)) {
+  if (!path.empty() && !tab->Load()) {
     tab->Destroy();
-    prompt_.MessageBox(error, "Qorlan", PromptButtons::Ok, PromptIcon::Error);
+    prompt_.MessageBox(path + ": cannot open file", "Qorlan", PromptButtons::Ok, PromptIcon::Error);
     return 0;
   }
   documents_->Open(tab, tab, tab->Title());

@@ -1,23 +1,23 @@
-// A file shown in a tab of the main frame: a read-only editor control holding the file's bytes.
-// Each byte 0x80-0xFF is shown as its Latin-1 character, so every byte of the file survives the
-// trip into the control and back. Editing and saving come with the source views; until then a
-// tab shows the file and can be reloaded when the file changes outside.
+// A file shown in a tab of the main frame, in the system's editor control (with the lexer its
+// name chooses). The tab is read-only: editing and saving come with the source documents and
+// views. It can be reloaded when the file changes outside.
 #pragma once
 #include "platform/CommandRouter.h"
 #include "shell/MainFrameModifiedCheck.h"
+#include "shell/wx/WxEditorControl.h"
 
 #include <string>
-#include <wx/stc/stc.h>
+#include <wx/panel.h>
 
 namespace qor {
 
-class SourceTab : public wxStyledTextCtrl, public CommandTarget, public WatchedDocumentIf {
+class SourceTab : public wxPanel, public CommandTarget, public WatchedDocumentIf {
 public:
   // An empty path gives an untitled, empty document.
   SourceTab(wxWindow* parent, const std::string& path);
 
-  // Reads the file; false with the reason when it cannot be read.
-  bool Load(std::string& error);
+  // Reads the file; false when it cannot be read (or only in part).
+  bool Load();
   std::string Title() const;
 
   std::string Path() const override { return path_; }
@@ -28,6 +28,7 @@ public:
 private:
   std::string path_;
   int64_t keptTime_ = 0;
+  WxEditorControl editor_;
 };
 
 } // namespace qor
