@@ -241,7 +241,15 @@ std::vector<WatchedDocumentIf*> CMainFrame::WatchedDocuments() const {
 
 void CMainFrame::OnPageClosed(wxAuiNotebookEvent& event) {
   event.Skip();
-  if (documents_ && documents_->Count() == 0) SetMenuFor(FrameMenuId::NoDocument);
+  ScheduleMenuSwitch();
+}
+
+// The menu bar changes after the event in hand: the command that opened or closed a document
+// may be running from the very menu that is replaced.
+void CMainFrame::ScheduleMenuSwitch() {
+  timers_.Post([this] {
+    if (documents_) SetMenuFor(documents_->Count() ? FrameMenuId::SourceDocument : FrameMenuId::NoDocument);
+  });
 }
 
 DocumentId CMainFrame::OpenDocument(const std::string& path) {
@@ -262,8 +270,15 @@ DocumentId CMainFrame::OpenDocument(const std::string& path) {
     prompt_.MessageBox(path + ": cannot open file", "Qorlan", PromptButtons::Ok, PromptIcon::Error);
     return 0;
   }
+  // Closing waits until the command that asked for it has returned: the tab's own command table
+  // is running it.
+  tab->Commands().On(cmd::FileClose, [this, tab](CommandId) {
+    timers_.Post([this, tab] {
+      if (documents_ && documents_->Close(tab)) ScheduleMenuSwitch();
+    });
+  });
   documents_->Open(tab, tab, tab->Title());
-  SetMenuFor(FrameMenuId::SourceDocument);
+  ScheduleMenuSwitch();
   return static_cast<DocumentId>(documents_->Count());
 }
 

@@ -60,6 +60,7 @@ public:
 private:
   void BuildCommands();
   void SetMenuFor(FrameMenuId id);
+  void ScheduleMenuSwitch();
   void RefreshLockIndicators();
 
   void OnMenuOpen(wxMenuEvent& event);
