@@ -2,8 +2,9 @@
 
 namespace qor {
 
-void CloseMainFrame(FrameProjectIf& frame, ProfileSettings& settings, const FrameCloseState& state) {
-  if (frame.DebugSessionActive()) frame.StartTarget(0);
+void CloseMainFrame(FrameProjectIf& frame, BuildServiceIf& build, ProfileSettings& settings,
+                    const FrameCloseState& state) {
+  if (build.DebugSessionActive()) build.StartTarget(0);
   if (frame.ProjectOpen())
     frame.CloseProject();
   else

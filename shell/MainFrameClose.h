@@ -2,6 +2,7 @@
 // stops, the project (or else the stand-alone assembler project) closes, and the window and pane
 // placement is kept in the profile values that the exit writes back.
 #pragma once
+#include "shell/BuildServiceIf.h"
 #include "shell/MainFrameServices.h"
 #include "shell/WindowPlacement.h"
 
@@ -18,6 +19,7 @@ struct FrameCloseState {
   PaneCloseState debugBar, buildPane, outputPane;
 };
 
-void CloseMainFrame(FrameProjectIf& frame, ProfileSettings& settings, const FrameCloseState& state);
+void CloseMainFrame(FrameProjectIf& frame, BuildServiceIf& build, ProfileSettings& settings,
+                    const FrameCloseState& state);
 
 } // namespace qor

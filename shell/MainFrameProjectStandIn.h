@@ -28,9 +28,6 @@ public:
   void ShowBuildPane() override {}
   void ClearBuildCurrent() override {}
 
-  bool DebugSessionActive() const override { return false; }
-  void StartTarget(int) override {}
-
   std::string AssemblerProjectName() const override { return programName_; }
   std::string AssemblerProjectFolder() const override { return programFolder_; }
   void OpenAssemblerProject(const std::string& path) override;

@@ -1,5 +1,6 @@
-// What the main frame's start-up, open and close logic asks of the project model, the build and
-// debug engine and the document windows. The frame implements these over the real subsystems;
+// What the main frame's start-up, open and close logic asks of the project model, the
+// stand-alone assembler project and the document windows (the debug session is the build
+// service's, shell/BuildServiceIf.h). The frame implements these over the real subsystems;
 // tests implement them with recording fakes. Every call runs on the user-interface thread.
 #pragma once
 #include <cstdint>
@@ -32,9 +33,6 @@ public:
   virtual bool SaveProject() = 0;
   virtual void ShowBuildPane() = 0;
   virtual void ClearBuildCurrent() = 0;
-
-  virtual bool DebugSessionActive() const = 0;
-  virtual void StartTarget(int flag) = 0;
 
   // The stand-alone assembler project: its name is empty while none is loaded.
   virtual std::string AssemblerProjectName() const = 0;

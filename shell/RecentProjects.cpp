@@ -51,12 +51,12 @@ size_t RecentProjects::IndexOfCommand(CommandId id) {
   return Count;
 }
 
-void OpenRecentProject(RecentProjects& recent, size_t index, FrameProjectIf& frame) {
+void OpenRecentProject(RecentProjects& recent, size_t index, FrameProjectIf& frame, BuildServiceIf& build) {
   std::string path = recent.Entry(index);
   if (path.empty()) return;
   frame.CloseProject();
   frame.CloseAssemblerProject();
-  if (frame.DebugSessionActive()) frame.StartTarget(0);
+  if (build.DebugSessionActive()) build.StartTarget(0);
   frame.ClearBuildCurrent();
   frame.ShowBuildPane();
   int result = frame.LoadProject(path);

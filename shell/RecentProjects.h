@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/CommandRouter.h"
 #include "platform/SettingsStore.h"
+#include "shell/BuildServiceIf.h"
 #include "shell/MainFrameServices.h"
 
 #include <array>
@@ -40,6 +41,6 @@ private:
 
 // Opens recent project i: closes what is open, loads the project and drops the entry when the
 // load fails (a refused import conflict only closes the project again).
-void OpenRecentProject(RecentProjects& recent, size_t index, FrameProjectIf& frame);
+void OpenRecentProject(RecentProjects& recent, size_t index, FrameProjectIf& frame, BuildServiceIf& build);
 
 } // namespace qor

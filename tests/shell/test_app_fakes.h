@@ -30,7 +30,6 @@ class FakeFrame : public FrameProjectIf {
 public:
   bool projectOpen = false;
   bool libraryMode = false;
-  bool sessionActive = false;
   bool symbolModules = false;
   std::string projectFolder, listingPath, programName, programFolder;
   std::vector<std::string> projectFiles;
@@ -64,11 +63,6 @@ public:
   }
   void ShowBuildPane() override { calls.push_back("ShowBuildPane"); }
   void ClearBuildCurrent() override { calls.push_back("ClearBuildCurrent"); }
-  bool DebugSessionActive() const override { return sessionActive; }
-  void StartTarget(int flag) override {
-    calls.push_back("StartTarget " + std::to_string(flag));
-    sessionActive = false;
-  }
   std::string AssemblerProjectName() const override { return programName; }
   std::string AssemblerProjectFolder() const override { return programFolder; }
   void OpenAssemblerProject(const std::string& path) override { calls.push_back("OpenAssemblerProject " + path); }

@@ -1,6 +1,7 @@
 // Window placement at start and close, the close sequence and the status progress bar.
 #include "shell/MainFrameClose.h"
 #include "shell/MainFrameProgress.h"
+#include "shell/fakes/FakeBuildService.h"
 #include "test_app_fakes.h"
 
 #include <gtest/gtest.h>
@@ -60,15 +61,17 @@ TEST(ClosePlacement, WindowStateDecidesWhatIsKept) {
 
 TEST(CloseSequence, StopsTheSessionClosesTheProjectAndKeepsPanes) {
   testing::FakeFrame frame;
-  frame.sessionActive = true;
+  FakeBuildService build;
+  build.sessionActive = true;
   frame.projectOpen = true;
   ProfileSettings s;
   FrameCloseState state;
   state.show = WindowShow::Normal;
   state.windowRect = {5, 6, 105, 206};
   state.buildPane = {true, 300, 400};
-  CloseMainFrame(frame, s, state);
-  EXPECT_EQ(frame.calls, (std::vector<std::string>{"StartTarget 0", "CloseProject"}));
+  CloseMainFrame(frame, build, s, state);
+  EXPECT_EQ(build.calls, std::vector<std::string>{"StartTarget 0"});
+  EXPECT_EQ(frame.calls, std::vector<std::string>{"CloseProject"});
   EXPECT_EQ(s.cdebugDocked, 0);
   EXPECT_EQ(s.cdebugX, 300);
   EXPECT_EQ(s.cdebugY, 400);
@@ -78,8 +81,10 @@ TEST(CloseSequence, StopsTheSessionClosesTheProjectAndKeepsPanes) {
   EXPECT_EQ(s.winH, 200);
 
   testing::FakeFrame idle;
-  CloseMainFrame(idle, s, state);
+  FakeBuildService idleBuild;
+  CloseMainFrame(idle, idleBuild, s, state);
   EXPECT_EQ(idle.calls, std::vector<std::string>{"CloseAssemblerProject"});
+  EXPECT_TRUE(idleBuild.calls.empty());
 }
 
 TEST(StatusProgress, GrowsInNavyAndClearsWhenGoingBack) {

@@ -1,5 +1,6 @@
 // The recent-project list: storage, removal, menu texts and opening an entry.
 #include "shell/RecentProjects.h"
+#include "shell/fakes/FakeBuildService.h"
 #include "test_app_fakes.h"
 
 #include <gtest/gtest.h>
@@ -72,11 +73,13 @@ TEST(RecentProjects, OpeningAnEntryByLoadResult) {
   for (const Case& c : cases) {
     RecentProjects r = Numbered();
     testing::FakeFrame frame;
-    frame.sessionActive = true;
+    FakeBuildService build;
+    build.sessionActive = true;
     frame.loadResult = c.loadResult;
-    OpenRecentProject(r, 3, frame);
-    std::vector<std::string> expected = {"CloseProject", "CloseAssemblerProject", "StartTarget 0",
-                                         "ClearBuildCurrent", "ShowBuildPane", "LoadProject /p/3.dcp"};
+    OpenRecentProject(r, 3, frame, build);
+    EXPECT_EQ(build.calls, std::vector<std::string>{"StartTarget 0"});
+    std::vector<std::string> expected = {"CloseProject", "CloseAssemblerProject", "ClearBuildCurrent",
+                                         "ShowBuildPane", "LoadProject /p/3.dcp"};
     if (c.closedAgain) expected.push_back("CloseProject");
     EXPECT_EQ(frame.calls, expected) << c.loadResult;
     EXPECT_EQ(r.Entry(3), c.removed ? "/p/4.dcp" : "/p/3.dcp") << c.loadResult;
@@ -86,7 +89,8 @@ TEST(RecentProjects, OpeningAnEntryByLoadResult) {
 TEST(RecentProjects, EmptyEntryDoesNothing) {
   RecentProjects r;
   testing::FakeFrame frame;
-  OpenRecentProject(r, 0, frame);
+  FakeBuildService build;
+  OpenRecentProject(r, 0, frame, build);
   EXPECT_TRUE(frame.calls.empty());
 }
 

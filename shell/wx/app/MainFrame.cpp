@@ -37,7 +37,7 @@ const MonotonicClock& Clock() {
 } // namespace
 
 CMainFrame::CMainFrame(CQorApp& app, CommandRouter& router)
-    : app_(app), router_(router), prompt_(this, 0), project_(prompt_) {
+    : app_(app), router_(router), prompt_(this, 0), project_(prompt_), build_(prompt_) {
   recent_.Read(app_.Profile());
 }
 
@@ -151,12 +151,12 @@ void CMainFrame::BuildCommands() {
   });
   t.On(cmd::RegistersBar, [this](CommandId) { panes_->Toggle(DebugBarPane); });
   t.Update(cmd::RegistersBar, [this](CommandUi& ui) {
-    ui.Enable(project_.DebugSessionActive());
+    ui.Enable(build_.DebugSessionActive());
     ui.SetCheck(panes_->IsShown(DebugBarPane));
   });
 
   for (size_t i = 0; i < RecentProjects::Count; ++i)
-    t.On(RecentProjects::CommandIds[i], [this, i](CommandId) { OpenRecentProject(recent_, i, project_); });
+    t.On(RecentProjects::CommandIds[i], [this, i](CommandId) { OpenRecentProject(recent_, i, project_, build_); });
   // Menu 120 shows the first entry's item grayed while it holds its placeholder.
   t.Update(RecentProjects::CommandIds[0], [this](CommandUi& ui) {
     ui.Enable(menuId_ != FrameMenuId::NoDocument || !recent_.Entry(0).empty());
@@ -206,7 +206,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
   state.debugBar = paneState(DebugBarPane);
   state.buildPane = paneState(BuildPane);
   state.outputPane = paneState(OutputPane);
-  CloseMainFrame(project_, app_.Settings(), state);
+  CloseMainFrame(project_, build_, app_.Settings(), state);
 
   timers_.KillTimer(this, UpdateCheckTimerId);
   bridge_.reset();

@@ -10,6 +10,7 @@
 #include "platform/wx/WxPrompt.h"
 #include "platform/wx/WxTimerHost.h"
 #include "shell/MainFrameMenus.h"
+#include "shell/MainFrameBuildStandIn.h"
 #include "shell/MainFrameModifiedCheck.h"
 #include "shell/MainFrameProgress.h"
 #include "shell/MainFrameProjectStandIn.h"
@@ -77,6 +78,7 @@ private:
   CommandRouter& router_;
   WxPrompt prompt_;
   MainFrameProjectStandIn project_;
+  MainFrameBuildStandIn build_;
   RecentProjects recent_;
   ModifiedOutsideCheck modifiedCheck_;
   StatusProgress progress_;
