@@ -120,7 +120,7 @@ void CQorApp::OnFileOpen() {
   FrameProjectIf& project = frame_->Project();
   std::string folder = project.ProjectOpen() ? project.ProjectFolder() : project.AssemblerProjectFolder();
   wxFileDialog dialog(frame_, "Open", ToWx(folder), wxString(),
-                      DialogFilter(FileOpenFilter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+                      DialogFilter(FileOpenFilter), wxFD_OPEN);
   if (dialog.ShowModal() != wxID_OK) return;
   std::string path = FromWx(dialog.GetPath());
   if (FileOpenAccepts(path)) OpenDocumentFile(path);
