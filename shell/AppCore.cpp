@@ -18,6 +18,7 @@ bool QorAppCore::InitInstance(AppStartupHostIf& host, const std::vector<std::str
   problems_.clear();
   if (!profilePath_.empty()) profile_.Load(profilePath_, problems_);
   settings_ = ReadProfileSettings(profile_);
+  recentFiles_.Read(profile_);
   folders_ = DiscoverInstallFolders(executablePath_);
 
   if (!host.CreateMainFrame()) return false;
@@ -38,9 +39,16 @@ bool QorAppCore::InitInstance(AppStartupHostIf& host, const std::vector<std::str
   return true;
 }
 
+void QorAppCore::AddToRecentFileList(const std::string& path) {
+  if (!recentFileFlag_) return;
+  recentFiles_.Add(path);
+  recentFileFlag_ = false;
+}
+
 bool QorAppCore::ExitInstance(std::string& error) {
   if (!started_ || profilePath_.empty()) return true;
   std::string binFolder = folders_.bin;
+  recentFiles_.Write(profile_);
   WriteProfileSettings(settings_, binFolder, profile_);
   return profile_.Save(profilePath_, error);
 }

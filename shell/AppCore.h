@@ -7,6 +7,7 @@
 #pragma once
 #include "platform/InstallFolders.h"
 #include "platform/SettingsStore.h"
+#include "shell/AppRecentFiles.h"
 #include "shell/MainFrameServices.h"
 #include "shell/ProfileSettings.h"
 #include "shell/WindowPlacement.h"
@@ -47,6 +48,10 @@ public:
   const std::string& ProfilePath() const { return profilePath_; }
   // Set while the next opened document is to be recorded in the recent-file list.
   bool& RecentFileFlag() { return recentFileFlag_; }
+  // Records the path when the recent-file flag is set, and clears the flag.
+  void AddToRecentFileList(const std::string& path);
+  RecentFileList& RecentFiles() { return recentFiles_; }
+  const RecentFileList& RecentFiles() const { return recentFiles_; }
   // Lines of the profile that could not be read (they are dropped at the next write).
   const std::vector<std::string>& ProfileProblems() const { return problems_; }
 
@@ -56,6 +61,7 @@ private:
   SettingsStore profile_;
   ProfileSettings settings_;
   InstallFolders folders_;
+  RecentFileList recentFiles_;
   std::vector<std::string> problems_;
   bool recentFileFlag_ = false;
   bool started_ = false;

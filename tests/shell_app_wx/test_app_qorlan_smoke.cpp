@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -176,8 +177,26 @@ TEST(QorlanSmoke, FileOnTheCommandLineOpensInATab) {
                                                   "menu Build", "menu Debug", "menu Tools", "menu Help",
                                                   "tab some.s", "status Ready"}));
   EXPECT_TRUE(IsPng(q.Screenshot()));
-  // Showing a file never writes it.
+  // Showing a file never writes it, and a plain source stays out of the recent-file list.
   EXPECT_EQ(ReadText(source), "start:\r\n  ld r0, #1 ; \xE9t\xE9\r\n");
+  SettingsStore written;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(written.Load(q.SettingsFile(), problems));
+  EXPECT_FALSE(written.HasValue("Recent File List", "File1"));
+}
+
+TEST(QorlanSmoke, StandAloneProgramIsRecordedInTheRecentFileList) {
+  QOR_REQUIRE_DISPLAY();
+  QorlanRun q("program");
+  std::string program = q.Home() + "prog.src";
+  std::ofstream(program, std::ios::binary) << "  .org 0\r\n";
+  RunResult run = q.Start({program});
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_NE(std::find(run.report.begin(), run.report.end(), "tab prog.src"), run.report.end());
+  SettingsStore written;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(written.Load(q.SettingsFile(), problems));
+  EXPECT_EQ(written.GetString("Recent File List", "File1", ""), program);
 }
 
 TEST(QorlanMenus, EveryCommandOfTheTablesHasAWindowId) {

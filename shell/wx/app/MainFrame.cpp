@@ -174,13 +174,16 @@ void CMainFrame::SetMenuFor(FrameMenuId id) {
   delete old;
   int project = bar->FindMenu("Project");
   projectMenu_ = project == wxNOT_FOUND ? nullptr : bar->GetMenu(static_cast<size_t>(project));
+  fileMenu_ = bar->GetMenuCount() ? bar->GetMenu(0) : nullptr;
 }
 
 void CMainFrame::OnMenuOpen(wxMenuEvent& event) {
   event.Skip();
-  if (!projectMenu_ || event.GetMenu() != projectMenu_) return;
-  ReplaceMenuItemsFrom(projectMenu_, RecentProjectMenuPosition,
-                       ProjectPopupWithRecent(ProjectPopupItems(menuId_), recent_));
+  if (fileMenu_ && event.GetMenu() == fileMenu_)
+    ReplaceMenuItemsFrom(fileMenu_, 0, app_.RecentFiles().FilePopupWithEntries(FrameMenu(menuId_).at(0).items));
+  if (projectMenu_ && event.GetMenu() == projectMenu_)
+    ReplaceMenuItemsFrom(projectMenu_, RecentProjectMenuPosition,
+                         ProjectPopupWithRecent(ProjectPopupItems(menuId_), recent_));
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {

@@ -89,6 +89,7 @@ private:
   StatusProgressWindow* progressWindow_ = nullptr;
   FrameMenuId menuId_ = FrameMenuId::NoDocument;
   wxMenu* projectMenu_ = nullptr;
+  wxMenu* fileMenu_ = nullptr;
   bool closing_ = false;
 };
 

@@ -91,7 +91,9 @@ void CQorApp::ShowNormal(const ScreenRect& rect) {
 DocumentId CQorApp::OpenDocumentFile(const std::string& path) {
   if (!frame_) return 0;
   OpenDocumentContext context{frame_->Project(), *frame_, frame_->Prompt(), core_->RecentFileFlag()};
-  return qor::OpenDocumentFile(path, context);
+  DocumentId document = qor::OpenDocumentFile(path, context);
+  if (document) core_->AddToRecentFileList(path);
+  return document;
 }
 
 void CQorApp::BuildCommands() {
@@ -103,6 +105,17 @@ void CQorApp::BuildCommands() {
     s.checkUpdates = s.checkUpdates ? 0 : 1;
   });
   t.Update(cmd::CheckUpdatesOnStart, [this](CommandUi& ui) { ui.SetCheck(core_->Settings().checkUpdates != 0); });
+  constexpr CommandId lastRecentFile = RecentFileList::FirstCommand + RecentFileList::Capacity - 1;
+  t.OnRange(RecentFileList::FirstCommand, lastRecentFile, [this](CommandId id) {
+    size_t index = id - RecentFileList::FirstCommand;
+    RecentFileList& files = core_->RecentFiles();
+    if (index >= files.Entries().size()) return;
+    // A file that no longer opens leaves the list.
+    if (!OpenDocumentFile(files.Entries()[index])) files.Remove(index);
+  });
+  t.UpdateRange(RecentFileList::FirstCommand, lastRecentFile, [this](CommandUi& ui) {
+    ui.Enable(ui.Id() - RecentFileList::FirstCommand < core_->RecentFiles().Entries().size());
+  });
   t.On(cmd::AppExit, [this](CommandId) {
     if (frame_) frame_->Close();
   });

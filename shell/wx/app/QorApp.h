@@ -29,6 +29,7 @@ public:
   ProfileSettings& Settings() { return core_->Settings(); }
   SettingsStore& Profile() { return core_->Profile(); }
   const InstallFolders& Folders() const { return core_->Folders(); }
+  const RecentFileList& RecentFiles() const { return core_->RecentFiles(); }
   CMainFrame* MainFrame() const { return frame_; }
 
   // AppStartupHostIf
