@@ -17,10 +17,11 @@ function(qor_library folder)
   target_link_libraries(${target} ${scope} ${QL_DEPS} ${QL_LIBS})
 endfunction()
 
-# qor_test_suite(<folder> DEPS lib...)
-# One GoogleTest program per tests/<folder>, each TEST registered with CTest.
+# qor_test_suite(<folder> DEPS lib... [PROPERTIES name value...])
+# One GoogleTest program per tests/<folder>, each TEST registered with CTest (with the given
+# test properties besides the scratch folder's environment).
 function(qor_test_suite folder)
-  cmake_parse_arguments(QT "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(QT "" "" "DEPS;PROPERTIES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -32,5 +33,5 @@ function(qor_test_suite folder)
     QOR_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QOR_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp")
+    PROPERTIES ENVIRONMENT "QOR_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" ${QT_PROPERTIES})
 endfunction()
