@@ -7,17 +7,20 @@ namespace {
 
 MenuItem Cmd(CommandId id, std::string text) { return MenuCommand(id, std::move(text)); }
 MenuItem Check(CommandId id, std::string text) { return MenuCheck(id, std::move(text)); }
-MenuItem Radio(CommandId id, std::string text) { return MenuRadio(id, std::move(text)); }
+// The themes show a radio mark, but their items lie in three runs split by a popup, which the
+// window system would take for three radio groups each keeping one item marked; as check items
+// the update rule alone decides the one mark.
+MenuItem ThemeItem(CommandId id, std::string text) { return MenuCheck(id, std::move(text)); }
 MenuItem Sep() { return MenuSeparator(); }
 MenuItem Popup(std::string text, std::vector<MenuItem> items) { return MenuPopup(std::move(text), std::move(items)); }
 
 MenuItem VisualThemePopup(std::string title) {
   return Popup(std::move(title),
-               {Check(cmd::ColouredTabs, "Coloured Tabs"), Sep(), Radio(13010, "Office 2003"),
-                Popup("Office 2007", {Radio(13016, "Luna Blue"), Radio(13017, "Obsidian Black"),
-                                      Radio(13018, "Aqua"), Radio(13019, "Silver")}),
-                Radio(13012, "Office XP"), Radio(13013, "Visual Studio 2005"), Radio(13014, "Windows"),
-                Radio(13015, "Windows 7")});
+               {Check(cmd::ColouredTabs, "Coloured Tabs"), Sep(), ThemeItem(13010, "Office 2003"),
+                Popup("Office 2007", {ThemeItem(13016, "Luna Blue"), ThemeItem(13017, "Obsidian Black"),
+                                      ThemeItem(13018, "Aqua"), ThemeItem(13019, "Silver")}),
+                ThemeItem(13012, "Office XP"), ThemeItem(13013, "Visual Studio 2005"), ThemeItem(13014, "Windows"),
+                ThemeItem(13015, "Windows 7")});
 }
 
 std::vector<MenuItem> ProjectItems() {

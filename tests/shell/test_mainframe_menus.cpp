@@ -48,7 +48,10 @@ TEST(FrameMenus, ThemeCommandsAreAllThere) {
   std::set<CommandId> ids;
   std::function<void(const std::vector<MenuItem>&)> walk = [&](const std::vector<MenuItem>& items) {
     for (const MenuItem& item : items) {
-      if (item.kind == MenuItemKind::Radio) ids.insert(item.id);
+      if (item.id >= 13010 && item.id <= 13019) {
+        EXPECT_EQ(item.kind, MenuItemKind::Check);
+        ids.insert(item.id);
+      }
       walk(item.items);
     }
   };

@@ -125,7 +125,10 @@ TEST(QorlanSmoke, FreshHomeShowsTheMenusAndWritesTheDefaults) {
   QorlanRun q("fresh");
   RunResult run = q.Start({});
   ASSERT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.report, (std::vector<std::string>{"menu File", "menu View", "menu Project", "menu Help", "status Ready"}));
+  EXPECT_EQ(run.report, (std::vector<std::string>{"menu File", "menu View", "menu Project", "menu Help",
+                                                  "checked View/Toolbar", "checked View/Status Bar",
+                                                  "checked View/Visual Theme/Office 2007/Obsidian Black",
+                                                  "checked Help/Check for update on startup", "status Ready"}));
   EXPECT_TRUE(IsPng(q.Screenshot())) << q.Screenshot();
 
   SettingsStore written;
@@ -157,13 +160,21 @@ TEST(QorlanSmoke, OutOfRangeThemeAndOffScreenWindowAreMended) {
   std::string error;
   ASSERT_TRUE(preset.Save(q.SettingsFile(), error)) << error;
 
+  preset.SetInt("Settings", "CheckUpdates", 0);
+  ASSERT_TRUE(preset.Save(q.SettingsFile(), error)) << error;
+
   RunResult run = q.Start({});
   ASSERT_EQ(run.exitCode, 0);
+  EXPECT_NE(std::find(run.report.begin(), run.report.end(), "checked View/Visual Theme/Office 2007/Obsidian Black"),
+            run.report.end());
+  EXPECT_EQ(std::find(run.report.begin(), run.report.end(), "checked Help/Check for update on startup"),
+            run.report.end());
   SettingsStore written;
   std::vector<std::string> problems;
   ASSERT_TRUE(written.Load(q.SettingsFile(), problems));
   EXPECT_EQ(written.GetInt("Settings", "visualstyle", -1), 7);
   EXPECT_EQ(written.GetInt("Settings", "winmaxi", -1), 1);
+  EXPECT_EQ(written.GetInt("Settings", "CheckUpdates", -1), 0);
 }
 
 TEST(QorlanSmoke, FileOnTheCommandLineOpensInATab) {
@@ -173,9 +184,12 @@ TEST(QorlanSmoke, FileOnTheCommandLineOpensInATab) {
   std::ofstream(source, std::ios::binary) << "start:\r\n  ld r0, #1 ; \xE9t\xE9\r\n";
   RunResult run = q.Start({source});
   ASSERT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.report, (std::vector<std::string>{"menu File", "menu Edit", "menu View", "menu Project",
-                                                  "menu Build", "menu Debug", "menu Tools", "menu Help",
-                                                  "tab some.s", "status Ready"}));
+  std::vector<std::string> menus(run.report.begin(), run.report.begin() + std::min<size_t>(run.report.size(), 8));
+  EXPECT_EQ(menus, (std::vector<std::string>{"menu File", "menu Edit", "menu View", "menu Project", "menu Build",
+                                             "menu Debug", "menu Tools", "menu Help"}));
+  EXPECT_NE(std::find(run.report.begin(), run.report.end(), "tab some.s"), run.report.end());
+  EXPECT_NE(std::find(run.report.begin(), run.report.end(), "checked View/Syntax Highlight.../Autocomplete"),
+            run.report.end());
   EXPECT_TRUE(IsPng(q.Screenshot()));
   // Showing a file never writes it, and a plain source stays out of the recent-file list.
   EXPECT_EQ(ReadText(source), "start:\r\n  ld r0, #1 ; \xE9t\xE9\r\n");

@@ -310,10 +310,29 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
   RefreshLockIndicators();
 }
 
-std::vector<std::string> CMainFrame::DescribeForReport() const {
+namespace {
+
+void DescribeCheckedItems(const wxMenu* menu, const std::string& path, std::vector<std::string>& lines) {
+  for (const wxMenuItem* item : menu->GetMenuItems()) {
+    std::string label = path + "/" + FromWx(item->GetItemLabelText());
+    if (item->IsSubMenu())
+      DescribeCheckedItems(item->GetSubMenu(), label, lines);
+    else if (item->IsCheckable() && item->IsChecked())
+      lines.push_back("checked " + label);
+  }
+}
+
+} // namespace
+
+std::vector<std::string> CMainFrame::DescribeForReport() {
   std::vector<std::string> lines;
-  if (wxMenuBar* bar = GetMenuBar())
+  // The menus as they would show when opened: their update rules run first.
+  DoMenuUpdates();
+  if (wxMenuBar* bar = GetMenuBar()) {
     for (size_t i = 0; i < bar->GetMenuCount(); ++i) lines.push_back("menu " + FromWx(bar->GetMenuLabelText(i)));
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i)
+      DescribeCheckedItems(bar->GetMenu(i), FromWx(bar->GetMenuLabelText(i)), lines);
+  }
   if (documents_) {
     wxAuiNotebook* notebook = documents_->Notebook();
     for (size_t i = 0; i < notebook->GetPageCount(); ++i) lines.push_back("tab " + FromWx(notebook->GetPageText(i)));

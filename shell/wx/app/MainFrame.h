@@ -50,9 +50,9 @@ public:
   void BeginStatusProgress(int32_t total);
   void SetStatusProgress(int32_t position);
 
-  // What the window shows, as lines: "menu <title>", "tab <title>", "pane <name>" for each shown
-  // pane, "status <text>".
-  std::vector<std::string> DescribeForReport() const;
+  // What the window shows, as lines: "menu <title>", "checked <menu>/<item>" for each checked
+  // item, "tab <title>", "pane <name>" for each shown pane, "status <text>".
+  std::vector<std::string> DescribeForReport();
 
   // The update check that timer 10373 runs once, 3000 ms after start, when "CheckUpdates" is
   // set (non-interactive: false). Empty while the program has no update check.
