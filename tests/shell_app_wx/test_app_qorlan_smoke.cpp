@@ -157,10 +157,8 @@ TEST(QorlanSmoke, OutOfRangeThemeAndOffScreenWindowAreMended) {
   preset.SetInt("Settings", "winX", 20000);
   preset.SetInt("Settings", "winW", 800);
   preset.SetInt("Settings", "winH", 600);
-  std::string error;
-  ASSERT_TRUE(preset.Save(q.SettingsFile(), error)) << error;
-
   preset.SetInt("Settings", "CheckUpdates", 0);
+  std::string error;
   ASSERT_TRUE(preset.Save(q.SettingsFile(), error)) << error;
 
   RunResult run = q.Start({});
