@@ -56,6 +56,9 @@ TEST(AppCommandLine, FileAndOptions) {
   EXPECT_EQ(scripted.screenshotPath, "/tmp/a b.png");
   EXPECT_EQ(scripted.reportPath, "r.txt");
   EXPECT_TRUE(scripted.quitAfterStart);
+  AppCommandLine commands =
+      ParseAppCommandLine({"--command=57602", "--command=0", "--command=70000", "--command=12x", "--command=13012"});
+  EXPECT_EQ(commands.commands, (std::vector<uint32_t>{57602, 13012}));
 }
 
 TEST(AppStartup, FreshProfileStartsMaximisedAndWritesEveryDefault) {

@@ -211,6 +211,26 @@ TEST(QorlanSmoke, StandAloneProgramIsRecordedInTheRecentFileList) {
   EXPECT_EQ(written.GetString("Recent File List", "File1", ""), program);
 }
 
+TEST(QorlanSmoke, MenuCommandsReachTheTabTheFrameAndTheApplication) {
+  QOR_REQUIRE_DISPLAY();
+  QorlanRun q("commands");
+  std::string source = q.Home() + "a.s";
+  std::ofstream(source, std::ios::binary) << "  nop\r\n";
+  // File Close (the tab's), Office XP theme (the frame's), Autocomplete (the frame's), the
+  // update-check switch (the application's).
+  RunResult run = q.Start({source, "--command=57602", "--command=13012", "--command=7221", "--command=10373"});
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.report, (std::vector<std::string>{"menu File", "menu View", "menu Project", "menu Help",
+                                                  "checked View/Toolbar", "checked View/Status Bar",
+                                                  "checked View/Visual Theme/Office XP", "status Ready"}));
+  SettingsStore written;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(written.Load(q.SettingsFile(), problems));
+  EXPECT_EQ(written.GetInt("Settings", "visualstyle", -1), 2);
+  EXPECT_EQ(written.GetInt("Settings", "autocomplete", -1), 0);
+  EXPECT_EQ(written.GetInt("Settings", "CheckUpdates", -1), 0);
+}
+
 TEST(QorlanMenus, EveryCommandOfTheTablesHasAWindowId) {
   std::function<void(const std::vector<MenuItem>&)> walk = [&](const std::vector<MenuItem>& items) {
     for (const MenuItem& item : items) {

@@ -21,6 +21,7 @@ namespace {
 // How long a scripted run waits after start before it takes its picture: long enough for the
 // window manager and GTK to draw the frame.
 constexpr int ScriptedRunDelayMs = 1500;
+constexpr int ScriptedCommandSettleMs = 500;
 
 // The filter of File Open in the dialog's own form (no final "||").
 wxString DialogFilter(const char* filter) {
@@ -140,10 +141,19 @@ void CQorApp::OnFileOpen() {
 }
 
 void CQorApp::StartScriptedRun() {
-  if (commandLine_.screenshotPath.empty() && commandLine_.reportPath.empty() && !commandLine_.quitAfterStart) return;
+  if (commandLine_.screenshotPath.empty() && commandLine_.reportPath.empty() && !commandLine_.quitAfterStart &&
+      commandLine_.commands.empty())
+    return;
+  // First the commands; the picture and the report after what they posted has run.
   auto* timer = new wxTimer();
   timer->Bind(wxEVT_TIMER, [this, timer](wxTimerEvent&) {
-    timer->Stop();
+    if (!commandLine_.commands.empty()) {
+      for (CommandId id : commandLine_.commands)
+        if (!router_.Execute(id)) std::fprintf(stderr, "qorlan: command %u is not available\n", unsigned(id));
+      commandLine_.commands.clear();
+      timer->StartOnce(ScriptedCommandSettleMs);
+      return;
+    }
     std::string error;
     if (!commandLine_.screenshotPath.empty()) {
       if (SaveWindowScreenshot(frame_, commandLine_.screenshotPath, error))
