@@ -17,11 +17,12 @@ function(qor_library folder)
   target_link_libraries(${target} ${scope} ${QL_DEPS} ${QL_LIBS})
 endfunction()
 
-# qor_test_suite(<folder> DEPS lib... [PROPERTIES name value...])
-# One GoogleTest program per tests/<folder>, each TEST registered with CTest (with the given
-# test properties besides the scratch folder's environment).
+# qor_test_suite(<folder> [GUI] DEPS lib...)
+# One GoogleTest program per tests/<folder>, each TEST registered with CTest. GUI suites share
+# the one X display of the run (xvfb-run -a); their tests show windows and press keys, so they
+# hold the "display" lock and run one at a time instead of taking the focus from each other.
 function(qor_test_suite folder)
-  cmake_parse_arguments(QT "" "" "DEPS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(QT "GUI" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -31,7 +32,11 @@ function(qor_test_suite folder)
   target_link_libraries(${target} PRIVATE ${QT_DEPS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     QOR_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
+  set(lock)
+  if(QT_GUI)
+    set(lock RESOURCE_LOCK display)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QOR_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" ${QT_PROPERTIES})
+    PROPERTIES ENVIRONMENT "QOR_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" ${lock})
 endfunction()

@@ -1,4 +1,5 @@
 #include "common/Key128.h"
+#include "common/Numbers.h"
 
 #include "common/Aes128.h"
 #include "common/Key128Text.h"
@@ -11,16 +12,6 @@
 namespace qor {
 namespace {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 char HexDigit(unsigned v)
 {
@@ -97,7 +88,7 @@ bool Key128::Parse(std::string_view text)
             ++pos;
         unsigned value = 0;
         for (unsigned digit = 0; digit < 4; ++digit) {
-            const int v = pos < text.size() ? HexValue(text[pos]) : -1;
+            const int v = pos < text.size() ? HexDigitValue(text[pos]) : -1;
             if (v < 0)
                 return false;
             value = (value << 4) | static_cast<unsigned>(v);

@@ -19,6 +19,18 @@ inline constexpr int32_t UnknownValueSigned = static_cast<int32_t>(UnknownValue)
 
 // Optional "0x"/"0X", then one or more hex digits and nothing else; beyond eight digits the
 // first ones shift out. Anything else gives UnknownValue.
+// The value of a hex digit of either case; -1 for any other character.
+inline int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 uint32_t ParseHex(std::string_view text);
 // As ParseHex with 64-bit accumulation; failure gives UnknownValue64.
 uint64_t ParseHex64(std::string_view text);

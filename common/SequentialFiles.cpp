@@ -107,7 +107,20 @@ bool ReplaceFileContents(const std::string& path, std::string_view data) {
     int fd = CreateTemporaryBeside(target, tempPath);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, data);
-    if (ok && replacing) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    if (ok) {
+        // The temporary file is private; the file it becomes gets the old file's permissions,
+        // or those a plain creation would give a new one.
+        mode_t mode = old.st_mode & 07777;
+        if (!replacing) {
+            mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        ok = ::fchmod(fd, mode) == 0;
+    }
+    // The data must be on disk before the rename makes it the file, or a crash could leave an
+    // empty file where the old one was.
+    ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(tempPath.c_str());

@@ -15,13 +15,13 @@ std::string_view TrimEnd(std::string_view piece) {
     return piece;
 }
 
-std::string UpperCopy(std::string_view text) {
+} // namespace
+
+std::string AsciiUpperCopy(std::string_view text) {
     std::string upper(text);
     for (char& c : upper) c = AsciiToUpper(c);
     return upper;
 }
-
-} // namespace
 
 size_t SplitAtChars(std::string_view text, std::string_view delimiters, std::vector<std::string>& out) {
     out.clear();
@@ -97,7 +97,7 @@ bool StrEqualCharNoCase(std::string_view text, char c) {
 }
 
 bool RemoveNoCase(std::string& text, std::string_view what) {
-    size_t at = UpperCopy(text).find(UpperCopy(what));
+    size_t at = AsciiUpperCopy(text).find(AsciiUpperCopy(what));
     if (at == std::string::npos) return false;
     text.erase(at, what.size());
     return true;

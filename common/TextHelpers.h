@@ -11,6 +11,7 @@ namespace qor {
 
 inline char AsciiToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 inline char AsciiToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+std::string AsciiUpperCopy(std::string_view text);
 
 // ---- Splitting and joining --------------------------------------------------------------------
 

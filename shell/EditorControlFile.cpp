@@ -1,4 +1,5 @@
 #include "shell/EditorControlFile.h"
+#include "common/SequentialFiles.h"
 
 #include <cerrno>
 #include <climits>
@@ -32,34 +33,6 @@ public:
 private:
     int fd_;
 };
-
-bool WriteAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
-// The file a save replaces: the target of a symbolic link rather than the link itself.
-std::string ResolvedTarget(const std::string& path)
-{
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return path;
-    std::string target(resolved);
-    std::free(resolved);
-    return target;
-}
 
 } // namespace
 
@@ -120,40 +93,7 @@ EditorFileRead ReadEditorFile(const std::string& path, std::string& text)
 
 bool WriteEditorFile(const std::string& path, std::string_view text)
 {
-    if (path.empty())
-        return false;
-    const std::string target = ResolvedTarget(path);
-    mode_t mode = 0;
-    bool keepMode = false;
-    struct stat info {};
-    if (::stat(target.c_str(), &info) == 0) {
-        if (!S_ISREG(info.st_mode))
-            return false;
-        mode = info.st_mode & 07777;
-        keepMode = true;
-    }
-    std::string temporary = target + ".qorsave-XXXXXX";
-    FileDescriptor file(::mkstemp(temporary.data()));
-    if (file.Get() < 0)
-        return false;
-    bool ok = WriteAll(file.Get(), LfToCrLf(text));
-    if (ok && keepMode)
-        ok = ::fchmod(file.Get(), mode) == 0;
-    if (ok && !keepMode) {
-        // A new file gets the permissions a plain creation would give it.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ok = ::fchmod(file.Get(), 0666 & ~mask) == 0;
-    }
-    if (ok)
-        ok = ::fsync(file.Get()) == 0;
-    if (!file.Close())
-        ok = false;
-    if (ok)
-        ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temporary.c_str());
-    return ok;
+    return ReplaceFileContents(path, LfToCrLf(text));
 }
 
 } // namespace qor

@@ -1,4 +1,5 @@
 #include "shell/EditorLexerChoice.h"
+#include "common/TextHelpers.h"
 
 #include "shell/Tokenizer.h"
 
@@ -14,22 +15,6 @@ constexpr EditorLexerRow LexerRows[] = {
     {EditorLexerAsm, "wyx", "wyx|i24"},
 };
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::string_view EditorFileExtension(std::string_view path)
@@ -44,7 +29,7 @@ const EditorLexerRow* ChooseEditorLexer(std::string_view path)
     for (const EditorLexerRow& row : LexerRows) {
         CTokenizer tokenizer(std::string(row.extensions), "|");
         while (tokenizer.HasMore()) {
-            if (EqualIgnoringAsciiCase(tokenizer.NextToken(), extension))
+            if (StrEqualNoCase(tokenizer.NextToken(), extension))
                 return &row;
         }
     }

@@ -16,11 +16,6 @@ const char* const FileOpenFilter =
 
 namespace {
 
-std::string UpperAscii(std::string text) {
-  for (char& c : text) c = AsciiToUpper(c);
-  return text;
-}
-
 std::string LastChars(const std::string& text, size_t count) {
   return text.size() <= count ? text : text.substr(text.size() - count);
 }
@@ -59,16 +54,16 @@ DocumentId OpenDocumentFile(const std::string& path, OpenDocumentContext& c) {
   if (path.empty()) return 0;
   FrameProjectIf& frame = c.frame;
 
-  std::string extension = UpperAscii(PathExtension(path));
+  std::string extension = AsciiUpperCopy(PathExtension(path));
   if (extension == "O" || extension == "A") return OfferToProject(path, c);
 
   if (path.size() <= 4) return OpenInTab(path, c);
-  if (UpperAscii(LastChars(path, 4)) == ".DCP") {
+  if (AsciiUpperCopy(LastChars(path, 4)) == ".DCP") {
     frame.OpenProject(path);
     return 0;
   }
 
-  std::string kind = UpperAscii(LastChars(path, 3));
+  std::string kind = AsciiUpperCopy(LastChars(path, 3));
   bool plainS = LastChars(kind, 2) == ".S";
   if (plainS) kind = "SRC";
 

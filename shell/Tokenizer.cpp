@@ -1,6 +1,7 @@
 // The numbers are read without the C library's locale-dependent scanners, so that a decimal
 // comma in the user's locale never changes what a configuration text means.
 #include "shell/Tokenizer.h"
+#include "common/TextHelpers.h"
 
 #include <charconv>
 #include <cstdint>
@@ -92,22 +93,6 @@ std::optional<Float> ReadFloat(std::string_view token)
     return negative ? -value : value;
 }
 
-bool EqualsNoCaseAscii(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 CTokenizer::CTokenizer(std::string text, std::string delimiters)
@@ -190,9 +175,9 @@ bool CTokenizer::NextBool(bool fallback)
     const std::string token = NextToken();
     if (const auto value = ReadInteger(token, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
         return *value != 0;
-    if (EqualsNoCaseAscii(token, "true"))
+    if (StrEqualNoCase(token, "true"))
         return true;
-    if (EqualsNoCaseAscii(token, "false"))
+    if (StrEqualNoCase(token, "false"))
         return false;
     return fallback;
 }

@@ -11,6 +11,8 @@ using Args = std::vector<std::string>;
 int CmdValue(const Args& args);
 int CmdZfed(const Args& args);
 int CmdAesBlock(const Args& args);
+int CmdMatch(const Args& args);
+int CmdExpr(const Args& args);
 
 // Reads a whole file; false with a message on standard error when it cannot.
 bool ReadWholeFile(const std::string& path, std::string& data);

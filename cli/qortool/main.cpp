@@ -18,6 +18,8 @@ struct Command {
 
 const Command kCommands[] = {
     {"value", qor::tool::CmdValue, "value TEXT...              read number literals (0x1F, 1FH, 101B, 0.5, 'AB')"},
+    {"match", qor::tool::CmdMatch, "match [-i] PATTERN FILE...  lines matching a regular expression"},
+    {"expr", qor::tool::CmdExpr, "expr FORMULA [NAME=VALUE...]  evaluate a formula (tree and flat form)"},
     {"zfed", qor::tool::CmdZfed, "zfed pack|unpack IN OUT     compressed-block container"},
     {"aes", qor::tool::CmdAesBlock, "aes encrypt|decrypt KEYFILE BLOCK   one AES-128 block (key read from a file)"},
 };
@@ -34,6 +36,10 @@ int Demo()
 {
     std::printf("$ qortool value 0x1f 1BH 0B1H 101b 0.5 -12 FFH\n");
     qor::tool::CmdValue({"0x1f", "1BH", "0B1H", "101b", "0.5", "-12", "FFH"});
+    std::printf("\n$ qortool expr 'sin(x)^2+cos(x)^2' x=0.3\n");
+    qor::tool::CmdExpr({"sin(x)^2+cos(x)^2", "x=0.3"});
+    std::printf("\n$ qortool expr '2^3^2'\n");
+    qor::tool::CmdExpr({"2^3^2"});
     return 0;
 }
 

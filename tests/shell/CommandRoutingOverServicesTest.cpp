@@ -7,6 +7,7 @@
 #include "shell/fakes/FakeDebuggerService.h"
 #include "shell/fakes/FakeDeviceProgrammingService.h"
 #include "shell/fakes/FakeDocumentationToolsService.h"
+#include "shell/fakes/FakeOptimiserService.h"
 
 #include <gtest/gtest.h>
 
@@ -101,4 +102,21 @@ TEST(CommandRoutingOverServices, Table) {
     s.router.Execute(c.id);
     EXPECT_EQ(s.AllCalls(), c.calls) << c.what;
   }
+}
+
+// The settings dialog's optimiser switches go through the service and come back only on OK.
+TEST(OptimiserService, SwitchesChangeOnlyOnOk) {
+  FakeOptimiserService optimiser;
+  OptimiserServiceIf& service = optimiser;
+  OptimiserSwitches switches{0x5, false};
+  optimiser.chosen = OptimiserSwitches{0x7FFF, true};
+  optimiser.dialogOk = false;
+  EXPECT_FALSE(service.RunOptimiserDialog(switches));
+  EXPECT_EQ(switches.passes, 0x5u);
+  optimiser.dialogOk = true;
+  EXPECT_TRUE(service.RunOptimiserDialog(switches));
+  EXPECT_EQ(switches.passes, 0x7FFFu);
+  EXPECT_TRUE(switches.showOriginalCode);
+  EXPECT_EQ(optimiser.shown.passes, 0x5u);
+  EXPECT_EQ(optimiser.runs, 2);
 }

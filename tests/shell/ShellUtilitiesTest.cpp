@@ -1,5 +1,5 @@
 #include "shell/MacroIdentifier.h"
-#include "shell/RegisterNames.h"
+#include "common/RegisterNames.h"
 #include "shell/SemicolonLists.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shell/RegisterNames.h"
+#include "common/RegisterNames.h"
 
 namespace qor {
 

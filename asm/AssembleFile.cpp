@@ -1,0 +1,172 @@
+// The assemble step. Outputs go to the configuration's output folder; a listing or object whose
+// path would be the source itself is refused, so the build never overwrites a source with
+// generated text.
+#include "asm/AssembleFile.h"
+
+#include "asm/BuildEnvironment.h"
+#include "asm/CAsm16.h"
+#include "asm/ProgramSymbolDirectory.h"
+#include "common/AsmSourcefile.h"
+#include "common/Numbers.h"
+#include "common/Paths.h"
+#include "common/SequentialFiles.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace qor {
+namespace {
+
+constexpr std::string_view DisableRcallDefine = "_QORLAN_BUILD_C_DISABLE_RCALL_";
+
+// The C-call policy from the build symbols: not defined 0, defined without a value 1, else the
+// value read as a decimal number (text that is no number gives 0).
+int32_t CCallPolicy(const std::vector<std::string>& defines)
+{
+    for (const std::string& define : defines) {
+        const size_t equals = define.find('=');
+        if (std::string_view(define).substr(0, equals) != DisableRcallDefine) continue;
+        if (equals == std::string::npos || equals + 1 == define.size()) return 1;
+        int32_t value = 0;
+        for (size_t i = equals + 1; i < define.size(); ++i) {
+            const char c = define[i];
+            if (c < '0' || c > '9') return 0;
+            value = static_cast<int32_t>(static_cast<uint32_t>(value) * 10u + static_cast<uint32_t>(c - '0'));
+        }
+        return value;
+    }
+    return 0;
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    if (std::filesystem::equivalent(PathToFileSystem(a), PathToFileSystem(b), ec)) return true;
+    const auto ca = std::filesystem::weakly_canonical(PathToFileSystem(a), ec);
+    if (ec) return false;
+    const auto cb = std::filesystem::weakly_canonical(PathToFileSystem(b), ec);
+    return !ec && ca == cb;
+}
+
+void RemoveFile(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::remove(PathToFileSystem(path), ec);
+}
+
+} // namespace
+
+std::string ListingPathFor(const BuildEnvironment& environment, const std::string& sourcePath)
+{
+    return PathWithoutExtension(environment.OutputPathFor(sourcePath)) + ".lis";
+}
+
+std::string ObjectPathFor(const BuildEnvironment& environment, const std::string& sourcePath)
+{
+    return PathWithoutExtension(environment.OutputPathFor(sourcePath)) + ".o";
+}
+
+AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
+                             SequentialReadCache& readCache, const std::string& sourcePath,
+                             const std::vector<std::string>* sourceLines, std::vector<std::string>& log,
+                             bool& errorFlag, bool compilerOutput, bool checkOnly, const AssembleSettings& settings)
+{
+    AssembleOutcome outcome;
+    if (compilerOutput && errorFlag) return outcome;
+
+    CAsm16 assembler(environment, directory, settings.target, environment.optionWord, readCache);
+    const size_t slash = sourcePath.find_last_of("/\\");
+    assembler.options.sourceFolder = slash == std::string::npos ? std::string() : sourcePath.substr(0, slash + 1);
+    assembler.options.sourceFileName = slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1);
+    assembler.options.outputFolder = environment.outputFolder;
+    if (settings.relocatable >= 0) assembler.options.relocatable = settings.relocatable != 0;
+    if (settings.genericTarget) {
+        assembler.options.genericTarget = true;
+        assembler.LoadKeywordTables();
+    }
+
+    if (compilerOutput) {
+        assembler.options.cCallPolicy = CCallPolicy(settings.buildDefines);
+        assembler.options.warningLevel = 0;
+        assembler.options.debugLinesInObject = settings.debugInfo;
+    }
+
+    AsmSourcefile source;
+    if (sourceLines) {
+        for (const std::string& line : *sourceLines) source.AddLine(line);
+    } else if (!source.Load(PathToFileSystem(sourcePath))) {
+        environment.ShowMessage("Cannot open assembly source file");
+        log.push_back("!E " + sourcePath + "(1) Cannot open assembly source file");
+        errorFlag = true;
+        return outcome;
+    }
+    outcome.sourceRead = true;
+
+    if (!compilerOutput) {
+        assembler.options.autoDebugRecords = settings.debugInfo;
+        assembler.options.warningLevel = settings.warningLevel;
+        assembler.options.buildDefines = settings.buildDefines;
+    }
+
+    assembler.options.traceEnabled = settings.trace;
+    assembler.options.compilerOutput = compilerOutput;
+    assembler.options.jumpFix = compilerOutput ? 1 : 0;
+    assembler.options.registerTracking = settings.registerTracking;
+
+    directory.Clear();
+    source.AddLine("\tEND");
+    assembler.Build(source);
+
+    outcome.errors = assembler.ErrorCount();
+    outcome.warnings = assembler.WarningCount();
+    outcome.extraErrors = assembler.ExtraErrorCount();
+    const CStrArray& diagnostics = assembler.Diagnostics();
+    if (!diagnostics.Empty()) outcome.totalsLine = diagnostics.Last();
+
+    outcome.listingPath = ListingPathFor(environment, sourcePath);
+    const std::string objectPath = ObjectPathFor(environment, sourcePath);
+    const bool failed = outcome.errors + outcome.extraErrors != 0;
+
+    if (outcome.errors + outcome.warnings + outcome.extraErrors != 0) {
+        if (compilerOutput && outcome.errors > 0) {
+            environment.ShowMessage(IntToString(outcome.errors) +
+                                    " Errors found\nNote: assembly errors - please check target\n"
+                                    "Assembly listing will be displayed");
+            log.push_back("!E " + PathWithoutExtension(environment.OutputPathFor(sourcePath)) + ".lis(1) Assembly errors");
+        }
+        for (size_t i = 0; i + 1 < diagnostics.Count(); ++i) log.push_back(diagnostics[i]);
+        if (failed) errorFlag = true;
+    }
+
+    if (checkOnly) directory.Clear();
+
+    if (SameFile(outcome.listingPath, sourcePath) || SameFile(objectPath, sourcePath)) {
+        log.push_back("!E " + sourcePath + "(1) Output file would replace the source file");
+        errorFlag = true;
+        return outcome;
+    }
+
+    SequentialWriteFile listing;
+    for (const std::string& line : assembler.Listing()) listing.AppendLine(line);
+    if (!listing.WriteToFile(PathToFileSystem(outcome.listingPath))) {
+        log.push_back("!E " + outcome.listingPath + "(1) Cannot write listing file");
+        errorFlag = true;
+    }
+
+    if (!failed && !checkOnly) {
+        SequentialWriteFile object;
+        for (const std::string& line : assembler.ObjectText())
+            if (line != "--dummy--") object.AppendLine(line);
+        if (object.WriteToFile(PathToFileSystem(objectPath))) {
+            outcome.objectPath = objectPath;
+        } else {
+            log.push_back("!E " + objectPath + "(1) Cannot write object file");
+            errorFlag = true;
+        }
+    } else {
+        RemoveFile(objectPath);
+    }
+    return outcome;
+}
+
+} // namespace qor

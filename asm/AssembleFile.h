@@ -1,0 +1,55 @@
+// The build's assemble step for one Kyv source: it hands the assembler the configuration's
+// settings, assembles the source (with "\tEND" appended), copies the diagnostics into the
+// build log, writes the listing, and writes the object when the assembly is clean (deleting a
+// stale one otherwise).
+#pragma once
+#include "asm/TargetProfile.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+class BuildEnvironment;
+class ProgramSymbolDirectory;
+class SequentialReadCache;
+
+// The configuration's settings that reach the assembler.
+struct AssembleSettings {
+    TargetProfile target;
+    bool genericTarget = false;
+    int32_t warningLevel = 3;          // 0 to 3; compiler output always uses 0
+    bool debugInfo = false;            // build kind "Debug, no Trace" or "Debug, Trace enabled"
+    bool trace = false;                // build kind "Debug, Trace enabled"
+    bool registerTracking = false;     // compiler output with the project's optimisation on
+    // Unset: relocatable exactly when the source name ends in ".s".
+    int relocatable = -1;
+    // Build symbols, each "NAME" or "NAME=VALUE"; they become the assembler's predefined symbols.
+    std::vector<std::string> buildDefines;
+};
+
+// What the step did, for drivers that report it.
+struct AssembleOutcome {
+    bool sourceRead = false;
+    int32_t errors = 0;
+    int32_t warnings = 0;
+    int32_t extraErrors = 0;
+    std::string totalsLine;     // the assembler's own totals line
+    std::string listingPath;
+    std::string objectPath;     // empty when no object was written
+};
+
+// The listing and object paths of a source: its output path without the extension, then
+// ".lis" or ".o".
+std::string ListingPathFor(const BuildEnvironment& environment, const std::string& sourcePath);
+std::string ObjectPathFor(const BuildEnvironment& environment, const std::string& sourcePath);
+
+// sourceLines null: the file at sourcePath is read. log receives the build-output lines;
+// errorFlag is set (never cleared) when the step fails.
+AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
+                             SequentialReadCache& readCache, const std::string& sourcePath,
+                             const std::vector<std::string>* sourceLines, std::vector<std::string>& log,
+                             bool& errorFlag, bool compilerOutput, bool checkOnly, const AssembleSettings& settings);
+
+} // namespace qor

@@ -1,0 +1,36 @@
+// The parts of the build environment that do not depend on the window around it.
+#include "asm/BuildEnvironment.h"
+
+#include "common/Paths.h"
+
+namespace qor {
+
+bool BuildEnvironment::GetTraceFifo(int& driverSize, int& fifoSize)
+{
+    int driver = 0;
+    int fifo = 0;
+    if (!SelectedTraceDriver(driver, fifo)) return false;
+    if (fifo > MaxTraceFifoWords) {
+        ShowMessage("TRACE: Invalid fifo size, internal Qorlan error!!!");
+        return false;
+    }
+    driverSize = driver;
+    fifoSize = fifo;
+    return true;
+}
+
+std::string BuildEnvironment::OutputPathFor(std::string_view path) const
+{
+    return qor::OutputPathFor(outputFolder, path);
+}
+
+bool BuildEnvironment::ResolveIncludeName(std::string& name, std::string_view currentFolder) const
+{
+    IncludeSearch search;
+    search.context.projectFolder = projectFolder;
+    search.context.expand = [this](const std::string& text) { return ExpandUserVariables(text); };
+    search.includePaths = includePaths;
+    return qor::ResolveIncludeName(name, currentFolder, search);
+}
+
+} // namespace qor

@@ -1,0 +1,63 @@
+// Macro definitions, the stack of macro invocations being expanded, and the map from each
+// output line to the innermost invocation that produced it (the diagnostics read it to show
+// where an expanded line came from).
+#pragma once
+#include "asm/CStrArray.h"
+#include "asm/IntArray.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor {
+
+struct MacroDefinition {
+    std::string name;
+    std::string definingFile;  // relative to the output folder
+    CStrArray bodyLines;
+    IntArray bodyLineNumbers{1024};
+    int32_t definitionLine = 0;  // line of the $MACRO statement
+};
+
+struct MacroInvocation {
+    MacroInvocation* previous = nullptr;  // the invocation that was current before this one
+    std::string arguments;
+    int32_t macroIndex = -1;
+    int32_t originLine = 0;
+    int32_t firstOutputLine = 0;
+    int32_t lastOutputLine = 0;
+};
+
+class MacroTable {
+public:
+    static constexpr size_t FirstDefinitionCapacity = 32;
+    static constexpr size_t FirstLineMapSize = 1024;
+
+    MacroDefinition& AddDefinition(std::string_view name, std::string_view definingFile, int32_t definitionLine);
+    // Index of the definition of the name (exact comparison), or -1.
+    int32_t IndexOf(std::string_view name) const;
+    MacroDefinition& Definition(int32_t index) { return *definitions_[static_cast<size_t>(index)]; }
+    const MacroDefinition& Definition(int32_t index) const { return *definitions_[static_cast<size_t>(index)]; }
+    size_t DefinitionCount() const { return definitions_.size(); }
+
+    void BeginInvocation(int32_t macroIndex, int32_t originLine, int32_t firstOutputLine, std::string_view arguments);
+    // Closes the current invocation at lastOutputLine and records it for every output line
+    // of its range that no inner invocation claimed; nothing without a current invocation.
+    void EndInvocation(int32_t lastOutputLine);
+    const MacroInvocation* Current() const { return current_; }
+    // The innermost invocation that produced an output line, or null.
+    const MacroInvocation* InvocationAt(int32_t outputLine) const;
+
+    // Drops all definitions and the line map; invocation records go back to the pool.
+    void Reset();
+
+private:
+    std::vector<std::unique_ptr<MacroDefinition>> definitions_;
+    std::vector<std::unique_ptr<MacroInvocation>> pool_;  // every record ever made
+    std::vector<MacroInvocation*> free_;
+    MacroInvocation* current_ = nullptr;
+    std::vector<const MacroInvocation*> lineMap_;
+};
+
+} // namespace qor

@@ -1,0 +1,54 @@
+// The assemblers' symbol table: a fixed number of buckets (7919 in both assemblers), each a
+// chain of nodes in insertion order. Names compare exactly; names that must match without
+// regard to case are upper-cased before they get here. Records never move once inserted, so
+// callers may keep a pointer to one for the life of the table.
+#pragma once
+#include "asm/SymbolRecord.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor {
+
+class SymbolHashMap {
+public:
+    // The hash of a name modulo the bucket count (StringHash in the assemblers).
+    using HashFunction = uint32_t (*)(std::string_view, uint32_t bucketCount);
+    static constexpr uint32_t AssemblerBucketCount = 7919;
+
+    struct Node {
+        std::unique_ptr<Node> next;
+        SymbolRecord record;
+        std::string name;
+    };
+    // A slot is the link that holds a node of the chain, or the empty link at its end.
+    using Slot = std::unique_ptr<Node>;
+
+    SymbolHashMap(uint32_t bucketCount, HashFunction hash);
+    ~SymbolHashMap();
+    SymbolHashMap(const SymbolHashMap&) = delete;
+    SymbolHashMap& operator=(const SymbolHashMap&) = delete;
+
+    uint32_t BucketCount() const { return static_cast<uint32_t>(buckets_.size()); }
+
+    Slot& FindSlot(std::string_view name);
+    SymbolRecord* Lookup(std::string_view name);
+    // Links a new node into an empty slot found by FindSlot; the record is a copy of the
+    // template, or empty without one.
+    SymbolRecord& Insert(Slot& slot, std::string_view name, const SymbolRecord* recordTemplate);
+    // A new name gets an integer record; an existing one is overwritten (value, float flag,
+    // flags; texts kept) only when redefinitionMask shares a bit with its flags.
+    SymbolRecord* Define(std::string_view name, int64_t intValue, uint32_t flags, uint32_t redefinitionMask);
+    // Unlinks and frees the node of the name; false when the name is not in the table.
+    bool Remove(std::string_view name);
+    void RemoveAll();
+
+private:
+    std::vector<Slot> buckets_;
+    HashFunction hash_;
+};
+
+} // namespace qor

@@ -1,0 +1,304 @@
+// kyvasm: assembles one Kyv source the way the build's assemble step does, with a headless
+// build environment, and writes the .o and .lis files into an output folder. Status texts
+// and diagnostic lines go to standard output; the last line is the totals line. Two options
+// show the front end at work instead: the statement text of one line, and the value of one
+// expression.
+#include "asm/AssembleFile.h"
+#include "asm/CAsm24Standalone.h"
+#include "asm/CAsm16.h"
+#include "asm/ChipClasses.h"
+#include "asm/HeadlessBuildEnvironment.h"
+#include "asm/ProgramSymbolDirectory.h"
+#include "common/Numbers.h"
+#include "common/Paths.h"
+#include "common/SequentialFiles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: kyvasm [options] SOURCE\n"
+    "       kyvasm [-t CHIP] --lex LINE\n"
+    "       kyvasm [-t CHIP] [--old-syntax] --eval EXPRESSION\n"
+    "Assembles one Kyv source as the build does and writes NAME.o and NAME.lis into the output\n"
+    "folder (NAME is the source's file name without its extension). A source named *.s is\n"
+    "relocatable, any other is absolute. Prints status texts and diagnostic lines, then the\n"
+    "totals line. Exit status: 0 clean or warnings only, 1 errors, 2 bad usage.\n"
+    "\n"
+    "options:\n"
+    "  -t, --target CHIP        chip model (QORA420 ... QORC242); default QOR_GENERIC, the\n"
+    "                           generic target (only all-target registers are predefined)\n"
+    "  -I, --include DIR        folder searched for <system> includes; may be repeated\n"
+    "  -D, --define NAME[=VAL]  build symbol predefined for the source; may be repeated\n"
+    "  -o, --output DIR         output folder; default the source's folder\n"
+    "  -W, --warning-level N    report warnings of level 0 to N (0-3, default 3)\n"
+    "      --relocatable        assemble relocatably whatever the source's name\n"
+    "      --absolute           assemble absolutely whatever the source's name\n"
+    "      --compiler-output    the source is C compiler output (warning level 0, jump fixing,\n"
+    "                           errors refer to the listing)\n"
+    "      --register-tracking  track C-support register contents (compiler output)\n"
+    "      --debug              produce debug records\n"
+    "      --trace              trace enabled (the \"Debug, Trace enabled\" build kind)\n"
+    "      --trace-driver SIZE,FIFO  a selected trace driver of SIZE words with a FIFO of\n"
+    "                           FIFO words (at most 500)\n"
+    "      --progress           also print the progress positions\n"
+    "      --wyx                SOURCE is a Wyx program: assemble it on its own and print its\n"
+    "                           listing, image words, object lines and diagnostic lines\n"
+    "      --wyx-deflate        as --wyx, with the image compressed into one zFED block\n"
+    "      --lex LINE           print the statement text of LINE as the passes read it\n"
+    "                           (operator bytes as <XX>) and its label, operation and\n"
+    "                           operand fields; exit status 1 when the lexer found a problem\n"
+    "      --eval EXPRESSION    print the value, kind word and relocation symbol of\n"
+    "                           EXPRESSION with the symbols a source starts with on the\n"
+    "                           target (registers, ROM entries); exit status 1 when it\n"
+    "                           does not evaluate\n"
+    "      --old-syntax         evaluate with the old syntax ($OLDSYNTAX)\n"
+    "  -h, --help               this text\n";
+
+int UsageError(const std::string& message)
+{
+    std::cerr << "kyvasm: " << message << "\n" << Usage;
+    return 2;
+}
+
+// --wyx: the Wyx program alone, printed section by section; the totals line is last.
+int AssembleWyxOnly(qor::BuildEnvironment& env, const qor::TargetProfile& target, const std::string& sourcePath,
+                    int warningLevel, bool deflate)
+{
+    const qor::WyxStandaloneResult r = qor::AssembleWyxStandalone(env, target, sourcePath, warningLevel, deflate);
+    if (!r.sourceRead) {
+        std::cerr << "kyvasm: cannot read " << sourcePath << "\n";
+        return 1;
+    }
+    std::cout << "listing\n";
+    for (const std::string& line : r.listing) std::cout << line << "\n";
+    std::cout << "image " << r.image.size() << " word(s)\n";
+    for (const std::string& line : r.image) std::cout << line << "\n";
+    if (deflate) std::cout << "compressed " << r.compressedSize << " word(s)\n";
+    std::cout << "object\n";
+    for (const std::string& line : r.objectLines) std::cout << line << "\n";
+    for (const std::string& line : r.messages) std::cout << line << "\n";
+    return r.errorCount > 0 ? 1 : 0;
+}
+
+bool ParseInt(const std::string& text, int& out)
+{
+    if (text.empty() || text.size() > 9) return false;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    out = value;
+    return true;
+}
+
+// Operator bytes and other non-printing bytes as <XX>.
+std::string Visible(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7F) out += "<" + qor::HexString2(u) + ">";
+        else out += c;
+    }
+    return out;
+}
+
+int LexOneLine(qor::CAsm16& assembler, const std::string& line)
+{
+    std::string text;
+    int problem = 0;
+    assembler.ScanLine(text, line, false, false, &problem);
+    std::string label, operation, operands[3];
+    qor::CAsm16::SplitStatement(text, label, operation, operands[0], operands[1], operands[2]);
+    std::cout << "text: " << Visible(text) << "\nlabel: " << Visible(label) << "\noperation: " << Visible(operation)
+              << "\n";
+    for (int i = 0; i < 3; ++i) std::cout << "operand" << i + 1 << ": " << Visible(operands[i]) << "\n";
+    if (!assembler.StatementMessage().empty()) std::cout << "message: " << Visible(assembler.StatementMessage()) << "\n";
+    return problem ? 1 : 0;
+}
+
+int EvaluateOne(qor::CAsm16& assembler, const std::string& expression, bool oldSyntax)
+{
+    // An empty assembly defines what every source starts with: registers and ROM entries.
+    qor::AsmSourcefile empty;
+    assembler.Build(empty);
+    const size_t reportsBefore = assembler.Diagnostics().Count();
+    assembler.SetOldSyntax(oldSyntax);
+    std::string statement;
+    assembler.ScanLine(statement, " DW " + expression, false, false);
+    int32_t value = 0;
+    uint32_t kind = 0;
+    const bool ok = assembler.EvaluateExpression(qor::CAsm16::OperandText(statement), value, kind, false);
+    // Reports without the file and line: the expression has neither.
+    for (size_t i = reportsBefore; i < assembler.Diagnostics().Count(); ++i) {
+        const std::string& line = assembler.Diagnostics()[i];
+        const size_t head = line.find(' ');
+        const size_t message = line.find("): ");
+        if (head == std::string::npos || message == std::string::npos) std::cout << line << "\n";
+        else std::cout << line.substr(0, head) << " " << line.substr(message + 3) << "\n";
+    }
+    if (ok) {
+        std::cout << "value: " << qor::HexString8Plain(static_cast<uint32_t>(value)) << "H " << qor::IntToString(value)
+                  << "\nkind: " << qor::HexString8Plain(kind) << "H\n";
+        if (!assembler.RelocationName().empty())
+            std::cout << "relocation: " << assembler.RelocationName() << " "
+                      << qor::HexString8Plain(assembler.RelocationKind()) << "H\n";
+    } else {
+        std::cout << "not evaluated\n";
+    }
+    if (!assembler.StatementMessage().empty()) std::cout << "message: " << Visible(assembler.StatementMessage()) << "\n";
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace qor;
+
+    AssembleSettings settings;
+    settings.genericTarget = true;
+    HeadlessBuildEnvironment env;
+    env.target.cpu = FindChipClass("QOR_GENERIC");
+    std::string outputFolder;
+    std::string sourcePath;
+    bool compilerOutput = false;
+    bool showProgress = false;
+    bool wyxOnly = false;
+    bool wyxDeflate = false;
+    bool oldSyntax = false;
+    std::optional<std::string> lexLine;
+    std::optional<std::string> expression;
+
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "-h" || arg == "--help") {
+            std::cout << Usage;
+            return 0;
+        } else if (arg == "-t" || arg == "--target") {
+            if (!value(v)) return UsageError("missing chip model after " + arg);
+            const CpuClass* row = FindChipClass(v);
+            if (!row) return UsageError("unknown chip model " + v);
+            env.target.cpu = row;
+            settings.genericTarget = row->classMask == CpuClass::Generic().classMask;
+        } else if (arg == "-I" || arg == "--include") {
+            if (!value(v)) return UsageError("missing folder after " + arg);
+            env.includePaths.push_back(v);
+        } else if (arg == "-D" || arg == "--define") {
+            if (!value(v) || v.empty()) return UsageError("missing symbol after " + arg);
+            settings.buildDefines.push_back(v);
+        } else if (arg == "-o" || arg == "--output") {
+            if (!value(outputFolder) || outputFolder.empty()) return UsageError("missing folder after " + arg);
+        } else if (arg == "-W" || arg == "--warning-level") {
+            int level;
+            if (!value(v) || !ParseInt(v, level) || level > 3) return UsageError("warning level must be 0 to 3");
+            settings.warningLevel = level;
+        } else if (arg == "--relocatable") {
+            settings.relocatable = 1;
+        } else if (arg == "--absolute") {
+            settings.relocatable = 0;
+        } else if (arg == "--compiler-output") {
+            compilerOutput = true;
+        } else if (arg == "--register-tracking") {
+            settings.registerTracking = true;
+        } else if (arg == "--debug") {
+            settings.debugInfo = true;
+        } else if (arg == "--trace") {
+            settings.trace = true;
+        } else if (arg == "--trace-driver") {
+            const size_t comma = value(v) ? v.find(',') : std::string::npos;
+            int size, fifo;
+            if (comma == std::string::npos || !ParseInt(v.substr(0, comma), size) || !ParseInt(v.substr(comma + 1), fifo))
+                return UsageError("--trace-driver needs SIZE,FIFO");
+            env.hasTraceDriver = true;
+            env.traceDriverSize = size;
+            env.traceFifoSize = fifo;
+        } else if (arg == "--progress") {
+            showProgress = true;
+        } else if (arg == "--wyx" || arg == "--wyx-deflate") {
+            wyxOnly = true;
+            wyxDeflate = arg == "--wyx-deflate";
+        } else if (arg == "--lex") {
+            if (!value(v)) return UsageError("missing line after " + arg);
+            lexLine = v;
+        } else if (arg == "--eval") {
+            if (!value(v)) return UsageError("missing expression after " + arg);
+            expression = v;
+        } else if (arg == "--old-syntax") {
+            oldSyntax = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return UsageError("unknown option " + arg);
+        } else if (sourcePath.empty()) {
+            sourcePath = arg;
+        } else {
+            return UsageError("only one source may be given");
+        }
+    }
+    if (lexLine || expression) {
+        if (!sourcePath.empty()) return UsageError("--lex and --eval take no source");
+        ProgramSymbolDirectory directory;
+        SequentialReadCache cache;
+        CAsm16 assembler(env, directory, env.target, env.optionWord, cache);
+        assembler.options.genericTarget = settings.genericTarget;
+        assembler.LoadKeywordTables();
+        return lexLine ? LexOneLine(assembler, *lexLine) : EvaluateOne(assembler, *expression, oldSyntax);
+    }
+    if (sourcePath.empty()) return UsageError("no source given");
+
+    if (outputFolder.empty()) outputFolder = PathDirectory(sourcePath);
+    if (outputFolder.empty()) outputFolder = "./";
+    if (outputFolder.back() != '/' && outputFolder.back() != '\\') outputFolder += '/';
+    std::error_code ec;
+    std::filesystem::create_directories(PathToFileSystem(outputFolder), ec);
+    if (ec) {
+        std::cerr << "kyvasm: cannot create output folder " << outputFolder << "\n";
+        return 1;
+    }
+    env.outputFolder = outputFolder;
+    env.projectFolder = PathDirectory(sourcePath);
+
+    env.listener = [showProgress](const HeadlessBuildEnvironment::Event& event) {
+        using Kind = HeadlessBuildEnvironment::EventKind;
+        switch (event.kind) {
+        case Kind::Status: std::cout << event.text << "\n"; break;
+        case Kind::Message: std::cout << "message: " << event.text << "\n"; break;
+        case Kind::BeginProgress:
+            if (showProgress) std::cout << "progress begin " << event.value << "\n";
+            break;
+        case Kind::SetProgress:
+            if (showProgress) std::cout << "progress " << event.value << "\n";
+            break;
+        case Kind::TargetProfile: std::cout << "target: " << event.text << "\n"; break;
+        }
+    };
+
+    if (wyxOnly) return AssembleWyxOnly(env, env.target, sourcePath, settings.warningLevel, wyxDeflate);
+
+    settings.target = env.target;
+    ProgramSymbolDirectory directory;
+    SequentialReadCache cache;
+    std::vector<std::string> log;
+    bool failed = false;
+    const AssembleOutcome outcome =
+        AssembleFile(env, directory, cache, sourcePath, nullptr, log, failed, compilerOutput, false, settings);
+    for (const std::string& line : log) std::cout << line << "\n";
+    if (!outcome.totalsLine.empty()) std::cout << outcome.totalsLine << "\n";
+    return failed ? 1 : 0;
+}

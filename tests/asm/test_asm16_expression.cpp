@@ -1,0 +1,274 @@
+#include "ScriptedAsm16.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace qor::test {
+namespace {
+
+constexpr uint32_t Area1 = 0x80010000;  // a relocatable area
+constexpr uint32_t Area2 = 0x80020000;
+
+class ExprAsm : public CAsm16 {
+public:
+    using CAsm16::CAsm16;
+    void Define(const char* name, int32_t value, uint32_t flags) { symbols_.Define(name, value, flags, 0); }
+};
+
+// An assembler with a few symbols of every kind. Each case gets its own, since a report is
+// attached to the current line once only.
+struct Eval {
+    AsmBench bench;
+    ExprAsm a;
+    int32_t value = 0;
+    uint32_t kind = 0;
+
+    explicit Eval(const char* chip = "QOR_GENERIC")
+        : bench(chip), a(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache)
+    {
+        a.options.genericTarget = std::string(chip) == "QOR_GENERIC";
+        a.Define("LABEL", 0x100, Area1);
+        a.Define("LABEL2", 0x140, Area1);
+        a.Define("OTHER", 0x10, Area2);
+        a.Define("EXT", 0, SymbolFlag::External);
+        a.Define("VAR", 5, SymbolFlag::Absolute);
+        a.Define("R3", 3, SymbolFlag::PredefinedRegister);
+    }
+    bool Run(const std::string& source, bool rejectRegisterName = false)
+    {
+        return a.EvaluateExpression(source, value, kind, rejectRegisterName);
+    }
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : a.Diagnostics()) out.push_back(line.substr(line.find("): ") + 3));
+        return out;
+    }
+    std::string Reported() const
+    {
+        const auto all = Messages();
+        return all.empty() ? std::string() : all.back();
+    }
+};
+
+struct Case {
+    const char* text;
+    bool ok;
+    int32_t value;
+    uint32_t kind;
+    const char* relocation;
+    const char* reported;
+};
+
+void RunTable(const std::vector<Case>& cases, bool oldSyntax)
+{
+    for (const Case& c : cases) {
+        Eval e;
+        e.a.SetOldSyntax(oldSyntax);
+        EXPECT_EQ(e.Run(c.text), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(e.value, c.value) << c.text;
+            EXPECT_EQ(e.kind, c.kind) << c.text;
+            EXPECT_EQ(e.a.RelocationName(), c.relocation) << c.text;
+        }
+        EXPECT_EQ(e.Reported(), c.reported) << c.text;
+    }
+}
+
+constexpr int32_t Min = std::numeric_limits<int32_t>::min();
+
+TEST(Asm16Expression, AbsoluteArithmetic)
+{
+    RunTable(
+        {
+            {"1+2*3", true, 7, 1, "", ""},
+            {"10-4-3", true, 3, 1, "", ""},
+            {"2*(3+4)", true, 14, 1, "", ""},
+            {"((2))*((3))", true, 6, 1, "", ""},
+            {"(1", false, 0, 0, "", "Missing right parenthesis"},
+            {"1<<4", true, 16, 1, "", ""},
+            {"-16>>2", true, -4, 1, "", ""},
+            {"1<<33", true, 2, 1, "", ""},
+            {"1<<32", true, 1, 1, "", ""},
+            {"-1>>40", true, -1, 1, "", ""},
+            {"1<<-1", true, Min, 1, "", ""},
+            {"+5", true, 5, 1, "", ""},
+            {"7/0", false, 0, 0, "", "Division by zero"},
+            {"7%%0", false, 0, 0, "", "Division by zero"},
+            {"-7/2", true, -3, 1, "", ""},
+            {"-7%%2", true, -1, 1, "", ""},
+            {"080000000H/-1", true, Min, 1, "", ""},
+            {"080000000H%%-1", true, 0, 1, "", ""},
+            // The decimal literal is clamped to 2147483647 before it is negated.
+            {"-2147483648", true, -2147483647, 1, "", ""},
+            {"-2147483648/-1", true, 2147483647, 1, "", ""},
+            {"(-2147483647-1)/-1", true, Min, 1, "", ""},
+            {"2147483647+1", true, Min, 1, "", ""},
+            {"65536*65536", true, 0, 1, "", ""},
+            {"-(080000000H)", true, Min, 1, "", ""},
+            {"1==1", true, 1, 1, "", ""},
+            {"1!=1", true, 0, 1, "", ""},
+            {"-1<1", true, 1, 1, "", ""},
+            {"2<=1", true, 0, 1, "", ""},
+            {"3>=3", true, 1, 1, "", ""},
+            {"1&&0", true, 0, 1, "", ""},
+            {"0||2", true, 1, 1, "", ""},
+            {"6&3|8", true, 10, 1, "", ""},
+            {"6^3", true, 5, 1, "", ""},
+            {"1+2==3&&4>3", true, 1, 1, "", ""},
+            {"~0", true, -1, 1, "", ""},
+            {"!0", true, 1, 1, "", ""},
+            {"!5", true, 0, 1, "", ""},
+            {"'41'+1", true, 0x42, 1, "", ""},
+            {"0EE00E0E0H+(0EE00E0E0H)", true, int32_t(0xDC01C1C0), 1, "", ""},
+            {"VAR", true, 5, 1, "", ""},
+            {"VAR@iram", true, 5, 0x11, "", ""},
+            {"1~2", false, 0, 0, "", ""},
+        },
+        false);
+}
+
+TEST(Asm16Expression, RelocatableValues)
+{
+    RunTable(
+        {
+            {"LABEL+2", true, 0x102, Area1, "LABEL", ""},
+            {"2+LABEL", true, 0x102, Area1, "LABEL", ""},
+            {"LABEL-2", true, 0xFE, Area1, "LABEL", ""},
+            {"(LABEL+4)-1", true, 0x103, Area1, "LABEL", ""},
+            {"LABEL2-LABEL", true, 0x40, 1, "", ""},
+            {"LABEL+LABEL2", false, 0, 0, "", "Not a relocatable or absolute expression"},
+            {"LABEL-OTHER", false, 0, 0, "", "Not a relocatable or absolute expression"},
+            {"5-LABEL", false, 0, 0, "", "Not a relocatable or absolute expression"},
+            {"LABEL*2", true, 0x200, Area1 | 0x100, "LABEL", ""},
+            {"LABEL/4", true, 0x40, Area1 | 0x300 | 0x8000, "LABEL", ""},
+            {"LABEL<<3", true, 0x800, Area1 | 0x700, "LABEL", ""},
+            {"LABEL>>1", true, 0x80, Area1 | 0x100 | 0x8000, "LABEL", ""},
+            {"LABEL*16", true, 0x1000, Area1 | 0xF00, "LABEL", ""},
+            {"LABEL<<5", false, 0, 0, "", "Out of range relocation shift [0..4]"},
+            {"LABEL<<-1", false, 0, 0, "", "Out of range relocation shift [0..4]"},
+            {"LABEL*17", false, 0, 0, "", "Out of range relocation multiply/divide [1..16]"},
+            {"LABEL*-2", false, 0, 0, "", "Out of range relocation multiply/divide [1..16]"},
+            {"(LABEL*2)*2", false, 0, 0, "", "Relocatable symbol already multiplied/divided"},
+            {"(LABEL/2)<<1", false, 0, 0, "", "Relocatable symbol already multiplied/divided"},
+            {"LABEL*0", true, 0, 1, "", ""},
+            {"LABEL/0", false, 0, 0, "", "Division by zero"},
+            {"LABEL*1", true, 0x100, Area1, "LABEL", ""},
+            {"LABEL/1", true, 0x100, Area1, "LABEL", ""},
+            {"LABEL<<0", true, 0x100, Area1, "LABEL", ""},
+            {"LABEL%%2", false, 0, 0, "", "modulo on relocatable symbol"},
+            {"4/LABEL", false, 0, 0, "", "Cannot multiply/divide by relocatable value"},
+            {"1<<LABEL", false, 0, 0, "", "Cannot shift by relocatable value"},
+            {"LABEL&1", false, 0, 0, "", "Logical operations not allowed on relocatable symbols"},
+            {"LABEL&&1", false, 0, 0, "", "Boolean operations not allowed on relocatable symbols"},
+            {"LABEL<LABEL2", false, 0, 0, "", "Cannot compare external symbols"},
+            {"LABEL==5", false, 0, 0, "", "Cannot compare symbols in different segments"},
+            {"~LABEL", false, 0, 0, "", "Cannot apply '~' unary operator on relocatable symbol"},
+            {"-LABEL", false, 0, 0, "", "Cannot apply '-' unary operator on relocatable symbol"},
+            {"EXT+4", true, 4, SymbolFlag::External | SymbolFlag::Referenced, "EXT", ""},
+            {"EXT-EXT", true, 0, 1, "", "Cannot subtract externals"},
+        },
+        false);
+}
+
+TEST(Asm16Expression, NamesAndRegisters)
+{
+    Eval e;
+    EXPECT_FALSE(e.Run("R3", true));
+    EXPECT_EQ(e.a.StatementMessage(), "R3: Illegal use of register in an expression");
+    EXPECT_TRUE(e.Run("R3", false));
+    EXPECT_TRUE(e.Run("R3+1"));
+    EXPECT_EQ(e.value, 4);
+    EXPECT_EQ(e.kind, SymbolFlag::PredefinedRegister);
+    EXPECT_EQ(e.Reported(), "Expression includes register address. Is this the intent ?");
+    EXPECT_FALSE(e.Run("VAR@XRAM"));
+    EXPECT_EQ(e.a.StatementMessage(), "VAR: Undefined symbol");
+    EXPECT_FALSE(e.Run("NOPE*2"));
+    EXPECT_EQ(e.a.StatementMessage(), "NOPE: Undefined symbol");
+    EXPECT_FALSE(e.Run(""));
+    EXPECT_EQ(e.a.StatementMessage(), "Empty expression");
+    e.a.ClearStatementMessage();
+    EXPECT_FALSE(e.Run("()"));
+    EXPECT_EQ(e.a.StatementMessage(), "Empty expression");
+    EXPECT_EQ(e.a.ErrorCount(), 0);
+
+    // Cxxx chips address their registers on purpose: no warning there.
+    Eval c("QORC220");
+    EXPECT_TRUE(c.Run("R3+1"));
+    EXPECT_TRUE(c.Messages().empty());
+}
+
+TEST(Asm16Expression, OldSyntax)
+{
+    RunTable(
+        {
+            {"2+3*4", true, 14, 1, "", ""},
+            {"10-2+3", true, 11, 1, "", ""},
+            {"-2+3", true, -5, 1, "", ""},
+            {"8>1", true, 4, 1, "", ""},
+            {"1<3", true, 8, 1, "", ""},
+            {"1<33", true, 2, 1, "", ""},
+            {"7=7", true, 1, 1, "", ""},
+            {"7#7", true, 0, 1, "", ""},
+            {"6&3|8", true, 10, 1, "", ""},
+            {"(LABEL)+1", true, 0x101, 1, "", ""},
+            {"(1-6)+2", true, -3, 1, "", ""},
+            {"LABEL+1", true, 0x101, Area1, "LABEL", ""},
+            {"1+LABEL", true, 0x101, Area1, "LABEL", ""},
+            {"LABEL-OTHER", true, 0xF0, 1, "", ""},
+            {"5-LABEL", false, 0, 0, "", ""},
+            {"LABEL+LABEL", false, 0, 0, "", ""},
+            {"LABEL*2", false, 0, 0, "", ""},
+            {"-LABEL", false, 0, 0, "", ""},
+            {"-(LABEL)", true, -0x100, 1, "", ""},
+            {"7/0", false, 0, 0, "", "Division by zero"},
+            {"080000000H/-1", true, Min, 1, "", ""},
+            {"(1", false, 0, 0, "", "Missing right parenthesis"},
+            {"NOPE", false, 0, 0, "", ""},
+            {"'41'", true, 0x41, 1, "", ""},
+            {"7%%2", false, 0, 0, "", ""},
+        },
+        true);
+}
+
+TEST(Asm16Expression, DepthIsBounded)
+{
+    std::string chain = "1";
+    for (int i = 0; i < 300; ++i) chain += "+1";
+    Eval ok;
+    EXPECT_TRUE(ok.Run(chain));
+    EXPECT_EQ(ok.value, 301);
+
+    for (const bool oldSyntax : {false, true}) {
+        std::string longChain = "1";
+        for (int i = 0; i < 5000; ++i) longChain += "+1";
+        std::string groups(3000, '(');
+        groups += "1" + std::string(3000, ')');
+        for (const std::string& text : {longChain, groups}) {
+            Eval e;
+            e.a.SetOldSyntax(oldSyntax);
+            EXPECT_FALSE(e.Run(text));
+            EXPECT_EQ(e.Reported(), "Expression too complex");
+        }
+    }
+}
+
+TEST(Asm16Expression, FrameHookGivesTheIntegerValue)
+{
+    Eval e;
+    // Symbols defined by EQU text are evaluated on first use through the frame's lookup.
+    ASSERT_TRUE(e.a.DefineSymbolFromText("TWICE", "VAR*2", false));
+    uint32_t word = 0;
+    uint32_t flags = 0;
+    ASSERT_TRUE(e.a.LookupSymbol("TWICE", &word, &flags));
+    EXPECT_EQ(word, 10u);
+    EXPECT_EQ(flags, 1u);
+    ASSERT_TRUE(e.a.DefineSymbolFromText("NEG", "-3", false));
+    ASSERT_TRUE(e.a.LookupSymbol("NEG", &word, &flags));
+    EXPECT_EQ(static_cast<int32_t>(word), -3);
+}
+
+} // namespace
+} // namespace qor::test

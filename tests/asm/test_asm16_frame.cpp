@@ -1,0 +1,523 @@
+#include "ScriptedAsm16.h"
+
+#include "asm/Asm16PredefinedSymbolTable.h"
+#include "common/UnknownValue.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace qor::test {
+namespace {
+
+using Kind = HeadlessBuildEnvironment::EventKind;
+
+std::vector<std::string> Lines(const CStrArray& array) { return {array.begin(), array.end()}; }
+
+TEST(Asm16Frame, CleanRunReportsStatusProgressAndTotals)
+{
+    AsmBench bench;
+    auto a = bench.Make("prog.asm");
+    AsmSourcefile source = Source({"; one", "; two", "\tEND"});
+    a->Build(source);
+
+    const auto statuses = bench.env.EventsOf(Kind::Status);
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(statuses[0].text, "Building Kyv program...");
+    EXPECT_EQ(statuses[1].text, "Ready");
+    const auto begins = bench.env.EventsOf(Kind::BeginProgress);
+    ASSERT_EQ(begins.size(), 1u);
+    EXPECT_EQ(begins[0].value, 6);
+    const auto positions = bench.env.EventsOf(Kind::SetProgress);
+    std::vector<int> values;
+    for (const auto& p : positions) values.push_back(p.value);
+    EXPECT_EQ(values, (std::vector<int>{0, 1, 2, 3, 4, 5, 0}));
+
+    EXPECT_EQ(Lines(a->Listing()), (std::vector<std::string>{"Kyv", "!0 error(s) 0 warning(s)"}));
+    EXPECT_EQ(Lines(a->Diagnostics()), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
+    EXPECT_FALSE(a->IsRelocatable());
+    EXPECT_EQ(a->RunCount(), 1);
+    EXPECT_EQ(a->CodeImage()[0], 0x4B45u);
+}
+
+TEST(Asm16Frame, StepOrder)
+{
+    AsmBench bench;
+    auto a = bench.Make("order.s");
+    a->pass1 = [](ScriptedAsm16&, int32_t index) {
+        // Pass 1 marks the first statement as taking its long form.
+        return index == 0 ? 1 : 0;
+    };
+    a->pass2 = [](ScriptedAsm16& s, int32_t index) {
+        EXPECT_EQ(s.Lines()[static_cast<size_t>(index)].longForm, index == 0);
+    };
+    AsmSourcefile source = Source({"	LJMP x", "	END"});
+    a->Build(source);
+    EXPECT_EQ(a->steps, (std::vector<std::string>{"preprocess /work/src/order.s", "switch cst", "switch text", "pass1 0",
+                                                  "pass1 1", "header", "switch fixd", "switch text", "pass2 0", "pass2 1",
+                                                  "finish"}));
+    // The frame's own pass-through numbers the lines in the source file.
+    EXPECT_EQ(a->Lines()[1].fileName, "/work/src/order.s");
+    EXPECT_EQ(a->Lines()[1].fileLine, 2);
+}
+
+TEST(Asm16Frame, RelocatableByNameIgnoringCase)
+{
+    struct Case {
+        const char* name;
+        bool relocatable;
+    } cases[] = {{"main.s", true}, {"MAIN.S", true}, {"main.asm", false}, {"main.src", false}, {"s", false}};
+    for (const Case& c : cases) {
+        AsmBench bench;
+        auto a = bench.Make(c.name);
+        AsmSourcefile source = Source({"\tEND"});
+        a->Build(source);
+        EXPECT_EQ(a->IsRelocatable(), c.relocatable) << c.name;
+        EXPECT_EQ(a->KeepsCase(), c.relocatable) << c.name;
+    }
+    AsmBench bench;
+    auto a = bench.Make("main.s");
+    AsmSourcefile source = Source({"\tEND"});
+    a->Build(source);
+    EXPECT_EQ(a->segmentSwitches, (std::vector<std::string>{">cst", "cst>text", ">fixd", "fixd>text"}));
+
+    // A driver may force either mode whatever the name says.
+    auto forced = bench.Make("main.asm");
+    forced->options.relocatable = true;
+    forced->Build(source);
+    EXPECT_TRUE(forced->IsRelocatable());
+}
+
+TEST(ChipClasses, FindsModelsIgnoringCase)
+{
+    EXPECT_EQ(ChipClasses().size(), 20u);
+    ASSERT_NE(FindChipClass("qorc242"), nullptr);
+    EXPECT_EQ(FindChipClass("QORC242")->familyCode, 0xCFFF);
+    EXPECT_EQ(FindChipClass("QOR_GENERIC")->classMask, 0x1000u);
+    EXPECT_EQ(FindChipClass("QORX999"), nullptr);
+}
+
+TEST(Asm16Frame, AbsoluteAssemblyClearsOptionBitsAndAesSettings)
+{
+    AsmBench bench;
+    bench.env.optionWord = 0x17;
+    ASSERT_TRUE(bench.env.aesKey.Parse("0x0123 4567 89AB CDEF 0123 4567 89AB CDEF"));
+    ASSERT_TRUE(bench.env.aesRegions.Add(0, 1, 2, 3, 4));
+    auto relocatable = bench.Make("a.s");
+    AsmSourcefile source = Source({"\tEND"});
+    relocatable->Build(source);
+    EXPECT_EQ(bench.env.optionWord, 0x17u);
+    EXPECT_EQ(bench.env.aesRegions.Count(), 1);
+
+    auto absolute = bench.Make("a.asm");
+    absolute->Build(source);
+    EXPECT_EQ(bench.env.optionWord, 0x14u);
+    EXPECT_EQ(bench.env.aesRegions.Count(), 0);
+    EXPECT_TRUE(bench.env.aesKey.IsHidden());
+}
+
+TEST(Asm16Frame, PredefinesRegistersOfTheTargetClass)
+{
+    {
+        AsmBench bench;
+        auto a = bench.Make("a.asm", true);
+        AsmSourcefile source = Source({"\tEND"});
+        a->Build(source);
+        int registers = 0;
+        for (const auto& entry : Asm16PredefinedSymbolTable())
+            if (const SymbolRecord* r = a->Symbols().Lookup(entry.name)) {
+                ++registers;
+                EXPECT_EQ(r->flags, 0x51u) << entry.name;
+            }
+        EXPECT_EQ(registers, 26);
+    }
+    {
+        AsmBench bench("QORB630");  // class 0x4
+        auto a = bench.Make("a.asm");
+        AsmSourcefile source = Source({"\tEND"});
+        a->Build(source);
+        uint32_t value = 0, flags = 0;
+        ASSERT_TRUE(a->LookupSymbol("DIVIDE16", &value, &flags));
+        EXPECT_EQ(value, 0x75u);
+        EXPECT_EQ(flags, 0x61u);
+        ASSERT_TRUE(a->LookupSymbol("LBSL", &value, &flags));
+        EXPECT_EQ(value, 0x92u);
+        EXPECT_FALSE(a->LookupSymbol("DMA", &value));  // A42x only
+        ASSERT_TRUE(a->LookupSymbol("$XDATA_PAGE", &value, &flags));
+        EXPECT_EQ(value, 0x400u);
+        EXPECT_EQ(flags, 0x41u);
+        ASSERT_TRUE(a->LookupSymbol("$XDATA_START", &value));
+        EXPECT_EQ(value, 0u);
+        ASSERT_TRUE(a->LookupSymbol("$SZPARAM", &value, &flags));
+        EXPECT_EQ(flags, 0x41u);
+        // The fatal-handler names are external: unreferenced until looked up, then marked.
+        EXPECT_EQ(a->Symbols().Lookup("CRTKYV$FATAL$")->flags, 0x4u);
+        ASSERT_TRUE(a->LookupSymbol("CRTKYV$FATAL$", &value, &flags));
+        EXPECT_EQ(flags, 0x24u);
+        EXPECT_EQ(a->Externals().TotalCount(), 3u);
+        EXPECT_EQ(a->Externals().NumberedCount(), 0);
+    }
+}
+
+TEST(Asm16Frame, ImageHeaderFollowsTheClassMask)
+{
+    for (const char* chip : {"QORC242", "QORA420"}) {
+        AsmBench bench(chip);
+        auto a = bench.Make("a.asm");
+        a->pass1 = [](ScriptedAsm16& s, int32_t) {
+            s.HighestCode() = 0x12345;
+            return 0;
+        };
+        a->pass2 = [](ScriptedAsm16& s, int32_t) { s.LocationCounter() = 0x12345; };
+        AsmSourcefile source = Source({"\tEND"});
+        a->Build(source);
+        const auto& image = a->CodeImage();
+        if (std::string(chip) == "QORC242") {
+            EXPECT_EQ(image[1], 0x2345u);
+            EXPECT_EQ(image[2], 0x1u);
+            EXPECT_EQ(image[3], 0xE000u);
+        } else {
+            EXPECT_EQ(image[1], 0x2345u);  // the high bits of every code cell are cleared at the end
+        }
+        EXPECT_EQ(a->FinalCodeSize(), 0x12345);
+        EXPECT_EQ(a->ErrorCount(), 0);
+    }
+}
+
+TEST(Asm16Frame, PhaseErrorOnceAfterAllLinesInAbsoluteAssemblies)
+{
+    for (const char* name : {"a.asm", "a.s"}) {
+        AsmBench bench;
+        auto a = bench.Make(name);
+        a->pass1 = [](ScriptedAsm16& s, int32_t) {
+            s.HighestCode() += 1;
+            return 0;
+        };
+        AsmSourcefile source = Source({"\tNOP", "\tNOP", "\tEND"});
+        a->Build(source);
+        const bool absolute = std::string(name) == "a.asm";
+        EXPECT_EQ(a->ErrorCount(), absolute ? 1 : 0) << name;
+        if (absolute) {
+            EXPECT_EQ(a->Diagnostics()[0], "!E /work/src/a.asm(3): Phase error between passes: binary sizes don't match");
+            EXPECT_EQ(a->Diagnostics().Last(), "1 error(s) 0 warning(s)");
+            EXPECT_EQ(a->Listing().Last(), "!1 error(s) 0 warning(s)");
+        }
+    }
+}
+
+TEST(Asm16Frame, JumpFixRepeatsOnceForCurableJumps)
+{
+    AsmBench bench;
+    auto a = bench.Make("a.s");
+    a->options.jumpFix = 1;
+    a->pass2 = [](ScriptedAsm16& s, int32_t index) {
+        const auto& fixes = s.PersistentJumpFixes();
+        const bool fixed = std::any_of(fixes.begin(), fixes.end(), [&](const JumpFixLocation& l) { return l.line == index; });
+        if (index == 1 && !fixed) s.ReportError("Jump out of range: (200) [-128:+127]", true);
+    };
+    AsmSourcefile source = Source({"\tNOP", "\tSJMP far", "\tEND"});
+    a->Build(source);
+    EXPECT_EQ(a->RunCount(), 2);
+    EXPECT_EQ(a->ErrorCount(), 0);
+    ASSERT_EQ(a->PersistentJumpFixes().size(), 1u);
+    EXPECT_EQ(a->PersistentJumpFixes()[0], (JumpFixLocation{"/work/src/a.s", 1}));
+    EXPECT_EQ(bench.directory.Generation(), 1u);
+    EXPECT_EQ(Lines(a->Diagnostics()), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
+}
+
+TEST(Asm16Frame, JumpFixStopsWhenNothingNewIsCollected)
+{
+    AsmBench bench;
+    auto a = bench.Make("a.s");
+    a->options.jumpFix = 1;
+    a->pass2 = [](ScriptedAsm16& s, int32_t index) {
+        if (index == 0) s.ReportError("Function declared as (int)", true);
+    };
+    AsmSourcefile source = Source({"\tCALL f", "\tEND"});
+    a->Build(source);
+    EXPECT_EQ(a->RunCount(), 2);
+    EXPECT_EQ(a->ErrorCount(), 1);  // reported once, by the last run
+    EXPECT_EQ(a->Diagnostics().Count(), 2u);
+}
+
+TEST(Asm16Frame, JumpFixRepetitionIsBounded)
+{
+    AsmBench bench;
+    auto a = bench.Make("a.s");
+    a->options.jumpFix = 1;
+    // Each run finds a different location, as a fault that moves from run to run would.
+    a->pass2 = [](ScriptedAsm16& s, int32_t index) {
+        if (index == 0) s.Lines()[0].fileLine = static_cast<int32_t>(s.PersistentJumpFixes().size()) + 10;
+        if (index == 0) s.ReportError("Jump out of range: (40000) [-32766:+32769]", true);
+    };
+    AsmSourcefile source = Source({"\tLJMP x", "\tEND"});
+    a->Build(source);
+    EXPECT_EQ(a->RunCount(), CAsm16::MaxJumpFixRuns);
+    EXPECT_EQ(a->ErrorCount(), 2);
+    EXPECT_NE(a->Diagnostics()[1].find("Jump fixing did not settle after 8 runs"), std::string::npos);
+}
+
+TEST(Asm16Frame, NoJumpFixCollectionWhenTheSwitchIsOff)
+{
+    AsmBench bench;
+    auto a = bench.Make("a.s");
+    a->pass2 = [](ScriptedAsm16& s, int32_t index) {
+        if (index == 0) s.ReportError("Jump out of range: (200) [-128:+127]", true);
+    };
+    AsmSourcefile source = Source({"\tSJMP x", "\tEND"});
+    a->Build(source);
+    EXPECT_EQ(a->RunCount(), 1);
+    EXPECT_EQ(a->ErrorCount(), 1);
+}
+
+TEST(Asm16Frame, TraceFifoPlacement)
+{
+    struct Case {
+        const char* define;
+        uint32_t value;
+        const char* message;
+        int32_t start;
+        int32_t size;
+    } cases[] = {
+        {nullptr, 0, "Trace fifo will be located in CODE segment, from 0000:0104 to 0000:0208", 0x104, 260},
+        {"XDATAPAGE", 2, "Trace fifo will be located in XDATA segment, from 0002:0010 to 0002:0114", 0x20010, 260},
+        {"__TRACE_FIFO", 0, nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        AsmBench bench;
+        auto a = bench.Make("t.asm");
+        a->pass1 = [&c](ScriptedAsm16& s, int32_t index) {
+            if (index == 1) {
+                s.Trace().requested = true;
+                s.Trace().driverSize = 4;
+                s.Trace().tracegenLineIndex = 1;
+                s.SavedCounters()[SegmentCode] = 0x100;
+                s.SavedCounters()[SegmentXdata] = 0x10;
+                if (c.define) s.DefineSymbol(c.define, c.value, 0x1, false);
+            }
+            return 0;
+        };
+        AsmSourcefile source = Source({"; x", "\tTRACEGEN", "\tEND"});
+        a->Build(source);
+        EXPECT_TRUE(a->TraceFifo().requested);
+        EXPECT_EQ(a->TraceFifo().endOfCode, 0x100);
+        EXPECT_EQ(a->TraceFifo().fifoStart, c.start);
+        EXPECT_EQ(a->TraceFifo().fifoSize, c.size);
+        if (c.message) {
+            ASSERT_EQ(a->Diagnostics().Count(), 2u);
+            EXPECT_EQ(a->Diagnostics()[0], std::string("!W3 /work/src/t.asm(2): ") + c.message);
+            EXPECT_EQ(a->WarningCount(), 1);
+        } else {
+            EXPECT_EQ(a->WarningCount(), 0);
+        }
+    }
+}
+
+TEST(Asm16Symbols, ValidateNewSymbol)
+{
+    static const Asm16Instruction add[] = {{0x1000, 0x20, "ADD", 0, 1, 0, {}}};
+    struct Case {
+        const char* name;
+        const char* message;  // null: valid
+        const char* shown = nullptr;  // the name as the message shows it, when decoded
+    } cases[] = {
+        {"a:b", ": Invalid symbol syntax[1]"},
+        {"ADD", ": reserved keyword"},
+        {"add", ": reserved keyword"},
+        {"XDATA", ": reserved keyword"},
+        {"1abc", ": Invalid symbol syntax[2]"},
+        {"a-b", ": Invalid symbol syntax[2]"},
+        {"a\xC5" "b", ": Invalid symbol syntax[2]", "a&&b"},
+        {"R0", ": Symbol already defined"},
+        {"EQU", nullptr},  // statements are not reserved as names
+        {"_a.b$9", nullptr},
+    };
+    AsmBench bench;
+    auto a = bench.Make("v.asm");
+    AsmSourcefile source = Source({"\tEND"});
+    a->Build(source);
+    a->Keywords().LoadInstructions(0x1000, add);
+    for (const Case& c : cases) {
+        const int32_t before = a->ErrorCount();
+        const bool ok = a->ValidateNewSymbol(c.name, false);
+        EXPECT_EQ(ok, c.message == nullptr) << c.name;
+        if (c.message) {
+            EXPECT_EQ(a->ErrorCount(), before + 1);
+            EXPECT_EQ(a->Diagnostics().Last(), "!E /work/src/v.asm(1): " + std::string(c.shown ? c.shown : c.name) + c.message);
+        }
+    }
+    EXPECT_TRUE(a->ValidateNewSymbol("R0", true));  // redefinable names may exist
+}
+
+TEST(Asm16Symbols, DefineLookupAndRemove)
+{
+    AsmBench bench;
+    auto a = bench.Make("d.s");
+    AsmSourcefile source = Source({"\tEND"});
+    a->Build(source);
+    uint32_t value = 0, flags = 0;
+    EXPECT_TRUE(a->DefineSymbol("Count", 5, 0x80, false));
+    EXPECT_TRUE(a->DefineSymbol("Count", 6, 0x80, false));
+    EXPECT_TRUE(a->DefineSymbol("Plain", 1, 0x1, false));
+    EXPECT_FALSE(a->DefineSymbol("Plain", 2, 0x81, false));
+    ASSERT_TRUE(a->LookupSymbol("Count", &value));
+    EXPECT_EQ(value, 6u);
+    // Names keep their case in a relocatable source; predefined ones are found in any case.
+    ASSERT_TRUE(a->LookupSymbol("r0", &value, &flags));
+    EXPECT_EQ(flags, 0x11u);
+    EXPECT_FALSE(a->LookupSymbol("count"));
+    EXPECT_FALSE(a->LookupSymbol(""));
+    ASSERT_TRUE(a->LookupSymbol("$", &value));
+    EXPECT_EQ(value, 0u);
+    uint32_t newValue = 9, newFlags = 0x81;
+    std::string text = "attached";
+    ASSERT_TRUE(a->LookupSymbol("Count", &newValue, &newFlags, true, false, false, &text));
+    std::string out;
+    ASSERT_TRUE(a->LookupSymbol("Count", &value, &flags, false, false, false, &out));
+    EXPECT_EQ(value, 9u);
+    EXPECT_EQ(flags, 0x81u);
+    EXPECT_EQ(out, "attached");
+    EXPECT_TRUE(a->RemoveSymbol("Count"));
+    EXPECT_FALSE(a->RemoveSymbol("Count"));
+    EXPECT_FALSE(a->LookupSymbol("Count"));
+}
+
+TEST(Asm16Symbols, DeferredDefinitionsEvaluateOnceAndRefuseCycles)
+{
+    AsmBench bench;
+    auto a = bench.Make("e.asm");
+    a->evaluate = [](ScriptedAsm16& s, const std::string& text, AsmValue& v, uint32_t& flags) {
+        uint32_t word = 0;
+        if (!s.LookupSymbol(text.substr(0, 1), &word, &flags)) return false;
+        v = AsmValue::FromInt(static_cast<int32_t>(word) + (text.size() > 1 ? 1 : 0));
+        return true;
+    };
+    AsmSourcefile source = Source({"\tEND"});
+    a->Build(source);
+    SymbolRecord* x = a->Symbols().Define("X", static_cast<int32_t>(UnknownValue), 0x80, 0);
+    x->deferredExpression = "B+";
+    EXPECT_FALSE(a->LookupSymbol("X"));
+    EXPECT_EQ(x->deferredExpression, "B+");
+    a->DefineSymbol("B", 41, 0x1, false);
+    uint32_t value = 0, flags = 0;
+    ASSERT_TRUE(a->LookupSymbol("X", &value, &flags));
+    EXPECT_EQ(value, 42u);
+    EXPECT_EQ(flags, 0x81u);  // the record's own redefinable bit stays
+    EXPECT_TRUE(x->deferredExpression.empty());
+
+    SymbolRecord* p = a->Symbols().Define("P", static_cast<int32_t>(UnknownValue), 0, 0);
+    SymbolRecord* q = a->Symbols().Define("Q", static_cast<int32_t>(UnknownValue), 0, 0);
+    p->deferredExpression = "Q";
+    q->deferredExpression = "P";
+    EXPECT_FALSE(a->LookupSymbol("P"));
+    EXPECT_EQ(p->deferredExpression, "Q");
+    EXPECT_EQ(q->deferredExpression, "P");
+}
+
+TEST(Asm16Symbols, DollarReferenceMustBeDelimited)
+{
+    AsmBench bench;
+    auto a = bench.Make("e.asm");
+    AsmSourcefile source = Source({"\tEND"});
+    a->Build(source);
+    uint32_t value = 1, flags = 0;
+    EXPECT_FALSE(a->EvaluateDollarReference("ABC", value, flags));
+    EXPECT_FALSE(a->EvaluateDollarReference("A$B", value, flags));
+    EXPECT_FALSE(a->EvaluateDollarReference("$A", value, flags));
+    EXPECT_TRUE(a->EvaluateDollarReference("$+2", value, flags));
+    EXPECT_EQ(value, UnknownValue);  // no evaluator here: the value is unknown
+    EXPECT_TRUE(a->EvaluateDollarReference("$", value, flags));
+    EXPECT_TRUE(a->EvaluateDollarReference("2\xC7$", value, flags));
+}
+
+TEST(Asm16Frame, SplitArgumentSpec)
+{
+    const std::string open(1, '\xC9'), close(1, '\xCA');
+    struct Case {
+        std::string text, name, arguments;
+    } cases[] = {
+        {"f" + open + close, "f", "void"},
+        {"f" + open + "int a" + close, "f", "int a"},
+        {"f" + open + "int", "f", ""},
+        {close + "f" + open, close + "f", ""},
+        {open + "x" + close, open + "x" + close, "kept"},
+        {"plain", "plain", "kept"},
+    };
+    for (const Case& c : cases) {
+        std::string arguments = "kept";
+        EXPECT_EQ(CAsm16::SplitArgumentSpec(c.text, arguments), c.name);
+        EXPECT_EQ(arguments, c.arguments);
+    }
+}
+
+TEST(Asm16Frame, HashNameNoCase)
+{
+    EXPECT_EQ(HashNameNoCase("abc"), HashNameNoCase("ABC"));
+    EXPECT_EQ(HashNameNoCase(""), 5381u);
+    EXPECT_LT(HashNameNoCase("a long program name that wraps around"), 0xFFFFFDu);
+}
+
+TEST(Asm16Reporters, WarningsFollowTheLevelAndRepeatsAreDropped)
+{
+    AsmBench bench;
+    auto a = bench.Make("w.asm");
+    a->pass2 = [](ScriptedAsm16& s, int32_t index) {
+        if (index != 0) return;
+        s.ReportMessage("minor", 3);
+        s.ReportMessage("needs care", 2);
+        s.ReportMessage("needs care", 2);
+        s.ReportMessage("always", 0);
+        s.ReportError("bad \"thing\"", false);
+        s.ReportError("bad \"thing\"", false);
+        s.ListLine("\t\tX", -1);
+    };
+    a->options.warningLevel = 2;
+    AsmSourcefile source = Source({"X", "\tEND"});
+    a->Build(source);
+    EXPECT_EQ(Lines(a->Diagnostics()), (std::vector<std::string>{
+                                           "!W2 /work/src/w.asm(1): needs care",
+                                           "!W /work/src/w.asm(1): always",
+                                           "!E /work/src/w.asm(1): bad 'thing'",
+                                           "1 error(s) 2 warning(s)",
+                                       }));
+    EXPECT_EQ(Lines(a->Listing()), (std::vector<std::string>{
+                                       "Kyv",
+                                       "\t\tX",
+                                       "!W2 ../src/w.asm(1): needs care",
+                                       "!W ../src/w.asm(1): always",
+                                       "!E ../src/w.asm(1): bad 'thing'",
+                                       "!1 error(s) 2 warning(s)",
+                                   }));
+}
+
+TEST(Asm16Reporters, CompilerOutputRefersToTheListing)
+{
+    AsmBench bench;
+    auto a = bench.Make("c.s");
+    a->options.compilerOutput = true;
+    a->pass2 = [](ScriptedAsm16& s, int32_t index) {
+        if (index != 1) return;
+        s.ReportError("first", false);
+        s.ReportError("second", false);
+        s.ListLine("\t\tbad", -1);
+    };
+    AsmSourcefile source = Source({"; c", "\tbad", "\tEND"});
+    a->Build(source);
+    EXPECT_EQ(Lines(a->Listing()), (std::vector<std::string>{"Kyv", "\t\tbad\t; ERROR: first", "first", "second",
+                                                             "!2 error(s) 0 warning(s)"}));
+    EXPECT_EQ(a->Diagnostics()[0], "!E /work/out/c.lis(1): first");
+    EXPECT_EQ(a->Diagnostics()[2], "!E /work/out/c.lis(2): first");
+}
+
+TEST(Asm16Reporters, ReportBeforeAnyLineNamesTheSource)
+{
+    AsmBench bench;
+    auto a = bench.Make("n.asm");
+    a->ReportError("early", false);
+    a->ReportMessage("early warning", 1);
+    EXPECT_EQ(a->Diagnostics()[0], "!E /work/src/n.asm(1): early");
+    EXPECT_EQ(a->Diagnostics()[1], "!W1 /work/src/n.asm(1): early warning");
+}
+
+} // namespace
+} // namespace qor::test

@@ -1,0 +1,330 @@
+#include "ScriptedAsm16.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+
+namespace qor::test {
+namespace {
+
+// The Kyv assembler itself, with the run state the front end reads opened up.
+class FrontAsm : public CAsm16 {
+public:
+    using CAsm16::CAsm16;
+    int32_t& PassIndex() { return passIndex_; }
+    bool& KeepCase() { return keepCase_; }
+    void SetDollar(int32_t value, uint32_t flags)
+    {
+        dollar_ = &symbols_.Insert(symbols_.FindSlot("$"), "$", nullptr);
+        dollar_->value = AsmValue::FromInt(value);
+        dollar_->flags = flags;
+    }
+    SymbolRecord* Symbol(const char* name) { return symbols_.Lookup(name); }
+};
+
+struct Front {
+    AsmBench bench;
+    FrontAsm a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
+};
+
+std::string Lexed(FrontAsm& a, std::string line, bool* ok = nullptr, bool keepStrings = false)
+{
+    const bool result = a.LexLine(line, keepStrings);
+    if (ok) *ok = result;
+    return line;
+}
+
+TEST(Asm16Lexer, StatementLineWithCall)
+{
+    Front f;
+    bool ok = false;
+    const std::string text = Lexed(f.a, "L1:\tLI\tR0, TAB(I+1,-2) ;x", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(text, "L1: LI R0,TAB\xC9I+1\xCD\xCB" "2\xCA");
+    std::string label, operation, op1, op2, op3;
+    CAsm16::SplitStatement(text, label, operation, op1, op2, op3);
+    EXPECT_EQ(label, "L1:");
+    EXPECT_EQ(operation, "LI");
+    EXPECT_EQ(op1, "R0");
+    EXPECT_EQ(op2, "TAB\xC9I+1\xCD\xCB" "2\xCA");
+    EXPECT_EQ(op3, "");
+    EXPECT_EQ(CAsm16::CountOperands(text), 2);
+}
+
+TEST(Asm16Lexer, Table)
+{
+    struct Case {
+        const char* source;
+        const char* lexed;
+        bool ok;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "", true, ""},
+        {"   ; only a comment", "", true, ""},
+        {"\tDB\t\"A\" \"B\"", " DB '4142'", true, ""},
+        {"\tDB\t\"A\"x", " DB '41'x", true, ""},
+        {"\tDB\t'it''s'", " DB '697473'", true, ""},
+        {"\tDB\t\"AB\\n\"", " DB '41420A'", true, ""},
+        {"\tDB\t\"a;b\" ; comment", " DB '613B62'", true, ""},
+        {"\tDB\t\"\\x414\"", " DB '14'", false, "string escape value overflow (414H)"},
+        {"\tDB\t\"\\101\\X41\\t\"", " DB '414109'", true, ""},
+        {"\tDB\t\"\\q\"", " DB '71'", false, "Unrecognized escape sequence"},
+        {"\tDB\t\"AB", " DB '4142'", false, "Missing closing quote in string"},
+        {"\tDB\t\"A\\x4", " DB '41'", false, "Missing closing quote in string"},
+        {"\tDB\t\"A\x1B\" ignored", " DB '41'", false, "Missing closing quote in string"},
+        {" X a<<2", " X a\xC0" "2", true, ""},
+        {" X a<>b", " X a=b", true, ""},
+        {" X a<>b,c==d", " X a=b,c=d", false, " X a=b,c=d: potential conflict with old syntax"},
+        {"$IF a<>b && c==d", "$IF a=b\xC5" "c=d", true, ""},
+        {"  $IF  A == B", "$IF A=B", true, ""},
+        {"$INCWYX  my prog.wyx", "$INCWYX my prog.wyx", true, ""},
+        {"$incwyxdeflate a b", "$incwyxdeflate a b", true, ""},
+        {"\tLI\tR0, -5", " LI R0,\xCB" "5", true, ""},
+        {"\tLI\tR0, A - 5", " LI R0,A-5", true, ""},
+        {"\tLI\tR0, $-5", " LI R0,$-5", true, ""},
+        {"\tDW\tF(A,(B,C))", " DW F\xC9" "A\xCD(B,C)\xCA", true, ""},
+        {"\tDW\tF()+G(\"A\")", " DW F\xC9\xCA+G\xC9'41'\xCA", true, ""},
+        {"\tDW\tF(A", " DW F\xC9" "A", false, "parenthesis mismatch"},
+        {"\tDW\t7 %% 2 >= 1", " DW 7\xCC" "2\xC3" "1", true, ""},
+    };
+    for (const Case& c : cases) {
+        Front f;
+        bool ok = false;
+        EXPECT_EQ(Lexed(f.a, c.source, &ok), c.lexed) << c.source;
+        EXPECT_EQ(ok, c.ok) << c.source;
+        EXPECT_EQ(f.a.StatementMessage(), c.message) << c.source;
+    }
+}
+
+TEST(Asm16Lexer, FlagsAndPasses)
+{
+    Front f;
+    Lexed(f.a, " X a<<2");
+    EXPECT_FALSE(f.a.NewOperatorSeen());
+    Lexed(f.a, " X a>>2");
+    EXPECT_TRUE(f.a.NewOperatorSeen());
+    EXPECT_FALSE(f.a.SubstitutionEnabled());
+    Lexed(f.a, "%X SET 1");
+    EXPECT_TRUE(f.a.SubstitutionEnabled());
+
+    // In the passes string problems stay silent and the open string is not closed; a
+    // parenthesis mismatch is reported in every pass.
+    Front p;
+    p.a.PassIndex() = 0;
+    bool ok = false;
+    EXPECT_EQ(Lexed(p.a, "\tDB\t\"AB\\q", &ok), " DB '414271");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(p.a.StatementMessage(), "");
+    EXPECT_EQ(Lexed(p.a, " X a<>b,c==d", &ok), " X a=b,c=d");
+    EXPECT_TRUE(ok);
+    Lexed(p.a, " DW F(", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(p.a.StatementMessage(), "parenthesis mismatch");
+
+    // With the old syntax selected "<>" next to "==" is no conflict.
+    Front o;
+    o.a.SetOldSyntax(true);
+    EXPECT_EQ(Lexed(o.a, " X a<>b,c==d", &ok), " X a=b,c=d");
+    EXPECT_TRUE(ok);
+
+    // Strings kept as they are (expressions already lexed once).
+    Front k;
+    EXPECT_EQ(Lexed(k.a, "'41'+\"B\"", &ok, true), "'41'+'B'");
+}
+
+TEST(Asm16Lexer, DeepCallsAreRefused)
+{
+    Front f;
+    std::string line = " DW ";
+    for (int i = 0; i < 5000; ++i) line += "F(";
+    line += "1";
+    for (int i = 0; i < 5000; ++i) line += ")";
+    bool ok = true;
+    Lexed(f.a, line, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(f.a.StatementMessage(), "Expression too complex");
+}
+
+TEST(Asm16Lexer, ScanLine)
+{
+    Front f;
+    std::string out;
+    int problem = -1;
+    EXPECT_EQ(f.a.ScanLine(out, "; comment", false, false, &problem), "");
+    EXPECT_EQ(problem, -1);
+    EXPECT_EQ(f.a.ScanLine(out, "lbl:\tld\t[r1],\x01x ; c", false, false, &problem), "LBL: LD R1,X");
+    EXPECT_EQ(problem, 0);
+    EXPECT_EQ(f.a.ScanLine(out, "\tld\t[r1],\"a", true, false, &problem), " LD [R1],'61'");
+    EXPECT_EQ(problem, 1);
+    f.a.KeepCase() = true;
+    EXPECT_EQ(f.a.ScanLine(out, "\tld\tr1", false, false, nullptr), " ld r1");
+}
+
+// Lines made of the characters the front end treats specially: lexing, splitting and
+// evaluating them must end without a fault, whatever they hold.
+TEST(Asm16Lexer, ArbitraryLinesNeverFault)
+{
+    static constexpr char alphabet[] = "\"'\\xX0179AFhHbBrR$%()(),,;;\t  +-~!*/<>=&^|@.\x1B\x01\xC0\xC4\xC9\xCA\xCB\xCC\xCD\xFF";
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
+    std::uniform_int_distribution<size_t> length(0, 60);
+    Front f;
+    for (int passIndex : {-1, 1}) {
+        f.a.PassIndex() = passIndex;
+        for (int i = 0; i < 3000; ++i) {
+            std::string line;
+            for (size_t n = length(random); n > 0; --n) line += alphabet[pick(random)];
+            std::string text;
+            int problem = 0;
+            f.a.ScanLine(text, line, false, false, &problem);
+            std::string label, operation, op1, op2, op3;
+            CAsm16::SplitStatement(text, label, operation, op1, op2, op3);
+            int32_t value = 0;
+            uint32_t kind = 0;
+            f.a.SetOldSyntax(i % 2 == 1);
+            f.a.EvaluateExpression(line, value, kind, true);
+            f.a.ParseLiteral(line, value);
+        }
+    }
+}
+
+TEST(Asm16StatementFields, Splitting)
+{
+    std::string label, operation, op1, op2, op3;
+    CAsm16::SplitStatement(" JMP L,M,N,O", label, operation, op1, op2, op3);
+    EXPECT_EQ(label, "");
+    EXPECT_EQ(operation, "JMP");
+    EXPECT_EQ(op1 + "|" + op2 + "|" + op3, "L|M|N");
+    CAsm16::SplitStatement("X is A,B", label, operation, op1, op2, op3);
+    EXPECT_EQ(label, "X");
+    EXPECT_EQ(op1, "A,B");
+    EXPECT_EQ(op2, "");
+    CAsm16::SplitStatement("ONLY", label, operation, op1, op2, op3);
+    EXPECT_EQ(label + "|" + operation, "ONLY|");
+    CAsm16::SplitStatement(" RET", label, operation, op1, op2, op3);
+    EXPECT_EQ(operation + "|" + op1, "RET|");
+    CAsm16::SplitStatement(" DB A,,B", label, operation, op1, op2, op3);
+    EXPECT_EQ(op1 + "|" + op2 + "|" + op3, "A||B");
+
+    std::string word, rest;
+    CAsm16::SplitHead("$IF A = B", word, rest);
+    EXPECT_EQ(word + "|" + rest, "$IF|A=B");
+    CAsm16::SplitHead(" X Y", word, rest);
+    EXPECT_EQ(word + "|" + rest, "|XY");
+
+    EXPECT_EQ(CAsm16::OperandText(" DB 'A B', 1"), "'A B',1");
+    EXPECT_EQ(CAsm16::OperandText(" RET"), "");
+    EXPECT_EQ(CAsm16::CountOperands(" DB A,,B"), 3);
+    EXPECT_EQ(CAsm16::CountOperands(" DB A,"), 2);
+    EXPECT_EQ(CAsm16::CountOperands(" RET"), 0);
+
+    std::string field;
+    EXPECT_EQ(CAsm16::NextOperand("  A,B,C", field), "B,C");
+    EXPECT_EQ(field, "A");
+    EXPECT_EQ(CAsm16::NextOperand("C", field), "");
+    EXPECT_EQ(field, "C");
+
+    std::string_view cursor = " A, B";
+    EXPECT_TRUE(CAsm16::NextCommaField(cursor, field));
+    EXPECT_EQ(field, "A");
+    EXPECT_TRUE(CAsm16::NextCommaField(cursor, field));
+    EXPECT_EQ(field, "B");
+    EXPECT_FALSE(CAsm16::NextCommaField(cursor, field));
+
+    std::string f1 = "x", f2 = "x", f3 = "x";
+    CAsm16::SplitBlankFields("LBL\t.area  text (REL) ; c", &label, &f1, &f2, &f3);
+    EXPECT_EQ(label + "|" + f1 + "|" + f2 + "|" + f3, "LBL|.area|text|(REL)");
+    CAsm16::SplitBlankFields("  a b", &label, &f1, nullptr, &f3);
+    EXPECT_EQ(label + "|" + f1 + "|" + f3, "|a|");
+}
+
+TEST(Asm16Literals, ParseLiteral)
+{
+    struct Case {
+        std::string token;
+        bool ok;
+        int32_t value;
+    };
+    constexpr int32_t Min = std::numeric_limits<int32_t>::min();
+    constexpr int32_t Max = std::numeric_limits<int32_t>::max();
+    const Case cases[] = {
+        {"0x1F", true, 31},       {"1Fh", true, 31},          {"01FH", true, 31},        {"0b101", true, 5},
+        {"101b", true, 5},        {"0B1H", true, 177},        {"12b", false, 0},         {"0.5", true, 4194304},
+        {"0x", true, 0},          {"FFH", false, 0},          {"0FFH", true, 255},       {"1.5", true, 12582912},
+        {"256.0", true, Min},     {"-1.0", true, -8388608},   {"'4142'", true, 0x4142},  {"'4142434445'", false, 0},
+        {"''", true, 0},          {"'41X2'", false, 0},       {"99999999999", true, Max}, {"-99999999999", true, Min},
+        {"-12", true, -12},       {"+", true, 0},             {"1-2", true, 1},          {"", false, 0},
+        {"ABC", false, 0},        {"0x1G", false, 0},         {"0FFFFFFFFH", true, -1},  {"123456789ABH", true, 0x456789AB},
+        {"1.2.3", true, 10066329}, {"0b", true, 0},         {"-.5", true, -4194304},   {"5.", true, 41943040},
+        {".", true, 0},           {"-0.0000001", true, 0},    {"1" + std::string(400, '0') + ".0", true, Min},
+    };
+    for (const Case& c : cases) {
+        Front f;
+        int32_t value = 0;
+        EXPECT_EQ(f.a.ParseLiteral(c.token, value), c.ok) << c.token;
+        if (c.ok) {
+            EXPECT_EQ(value, c.value) << c.token;
+        }
+    }
+    Front f;
+    int32_t value = 7;
+    EXPECT_TRUE(f.a.ParseLiteral("''", value));
+    EXPECT_EQ(f.a.StatementMessage(), "Empty string");
+}
+
+TEST(Asm16Literals, ValueText)
+{
+    EXPECT_EQ(CAsm16::ValueToText("LOOP", 0x10, 0x80010000), "000000010H;LOOP;80010000");
+    // The undefined marker is a value like any other here.
+    EXPECT_EQ(CAsm16::ValueToText("", static_cast<int32_t>(0xEE00E0E0), 1), "0EE00E0E0H;;00000001");
+    Front f;
+    int32_t value = 0;
+    uint32_t flags = 0;
+    EXPECT_TRUE(f.a.TextToValue("0FFFFFFFEH;LOOP;80010000", value, flags));
+    EXPECT_EQ(value, -2);
+    EXPECT_EQ(flags, 0x80010000u);
+    EXPECT_EQ(f.a.RelocationName(), "LOOP");
+    EXPECT_EQ(f.a.RelocationKind(), 0x80010000u);
+    EXPECT_TRUE(f.a.TextToValue("12", value, flags));
+    EXPECT_EQ(value, 12);
+    EXPECT_EQ(flags, 1u);
+    EXPECT_FALSE(f.a.TextToValue("", value, flags));
+}
+
+TEST(Asm16Literals, DefineSymbolFromText)
+{
+    Front f;
+    f.a.SetDollar(0x120, 1);
+    // SET takes its value at once and may be set again.
+    EXPECT_TRUE(f.a.DefineSymbolFromText("S", "3+4", true));
+    EXPECT_EQ(f.a.Symbol("S")->value.IntValue(), 7);
+    EXPECT_EQ(f.a.Symbol("S")->flags, 0x81u);
+    EXPECT_TRUE(f.a.DefineSymbolFromText("S", "1", true));
+    EXPECT_EQ(f.a.Symbol("S")->value.IntValue(), 1);
+
+    // EQU keeps its text until the symbol is used.
+    EXPECT_TRUE(f.a.DefineSymbolFromText("E", "LATER+1", false));
+    EXPECT_TRUE(f.a.Symbol("E")->value.IsUndefined());
+    EXPECT_EQ(f.a.Symbol("E")->deferredExpression, "LATER+1");
+    EXPECT_FALSE(f.a.DefineSymbolFromText("E", "2", false));
+    EXPECT_TRUE(f.a.DefineSymbolFromText("LATER", "$", false));
+    EXPECT_EQ(f.a.Symbol("LATER")->value.IntValue(), 0x120);
+    int32_t value = 0;
+    uint32_t kind = 0;
+    EXPECT_TRUE(f.a.EvaluateExpression("E*2", value, kind, false));
+    EXPECT_EQ(value, 0x242);
+
+    // A SET text that cannot be evaluated yet is kept as a redefinable deferred symbol.
+    EXPECT_TRUE(f.a.DefineSymbolFromText("D", "UNKNOWN", true));
+    EXPECT_EQ(f.a.Symbol("D")->flags, 0x80u);
+    // A text naming '$' inside a longer name is not a location reference.
+    EXPECT_TRUE(f.a.DefineSymbolFromText("R", "A$B", false));
+    EXPECT_EQ(f.a.Symbol("R")->deferredExpression, "A$B");
+    // A reserved word is refused by the name check.
+    EXPECT_FALSE(f.a.DefineSymbolFromText("ADD", "1", true));
+}
+
+} // namespace
+} // namespace qor::test

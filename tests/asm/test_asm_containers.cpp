@@ -1,0 +1,234 @@
+#include "asm/AesRegionList.h"
+#include "asm/AsmTextHelpers.h"
+#include "asm/Asm16DirectiveTable.h"
+#include "asm/Asm16PredefinedSymbolTable.h"
+#include "asm/EmbeddedFileList.h"
+#include "asm/IntArray.h"
+#include "asm/KeywordTrie.h"
+#include "asm/MacroTable.h"
+#include "asm/NumberedNameList.h"
+#include "asm/StatementRecord.h"
+#include "asm/SymbolHashMap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace qor {
+namespace {
+
+TEST(AsmTables, CountsAndUniqueNames)
+{
+    EXPECT_EQ(Asm16DirectiveTable().size(), 78u);
+    EXPECT_EQ(Asm16PredefinedSymbolTable().size(), 142u);
+    std::map<std::string, int> seen;
+    for (const AsmDirective& d : Asm16DirectiveTable()) EXPECT_EQ(seen[d.name]++, 0) << d.name;
+}
+
+TEST(AsmTables, RepeatedRegisterNamesHaveDisjointClasses)
+{
+    std::map<std::string, uint32_t> classes;
+    int allTargets = 0;
+    for (const Asm16PredefinedSymbol& s : Asm16PredefinedSymbolTable()) {
+        EXPECT_LE(std::string(s.name).size(), 19u);
+        if (s.flags & PredefinedSymbolFlag::AllTargets) ++allTargets;
+        uint32_t& mask = classes[s.name];
+        const uint32_t own = s.flags & (PredefinedSymbolFlag::ClassMask | PredefinedSymbolFlag::AllTargets);
+        EXPECT_EQ(mask & own, 0u) << s.name;
+        mask |= own;
+    }
+    EXPECT_EQ(allTargets, 26);
+}
+
+TEST(KeywordTrie, LookupIgnoresCaseAndRejectsOutsideCharacters)
+{
+    KeywordTrie trie;
+    trie.LoadDirectives(Asm16DirectiveTable());
+    for (const char* w : {"equ", "EQU", "Equ"}) EXPECT_EQ(trie.Lookup(w), (KeywordMatch{2, 0xC1})) << w;
+    EXPECT_EQ(trie.Lookup("EQU3"), KeywordMatch{});
+    EXPECT_EQ(trie.Lookup(""), KeywordMatch{});
+    EXPECT_EQ(trie.Lookup("EQ"), KeywordMatch{});  // a prefix is no keyword
+    EXPECT_EQ(trie.Lookup("%__iswyx"), (KeywordMatch{6, 0x109}));
+    EXPECT_EQ(trie.Lookup("$endif"), (KeywordMatch{7, 0xE9}));
+    trie.RemoveAll();
+    EXPECT_EQ(trie.Lookup("EQU"), KeywordMatch{});
+}
+
+TEST(KeywordTrie, InstructionRecordsKeepTableOrderPerMnemonic)
+{
+    static const Asm16Instruction records[] = {
+        {0x1000, 7, "MOV", 0, 1, 0, {}},
+        {0x10, 9, "ADD", 0, 1, 0, {}},
+        {0x2F, 7, "MOV", 0, 2, 0, {}},
+        {0x1000, 7, "MOV", 0, 3, 0, {}},
+    };
+    KeywordTrie trie;
+    trie.LoadInstructions(0x10 | 0x1000, records);
+    const KeywordTrie::Node* mov = trie.FindNode("mov");
+    ASSERT_NE(mov, nullptr);
+    ASSERT_EQ(mov->instructions.size(), 2u);  // the 0x2F record does not apply
+    EXPECT_EQ(mov->instructions[0], &records[0]);
+    EXPECT_EQ(mov->instructions[1], &records[3]);
+    EXPECT_EQ(trie.Lookup("ADD"), (KeywordMatch{1, 9}));
+}
+
+TEST(StatementRecord, SplitsFields)
+{
+    KeywordTrie trie;
+    trie.LoadDirectives(Asm16DirectiveTable());
+    StatementRecord s;
+    s.SetText(&trie, 4, "LBL ADD R0,R1");
+    EXPECT_EQ(s.Text(s.Label()), "LBL");
+    EXPECT_EQ(s.Text(s.Operation()), "ADD");
+    EXPECT_EQ(s.Text(s.Operand(0)), "R0");
+    EXPECT_EQ(s.Text(s.Operand(1)), "R1");
+    EXPECT_TRUE(s.Operand(2).IsEmpty());
+
+    s.SetText(&trie, 5, "\tDW A ,B");
+    EXPECT_TRUE(s.Label().IsEmpty());
+    EXPECT_EQ(s.OperationKeyword(), (KeywordMatch{2, 0xCA}));
+    EXPECT_EQ(s.Text(s.Operand(0)), "A ");  // a blank before a comma stays
+    EXPECT_EQ(s.Text(s.Operand(1)), "B");
+
+    s.SetText(&trie, 6, "X IS A,B,C");
+    EXPECT_EQ(s.Text(s.Operand(0)), "A,B,C");
+    EXPECT_TRUE(s.Operand(1).IsEmpty());
+
+    StatementRecord moved(std::move(s));
+    EXPECT_EQ(moved.Text(moved.Label()), "X");
+    EXPECT_TRUE(s.LineText().empty());
+    EXPECT_TRUE(s.Label().IsEmpty());
+}
+
+TEST(NumberedNameList, NumbersInOrderOfUse)
+{
+    NumberedNameList list;
+    list.Add("A");
+    list.Add("B");
+    list.Add("C");
+    EXPECT_EQ(list.FindAndNumber("B")->number, 0);
+    EXPECT_EQ(list.FindAndNumber("A")->number, 1);
+    EXPECT_EQ(list.FindAndNumber("B")->number, 0);
+    EXPECT_EQ(list.FindAndNumber("b"), nullptr);
+    std::string order;
+    for (const auto& node : list.Chain()) order += node.name;
+    EXPECT_EQ(order, "BAC");
+    EXPECT_EQ(list.Chain().back().number, NumberedNameList::Unnumbered);
+    EXPECT_EQ(list.NumberedCount(), 2);
+    EXPECT_EQ(list.TotalCount(), 3u);
+}
+
+TEST(MacroTable, LineMapNamesInnermostInvocation)
+{
+    MacroTable table;
+    table.AddDefinition("OUTER", "a.s", 1);
+    table.AddDefinition("INNER", "a.s", 5);
+    EXPECT_EQ(table.IndexOf("INNER"), 1);
+    EXPECT_EQ(table.IndexOf("inner"), -1);
+    table.EndInvocation(3);  // nothing open: ignored
+    table.BeginInvocation(0, 10, 2, "");
+    table.BeginInvocation(1, 11, 4, "x");
+    table.EndInvocation(5);
+    table.EndInvocation(2000);
+    EXPECT_EQ(table.Current(), nullptr);
+    EXPECT_EQ(table.InvocationAt(4)->macroIndex, 1);
+    EXPECT_EQ(table.InvocationAt(4)->previous->macroIndex, 0);
+    EXPECT_EQ(table.InvocationAt(2)->macroIndex, 0);
+    EXPECT_EQ(table.InvocationAt(2000)->macroIndex, 0);
+    EXPECT_EQ(table.InvocationAt(1), nullptr);
+    EXPECT_EQ(table.InvocationAt(5000), nullptr);
+    table.Reset();
+    EXPECT_EQ(table.InvocationAt(4), nullptr);
+    EXPECT_EQ(table.DefinitionCount(), 0u);
+}
+
+TEST(IntArray, GrowsAndKeepsZeros)
+{
+    IntArray a;
+    a.Add(5);
+    EXPECT_EQ(a.Capacity(), 1024);
+    a.Reserve(10);
+    EXPECT_EQ(a.Capacity(), 1024);
+    a.Reserve(2000);
+    EXPECT_EQ(a[0], 5);
+    EXPECT_EQ(a[1999], 0);
+}
+
+TEST(AesRegionList, HoldsSixteen)
+{
+    AesRegionList list;
+    for (int i = 0; i < 16; ++i) EXPECT_TRUE(list.Add(i, i + 1, 0, 0, 0));
+    EXPECT_FALSE(list.Add(99, 100, 0, 0, 0));
+    EXPECT_EQ(list.Count(), 16);
+    EXPECT_EQ(list[15].start, 15u);
+}
+
+TEST(EmbeddedFileList, PadsToWordsAndSortsByName)
+{
+    const char* tmp = std::getenv("QOR_TEST_TMP");
+    const std::filesystem::path dir = tmp ? tmp : std::filesystem::temp_directory_path().string();
+    std::filesystem::create_directories(dir);
+    const std::string three = (dir / "embed3.bin").string();
+    const std::string empty = (dir / "embed0.bin").string();
+    std::ofstream(three, std::ios::binary) << "abc";
+    std::ofstream(empty, std::ios::binary);
+
+    EmbeddedFileList list;
+    const EmbeddedFile* f = list.Add("zeta", three);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->length, 3u);
+    ASSERT_EQ(f->data.size(), 4u);
+    EXPECT_EQ(f->data[2], 'c');
+    EXPECT_EQ(f->data[3], 0);
+    EXPECT_EQ(list.Add("zeta", three), nullptr);
+    EXPECT_EQ(list.Add("e", empty), nullptr);
+    EXPECT_EQ(list.Add("m", (dir / "missing.bin").string()), nullptr);
+    const std::string huge = (dir / "huge.bin").string();
+    std::ofstream(huge, std::ios::binary).put('x');
+    std::filesystem::resize_file(huge, EmbeddedFileList::MaxBytes + 1);
+    EXPECT_EQ(list.Add("h", huge), nullptr);
+    ASSERT_NE(list.Add("\xC1" "x", three), nullptr);
+    ASSERT_NE(list.Add("alpha", three), nullptr);
+    std::string order;
+    for (const auto& [name, file] : list.Files()) order += name.substr(0, 1);
+    EXPECT_EQ(order, "az\xC1");  // byte order: 0xC1 sorts after letters
+}
+
+TEST(AsmTextHelpers, ParseRegisterName)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"R0", 0}, {"r7", 7}, {" \tR4H", 4}, {"R5l", 5}, {"R8", -1}, {"R", -1},
+        {"R4X", -1}, {"R4HL", -1}, {"DR0", -1}, {"R4 ", -1}, {"", -1},
+    };
+    for (const auto& [text, number] : cases) EXPECT_EQ(ParseRegisterName(text), number) << text;
+}
+
+uint32_t FirstByteHash(std::string_view s, uint32_t) { return s.empty() ? 0 : static_cast<unsigned char>(s[0]); }
+
+TEST(SymbolHashMap, DefineRedefineRemove)
+{
+    SymbolHashMap map(SymbolHashMap::AssemblerBucketCount, FirstByteHash);
+    EXPECT_EQ(map.BucketCount(), 7919u);
+    SymbolRecord* a = map.Define("A1", 1, 0x80, 0x80);
+    ASSERT_NE(a, nullptr);
+    a->attachedText = "kept";
+    EXPECT_EQ(map.Define("A1", 2, 0x80, 0x80), a);  // same bucket chain, overwritten in place
+    EXPECT_EQ(a->value.IntValue(), 2);
+    EXPECT_EQ(a->attachedText, "kept");
+    ASSERT_NE(map.Define("A2", 1, 0, 0), nullptr);
+    EXPECT_EQ(map.Define("A2", 5, 0x80, 0x80), nullptr);  // plain then redefinable: refused
+    EXPECT_EQ(map.Lookup("A2")->value.IntValue(), 1);
+    EXPECT_TRUE(map.Remove("A1"));
+    EXPECT_FALSE(map.Remove("A1"));
+    EXPECT_EQ(map.Lookup("A1"), nullptr);
+    EXPECT_NE(map.Lookup("A2"), nullptr);
+    map.RemoveAll();
+    EXPECT_EQ(map.Lookup("A2"), nullptr);
+}
+
+} // namespace
+} // namespace qor

@@ -1,0 +1,182 @@
+#include "ScriptedAsm16.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace qor::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = HeadlessBuildEnvironment::EventKind;
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class AssembleFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* tmp = std::getenv("QOR_TEST_TMP");
+        root = fs::path(tmp ? tmp : fs::temp_directory_path().string()) /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(root);
+        fs::create_directories(root / "out");
+        env.outputFolder = (root / "out").string() + "/";
+        env.projectFolder = root.string() + "/";
+    }
+
+    AssembleOutcome Run(const std::string& source, bool compilerOutput = false, bool checkOnly = false,
+                        const std::vector<std::string>* lines = nullptr)
+    {
+        return AssembleFile(env, directory, cache, source, lines, log, failed, compilerOutput, checkOnly, settings);
+    }
+
+    fs::path root;
+    HeadlessBuildEnvironment env;
+    ProgramSymbolDirectory directory;
+    SequentialReadCache cache;
+    AssembleSettings settings;
+    std::vector<std::string> log;
+    bool failed = false;
+};
+
+TEST_F(AssembleFileTest, TwoCommentLinesGiveAnEmptyListingAndObject)
+{
+    const std::string source = std::string(QOR_FIXTURES_DIR) + "/two_comments.asm";
+    const AssembleOutcome outcome = Run(source);
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(outcome.totalsLine, "0 error(s) 0 warning(s)");
+    // The listing is named after the output path without its extension.
+    EXPECT_EQ(outcome.listingPath, env.outputFolder + "two_comments.lis");
+    EXPECT_EQ(outcome.objectPath, env.outputFolder + "two_comments.o");
+    EXPECT_EQ(ReadAll(outcome.listingPath), "Kyv\r\n!0 error(s) 0 warning(s)\r\n");
+    EXPECT_TRUE(fs::exists(outcome.objectPath));
+
+    const auto statuses = env.EventsOf(Kind::Status);
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(statuses.front().text, "Building Kyv program...");
+    EXPECT_EQ(statuses.back().text, "Ready");
+    EXPECT_EQ(env.EventsOf(Kind::BeginProgress).at(0).value, 6);
+    EXPECT_EQ(env.EventsOf(Kind::SetProgress).back().value, 0);
+    EXPECT_EQ(directory.Generation(), 1u);
+}
+
+TEST_F(AssembleFileTest, UnreadableSourceFailsWithItsMessage)
+{
+    const std::string source = (root / "missing.s").string();
+    Run(source);
+    EXPECT_TRUE(failed);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "!E " + source + "(1) Cannot open assembly source file");
+    const auto messages = env.EventsOf(Kind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Cannot open assembly source file");
+    EXPECT_TRUE(env.EventsOf(Kind::Status).empty());
+}
+
+TEST_F(AssembleFileTest, CompilerOutputAfterAFailedCompileDoesNothing)
+{
+    failed = true;
+    const std::vector<std::string> lines = {"; c"};
+    const AssembleOutcome outcome = Run((root / "c.s").string(), true, false, &lines);
+    EXPECT_FALSE(outcome.sourceRead);
+    EXPECT_TRUE(env.events.empty());
+    EXPECT_FALSE(fs::exists(root / "out" / "c.lis"));
+}
+
+TEST_F(AssembleFileTest, GivenLinesAndCheckOnlyLeaveNoObject)
+{
+    std::ofstream(root / "out" / "m.o") << "stale";
+    const std::vector<std::string> lines = {"; m"};
+    const AssembleOutcome outcome = Run((root / "m.s").string(), false, true, &lines);
+    EXPECT_TRUE(outcome.sourceRead);
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(outcome.objectPath.empty());
+    EXPECT_FALSE(fs::exists(root / "out" / "m.o"));
+    EXPECT_TRUE(fs::exists(root / "out" / "m.lis"));
+    EXPECT_EQ(directory.Generation(), 2u);  // emptied before and, for a check, after
+}
+
+TEST_F(AssembleFileTest, NeverWritesOverTheSource)
+{
+    // A source in the output folder whose name gives the object's name.
+    const fs::path source = root / "out" / "prog.o";
+    std::ofstream(source, std::ios::binary) << "; keep me\n";
+    Run(source.string());
+    EXPECT_TRUE(failed);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "!E " + source.string() + "(1) Output file would replace the source file");
+    EXPECT_EQ(ReadAll(source), "; keep me\n");
+}
+
+} // namespace
+} // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST(HeadlessBuildEnvironment, TraceFifoFromOptions)
+{
+    HeadlessBuildEnvironment env;
+    int driver = -1, fifo = -1;
+    EXPECT_FALSE(env.GetTraceFifo(driver, fifo));
+    env.hasTraceDriver = true;
+    env.traceDriverSize = 12;
+    env.traceFifoSize = 500;
+    ASSERT_TRUE(env.GetTraceFifo(driver, fifo));
+    EXPECT_EQ(driver, 12);
+    EXPECT_EQ(fifo, 500);
+    env.traceFifoSize = 501;
+    EXPECT_FALSE(env.GetTraceFifo(driver, fifo));
+    const auto messages = env.EventsOf(HeadlessBuildEnvironment::EventKind::Message);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "TRACE: Invalid fifo size, internal Qorlan error!!!");
+}
+
+} // namespace
+} // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST(Asm16SourceLineText, ReadsLinesOfTheCurrentCFile)
+{
+    const char* tmp = std::getenv("QOR_TEST_TMP");
+    const fs::path dir = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / "sourcelinetext";
+    fs::create_directories(dir);
+    const fs::path cFile = dir / "main.c";
+    std::ofstream(cFile, std::ios::binary) << "int a;\r\nTRACE(a);\r\nlast";
+
+    class Probe : public ScriptedAsm16 {
+    public:
+        using ScriptedAsm16::ScriptedAsm16;
+        void SetCFile(const std::string& file) { trace_.currentCFile = file; }
+    };
+    AsmBench bench;
+    Probe a(bench.env, bench.directory, bench.env.target, 0, bench.cache);
+    a.SetCFile(cFile.string());
+    EXPECT_EQ(a.SourceLineText("2"), "TRACE(a);");
+    EXPECT_EQ(a.SourceLineText(" 3"), "last");
+    EXPECT_EQ(a.SourceLineText("0"), "");
+    EXPECT_EQ(a.SourceLineText("-1"), "");
+    EXPECT_EQ(a.SourceLineText("4"), "");
+    EXPECT_EQ(a.SourceLineText("99999999999999999999"), "");
+    EXPECT_EQ(bench.cache.Count(), 1u);  // read once
+    a.SetCFile((dir / "missing.c").string());
+    EXPECT_EQ(a.SourceLineText("1"), "");
+    a.SetCFile("");
+    EXPECT_EQ(a.SourceLineText("1"), "");
+}
+
+} // namespace
+} // namespace qor::test

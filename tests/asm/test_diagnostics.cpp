@@ -1,0 +1,220 @@
+// The Kyv reporters: the line and diagnostic forms, counting, levels, the stop flag, macro
+// debug notes and the trace of macro expansions.
+#include "ScriptedAsm16.h"
+
+#include <gtest/gtest.h>
+
+namespace qor::test {
+namespace {
+
+class ReportingAsm : public CAsm16 {
+public:
+    using CAsm16::CAsm16;
+    AsmSourcefile& Lines() { return lines_; }
+    int32_t& LineIndex() { return lineIndex_; }
+    MacroTable& Macros() { return macros_; }
+    bool& StopFlag() { return stopFlag_; }
+    int32_t& MacroDebugLevel() { return macroDebugLevel_; }
+    OpenFunctionState& OpenFunction() { return openFunction_; }
+    const std::vector<JumpFixLocation>& RunJumpFixes() const { return runJumpFixes_; }
+};
+
+struct ReportBench {
+    AsmBench bench;
+    std::unique_ptr<ReportingAsm> a;
+
+    ReportBench()
+    {
+        a = std::make_unique<ReportingAsm>(bench.env, bench.directory, bench.env.target, bench.env.optionWord,
+                                           bench.cache);
+        a->options.sourceFolder = "/proj/src/";
+        a->options.sourceFileName = "main.s";
+        a->options.outputFolder = "/proj/out/";
+    }
+    // Source lines of /proj/src/main.s numbered from 1; the current line is the given one.
+    void Lines(std::initializer_list<const char*> texts, int32_t current)
+    {
+        int32_t number = 1;
+        for (const char* text : texts) a->Lines().AddLine(text).SetFile("/proj/src/main.s", number++);
+        a->LineIndex() = current;
+    }
+    std::vector<std::string> Diagnostics() const { return {a->Diagnostics().begin(), a->Diagnostics().end()}; }
+    const std::vector<std::string>& Messages(size_t line) { return a->Lines()[line].messages; }
+};
+
+TEST(Diagnostics, ErrorIsAttachedRelativeAndReportedAbsolute)
+{
+    ReportBench b;
+    b.Lines({"", "", "", "", "", "", "", "", "", "", "", "\tnop"}, 11);
+    b.a->ReportError("m");
+    b.a->ReportError("m");  // the same error again: listed and counted once
+    EXPECT_EQ(b.Messages(11), (std::vector<std::string>{"!E ../src/main.s(12): m"}));
+    EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!E /proj/src/main.s(12): m"}));
+    EXPECT_EQ(b.a->ErrorCount(), 1);
+
+    b.a->ReportError("say \"hi\"");  // double quotes become single quotes
+    EXPECT_EQ(b.Diagnostics().back(), "!E /proj/src/main.s(12): say 'hi'");
+    EXPECT_EQ(b.a->ErrorCount(), 2);
+}
+
+TEST(Diagnostics, WarningLevels)
+{
+    struct Case {
+        int warningLevel;
+        int level;
+        const char* diagnostic;  // null: dropped
+    } cases[] = {
+        {3, 3, "!W3 /proj/src/main.s(1): w"}, {2, 3, nullptr},
+        {2, 2, "!W2 /proj/src/main.s(1): w"}, {0, 0, "!W /proj/src/main.s(1): w"},
+        {0, 1, nullptr},                        {3, 1, "!W1 /proj/src/main.s(1): w"},
+    };
+    for (const Case& c : cases) {
+        ReportBench b;
+        b.Lines({"\tnop"}, 0);
+        b.a->options.warningLevel = c.warningLevel;
+        b.a->ReportMessage("w", c.level);
+        b.a->ReportMessage("w", c.level);
+        if (c.diagnostic) {
+            EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{c.diagnostic})) << c.level;
+            EXPECT_EQ(b.a->WarningCount(), 1);
+            EXPECT_EQ(b.Messages(0).size(), 1u);
+        } else {
+            EXPECT_TRUE(b.Diagnostics().empty()) << c.level;
+            EXPECT_EQ(b.a->WarningCount(), 0);
+        }
+    }
+}
+
+TEST(Diagnostics, NothingIsCountedAfterTheStop)
+{
+    ReportBench b;
+    b.Lines({"\tnop"}, 0);
+    b.a->ReportError("first");
+    b.a->StopFlag() = true;
+    b.a->ReportError("second");
+    b.a->ReportMessage("warning", 1);
+    b.a->MacroDebugLevel() = 1;
+    b.a->ReportMessage("note", -1);
+    EXPECT_EQ(b.a->ErrorCount(), 1);
+    EXPECT_EQ(b.a->WarningCount(), 0);
+    EXPECT_EQ(b.Diagnostics().size(), 1u);
+    EXPECT_EQ(b.Messages(0).size(), 1u);
+}
+
+TEST(Diagnostics, MacroDebugNotes)
+{
+    ReportBench b;
+    b.Lines({"\tnop"}, 0);
+    b.a->ReportMessage("quiet", -1);
+    EXPECT_TRUE(b.Diagnostics().empty());
+    b.a->MacroDebugLevel() = 1;
+    b.a->options.warningLevel = 0;  // notes do not depend on the warning level
+    b.a->ReportMessage("a\nb", -1);
+    EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!W /proj/src/main.s(1): MACRO DEBUG a\\nb"}));
+    EXPECT_EQ(b.Messages(0), (std::vector<std::string>{"!W ../src/main.s(1): MACRO DEBUG a\\nb"}));
+    EXPECT_EQ(b.a->WarningCount(), 1);
+}
+
+TEST(Diagnostics, ReportBeforeAnyLine)
+{
+    ReportBench b;
+    b.a->LineIndex() = -1;
+    b.a->ReportError("early");
+    ASSERT_EQ(b.a->Lines().Count(), 1u);
+    EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!E /proj/src/main.s(1): early"}));
+    EXPECT_EQ(b.a->LineIndex(), 0);
+}
+
+TEST(Diagnostics, CompilerOutputNamesTheListing)
+{
+    ReportBench b;
+    b.a->options.compilerOutput = true;
+    b.a->options.jumpFix = 1;
+    b.Lines({"\tnop", "\tjr far"}, 1);
+    b.a->ReportError("Jump out of range: (200) [-128:+127]", true);
+    b.a->ReportError("plain");
+    EXPECT_EQ(b.Messages(1), (std::vector<std::string>{"Jump out of range: (200) [-128:+127]", "plain"}));
+    EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!E /work/out/main.lis(1): Jump out of range: (200) [-128:+127]",
+                                                         "!E /work/out/main.lis(1): plain"}));
+    EXPECT_EQ(b.a->RunJumpFixes(), (std::vector<JumpFixLocation>{{"/proj/src/main.s", 1}}));
+}
+
+// Two macros: OUTER (defined at line 5 of inc.s) expands to a line of its own and to an
+// invocation of INNER (defined at line 20), whose body line comes from line 21.
+struct MacroScene : ReportBench {
+    MacroScene()
+    {
+        Lines({"\tOUTER", "\tmov a,b", "$\tINNER", "\tadd a,1", "\tnext"}, 0);
+        MacroTable& macros = a->Macros();
+        const int32_t outer = static_cast<int32_t>(macros.DefinitionCount());
+        macros.AddDefinition("OUTER", "../src/inc.s", 5);
+        macros.AddDefinition("INNER", "../src/inc.s", 20);
+        a->Lines()[1].generated = true;
+        a->Lines()[2].generated = true;
+        a->Lines()[3].generated = true;
+        a->Lines()[3].originLine = 21;
+        macros.BeginInvocation(outer, 1, 0, "");
+        macros.BeginInvocation(outer + 1, 3, 2, "");
+        macros.EndInvocation(3);
+        macros.EndInvocation(3);
+    }
+};
+
+TEST(Diagnostics, MacroTrace)
+{
+    struct Case {
+        int32_t line;
+        std::vector<std::string> trace;
+    } cases[] = {
+        {3, {"!E /proj/src/main.s(4): Expanded from INNER in ../src/inc.s(21) to add a,1",
+             "!E /proj/src/main.s(4): Invoked from OUTER in ../src/inc.s(5)"}},
+        {1, {"!E /proj/src/main.s(2): Expanded from OUTER in ../src/inc.s(5) to mov a,b"}},
+        // The line INNER began at is OUTER's.
+        {2, {"!E /proj/src/main.s(3): Expanded from OUTER in ../src/inc.s(5) to $\tINNER"}},
+        {0, {}},
+        {4, {}},
+    };
+    for (const Case& c : cases) {
+        MacroScene scene;
+        scene.a->LineIndex() = c.line;
+        scene.a->ReportError("bad");
+        std::vector<std::string> lines = scene.Diagnostics();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), c.trace) << c.line;
+    }
+}
+
+TEST(Diagnostics, WarningsInExpansionsAreNotMerged)
+{
+    MacroScene scene;
+    scene.a->LineIndex() = 3;
+    scene.a->ReportMessage("w", 1);
+    scene.a->ReportMessage("w", 1);
+    EXPECT_EQ(scene.a->WarningCount(), 2);
+    EXPECT_EQ(scene.Diagnostics().size(), 6u);
+    EXPECT_EQ(scene.Diagnostics()[1], "!W1 /proj/src/main.s(4): Expanded from INNER in ../src/inc.s(21) to add a,1");
+}
+
+TEST(Diagnostics, OpenFunctions)
+{
+    ReportBench b;
+    b.Lines({"\tnop"}, 0);
+    b.a->CheckOpenFunctions();
+    EXPECT_TRUE(b.Diagnostics().empty());
+    b.a->OpenFunction() = OpenFunctionState{"_f", 7, 9};
+    b.a->CheckOpenFunctions();
+    EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!W1 /proj/src/main.s(1): Missing ENDFUNC for XFUNC _f started in 7",
+                                                         "!W1 /proj/src/main.s(1): Missing ENDFUNC for LFUNC _f started in 9"}));
+}
+
+TEST(Diagnostics, StripSourceFolder)
+{
+    ReportBench b;
+    EXPECT_EQ(b.a->StripSourceFolder("/proj/src/main.s"), "main.s");
+    EXPECT_EQ(b.a->StripSourceFolder("/proj/SRC/main.s"), "/proj/SRC/main.s");
+    b.a->options.sourceFolder.clear();
+    EXPECT_EQ(b.a->StripSourceFolder("/proj/src/main.s"), "/proj/src/main.s");
+}
+
+} // namespace
+} // namespace qor::test

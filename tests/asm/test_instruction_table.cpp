@@ -1,0 +1,193 @@
+#include "ScriptedAsm16.h"
+
+#include "asm/Asm16Instruction.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace qor::test {
+namespace {
+
+std::string Mnemonic(const Asm16Instruction& record)
+{
+    return std::string(record.mnemonic, strnlen(record.mnemonic, sizeof record.mnemonic));
+}
+
+std::vector<std::string> Tokens(const Asm16OperandEntry* list)
+{
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 32 && std::string(list[i].token) != OperandListEnd; ++i) tokens.emplace_back(list[i].token);
+    return tokens;
+}
+
+TEST(InstructionTable, CountsAndShape)
+{
+    const auto table = Asm16InstructionTable();
+    EXPECT_EQ(table.size(), 271u);
+
+    std::set<std::string> mnemonics;
+    std::set<const Asm16OperandEntry*> lists;
+    std::set<std::string> cSupport;
+    std::string previous;
+    const std::set<uint32_t> masks = {0x1000, 0x2F, 0x10, 0x21, 0x1E};
+    for (size_t i = 0; i < table.size(); ++i) {
+        const Asm16Instruction& record = table[i];
+        const std::string name = Mnemonic(record);
+        ASSERT_FALSE(name.empty());
+        EXPECT_LE(name.size(), 6u) << name;
+        // The forms of one mnemonic stand together and agree on id and size class.
+        if (name != previous) {
+            EXPECT_TRUE(mnemonics.insert(name).second) << name << " is not contiguous";
+        } else {
+            EXPECT_EQ(record.id, table[i - 1].id) << name;
+            EXPECT_EQ(record.sizeClass, table[i - 1].sizeClass) << name;
+        }
+        previous = name;
+        EXPECT_TRUE(masks.count(record.targetMask)) << name;
+        EXPECT_GE(record.sizeClass, 1u);
+        EXPECT_LE(record.sizeClass, 8u);
+        for (const Asm16OperandEntry* list : record.operands) {
+            ASSERT_NE(list, nullptr);
+            lists.insert(list);
+        }
+        if (record.cSupport) cSupport.insert(name);
+    }
+    EXPECT_EQ(mnemonics.size(), 190u);
+    EXPECT_EQ(lists.size(), 39u);
+    EXPECT_EQ(cSupport, (std::set<std::string>{"XPUSH", "XPOP", "SXSP", "XPUSHI", "XCALL", "LXS", "STXS", "UMUL", "XRET"}));
+
+    std::set<uint32_t> ids;
+    for (const Asm16Instruction& record : table) ids.insert(record.id);
+    EXPECT_EQ(ids.size(), 190u);
+}
+
+TEST(InstructionTable, OperandLists)
+{
+    const auto table = Asm16InstructionTable();
+    auto find = [&](const char* name, int index) {
+        for (const Asm16Instruction& record : table)
+            if (Mnemonic(record) == name) return record.operands[index];
+        return static_cast<const Asm16OperandEntry*>(nullptr);
+    };
+    // LBI R4L, R3++ : Rb8 and Rw0inc.
+    const auto* rb8 = find("LBI", 0);
+    EXPECT_EQ(Tokens(rb8), (std::vector<std::string>{"R4L", "R4H", "R5L", "R5H", "R6L", "R6H", "R7L", "R7H"}));
+    EXPECT_EQ(rb8[5].bits, 5u << 8);
+    const auto* inc = find("LBI", 1);
+    ASSERT_EQ(Tokens(inc).size(), 16u);
+    EXPECT_EQ(Tokens(inc)[11], "R3++");
+    EXPECT_EQ(inc[11].bits, 0x803u);
+    // Rw24nz has no R0; D24x carries the top bit.
+    EXPECT_EQ(Tokens(find("DLRI", 1)).front(), "R1");
+    EXPECT_EQ(find("DLRI", 1)[0].bits, 1u << 24);
+    EXPECT_EQ(find("DADC", 1)[7].bits, 0x80000000u | 7u << 24);
+    // An expression list holds "p" and the field code; "none" only the empty operand.
+    EXPECT_EQ(Tokens(find("SJMP", 0)), (std::vector<std::string>{"p"}));
+    EXPECT_EQ(find("SJMP", 0)[0].bits, 13u);
+    EXPECT_EQ(Tokens(find("SJMP", 1)), (std::vector<std::string>{""}));
+    EXPECT_EQ(find("QPUSH", 0)[1].bits, 0x100u);
+    EXPECT_EQ(Tokens(find("STL", 1)), (std::vector<std::string>{"R4H", "R5H", "R6H", "R7H"}));
+}
+
+// The forms a target's trie holds for each mnemonic are exactly the table's records whose
+// mask shares a bit with the target's, in table order.
+void ExpectFormsFollowMask(const char* chip, bool generic)
+{
+    AsmBench bench(chip);
+    auto a = bench.Make("x.asm", generic);
+    a->LoadKeywordTables();
+    const uint32_t mask = (generic ? 0 : FindChipClass(chip)->classMask) | InstructionTarget::All;
+    std::set<std::string> seen;
+    for (const Asm16Instruction& record : Asm16InstructionTable()) {
+        const std::string name = Mnemonic(record);
+        if (!seen.insert(name).second) continue;
+        std::vector<const Asm16Instruction*> expected;
+        for (const Asm16Instruction& other : Asm16InstructionTable())
+            if (Mnemonic(other) == name && (other.targetMask & mask)) expected.push_back(&other);
+        const auto forms = Asm16InstructionForms(a->Keywords(), name);
+        EXPECT_EQ(std::vector<const Asm16Instruction*>(forms.begin(), forms.end()), expected) << chip << " " << name;
+    }
+}
+
+TEST(InstructionTable, FormsFollowTheChipClass)
+{
+    ExpectFormsFollowMask("QORC220", false);
+    ExpectFormsFollowMask("QORA430", false);
+    ExpectFormsFollowMask("QORB630", false);
+    ExpectFormsFollowMask("QORC220", true);
+}
+
+TEST(InstructionTable, ChipClassExamples)
+{
+    AsmBench generic;
+    auto g = generic.Make("x.asm", true);
+    EXPECT_TRUE(Asm16InstructionForms(g->Keywords(), "DADD").empty());
+    EXPECT_TRUE(Asm16InstructionForms(g->Keywords(), "RDQOR").empty());
+    EXPECT_EQ(Asm16InstructionForms(g->Keywords(), "li").size(), 3u);
+    ASSERT_EQ(Asm16InstructionForms(g->Keywords(), "LCALL").size(), 0u);
+
+    AsmBench c("QORC210");
+    auto cx = c.Make("x.asm");
+    ASSERT_EQ(Asm16InstructionForms(cx->Keywords(), "DADD").size(), 1u);
+    // LCALL: only the 19-bit form on Cxxx.
+    const auto lcall = Asm16InstructionForms(cx->Keywords(), "LCALL");
+    ASSERT_EQ(lcall.size(), 1u);
+    EXPECT_EQ(lcall[0]->wordTemplate, 0xD6C8u);
+    EXPECT_EQ(lcall[0]->operands[0][0].bits, 5u);
+    // SBI tries the negating form first there.
+    const auto sbi = Asm16InstructionForms(cx->Keywords(), "SBI");
+    ASSERT_EQ(sbi.size(), 3u);
+    EXPECT_EQ(sbi[1]->operands[1][0].bits, 3u);
+    EXPECT_EQ(Asm16InstructionForms(cx->Keywords(), "RDQOR").size(), 0u);
+    EXPECT_EQ(Asm16InstructionForms(cx->Keywords(), "RDSP")[0]->wordTemplate, 0xD1CEu);
+    EXPECT_EQ(Asm16InstructionForms(cx->Keywords(), "DLXI")[0]->wordTemplate, 0x8000F8C0u);
+    // Shift forms with a high-byte count register exist everywhere but on Cxxx.
+    EXPECT_EQ(Asm16InstructionForms(cx->Keywords(), "SHL").size(), 4u);
+
+    AsmBench b("QORB630");
+    auto bx = b.Make("x.asm");
+    const auto lcallB = Asm16InstructionForms(bx->Keywords(), "LCALL");
+    ASSERT_EQ(lcallB.size(), 1u);
+    EXPECT_EQ(lcallB[0]->wordTemplate, 0xD0CFu);
+    EXPECT_EQ(Asm16InstructionForms(bx->Keywords(), "SHL").size(), 6u);
+    EXPECT_EQ(Asm16InstructionForms(bx->Keywords(), "RDSP").size(), 1u);
+
+    AsmBench a("QORA421");
+    auto ax = a.Make("x.asm");
+    EXPECT_EQ(Asm16InstructionForms(ax->Keywords(), "RDQOR").size(), 1u);
+    EXPECT_EQ(Asm16InstructionForms(ax->Keywords(), "RDSP").size(), 0u);
+    // Not a mnemonic: a directive and an unknown word.
+    EXPECT_TRUE(Asm16InstructionForms(ax->Keywords(), "EQU").empty());
+    EXPECT_TRUE(Asm16InstructionForms(ax->Keywords(), "FOO").empty());
+}
+
+TEST(InstructionTable, LongFormTwins)
+{
+    EXPECT_EQ(Asm16LongFormMnemonic("LI"), "LIL");
+    EXPECT_EQ(Asm16LongFormMnemonic("xret"), "xretL");
+    EXPECT_EQ(Asm16LongFormMnemonic("WRIO"), "WRIOL");
+    EXPECT_EQ(Asm16LongFormMnemonic("LJMP"), "");
+    AsmBench generic;
+    auto g = generic.Make("x.asm", true);
+    EXPECT_TRUE(Asm16InstructionForms(g->Keywords(), Asm16LongFormMnemonic("LXI")).empty());
+    EXPECT_FALSE(Asm16InstructionForms(g->Keywords(), Asm16LongFormMnemonic("TSTI")).empty());
+}
+
+// The register and ROM names are defined through the name check at the start of every run;
+// none of them may be a mnemonic of the class it is defined for.
+TEST(InstructionTable, PredefinedNamesAreNoMnemonics)
+{
+    for (const CpuClass& row : ChipClasses()) {
+        AsmBench bench(row.name.c_str());
+        auto a = bench.Make("x.asm", row.classMask == 0x1000);
+        AsmSourcefile source = Source({"\tEND"});
+        a->Build(source);
+        EXPECT_EQ(a->ErrorCount(), 0) << row.name;
+    }
+}
+
+} // namespace
+} // namespace qor::test

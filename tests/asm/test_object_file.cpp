@@ -1,0 +1,344 @@
+// The object text of a relocatable module: the header between the passes, the data records of
+// pass 2 in both forms, and the external references added at the end.
+#include "ScriptedAsm16.h"
+
+#include "asm/ObjectRecord.h"
+#include "common/UnknownValue.h"
+
+#include <gtest/gtest.h>
+
+namespace qor::test {
+namespace {
+
+// An assembler whose passes are scripted but whose object writer and segments are the real ones.
+class ObjectAsm : public CAsm16 {
+public:
+    using CAsm16::CAsm16;
+
+    std::function<void(ObjectAsm&, int32_t)> pass1;
+    std::function<void(ObjectAsm&, int32_t)> pass2;
+
+    bool InPass1() const { return passIndex_ == 0; }
+    PublicSymbolList& Publics() { return publics_; }
+    NumberedNameList& Externals() { return externals_; }
+    CStrArray& DebugRecords() { return debugRecords_; }
+    int32_t Location() const { return locationCounter_; }
+    void SetLinkFirst() { linkFirst_ = true; }
+    void SetLocation(int32_t words) { locationCounter_ = words; }
+    void BreakHeader() { objectText_[1] = "X 02"; }
+    void SetAreaOrigin(int32_t origin) { areas_[static_cast<size_t>(currentArea_)].lowestOrigin = origin; }
+    void Enter(const std::string& area, const std::string& areaClass = "ROM", const std::string& attribute = "REL")
+    {
+        SwitchSegment(openArea_, SegmentTarget{-1, area, areaClass, attribute});
+    }
+    // What END does in an area: the area's counter is kept and no area stays open.
+    void CloseArea() { SwitchSegment(openArea_, SegmentTarget{-1, "", openArea_.areaClass, openArea_.attribute}); }
+    void Word(uint32_t value, const std::string& expression = "", uint32_t flags = 0)
+    {
+        if (!InPass1()) EmitWord(locationCounter_, value, expression, flags);
+        AdvanceWord();
+    }
+    void EmitAt(int32_t address, uint32_t value, const std::string& expression = "", uint32_t flags = 0)
+    {
+        EmitWord(address, value, expression, flags);
+    }
+
+protected:
+    int Pass1Line(int32_t index) override
+    {
+        if (pass1) pass1(*this, index);
+        return 0;
+    }
+    void Pass2Line(int32_t index) override
+    {
+        if (pass2) pass2(*this, index);
+    }
+};
+
+struct ObjectBench {
+    AsmBench bench;
+    std::unique_ptr<ObjectAsm> a;
+
+    explicit ObjectBench(const std::string& name = "demo.s")
+    {
+        a = std::make_unique<ObjectAsm>(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache);
+        a->options.sourceFolder = "/work/src/";
+        a->options.sourceFileName = name;
+        a->options.outputFolder = bench.env.outputFolder;
+    }
+    // Runs both passes over one statement (scripted) and the END line.
+    std::vector<std::string> Build(const std::function<void(ObjectAsm&)>& statement)
+    {
+        const auto step = [statement](ObjectAsm& s, int32_t index) {
+            if (index == 0) statement(s);
+            else s.CloseArea();
+        };
+        a->pass1 = step;
+        a->pass2 = step;
+        AsmSourcefile source = Source({"\tstatement", "\tEND"});
+        a->Build(source);
+        return {a->ObjectText().begin(), a->ObjectText().end()};
+    }
+};
+
+// The module of the worked example: public _main at word 0 of "text", the words 0x1234 and a
+// reference to the external _putc.
+void DemoModule(ObjectBench& b)
+{
+    b.a->Publics().Add("_main", 0, static_cast<int32_t>(UnknownValue));
+    b.a->DefineSymbol("_main", 0, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift), true);
+    b.a->DefineSymbol("_putc", 0, SymbolFlag::External, true);
+    b.a->Externals().Add("_putc");
+}
+
+TEST(ObjectFile, WorkedExampleInVRecords)
+{
+    ObjectBench b;
+    const auto lines = b.Build([&b](ObjectAsm& s) {
+        if (s.InPass1()) DemoModule(b);
+        s.Word(0x1234);
+        s.Word(0, "_putc", WordFlag::External);
+    });
+    EXPECT_EQ(lines, (std::vector<std::string>{"XH", "H 02 areas 0002 global symbols", "M demo.s", "S _putc Ref0000",
+                                               "A cst size 0000 flags 80", "A text size 0002 flags 00",
+                                               "S _main Def0000", "V 010000 1234", "V 010002 0000 RW0000"}));
+    EXPECT_EQ(b.a->ErrorCount(), 0);
+}
+
+TEST(ObjectFile, WorkedExampleInTuRecords)
+{
+    ObjectBench b;
+    b.a->options.objectRecordFormat = 1;
+    const auto lines = b.Build([&b](ObjectAsm& s) {
+        if (s.InPass1()) DemoModule(b);
+        s.Word(0x1234);
+        s.Word(0, "_putc", WordFlag::External);
+    });
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 7, lines.end()),
+              (std::vector<std::string>{"T 00 00 12 34", "U 00 00 00 01", "T 00 02 00 00", "U 00 00 00 01 57 02 00 00"}));
+}
+
+TEST(ObjectFile, RelocationFieldsAndScales)
+{
+    // Area-relative words refer to the area of "target" (area 1, text).
+    struct Case {
+        uint32_t flags;
+        const char* external;  // V relocation of an external reference
+        const char* local;     // V relocation of an area-relative reference
+        const char* u;         // U relocation entry of the external reference
+    } cases[] = {
+        {WordFlag::External, " RW0000", " AW0001", " 57 02 00 00"},
+        {WordFlag::External | 0x1000, " SW0000", " BW0001", " 57 02 00 00"},
+        {WordFlag::External | 0x2000, " RD0000", " AD0001", " 57 02 00 00"},
+        {WordFlag::External | 0x4000, " RB0000", " AB0001", " 57 02 00 00"},
+        {WordFlag::External | 0x6000, " RL0000", " AL0001", " 57 02 00 00"},
+        {WordFlag::External | 0x0300, " RW0000 *03", " AW0001 *03", " 57 02 00 00 *03"},
+        {WordFlag::External | 0x8000, " RW0000 *S", " AW0001 *S", " 57 02 00 00 *80"},
+        {WordFlag::External | 0x9000, " RW0000 *O", " AW0001 *O", " 57 02 00 00 *80"},
+    };
+    for (const Case& c : cases) {
+        for (int format : {0, 1}) {
+            ObjectBench b;
+            b.a->options.objectRecordFormat = format;
+            const auto lines = b.Build([&c](ObjectAsm& s) {
+                if (s.InPass1()) {
+                    s.DefineSymbol("_ext", 0, SymbolFlag::External, true);
+                    s.Externals().Add("_ext");
+                    s.DefineSymbol("target", 0, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift), true);
+                }
+                s.Word(0, "_ext", c.flags);
+                s.Word(0, "target", c.flags & ~WordFlag::External);
+            });
+            const bool scaled = (c.flags & 0x8F00) != 0;
+            EXPECT_EQ(lines[0], scaled ? "XH *" : "XH") << c.flags;
+            if (format == 0) {
+                EXPECT_EQ(lines[lines.size() - 2], std::string("V 010000 0000") + c.external) << c.flags;
+                EXPECT_EQ(lines.back(), std::string("V 010002 0000") + c.local) << c.flags;
+            } else {
+                EXPECT_EQ(lines[lines.size() - 3], std::string("U 00 00 00 01") + c.u) << c.flags;
+            }
+        }
+    }
+}
+
+TEST(ObjectFile, WordsWithoutRelocation)
+{
+    ObjectBench b;
+    const auto lines = b.Build([](ObjectAsm& s) {
+        if (s.InPass1()) s.DefineSymbol("k", 5, SymbolFlag::Absolute, true);
+        s.Word(5, "k", 0);                                 // absolute: nothing to relocate
+        s.Word(7, "k", WordFlag::NoRelocation | 0x0300);   // a scale alone still marks the object
+    });
+    EXPECT_EQ(lines[0], "XH *");
+    EXPECT_EQ(lines[lines.size() - 2], "V 010000 0005");
+    EXPECT_EQ(lines.back(), "V 010002 0007");
+}
+
+TEST(ObjectFile, ExternalsAreNumberedByUse)
+{
+    ObjectBench b;
+    const auto lines = b.Build([](ObjectAsm& s) {
+        if (s.InPass1()) {
+            for (const char* name : {"_never", "_b", "_a"}) {
+                s.DefineSymbol(name, 0, SymbolFlag::External, true);
+                s.Externals().Add(name);
+            }
+        }
+        s.Word(0, "_a", WordFlag::External);
+        s.Word(0, "_b", WordFlag::External);
+        s.Word(0, "_a", WordFlag::External);
+        s.Word(0, "_unknown", WordFlag::External);
+    });
+    EXPECT_EQ(lines[1], "H 02 areas 0002 global symbols");
+    EXPECT_EQ(lines[3], "S _a Ref0000");
+    EXPECT_EQ(lines[4], "S _b Ref0000");
+    EXPECT_EQ(lines[5], "A cst size 0000 flags 80");
+    const std::vector<std::string> data(lines.end() - 4, lines.end());
+    EXPECT_EQ(data, (std::vector<std::string>{"V 010000 0000 RW0000", "V 010002 0000 RW0001", "V 010004 0000 RW0000",
+                                              "V 010006 0000 RW0000"}));
+    ASSERT_EQ(b.a->ErrorCount(), 1);
+    EXPECT_NE(b.a->Diagnostics()[0].find("_unknown: Unsupported expression with external"), std::string::npos);
+}
+
+TEST(ObjectFile, HighAddressesAndAliasing)
+{
+    ObjectBench b;
+    const auto lines = b.Build([](ObjectAsm& s) {
+        if (s.InPass1()) return;
+        s.EmitAt(0x7FFF, 1);
+        s.EmitAt(0x8000, 2);
+        s.EmitAt(0x7FFFFF, 3);
+        s.EmitAt(0x800000, 4);  // six digits of byte address hold no more
+        s.EmitAt(-1, 5);
+    });
+    const std::vector<std::string> data(lines.end() - 3, lines.end());
+    EXPECT_EQ(data, (std::vector<std::string>{"V 01FFFE 0001", "V 01010000 0002", "V 01FFFFFE 0003"}));
+    EXPECT_EQ(b.a->ErrorCount(), 2);
+
+    // The T/U form cannot hold a word address of 0x8000 or more: an error, never a low address.
+    ObjectBench tu;
+    tu.a->options.objectRecordFormat = 1;
+    const auto tuLines = tu.Build([](ObjectAsm& s) {
+        if (s.InPass1()) return;
+        s.EmitAt(0x7FFF, 1);
+        s.EmitAt(0x8000, 2);
+    });
+    EXPECT_EQ(tuLines[tuLines.size() - 2], "T FF FE 00 01");
+    EXPECT_EQ(tuLines.back(), "U 00 00 00 01");
+    ASSERT_EQ(tu.a->ErrorCount(), 1);
+    EXPECT_NE(tu.a->Diagnostics()[0].find("Word address 00008000 beyond the T record range"), std::string::npos);
+}
+
+TEST(ObjectFile, AreaRecords)
+{
+    struct Case {
+        const char* name;
+        const char* areaClass;
+        const char* attribute;
+        int32_t words;
+        int32_t origin;  // -1: no ORG
+        const char* record;
+        const char* error;  // expected error text, or null
+    } cases[] = {
+        {"data", "RAM", "REL", 3, -1, "A data size 0003 flags 20", nullptr},
+        {"fixd", "ROM", "REL", 0xFBFF, -1, "A fixd size FBFF flags 00", nullptr},
+        {"fixd", "ROM", "REL", 0xFC00, -1, "A fixd size 0000FC00 flags 00", "Segment Overflow in fixd(0000FC00 Words)"},
+        {"const", "ROM", "REL", 0xFC00, -1, "A const size 0000FC00 flags 00",
+         "Segment Overflow in const(0000FC00 Words), use CONSTUPPER"},
+        {"cnsth", "ROM", "REL", 0xFC00, -1, "A cnsth size 0000FC00 flags 00",
+         "Segment Overflow in cnsth(0000FC00 Words), use CONSTUPPER"},
+        {"cnstu", "ROM", "REL", 0xFC00, -1, "A cnstu size 0000FC00 flags 00", nullptr},
+        {"vect", "ROM", "ABS", 0x110, 0x100, "A vect size 0010 flags 00 org 0100", nullptr},
+    };
+    for (const Case& c : cases) {
+        ObjectBench b;
+        const auto lines = b.Build([&c](ObjectAsm& s) {
+            if (!s.InPass1()) return;
+            s.Enter(c.name, c.areaClass, c.attribute);
+            if (c.origin >= 0) s.SetAreaOrigin(c.origin);
+            s.SetLocation(c.words);
+        });
+        ASSERT_GE(lines.size(), 6u);
+        EXPECT_EQ(lines[5], c.record) << c.name;
+        if (c.error) {
+            ASSERT_EQ(b.a->ErrorCount(), 1) << c.name;
+            EXPECT_NE(b.a->Diagnostics()[0].find(c.error), std::string::npos) << b.a->Diagnostics()[0];
+        } else {
+            EXPECT_EQ(b.a->ErrorCount(), 0) << c.name;
+        }
+    }
+}
+
+TEST(ObjectFile, PublicsFollowTheirArea)
+{
+    ObjectBench b;
+    // _table lives in area 3 of 5 (idata).
+    b.a->options.variantCondition = "_TARGET_IC==C2??";
+    const auto lines = b.Build([](ObjectAsm& s) {
+        if (!s.InPass1()) return;
+        for (const char* area : {"data", "idata", "const"}) s.Enter(area);
+        s.Publics().Add("_table", 0, static_cast<int32_t>(UnknownValue));
+        s.DefineSymbol("_table", 0x9000, SymbolFlag::AreaRelative | (3u << SymbolFlag::AreaIndexShift), true);
+        s.Publics().Add("_missing", 0, static_cast<int32_t>(UnknownValue));
+        s.Publics().Add("_outside", 0, static_cast<int32_t>(UnknownValue));
+        s.DefineSymbol("_outside", 0, SymbolFlag::External, true);
+        s.Publics().Add("_abs", 0, static_cast<int32_t>(UnknownValue));
+        // An absolute code label belongs to area 0 whatever its area bits say.
+        s.DefineSymbol("_abs", 0x10, 0x21u | (2u << SymbolFlag::AreaIndexShift), true);
+        s.DebugRecords().Add("3 .dbfile C:\\src\\a b.i");
+        s.DebugRecords().Add("4 .dbline 12 0 1 2");
+        s.SetLinkFirst();
+    });
+    EXPECT_EQ(lines, (std::vector<std::string>{"XH", "H 05 areas 0004 global symbols linkfirst",
+                                               "M demo.s _TARGET_IC==C2??", "A cst size 0000 flags 80",
+                                               "S _missing Def0000", "S _outside Def0000", "S _abs Def0020",
+                                               "A text size 0000 flags 00", "A data size 0000 flags 00",
+                                               "A idata size 0000 flags 00", "dbfile C*|src|a?b.c   ",
+                                               "S _table Def12000", "A const size 0000 flags 00",
+                                               "dbline 12 0 1 2"}));
+    ASSERT_EQ(b.a->ErrorCount(), 2);
+    EXPECT_NE(b.a->Diagnostics()[0].find("_missing: Undefined Symbol"), std::string::npos);
+    EXPECT_NE(b.a->Diagnostics()[1].find("_outside: Cannot declare public an external symbol"), std::string::npos);
+}
+
+TEST(ObjectFile, DebugLinesOfAFunction)
+{
+    ObjectBench b;
+    const auto lines = b.Build([](ObjectAsm& s) {
+        if (!s.InPass1()) return;
+        s.DefineSymbol("_f", 4, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift), true);
+        s.DefineSymbol("LIMIT", 9, SymbolFlag::Absolute, true);
+        for (const char* record : {"1 .dbfunc e f _f 0 fI", "1 .dbline FFFFFFFF 0", "1 .dbline 3 0",
+                                   "1 .dbsym r x 16 I", "1 .dbsym s lim LIMIT I", "1 .dbsym s gone nowhere I",
+                                   "1 .dbend", "1 .dbsym s g _f I", "1 .dbstruct 0 4 .1", "1 .dbfield 0 a I",
+                                   "1 .dbend", "1 .unknown 1 2 3 4"})
+            s.DebugRecords().Add(record);
+    });
+    const std::vector<std::string> debug(lines.begin() + 5, lines.end());
+    EXPECT_EQ(debug, (std::vector<std::string>{"dbfunc e f 4 0", "dbline FFFFFFFF 0  ", "dbsym r x 10 I",
+                                               "dbsym l %lim 9 I", "dbline 3 0  ", "dbsym s g 4 I", "dbstruct 4 .1",
+                                               "dbfield 0 a I ", "dbend    "}));
+}
+
+TEST(ObjectFile, FinishObjectNeedsTheHeader)
+{
+    ObjectBench b;
+    const auto lines = b.Build([](ObjectAsm& s) {
+        if (s.InPass1()) return;
+        s.BreakHeader();
+    });
+    ASSERT_EQ(b.a->ErrorCount(), 1);
+    EXPECT_NE(b.a->Diagnostics()[0].find("Invalid Object File Format X 02"), std::string::npos);
+}
+
+TEST(ObjectFile, AbsoluteAssemblyWritesNoObject)
+{
+    ObjectBench b("prog.asm");
+    const auto lines = b.Build([](ObjectAsm& s) { s.Word(0x1234); });
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(b.a->CodeImage()[0], 0x1234u);
+}
+
+} // namespace
+} // namespace qor::test

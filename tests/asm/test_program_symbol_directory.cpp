@@ -1,0 +1,245 @@
+// The program symbol directory: line tables, modules, and the queries of the debugger and views.
+#include "asm/ProgramSymbolDirectory.h"
+
+#include <gtest/gtest.h>
+
+namespace qor {
+namespace {
+
+std::vector<int32_t> SecondKeysOf(const ModuleLineTable& table, int32_t firstKey)
+{
+    std::vector<int32_t> keys;
+    for (auto p = table.FindByFirstKey(firstKey); p; p = table.Next(p)) keys.push_back(p.Get().secondKey);
+    return keys;
+}
+
+TEST(ModuleLineTable, DuplicatesAndOrder)
+{
+    ModuleLineTable table;
+    EXPECT_TRUE(table.Add(false, 10, 5));
+    EXPECT_FALSE(table.Add(false, 10, 6));
+    EXPECT_EQ(table.Count(), 1u);
+    EXPECT_TRUE(table.Add(true, 10, 7));
+    EXPECT_TRUE(table.Add(true, 9, 1));
+    EXPECT_TRUE(table.Add(true, 10, 3));
+    EXPECT_EQ(SecondKeysOf(table, 10), (std::vector<int32_t>{5, 7, 3}));
+    EXPECT_EQ(SecondKeysOf(table, 9), (std::vector<int32_t>{1}));
+    EXPECT_FALSE(table.FindByFirstKey(11));
+}
+
+TEST(ModuleLineTable, KeysSharingABucket)
+{
+    ModuleLineTable table;
+    ASSERT_TRUE(table.Add(false, 394, 394 + 389));
+    ASSERT_TRUE(table.Add(false, 5, 5));
+    ASSERT_TRUE(table.Add(false, -384, -1));  // negative keys hash as unsigned numbers
+    EXPECT_EQ(table.FindByFirstKey(5).Get().secondKey, 5);
+    EXPECT_EQ(table.FindByFirstKey(394).Get().secondKey, 783);
+    EXPECT_EQ(table.FindBySecondKey(783).Get().firstKey, 394);
+    EXPECT_EQ(table.FindBySecondKey(5).Get().firstKey, 5);
+    EXPECT_EQ(table.FindBySecondKey(-1).Get().firstKey, -384);
+
+    // A second key moves to its new chain.
+    EXPECT_TRUE(table.SetSecondKey(394, 0x100));
+    EXPECT_FALSE(table.FindBySecondKey(783));
+    EXPECT_EQ(table.FindBySecondKey(0x100).Get().firstKey, 394);
+    EXPECT_FALSE(table.SetSecondKey(77, 1));
+}
+
+TEST(ModuleLineTable, GrowsPastItsFirstCapacity)
+{
+    ModuleLineTable table;
+    for (int32_t i = 0; i < 1000; ++i) ASSERT_TRUE(table.Add(false, i, 1000 - i));
+    for (int32_t i = 0; i < 1000; ++i) {
+        ASSERT_EQ(table.FindByFirstKey(i).Get().secondKey, 1000 - i);
+        ASSERT_EQ(table.FindBySecondKey(1000 - i).Get().firstKey, i);
+    }
+}
+
+// A Kyv module of main.s whose listing starts at global line 1: line 6 (no code), three
+// listing lines of line 7 (label, comment, instruction at 0x20), line 8 at 0x21; and an
+// include file module after it.
+struct Program {
+    ProgramSymbolDirectory directory;
+    ProgramModuleRef main;
+    ProgramModuleRef include;
+
+    Program()
+    {
+        main = directory.AddModule("/p/main.s", 1, 0, false, false, "", -1, -1);
+        main.AddListedLine(true, 6, -1);
+        main.AddListedLine(true, 7, -1);
+        main.AddListedLine(true, 7, -1);
+        main.AddListedLine(true, 7, 0x20);
+        main.AddListedLine(true, 8, 0x21);
+        main.AddAddressLine(true, 0x30, 9);  // code of a line under $NOLIST
+        include = directory.AddModule("/p/inc.s", 6, 0, false, false, "", -1, -1);
+        include.AddListedLine(true, 1, -1);
+    }
+};
+
+TEST(ProgramSymbolDirectory, LineIndexOf)
+{
+    Program p;
+    EXPECT_EQ(p.directory.LineIndexOf("/p/main.s", 7, false), 2);
+    EXPECT_EQ(p.directory.LineIndexOf("/p/main.s", 7, true), 4);
+    EXPECT_EQ(p.directory.LineIndexOf("/p/main.s", 6, true), -1);
+    EXPECT_EQ(p.directory.LineIndexOf("/p/main.s", 6, false), 1);
+    EXPECT_EQ(p.directory.LineIndexOf("/p/inc.s", 1, false), 6);
+    EXPECT_EQ(p.directory.LineIndexOf("/p/other.s", 7, false), -1);
+    // Names that differ in case are one file only when they resolve to one.
+    EXPECT_EQ(p.directory.LineIndexOf("/p/MAIN.s", 7, false), -1);
+
+    // A later module of the same file that has the line wins.
+    ProgramModuleRef again = p.directory.AddModule("/p/main.s", 7, 0, false, false, "", -1, -1);
+    again.AddListedLine(true, 6, 0x40);
+    EXPECT_EQ(p.directory.LineIndexOf("/p/main.s", 6, true), 7);
+}
+
+TEST(ProgramSymbolDirectory, FindSourceOfAddress)
+{
+    Program p;
+    std::string name;
+    int32_t line = 0;
+    EXPECT_EQ(p.directory.FindSourceOfAddress(0x21, name, line, ""), 5);
+    EXPECT_EQ(name, "/p/main.s");
+    EXPECT_EQ(line, 8);
+
+    // A line listed without code that takes its address later.
+    EXPECT_EQ(p.directory.FindSourceOfAddress(0x100, name, line, ""), -1);
+    EXPECT_TRUE(p.main.SetLineAddress(6, 0x100));
+    EXPECT_EQ(p.directory.FindSourceOfAddress(0x100, name, line, ""), 1);
+    EXPECT_EQ(line, 6);
+
+    // Code without a listing line of its own: the source is known, the listing line is not.
+    EXPECT_EQ(p.directory.FindSourceOfAddress(0x30, name, line, ""), -1);
+    EXPECT_EQ(name, "/p/main.s");
+    EXPECT_EQ(line, 9);
+
+    EXPECT_EQ(p.directory.FindSourceOfAddress(0x21, name, line, "DSP"), -1);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(line, -1);
+}
+
+TEST(ProgramSymbolDirectory, AddressAtLine)
+{
+    Program p;
+    bool wyx = true;
+    int32_t index = 2;  // the label line of line 7
+    EXPECT_EQ(p.directory.AddressAtLine(index, wyx), 0x20);
+    EXPECT_EQ(index, 4);
+    EXPECT_FALSE(wyx);
+    index = 1;  // line 6 has no code and nothing follows of it
+    EXPECT_EQ(p.directory.AddressAtLine(index, wyx), -1);
+    EXPECT_EQ(index, 2);
+    index = 5;
+    EXPECT_EQ(p.directory.AddressAtLine(index, wyx), 0x21);
+    EXPECT_EQ(index, 5);
+    index = 0;  // before every module
+    EXPECT_EQ(p.directory.AddressAtLine(index, wyx), -1);
+}
+
+TEST(ProgramSymbolDirectory, SourceLineAt)
+{
+    Program p;
+    ProgramModuleRef m = p.directory.AddModule("/p/b.s", 7, 0, false, false, "", -1, -1);
+    m.AddListedLine(true, 3, 0x50);
+    m.AddListedLine(true, 3, 0x51);
+    std::string name;
+    int32_t line = 0;
+    p.directory.SourceLineAt(name, 8, line, true);
+    EXPECT_EQ(name, "");  // line 3 was shown with its code already
+    p.directory.SourceLineAt(name, 8, line, false);
+    EXPECT_EQ(name, "/p/b.s");
+    EXPECT_EQ(line, 3);
+    p.directory.SourceLineAt(name, 4, line, true);  // the first of line 7 with code
+    EXPECT_EQ(name, "/p/main.s");
+    EXPECT_EQ(line, 7);
+    p.directory.SourceLineAt(name, 99, line, false);
+    EXPECT_EQ(name, "");
+}
+
+TEST(ProgramSymbolDirectory, FindSymbol)
+{
+    ProgramSymbolDirectory directory;
+    ProgramModuleRef kyv = directory.AddModule("/p/main.s", 0, 0, false, false, "", -1, -1);
+    kyv.AddSymbol("START", 0x10, 0x21, 1);
+    kyv.AddSymbol("BUF", 0x20, 0x08, 2);
+    kyv.AddSymbol("$SIGNATURE", 0x1234, 0x41, 0);
+    ProgramModuleRef dsp = directory.AddModule("/p/dsp.wyx", 0, 0, false, true, "PROG", 0x100, 0x20);
+    dsp.AddSymbol("START", 0x3, 0, 0);
+    ProgramModuleRef exact = directory.AddModule("/p/c.s", 0, 0, true, false, "", -1, -1);
+    exact.AddSymbol("mixed", 7, 0x10, 0);
+
+    int32_t value = 0;
+    uint32_t kind = 0;
+    std::string source;
+    int32_t extra = 0;
+    ASSERT_TRUE(directory.FindSymbol(":start", value, kind, source, extra, false));
+    EXPECT_EQ(value, 0x10);
+    EXPECT_EQ(kind, 1u);
+    EXPECT_EQ(source, "/p/main.s");
+    EXPECT_EQ(extra, 1);
+    ASSERT_TRUE(directory.FindSymbol("prog:start", value, kind, source, extra, false));
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(kind, 6u);
+    EXPECT_FALSE(directory.FindSymbol("other:start", value, kind, source, extra, false));
+    ASSERT_TRUE(directory.FindSymbol("buf", value, kind, source, extra, false));
+    EXPECT_EQ(kind, 3u);
+    // Once upper-cased for a module without case, the name stays upper-case.
+    EXPECT_FALSE(directory.FindSymbol("mixed", value, kind, source, extra, false));
+    EXPECT_FALSE(directory.FindSymbol("$SIGNATURE", value, kind, source, extra, false));
+    ASSERT_TRUE(directory.FindSymbol("$SIGNATURE", value, kind, source, extra, true));
+    EXPECT_EQ(kind, 0x41u);
+    EXPECT_FALSE(directory.FindSymbol("", value, kind, source, extra, true));
+}
+
+TEST(ProgramSymbolDirectory, WyxPrograms)
+{
+    Program p;
+    ProgramModuleRef dsp = p.directory.AddModule("/p/dsp.wyx", 7, 0, false, true, "Prog", 0, 0);
+    dsp.AddListedLine(true, 1, 0);
+    int32_t address = 0;
+    int32_t size = 5;
+    EXPECT_FALSE(p.directory.FindWyxImage("prog", address, size));
+    EXPECT_EQ(size, 0);
+    EXPECT_TRUE(dsp.SetWyxImage(0x200, 0x40));
+    ASSERT_TRUE(p.directory.FindWyxImage("PROG", address, size));
+    EXPECT_EQ(address, 0x200);
+    EXPECT_EQ(size, 0x40);
+
+    std::string name = "x";
+    EXPECT_TRUE(p.directory.WyxProgramAtLine(name, 7, ""));
+    EXPECT_EQ(name, "Prog");
+    EXPECT_TRUE(p.directory.WyxProgramAtLine(name, 8, "/p/main.s"));  // source line 8 of main.s
+    EXPECT_EQ(name, "");
+    EXPECT_FALSE(p.directory.WyxProgramAtLine(name, 50, ""));
+    EXPECT_EQ(p.directory.GetWyxProgramName(2), "Prog");
+    EXPECT_EQ(p.directory.GetSourceName(1), "/p/inc.s");
+    EXPECT_EQ(p.directory.GetSourceName(9), "");
+}
+
+TEST(ProgramSymbolDirectory, ModulesAndEmptyReferences)
+{
+    ProgramSymbolDirectory directory;
+    EXPECT_FALSE(directory.AddModule("", 0, 0, false, false, "", -1, -1));
+    ProgramModuleRef none;
+    EXPECT_FALSE(none.AddListedLine(true, 1, 1));
+    EXPECT_FALSE(none.AddAddressLine(true, 1, 1));
+    EXPECT_FALSE(none.SetLineAddress(1, 1));
+    EXPECT_FALSE(none.AddSymbol("A", 1, 0, 0));
+    EXPECT_FALSE(none.SetWyxImage(1, 1));
+
+    ProgramModuleRef first = directory.AddModule("a.s", 0, 0, false, false, "", -1, -1);
+    ProgramModuleRef second = directory.AddModule("b.s", 0, 0, false, false, "", -1, -1);
+    EXPECT_FALSE(first.AddSymbol("", 1, 0, 0));
+    EXPECT_EQ(directory.NextModule(first).Module(), second.Module());
+    EXPECT_FALSE(directory.NextModule(second));
+    EXPECT_EQ(directory.GetModuleCount(), 2);
+    directory.Clear();
+    EXPECT_FALSE(directory.HasModules());
+    EXPECT_EQ(directory.Generation(), 1u);
+}
+
+} // namespace
+} // namespace qor

@@ -1,0 +1,55 @@
+// A Wyx assembler link for tests: collects reported messages, evaluates with the real
+// evaluator and looks names up in a small symbol map.
+#pragma once
+#include "asm/WyxAssemblerLink.h"
+#include "asm/WyxExpressionEvaluator.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+// The text with control bytes and bytes 0x7F-0xFF as \xHH, for test names and messages.
+inline std::string Printable(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F) {
+            out += c;
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+class WyxTestLink : public WyxAssemblerLink {
+public:
+    void ReportError(const std::string& message) override { errors.push_back(message); }
+    void ReportWarning(const std::string& message, int level) override
+    {
+        warnings.push_back(std::to_string(level) + " " + message);
+    }
+    bool EvaluateExpression(std::string_view text, WyxValue& result) override
+    {
+        return WyxExpressionEvaluator(*this).EvaluateExpression(text, result);
+    }
+    bool LookupSymbol(std::string_view name, WyxValue& value) override
+    {
+        const auto it = symbols.find(std::string(name));
+        if (it == symbols.end()) return false;
+        value = it->second;
+        return true;
+    }
+
+    std::map<std::string, WyxValue> symbols;
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+};
+
+} // namespace qor
