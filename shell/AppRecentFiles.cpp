@@ -49,9 +49,15 @@ std::vector<MenuItem> RecentFileList::FilePopupWithEntries(const std::vector<Men
       items.push_back(item);
       continue;
     }
-    for (size_t i = 0; i < entries_.size(); ++i)
-      items.push_back(MenuCommand(FirstCommand + CommandId(i), (i < 9 ? "&" + std::to_string(i + 1) : std::string("1&0")) +
-                                                                   " " + entries_[i]));
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      // "&1" to "&9", then "1&0"; appended piece by piece, as GCC 12 warns wrongly about the
+      // concatenated form at -O3.
+      std::string label = i < 9 ? std::string(1, '&') : std::string("1&");
+      label += static_cast<char>('0' + (i + 1) % 10);
+      label += ' ';
+      label += entries_[i];
+      items.push_back(MenuCommand(FirstCommand + CommandId(i), std::move(label)));
+    }
   }
   return items;
 }
