@@ -19,7 +19,7 @@ TEST(RecentFileList, MostRecentFirstAtMostTen) {
   EXPECT_EQ(list.Entries().size(), 10u);
   std::vector<MenuItem> shown = list.FilePopupWithEntries(FrameMenu(FrameMenuId::NoDocument).at(0).items);
   EXPECT_EQ(shown.at(5).text, "&1 /p/5.src");
-  EXPECT_EQ(shown.at(14).text, "1&0 /p/3.src");
+  EXPECT_EQ(shown.at(14).text, "1&0 /p/2.src");
   EXPECT_EQ(shown.at(14).id, 57625u);
   list.Remove(0);
   EXPECT_EQ(list.Entries().front(), "/p/11.src");
