@@ -122,6 +122,12 @@ const std::vector<AcceleratorKey>& FrameKeys() {
   return keys;
 }
 
+const std::vector<AcceleratorKey>& FrameClaimedKeys() {
+  static const std::vector<AcceleratorKey> keys = {
+      {"Ctrl+A", 32849}, {"Ctrl+B", 32851}, {"Ctrl+Tab", 32872}, {"Ctrl+Shift+Tab", 32873}};
+  return keys;
+}
+
 std::vector<MenuItem> ProjectPopupWithRecent(const std::vector<MenuItem>& projectPopup,
                                              const RecentProjects& recent) {
   std::vector<MenuItem> items = projectPopup;

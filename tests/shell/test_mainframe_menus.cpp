@@ -61,6 +61,12 @@ TEST(FrameMenus, ThemeCommandsAreAllThere) {
 
 TEST(FrameMenus, KeysWithoutMenuItemsAndShortcutsOfItems) {
   EXPECT_EQ(FrameKeys().size(), 7u);
+  for (const AcceleratorKey& key : FrameClaimedKeys()) {
+    const MenuItem* item = FindMenuItem(FrameMenu(FrameMenuId::SourceDocument), key.id);
+    bool inKeyTable = false;
+    for (const AcceleratorKey& k : FrameKeys()) inKeyTable |= k.id == key.id && k.key == key.key;
+    EXPECT_TRUE(inKeyTable || (item && MenuShortcut(item->text) == key.key)) << key.key;
+  }
   const MenuItem* build = FindMenuItem(FrameMenu(FrameMenuId::SourceDocument), 32775);
   ASSERT_NE(build, nullptr);
   EXPECT_EQ(MenuShortcut(build->text), "F7");

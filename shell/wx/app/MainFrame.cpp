@@ -88,6 +88,7 @@ bool CMainFrame::Create() {
   bridge_ = std::make_unique<WxCommandBridge>(this, router_);
   std::vector<std::string> refusedKeys;
   SetAcceleratorTable(BuildAcceleratorTable(FrameKeys(), refusedKeys));
+  bridge_->ClaimKeys(FrameClaimedKeys(), refusedKeys);
   for (const std::string& key : refusedKeys) std::fprintf(stderr, "qorlan: key not available: %s\n", key.c_str());
   Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
