@@ -42,6 +42,7 @@ CMainFrame::CMainFrame(CQorApp& app, CommandRouter& router)
 }
 
 CMainFrame::~CMainFrame() {
+  app_.ForgetMainFrame();
   bridge_.reset();
   documents_.reset();
   panes_.reset();

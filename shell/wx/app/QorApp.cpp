@@ -1,7 +1,6 @@
 // The application object: start-up, exit, file opening and the application's commands.
 #include "shell/wx/app/QorApp.h"
 
-#include "common/Paths.h"
 #include "platform/UserSettingsPath.h"
 #include "platform/wx/WxText.h"
 #include "shell/MainFrameMenus.h"
@@ -145,8 +144,10 @@ void CQorApp::StartScriptedRun() {
       commandLine_.commands.empty())
     return;
   // First the commands; the picture and the report after what they posted has run.
-  auto* timer = new wxTimer();
+  scriptedRun_ = std::make_unique<wxTimer>();
+  wxTimer* timer = scriptedRun_.get();
   timer->Bind(wxEVT_TIMER, [this, timer](wxTimerEvent&) {
+    if (!frame_) return;
     if (!commandLine_.commands.empty()) {
       for (CommandId id : commandLine_.commands)
         if (!router_.Execute(id)) std::fprintf(stderr, "qorlan: command %u is not available\n", unsigned(id));
@@ -166,7 +167,6 @@ void CQorApp::StartScriptedRun() {
       std::fprintf(stderr, "qorlan: no report: %s\n", error.c_str());
     std::fflush(stdout);
     if (commandLine_.quitAfterStart) frame_->Close();
-    CallAfter([timer] { delete timer; });
   });
   timer->StartOnce(ScriptedRunDelayMs);
 }

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <wx/app.h>
+#include <wx/timer.h>
 
 namespace qor {
 
@@ -31,6 +32,8 @@ public:
   const InstallFolders& Folders() const { return core_->Folders(); }
   const RecentFileList& RecentFiles() const { return core_->RecentFiles(); }
   CMainFrame* MainFrame() const { return frame_; }
+  // Called by the frame as it goes, so that nothing reaches it afterwards.
+  void ForgetMainFrame() { frame_ = nullptr; }
 
   // AppStartupHostIf
   bool CreateMainFrame() override;
@@ -49,6 +52,7 @@ private:
   CommandRouter router_;
   CMainFrame* frame_ = nullptr;
   AppCommandLine commandLine_;
+  std::unique_ptr<wxTimer> scriptedRun_;
 };
 
 // The application object, as every part of the program reaches it.
