@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release tree and runs the main program.
+# Installs what is missing, builds the release tree and starts the IDE, qorlan. Arguments go to
+# qorlan (a file named there opens in a tab). Without a display, qorlan runs under a virtual X
+# server: it saves a screenshot of its window, says where, and closes again.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -7,4 +9,16 @@ bash scripts/install-deps.sh
 build=${QORLAN_BUILD:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQORLAN_TESTS=OFF
 cmake --build "$build"
-if (($#)); then exec "$build/cli/qortool" "$@"; else exec "$build/cli/qortool" demo; fi
+qorlan="$build/shell/wx/app/qorlan"
+if [[ ! -x $qorlan ]]; then
+  echo "run.sh: $qorlan was not built (is wxWidgets installed?)" >&2
+  exit 1
+fi
+if [[ -n ${DISPLAY:-} ]]; then
+  exec "$qorlan" "$@"
+fi
+shots="$top/$build/screenshots"
+mkdir -p "$shots"
+shot="$shots/qorlan-$(date +%Y%m%d-%H%M%S).png"
+xvfb-run -a -s "-screen 0 1280x800x24" "$qorlan" "--screenshot=$shot" --quit "$@"
+echo "run.sh: screenshot of qorlan: $shot"

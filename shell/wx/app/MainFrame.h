@@ -1,0 +1,96 @@
+// The main window of Qorlan: menu bar from the frame's menu tables (menu 120 while no document
+// is open, 122 while one is), tool bar, status line with its progress bar, the document tabs and
+// the three dockable panes (empty until their subsystems fill them), the frame's timers, dropped
+// files and the check for files changed outside.
+#pragma once
+#include "platform/CommandRouter.h"
+#include "platform/wx/WxCommandBridge.h"
+#include "platform/wx/WxDocumentRegistry.h"
+#include "platform/wx/WxPaneHost.h"
+#include "platform/wx/WxPrompt.h"
+#include "platform/wx/WxTimerHost.h"
+#include "shell/MainFrameMenus.h"
+#include "shell/MainFrameBuildStandIn.h"
+#include "shell/MainFrameModifiedCheck.h"
+#include "shell/MainFrameProgress.h"
+#include "shell/MainFrameProjectStandIn.h"
+#include "shell/MainFrameServices.h"
+#include "shell/RecentProjects.h"
+
+#include <functional>
+#include <memory>
+#include <wx/frame.h>
+
+namespace qor {
+
+class CQorApp;
+class SourceTab;
+class StatusProgressWindow;
+
+// Names of the panes in the pane host.
+inline constexpr const char* DebugBarPane = "debugbar";
+inline constexpr const char* OutputPane = "output";
+inline constexpr const char* BuildPane = "build";
+
+class CMainFrame : public wxFrame, public CommandTarget, public DocumentHostIf {
+public:
+  // The frame's constructor work that needs no window: recent projects from the profile.
+  CMainFrame(CQorApp& app, CommandRouter& router);
+  ~CMainFrame() override;
+
+  // Creates the bars and panes; false when the status bar or tool bar cannot be made.
+  bool Create();
+
+  DocumentId OpenDocument(const std::string& path) override;
+  void RestoreBreakpointMarkers() override {}
+
+  FrameProjectIf& Project() { return project_; }
+  PromptIf& Prompt() { return prompt_; }
+
+  void BeginStatusProgress(int32_t total);
+  void SetStatusProgress(int32_t position);
+
+  // What the window shows, as lines: "menu <title>", "checked <menu>/<item>" for each checked
+  // item, "tab <title>", "pane <name>" for each shown pane, "status <text>".
+  std::vector<std::string> DescribeForReport();
+
+  // The update check that timer 10373 runs once, 3000 ms after start, when "CheckUpdates" is
+  // set (non-interactive: false). Empty while the program has no update check.
+  std::function<bool(bool interactive)> checkForUpdate;
+
+private:
+  void BuildCommands();
+  void SetMenuFor(FrameMenuId id);
+  void ScheduleMenuSwitch();
+  void RefreshLockIndicators();
+
+  void OnMenuOpen(wxMenuEvent& event);
+  void OnClose(wxCloseEvent& event);
+  void OnActivate(wxActivateEvent& event);
+  void OnDropFiles(wxDropFilesEvent& event);
+  void OnPageClosed(wxAuiNotebookEvent& event);
+  void OnIdle(wxIdleEvent& event);
+
+  SourceTab* TabOf(wxWindow* page) const;
+  std::vector<WatchedDocumentIf*> WatchedDocuments() const;
+
+  CQorApp& app_;
+  CommandRouter& router_;
+  WxPrompt prompt_;
+  MainFrameProjectStandIn project_;
+  MainFrameBuildStandIn build_;
+  RecentProjects recent_;
+  ModifiedOutsideCheck modifiedCheck_;
+  StatusProgress progress_;
+  WxTimerHost timers_;
+  std::unique_ptr<WxPaneHost> panes_;
+  std::unique_ptr<WxDocumentRegistry> documents_;
+  std::unique_ptr<WxCommandBridge> bridge_;
+  StatusProgressWindow* progressWindow_ = nullptr;
+  FrameMenuId menuId_ = FrameMenuId::NoDocument;
+  wxMenu* projectMenu_ = nullptr;
+  wxMenu* fileMenu_ = nullptr;
+  bool closing_ = false;
+};
+
+} // namespace qor

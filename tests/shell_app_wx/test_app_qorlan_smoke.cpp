@@ -1,0 +1,254 @@
+// Starts qorlan with an empty home folder and checks the menus it shows, the picture of its
+// window, the settings it writes back at close, and a file named on its command line.
+#include "platform/SettingsStore.h"
+#include "platform/wx/WxCommandIds.h"
+#include "shell/MainFrameMenus.h"
+#include "shell/ProfileSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto ProgramTimeout = std::chrono::seconds(90);
+
+std::string OutputFolder() {
+  const char* base = std::getenv("QOR_TEST_TMP");
+  fs::path folder = fs::path(base && *base ? base : fs::temp_directory_path().string()) / "qorlan";
+  fs::create_directories(folder);
+  return folder.string() + "/";
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+struct RunResult {
+  int exitCode = -1;
+  std::vector<std::string> report;
+};
+
+// One run of the program in a home folder of its own, with the scripted-run options.
+class QorlanRun {
+public:
+  explicit QorlanRun(const std::string& name) : name_(name), home_(OutputFolder() + name + "-home/") {
+    fs::remove_all(home_);
+    fs::create_directories(home_ + "config");
+  }
+
+  std::string Home() const { return home_; }
+  std::string SettingsFile() const { return home_ + "config/Qorlan/Qorlan.ini"; }
+  std::string Screenshot() const { return OutputFolder() + name_ + ".png"; }
+
+  RunResult Start(const std::vector<std::string>& extra) {
+    std::string report = home_ + "report.txt";
+    std::vector<std::string> args = {QORLAN_PROGRAM, "--screenshot=" + Screenshot(), "--report=" + report, "--quit"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<std::string> env = {"HOME=" + home_, "XDG_CONFIG_HOME=" + home_ + "config",
+                                    "LSAN_OPTIONS=suppressions=" QOR_FIXTURES_DIR "/gtk-leaks.supp"};
+    for (const char* keep : {"DISPLAY", "PATH", "XAUTHORITY", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
+      if (const char* value = std::getenv(keep)) env.push_back(std::string(keep) + "=" + value);
+
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    RunResult run;
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return run;
+    auto deadline = std::chrono::steady_clock::now() + ProgramTimeout;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return run;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.report = Lines(ReadText(report));
+    return run;
+  }
+
+private:
+  std::string name_;
+  std::string home_;
+};
+
+bool HasDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
+}
+
+#define QOR_REQUIRE_DISPLAY()                                          \
+  do {                                                                 \
+    if (!HasDisplay()) GTEST_SKIP() << "no display (run under xvfb-run)"; \
+  } while (0)
+
+bool IsPng(const std::string& path) {
+  std::string head = ReadText(path).substr(0, 8);
+  return head == std::string("\x89PNG\r\n\x1a\n", 8);
+}
+
+TEST(QorlanSmoke, FreshHomeShowsTheMenusAndWritesTheDefaults) {
+  QOR_REQUIRE_DISPLAY();
+  QorlanRun q("fresh");
+  RunResult run = q.Start({});
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.report, (std::vector<std::string>{"menu File", "menu View", "menu Project", "menu Help",
+                                                  "checked View/Toolbar", "checked View/Status Bar",
+                                                  "checked View/Visual Theme/Office 2007/Obsidian Black",
+                                                  "checked Help/Check for update on startup", "status Ready"}));
+  EXPECT_TRUE(IsPng(q.Screenshot())) << q.Screenshot();
+
+  SettingsStore written;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(written.Load(q.SettingsFile(), problems));
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(written.GetInt("Settings", "visualstyle", -1), 7);
+  EXPECT_EQ(written.GetInt("Settings", "CheckUpdates", -1), 1);
+  EXPECT_EQ(written.ValueNames("Settings").size(), ProfileWrittenValues().size());
+  ProfileSettings expected;
+  expected.winMaxi = written.GetInt("Settings", "winmaxi", -1);  // the window manager decides
+  expected.winX = written.GetInt("Settings", "winX", -1);
+  expected.winY = written.GetInt("Settings", "winY", -1);
+  expected.winW = written.GetInt("Settings", "winW", -1);
+  expected.winH = written.GetInt("Settings", "winH", -1);
+  EXPECT_EQ(ReadProfileSettings(written), expected);
+  EXPECT_TRUE(written.HasValue("CProject", "Bin"));
+}
+
+TEST(QorlanSmoke, OutOfRangeThemeAndOffScreenWindowAreMended) {
+  QOR_REQUIRE_DISPLAY();
+  QorlanRun q("mended");
+  SettingsStore preset;
+  preset.SetInt("Settings", "visualstyle", 12);
+  preset.SetInt("Settings", "winmaxi", 0);
+  preset.SetInt("Settings", "winX", 20000);
+  preset.SetInt("Settings", "winW", 800);
+  preset.SetInt("Settings", "winH", 600);
+  preset.SetInt("Settings", "CheckUpdates", 0);
+  std::string error;
+  ASSERT_TRUE(preset.Save(q.SettingsFile(), error)) << error;
+
+  RunResult run = q.Start({});
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_NE(std::find(run.report.begin(), run.report.end(), "checked View/Visual Theme/Office 2007/Obsidian Black"),
+            run.report.end());
+  EXPECT_EQ(std::find(run.report.begin(), run.report.end(), "checked Help/Check for update on startup"),
+            run.report.end());
+  SettingsStore written;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(written.Load(q.SettingsFile(), problems));
+  EXPECT_EQ(written.GetInt("Settings", "visualstyle", -1), 7);
+  EXPECT_EQ(written.GetInt("Settings", "winmaxi", -1), 1);
+  EXPECT_EQ(written.GetInt("Settings", "CheckUpdates", -1), 0);
+}
+
+TEST(QorlanSmoke, FileOnTheCommandLineOpensInATab) {
+  QOR_REQUIRE_DISPLAY();
+  QorlanRun q("file");
+  std::string source = q.Home() + "some.s";
+  std::ofstream(source, std::ios::binary) << "start:\r\n  ld r0, #1 ; \xE9t\xE9\r\n";
+  RunResult run = q.Start({source});
+  ASSERT_EQ(run.exitCode, 0);
+  std::vector<std::string> menus(run.report.begin(), run.report.begin() + std::min<size_t>(run.report.size(), 8));
+  EXPECT_EQ(menus, (std::vector<std::string>{"menu File", "menu Edit", "menu View", "menu Project", "menu Build",
+                                             "menu Debug", "menu Tools", "menu Help"}));
+  EXPECT_NE(std::find(run.report.begin(), run.report.end(), "tab some.s"), run.report.end());
+  EXPECT_NE(std::find(run.report.begin(), run.report.end(), "checked View/Syntax Highlight.../Autocomplete"),
+            run.report.end());
+  EXPECT_TRUE(IsPng(q.Screenshot()));
+  // Showing a file never writes it, and a plain source stays out of the recent-file list.
+  EXPECT_EQ(ReadText(source), "start:\r\n  ld r0, #1 ; \xE9t\xE9\r\n");
+  SettingsStore written;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(written.Load(q.SettingsFile(), problems));
+  EXPECT_FALSE(written.HasValue("Recent File List", "File1"));
+}
+
+TEST(QorlanSmoke, StandAloneProgramIsRecordedInTheRecentFileList) {
+  QOR_REQUIRE_DISPLAY();
+  QorlanRun q("program");
+  std::string program = q.Home() + "prog.src";
+  std::ofstream(program, std::ios::binary) << "  .org 0\r\n";
+  RunResult run = q.Start({program});
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_NE(std::find(run.report.begin(), run.report.end(), "tab prog.src"), run.report.end());
+  SettingsStore written;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(written.Load(q.SettingsFile(), problems));
+  EXPECT_EQ(written.GetString("Recent File List", "File1", ""), program);
+}
+
+TEST(QorlanSmoke, MenuCommandsReachTheTabTheFrameAndTheApplication) {
+  QOR_REQUIRE_DISPLAY();
+  QorlanRun q("commands");
+  std::string source = q.Home() + "a.s";
+  std::ofstream(source, std::ios::binary) << "  nop\r\n";
+  // File Close (the tab's), Office XP theme (the frame's), Autocomplete (the frame's), the
+  // update-check switch (the application's).
+  RunResult run = q.Start({source, "--command=57602", "--command=13012", "--command=7221", "--command=10373"});
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.report, (std::vector<std::string>{"menu File", "menu View", "menu Project", "menu Help",
+                                                  "checked View/Toolbar", "checked View/Status Bar",
+                                                  "checked View/Visual Theme/Office XP", "status Ready"}));
+  SettingsStore written;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(written.Load(q.SettingsFile(), problems));
+  EXPECT_EQ(written.GetInt("Settings", "visualstyle", -1), 2);
+  EXPECT_EQ(written.GetInt("Settings", "autocomplete", -1), 0);
+  EXPECT_EQ(written.GetInt("Settings", "CheckUpdates", -1), 0);
+}
+
+TEST(QorlanMenus, EveryCommandOfTheTablesHasAWindowId) {
+  std::function<void(const std::vector<MenuItem>&)> walk = [&](const std::vector<MenuItem>& items) {
+    for (const MenuItem& item : items) {
+      if (item.id != 0) {
+        EXPECT_NE(ToWxId(item.id), WxNoCommandId) << item.id;
+        EXPECT_EQ(FromWxId(ToWxId(item.id)), item.id);
+      }
+      walk(item.items);
+    }
+  };
+  for (FrameMenuId id : {FrameMenuId::NoDocument, FrameMenuId::SourceDocument})
+    walk(FrameMenu(id));
+  for (const ToolbarButton& button : FrameToolbar()) {
+    if (button.id) {
+      EXPECT_NE(ToWxId(button.id), WxNoCommandId);
+    }
+  }
+}
+
+} // namespace
+} // namespace qor
