@@ -157,8 +157,8 @@ protected:
     {
         WriteText(dir / "key.rsp", KeyLine);
         return RunProgram(KYVBIND_PROGRAM, dir,
-                          {"-o", "prog.bin", "-f", "bin,sealed", "@key.rsp", "-b#text:400", "-U200,1234,5678,9ABC,10000",
-                           "-m", "-g", "-u", "crt.o", "-lscale", "main.o"});
+                          {"-o", "prog.bin", "-f", "bin,sealed", "@key.rsp", "-b#text:400",
+                           "-U200,1234,5678,9ABC,10000", "-m", "-g", "-u", "crt.o", "-lscale", "main.o"});
     }
 
     void ExpectGolden(const std::string& produced, const std::string& golden)
