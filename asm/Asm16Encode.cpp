@@ -209,6 +209,9 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
         }
     }
 
+    // A statement without operands evaluates nothing: the relocation of the one before must
+    // not reach its word.
+    ClearRelocation();
     // Operand preparation: each operand is evaluated once; the matcher reads the results.
     Operand op[3];
     for (int i = 0; i < 3; ++i) op[i].text = UpperCopy(operands[i]);

@@ -153,6 +153,18 @@ TEST(KyvEncode, TracePatchLoadsByTheAreaOfItsValue)
     }
 }
 
+TEST(KyvEncode, InstructionWithoutOperandsCarriesNoRelocation)
+{
+    // A relocation left by the statement before must not patch RET's opcode at link time.
+    Pass2Bench t("QORC210", true);
+    t.a.DefineExternal("_F");
+    t.a.Run({"\tLCALL\t_F", "\tRET"});
+    const auto object = t.a.ObjectLines();
+    ASSERT_GE(object.size(), 2u);
+    EXPECT_TRUE(object[object.size() - 2].ends_with(" 0000 RL0000")) << object[object.size() - 2];
+    EXPECT_TRUE(object.back().ends_with(" D1CA")) << object.back();
+}
+
 TEST(KyvEncode, AbsoluteIdataEmitsNothing)
 {
     Pass2Bench t;

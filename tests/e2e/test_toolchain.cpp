@@ -1,0 +1,231 @@
+// The toolchain end to end: Kyv sources (one of them includes a Wyx program) assembled by the
+// kyvasm program, a library made of assembled modules, and kyvbind linking them into a HEX
+// image, a binary, sealed and DFU images, a map and a debug file, each compared with its
+// golden file. Sources are assembled and linked in a scratch folder under relative names, the
+// objects get a fixed time stamp and the programs run in the UTC time zone, so the files come
+// out the same on every machine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <utime.h>
+#include <vector>
+
+extern char** environ;
+
+namespace qor::test {
+namespace {
+
+// 2026-01-02 03:04:05 UTC
+constexpr std::time_t FixtureTime = 1767323045;
+
+const std::vector<std::string> Sources{"crt.s", "main.s", "scale.s", "unused.s"};
+const std::vector<std::string> LibraryModules{"scale", "unused"};
+
+// The key reaches kyvbind only through a response file; these are its groups as they must
+// never appear in the log or on standard output.
+const char* const KeyLine = "-A0xA1B2-C3D4-E5F6-0718-293A-4B5C-6D7E-8F90\n";
+const char* const KeyGroups[] = {"a1b2", "c3d4", "e5f6", "0718", "293a", "4b5c", "6d7e", "8f90"};
+
+std::string Fixture(const std::string& name) { return std::string(QOR_FIXTURES_DIR) + "/" + name; }
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// Byte offset of the first difference, or npos when both are equal; keeps binary failures short.
+size_t FirstDifference(const std::string& a, const std::string& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return i;
+    return a.size() == b.size() ? std::string::npos : n;
+}
+
+// The 16-bit word at a word address of a binary image (low byte first).
+uint16_t WordAt(const std::string& image, size_t address)
+{
+    const size_t at = 2 * address;
+    if (at + 1 >= image.size()) return 0;
+    return static_cast<uint16_t>(static_cast<uint8_t>(image[at]) | static_cast<uint8_t>(image[at + 1]) << 8);
+}
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;   // standard output
+};
+
+// Runs a program in a folder without a shell, TZ=UTC; standard output goes to a file beside
+// the folder, standard error stays with the test's.
+ProgramRun RunProgram(const char* program, const std::filesystem::path& folder,
+                      const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> environment;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+        if (std::strncmp(*e, "TZ=", 3) != 0) environment.emplace_back(*e);
+    environment.emplace_back("TZ=UTC");
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> texts{program};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& t : texts) argv.push_back(t.data());
+    argv.push_back(nullptr);
+
+    const std::filesystem::path outPath = folder.string() + ".out";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ProgramRun run;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    run.out = ReadText(outPath);
+    return run;
+}
+
+class Toolchain : public ::testing::Test {
+protected:
+    std::filesystem::path dir;
+
+    // Assembles every source, wraps the library modules' objects in the library container
+    // and gives every object and the library the fixed time stamp.
+    void SetUp() override
+    {
+        const char* base = std::getenv("QOR_TEST_TMP");
+        dir = base != nullptr ? base : std::filesystem::temp_directory_path() / "qor_e2e_tests";
+        dir /= ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        for (const std::string& name : Sources) std::filesystem::copy_file(Fixture(name), dir / name);
+        std::filesystem::copy_file(Fixture("filter.wyx"), dir / "filter.wyx");
+        for (const std::string& name : Sources) {
+            const ProgramRun run = RunProgram(KYVASM_PROGRAM, dir, {"-t", "QORB620", "--debug", name});
+            ASSERT_EQ(run.status, 0) << name << ":\n" << run.out;
+            ASSERT_TRUE(run.out.ends_with("0 error(s) 0 warning(s)\n")) << name << ":\n" << run.out;
+        }
+        std::string library = ".version 5147\r\n";
+        for (const std::string& module : LibraryModules) {
+            library += ".start\r\n" + ReadText(dir / (module + ".o")) + ".end\r\n";
+            std::filesystem::remove(dir / (module + ".o"));
+        }
+        WriteText(dir / "libscale.a", library);
+        for (const char* name : {"crt.o", "main.o", "libscale.a"}) {
+            const struct utimbuf times{FixtureTime, FixtureTime};
+            ASSERT_EQ(::utime((dir / name).c_str(), &times), 0) << name;
+        }
+    }
+
+    ProgramRun LinkHex()
+    {
+        return RunProgram(KYVBIND_PROGRAM, dir, {"-o", "prog.hex", "-f", "qorhex", "-u", "crt.o", "-lscale", "main.o"});
+    }
+
+    // The binary, its sealed twin (the text block encrypted), their DFU files, the map and the
+    // debug file in one link.
+    ProgramRun LinkImages()
+    {
+        WriteText(dir / "key.rsp", KeyLine);
+        return RunProgram(KYVBIND_PROGRAM, dir,
+                          {"-o", "prog.bin", "-f", "bin,sealed", "@key.rsp", "-b#text:400",
+                           "-U200,1234,5678,9ABC,10000", "-m", "-g", "-u", "crt.o", "-lscale", "main.o"});
+    }
+
+    void ExpectGolden(const std::string& produced, const std::string& golden)
+    {
+        const std::string text = ReadText(dir / produced);
+        EXPECT_FALSE(text.empty()) << produced;
+        EXPECT_EQ(FirstDifference(text, ReadText(Fixture("golden/" + golden))), std::string::npos)
+            << produced << " differs from golden/" << golden;
+    }
+};
+
+TEST_F(Toolchain, HexImageMatchesGolden)
+{
+    const ProgramRun run = LinkHex();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    ExpectGolden("prog.hex", "prog.hex");
+}
+
+TEST_F(Toolchain, ImagesMapAndDebugFileMatchGolden)
+{
+    const ProgramRun run = LinkImages();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    for (const char* name : {"prog.bin", "prog.sealed.bin", "prog.dfu", "prog.sealed.dfu", "prog.mp", "prog.dbg"})
+        ExpectGolden(name, name);
+}
+
+TEST_F(Toolchain, ImageHoldsTheWyxProgramAndTheBoundCall)
+{
+    ASSERT_EQ(LinkImages().status, 0);
+    const std::string image = ReadText(dir / "prog.bin");
+    // crt.s at 0400 (3 words), main.s at 0403, the library's scale.s behind main.s's 13 words.
+    EXPECT_EQ(WordAt(image, 0x400), 0xD0CF);   // LCALL _main
+    EXPECT_EQ(WordAt(image, 0x401), 0x0403);
+    EXPECT_EQ(WordAt(image, 0x406), 0x0410);   // LCALL _lib_scale, bound into the library module
+    EXPECT_EQ(WordAt(image, 0x407), 0xD1CA);   // RET, untouched by the call's fixup
+    // The Wyx image at 0408: five 24-bit words as three bytes each, low byte first.
+    const std::string wyx = image.substr(2 * 0x408, 15);
+    EXPECT_EQ(wyx, std::string("\x05\x00\xF2\xC0\x04\x20\x01\xA8\x30\x56\x34\x12\x21\x43\x05", 15));
+    EXPECT_EQ(WordAt(image, 0x410), 0x9101);   // ADD R1,R1 of _lib_scale
+    // The library's other module is not needed and not linked.
+    EXPECT_EQ(ReadText(dir / "prog.mp").find("unused"), std::string::npos);
+}
+
+TEST_F(Toolchain, KeyStaysOutOfLogAndOutput)
+{
+    const ProgramRun run = LinkImages();
+    const std::string log = Lower(ReadText(dir / "prog.link"));
+    EXPECT_NE(log.find("generating encrypted binary using secret aes key"), std::string::npos);
+    for (const char* group : KeyGroups) {
+        EXPECT_EQ(log.find(group), std::string::npos) << group;
+        EXPECT_EQ(Lower(run.out).find(group), std::string::npos) << group;
+    }
+    // The sealed image differs from the plain one only in the encrypted text block (0400..0411),
+    // its CRC word and the image checksum behind it.
+    const std::string plain = ReadText(dir / "prog.bin");
+    const std::string sealed = ReadText(dir / "prog.sealed.bin");
+    ASSERT_EQ(plain.size(), sealed.size());
+    size_t differing = 0;
+    for (size_t address = 0; 2 * address < plain.size(); ++address) {
+        if (WordAt(plain, address) == WordAt(sealed, address)) continue;
+        ++differing;
+        EXPECT_TRUE(address >= 0x400 && address <= 0x413) << std::hex << address;
+    }
+    EXPECT_GE(differing, 0x12u);
+}
+
+} // namespace
+} // namespace qor::test
