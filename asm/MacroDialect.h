@@ -21,6 +21,18 @@ struct MacroRunLine {
     int32_t originLine = 0;
 };
 
+// A substituted statement written back as a source line is written: label, operation and
+// operands apart by tabs (comments and directives stay as they are).
+inline void TabSeparateStatementFields(std::string& text)
+{
+    if (text.empty() || text[0] == ';' || text[0] == '$') return;
+    const size_t first = text.find(' ');
+    if (first == std::string::npos) return;
+    text[first] = '\t';
+    const size_t second = text.find(' ', first + 1);
+    if (second != std::string::npos) text[second] = '\t';
+}
+
 class MacroDialect {
 public:
     virtual ~MacroDialect() = default;

@@ -161,15 +161,7 @@ int32_t MacroDialectKyv::WriteSubstitutedLine(int32_t index, const std::string& 
 {
     if (index < 0 || static_cast<size_t>(index) >= asm_.lines_.Count()) return index;
     std::string readable = text;
-    if (!readable.empty() && readable[0] != ';' && readable[0] != '$') {
-        // Label, operation and operands apart by tabs, as a source line is written.
-        const size_t first = readable.find(' ');
-        if (first != std::string::npos) {
-            readable[first] = '\t';
-            const size_t second = readable.find(' ', first + 1);
-            if (second != std::string::npos) readable[second] = '\t';
-        }
-    }
+    TabSeparateStatementFields(readable);
     DecodeLineText(readable, DecodeOptionsAsm16(false));
     AsmSourceLine& line = asm_.lines_[static_cast<size_t>(index)];
     if (const size_t comment = line.text.find(';'); comment != std::string::npos)

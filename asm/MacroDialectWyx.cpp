@@ -136,14 +136,7 @@ int32_t MacroDialectWyx::WriteSubstitutedLine(int32_t index, const std::string& 
 {
     if (index < 0 || static_cast<size_t>(index) >= host_.lines.size()) return index;
     std::string readable = text;
-    if (!readable.empty() && readable[0] != ';' && readable[0] != '$') {
-        const size_t first = readable.find(' ');
-        if (first != std::string::npos) {
-            readable[first] = '\t';
-            const size_t second = readable.find(' ', first + 1);
-            if (second != std::string::npos) readable[second] = '\t';
-        }
-    }
+    TabSeparateStatementFields(readable);
     DecodeLineText(readable, DecodeOptionsAsm24(false));
     std::string& line = host_.lines[static_cast<size_t>(index)];
     const std::string statement = StripLineMarker(line);

@@ -1,6 +1,7 @@
 // The debug-file writer. Directive names compare without regard to case, their sub-commands
 // ("e", "l", "s") exactly; hex fields are read up to the first other character.
 #include "linker/DebugFile.h"
+#include "linker/FormatAppend.h"
 
 #include "linker/HexText.h"
 #include "linker/LinkLog.h"
@@ -17,16 +18,6 @@ namespace qor::kyvbind {
 
 namespace {
 
-void __attribute__((format(printf, 2, 3))) Append(std::string& out, const char* format, ...) {
-    char line[1024];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    if (n > 0)
-        out.append(line, std::min(sizeof line - 1, static_cast<size_t>(n)));
-}
-
 class DebugWriter {
 public:
     DebugWriter(LinkContext& ctx, std::string& out) : ctx_(ctx), out_(out) {}
@@ -36,19 +27,19 @@ public:
         d_ = d;
         const std::string_view directive = d->tokens[0];
         if (StrEqualNoCase(directive, "dbfile") && Has(2))
-            Append(out_, "FILE %s\n", d->tokens[1]);
+            AppendFormat(out_, DefaultLineLimit, "FILE %s\n", d->tokens[1]);
         else if (StrEqualNoCase(directive, "dbfunc") && Has(5))
             Function();
         else if (StrEqualNoCase(directive, "dbsym") && Has(5))
             Symbol();
         else if (StrEqualNoCase(directive, "dbunion") && Has(3))
-            Append(out_, "UNION %u %s\n", HexValue(d->tokens[1]), d->tokens[2]);
+            AppendFormat(out_, DefaultLineLimit, "UNION %u %s\n", HexValue(d->tokens[1]), d->tokens[2]);
         else if (StrEqualNoCase(directive, "dbstruct") && Has(3))
-            Append(out_, "STRUCT %u %s\n", HexValue(d->tokens[1]), d->tokens[2]);
+            AppendFormat(out_, DefaultLineLimit, "STRUCT %u %s\n", HexValue(d->tokens[1]), d->tokens[2]);
         else if (StrEqualNoCase(directive, "dbfield") && Has(4))
-            Append(out_, "FIELD %s %s %s\n", d->tokens[1], d->tokens[2], d->tokens[3]);
+            AppendFormat(out_, DefaultLineLimit, "FIELD %s %s %s\n", d->tokens[1], d->tokens[2], d->tokens[3]);
         else if (StrEqualNoCase(directive, "dbend"))
-            Append(out_, "END\n");
+            AppendFormat(out_, DefaultLineLimit, "END\n");
         else if (StrEqualNoCase(directive, "dbline") && Has(3))
             Line();
         else
@@ -79,18 +70,18 @@ private:
             Invalid("#Error: Invalid dbgfunc Command %s in %s[%s]\n", d_->tokens[1]);
             return;
         }
-        Append(out_, "FUNC %s %04X %s\n", d_->tokens[2], Address(d_->tokens[3]), d_->tokens[4]);
+        AppendFormat(out_, DefaultLineLimit, "FUNC %s %04X %s\n", d_->tokens[2], Address(d_->tokens[3]), d_->tokens[4]);
     }
 
     void Symbol() {
         const std::string_view kind = d_->tokens[1];
         const char* name = d_->tokens[2];
         if (kind == "e")
-            Append(out_, "DEFGLOBAL %s %04X %s\n", name, GlobalAddress(), d_->tokens[4]);
+            AppendFormat(out_, DefaultLineLimit, "DEFGLOBAL %s %04X %s\n", name, GlobalAddress(), d_->tokens[4]);
         else if (kind == "l")
-            Append(out_, "DEFLOCAL %s %d %s\n", name, static_cast<int32_t>(HexValue(d_->tokens[3])), d_->tokens[4]);
+            AppendFormat(out_, DefaultLineLimit, "DEFLOCAL %s %d %s\n", name, static_cast<int32_t>(HexValue(d_->tokens[3])), d_->tokens[4]);
         else if (kind == "s")
-            Append(out_, "DEFSTATIC %s %04X %s\n", name, Address(d_->tokens[3]), d_->tokens[4]);
+            AppendFormat(out_, DefaultLineLimit, "DEFSTATIC %s %04X %s\n", name, Address(d_->tokens[3]), d_->tokens[4]);
         else
             Invalid("#Error: Invalid dbgsym Command %s in %s[%s]\n", d_->tokens[1]);
     }
@@ -118,13 +109,13 @@ private:
         const uint32_t number = HexValue(d_->tokens[1]);
         const uint32_t address = Address(d_->tokens[2]);
         if (number == 0)
-            Append(out_, "FUNCEND %04X\n", address);
+            AppendFormat(out_, DefaultLineLimit, "FUNCEND %04X\n", address);
         else if (number == 0xFFFFFFFFu)
-            Append(out_, "BLOCK %04X\n", address);
+            AppendFormat(out_, DefaultLineLimit, "BLOCK %04X\n", address);
         else if (number == 0xFFFFFFFEu)
-            Append(out_, "BLOCKEND %04X\n", address);
+            AppendFormat(out_, DefaultLineLimit, "BLOCKEND %04X\n", address);
         else
-            Append(out_, "LINE %d %04X\n", static_cast<int32_t>(number), address);
+            AppendFormat(out_, DefaultLineLimit, "LINE %d %04X\n", static_cast<int32_t>(number), address);
     }
 
     LinkContext& ctx_;

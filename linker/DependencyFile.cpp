@@ -7,6 +7,7 @@
 // References into modules of versioned files (released libraries) are not recorded; a local
 // fixup counts only when a symbol of its own module lies exactly at the place it refers to.
 #include "linker/DependencyFile.h"
+#include "linker/FormatAppend.h"
 
 #include "linker/MapFile.h"
 
@@ -20,16 +21,6 @@
 namespace qor::kyvbind {
 
 namespace {
-
-void __attribute__((format(printf, 2, 3))) Append(std::string& out, const char* format, ...) {
-    char line[1024];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    if (n > 0)
-        out.append(line, std::min(sizeof line - 1, static_cast<size_t>(n)));
-}
 
 struct User {
     const Module* module;
@@ -189,7 +180,7 @@ void AppendOnlyNeeded(std::string& out, const ReferenceTable& refs, const Symbol
             !visited.insert(target).second)
             continue;
         const int indent = static_cast<int>(2 * stack.size());
-        Append(out, "%*s ==> %s\n", indent, "", target->name);
+        AppendFormat(out, DefaultLineLimit, "%*s ==> %s\n", indent, "", target->name);
         stack.push_back({target, 0});
     }
 }
@@ -203,18 +194,18 @@ std::string DependencyFileText(const LinkContext& ctx) {
     for (const Module* m = ctx.modules; m != nullptr; m = m->next) {
         if (m->bound == BoundState::NotBound)
             continue;
-        Append(out, "%s[%s]:\n", m->name, m->source);
+        AppendFormat(out, DefaultLineLimit, "%s[%s]:\n", m->name, m->source);
         for (uint32_t i = 0; i < m->symbolsRead; ++i) {
             const Symbol* s = m->symbols[i];
             if (s == nullptr || s->module != m || s->referrers == nullptr)
                 continue;
-            Append(out, " %s:\n", s->name);
+            AppendFormat(out, DefaultLineLimit, " %s:\n", s->name);
             // Binding puts the newest referrer first.
             referrers.clear();
             for (const Referrer* r = s->referrers; r != nullptr; r = r->next)
                 referrers.push_back(r);
             for (auto r = referrers.rbegin(); r != referrers.rend(); ++r)
-                Append(out, "   %s[%s]\n", (*r)->module->name, (*r)->module->source);
+                AppendFormat(out, DefaultLineLimit, "   %s[%s]\n", (*r)->module->name, (*r)->module->source);
         }
         if (!FromLibrary(m)) {
             for (uint32_t i = 0; i < m->symbolsRead; ++i) {
@@ -224,11 +215,11 @@ std::string DependencyFileText(const LinkContext& ctx) {
                 const References* r = refs.Find(s);
                 if (r != nullptr && r->count > 0)
                     continue;
-                Append(out, "Unreferenced: %s\n", s->name);
+                AppendFormat(out, DefaultLineLimit, "Unreferenced: %s\n", s->name);
                 AppendOnlyNeeded(out, refs, s);
             }
         }
-        Append(out, "\n");
+        AppendFormat(out, DefaultLineLimit, "\n");
     }
     return out;
 }

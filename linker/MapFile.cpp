@@ -3,6 +3,7 @@
 // over the global list and sorted per segment, so the writer stays linear in the symbol count
 // (apart from the sort).
 #include "linker/MapFile.h"
+#include "linker/FormatAppend.h"
 
 #include "linker/HexText.h"
 
@@ -23,16 +24,6 @@ namespace qor::kyvbind {
 namespace {
 
 constexpr size_t LineBuffer = 1000;
-
-void __attribute__((format(printf, 2, 3))) Append(std::string& out, const char* format, ...) {
-    char line[LineBuffer];
-    va_list args;
-    va_start(args, format);
-    const int n = std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    if (n > 0)
-        out.append(line, std::min(sizeof line - 1, static_cast<size_t>(n)));
-}
 
 bool IsBound(const Module* m) { return m != nullptr && m->bound != BoundState::NotBound; }
 
@@ -63,38 +54,38 @@ void SortForMap(std::vector<SymbolAt>& symbols) {
 }
 
 void AppendSegment(std::string& out, const Segment* segment, std::vector<SymbolAt>* symbols) {
-    Append(out, "\nArea               Addr   Size   Decimal Units (Attributes)\n"
+    AppendFormat(out, LineBuffer, "\nArea               Addr   Size   Decimal Units (Attributes)\n"
                 "----------------   ----   ----   ------- ----- ------------\n");
-    Append(out, "%16s   %5X   %4X   %7d words %s\n", segment->name, segment->base, segment->used,
+    AppendFormat(out, LineBuffer, "%16s   %5X   %4X   %7d words %s\n", segment->name, segment->base, segment->used,
            static_cast<int>(segment->used), segment->flags == SegmentFlagsData ? "(CON,REL,RAM)" : "(CON,REL,ROM)");
     if (segment->used > 0) {
-        Append(out, "\n   Addr Size Module\n  ----- ---- ----------------\n");
+        AppendFormat(out, LineBuffer, "\n   Addr Size Module\n  ----- ---- ----------------\n");
         for (const Area* area = segment->firstArea; area != nullptr; area = area->nextInSegment)
-            Append(out, "   %05X %04X %s\n", segment->base + area->offset, area->size,
+            AppendFormat(out, LineBuffer, "   %05X %04X %s\n", segment->base + area->offset, area->size,
                    ModuleKeyText(area->module).c_str());
     }
     if (symbols == nullptr || symbols->empty())
         return;
     SortForMap(*symbols);
     if (segment->used > 0) {
-        Append(out, "\n   Addr  Global Symbol\n  -----  ----------------\n");
+        AppendFormat(out, LineBuffer, "\n   Addr  Global Symbol\n  -----  ----------------\n");
         for (const SymbolAt& s : *symbols)
-            Append(out, "   %05X  %s\n", s.symbol->value, s.symbol->name);
+            AppendFormat(out, LineBuffer, "   %05X  %s\n", s.symbol->value, s.symbol->name);
     } else if (segment->flags == SegmentFlagsConst) {
-        Append(out, "\n   Addr  Global Constants\n  -----  ----------------\n");
+        AppendFormat(out, LineBuffer, "\n   Addr  Global Constants\n  -----  ----------------\n");
         for (const SymbolAt& s : *symbols)
-            Append(out, "   %05X  %s[%s]\n", s.symbol->value, s.symbol->name,
+            AppendFormat(out, LineBuffer, "   %05X  %s[%s]\n", s.symbol->value, s.symbol->name,
                    ModuleKeyText(s.symbol->module).c_str());
     }
 }
 
 void AppendFiles(std::string& out, const LinkContext& ctx) {
-    Append(out, "\nFiles linked by order:\n\n");
+    AppendFormat(out, LineBuffer, "\nFiles linked by order:\n\n");
     for (const Module* m = ctx.modules; m != nullptr; m = m->next)
         if (IsBound(m))
-            Append(out, "   %s\n", ModuleKeyText(m).c_str());
+            AppendFormat(out, LineBuffer, "   %s\n", ModuleKeyText(m).c_str());
 
-    Append(out, "\n\nFiles linked by Module:\n");
+    AppendFormat(out, LineBuffer, "\n\nFiles linked by Module:\n");
     std::unordered_map<const FileRecord*, std::vector<const Module*>> byFile;
     for (const Module* m = ctx.modules; m != nullptr; m = m->next)
         if (IsBound(m) && m->file != nullptr)
@@ -109,24 +100,24 @@ void AppendFiles(std::string& out, const LinkContext& ctx) {
         char version[32] = "";
         if (found->second.front()->fileHasVersion)
             std::snprintf(version, sizeof version, " V%X.%03X", (file->version >> 12) & 0xFu, file->version & 0xFFFu);
-        Append(out, "\n%s [%04u-%02u-%02u %02u:%02u%s]:\n", file->path, static_cast<unsigned>(local.tm_year + 1900),
+        AppendFormat(out, LineBuffer, "\n%s [%04u-%02u-%02u %02u:%02u%s]:\n", file->path, static_cast<unsigned>(local.tm_year + 1900),
                static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday),
                static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min), version);
         for (const Module* m : found->second)
-            Append(out, "\t%s\n", ModuleNameText(m).c_str());
+            AppendFormat(out, LineBuffer, "\t%s\n", ModuleNameText(m).c_str());
     }
 }
 
 void AppendDefinitions(std::string& out, const LinkContext& ctx) {
-    Append(out, "\n");
-    Append(out, "\nUser Global Definitions\n");
+    AppendFormat(out, LineBuffer, "\n");
+    AppendFormat(out, LineBuffer, "\nUser Global Definitions\n");
     for (const Symbol* s = ctx.symbols; s != nullptr; s = s->nextGlobal)
         if (s->kind == SymbolKind::UserValue && s->module == ctx.defaultModule)
-            Append(out, "%s = 0x%X\n", s->name, s->value);
-    Append(out, "\nUser Base Address Definitions\n");
+            AppendFormat(out, LineBuffer, "%s = 0x%X\n", s->name, s->value);
+    AppendFormat(out, LineBuffer, "\nUser Base Address Definitions\n");
     for (const Segment* segment = ctx.segments; segment != nullptr; segment = segment->next)
         if (segment->userDeclared)
-            Append(out, "%s = 0x%X\n", segment->name, segment->base);
+            AppendFormat(out, LineBuffer, "%s = 0x%X\n", segment->name, segment->base);
 }
 
 // "_2AStart_20up" reads "*Start up": '_' and two hex digits stand for that character.
@@ -159,8 +150,8 @@ void AppendTraceStatements(std::string& out, const LinkContext& ctx) {
             if (text.substr(0, 3) != "_20" && text.substr(0, 3) != "_2A")
                 continue;
             if (number == 0)
-                Append(out, "\nTrace Statements\n");
-            Append(out, "Trace[%d]: %s\n", number++, DecodeTraceText(text).c_str());
+                AppendFormat(out, LineBuffer, "\nTrace Statements\n");
+            AppendFormat(out, LineBuffer, "Trace[%d]: %s\n", number++, DecodeTraceText(text).c_str());
         }
     }
 }
@@ -202,7 +193,7 @@ std::string MapFileText(LinkContext& ctx) {
             bySegment[s->segment].push_back({s, created});
 
     std::string out;
-    Append(out, "Note: Addresses and sizes for Kyv are in words\n");
+    AppendFormat(out, LineBuffer, "Note: Addresses and sizes for Kyv are in words\n");
     for (const Segment* segment = ctx.segments; segment != nullptr; segment = segment->next) {
         const auto found = bySegment.find(segment);
         AppendSegment(out, segment, found != bySegment.end() ? &found->second : nullptr);
