@@ -37,7 +37,7 @@ class WxEditor : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!StartWxForTests())
+        if (!::qor::test::WxAvailable())
             GTEST_SKIP() << "no display";
         const char* base = std::getenv("QOR_TEST_TMP");
         dir_ = fs::path(base ? base : fs::temp_directory_path().string()) /

@@ -1,5 +1,5 @@
-// Starts wx once for the smoke tests, when a display is there (xvfb-run gives one); tests skip
-// without a display.
+// Starts wx once per GUI test program, when a display is there (xvfb-run gives one); the tests
+// skip without a display. A failed wx assertion fails the test instead of opening a dialog.
 #pragma once
 #include <gtest/gtest.h>
 

@@ -13,6 +13,5 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libX11\n"
          "leak:libatk\n"
          "leak:libdbus\n"
-         "leak:libwx_gtk3u_core\n"
-         "leak:libwx_baseu\n";
+         "leak:libwx_\n";
 }

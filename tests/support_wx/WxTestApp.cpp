@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <wx/app.h>
 #include <wx/debug.h>
+#include <wx/image.h>
 #include <wx/init.h>
 
 namespace qor::test {
@@ -42,11 +43,12 @@ bool WxAvailable() {
   if (!std::getenv("DISPLAY")) return false;
   wxSetAssertHandler(FailOnAssert);
   wxApp::SetInstance(new TestApp);
-  static char name[] = "test_platform_wx";
+  static char name[] = "qorlan_wx_test";
   static char* argv[] = {name, nullptr};
   int argc = 1;
   if (!wxEntryStart(argc, argv)) return false;
   started = wxTheApp->CallOnInit();
+  if (started) wxInitAllImageHandlers();
   return started;
 }
 
