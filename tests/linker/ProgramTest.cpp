@@ -3,6 +3,8 @@
 
 #include "common/BuildVersion.h"
 
+#include <regex>
+
 namespace qor::kyvbind::test {
 namespace {
 
@@ -34,7 +36,8 @@ TEST(Program, MissingInputIsLoggedWithTimeStampAndFails) {
     EXPECT_EQ(log.rfind(std::string(KYVBIND_PROGRAM) + " -r -o out.hex missing.o\r\n", 0), 0u) << log;
     EXPECT_NE(log.find(std::string("V") + QORLAN_VERSION_TEXT + "\r\n"), std::string::npos);
     EXPECT_NE(log.find("argv[3]: out.hex\r\n"), std::string::npos);
-    EXPECT_NE(log.find("[ 0.00] Unable to open missing.o\r\n"), std::string::npos) << log;
+    // The time stamp is the seconds and hundredths since the start, whatever they come to.
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\[[ 0-9]{2}\.[0-9]{2}\] Unable to open missing\.o\r\n)"))) << log;
     EXPECT_NE(log.find("] Done!\r\n"), std::string::npos);
 }
 
