@@ -55,27 +55,27 @@ void CAsm16::Pass1Segment(const std::string& operand1)
 
 bool CAsm16::SelectArea(const std::string& rawText, bool writePendingByte)
 {
-    std::string label, directive, specification, next;
-    SplitBlankFields(rawText, &label, &directive, &specification, &next);
-    if (StrEqualNoCase(specification, "PUSH")) {
+    std::string label, directive, areaText, next;
+    SplitBlankFields(rawText, &label, &directive, &areaText, &next);
+    if (StrEqualNoCase(areaText, "PUSH")) {
         areaStack_.push_back(openArea_.area);
-        specification = next;
-        if (specification.empty()) return false;
-    } else if (StrEqualNoCase(specification, "POP")) {
+        areaText = next;
+        if (areaText.empty()) return false;
+    } else if (StrEqualNoCase(areaText, "POP")) {
         if (areaStack_.empty()) {
             ReportError(".AREA Stack Empty");
             return false;
         }
-        specification = areaStack_.back();
+        areaText = areaStack_.back();
         areaStack_.pop_back();
     }
 
     SegmentTarget target{-1, {}, "ROM", "REL"};
-    if (specification.find('(') == std::string::npos) {
-        target.area = specification;
+    if (areaText.find('(') == std::string::npos) {
+        target.area = areaText;
     } else {
         std::string compact;
-        for (char c : specification)
+        for (char c : areaText)
             if (c != ' ') compact += c;
         const size_t open = compact.find('(');
         const size_t close = compact.find(')', open);

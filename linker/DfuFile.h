@@ -1,6 +1,6 @@
 // The DFU file for a device firmware upgrade: the image bytes in fragments of a fixed size,
 // each with a small header, then the file header written byte-reversed, then the 16-byte
-// suffix of the USB DFU specification with its CRC-32. Read only by the target's DFU tools.
+// suffix of the USB DFU standard with its CRC-32. Read only by the target's DFU tools.
 #pragma once
 #include "linker/LinkContext.h"
 
