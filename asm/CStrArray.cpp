@@ -1,12 +1,23 @@
-// Text array growing in fixed steps.
+// Text array growing by doubling.
 #include "asm/CStrArray.h"
 
 namespace qor {
 
+void CStrArray::Grow()
+{
+    if (items_.size() == items_.capacity()) items_.reserve(items_.empty() ? FirstCapacity : items_.capacity() * 2);
+}
+
 void CStrArray::Add(std::string_view text)
 {
-    if (items_.size() == items_.capacity()) items_.reserve(items_.capacity() + GrowStep);
+    Grow();
     items_.emplace_back(text);
+}
+
+void CStrArray::Add(std::string&& text)
+{
+    Grow();
+    items_.push_back(std::move(text));
 }
 
 void CStrArray::SetCapacity(size_t n)
