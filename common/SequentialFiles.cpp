@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -190,6 +191,8 @@ bool SequentialReadFile::Read(AsmSourcefile& source) const {
             return true;
         }
     } ref(source);
+    // Every line feed ends one line at most: room for them all, so no line is moved again.
+    source.Reserve(source.Count() + static_cast<size_t>(std::count(buffer_.begin(), buffer_.end(), '\n')));
     return ReadLines(ref);
 }
 
