@@ -5,13 +5,24 @@ namespace qor {
 
 bool ModuleLineTable::Add(bool allowDuplicate, int32_t firstKey, int32_t secondKey)
 {
+    if (firstTails_.empty() && Count() >= TailsFrom) FindTails();
+    const bool tails = !firstTails_.empty();
     const uint32_t bucket = Bucket(firstKey);
     uint32_t previous = 0;
-    for (uint32_t index = firstHeads_[bucket]; index != 0; index = At(index).nextFirst) {
-        const int32_t key = At(index).firstKey;
-        if (key == firstKey && !allowDuplicate) return false;
-        if (key > firstKey) break;
-        previous = index;
+    // A key above the last one of the chain, or equal to it where duplicates may be added,
+    // goes after it, where the walk would end.
+    const uint32_t tail = tails ? firstTails_[bucket] : 0;
+    const bool afterTail =
+        tail != 0 && (At(tail).firstKey < firstKey || (At(tail).firstKey == firstKey && allowDuplicate));
+    if (afterTail) {
+        previous = tail;
+    } else {
+        for (uint32_t index = firstHeads_[bucket]; index != 0; index = At(index).nextFirst) {
+            const int32_t key = At(index).firstKey;
+            if (key == firstKey && !allowDuplicate) return false;
+            if (key > firstKey) break;
+            previous = index;
+        }
     }
     if (records_.size() == records_.capacity())
         records_.reserve(records_.empty() ? FirstCapacity : records_.capacity() * 2);
@@ -20,6 +31,7 @@ bool ModuleLineTable::Add(bool allowDuplicate, int32_t firstKey, int32_t secondK
     uint32_t& link = previous == 0 ? firstHeads_[bucket] : Mutable(previous).nextFirst;
     Mutable(added).nextFirst = link;
     link = added;
+    if (tails && At(added).nextFirst == 0) firstTails_[bucket] = added;
     LinkSecond(added);
     return true;
 }
@@ -29,19 +41,46 @@ void ModuleLineTable::LinkSecond(uint32_t index)
     const int32_t secondKey = At(index).secondKey;
     const uint32_t bucket = Bucket(secondKey);
     uint32_t previous = 0;
-    for (uint32_t other = secondHeads_[bucket]; other != 0 && At(other).secondKey <= secondKey;
-         other = At(other).nextSecond)
-        previous = other;
+    const bool tails = !secondTails_.empty();
+    const uint32_t tail = tails ? secondTails_[bucket] : 0;
+    if (tail != 0 && At(tail).secondKey <= secondKey) {
+        previous = tail;
+    } else {
+        for (uint32_t other = secondHeads_[bucket]; other != 0 && At(other).secondKey <= secondKey;
+             other = At(other).nextSecond)
+            previous = other;
+    }
     uint32_t& link = previous == 0 ? secondHeads_[bucket] : Mutable(previous).nextSecond;
     Mutable(index).nextSecond = link;
     link = index;
+    if (tails && At(index).nextSecond == 0) secondTails_[bucket] = index;
+}
+
+void ModuleLineTable::FindTails()
+{
+    firstTails_.assign(Buckets, 0);
+    secondTails_.assign(Buckets, 0);
+    for (uint32_t bucket = 0; bucket < Buckets; ++bucket) {
+        for (uint32_t index = firstHeads_[bucket]; index != 0; index = At(index).nextFirst)
+            firstTails_[bucket] = index;
+        for (uint32_t index = secondHeads_[bucket]; index != 0; index = At(index).nextSecond)
+            secondTails_[bucket] = index;
+    }
 }
 
 void ModuleLineTable::UnlinkSecond(uint32_t index)
 {
-    uint32_t* link = &secondHeads_[Bucket(At(index).secondKey)];
-    while (*link != 0 && *link != index) link = &Mutable(*link).nextSecond;
-    if (*link == index) *link = At(index).nextSecond;
+    const uint32_t bucket = Bucket(At(index).secondKey);
+    uint32_t* link = &secondHeads_[bucket];
+    uint32_t previous = 0;
+    while (*link != 0 && *link != index) {
+        previous = *link;
+        link = &Mutable(*link).nextSecond;
+    }
+    if (*link == index) {
+        *link = At(index).nextSecond;
+        if (!secondTails_.empty() && secondTails_[bucket] == index) secondTails_[bucket] = previous;
+    }
     Mutable(index).nextSecond = 0;
 }
 
@@ -89,6 +128,8 @@ void ModuleLineTable::Clear()
     records_.clear();
     firstHeads_.fill(0);
     secondHeads_.fill(0);
+    firstTails_.clear();
+    secondTails_.clear();
 }
 
 } // namespace qor

@@ -13,6 +13,7 @@ class ModuleLineTable {
 public:
     static constexpr uint32_t Buckets = 389;
     static constexpr size_t FirstCapacity = 32;
+    static constexpr uint32_t TailsFrom = 4 * Buckets;
 
     struct Record {
         uint32_t nextFirst = 0;   // 1-based index of the next record of the first-key chain, 0 ends
@@ -48,10 +49,16 @@ private:
     Record& Mutable(uint32_t index) { return records_[index - 1]; }
     void LinkSecond(uint32_t index);
     void UnlinkSecond(uint32_t index);
+    void FindTails();
 
     std::vector<Record> records_;
     std::array<uint32_t, Buckets> firstHeads_{};
     std::array<uint32_t, Buckets> secondHeads_{};
+    // The last record of each chain: lines come with rising keys, so most go to the end of
+    // their chains, which a walk from the head makes quadratic in the lines of a module. Kept
+    // from TailsFrom records on (a program has many small modules, whose chains are short).
+    std::vector<uint32_t> firstTails_;
+    std::vector<uint32_t> secondTails_;
 };
 
 } // namespace qor
