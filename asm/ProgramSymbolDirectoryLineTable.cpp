@@ -5,8 +5,8 @@ namespace qor {
 
 bool ModuleLineTable::Add(bool allowDuplicate, int32_t firstKey, int32_t secondKey)
 {
-    if (firstTails_.empty() && Count() >= TailsFrom) FindTails();
     const bool tails = !firstTails_.empty();
+    uint32_t walked = 0;
     const uint32_t bucket = Bucket(firstKey);
     uint32_t previous = 0;
     // A key above the last one of the chain, or equal to it where duplicates may be added,
@@ -22,6 +22,7 @@ bool ModuleLineTable::Add(bool allowDuplicate, int32_t firstKey, int32_t secondK
             if (key == firstKey && !allowDuplicate) return false;
             if (key > firstKey) break;
             previous = index;
+            ++walked;
         }
     }
     if (records_.size() == records_.capacity())
@@ -32,28 +33,33 @@ bool ModuleLineTable::Add(bool allowDuplicate, int32_t firstKey, int32_t secondK
     Mutable(added).nextFirst = link;
     link = added;
     if (tails && At(added).nextFirst == 0) firstTails_[bucket] = added;
-    LinkSecond(added);
+    const bool longSecondWalk = LinkSecond(added);
+    if (!tails && (longSecondWalk || walked > LongWalk)) FindTails();
     return true;
 }
 
-void ModuleLineTable::LinkSecond(uint32_t index)
+bool ModuleLineTable::LinkSecond(uint32_t index)
 {
     const int32_t secondKey = At(index).secondKey;
     const uint32_t bucket = Bucket(secondKey);
     uint32_t previous = 0;
+    uint32_t walked = 0;
     const bool tails = !secondTails_.empty();
     const uint32_t tail = tails ? secondTails_[bucket] : 0;
     if (tail != 0 && At(tail).secondKey <= secondKey) {
         previous = tail;
     } else {
         for (uint32_t other = secondHeads_[bucket]; other != 0 && At(other).secondKey <= secondKey;
-             other = At(other).nextSecond)
+             other = At(other).nextSecond) {
             previous = other;
+            ++walked;
+        }
     }
     uint32_t& link = previous == 0 ? secondHeads_[bucket] : Mutable(previous).nextSecond;
     Mutable(index).nextSecond = link;
     link = index;
     if (tails && At(index).nextSecond == 0) secondTails_[bucket] = index;
+    return walked > LongWalk;
 }
 
 void ModuleLineTable::FindTails()
@@ -90,7 +96,7 @@ bool ModuleLineTable::SetSecondKey(int32_t firstKey, int32_t secondKey)
     if (!found) return false;
     UnlinkSecond(found.index);
     Mutable(found.index).secondKey = secondKey;
-    LinkSecond(found.index);
+    if (LinkSecond(found.index) && firstTails_.empty()) FindTails();
     return true;
 }
 

@@ -13,7 +13,8 @@ class ModuleLineTable {
 public:
     static constexpr uint32_t Buckets = 389;
     static constexpr size_t FirstCapacity = 32;
-    static constexpr uint32_t TailsFrom = 4 * Buckets;
+    // A walk along a chain longer than this makes the table keep the ends of its chains.
+    static constexpr uint32_t LongWalk = 16;
 
     struct Record {
         uint32_t nextFirst = 0;   // 1-based index of the next record of the first-key chain, 0 ends
@@ -47,8 +48,10 @@ public:
 private:
     static uint32_t Bucket(int32_t key) { return static_cast<uint32_t>(key) % Buckets; }
     Record& Mutable(uint32_t index) { return records_[index - 1]; }
-    void LinkSecond(uint32_t index);
+    // True when it walked a long chain.
+    bool LinkSecond(uint32_t index);
     void UnlinkSecond(uint32_t index);
+    // The ends of all chains, kept from now on.
     void FindTails();
 
     std::vector<Record> records_;
@@ -56,7 +59,7 @@ private:
     std::array<uint32_t, Buckets> secondHeads_{};
     // The last record of each chain: lines come with rising keys, so most go to the end of
     // their chains, which a walk from the head makes quadratic in the lines of a module. Kept
-    // from TailsFrom records on (a program has many small modules, whose chains are short).
+    // from the first long walk on (a program has many small modules, whose chains are short).
     std::vector<uint32_t> firstTails_;
     std::vector<uint32_t> secondTails_;
 };

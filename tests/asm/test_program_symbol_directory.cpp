@@ -94,10 +94,10 @@ TEST(ModuleLineTable, ChainOrderOfASmallTable)
 
 TEST(ModuleLineTable, ChainOrderOfALargeTable)
 {
-    // Large enough that the ends of the chains are kept; the records lie in another bucket.
+    // Chains long enough that their ends are kept; the records lie in another bucket.
     ModuleLineTable table;
     constexpr int32_t B = static_cast<int32_t>(ModuleLineTable::Buckets);
-    for (int32_t i = 0; i < static_cast<int32_t>(ModuleLineTable::TailsFrom); ++i)
+    for (int32_t i = 0; i < 4 * static_cast<int32_t>(ModuleLineTable::LongWalk); ++i)
         ASSERT_TRUE(table.Add(false, 1 + i * B, 1 + i * B));
     CheckChainOrder(table);
     EXPECT_EQ(table.FindByFirstKey(1 + 7 * B).Get().secondKey, 1 + 7 * B);
