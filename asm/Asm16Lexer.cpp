@@ -30,6 +30,13 @@ constexpr std::array<bool, 256> OperatorChars = [] {
 
 bool IsOperatorChar(unsigned char c) { return OperatorChars[c]; }
 
+// The first characters of the two-character operators.
+constexpr std::array<bool, 256> OperatorStarts = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view("<>!&|%=")) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
 void AppendHexByte(std::string& out, uint32_t byte)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
@@ -192,6 +199,11 @@ void LexOperators(std::string& text, OperatorScan& scan)
             while (i < text.size() && text[i] == ' ') ++i;
             continue;
         }
+        if (!OperatorStarts[static_cast<unsigned char>(c)]) {
+            text[w++] = c;
+            ++i;
+            continue;
+        }
         const char n = i + 1 < text.size() ? text[i + 1] : '\0';
         unsigned char code = 0;
         bool counted = true;
@@ -334,9 +346,8 @@ const std::string& CAsm16::ScanLine(std::string& out, std::string_view source, b
 {
     out.clear();
     if (source.empty() || source[0] == ';') return out;
-    out.reserve(source.size());
-    for (char c : source)
-        if (c != '\x01') out += c;
+    out.assign(source);
+    std::erase(out, '\x01');
     const bool ok = LexLine(out, keepStrings);
     if (passIndex_ == -1 && problem) *problem = ok ? 0 : 1;
     if (!keepCase_)
