@@ -5,17 +5,20 @@ namespace qor {
 
 bool ModuleLineTable::Add(bool allowDuplicate, int32_t firstKey, int32_t secondKey)
 {
-    const bool tails = !firstTails_.empty();
-    uint32_t walked = 0;
+    const bool hints = !firstHints_.empty();
     const uint32_t bucket = Bucket(firstKey);
     uint32_t previous = 0;
-    // A key above the last one of the chain, or equal to it where duplicates may be added,
-    // goes after it, where the walk would end.
-    const uint32_t tail = tails ? firstTails_[bucket] : 0;
-    const bool afterTail =
-        tail != 0 && (At(tail).firstKey < firstKey || (At(tail).firstKey == firstKey && allowDuplicate));
-    if (afterTail) {
-        previous = tail;
+    uint32_t walked = 0;
+    // The walk ends after the last record whose key is below the new one (or equal to it,
+    // where duplicates may be added); the record linked last into the chain is often that one.
+    const auto before = [&](uint32_t index) {
+        const int32_t key = At(index).firstKey;
+        return key < firstKey || (key == firstKey && allowDuplicate);
+    };
+    const uint32_t hint = hints ? firstHints_[bucket] : 0;
+    const uint32_t afterHint = hint != 0 ? At(hint).nextFirst : 0;
+    if (hint != 0 && before(hint) && (afterHint == 0 || At(afterHint).firstKey > firstKey)) {
+        previous = hint;
     } else {
         for (uint32_t index = firstHeads_[bucket]; index != 0; index = At(index).nextFirst) {
             const int32_t key = At(index).firstKey;
@@ -32,9 +35,9 @@ bool ModuleLineTable::Add(bool allowDuplicate, int32_t firstKey, int32_t secondK
     uint32_t& link = previous == 0 ? firstHeads_[bucket] : Mutable(previous).nextFirst;
     Mutable(added).nextFirst = link;
     link = added;
-    if (tails && At(added).nextFirst == 0) firstTails_[bucket] = added;
+    if (hints) firstHints_[bucket] = added;
     const bool longSecondWalk = LinkSecond(added);
-    if (!tails && (longSecondWalk || walked > LongWalk)) FindTails();
+    if (!hints && (longSecondWalk || walked > LongWalk)) FindHints();
     return true;
 }
 
@@ -44,10 +47,14 @@ bool ModuleLineTable::LinkSecond(uint32_t index)
     const uint32_t bucket = Bucket(secondKey);
     uint32_t previous = 0;
     uint32_t walked = 0;
-    const bool tails = !secondTails_.empty();
-    const uint32_t tail = tails ? secondTails_[bucket] : 0;
-    if (tail != 0 && At(tail).secondKey <= secondKey) {
-        previous = tail;
+    const bool hints = !secondHints_.empty();
+    // The record linked last may since have moved to another chain (SetSecondKey), or be the
+    // one being linked again.
+    const uint32_t hint = hints ? secondHints_[bucket] : 0;
+    const bool hintInChain = hint != 0 && hint != index && Bucket(At(hint).secondKey) == bucket;
+    const uint32_t afterHint = hintInChain ? At(hint).nextSecond : 0;
+    if (hintInChain && At(hint).secondKey <= secondKey && (afterHint == 0 || At(afterHint).secondKey > secondKey)) {
+        previous = hint;
     } else {
         for (uint32_t other = secondHeads_[bucket]; other != 0 && At(other).secondKey <= secondKey;
              other = At(other).nextSecond) {
@@ -58,35 +65,27 @@ bool ModuleLineTable::LinkSecond(uint32_t index)
     uint32_t& link = previous == 0 ? secondHeads_[bucket] : Mutable(previous).nextSecond;
     Mutable(index).nextSecond = link;
     link = index;
-    if (tails && At(index).nextSecond == 0) secondTails_[bucket] = index;
+    if (hints) secondHints_[bucket] = index;
     return walked > LongWalk;
 }
 
-void ModuleLineTable::FindTails()
+void ModuleLineTable::FindHints()
 {
-    firstTails_.assign(Buckets, 0);
-    secondTails_.assign(Buckets, 0);
+    firstHints_.assign(Buckets, 0);
+    secondHints_.assign(Buckets, 0);
     for (uint32_t bucket = 0; bucket < Buckets; ++bucket) {
         for (uint32_t index = firstHeads_[bucket]; index != 0; index = At(index).nextFirst)
-            firstTails_[bucket] = index;
+            firstHints_[bucket] = index;
         for (uint32_t index = secondHeads_[bucket]; index != 0; index = At(index).nextSecond)
-            secondTails_[bucket] = index;
+            secondHints_[bucket] = index;
     }
 }
 
 void ModuleLineTable::UnlinkSecond(uint32_t index)
 {
-    const uint32_t bucket = Bucket(At(index).secondKey);
-    uint32_t* link = &secondHeads_[bucket];
-    uint32_t previous = 0;
-    while (*link != 0 && *link != index) {
-        previous = *link;
-        link = &Mutable(*link).nextSecond;
-    }
-    if (*link == index) {
-        *link = At(index).nextSecond;
-        if (!secondTails_.empty() && secondTails_[bucket] == index) secondTails_[bucket] = previous;
-    }
+    uint32_t* link = &secondHeads_[Bucket(At(index).secondKey)];
+    while (*link != 0 && *link != index) link = &Mutable(*link).nextSecond;
+    if (*link == index) *link = At(index).nextSecond;
     Mutable(index).nextSecond = 0;
 }
 
@@ -96,7 +95,7 @@ bool ModuleLineTable::SetSecondKey(int32_t firstKey, int32_t secondKey)
     if (!found) return false;
     UnlinkSecond(found.index);
     Mutable(found.index).secondKey = secondKey;
-    if (LinkSecond(found.index) && firstTails_.empty()) FindTails();
+    if (LinkSecond(found.index) && firstHints_.empty()) FindHints();
     return true;
 }
 
@@ -134,8 +133,8 @@ void ModuleLineTable::Clear()
     records_.clear();
     firstHeads_.fill(0);
     secondHeads_.fill(0);
-    firstTails_.clear();
-    secondTails_.clear();
+    firstHints_.clear();
+    secondHints_.clear();
 }
 
 } // namespace qor

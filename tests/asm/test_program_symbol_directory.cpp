@@ -84,6 +84,15 @@ void CheckChainOrder(ModuleLineTable& table)
     EXPECT_TRUE(firstKeysOf(9 * B).empty());
     ASSERT_TRUE(table.Add(true, 13 * B, 9 * B));
     EXPECT_EQ(firstKeysOf(9 * B), (std::vector<int32_t>{13 * B}));
+
+    // The record linked last into a chain moves to another chain.
+    ASSERT_TRUE(table.Add(true, 14 * B, 10 * B));
+    ASSERT_TRUE(table.SetSecondKey(14 * B, 3));
+    ASSERT_TRUE(table.Add(true, 15 * B, 10 * B));
+    ASSERT_TRUE(table.Add(true, 16 * B, 9 * B));
+    EXPECT_EQ(firstKeysOf(10 * B), (std::vector<int32_t>{15 * B}));
+    EXPECT_EQ(firstKeysOf(9 * B), (std::vector<int32_t>{13 * B, 16 * B}));
+    EXPECT_EQ(firstKeysOf(3), (std::vector<int32_t>{14 * B}));
 }
 
 TEST(ModuleLineTable, ChainOrderOfASmallTable)
