@@ -60,7 +60,7 @@ void CAsm16::OpenListingModule(const std::string& fileName)
     listingModule_ = directory_.AddModule(fileName, listingCounter_, 0, keepCase_, false, "", -1, -1);
 }
 
-void CAsm16::ListLine(std::string text, int32_t address)
+void CAsm16::ListLine(const std::string& text, int32_t address)
 {
     const int32_t count = static_cast<int32_t>(lines_.Count());
     AsmSourceLine* line = lineIndex_ >= 0 && lineIndex_ < count ? &lines_[static_cast<size_t>(lineIndex_)] : nullptr;
@@ -82,7 +82,7 @@ void CAsm16::ListLine(std::string text, int32_t address)
             return;
         }
 
-        std::string listed = std::move(text);
+        std::string listed = text;
         if (line && line->directive) {
             const size_t dollar = listed.find('$');
             if (dollar != std::string::npos) listed.erase(dollar, 1);
@@ -117,10 +117,9 @@ void CAsm16::ListLine(std::string text, int32_t address)
             diagnostics_.Add("!E " + ListingName(currentFileName_) + "(" + IntToString(listingCounter_ + 1) + "): " +
                              line->messages.front());
         }
-        const bool registerIt = registering && !listed.starts_with(">");
-        listing_.Add(std::move(listed));
+        listing_.Add(listed);
         ++listingCounter_;
-        if (registerIt) listingModule_.AddListedLine(true, tableLine, address);
+        if (registering && !listed.starts_with(">")) listingModule_.AddListedLine(true, tableLine, address);
     };
     listStatement();
 
@@ -128,7 +127,7 @@ void CAsm16::ListLine(std::string text, int32_t address)
     for (const std::string& message : line->messages) {
         std::string decoded = message;
         DecodeLineText(decoded, DecodeOptionsAsm16(true));
-        listing_.Add(std::move(decoded));
+        listing_.Add(decoded);
         ++listingCounter_;
         if (registering) listingModule_.AddListedLine(true, tableLine, -1);
     }

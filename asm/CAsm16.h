@@ -156,7 +156,7 @@ public:
     // Diagnostics and listing.
     void ReportError(const std::string& message, bool collectForJumpFix = false);
     void ReportMessage(const std::string& message, int level);
-    void ListLine(std::string text, int32_t address);
+    void ListLine(const std::string& text, int32_t address);
     // The name of the listing that diagnostics refer to in compiler-output mode.
     std::string ListingName(std::string_view fileName) const;
     // Warns about an XFUNC or LFUNC still open when the next function begins.
