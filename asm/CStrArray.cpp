@@ -14,12 +14,6 @@ void CStrArray::Add(std::string_view text)
     items_.emplace_back(text);
 }
 
-void CStrArray::Add(std::string&& text)
-{
-    Grow();
-    items_.push_back(std::move(text));
-}
-
 void CStrArray::SetCapacity(size_t n)
 {
     if (n > items_.capacity()) items_.reserve(n);

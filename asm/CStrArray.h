@@ -22,9 +22,8 @@ public:
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 
+    // The text is copied to a string of its own size: a moved string would keep its slack.
     void Add(std::string_view text);
-    void Add(std::string&& text);
-    void Add(const char* text) { Add(std::string_view(text)); }
     // Reserves room for n texts (never shrinks).
     void SetCapacity(size_t n);
     // Drops every text; the capacity stays.
