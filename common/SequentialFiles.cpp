@@ -19,9 +19,10 @@ namespace qor {
 
 bool LineScanner::Next(std::string_view& line, bool& ended) {
     if (pos_ >= text_.size()) return false;
-    size_t at = text_.find_first_of("\r\n", pos_);
-    ended = at != std::string_view::npos;
-    if (!ended) at = text_.size();
+    // A plain loop: the library search looks each character up in the set with a call.
+    size_t at = pos_;
+    while (at < text_.size() && text_[at] != '\r' && text_[at] != '\n') ++at;
+    ended = at < text_.size();
     line = text_.substr(pos_, at - pos_);
     size_t next = at + 1;
     if (ended && text_[at] == '\r' && at >= loneCrsUntil_) {
