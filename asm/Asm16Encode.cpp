@@ -267,6 +267,15 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
     const Asm16OperandEntry* matched[3] = {};
     uint32_t bits[3] = {};
     FieldRequest request;
+    // The message of the last operand that did not match; composed only when it can be read,
+    // as most records of a mnemonic do not match before the one that does.
+    const Asm16OperandEntry* mismatchList = nullptr;
+    int mismatchIndex = -1;
+    const auto setMismatchMessage = [&] {
+        if (mismatchIndex < 0) return;
+        SetStatementMessage(MismatchMessage(mismatchList, op[mismatchIndex].text, mismatchIndex));
+        mismatchIndex = -1;
+    };
     if (isInstruction) {
         for (const Asm16Instruction* record : node->instructions) {
             lastTried = record;
@@ -276,10 +285,12 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
                 matched[i] = FindEntry(record->operands[i], op[i]);
                 if (!matched[i]) {
                     all = false;
-                    SetStatementMessage(MismatchMessage(record->operands[i], op[i].text, i));
+                    mismatchList = record->operands[i];
+                    mismatchIndex = i;
                 }
             }
             if (!all) continue;
+            setMismatchMessage();
             int64_t field[3];
             for (int i = 0; i < 3; ++i) {
                 const Asm16OperandEntry& entry = *matched[i];
@@ -313,6 +324,7 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
         }
     }
 
+    setMismatchMessage();
     const int32_t location = locationCounter_;
     if (!taken) {
         if (StatementMessage().empty()) SetStatementMessage(operation + ": Unknown statement for CPU " + ChipRow().name);

@@ -11,18 +11,31 @@
 #include "common/TextHelpers.h"
 
 #include <algorithm>
+#include <array>
 
 namespace qor {
 namespace {
 
 constexpr char UnaryMinus = static_cast<char>(OpUnaryMinus);
 
-bool IsOperatorChar(unsigned char c)
-{
-    static constexpr std::string_view plain = ",+-~!*/<>=&^|";
-    if (plain.find(static_cast<char>(c)) != std::string_view::npos) return true;
-    return (c >= OpShiftLeft && c <= OpAmpersand) || c == OpUnaryMinus || c == OpRemainder;
-}
+// Asked for every character of every line: a table, not a search.
+constexpr std::array<bool, 256> OperatorChars = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view(",+-~!*/<>=&^|")) table[static_cast<unsigned char>(c)] = true;
+    for (unsigned c = OpShiftLeft; c <= OpAmpersand; ++c) table[c] = true;
+    table[OpUnaryMinus] = true;
+    table[OpRemainder] = true;
+    return table;
+}();
+
+bool IsOperatorChar(unsigned char c) { return OperatorChars[c]; }
+
+// The first characters of the two-character operators.
+constexpr std::array<bool, 256> OperatorStarts = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view("<>!&|%=")) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
 
 void AppendHexByte(std::string& out, uint32_t byte)
 {
@@ -70,10 +83,10 @@ struct LexProblems {
 };
 
 // Step 1: strings to hex-pair literals, escapes, comments.
-std::string LexStrings(std::string_view line, bool keepStrings, LexProblems& problems)
+void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, std::string& out)
 {
     enum class State { Normal, InString, AfterBackslash, HexEscape, OctalEscape, AfterClose };
-    std::string out;
+    out.clear();
     out.reserve(line.size() * 2 + 8);
     State state = State::Normal;
     char quote = 0;
@@ -166,7 +179,6 @@ std::string LexStrings(std::string_view line, bool keepStrings, LexProblems& pro
         break;
     case State::Normal: break;
     }
-    return out;
 }
 
 struct OperatorScan {
@@ -175,16 +187,21 @@ struct OperatorScan {
     bool oldNotEqual = false;
 };
 
-// Step 2: runs of blanks and the two-character operators.
-std::string LexOperators(const std::string& text, OperatorScan& scan)
+// Step 2: runs of blanks and the two-character operators. In place: each character written
+// takes at least one read, so the writes never overtake the reads.
+void LexOperators(std::string& text, OperatorScan& scan)
 {
-    std::string out;
-    out.reserve(text.size());
+    size_t w = 0;
     for (size_t i = 0; i < text.size();) {
         const char c = text[i];
         if (c == ' ') {
-            out += ' ';
+            text[w++] = ' ';
             while (i < text.size() && text[i] == ' ') ++i;
+            continue;
+        }
+        if (!OperatorStarts[static_cast<unsigned char>(c)]) {
+            text[w++] = c;
+            ++i;
             continue;
         }
         const char n = i + 1 < text.size() ? text[i + 1] : '\0';
@@ -202,16 +219,16 @@ std::string LexOperators(const std::string& text, OperatorScan& scan)
         else if (c == '=' && n == '=') code = '=', comparison = true;
         else if (c == '<' && n == '>') code = '=', counted = false, scan.oldNotEqual = true;
         if (code == 0) {
-            out += c;
+            text[w++] = c;
             ++i;
             continue;
         }
-        out += static_cast<char>(code);
+        text[w++] = static_cast<char>(code);
         i += 2;
         scan.counted = scan.counted || counted;
         scan.comparison = scan.comparison || comparison;
     }
-    return out;
+    text.resize(w);
 }
 
 // Step 3: a directive keeps its first blank (all of them for the four that take file names
@@ -243,9 +260,10 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings)
     }
     LexProblems problems{passIndex_ == -1, statementMessage_};
 
-    const std::string strings = LexStrings(line, keepStrings, problems);
+    std::string text;
+    LexStrings(line, keepStrings, problems, text);
     OperatorScan scan;
-    std::string text = LexOperators(strings, scan);
+    LexOperators(text, scan);
     if (!oldSyntax_ && scan.oldNotEqual && scan.comparison && (text.empty() || text[0] != '$'))
         problems.Set(text + ": potential conflict with old syntax");
     if (scan.counted) newOperatorSeen_ = true;
@@ -254,7 +272,9 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings)
     // Step 4: tokens. A '-' where an operand begins is the unary minus; a '(' right after a
     // name opens a call whose arguments are lexed on their own.
     enum class Token { Between, InWord, AfterDollar };
-    std::string out;
+    // The line is read no more: its buffer takes the tokens.
+    std::string& out = line;
+    out.clear();
     out.reserve(text.size() + 8);
     Token state = Token::Between;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -318,7 +338,6 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings)
     }
     while (!out.empty() && out.back() == ' ') out.pop_back();
     if (!out.empty() && out[0] == '%') substitutionEnabled_ = true;
-    line = std::move(out);
     return problems.ok;
 }
 
@@ -327,9 +346,8 @@ const std::string& CAsm16::ScanLine(std::string& out, std::string_view source, b
 {
     out.clear();
     if (source.empty() || source[0] == ';') return out;
-    out.reserve(source.size());
-    for (char c : source)
-        if (c != '\x01') out += c;
+    out.assign(source);
+    std::erase(out, '\x01');
     const bool ok = LexLine(out, keepStrings);
     if (passIndex_ == -1 && problem) *problem = ok ? 0 : 1;
     if (!keepCase_)

@@ -10,6 +10,8 @@ namespace qor {
 void CAsm16::Preprocess(AsmSourcefile& source, const std::string& fileName)
 {
     ResetPreprocessorState();
+    // The expanded source holds about every source line (disabled ones too), and more.
+    lines_.Reserve(source.Count());
     std::string result;
     PreprocessLines(result, source, fileName, std::string(), std::string(), nullptr, true);
 }

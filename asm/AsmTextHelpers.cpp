@@ -5,9 +5,14 @@ namespace qor {
 
 int FindLastOfAnyChar(std::string_view text, std::string_view set)
 {
-    if (set.empty()) return -1;
-    const size_t pos = text.find_last_of(set);
-    return pos == std::string_view::npos ? -1 : static_cast<int>(pos);
+    // The sets are a few operator characters and the texts short expressions, asked for each
+    // precedence level of every operand: a plain loop beats one library search per character.
+    for (size_t i = text.size(); i-- > 0;) {
+        const char c = text[i];
+        for (char wanted : set)
+            if (wanted == c) return static_cast<int>(i);
+    }
+    return -1;
 }
 
 std::string ProtectBlanks(std::string_view text)

@@ -116,6 +116,8 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     directory.Clear();
     source.AddLine("\tEND");
     assembler.Build(source);
+    // Nothing reads the source lines again: freed before the output files take their room.
+    source = AsmSourcefile{};
 
     outcome.errors = assembler.ErrorCount();
     outcome.warnings = assembler.WarningCount();

@@ -1,11 +1,16 @@
-// Text array growing in fixed steps.
+// Text array growing by doubling.
 #include "asm/CStrArray.h"
 
 namespace qor {
 
+void CStrArray::Grow()
+{
+    if (items_.size() == items_.capacity()) items_.reserve(items_.empty() ? FirstCapacity : items_.capacity() * 2);
+}
+
 void CStrArray::Add(std::string_view text)
 {
-    if (items_.size() == items_.capacity()) items_.reserve(items_.capacity() + GrowStep);
+    Grow();
     items_.emplace_back(text);
 }
 

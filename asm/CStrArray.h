@@ -1,5 +1,6 @@
-// A text array whose capacity grows in steps of 1024 texts: the listing and the object text
-// of an assembly grow line by line, and the step keeps reallocation rare.
+// A text array whose capacity grows from 1024 texts by doubling: the listing and the object
+// text of an assembly grow line by line, and a fixed step would move every text again each
+// time (quadratic in the number of lines).
 #pragma once
 #include <string>
 #include <string_view>
@@ -9,7 +10,7 @@ namespace qor {
 
 class CStrArray {
 public:
-    static constexpr size_t GrowStep = 1024;
+    static constexpr size_t FirstCapacity = 1024;
 
     size_t Count() const { return items_.size(); }
     size_t Capacity() const { return items_.capacity(); }
@@ -21,6 +22,7 @@ public:
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 
+    // The text is copied to a string of its own size: a moved string would keep its slack.
     void Add(std::string_view text);
     // Reserves room for n texts (never shrinks).
     void SetCapacity(size_t n);
@@ -28,6 +30,8 @@ public:
     void Reset() { items_.clear(); }
 
 private:
+    void Grow();
+
     std::vector<std::string> items_;
 };
 

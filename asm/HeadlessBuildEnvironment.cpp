@@ -13,7 +13,14 @@ void HeadlessBuildEnvironment::Record(EventKind kind, std::string text, int valu
 
 void HeadlessBuildEnvironment::ShowStatus(const std::string& text) { Record(EventKind::Status, text, 0); }
 void HeadlessBuildEnvironment::BeginProgress(int total) { Record(EventKind::BeginProgress, {}, total); }
-void HeadlessBuildEnvironment::SetProgress(int position) { Record(EventKind::SetProgress, {}, position); }
+void HeadlessBuildEnvironment::SetProgress(int position)
+{
+    if (keepProgressEvents) {
+        Record(EventKind::SetProgress, {}, position);
+    } else if (listener) {
+        listener(Event{EventKind::SetProgress, {}, position});
+    }
+}
 void HeadlessBuildEnvironment::ShowMessage(const std::string& text) { Record(EventKind::Message, text, 0); }
 
 void HeadlessBuildEnvironment::ApplyTargetProfile(const std::string& profileText)

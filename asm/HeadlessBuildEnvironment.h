@@ -29,6 +29,9 @@ public:
 
     std::vector<Event> events;
     std::function<void(const Event&)> listener;
+    // Off: progress positions go to the listener only and are not kept in events. An assembly
+    // moves the bar twice per source line, which a large source makes millions of events.
+    bool keepProgressEvents = true;
 
     void ShowStatus(const std::string& text) override;
     void BeginProgress(int total) override;

@@ -5,13 +5,28 @@ namespace qor {
 
 bool ModuleLineTable::Add(bool allowDuplicate, int32_t firstKey, int32_t secondKey)
 {
+    const bool hints = !firstHints_.empty();
     const uint32_t bucket = Bucket(firstKey);
     uint32_t previous = 0;
-    for (uint32_t index = firstHeads_[bucket]; index != 0; index = At(index).nextFirst) {
+    uint32_t walked = 0;
+    // The walk ends after the last record whose key is below the new one (or equal to it,
+    // where duplicates may be added); the record linked last into the chain is often that one.
+    const auto before = [&](uint32_t index) {
         const int32_t key = At(index).firstKey;
-        if (key == firstKey && !allowDuplicate) return false;
-        if (key > firstKey) break;
-        previous = index;
+        return key < firstKey || (key == firstKey && allowDuplicate);
+    };
+    const uint32_t hint = hints ? firstHints_[bucket] : 0;
+    const uint32_t afterHint = hint != 0 ? At(hint).nextFirst : 0;
+    if (hint != 0 && before(hint) && (afterHint == 0 || At(afterHint).firstKey > firstKey)) {
+        previous = hint;
+    } else {
+        for (uint32_t index = firstHeads_[bucket]; index != 0; index = At(index).nextFirst) {
+            const int32_t key = At(index).firstKey;
+            if (key == firstKey && !allowDuplicate) return false;
+            if (key > firstKey) break;
+            previous = index;
+            ++walked;
+        }
     }
     if (records_.size() == records_.capacity())
         records_.reserve(records_.empty() ? FirstCapacity : records_.capacity() * 2);
@@ -20,21 +35,50 @@ bool ModuleLineTable::Add(bool allowDuplicate, int32_t firstKey, int32_t secondK
     uint32_t& link = previous == 0 ? firstHeads_[bucket] : Mutable(previous).nextFirst;
     Mutable(added).nextFirst = link;
     link = added;
-    LinkSecond(added);
+    if (hints) firstHints_[bucket] = added;
+    const bool longSecondWalk = LinkSecond(added);
+    if (!hints && (longSecondWalk || walked > LongWalk)) FindHints();
     return true;
 }
 
-void ModuleLineTable::LinkSecond(uint32_t index)
+bool ModuleLineTable::LinkSecond(uint32_t index)
 {
     const int32_t secondKey = At(index).secondKey;
     const uint32_t bucket = Bucket(secondKey);
     uint32_t previous = 0;
-    for (uint32_t other = secondHeads_[bucket]; other != 0 && At(other).secondKey <= secondKey;
-         other = At(other).nextSecond)
-        previous = other;
+    uint32_t walked = 0;
+    const bool hints = !secondHints_.empty();
+    // The record linked last may since have moved to another chain (SetSecondKey), or be the
+    // one being linked again.
+    const uint32_t hint = hints ? secondHints_[bucket] : 0;
+    const bool hintInChain = hint != 0 && hint != index && Bucket(At(hint).secondKey) == bucket;
+    const uint32_t afterHint = hintInChain ? At(hint).nextSecond : 0;
+    if (hintInChain && At(hint).secondKey <= secondKey && (afterHint == 0 || At(afterHint).secondKey > secondKey)) {
+        previous = hint;
+    } else {
+        for (uint32_t other = secondHeads_[bucket]; other != 0 && At(other).secondKey <= secondKey;
+             other = At(other).nextSecond) {
+            previous = other;
+            ++walked;
+        }
+    }
     uint32_t& link = previous == 0 ? secondHeads_[bucket] : Mutable(previous).nextSecond;
     Mutable(index).nextSecond = link;
     link = index;
+    if (hints) secondHints_[bucket] = index;
+    return walked > LongWalk;
+}
+
+void ModuleLineTable::FindHints()
+{
+    firstHints_.assign(Buckets, 0);
+    secondHints_.assign(Buckets, 0);
+    for (uint32_t bucket = 0; bucket < Buckets; ++bucket) {
+        for (uint32_t index = firstHeads_[bucket]; index != 0; index = At(index).nextFirst)
+            firstHints_[bucket] = index;
+        for (uint32_t index = secondHeads_[bucket]; index != 0; index = At(index).nextSecond)
+            secondHints_[bucket] = index;
+    }
 }
 
 void ModuleLineTable::UnlinkSecond(uint32_t index)
@@ -51,7 +95,7 @@ bool ModuleLineTable::SetSecondKey(int32_t firstKey, int32_t secondKey)
     if (!found) return false;
     UnlinkSecond(found.index);
     Mutable(found.index).secondKey = secondKey;
-    LinkSecond(found.index);
+    if (LinkSecond(found.index) && firstHints_.empty()) FindHints();
     return true;
 }
 
@@ -89,6 +133,8 @@ void ModuleLineTable::Clear()
     records_.clear();
     firstHeads_.fill(0);
     secondHeads_.fill(0);
+    firstHints_.clear();
+    secondHints_.clear();
 }
 
 } // namespace qor

@@ -13,6 +13,8 @@ class ModuleLineTable {
 public:
     static constexpr uint32_t Buckets = 389;
     static constexpr size_t FirstCapacity = 32;
+    // A walk along a chain longer than this makes the table keep hints for its chains.
+    static constexpr uint32_t LongWalk = 16;
 
     struct Record {
         uint32_t nextFirst = 0;   // 1-based index of the next record of the first-key chain, 0 ends
@@ -46,12 +48,20 @@ public:
 private:
     static uint32_t Bucket(int32_t key) { return static_cast<uint32_t>(key) % Buckets; }
     Record& Mutable(uint32_t index) { return records_[index - 1]; }
-    void LinkSecond(uint32_t index);
+    // True when it walked a long chain.
+    bool LinkSecond(uint32_t index);
     void UnlinkSecond(uint32_t index);
+    // The ends of all chains as the first hints; kept from now on.
+    void FindHints();
 
     std::vector<Record> records_;
     std::array<uint32_t, Buckets> firstHeads_{};
     std::array<uint32_t, Buckets> secondHeads_{};
+    // The record linked last into each chain: lines come with rising keys, so most go right
+    // after it, which a walk from the head makes quadratic in the lines of a module. Kept from
+    // the first long walk on (a program has many small modules, whose chains are short).
+    std::vector<uint32_t> firstHints_;
+    std::vector<uint32_t> secondHints_;
 };
 
 } // namespace qor

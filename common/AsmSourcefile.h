@@ -28,14 +28,15 @@ public:
     AsmSourceLine& SetLineText(size_t index, std::string_view text);
     // One line without attributes per text, in place of the current lines.
     void SetFromStringArray(const std::vector<std::string>& texts);
+    // Room for count lines without moving them again, the capacity growing by doubling as
+    // adding lines would grow it.
+    void Reserve(size_t count);
     // Drops all lines; the capacity stays.
     void RemoveAll() { lines_.clear(); }
     // Appends the file's lines; true when it could be read (an empty file included).
     bool Load(const std::string& path);
 
 private:
-    void Reserve(size_t count);
-
     std::vector<AsmSourceLine> lines_;
     size_t capacity_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -18,9 +19,10 @@ namespace qor {
 
 bool LineScanner::Next(std::string_view& line, bool& ended) {
     if (pos_ >= text_.size()) return false;
-    size_t at = text_.find_first_of("\r\n", pos_);
-    ended = at != std::string_view::npos;
-    if (!ended) at = text_.size();
+    // A plain loop: the library search looks each character up in the set with a call.
+    size_t at = pos_;
+    while (at < text_.size() && text_[at] != '\r' && text_[at] != '\n') ++at;
+    ended = at < text_.size();
     line = text_.substr(pos_, at - pos_);
     size_t next = at + 1;
     if (ended && text_[at] == '\r' && at >= loneCrsUntil_) {
@@ -190,6 +192,8 @@ bool SequentialReadFile::Read(AsmSourcefile& source) const {
             return true;
         }
     } ref(source);
+    // Every line feed ends one line at most: room for them all, so no line is moved again.
+    source.Reserve(source.Count() + static_cast<size_t>(std::count(buffer_.begin(), buffer_.end(), '\n')));
     return ReadLines(ref);
 }
 

@@ -56,6 +56,8 @@ void Print(const char* name, const qor::bench::LineCounts& counts, const Figures
 Figures AssembleKyv(const fs::path& folder, const char* chip)
 {
     qor::HeadlessBuildEnvironment env;
+    // The bar's positions are a record for tests, not part of an assembly's cost.
+    env.keepProgressEvents = false;
     env.target.cpu = qor::FindChipClass(chip);
     env.outputFolder = (folder / "out").string() + "/";
     env.projectFolder = folder.string() + "/";

@@ -40,6 +40,23 @@ TEST(Asm16Frame, CleanRunReportsStatusProgressAndTotals)
     EXPECT_EQ(a->CodeImage()[0], 0x4B45u);
 }
 
+TEST(Asm16Frame, ProgressGoesToTheListenerOnlyWhenNotKept)
+{
+    AsmBench bench;
+    bench.env.keepProgressEvents = false;
+    std::vector<int> heard;
+    bench.env.listener = [&](const HeadlessBuildEnvironment::Event& event) {
+        if (event.kind == Kind::SetProgress) heard.push_back(event.value);
+    };
+    auto a = bench.Make("prog.asm");
+    AsmSourcefile source = Source({"; one", "; two", "\tEND"});
+    a->Build(source);
+
+    EXPECT_EQ(heard, (std::vector<int>{0, 1, 2, 3, 4, 5, 0}));
+    EXPECT_TRUE(bench.env.EventsOf(Kind::SetProgress).empty());
+    EXPECT_EQ(bench.env.EventsOf(Kind::BeginProgress).size(), 1u);
+}
+
 TEST(Asm16Frame, StepOrder)
 {
     AsmBench bench;

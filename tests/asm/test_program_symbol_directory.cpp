@@ -46,6 +46,72 @@ TEST(ModuleLineTable, KeysSharingABucket)
     EXPECT_FALSE(table.SetSecondKey(77, 1));
 }
 
+// Keys of one bucket, rising, falling and repeated; then records move to other second keys,
+// the last record of a chain among them, and later records must still join the chains in order.
+void CheckChainOrder(ModuleLineTable& table)
+{
+    constexpr int32_t B = static_cast<int32_t>(ModuleLineTable::Buckets);
+    ASSERT_TRUE(table.Add(true, 3 * B, 3 * B));
+    ASSERT_TRUE(table.Add(true, 5 * B, 5 * B));
+    ASSERT_TRUE(table.Add(true, B, B));
+    ASSERT_TRUE(table.Add(true, 5 * B, 7 * B));
+    ASSERT_FALSE(table.Add(false, 5 * B, 1));
+    ASSERT_TRUE(table.Add(false, 6 * B, 6 * B));
+    EXPECT_EQ(SecondKeysOf(table, 5 * B), (std::vector<int32_t>{5 * B, 7 * B}));
+
+    ASSERT_TRUE(table.SetSecondKey(5 * B, 2));
+    ASSERT_TRUE(table.SetSecondKey(6 * B, 8 * B));
+    ASSERT_TRUE(table.Add(true, 9 * B, 7 * B));
+    ASSERT_TRUE(table.Add(true, 10 * B, 9 * B));
+    ASSERT_TRUE(table.Add(true, 11 * B, 4 * B));
+    const auto firstKeysOf = [&](int32_t secondKey) {
+        std::vector<int32_t> keys;
+        for (auto p = table.FindBySecondKey(secondKey); p; p = table.Next(p)) keys.push_back(p.Get().firstKey);
+        return keys;
+    };
+    std::vector<int32_t> chain;
+    for (int32_t key : {B, 3 * B, 4 * B, 5 * B, 7 * B, 8 * B, 9 * B})
+        for (int32_t first : firstKeysOf(key)) chain.push_back(first);
+    EXPECT_EQ(chain, (std::vector<int32_t>{B, 3 * B, 11 * B, 5 * B, 9 * B, 6 * B, 10 * B}));
+    EXPECT_EQ(firstKeysOf(2), (std::vector<int32_t>{5 * B}));
+
+    // The last record of the chain moves to its head: a record added later goes behind the
+    // record that is last now.
+    ASSERT_TRUE(table.SetSecondKey(10 * B, 0));
+    ASSERT_TRUE(table.Add(true, 12 * B, 8 * B));
+    EXPECT_EQ(firstKeysOf(8 * B), (std::vector<int32_t>{6 * B, 12 * B}));
+    EXPECT_EQ(firstKeysOf(0), (std::vector<int32_t>{10 * B}));
+    EXPECT_TRUE(firstKeysOf(9 * B).empty());
+    ASSERT_TRUE(table.Add(true, 13 * B, 9 * B));
+    EXPECT_EQ(firstKeysOf(9 * B), (std::vector<int32_t>{13 * B}));
+
+    // The record linked last into a chain moves to another chain.
+    ASSERT_TRUE(table.Add(true, 14 * B, 10 * B));
+    ASSERT_TRUE(table.SetSecondKey(14 * B, 3));
+    ASSERT_TRUE(table.Add(true, 15 * B, 10 * B));
+    ASSERT_TRUE(table.Add(true, 16 * B, 9 * B));
+    EXPECT_EQ(firstKeysOf(10 * B), (std::vector<int32_t>{15 * B}));
+    EXPECT_EQ(firstKeysOf(9 * B), (std::vector<int32_t>{13 * B, 16 * B}));
+    EXPECT_EQ(firstKeysOf(3), (std::vector<int32_t>{14 * B}));
+}
+
+TEST(ModuleLineTable, ChainOrderOfASmallTable)
+{
+    ModuleLineTable table;
+    CheckChainOrder(table);
+}
+
+TEST(ModuleLineTable, ChainOrderOfALargeTable)
+{
+    // Chains long enough that their ends are kept; the records lie in another bucket.
+    ModuleLineTable table;
+    constexpr int32_t B = static_cast<int32_t>(ModuleLineTable::Buckets);
+    for (int32_t i = 0; i < 4 * static_cast<int32_t>(ModuleLineTable::LongWalk); ++i)
+        ASSERT_TRUE(table.Add(false, 1 + i * B, 1 + i * B));
+    CheckChainOrder(table);
+    EXPECT_EQ(table.FindByFirstKey(1 + 7 * B).Get().secondKey, 1 + 7 * B);
+}
+
 TEST(ModuleLineTable, GrowsPastItsFirstCapacity)
 {
     ModuleLineTable table;
