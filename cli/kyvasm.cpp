@@ -351,6 +351,9 @@ int main(int argc, char** argv)
     env.outputFolder = outputFolder;
     env.projectFolder = PathDirectory(sourcePath);
 
+    // kyvasm prints events as they come; keeping millions of progress positions would only
+    // cost memory on a large source.
+    env.keepProgressEvents = false;
     env.listener = [showProgress](const HeadlessBuildEnvironment::Event& event) {
         using Kind = HeadlessBuildEnvironment::EventKind;
         switch (event.kind) {
