@@ -16,6 +16,9 @@
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
 
+#include <algorithm>
+#include <array>
+
 namespace qor {
 namespace {
 
@@ -39,6 +42,16 @@ const std::string RelationalOps = Chars({'<', '>', OpLessEqual, OpGreaterEqual})
 const std::string ShiftOps = Chars({OpShiftLeft, OpShiftRight});
 const std::string AdditiveOps = "+-";
 const std::string MultiplicativeOps = Chars({'*', '/', OpRemainder});
+
+// Asked for every operand: most are a lone name or number, and one pass over this table
+// shows that no precedence class can split them.
+const std::array<bool, 256> BinaryOperatorChars = [] {
+    std::array<bool, 256> table{};
+    for (const std::string* ops : {&LogicalOps, &BitwiseOps, &EqualityOps, &RelationalOps, &ShiftOps, &AdditiveOps,
+                                   &MultiplicativeOps})
+        for (char c : *ops) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
 const std::string UnaryOps = Chars({'~', '!', OpUnaryMinus});
 
 // The end of the group opened at open, or npos when the text ends first.
@@ -109,8 +122,11 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
         text.replace(open, close - open + 1, ValueToText(relocationName_, inner, innerKind));
     }
 
+    const bool binary =
+        std::any_of(text.begin(), text.end(), [](char c) { return BinaryOperatorChars[static_cast<unsigned char>(c)]; });
     for (const std::string* ops : {&LogicalOps, &BitwiseOps, &EqualityOps, &RelationalOps, &ShiftOps, &AdditiveOps,
                                    &MultiplicativeOps}) {
+        if (!binary) break;
         const int at = FindLastOfAnyChar(text, *ops);
         if (at < 0) continue;
         const size_t split = static_cast<size_t>(at);
