@@ -49,33 +49,28 @@ bool CAsm16::OpeningCondition(const PreprocessStatement& statement, bool generat
                            IsMacroVariableDefined(scope, statement.operation);
         return code == Code::Ifdef ? found : !found;
     }
-    int32_t value = 0;
-    uint32_t kind = 0;
-    if (EvaluateExpression(statement.operation, value, kind, false)) return value != 0;
-    bool result = true;
-    std::string left, right;
-    if (CompareAsText(statement.operation, result, &left, &right) == TextCompare::None) {
-        ReportError("$IF: cannot evaluate expr");
-        return true;
-    }
-    if ((!IsQuotedLiteral(left) || !IsQuotedLiteral(right)) && !generated)
-        ReportError("$IF: expression does not resolve to value");
-    return result;
+    return ConditionValue(statement.operation, generated, "$IF");
 }
 
 bool CAsm16::ElsifCondition(const PreprocessStatement& statement, bool generated, PreprocessScope&)
 {
+    return ConditionValue(statement.operation, generated, "$elseif");
+}
+
+// The value of a condition: an expression, or else a text comparison ("a"=="b", "a"!="b").
+bool CAsm16::ConditionValue(const std::string& text, bool generated, const char* directive)
+{
     int32_t value = 0;
     uint32_t kind = 0;
-    if (EvaluateExpression(statement.operation, value, kind, false)) return value != 0;
+    if (EvaluateExpression(text, value, kind, false)) return value != 0;
     bool result = true;
     std::string left, right;
-    if (CompareAsText(statement.operation, result, &left, &right) == TextCompare::None) {
-        ReportError("$elseif: cannot evaluate expr");
+    if (CompareAsText(text, result, &left, &right) == TextCompare::None) {
+        ReportError(std::string(directive) + ": cannot evaluate expr");
         return true;
     }
     if ((!IsQuotedLiteral(left) || !IsQuotedLiteral(right)) && !generated)
-        ReportError("$elseif: expression does not resolve to value");
+        ReportError(std::string(directive) + ": expression does not resolve to value");
     return result;
 }
 

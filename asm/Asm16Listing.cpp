@@ -15,9 +15,7 @@ namespace {
 // Where "ERROR" first occurs in the upper-cased text.
 size_t FindErrorKeyword(const std::string& text)
 {
-    std::string upper = text;
-    for (char& c : upper) c = AsciiToUpper(c);
-    return upper.find("ERROR");
+    return AsciiUpperCopy(text).find("ERROR");
 }
 
 // The shortened form of an expanded line under $NOLIST MACRO: nothing when the line is not

@@ -14,10 +14,7 @@ namespace {
 
 size_t FindErrorKeyword(const std::string& text)
 {
-    std::string upper = text;
-    for (char& c : upper)
-        c = AsciiToUpper(c);
-    return upper.find("ERROR");
+    return AsciiUpperCopy(text).find("ERROR");
 }
 
 // The shortened form of an expanded line under $NOLIST MACRO (address 3 digits, word 6).

@@ -444,6 +444,7 @@ protected:
                                     AsmSourcefile& collected, PreprocessScope& scope);
     bool OpeningCondition(const PreprocessStatement& statement, bool generated, PreprocessScope& scope);
     bool ElsifCondition(const PreprocessStatement& statement, bool generated, PreprocessScope& scope);
+    bool ConditionValue(const std::string& text, bool generated, const char* directive);
     void LoopStart(LoopStack& loops, int32_t index);
     // Returns the line index the call goes on from (moved back to the $DO to repeat).
     int32_t LoopEnd(LoopStack& loops, const PreprocessStatement& statement, int32_t index);
