@@ -1,10 +1,14 @@
-# qor_library(<folder> [DEPS lib...] [LIBS system-lib...])
-# Builds every .cpp directly in <folder> into the static library qor_<folder>.
-# GUI sources live in <folder>/wx/ and are built separately, so that the engines
+# qor_library(<folder> [SUBDIRS dir...] [DEPS lib...] [LIBS system-lib...])
+# Builds every .cpp directly in <folder> (and in the named subfolders) into the static library
+# qor_<folder>. GUI sources live in <folder>/wx/ and are built separately, so that the engines
 # link and test without a display.
 function(qor_library folder)
-  cmake_parse_arguments(QL "" "" "DEPS;LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(QL "" "" "SUBDIRS;DEPS;LIBS" ${ARGN})
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(subdir IN LISTS QL_SUBDIRS)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*.c)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   set(target qor_${folder})
   if(sources)
     add_library(${target} STATIC ${sources})

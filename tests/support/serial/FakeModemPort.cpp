@@ -17,10 +17,14 @@ void FakeModemTarget::Send(const std::vector<uint8_t>& bytes, int frameBits) {
 
 void FakeModemTarget::HoldDsr(std::optional<bool> level) { heldDsr_ = level; }
 
-ModemStatus FakeModemTarget::Status() const {
+ModemStatus FakeModemTarget::Status() {
   ModemStatus status;
   status.dsr = heldDsr_.value_or(dsr_);
   status.cts = cts_;
+  if (goingIdle_) {
+    goingIdle_ = false;
+    dsr_ = true;
+  }
   return status;
 }
 
@@ -30,7 +34,7 @@ void FakeModemTarget::EndFrame() {
     frameBitsLeft_ = 0;
     dsr_ = false;
   } else {
-    dsr_ = true;
+    goingIdle_ = true;
   }
 }
 

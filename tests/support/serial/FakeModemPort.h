@@ -34,7 +34,9 @@ public:
   // Called by the port.
   void SetRts(bool on);
   void SetDtr(bool on) { dtr_ = on; }
-  ModemStatus Status() const;
+  // The first read after the last bit of the last frame still shows the acknowledge of that
+  // edge; the target has gone idle (DSR on) by the next.
+  ModemStatus Status();
 
 private:
   void EndFrame();
@@ -45,6 +47,7 @@ private:
   bool dsr_ = true;
   bool cts_ = true;
   bool frozen_ = false;
+  bool goingIdle_ = false;
   std::optional<bool> heldDsr_;
   int edges_ = 0;
   // Listening.
