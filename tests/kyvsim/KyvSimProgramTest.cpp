@@ -247,5 +247,31 @@ TEST(KyvSimProgram, PacesRepliesToTheBaudRateTheHostSet) {
   EXPECT_NEAR(took, 1.0, 0.05) << "seconds";
 }
 
+TEST(KyvSimProgram, StartsFromAScenarioFile) {
+  std::string path = Scratch("scenario.ini");
+  std::ofstream(path) << "; a QORC board with a program loaded\n"
+                         "[target]\nchip=QORC242\nlatency=1\n"
+                         "[memory]\n0200=1234 5678\n[io]\n10=00AB\n[iram]\n3E0=123456\n[fuse]\n8=7F7F\n";
+  test::KyvSimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.Start({"--scenario", path}, error)) << error;
+  RawClient client(sim.SlavePath());
+  ASSERT_TRUE(client.Send({0x0B, 0x00, 0x02, 0x00, 0x00, 0x02, 0x00, 0x04, 0x10, 0x00, 0xE0, 0x83, 0x0F, 0x08}));
+  EXPECT_EQ(client.Read(11, 2s), (Bytes{0x34, 0x12, 0x78, 0x56, 0xAB, 0x00, 0x56, 0x34, 0x12, 0x7F, 0x7F}));
+
+  // The command line wins over the file.
+  test::KyvSimProcess other;
+  ASSERT_TRUE(other.Start({"--scenario", path, "--chip", "QORB621"}, error)) << error;
+  RawClient toOther(other.SlavePath());
+  ASSERT_TRUE(toOther.Send({0x00, 0x10}));
+  EXPECT_EQ(toOther.Read(2, 2s), (Bytes{0x00, 0x00}));
+
+  for (const char* bad : {"[target]\nchip=QORC242\nspeed=fast\n", "[memory]\n0200=XYZ\n", "[ports]\na=b\n"}) {
+    std::ofstream(path) << bad;
+    test::KyvSimProcess refused;
+    EXPECT_FALSE(refused.Start({"--scenario", path}, error)) << bad;
+  }
+}
+
 } // namespace
 } // namespace qor

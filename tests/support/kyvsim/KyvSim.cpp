@@ -8,6 +8,10 @@
 namespace qor::kyvsim {
 namespace {
 
+// What the monitor sends when it starts again after a reset by the board: its acknowledge, as
+// at link start-up. An assumption to check on hardware.
+constexpr uint8_t ResetAnnouncement = monitor::Acknowledge;
+
 bool Hits(const Fault& fault, uint64_t bytes, uint64_t commands) {
   return fault.byCommand ? commands - fault.base == fault.number : bytes - fault.base == fault.number;
 }
@@ -102,7 +106,7 @@ void KyvSim::Feed(uint8_t byte, double now) {
       faults_.erase(it);
       decoder_.Forget();
       Transcribe(now, "reset after " + std::to_string(count) + " bytes -> AC");
-      Queue({monitor::Acknowledge}, std::max(now, inputEnd_) + latency_);
+      Queue({ResetAnnouncement}, std::max(now, inputEnd_) + latency_);
       return;
     }
   }
@@ -119,7 +123,7 @@ void KyvSim::Reset(double now) {
   dead_ = false;
   out_.clear();
   Transcribe(now, "reset -> AC");
-  Queue({monitor::Acknowledge}, now + latency_);
+  Queue({ResetAnnouncement}, now + latency_);
 }
 
 void KyvSim::Queue(const std::vector<uint8_t>& bytes, double ready) {

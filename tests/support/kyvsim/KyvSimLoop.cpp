@@ -2,6 +2,7 @@
 
 #include "tests/support/kyvsim/KyvSim.h"
 #include "tests/support/kyvsim/KyvSimControl.h"
+#include "tests/support/kyvsim/KyvSimScenario.h"
 
 #include <cerrno>
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <string>
@@ -25,17 +27,21 @@ namespace {
 
 const char Usage[] =
     "usage: kyvsim [--chip NAME] [--transcript FILE] [--control PATH] [--line-rate auto|off]\n"
-    "              [--latency MS] [--fault SPEC]...\n"
+    "              [--latency MS] [--scenario FILE] [--fault SPEC]...\n"
     "A simulated target for tests: prints \"pty <slave path>\" and answers the monitor protocol on\n"
     "that pseudo-terminal. --line-rate auto paces bytes to the baud rate the host set; --fault\n"
     "arms a fault as the control command \"fault SPEC\" does.\n";
 
+constexpr const char* DefaultChip = "QORB621";
+
+// Empty or unset where the command line said nothing, so a scenario file can fill it.
 struct Options {
-  std::string chip = "QORB621";
+  std::string chip;
   std::string transcript;
   std::string control;
-  bool pace = false;
-  double latency = 0;
+  std::string scenario;
+  std::optional<bool> pace;
+  std::optional<double> latency;
   std::vector<std::string> faults;
 };
 
@@ -146,10 +152,15 @@ int RunKyvSim(int argc, char** argv) {
       if (!value(text) || (text != "auto" && text != "off"))
         return UsageError("--line-rate is auto or off");
       options.pace = text == "auto";
+    } else if (arg == "--scenario") {
+      if (!value(options.scenario))
+        return UsageError("--scenario needs a file");
     } else if (arg == "--latency") {
       char* end = nullptr;
-      if (!value(text) || (options.latency = std::strtod(text.c_str(), &end), *end != 0) || options.latency < 0)
+      double ms = 0;
+      if (!value(text) || (ms = std::strtod(text.c_str(), &end), *end != 0) || ms < 0)
         return UsageError("--latency needs milliseconds");
+      options.latency = ms;
     } else if (arg == "--fault") {
       if (!value(text))
         return UsageError("--fault needs a fault");
@@ -158,18 +169,33 @@ int RunKyvSim(int argc, char** argv) {
       return UsageError("unknown argument " + arg);
     }
   }
-  const KyvSimChip* chip = FindChip(options.chip);
-  if (!chip)
-    return UsageError("unknown chip " + options.chip);
+  KyvSimScenario scenario;
+  std::string error;
+  if (!options.scenario.empty() && !LoadScenario(options.scenario, scenario, error)) {
+    std::fprintf(stderr, "kyvsim: %s\n", error.c_str());
+    return 2;
+  }
+  std::string chipName = !options.chip.empty() ? options.chip : scenario.chip.value_or(DefaultChip);
+  const KyvSimChip* known = FindChip(chipName);
+  if (!known)
+    return UsageError("unknown chip " + chipName);
+  KyvSimChip chip = *known;
+  chip.wordFlash = scenario.wordFlash.value_or(chip.wordFlash);
+  bool pace = options.pace.value_or(scenario.pace.value_or(false));
 
-  KyvSim sim(*chip);
-  sim.SetLatency(options.latency);
+  KyvSim sim(chip);
+  sim.SetLatency(options.latency.value_or(scenario.latency.value_or(0)));
   auto start = std::chrono::steady_clock::now();
-  for (const std::string& fault : options.faults) {
+  std::vector<std::string> setUp = scenario.preloads;
+  for (const std::string& fault : scenario.faults)
+    setUp.push_back("fault " + fault);
+  for (const std::string& fault : options.faults)
+    setUp.push_back("fault " + fault);
+  for (const std::string& command : setUp) {
     bool quit = false;
-    std::string answer = HandleControl(sim, "fault " + fault, 0, quit);
+    std::string answer = HandleControl(sim, command, 0, quit);
     if (answer != "ok")
-      return UsageError(answer);
+      return UsageError(answer + " (" + command + ")");
   }
 
   std::FILE* transcript = nullptr;
@@ -223,7 +249,7 @@ int RunKyvSim(int argc, char** argv) {
       uint8_t block[4096];
       ssize_t got = read(master, block, sizeof block);
       if (got > 0) {
-        sim.SetByteTime(options.pace ? ByteTime(master) : 0);
+        sim.SetByteTime(pace ? ByteTime(master) : 0);
         double now = NowMs(start);
         for (ssize_t i = 0; i < got; ++i)
           sim.Receive(block[i], now);
