@@ -1,9 +1,6 @@
 #include "debug/link/ReceiveRing.h"
 
-#include "platform/MonotonicClock.h"
-
-#include <algorithm>
-#include <chrono>
+#include "debug/link/LinkDeadline.h"
 
 namespace qor {
 namespace {
@@ -65,20 +62,14 @@ bool ReceiveRing::TakeLocked(ReceivedByte& out) {
 
 bool ReceiveRing::Take(ReceivedByte& out, const ClockIf& clock, uint64_t timeoutMs,
                        const std::atomic<bool>& giveUp) {
-  const uint64_t start = clock.NowMilliseconds();
-  const auto steadyEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  LinkDeadline deadline(clock, timeoutMs);
   std::unique_lock lock(mutex_);
   for (;;) {
     if (TakeLocked(out))
       return true;
-    if (giveUp.load())
+    if (giveUp.load() || deadline.Passed())
       return false;
-    uint64_t passed = clock.NowMilliseconds() - start;
-    auto steadyNow = std::chrono::steady_clock::now();
-    if (passed >= timeoutMs || steadyNow >= steadyEnd)
-      return false;
-    uint64_t slice = std::min(ClockCheckMilliseconds, timeoutMs - passed);
-    filledSlot_.wait_until(lock, std::min(steadyEnd, steadyNow + std::chrono::milliseconds(slice)));
+    filledSlot_.wait_until(lock, deadline.NextLook(ClockCheckMilliseconds));
   }
 }
 

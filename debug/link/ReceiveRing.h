@@ -42,9 +42,8 @@ public:
   // Producer and consumer on one thread (the modem-line transport): false when full.
   bool PutWithoutWaiting(uint8_t value, double stamp);
 
-  // Consumer side. Waits until a byte is there, `timeoutMs` have passed on `clock` (or on the
-  // steady clock, whichever comes first, so a clock that stands still cannot hold the caller),
-  // or `giveUp` is set.
+  // Consumer side. Waits until a byte is there, `timeoutMs` have passed on `clock` (see
+  // LinkDeadline.h), or `giveUp` is set.
   bool Take(ReceivedByte& out, const ClockIf& clock, uint64_t timeoutMs, const std::atomic<bool>& giveUp);
   bool TryTake(ReceivedByte& out);
   // Wakes a waiting consumer so it can look at its give-up flag.

@@ -9,7 +9,7 @@
 // answering ends a send with an error and drops a frame being received.
 #include "debug/link/SerialTransport.h"
 
-#include "platform/MonotonicClock.h"
+#include "debug/link/LinkDeadline.h"
 
 #include <chrono>
 
@@ -41,12 +41,11 @@ void SerialTransport::SetStreamingReceive(bool on) {
 }
 
 bool SerialTransport::WaitForDsr(bool on, uint64_t timeoutMs) {
-  const uint64_t start = clock_.NowMilliseconds();
-  const auto steadyEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  LinkDeadline deadline(clock_, timeoutMs);
   for (;;) {
     if (port_->ReadModemStatus().dsr == on)
       return true;
-    if (clock_.NowMilliseconds() - start >= timeoutMs || std::chrono::steady_clock::now() >= steadyEnd)
+    if (deadline.Passed())
       return false;
     std::this_thread::yield();
   }
