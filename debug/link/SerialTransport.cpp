@@ -47,8 +47,8 @@ void SerialTransport::ClosePort() {
     reader_.join();
   }
   port_.reset();
-  std::string error;
-  if (!capture_.Close(error))
+  std::string error = capture_.TakeError();
+  if (!error.empty() || !capture_.Close(error))
     lastError_ = error;
 }
 
@@ -177,7 +177,8 @@ bool SerialTransport::SendByte(uint8_t byte) { return WriteBuffered(&byte, 1); }
 bool SerialTransport::ReadByte(uint8_t& byte, double& stamp) {
   FlushOutput();
   ReceivedByte entry;
-  if (!ring_.Take(entry, clock_, ReplyTimeoutMs, lineLost_))
+  // Without a port nothing can come; what the ring still holds is taken.
+  if (!port_ ? !ring_.TryTake(entry) : !ring_.Take(entry, clock_, ReplyTimeoutMs, lineLost_))
     return false;
   byte = entry.value;
   stamp = entry.stamp;

@@ -82,6 +82,19 @@ TEST(KyvSimDecoder, OverLimitBlocksAndUnknownBytesLeaveTheNextCommandReadable) {
   EXPECT_EQ(sim.Decoder().PendingBytes(), 0u);
 }
 
+TEST(KyvSimDecoder, HookedRegistersAnswerThroughTheirHooks) {
+  KyvSim sim(*FindChip("QORB621"));
+  int reads = 0;
+  // A status register that counts its reads and keeps only the low byte written to it.
+  sim.Memory().HookIo(
+      0x20, [&](uint16_t stored) { return static_cast<uint16_t>(stored + ++reads); },
+      [](uint16_t value) { return static_cast<uint16_t>(value & 0xFF); });
+  EXPECT_EQ(Send(sim, {0x05, 0x20, 0x34, 0x12}), std::vector<uint8_t>{0xAC});
+  EXPECT_EQ(Send(sim, {0x04, 0x20}), (std::vector<uint8_t>{0x35, 0x00}));
+  EXPECT_EQ(Send(sim, {0x04, 0x20}), (std::vector<uint8_t>{0x36, 0x00}));
+  EXPECT_EQ(reads, 2);
+}
+
 TEST(KyvSimDecoder, ResetForgetsAPartialCommandAndSaysSo) {
   KyvSim sim(*FindChip("QORB621"));
   EXPECT_TRUE(Send(sim, {0x05, 0x10}).empty());

@@ -94,7 +94,7 @@ TEST(KyvSimProgram, AnswersARawClientAndWritesItsTranscript) {
   EXPECT_EQ(client.Read(976, 5s).size(), 976u);
   EXPECT_TRUE(client.Read(1, 100ms).empty());
 
-  EXPECT_EQ(sim.Stop(), -1);
+  EXPECT_EQ(sim.Stop(), 0);
   EXPECT_EQ(Lines(transcript), (std::vector<std::string>{
                                    "WrIo r=10 v=1234 -> AC",
                                    "RdIo r=10 -> 34 12",

@@ -15,6 +15,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <csignal>
+#include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -27,10 +29,10 @@ namespace {
 
 const char Usage[] =
     "usage: kyvsim [--chip NAME] [--transcript FILE] [--control PATH] [--line-rate auto|off]\n"
-    "              [--latency MS] [--scenario FILE] [--fault SPEC]...\n"
+    "              [--latency MS] [--scenario FILE] [--fault FAULT]...\n"
     "A simulated target for tests: prints \"pty <slave path>\" and answers the monitor protocol on\n"
     "that pseudo-terminal. --line-rate auto paces bytes to the baud rate the host set; --fault\n"
-    "arms a fault as the control command \"fault SPEC\" does.\n";
+    "arms a fault as the control command \"fault FAULT\" does.\n";
 
 constexpr const char* DefaultChip = "QORB621";
 
@@ -227,13 +229,23 @@ int RunKyvSim(int argc, char** argv) {
   int listener = options.control.empty() ? -1 : ListenOn(options.control);
   if (!options.control.empty() && listener < 0)
     return 1;
+  // SIGTERM and SIGINT end the loop like "quit", so the control socket is removed.
+  sigset_t endSignals;
+  sigemptyset(&endSignals);
+  sigaddset(&endSignals, SIGTERM);
+  sigaddset(&endSignals, SIGINT);
+  int signals = -1;
+  if (sigprocmask(SIG_BLOCK, &endSignals, nullptr) != 0 || (signals = signalfd(-1, &endSignals, SFD_CLOEXEC)) < 0) {
+    std::fprintf(stderr, "kyvsim: cannot watch for signals: %s\n", std::strerror(errno));
+    return 1;
+  }
   if (std::printf("pty %s\n", name) < 0 || std::fflush(stdout) != 0)
     return 1;
 
   std::vector<Client> clients;
   bool quit = false;
   while (!quit) {
-    std::vector<pollfd> entries = {{master, POLLIN, 0}};
+    std::vector<pollfd> entries = {{master, POLLIN, 0}, {signals, POLLIN, 0}};
     if (listener >= 0)
       entries.push_back({listener, POLLIN, 0});
     for (const Client& client : clients)
@@ -255,7 +267,9 @@ int RunKyvSim(int argc, char** argv) {
           sim.Receive(block[i], now);
       }
     }
-    size_t at = 1;
+    if (entries[1].revents & POLLIN)
+      quit = true;
+    size_t at = 2;
     if (listener >= 0 && (entries[at++].revents & POLLIN)) {
       int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd >= 0)
@@ -299,6 +313,7 @@ int RunKyvSim(int argc, char** argv) {
   }
   if (transcript && std::fclose(transcript) != 0)
     return 1;
+  close(signals);
   close(master);
   close(slave);
   return 0;

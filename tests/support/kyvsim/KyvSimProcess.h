@@ -21,8 +21,8 @@ public:
   const std::string& SlavePath() const { return slavePath_; }
   // Sets QOR_COMPORT_<portNumber> to the slave path.
   void UseAsComPort(unsigned portNumber) const;
-  // Ends the program (SIGTERM, then SIGKILL after a second) and answers its exit status, or -1
-  // when it ended by a signal or was not running.
+  // Ends the program (SIGTERM, on which it cleans up and exits 0; SIGKILL after a second) and
+  // answers its exit status, or -1 when it ended by a signal or was not running.
   int Stop();
   // Waits up to `timeoutMs` for the program to end by itself.
   int Wait(int timeoutMs);

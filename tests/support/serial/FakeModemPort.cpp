@@ -1,5 +1,6 @@
 #include "tests/support/serial/FakeModemPort.h"
 
+#include <cerrno>
 #include <poll.h>
 
 namespace qor::test {
@@ -75,10 +76,11 @@ void FakeModemTarget::SetRts(bool on) {
 
 SerialReadResult FakeModemPort::ReadSome(uint8_t*, size_t, const StopSignal& stop) {
   pollfd entry{stop.PollDescriptor(), POLLIN, 0};
-  while (poll(&entry, 1, -1) <= 0) {
+  int ready = 0;
+  while ((ready = poll(&entry, 1, -1)) < 0 && errno == EINTR) {
   }
   SerialReadResult result;
-  result.status = SerialReadStatus::Stopped;
+  result.status = ready > 0 ? SerialReadStatus::Stopped : SerialReadStatus::Failed;
   return result;
 }
 
