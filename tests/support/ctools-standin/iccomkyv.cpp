@@ -90,7 +90,7 @@ public:
     if (IsLineMarker(rawLine)) return;
     const int number = line_++;
     if (standin::CollectMarker(rawLine, "iccomkyv", sourcePath_, faults)) return;
-    const std::string line = Trim(WithoutComment(rawLine));
+    const std::string line = Trim(WithoutComment(WithoutBlockComments(rawLine)));
     if (line.empty() || line[0] == '#') return;
     if (depth_ == 0) {
       TopLevel(line, number);
@@ -111,6 +111,25 @@ public:
   }
 
 private:
+  // The line without the parts inside /* */ comments, which may span lines.
+  std::string WithoutBlockComments(const std::string& line) {
+    std::string kept;
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (inBlockComment_) {
+        if (line.compare(i, 2, "*/") == 0) {
+          inBlockComment_ = false;
+          ++i;
+        }
+      } else if (line.compare(i, 2, "/*") == 0) {
+        inBlockComment_ = true;
+        ++i;
+      } else {
+        kept += line[i];
+      }
+    }
+    return kept;
+  }
+
   // '# LINE "FILE"' from the preprocessor: the next line is LINE of FILE.
   bool IsLineMarker(const std::string& line) {
     if (line.size() < 3 || line[0] != '#' || line[1] != ' ' || !std::isdigit(static_cast<unsigned char>(line[2])))
@@ -289,6 +308,7 @@ private:
   int line_ = 1;
   int depth_ = 0;
   int labels_ = 0;
+  bool inBlockComment_ = false;
   std::string pending_;
   Function function_;
   std::set<std::string> defined_, staticNames_, called_;
