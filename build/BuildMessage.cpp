@@ -8,18 +8,26 @@
 namespace qor {
 namespace {
 
-constexpr const char* Pattern =
-    "(!\\S+)\\s+(([^(]+)\\((\\d+)\\)\\:)\\s+((Expanded from|Invoked from)\\s+(\\w+) in\\s+(.*)\\((\\d+)\\))?";
+// The location of a diagnostic: kind mark, blanks, "path(line):" and blanks.
+constexpr const char* LocationPattern = "(!\\S+)\\s+(([^(]+)\\((\\d+)\\)\\:)\\s+";
+// Where a macro behind the message was expanded or invoked. It is looked for anywhere after the
+// location: the message's own text comes before it.
+constexpr const char* ExpansionPattern = "(Expanded from|Invoked from)\\s+(\\w+) in\\s+(.*)\\((\\d+)\\)";
 
-struct CompiledPattern {
-    RegExp regExp;
-    CompiledPattern() { regExp.Compile(Pattern); }
+struct CompiledPatterns {
+    RegExp location;
+    RegExp expansion;
+    CompiledPatterns()
+    {
+        location.Compile(LocationPattern);
+        expansion.Compile(ExpansionPattern);
+    }
 };
 
-const RegExpProgram* MessagePattern()
+const CompiledPatterns& Patterns()
 {
-    static const CompiledPattern compiled;
-    return compiled.regExp.getProgram();
+    static const CompiledPatterns compiled;
+    return compiled;
 }
 
 std::string Group(const RegExpResult& result, int index)
@@ -52,19 +60,21 @@ bool ParseBuildMessage(BuildMessage& message, std::string_view line)
 {
     message.line = 0;
     message.expansionLine = 0;
-    const RegExpProgram* program = MessagePattern();
+    const CompiledPatterns& patterns = Patterns();
     const std::string text(line); // the matcher wants a terminated text
     RegExpResult result;
-    if (program && result.Evaluate(program, text.c_str())) {
-        message.location = std::string(result.getParenBegin(0), result.getParenEnd(3));
-        message.line = DecodeValue(Group(result, 4));
-        if (result.getParenBegin(5)) {
-            message.expansionFile = Group(result, 8);
-            message.expansionLine = DecodeValue(Group(result, 9));
-        }
-        return true;
+    if (!patterns.location.getProgram() || !result.Evaluate(patterns.location.getProgram(), text.c_str()))
+        return FallbackLocation(message, line);
+    message.location = std::string(result.getParenBegin(0), result.getParenEnd(3));
+    message.line = DecodeValue(Group(result, 4));
+    const char* rest = result.getParenEnd(0);
+    RegExpResult expansion;
+    if (patterns.expansion.getProgram() &&
+        expansion.Evaluate(patterns.expansion.getProgram(), text.c_str(), rest)) {
+        message.expansionFile = Group(expansion, 3);
+        message.expansionLine = DecodeValue(Group(expansion, 4));
     }
-    return FallbackLocation(message, line);
+    return true;
 }
 
 } // namespace qor
