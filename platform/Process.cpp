@@ -202,7 +202,7 @@ ToolRunResult RunToolProcess(const ToolCommand& command, std::vector<std::string
                         Caption, PromptButtons::Ok, PromptIcon::Error);
       return result;
     }
-    if (prompt.CancelRequested() &&
+    if (prompt.CheckUserAbort() &&
         prompt.MessageBox("Do you want to abort current build?", Caption, PromptButtons::YesNo,
                           PromptIcon::Question) == PromptYes) {
       KillGroupAndReap(pid);

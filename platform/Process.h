@@ -3,7 +3,7 @@
 // shell, with standard input from /dev/null and standard output and standard error merged into
 // one pipe, in a process group of its own: a time-out or a stop by the user kills the program
 // together with every process it started. The caller's thread waits, polling every 10 ms, and
-// asks the prompt's cancel poll (the user pressed ESC) whether to stop.
+// asks the prompt's abort poll whether the user pressed ESC, and then whether to stop.
 #pragma once
 #include "platform/Prompt.h"
 

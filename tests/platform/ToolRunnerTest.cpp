@@ -142,8 +142,9 @@ TEST(ToolRunner, MissingProgramCannotBeLaunched) {
 }
 
 TEST(ToolRunner, UserStopAnsweredYesKillsTheGroup) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   ScriptedPrompt prompt;
-  prompt.CancelAfter(3);
+  prompt.PressEscAfter(3);
   prompt.Answer(PromptYes);
   std::vector<std::string> output;
   const ToolRunResult result =
@@ -151,25 +152,28 @@ TEST(ToolRunner, UserStopAnsweredYesKillsTheGroup) {
                      prompt);
   EXPECT_FALSE(result.ran);
   EXPECT_EQ(output, std::vector<std::string>{"Build terminated by user"});
+  EXPECT_EQ(prompt.AbortPolls(), 4);
   ASSERT_EQ(prompt.Messages().size(), 1u);
   EXPECT_EQ(prompt.Messages()[0].text, "Do you want to abort current build?");
   EXPECT_EQ(prompt.Messages()[0].buttons, PromptButtons::YesNo);
+  EXPECT_TRUE(GroupIsGone(result.processGroup));
 }
 
 TEST(ToolRunner, UserStopAnsweredNoLetsTheProgramFinish) {
   ScriptedPrompt prompt;
-  prompt.CancelAfter(0); // ESC at every poll; every question is answered No
+  prompt.PressEscAfter(2);
+  prompt.PressEscAfter(3);
+  prompt.Answer(PromptNo);
+  prompt.Answer(PromptNo);
   std::vector<std::string> output;
   ToolCommand command;
-  command.argv = {"/bin/sh", "-c", "sleep 0.2; echo one; printf 'two'"};
+  command.argv = {"/bin/sh", "-c", "sleep 0.3; echo one; printf 'two'"};
   const ToolRunResult result = RunToolProcess(command, output, prompt);
   EXPECT_TRUE(result.Succeeded());
   EXPECT_EQ(output, (std::vector<std::string>{"one", "two"}));
-  ASSERT_FALSE(prompt.Messages().empty());
-  for (const ScriptedPrompt::Shown& shown : prompt.Messages()) {
-    EXPECT_EQ(shown.text, "Do you want to abort current build?");
-    EXPECT_EQ(shown.answer, PromptNo);
-  }
+  ASSERT_EQ(prompt.Messages().size(), 2u);
+  EXPECT_EQ(prompt.Messages()[1].text, "Do you want to abort current build?");
+  EXPECT_EQ(prompt.Unscripted(), 0);
 }
 
 TEST(ToolRunner, StandardInputIsEmpty) {
