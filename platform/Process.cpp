@@ -26,7 +26,6 @@ constexpr auto PollInterval = std::chrono::milliseconds(10);
 class FileDescriptor {
 public:
   FileDescriptor() = default;
-  explicit FileDescriptor(int fd) : fd_(fd) {}
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   ~FileDescriptor() { Close(); }
@@ -85,19 +84,24 @@ private:
   bool ok_ = false;
 };
 
-// Reads what is waiting in the non-blocking pipe; true once the pipe is closed by every writer.
+// Reads what is waiting in the non-blocking pipe, at most a few pipe buffers at a time so that
+// a program that never stops writing cannot hold the poll loop; true once the pipe is closed by
+// every writer.
 bool DrainPipe(int fd, std::string& collected) {
+  constexpr int MaxChunksPerPoll = 64;
   char chunk[65536];
-  for (;;) {
+  for (int chunks = 0; chunks < MaxChunksPerPoll;) {
     ssize_t count = ::read(fd, chunk, sizeof chunk);
     if (count > 0) {
       collected.append(chunk, static_cast<size_t>(count));
+      ++chunks;
       continue;
     }
     if (count == 0) return true;
     if (errno == EINTR) continue;
     return errno != EAGAIN && errno != EWOULDBLOCK;
   }
+  return false;
 }
 
 // True once the program has ended; it is left unreaped, so that its process group id cannot be
@@ -158,14 +162,19 @@ std::string ToolCommandText(const std::vector<std::string>& argv) {
 ToolRunResult RunToolProcess(const ToolCommand& command, std::vector<std::string>& output, PromptIf& prompt) {
   ToolRunResult result;
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
+  FileDescriptor readEnd, writeEnd;
+  // Only our end is non-blocking: the program writes to a pipe that blocks when it is full.
+  const bool piped = ::pipe2(fds, O_CLOEXEC) == 0;
+  if (piped) {
+    readEnd.Reset(fds[0]);
+    writeEnd.Reset(fds[1]);
+  }
+  if (!piped || ::fcntl(readEnd.Get(), F_SETFL, O_NONBLOCK) != 0) {
     output.emplace_back("Build aborted");
     prompt.MessageBox("Internal Error CreatePipe failed, Build aborted", Caption, PromptButtons::Ok,
                       PromptIcon::Error);
     return result;
   }
-  FileDescriptor readEnd(fds[0]);
-  FileDescriptor writeEnd(fds[1]);
 
   std::vector<char*> argv;
   for (const std::string& argument : command.argv) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -184,7 +193,6 @@ ToolRunResult RunToolProcess(const ToolCommand& command, std::vector<std::string
     return result;
   }
   result.processGroup = pid;
-  ::fcntl(readEnd.Get(), F_SETFL, ::fcntl(readEnd.Get(), F_GETFL) | O_NONBLOCK);
 
   MonotonicClock clock;
   const uint64_t start = clock.NowMilliseconds();
