@@ -104,16 +104,19 @@ bool DrainPipe(int fd, std::string& collected) {
   return false;
 }
 
-// True once the program has ended; it is left unreaped, so that its process group id cannot be
-// taken by another process before the group is killed.
-bool HasEnded(pid_t pid) {
+enum class ChildState { Running, Ended, Lost };
+
+// Whether the program still runs. An ended program is left unreaped, so that its process group
+// id cannot be taken by another process before the group is killed. Lost: something else in
+// this process reaped it, so its group id may already belong to another process.
+ChildState StateOf(pid_t pid) {
   siginfo_t info{};
   int rc;
   do {
     rc = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
   } while (rc < 0 && errno == EINTR);
-  if (rc < 0) return true; // no such child: nothing left to wait for
-  return info.si_pid == pid;
+  if (rc < 0) return ChildState::Lost;
+  return info.si_pid == pid ? ChildState::Ended : ChildState::Running;
 }
 
 // Kills every process left in the program's group and reaps the program, then every other
@@ -198,9 +201,11 @@ ToolRunResult RunToolProcess(const ToolCommand& command, std::vector<std::string
   const uint64_t start = clock.NowMilliseconds();
   std::string collected;
   bool pipeClosed = false;
+  ChildState state = ChildState::Running;
   for (;;) {
     if (!pipeClosed) pipeClosed = DrainPipe(readEnd.Get(), collected);
-    if (HasEnded(pid)) break;
+    state = StateOf(pid);
+    if (state != ChildState::Running) break;
     std::this_thread::sleep_for(PollInterval);
     if (clock.NowMilliseconds() - start > command.timeLimitMilliseconds) {
       KillGroupAndReap(pid);
@@ -220,11 +225,13 @@ ToolRunResult RunToolProcess(const ToolCommand& command, std::vector<std::string
   }
   // What the program wrote just before it ended is still in the pipe.
   if (!pipeClosed) DrainPipe(readEnd.Get(), collected);
-  const int status = KillGroupAndReap(pid);
   result.ran = true;
-  result.exited = WIFEXITED(status);
-  result.exitStatus = result.exited ? WEXITSTATUS(status) : 0;
-  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  if (state == ChildState::Ended) {
+    const int status = KillGroupAndReap(pid);
+    result.exited = WIFEXITED(status);
+    result.exitStatus = result.exited ? WEXITSTATUS(status) : 0;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  }
   AppendOutputLines(collected, output);
   return result;
 }

@@ -28,7 +28,8 @@ struct ToolCommand {
 struct ToolRunResult {
   // The program ran to its end and its output was collected.
   bool ran = false;
-  // How it ended, when it ran: its exit status, or the signal that ended it.
+  // How it ended, when it ran: its exit status, or the signal that ended it; neither when its
+  // status was taken by another part of this process.
   bool exited = false;
   int exitStatus = 0;
   int signal = 0;
