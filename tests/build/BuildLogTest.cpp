@@ -3,10 +3,10 @@
 #include "build/BuildLog.h"
 
 #include "support/BuildListDouble.h"
+#include "../platform/TestTmp.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -70,14 +70,13 @@ TEST(BuildLog, WritesEveryLineWithLf) {
   EXPECT_TRUE(log.WriteTo(out));
   EXPECT_EQ(out.str(), "!E a.s(1): x\n!I b\n");
 
-  const auto folder = std::filesystem::temp_directory_path() / "qor_build_log_test";
-  std::filesystem::create_directories(folder);
-  const std::string path = (folder / "prog.log").string();
+  const std::string folder = ScratchFolder();
+  const std::string path = folder + "prog.log";
+  std::ofstream(path) << "the log of the build before\n";
   ASSERT_TRUE(log.WriteBuildLog(path));
   std::ifstream in(path, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "!E a.s(1): x\n!I b\n");
-  EXPECT_FALSE(log.WriteBuildLog((folder / "missing" / "prog.log").string()));
-  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(log.WriteBuildLog(folder + "missing/prog.log"));
 }
 
 } // namespace
