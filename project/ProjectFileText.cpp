@@ -95,7 +95,9 @@ std::string JoinProjectFileLines(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) size += line.size() + 2;
     content.reserve(size);
     for (const std::string& line : lines) {
-        content += line;
+        // A line break inside a value (a search text taken from a multi-line selection) would
+        // start a line of its own, and one beginning with '[' a section: it is written as a blank.
+        for (char c : line) content += (c == '\r' || c == '\n') ? ' ' : c;
         content += "\r\n";
     }
     return content;

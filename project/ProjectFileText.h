@@ -56,7 +56,8 @@ private:
     std::vector<std::string> lines_;
 };
 
-// The lines with CR LF after each, as the project file is written.
+// The lines with CR LF after each, as the project file is written; a CR or LF inside a line is
+// written as a blank.
 std::string JoinProjectFileLines(const std::vector<std::string>& lines);
 
 } // namespace qor

@@ -42,7 +42,7 @@ void WriteCurrentBlock(LineSink& out, const ConfigurationSections& c) {
     out.Section("[TRACE]", c.trace);
     out.Section("[CREATELIB]", c.createLib);
     out.Section("[BINARY]", c.binary);
-    if (c.aesKeyText) out.Section("[AES]", "Key=" + *c.aesKeyText);
+    if (!c.aesKeyText.empty()) out.Section("[AES]", "Key=" + c.aesKeyText);
     if (c.fuses) out.Section("[FUSEB7X0]", *c.fuses);
     if (c.debugOption) out.Section("[DBGOPT]", *c.debugOption);
     out.Section("[LRU-QUICKWATCH]", c.quickWatchHistory);
@@ -67,7 +67,9 @@ std::vector<std::string> ProjectFileLines(const ProjectWideSections& project, co
     out.Section("[WINDOWS]", project.windows);
     out.Section("[WYXBREAKPOINTS]", project.wyxBreakpoints);
     out.Section("[BREAKPOINTS]", project.breakpoints);
-    out.Section("[WATCH]", project.watch);
+    out.Line("[WATCH]");
+    for (const std::string& expression : project.watch)
+        if (!expression.empty()) out.Line(expression);
     out.Section("[MARKER]", project.marker);
 
     bool currentWritten = false;

@@ -22,7 +22,7 @@ struct ProjectWideSections {
     std::vector<std::string> windows;
     std::vector<std::string> wyxBreakpoints;
     std::vector<std::string> breakpoints;
-    std::vector<std::string> watch;
+    std::vector<std::string> watch;  // empty expressions are left out
     std::array<std::string, 2> marker{"-1", "-1"};  // TAG A, TAG B
 };
 
@@ -45,7 +45,7 @@ struct ConfigurationSections {
     std::string trace;
     std::array<std::string, 3> createLib;
     std::array<std::string, 3> binary;
-    std::optional<std::string> aesKeyText;  // written as "Key=" and the text
+    std::string aesKeyText;  // written as "Key=" and the text; no section when empty
     std::optional<std::string> fuses;
     std::optional<std::string> debugOption;
     std::vector<std::string> quickWatchHistory;

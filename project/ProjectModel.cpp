@@ -2,6 +2,7 @@
 #include "project/ProjectModel.h"
 
 #include "common/Paths.h"
+#include "platform/InstallFolderVariables.h"
 
 #include <algorithm>
 
@@ -17,14 +18,7 @@ std::string WithSeparator(const std::string& folder) {
 } // namespace
 
 void ProjectModel::SetInstallFolders(const InstallFolders& folders) {
-    variables_.Set("QorlanDir", folders.root, true);
-    const std::pair<const char*, const std::string*> below[] = {
-        {"IncDir", &folders.include}, {"LibDir", &folders.lib}, {"BinDir", &folders.bin}};
-    for (const auto& [name, folder] : below) {
-        std::string text = *folder;
-        variables_.SubstituteVariables(text);
-        variables_.Set(name, text, true);
-    }
+    for (const auto& [name, value] : InstallFolderVariables(folders)) variables_.Set(name, value, true);
 }
 
 void ProjectModel::SetProjectFile(const std::string& path) {

@@ -50,9 +50,7 @@ public:
     RecentProjects& Recent() { return recent_; }
     const RecentProjects& Recent() const { return recent_; }
 
-    // Publishes the installation folders: "QorlanDir" first, then "IncDir", "LibDir" and
-    // "BinDir" written with references to the folders already published where they lie below
-    // them.
+    // Publishes the installation folders as "QorlanDir", "IncDir", "LibDir" and "BinDir".
     void SetInstallFolders(const InstallFolders& folders);
 
     // The project file and its folder ("ProjectDir").

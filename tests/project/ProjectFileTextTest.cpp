@@ -108,6 +108,7 @@ TEST(ProjectFileText, ReleaseBecomesCurrentAndDefaultIsCopied) {
     ConfigurationSections release = ConfigurationOf(text, "Release");
     ProjectWideSections project = ProjectWideOf(text);
     project.currentConfig = "Release";
+    project.watch.insert(project.watch.begin() + 1, "");
     ProjectFileText written(ProjectFileLines(project, release, text.ConfigurationNames(), text));
 
     EXPECT_EQ(written.ConfigurationBlock("<default>"), text.ConfigurationBlock("<default>"));
@@ -123,6 +124,12 @@ TEST(ProjectFileText, ReleaseBecomesCurrentAndDefaultIsCopied) {
     EXPECT_EQ(written.FindSection("FUSEB7X0", "Release"), ProjectFileText::NotFound);
     EXPECT_EQ(written.Lines().back(), "[END]");
     EXPECT_EQ(written.Lines()[1], "Release");
+    EXPECT_EQ(written.SectionLines(written.FindSection("WATCH")), (std::vector<std::string>{"counter", "buffer[3]"}));
+
+    release.aesKeyText = "0x0001-0203-0405-0607-0809-0A0B-0C0D-0E0F";
+    ProjectFileText keyed(ProjectFileLines(project, release, text.ConfigurationNames(), text));
+    EXPECT_EQ(keyed.SectionLines(keyed.FindSection("AES", "Release")),
+              std::vector<std::string>{"Key=0x0001-0203-0405-0607-0809-0A0B-0C0D-0E0F"});
 }
 
 TEST(ProjectFileText, LinesSplitAtEveryLineEnd) {
@@ -130,6 +137,8 @@ TEST(ProjectFileText, LinesSplitAtEveryLineEnd) {
     EXPECT_EQ(ProjectFileText::FromContent("\r\n\r\nx\r\n").Lines(), (std::vector<std::string>{"", "", "x"}));
     EXPECT_TRUE(ProjectFileText::FromContent("").Empty());
     EXPECT_EQ(JoinProjectFileLines({"a", "", "b"}), "a\r\n\r\nb\r\n");
+    // A value holding a line break cannot start a section of its own.
+    EXPECT_EQ(JoinProjectFileLines({"\"x\n[CONFIGEND]\r\"", "y"}), "\"x [CONFIGEND] \"\r\ny\r\n");
 }
 
 TEST(ProjectFileText, FindingSections) {
