@@ -1,7 +1,9 @@
 // Detecting and converting the older project-file format.
 #include "project/ProjectFileConversion.h"
 
+#include "common/Folders.h"
 #include "common/Paths.h"
+#include "project/ProjectConfiguration.h"
 #include "project/ProjectFileStore.h"
 
 #include <filesystem>
@@ -56,10 +58,10 @@ std::string OldFormatKeepName(const std::string& projectFile) {
 }
 
 bool ConvertOldFormatLines(const ProjectFileText& old, ProjectFileText& converted) {
-    std::vector<std::string> lines = {ProjectFileHeader::CurrentConfig, "<default>"};
+    std::vector<std::string> lines = {ProjectFileHeader::CurrentConfig, DefaultConfigurationName};
     for (const char* keyword : {"NAME", "FILES", "WINDOWS", "BREAKPOINTS", "WATCH"})
         if (!CopySection(old, keyword, lines)) return false;
-    for (const char* line : {ProjectFileHeader::Config, "<default>", "[TARGETDIR]", "build\\"}) lines.push_back(line);
+    for (const char* line : {ProjectFileHeader::Config, DefaultConfigurationName, "[TARGETDIR]", "build\\"}) lines.push_back(line);
     CopySectionOr(old, "TARGET", lines, "[TARGET]", "");
     for (const char* keyword : {"OS", "MAP", "HEX", "PATH", "LIBRARIES"})
         if (!CopySection(old, keyword, lines)) return false;
@@ -102,7 +104,7 @@ bool PrepareProjectFileLines(const std::string& projectFile, PromptIf& prompt, P
     std::error_code error;
     std::filesystem::rename(PathToFileSystem(projectFile), PathToFileSystem(keepName), error);
     if (error) return false;
-    std::filesystem::create_directory(PathToFileSystem(PathDirectory(projectFile) + "default"), error);
+    CreateFolderPath(PathDirectory(projectFile) + "default/");
     text = std::move(converted);
     return true;
 }
