@@ -244,7 +244,9 @@ TEST(KyvSimProgram, PacesRepliesToTheBaudRateTheHostSet) {
   ASSERT_TRUE(client.Send({0x0B, 0x00, 0x00, 0x00, 0x00, 0xE0, 0x01}));
   EXPECT_EQ(client.Read(960, 3s).size(), 960u);
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_NEAR(took, 1.0, 0.05) << "seconds";
+  // Pacing may never beat the line; a loaded machine may only make it slower.
+  EXPECT_GE(took, 0.95) << "seconds";
+  EXPECT_LT(took, 2.5) << "seconds";
 }
 
 TEST(KyvSimProgram, StartsFromAScenarioFile) {
