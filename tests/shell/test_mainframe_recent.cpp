@@ -1,7 +1,7 @@
 // The recent-project list: storage, removal, menu texts and opening an entry.
 #include "shell/RecentProjects.h"
-#include "shell/fakes/FakeBuildService.h"
-#include "test_app_fakes.h"
+#include "tests/shell/support/FakeBuildService.h"
+#include "tests/shell/support/AppFakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // User variables files and the collection of the build's definitions.
-#include "platform/ScriptedPrompt.h"
+#include "tests/platform/support/ScriptedPrompt.h"
 #include "shell/UserVariablesFile.h"
-#include "test_app_fakes.h"
+#include "tests/shell/support/AppFakes.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
