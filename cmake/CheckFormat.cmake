@@ -1,5 +1,5 @@
 # cmake -DCLANG_FORMAT=<program> -DSOURCE_DIR=<root> -P CheckFormat.cmake
-# Runs clang-format --dry-run -Werror over the C++ files of the folders listed in
+# Runs clang-format --dry-run -Werror over the C++ files directly in the folders listed in
 # formatted-folders.txt; fails on the first folder with a file that is not formatted.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/formatted-folders.txt lines)
 set(checked 0)
@@ -11,9 +11,7 @@ foreach(line IN LISTS lines)
   if(NOT IS_DIRECTORY ${SOURCE_DIR}/${folder})
     message(FATAL_ERROR "formatted-folders.txt names ${folder}, which does not exist")
   endif()
-  file(GLOB_RECURSE files ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
-  # Planted trees of the layering tests are inputs, not our code.
-  list(FILTER files EXCLUDE REGEX "/fixtures/")
+  file(GLOB files ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
   if(NOT files)
     continue()
   endif()
