@@ -24,7 +24,8 @@ function(qor_library folder)
 endfunction()
 
 # qor_test_suite(<folder> [GUI] DEPS lib...)
-# One GoogleTest program per tests/<folder>, each TEST registered with CTest. GUI suites share
+# One GoogleTest program per tests/<folder>, each TEST registered with CTest, linked with the
+# headless test support (tests/support/: scratch folders, fixture paths, program runs). GUI suites share
 # the one X display of the run (xvfb-run -a); their tests show windows and press keys, so they
 # hold the "display" lock and run one at a time instead of taking the focus from each other.
 function(qor_test_suite folder)
@@ -35,7 +36,7 @@ function(qor_test_suite folder)
   endif()
   set(target test_${folder})
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${QT_DEPS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${QT_DEPS} qor_test_support GTest::gtest GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
     QOR_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/fixtures")
   set(lock)

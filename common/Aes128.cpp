@@ -2,6 +2,7 @@
 // the S-box and its inverse) are computed by the compiler, so they exist before any caller
 // can reach them and need no first-use flag or lock.
 #include "common/Aes128.h"
+#include "common/Numbers.h"
 
 #include <array>
 #include <cstring>
@@ -103,11 +104,6 @@ void MixColumnsWith(uint8_t* state, uint8_t m0, uint8_t m1, uint8_t m2, uint8_t 
         col[2] = Multiply(a0, m2) ^ Multiply(a1, m3) ^ Multiply(a2, m0) ^ Multiply(a3, m1);
         col[3] = Multiply(a0, m1) ^ Multiply(a1, m2) ^ Multiply(a2, m3) ^ Multiply(a3, m0);
     }
-}
-
-char HexDigit(unsigned v)
-{
-    return "0123456789ABCDEF"[v & 0xF];
 }
 
 } // namespace
@@ -215,8 +211,8 @@ std::string AesFormatState(const uint8_t* state)
     for (unsigned row = 0; row < 4; ++row) {
         for (unsigned col = 0; col < 4; ++col) {
             const uint8_t b = state[row + 4 * col];
-            text += HexDigit(b >> 4);
-            text += HexDigit(b);
+            text += HexDigitChar(b >> 4);
+            text += HexDigitChar(b);
             text += ' ';
         }
         text += '\n';

@@ -2,6 +2,7 @@
 #include "common/ExpressionScanner.h"
 
 #include "common/ExpressionFormat.h"
+#include "common/TextHelpers.h"
 
 #include <charconv>
 #include <cmath>
@@ -13,11 +14,6 @@ namespace {
 
 // Longer tokens are outside the language; they end the parse with a message.
 constexpr std::size_t MaxTokenLength = 511;
-
-char Upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || c == '$' || c == '_'; }
@@ -54,7 +50,7 @@ Token Scanner::Next()
     while (*at == ' ' || *at == '\t' || *at == '\r' || *at == '\n')
         ++at;
     Token token;
-    char c = Upper(*at);
+    char c = AsciiToUpper(*at);
     if (c == '\0')
         return token;
 
@@ -70,7 +66,7 @@ Token Scanner::Next()
             std::size_t n = digits(0);
             if (at[n] == '.' && IsDigit(at[n + 1]))
                 n = digits(n + 1);
-            if (Upper(at[n]) == 'E') {
+            if (AsciiToUpper(at[n]) == 'E') {
                 std::size_t e = n + 1;
                 if (at[e] == '+' || at[e] == '-')
                     ++e;
@@ -80,7 +76,7 @@ Token Scanner::Next()
             text.assign(at, n);
         } else {
             std::size_t n = 0;
-            while (IsNamePart(Upper(at[n])))
+            while (IsNamePart(AsciiToUpper(at[n])))
                 ++n;
             text.assign(at, n);
         }
@@ -91,7 +87,7 @@ Token Scanner::Next()
             return token;
         }
         for (char& ch : text)
-            ch = Upper(ch);
+            ch = AsciiToUpper(ch);
         return IsDigit(c) ? NumberToken(text) : Name(text);
     }
 

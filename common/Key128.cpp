@@ -13,11 +13,6 @@ namespace qor {
 namespace {
 
 
-char HexDigit(unsigned v)
-{
-    return "0123456789ABCDEF"[v & 0xF];
-}
-
 bool IsGroupSeparator(char c)
 {
     return c == ' ' || c == '-' || c == '.' || c == '_';
@@ -108,8 +103,8 @@ std::string Key128::Format(char separator, bool prefix0x) const
     for (std::size_t i = 0; i < key_.size(); ++i) {
         if (i > 0 && i % 2 == 0 && separator != 0)
             text += separator;
-        text += HexDigit(key_[i] >> 4);
-        text += HexDigit(key_[i]);
+        text += HexDigitChar(key_[i] >> 4);
+        text += HexDigitChar(key_[i]);
     }
     return text;
 }

@@ -1,5 +1,6 @@
 // The name pool and its block allocator.
 #include "common/NamePool.h"
+#include "common/TextHelpers.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -8,7 +9,6 @@
 namespace qor {
 namespace {
 
-unsigned char AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
 
 // Orders a stored text against a name as strcmp does (bytes unsigned), or ignoring ASCII case.
 int CompareNames(const char* stored, std::string_view name, bool caseSensitive)
@@ -18,8 +18,8 @@ int CompareNames(const char* stored, std::string_view name, bool caseSensitive)
         unsigned char a = static_cast<unsigned char>(stored[i]);
         unsigned char b = i < name.size() ? static_cast<unsigned char>(name[i]) : 0;
         if (!caseSensitive) {
-            a = AsciiLower(a);
-            b = AsciiLower(b);
+            a = static_cast<unsigned char>(AsciiToLower(static_cast<char>(a)));
+            b = static_cast<unsigned char>(AsciiToLower(static_cast<char>(b)));
         }
         if (a != b)
             return a < b ? -1 : 1;
@@ -112,7 +112,7 @@ const char* NamePool::Intern(std::string_view name, bool caseSensitive)
         return nullptr;
     char* text = entry->Text();
     for (size_t i = 0; i < name.size(); ++i)
-        text[i] = caseSensitive ? name[i] : static_cast<char>(AsciiLower(static_cast<unsigned char>(name[i])));
+        text[i] = caseSensitive ? name[i] : AsciiToLower(name[i]);
     text[name.size()] = '\0';
     entry->next = *link;
     *link = entry;

@@ -2,6 +2,7 @@
 #include "common/Numbers.h"
 
 #include "common/OperatorBytes.h"
+#include "common/TextHelpers.h"
 
 #include <algorithm>
 #include <array>
@@ -12,12 +13,7 @@
 namespace qor {
 namespace {
 
-constexpr char HexDigits[] = "0123456789ABCDEF";
-
-
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string_view SkipHexPrefix(std::string_view text)
 {
@@ -164,7 +160,7 @@ std::string FormatHex(uint64_t value, int width)
         width = 0;
     std::array<char, 16> buffer{};
     for (int k = width - 1; k >= 0; --k) {
-        buffer[static_cast<size_t>(k)] = HexDigits[value & 0xF];
+        buffer[static_cast<size_t>(k)] = HexDigitChar(static_cast<unsigned>(value & 0xF));
         value >>= 4;
     }
     return std::string(buffer.data(), static_cast<size_t>(width));
@@ -301,7 +297,7 @@ int32_t DecodeValue(std::string_view original)
         return UnknownValueSigned;
     std::string text(original);
     for (char& c : text)
-        c = AsciiUpper(c);
+        c = AsciiToUpper(c);
 
     // The "0X" and "0B" rules restate the text and start again. The restated texts are bounded
     // below, so this loop ends after a handful of rounds.
@@ -399,7 +395,7 @@ std::string HexToString(uint32_t value)
     const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, 16);
     std::string text(buffer.data(), r.ptr);
     for (char& c : text)
-        c = AsciiUpper(c);
+        c = AsciiToUpper(c);
     return text;
 }
 

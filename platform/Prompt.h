@@ -1,7 +1,8 @@
 // What the engines and models ask of the user interface while they work: message boxes and
 // questions, the status-bar text, a progress bar, a cancel poll (the user pressed ESC or a Stop
-// command), the ESC poll of a running outside program and the warning beep. The GUI implements it with wx (platform/wx/WxPrompt.h); tests
-// use ScriptedPrompt.
+// command), the ESC poll of a running outside program and the warning beep. The GUI
+// implements it with wx (platform/wx/WxPrompt.h); tests use ScriptedPrompt
+// (tests/platform/support/).
 #pragma once
 #include <string_view>
 

@@ -1,6 +1,7 @@
 // Settings sections and values in memory, and their text file form.
 #include "platform/SettingsStore.h"
 
+#include "common/Numbers.h"
 #include "common/SequentialFiles.h"
 #include "common/TextHelpers.h"
 #include "platform/BoundedFileRead.h"
@@ -23,7 +24,6 @@ bool HasControlByte(std::string_view name) {
 bool ValidSectionName(std::string_view name) { return !HasControlByte(name) && name.find(']') == std::string_view::npos; }
 bool ValidValueName(std::string_view name) { return !HasControlByte(name) && name.find('=') == std::string_view::npos; }
 
-const char HexDigits[] = "0123456789ABCDEF";
 
 void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
@@ -38,21 +38,14 @@ void AppendQuoted(std::string& out, std::string_view text) {
     default:
       if (u < 0x20 || u == 0x7F) {
         out += "\\x";
-        out += HexDigits[u >> 4];
-        out += HexDigits[u & 0xF];
+        out += HexDigitChar(u >> 4);
+        out += HexDigitChar(u);
       } else {
         out += c;
       }
     }
   }
   out += '"';
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  char u = AsciiToUpper(c);
-  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-  return -1;
 }
 
 // Reads a quoted string that must fill `text` to its end; false with `why` otherwise.
@@ -87,8 +80,8 @@ bool ParseQuoted(std::string_view text, std::string& out, std::string& why) {
     case 'r': out += '\r'; break;
     case 't': out += '\t'; break;
     case 'x': {
-      int hi = i < text.size() ? HexValue(text[i]) : -1;
-      int lo = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+      int hi = i < text.size() ? HexDigitValue(text[i]) : -1;
+      int lo = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
       if (hi < 0 || lo < 0) {
         why = "\\x needs two hex digits";
         return false;

@@ -9,6 +9,7 @@
 #include "asm/NumberedNameList.h"
 #include "asm/StatementRecord.h"
 #include "asm/SymbolHashMap.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -169,9 +170,7 @@ TEST(AesRegionList, HoldsSixteen)
 
 TEST(EmbeddedFileList, PadsToWordsAndSortsByName)
 {
-    const char* tmp = std::getenv("QOR_TEST_TMP");
-    const std::filesystem::path dir = tmp ? tmp : std::filesystem::temp_directory_path().string();
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = test::ScratchFolder();
     const std::string three = (dir / "embed3.bin").string();
     const std::string empty = (dir / "embed0.bin").string();
     std::ofstream(three, std::ios::binary) << "abc";

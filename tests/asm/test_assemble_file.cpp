@@ -1,4 +1,5 @@
 #include "ScriptedAsm16.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +26,7 @@ class AssembleFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* tmp = std::getenv("QOR_TEST_TMP");
-        root = fs::path(tmp ? tmp : fs::temp_directory_path().string()) /
-               ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(root);
+        root = fs::path(ScratchFolder()).parent_path();
         fs::create_directories(root / "out");
         env.outputFolder = (root / "out").string() + "/";
         env.projectFolder = root.string() + "/";
@@ -153,9 +151,7 @@ namespace {
 
 TEST(Asm16SourceLineText, ReadsLinesOfTheCurrentCFile)
 {
-    const char* tmp = std::getenv("QOR_TEST_TMP");
-    const fs::path dir = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / "sourcelinetext";
-    fs::create_directories(dir);
+    const fs::path dir = ScratchFolder();
     const fs::path cFile = dir / "main.c";
     std::ofstream(cFile, std::ios::binary) << "int a;\r\nTRACE(a);\r\nlast";
 

@@ -1,6 +1,7 @@
 // LFUNC declarations and their call wrappers: the published names, the declaration errors,
 // the register-save check, the wrapper text and the wrapper object of a project build.
 #include "test_preprocess_run.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +22,6 @@ Lines GeneratedAt(const KyvRun& run, int32_t fileLine)
     for (const AsmSourceLine& line : run.a->ExpandedSource().Lines())
         if (line.fileLine == fileLine && line.generated && line.text.rfind(";;;", 0) != 0) lines.push_back(line.text);
     return lines;
-}
-
-// A scratch output folder of the test.
-std::string ScratchFolder()
-{
-    const char* tmp = std::getenv("QOR_TEST_TMP");
-    const fs::path root = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / "lfunc" /
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(root);
-    fs::create_directories(root);
-    return root.string() + "/";
 }
 
 KyvRun Declared(std::initializer_list<const char*> lines, const char* chip = "QORB740")

@@ -1,4 +1,5 @@
 #include "test_pass2_harness.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -175,10 +176,7 @@ TEST(KyvPass2, ErrorStatement)
 
 TEST(KyvPass2, CExportWritesDefinesThroughTheFile)
 {
-    const char* tmp = std::getenv("QOR_TEST_TMP");
-    const fs::path folder = fs::path(tmp ? tmp : "/tmp") / "kyv_cexport";
-    fs::create_directories(folder);
-    fs::remove(folder / "out.h");
+    const fs::path folder = fs::path(ScratchFolder()).parent_path();
 
     Pass2Bench t;
     t.a.options.sourceFolder = folder.string() + "/";

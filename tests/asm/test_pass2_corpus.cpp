@@ -3,6 +3,7 @@
 // give a phase error (pass 2 emitting other sizes than pass 1 counted). With the environment
 // variable QOR_UPDATE_GOLDEN set, the test writes the goldens instead of comparing them.
 #include "ScriptedAsm16.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +43,7 @@ class KyvCorpus : public ::testing::TestWithParam<CorpusSource> {};
 TEST_P(KyvCorpus, MatchesItsGoldenFilesWithoutPhaseError)
 {
     const CorpusSource& source = GetParam();
-    const char* tmp = std::getenv("QOR_TEST_TMP");
-    const fs::path work = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / "kyv_corpus" / source.file;
-    fs::remove_all(work);
-    fs::create_directories(work);
+    const fs::path work = fs::path(ScratchFolder(std::string("kyv_corpus/") + source.file)).parent_path();
     // Assembled in a copy: CEXPORTFILE writes beside the source.
     for (const auto& entry : fs::directory_iterator(CorpusFolder())) {
         const std::string extension = entry.path().extension().string();

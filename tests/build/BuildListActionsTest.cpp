@@ -2,7 +2,7 @@
 // Shift+F4 over the lists of the build pane.
 #include "build/BuildListActions.h"
 #include "build/BuildListNavigation.h"
-#include "platform/ScriptedPrompt.h"
+#include "tests/platform/support/ScriptedPrompt.h"
 
 #include "support/BuildListDouble.h"
 #include "support/BuildListHostDouble.h"

@@ -3,7 +3,7 @@
 #include "build/BuildLog.h"
 
 #include "support/BuildListDouble.h"
-#include "../platform/TestTmp.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // folder, the preprocessed file and the compiler text written there, and that text assembled
 // by kyvasm as compiler output without a message.
 #include "platform/Process.h"
-#include "platform/ScriptedPrompt.h"
-#include "../platform/TestTmp.h"
+#include "tests/platform/support/ScriptedPrompt.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "common/AsmSourcefile.h"
 #include "common/SequentialFiles.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -137,10 +138,7 @@ TEST(AsmSourcefile, AddingLines) {
 }
 
 TEST(AsmSourcefile, OneLineFileGivesOneLine) {
-    const char* tmp = std::getenv("QOR_TEST_TMP");
-    std::string dir = std::string(tmp ? tmp : "/tmp");
-    std::filesystem::create_directories(dir);
-    std::string path = dir + "/asm_source_one_line.s";
+    std::string path = test::ScratchFolder() + "asm_source_one_line.s";
     ASSERT_TRUE(ReplaceFileContents(path, "  NOP\r\n"));
     AsmSourcefile source;
     ASSERT_TRUE(source.Load(path));

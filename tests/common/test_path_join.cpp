@@ -2,6 +2,7 @@
 #include "common/Paths.h"
 #include "common/LineListFiles.h"
 #include "common/Folders.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,7 @@ using namespace qor;
 
 namespace {
 
-std::string Scratch() {
-  const char* base = std::getenv("QOR_TEST_TMP");
-  std::filesystem::path root = base ? base : std::filesystem::temp_directory_path() / "qor_shell_tests";
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::filesystem::path folder = root / (std::string(info->test_suite_name()) + "." + info->name());
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder.string() + "/";
-}
+std::string Scratch() { return test::ScratchFolder(); }
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "common/Paths.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,7 @@ namespace {
 class ScratchTree {
 public:
     explicit ScratchTree(const std::string& name) {
-        const char* tmp = std::getenv("QOR_TEST_TMP");
-        root_ = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / ("paths_" + name);
-        fs::remove_all(root_);
-        fs::create_directories(root_);
+        root_ = fs::path(test::ScratchFolder("paths_" + name)).parent_path();
     }
     ~ScratchTree() { fs::remove_all(root_); }
     std::string Path(const std::string& rel = "") const { return rel.empty() ? root_.string() : (root_ / rel).string(); }

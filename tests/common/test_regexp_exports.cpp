@@ -1,5 +1,7 @@
 // The shared library qorlan_exports must export the regular-expression classes and the
 // expression functions, and nothing else: every other name of the common library is internal.
+#include "tests/support/RunProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,9 +9,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -25,43 +24,15 @@ fs::path exportsLibrary()
     return self.parent_path().parent_path().parent_path() / "common" / "libqorlan_exports.so";
 }
 
-// Runs a program with its arguments (no shell) and gives its standard output.
-bool runAndRead(const std::vector<std::string>& argv, std::string& out)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        out.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 TEST(RegExpExports, OnlyTheExportedClassesAndFunctions)
 {
     const fs::path library = exportsLibrary();
     ASSERT_TRUE(fs::exists(library)) << library;
-    std::string listing;
-    ASSERT_TRUE(runAndRead({"nm", "-D", "--defined-only", "-C", library.string()}, listing));
+    qor::test::ProgramRequest request;
+    request.argv = {"nm", "-D", "--defined-only", "-C", library.string()};
+    const qor::test::ProgramResult nm = qor::test::RunProgram(request);
+    ASSERT_EQ(nm.exitStatus, 0) << nm.errors;
+    const std::string& listing = nm.output;
 
     const std::regex allowed(
         "(((typeinfo|typeinfo name|vtable) for )?qor::(rxString|RegExp|RegExpProgram|RegExpResult)(::.*)?)"

@@ -3,6 +3,7 @@
 #include "common/SequentialFiles.h"
 #include "common/StringPtrArray.h"
 #include "common/TextFileLines.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,7 @@ const std::string kFixtures = QOR_FIXTURES_DIR;
 class Scratch {
 public:
     explicit Scratch(const std::string& name) {
-        const char* tmp = std::getenv("QOR_TEST_TMP");
-        root_ = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / ("seq_" + name);
-        fs::remove_all(root_);
-        fs::create_directories(root_);
+        root_ = fs::path(test::ScratchFolder("seq_" + name)).parent_path();
     }
     ~Scratch() { fs::remove_all(root_); }
     std::string Path(const std::string& rel) const { return (root_ / rel).string(); }

@@ -2,6 +2,7 @@
 #include "common/Folders.h"
 #include "common/ResourceStrings.h"
 #include "common/VersionInfo.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -97,11 +98,7 @@ class FolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* scratch = std::getenv("QOR_TEST_TMP");
-        fs::path base = scratch != nullptr ? fs::path(scratch) : fs::path(::testing::TempDir());
-        root = base / ("folders_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root);
-        fs::create_directories(root);
+        root = fs::path(test::ScratchFolder()).parent_path();
     }
     void TearDown() override { fs::remove_all(root); }
 

@@ -4,24 +4,21 @@
 // golden file. Sources are assembled and linked in a scratch folder under relative names, the
 // objects get a fixed time stamp and the programs run in the UTC time zone, so the files come
 // out the same on every machine.
+#include "tests/support/FixturePath.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <utime.h>
 #include <vector>
-
-extern char** environ;
 
 namespace qor::test {
 namespace {
@@ -37,7 +34,7 @@ const std::vector<std::string> LibraryModules{"scale", "unused"};
 const char* const KeyLine = "-A0xA1B2-C3D4-E5F6-0718-293A-4B5C-6D7E-8F90\n";
 const char* const KeyGroups[] = {"a1b2", "c3d4", "e5f6", "0718", "293a", "4b5c", "6d7e", "8f90"};
 
-std::string Fixture(const std::string& name) { return std::string(QOR_FIXTURES_DIR) + "/" + name; }
+std::string Fixture(const std::string& name) { return FixturePath(name); }
 
 std::string ReadText(const std::filesystem::path& path)
 {
@@ -74,44 +71,16 @@ uint16_t WordAt(const std::string& image, size_t address)
     return static_cast<uint16_t>(static_cast<uint8_t>(image[at]) | static_cast<uint8_t>(image[at + 1]) << 8);
 }
 
-struct ProgramRun {
-    int status = -1;
-    std::string out;   // standard output
-};
-
-// Runs a program in a folder without a shell, TZ=UTC; standard output goes to a file beside
-// the folder, standard error stays with the test's.
-ProgramRun RunProgram(const char* program, const std::filesystem::path& folder,
+// Runs a program in a folder without a shell, in the UTC time zone.
+ProgramResult RunTool(const char* program, const std::filesystem::path& folder,
                       const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> environment;
-    for (char** e = environ; e != nullptr && *e != nullptr; ++e)
-        if (std::strncmp(*e, "TZ=", 3) != 0) environment.emplace_back(*e);
-    environment.emplace_back("TZ=UTC");
-    std::vector<char*> envp;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> texts{program};
-    texts.insert(texts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& t : texts) argv.push_back(t.data());
-    argv.push_back(nullptr);
-
-    const std::filesystem::path outPath = folder.string() + ".out";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ProgramRun run;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.out = ReadText(outPath);
-    return run;
+    ProgramRequest request;
+    request.argv = {program};
+    request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
+    request.workingFolder = folder.string();
+    request.environment = EnvironmentWith({"TZ"}, {"TZ=UTC"});
+    return RunProgram(request);
 }
 
 class Toolchain : public ::testing::Test {
@@ -122,17 +91,13 @@ protected:
     // and gives every object and the library the fixed time stamp.
     void SetUp() override
     {
-        const char* base = std::getenv("QOR_TEST_TMP");
-        dir = base != nullptr ? base : std::filesystem::temp_directory_path() / "qor_e2e_tests";
-        dir /= ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
+        dir = std::filesystem::path(ScratchFolder()).parent_path();
         for (const std::string& name : Sources) std::filesystem::copy_file(Fixture(name), dir / name);
         std::filesystem::copy_file(Fixture("filter.wyx"), dir / "filter.wyx");
         for (const std::string& name : Sources) {
-            const ProgramRun run = RunProgram(KYVASM_PROGRAM, dir, {"-t", "QORB620", "--debug", name});
-            ASSERT_EQ(run.status, 0) << name << ":\n" << run.out;
-            ASSERT_TRUE(run.out.ends_with("0 error(s) 0 warning(s)\n")) << name << ":\n" << run.out;
+            const ProgramResult run = RunTool(KYVASM_PROGRAM, dir, {"-t", "QORB620", "--debug", name});
+            ASSERT_EQ(run.exitStatus, 0) << name << ":\n" << run.output;
+            ASSERT_TRUE(run.output.ends_with("0 error(s) 0 warning(s)\n")) << name << ":\n" << run.output;
         }
         std::string library = ".version 5147\r\n";
         for (const std::string& module : LibraryModules) {
@@ -146,17 +111,17 @@ protected:
         }
     }
 
-    ProgramRun LinkHex()
+    ProgramResult LinkHex()
     {
-        return RunProgram(KYVBIND_PROGRAM, dir, {"-o", "prog.hex", "-f", "qorhex", "-u", "crt.o", "-lscale", "main.o"});
+        return RunTool(KYVBIND_PROGRAM, dir, {"-o", "prog.hex", "-f", "qorhex", "-u", "crt.o", "-lscale", "main.o"});
     }
 
     // The binary, its sealed twin (the text block encrypted), their DFU files, the map and the
     // debug file in one link.
-    ProgramRun LinkImages()
+    ProgramResult LinkImages()
     {
         WriteText(dir / "key.rsp", KeyLine);
-        return RunProgram(KYVBIND_PROGRAM, dir,
+        return RunTool(KYVBIND_PROGRAM, dir,
                           {"-o", "prog.bin", "-f", "bin,sealed", "@key.rsp", "-b#text:400",
                            "-U200,1234,5678,9ABC,10000", "-m", "-g", "-u", "crt.o", "-lscale", "main.o"});
     }
@@ -172,24 +137,24 @@ protected:
 
 TEST_F(Toolchain, HexImageMatchesGolden)
 {
-    const ProgramRun run = LinkHex();
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "");
+    const ProgramResult run = LinkHex();
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.output, "");
     ExpectGolden("prog.hex", "prog.hex");
 }
 
 TEST_F(Toolchain, ImagesMapAndDebugFileMatchGolden)
 {
-    const ProgramRun run = LinkImages();
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "");
+    const ProgramResult run = LinkImages();
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.output, "");
     for (const char* name : {"prog.bin", "prog.sealed.bin", "prog.dfu", "prog.sealed.dfu", "prog.mp", "prog.dbg"})
         ExpectGolden(name, name);
 }
 
 TEST_F(Toolchain, ImageHoldsTheWyxProgramAndTheBoundCall)
 {
-    ASSERT_EQ(LinkImages().status, 0);
+    ASSERT_EQ(LinkImages().exitStatus, 0);
     const std::string image = ReadText(dir / "prog.bin");
     // crt.s at 0400 (3 words), main.s at 0403, the library's scale.s behind main.s's 13 words.
     EXPECT_EQ(WordAt(image, 0x400), 0xD0CF);   // LCALL _main
@@ -206,12 +171,12 @@ TEST_F(Toolchain, ImageHoldsTheWyxProgramAndTheBoundCall)
 
 TEST_F(Toolchain, KeyStaysOutOfLogAndOutput)
 {
-    const ProgramRun run = LinkImages();
+    const ProgramResult run = LinkImages();
     const std::string log = Lower(ReadText(dir / "prog.link"));
     EXPECT_NE(log.find("generating encrypted binary using secret aes key"), std::string::npos);
     for (const char* group : KeyGroups) {
         EXPECT_EQ(log.find(group), std::string::npos) << group;
-        EXPECT_EQ(Lower(run.out).find(group), std::string::npos) << group;
+        EXPECT_EQ(Lower(run.output).find(group), std::string::npos) << group;
     }
     // The sealed image differs from the plain one only in the encrypted text block (0400..0411),
     // its CRC word and the image checksum behind it.

@@ -3,33 +3,25 @@
 #pragma once
 #include "linker/Driver.h"
 #include "linker/LinkContext.h"
+#include "tests/support/FixturePath.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace qor::kyvbind::test {
 
-inline std::string Fixture(const std::string& name) { return std::string(QOR_FIXTURES_DIR) + "/" + name; }
+inline std::string Fixture(const std::string& name) { return ::qor::test::FixturePath(name); }
 
 // A fresh scratch folder for one test.
-inline std::filesystem::path ScratchDir() {
-    const char* base = std::getenv("QOR_TEST_TMP");
-    std::filesystem::path dir = base != nullptr ? base : std::filesystem::temp_directory_path() / "qor_linker_tests";
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir /= std::string(info->test_suite_name()) + "." + info->name();
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+inline std::filesystem::path ScratchDir() { return std::filesystem::path(::qor::test::ScratchFolder()).parent_path(); }
 
 inline std::string ReadText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -67,36 +59,14 @@ inline LinkRun LinkInProcess(LinkContext& ctx, const std::vector<std::string>& a
     return run;
 }
 
-// Runs the kyvbind program in a folder; standard output captured, standard error discarded.
+// Runs the kyvbind program in a folder; standard output captured, standard error dropped.
 inline LinkRun RunKyvbind(const std::filesystem::path& folder, const std::vector<std::string>& arguments) {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(pipeEnds[1], 1);
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        if (::chdir(folder.c_str()) != 0)
-            ::_exit(127);
-        std::vector<char*> argv{const_cast<char*>(KYVBIND_PROGRAM)};
-        for (const auto& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(KYVBIND_PROGRAM, argv.data());
-        ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    LinkRun run;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-        run.out.append(buffer, static_cast<size_t>(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    ::qor::test::ProgramRequest request;
+    request.argv = {KYVBIND_PROGRAM};
+    request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
+    request.workingFolder = folder.string();
+    const ::qor::test::ProgramResult result = ::qor::test::RunProgram(request);
+    return {result.exitStatus, result.output};
 }
 
 inline size_t CountOf(const std::string& text, const std::string& part) {

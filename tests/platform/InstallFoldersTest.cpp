@@ -1,10 +1,11 @@
 #include "platform/InstallFolderVariables.h"
 #include "platform/InstallFolders.h"
 #include "platform/SettingsStore.h"
-#include "TestTmp.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 using namespace qor;

@@ -1,5 +1,5 @@
 #include "platform/Palette.h"
-#include "platform/ScriptedPrompt.h"
+#include "tests/platform/support/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 #include "platform/SettingsStore.h"
 #include "platform/UserSettingsPath.h"
-#include "TestTmp.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 using namespace qor;

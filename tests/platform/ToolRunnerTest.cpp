@@ -2,8 +2,8 @@
 // output, exit, crash or hang: line splitting, exit status, time-out, the user's stop and the
 // kill of the whole process group.
 #include "platform/Process.h"
-#include "platform/ScriptedPrompt.h"
-#include "TestTmp.h"
+#include "tests/platform/support/ScriptedPrompt.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The project file on disk: the backup copy, refused writes and the old-format conversion.
-#include "platform/ScriptedPrompt.h"
+#include "tests/platform/support/ScriptedPrompt.h"
 #include "project/ProjectFileConversion.h"
 #include "project/ProjectFileStore.h"
 

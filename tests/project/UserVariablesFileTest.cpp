@@ -1,6 +1,6 @@
 // User variables files and the collection of the build's definitions.
-#include "platform/ScriptedPrompt.h"
 #include "project/UserVariablesFile.h"
+#include "tests/platform/support/ScriptedPrompt.h"
 
 #include "ProjectTestFiles.h"
 

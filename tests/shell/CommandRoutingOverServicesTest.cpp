@@ -2,12 +2,12 @@
 // service interfaces, over the scripted fakes: each row is a state, a command id, what the
 // services saw and the enabled/checked result.
 #include "platform/CommandRouter.h"
-#include "shell/fakes/FakeBuildService.h"
-#include "shell/fakes/FakeDebugViewsService.h"
-#include "shell/fakes/FakeDebuggerService.h"
-#include "shell/fakes/FakeDeviceProgrammingService.h"
-#include "shell/fakes/FakeDocumentationToolsService.h"
-#include "shell/fakes/FakeOptimiserService.h"
+#include "tests/shell/support/FakeBuildService.h"
+#include "tests/shell/support/FakeDebugViewsService.h"
+#include "tests/shell/support/FakeDebuggerService.h"
+#include "tests/shell/support/FakeDeviceProgrammingService.h"
+#include "tests/shell/support/FakeDocumentationToolsService.h"
+#include "tests/shell/support/FakeOptimiserService.h"
 
 #include <gtest/gtest.h>
 

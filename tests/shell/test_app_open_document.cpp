@@ -1,8 +1,8 @@
 // The decisions of OpenDocumentFile: project files, object files and libraries, missing files,
 // the stand-alone assembler program and plain sources.
-#include "platform/ScriptedPrompt.h"
+#include "tests/platform/support/ScriptedPrompt.h"
 #include "shell/OpenDocument.h"
-#include "test_app_fakes.h"
+#include "tests/shell/support/AppFakes.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The File menu's recent-file list: what is recorded, its order, and its menu items.
 #include "shell/AppCore.h"
 #include "shell/MainFrameMenus.h"
-#include "test_app_fakes.h"
+#include "tests/shell/support/AppFakes.h"
 
 #include <gtest/gtest.h>
 

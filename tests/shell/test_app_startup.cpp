@@ -2,7 +2,7 @@
 // the profile written back.
 #include "shell/AppCommandLine.h"
 #include "shell/AppCore.h"
-#include "test_app_fakes.h"
+#include "tests/shell/support/AppFakes.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

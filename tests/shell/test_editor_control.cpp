@@ -1,5 +1,5 @@
 #include "shell/EditorLexerChoice.h"
-#include "shell/FakeEditorControl.h"
+#include "tests/shell/support/FakeEditorControl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "shell/EditorControlFile.h"
-#include "shell/FakeEditorControl.h"
+#include "tests/shell/support/FakeEditorControl.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,7 @@ class EditorFile : public testing::Test {
 protected:
     void SetUp() override
     {
-        const char* base = std::getenv("QOR_TEST_TMP");
-        dir_ = fs::path(base ? base : fs::temp_directory_path().string()) /
-            (std::string("editor_file_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = fs::path(::qor::test::ScratchFolder()).parent_path();
     }
 
     std::string Path(const char* name) const { return (dir_ / name).string(); }

@@ -1,5 +1,5 @@
 // The check for files changed outside Qorlan.
-#include "platform/ScriptedPrompt.h"
+#include "tests/platform/support/ScriptedPrompt.h"
 #include "shell/MainFrameModifiedCheck.h"
 
 #include <gtest/gtest.h>

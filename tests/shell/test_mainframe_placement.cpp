@@ -1,8 +1,8 @@
 // Window placement at start and close, the close sequence and the status progress bar.
 #include "shell/MainFrameClose.h"
 #include "shell/MainFrameProgress.h"
-#include "shell/fakes/FakeBuildService.h"
-#include "test_app_fakes.h"
+#include "tests/shell/support/FakeBuildService.h"
+#include "tests/shell/support/AppFakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The recent-project entries of the Project menu: texts, command ids and opening an entry.
 #include "shell/RecentProjectMenu.h"
-#include "shell/fakes/FakeBuildService.h"
-#include "test_app_fakes.h"
+#include "tests/shell/support/FakeBuildService.h"
+#include "tests/shell/support/AppFakes.h"
 
 #include <gtest/gtest.h>
 

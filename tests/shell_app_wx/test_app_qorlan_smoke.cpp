@@ -4,6 +4,8 @@
 #include "platform/wx/WxCommandIds.h"
 #include "shell/MainFrameMenus.h"
 #include "shell/ProfileSettings.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-
-extern char** environ;
 
 namespace qor {
 namespace {
@@ -27,10 +23,9 @@ namespace fs = std::filesystem;
 constexpr auto ProgramTimeout = std::chrono::seconds(90);
 
 std::string OutputFolder() {
-  const char* base = std::getenv("QOR_TEST_TMP");
-  fs::path folder = fs::path(base && *base ? base : fs::temp_directory_path().string()) / "qorlan";
+  std::string folder = test::ScratchRoot() + "qorlan/";
   fs::create_directories(folder);
-  return folder.string() + "/";
+  return folder;
 }
 
 std::string ReadText(const std::string& path) {
@@ -76,26 +71,9 @@ public:
     for (const char* keep : {"DISPLAY", "PATH", "XAUTHORITY", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
       if (const char* value = std::getenv(keep)) env.push_back(std::string(keep) + "=" + value);
 
-    std::vector<char*> argv, envp;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
+    test::ProgramRequest request{args, "", env, ProgramTimeout};
     RunResult run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return run;
-    auto deadline = std::chrono::steady_clock::now() + ProgramTimeout;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return run;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitCode = test::RunProgram(request).exitStatus;
     run.report = Lines(ReadText(report));
     return run;
   }

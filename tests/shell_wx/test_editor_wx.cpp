@@ -2,6 +2,7 @@
 
 #include "shell/EditorLexerChoice.h"
 #include "shell/wx/WxEditorControl.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
@@ -39,11 +40,7 @@ protected:
     {
         if (!::qor::test::WxAvailable())
             GTEST_SKIP() << "no display";
-        const char* base = std::getenv("QOR_TEST_TMP");
-        dir_ = fs::path(base ? base : fs::temp_directory_path().string()) /
-            (std::string("editor_wx_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = fs::path(::qor::test::ScratchFolder()).parent_path();
         frame_ = new wxFrame(nullptr, wxID_ANY, "editor", wxDefaultPosition, wxSize(480, 320));
         ASSERT_TRUE(editor_.Create(frame_, 10000, wxPoint(0, 0), frame_->GetClientSize()));
         editor_.Init();

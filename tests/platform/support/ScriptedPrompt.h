@@ -1,4 +1,4 @@
-// The prompt of headless runs and tests: answers message boxes from a script given in advance
+// The prompt of tests: answers message boxes from a script given in advance
 // and records everything it was shown, so a test can check the texts byte for byte.
 #pragma once
 #include "platform/Prompt.h"

@@ -1,4 +1,4 @@
-#include "platform/ScriptedPrompt.h"
+#include "tests/platform/support/ScriptedPrompt.h"
 
 namespace qor {
 

@@ -1,4 +1,4 @@
-#include "shell/FakeEditorControl.h"
+#include "tests/shell/support/FakeEditorControl.h"
 
 #include "shell/EditorControlXpm.h"
 #include "shell/EditorTextCodec.h"

@@ -2,6 +2,7 @@
 // shared by the application and main-frame tests.
 #pragma once
 #include "shell/MainFrameServices.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,17 +11,8 @@
 
 namespace qor::testing {
 
-// A fresh folder under QOR_TEST_TMP (or the system's temporary folder), ending with '/'. Trees
-// that stand for an installation go to the system's temporary folder, away from the build tree
-// (whose CMakeCache.txt would make them a source-tree run).
-inline std::string ScratchFolder(const std::string& name, bool outsideBuildTree = false) {
-  const char* base = outsideBuildTree ? nullptr : std::getenv("QOR_TEST_TMP");
-  std::filesystem::path folder = std::filesystem::path(base && *base ? base : std::filesystem::temp_directory_path().string()) /
-                                 ("qorapp-" + name);
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  return folder.string() + "/";
-}
+// A fresh folder for one test of the application, ending with '/'.
+inline std::string ScratchFolder(const std::string& name) { return ::qor::test::ScratchFolder("qorapp-" + name); }
 
 inline void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
