@@ -8,6 +8,7 @@
 #include "platform/wx/WxPalette.h"
 #include "platform/wx/WxText.h"
 #include "shell/MainFrameClose.h"
+#include "shell/OpenDocument.h"
 #include "shell/wx/app/MenuBarBuilder.h"
 #include "shell/wx/app/QorApp.h"
 #include "shell/wx/app/SourceTab.h"
@@ -272,7 +273,7 @@ DocumentId CMainFrame::OpenDocument(const std::string& path) {
   auto* tab = new SourceTab(documents_->Notebook(), resolved.empty() ? path : resolved);
   if (!path.empty() && !tab->Load()) {
     tab->Destroy();
-    prompt_.MessageBox(path + ": cannot open file", "Qorlan", PromptButtons::Ok, PromptIcon::Error);
+    ReportCannotOpen(prompt_, path);
     return 0;
   }
   // Closing waits until the command that asked for it has returned: the tab's own command table
