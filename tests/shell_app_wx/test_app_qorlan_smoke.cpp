@@ -71,8 +71,9 @@ public:
     std::string report = home_ + "report.txt";
     std::vector<std::string> args = {QORLAN_PROGRAM, "--screenshot=" + Screenshot(), "--report=" + report, "--quit"};
     args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<std::string> env = {"HOME=" + home_, "XDG_CONFIG_HOME=" + home_ + "config",
-                                    "LSAN_OPTIONS=suppressions=" QOR_FIXTURES_DIR "/gtk-leaks.supp"};
+    // No leak-checker options: a sanitized qorlan carries its own list of the toolkit's leaks
+    // and must exit 0 with it alone.
+    std::vector<std::string> env = {"HOME=" + home_, "XDG_CONFIG_HOME=" + home_ + "config"};
     for (const char* keep : {"DISPLAY", "PATH", "XAUTHORITY", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
       if (const char* value = std::getenv(keep)) env.push_back(std::string(keep) + "=" + value);
 
