@@ -7,6 +7,41 @@
 
 namespace qor {
 
+namespace {
+
+// Soft colours that keep the tab texts readable and tell neighbouring tabs apart.
+constexpr Rgb TabColours[] = {{148, 175, 230}, {250, 214, 120}, {186, 208, 150}, {238, 160, 160},
+                              {190, 170, 226}, {150, 198, 186}, {246, 186, 136}, {216, 174, 196}};
+
+// Draws each tab in the colour the registry gives its page; the selected tab a little lighter.
+// The notebook clones the art for each of its tab rows, and each clone asks the same registry.
+class ColouredTabArt : public wxAuiGenericTabArt {
+public:
+  explicit ColouredTabArt(const WxDocumentRegistry& registry) : registry_(registry) {}
+
+  wxAuiTabArt* Clone() override { return new ColouredTabArt(*this); }
+
+  void DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage& page, const wxRect& rect, int closeButtonState,
+               wxRect* outTabRect, wxRect* outButtonRect, int* xExtent) override {
+    std::optional<Rgb> colour = registry_.TabColour(page.window);
+    if (!colour) {
+      wxAuiGenericTabArt::DrawTab(dc, wnd, page, rect, closeButtonState, outTabRect, outButtonRect, xExtent);
+      return;
+    }
+    wxColour base = m_baseColour, active = m_activeColour;
+    SetColour(ToWx(*colour));
+    SetActiveColour(ToWx(*colour).ChangeLightness(125));
+    wxAuiGenericTabArt::DrawTab(dc, wnd, page, rect, closeButtonState, outTabRect, outButtonRect, xExtent);
+    SetColour(base);
+    SetActiveColour(active);
+  }
+
+private:
+  const WxDocumentRegistry& registry_;
+};
+
+} // namespace
+
 WxDocumentRegistry::WxDocumentRegistry(wxWindow* parent, CommandRouter& router)
     : notebook_(new wxAuiNotebook(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                   wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_CLOSE_ON_ALL_TABS)),
@@ -81,12 +116,24 @@ std::vector<wxWindow*> WxDocumentRegistry::Pages() const {
 }
 
 void WxDocumentRegistry::ApplyPalette(const Palette& palette) {
-  auto* art = new wxAuiGenericTabArt();
+  auto* art = new ColouredTabArt(*this);
   art->SetColour(ToWx(palette.tabInactive));
   art->SetActiveColour(ToWx(palette.tabActive));
   notebook_->SetArtProvider(art);  // the notebook owns it
   notebook_->SetBackgroundColour(ToWx(palette.pane));
   notebook_->Refresh();
+}
+
+void WxDocumentRegistry::SetColouredTabs(bool on) {
+  colouredTabs_ = on;
+  notebook_->Refresh();
+}
+
+std::optional<Rgb> WxDocumentRegistry::TabColour(wxWindow* page) const {
+  if (!colouredTabs_) return std::nullopt;
+  int index = notebook_->GetPageIndex(page);
+  if (index == wxNOT_FOUND) return std::nullopt;
+  return TabColours[static_cast<size_t>(index) % std::size(TabColours)];
 }
 
 void WxDocumentRegistry::SyncActiveView() { router_.SetActiveView(ActiveView()); }
