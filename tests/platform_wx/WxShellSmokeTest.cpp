@@ -168,6 +168,14 @@ TEST(WxShell, FrameWithPanesTabsAndRouting) {
     EXPECT_TRUE(panes.Toggle("Output"));
     EXPECT_TRUE(panes.LoadLayout(layout));
     EXPECT_FALSE(panes.IsShown("Output"));
+    // A layout text spoilt in the profile never takes a pane away.
+    for (const char* spoilt : {"", "layout1|name=Output;state=0|", "layout2|name=Output;dir=abc;state=x|",
+                               "layout2|name=Output", "layout2|dock_size(5,0,0)=|", "layout2|name=Nobody;state=1|"}) {
+      panes.LoadLayout(spoilt);
+      EXPECT_TRUE(panes.HasPane("Output")) << spoilt;
+      EXPECT_TRUE(panes.HasPane("Project")) << spoilt;
+    }
+    EXPECT_TRUE(panes.LoadLayout(layout));
 
     // Closing both tabs leaves no active view: the view's command is disabled and not run.
     EXPECT_TRUE(documents.Close(first));
