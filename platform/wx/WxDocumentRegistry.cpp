@@ -13,31 +13,36 @@ namespace {
 constexpr Rgb TabColours[] = {{148, 175, 230}, {250, 214, 120}, {186, 208, 150}, {238, 160, 160},
                               {190, 170, 226}, {150, 198, 186}, {246, 186, 136}, {216, 174, 196}};
 
-// Draws each tab in the colour the registry gives its page; the selected tab a little lighter.
-// The notebook clones the art for each of its tab rows, and each clone asks the same registry.
+Rgb TabColourAt(size_t index) { return TabColours[index % std::size(TabColours)]; }
+
+// Draws each tab in the colour of its place on the notebook while coloured tabs are on; the
+// selected tab a little lighter. The notebook clones the art for each of its tab rows and may
+// paint after the registry has gone, so the art shares only the on/off switch with it.
 class ColouredTabArt : public wxAuiGenericTabArt {
 public:
-  explicit ColouredTabArt(const WxDocumentRegistry& registry) : registry_(registry) {}
+  explicit ColouredTabArt(std::shared_ptr<const bool> on) : on_(std::move(on)) {}
 
   wxAuiTabArt* Clone() override { return new ColouredTabArt(*this); }
 
   void DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage& page, const wxRect& rect, int closeButtonState,
                wxRect* outTabRect, wxRect* outButtonRect, int* xExtent) override {
-    std::optional<Rgb> colour = registry_.TabColour(page.window);
-    if (!colour) {
+    auto* notebook = wnd ? dynamic_cast<wxAuiNotebook*>(wnd->GetParent()) : nullptr;
+    int index = notebook && *on_ ? notebook->GetPageIndex(page.window) : wxNOT_FOUND;
+    if (index == wxNOT_FOUND) {
       wxAuiGenericTabArt::DrawTab(dc, wnd, page, rect, closeButtonState, outTabRect, outButtonRect, xExtent);
       return;
     }
     wxColour base = m_baseColour, active = m_activeColour;
-    SetColour(ToWx(*colour));
-    SetActiveColour(ToWx(*colour).ChangeLightness(125));
+    wxColour colour = ToWx(TabColourAt(static_cast<size_t>(index)));
+    SetColour(colour);
+    SetActiveColour(colour.ChangeLightness(125));
     wxAuiGenericTabArt::DrawTab(dc, wnd, page, rect, closeButtonState, outTabRect, outButtonRect, xExtent);
     SetColour(base);
     SetActiveColour(active);
   }
 
 private:
-  const WxDocumentRegistry& registry_;
+  std::shared_ptr<const bool> on_;
 };
 
 } // namespace
@@ -116,7 +121,7 @@ std::vector<wxWindow*> WxDocumentRegistry::Pages() const {
 }
 
 void WxDocumentRegistry::ApplyPalette(const Palette& palette) {
-  auto* art = new ColouredTabArt(*this);
+  auto* art = new ColouredTabArt(colouredTabs_);
   art->SetColour(ToWx(palette.tabInactive));
   art->SetActiveColour(ToWx(palette.tabActive));
   notebook_->SetArtProvider(art);  // the notebook owns it
@@ -125,15 +130,14 @@ void WxDocumentRegistry::ApplyPalette(const Palette& palette) {
 }
 
 void WxDocumentRegistry::SetColouredTabs(bool on) {
-  colouredTabs_ = on;
+  *colouredTabs_ = on;
   notebook_->Refresh();
 }
 
 std::optional<Rgb> WxDocumentRegistry::TabColour(wxWindow* page) const {
-  if (!colouredTabs_) return std::nullopt;
   int index = notebook_->GetPageIndex(page);
-  if (index == wxNOT_FOUND) return std::nullopt;
-  return TabColours[static_cast<size_t>(index) % std::size(TabColours)];
+  if (!*colouredTabs_ || index == wxNOT_FOUND) return std::nullopt;
+  return TabColourAt(static_cast<size_t>(index));
 }
 
 void WxDocumentRegistry::SyncActiveView() { router_.SetActiveView(ActiveView()); }

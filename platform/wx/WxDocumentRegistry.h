@@ -7,6 +7,7 @@
 #include "platform/Palette.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,7 +43,6 @@ public:
   // Coloured tabs: each tab is drawn in a colour of its own, by its place on the notebook (the
   // colours repeat after eight tabs); off, every tab takes the palette's tab colours.
   void SetColouredTabs(bool on);
-  bool ColouredTabs() const { return colouredTabs_; }
   // The colour the tab of `page` is drawn in while coloured tabs are on; nothing otherwise.
   std::optional<Rgb> TabColour(wxWindow* page) const;
 
@@ -64,7 +64,8 @@ private:
   wxAuiNotebook* notebook_;
   CommandRouter& router_;
   std::vector<Entry> entries_;
-  bool colouredTabs_ = false;
+  // Shared with the tab art, which the notebook may still paint with after the registry has gone.
+  std::shared_ptr<bool> colouredTabs_ = std::make_shared<bool>(false);
 };
 
 } // namespace qor
