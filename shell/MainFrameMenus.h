@@ -6,7 +6,7 @@
 #pragma once
 #include "platform/MenuTable.h"
 #include "shell/AppRecentFiles.h"
-#include "shell/RecentProjects.h"
+#include "shell/RecentProjectMenu.h"
 
 #include <string>
 #include <vector>

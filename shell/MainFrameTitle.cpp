@@ -2,8 +2,8 @@
 
 namespace qor {
 
-std::string MainFrameTitle(std::string_view activeDocumentTitle) {
-  std::string title = ProgramTitle;
+std::string MainFrameTitle(std::string_view frameTitle, std::string_view activeDocumentTitle) {
+  std::string title(frameTitle);
   if (!activeDocumentTitle.empty()) {
     title += " - ";
     title += activeDocumentTitle;

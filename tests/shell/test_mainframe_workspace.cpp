@@ -36,10 +36,11 @@ TEST(WorkspaceLayout, ValuesOfTheWrongTypeReadAsDefaultsAndAWriteReplacesThem) {
   EXPECT_FALSE(ReadWorkspaceLayout(store).statusBarShown);
 }
 
-TEST(MainFrameTitle, NamesTheActiveDocument) {
-  EXPECT_EQ(MainFrameTitle(""), "Qorlan");
-  EXPECT_EQ(MainFrameTitle("main.s"), "Qorlan - main.s");
-  EXPECT_EQ(MainFrameTitle("Untitled"), "Qorlan - Untitled");
+TEST(MainFrameTitle, NamesTheActiveDocumentAfterTheFramesTitle) {
+  EXPECT_EQ(MainFrameTitle("Qorlan", ""), "Qorlan");
+  EXPECT_EQ(MainFrameTitle("Qorlan", "main.s"), "Qorlan - main.s");
+  EXPECT_EQ(MainFrameTitle("Qorlan", "Untitled"), "Qorlan - Untitled");
+  EXPECT_EQ(MainFrameTitle("Qorlan - radio", "main.s"), "Qorlan - radio - main.s");
 }
 
 } // namespace

@@ -53,7 +53,8 @@ const MonotonicClock& Clock() {
 
 CMainFrame::CMainFrame(CQorApp& app, CommandRouter& router)
     : app_(app), router_(router), prompt_(this, 0), project_(prompt_), build_(prompt_) {
-  recent_.Read(app_.Profile());
+  model_.Recent().Read(app_.Profile());
+  model_.SetInstallFolders(app_.Folders());
 }
 
 CMainFrame::~CMainFrame() {
@@ -66,8 +67,10 @@ CMainFrame::~CMainFrame() {
 }
 
 bool CMainFrame::Create() {
-  if (!wxFrame::Create(nullptr, wxID_ANY, ProgramTitle, wxDefaultPosition, wxSize(1000, 700))) return false;
+  if (!wxFrame::Create(nullptr, wxID_ANY, ToWx(model_.WindowTitle()), wxDefaultPosition, wxSize(1000, 700)))
+    return false;
   SetIcons(ProgramIcons());
+  model_.titleChanged = [this](const std::string&) { UpdateTitle(); };
   router_.SetFrame(this);
 
   SetMenuFor(FrameMenuId::NoDocument);
@@ -183,10 +186,10 @@ void CMainFrame::BuildCommands() {
   });
 
   for (size_t i = 0; i < RecentProjects::Count; ++i)
-    t.On(RecentProjects::CommandIds[i], [this, i](CommandId) { OpenRecentProject(recent_, i, project_, build_); });
+    t.On(RecentProjectCommandIds[i], [this, i](CommandId) { OpenRecentProject(model_.Recent(), i, project_, build_); });
   // Menu 120 shows the first entry's item grayed while it holds its placeholder.
-  t.Update(RecentProjects::CommandIds[0], [this](CommandUi& ui) {
-    ui.Enable(menuId_ != FrameMenuId::NoDocument || !recent_.Entry(0).empty());
+  t.Update(RecentProjectCommandIds[0], [this](CommandUi& ui) {
+    ui.Enable(menuId_ != FrameMenuId::NoDocument || !model_.Recent().Entry(0).empty());
   });
 }
 
@@ -196,7 +199,7 @@ void CMainFrame::SetMenuFor(FrameMenuId id) {
   wxMenuBar* old = GetMenuBar();
   std::vector<std::string> refused;
   recentListsShown_ = RecentListsShown();
-  wxMenuBar* bar = BuildMenuBar(FrameMenuWithRecent(id, app_.RecentFiles(), recent_), refused);
+  wxMenuBar* bar = BuildMenuBar(FrameMenuWithRecent(id, app_.RecentFiles(), model_.Recent()), refused);
   for (const std::string& text : refused) std::fprintf(stderr, "qorlan: menu item without a window id: %s\n", text.c_str());
   SetMenuBar(bar);
   delete old;
@@ -209,7 +212,7 @@ std::string CMainFrame::RecentListsShown() const {
   std::string shown;
   for (const std::string& file : app_.RecentFiles().Entries()) shown += file + '\n';
   shown += '\n';
-  for (size_t i = 0; i < RecentProjects::Count; ++i) shown += recent_.Entry(i) + '\n';
+  for (size_t i = 0; i < RecentProjects::Count; ++i) shown += model_.Recent().Entry(i) + '\n';
   return shown;
 }
 
@@ -219,7 +222,7 @@ void CMainFrame::RefreshRecentMenus() {
   std::string shown = RecentListsShown();
   if (shown == recentListsShown_) return;
   recentListsShown_ = shown;
-  std::vector<MenuItem> bar = FrameMenuWithRecent(menuId_, app_.RecentFiles(), recent_);
+  std::vector<MenuItem> bar = FrameMenuWithRecent(menuId_, app_.RecentFiles(), model_.Recent());
   for (const MenuItem& popup : bar) {
     if (popup.text == "&File" && fileMenu_) ReplaceMenuItemsFrom(fileMenu_, 0, popup.items);
     if (popup.text == "&Project" && projectMenu_) ReplaceMenuItemsFrom(projectMenu_, RecentProjectMenuPosition, popup.items);
@@ -228,7 +231,7 @@ void CMainFrame::RefreshRecentMenus() {
 
 void CMainFrame::UpdateTitle() {
   SourceTab* tab = documents_ ? TabOf(documents_->ActivePage()) : nullptr;
-  wxString title = ToWx(MainFrameTitle(tab ? tab->Title() : std::string()));
+  wxString title = ToWx(MainFrameTitle(model_.WindowTitle(), tab ? tab->Title() : std::string()));
   if (GetTitle() != title) SetTitle(title);
 }
 
