@@ -62,7 +62,9 @@ std::string LfToCrLf(std::string_view text)
 
 EditorFileRead ReadEditorFile(const std::string& path, std::string& text)
 {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a FIFO or a device at the path cannot hang the open; what is not a
+    // regular file is refused below, before anything is read.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.Get() < 0)
         return EditorFileRead::NotOpened;
     struct stat info {};

@@ -139,6 +139,16 @@ std::vector<MenuItem> ProjectPopupWithRecent(const std::vector<MenuItem>& projec
   return items;
 }
 
+std::vector<MenuItem> FrameMenuWithRecent(FrameMenuId menu, const RecentFileList& files,
+                                          const RecentProjects& projects) {
+  std::vector<MenuItem> bar = FrameMenu(menu);
+  for (MenuItem& popup : bar) {
+    if (popup.text == "&File") popup.items = files.FilePopupWithEntries(popup.items);
+    if (popup.text == "&Project") popup.items = ProjectPopupWithRecent(popup.items, projects);
+  }
+  return bar;
+}
+
 const std::vector<ToolbarButton>& FrameToolbar() {
   static const std::vector<ToolbarButton> buttons = {
       {cmd::FileNew, "New", "new"},

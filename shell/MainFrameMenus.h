@@ -5,6 +5,7 @@
 // "Print...", menu 120's "Recent Project") are disabled by their update rules, not by the table.
 #pragma once
 #include "platform/MenuTable.h"
+#include "shell/AppRecentFiles.h"
 #include "shell/RecentProjectMenu.h"
 
 #include <string>
@@ -45,6 +46,13 @@ const std::vector<AcceleratorKey>& FrameClaimedKeys();
 // empty one, the item at position 10 + i becomes its numbered entry.
 std::vector<MenuItem> ProjectPopupWithRecent(const std::vector<MenuItem>& projectPopup,
                                              const RecentProjects& recent);
+
+// The frame's menu with both recent lists in place: the File popup's numbered recent files and
+// the Project popup's recent projects. The frame builds its menu bar from it and builds the two
+// popups again whenever a list changes, never while a popup shows: GTK sizes a popup before it
+// shows it, and items added then would scroll and hide the popup's end.
+std::vector<MenuItem> FrameMenuWithRecent(FrameMenuId menu, const RecentFileList& files,
+                                          const RecentProjects& projects);
 
 // The tool bar: buttons with their command, the tip shown on hover, and the name of the icon the
 // GUI draws for them; id 0 is a separator.

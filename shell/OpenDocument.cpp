@@ -48,6 +48,10 @@ DocumentId OfferToProject(const std::string& path, OpenDocumentContext& c) {
 
 } // namespace
 
+void ReportCannotOpen(PromptIf& prompt, const std::string& path) {
+  prompt.MessageBox(path + ": cannot open file", "Qorlan", PromptButtons::Ok, PromptIcon::Error);
+}
+
 bool FileOpenAccepts(const std::string& path) { return PathExtension(path) != "dcp"; }
 
 DocumentId OpenDocumentFile(const std::string& path, OpenDocumentContext& c) {

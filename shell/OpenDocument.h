@@ -22,6 +22,10 @@ struct OpenDocumentContext {
 // failed.
 DocumentId OpenDocumentFile(const std::string& path, OpenDocumentContext& context);
 
+// What the user is told when a file cannot be shown: missing, unreadable, or not a regular file
+// (a FIFO or a device is refused without waiting for it).
+void ReportCannotOpen(PromptIf& prompt, const std::string& path);
+
 // File Open's filter, and whether a chosen path goes to OpenDocumentFile: a path whose extension
 // is exactly "dcp" opens nothing from this dialog.
 extern const char* const FileOpenFilter;

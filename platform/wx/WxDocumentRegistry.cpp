@@ -7,6 +7,46 @@
 
 namespace qor {
 
+namespace {
+
+// Soft colours that keep the tab texts readable and tell neighbouring tabs apart.
+constexpr Rgb TabColours[] = {{148, 175, 230}, {250, 214, 120}, {186, 208, 150}, {238, 160, 160},
+                              {190, 170, 226}, {150, 198, 186}, {246, 186, 136}, {216, 174, 196}};
+
+Rgb TabColourAt(size_t index) { return TabColours[index % std::size(TabColours)]; }
+
+// Draws each tab in the colour of its place on the notebook while coloured tabs are on; the
+// selected tab a little lighter. The notebook clones the art for each of its tab rows and may
+// paint after the registry has gone, so the art shares only the on/off switch with it.
+class ColouredTabArt : public wxAuiGenericTabArt {
+public:
+  explicit ColouredTabArt(std::shared_ptr<const bool> on) : on_(std::move(on)) {}
+
+  wxAuiTabArt* Clone() override { return new ColouredTabArt(*this); }
+
+  void DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage& page, const wxRect& rect, int closeButtonState,
+               wxRect* outTabRect, wxRect* outButtonRect, int* xExtent) override {
+    auto* notebook = wnd ? dynamic_cast<wxAuiNotebook*>(wnd->GetParent()) : nullptr;
+    int index = notebook && *on_ ? notebook->GetPageIndex(page.window) : wxNOT_FOUND;
+    if (index == wxNOT_FOUND) {
+      wxAuiGenericTabArt::DrawTab(dc, wnd, page, rect, closeButtonState, outTabRect, outButtonRect, xExtent);
+      return;
+    }
+    wxColour base = m_baseColour, active = m_activeColour;
+    wxColour colour = ToWx(TabColourAt(static_cast<size_t>(index)));
+    SetColour(colour);
+    SetActiveColour(colour.ChangeLightness(125));
+    wxAuiGenericTabArt::DrawTab(dc, wnd, page, rect, closeButtonState, outTabRect, outButtonRect, xExtent);
+    SetColour(base);
+    SetActiveColour(active);
+  }
+
+private:
+  std::shared_ptr<const bool> on_;
+};
+
+} // namespace
+
 WxDocumentRegistry::WxDocumentRegistry(wxWindow* parent, CommandRouter& router)
     : notebook_(new wxAuiNotebook(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                   wxAUI_NB_DEFAULT_STYLE | wxAUI_NB_CLOSE_ON_ALL_TABS)),
@@ -81,12 +121,23 @@ std::vector<wxWindow*> WxDocumentRegistry::Pages() const {
 }
 
 void WxDocumentRegistry::ApplyPalette(const Palette& palette) {
-  auto* art = new wxAuiGenericTabArt();
+  auto* art = new ColouredTabArt(colouredTabs_);
   art->SetColour(ToWx(palette.tabInactive));
   art->SetActiveColour(ToWx(palette.tabActive));
   notebook_->SetArtProvider(art);  // the notebook owns it
   notebook_->SetBackgroundColour(ToWx(palette.pane));
   notebook_->Refresh();
+}
+
+void WxDocumentRegistry::SetColouredTabs(bool on) {
+  *colouredTabs_ = on;
+  notebook_->Refresh();
+}
+
+std::optional<Rgb> WxDocumentRegistry::TabColour(wxWindow* page) const {
+  int index = notebook_->GetPageIndex(page);
+  if (!*colouredTabs_ || index == wxNOT_FOUND) return std::nullopt;
+  return TabColourAt(static_cast<size_t>(index));
 }
 
 void WxDocumentRegistry::SyncActiveView() { router_.SetActiveView(ActiveView()); }

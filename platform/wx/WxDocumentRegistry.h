@@ -7,6 +7,8 @@
 #include "platform/Palette.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 #include <wx/aui/auibook.h>
@@ -38,6 +40,11 @@ public:
   std::vector<wxWindow*> Pages() const;
 
   void ApplyPalette(const Palette& palette);
+  // Coloured tabs: each tab is drawn in a colour of its own, by its place on the notebook (the
+  // colours repeat after eight tabs); off, every tab takes the palette's tab colours.
+  void SetColouredTabs(bool on);
+  // The colour the tab of `page` is drawn in while coloured tabs are on; nothing otherwise.
+  std::optional<Rgb> TabColour(wxWindow* page) const;
 
   // Asked when the user clicks a tab's close button; false keeps the tab open.
   std::function<bool(wxWindow*)> canClose;
@@ -57,6 +64,8 @@ private:
   wxAuiNotebook* notebook_;
   CommandRouter& router_;
   std::vector<Entry> entries_;
+  // Shared with the tab art, which the notebook may still paint with after the registry has gone.
+  std::shared_ptr<bool> colouredTabs_ = std::make_shared<bool>(false);
 };
 
 } // namespace qor

@@ -1,7 +1,7 @@
 #include "debug/link/SerialTransport.h"
 #include "platform/ComPortOpener.h"
 #include "platform/MonotonicClock.h"
-#include "platform/ScriptedPrompt.h"
+#include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/kyvsim/KyvSimProcess.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "debug/link/SerialTransport.h"
-#include "platform/ScriptedPrompt.h"
+#include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/serial/FakeModemPort.h"
 #include "tests/support/serial/SteppingClock.h"
 

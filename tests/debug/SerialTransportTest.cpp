@@ -3,7 +3,7 @@
 #include "platform/ComPortOpener.h"
 #include "platform/MonotonicClock.h"
 #include "platform/PosixSerialPort.h"
-#include "platform/ScriptedPrompt.h"
+#include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/serial/PseudoTerminal.h"
 #include "tests/support/serial/SteppingClock.h"
 

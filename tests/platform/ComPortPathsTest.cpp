@@ -1,7 +1,7 @@
 #include "platform/ComPortPaths.h"
 #include "platform/SerialPortList.h"
 #include "platform/SettingsStore.h"
-#include "tests/platform/TestTmp.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

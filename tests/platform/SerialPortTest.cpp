@@ -1,7 +1,7 @@
 #include "platform/PosixSerialPort.h"
 #include "platform/SerialSettings.h"
 #include "platform/SerialTermios.h"
-#include "tests/platform/TestTmp.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/serial/PseudoTerminal.h"
 
 #include <gtest/gtest.h>

@@ -110,6 +110,29 @@ TEST(WxShell, FrameWithPanesTabsAndRouting) {
     EXPECT_EQ(documents.ActivePage(), static_cast<wxWindow*>(second));
     EXPECT_EQ(router.ActiveView(), static_cast<CommandTarget*>(second));
 
+    // Coloured tabs: a colour of its own for each tab, none while off.
+    EXPECT_FALSE(documents.TabColour(first));
+    documents.SetColouredTabs(true);
+    ASSERT_TRUE(documents.TabColour(first) && documents.TabColour(second));
+    EXPECT_NE(*documents.TabColour(first), *documents.TabColour(second));
+    EXPECT_FALSE(documents.TabColour(frame));
+    documents.SetColouredTabs(false);
+    EXPECT_FALSE(documents.TabColour(second));
+
+    // A tab's close button asks first; a refusal vetoes the close.
+    std::vector<wxWindow*> asked;
+    documents.canClose = [&](wxWindow* page) {
+      asked.push_back(page);
+      return false;
+    };
+    wxAuiNotebookEvent closeClick(wxEVT_AUINOTEBOOK_PAGE_CLOSE, documents.Notebook()->GetId());
+    closeClick.SetSelection(0);
+    closeClick.SetEventObject(documents.Notebook());
+    documents.Notebook()->ProcessWindowEvent(closeClick);
+    EXPECT_EQ(asked, std::vector<wxWindow*>{first});
+    EXPECT_FALSE(closeClick.IsAllowed());
+    documents.canClose = nullptr;
+
     // The menu command goes to the active view; after switching tabs, to the other view.
     EXPECT_TRUE(SendMenu(frame, CopyId));
     documents.Activate(first);
@@ -145,6 +168,14 @@ TEST(WxShell, FrameWithPanesTabsAndRouting) {
     EXPECT_TRUE(panes.Toggle("Output"));
     EXPECT_TRUE(panes.LoadLayout(layout));
     EXPECT_FALSE(panes.IsShown("Output"));
+    // A layout text spoilt in the profile never takes a pane away.
+    for (const char* spoilt : {"", "layout1|name=Output;state=0|", "layout2|name=Output;dir=abc;state=x|",
+                               "layout2|name=Output", "layout2|dock_size(5,0,0)=|", "layout2|name=Nobody;state=1|"}) {
+      panes.LoadLayout(spoilt);
+      EXPECT_TRUE(panes.HasPane("Output")) << spoilt;
+      EXPECT_TRUE(panes.HasPane("Project")) << spoilt;
+    }
+    EXPECT_TRUE(panes.LoadLayout(layout));
 
     // Closing both tabs leaves no active view: the view's command is disabled and not run.
     EXPECT_TRUE(documents.Close(first));

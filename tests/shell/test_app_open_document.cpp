@@ -1,10 +1,16 @@
 // The decisions of OpenDocumentFile: project files, object files and libraries, missing files,
 // the stand-alone assembler program and plain sources.
 #include "tests/platform/support/ScriptedPrompt.h"
+#include "tests/shell/support/FakeEditorControl.h"
 #include "shell/OpenDocument.h"
 #include "tests/shell/support/AppFakes.h"
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace qor {
@@ -191,6 +197,50 @@ TEST(FileOpenDialog, LowerCaseDcpOpensNothingUpperCaseDoes) {
   EXPECT_FALSE(FileOpenAccepts("/p/a.dcp"));
   EXPECT_TRUE(FileOpenAccepts("/p/a.DCP"));
   EXPECT_TRUE(FileOpenAccepts("/p/a.c"));
+}
+
+// Opens documents the way the frame does: the file into an editor, or the user is told.
+class LoadingDocuments : public DocumentHostIf {
+public:
+  explicit LoadingDocuments(PromptIf& prompt) : prompt_(prompt) {}
+  DocumentId OpenDocument(const std::string& path) override {
+    FakeEditorControl editor;
+    if (!editor.LoadFile(path)) {
+      ReportCannotOpen(prompt_, path);
+      return 0;
+    }
+    return 1;
+  }
+  void RestoreBreakpointMarkers() override {}
+
+private:
+  PromptIf& prompt_;
+};
+
+TEST_F(OpenFixture, SpecialFilesAreRefusedAtOnceWithTheCannotOpenMessage) {
+  std::string fifo = dir + "pipe.s";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A FIFO with no writer, a device and a folder: none is a document, none may block.
+  for (std::string path : {fifo, std::string("/dev/zero"), dir + "folder.c"}) {
+    std::filesystem::create_directories(dir + "folder.c");
+    ScriptedPrompt p;
+    LoadingDocuments host(p);
+    auto opened = std::async(std::launch::async, [&] {
+      OpenDocumentContext context{frame, host, p, recentFlag};
+      return OpenDocumentFile(path, context);
+    });
+    if (opened.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+      // Free the blocked reader so that the test ends with its failure.
+      int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) ::close(writer);
+      opened.wait();
+      ADD_FAILURE() << path << ": opening blocked";
+      continue;
+    }
+    EXPECT_EQ(opened.get(), 0u) << path;
+    ASSERT_EQ(p.Messages().size(), 1u) << path;
+    EXPECT_EQ(p.Messages()[0].text, path + ": cannot open file");
+  }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "shell/MainFrameMenus.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <set>
 
 namespace qor {
@@ -85,6 +86,30 @@ TEST(FrameMenus, RecentProjectsFillPositionsTenOnwardUntilTheFirstEmpty) {
 
   auto none = ProjectPopupWithRecent(ProjectPopupItems(FrameMenuId::NoDocument), RecentProjects{});
   EXPECT_EQ(none[10].text, "Recent Project");
+}
+
+TEST(FrameMenus, BothRecentListsAreInTheMenuAsItIsBuilt) {
+  RecentFileList files;
+  files.Add("/w/b.src");
+  files.Add("/w/a.src");
+  RecentProjects projects;
+  projects.SetEntry(0, "/p/radio.dcp");
+  for (FrameMenuId id : {FrameMenuId::NoDocument, FrameMenuId::SourceDocument}) {
+    std::vector<MenuItem> bar = FrameMenuWithRecent(id, files, projects);
+    ASSERT_EQ(bar.size(), FrameMenu(id).size());
+    std::vector<std::string> fileTexts;
+    for (const MenuItem& item : bar.at(0).items) fileTexts.push_back(item.text);
+    // Both entries stand where "Recent File" stood, and Exit stays last.
+    EXPECT_NE(std::find(fileTexts.begin(), fileTexts.end(), "&1 /w/a.src"), fileTexts.end());
+    EXPECT_NE(std::find(fileTexts.begin(), fileTexts.end(), "&2 /w/b.src"), fileTexts.end());
+    EXPECT_EQ(std::find(fileTexts.begin(), fileTexts.end(), "Recent File"), fileTexts.end());
+    EXPECT_EQ(fileTexts.back(), "E&xit");
+    for (const MenuItem& popup : bar) {
+      if (popup.text == "&Project") {
+        EXPECT_EQ(popup.items.at(RecentProjectMenuPosition).text, "1 radio.dcp (/p/)");
+      }
+    }
+  }
 }
 
 } // namespace

@@ -66,8 +66,9 @@ public:
     std::string report = home_ + "report.txt";
     std::vector<std::string> args = {QORLAN_PROGRAM, "--screenshot=" + Screenshot(), "--report=" + report, "--quit"};
     args.insert(args.end(), extra.begin(), extra.end());
-    std::vector<std::string> env = {"HOME=" + home_, "XDG_CONFIG_HOME=" + home_ + "config",
-                                    "LSAN_OPTIONS=suppressions=" QOR_FIXTURES_DIR "/gtk-leaks.supp"};
+    // No leak-checker options: a sanitized qorlan carries its own list of the toolkit's leaks
+    // and must exit 0 with it alone.
+    std::vector<std::string> env = {"HOME=" + home_, "XDG_CONFIG_HOME=" + home_ + "config"};
     for (const char* keep : {"DISPLAY", "PATH", "XAUTHORITY", "ASAN_OPTIONS", "UBSAN_OPTIONS"})
       if (const char* value = std::getenv(keep)) env.push_back(std::string(keep) + "=" + value);
 
@@ -103,8 +104,8 @@ TEST(QorlanSmoke, FreshHomeShowsTheMenusAndWritesTheDefaults) {
   QorlanRun q("fresh");
   RunResult run = q.Start({});
   ASSERT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.report, (std::vector<std::string>{"menu File", "menu View", "menu Project", "menu Help",
-                                                  "checked View/Toolbar", "checked View/Status Bar",
+  EXPECT_EQ(run.report, (std::vector<std::string>{"title Qorlan", "menu File", "menu View", "menu Project",
+                                                  "menu Help", "checked View/Toolbar", "checked View/Status Bar",
                                                   "checked View/Visual Theme/Office 2007/Obsidian Black",
                                                   "checked Help/Check for update on startup", "status Ready"}));
   EXPECT_TRUE(IsPng(q.Screenshot())) << q.Screenshot();
@@ -160,9 +161,9 @@ TEST(QorlanSmoke, FileOnTheCommandLineOpensInATab) {
   std::ofstream(source, std::ios::binary) << "start:\r\n  ld r0, #1 ; \xE9t\xE9\r\n";
   RunResult run = q.Start({source});
   ASSERT_EQ(run.exitCode, 0);
-  std::vector<std::string> menus(run.report.begin(), run.report.begin() + std::min<size_t>(run.report.size(), 8));
-  EXPECT_EQ(menus, (std::vector<std::string>{"menu File", "menu Edit", "menu View", "menu Project", "menu Build",
-                                             "menu Debug", "menu Tools", "menu Help"}));
+  std::vector<std::string> menus(run.report.begin(), run.report.begin() + std::min<size_t>(run.report.size(), 9));
+  EXPECT_EQ(menus, (std::vector<std::string>{"title Qorlan - some.s", "menu File", "menu Edit", "menu View",
+                                             "menu Project", "menu Build", "menu Debug", "menu Tools", "menu Help"}));
   EXPECT_NE(std::find(run.report.begin(), run.report.end(), "tab some.s"), run.report.end());
   EXPECT_NE(std::find(run.report.begin(), run.report.end(), "checked View/Syntax Highlight.../Autocomplete"),
             run.report.end());
@@ -183,6 +184,8 @@ TEST(QorlanSmoke, StandAloneProgramIsRecordedInTheRecentFileList) {
   RunResult run = q.Start({program});
   ASSERT_EQ(run.exitCode, 0);
   EXPECT_NE(std::find(run.report.begin(), run.report.end(), "tab prog.src"), run.report.end());
+  // The File menu holds the new entry before it is ever opened.
+  EXPECT_NE(std::find(run.report.begin(), run.report.end(), "recent 1 " + program), run.report.end());
   SettingsStore written;
   std::vector<std::string> problems;
   ASSERT_TRUE(written.Load(q.SettingsFile(), problems));
@@ -198,8 +201,8 @@ TEST(QorlanSmoke, MenuCommandsReachTheTabTheFrameAndTheApplication) {
   // update-check switch (the application's).
   RunResult run = q.Start({source, "--command=57602", "--command=13012", "--command=7221", "--command=10373"});
   ASSERT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.report, (std::vector<std::string>{"menu File", "menu View", "menu Project", "menu Help",
-                                                  "checked View/Toolbar", "checked View/Status Bar",
+  EXPECT_EQ(run.report, (std::vector<std::string>{"title Qorlan", "menu File", "menu View", "menu Project",
+                                                  "menu Help", "checked View/Toolbar", "checked View/Status Bar",
                                                   "checked View/Visual Theme/Office XP", "status Ready"}));
   SettingsStore written;
   std::vector<std::string> problems;
@@ -207,6 +210,35 @@ TEST(QorlanSmoke, MenuCommandsReachTheTabTheFrameAndTheApplication) {
   EXPECT_EQ(written.GetInt("Settings", "visualstyle", -1), 2);
   EXPECT_EQ(written.GetInt("Settings", "autocomplete", -1), 0);
   EXPECT_EQ(written.GetInt("Settings", "CheckUpdates", -1), 0);
+}
+
+bool Has(const RunResult& run, const std::string& line) {
+  return std::find(run.report.begin(), run.report.end(), line) != run.report.end();
+}
+
+TEST(QorlanSmoke, HiddenToolbarAndColouredTabsStayAcrossARestart) {
+  QOR_REQUIRE_DISPLAY();
+  QorlanRun q("restart");
+  std::string source = q.Home() + "keep.s";
+  std::ofstream(source, std::ios::binary) << "  nop\r\n";
+  // Toolbar (59392) hidden, Status Bar (59393) hidden, Coloured Tabs (13001) on.
+  RunResult first = q.Start({source, "--command=59392", "--command=59393", "--command=13001"});
+  ASSERT_EQ(first.exitCode, 0);
+  EXPECT_FALSE(Has(first, "checked View/Toolbar"));
+  SettingsStore written;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(written.Load(q.SettingsFile(), problems));
+  EXPECT_EQ(written.GetInt("WorkspaceLayout", "ToolBar", -1), 0);
+  EXPECT_FALSE(written.GetString("WorkspaceLayout", "Panes", "").empty());
+
+  RunResult second = q.Start({source});
+  ASSERT_EQ(second.exitCode, 0);
+  ASSERT_FALSE(second.report.empty());
+  EXPECT_EQ(second.report[0], "title Qorlan - keep.s");
+  EXPECT_FALSE(Has(second, "checked View/Toolbar"));
+  EXPECT_FALSE(Has(second, "checked View/Status Bar"));
+  EXPECT_TRUE(Has(second, "checked View/Visual Theme.../Coloured Tabs"));
+  EXPECT_TRUE(IsPng(q.Screenshot()));
 }
 
 TEST(QorlanMenus, EveryCommandOfTheTablesHasAWindowId) {

@@ -55,8 +55,11 @@ protected:
         Settle();
     }
 
+    // TearDown runs after a skip too, when wx never started.
     static void Settle()
     {
+        if (!::qor::test::WxAvailable())
+            return;
         for (int i = 0; i < 5; ++i) {
             wxTheApp->ProcessPendingEvents();
             wxYield();

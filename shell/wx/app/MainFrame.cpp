@@ -7,14 +7,19 @@
 #include "platform/wx/WxMenuBuilder.h"
 #include "platform/wx/WxPalette.h"
 #include "platform/wx/WxText.h"
+#include "shell/DiscardChanges.h"
 #include "shell/MainFrameClose.h"
+#include "shell/MainFrameTitle.h"
+#include "shell/OpenDocument.h"
 #include "shell/wx/app/MenuBarBuilder.h"
 #include "shell/wx/app/QorApp.h"
 #include "shell/wx/app/SourceTab.h"
 #include "shell/wx/app/StatusProgressWindow.h"
+#include "shell/WorkspaceLayout.h"
 #include "shell/wx/app/ToolbarIcons.h"
 
 #include <cstdio>
+#include <wx/iconbndl.h>
 #include <wx/panel.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
@@ -28,6 +33,16 @@ constexpr uint32_t UpdateCheckDelayMs = 3000;
 constexpr int ProgressField = 2;
 // Field widths: message, line, progress, stretching, CAP, NUM, SCRL.
 const int StatusWidths[] = {380, 100, 400, -1, 40, 40, 40};
+
+#include "resources/qorlan16.xpm"
+#include "resources/qorlan32.xpm"
+#include "resources/qorlan48.xpm"
+
+wxIconBundle ProgramIcons() {
+  wxIconBundle icons;
+  for (const char* const* xpm : {qorlan16_xpm, qorlan32_xpm, qorlan48_xpm}) icons.AddIcon(wxIcon(xpm));
+  return icons;
+}
 
 const MonotonicClock& Clock() {
   static const MonotonicClock clock;
@@ -54,7 +69,8 @@ CMainFrame::~CMainFrame() {
 bool CMainFrame::Create() {
   if (!wxFrame::Create(nullptr, wxID_ANY, ToWx(model_.WindowTitle()), wxDefaultPosition, wxSize(1000, 700)))
     return false;
-  model_.titleChanged = [this](const std::string& title) { SetTitle(ToWx(title)); };
+  SetIcons(ProgramIcons());
+  model_.titleChanged = [this](const std::string&) { UpdateTitle(); };
   router_.SetFrame(this);
 
   SetMenuFor(FrameMenuId::NoDocument);
@@ -87,6 +103,9 @@ bool CMainFrame::Create() {
   panes_->Manager().GetPane(BuildPane).LeftDockable(false).RightDockable(false);
   for (const char* pane : {DebugBarPane, OutputPane, BuildPane}) panes_->Show(pane, false);
   ApplyVisualStyle(app_.Settings().visualStyle, *panes_, *documents_);
+  documents_->SetColouredTabs(app_.Settings().tabColors != 0);
+  documents_->canClose = [this](wxWindow* page) { return MayCloseTabs({page}); };
+  RestoreWorkspace();
 
   BuildCommands();
   bridge_ = std::make_unique<WxCommandBridge>(this, router_);
@@ -94,12 +113,15 @@ bool CMainFrame::Create() {
   SetAcceleratorTable(BuildAcceleratorTable(FrameKeys(), refusedKeys));
   bridge_->ClaimKeys(FrameClaimedKeys(), refusedKeys);
   for (const std::string& key : refusedKeys) std::fprintf(stderr, "qorlan: key not available: %s\n", key.c_str());
-  Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
   Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
   Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
   Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
   documents_->Notebook()->Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSED, &CMainFrame::OnPageClosed, this);
+  documents_->Notebook()->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, [this](wxAuiNotebookEvent& event) {
+    event.Skip();
+    UpdateTitle();
+  });
 
   if (app_.Settings().checkUpdates) {
     timers_.SetTimer(this, UpdateCheckTimerId, UpdateCheckDelayMs, [this] {
@@ -136,7 +158,10 @@ void CMainFrame::BuildCommands() {
   });
   t.UpdateRange(cmd::FirstTheme, cmd::LastTheme,
                 [&s](CommandUi& ui) { ui.SetRadio(ui.Id() == cmd::FirstTheme + CommandId(s.visualStyle)); });
-  t.On(cmd::ColouredTabs, [&s](CommandId) { s.tabColors = s.tabColors ? 0 : 1; });
+  t.On(cmd::ColouredTabs, [this, &s](CommandId) {
+    s.tabColors = s.tabColors ? 0 : 1;
+    documents_->SetColouredTabs(s.tabColors != 0);
+  });
   t.Update(cmd::ColouredTabs, [&s](CommandUi& ui) { ui.SetCheck(s.tabColors != 0); });
 
   struct Toggle {
@@ -173,7 +198,8 @@ void CMainFrame::SetMenuFor(FrameMenuId id) {
   menuId_ = id;
   wxMenuBar* old = GetMenuBar();
   std::vector<std::string> refused;
-  wxMenuBar* bar = BuildMenuBar(FrameMenu(id), refused);
+  recentListsShown_ = RecentListsShown();
+  wxMenuBar* bar = BuildMenuBar(FrameMenuWithRecent(id, app_.RecentFiles(), model_.Recent()), refused);
   for (const std::string& text : refused) std::fprintf(stderr, "qorlan: menu item without a window id: %s\n", text.c_str());
   SetMenuBar(bar);
   delete old;
@@ -182,13 +208,55 @@ void CMainFrame::SetMenuFor(FrameMenuId id) {
   fileMenu_ = bar->GetMenuCount() ? bar->GetMenu(0) : nullptr;
 }
 
-void CMainFrame::OnMenuOpen(wxMenuEvent& event) {
-  event.Skip();
-  if (fileMenu_ && event.GetMenu() == fileMenu_)
-    ReplaceMenuItemsFrom(fileMenu_, 0, app_.RecentFiles().FilePopupWithEntries(FrameMenu(menuId_).at(0).items));
-  if (projectMenu_ && event.GetMenu() == projectMenu_)
-    ReplaceMenuItemsFrom(projectMenu_, RecentProjectMenuPosition,
-                         ProjectPopupWithRecent(ProjectPopupItems(menuId_), model_.Recent()));
+std::string CMainFrame::RecentListsShown() const {
+  std::string shown;
+  for (const std::string& file : app_.RecentFiles().Entries()) shown += file + '\n';
+  shown += '\n';
+  for (size_t i = 0; i < RecentProjects::Count; ++i) shown += model_.Recent().Entry(i) + '\n';
+  return shown;
+}
+
+// Runs when the program is idle, so after the command that changed a list has returned and
+// never while a popup is open (nothing changes the lists then).
+void CMainFrame::RefreshRecentMenus() {
+  std::string shown = RecentListsShown();
+  if (shown == recentListsShown_) return;
+  recentListsShown_ = shown;
+  std::vector<MenuItem> bar = FrameMenuWithRecent(menuId_, app_.RecentFiles(), model_.Recent());
+  for (const MenuItem& popup : bar) {
+    if (popup.text == "&File" && fileMenu_) ReplaceMenuItemsFrom(fileMenu_, 0, popup.items);
+    if (popup.text == "&Project" && projectMenu_) ReplaceMenuItemsFrom(projectMenu_, RecentProjectMenuPosition, popup.items);
+  }
+}
+
+void CMainFrame::UpdateTitle() {
+  SourceTab* tab = documents_ ? TabOf(documents_->ActivePage()) : nullptr;
+  wxString title = ToWx(MainFrameTitle(model_.WindowTitle(), tab ? tab->Title() : std::string()));
+  if (GetTitle() != title) SetTitle(title);
+}
+
+void CMainFrame::RestoreWorkspace() {
+  WorkspaceLayout layout = ReadWorkspaceLayout(app_.Profile());
+  if (!layout.panes.empty() && !panes_->LoadLayout(layout.panes))
+    std::fprintf(stderr, "qorlan: the saved pane layout cannot be read; the panes start as created\n");
+  GetToolBar()->Show(layout.toolbarShown);
+  GetStatusBar()->Show(layout.statusBarShown);
+  SendSizeEvent();
+}
+
+void CMainFrame::KeepWorkspace() {
+  WorkspaceLayout layout;
+  layout.toolbarShown = GetToolBar() && GetToolBar()->IsShown();
+  layout.statusBarShown = GetStatusBar() && GetStatusBar()->IsShown();
+  layout.panes = panes_->SaveLayout();
+  WriteWorkspaceLayout(layout, app_.Profile());
+}
+
+bool CMainFrame::MayCloseTabs(const std::vector<wxWindow*>& pages) {
+  std::vector<ClosingDocument> closing;
+  for (wxWindow* page : pages)
+    if (SourceTab* tab = TabOf(page)) closing.push_back(ClosingDocument{tab->Title(), tab->IsModified()});
+  return MayDiscardChanges(closing, prompt_);
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
@@ -196,7 +264,12 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     event.Skip();
     return;
   }
+  if (documents_ && !MayCloseTabs(documents_->Pages()) && event.CanVeto()) {
+    event.Veto();
+    return;
+  }
   closing_ = true;
+  KeepWorkspace();
   FrameCloseState state;
   state.show = IsIconized() ? WindowShow::Minimised : IsMaximized() ? WindowShow::Maximised : WindowShow::Normal;
   wxRect r = GetRect();
@@ -256,7 +329,9 @@ void CMainFrame::OnPageClosed(wxAuiNotebookEvent& event) {
 // may be running from the very menu that is replaced.
 void CMainFrame::ScheduleMenuSwitch() {
   timers_.Post([this] {
-    if (documents_) SetMenuFor(documents_->Count() ? FrameMenuId::SourceDocument : FrameMenuId::NoDocument);
+    if (!documents_) return;
+    SetMenuFor(documents_->Count() ? FrameMenuId::SourceDocument : FrameMenuId::NoDocument);
+    UpdateTitle();
   });
 }
 
@@ -275,12 +350,13 @@ DocumentId CMainFrame::OpenDocument(const std::string& path) {
   auto* tab = new SourceTab(documents_->Notebook(), resolved.empty() ? path : resolved);
   if (!path.empty() && !tab->Load()) {
     tab->Destroy();
-    prompt_.MessageBox(path + ": cannot open file", "Qorlan", PromptButtons::Ok, PromptIcon::Error);
+    ReportCannotOpen(prompt_, path);
     return 0;
   }
   // Closing waits until the command that asked for it has returned: the tab's own command table
   // is running it.
   tab->Commands().On(cmd::FileClose, [this, tab](CommandId) {
+    if (!MayCloseTabs({tab})) return;
     timers_.Post([this, tab] {
       if (documents_ && documents_->Close(tab)) ScheduleMenuSwitch();
     });
@@ -313,6 +389,7 @@ void CMainFrame::RefreshLockIndicators() {
 void CMainFrame::OnIdle(wxIdleEvent& event) {
   event.Skip();
   RefreshLockIndicators();
+  RefreshRecentMenus();
 }
 
 namespace {
@@ -331,6 +408,7 @@ void DescribeCheckedItems(const wxMenu* menu, const std::string& path, std::vect
 
 std::vector<std::string> CMainFrame::DescribeForReport() {
   std::vector<std::string> lines;
+  lines.push_back("title " + FromWx(GetTitle()));
   // The menus as they would show when opened: their update rules run first.
   DoMenuUpdates();
   if (wxMenuBar* bar = GetMenuBar()) {
@@ -338,6 +416,16 @@ std::vector<std::string> CMainFrame::DescribeForReport() {
     for (size_t i = 0; i < bar->GetMenuCount(); ++i)
       DescribeCheckedItems(bar->GetMenu(i), FromWx(bar->GetMenuLabelText(i)), lines);
   }
+  // The recent files as the File menu holds them before it is ever opened (not the placeholder
+  // of an empty list).
+  if (fileMenu_)
+    for (const wxMenuItem* item : fileMenu_->GetMenuItems()) {
+      CommandId id = FromWxId(item->GetId());
+      std::string label = FromWx(item->GetItemLabelText());
+      if (id >= RecentFileList::FirstCommand && id < RecentFileList::FirstCommand + RecentFileList::Capacity &&
+          label != "Recent File")
+        lines.push_back("recent " + label);
+    }
   if (documents_) {
     wxAuiNotebook* notebook = documents_->Notebook();
     for (size_t i = 0; i < notebook->GetPageCount(); ++i) lines.push_back("tab " + FromWx(notebook->GetPageText(i)));

@@ -64,8 +64,13 @@ private:
   void SetMenuFor(FrameMenuId id);
   void ScheduleMenuSwitch();
   void RefreshLockIndicators();
+  void RefreshRecentMenus();
+  std::string RecentListsShown() const;
+  void UpdateTitle();
+  void RestoreWorkspace();
+  void KeepWorkspace();
+  bool MayCloseTabs(const std::vector<wxWindow*>& pages);
 
-  void OnMenuOpen(wxMenuEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnActivate(wxActivateEvent& event);
   void OnDropFiles(wxDropFilesEvent& event);
@@ -92,6 +97,8 @@ private:
   FrameMenuId menuId_ = FrameMenuId::NoDocument;
   wxMenu* projectMenu_ = nullptr;
   wxMenu* fileMenu_ = nullptr;
+  // The recent lists as the File and Project popups show them now.
+  std::string recentListsShown_;
   bool closing_ = false;
 };
 

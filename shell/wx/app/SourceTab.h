@@ -19,6 +19,8 @@ public:
   // Reads the file; false when it cannot be read (or only in part).
   bool Load();
   std::string Title() const;
+  // Text typed into an untitled document that nothing has kept yet.
+  bool IsModified() { return editor_.IsModified(); }
 
   std::string Path() const override { return path_; }
   int64_t KeptTime() const override { return keptTime_; }
