@@ -59,12 +59,12 @@ TEST_P(KyvCorpus, MatchesItsGoldenFilesWithoutPhaseError)
     env.projectFolder = work.string() + "/";
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
-    AssembleSettings settings;
-    settings.target = env.target;
+    AssembleRequest request;
+    request.sourcePath = (work / source.file).string();
+    request.settings.target = env.target;
     std::vector<std::string> log;
     bool failed = false;
-    const AssembleOutcome outcome =
-        AssembleFile(env, directory, cache, (work / source.file).string(), nullptr, log, failed, false, false, settings);
+    const AssembleOutcome outcome = AssembleFile(env, directory, cache, request, log, failed);
     ASSERT_TRUE(outcome.sourceRead);
     for (const std::string& line : log) EXPECT_EQ(line.find("Phase error"), std::string::npos) << line;
 
