@@ -33,6 +33,8 @@ constexpr CorpusSource Corpus[] = {
     {"forms_a.asm", "QORA420"}, {"forms_b.asm", "QORB620"}, {"forms_c.asm", "QORC210"},
     {"forms_c_reloc.s", "QORC210"}, {"directives.asm", "QORC210"}, {"preproc.asm", "QORC210"},
     {"reloc.s", "QORC210"},
+    // ALIGN as the last code statement before a segment switch, a backward ORG and the end.
+    {"align_segment.asm", "QORC210"}, {"align_org.asm", "QORC210"}, {"align_end.asm", "QORC210"},
 };
 
 fs::path CorpusFolder() { return fs::path(QOR_FIXTURES_DIR).parent_path() / "corpus"; }
