@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <map>
 #include <vector>
 
 namespace qor {
@@ -117,7 +117,7 @@ private:
     // The outermost expansion under way: its macro, the expansions of each macro begun within
     // it, and whether it has met its bound (reported once, later expansions refused quietly).
     int32_t outerMacro_ = -1;
-    std::unordered_map<int32_t, int32_t> innerExpansions_;
+    std::map<int32_t, int32_t> innerExpansions_;
     bool outerBoundMet_ = false;
 };
 
