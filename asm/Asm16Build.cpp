@@ -191,6 +191,7 @@ void CAsm16::ResetRun()
     listing_.Reset();
     listingCounter_ = 0;
     diagnostics_.Reset();
+    unlistedErrors_.clear();
     finalCodeSize_ = 0;
     objectText_.Reset();
     debugRecords_.Reset();

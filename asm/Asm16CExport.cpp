@@ -11,17 +11,26 @@ namespace qor {
 
 void CAsm16::Pass2CExportFile(const std::string& operand, const std::string& text)
 {
+    // The lexer turns a quoted name into its hex-pair form; the file is the name inside the
+    // quotes.
+    std::string written = operand;
+    if (IsQuotedLiteral(operand) && !QuotedHexToBytes(operand, written)) written.clear();
     if (relocatable_ || cSupportSecond_) {
         ReportError("CEXPORTFILE requires absolute addresses and C support");
-    } else if (operand.empty()) {
+    } else if (written.empty()) {
         ReportError("Missing argument");
     } else if (pass2_.cExportOpen) {
         ReportError("File already opened");
     } else {
-        const std::string name = PathIsAbsolute(operand) ? operand : options.sourceFolder + operand;
+        const std::string name = PathIsAbsolute(written) ? written : options.sourceFolder + written;
         const std::string path = PathToFileSystem(name);
-        if (!ReplaceFileContents(path, std::string_view())) {
-            ReportError(name + ": Cannot create file");
+        // A zero byte would cut the name short at the file system: that file is not the one
+        // named. The message shows it as \0.
+        const bool zeroByte = name.find('\0') != std::string::npos;
+        if (zeroByte || !ReplaceFileContents(path, std::string_view())) {
+            std::string shown;
+            for (char c : name) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+            ReportError(shown + ": Cannot create file");
         } else {
             pass2_.cExportOpen = true;
             pass2_.cExportPath = path;

@@ -82,6 +82,7 @@ void CAsm16::ReportError(const std::string& message, bool collectForJumpFix)
 
     if (options.compilerOutput) {
         diagnostics_.Add("!E " + ListingName(file) + "(" + IntToString(index) + "): " + decoded);
+        unlistedErrors_.emplace(index, UnlistedError{diagnostics_.Count() - 1, decoded});
     } else {
         const std::string prefix = "!E " + file + "(" + fileLine + "): ";
         diagnostics_.Add(prefix + decoded);

@@ -112,8 +112,12 @@ void CAsm16::ListLine(const std::string& text, int32_t address)
 
         if (options.compilerOutput && hasMessages) {
             listed += "\t; ERROR: " + line->messages.front();
-            diagnostics_.Add("!E " + ListingName(currentFileName_) + "(" + IntToString(listingCounter_ + 1) + "): " +
-                             line->messages.front());
+            // Each error keeps its one diagnostic line, now named by the line listed here.
+            const auto [first, last] = unlistedErrors_.equal_range(lineIndex_);
+            for (auto it = first; it != last; ++it)
+                diagnostics_[it->second.diagnostic] = "!E " + ListingName(currentFileName_) + "(" +
+                                                      IntToString(listingCounter_ + 1) + "): " + it->second.message;
+            unlistedErrors_.erase(first, last);
         }
         listing_.Add(listed);
         ++listingCounter_;

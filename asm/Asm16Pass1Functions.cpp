@@ -236,6 +236,9 @@ void CAsm16::Pass1Align(const std::string& operand1, const std::string& operand2
     if (wantEqual) steps = (wanted + m - remainder) % m;
     else if (remainder == wanted) steps = 1;
     locationCounter_ = static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) + steps);
+    // Pass 2 emits these words, so they count towards the code size whatever follows: a
+    // segment switch, a backward ORG or the end.
+    RaiseHighestCode();
 }
 
 void CAsm16::Pass1Embed(const std::string& scannedText)

@@ -66,35 +66,63 @@ std::string ObjectPathFor(const BuildEnvironment& environment, const std::string
     return PathWithoutExtension(environment.OutputPathFor(sourcePath)) + ".o";
 }
 
+std::unique_ptr<CAsm16> MakeAssembler(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
+                                      SequentialReadCache& readCache, const AssembleRequest& request)
+{
+    const AssembleSettings& settings = request.settings;
+    auto assembler =
+        std::make_unique<CAsm16>(environment, directory, settings.target, environment.optionWord, readCache);
+    Asm16Options& options = assembler->options;
+    const std::string& path = request.sourcePath;
+    const size_t slash = path.find_last_of("/\\");
+    options.sourceFolder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    options.sourceFileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    options.outputFolder = environment.outputFolder;
+    if (settings.relocatable >= 0) options.relocatable = settings.relocatable != 0;
+    if (settings.genericTarget) {
+        options.genericTarget = true;
+        assembler->LoadKeywordTables();
+    }
+    if (request.compilerOutput) {
+        options.cCallPolicy = CCallPolicy(settings.buildDefines);
+        options.warningLevel = 0;
+        options.debugLinesInObject = settings.debugInfo;
+    } else {
+        options.autoDebugRecords = settings.debugInfo;
+        options.warningLevel = settings.warningLevel;
+        options.buildDefines = settings.buildDefines;
+    }
+    options.traceEnabled = settings.trace;
+    options.compilerOutput = request.compilerOutput;
+    options.jumpFix = request.compilerOutput ? 1 : 0;
+    options.registerTracking = settings.registerTracking;
+    return assembler;
+}
+
+bool LoadAssemblySource(const AssembleRequest& request, AsmSourcefile& source)
+{
+    if (request.sourceLines) {
+        for (const std::string& line : *request.sourceLines) source.AddLine(line);
+    } else if (!source.Load(PathToFileSystem(request.sourcePath))) {
+        return false;
+    }
+    source.AddLine("\tEND");
+    return true;
+}
+
 AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
-                             SequentialReadCache& readCache, const std::string& sourcePath,
-                             const std::vector<std::string>* sourceLines, std::vector<std::string>& log,
-                             bool& errorFlag, bool compilerOutput, bool checkOnly, const AssembleSettings& settings)
+                             SequentialReadCache& readCache, const AssembleRequest& request,
+                             std::vector<std::string>& log, bool& errorFlag)
 {
     AssembleOutcome outcome;
+    const bool compilerOutput = request.compilerOutput;
+    const std::string& sourcePath = request.sourcePath;
     if (compilerOutput && errorFlag) return outcome;
 
-    CAsm16 assembler(environment, directory, settings.target, environment.optionWord, readCache);
-    const size_t slash = sourcePath.find_last_of("/\\");
-    assembler.options.sourceFolder = slash == std::string::npos ? std::string() : sourcePath.substr(0, slash + 1);
-    assembler.options.sourceFileName = slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1);
-    assembler.options.outputFolder = environment.outputFolder;
-    if (settings.relocatable >= 0) assembler.options.relocatable = settings.relocatable != 0;
-    if (settings.genericTarget) {
-        assembler.options.genericTarget = true;
-        assembler.LoadKeywordTables();
-    }
-
-    if (compilerOutput) {
-        assembler.options.cCallPolicy = CCallPolicy(settings.buildDefines);
-        assembler.options.warningLevel = 0;
-        assembler.options.debugLinesInObject = settings.debugInfo;
-    }
-
+    const std::unique_ptr<CAsm16> owned = MakeAssembler(environment, directory, readCache, request);
+    CAsm16& assembler = *owned;
     AsmSourcefile source;
-    if (sourceLines) {
-        for (const std::string& line : *sourceLines) source.AddLine(line);
-    } else if (!source.Load(PathToFileSystem(sourcePath))) {
+    if (!LoadAssemblySource(request, source)) {
         environment.ShowMessage("Cannot open assembly source file");
         log.push_back("!E " + sourcePath + "(1) Cannot open assembly source file");
         errorFlag = true;
@@ -102,19 +130,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     }
     outcome.sourceRead = true;
 
-    if (!compilerOutput) {
-        assembler.options.autoDebugRecords = settings.debugInfo;
-        assembler.options.warningLevel = settings.warningLevel;
-        assembler.options.buildDefines = settings.buildDefines;
-    }
-
-    assembler.options.traceEnabled = settings.trace;
-    assembler.options.compilerOutput = compilerOutput;
-    assembler.options.jumpFix = compilerOutput ? 1 : 0;
-    assembler.options.registerTracking = settings.registerTracking;
-
     directory.Clear();
-    source.AddLine("\tEND");
     assembler.Build(source);
     // Nothing reads the source lines again: freed before the output files take their room.
     source = AsmSourcefile{};
@@ -140,7 +156,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
         if (failed) errorFlag = true;
     }
 
-    if (checkOnly) directory.Clear();
+    if (request.checkOnly) directory.Clear();
 
     if (SameFile(outcome.listingPath, sourcePath) || SameFile(objectPath, sourcePath)) {
         log.push_back("!E " + sourcePath + "(1) Output file would replace the source file");
@@ -155,7 +171,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
         errorFlag = true;
     }
 
-    if (!failed && !checkOnly) {
+    if (!failed && !request.checkOnly) {
         SequentialWriteFile object;
         for (const std::string& line : assembler.ObjectText())
             if (line != "--dummy--") object.AppendLine(line);

@@ -1,17 +1,21 @@
 // The build's assemble step for one Kyv source: it hands the assembler the configuration's
 // settings, assembles the source (with "\tEND" appended), copies the diagnostics into the
 // build log, writes the listing, and writes the object when the assembly is clean (deleting a
-// stale one otherwise).
+// stale one otherwise). The set-up of the assembler is one function here, so that every driver
+// that assembles a source as the build does gets exactly the build's assembler.
 #pragma once
 #include "asm/TargetProfile.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace qor {
 
+class AsmSourcefile;
 class BuildEnvironment;
+class CAsm16;
 class ProgramSymbolDirectory;
 class SequentialReadCache;
 
@@ -27,6 +31,16 @@ struct AssembleSettings {
     int relocatable = -1;
     // Build symbols, each "NAME" or "NAME=VALUE"; they become the assembler's predefined symbols.
     std::vector<std::string> buildDefines;
+};
+
+// One source to assemble.
+struct AssembleRequest {
+    std::string sourcePath;
+    // Null: the file at sourcePath is read.
+    const std::vector<std::string>* sourceLines = nullptr;
+    bool compilerOutput = false;       // the source is output of the C compiler
+    bool checkOnly = false;            // no object, and the symbol directory is emptied afterwards
+    AssembleSettings settings;
 };
 
 // What the step did, for drivers that report it.
@@ -45,11 +59,17 @@ struct AssembleOutcome {
 std::string ListingPathFor(const BuildEnvironment& environment, const std::string& sourcePath);
 std::string ObjectPathFor(const BuildEnvironment& environment, const std::string& sourcePath);
 
-// sourceLines null: the file at sourcePath is read. log receives the build-output lines;
-// errorFlag is set (never cleared) when the step fails.
+// The assembler for the request, set up as the assemble step sets it up.
+std::unique_ptr<CAsm16> MakeAssembler(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
+                                      SequentialReadCache& readCache, const AssembleRequest& request);
+
+// The request's source as the assembler reads it: its lines, or the file's, with "\tEND"
+// appended. False when the file cannot be read.
+bool LoadAssemblySource(const AssembleRequest& request, AsmSourcefile& source);
+
+// log receives the build-output lines; errorFlag is set (never cleared) when the step fails.
 AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
-                             SequentialReadCache& readCache, const std::string& sourcePath,
-                             const std::vector<std::string>* sourceLines, std::vector<std::string>& log,
-                             bool& errorFlag, bool compilerOutput, bool checkOnly, const AssembleSettings& settings);
+                             SequentialReadCache& readCache, const AssembleRequest& request,
+                             std::vector<std::string>& log, bool& errorFlag);
 
 } // namespace qor

@@ -32,6 +32,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -619,6 +620,13 @@ protected:
     bool listingOff_ = false;
     bool compactMacros_ = false;
     CStrArray diagnostics_;
+    // Compiler output names an error by its listing line, known only once its source line is
+    // listed: until then its diagnostic line waits here, by source line index, to be renamed.
+    struct UnlistedError {
+        size_t diagnostic;
+        std::string message;
+    };
+    std::multimap<int32_t, UnlistedError> unlistedErrors_;
     int32_t errorCount_ = 0;
     int32_t warningCount_ = 0;
     int32_t extraErrorCount_ = 0;

@@ -1,10 +1,15 @@
 // Macro definitions and their expansion: recording a $MACRO body, expanding an invocation
-// into the output at the current position with the bounds on nesting and on the expansions of
-// a run, and binding the arguments.
+// into the output at the current position with the bounds on nesting, on the expansions of
+// one macro within one outermost expansion and on the text a run generates, and binding the
+// arguments.
 #include "asm/MacroEngine.h"
 
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
+
+#include <algorithm>
+
+#include <unistd.h>
 
 namespace qor {
 namespace {
@@ -84,21 +89,51 @@ size_t MacroEngine::DefineMacro(const MacroSourceLines& source, const std::strin
     return source.count;
 }
 
-bool MacroEngine::EnterExpansion()
+uint64_t MacroEngine::DefaultGeneratedTextBudget()
+{
+    constexpr uint64_t Floor = uint64_t{64} << 20;
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return Floor;
+    return std::max(Floor, static_cast<uint64_t>(pages) / 4 * static_cast<uint64_t>(pageSize));
+}
+
+bool MacroEngine::EnterExpansion(int32_t macroIndex, const std::vector<MacroRunLine>& lines)
 {
     if (nesting_ >= MaxNesting) {
         dialect_.ReportError("Preprocessor stack overflow");
         return false;
     }
-    if (table_.ExpansionCount() >= expansionLimit_) {
+    if (table_.GeneratedBoundMet()) return false;
+    uint64_t bytes = 0;
+    for (const MacroRunLine& line : lines) bytes += line.text.size() + GeneratedLineCost;
+    if (table_.GeneratedBytes() + bytes > generatedBudget_) {
         // Reported once per run; every later expansion is refused quietly.
-        if (table_.ExpansionCount() == expansionLimit_) {
-            dialect_.ReportError("MACRO: too many macro expansions (" + IntToString(expansionLimit_) + ")");
-            table_.CountExpansion();
-        }
+        table_.SetGeneratedBoundMet();
+        dialect_.ReportError("MACRO: expansions generate more than " + std::to_string(generatedBudget_) +
+                             " bytes of text");
         return false;
     }
-    table_.CountExpansion();
+    if (nesting_ == 0) {
+        outerMacro_ = macroIndex;
+        innerExpansions_.clear();
+        outerBoundMet_ = false;
+    } else if (macroIndex >= 0) {
+        if (outerBoundMet_) return false;
+        int32_t& count = innerExpansions_[macroIndex];
+        if (count >= expansionLimit_) {
+            // Reported once per outermost expansion; the rest of it is refused quietly.
+            outerBoundMet_ = true;
+            const auto name = [this](int32_t index) {
+                return index >= 0 ? table_.Definition(index).name : std::string("an expand property");
+            };
+            dialect_.ReportError("MACRO: more than " + IntToString(expansionLimit_) + " expansions of " +
+                                 name(macroIndex) + " within one expansion of " + name(outerMacro_));
+            return false;
+        }
+        ++count;
+    }
+    table_.CountGenerated(bytes);
     return true;
 }
 
@@ -106,15 +141,15 @@ std::string MacroEngine::CallMacro(int32_t macroIndex, const std::string& argume
                                    int32_t originLine, PreprocessScope& scope)
 {
     if (macroIndex < 0 || static_cast<size_t>(macroIndex) >= table_.DefinitionCount()) return std::string();
-    if (!EnterExpansion()) return std::string();
-    ++nesting_;
-
-    table_.BeginInvocation(macroIndex, originLine, dialect_.OutputIndex(), arguments);
     const MacroDefinition& definition = table_.Definition(macroIndex);
     std::vector<MacroRunLine> lines;
     lines.reserve(definition.bodyLines.Count());
     for (size_t i = 0; i < definition.bodyLines.Count(); ++i)
         lines.push_back(MacroRunLine{definition.bodyLines[i], lineNumber + 1, definition.bodyLineNumbers[i]});
+    if (!EnterExpansion(macroIndex, lines)) return std::string();
+    ++nesting_;
+
+    table_.BeginInvocation(macroIndex, originLine, dialect_.OutputIndex(), arguments);
     // The name is copied: the definition table may grow while the body runs.
     const std::string name = definition.name;
 

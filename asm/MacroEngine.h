@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <map>
+#include <vector>
 
 namespace qor {
 
@@ -25,20 +27,29 @@ struct MacroSourceLines {
 class MacroEngine {
 public:
     static constexpr int MaxArguments = 9;
-    // Expansions in one run: a macro that calls itself more than once per level stays within
-    // the nesting limit but would still expand without end in practice.
+    // Expansions of one macro within one outermost expansion: a macro that calls itself more
+    // than once per level stays within the nesting limit but would still expand without end
+    // in practice. Expansions that follow one another in the source are not bounded by count.
     static constexpr int32_t DefaultExpansionLimit = 100000;
+    // What each generated line costs beyond its text, counted against the generated-text
+    // budget.
+    static constexpr uint64_t GeneratedLineCost = 64;
     // Nested expansions and expand properties; the preprocessor's own limit is met first.
     static constexpr int MaxNesting = 200;
     // The longest variable value or substituted line: a loop that doubles a value would
     // otherwise exhaust memory long before its iteration limit.
     static constexpr size_t MaxTextLength = size_t{1} << 20;
 
-    MacroEngine(MacroTable& table, MacroDialect& dialect) : table_(table), dialect_(dialect) {}
+    MacroEngine(MacroTable& table, MacroDialect& dialect)
+        : table_(table), dialect_(dialect), generatedBudget_(DefaultGeneratedTextBudget()) {}
     MacroEngine(const MacroEngine&) = delete;
     MacroEngine& operator=(const MacroEngine&) = delete;
 
     void SetExpansionLimit(int32_t limit) { expansionLimit_ = limit; }
+    // Bytes of generated lines one run may hold; by default a share of the machine's memory.
+    void SetGeneratedTextBudget(uint64_t bytes) { generatedBudget_ = bytes; }
+    // A quarter of the physical memory, and never less than 64 MiB.
+    static uint64_t DefaultGeneratedTextBudget();
 
     // ---- Definitions and expansion ---------------------------------------------------------
     // Records the definition whose $MACRO line is source line macroLine (already written to
@@ -89,8 +100,9 @@ private:
     bool ScanStart(const std::string& work, size_t& start) const;
     // The scan of one text from position start; the references resolved with lineNumber.
     std::string ScanReferences(const std::string& work, size_t start, int32_t lineNumber, PreprocessScope& scope);
-    // A nesting level of expansion; false (with the message) when the bound is reached.
-    bool EnterExpansion();
+    // A nesting level of expansion of the macro (-1: an expand property) that generates the
+    // lines; false (with the message of the bound reached) when it may not run.
+    bool EnterExpansion(int32_t macroIndex, const std::vector<MacroRunLine>& lines);
     // A property with a parameter list, the parameter already substituted.
     std::string ApplyCallProperty(const std::string& value, const std::string& name, const std::string& parameter);
     std::string Expand(const std::string& value, int32_t lineNumber, PreprocessScope& scope);
@@ -100,7 +112,13 @@ private:
     MacroTable& table_;
     MacroDialect& dialect_;
     int32_t expansionLimit_ = DefaultExpansionLimit;
+    uint64_t generatedBudget_;
     int nesting_ = 0;
+    // The outermost expansion under way: its macro, the expansions of each macro begun within
+    // it, and whether it has met its bound (reported once, later expansions refused quietly).
+    int32_t outerMacro_ = -1;
+    std::map<int32_t, int32_t> innerExpansions_;
+    bool outerBoundMet_ = false;
 };
 
 } // namespace qor

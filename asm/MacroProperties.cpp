@@ -89,7 +89,7 @@ std::string MacroEngine::Expand(const std::string& value, int32_t lineNumber, Pr
         if (newline == std::string::npos) break;
         begin = newline + 1;
     }
-    if (!EnterExpansion()) return std::string();
+    if (!EnterExpansion(-1, lines)) return std::string();
     ++nesting_;
     std::string result = dialect_.RunLines(lines, std::string(), std::string(), &scope, false);
     --nesting_;

@@ -69,7 +69,8 @@ void MacroTable::Reset()
     free_.clear();
     for (auto& record : pool_) free_.push_back(record.get());
     current_ = nullptr;
-    expansionCount_ = 0;
+    generatedBytes_ = 0;
+    generatedBoundMet_ = false;
 }
 
 } // namespace qor

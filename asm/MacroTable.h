@@ -49,11 +49,14 @@ public:
     // The innermost invocation that produced an output line, or null.
     const MacroInvocation* InvocationAt(int32_t outputLine) const;
 
-    // Expansions begun since the last reset: the bound on the expansions of one run.
-    int32_t ExpansionCount() const { return expansionCount_; }
-    void CountExpansion() { ++expansionCount_; }
+    // Bytes of the lines expansions generated since the last reset (text plus a cost per line):
+    // the bound on what one run may generate. The bound is reported once per run.
+    uint64_t GeneratedBytes() const { return generatedBytes_; }
+    void CountGenerated(uint64_t bytes) { generatedBytes_ += bytes; }
+    bool GeneratedBoundMet() const { return generatedBoundMet_; }
+    void SetGeneratedBoundMet() { generatedBoundMet_ = true; }
 
-    // Drops all definitions, the line map and the expansion count; invocation records go
+    // Drops all definitions, the line map and the generated-text count; invocation records go
     // back to the pool.
     void Reset();
 
@@ -63,7 +66,8 @@ private:
     std::vector<MacroInvocation*> free_;
     MacroInvocation* current_ = nullptr;
     std::vector<const MacroInvocation*> lineMap_;
-    int32_t expansionCount_ = 0;
+    uint64_t generatedBytes_ = 0;
+    bool generatedBoundMet_ = false;
 };
 
 } // namespace qor

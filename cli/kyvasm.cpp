@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -141,34 +142,17 @@ std::string ShownLineText(const std::string& text)
 }
 
 // -E: the source assembled as the assemble step does, then its expanded lines.
-int PrintExpandedSource(qor::BuildEnvironment& env, const qor::AssembleSettings& settings, bool compilerOutput,
-                        const std::string& sourcePath)
+int PrintExpandedSource(qor::BuildEnvironment& env, const qor::AssembleRequest& request)
 {
     qor::ProgramSymbolDirectory directory;
     qor::SequentialReadCache cache;
-    qor::CAsm16 assembler(env, directory, settings.target, env.optionWord, cache);
-    const size_t slash = sourcePath.find_last_of("/\\");
-    assembler.options.sourceFolder = slash == std::string::npos ? std::string() : sourcePath.substr(0, slash + 1);
-    assembler.options.sourceFileName = slash == std::string::npos ? sourcePath : sourcePath.substr(slash + 1);
-    assembler.options.outputFolder = env.outputFolder;
-    if (settings.relocatable >= 0) assembler.options.relocatable = settings.relocatable != 0;
-    if (settings.genericTarget) {
-        assembler.options.genericTarget = true;
-        assembler.LoadKeywordTables();
-    }
-    assembler.options.compilerOutput = compilerOutput;
-    assembler.options.warningLevel = compilerOutput ? 0 : settings.warningLevel;
-    assembler.options.jumpFix = compilerOutput ? 1 : 0;
-    assembler.options.autoDebugRecords = !compilerOutput && settings.debugInfo;
-    assembler.options.traceEnabled = settings.trace;
-    assembler.options.registerTracking = settings.registerTracking;
-    if (!compilerOutput) assembler.options.buildDefines = settings.buildDefines;
+    const std::unique_ptr<qor::CAsm16> owned = qor::MakeAssembler(env, directory, cache, request);
+    qor::CAsm16& assembler = *owned;
     qor::AsmSourcefile source;
-    if (!source.Load(qor::PathToFileSystem(sourcePath))) {
-        std::cerr << "kyvasm: cannot read " << sourcePath << "\n";
+    if (!qor::LoadAssemblySource(request, source)) {
+        std::cerr << "kyvasm: cannot read " << request.sourcePath << "\n";
         return 1;
     }
-    source.AddLine("\tEND");
     assembler.Build(source);
     for (const qor::AsmSourceLine& line : assembler.ExpandedSource().Lines()) {
         if (!line.fileName.empty()) std::cout << "file " << line.fileName << "\n";
@@ -372,14 +356,17 @@ int main(int argc, char** argv)
     if (wyxOnly)
         return AssembleWyxOnly(env, env.target, sourcePath, settings.warningLevel, wyxDeflate, settings.debugInfo);
 
-    settings.target = env.target;
-    if (expand) return PrintExpandedSource(env, settings, compilerOutput, sourcePath);
+    AssembleRequest request;
+    request.sourcePath = sourcePath;
+    request.compilerOutput = compilerOutput;
+    request.settings = settings;
+    request.settings.target = env.target;
+    if (expand) return PrintExpandedSource(env, request);
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
     std::vector<std::string> log;
     bool failed = false;
-    const AssembleOutcome outcome =
-        AssembleFile(env, directory, cache, sourcePath, nullptr, log, failed, compilerOutput, false, settings);
+    const AssembleOutcome outcome = AssembleFile(env, directory, cache, request, log, failed);
     for (const std::string& line : log) std::cout << line << "\n";
     if (!outcome.totalsLine.empty()) std::cout << outcome.totalsLine << "\n";
     return failed ? 1 : 0;

@@ -4,6 +4,7 @@
 #include "common/ExpressionFormat.h"
 #include "common/TextHelpers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -121,6 +122,9 @@ Token Scanner::NumberToken(const std::string& text)
         // does; which one follows from the position of the first significant digit.
         std::size_t ePos = text.find('E');
         std::string mantissa = text.substr(0, ePos);
+        // The token's length bounds the magnitude far below this, so clamping the exponent
+        // keeps the sign of their sum and the sum itself from overflowing.
+        constexpr long ExponentLimit = 100000;
         long exponent = 0;
         if (ePos != std::string::npos) {
             const char* first = text.data() + ePos + 1;
@@ -128,14 +132,15 @@ Token Scanner::NumberToken(const std::string& text)
                 ++first;
             auto parsed = std::from_chars(first, text.data() + text.size(), exponent);
             if (parsed.ec == std::errc::result_out_of_range)
-                exponent = text[ePos + 1] == '-' ? -100000 : 100000;
+                exponent = text[ePos + 1] == '-' ? -ExponentLimit : ExponentLimit;
+            exponent = std::clamp(exponent, -ExponentLimit, ExponentLimit);
         }
         std::size_t point = mantissa.find('.');
         std::size_t intDigits = point == std::string::npos ? mantissa.size() : point;
         std::size_t firstNonZero = mantissa.find_first_not_of("0.");
         long magnitude = firstNonZero < intDigits ? static_cast<long>(intDigits - firstNonZero)
                                                   : -static_cast<long>(firstNonZero - intDigits - 1);
-        token.value = magnitude + exponent > 0 ? HUGE_VAL : 0.0;
+        token.value = firstNonZero != std::string::npos && magnitude + exponent > 0 ? HUGE_VAL : 0.0;
     }
     return token;
 }

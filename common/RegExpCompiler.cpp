@@ -1,13 +1,15 @@
 // The pattern compiler: a recursive-descent parser run twice over the same text, first to size
 // the byte program, then to emit it. Counted repetition of a group is done by rewriting the count
 // in the compiler's own copy of the pattern and parsing the group again, so the copy is restored
-// between the passes.
+// between the passes. Parsing a group rewrites the counts inside it too; every rewrite is logged
+// and undone before the group is parsed again, so each copy is the group as written.
 #include "common/RegExpCompiler.h"
 #include "common/RegExpNodes.h"
 
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace qor::rx {
 
@@ -41,6 +43,12 @@ int hexValue(uint8_t c)
     return -1;
 }
 
+// One count rewritten in the pattern copy: where, and the digits it held.
+struct Rewrite {
+    size_t start;
+    std::string digits;
+};
+
 struct Curly {
     size_t nStart = 0, nLen = 0, mStart = 0, mLen = 0, after = 0;
     unsigned n = 0, m = 0;
@@ -56,6 +64,7 @@ public:
     bool pass(RegExpProgram* program)
     {
         pattern_ = original_;
+        rewrites_.clear();
         code_ = program ? program->getWriteableCodePointer() : nullptr;
         capacity_ = program ? program->getCodeSize() : 0;
         parse_ = 0;
@@ -267,6 +276,7 @@ private:
     {
         if (length == 0 || start > pattern_.size() || length > pattern_.size() - start)
             return false;
+        rewrites_.push_back({start, pattern_.substr(start, length)});
         for (size_t i = length; i-- > 0;) {
             pattern_[start + i] = static_cast<char>('0' + value % 10);
             value /= 10;
@@ -369,6 +379,7 @@ private:
         const size_t atomStart = parse_;
         const int savedNpar = npar_;
         const size_t codeStart = pos_;
+        const size_t rewritesBefore = rewrites_.size();
         int flags = 0;
         size_t ret = regatom(flags);
         if (ret == Fail)
@@ -404,6 +415,7 @@ private:
             if (c.n > 0) {
                 if (c.mLen && c.m < c.n)
                     return fail("Can't do {n,m} with n > m");
+                undoRewrites(rewritesBefore);
                 if (!writeDigits(c.nStart, c.nLen, c.n - 1))
                     return fail("Failed to setNumber 1");
                 if (c.mLen && !writeDigits(c.mStart, c.mLen, c.m - 1))
@@ -424,6 +436,7 @@ private:
             } else if (c.m == 0) {
                 return fail("Can't do {n,0}");
             } else {
+                undoRewrites(rewritesBefore);
                 if (!writeDigits(c.mStart, c.mLen, c.m - 1))
                     return fail("Failed to setNumber 3");
                 op = '?';
@@ -472,6 +485,17 @@ private:
             return ret;
         }
         return nestCheck(ret);
+    }
+
+    // Puts back the counts rewritten since the log held count entries: those inside the atom
+    // just parsed, which the next copy of the atom must see as written.
+    void undoRewrites(size_t count)
+    {
+        while (rewrites_.size() > count) {
+            const Rewrite& last = rewrites_.back();
+            pattern_.replace(last.start, last.digits.size(), last.digits);
+            rewrites_.pop_back();
+        }
     }
 
     size_t simpleNode(uint8_t op, int& flagp, int flags)
@@ -757,6 +781,7 @@ private:
 
     const std::string original_;
     std::string pattern_;
+    std::vector<Rewrite> rewrites_;
     const bool fold_;
     uint8_t* code_ = nullptr;
     size_t capacity_ = 0;

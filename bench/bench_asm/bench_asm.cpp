@@ -64,14 +64,14 @@ Figures AssembleKyv(const fs::path& folder, const char* chip)
     fs::create_directories(folder / "out");
     qor::ProgramSymbolDirectory directory;
     qor::SequentialReadCache cache;
-    qor::AssembleSettings settings;
-    settings.target = env.target;
+    qor::AssembleRequest request;
+    request.sourcePath = (folder / "kyv_main.asm").string();
+    request.settings.target = env.target;
     std::vector<std::string> log;
     bool failed = false;
 
     const auto start = Clock::now();
-    const qor::AssembleOutcome outcome = qor::AssembleFile(env, directory, cache, (folder / "kyv_main.asm").string(),
-                                                           nullptr, log, failed, false, false, settings);
+    const qor::AssembleOutcome outcome = qor::AssembleFile(env, directory, cache, request, log, failed);
     Figures figures;
     figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     rusage usage{};

@@ -526,8 +526,9 @@ TEST(Asm16Reporters, CompilerOutputRefersToTheListing)
     a->Build(source);
     EXPECT_EQ(Lines(a->Listing()), (std::vector<std::string>{"Kyv", "\t\tbad\t; ERROR: first", "first", "second",
                                                              "!2 error(s) 0 warning(s)"}));
-    EXPECT_EQ(a->Diagnostics()[0], "!E /work/out/c.lis(1): first");
-    EXPECT_EQ(a->Diagnostics()[2], "!E /work/out/c.lis(2): first");
+    // Each error once, named by the listing line of its statement.
+    EXPECT_EQ(Lines(a->Diagnostics()), (std::vector<std::string>{"!E /work/out/c.lis(2): first",
+                                                                 "!E /work/out/c.lis(2): second", "2 error(s) 0 warning(s)"}));
 }
 
 TEST(Asm16Reporters, ReportBeforeAnyLineNamesTheSource)

@@ -35,7 +35,13 @@ protected:
     AssembleOutcome Run(const std::string& source, bool compilerOutput = false, bool checkOnly = false,
                         const std::vector<std::string>* lines = nullptr)
     {
-        return AssembleFile(env, directory, cache, source, lines, log, failed, compilerOutput, checkOnly, settings);
+        AssembleRequest request;
+        request.sourcePath = source;
+        request.sourceLines = lines;
+        request.compilerOutput = compilerOutput;
+        request.checkOnly = checkOnly;
+        request.settings = settings;
+        return AssembleFile(env, directory, cache, request, log, failed);
     }
 
     fs::path root;
@@ -92,6 +98,63 @@ TEST_F(AssembleFileTest, CompilerOutputAfterAFailedCompileDoesNothing)
     EXPECT_FALSE(outcome.sourceRead);
     EXPECT_TRUE(env.events.empty());
     EXPECT_FALSE(fs::exists(root / "out" / "c.lis"));
+}
+
+// Each error of compiler output reaches the build log once, named by the listing line that
+// shows it.
+TEST_F(AssembleFileTest, CompilerOutputListsEachErrorOnceAtItsListingLine)
+{
+    const std::vector<std::string> lines = {"; c", "\tLI\tR1,1", "\tLI\tR9,1", "\tLI\tR2,2", "\tBOGUS"};
+    const AssembleOutcome outcome = Run((root / "c.s").string(), true, false, &lines);
+    ASSERT_EQ(outcome.errors, 2);
+    const std::string listingName = env.outputFolder + "c.lis";
+    std::vector<std::string> listing;
+    {
+        std::ifstream in(outcome.listingPath, std::ios::binary);
+        for (std::string line; std::getline(in, line);) listing.push_back(line);
+    }
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], "!E " + listingName + "(1) Assembly errors");
+    for (size_t i = 1; i < log.size(); ++i) {
+        const std::string prefix = "!E " + listingName + "(";
+        ASSERT_TRUE(log[i].starts_with(prefix)) << log[i];
+        const size_t number = std::stoul(log[i].substr(prefix.size()));
+        ASSERT_GE(number, 1u);
+        ASSERT_LE(number, listing.size());
+        const std::string message = log[i].substr(log[i].find("): ") + 3);
+        EXPECT_NE(listing[number - 1].find("; ERROR: " + message), std::string::npos) << log[i] << " / " << listing[number - 1];
+    }
+}
+
+// The one set-up every driver takes its assembler from.
+TEST_F(AssembleFileTest, SetUpFollowsTheKindOfSource)
+{
+    struct Case {
+        const char* define;
+        bool compilerOutput;
+        int32_t policy;
+    };
+    const Case cases[] = {
+        {"_QORLAN_BUILD_C_DISABLE_RCALL_", true, 1},   {"_QORLAN_BUILD_C_DISABLE_RCALL_=2", true, 2},
+        {"_QORLAN_BUILD_C_DISABLE_RCALL_=x", true, 0}, {"OTHER=2", true, 0},
+        {"_QORLAN_BUILD_C_DISABLE_RCALL_=2", false, 0},
+    };
+    for (const Case& c : cases) {
+        AssembleRequest request;
+        request.sourcePath = "/src/dir/c.s";
+        request.compilerOutput = c.compilerOutput;
+        request.settings.warningLevel = 2;
+        request.settings.buildDefines = {c.define};
+        const std::unique_ptr<CAsm16> assembler = MakeAssembler(env, directory, cache, request);
+        const Asm16Options& options = assembler->options;
+        EXPECT_EQ(options.cCallPolicy, c.policy) << c.define;
+        EXPECT_EQ(options.sourceFolder, "/src/dir/");
+        EXPECT_EQ(options.sourceFileName, "c.s");
+        EXPECT_EQ(options.compilerOutput, c.compilerOutput);
+        EXPECT_EQ(options.jumpFix, c.compilerOutput ? 1 : 0);
+        EXPECT_EQ(options.warningLevel, c.compilerOutput ? 0 : 2);
+        EXPECT_EQ(options.buildDefines.size(), c.compilerOutput ? 0u : 1u);
+    }
 }
 
 TEST_F(AssembleFileTest, GivenLinesAndCheckOnlyLeaveNoObject)

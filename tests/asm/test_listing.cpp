@@ -195,8 +195,8 @@ TEST(Listing, CompilerOutputNamesListingLines)
     EXPECT_EQ(listing, (std::vector<std::string>{"Kyv", "\t\t; c", "00000\t0000 \tbad\t; ERROR: first", "first",
                                                  "second", "\t\t\tEND", "!2 error(s) 0 warning(s)"}));
     const std::vector<std::string> diagnostics(b.a->Diagnostics().begin(), b.a->Diagnostics().end());
-    EXPECT_EQ(diagnostics, (std::vector<std::string>{"!E /work/out/prog.lis(1): first", "!E /work/out/prog.lis(1): second",
-                                                     "!E /work/out/prog.lis(3): first", "2 error(s) 0 warning(s)"}));
+    EXPECT_EQ(diagnostics, (std::vector<std::string>{"!E /work/out/prog.lis(3): first", "!E /work/out/prog.lis(3): second",
+                                                     "2 error(s) 0 warning(s)"}));
 }
 
 TEST(Listing, ListingLineIsDirectoryLine)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qor::test {
 namespace {
 
@@ -209,8 +211,40 @@ TEST(MacroExpansion, ExpansionsOfOneRunAreBounded)
     // Each level calls the next twice: within the nesting limit, but 2^100 expansions.
     a.MacroLanguage().SetExpansionLimit(1000);
     a.RunMain({"$MACRO R", " R", " R", "$ENDMACRO", " R", " NOP"});
-    EXPECT_TRUE(HasDiagnostic(a, "MACRO: too many macro expansions (1000)"));
+    const Lines diagnostics = a.DiagnosticLines();
+    // Reported once: the rest of the runaway expansion is refused quietly.
+    EXPECT_EQ(std::count_if(diagnostics.begin(), diagnostics.end(),
+                            [](const std::string& line) {
+                                return line.ends_with("MACRO: more than 1000 expansions of R within one expansion of R");
+                            }),
+              1);
     EXPECT_EQ(a.Output().back(), " NOP");
+}
+
+// Calls that follow one another are not a runaway, however many a generated source holds.
+TEST(MacroExpansion, ManyCallsInSequenceAreNotBounded)
+{
+    AsmBench bench;
+    MacroAsm a(bench);
+    AsmSourcefile source;
+    for (const char* text : {"$MACRO EMPTY", "$ENDMACRO"}) source.AddLine(text);
+    for (int i = 0; i < 100001; ++i) source.AddLine(" EMPTY");
+    source.AddLine(" NOP");
+    a.Run(source);
+    EXPECT_EQ(a.ErrorCount(), 0) << (a.DiagnosticLines().empty() ? "" : a.DiagnosticLines().front());
+    EXPECT_EQ(a.Output().back(), " NOP");
+}
+
+TEST(MacroExpansion, GeneratedTextOfOneRunIsBounded)
+{
+    AsmBench bench;
+    MacroAsm a(bench);
+    // Each expansion generates two lines of 4 characters: 2 * (4 + 64) bytes.
+    a.MacroLanguage().SetGeneratedTextBudget(5 * 2 * (4 + MacroEngine::GeneratedLineCost));
+    a.RunMain({"$MACRO TWO", " NOP", " NOP", "$ENDMACRO", " TWO", " TWO", " TWO", " TWO", " TWO", " TWO", " TWO", " DB 1"});
+    EXPECT_TRUE(HasDiagnostic(a, "MACRO: expansions generate more than 680 bytes of text"));
+    EXPECT_EQ(a.ErrorCount(), 1);
+    EXPECT_EQ(a.Output().back(), " DB 1");
 }
 
 // OUTER invokes INNER; a later pass finds an error in INNER's body line.

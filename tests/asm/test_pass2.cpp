@@ -196,6 +196,41 @@ TEST(KyvPass2, CExportWritesDefinesThroughTheFile)
     EXPECT_EQ(unwritable.a.Messages(), std::vector<std::string>{"/nonexistent/folder/x.h: Cannot create file"});
 }
 
+TEST(KyvPass2, CExportFileQuotedNameIsTheTextInsideTheQuotes)
+{
+    const char* tmp = std::getenv("QOR_TEST_TMP");
+    const fs::path folder = fs::path(tmp ? tmp : "/tmp") / "kyv_cexport_quoted";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    struct Case {
+        const char* line;
+        const char* file;
+    };
+    for (const Case& c : {Case{"\tCEXPORTFILE\t\"Quoted.h\"", "Quoted.h"}, Case{"\tCEXPORTFILE\t'single.h'", "single.h"},
+                          Case{"\tCEXPORTFILE\tplain.h", "plain.h"}}) {
+        Pass2Bench t;
+        t.a.options.sourceFolder = folder.string() + "/";
+        t.a.Define("N", 10, SymbolFlag::Absolute);
+        t.a.Run({c.line, "\tCEXPORT\tN"});
+        EXPECT_TRUE(t.a.Messages().empty()) << c.line << ": " << First(t.a.Messages());
+        std::ifstream in(folder / c.file, std::ios::binary);
+        std::stringstream content;
+        content << in.rdbuf();
+        EXPECT_EQ(content.str(), "#define N 10\n") << c.line;
+    }
+    // Exactly the three named files: no file named by the hex form of a quoted name.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
+
+    Pass2Bench empty;
+    empty.a.Run({"\tCEXPORTFILE\t\"\""});
+    EXPECT_EQ(empty.a.Messages(), std::vector<std::string>{"Missing argument"});
+    Pass2Bench zero;
+    zero.a.options.sourceFolder = folder.string() + "/";
+    zero.a.Run({"\tCEXPORTFILE\t'x\\0y.h'"});
+    EXPECT_EQ(zero.a.Messages(), std::vector<std::string>{folder.string() + "/x\\0y.h: Cannot create file"});
+    EXPECT_FALSE(fs::exists(folder / "x"));
+}
+
 TEST(KyvPass2, FatalPlacesItsMessageAndCall)
 {
     Pass2Bench t("QORC210", true);

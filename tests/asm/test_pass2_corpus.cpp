@@ -34,6 +34,8 @@ constexpr CorpusSource Corpus[] = {
     {"forms_a.asm", "QORA420"}, {"forms_b.asm", "QORB620"}, {"forms_c.asm", "QORC210"},
     {"forms_c_reloc.s", "QORC210"}, {"directives.asm", "QORC210"}, {"preproc.asm", "QORC210"},
     {"reloc.s", "QORC210"},
+    // ALIGN as the last code statement before a segment switch, a backward ORG and the end.
+    {"align_segment.asm", "QORC210"}, {"align_org.asm", "QORC210"}, {"align_end.asm", "QORC210"},
 };
 
 fs::path CorpusFolder() { return fs::path(QOR_FIXTURES_DIR).parent_path() / "corpus"; }
@@ -57,12 +59,12 @@ TEST_P(KyvCorpus, MatchesItsGoldenFilesWithoutPhaseError)
     env.projectFolder = work.string() + "/";
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
-    AssembleSettings settings;
-    settings.target = env.target;
+    AssembleRequest request;
+    request.sourcePath = (work / source.file).string();
+    request.settings.target = env.target;
     std::vector<std::string> log;
     bool failed = false;
-    const AssembleOutcome outcome =
-        AssembleFile(env, directory, cache, (work / source.file).string(), nullptr, log, failed, false, false, settings);
+    const AssembleOutcome outcome = AssembleFile(env, directory, cache, request, log, failed);
     ASSERT_TRUE(outcome.sourceRead);
     for (const std::string& line : log) EXPECT_EQ(line.find("Phase error"), std::string::npos) << line;
 

@@ -60,6 +60,12 @@ const ValueCase valueCases[] = {
     {"PI", 0, std::numbers::pi},
     {"2E3+1.5e-1", 0, 2000.15},
     {"1E999", 0, HUGE_VAL},
+    // Exponents at the ends of the 64-bit range: no overflow while judging the magnitude.
+    {"1e9223372036854775807", 0, HUGE_VAL},
+    {"0.01e-9223372036854775808", 0, 0.0},
+    {"1e-9223372036854775808", 0, 0.0},
+    {"1e99999999999999999999", 0, HUGE_VAL},
+    {"0.5e-99999999999999999999", 0, 0.0},
     {"1/0", 0, HUGE_VAL},
     {" X *\t2\r\n", 3, 6.0},
 };
