@@ -4,6 +4,8 @@
 // and the match and group positions compared. Without python3 the comparison is skipped.
 #include "common/RegExp.h"
 #include "common/RegExpResult.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +16,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace qor {
 namespace {
@@ -155,29 +152,15 @@ for line in open(sys.argv[1]).read().split('\n'):
 // Runs python3 with the arguments; false when it cannot be started or does not exit with 0.
 bool runPython(const std::vector<std::string>& arguments)
 {
-    std::vector<char*> argv;
-    std::string program = "python3";
-    argv.push_back(program.data());
-    std::vector<std::string> copies = arguments;
-    for (std::string& a : copies)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::vector<std::string> argv{"python3"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return qor::test::RunProgram({argv}).exitStatus == 0;
 }
 
 TEST(RegExpNestedCounts, AgreesWithPythonOnRandomNestedPatterns)
 {
     namespace fs = std::filesystem;
-    const char* tmp = std::getenv("QOR_TEST_TMP");
-    const fs::path folder = fs::path(tmp ? tmp : fs::temp_directory_path().string()) / "regexp_nested_counts";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const fs::path folder = qor::test::ScratchFolder();
     const fs::path script = folder / "side.py";
     const fs::path input = folder / "cases.txt";
     const fs::path output = folder / "python.txt";
