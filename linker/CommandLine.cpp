@@ -178,10 +178,10 @@ int ParseCommandLine(LinkContext& ctx, const std::vector<std::string>& arguments
     auto fail = [&](int result, const std::string& argument) {
         const std::string shown = ShownArgument(argument);
         switch (result) {
-        case ParseUnknownArgument: LogPrintf(ctx, "Unknown argument %s\n", shown.c_str()); break;
-        case ParseMissingParameter: LogPrintf(ctx, "Missing parameter for %s\n", shown.c_str()); break;
-        case ParseAmbiguous: LogPrintf(ctx, "Ambiguous parameter %s\n", shown.c_str()); break;
-        case ParseFileNotFound: LogPrintf(ctx, "File %s not found\n", shown.c_str()); break;
+        case ParseUnknownArgument: LinkLog(ctx, "Unknown argument %s\n", shown.c_str()); break;
+        case ParseMissingParameter: LinkLog(ctx, "Missing parameter for %s\n", shown.c_str()); break;
+        case ParseAmbiguous: LinkLog(ctx, "Ambiguous parameter %s\n", shown.c_str()); break;
+        case ParseFileNotFound: LinkLog(ctx, "File %s not found\n", shown.c_str()); break;
         default: break;
         }
         return result;

@@ -128,7 +128,7 @@ void DebugDirectiveReader::FinishCompound(Module* module, uint32_t line, const s
     const char* globalName = nullptr;
     if (match != nullptr) {
         globalName = match->name;
-        LogPrintf(ctx_, "#%s[%u]: Mapped compound type %s to %s\n", fileName.c_str(), line, localName.c_str(),
+        LinkProgress(ctx_, "%s[%u]: Mapped compound type %s to %s\n", fileName.c_str(), line, localName.c_str(),
                   globalName);
     } else {
         CompoundType* type = ctx_.pool.New<CompoundType>();
@@ -147,7 +147,7 @@ void DebugDirectiveReader::FinishCompound(Module* module, uint32_t line, const s
         for (DebugDirective* d : pending_)
             Append(module, d);
         globalName = type->name;
-        LogPrintf(ctx_, "#%s[%u]: Created %s for compound type %s\n", fileName.c_str(), line, globalName,
+        LinkProgress(ctx_, "%s[%u]: Created %s for compound type %s\n", fileName.c_str(), line, globalName,
                   localName.c_str());
     }
     CompoundTypeMap* map = ctx_.pool.New<CompoundTypeMap>();

@@ -9,7 +9,7 @@
 #include "linker/DependencyFile.h"
 #include "linker/FormatAppend.h"
 
-#include "linker/MapFile.h"
+#include "linker/OutputFiles.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -224,8 +224,8 @@ std::string DependencyFileText(const LinkContext& ctx) {
     return out;
 }
 
-bool WriteDependencyFile(const LinkContext& ctx, const std::string& path) {
-    return WriteTextFileCrLf(path, DependencyFileText(ctx));
+bool WriteDependencyFile(LinkContext& ctx, const std::string& path) {
+    return WriteListingFile(ctx, path, WithCrLf(DependencyFileText(ctx)));
 }
 
 } // namespace qor::kyvbind

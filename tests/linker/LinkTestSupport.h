@@ -20,12 +20,18 @@ namespace qor::kyvbind::test {
 
 inline std::string Fixture(const std::string& name) { return std::string(QOR_FIXTURES_DIR) + "/" + name; }
 
-// A fresh scratch folder for one test.
-inline std::filesystem::path ScratchDir() {
+// The current test's own folder: every file a test makes goes there, none into the folder the
+// tests were started from.
+inline std::filesystem::path TestFolder() {
     const char* base = std::getenv("QOR_TEST_TMP");
     std::filesystem::path dir = base != nullptr ? base : std::filesystem::temp_directory_path() / "qor_linker_tests";
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir /= std::string(info->test_suite_name()) + "." + info->name();
+    return dir / (std::string(info->test_suite_name()) + "." + info->name());
+}
+
+// A fresh scratch folder for one test.
+inline std::filesystem::path ScratchDir() {
+    const std::filesystem::path dir = TestFolder();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -46,8 +52,12 @@ struct LinkRun {
     std::string out;   // standard output (with -V the log too)
 };
 
-// Runs a link inside the test on the given context; arguments without the program's name.
+// Runs a link inside the test on the given context, in the test's folder (a link without -o
+// writes "a.link" and "a.hex"); arguments without the program's name.
 inline LinkRun LinkInProcess(LinkContext& ctx, const std::vector<std::string>& arguments) {
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::create_directories(TestFolder());
+    std::filesystem::current_path(TestFolder());
     std::FILE* console = std::tmpfile();
     ctx.console = console;
     std::vector<std::string> all{"kyvbind"};
@@ -64,6 +74,7 @@ inline LinkRun LinkInProcess(LinkContext& ctx, const std::vector<std::string>& a
     ctx.console = stdout;
     if (ctx.logIsConsole)
         ctx.log = nullptr;
+    std::filesystem::current_path(started);
     return run;
 }
 

@@ -27,17 +27,19 @@ TEST(Program, QorhexCannotBeCombined) {
     EXPECT_FALSE(std::filesystem::exists(dir / "a.link"));
 }
 
-TEST(Program, MissingInputIsLoggedWithTimeStampAndFails) {
+// A missing input is an error on standard output, which is all the IDE reads.
+TEST(Program, MissingInputIsReportedLoggedAndFails) {
     const auto dir = ScratchDir();
     const LinkRun run = RunKyvbind(dir, {"-r", "-o", "out.hex", "missing.o"});
     EXPECT_NE(run.status, 0);
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.out, "Unable to open missing.o\n");
     const std::string log = ReadText(dir / "out.link");
     EXPECT_EQ(log.rfind(std::string(KYVBIND_PROGRAM) + " -r -o out.hex missing.o\r\n", 0), 0u) << log;
     EXPECT_NE(log.find(std::string("V") + QORLAN_VERSION_TEXT + "\r\n"), std::string::npos);
     EXPECT_NE(log.find("argv[3]: out.hex\r\n"), std::string::npos);
     // The time stamp is the seconds and hundredths since the start, whatever they come to.
-    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\[[ 0-9]{2}\.[0-9]{2}\] Unable to open missing\.o\r\n)"))) << log;
+    EXPECT_NE(log.find("\r\nUnable to open missing.o\r\n"), std::string::npos) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\[[ 0-9]{2}\.[0-9]{2}\] Files loaded, resolving)"))) << log;
     EXPECT_NE(log.find("] Done!\r\n"), std::string::npos);
 }
 
@@ -86,7 +88,7 @@ TEST(Program, ArgumentsFromResponseFile) {
 
 TEST(Program, VersionOptionSendsTheLogToStandardOutput) {
     const auto dir = ScratchDir();
-    const LinkRun run = RunKyvbind(dir, {"-v", "-r", "-o", "v.hex"});
+    const LinkRun run = RunKyvbind(dir, {"-v", "-r", "-o", "v.hex", Fixture("image.o")});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out.rfind("Kyvbind - Linker for QOR Kyv V5.147\n", 0), 0u);
     EXPECT_NE(run.out.find("] Done!\n"), std::string::npos);
