@@ -86,6 +86,23 @@ TEST(Program, ArgumentsFromResponseFile) {
     EXPECT_EQ(missing.out, "File @nothere.txt not found\n");
 }
 
+// Blanks around a response file's lines are not part of the arguments; a response file that
+// names itself ends at the expansion limit with a message that says so.
+TEST(Program, ResponseFileLinesAreTrimmedAndNestingIsBounded) {
+    const auto dir = ScratchDir();
+    WriteText(dir / "b.o", "XH\nH 01 areas 0001 global symbols\nM b.s\nA text size 0001 flags 00\n"
+                           "S __boot_entry Def0000\nV 000000 1111\n");
+    WriteText(dir / "args.txt", "  -r \r\n\t-f\t\r\n bin\r\n-o\n  sp2.hex  \n  b.o \n");
+    const LinkRun run = RunKyvbind(dir, {"@args.txt"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(ReadText(dir / "sp2.bin").substr(0x800, 2), "\x11\x11");
+
+    WriteText(dir / "loop.txt", "-r\n@loop.txt\n");
+    const LinkRun loop = RunKyvbind(dir, {"@loop.txt"});
+    EXPECT_NE(loop.status, 0);
+    EXPECT_EQ(loop.out, "Too many response files (more than 16, one naming itself?): @loop.txt\n");
+}
+
 TEST(Program, VersionOptionSendsTheLogToStandardOutput) {
     const auto dir = ScratchDir();
     const LinkRun run = RunKyvbind(dir, {"-v", "-r", "-o", "v.hex", Fixture("image.o")});
