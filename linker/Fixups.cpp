@@ -67,8 +67,9 @@ void MoveSystemTableFixups(LinkContext& ctx) {
                 for (const SystemTableEntry* e = m->systemEntries; e != nullptr; e = e->nextInModule)
                     if (word >= e->offset && word - e->offset < e->size)
                         entry = e;
+                // Left out, the fixup's word would keep its unfixed value in a good-looking image.
                 if (entry == nullptr) {
-                    LinkProgress(ctx, "Fixup Offset %d not corrected!\n", static_cast<int>(f->byteOffset));
+                    LinkError(ctx, "Fixup Offset %d not corrected!\n", static_cast<int>(f->byteOffset));
                     continue;
                 }
                 f->byteOffset = (entry->position + (word - entry->offset)) * 2 + f->byteOffset % 2;
@@ -169,7 +170,7 @@ private:
                           module_->name, addend, entry->position);
                 addend = entry->position;
             } else {
-                LinkProgress(ctx_, "ERROR: SysTable Entry not found for Module %s Address %05X+%04X\n", module_->name,
+                LinkError(ctx_, "ERROR: SysTable Entry not found for Module %s Address %05X+%04X\n", module_->name,
                           current_, WordOffset(fixup->byteOffset));
             }
         }

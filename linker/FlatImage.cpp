@@ -47,7 +47,6 @@ void BuildFlatImage(LinkContext& ctx) {
     uint32_t size = ImageSizeFor(ctx.codeTop, options.pageSize);
     if (options.imageEnd != 0) {
         if (options.imageEnd < size) {
-            LinkProgress(ctx, "Error: Image Size Overflow (%04X/%04X)\n", size, options.imageEnd);
             LinkError(ctx, "Error: Image Size Overflow (%04X/%04X)\n", size, options.imageEnd);
             options.formats = 0;
             image.overflow = true;

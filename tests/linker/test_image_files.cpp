@@ -159,7 +159,7 @@ TEST(ImageFiles, ImageSizeOverflowWritesNoImage) {
     EXPECT_EQ(run.out, "Error: Image Size Overflow (1300/1000)\n");
     for (const char* name : {"over.hex", "over.bin", "over.z.bin", "over.z.s"})
         EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
-    EXPECT_NE(ReadText(dir / "over.link").find("] Error: Image Size Overflow (1300/1000)\r\n"), std::string::npos);
+    EXPECT_NE(ReadText(dir / "over.link").find("\r\nError: Image Size Overflow (1300/1000)\r\n"), std::string::npos);
 }
 
 TEST(ImageFiles, ImageStartOffset) {
