@@ -133,7 +133,7 @@ void Consolidate(LinkContext& ctx, Segment* code, Segment* constants) {
         }
         LinkProgress(ctx, "%s: Module %s using %u Words at %05X\n", target->code->name, m->name, codeSize, codeAt);
         LinkProgress(ctx, "%s: Module %s using %u Words at %05X\n", target->constants->name, m->name, constSize,
-                  constAt);
+                     constAt);
     }
     for (const Pair& pair : pairs) {
         pair.code->used = 0;
@@ -164,7 +164,7 @@ void PlaceModules(LinkContext& ctx, Segment* segment) {
         }
         if (area->size > 0)
             LinkProgress(ctx, "%s: %s %u Words at %05X\n", m->name, segment->name, area->size,
-                      segment->base + segment->used);
+                         segment->base + segment->used);
         if (!segment->systemTable)
             area->offset = segment->used;
         segment->used += area->size;
@@ -236,7 +236,7 @@ void AllocateSegments(LinkContext& ctx) {
             // the image must still cover every segment before it.
             top = std::max(top, segment->base + segment->used);
             LinkProgress(ctx, "%s: %05X..%05X (%u Words, %u initialized)\n", segment->name, segment->base,
-                      segment->base + segment->used, segment->used, segment->initialised);
+                         segment->base + segment->used, segment->used, segment->initialised);
         } else {
             LinkProgress(ctx, "%s: %05X not used\n", segment->name, segment->base);
         }

@@ -59,7 +59,7 @@ void WriteChecksums(LinkContext& ctx, FlatImage& image) {
         const auto word = static_cast<uint16_t>(area.sumResult - sum);
         image.words[place] = word;
         LinkProgress(ctx, "Checksum [%04X..%04X] written to %04X: %04X (summing to %04X)\n", area.start, end - 2,
-                  place, word, area.sumResult & 0xFFFFu);
+                     place, word, area.sumResult & 0xFFFFu);
     }
 }
 

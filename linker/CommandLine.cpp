@@ -190,7 +190,7 @@ int ParseCommandLine(LinkContext& ctx, const std::vector<std::string>& arguments
         case ParseFileNotFound: LinkError(ctx, "File %s not found\n", shown.c_str()); break;
         case ParseTooManyResponseFiles:
             LinkError(ctx, "Too many response files (more than %d, one naming itself?): %s\n", MaxResponseFiles,
-                    shown.c_str());
+                      shown.c_str());
             break;
         default: break;
         }

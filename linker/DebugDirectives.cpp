@@ -129,7 +129,7 @@ void DebugDirectiveReader::FinishCompound(Module* module, uint32_t line, const s
     if (match != nullptr) {
         globalName = match->name;
         LinkProgress(ctx_, "%s[%u]: Mapped compound type %s to %s\n", fileName.c_str(), line, localName.c_str(),
-                  globalName);
+                     globalName);
     } else {
         CompoundType* type = ctx_.pool.New<CompoundType>();
         type->number = ctx_.compoundTypesLast != nullptr ? ctx_.compoundTypesLast->number + 1 : 1;
@@ -148,7 +148,7 @@ void DebugDirectiveReader::FinishCompound(Module* module, uint32_t line, const s
             Append(module, d);
         globalName = type->name;
         LinkProgress(ctx_, "%s[%u]: Created %s for compound type %s\n", fileName.c_str(), line, globalName,
-                  localName.c_str());
+                     localName.c_str());
     }
     CompoundTypeMap* map = ctx_.pool.New<CompoundTypeMap>();
     map->localNumber = localNumber;

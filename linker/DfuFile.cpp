@@ -103,7 +103,7 @@ std::optional<std::string> DfuFileBytes(const uint8_t* bytes, size_t count, cons
 void WriteDfuImage(LinkContext& ctx, const std::string& path, const std::vector<uint16_t>& words, uint32_t start) {
     const DfuParameters& dfu = ctx.options.dfu;
     LinkProgress(ctx, "Creating %s: Vendor %04X, Product %04X,  Product(DFU) %04X, Start %08X, Fragment Size %u...\n",
-              path.c_str(), dfu.vendor, dfu.product, dfu.dfuProduct, dfu.loadAddress, dfu.fragmentSize);
+                 path.c_str(), dfu.vendor, dfu.product, dfu.dfuProduct, dfu.loadAddress, dfu.fragmentSize);
     std::vector<uint8_t> bytes;
     bytes.reserve(words.size() > start ? 2 * (words.size() - start) : 0);
     for (size_t i = start; i < words.size(); ++i) {

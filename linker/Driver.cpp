@@ -46,7 +46,7 @@ void LogCommandLine(LinkContext& ctx, const std::vector<std::string>& arguments)
     }
     LinkLog(ctx, "%s\n", line.c_str());
     LinkLog(ctx, "Executable: %s V%s\n", ProgramPath(arguments.empty() ? std::string() : arguments[0]).c_str(),
-              QORLAN_VERSION_TEXT);
+            QORLAN_VERSION_TEXT);
     for (size_t i = 0; i < shown.size(); ++i)
         LinkLog(ctx, "argv[%i]: %s\n", static_cast<int>(i), shown[i].c_str());
 }

@@ -167,7 +167,7 @@ private:
             const SystemTableEntry* entry = FindEntryAt(module_, addend);
             if (entry != nullptr) {
                 LinkProgress(ctx_, "LocalFixup: Symbol %s(%s) from Offset %04X to %04X\n", entry->symbol->name,
-                          module_->name, addend, entry->position);
+                             module_->name, addend, entry->position);
                 addend = entry->position;
             } else {
                 LinkError(ctx_, "ERROR: SysTable Entry not found for Module %s Address %05X+%04X\n", module_->name,

@@ -19,7 +19,7 @@ void CopySegments(LinkContext& ctx, FlatImage& image) {
             continue;
         if (s->alignWords > 0)
             LinkProgress(ctx, "Writing Segment %s [%u Words to Address %04Xh, including %u Alignment Words]...\n",
-                      s->name, s->initialised, s->base, s->alignWords);
+                         s->name, s->initialised, s->base, s->alignWords);
         else
             LinkProgress(ctx, "Writing Segment %s [%u Words to Address %04Xh]...\n", s->name, s->initialised, s->base);
         if (s->base >= image.size || s->initialised > image.size - s->base) {

@@ -67,7 +67,7 @@ void WriteCompressed(LinkContext& ctx, std::span<const uint16_t> words, uint32_t
     }
     const uint64_t percent = imageSize == 0 ? 0 : uint64_t{container.size()} * 100 / (uint64_t{imageSize} * 2);
     LinkProgress(ctx, "Image compressed to %u Bytes (%u%%)\n", static_cast<uint32_t>(container.size()),
-              static_cast<uint32_t>(percent));
+                 static_cast<uint32_t>(percent));
     if ((ctx.options.formats & FormatZBin) != 0)
         AddImageFile(ctx, ImageFileName(ctx, "z.bin"),
                      std::string(reinterpret_cast<const char*>(container.data()), container.size()), "BIN File ");

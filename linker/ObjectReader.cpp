@@ -362,7 +362,7 @@ private:
             area->alignWords = segment->alignment - size % segment->alignment;
             size += area->alignWords;
             LinkProgress(ctx_, "%s: Aligning Segment %s by %u to %u Words\n", module_->name, segment->name,
-                      area->alignWords, size);
+                         area->alignWords, size);
         }
         area->size = size;
         area_ = area;
@@ -693,8 +693,8 @@ ReadResult ReadObjectFile(LinkContext& ctx, bool searchFolders, std::string_view
     if (versionLine)
         std::snprintf(versionText, sizeof versionText, " V%X.%03X", (version >> 12) & 0xFu, version & 0xFFFu);
     LinkProgress(ctx, "Reading %s [%04u-%02u-%02u %02u:%02u%s]\n", file->path, static_cast<unsigned>(local.tm_year + 1900),
-              static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday),
-              static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min), versionText);
+                 static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday),
+                 static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min), versionText);
     ObjectReader reader(ctx, file, name);
     reader.ReadLines(input->bytes, versionLine);
     return {true, false, reader.Result()};

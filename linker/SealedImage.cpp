@@ -70,7 +70,7 @@ std::vector<uint16_t> SealImage(LinkContext& ctx, const std::vector<uint16_t>& f
     const auto size = static_cast<uint32_t>(flat.size());
     // The key itself is never shown, in either of its forms.
     LinkProgress(ctx, "Generating encrypted Binary using secret AES Key%s\n",
-              aes.byteMode ? " with Byte Encryption" : "");
+                 aes.byteMode ? " with Byte Encryption" : "");
     if (aes.windowSize != 0)
         LinkProgress(ctx, "Encrypting for Transfer Buffer at %08X (Size 0x%04X)\n", aes.baseAddress, aes.windowSize);
     for (const Segment* s = ctx.segments; s != nullptr; s = s->next) {
@@ -85,7 +85,7 @@ std::vector<uint16_t> SealImage(LinkContext& ctx, const std::vector<uint16_t>& f
             continue;
         const uint32_t count = std::min(b.size, size - b.imageAddress);
         LinkProgress(ctx, "Encrypting Block [%u Words from Image Address %04Xh for Virtual Address %04X]...\n", count,
-                  b.imageAddress, b.virtualAddress);
+                     b.imageAddress, b.virtualAddress);
         SealRange(aes, flat, sealed, b.imageAddress, count, b.virtualAddress);
     }
     if (!ctx.options.aesBlocks.empty())
@@ -114,7 +114,7 @@ void WriteSealedImage(LinkContext& ctx) {
         sum += sealed[i];
     sealed[place] = static_cast<uint16_t>(0u - sum);
     LinkProgress(ctx, "Updating Image Checksum [%05X..%05X] written to %05X: %05X\n", start, crcAt, place,
-              static_cast<uint32_t>(sealed[place]));
+                 static_cast<uint32_t>(sealed[place]));
 
     std::string bytes;
     bytes.reserve(size_t{size - start} * 2);

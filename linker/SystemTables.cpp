@@ -328,7 +328,7 @@ void BuildSystemTable(LinkContext& ctx) {
         for (SystemTableEntry* e = m->systemEntries; e != nullptr; e = e->nextInModule) {
             if (e->symbol->areaIndex != areaIndex)
                 LinkLog(ctx, "SysTable entry %s differs in Segment (%d/%d)\n", e->symbol->name,
-                          static_cast<int>(areaIndex), static_cast<int>(e->symbol->areaIndex));
+                        static_cast<int>(areaIndex), static_cast<int>(e->symbol->areaIndex));
             const uint32_t end = e->nextInModule != nullptr ? e->nextInModule->offset
                                  : area != nullptr        ? area->size
                                                           : e->offset;
@@ -340,7 +340,7 @@ void BuildSystemTable(LinkContext& ctx) {
         position += SystemTableHeaderWords;
         table->position = position;
         LinkProgress(ctx, "Processing %d Entries in SystemTable %s at %d\n", static_cast<int>(table->count),
-                  table->name, static_cast<int>(position));
+                     table->name, static_cast<int>(position));
         table->entrySize = table->entries != nullptr ? table->entries->size : 0;
         for (SystemTableEntry* e = table->entries; e != nullptr; e = e->nextInTable) {
             e->position = position;
@@ -348,7 +348,7 @@ void BuildSystemTable(LinkContext& ctx) {
             position += e->size;
             if (e->size != table->entrySize)
                 LinkLog(ctx, "SysTable %s entry %s differs in Size (%d/%d)\n", table->name, e->symbol->name,
-                          static_cast<int>(e->size), static_cast<int>(table->entrySize));
+                        static_cast<int>(e->size), static_cast<int>(table->entrySize));
         }
         DefineTableSymbols(ctx, table);
     }

@@ -30,8 +30,9 @@ TEST(Fixups, OverflowsFailTheLinkWithoutAHexFile) {
 TEST(Fixups, QorhexWritesTheExpectedHexFile) {
     const auto dir = ScratchDir();
     std::string object = ReadText(Fixture("fixa.o"));
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"V 000000 0000 RW0000\n", "V 000000 0000 RW0000 *O\n"},
-                                   {"V 000008 12F0 RB0002\n", "V 000008 12D0 RB0002\n"}}) {
+    using Edit = std::pair<std::string, std::string>;
+    for (const auto& [from, to] : {Edit{"V 000000 0000 RW0000\n", "V 000000 0000 RW0000 *O\n"},
+                                   Edit{"V 000008 12F0 RB0002\n", "V 000008 12D0 RB0002\n"}}) {
         const size_t at = object.find(from);
         ASSERT_NE(at, std::string::npos) << from;
         object.replace(at, from.size(), to);
