@@ -14,7 +14,7 @@ namespace {
 
 constexpr size_t MessageBuffer = 1024;
 
-enum class MessageKind { Error, Warning, Progress, Plain };
+enum class MessageKind { Error, Progress, Plain };
 
 void OpenConsoleLog(LinkContext& ctx) {
     ctx.log = ctx.console;
@@ -55,11 +55,12 @@ void Message(LinkContext& ctx, MessageKind kind, const char* format, va_list arg
     if (n > 0)
         used = std::min(sizeof buffer - 1, used + static_cast<size_t>(n));
     const std::string_view text(buffer, used);
-    if (kind == MessageKind::Error)
+    if (kind == MessageKind::Error) {
         ctx.failed = true;
-    if ((kind == MessageKind::Error || kind == MessageKind::Warning) && !ctx.logIsConsole) {
-        std::fwrite(text.data(), 1, text.size(), ctx.console);
-        std::fflush(ctx.console);
+        if (!ctx.logIsConsole) {
+            std::fwrite(text.data(), 1, text.size(), ctx.console);
+            std::fflush(ctx.console);
+        }
     }
     WriteLog(ctx, text);
 }
@@ -70,13 +71,6 @@ void LinkError(LinkContext& ctx, const char* format, ...) {
     va_list args;
     va_start(args, format);
     Message(ctx, MessageKind::Error, format, args);
-    va_end(args);
-}
-
-void LinkWarning(LinkContext& ctx, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    Message(ctx, MessageKind::Warning, format, args);
     va_end(args);
 }
 

@@ -1,8 +1,8 @@
-// The link's messages and its log. Every message of the linker is one of four kinds, each with
-// its own call: an error (the log and standard output; the link fails), a warning (the log and
-// standard output; the link goes on), a progress line (the log, with the time since the log was
-// opened in front) and a plain log line. The IDE reads only standard output, so whatever makes
-// a link fail must be an error.
+// The link's messages and its log. Every message of the linker is one of three kinds, each with
+// its own call: an error (the log and standard output; the link fails), a progress line (the
+// log, with the time since the log was opened in front) and a plain log line. The IDE reads
+// only standard output, so whatever makes a link fail must be an error, and whatever is an
+// error fails the link.
 // The log is the .link file, or standard output with -V or when the file cannot be created.
 #pragma once
 #include "linker/LinkContext.h"
@@ -12,7 +12,6 @@
 namespace qor::kyvbind {
 
 void LinkError(LinkContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void LinkWarning(LinkContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void LinkProgress(LinkContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void LinkLog(LinkContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

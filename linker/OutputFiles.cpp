@@ -2,16 +2,17 @@
 // records it, so another spelling of an input's name is caught too.
 #include "linker/OutputFiles.h"
 
+#include "linker/FileNames.h"
 #include "linker/LinkLog.h"
 
 #include "common/Paths.h"
 #include "common/SequentialFiles.h"
 #include "common/TextHelpers.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 namespace qor::kyvbind {
 
@@ -23,12 +24,8 @@ bool IsObjectOrLibraryName(std::string_view path) {
 }
 
 bool IsLinkInput(LinkContext& ctx, const std::string& fileSystemPath) {
-    struct stat info {};
-    if (::stat(fileSystemPath.c_str(), &info) != 0)
-        return false;
-    const std::string identity = std::to_string(static_cast<unsigned long long>(info.st_dev)) + ":" +
-                                 std::to_string(static_cast<unsigned long long>(info.st_ino));
-    return ctx.names.Find(NameKind::File, identity) != nullptr;
+    const std::optional<std::string> identity = FileIdentity(fileSystemPath);
+    return identity && ctx.names.Find(NameKind::File, *identity) != nullptr;
 }
 
 // Why `path` must not be written (or removed); none when it may.
@@ -55,11 +52,12 @@ bool WriteChecked(LinkContext& ctx, const std::string& path, std::string_view da
 void RemoveImage(LinkContext& ctx, const std::string& path) {
     if (Refusal(ctx, path) != nullptr)
         return;
-    const std::string onDisk = PathToFileSystem(path);
-    struct stat info {};
-    if (::lstat(onDisk.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    // Only a file: a folder or a link of that name is not an image this link could have made.
+    const std::filesystem::path onDisk = PathToFileSystem(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(onDisk, ec)))
         return;
-    if (::unlink(onDisk.c_str()) == 0)
+    if (std::filesystem::remove(onDisk, ec))
         LinkProgress(ctx, "Removed %s: the link failed\n", path.c_str());
     else
         LinkError(ctx, "Can't remove %s, which is not the result of this link\n", path.c_str());
