@@ -2,6 +2,7 @@
 #include "linker/AesKeyOption.h"
 
 #include "linker/HexText.h"
+#include "linker/LinkLog.h"
 
 #include "common/Key128Text.h"
 #include "common/TextHelpers.h"
@@ -47,7 +48,7 @@ bool ParseAesKeyOption(LinkContext& ctx, std::string_view text) {
         aes.fromKeyText = true;
         rest = text.substr(AesKeyTextLength);
     } else if (!ReadHexKey(text, aes.key, rest)) {
-        std::fprintf(ctx.console, "Invalid AES Key Length: %s\n", "<hidden>");
+        LinkError(ctx, "Invalid AES Key Length: %s\n", "<hidden>");
         return false;
     }
     const std::string_view afterKey = rest;
@@ -72,7 +73,7 @@ bool ParseAesKeyOption(LinkContext& ctx, std::string_view text) {
         }
     }
     if (!valid) {
-        std::fprintf(ctx.console, "Invalid AES Key Specification: <hidden>%s\n", std::string(afterKey).c_str());
+        LinkError(ctx, "Invalid AES Key Specification: <hidden>%s\n", std::string(afterKey).c_str());
         return false;
     }
     aes.given = true;

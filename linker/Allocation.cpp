@@ -12,6 +12,7 @@
 
 #include "common/TextHelpers.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,18 +44,18 @@ struct Pair {
 void AlignBase(LinkContext& ctx, Segment* code) {
     if (NameIs(code, "txth") && (code->base & 0xFFFFu) < 0x400u) {
         const uint32_t moved = (code->base & ~0xFFFFu) | 0x400u;
-        LogPrintf(ctx, "#%s: Align BaseAddress from %05X to %05X\n", code->name, code->base, moved);
+        LinkProgress(ctx, "%s: Align BaseAddress from %05X to %05X\n", code->name, code->base, moved);
         code->base = moved;
     }
     if (code->alignment > 1 && code->base % code->alignment != 0) {
         const uint32_t moved = code->base + (code->alignment - code->base % code->alignment);
-        LogPrintf(ctx, "#%s: Align BaseAddress from %05X to %05X\n", code->name, code->base, moved);
+        LinkProgress(ctx, "%s: Align BaseAddress from %05X to %05X\n", code->name, code->base, moved);
         code->base = moved;
     }
 }
 
 Pair NewPair(LinkContext& ctx, const Pair& first, const Pair& last, uint32_t number) {
-    LogPrintf(ctx, "#Allocating new segments %s%u/%s%u\n", first.code->name, number, first.constants->name, number);
+    LinkProgress(ctx, "Allocating new segments %s%u/%s%u\n", first.code->name, number, first.constants->name, number);
     Segment* after = last.constants->next;
     Segment* code = CreateSegment(ctx, std::string(first.code->name) + std::to_string(number));
     code->encrypt = first.code->encrypt;
@@ -78,7 +79,7 @@ Pair NewPair(LinkContext& ctx, const Pair& first, const Pair& last, uint32_t num
 
 void Consolidate(LinkContext& ctx, Segment* code, Segment* constants) {
     AlignBase(ctx, code);
-    LogPrintf(ctx, "#%s: Consolidating with segment %s\n", code->name, constants->name);
+    LinkProgress(ctx, "%s: Consolidating with segment %s\n", code->name, constants->name);
     std::vector<Pair> pairs{{code, constants}};
     for (Module* m = ctx.modules; m != nullptr; m = m->next) {
         if (m->bound == BoundState::NotBound)
@@ -89,7 +90,7 @@ void Consolidate(LinkContext& ctx, Segment* code, Segment* constants) {
         const uint32_t constSize = constArea != nullptr ? constArea->size : 0;
         const uint32_t total = codeSize + constSize;
         if (total > MaxModuleWords)
-            LogPrintf(ctx, "!Module %s: Size exceeds 63kWords (Text+Const: %u+%u=%u)\n", m->name, codeSize,
+            LinkError(ctx, "Module %s: Size exceeds 63kWords (Text+Const: %u+%u=%u)\n", m->name, codeSize,
                       constSize, total);
         if (total == 0)
             continue;
@@ -130,9 +131,9 @@ void Consolidate(LinkContext& ctx, Segment* code, Segment* constants) {
                     s->segment = target->constants;
             }
         }
-        LogPrintf(ctx, "#%s: Module %s using %u Words at %05X\n", target->code->name, m->name, codeSize, codeAt);
-        LogPrintf(ctx, "#%s: Module %s using %u Words at %05X\n", target->constants->name, m->name, constSize,
-                  constAt);
+        LinkProgress(ctx, "%s: Module %s using %u Words at %05X\n", target->code->name, m->name, codeSize, codeAt);
+        LinkProgress(ctx, "%s: Module %s using %u Words at %05X\n", target->constants->name, m->name, constSize,
+                     constAt);
     }
     for (const Pair& pair : pairs) {
         pair.code->used = 0;
@@ -141,7 +142,7 @@ void Consolidate(LinkContext& ctx, Segment* code, Segment* constants) {
 }
 
 void PlaceModules(LinkContext& ctx, Segment* segment) {
-    LogPrintf(ctx, "#Building Segment %s:\n", segment->name);
+    LinkProgress(ctx, "Building Segment %s:\n", segment->name);
     for (Module* m = ctx.modules; m != nullptr; m = m->next) {
         if (m->bound == BoundState::NotBound)
             continue;
@@ -159,11 +160,11 @@ void PlaceModules(LinkContext& ctx, Segment* segment) {
             const uint32_t next = (at | 0xFFFFu) + 1u;
             segment->used += next - at;
             segment->alignWords += next - at;
-            LogPrintf(ctx, "#%s: Aligning next module(%s) at %05X...\n", segment->name, m->name, next);
+            LinkProgress(ctx, "%s: Aligning next module(%s) at %05X...\n", segment->name, m->name, next);
         }
         if (area->size > 0)
-            LogPrintf(ctx, "#%s: %s %u Words at %05X\n", m->name, segment->name, area->size,
-                      segment->base + segment->used);
+            LinkProgress(ctx, "%s: %s %u Words at %05X\n", m->name, segment->name, area->size,
+                         segment->base + segment->used);
         if (!segment->systemTable)
             area->offset = segment->used;
         segment->used += area->size;
@@ -174,7 +175,7 @@ void PlaceModules(LinkContext& ctx, Segment* segment) {
     if (segment->systemTable && segment->initialised > 0) {
         const uint32_t tables = SystemTableHeaderCount(ctx);
         const uint32_t words = tables * SystemTableHeaderWords;
-        LogPrintf(ctx, "#%s: Adding %u WORDs for %u Table Header\n", segment->name, words, tables);
+        LinkProgress(ctx, "%s: Adding %u WORDs for %u Table Header\n", segment->name, words, tables);
         segment->used += words;
         segment->initialised += words;
     }
@@ -184,7 +185,7 @@ void SetSymbolValues(LinkContext& ctx) {
     for (Symbol* s = ctx.symbols; s != nullptr; s = s->nextGlobal)
         if (s->referenced != nullptr)
             s->value = s->referenced->value;
-    LogPrintf(ctx, "#Modules allocated, binding Symbols...\n");
+    LinkProgress(ctx, "Modules allocated, binding Symbols...\n");
     for (Symbol* s = ctx.symbols; s != nullptr; s = s->nextGlobal) {
         const Module* m = s->module;
         if (m == nullptr || m == ctx.defaultModule || m->bound == BoundState::NotBound || s->segment == nullptr ||
@@ -207,7 +208,7 @@ void AllocateSegments(LinkContext& ctx) {
     uint32_t dataTop = 0;
     for (Segment* segment = ctx.segments; segment != nullptr; segment = segment->next) {
         if (segment->name == std::string_view("fram"))
-            LogPrintf(ctx, "#%s: Fixup %08X\n", segment->name, segment->base);
+            LinkProgress(ctx, "%s: Fixup %08X\n", segment->name, segment->base);
         if (segment->predecessor != nullptr)
             segment->base = segment->predecessor->base + segment->predecessor->used;
         Segment* next = segment->next;
@@ -218,7 +219,7 @@ void AllocateSegments(LinkContext& ctx) {
         if (segment->sizeLimit > 0) {
             const auto limit = static_cast<uint32_t>(segment->sizeLimit);
             if (segment->used > limit)
-                ConsolePrintf(ctx, "Segment %s Overflow (%u/%u)\n", segment->name, segment->used, limit);
+                LinkError(ctx, "Segment %s Overflow (%u/%u)\n", segment->name, segment->used, limit);
             else
                 segment->used = limit;
         }
@@ -226,16 +227,18 @@ void AllocateSegments(LinkContext& ctx) {
         uint32_t& top = data ? dataTop : codeTop;
         if (!data && segment->base > codeTop)
             codeTop = segment->base;
-        LogPrintf(ctx, data ? "#Allocating %s[%X] to DATA at %05X\n" : "#Allocating %s[%X] to CODE at %05X\n",
-                  segment->name, static_cast<uint32_t>(segment->flags), top);
+        LinkProgress(ctx, data ? "Allocating %s[%X] to DATA at %05X\n" : "Allocating %s[%X] to CODE at %05X\n",
+                     segment->name, static_cast<uint32_t>(segment->flags), top);
         if (segment->base == 0 && segment->virtualOffset == 0 && segment->used > 0)
             segment->base = top;
         if (segment->used > 0) {
-            top = segment->base + segment->used;
-            LogPrintf(ctx, "#%s: %05X..%05X (%u Words, %u initialized)\n", segment->name, segment->base,
-                      segment->base + segment->used, segment->used, segment->initialised);
+            // A block placed below an earlier one (-b, an absolute area) never lowers the top:
+            // the image must still cover every segment before it.
+            top = std::max(top, segment->base + segment->used);
+            LinkProgress(ctx, "%s: %05X..%05X (%u Words, %u initialized)\n", segment->name, segment->base,
+                         segment->base + segment->used, segment->used, segment->initialised);
         } else {
-            LogPrintf(ctx, "#%s: %05X not used\n", segment->name, segment->base);
+            LinkProgress(ctx, "%s: %05X not used\n", segment->name, segment->base);
         }
         segment->startSymbol->value = segment->base - segment->origin;
         segment->endSymbol->value = segment->base + segment->used - segment->origin;

@@ -16,23 +16,32 @@ namespace {
 
 bool IsPriority(const Module* m) { return m->linkClass != LinkClass::Normal; }
 
-void InsertBeforeFirstNormal(LinkContext& ctx, Module* module) {
-    Module** link = &ctx.modules;
-    while (*link != nullptr && IsPriority(*link))
-        link = &(*link)->next;
+// Every change of the module list goes through these two, which keep its tail.
+void LinkAt(LinkContext& ctx, Module** link, Module* module) {
     module->next = *link;
     *link = module;
+    if (module->next == nullptr)
+        ctx.modulesTail = &module->next;
 }
 
 bool Unlink(LinkContext& ctx, Module* module) {
     for (Module** link = &ctx.modules; *link != nullptr; link = &(*link)->next) {
         if (*link == module) {
             *link = module->next;
+            if (*link == nullptr)
+                ctx.modulesTail = link;
             module->next = nullptr;
             return true;
         }
     }
     return false;
+}
+
+void InsertBeforeFirstNormal(LinkContext& ctx, Module* module) {
+    Module** link = &ctx.modules;
+    while (*link != nullptr && IsPriority(*link))
+        link = &(*link)->next;
+    LinkAt(ctx, link, module);
 }
 
 // The start object's own default routine stands in for an undefined routine of that name.
@@ -47,42 +56,31 @@ void AliasDefault(LinkContext& ctx, Module* start, Symbol* symbol, const char* n
     symbol->offset = fallback->offset;
     symbol->segment = fallback->segment;
     symbol->kind = fallback->kind;
-    LogPrintf(ctx, "#Aliasing %s to %s!!!\n", defaultName, name);
+    LinkProgress(ctx, "Aliasing %s to %s!!!\n", defaultName, name);
 }
 
 bool MoveForward(LinkContext& ctx, Module* module) {
     if (!Unlink(ctx, module)) {
-        LogPrintf(ctx, "#Error relocating %s!!!\n", module->name);
+        LinkProgress(ctx, "Error relocating %s!!!\n", module->name);
         return false;
     }
     module->linkClass = LinkClass::LowLevelInit;
     Module** link = &ctx.modules;
     while (*link != nullptr && static_cast<uint32_t>((*link)->linkClass) >= 2)
         link = &(*link)->next;
-    module->next = *link;
-    *link = module;
-    LogPrintf(ctx, "#Relocating module %s...\n", module->name);
+    LinkAt(ctx, link, module);
+    LinkProgress(ctx, "Relocating module %s...\n", module->name);
     return true;
 }
 
 } // namespace
 
 void InsertModules(LinkContext& ctx, Module* modules) {
-    // The end of the list is found once per file, not once per module: a file may hold
-    // thousands of modules.
-    Module** tail = &ctx.modules;
-    while (*tail != nullptr)
-        tail = &(*tail)->next;
     for (Module* m = modules; m != nullptr; m = m->nextInFile) {
-        if (IsPriority(m)) {
+        if (IsPriority(m))
             InsertBeforeFirstNormal(ctx, m);
-            if (m->next == nullptr)
-                tail = &m->next;
-            continue;
-        }
-        m->next = nullptr;
-        *tail = m;
-        tail = &m->next;
+        else
+            LinkAt(ctx, ctx.modulesTail, m);
     }
 }
 
@@ -105,7 +103,7 @@ bool ResolveModule(LinkContext& ctx, Module* root) {
         const uint32_t index = frame.index++;
         Symbol* symbol = module->symbols[index];
         if (symbol == nullptr) {
-            LogPrintf(ctx, "Internal Error in %s: Unknown Symbol at Fixup %u\n", module->name, index);
+            LinkLog(ctx, "Internal Error in %s: Unknown Symbol at Fixup %u\n", module->name, index);
             continue;
         }
         if (module == ctx.startModule) {
@@ -164,25 +162,28 @@ void BindModules(LinkContext& ctx) {
     const Symbol* boot = FindSymbol(ctx, "__boot_entry");
     if (boot != nullptr && boot->module != nullptr) {
         Module* module = boot->module;
-        LogPrintf(ctx, "#Found __boot_entry in Module %s\n", module->name);
+        LinkProgress(ctx, "Found __boot_entry in Module %s\n", module->name);
         if (Unlink(ctx, module)) {
             module->linkClass = LinkClass::BootEntry;
-            module->next = ctx.modules;
-            ctx.modules = module;
+            LinkAt(ctx, &ctx.modules, module);
             ResolveModule(ctx, module);
         } else {
-            LogPrintf(ctx, "Error relocating __boot_entry!!!\n");
+            LinkLog(ctx, "Error relocating __boot_entry!!!\n");
         }
     }
     for (const char* name : {"__lowlevel_init", "__lowlevel_prepare"}) {
         const Symbol* symbol = FindSymbol(ctx, name);
         if (symbol == nullptr || symbol->module == nullptr)
             continue;
-        LogPrintf(ctx, "#Found %s in Module %s\n", name, symbol->module->name);
+        LinkProgress(ctx, "Found %s in Module %s\n", name, symbol->module->name);
         RelocateModule(ctx, symbol->module);
     }
     if (ctx.startModule != nullptr)
         ResolveModule(ctx, ctx.startModule);
+    // A module at a fixed address is in the image anyway; what it refers to must be too.
+    for (Module* m = ctx.modules; m != nullptr; m = m->next)
+        if (m->placedAbsolutely)
+            ResolveModule(ctx, m);
     BindSystemTableModules(ctx);
 }
 

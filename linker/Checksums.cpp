@@ -49,7 +49,7 @@ void WriteChecksums(LinkContext& ctx, FlatImage& image) {
     for (const ChecksumArea& area : areas) {
         const uint32_t end = area.end == 0 ? size : area.end;
         if (end > size || end == 0 || area.start >= end) {
-            LogPrintf(ctx, "!Error: Checksum Area [%04X..%04X] outside Image (%04X)\n", area.start, end, size);
+            LinkError(ctx, "Error: Checksum Area [%04X..%04X] outside Image (%04X)\n", area.start, end, size);
             continue;
         }
         const uint32_t place = end - 1;
@@ -58,8 +58,8 @@ void WriteChecksums(LinkContext& ctx, FlatImage& image) {
             sum += image.words[i];
         const auto word = static_cast<uint16_t>(area.sumResult - sum);
         image.words[place] = word;
-        LogPrintf(ctx, "#Checksum [%04X..%04X] written to %04X: %04X (summing to %04X)\n", area.start, end - 2,
-                  place, word, area.sumResult & 0xFFFFu);
+        LinkProgress(ctx, "Checksum [%04X..%04X] written to %04X: %04X (summing to %04X)\n", area.start, end - 2,
+                     place, word, area.sumResult & 0xFFFFu);
     }
 }
 

@@ -69,21 +69,25 @@ std::vector<SortedOption> SortedOptions() {
 // it begins an absolute path, so only "/?" is still read as an option.
 bool IsOptionText(const std::string& argument) { return !argument.empty() && argument[0] == '-'; }
 
-// The lines of a response file, one argument each; empty lines are skipped.
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The lines of a response file, one argument each, without the blanks around them (an editor
+// leaves them easily, and " x.o" names no file); empty lines are skipped.
 bool ReadResponseFile(const std::string& name, std::vector<std::string>& lines) {
     const auto file = ReadInputFile(name);
     if (!file)
         return false;
-    std::string line;
-    for (size_t i = 0; i <= file->bytes.size(); ++i) {
-        const char c = i < file->bytes.size() ? file->bytes[i] : '\n';
-        if (c == '\r' || c == '\n') {
-            if (!line.empty())
-                lines.push_back(line);
-            line.clear();
-        } else {
-            line += c;
-        }
+    std::string_view bytes = file->bytes;
+    while (!bytes.empty()) {
+        const size_t end = std::min(bytes.find_first_of("\r\n"), bytes.size());
+        std::string_view line = bytes.substr(0, end);
+        bytes.remove_prefix(std::min(end + 1, bytes.size()));
+        while (!line.empty() && IsBlank(line.front()))
+            line.remove_prefix(1);
+        while (!line.empty() && IsBlank(line.back()))
+            line.remove_suffix(1);
+        if (!line.empty())
+            lines.emplace_back(line);
     }
     return true;
 }
@@ -169,19 +173,25 @@ int ParseCommandLine(LinkContext& ctx, const std::vector<std::string>& arguments
     int responseFiles = 0;
     auto expandResponseFile = [&](size_t i) {
         std::vector<std::string> lines;
-        if (++responseFiles > MaxResponseFiles || !ReadResponseFile(args[i].substr(1), lines))
-            return false;
+        if (++responseFiles > MaxResponseFiles)
+            return ParseTooManyResponseFiles;
+        if (!ReadResponseFile(args[i].substr(1), lines))
+            return ParseFileNotFound;
         args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
         args.insert(args.begin() + static_cast<std::ptrdiff_t>(i), lines.begin(), lines.end());
-        return true;
+        return ParseOk;
     };
     auto fail = [&](int result, const std::string& argument) {
         const std::string shown = ShownArgument(argument);
         switch (result) {
-        case ParseUnknownArgument: LogPrintf(ctx, "Unknown argument %s\n", shown.c_str()); break;
-        case ParseMissingParameter: LogPrintf(ctx, "Missing parameter for %s\n", shown.c_str()); break;
-        case ParseAmbiguous: LogPrintf(ctx, "Ambiguous parameter %s\n", shown.c_str()); break;
-        case ParseFileNotFound: LogPrintf(ctx, "File %s not found\n", shown.c_str()); break;
+        case ParseUnknownArgument: LinkError(ctx, "Unknown argument %s\n", shown.c_str()); break;
+        case ParseMissingParameter: LinkError(ctx, "Missing parameter for %s\n", shown.c_str()); break;
+        case ParseAmbiguous: LinkError(ctx, "Ambiguous parameter %s\n", shown.c_str()); break;
+        case ParseFileNotFound: LinkError(ctx, "File %s not found\n", shown.c_str()); break;
+        case ParseTooManyResponseFiles:
+            LinkError(ctx, "Too many response files (more than %d, one naming itself?): %s\n", MaxResponseFiles,
+                      shown.c_str());
+            break;
         default: break;
         }
         return result;
@@ -190,8 +200,8 @@ int ParseCommandLine(LinkContext& ctx, const std::vector<std::string>& arguments
     size_t i = 0;
     while (i < args.size()) {
         if (!args[i].empty() && args[i][0] == '@') {
-            if (!expandResponseFile(i))
-                return fail(ParseFileNotFound, args[i]);
+            if (const int result = expandResponseFile(i); result != ParseOk)
+                return fail(result, args[i]);
             continue;
         }
         const std::string argument = args[i];
@@ -247,8 +257,8 @@ int ParseCommandLine(LinkContext& ctx, const std::vector<std::string>& arguments
     }
     while (i < args.size()) {
         if (!args[i].empty() && args[i][0] == '@') {
-            if (!expandResponseFile(i))
-                return fail(ParseFileNotFound, args[i]);
+            if (const int result = expandResponseFile(i); result != ParseOk)
+                return fail(result, args[i]);
             continue;
         }
         files.push_back(args[i++]);

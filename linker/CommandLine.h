@@ -43,6 +43,7 @@ enum ParseResult : int {
     ParseUsage = 6,
     ParseAmbiguous = 9,
     ParseFileNotFound = 10,
+    ParseTooManyResponseFiles = 11,
 };
 
 // Parses the arguments after the program's own; fills the context's options and `files`

@@ -128,8 +128,8 @@ void DebugDirectiveReader::FinishCompound(Module* module, uint32_t line, const s
     const char* globalName = nullptr;
     if (match != nullptr) {
         globalName = match->name;
-        LogPrintf(ctx_, "#%s[%u]: Mapped compound type %s to %s\n", fileName.c_str(), line, localName.c_str(),
-                  globalName);
+        LinkProgress(ctx_, "%s[%u]: Mapped compound type %s to %s\n", fileName.c_str(), line, localName.c_str(),
+                     globalName);
     } else {
         CompoundType* type = ctx_.pool.New<CompoundType>();
         type->number = ctx_.compoundTypesLast != nullptr ? ctx_.compoundTypesLast->number + 1 : 1;
@@ -147,8 +147,8 @@ void DebugDirectiveReader::FinishCompound(Module* module, uint32_t line, const s
         for (DebugDirective* d : pending_)
             Append(module, d);
         globalName = type->name;
-        LogPrintf(ctx_, "#%s[%u]: Created %s for compound type %s\n", fileName.c_str(), line, globalName,
-                  localName.c_str());
+        LinkProgress(ctx_, "%s[%u]: Created %s for compound type %s\n", fileName.c_str(), line, globalName,
+                     localName.c_str());
     }
     CompoundTypeMap* map = ctx_.pool.New<CompoundTypeMap>();
     map->localNumber = localNumber;

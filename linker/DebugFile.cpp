@@ -6,6 +6,7 @@
 #include "linker/HexText.h"
 #include "linker/LinkLog.h"
 #include "linker/MapFile.h"
+#include "linker/OutputFiles.h"
 #include "linker/Symbols.h"
 
 #include "common/TextHelpers.h"
@@ -43,7 +44,7 @@ public:
         else if (StrEqualNoCase(directive, "dbline") && Has(3))
             Line();
         else
-            Invalid("#Error: Invalid Debug Statement %s in %s[%s]\n", d->tokens[0]);
+            Invalid("Error: Invalid Debug Statement %s in %s[%s]\n", d->tokens[0]);
     }
 
 private:
@@ -61,13 +62,13 @@ private:
     }
 
     void Invalid(const char* format, const char* what) {
-        LogPrintf(ctx_, format, what, module_->name, module_->source);
+        LinkProgress(ctx_, format, what, module_->name, module_->source);
     }
 
     void Function() {
         const std::string_view kind = d_->tokens[1];
         if (kind != "e" && kind != "s") {
-            Invalid("#Error: Invalid dbgfunc Command %s in %s[%s]\n", d_->tokens[1]);
+            Invalid("Error: Invalid dbgfunc Command %s in %s[%s]\n", d_->tokens[1]);
             return;
         }
         AppendFormat(out_, DefaultLineLimit, "FUNC %s %04X %s\n", d_->tokens[2], Address(d_->tokens[3]), d_->tokens[4]);
@@ -83,7 +84,7 @@ private:
         else if (kind == "s")
             AppendFormat(out_, DefaultLineLimit, "DEFSTATIC %s %04X %s\n", name, Address(d_->tokens[3]), d_->tokens[4]);
         else
-            Invalid("#Error: Invalid dbgsym Command %s in %s[%s]\n", d_->tokens[1]);
+            Invalid("Error: Invalid dbgsym Command %s in %s[%s]\n", d_->tokens[1]);
     }
 
     // A system-table entry lies where its table put it; code of a segment based at 0 and data
@@ -139,6 +140,8 @@ std::string DebugFileText(LinkContext& ctx) {
     return out;
 }
 
-bool WriteDebugFile(LinkContext& ctx, const std::string& path) { return WriteTextFileCrLf(path, DebugFileText(ctx)); }
+bool WriteDebugFile(LinkContext& ctx, const std::string& path) {
+    return WriteListingFile(ctx, path, WithCrLf(DebugFileText(ctx)));
+}
 
 } // namespace qor::kyvbind

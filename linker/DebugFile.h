@@ -11,8 +11,7 @@ namespace qor::kyvbind {
 // The debug text with "\n" line ends; malformed lines are logged ('#', log only) and skipped.
 std::string DebugFileText(LinkContext& ctx);
 
-// Writes it with CR LF line ends through a temporary file; false when it cannot be written
-// (nothing is reported).
+// Writes it with CR LF line ends; false after the message when it cannot be written.
 bool WriteDebugFile(LinkContext& ctx, const std::string& path);
 
 } // namespace qor::kyvbind

@@ -9,9 +9,12 @@
 #include "linker/DependencyFile.h"
 #include "linker/FormatAppend.h"
 
-#include "linker/MapFile.h"
+#include "linker/OutputFiles.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <iterator>
+#include <memory>
 #include <cstdio>
 #include <string_view>
 #include <unordered_map>
@@ -49,6 +52,74 @@ struct PairHash {
     }
 };
 
+// The symbols a module defines, indexed once for the three questions the fixups ask of them: a
+// generated table module may define tens of thousands of symbols and hold as many fixups.
+class ModuleIndex {
+public:
+    explicit ModuleIndex(const Module* m) {
+        for (uint32_t i = 0; i < m->symbolsRead; ++i) {
+            const Symbol* s = m->symbols[i];
+            if (s == nullptr || s->module != m)
+                continue;
+            bySegment_[s->segment].push_back({s->offset, i, s});
+            byAreaOffset_.try_emplace(AreaOffsetKey(s->areaIndex, s->offset), s);
+            byValue_[s->segment][s->value].push_back(s);
+        }
+        // Sorted by offset; each entry then names the latest symbol in table order at or before
+        // its offset. The sort is stable, so equal offsets keep table order.
+        for (auto& [segment, placed] : bySegment_) {
+            std::stable_sort(placed.begin(), placed.end(),
+                             [](const Placed& a, const Placed& b) { return a.offset < b.offset; });
+            const Placed* latest = nullptr;
+            for (Placed& p : placed) {
+                if (latest == nullptr || p.order > latest->order)
+                    latest = &p;
+                p.latest = latest->symbol;
+            }
+        }
+    }
+
+    // The last symbol in table order at or before `wordOffset` in `segment`.
+    const Symbol* Before(const Segment* segment, uint32_t wordOffset) const {
+        const auto found = bySegment_.find(segment);
+        if (found == bySegment_.end())
+            return nullptr;
+        const std::vector<Placed>& placed = found->second;
+        const auto after = std::upper_bound(placed.begin(), placed.end(), wordOffset,
+                                            [](uint32_t at, const Placed& p) { return at < p.offset; });
+        return after == placed.begin() ? nullptr : std::prev(after)->latest;
+    }
+
+    // The first symbol in table order at an offset of an area.
+    const Symbol* At(uint32_t areaIndex, uint32_t offset) const {
+        const auto found = byAreaOffset_.find(AreaOffsetKey(areaIndex, offset));
+        return found != byAreaOffset_.end() ? found->second : nullptr;
+    }
+
+    // Every symbol with this value in this segment, in table order.
+    const std::vector<const Symbol*>* WithValue(const Segment* segment, uint32_t value) const {
+        const auto inSegment = byValue_.find(segment);
+        if (inSegment == byValue_.end())
+            return nullptr;
+        const auto found = inSegment->second.find(value);
+        return found != inSegment->second.end() ? &found->second : nullptr;
+    }
+
+private:
+    struct Placed {
+        uint32_t offset;
+        uint32_t order;          // place in the module's table
+        const Symbol* symbol;
+        const Symbol* latest = nullptr;   // the latest in table order up to this offset
+    };
+
+    static uint64_t AreaOffsetKey(uint32_t areaIndex, uint32_t offset) { return uint64_t{areaIndex} << 32 | offset; }
+
+    std::unordered_map<const Segment*, std::vector<Placed>> bySegment_;
+    std::unordered_map<uint64_t, const Symbol*> byAreaOffset_;
+    std::unordered_map<const Segment*, std::unordered_map<uint32_t, std::vector<const Symbol*>>> byValue_;
+};
+
 class ReferenceTable {
 public:
     explicit ReferenceTable(const LinkContext& ctx) {
@@ -63,7 +134,12 @@ public:
     }
 
 private:
-    static bool Defines(const Module* m, const Symbol* s) { return s != nullptr && s->module == m; }
+    const ModuleIndex& IndexOf(const Module* m) {
+        auto found = indexes_.find(m);
+        if (found == indexes_.end())
+            found = indexes_.emplace(m, std::make_unique<ModuleIndex>(m)).first;
+        return *found->second;
+    }
 
     // The word a fixup adds to its target, as the area data holds it.
     static uint32_t Addend(const Area& area, const Fixup& f) {
@@ -77,18 +153,7 @@ private:
         return value;
     }
 
-    static const Symbol* ReferringSymbol(const Module* m, const Area& area, const Fixup& f) {
-        const Symbol* found = nullptr;
-        const uint32_t wordOffset = f.byteOffset / 2;
-        for (uint32_t i = 0; i < m->symbolsRead; ++i) {
-            const Symbol* s = m->symbols[i];
-            if (Defines(m, s) && s->segment == area.segment && s->offset <= wordOffset)
-                found = s;
-        }
-        return found;
-    }
-
-    static const Symbol* Target(const Module* m, const Area& area, const Fixup& f) {
+    const Symbol* Target(const Module* m, const Area& area, const Fixup& f) {
         if (f.code == FixupExternal || f.code == FixupExternalNegated) {
             const Symbol* s = f.index < m->symbolsRead ? m->symbols[f.index] : nullptr;
             if (s == nullptr || s->module == nullptr || s->module->fileHasVersion || s->kind == SymbolKind::UserValue)
@@ -99,13 +164,7 @@ private:
             return nullptr;
         if (m->fileHasVersion || f.index >= m->areasRead)
             return nullptr;
-        const uint32_t place = Addend(area, f);
-        for (uint32_t i = 0; i < m->symbolsRead; ++i) {
-            const Symbol* s = m->symbols[i];
-            if (Defines(m, s) && s->areaIndex == f.index && s->offset == place)
-                return s;
-        }
-        return nullptr;
+        return IndexOf(m).At(f.index, Addend(area, f));
     }
 
     void AddModule(const Module* m) {
@@ -116,7 +175,7 @@ private:
             for (const Fixup* f = area.fixups; f != nullptr; f = f->next) {
                 const Symbol* target = Target(m, area, *f);
                 if (target != nullptr)
-                    Record(m, ReferringSymbol(m, area, *f), target);
+                    Record(m, IndexOf(m).Before(area.segment, f->byteOffset / 2), target);
             }
         }
     }
@@ -124,11 +183,9 @@ private:
     // The target and every symbol of its module at the same place count, each pair of
     // referring module and symbol once.
     void Record(const Module* m, const Symbol* referrer, const Symbol* target) {
-        const Module* owner = target->module;
         bool listed = false;
-        for (uint32_t i = 0; i < owner->symbolsRead; ++i) {
-            const Symbol* s = owner->symbols[i];
-            if (Defines(owner, s) && s->segment == target->segment && s->value == target->value) {
+        if (const auto* same = IndexOf(target->module).WithValue(target->segment, target->value)) {
+            for (const Symbol* s : *same) {
                 RecordOne(m, referrer, s);
                 listed = listed || s == target;
             }
@@ -149,6 +206,7 @@ private:
 
     std::unordered_map<const Symbol*, References> table_;
     std::unordered_set<PairKey, PairHash> seen_;
+    std::unordered_map<const Module*, std::unique_ptr<ModuleIndex>> indexes_;
 };
 
 bool FromLibrary(const Module* m) {
@@ -224,8 +282,8 @@ std::string DependencyFileText(const LinkContext& ctx) {
     return out;
 }
 
-bool WriteDependencyFile(const LinkContext& ctx, const std::string& path) {
-    return WriteTextFileCrLf(path, DependencyFileText(ctx));
+bool WriteDependencyFile(LinkContext& ctx, const std::string& path) {
+    return WriteListingFile(ctx, path, WithCrLf(DependencyFileText(ctx)));
 }
 
 } // namespace qor::kyvbind

@@ -10,8 +10,7 @@ namespace qor::kyvbind {
 // The dependency text with "\n" line ends.
 std::string DependencyFileText(const LinkContext& ctx);
 
-// Writes it with CR LF line ends through a temporary file; false when it cannot be written
-// (nothing is reported).
-bool WriteDependencyFile(const LinkContext& ctx, const std::string& path);
+// Writes it with CR LF line ends; false after the message when it cannot be written.
+bool WriteDependencyFile(LinkContext& ctx, const std::string& path);
 
 } // namespace qor::kyvbind

@@ -4,11 +4,10 @@
 #include "linker/DfuFile.h"
 
 #include "linker/LinkLog.h"
-
-#include "common/Paths.h"
-#include "common/SequentialFiles.h"
+#include "linker/OutputFiles.h"
 
 #include <algorithm>
+#include <utility>
 #include <zlib.h>
 
 namespace qor::kyvbind {
@@ -50,6 +49,10 @@ uint32_t DfuCrc32(const uint8_t* bytes, size_t count) {
         count -= chunk;
     }
     return ~static_cast<uint32_t>(crc);
+}
+
+bool IsUsableDfuFragmentSize(uint32_t fragmentSize) {
+    return fragmentSize % 2 == 0 && fragmentSize > DfuFragmentHeader && fragmentSize - DfuFragmentHeader <= MaxPayload;
 }
 
 std::optional<std::string> DfuFileBytes(const uint8_t* bytes, size_t count, const DfuParameters& dfu) {
@@ -97,26 +100,22 @@ std::optional<std::string> DfuFileBytes(const uint8_t* bytes, size_t count, cons
     return out;
 }
 
-bool WriteDfuFile(const std::string& path, const uint8_t* bytes, size_t count, const DfuParameters& dfu) {
-    const std::optional<std::string> file = DfuFileBytes(bytes, count, dfu);
-    return file && ReplaceFileContents(PathToFileSystem(path), *file);
-}
-
 void WriteDfuImage(LinkContext& ctx, const std::string& path, const std::vector<uint16_t>& words, uint32_t start) {
     const DfuParameters& dfu = ctx.options.dfu;
-    LogPrintf(ctx, "#Creating %s: Vendor %04X, Product %04X,  Product(DFU) %04X, Start %08X, Fragment Size %u...\n",
-              path.c_str(), dfu.vendor, dfu.product, dfu.dfuProduct, dfu.loadAddress, dfu.fragmentSize);
+    LinkProgress(ctx, "Creating %s: Vendor %04X, Product %04X,  Product(DFU) %04X, Start %08X, Fragment Size %u...\n",
+                 path.c_str(), dfu.vendor, dfu.product, dfu.dfuProduct, dfu.loadAddress, dfu.fragmentSize);
     std::vector<uint8_t> bytes;
     bytes.reserve(words.size() > start ? 2 * (words.size() - start) : 0);
     for (size_t i = start; i < words.size(); ++i) {
         bytes.push_back(static_cast<uint8_t>(words[i] & 0xFFu));
         bytes.push_back(static_cast<uint8_t>(words[i] >> 8));
     }
-    if (dfu.fragmentSize > DfuFragmentHeader && dfu.fragmentSize - DfuFragmentHeader > MaxPayload) {
-        ConsolePrintf(ctx, "Error: DFU Fragment Size %u too large\n", dfu.fragmentSize);
+    std::optional<std::string> file = DfuFileBytes(bytes.data(), bytes.size(), dfu);
+    if (!file || file->empty()) {
+        LinkError(ctx, "Error: DFU Fragment Size %u not usable\n", dfu.fragmentSize);
         return;
     }
-    WriteDfuFile(path, bytes.data(), bytes.size(), dfu);
+    AddImageFile(ctx, path, std::move(*file), "");
 }
 
 } // namespace qor::kyvbind

@@ -23,11 +23,12 @@ uint32_t DfuCrc32(const uint8_t* bytes, size_t count);
 // fragment would not fit the 16-bit fields that carry it.
 std::optional<std::string> DfuFileBytes(const uint8_t* bytes, size_t count, const DfuParameters& dfu);
 
-// Writes the file through a temporary; false when it cannot be written.
-bool WriteDfuFile(const std::string& path, const uint8_t* bytes, size_t count, const DfuParameters& dfu);
+// A fragment size a loader can use: even, above the fragment header, its payload within the
+// 16-bit fields that carry it.
+bool IsUsableDfuFragmentSize(uint32_t fragmentSize);
 
-// The image words from the start offset to the end as a DFU file, announced in the log. A
-// fragment size too large for the format is reported on standard output and writes nothing.
+// The image words from the start offset to the end as a DFU file, announced in the log and
+// held for the end of the link. An unusable fragment size is an error and gives no file.
 void WriteDfuImage(LinkContext& ctx, const std::string& path, const std::vector<uint16_t>& words, uint32_t start);
 
 } // namespace qor::kyvbind

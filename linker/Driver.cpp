@@ -13,6 +13,7 @@
 #include "linker/LinkLog.h"
 #include "linker/MapFile.h"
 #include "linker/ObjectReader.h"
+#include "linker/OutputFiles.h"
 #include "linker/PatchLists.h"
 #include "linker/SealedImage.h"
 #include "linker/Segments.h"
@@ -43,11 +44,11 @@ void LogCommandLine(LinkContext& ctx, const std::vector<std::string>& arguments)
             line += ' ';
         line += shown[i];
     }
-    LogPrintf(ctx, "%s\n", line.c_str());
-    LogPrintf(ctx, "Executable: %s V%s\n", ProgramPath(arguments.empty() ? std::string() : arguments[0]).c_str(),
-              QORLAN_VERSION_TEXT);
+    LinkLog(ctx, "%s\n", line.c_str());
+    LinkLog(ctx, "Executable: %s V%s\n", ProgramPath(arguments.empty() ? std::string() : arguments[0]).c_str(),
+            QORLAN_VERSION_TEXT);
     for (size_t i = 0; i < shown.size(); ++i)
-        LogPrintf(ctx, "argv[%i]: %s\n", static_cast<int>(i), shown[i].c_str());
+        LinkLog(ctx, "argv[%i]: %s\n", static_cast<int>(i), shown[i].c_str());
 }
 
 void LoadStartObject(LinkContext& ctx) {
@@ -55,7 +56,8 @@ void LoadStartObject(LinkContext& ctx) {
         return;
     const ReadResult read = ReadObjectFile(ctx, true, ctx.options.startObject);
     if (!read.opened) {
-        LogPrintf(ctx, "!Can't open %s\n", ctx.options.startObject);
+        if (!read.loadedBefore)
+            LinkError(ctx, "Can't open %s\n", ctx.options.startObject);
         return;
     }
     for (Module* m = read.modules; m != nullptr; m = m->nextInFile)
@@ -70,7 +72,7 @@ std::vector<Module*> LoadFiles(LinkContext& ctx, const std::vector<std::string>&
     for (const std::string& name : files) {
         const ReadResult read = ReadObjectFile(ctx, false, name);
         if (!read.opened && !read.loadedBefore)
-            ctx.failed = true;
+            LinkError(ctx, "Unable to open %s\n", name.c_str());
         if (read.modules != nullptr) {
             RegisterSystemTableEntries(ctx, read.modules);
             firstModules.push_back(read.modules);
@@ -78,7 +80,7 @@ std::vector<Module*> LoadFiles(LinkContext& ctx, const std::vector<std::string>&
         InsertModules(ctx, read.modules);
     }
     if (ctx.systemTables != nullptr) {
-        LogPrintf(ctx, "#Preparing System Tables\n");
+        LinkProgress(ctx, "Preparing System Tables\n");
         BuildSystemTable(ctx);
     }
     return firstModules;
@@ -92,6 +94,17 @@ void BindNamedFiles(LinkContext& ctx, const std::vector<Module*>& firstModules) 
         return;
     for (Module* m : firstModules)
         ResolveModule(ctx, m);
+}
+
+// A link that takes no module of its files would give an image of fill words. Said only when
+// no earlier error (a missing file) already tells why.
+bool BindsAnyModule(LinkContext& ctx) {
+    for (const Module* m = ctx.modules; m != nullptr; m = m->next)
+        if (m->file != nullptr && m->bound != BoundState::NotBound)
+            return true;
+    if (!ctx.failed)
+        LinkError(ctx, "Error: No module linked: nothing refers to a module of the files named\n");
+    return false;
 }
 
 void BuildImage(LinkContext& ctx) {
@@ -108,10 +121,10 @@ void BuildImage(LinkContext& ctx) {
 }
 
 void ReportUndefined(LinkContext& ctx) {
-    LogPrintf(ctx, "!The following %u symbols are undefined:\n", CountUndefined(ctx));
+    LinkError(ctx, "The following %u symbols are undefined:\n", CountUndefined(ctx));
     for (const Symbol* s = ctx.undefined; s != nullptr; s = s->nextUndefined)
         if (s->module == nullptr)
-            LogPrintf(ctx, "!%s\n", s->name);
+            LinkError(ctx, "%s\n", s->name);
 }
 
 // A file named by its option, or the output name with the extension replaced.
@@ -119,27 +132,28 @@ std::string OutputFileName(const LinkContext& ctx, const char* named, const char
     return named != nullptr ? std::string(named) : ImageFileName(ctx, extension);
 }
 
-// Written also when symbols were undefined: they show what the link found.
+// Written also when symbols were undefined: they show what the link found. Each reports its
+// own failure.
 void WriteListings(LinkContext& ctx) {
     const LinkOptions& o = ctx.options;
     if (o.writeMap) {
         const std::string path = OutputFileName(ctx, o.mapFile, "mp");
-        LogPrintf(ctx, "#Writing MapFile %s...\n", path.c_str());
+        LinkProgress(ctx, "Writing MapFile %s...\n", path.c_str());
         WriteMapFile(ctx, path);
         if (ctx.systemTables != nullptr) {
             const std::string listing = ImageFileName(ctx, "systab");
-            LogPrintf(ctx, "#Writing System Tables %s...\n", listing.c_str());
+            LinkProgress(ctx, "Writing System Tables %s...\n", listing.c_str());
             WriteSystemTablesListing(ctx, listing);
         }
     }
     if (o.writeDebug) {
         const std::string path = OutputFileName(ctx, o.debugFile, "dbg");
-        LogPrintf(ctx, "#Writing DbgFile %s...\n", path.c_str());
+        LinkProgress(ctx, "Writing DbgFile %s...\n", path.c_str());
         WriteDebugFile(ctx, path);
     }
     if (o.writeDependencies) {
         const std::string path = OutputFileName(ctx, o.dependencyFile, "dep");
-        LogPrintf(ctx, "#Writing DepFile %s...\n", path.c_str());
+        LinkProgress(ctx, "Writing DepFile %s...\n", path.c_str());
         WriteDependencyFile(ctx, path);
     }
 }
@@ -155,6 +169,8 @@ int RunLink(LinkContext& ctx, const std::vector<std::string>& arguments) {
         return 0;
     if (parsed != ParseOk || !CheckSealedKey(ctx))
         return ExitFailed;
+    // Asked for before the link starts: a failed image step clears the formats.
+    const std::vector<std::string> imagesAsked = ImageFileNamesAsked(ctx);
 
     if (!ctx.options.consoleProgress && ctx.log == nullptr) {
         OpenLogFile(ctx, LogFileName(ctx.options.outputName != nullptr ? ctx.options.outputName : "a"));
@@ -166,24 +182,25 @@ int RunLink(LinkContext& ctx, const std::vector<std::string>& arguments) {
     LoadLibraries(ctx);
     PrepareStaticDataSymbols(ctx);
 
-    LogPrintf(ctx, "#Files loaded, resolving dependencies...\n");
+    LinkProgress(ctx, "Files loaded, resolving dependencies...\n");
     BindModules(ctx);
     BindNamedFiles(ctx, firstModules);
     if (ctx.options.patchesAfter.first != nullptr) {
-        LogPrintf(ctx, "#Resolving Patch dependencies...\n");
+        LinkProgress(ctx, "Resolving Patch dependencies...\n");
         BindPatchReferences(ctx, ctx.options.patchesAfter);
     }
     CreateStaticDataSymbols(ctx);
     if (CountUndefined(ctx) > 0) {
         ReportUndefined(ctx);
-    } else {
+    } else if (BindsAnyModule(ctx)) {
         AllocateSegments(ctx);
         BuildImage(ctx);
     }
     WriteListings(ctx);
+    FinishImageFiles(ctx, imagesAsked);
 
-    LogPrintf(ctx, "#Used %u Allocations in %u Bytes\n", ctx.pool.Allocations(), ctx.pool.HeapBytes());
-    LogPrintf(ctx, "#Done!\n");
+    LinkProgress(ctx, "Used %u Allocations in %u Bytes\n", ctx.pool.Allocations(), ctx.pool.HeapBytes());
+    LinkProgress(ctx, "Done!\n");
     std::fflush(ctx.console);
     if (ctx.log != nullptr)
         std::fflush(ctx.log);

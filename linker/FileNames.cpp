@@ -10,6 +10,22 @@
 
 namespace qor::kyvbind {
 
+namespace {
+
+std::string IdentityOf(const struct stat& info) {
+    return std::to_string(static_cast<unsigned long long>(info.st_dev)) + ":" +
+           std::to_string(static_cast<unsigned long long>(info.st_ino));
+}
+
+} // namespace
+
+std::optional<std::string> FileIdentity(const std::string& fileSystemPath) {
+    struct stat info {};
+    if (::stat(fileSystemPath.c_str(), &info) != 0)
+        return std::nullopt;
+    return IdentityOf(info);
+}
+
 std::optional<InputFile> ReadInputFile(std::string_view name) {
     const std::string path = ResolveExistingPath(name);
     struct stat info {};
@@ -23,8 +39,7 @@ std::optional<InputFile> ReadInputFile(std::string_view name) {
     if (in.bad())
         return std::nullopt;
     file.path = path;
-    file.identity = std::to_string(static_cast<unsigned long long>(info.st_dev)) + ":" +
-                    std::to_string(static_cast<unsigned long long>(info.st_ino));
+    file.identity = IdentityOf(info);
     file.writeTime = static_cast<int64_t>(info.st_mtime);
     file.size = static_cast<uint64_t>(file.bytes.size());
     return file;

@@ -15,6 +15,10 @@ struct InputFile {
     uint64_t size = 0;
 };
 
+// What tells one file from every other however it is named (device and inode); none when no
+// file is there.
+std::optional<std::string> FileIdentity(const std::string& fileSystemPath);
+
 // Reads a whole file named by a stored path (either separator; a name that differs only in
 // case is found when the exact one is missing). None when there is no such file or it cannot
 // be read.

@@ -67,8 +67,9 @@ void MoveSystemTableFixups(LinkContext& ctx) {
                 for (const SystemTableEntry* e = m->systemEntries; e != nullptr; e = e->nextInModule)
                     if (word >= e->offset && word - e->offset < e->size)
                         entry = e;
+                // Left out, the fixup's word would keep its unfixed value in a good-looking image.
                 if (entry == nullptr) {
-                    LogPrintf(ctx, "#Fixup Offset %d not corrected!\n", static_cast<int>(f->byteOffset));
+                    LinkError(ctx, "Fixup Offset %d not corrected!\n", static_cast<int>(f->byteOffset));
                     continue;
                 }
                 f->byteOffset = (entry->position + (word - entry->offset)) * 2 + f->byteOffset % 2;
@@ -89,7 +90,7 @@ public:
         uint8_t kind = fixup->kind;
         const size_t width = kind == FixupDouble ? 4 : 2;
         if (!buffer_.Has(at, width) || (kind == FixupLong && at < 2)) {
-            LogPrintf(ctx_, "!Fixup outside its Area in %s(%s,%05X+%05X)\n", module_->name, own_->name, current_,
+            LinkError(ctx_, "Fixup outside its Area in %s(%s,%05X+%05X)\n", module_->name, own_->name, current_,
                       static_cast<uint32_t>(at / 2));
             return;
         }
@@ -129,7 +130,7 @@ public:
             }
         }
         if (!message_.empty())
-            LogPrintf(ctx_, "!%s", message_.c_str());
+            LinkError(ctx_, "%s", message_.c_str());
         uint32_t result = addend + target;
         if (fixup->scale == FixupScaleHighWord)
             result >>= 16;
@@ -165,11 +166,11 @@ private:
         if (segment == ctx_.systemTableSegment) {
             const SystemTableEntry* entry = FindEntryAt(module_, addend);
             if (entry != nullptr) {
-                LogPrintf(ctx_, "#LocalFixup: Symbol %s(%s) from Offset %04X to %04X\n", entry->symbol->name,
-                          module_->name, addend, entry->position);
+                LinkProgress(ctx_, "LocalFixup: Symbol %s(%s) from Offset %04X to %04X\n", entry->symbol->name,
+                             module_->name, addend, entry->position);
                 addend = entry->position;
             } else {
-                LogPrintf(ctx_, "#ERROR: SysTable Entry not found for Module %s Address %05X+%04X\n", module_->name,
+                LinkError(ctx_, "ERROR: SysTable Entry not found for Module %s Address %05X+%04X\n", module_->name,
                           current_, WordOffset(fixup->byteOffset));
             }
         }
@@ -239,9 +240,9 @@ private:
 } // namespace
 
 void ApplyFixups(LinkContext& ctx) {
-    LogPrintf(ctx, "#Fixing Fixups...\n");
+    LinkProgress(ctx, "Fixing Fixups...\n");
     MoveSystemTableFixups(ctx);
-    LogPrintf(ctx, "#Symbols fixed, creating Code...\n");
+    LinkProgress(ctx, "Symbols fixed, creating Code...\n");
     for (Module* m = ctx.modules; m != nullptr; m = m->next) {
         if (m->bound != BoundState::Placed)
             continue;

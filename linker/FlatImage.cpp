@@ -18,12 +18,12 @@ void CopySegments(LinkContext& ctx, FlatImage& image) {
         if (s->image == nullptr || s->initialised == 0)
             continue;
         if (s->alignWords > 0)
-            LogPrintf(ctx, "#Writing Segment %s [%u Words to Address %04Xh, including %u Alignment Words]...\n",
-                      s->name, s->initialised, s->base, s->alignWords);
+            LinkProgress(ctx, "Writing Segment %s [%u Words to Address %04Xh, including %u Alignment Words]...\n",
+                         s->name, s->initialised, s->base, s->alignWords);
         else
-            LogPrintf(ctx, "#Writing Segment %s [%u Words to Address %04Xh]...\n", s->name, s->initialised, s->base);
+            LinkProgress(ctx, "Writing Segment %s [%u Words to Address %04Xh]...\n", s->name, s->initialised, s->base);
         if (s->base >= image.size || s->initialised > image.size - s->base) {
-            LogPrintf(ctx, "!Error: Segment %s [%05X..%05X] outside Image (%05X)\n", s->name, s->base,
+            LinkError(ctx, "Error: Segment %s [%05X..%05X] outside Image (%05X)\n", s->name, s->base,
                       s->base + s->initialised, image.size);
         }
         const uint32_t count = s->base < image.size ? std::min(s->initialised, image.size - s->base) : 0;
@@ -47,8 +47,7 @@ void BuildFlatImage(LinkContext& ctx) {
     uint32_t size = ImageSizeFor(ctx.codeTop, options.pageSize);
     if (options.imageEnd != 0) {
         if (options.imageEnd < size) {
-            LogPrintf(ctx, "#Error: Image Size Overflow (%04X/%04X)\n", size, options.imageEnd);
-            ConsolePrintf(ctx, "Error: Image Size Overflow (%04X/%04X)\n", size, options.imageEnd);
+            LinkError(ctx, "Error: Image Size Overflow (%04X/%04X)\n", size, options.imageEnd);
             options.formats = 0;
             image.overflow = true;
         } else {
@@ -56,7 +55,7 @@ void BuildFlatImage(LinkContext& ctx) {
         }
     }
     if (size > MaxImageWords) {
-        LogPrintf(ctx, "!Error: Image too large (%X Words)\n", size);
+        LinkError(ctx, "Error: Image too large (%X Words)\n", size);
         options.formats = 0;
         return;
     }
@@ -64,28 +63,28 @@ void BuildFlatImage(LinkContext& ctx) {
     image.words.assign(size, options.fillWord);
     image.start = options.imageStart;
     if (image.start != 0 && options.splitAddress != 0) {
-        ConsolePrintf(ctx, "ERROR: Image Start not supported for Split Binary\n");
+        LinkError(ctx, "ERROR: Image Start not supported for Split Binary\n");
         image.start = 0;
     }
     if (image.start >= size && image.start != 0) {
-        ConsolePrintf(ctx, "ERROR: Image Start (%05X) after Image Size (%05X)\n", image.start, size);
+        LinkError(ctx, "ERROR: Image Start (%05X) after Image Size (%05X)\n", image.start, size);
         image.start = 0;
     }
-    LogPrintf(ctx, "#Creating Flat Image (%u Bytes)...\n", size * 2u);
+    LinkProgress(ctx, "Creating Flat Image (%u Bytes)...\n", size * 2u);
     const uint32_t listSize = size - image.start;
     if (options.patchesBefore.first != nullptr) {
-        LogPrintf(ctx, "#Initializing Image with Patches...\n");
+        LinkProgress(ctx, "Initializing Image with Patches...\n");
         ApplyPatches(ctx, options.patchesBefore, image.words, ctx.codeTop, listSize);
     }
     CopySegments(ctx, image);
     if (options.patchesAfter.first != nullptr) {
-        LogPrintf(ctx, "#Writing absolute Patches to Image...\n");
+        LinkProgress(ctx, "Writing absolute Patches to Image...\n");
         ApplyPatches(ctx, options.patchesAfter, image.words, ctx.codeTop, listSize);
     }
     WriteChecksums(ctx, image);
     for (uint32_t i = 0; i < image.start; ++i) {
         if (image.words[i] != options.fillWord) {
-            ConsolePrintf(ctx, "ERROR: Content before Image Start at %05X: %04X\n", i, image.words[i]);
+            LinkError(ctx, "ERROR: Content before Image Start at %05X: %04X\n", i, image.words[i]);
             break;
         }
     }

@@ -30,4 +30,12 @@ inline HexRead ReadHexDigits(std::string_view text) {
 
 inline uint32_t HexValue(std::string_view text) { return ReadHexDigits(text).value; }
 
+// A field of an object line: hex digits and nothing else (the value keeps the last eight). A stray character would
+// otherwise end the number early and give a shorter value that looks valid.
+inline bool ReadHexField(std::string_view text, uint32_t& value) {
+    const HexRead read = ReadHexDigits(text);
+    value = read.value;
+    return read.length == text.size() && read.length > 0;
+}
+
 } // namespace qor::kyvbind

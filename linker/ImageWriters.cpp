@@ -1,14 +1,14 @@
-// File contents are built in memory and handed to ReplaceFileContents, which writes a temporary
-// beside the target and renames it: a reader of the image never sees a partial file.
+// File contents are built in memory and handed to the link's writer path, which writes them
+// when the link is over and has succeeded.
 #include "linker/ImageWriters.h"
 
 #include "linker/IntelHex.h"
 #include "linker/LinkLog.h"
+#include "linker/OutputFiles.h"
 #include "linker/Segments.h"
 
 #include "common/MemZip.h"
 #include "common/Paths.h"
-#include "common/SequentialFiles.h"
 
 #include <cstdio>
 #include <string_view>
@@ -23,10 +23,6 @@ std::string OutputName(const LinkContext& ctx) {
     return ctx.options.outputName != nullptr ? ctx.options.outputName : "a";
 }
 
-bool Save(const std::string& path, std::string_view data) {
-    return ReplaceFileContents(PathToFileSystem(path), data);
-}
-
 std::string Bytes(std::span<const uint16_t> words) {
     std::string out;
     out.reserve(words.size() * 2);
@@ -37,29 +33,16 @@ std::string Bytes(std::span<const uint16_t> words) {
     return out;
 }
 
-std::string CrLf(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (const char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 void WriteFlatHex(LinkContext& ctx, std::span<const uint16_t> words, uint32_t start) {
     const std::string path = ImageFileName(ctx, "hex");
     IntelHexWriter hex;
     hex.WriteIntelHex(start, words);
     hex.End();
-    if (!Save(path, hex.Text()))
-        ConsolePrintf(ctx, "Can't create HEX File %s\n", path.c_str());
+    AddImageFile(ctx, path, hex.Text(), "HEX File ");
 }
 
 void WriteBinary(LinkContext& ctx, const std::string& path, std::span<const uint16_t> words) {
-    if (!Save(path, Bytes(words)))
-        ConsolePrintf(ctx, "Can't create BIN File %s\n", path.c_str());
+    AddImageFile(ctx, path, Bytes(words), "BIN File ");
 }
 
 void WriteBinaries(LinkContext& ctx, std::span<const uint16_t> all, uint32_t start) {
@@ -79,28 +62,53 @@ void WriteCompressed(LinkContext& ctx, std::span<const uint16_t> words, uint32_t
     std::vector<uint8_t> container;
     if (MemZipCompress(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
                        &container) < 0) {
-        LogPrintf(ctx, "!Error: Image cannot be compressed\n");
+        LinkError(ctx, "Error: Image cannot be compressed\n");
         return;
     }
     const uint64_t percent = imageSize == 0 ? 0 : uint64_t{container.size()} * 100 / (uint64_t{imageSize} * 2);
-    LogPrintf(ctx, "#Image compressed to %u Bytes (%u%%)\n", static_cast<uint32_t>(container.size()),
-              static_cast<uint32_t>(percent));
-    if ((ctx.options.formats & FormatZBin) != 0) {
-        const std::string path = ImageFileName(ctx, "z.bin");
-        if (!Save(path, std::string_view(reinterpret_cast<const char*>(container.data()), container.size())))
-            ConsolePrintf(ctx, "Can't create BIN File %s\n", path.c_str());
-    }
-    if ((ctx.options.formats & FormatZAsm) != 0) {
-        const std::string path = ImageFileName(ctx, "z.s");
-        if (!WriteSourceExport(ctx, path, SourceExportLabel(ctx), static_cast<uint32_t>(bytes.size()), container))
-            ConsolePrintf(ctx, "Can't create SRC File %s\n", path.c_str());
-    }
+    LinkProgress(ctx, "Image compressed to %u Bytes (%u%%)\n", static_cast<uint32_t>(container.size()),
+                 static_cast<uint32_t>(percent));
+    if ((ctx.options.formats & FormatZBin) != 0)
+        AddImageFile(ctx, ImageFileName(ctx, "z.bin"),
+                     std::string(reinterpret_cast<const char*>(container.data()), container.size()), "BIN File ");
+    if ((ctx.options.formats & FormatZAsm) != 0)
+        AddImageFile(ctx, ImageFileName(ctx, "z.s"),
+                     SourceExportText(SourceExportLabel(ctx), static_cast<uint32_t>(bytes.size()), container),
+                     "SRC File ");
 }
 
 } // namespace
 
 std::string ImageFileName(const LinkContext& ctx, const std::string& extension) {
     return PathWithoutExtension(OutputName(ctx)) + "." + extension;
+}
+
+std::vector<std::string> ImageFileNamesAsked(const LinkContext& ctx) {
+    const LinkOptions& o = ctx.options;
+    std::vector<std::string> names;
+    if ((o.formats & (FormatQorHex | FormatFlatHex)) != 0)
+        names.push_back(ImageFileName(ctx, "hex"));
+    if ((o.formats & FormatBin) != 0) {
+        const std::string path = ImageFileName(ctx, "bin");
+        names.push_back(path);
+        if (o.splitAddress != 0) {
+            const std::string stem = path.substr(0, path.size() - 4);
+            names.push_back(stem + "_low.bin");
+            names.push_back(stem + "_high.bin");
+        }
+    }
+    if ((o.formats & FormatZBin) != 0)
+        names.push_back(ImageFileName(ctx, "z.bin"));
+    if ((o.formats & FormatZAsm) != 0)
+        names.push_back(ImageFileName(ctx, "z.s"));
+    if ((o.formats & FormatSealed) != 0)
+        names.push_back(ImageFileName(ctx, "sealed.bin"));
+    if (o.dfu.fragmentSize != 0 && o.formats != FormatQorHex) {
+        names.push_back(ImageFileName(ctx, "dfu"));
+        if ((o.formats & FormatSealed) != 0)
+            names.push_back(ImageFileName(ctx, "sealed.dfu"));
+    }
+    return names;
 }
 
 std::string SourceExportLabel(const LinkContext& ctx) {
@@ -114,11 +122,12 @@ std::string SourceExportLabel(const LinkContext& ctx) {
         if (letter || (digit && !label.empty()))
             label += c;
     }
-    return label;
+    // A name without letters leaves nothing an assembler takes as a label.
+    return label.empty() ? std::string(FallbackSourceExportLabel) : label;
 }
 
 void WriteSegmentHex(LinkContext& ctx) {
-    LogPrintf(ctx, "#Writing individual Segments...\n");
+    LinkProgress(ctx, "Writing individual Segments...\n");
     IntelHexWriter hex;
     for (const Segment* s = ctx.segments; s != nullptr; s = s->next) {
         if (s->image == nullptr || s->initialised == 0)
@@ -129,9 +138,7 @@ void WriteSegmentHex(LinkContext& ctx) {
         hex.WriteIntelHex(s->base, words);
     }
     hex.End();
-    const std::string path = ImageFileName(ctx, "hex");
-    if (!Save(path, hex.Text()))
-        ConsolePrintf(ctx, "Can't create %s\n", path.c_str());
+    AddImageFile(ctx, ImageFileName(ctx, "hex"), hex.Text(), "");
 }
 
 void WriteImageFiles(LinkContext& ctx) {
@@ -149,8 +156,8 @@ void WriteImageFiles(LinkContext& ctx) {
         WriteCompressed(ctx, fromStart, image.size);
 }
 
-bool WriteSourceExport(LinkContext& ctx, const std::string& path, const std::string& label,
-                       uint32_t uncompressedBytes, std::span<const uint8_t> container) {
+std::string SourceExportText(const std::string& label, uint32_t uncompressedBytes,
+                             std::span<const uint8_t> container) {
     const std::string rule(70, '=');
     const auto bytes = static_cast<uint32_t>(container.size());
     std::string text;
@@ -174,11 +181,8 @@ bool WriteSourceExport(LinkContext& ctx, const std::string& path, const std::str
         text += line;
     }
     text += "\n";
-    if (!Save(path, CrLf(text))) {
-        ConsolePrintf(ctx, "Can't write to %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    return WithCrLf(text);
 }
 
 } // namespace qor::kyvbind
+

@@ -125,11 +125,11 @@ VariantSelector::Decision VariantSelector::Select(LinkContext& ctx, std::string_
         if (groupTaken_)
             return {Choice::Skip, eNone};
         groupTaken_ = true;
-        LogPrintf(ctx, "#Used Variant %s %s\n", keyText.c_str(), variantText.c_str());
+        LinkProgress(ctx, "Used Variant %s %s\n", keyText.c_str(), variantText.c_str());
         return {Choice::Take, eNone};
     }
     if (ctx.options.targetVariant == nullptr) {
-        LogPrintf(ctx, "#Skipped Variant %s %s\n", keyText.c_str(), variantText.c_str());
+        LinkProgress(ctx, "Skipped Variant %s %s\n", keyText.c_str(), variantText.c_str());
         return {Choice::Skip, eNone};
     }
     const int result = EvalVariantCondition(ctx.options.targetVariant, variant);
@@ -140,7 +140,7 @@ VariantSelector::Decision VariantSelector::Select(LinkContext& ctx, std::string_
     if (groupTaken_)
         return {Choice::Fail, eDupVariant};
     groupTaken_ = true;
-    LogPrintf(ctx, "#Used Variant %s %s\n", keyText.c_str(), variantText.c_str());
+    LinkProgress(ctx, "Used Variant %s %s\n", keyText.c_str(), variantText.c_str());
     return {Choice::Take, eNone};
 }
 
@@ -148,11 +148,15 @@ void LoadLibraries(LinkContext& ctx) {
     for (const NameListItem* library = ctx.options.libraries; library != nullptr; library = library->next) {
         const ReadResult read = ReadObjectFile(ctx, true, library->text);
         if (!read.opened && !read.loadedBefore)
-            ctx.failed = true;
+            LinkError(ctx, "Unable to open %s\n", library->text);
         InsertModules(ctx, read.modules);
     }
     // The C runtime library is implied: without it only the symbols it would define fail.
-    InsertModules(ctx, ReadObjectFile(ctx, true, "libckyv.a").modules);
+    constexpr const char* runtime = "libckyv.a";
+    const ReadResult read = ReadObjectFile(ctx, true, runtime);
+    if (!read.opened && !read.loadedBefore)
+        LinkProgress(ctx, "Unable to open %s\n", runtime);
+    InsertModules(ctx, read.modules);
 }
 
 } // namespace qor::kyvbind

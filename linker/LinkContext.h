@@ -56,6 +56,13 @@ struct DfuParameters {
     uint32_t deviceValue;
 };
 
+// An image file held until the link is known to have succeeded.
+struct PendingFile {
+    std::string path;
+    std::string data;
+    const char* what;   // names the file in a message
+};
+
 struct LinkOptions {
     const char* outputName = nullptr;
     const char* startObject = nullptr;     // none after -r
@@ -102,6 +109,7 @@ struct LinkContext {
     FileRecord* files = nullptr;
     FileRecord* filesLast = nullptr;
     Module* modules = nullptr;          // the module list, in placement order
+    Module** modulesTail = &modules;    // the link at its end: files append without a walk
     Symbol* symbols = nullptr;          // creation order
     Symbol* symbolsLast = nullptr;
     Symbol* undefined = nullptr;
@@ -117,6 +125,7 @@ struct LinkContext {
     uint32_t codeTop = 0;               // image size after allocation
     FlatImage image;                    // built after the fixups, unless the format is qorhex
     std::vector<std::unique_ptr<LinkExpression>> expressions;   // of the patch records
+    std::vector<PendingFile> pendingImages;                     // written when the link is over
 
     // Standard output of the link (tests may point it elsewhere).
     std::FILE* console = stdout;

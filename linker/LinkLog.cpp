@@ -14,6 +14,8 @@ namespace {
 
 constexpr size_t MessageBuffer = 1024;
 
+enum class MessageKind { Error, Progress, Plain };
+
 void OpenConsoleLog(LinkContext& ctx) {
     ctx.log = ctx.console;
     ctx.logIsConsole = true;
@@ -36,14 +38,12 @@ void WriteLog(LinkContext& ctx, std::string_view text) {
     std::fwrite(text.data() + start, 1, text.size() - start, ctx.log);
 }
 
-void VLogPrintf(LinkContext& ctx, const char* format, va_list args) {
+void Message(LinkContext& ctx, MessageKind kind, const char* format, va_list args) {
     if (ctx.log == nullptr)
         OpenConsoleLog(ctx);
     char buffer[MessageBuffer];
     size_t used = 0;
-    const bool error = format[0] == '!';
-    if (format[0] == '#') {
-        ++format;
+    if (kind == MessageKind::Progress) {
         const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::steady_clock::now() - ctx.logOpened).count();
         const auto ms = static_cast<unsigned long long>(elapsed < 0 ? 0 : elapsed);
@@ -54,9 +54,8 @@ void VLogPrintf(LinkContext& ctx, const char* format, va_list args) {
     const int n = std::vsnprintf(buffer + used, sizeof buffer - used, format, args);
     if (n > 0)
         used = std::min(sizeof buffer - 1, used + static_cast<size_t>(n));
-    std::string_view text(buffer, used);
-    if (error) {
-        text.remove_prefix(1);
+    const std::string_view text(buffer, used);
+    if (kind == MessageKind::Error) {
         ctx.failed = true;
         if (!ctx.logIsConsole) {
             std::fwrite(text.data(), 1, text.size(), ctx.console);
@@ -68,20 +67,25 @@ void VLogPrintf(LinkContext& ctx, const char* format, va_list args) {
 
 } // namespace
 
-void LogPrintf(LinkContext& ctx, const char* format, ...) {
+void LinkError(LinkContext& ctx, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    VLogPrintf(ctx, format, args);
+    Message(ctx, MessageKind::Error, format, args);
     va_end(args);
 }
 
-void ConsolePrintf(LinkContext& ctx, const char* format, ...) {
-    ctx.failed = true;
+void LinkProgress(LinkContext& ctx, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vfprintf(ctx.console, format, args);
+    Message(ctx, MessageKind::Progress, format, args);
     va_end(args);
-    std::fflush(ctx.console);
+}
+
+void LinkLog(LinkContext& ctx, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Message(ctx, MessageKind::Plain, format, args);
+    va_end(args);
 }
 
 void OpenLogFile(LinkContext& ctx, const std::string& path) {

@@ -168,6 +168,7 @@ struct Module : NameEntry {          // name: file name as asked, '$', module na
     LinkClass linkClass;
     BoundState bound;
     bool fileHasVersion;
+    bool placedAbsolutely;           // has an area at a fixed address: linked whoever refers to it
     uint32_t areaCount;              // declared
     uint32_t symbolCount;            // declared
     uint32_t areasRead;

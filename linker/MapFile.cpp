@@ -6,9 +6,8 @@
 #include "linker/FormatAppend.h"
 
 #include "linker/HexText.h"
+#include "linker/OutputFiles.h"
 
-#include "common/Paths.h"
-#include "common/SequentialFiles.h"
 #include "common/TextHelpers.h"
 
 #include <algorithm>
@@ -204,17 +203,8 @@ std::string MapFileText(LinkContext& ctx) {
     return out;
 }
 
-bool WriteMapFile(LinkContext& ctx, const std::string& path) { return WriteTextFileCrLf(path, MapFileText(ctx)); }
-
-bool WriteTextFileCrLf(const std::string& path, const std::string& text) {
-    std::string disk;
-    disk.reserve(text.size() + text.size() / 16);
-    for (const char c : text) {
-        if (c == '\n')
-            disk += '\r';
-        disk += c;
-    }
-    return ReplaceFileContents(PathToFileSystem(path), disk);
+bool WriteMapFile(LinkContext& ctx, const std::string& path) {
+    return WriteListingFile(ctx, path, WithCrLf(MapFileText(ctx)));
 }
 
 } // namespace qor::kyvbind

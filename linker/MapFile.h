@@ -16,15 +16,11 @@ void ReorderSegmentsForMap(LinkContext& ctx);
 // The map text with "\n" line ends (ReorderSegmentsForMap first).
 std::string MapFileText(LinkContext& ctx);
 
-// Writes the map with CR LF line ends through a temporary file; false when it cannot be
-// written (nothing is reported).
+// Writes the map with CR LF line ends; false after the message when it cannot be written.
 bool WriteMapFile(LinkContext& ctx, const std::string& path);
 
 // A module key as the link's files write it: file, ':', module, and '@' with the variant text
 // when the module came from a variant line.
 std::string ModuleKeyText(const Module* module);
-
-// A text with "\n" line ends written with "\r\n" through a temporary file.
-bool WriteTextFileCrLf(const std::string& path, const std::string& text);
 
 } // namespace qor::kyvbind

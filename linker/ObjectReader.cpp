@@ -141,7 +141,7 @@ private:
                     text += tokens_[i];
                 }
             }
-            LogPrintf(ctx_, "!%s[%u]: %s %s\n", asked_.c_str(), lineNumber_, ReaderErrorName(code), text.c_str());
+            LinkError(ctx_, "%s[%u]: %s %s\n", asked_.c_str(), lineNumber_, ReaderErrorName(code), text.c_str());
             lastReported_ = code;
         }
         error_ = code;
@@ -155,7 +155,7 @@ private:
             module_ = nullptr;
         } else if (StrEqualNoCase(first, ".version") && tokens_.size() == 2) {
             state_ = 0;
-            file_->version = HexValue(tokens_[1]);
+            Field(tokens_[1], file_->version);
         } else {
             Fail(eInvalidToken);
         }
@@ -201,8 +201,8 @@ private:
         }
         // Area indexes are two hex digits and symbol indexes four in every line that names
         // them, so larger counts cannot be meant and would only ask for memory.
-        declaredAreas_ = HexValue(tokens_[1]);
-        declaredSymbols_ = HexValue(tokens_[3]);
+        if (!Field(tokens_[1], declaredAreas_) || !Field(tokens_[3], declaredSymbols_))
+            return;
         if (declaredAreas_ > 0xFF || declaredSymbols_ > 0xFFFF) {
             Fail(eInvalidToken);
             return;
@@ -263,18 +263,35 @@ private:
         state_ = 3;
     }
 
+    // A library may hold thousands of modules: normal ones are appended at the kept tail.
     void AddToResult(Module* module) {
-        Module** link = &first_;
+        Module** link = resultTail_;
         if (module->linkClass == LinkClass::LinkFirst) {
+            link = &first_;
             while (*link != nullptr && (*link)->linkClass != LinkClass::Normal)
-                link = &(*link)->nextInFile;
-        } else {
-            while (*link != nullptr)
                 link = &(*link)->nextInFile;
         }
         module->nextInFile = *link;
         *link = module;
+        if (module->nextInFile == nullptr)
+            resultTail_ = &module->nextInFile;
     }
+
+    // Reads a hex field of up to `digits` digits; an invalid one fails the line with the field
+    // named.
+    bool Field(std::string_view text, uint32_t& value, size_t digits = SIZE_MAX) {
+        if (ReadHexField(text, value) && text.size() <= digits)
+            return true;
+        detail_ = "Invalid hex field " + std::string(text) + " in";
+        for (const std::string_view token : tokens_) {
+            detail_ += ' ';
+            detail_ += token;
+        }
+        Fail(eInvalidToken);
+        return false;
+    }
+
+    bool ByteField(std::string_view text, uint32_t& value) { return Field(text, value, 2); }
 
     bool InModule() {
         if (state_ != 3 || module_ == nullptr) {
@@ -293,7 +310,11 @@ private:
         if (!InModule())
             return;
         const bool absolute = tokens_.size() == 8;
-        const uint32_t address = absolute ? HexValue(tokens_[7]) : 0;
+        uint32_t address = 0;
+        uint32_t flagsField = 0;
+        uint32_t size = 0;
+        if ((absolute && !Field(tokens_[7], address)) || !Field(tokens_[5], flagsField) || !Field(tokens_[3], size))
+            return;
         Segment* segment = FindSegment(ctx_, tokens_[1]);
         if (segment == nullptr) {
             segment = CreateSegment(ctx_, tokens_[1]);
@@ -302,7 +323,7 @@ private:
             detail_ = "Segment " + std::string(tokens_[1]) + " undefined";
         }
         if (absolute) {
-            module_->bound = BoundState::Bound;
+            module_->placedAbsolutely = true;
             segment->origin = address;
             if (segment->base == ctx_.options.imageStart) {
                 segment->base = address + ctx_.options.imageStart;
@@ -312,7 +333,7 @@ private:
             }
         }
         int32_t flags = segment->name == std::string_view("cst") ? SegmentFlagsConst
-                                                                 : static_cast<int32_t>(HexValue(tokens_[5]));
+                                                                 : static_cast<int32_t>(flagsField);
         if (segment->flags == SegmentFlagsInitData && flags == 0)
             flags = SegmentFlagsInitData;
         if (segment->flags == SegmentFlagsUnset) {
@@ -328,7 +349,6 @@ private:
         }
         if (module_->areasRead >= module_->areaCount)
             return;
-        uint32_t size = HexValue(tokens_[3]);
         if (size > MaxAreaWords) {
             if (detail_.empty())
                 detail_ = "Area size " + std::string(tokens_[3]) + " too large";
@@ -341,8 +361,8 @@ private:
         if (segment->alignment > 1 && size % segment->alignment != 0) {
             area->alignWords = segment->alignment - size % segment->alignment;
             size += area->alignWords;
-            LogPrintf(ctx_, "#%s: Aligning Segment %s by %u to %u Words\n", module_->name, segment->name,
-                      area->alignWords, size);
+            LinkProgress(ctx_, "%s: Aligning Segment %s by %u to %u Words\n", module_->name, segment->name,
+                         area->alignWords, size);
         }
         area->size = size;
         area_ = area;
@@ -371,7 +391,7 @@ private:
             // A second definition is an error of the link, not only of this file: the program
             // must not link silently with the first one.
             const Module* owner = symbol->module;
-            LogPrintf(ctx_, "!%s[%u]: %s Symbol %s(%s) already defined in %s[%s]\n", asked_.c_str(), lineNumber_,
+            LinkError(ctx_, "%s[%u]: %s Symbol %s(%s) already defined in %s[%s]\n", asked_.c_str(), lineNumber_,
                       ReaderErrorName(eDuplicateSymbol), symbol->name, module_->name, owner->name, owner->source);
             return;
         }
@@ -380,7 +400,9 @@ private:
             Fail(eWrongState);
             return;
         }
-        const uint32_t byteOffset = HexValue(tokens_[2].substr(3));
+        uint32_t byteOffset = 0;
+        if (!Field(tokens_[2].substr(3), byteOffset))
+            return;
         if (byteOffset % 2 != 0) {
             Fail(eByteOffset);
             return;
@@ -418,11 +440,15 @@ private:
         }
         if (!CheckCounts())
             return;
-        pendingOffset_ = ((HexValue(tokens_[1]) & 0xFFu) << 8) | (HexValue(tokens_[2]) & 0xFFu);
+        uint32_t bytes[6] = {};
+        for (size_t i = 1; i < tokens_.size(); ++i)
+            if (!ByteField(tokens_[i], bytes[i - 1]))
+                return;
+        pendingOffset_ = (bytes[0] << 8) | bytes[1];
         pendingCount_ = 0;
-        for (size_t i = 3; i + 1 < tokens_.size(); i += 2) {
-            pending_[pendingCount_++] = static_cast<uint8_t>(HexValue(tokens_[i + 1]));   // low byte first
-            pending_[pendingCount_++] = static_cast<uint8_t>(HexValue(tokens_[i]));
+        for (size_t i = 2; i + 1 < tokens_.size() - 1; i += 2) {
+            pending_[pendingCount_++] = static_cast<uint8_t>(bytes[i + 1]);   // low byte first
+            pending_[pendingCount_++] = static_cast<uint8_t>(bytes[i]);
         }
         state_ = 5;
     }
@@ -460,11 +486,10 @@ private:
         area->lastFixup = fixup;
     }
 
-    bool ScaleSkipped() {
-        if (ctx_.options.formats != FormatQorHex)
-            return false;
-        LogPrintf(ctx_, "#%s[%u]: WARNING: Fixup Scale skipped\n", asked_.c_str(), lineNumber_);
-        return true;
+    // A scale read as none would write an unscaled address that looks valid.
+    void InvalidScale(std::string_view text) {
+        detail_ = "Invalid Fixup Scale " + std::string(text);
+        Fail(eInvalidToken);
     }
 
     void OnCommit() {
@@ -476,24 +501,31 @@ private:
             Fail(eWrongState);
             return;
         }
-        uint32_t index = 0;
-        for (size_t i = 1; i <= 4; ++i)
-            index = (index << 8) | (HexValue(tokens_[i]) & 0xFFu);
+        uint32_t fields[8] = {};
+        for (size_t i = 1; i < tokens_.size() && i <= 8; ++i)
+            if (!ByteField(tokens_[i], fields[i - 1]))
+                return;
+        const uint32_t index = (fields[0] << 24) | (fields[1] << 16) | (fields[2] << 8) | fields[3];
         uint8_t code = 0;
         uint8_t kind = 0;
         uint32_t symbolIndex = 0;
         int8_t scale = 0;
         if (tokens_.size() >= 9) {
-            code = static_cast<uint8_t>(HexValue(tokens_[5]));
-            kind = static_cast<uint8_t>(HexValue(tokens_[6]));
-            symbolIndex = ((HexValue(tokens_[7]) & 0xFFu) << 8) | (HexValue(tokens_[8]) & 0xFFu);
+            code = static_cast<uint8_t>(fields[4]);
+            kind = static_cast<uint8_t>(fields[5]);
+            symbolIndex = (fields[6] << 8) | fields[7];
             if ((code != FixupLocal && code != FixupExternal) || kind != FixupWord) {
                 Fail(eFixupType);
                 return;
             }
-            if (tokens_.size() == 10 && !ScaleSkipped()) {
+            if (tokens_.size() == 10) {
                 const std::string_view text = tokens_[9];
-                scale = static_cast<int8_t>(HexValue(text.substr(text.empty() || text[0] != '*' ? 0 : 1)));
+                const std::string_view digit = text.substr(!text.empty() && text[0] == '*' ? 1 : 0);
+                if (digit.size() != 1 || digit[0] < '0' || digit[0] > '8') {
+                    InvalidScale(text);
+                    return;
+                }
+                scale = static_cast<int8_t>(digit[0] - '0');
             }
         }
         state_ = 4;
@@ -517,10 +549,13 @@ private:
         if (!CheckCounts())
             return;
         const std::string_view place = tokens_[1];
-        const uint32_t index = HexValue(place.substr(0, 2));
-        const uint32_t byteOffset = place.size() > 2 ? HexValue(place.substr(2)) : 0;
         const std::string_view valueText = tokens_[2];
-        const uint32_t value = HexValue(valueText);
+        uint32_t index = 0;
+        uint32_t byteOffset = 0;
+        uint32_t value = 0;
+        if (!ByteField(place.substr(0, 2), index) || (place.size() > 2 && !Field(place.substr(2), byteOffset)) ||
+            !Field(valueText, value))
+            return;
         const uint32_t count = valueText.size() <= 4 ? 2 : valueText.size() <= 6 ? 3 : 4;
         const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                                   static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
@@ -540,8 +575,9 @@ private:
                 Fail(eFixupType);
                 return;
             }
-            fixupIndex = HexValue(fixup.substr(2));
-            if (tokens_.size() == 5 && !ScaleSkipped()) {
+            if (!Field(fixup.substr(2), fixupIndex))
+                return;
+            if (tokens_.size() == 5) {
                 const std::string_view text = tokens_[4];
                 if (text.size() == 2 && text[0] == '*' && text[1] >= '0' && text[1] <= '8')
                     scale = static_cast<int8_t>(text[1] - '0');
@@ -549,8 +585,10 @@ private:
                     scale = FixupScaleLowWord;
                 else if (text == "*S")
                     scale = FixupScaleHighWord;
-                else
-                    LogPrintf(ctx_, "#%s[%u]: ERROR: Invalid Fixup Scale\n", asked_.c_str(), lineNumber_);
+                else {
+                    InvalidScale(text);
+                    return;
+                }
             }
         }
         state_ = 4;
@@ -593,6 +631,7 @@ private:
     VariantSelector variants_;
     DebugDirectiveReader debug_{ctx_};
     Module* first_ = nullptr;
+    Module** resultTail_ = &first_;
 };
 
 // The tokens of the first line, when it is a version line.
@@ -626,13 +665,10 @@ ReadResult ReadObjectFile(LinkContext& ctx, bool searchFolders, std::string_view
     }
     if (!input)
         input = ReadInputFile(name);
-    const std::string shownName(name);
-    if (!input) {
-        LogPrintf(ctx, "#Unable to open %s\n", shownName.c_str());
+    if (!input)
         return {};
-    }
     if (ctx.names.Find(NameKind::File, input->identity) != nullptr) {
-        LogPrintf(ctx, "#File %s already loaded\n", input->path.c_str());
+        LinkProgress(ctx, "File %s already loaded\n", input->path.c_str());
         return {false, true, nullptr};
     }
     FileRecord* file = ctx.pool.New<FileRecord>();
@@ -656,9 +692,9 @@ ReadResult ReadObjectFile(LinkContext& ctx, bool searchFolders, std::string_view
     char versionText[32] = "";
     if (versionLine)
         std::snprintf(versionText, sizeof versionText, " V%X.%03X", (version >> 12) & 0xFu, version & 0xFFFu);
-    LogPrintf(ctx, "#Reading %s [%04u-%02u-%02u %02u:%02u%s]\n", file->path, static_cast<unsigned>(local.tm_year + 1900),
-              static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday),
-              static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min), versionText);
+    LinkProgress(ctx, "Reading %s [%04u-%02u-%02u %02u:%02u%s]\n", file->path, static_cast<unsigned>(local.tm_year + 1900),
+                 static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday),
+                 static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min), versionText);
     ObjectReader reader(ctx, file, name);
     reader.ReadLines(input->bytes, versionLine);
     return {true, false, reader.Result()};

@@ -36,6 +36,8 @@ struct ReadResult {
 };
 
 // With `searchFolders` each library folder is tried (folder text + name), then the name alone.
+// A file that cannot be opened is left to the caller to report: whether that fails the link
+// depends on who named it.
 ReadResult ReadObjectFile(LinkContext& ctx, bool searchFolders, std::string_view name);
 
 // Largest area the reader accepts, in words: a bound on the memory one line can ask for.

@@ -3,6 +3,7 @@
 // message and returns OptionRejected.
 #include "linker/AesKeyOption.h"
 #include "linker/CommandLine.h"
+#include "linker/DfuFile.h"
 #include "linker/HexText.h"
 #include "linker/LinkLog.h"
 #include "linker/Segments.h"
@@ -64,7 +65,7 @@ int OnAesBlock(LinkContext& ctx, const char* p) {
     std::string_view rest;
     const size_t read = ReadHexList(p, values, 3, rest);
     if (values[1] == 0 || !rest.empty()) {
-        std::fprintf(ctx.console, "Invalid Encryption Block: %s\n", p);
+        LinkError(ctx, "Invalid Encryption Block: %s\n", p);
         return OptionRejected;
     }
     ctx.options.aesBlocks.push_back({values[0], values[1], read >= 3 ? values[2] : values[0]});
@@ -112,7 +113,7 @@ int OnFormat(LinkContext& ctx, const char* p) {
             }
         }
         if (!known) {
-            std::fprintf(ctx.console, "Invalid Output Spec: %s", std::string(name).c_str());
+            LinkError(ctx, "Invalid Output Spec: %s", std::string(name).c_str());
             return OptionRejected;
         }
         if (comma == std::string_view::npos)
@@ -120,7 +121,7 @@ int OnFormat(LinkContext& ctx, const char* p) {
         list.remove_prefix(comma + 1);
     }
     if ((set & FormatQorHex) != 0 && set != FormatQorHex) {
-        std::fprintf(ctx.console, "qorhex Format can't be combined with other formats!\n");
+        LinkError(ctx, "qorhex Format can't be combined with other formats!\n");
         return OptionRejected;
     }
     ctx.options.formats = set;
@@ -223,8 +224,9 @@ int OnDfu(LinkContext& ctx, const char* p) {
     uint32_t values[6] = {0, 0, 0, 0, 0, 0};
     std::string_view rest;
     ReadHexList(p, values, 6, rest);
-    if (values[0] == 0 || values[1] == 0 || values[2] == 0 || values[3] == 0) {
-        std::fprintf(ctx.console, "Invalid DFU Spec: %s\n", p);
+    // A fragment size a loader cannot use would give a file that looks right and is not.
+    if (values[0] == 0 || values[1] == 0 || values[2] == 0 || values[3] == 0 || !IsUsableDfuFragmentSize(values[0])) {
+        LinkError(ctx, "Invalid DFU Spec: %s\n", p);
         return OptionRejected;
     }
     ctx.options.dfu = {values[0], values[1], values[2], values[3], values[4], values[5]};
@@ -232,7 +234,7 @@ int OnDfu(LinkContext& ctx, const char* p) {
 }
 
 int OnVersion(LinkContext& ctx, const char*) {
-    LogPrintf(ctx, "%s", VersionLine());
+    LinkLog(ctx, "%s", VersionLine());
     return OptionNotConsumed;
 }
 
@@ -264,7 +266,7 @@ int OnUsage(LinkContext& ctx, const char*) {
     while (start < usage.size()) {
         const size_t end = usage.find('\n', start);
         const size_t stop = end == std::string::npos ? usage.size() : end + 1;
-        LogPrintf(ctx, "%s", usage.substr(start, stop - start).c_str());
+        LinkLog(ctx, "%s", usage.substr(start, stop - start).c_str());
         start = stop;
     }
     return ParseUsage;

@@ -87,17 +87,17 @@ bool ParseDataList(LinkContext& ctx, PatchList& list, Symbol* target, uint32_t p
             const size_t end = ItemEnd(text, at + 1);
             const std::string name(text.substr(at + 1, end - at - 1));
             if (name.size() > MaxFileNameLength) {
-                std::fprintf(ctx.console, "File not found: %s\n", name.c_str());
+                LinkError(ctx, "File not found: %s\n", name.c_str());
                 return false;
             }
             auto file = ReadInputFile(name);
             if (!file) {
-                std::fprintf(ctx.console, "File not found: %s\n", name.c_str());
+                LinkError(ctx, "File not found: %s\n", name.c_str());
                 return false;
             }
             size_t bytes = file->bytes.size();
             if (bytes % 2 != 0) {
-                std::fprintf(ctx.console, "File %s has uneven size\n", name.c_str());
+                LinkError(ctx, "File %s has uneven size\n", name.c_str());
                 --bytes;
             }
             bytes = std::min<size_t>(bytes, UINT32_MAX - 1);
@@ -159,8 +159,8 @@ bool ParseDataList(LinkContext& ctx, PatchList& list, Symbol* target, uint32_t p
                 const ExpressionParse parsed = ParseExpression(rest, *expression);
                 if (!parsed.ok) {
                     if (!parsed.undefined.empty())
-                        std::fprintf(ctx.console, "Undefined: %s\n", parsed.undefined.c_str());
-                    std::fprintf(ctx.console, "Parse Error: %s\n", parsed.error.c_str());
+                        LinkError(ctx, "Undefined: %s\n", parsed.undefined.c_str());
+                    LinkError(ctx, "Parse Error: %s\n", parsed.error.c_str());
                     return false;
                 }
                 PatchRecord* r = Append(ctx, list, target, position, PatchExpression, 0, 1);
@@ -186,12 +186,12 @@ bool ParsePatchOption(LinkContext& ctx, PatchList& list, std::string_view text) 
     if (!text.empty() && text[0] == '@') {
         const size_t colon = text.find(':');
         if (colon == std::string_view::npos) {
-            std::fprintf(ctx.console, "Missing colon: %.*s\n", static_cast<int>(text.size()), text.data());
+            LinkError(ctx, "Missing colon: %.*s\n", static_cast<int>(text.size()), text.data());
             return false;
         }
         const std::string_view name = text.substr(1, colon - 1);
         if (name.empty() || name.size() > MaxTargetNameLength) {
-            std::fprintf(ctx.console, "Invalid Write Spec: %.*s\n", static_cast<int>(text.size()), text.data());
+            LinkError(ctx, "Invalid Write Spec: %.*s\n", static_cast<int>(text.size()), text.data());
             return false;
         }
         target = GetSymbol(ctx, name);
@@ -204,7 +204,7 @@ bool ParsePatchOption(LinkContext& ctx, PatchList& list, std::string_view text) 
         listText = text.substr(address.length);
     }
     if (!ParseDataList(ctx, list, target, position, listText)) {
-        std::fprintf(ctx.console, "Invalid Write Spec: %.*s\n", static_cast<int>(text.size()), text.data());
+        LinkError(ctx, "Invalid Write Spec: %.*s\n", static_cast<int>(text.size()), text.data());
         return false;
     }
     return true;
@@ -214,18 +214,18 @@ bool ParseStaticDataOption(LinkContext& ctx, std::string_view text) {
     const size_t colon = text.find(':');
     const int length = static_cast<int>(text.size());
     if (colon == std::string_view::npos || colon == 0 || colon > MaxOptionNameLength) {
-        std::fprintf(ctx.console, "Bad Definition: %.*s\n", length, text.data());
+        LinkError(ctx, "Bad Definition: %.*s\n", length, text.data());
         return false;
     }
     const std::string_view name = text.substr(0, colon);
     Symbol* existing = FindSymbol(ctx, name);
     if (existing != nullptr && existing->module != nullptr) {
-        std::fprintf(ctx.console, "Duplicate Definition: %.*s\n", length, text.data());
+        LinkError(ctx, "Duplicate Definition: %.*s\n", length, text.data());
         return false;
     }
     StaticDataSymbol* item = ctx.pool.New<StaticDataSymbol>();
     if (!ParseDataList(ctx, item->list, nullptr, 0, text.substr(colon))) {
-        std::fprintf(ctx.console, "Invalid Symbol Spec: %.*s\n", length, text.data());
+        LinkError(ctx, "Invalid Symbol Spec: %.*s\n", length, text.data());
         return false;
     }
     Symbol* symbol = GetSymbol(ctx, name);
@@ -266,32 +266,32 @@ void ApplyPatches(LinkContext& ctx, const PatchList& list, std::span<uint16_t> w
         if (r->kind == PatchFile) {
             const uint32_t count = r->dataBytes / 2;
             if (address < limit && count <= limit - address) {
-                LogPrintf(ctx, "#%04X = %u Bytes from %s\n", address, r->dataBytes, r->name);
+                LinkProgress(ctx, "%04X = %u Bytes from %s\n", address, r->dataBytes, r->name);
                 for (uint32_t i = 0; i < count; ++i)
                     words[address + i] = static_cast<uint16_t>(r->data[i * 2] | (r->data[i * 2 + 1] << 8));
             } else {
-                LogPrintf(ctx, "#Embedded File %s too big (%u)...\n", r->name, r->dataBytes);
+                LinkProgress(ctx, "Embedded File %s too big (%u)...\n", r->name, r->dataBytes);
             }
             continue;
         }
         if (address >= limit || RecordWords(r) > limit - address) {
-            LogPrintf(ctx, "!Error: Patch at %04X outside Image (%04X)\n", address, limit);
+            LinkError(ctx, "Error: Patch at %04X outside Image (%04X)\n", address, limit);
             continue;
         }
         switch (r->kind) {
         case PatchExpression: {
             const uint32_t value = static_cast<uint32_t>(EvalExpression(*r->expression, static_cast<int32_t>(size)));
-            LogPrintf(ctx, "#%04X = %04X <= %s\n", address, value, r->name);
+            LinkProgress(ctx, "%04X = %04X <= %s\n", address, value, r->name);
             Put(words, address, value);
             break;
         }
         case PatchLong:
-            LogPrintf(ctx, "#%04X = %08X\n", address, r->value);
+            LinkProgress(ctx, "%04X = %08X\n", address, r->value);
             Put(words, address, r->value >> 16);
             Put(words, address + 1, r->value);
             break;
         case PatchSizeLong:
-            LogPrintf(ctx, "#%04X = %08X\n", address, size);
+            LinkProgress(ctx, "%04X = %08X\n", address, size);
             Put(words, address, size);
             Put(words, address + 1, size >> 16);
             break;
@@ -300,7 +300,7 @@ void ApplyPatches(LinkContext& ctx, const PatchList& list, std::span<uint16_t> w
                                    : r->kind == PatchSizeLimited ? std::min(size, r->value)
                                    : r->kind == PatchSymbol      ? SymbolValue(r->symbol)
                                                                  : r->value;
-            LogPrintf(ctx, "#%04X = %04X\n", address, value);
+            LinkProgress(ctx, "%04X = %04X\n", address, value);
             Put(words, address, value);
             break;
         }
@@ -350,7 +350,7 @@ void PrepareStaticDataSymbols(LinkContext& ctx) {
 
 void CreateStaticDataSymbols(LinkContext& ctx) {
     for (StaticDataSymbol* s = ctx.options.staticDataSymbols; s != nullptr; s = s->next) {
-        LogPrintf(ctx, "#Creating User Symbol %s...\n", s->symbol->name);
+        LinkProgress(ctx, "Creating User Symbol %s...\n", s->symbol->name);
         BindPatchReferences(ctx, s->list);
     }
 }

@@ -7,15 +7,15 @@
 #include "linker/DfuFile.h"
 #include "linker/ImageWriters.h"
 #include "linker/LinkLog.h"
+#include "linker/OutputFiles.h"
 #include "linker/PatchLists.h"
 
 #include "common/Aes128.h"
 #include "common/Key128.h"
-#include "common/Paths.h"
-#include "common/SequentialFiles.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace qor::kyvbind {
 
@@ -60,7 +60,7 @@ void EncryptImageWords(const uint8_t key[16], uint32_t address, uint16_t* words,
 bool CheckSealedKey(LinkContext& ctx) {
     if ((ctx.options.formats & FormatSealed) == 0 || ctx.options.aes.given)
         return true;
-    ConsolePrintf(ctx, "Error: sealed Format without AES Key (-A): no key given\n");
+    LinkError(ctx, "Error: sealed Format without AES Key (-A): no key given\n");
     return false;
 }
 
@@ -69,27 +69,27 @@ std::vector<uint16_t> SealImage(LinkContext& ctx, const std::vector<uint16_t>& f
     std::vector<uint16_t> sealed = flat;
     const auto size = static_cast<uint32_t>(flat.size());
     // The key itself is never shown, in either of its forms.
-    LogPrintf(ctx, "#Generating encrypted Binary using secret AES Key%s\n",
-              aes.byteMode ? " with Byte Encryption" : "");
+    LinkProgress(ctx, "Generating encrypted Binary using secret AES Key%s\n",
+                 aes.byteMode ? " with Byte Encryption" : "");
     if (aes.windowSize != 0)
-        LogPrintf(ctx, "#Encrypting for Transfer Buffer at %08X (Size 0x%04X)\n", aes.baseAddress, aes.windowSize);
+        LinkProgress(ctx, "Encrypting for Transfer Buffer at %08X (Size 0x%04X)\n", aes.baseAddress, aes.windowSize);
     for (const Segment* s = ctx.segments; s != nullptr; s = s->next) {
         if (!s->encrypt || s->initialised == 0 || s->base >= size)
             continue;
         const size_t count = std::min<size_t>(s->initialised, size - s->base);
-        LogPrintf(ctx, "#Encrypting Segment %s [%u Words at Address %04Xh]...\n", s->name, s->initialised, s->base);
+        LinkProgress(ctx, "Encrypting Segment %s [%u Words at Address %04Xh]...\n", s->name, s->initialised, s->base);
         SealRange(aes, flat, sealed, s->base, count, s->base);
     }
     for (const AesBlock& b : ctx.options.aesBlocks) {
         if (b.imageAddress >= size)
             continue;
         const uint32_t count = std::min(b.size, size - b.imageAddress);
-        LogPrintf(ctx, "#Encrypting Block [%u Words from Image Address %04Xh for Virtual Address %04X]...\n", count,
-                  b.imageAddress, b.virtualAddress);
+        LinkProgress(ctx, "Encrypting Block [%u Words from Image Address %04Xh for Virtual Address %04X]...\n", count,
+                     b.imageAddress, b.virtualAddress);
         SealRange(aes, flat, sealed, b.imageAddress, count, b.virtualAddress);
     }
     if (!ctx.options.aesBlocks.empty())
-        LogPrintf(ctx, "#Note: Sections encrypted only once, even when listed multiple times!\n");
+        LinkProgress(ctx, "Note: Sections encrypted only once, even when listed multiple times!\n");
     return sealed;
 }
 
@@ -97,11 +97,11 @@ void WriteSealedImage(LinkContext& ctx) {
     FlatImage& image = ctx.image;
     if ((ctx.options.formats & FormatSealed) == 0 || !image.built || image.overflow || image.size < 2)
         return;
-    LogPrintf(ctx, "#Creating encrypted Image...\n");
+    LinkProgress(ctx, "Creating encrypted Image...\n");
     const uint32_t size = image.size;
     const uint32_t start = image.start;
     if (ctx.options.patchesEncrypted.first != nullptr) {
-        LogPrintf(ctx, "#Writing Patches...\n");
+        LinkProgress(ctx, "Writing Patches...\n");
         ApplyPatches(ctx, ctx.options.patchesEncrypted, image.words, ctx.codeTop, size - start);
     }
     std::vector<uint16_t> sealed = SealImage(ctx, image.words);
@@ -113,8 +113,8 @@ void WriteSealedImage(LinkContext& ctx) {
     for (uint32_t i = start; i < place; ++i)
         sum += sealed[i];
     sealed[place] = static_cast<uint16_t>(0u - sum);
-    LogPrintf(ctx, "#Updating Image Checksum [%05X..%05X] written to %05X: %05X\n", start, crcAt, place,
-              static_cast<uint32_t>(sealed[place]));
+    LinkProgress(ctx, "Updating Image Checksum [%05X..%05X] written to %05X: %05X\n", start, crcAt, place,
+                 static_cast<uint32_t>(sealed[place]));
 
     std::string bytes;
     bytes.reserve(size_t{size - start} * 2);
@@ -122,7 +122,7 @@ void WriteSealedImage(LinkContext& ctx) {
         bytes += static_cast<char>(sealed[i] & 0xFFu);
         bytes += static_cast<char>(sealed[i] >> 8);
     }
-    ReplaceFileContents(PathToFileSystem(ImageFileName(ctx, "sealed.bin")), bytes);
+    AddImageFile(ctx, ImageFileName(ctx, "sealed.bin"), std::move(bytes), "");
     if (ctx.options.dfu.fragmentSize != 0)
         WriteDfuImage(ctx, ImageFileName(ctx, "sealed.dfu"), sealed, start);
 }

@@ -30,7 +30,7 @@ std::vector<uint16_t> SealImage(LinkContext& ctx, const std::vector<uint16_t>& f
 
 // With the sealed format, after the other image files: the -y patches go into the flat image,
 // the sealed copy gets its own CRC and a last word that makes it add up to 0, and is written to
-// "sealed.bin" (skipped silently when it cannot be), with DFU parameters also to "sealed.dfu".
+// "sealed.bin", with DFU parameters also to "sealed.dfu".
 void WriteSealedImage(LinkContext& ctx);
 
 } // namespace qor::kyvbind

@@ -3,6 +3,7 @@
 
 #include "linker/HexText.h"
 #include "linker/Symbols.h"
+#include "linker/LinkLog.h"
 
 #include <cstdio>
 #include <string>
@@ -85,7 +86,7 @@ void AddObjectSegment(LinkContext& ctx, Segment* segment) {
 bool DeclareSegment(LinkContext& ctx, std::string_view text) {
     const std::string whole(text);
     auto bad = [&] {
-        std::fprintf(ctx.console, "Bad Block Specification: %s\n", whole.c_str());
+        LinkError(ctx, "Bad Block Specification: %s\n", whole.c_str());
         return false;
     };
     std::string_view rest = text;
@@ -122,7 +123,7 @@ bool DeclareSegment(LinkContext& ctx, std::string_view text) {
         const std::string_view referred = rest.substr(0, end);
         Segment* block = FindSegment(ctx, referred);
         if (block == nullptr) {
-            std::fprintf(ctx.console, "Referred block not specified: %s\n", std::string(referred).c_str());
+            LinkError(ctx, "Referred block not specified: %s\n", std::string(referred).c_str());
             return false;
         }
         follows = LastFollower(ctx, block);
@@ -141,7 +142,7 @@ bool DeclareSegment(LinkContext& ctx, std::string_view text) {
     bool initialised = false;
     if (!rest.empty() && (rest[0] == 'i' || rest[0] == 'I')) {
         if (sizeLimit <= 0) {
-            std::fprintf(ctx.console, "Can't initialize dynamic segment: %s\n", whole.c_str());
+            LinkError(ctx, "Can't initialize dynamic segment: %s\n", whole.c_str());
             return false;
         }
         initialised = true;
@@ -163,7 +164,7 @@ bool DeclareSegment(LinkContext& ctx, std::string_view text) {
     if (!rest.empty())
         return bad();
     if (FindSegment(ctx, name) != nullptr) {
-        std::fprintf(ctx.console, "Duplicate Block: %s", std::string(name).c_str());
+        LinkError(ctx, "Duplicate Block: %s", std::string(name).c_str());
         return false;
     }
 

@@ -3,6 +3,7 @@
 #include "linker/Symbols.h"
 
 #include "linker/HexText.h"
+#include "linker/LinkLog.h"
 
 #include "common/TextHelpers.h"
 
@@ -46,13 +47,13 @@ bool DefineUserSymbol(LinkContext& ctx, std::string_view text) {
     const std::string whole(text);
     const size_t colon = text.find(':');
     if (colon == std::string_view::npos || colon == 0 || colon > MaxOptionNameLength) {
-        std::fprintf(ctx.console, "Bad Definition: %s\n", whole.c_str());
+        LinkError(ctx, "Bad Definition: %s\n", whole.c_str());
         return false;
     }
     const std::string_view name = text.substr(0, colon);
     std::string_view value = text.substr(colon + 1);
     if (FindSymbol(ctx, name) != nullptr) {
-        std::fprintf(ctx.console, "Duplicate Definition: %s\n", whole.c_str());
+        LinkError(ctx, "Duplicate Definition: %s\n", whole.c_str());
         return false;
     }
     Symbol* referenced = nullptr;
@@ -61,24 +62,24 @@ bool DefineUserSymbol(LinkContext& ctx, std::string_view text) {
     if (!value.empty() && value[0] == '@') {
         referenced = FindSymbol(ctx, value.substr(1));
         if (referenced == nullptr) {
-            std::fprintf(ctx.console, "Undefined Reference: %s\n", std::string(value.substr(1)).c_str());
+            LinkError(ctx, "Undefined Reference: %s\n", std::string(value.substr(1)).c_str());
             return false;
         }
     } else if (!value.empty() && value[0] == '$') {
         value.remove_prefix(1);
         if (value.empty()) {
-            std::fprintf(ctx.console, "Missing Linker Variable\n");
+            LinkError(ctx, "Missing Linker Variable\n");
             return false;
         }
         if (!StrEqualNoCase(value, "current_segment")) {
-            std::fprintf(ctx.console, "Invalid Linker Variable: %s\n", std::string(value).c_str());
+            LinkError(ctx, "Invalid Linker Variable: %s\n", std::string(value).c_str());
             return false;
         }
         kind = SymbolKind::CurrentSegment;
     } else {
         const HexRead read = ReadHexDigits(value);
         if (read.length != value.size()) {
-            std::fprintf(ctx.console, "Bad Definition: %s\n", whole.c_str());
+            LinkError(ctx, "Bad Definition: %s\n", whole.c_str());
             return false;
         }
         number = read.value;

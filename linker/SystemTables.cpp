@@ -126,7 +126,7 @@ void MakeKey(LinkContext& ctx, SystemTableEntry* entry, const Area* area, System
         const uint32_t at = value & 0xFFFFu;
         if ((value >> 16) != StringPointerMarker || target == nullptr || target->data == nullptr ||
             at >= target->size) {
-            LogPrintf(ctx, "!SysTab entry %s (%08X): Not a valid string pointer\n", entry->symbol->name, value);
+            LinkError(ctx, "SysTab entry %s (%08X): Not a valid string pointer\n", entry->symbol->name, value);
             return;
         }
         StringKey(entry, target, at);
@@ -172,15 +172,15 @@ void ReportUnique(LinkContext& ctx, const SystemTable* table, const SystemTableE
     const char* b = existing->symbol->name;
     switch (table->valueType) {
     case SystemTableValue::Word:
-        LogPrintf(ctx, "!SysTab entry %s (%04X) unique violation with %s (%04X)\n", a, added->keyValue, b,
+        LinkError(ctx, "SysTab entry %s (%04X) unique violation with %s (%04X)\n", a, added->keyValue, b,
                   existing->keyValue);
         break;
     case SystemTableValue::Long:
-        LogPrintf(ctx, "!SysTab entry %s (%08X) unique violation with %s (%08X)\n", a, added->keyValue, b,
+        LinkError(ctx, "SysTab entry %s (%08X) unique violation with %s (%08X)\n", a, added->keyValue, b,
                   existing->keyValue);
         break;
     default:
-        LogPrintf(ctx, "!SysTab entry %s (%s) unique violation with %s (%s)\n", a, KeyText(added).c_str(), b,
+        LinkError(ctx, "SysTab entry %s (%s) unique violation with %s (%s)\n", a, KeyText(added).c_str(), b,
                   KeyText(existing).c_str());
         break;
     }
@@ -200,7 +200,7 @@ void InsertIntoTable(LinkContext& ctx, SystemTable* table, SystemTableEntry* ent
             if (!collides)
                 continue;
             if (table->valueType == SystemTableValue::Symbol || !entry->hasKey || !other->hasKey)
-                LogPrintf(ctx, "!SysTab entry %s unique violation with %s\n", entry->symbol->name,
+                LinkError(ctx, "SysTab entry %s unique violation with %s\n", entry->symbol->name,
                           other->symbol->name);
             else
                 ReportUnique(ctx, table, entry, other);
@@ -262,10 +262,10 @@ void CheckSystemTableEntry(LinkContext& ctx, Module* module, Symbol* symbol) {
     ParsedName parsed;
     switch (ParseEntryName(symbol->name, parsed)) {
     case NameFault::TableName:
-        LogPrintf(ctx, "!SysTab entry skipped %s, improper table name\n", symbol->name);
+        LinkError(ctx, "SysTab entry skipped %s, improper table name\n", symbol->name);
         return;
     case NameFault::Separator:
-        LogPrintf(ctx, "!SysTab entry skipped %s, entity name not properly separated by two underscores\n",
+        LinkError(ctx, "SysTab entry skipped %s, entity name not properly separated by two underscores\n",
                   symbol->name);
         return;
     case NameFault::None:
@@ -290,7 +290,7 @@ void CheckSystemTableEntry(LinkContext& ctx, Module* module, Symbol* symbol) {
     } else if (table->unique != parsed.unique || table->valueType != parsed.type ||
                (table->unique && table->valueType == SystemTableValue::Symbol &&
                 table->prefixLength != parsed.prefixLength)) {
-        LogPrintf(ctx, "!SysTab entry %s, mismatch in sort attribute\n", symbol->name);
+        LinkError(ctx, "SysTab entry %s, mismatch in sort attribute\n", symbol->name);
     }
     MakeKey(ctx, entry, AreaOf(module, symbol->areaIndex), table->valueType);
     InsertIntoTable(ctx, table, entry);
@@ -327,8 +327,8 @@ void BuildSystemTable(LinkContext& ctx) {
         const Area* area = AreaOf(m, areaIndex);
         for (SystemTableEntry* e = m->systemEntries; e != nullptr; e = e->nextInModule) {
             if (e->symbol->areaIndex != areaIndex)
-                LogPrintf(ctx, "SysTable entry %s differs in Segment (%d/%d)\n", e->symbol->name,
-                          static_cast<int>(areaIndex), static_cast<int>(e->symbol->areaIndex));
+                LinkLog(ctx, "SysTable entry %s differs in Segment (%d/%d)\n", e->symbol->name,
+                        static_cast<int>(areaIndex), static_cast<int>(e->symbol->areaIndex));
             const uint32_t end = e->nextInModule != nullptr ? e->nextInModule->offset
                                  : area != nullptr        ? area->size
                                                           : e->offset;
@@ -339,16 +339,16 @@ void BuildSystemTable(LinkContext& ctx) {
     for (SystemTable* table = ctx.systemTables; table != nullptr; table = table->next) {
         position += SystemTableHeaderWords;
         table->position = position;
-        LogPrintf(ctx, "#Processing %d Entries in SystemTable %s at %d\n", static_cast<int>(table->count),
-                  table->name, static_cast<int>(position));
+        LinkProgress(ctx, "Processing %d Entries in SystemTable %s at %d\n", static_cast<int>(table->count),
+                     table->name, static_cast<int>(position));
         table->entrySize = table->entries != nullptr ? table->entries->size : 0;
         for (SystemTableEntry* e = table->entries; e != nullptr; e = e->nextInTable) {
             e->position = position;
-            LogPrintf(ctx, "#Element %s allocated at %d\n", e->symbol->name, static_cast<int>(position));
+            LinkProgress(ctx, "Element %s allocated at %d\n", e->symbol->name, static_cast<int>(position));
             position += e->size;
             if (e->size != table->entrySize)
-                LogPrintf(ctx, "SysTable %s entry %s differs in Size (%d/%d)\n", table->name, e->symbol->name,
-                          static_cast<int>(e->size), static_cast<int>(table->entrySize));
+                LinkLog(ctx, "SysTable %s entry %s differs in Size (%d/%d)\n", table->name, e->symbol->name,
+                        static_cast<int>(e->size), static_cast<int>(table->entrySize));
         }
         DefineTableSymbols(ctx, table);
     }
@@ -367,7 +367,7 @@ bool IsNullTableReference(const char* name) {
 
 void LinkToNullTable(LinkContext& ctx, Symbol* symbol) {
     if (ctx.nullTable == nullptr) {
-        LogPrintf(ctx, "#Synthesizing System Table NULL\n");
+        LinkProgress(ctx, "Synthesizing System Table NULL\n");
         SystemTable* table = ctx.pool.New<SystemTable>();
         table->name = Keep(ctx, "NULL");
         table->position = EndOfTables(ctx) + SystemTableHeaderWords;
@@ -377,7 +377,7 @@ void LinkToNullTable(LinkContext& ctx, Symbol* symbol) {
         *link = table;
         ctx.nullTable = table;
     }
-    LogPrintf(ctx, "#Linking %s to System Table NULL\n", symbol->name);
+    LinkProgress(ctx, "Linking %s to System Table NULL\n", symbol->name);
     symbol->module = ctx.defaultModule;
     symbol->kind = SymbolKind::Linker;
     const std::string_view name = symbol->name;
@@ -394,7 +394,7 @@ void BindSystemTableModules(LinkContext& ctx) {
     for (Module* m = ctx.modules; m != nullptr; m = m->next) {
         if (m->systemEntries == nullptr || m->bound != BoundState::NotBound)
             continue;
-        LogPrintf(ctx, "#Enforce binding for Module %s due to use of System Table\n", m->name);
+        LinkProgress(ctx, "Enforce binding for Module %s due to use of System Table\n", m->name);
         ResolveModule(ctx, m);
     }
 }
@@ -417,7 +417,7 @@ void PlaceSystemTables(LinkContext& ctx) {
     Segment* systab = ctx.systemTableSegment;
     if (ctx.systemTables == nullptr)
         return;
-    LogPrintf(ctx, "#Building System Tables...\n");
+    LinkProgress(ctx, "Building System Tables...\n");
     // Only the NULL table exists when no object named the "systab" segment: its symbols still
     // get their positions, and there are no words to write.
     const uint32_t base = systab != nullptr ? systab->base : 0;
@@ -430,7 +430,7 @@ void PlaceSystemTables(LinkContext& ctx) {
     };
     for (SystemTable* table = ctx.systemTables; table != nullptr; table = table->next) {
         const uint32_t address = base + table->position;
-        LogPrintf(ctx, "#System Table %s at %05X\n", table->name, address);
+        LinkProgress(ctx, "System Table %s at %05X\n", table->name, address);
         put(table->position - 3, SystemTableMagic);
         put(table->position - 2, static_cast<uint16_t>(table->entrySize));
         put(table->position - 1, static_cast<uint16_t>(table->count));

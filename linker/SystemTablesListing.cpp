@@ -4,10 +4,9 @@
 #include "linker/SystemTables.h"
 
 #include "linker/LinkLog.h"
+#include "linker/OutputFiles.h"
 #include "linker/Segments.h"
 
-#include "common/Paths.h"
-#include "common/SequentialFiles.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -138,8 +137,7 @@ void WriteSystemTablesListing(LinkContext& ctx, const std::string& path) {
             }
         }
     }
-    if (!ReplaceFileContents(PathToFileSystem(path), out.Text()))
-        LogPrintf(ctx, "#Can't create %s\n", path.c_str());
+    WriteListingFile(ctx, path, out.Text());
 }
 
 } // namespace qor::kyvbind

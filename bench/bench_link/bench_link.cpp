@@ -8,6 +8,10 @@
 //
 // Each link runs three times; the best wall time and the largest peak memory (ru_maxrss of the
 // child) are printed, then the ratios. Generation is not timed.
+//
+// A second Kyv workload is one generated table module of 65,000 symbols, each entry a word
+// fixup to the next entry, linked with the dependency file (-R): the file's cost grows with
+// symbols and fixups together, and it must stay under a second.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,6 +34,8 @@ constexpr int SymbolsPerLibraryModule = 20;        // 2000 * 24 + 100 * 20 = 50,
 constexpr int FixupsPerObject = 250;               // 2000 * 250 = 500,000
 constexpr int TableSize = 2 * SymbolsPerObject + 2; // own, next object's, two of the library
 constexpr int Runs = 3;
+constexpr int TableSymbols = 65000;
+constexpr double TableLimitSeconds = 1.0;
 
 namespace fs = std::filesystem;
 
@@ -159,6 +165,19 @@ std::vector<std::string> GenerateKyv(const fs::path& dir) {
     return names;
 }
 
+// One module in its own block at 0x10000: a boot entry and TableSymbols entries of one word,
+// each a fixup to the next entry's symbol.
+void GenerateTable(const fs::path& dir) {
+    std::string text = "XH\nH 01 areas " + Hex(TableSymbols + 1, 4) + " global symbols\nM table.s\n" +
+                       "A tab size " + Hex(TableSymbols, 4) + " flags 00\nS __boot_entry Def0000\n";
+    for (int i = 0; i < TableSymbols; ++i)
+        text += "S t" + std::to_string(i) + " Def" + Hex(static_cast<unsigned>(2 * i), 5) + "\n";
+    for (int i = 0; i < TableSymbols; ++i)
+        text += "V 00" + Hex(static_cast<unsigned>(2 * i), 5) + " 0000 RW" +
+                Hex(static_cast<unsigned>(1 + (i + 1) % TableSymbols), 4) + "\n";
+    Write(dir / "table.o", text);
+}
+
 // Runs up to four assemblers at once.
 bool AssembleAll(const fs::path& dir, const std::vector<std::string>& sources) {
     std::vector<pid_t> running;
@@ -265,6 +284,19 @@ int main() {
     if (!imageWritten)
         std::printf("kyvbind wrote no image; see %s\n", (kyv / "out.link").c_str());
 
+    const fs::path table = root / "table";
+    fs::create_directories(table);
+    GenerateTable(table);
+    const Result dependencies =
+        Best(table, {KYVBIND_PROGRAM, "-r", "-f", "bin", "-b", "tab:10000", "-R", "-o", "table.bin", "table.o"});
+    const bool dependencyWritten = fs::exists(table / "table.dep") && fs::file_size(table / "table.dep") > 0;
+    std::printf("\nDependency file of one module with %d symbols and as many fixups:\n", TableSymbols);
+    Print("kyvbind -R", dependencies);
+    if (!dependencyWritten)
+        std::printf("kyvbind wrote no dependency file; see %s\n", (table / "table.link").c_str());
+    const bool tableFast = dependencies.ok && dependencyWritten && dependencies.seconds < TableLimitSeconds;
+    std::printf("%s (limit %.1f s)\n\n", tableFast ? "within the limit" : "OVER THE LIMIT", TableLimitSeconds);
+
     bool elfReady = false;
     const std::vector<std::string> elfObjects = GenerateElf(elf, elfReady);
     Result ld;
@@ -300,5 +332,5 @@ int main() {
         std::error_code ec;
         fs::remove_all(root, ec);
     }
-    return kyvbind.ok && imageWritten ? 0 : 1;
+    return kyvbind.ok && imageWritten && tableFast ? 0 : 1;
 }

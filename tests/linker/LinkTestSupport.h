@@ -20,6 +20,13 @@ namespace qor::kyvbind::test {
 
 inline std::string Fixture(const std::string& name) { return ::qor::test::FixturePath(name); }
 
+// The current test's own folder (made when missing, never emptied): every file a test makes goes
+// there, none into the folder the tests were started from.
+inline std::filesystem::path TestFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::filesystem::path(::qor::test::ScratchRoot()) / (std::string(info->test_suite_name()) + "." + info->name());
+}
+
 // A fresh scratch folder for one test.
 inline std::filesystem::path ScratchDir() { return std::filesystem::path(::qor::test::ScratchFolder()).parent_path(); }
 
@@ -38,8 +45,12 @@ struct LinkRun {
     std::string out;   // standard output (with -V the log too)
 };
 
-// Runs a link inside the test on the given context; arguments without the program's name.
+// Runs a link inside the test on the given context, in the test's folder (a link without -o
+// writes "a.link" and "a.hex"); arguments without the program's name.
 inline LinkRun LinkInProcess(LinkContext& ctx, const std::vector<std::string>& arguments) {
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::create_directories(TestFolder());
+    std::filesystem::current_path(TestFolder());
     std::FILE* console = std::tmpfile();
     ctx.console = console;
     std::vector<std::string> all{"kyvbind"};
@@ -56,6 +67,7 @@ inline LinkRun LinkInProcess(LinkContext& ctx, const std::vector<std::string>& a
     ctx.console = stdout;
     if (ctx.logIsConsole)
         ctx.log = nullptr;
+    std::filesystem::current_path(started);
     return run;
 }
 

@@ -104,7 +104,7 @@ TEST(ObjectReader, DataLinesAndFixups) {
                                    "V 01000B 1122334455\r\n"
                                    "T 00 06 CA FE BE EF\r\n"
                                    "U 00 00 00 01 57 02 00 00 *2\r\n"
-                                   "V 010008 0001 SD0000 *9\r\n",
+                                   "V 010008 0001 SD0000\r\n",
                                    {"-fbin"});
     const Module* m = ModuleOf(ctx, "t.o$my mod.s");
     ASSERT_NE(m, nullptr) << run.out;
@@ -137,19 +137,19 @@ TEST(ObjectReader, DataLinesAndFixups) {
     EXPECT_EQ(f->code, FixupExternalNegated);
     EXPECT_EQ(f->kind, FixupDouble);
     EXPECT_EQ(f->scale, 0);
-    EXPECT_NE(run.out.find("/t.o[15]: ERROR: Invalid Fixup Scale\n"), std::string::npos) << run.out;
     EXPECT_EQ(FindSymbol(ctx, "_here")->offset, 2u);
     EXPECT_EQ(FindSymbol(ctx, "_here")->areaIndex, 1u);
     EXPECT_EQ(CountOf(run.out, ": e"), 0u) << run.out;
 }
 
-TEST(ObjectReader, ScaleSkippedWithQorhexOnly) {
+// The default format keeps scales like every other: skipping one would write a wrong word.
+TEST(ObjectReader, ScaleKeptWithQorhexToo) {
     LinkContext ctx;
     const LinkRun run = ReadObject(ctx,
                                    "XH *\nH 01 areas 0000 global symbols\nM m.s\nA text size 0002 flags 00\n"
                                    "V 000000 1234 AW0000 *3\n");
-    EXPECT_NE(run.out.find("/t.o[5]: WARNING: Fixup Scale skipped\n"), std::string::npos) << run.out;
-    EXPECT_EQ(ModuleOf(ctx, "t.o$m.s")->areas[0].fixups->scale, 0);
+    EXPECT_EQ(run.out.find("Fixup Scale"), std::string::npos) << run.out;
+    EXPECT_EQ(ModuleOf(ctx, "t.o$m.s")->areas[0].fixups->scale, 3);
 }
 
 TEST(ObjectReader, AbsoluteAreaMovesTheSegment) {

@@ -27,17 +27,19 @@ TEST(Program, QorhexCannotBeCombined) {
     EXPECT_FALSE(std::filesystem::exists(dir / "a.link"));
 }
 
-TEST(Program, MissingInputIsLoggedWithTimeStampAndFails) {
+// A missing input is an error on standard output, which is all the IDE reads.
+TEST(Program, MissingInputIsReportedLoggedAndFails) {
     const auto dir = ScratchDir();
     const LinkRun run = RunKyvbind(dir, {"-r", "-o", "out.hex", "missing.o"});
     EXPECT_NE(run.status, 0);
-    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.out, "Unable to open missing.o\n");
     const std::string log = ReadText(dir / "out.link");
     EXPECT_EQ(log.rfind(std::string(KYVBIND_PROGRAM) + " -r -o out.hex missing.o\r\n", 0), 0u) << log;
     EXPECT_NE(log.find(std::string("V") + QORLAN_VERSION_TEXT + "\r\n"), std::string::npos);
     EXPECT_NE(log.find("argv[3]: out.hex\r\n"), std::string::npos);
     // The time stamp is the seconds and hundredths since the start, whatever they come to.
-    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\[[ 0-9]{2}\.[0-9]{2}\] Unable to open missing\.o\r\n)"))) << log;
+    EXPECT_NE(log.find("\r\nUnable to open missing.o\r\n"), std::string::npos) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\[[ 0-9]{2}\.[0-9]{2}\] Files loaded, resolving)"))) << log;
     EXPECT_NE(log.find("] Done!\r\n"), std::string::npos);
 }
 
@@ -84,9 +86,26 @@ TEST(Program, ArgumentsFromResponseFile) {
     EXPECT_EQ(missing.out, "File @nothere.txt not found\n");
 }
 
+// Blanks around a response file's lines are not part of the arguments; a response file that
+// names itself ends at the expansion limit with a message that says so.
+TEST(Program, ResponseFileLinesAreTrimmedAndNestingIsBounded) {
+    const auto dir = ScratchDir();
+    WriteText(dir / "b.o", "XH\nH 01 areas 0001 global symbols\nM b.s\nA text size 0001 flags 00\n"
+                           "S __boot_entry Def0000\nV 000000 1111\n");
+    WriteText(dir / "args.txt", "  -r \r\n\t-f\t\r\n bin\r\n-o\n  sp2.hex  \n  b.o \n");
+    const LinkRun run = RunKyvbind(dir, {"@args.txt"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(ReadText(dir / "sp2.bin").substr(0x800, 2), "\x11\x11");
+
+    WriteText(dir / "loop.txt", "-r\n@loop.txt\n");
+    const LinkRun loop = RunKyvbind(dir, {"@loop.txt"});
+    EXPECT_NE(loop.status, 0);
+    EXPECT_EQ(loop.out, "Too many response files (more than 16, one naming itself?): @loop.txt\n");
+}
+
 TEST(Program, VersionOptionSendsTheLogToStandardOutput) {
     const auto dir = ScratchDir();
-    const LinkRun run = RunKyvbind(dir, {"-v", "-r", "-o", "v.hex"});
+    const LinkRun run = RunKyvbind(dir, {"-v", "-r", "-o", "v.hex", Fixture("image.o")});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out.rfind("Kyvbind - Linker for QOR Kyv V5.147\n", 0), 0u);
     EXPECT_NE(run.out.find("] Done!\n"), std::string::npos);

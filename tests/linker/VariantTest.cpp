@@ -83,7 +83,7 @@ TEST(Variants, LibrariesFromFolders) {
     LinkContext ctx;
     const LinkRun run = LinkInProcess(ctx, {"-V", "-r", "-L", QOR_FIXTURES_DIR, "-l", "variants", "-lnothere"});
     EXPECT_NE(run.out.find("] Reading " + Fixture("libvariants.a") + " ["), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("] Unable to open libnothere.a\n"), std::string::npos);
+    EXPECT_NE(run.out.find("\nUnable to open libnothere.a\n"), std::string::npos);
     EXPECT_NE(run.out.find("] Unable to open libckyv.a\n"), std::string::npos);
     EXPECT_NE(run.status, 0);   // a named library is missing; the implied one is not an error
 }

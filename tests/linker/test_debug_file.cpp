@@ -35,6 +35,7 @@ TEST(DebugFile, SystemTableSymbolsLieAtTheirEntries) {
 TEST(DebugFile, UnwritablePathGivesFalse) {
     LinkContext ctx;
     EXPECT_FALSE(WriteDebugFile(ctx, (ScratchDir() / "missing" / "x.dbg").string()));
+    EXPECT_TRUE(ctx.failed);
 }
 
 } // namespace

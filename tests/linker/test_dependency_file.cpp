@@ -19,6 +19,7 @@ TEST(DependencyFile, MatchesGoldenFile) {
 TEST(DependencyFile, UnwritablePathGivesFalse) {
     LinkContext ctx;
     EXPECT_FALSE(WriteDependencyFile(ctx, (ScratchDir() / "missing" / "x.dep").string()));
+    EXPECT_TRUE(ctx.failed);
 }
 
 } // namespace

@@ -87,12 +87,19 @@ TEST(DfuFile, FragmentCountsAndEdges) {
     EXPECT_FALSE(DfuFileBytes(data.data(), data.size(), huge).has_value());
 }
 
-TEST(DfuFile, WrittenFileAndUnwritablePath) {
+// The DFU file of a link holds the binary image, and only a usable fragment size gives one.
+TEST(DfuFile, WrittenFromTheLinkedImage) {
     const auto dir = ScratchDir();
-    const std::vector<uint8_t> data = Data(1001);
-    ASSERT_TRUE(WriteDfuFile((dir / "x.dfu").string(), data.data(), data.size(), Params));
-    EXPECT_EQ(ReadText(dir / "x.dfu"), DfuFileBytes(data.data(), data.size(), Params).value());
-    EXPECT_FALSE(WriteDfuFile((dir / "missing" / "x.dfu").string(), data.data(), data.size(), Params));
+    const LinkRun run = RunKyvbind(dir, {"-r", "-f", "bin", "-U", "40C,1234,5678,9ABC,100", "-o", "x.bin",
+                                         Fixture("image.o")});
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string image = ReadText(dir / "x.bin");
+    DfuParameters params{0x40C, 0x1234, 0x5678, 0x9ABC, 0x100, 0};
+    EXPECT_EQ(ReadText(dir / "x.dfu"),
+              DfuFileBytes(reinterpret_cast<const uint8_t*>(image.data()), image.size(), params).value());
+    EXPECT_TRUE(IsUsableDfuFragmentSize(14));
+    for (const uint32_t size : {0u, 12u, 13u, 0x40Du, 0x10000u + 14u})
+        EXPECT_FALSE(IsUsableDfuFragmentSize(size)) << size;
 }
 
 } // namespace

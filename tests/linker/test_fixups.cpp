@@ -9,20 +9,41 @@ namespace {
 const std::vector<std::string> FixupLink = {"-r", "-b", "far:12345", "-b", "lfar:2ABCD", "-d", "_b20:20",
                                             "-o", "fix.hex", Fixture("fixa.o"), Fixture("fixfar.o")};
 
-TEST(Fixups, QorhexWritesTheExpectedHexFile) {
+// Fixups that do not fit are errors: the link fails and writes no HEX file. The default format
+// applies scales as every other one does, so the *O fixup is not among them.
+TEST(Fixups, OverflowsFailTheLinkWithoutAHexFile) {
     const auto dir = ScratchDir();
     const LinkRun run = RunKyvbind(dir, FixupLink);
-    EXPECT_EQ(ReadText(dir / "fix.hex"), ReadText(Fixture("fixups_expected.hex")));
-    // The default format does not scale: the *O fixup is reported like the plain one.
+    EXPECT_NE(run.status, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "fix.hex"));
     EXPECT_EQ(run.out,
               "Fixup Overflow on external Symbol in fixa.o$fixa.s(text,00400+00000): Symbol _far "
-              "(fixfar.o$fixfar.s,far,12345h,2)\n"
-              "Fixup Overflow on external Symbol in fixa.o$fixa.s(text,00400+00001): Symbol _far "
               "(fixfar.o$fixfar.s,far,12345h,2)\n"
               "Byte Fixup Overflow in fixa.o$fixa.s(text,00400+00004): Symbol _b20 (<default>, <NULL>,00110h)\n");
     const std::string log = ReadText(dir / "fix.link");
     EXPECT_NE(log.find("] Fixing Fixups...\r\n"), std::string::npos);
     EXPECT_NE(log.find("\r\nByte Fixup Overflow in fixa.o$fixa.s"), std::string::npos);
+}
+
+// The same object with its two overflowing fixups made to fit (the word by its low-word scale,
+// the byte by a smaller addend) gives the golden HEX file.
+TEST(Fixups, QorhexWritesTheExpectedHexFile) {
+    const auto dir = ScratchDir();
+    std::string object = ReadText(Fixture("fixa.o"));
+    using Edit = std::pair<std::string, std::string>;
+    for (const auto& [from, to] : {Edit{"V 000000 0000 RW0000\n", "V 000000 0000 RW0000 *O\n"},
+                                   Edit{"V 000008 12F0 RB0002\n", "V 000008 12D0 RB0002\n"}}) {
+        const size_t at = object.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        object.replace(at, from.size(), to);
+    }
+    WriteText(dir / "fixa.o", object);
+    std::vector<std::string> arguments = FixupLink;
+    arguments[arguments.size() - 2] = "fixa.o";
+    const LinkRun run = RunKyvbind(dir, arguments);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadText(dir / "fix.hex"), ReadText(Fixture("fixups_expected.hex")));
 }
 
 TEST(Fixups, LowWordScaleIsNotReportedWhenScalesApply) {
@@ -70,8 +91,8 @@ TEST(Fixups, UndefinedExternalOfNamedFileIsAnError) {
 }
 
 // Fixups the reader stored but that cannot be applied: each is reported, none is written, and
-// the link goes on to its image.
-TEST(Fixups, DamagedFixupsAreReportedNotFatal) {
+// the link fails without an image.
+TEST(Fixups, DamagedFixupsAreReportedAndFailTheLink) {
     const auto dir = ScratchDir();
     const std::string object = WriteText(dir / "d.o",
                                          "XH\nH 01 areas 0001 global symbols\nM d.s\nA text size 0003 flags 00\n"
@@ -84,7 +105,8 @@ TEST(Fixups, DamagedFixupsAreReportedNotFatal) {
               "Fixup to unknown Area 7 in d.o$d.s(text,00400+00001)\n"
               "Fixup to unknown Symbol 9 in d.o$d.s(text,00400+00002)\n"
               "Fixup outside its Area in d.o$d.s(text,00400+00002)\n");
-    EXPECT_EQ(std::filesystem::file_size(dir / "d.bin"), 0x405u * 2);
+    EXPECT_NE(run.status, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "d.bin"));
 }
 
 } // namespace

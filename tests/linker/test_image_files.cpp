@@ -159,23 +159,35 @@ TEST(ImageFiles, ImageSizeOverflowWritesNoImage) {
     EXPECT_EQ(run.out, "Error: Image Size Overflow (1300/1000)\n");
     for (const char* name : {"over.hex", "over.bin", "over.z.bin", "over.z.s"})
         EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
-    EXPECT_NE(ReadText(dir / "over.link").find("] Error: Image Size Overflow (1300/1000)\r\n"), std::string::npos);
+    EXPECT_NE(ReadText(dir / "over.link").find("\r\nError: Image Size Overflow (1300/1000)\r\n"), std::string::npos);
 }
 
 TEST(ImageFiles, ImageStartOffset) {
     const auto dir = ScratchDir();
-    // The patches lie below the start: their words are not the fill word.
-    const LinkRun before = LinkImage(dir, {"-f", "bin", "-I", "100", "-o", "s.hex"});
-    EXPECT_EQ(before.out, "ERROR: Content before Image Start at 00010: 4B45\n");
+    const LinkRun run =
+        RunKyvbind(dir, {"-r", "-f", "bin", "-I", "100", "-P", "256", "-o", "s.hex", Fixture("image.o")});
+    EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(std::filesystem::file_size(dir / "s.bin"), (0x1300u - 0x100u) * 2);
     const std::vector<uint16_t> words = WordsOf(ReadText(dir / "s.bin"));
     EXPECT_EQ(words[0x12FE - 0x100], Crc16Update(std::span<const uint16_t>(words).first(0x12FE - 0x100)));
 
-    const LinkRun after = LinkImage(dir, {"-f", "bin", "-I", "1300", "-o", "a.hex"});
-    EXPECT_EQ(after.out, "ERROR: Image Start (01300) after Image Size (01300)\n");
-    EXPECT_EQ(std::filesystem::file_size(dir / "a.bin"), 0x1300u * 2);
-    const LinkRun split = LinkImage(dir, {"-f", "bin", "-I", "100", "-B", "800", "-o", "b.hex"});
-    EXPECT_EQ(split.out, "ERROR: Image Start not supported for Split Binary\n");
+    // Each of these is an error: the link fails and writes no image.
+    const struct {
+        std::vector<std::string> options;
+        const char* message;
+    } refused[] = {
+        // The patches lie below the start: their words are not the fill word.
+        {{"-f", "bin", "-I", "100", "-o", "s.hex"}, "ERROR: Content before Image Start at 00010: 4B45\n"},
+        {{"-f", "bin", "-I", "1300", "-o", "s.hex"}, "ERROR: Image Start (01300) after Image Size (01300)\n"},
+        {{"-f", "bin", "-I", "100", "-B", "800", "-o", "s.hex"}, "ERROR: Image Start not supported for Split Binary\n"},
+    };
+    for (const auto& c : refused) {
+        const LinkRun failed = LinkImage(dir, c.options);
+        EXPECT_NE(failed.status, 0) << c.message;
+        EXPECT_EQ(failed.out, c.message);
+        EXPECT_FALSE(std::filesystem::exists(dir / "s.bin")) << c.message;   // also the earlier run's
+        EXPECT_FALSE(std::filesystem::exists(dir / "s_low.bin")) << c.message;
+    }
 }
 
 TEST(ImageFiles, PatchesBeforeObjectsAreOverwrittenBySegments) {
@@ -212,8 +224,7 @@ TEST(ImageFiles, FilesThatCannotBeCreated) {
     EXPECT_NE(run.out.find("Can't create HEX File missing/img.hex\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Can't create BIN File missing/img.bin\n"), std::string::npos);
     EXPECT_NE(run.out.find("Can't create BIN File missing/img.z.bin\n"), std::string::npos);
-    EXPECT_NE(run.out.find("Can't write to missing/img.z.s\nCan't create SRC File missing/img.z.s\n"),
-              std::string::npos);
+    EXPECT_NE(run.out.find("Can't create SRC File missing/img.z.s\n"), std::string::npos);
     EXPECT_NE(run.status, 0);
     const LinkRun segments = RunKyvbind(dir, {"-r", "-o", "missing/f.hex", Fixture("image.o")});
     EXPECT_NE(segments.out.find("\nCan't create missing/f.hex\n"), std::string::npos) << segments.out;

@@ -43,14 +43,21 @@ TEST(MapFile, SegmentListStaysInMapOrder) {
     EXPECT_EQ(order, "stack heap bss data cst idata text ");
 }
 
-TEST(MapFile, UnwritablePathGivesFalseAndNoMessage) {
+// A map that cannot be written fails the link and says so on standard output.
+TEST(MapFile, UnwritablePathIsAnError) {
     LinkContext ctx;
     std::FILE* console = std::tmpfile();
     ctx.console = console;
-    EXPECT_FALSE(WriteMapFile(ctx, (ScratchDir() / "missing" / "x.mp").string()));
-    EXPECT_EQ(std::ftell(console), 0);
+    const std::string path = (ScratchDir() / "missing" / "x.mp").string();
+    EXPECT_FALSE(WriteMapFile(ctx, path));
+    EXPECT_TRUE(ctx.failed);
+    std::rewind(console);
+    char line[512] = "";
+    EXPECT_NE(std::fgets(line, sizeof line, console), nullptr);
+    EXPECT_EQ(std::string(line), "Can't create " + path + "\n");
     std::fclose(console);
     ctx.console = stdout;
+    ctx.log = nullptr;
 }
 
 } // namespace
