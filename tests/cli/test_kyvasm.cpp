@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,7 +18,10 @@ using qor::test::ProgramResult;
 ProgramResult Kyvasm(const std::string& folder, std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), KYVASM_PROGRAM);
-    return qor::test::RunProgram({arguments, folder});
+    qor::test::ProgramRequest request;
+    request.argv = std::move(arguments);
+    request.workingFolder = folder;
+    return qor::test::RunProgram(request);
 }
 
 class KyvasmProgram : public ::testing::Test {

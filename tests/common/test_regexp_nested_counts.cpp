@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qor {
@@ -154,7 +155,9 @@ bool runPython(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> argv{"python3"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return qor::test::RunProgram({argv}).exitStatus == 0;
+    qor::test::ProgramRequest request;
+    request.argv = std::move(argv);
+    return qor::test::RunProgram(request).exitStatus == 0;
 }
 
 TEST(RegExpNestedCounts, AgreesWithPythonOnRandomNestedPatterns)
