@@ -55,6 +55,13 @@ bool CreateDirectoryPath(std::string_view path)
     return true;
 }
 
+bool CreateFolderPath(std::string_view folder)
+{
+    if (folder.empty() || !IsSeparator(folder.back()))
+        return false;
+    return CreateDirectoryPath(folder) && Examine(FileSystemPath(folder)) == Entry::Folder;
+}
+
 bool EnsureDirectory(std::string_view path, FolderPromptIf* ask)
 {
     if (path.empty())

@@ -19,6 +19,11 @@ public:
 // no folder, or cannot be created.
 bool CreateDirectoryPath(std::string_view path);
 
+// Creates every missing folder of a folder path ending with '/' (or '\'); true when the whole
+// path exists afterwards. A path without the trailing separator creates nothing and gives
+// false.
+bool CreateFolderPath(std::string_view folder);
+
 // True when path is a folder. A missing folder is created when ask is given and the user
 // agrees; a path that names something else is reported through ask. Without ask, only an
 // existing folder gives true.

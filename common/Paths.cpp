@@ -170,4 +170,18 @@ std::string OutputPathFor(std::string_view outputFolder, std::string_view path) 
     return folder + PathFileName(path);
 }
 
+std::string PathJoin(std::string_view baseFolder, std::string_view path) {
+    // An empty path names nothing, not the base folder.
+    if (path.empty()) return {};
+    return PathMakeAbsolute(baseFolder, path, PathExpander{});
+}
+
+std::string ReplaceFileExtension(std::string_view path, std::string_view extension) {
+    while (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
+    std::string result = PathWithoutExtension(path);
+    result += '.';
+    result += extension;
+    return result;
+}
+
 } // namespace qor

@@ -70,6 +70,15 @@ std::string PathMakeRelative(std::string_view path, std::string_view baseFolder,
 // The output folder followed by the file name of the path.
 std::string OutputPathFor(std::string_view outputFolder, std::string_view path);
 
+// Joins without expanding $(NAME) references: an absolute path comes back unchanged, each
+// leading "../" climbs one folder of the base; an empty path gives "".
+std::string PathJoin(std::string_view baseFolder, std::string_view path);
+
+// The path with the extension of its file name replaced (leading dots of `extension` are
+// ignored); a file name without one gets '.' and the extension appended. A dot in a folder
+// name is never taken for the extension.
+std::string ReplaceFileExtension(std::string_view path, std::string_view extension);
+
 // ---- File look-ups ----------------------------------------------------------------------------
 
 // The file-system path of an existing file or folder named by a stored path: the exact name

@@ -1,6 +1,7 @@
 // What the shell asks of the build and link subsystem: building, the debug session switch, the
-// build report and the build pane's lists. The build subsystem implements it; the shell's tests
-// use FakeBuildService (shell/fakes/).
+// build report and the build pane's lists. A shell adapter implements it over the build's own
+// API, so that the build never includes the shell; the shell's tests use FakeBuildService
+// (shell/fakes/).
 #pragma once
 #include <string>
 

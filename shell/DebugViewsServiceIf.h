@@ -1,6 +1,6 @@
 // What the shell asks of the debugger views: the Wyx debug bar's commands and their enable
-// rules, memory views, watches and the output pane's lists. Implemented by the debugger views;
-// tests use FakeDebugViewsService.
+// rules, memory views, watches and the output pane's lists. Implemented by a shell adapter over
+// the debugger views; tests use FakeDebugViewsService.
 #pragma once
 #include "platform/CommandRouter.h"
 

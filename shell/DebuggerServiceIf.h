@@ -1,7 +1,7 @@
 // What the shell asks of the target link and debug engine: the target's state for the enable
 // rules, the COM port, trap and verification dialogs, the debug information, and the trace
-// statement table behind the trace commands. Implemented by the debug subsystem; tests use
-// FakeDebuggerService.
+// statement table behind the trace commands. Implemented by a shell adapter over the debug
+// subsystem's own API; tests use FakeDebuggerService.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // What the shell asks of device programming: the programming dialog, the device-list export,
-// automatic board definitions and the board list. Implemented by the programmer subsystem;
-// tests use FakeDeviceProgrammingService.
+// automatic board definitions and the board list. Implemented by a shell adapter over the
+// programmer's own API; tests use FakeDeviceProgrammingService.
 #pragma once
 #include <string>
 

@@ -1,7 +1,7 @@
 // What the shell asks of the documentation and tools subsystem: the float helper, the table
 // helper and the image importer, each a modal dialog that may leave a result on the clipboard
-// to be inserted into the source (the result true). Implemented by the tools subsystem; tests
-// use FakeDocumentationToolsService.
+// to be inserted into the source (the result true). Implemented by a shell adapter over the
+// tools' own API; tests use FakeDocumentationToolsService.
 #pragma once
 #include <string>
 

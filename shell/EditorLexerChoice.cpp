@@ -1,7 +1,7 @@
 #include "shell/EditorLexerChoice.h"
 #include "common/TextHelpers.h"
 
-#include "shell/Tokenizer.h"
+#include "common/Tokenizer.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
-// What the shell asks of the C optimiser: its switches dialog. Implemented by the optimiser;
-// tests use FakeOptimiserService.
+// What the shell asks of the C optimiser: its switches dialog. Implemented by a shell adapter
+// over the optimiser's own API; tests use FakeOptimiserService.
 #pragma once
 #include <cstdint>
 

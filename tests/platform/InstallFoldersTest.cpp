@@ -1,3 +1,4 @@
+#include "platform/InstallFolderVariables.h"
 #include "platform/InstallFolders.h"
 #include "platform/SettingsStore.h"
 #include "TestTmp.h"
@@ -87,4 +88,38 @@ TEST(InstallFolders, UnknownExecutableGivesNoFolders) {
   InstallFolders f = DiscoverInstallFolders("");
   EXPECT_EQ(f.root, "");
   EXPECT_EQ(f.bin, "");
+}
+
+// The installation folders of an installed tree, and as the IDE publishes them.
+TEST(InstallFolderVariables, InstalledTreeAndMachineSettings) {
+  std::string root = test::ScratchFolder() + "install/";
+  std::filesystem::create_directories(root + "bin");
+
+  InstallFolders plain = DiscoverInstallFolders(root + "bin/qorlan");
+  EXPECT_EQ(plain.root, root);
+  EXPECT_EQ(plain.bin, root + "bin/");
+  EXPECT_EQ(plain.lib, root + "lib/");
+  EXPECT_EQ(plain.include, root + "include/");
+  EXPECT_EQ(InstallFolderVariables(plain),
+            (std::vector<std::pair<std::string, std::string>>{{"QorlanDir", root.substr(0, root.size() - 1)},
+                                                              {"IncDir", "$(QorlanDir)/include"},
+                                                              {"LibDir", "$(QorlanDir)/lib"},
+                                                              {"BinDir", "$(QorlanDir)/bin"}}));
+
+  // The machine-wide file moves the root; without "bin" the programs are in root + "bin/".
+  std::string moved = test::ScratchFolder() + "install-moved/";
+  std::filesystem::create_directories(moved);
+  SettingsStore machine;
+  machine.SetString(MachineSettingsSection, "", moved);
+  machine.SetString(MachineSettingsSection, "lib", "/usr/lib/qor");
+  std::string error;
+  ASSERT_TRUE(machine.Save(root + MachineSettingsFileName, error)) << error;
+  InstallFolders f = DiscoverInstallFolders(root + "bin/qorlan");
+  EXPECT_EQ(f.root, moved);
+  EXPECT_EQ(f.bin, moved + "bin/");
+  EXPECT_EQ(f.lib, "/usr/lib/qor/");
+  EXPECT_EQ(f.include, moved + "include/");
+  auto vars = InstallFolderVariables(f);
+  EXPECT_EQ(vars[2], (std::pair<std::string, std::string>{"LibDir", "/usr/lib/qor"}));
+  EXPECT_EQ(vars[3], (std::pair<std::string, std::string>{"BinDir", "$(QorlanDir)/bin"}));
 }

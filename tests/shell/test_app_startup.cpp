@@ -2,7 +2,6 @@
 // the profile written back.
 #include "shell/AppCommandLine.h"
 #include "shell/AppCore.h"
-#include "shell/AppFolders.h"
 #include "test_app_fakes.h"
 
 #include <filesystem>
@@ -151,35 +150,6 @@ TEST(AppStartup, FailedStartWritesNothing) {
   std::string error;
   EXPECT_TRUE(app.ExitInstance(error));
   EXPECT_FALSE(std::filesystem::exists(dir + "q.ini"));
-}
-
-// The installation folders of an installed tree, and as the IDE publishes them.
-TEST(AppFolders, InstalledTreeAndMachineSettings) {
-  std::string root = testing::ScratchFolder("install", true);
-  std::filesystem::create_directories(root + "bin");
-
-  InstallFolders plain = DiscoverInstallFolders(root + "bin/qorlan");
-  EXPECT_EQ(plain.root, root);
-  EXPECT_EQ(plain.bin, root + "bin/");
-  EXPECT_EQ(plain.lib, root + "lib/");
-  EXPECT_EQ(plain.include, root + "include/");
-  EXPECT_EQ(InstallFolderVariables(plain),
-            (std::vector<std::pair<std::string, std::string>>{{"QorlanDir", root.substr(0, root.size() - 1)},
-                                                              {"IncDir", "$(QorlanDir)/include"},
-                                                              {"LibDir", "$(QorlanDir)/lib"},
-                                                              {"BinDir", "$(QorlanDir)/bin"}}));
-
-  // The machine-wide file moves the root; without "bin" the programs are in root + "bin/".
-  std::string moved = testing::ScratchFolder("install-moved", true);
-  testing::WriteFile(root + "Qorlan.machine.ini", "[Qorlan]\n=\"" + moved + "\"\nlib=\"/usr/lib/qor\"\n");
-  InstallFolders f = DiscoverInstallFolders(root + "bin/qorlan");
-  EXPECT_EQ(f.root, moved);
-  EXPECT_EQ(f.bin, moved + "bin/");
-  EXPECT_EQ(f.lib, "/usr/lib/qor/");
-  EXPECT_EQ(f.include, moved + "include/");
-  auto vars = InstallFolderVariables(f);
-  EXPECT_EQ(vars[2], (std::pair<std::string, std::string>{"LibDir", "/usr/lib/qor"}));
-  EXPECT_EQ(vars[3], (std::pair<std::string, std::string>{"BinDir", "$(QorlanDir)/bin"}));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The numbers are read without the C library's locale-dependent scanners, so that a decimal
 // comma in the user's locale never changes what a configuration text means.
-#include "shell/Tokenizer.h"
+#include "common/Tokenizer.h"
 #include "common/TextHelpers.h"
 
 #include <charconv>

@@ -1,7 +1,7 @@
 // The main frame's three text histories, kept for the whole run, saved in the project file as
 // sections named after each list and emptied when a project is loaded.
 #pragma once
-#include "shell/LruList.h"
+#include "platform/LruList.h"
 
 namespace qor {
 

@@ -1,5 +1,5 @@
 // Publishing the installation folders as user variables.
-#include "shell/AppFolders.h"
+#include "platform/InstallFolderVariables.h"
 
 namespace qor {
 

@@ -1,4 +1,4 @@
-#include "shell/LruList.h"
+#include "platform/LruList.h"
 
 #include "common/TextHelpers.h"
 

@@ -1,6 +1,6 @@
-#include "shell/MacroIdentifier.h"
+#include "common/MacroIdentifier.h"
 #include "common/RegisterNames.h"
-#include "shell/SemicolonLists.h"
+#include "common/SemicolonLists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/MacroIdentifier.h"
+#include "common/MacroIdentifier.h"
 
 #include "common/TextHelpers.h"
 

@@ -1,4 +1,4 @@
-#include "shell/SemicolonLists.h"
+#include "common/SemicolonLists.h"
 
 #include "common/TextHelpers.h"
 

@@ -1,4 +1,4 @@
-#include "shell/LineListFiles.h"
+#include "common/LineListFiles.h"
 
 #include "common/SequentialFiles.h"
 

@@ -1,5 +1,5 @@
-#include "shell/LruList.h"
-#include "shell/TextHistories.h"
+#include "platform/LruList.h"
+#include "platform/TextHistories.h"
 
 #include <gtest/gtest.h>
 

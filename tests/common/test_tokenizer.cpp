@@ -1,4 +1,4 @@
-#include "shell/Tokenizer.h"
+#include "common/Tokenizer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The project-path rules restated for POSIX folders: "/" for "\", a leading "/" for a drive.
 #include "common/Paths.h"
-#include "shell/LineListFiles.h"
-#include "shell/ShellPaths.h"
+#include "common/LineListFiles.h"
+#include "common/Folders.h"
 
 #include <gtest/gtest.h>
 
