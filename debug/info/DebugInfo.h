@@ -44,7 +44,7 @@ public:
     using AddressNode = dbginfo::AddressNode;
     using LineScope = dbginfo::LineScope;
 
-    // Type specifications nest at most this deep; a deeper one has no type.
+    // Type texts nest at most this deep; a deeper one has no type.
     static constexpr int MaxTypeNesting = 64;
 
     enum class SymbolKind : uint8_t {
@@ -91,7 +91,7 @@ public:
     // ---- Types ------------------------------------------------------------------------------
 
     // Clears iram, then parses; iram is set by a 'w' prefix. Null for no type.
-    BaseType* ParseTypeSpec(bool& iram, std::string_view spec, bool dropConst);
+    BaseType* ParseTypeSpec(bool& iram, std::string_view typeText, bool dropConst);
     // The one scalar of that kind and flag.
     ScalarType* GetScalar(ScalarKind kind, bool assembler);
     // Derived types, reused when made before; null when type is not one of this database.
@@ -159,9 +159,9 @@ public:
     BaseType* RootTypes() const { return rootTypes_; }
 
 private:
-    BaseType* ParseSpec(bool& iram, std::string_view spec, bool dropConst, int depth);
-    BaseType* ParseArraySpec(bool& iram, std::string_view spec, bool dropConst, int depth);
-    BaseType* ParseStructSpec(std::string_view spec);
+    BaseType* ParseTypeText(bool& iram, std::string_view typeText, bool dropConst, int depth);
+    BaseType* ParseArrayType(bool& iram, std::string_view typeText, bool dropConst, int depth);
+    BaseType* ParseStructureType(std::string_view typeText);
     // A derived node of that kind (a near pointer for Pointer), made when none exists.
     BaseType* DerivedOf(BaseType* type, TypeKind kind);
     BaseType* SingleRoot(BaseType*& slot, TypeKind kind);

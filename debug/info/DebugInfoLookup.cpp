@@ -49,8 +49,9 @@ Function* DebugInfo::FindFunctionAtLine(std::string_view fileName, int32_t line)
 {
     for (const auto& function : functions_) {
         const Scope* scope = function->fileScope;
-        if (scope != nullptr && StrEqualNoCase(scope->file->name, fileName) && function->lowLine <= line &&
-            line <= function->highLine)
+        // A function without lines holds none (its range is still 0-0).
+        if (scope != nullptr && function->hasLines && StrEqualNoCase(scope->file->name, fileName) &&
+            function->lowLine <= line && line <= function->highLine)
             return function.get();
     }
     return nullptr;
@@ -73,14 +74,20 @@ AddressNode* DebugInfo::FindAddressNode(uint32_t address, bool neighbour) const
                   [](const AddressNode* node) { return node->key.address; });
 }
 
+// An exact line in any scope wins over a neighbour: a breakpoint on a line that one scope
+// holds must not land on another line because an earlier scope lacks it.
 LineScope* DebugInfo::LookupFileLine(std::string_view fileName, int32_t line, bool neighbour) const
 {
     const SourceFile* file = FindFile(fileName);
     if (file == nullptr)
         return nullptr;
-    for (const auto& scope : file->scopes) {
-        if (LineScope* node = SearchLine(*scope, line, neighbour))
-            return node;
+    for (bool nearest : {false, true}) {
+        if (nearest && !neighbour)
+            break;
+        for (const auto& scope : file->scopes) {
+            if (LineScope* node = SearchLine(*scope, line, nearest))
+                return node;
+        }
     }
     return nullptr;
 }
@@ -88,9 +95,14 @@ LineScope* DebugInfo::LookupFileLine(std::string_view fileName, int32_t line, bo
 bool DebugInfo::CollectFileLine(LineLookupResult& result, std::string_view fileName, int32_t line, bool neighbour) const
 {
     result.Clear();
-    if (const SourceFile* file = FindFile(fileName)) {
+    const SourceFile* file = FindFile(fileName);
+    if (file == nullptr)
+        return false;
+    for (bool nearest : {false, true}) {
+        if (!result.entries.empty() || (nearest && !neighbour))
+            break;
         for (const auto& scope : file->scopes) {
-            if (LineScope* node = SearchLine(*scope, line, neighbour))
+            if (LineScope* node = SearchLine(*scope, line, nearest))
                 result.entries.push_back(LineLookupEntry{scope.get(), node});
         }
     }

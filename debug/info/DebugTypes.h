@@ -1,10 +1,10 @@
 // Type nodes of the debug information. A debug file describes every symbol's type by a compact
-// specification ("pC", "A[10:5]I", "S[tag]"); the database turns each into a chain of shared
+// text ("pC", "A[10:5]I", "S[tag]"); the database turns each into a chain of shared
 // nodes from the outermost declarator down to a scalar, a structure or void. Nodes are never
 // freed one by one: the database owns them all through its all-types list and frees them on
 // Clear, so every user may keep plain pointers until the next load.
 //
-// Each node answers two questions for the views: its short code (the specification again, sizes
+// Each node answers two questions for the views: its short code (the type text again, sizes
 // in bytes) and its part of the C declaration text. FormatTypeCode and FormatTypeName walk a
 // chain and let every node add its part.
 #pragma once

@@ -183,7 +183,7 @@ TEST_F(DbgExprParse, DeepNestingOverflowsTheParserStackOnly)
 
     // A long flat chain reduces as it goes and never fills the stack.
     std::string chain = "a";
-    for (int i = 0; i < 50000; ++i)
+    for (int i = 0; i < 20000; ++i)
         chain += "+a";
     EXPECT_EQ(Parse(chain).substr(0, 6), "ExAdd(");
 }

@@ -14,10 +14,10 @@ using Kind = DebugInfo::SymbolKind;
 
 class DebugInfoDb : public ::testing::Test {
 protected:
-    DebugInfo::BaseType* Type(const char* spec)
+    DebugInfo::BaseType* Type(const char* typeText)
     {
         bool iram = false;
-        return info.ParseTypeSpec(iram, spec, false);
+        return info.ParseTypeSpec(iram, typeText, false);
     }
 
     // main.c: globals counter, value, XDATAPAGE (const short), notype (no type); main at lines
@@ -130,6 +130,11 @@ TEST_F(DebugInfoDb, FunctionLookups)
     EXPECT_EQ(info.FindFunction("helper")->qualifier, std::string("main.c"));
     EXPECT_EQ(info.FindFunctionAtLine("C:\\SRC\\MAIN.C", 30), info.FindFunction("helper"));
     EXPECT_EQ(info.FindFunctionAtLine("c:\\src\\main.c", 25), nullptr);
+    // A function without lines does not claim line 0 of its file.
+    ASSERT_TRUE(info.SelectFile("c*|src|main.c"));
+    info.AddFunction("aaa_no_lines", 0x700, nullptr);
+    info.EndFunction(0x700);
+    EXPECT_EQ(info.FindFunctionAtLine("c:\\src\\main.c", 0), nullptr);
     EXPECT_EQ(info.FindModule("algo"), info.WyxPrograms().front().get());
     EXPECT_EQ(info.FindModule(""), nullptr);
     EXPECT_TRUE(info.FindFile("C:\\src\\ALGO.wyx")->holdsWyx);
@@ -205,6 +210,29 @@ TEST_F(DebugInfoDb, LineInTwoScopesOfOneFile)
     EXPECT_FALSE(info.CollectFileLine(lines, "a\\none.c", 4, true));
     EXPECT_TRUE(lines.entries.empty());
     EXPECT_EQ(info.FindFile("a\\main.c")->scopes.size(), 2u);
+}
+
+TEST_F(DebugInfoDb, ExactLineInALaterScopeWinsOverANeighbour)
+{
+    // The first scope of main.c has line 1 only; the second has line 9.
+    ASSERT_TRUE(info.SelectFile("a|main.c"));
+    info.AddLine(0x100, 2);
+    ASSERT_TRUE(info.SelectFile("a|x.c"));
+    info.AddFunction("f", 0x200, nullptr);
+    ASSERT_TRUE(info.SwitchFile("a|main.c", false));
+    info.AddLine(0x204, 10);
+    info.EndFunction(0x20F);
+
+    DebugInfo::LineScope* node = info.LookupFileLine("a\\main.c", 9, true);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->key.address, 0x204u);
+    DebugInfo::LineLookupResult lines;
+    ASSERT_TRUE(info.CollectFileLine(lines, "a\\main.c", 9, true));
+    ASSERT_EQ(lines.entries.size(), 1u);
+    EXPECT_EQ(lines.entries[0].line->key.address, 0x204u);
+    // Without an exact line anywhere, each scope gives its neighbour.
+    ASSERT_TRUE(info.CollectFileLine(lines, "a\\main.c", 5, true));
+    EXPECT_EQ(lines.entries.size(), 2u);
 }
 
 TEST_F(DebugInfoDb, FileNamesDecodedAndRefused)

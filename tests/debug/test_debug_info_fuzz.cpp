@@ -1,5 +1,5 @@
-// Type specifications come from debug files that may be broken or hostile: mutated
-// specifications must give a type or none, never a crash, a leak or undefined behaviour.
+// Type texts come from debug files that may be broken or hostile: mutated
+// texts must give a type or none, never a crash, a leak or undefined behaviour.
 #include "debug/info/DebugInfo.h"
 
 #include "tests/support/MutationFuzz.h"
@@ -9,7 +9,7 @@
 namespace qor {
 namespace {
 
-TEST(DebugTypeSpecFuzz, MutatedSpecificationsAreSafe)
+TEST(DebugTypesFuzz, MutatedTypeTextsAreSafe)
 {
     DebugInfo info;
     test::MutationFuzzOptions options;
@@ -18,9 +18,9 @@ TEST(DebugTypeSpecFuzz, MutatedSpecificationsAreSafe)
     options.dictionary = {"A[", "F[", "S[", "]", ":", "p", "P", "k", "f", "w", "tag", "_tag", "12", "0", "@"};
     const std::vector<std::string> seeds = {"pC", "A[10:5]I", "A[12:2:3]C", "kA[2:2]C", "S[foo]", "F[3:4]",
                                             "12", "x12", "wpfV", "A[2:2]kC", "I@main", "PS[tagFARP]"};
-    size_t calls = test::RunMutationFuzz(seeds, options, [&](std::string_view spec) {
+    size_t calls = test::RunMutationFuzz(seeds, options, [&](std::string_view typeText) {
         bool iram = false;
-        DebugInfo::BaseType* type = info.ParseTypeSpec(iram, spec, false);
+        DebugInfo::BaseType* type = info.ParseTypeSpec(iram, typeText, false);
         std::string code, name;
         dbginfo::FormatTypeCode(code, type);
         dbginfo::FormatTypeName(name, type);
@@ -28,14 +28,14 @@ TEST(DebugTypeSpecFuzz, MutatedSpecificationsAreSafe)
             (void)type->SizeInBytes();
             EXPECT_FALSE(code.empty());
         }
-        // Tags made by the specifications take structure records like the reader's.
-        info.OpenTag(std::string(spec), 2, false);
+        // Tags made by the type texts take structure records like the reader's.
+        info.OpenTag(std::string(typeText), 2, false);
         info.AddMember("m", 0, type);
         info.AddMember("n", 1, type);
         info.CloseTag();
-        if (spec.size() % 64 == 0) {
+        if (typeText.size() % 64 == 0) {
             info.FinishTypes();
-            if (spec.size() % 128 == 0)
+            if (typeText.size() % 128 == 0)
                 info.Clear();
         }
     });

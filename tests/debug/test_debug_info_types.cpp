@@ -1,4 +1,4 @@
-// Type specifications of the debug file read into shared nodes, shown as short code and C text.
+// Type texts of the debug file read into shared nodes, shown as short code and C text.
 #include "debug/info/DebugInfo.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +33,10 @@ protected:
         info.SetMessageSink([this](const std::string& text) { messages.push_back(text); });
     }
 
-    DebugInfo::BaseType* Parse(const std::string& spec, bool dropConst = false)
+    DebugInfo::BaseType* Parse(const std::string& typeText, bool dropConst = false)
     {
         bool iram = true;
-        DebugInfo::BaseType* type = info.ParseTypeSpec(iram, spec, dropConst);
+        DebugInfo::BaseType* type = info.ParseTypeSpec(iram, typeText, dropConst);
         lastIram = iram;
         return type;
     }
@@ -59,10 +59,10 @@ protected:
     bool lastIram = false;
 };
 
-TEST_F(DebugTypes, SpecificationsGiveShortCodeAndCText)
+TEST_F(DebugTypes, TypeTextsGiveShortCodeAndCText)
 {
     struct Case {
-        const char* spec;
+        const char* typeText;
         const char* code;
         const char* name;
     };
@@ -90,20 +90,20 @@ TEST_F(DebugTypes, SpecificationsGiveShortCodeAndCText)
         {"A[2:2]kC", "kA[4:2]kC", "char const const[2]"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
-        DebugInfo::BaseType* type = Parse(c.spec);
+        SCOPED_TRACE(c.typeText);
+        DebugInfo::BaseType* type = Parse(c.typeText);
         ASSERT_NE(type, nullptr);
         EXPECT_EQ(Code(type), c.code);
         EXPECT_EQ(Name(type), c.name);
     }
 }
 
-TEST_F(DebugTypes, MalformedSpecificationsHaveNoType)
+TEST_F(DebugTypes, MalformedTypeTextsHaveNoType)
 {
-    for (const char* spec : {"", "@main", "Sx", "A[0:5]C", "A[10:0]C", "A[10]C", "A[10:5C", "A[:5]C", "F[3:0]",
+    for (const char* typeText : {"", "@main", "Sx", "A[0:5]C", "A[10:0]C", "A[10]C", "A[10:5C", "A[:5]C", "F[3:0]",
                              "F[:3]", "F[3:4", "0", "p", "kA[2:2]", "A[99999999999:1]C"}) {
-        SCOPED_TRACE(spec);
-        EXPECT_EQ(Parse(spec), nullptr);
+        SCOPED_TRACE(typeText);
+        EXPECT_EQ(Parse(typeText), nullptr);
     }
 }
 
@@ -235,7 +235,7 @@ TEST_F(DebugTypes, MessagesOfTheParser)
     EXPECT_EQ(messages[1], "Synthesizing Assembler Array 12\n");
 }
 
-TEST_F(DebugTypes, DeepSpecificationEndsWithAnError)
+TEST_F(DebugTypes, DeepTypeTextEndsWithAnError)
 {
     EXPECT_EQ(Parse(std::string(10000, 'p') + "C"), nullptr);
     ASSERT_FALSE(messages.empty());

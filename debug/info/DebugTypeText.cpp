@@ -1,4 +1,4 @@
-// Reading type specifications into shared type nodes, and the structure tags that the records
+// Reading type texts into shared type nodes, and the structure tags that the records
 // STRUCT, UNION and FIELD describe. Prefixes nest (a pointer to a const of an array of ...);
 // the nesting is bounded so that a hostile or broken debug file cannot exhaust the stack.
 #include "debug/info/DebugInfo.h"
@@ -61,13 +61,13 @@ bool EndsWithNoCase(std::string_view text, std::string_view tail)
 
 } // namespace
 
-BaseType* DebugInfo::ParseTypeSpec(bool& iram, std::string_view spec, bool dropConst)
+BaseType* DebugInfo::ParseTypeSpec(bool& iram, std::string_view typeText, bool dropConst)
 {
     iram = false;
-    return ParseSpec(iram, spec, dropConst, 0);
+    return ParseTypeText(iram, typeText, dropConst, 0);
 }
 
-BaseType* DebugInfo::ParseSpec(bool& iram, std::string_view spec, bool dropConst, int depth)
+BaseType* DebugInfo::ParseTypeText(bool& iram, std::string_view typeText, bool dropConst, int depth)
 {
     if (depth > MaxTypeNesting) {
         Message("type specification too deep");
@@ -75,9 +75,9 @@ BaseType* DebugInfo::ParseSpec(bool& iram, std::string_view spec, bool dropConst
     }
     // Unknown characters and the IRAM prefix are skipped in this loop, so that a long run of
     // them costs no nesting.
-    while (!spec.empty()) {
-        char first = spec.front();
-        std::string_view rest = spec.substr(1);
+    while (!typeText.empty()) {
+        char first = typeText.front();
+        std::string_view rest = typeText.substr(1);
         switch (first) {
         case '@':
             return nullptr;
@@ -93,7 +93,7 @@ BaseType* DebugInfo::ParseSpec(bool& iram, std::string_view spec, bool dropConst
         case 'S':
             if (rest.empty())
                 return GetScalar(ScalarKind::Short, false);
-            return rest.front() == '[' ? ParseStructSpec(rest.substr(1)) : nullptr;
+            return rest.front() == '[' ? ParseStructureType(rest.substr(1)) : nullptr;
         case 'D':
             return GetScalar(ScalarKind::TByte, false);
         case 'L':
@@ -108,7 +108,7 @@ BaseType* DebugInfo::ParseSpec(bool& iram, std::string_view spec, bool dropConst
         case 'P':
         case 'f':
         case 'k': {
-            BaseType* inner = ParseSpec(iram, rest, dropConst, depth + 1);
+            BaseType* inner = ParseTypeText(iram, rest, dropConst, depth + 1);
             if (inner == nullptr)
                 return nullptr;
             if (first == 'k')
@@ -119,11 +119,11 @@ BaseType* DebugInfo::ParseSpec(bool& iram, std::string_view spec, bool dropConst
         }
         case 'w':
             iram = true;
-            spec = rest;
+            typeText = rest;
             continue;
         case 'A':
             if (!rest.empty() && rest.front() == '[')
-                return ParseArraySpec(iram, rest.substr(1), dropConst, depth);
+                return ParseArrayType(iram, rest.substr(1), dropConst, depth);
             break;
         case 'F':
             if (!rest.empty() && rest.front() == '[') {
@@ -144,44 +144,44 @@ BaseType* DebugInfo::ParseSpec(bool& iram, std::string_view spec, bool dropConst
             break;
         default:
             if (IsDigit(first)) {
-                bool allDigits = AllDigits(spec);
+                bool allDigits = AllDigits(typeText);
                 // Every rest of a digit run is all digits exactly when the run reaches the end,
                 // so the run is walked once instead of rescanned from every position.
-                for (; !spec.empty() && IsDigit(spec.front()); spec.remove_prefix(1)) {
-                    std::string_view digits = spec;
+                for (; !typeText.empty() && IsDigit(typeText.front()); typeText.remove_prefix(1)) {
+                    std::string_view digits = typeText;
                     uint32_t count = 0;
                     if (allDigits && ReadCount(digits, count)) {
                         if (messageSink_)
-                            Message("Synthesizing Assembler Array " + std::string(spec) + "\n");
+                            Message("Synthesizing Assembler Array " + std::string(typeText) + "\n");
                         return new ArrayType(GetScalar(ScalarKind::Short, true), count, count, allTypes_);
                     }
                     if (messageSink_)
-                        Message("Unknown Type Spec " + std::string(spec) + "\n");
+                        Message("Unknown Type Spec " + std::string(typeText) + "\n");
                 }
                 continue;
             }
             break;
         }
         if (messageSink_)
-            Message("Unknown Type Spec " + std::string(spec) + "\n");
-        spec = rest;
+            Message("Unknown Type Spec " + std::string(typeText) + "\n");
+        typeText = rest;
     }
     return nullptr;
 }
 
 // After "A[": size in words, then one or more ":count", then ']' and the element type. The
 // outer dimension comes first; each inner one covers the outer size divided by the outer count.
-BaseType* DebugInfo::ParseArraySpec(bool& iram, std::string_view spec, bool dropConst, int depth)
+BaseType* DebugInfo::ParseArrayType(bool& iram, std::string_view typeText, bool dropConst, int depth)
 {
     uint32_t words = 0;
-    if (!ReadCount(spec, words))
+    if (!ReadCount(typeText, words))
         return nullptr;
     uint32_t bytes = words * 2; // below 2^32: ReadCount stops at 31 bits
     std::vector<std::pair<uint32_t, uint32_t>> dimensions; // (total bytes, count), outer first
-    while (!spec.empty() && spec.front() == ':') {
-        spec.remove_prefix(1);
+    while (!typeText.empty() && typeText.front() == ':') {
+        typeText.remove_prefix(1);
         uint32_t count = 0;
-        if (!ReadCount(spec, count))
+        if (!ReadCount(typeText, count))
             return nullptr;
         dimensions.emplace_back(bytes, count);
         bytes /= count;
@@ -190,9 +190,9 @@ BaseType* DebugInfo::ParseArraySpec(bool& iram, std::string_view spec, bool drop
             return nullptr;
         }
     }
-    if (dimensions.empty() || spec.empty() || spec.front() != ']')
+    if (dimensions.empty() || typeText.empty() || typeText.front() != ']')
         return nullptr;
-    BaseType* type = ParseSpec(iram, spec.substr(1), dropConst, depth + 1);
+    BaseType* type = ParseTypeText(iram, typeText.substr(1), dropConst, depth + 1);
     if (type == nullptr)
         return nullptr;
     for (auto it = dimensions.rbegin(); it != dimensions.rend(); ++it) {
@@ -205,10 +205,10 @@ BaseType* DebugInfo::ParseArraySpec(bool& iram, std::string_view spec, bool drop
 }
 
 // After "S[": the tag name up to ']'.
-BaseType* DebugInfo::ParseStructSpec(std::string_view spec)
+BaseType* DebugInfo::ParseStructureType(std::string_view typeText)
 {
-    size_t close = spec.find(']');
-    std::string_view name = spec.substr(0, close);
+    size_t close = typeText.find(']');
+    std::string_view name = typeText.substr(0, close);
     if (StructUnionType* existing = FindStructure(name))
         return existing;
     Tag& tag = TagNamed(name);
