@@ -66,6 +66,23 @@ size_t SplitAtSeparator(std::vector<std::string>& out, std::string_view text,
     return out.size();
 }
 
+size_t AppendOutputLines(std::string_view text, std::vector<std::string>& out) {
+    size_t count = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        out.emplace_back(text.substr(start, i - start));
+        ++count;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) {
+        out.emplace_back(text.substr(start));
+        ++count;
+    }
+    return count;
+}
+
 std::string JoinStrings(const std::vector<std::string>& items, std::string_view separator) {
     std::string text;
     for (size_t i = 0; i < items.size(); ++i) {

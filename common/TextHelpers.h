@@ -24,6 +24,10 @@ size_t SplitAtBlanks(std::string_view text, std::vector<std::string>& out);
 // around the pieces go. A separator at the very end gives no empty last piece.
 size_t SplitAtSeparator(std::vector<std::string>& out, std::string_view text,
                         std::string_view separator, bool trim);
+// Appends the lines of a program's output to out. A line ends at CR LF, LF or a lone CR; text
+// after the last line end is a line of its own, so an output without a final line end loses
+// nothing. Empty text appends nothing. Returns the number of lines appended.
+size_t AppendOutputLines(std::string_view text, std::vector<std::string>& out);
 std::string JoinStrings(const std::vector<std::string>& items, std::string_view separator);
 std::string JoinStringsReversed(const std::vector<std::string>& items, std::string_view separator);
 

@@ -1,6 +1,6 @@
 // What the engines and models ask of the user interface while they work: message boxes and
 // questions, the status-bar text, a progress bar, a cancel poll (the user pressed ESC or a Stop
-// command) and the warning beep. The GUI implements it with wx (platform/wx/WxPrompt.h); tests
+// command), the ESC poll of a running outside program and the warning beep. The GUI implements it with wx (platform/wx/WxPrompt.h); tests
 // use ScriptedPrompt.
 #pragma once
 #include <string_view>
@@ -29,6 +29,10 @@ public:
   virtual void SetProgressPosition(int position) = 0;
   // Polled by long operations; true once the user has asked to stop.
   virtual bool CancelRequested() = 0;
+  // Polled while an outside program runs on the user-interface thread: lets the windows
+  // repaint, discards every other input of the user meanwhile, and answers true once for each
+  // ESC pressed since the last poll (unlike CancelRequested, which stays set).
+  virtual bool CheckUserAbort() = 0;
   virtual void Beep() = 0;
 };
 

@@ -23,4 +23,15 @@ bool ScriptedPrompt::CancelRequested() {
   return false;
 }
 
+bool ScriptedPrompt::CheckUserAbort() {
+  ++abortPolls_;
+  if (escapes_.empty()) return false;
+  if (escapes_.front() > 0) {
+    --escapes_.front();
+    return false;
+  }
+  escapes_.pop_front();
+  return true;
+}
+
 } // namespace qor

@@ -23,6 +23,9 @@ public:
   void Answer(int answer) { answers_.push_back(answer); }
   // The next `polls` cancel polls give false, the one after them true (and every later one).
   void CancelAfter(int polls) { cancelAfter_ = polls; }
+  // One ESC, seen by the abort poll after the next `polls` ones; each call queues one more, counted
+  // from the ESC before it.
+  void PressEscAfter(int polls) { escapes_.push_back(polls); }
 
   int MessageBox(std::string_view text, std::string_view caption, PromptButtons buttons,
                  PromptIcon icon) override;
@@ -33,6 +36,7 @@ public:
   }
   void SetProgressPosition(int position) override { progressPosition_ = position; }
   bool CancelRequested() override;
+  bool CheckUserAbort() override;
   void Beep() override { ++beeps_; }
 
   const std::vector<Shown>& Messages() const { return shown_; }
@@ -41,6 +45,7 @@ public:
   int ProgressUpper() const { return progressUpper_; }
   int ProgressPosition() const { return progressPosition_; }
   int Beeps() const { return beeps_; }
+  int AbortPolls() const { return abortPolls_; }
   // Message boxes that came with no scripted answer left (they were dismissed).
   int Unscripted() const { return unscripted_; }
   size_t AnswersLeft() const { return answers_.size(); }
@@ -51,6 +56,8 @@ private:
   std::vector<std::string> status_;
   int progressLower_ = 0, progressUpper_ = 0, progressPosition_ = 0;
   int cancelAfter_ = -1;
+  std::deque<int> escapes_;
+  int abortPolls_ = 0;
   int beeps_ = 0;
   int unscripted_ = 0;
 };

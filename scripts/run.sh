@@ -6,7 +6,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/install-deps.sh
-build=${QORLAN_BUILD:-build}
+build=${QORLAN_BUILD:-build-release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQORLAN_TESTS=OFF
 cmake --build "$build"
 qorlan="$build/shell/wx/app/qorlan"

@@ -28,7 +28,7 @@ std::vector<MenuItem> ProjectItems() {
                                  Cmd(32890, "E&xport Configuration"), Sep(), Cmd(32823, "&Add Files..."),
                                  Popup("&Import other Files", {Cmd(32893, "Import &Binary File...")}),
                                  Cmd(32824, "Se&ttings..."), Sep()};
-  items.push_back(Cmd(RecentProjects::CommandIds[0], "Recent Project"));
+  items.push_back(Cmd(RecentProjectCommandIds[0], "Recent Project"));
   for (int i = 0; i < 9; ++i) items.push_back(Sep());
   return items;
 }
@@ -134,7 +134,7 @@ std::vector<MenuItem> ProjectPopupWithRecent(const std::vector<MenuItem>& projec
   for (size_t i = 0; i < RecentProjects::Count && !recent.Entry(i).empty(); ++i) {
     size_t position = RecentProjectMenuPosition + i;
     if (position >= items.size()) break;
-    items[position] = Cmd(RecentProjects::CommandIds[i], recent.MenuText(i));
+    items[position] = Cmd(RecentProjectCommandIds[i], RecentProjectMenuText(recent, i));
   }
   return items;
 }

@@ -5,7 +5,7 @@
 // "Print...", menu 120's "Recent Project") are disabled by their update rules, not by the table.
 #pragma once
 #include "platform/MenuTable.h"
-#include "shell/RecentProjects.h"
+#include "shell/RecentProjectMenu.h"
 
 #include <string>
 #include <vector>

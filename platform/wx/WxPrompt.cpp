@@ -2,6 +2,11 @@
 
 #include "platform/wx/WxText.h"
 
+#include <memory>
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
+#include <wx/event.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -27,6 +32,24 @@ long StyleOf(PromptButtons buttons, PromptIcon icon) {
   }
   return style;
 }
+
+// Takes every input of the user while an outside program runs and notes whether ESC was among
+// it; paint and size events pass.
+class AbortKeyFilter : public wxEventFilter {
+public:
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventCategory() != wxEVT_CATEGORY_USER_INPUT) return Event_Skip;
+    const wxEventType type = event.GetEventType();
+    if ((type == wxEVT_KEY_DOWN || type == wxEVT_CHAR_HOOK) &&
+        static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE)
+      escapePressed_ = true;
+    return Event_Processed;
+  }
+  bool EscapePressed() const { return escapePressed_; }
+
+private:
+  bool escapePressed_ = false;
+};
 
 } // namespace
 
@@ -61,6 +84,22 @@ void WxPrompt::SetProgressPosition(int position) {
 bool WxPrompt::CancelRequested() {
   if (wxGetKeyState(WXK_ESCAPE)) cancelRequested_ = true;
   return cancelRequested_;
+}
+
+bool WxPrompt::CheckUserAbort() {
+  if (!wxTheApp) return false;
+  AbortKeyFilter filter;
+  wxEvtHandler::AddFilter(&filter);
+  const long categories = wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT;
+  if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+    loop->YieldFor(categories);
+  } else {
+    // Before the main loop runs (start-up, tests) a loop of our own does the yield.
+    std::unique_ptr<wxEventLoopBase> temporary(wxTheApp->GetTraits()->CreateEventLoop());
+    temporary->YieldFor(categories);
+  }
+  wxEvtHandler::RemoveFilter(&filter);
+  return filter.EscapePressed();
 }
 
 void WxPrompt::Beep() { wxBell(); }

@@ -20,6 +20,7 @@ public:
   void SetProgressRange(int lower, int upper) override;
   void SetProgressPosition(int position) override;
   bool CancelRequested() override;
+  bool CheckUserAbort() override;
   void Beep() override;
 
   // A Stop command sets this; the next operation that starts clears it.

@@ -49,6 +49,30 @@ TEST(TextHelpers, SplitAtSeparator) {
     }
 }
 
+TEST(TextHelpers, OutputLinesEndAtAnyLineEndAndKeepAnUnendedLast) {
+    const struct {
+        const char* text;
+        Pieces lines;
+    } cases[] = {
+        {"", {}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},
+        {"\r\n\r\nx\r\n", {"", "", "x"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\r\rb", {"a", "", "b"}},
+        {"a\n\r\nb", {"a", "", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Pieces out{"kept"};
+        EXPECT_EQ(AppendOutputLines(c.text, out), c.lines.size());
+        Pieces expected{"kept"};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(out, expected);
+    }
+}
+
 TEST(TextHelpers, Join) {
     Pieces abc{"A", "B", "C"};
     EXPECT_EQ(JoinStrings(abc, "; "), "A; B; C");

@@ -1,5 +1,5 @@
-// The recent-project list: storage, removal, menu texts and opening an entry.
-#include "shell/RecentProjects.h"
+// The recent-project entries of the Project menu: texts, command ids and opening an entry.
+#include "shell/RecentProjectMenu.h"
 #include "shell/fakes/FakeBuildService.h"
 #include "test_app_fakes.h"
 
@@ -14,57 +14,17 @@ RecentProjects Numbered() {
   return r;
 }
 
-std::vector<std::string> Entries(const RecentProjects& r) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < RecentProjects::Count; ++i) out.push_back(r.Entry(i));
-  return out;
-}
-
-TEST(RecentProjects, RemoveMovesTheRestUp) {
-  struct Case {
-    size_t index;
-    std::vector<std::string> expected;
-  } cases[] = {
-      {9, {"/p/0.dcp", "/p/1.dcp", "/p/2.dcp", "/p/3.dcp", "/p/4.dcp", "/p/5.dcp", "/p/6.dcp", "/p/7.dcp", "/p/8.dcp", ""}},
-      {0, {"/p/1.dcp", "/p/2.dcp", "/p/3.dcp", "/p/4.dcp", "/p/5.dcp", "/p/6.dcp", "/p/7.dcp", "/p/8.dcp", "/p/9.dcp", ""}},
-      {4, {"/p/0.dcp", "/p/1.dcp", "/p/2.dcp", "/p/3.dcp", "/p/5.dcp", "/p/6.dcp", "/p/7.dcp", "/p/8.dcp", "/p/9.dcp", ""}},
-      {10, {"/p/0.dcp", "/p/1.dcp", "/p/2.dcp", "/p/3.dcp", "/p/4.dcp", "/p/5.dcp", "/p/6.dcp", "/p/7.dcp", "/p/8.dcp", "/p/9.dcp"}},
-  };
-  for (const Case& c : cases) {
-    RecentProjects r = Numbered();
-    r.Remove(c.index);
-    EXPECT_EQ(Entries(r), c.expected) << c.index;
-  }
-}
-
-TEST(RecentProjects, ReadAndWriteTheProfile) {
-  SettingsStore store;
-  store.SetString("CPROJECT", "recent1", "/a/x.dcp");
-  store.SetString("Cproject", "RECENT3", "/b/y.dcp");
-  RecentProjects r;
-  r.Read(store);
-  EXPECT_EQ(r.Entry(0), "/a/x.dcp");
-  EXPECT_EQ(r.Entry(1), "");
-  EXPECT_EQ(r.Entry(2), "/b/y.dcp");
-  EXPECT_EQ(r.ShownCount(), 1u);  // the empty second entry ends the menu
-
-  r.Remove(0);
-  r.Write(store);
-  EXPECT_EQ(store.GetString("Cproject", "recent2", "?"), "/b/y.dcp");
-  EXPECT_EQ(store.GetString("Cproject", "recent10", "?"), "");
-}
-
-TEST(RecentProjects, MenuTextsAndCommandIds) {
+TEST(RecentProjectMenu, MenuTextsAndCommandIds) {
   RecentProjects r;
   r.SetEntry(2, "/home/u/proj/radio.dcp");
-  EXPECT_EQ(r.MenuText(2), "3 radio.dcp (/home/u/proj/)");
-  EXPECT_EQ(RecentProjects::IndexOfCommand(32825), 0u);
-  EXPECT_EQ(RecentProjects::IndexOfCommand(32883), 5u);
-  EXPECT_EQ(RecentProjects::IndexOfCommand(32882), 9u);
-  EXPECT_EQ(RecentProjects::IndexOfCommand(32826), RecentProjects::Count);
+  EXPECT_EQ(RecentProjectMenuText(r, 2), "3 radio.dcp (/home/u/proj/)");
+  EXPECT_EQ(RecentProjectIndexOfCommand(32825), 0u);
+  EXPECT_EQ(RecentProjectIndexOfCommand(32883), 5u);
+  EXPECT_EQ(RecentProjectIndexOfCommand(32882), 9u);
+  EXPECT_EQ(RecentProjectIndexOfCommand(32826), RecentProjects::Count);
 }
 
-TEST(RecentProjects, OpeningAnEntryByLoadResult) {
+TEST(RecentProjectMenu, OpeningAnEntryByLoadResult) {
   struct Case {
     int loadResult;
     bool removed;
@@ -86,7 +46,7 @@ TEST(RecentProjects, OpeningAnEntryByLoadResult) {
   }
 }
 
-TEST(RecentProjects, EmptyEntryDoesNothing) {
+TEST(RecentProjectMenu, EmptyEntryDoesNothing) {
   RecentProjects r;
   testing::FakeFrame frame;
   FakeBuildService build;

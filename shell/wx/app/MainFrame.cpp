@@ -38,7 +38,8 @@ const MonotonicClock& Clock() {
 
 CMainFrame::CMainFrame(CQorApp& app, CommandRouter& router)
     : app_(app), router_(router), prompt_(this, 0), project_(prompt_), build_(prompt_) {
-  recent_.Read(app_.Profile());
+  model_.Recent().Read(app_.Profile());
+  model_.SetInstallFolders(app_.Folders());
 }
 
 CMainFrame::~CMainFrame() {
@@ -51,7 +52,9 @@ CMainFrame::~CMainFrame() {
 }
 
 bool CMainFrame::Create() {
-  if (!wxFrame::Create(nullptr, wxID_ANY, "Qorlan", wxDefaultPosition, wxSize(1000, 700))) return false;
+  if (!wxFrame::Create(nullptr, wxID_ANY, ToWx(model_.WindowTitle()), wxDefaultPosition, wxSize(1000, 700)))
+    return false;
+  model_.titleChanged = [this](const std::string& title) { SetTitle(ToWx(title)); };
   router_.SetFrame(this);
 
   SetMenuFor(FrameMenuId::NoDocument);
@@ -158,10 +161,10 @@ void CMainFrame::BuildCommands() {
   });
 
   for (size_t i = 0; i < RecentProjects::Count; ++i)
-    t.On(RecentProjects::CommandIds[i], [this, i](CommandId) { OpenRecentProject(recent_, i, project_, build_); });
+    t.On(RecentProjectCommandIds[i], [this, i](CommandId) { OpenRecentProject(model_.Recent(), i, project_, build_); });
   // Menu 120 shows the first entry's item grayed while it holds its placeholder.
-  t.Update(RecentProjects::CommandIds[0], [this](CommandUi& ui) {
-    ui.Enable(menuId_ != FrameMenuId::NoDocument || !recent_.Entry(0).empty());
+  t.Update(RecentProjectCommandIds[0], [this](CommandUi& ui) {
+    ui.Enable(menuId_ != FrameMenuId::NoDocument || !model_.Recent().Entry(0).empty());
   });
 }
 
@@ -185,7 +188,7 @@ void CMainFrame::OnMenuOpen(wxMenuEvent& event) {
     ReplaceMenuItemsFrom(fileMenu_, 0, app_.RecentFiles().FilePopupWithEntries(FrameMenu(menuId_).at(0).items));
   if (projectMenu_ && event.GetMenu() == projectMenu_)
     ReplaceMenuItemsFrom(projectMenu_, RecentProjectMenuPosition,
-                         ProjectPopupWithRecent(ProjectPopupItems(menuId_), recent_));
+                         ProjectPopupWithRecent(ProjectPopupItems(menuId_), model_.Recent()));
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {

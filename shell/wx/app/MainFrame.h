@@ -9,13 +9,14 @@
 #include "platform/wx/WxPaneHost.h"
 #include "platform/wx/WxPrompt.h"
 #include "platform/wx/WxTimerHost.h"
+#include "project/ProjectModel.h"
 #include "shell/MainFrameMenus.h"
 #include "shell/MainFrameBuildStandIn.h"
 #include "shell/MainFrameModifiedCheck.h"
 #include "shell/MainFrameProgress.h"
 #include "shell/MainFrameProjectStandIn.h"
 #include "shell/MainFrameServices.h"
-#include "shell/RecentProjects.h"
+#include "shell/RecentProjectMenu.h"
 
 #include <functional>
 #include <memory>
@@ -79,7 +80,8 @@ private:
   WxPrompt prompt_;
   MainFrameProjectStandIn project_;
   MainFrameBuildStandIn build_;
-  RecentProjects recent_;
+  // The open project, its configuration, user variables and recent list.
+  ProjectModel model_;
   ModifiedOutsideCheck modifiedCheck_;
   StatusProgress progress_;
   WxTimerHost timers_;

@@ -1,8 +1,10 @@
 // User variables files and the collection of the build's definitions.
 #include "platform/ScriptedPrompt.h"
-#include "shell/UserVariablesFile.h"
-#include "test_app_fakes.h"
+#include "project/UserVariablesFile.h"
 
+#include "ProjectTestFiles.h"
+
+#include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -16,8 +18,8 @@ void TabsToBlanks(std::string& text) {
 }
 
 TEST(ReadUserVariablesFile, LinesCommentsAndSeparators) {
-  std::string dir = testing::ScratchFolder("uservars");
-  testing::WriteFile(dir + "defs.txt",
+  std::string dir = test::ScratchFolder();
+  test::WriteFile(dir + "defs.txt",
                      "A=1; B=2 // two of them\r\n"
                      "// only a comment\r\n"
                      "\r\n"
@@ -32,8 +34,8 @@ TEST(ReadUserVariablesFile, LinesCommentsAndSeparators) {
 }
 
 TEST(ReadUserVariablesFile, OperatorCodesAreDecodedBack) {
-  std::string dir = testing::ScratchFolder("uservars-ops");
-  testing::WriteFile(dir + "ops.txt", "MASK=1\xC0" "4\n");  // "<<" as its operator code
+  std::string dir = test::ScratchFolder();
+  test::WriteFile(dir + "ops.txt", "MASK=1\xC0" "4\n");  // "<<" as its operator code
   ScriptedPrompt prompt;
   std::vector<std::string> defs;
   EXPECT_TRUE(ReadUserVariablesFile("@ops.txt", dir, {}, prompt, defs));
@@ -41,7 +43,7 @@ TEST(ReadUserVariablesFile, OperatorCodesAreDecodedBack) {
 }
 
 TEST(ReadUserVariablesFile, MissingFileIsReportedAndIgnored) {
-  std::string dir = testing::ScratchFolder("uservars-missing");
+  std::string dir = test::ScratchFolder();
   ScriptedPrompt prompt;
   std::vector<std::string> defs;
   EXPECT_FALSE(ReadUserVariablesFile("@none.txt", dir, {}, prompt, defs));
@@ -51,8 +53,8 @@ TEST(ReadUserVariablesFile, MissingFileIsReportedAndIgnored) {
 }
 
 TEST(CollectUserDefines, EntriesFilesAndBoardInOrder) {
-  std::string dir = testing::ScratchFolder("collect");
-  testing::WriteFile(dir + "a.txt", "X=1;Y=2\n");
+  std::string dir = test::ScratchFolder();
+  test::WriteFile(dir + "a.txt", "X=1;Y=2\n");
   ScriptedPrompt prompt;
   std::vector<std::string> defs = {"stale"};
   EXPECT_FALSE(CollectUserDefines({"FIRST", "", "@a.txt", "@gone.txt", "LAST=9"}, {"BOARD=1"}, dir, {}, prompt, defs));
@@ -61,8 +63,8 @@ TEST(CollectUserDefines, EntriesFilesAndBoardInOrder) {
 }
 
 TEST(UserVariableFilesChanged, MissingOrNewerFileMeansRebuild) {
-  std::string dir = testing::ScratchFolder("changed");
-  testing::WriteFile(dir + "a.txt", "X\n");
+  std::string dir = test::ScratchFolder();
+  test::WriteFile(dir + "a.txt", "X\n");
   std::filesystem::last_write_time(dir + "a.txt", std::filesystem::file_time_type::clock::now());
   int64_t now = static_cast<int64_t>(std::time(nullptr));
   EXPECT_FALSE(UserVariableFilesChanged({"PLAIN", "@a.txt"}, dir, now + 100));

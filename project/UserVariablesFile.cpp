@@ -1,5 +1,5 @@
 // Reading user variables files and collecting the build's definitions.
-#include "shell/UserVariablesFile.h"
+#include "project/UserVariablesFile.h"
 
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"

@@ -1,0 +1,43 @@
+// Reading and writing the project file and its backup copy.
+#include "project/ProjectFileStore.h"
+
+#include "common/Paths.h"
+#include "common/SequentialFiles.h"
+#include "project/ProjectFileConversion.h"
+
+namespace qor {
+
+std::string BackupFilePath(const std::string& projectFile) { return PathWithoutExtension(projectFile) + ".bkp"; }
+
+bool ReadBackupCopy(const std::string& projectFile, ProjectFileText& text) {
+    ProjectFileText backup;
+    if (!backup.Read(BackupFilePath(projectFile))) return false;
+    text = std::move(backup);
+    return true;
+}
+
+bool ReadProjectFile(const std::string& projectFile, PromptIf& prompt, ProjectFileText& text) {
+    if (!text.Read(projectFile)) {
+        prompt.MessageBox("Cannot open project file", "Qorlan", PromptButtons::Ok, PromptIcon::Error);
+        return false;
+    }
+    if (!PrepareProjectFileLines(projectFile, prompt, text)) {
+        prompt.MessageBox("Cannot process project file", "Qorlan", PromptButtons::Ok, PromptIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+bool WriteProjectFile(const std::string& projectFile, const std::vector<std::string>& lines, PromptIf& prompt) {
+    const std::string content = JoinProjectFileLines(lines);
+    if (!ReplaceFileContents(PathToFileSystem(projectFile), content)) {
+        prompt.MessageBox("Cannot write project file", "Qorlan", PromptButtons::Ok, PromptIcon::None);
+        return false;
+    }
+    const std::string backup = BackupFilePath(projectFile);
+    if (!ReplaceFileContents(PathToFileSystem(backup), content))
+        prompt.SetStatusText("Cannot write the backup copy " + PathToFileSystem(backup));
+    return true;
+}
+
+} // namespace qor

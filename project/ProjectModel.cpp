@@ -1,0 +1,101 @@
+// The open project: publishing its variables, the title, warnings, recent list and file list.
+#include "project/ProjectModel.h"
+
+#include "common/Paths.h"
+#include "platform/InstallFolderVariables.h"
+
+#include <algorithm>
+
+namespace qor {
+
+namespace {
+
+std::string WithSeparator(const std::string& folder) {
+    if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder;
+    return folder + '/';
+}
+
+} // namespace
+
+void ProjectModel::SetInstallFolders(const InstallFolders& folders) {
+    for (const auto& [name, value] : InstallFolderVariables(folders)) variables_.Set(name, value, true);
+}
+
+void ProjectModel::SetProjectFile(const std::string& path) {
+    state_.ProjectFile = path;
+    state_.ProjectDir = PathDirectory(path);
+    variables_.Set("ProjectDir", state_.ProjectDir, true);
+}
+
+void ProjectModel::SetProjectName(const std::string& name) {
+    state_.ProjectName = name;
+    variables_.Set("ProjectName", name, false);
+    if (titleChanged) titleChanged(WindowTitle());
+}
+
+void ProjectModel::SetCurrentConfigName(const std::string& name) {
+    state_.CurrentConfigName = name;
+    variables_.Set("CurrentConfig", name, false);
+}
+
+void ProjectModel::SetTargetDir(const std::string& folder) {
+    config_.TargetDir = folder;
+    variables_.Set("TargetDir", folder, true);
+}
+
+std::string ProjectModel::WindowTitle() const {
+    return state_.ProjectName.empty() ? "Qorlan" : "Qorlan - " + state_.ProjectName;
+}
+
+void ProjectModel::ResetConfiguration() {
+    qor::ResetConfiguration(config_);
+    state_.WarningsSeen.clear();
+    state_.SkipNextSave = false;
+}
+
+void ProjectModel::NewConfiguration(int32_t familyCode, int32_t chipId) {
+    qor::NewConfiguration(config_, state_.ProjectDir, state_.ProjectName, familyCode, chipId);
+    variables_.Set("TargetDir", config_.TargetDir, true);
+    state_.ProjectValid = false;
+}
+
+bool ProjectModel::MarkWarningSeen(const std::string& key) {
+    auto& seen = state_.WarningsSeen;
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) return false;
+    seen.push_back(key);
+    return true;
+}
+
+void ProjectModel::UpdateRecentProjects(SettingsStore& profile) {
+    recent_.MoveToTop(state_.ProjectFile);
+    recent_.Write(profile);
+}
+
+bool ProjectModel::AddFileToProject(const std::string& path, bool ignored, int folder) {
+    ProjectFileList& files = state_.ProjectFiles;
+    return files.Insert(path, ignored, folder) != files.End();
+}
+
+bool ProjectModel::RemoveFileFromProject(const ProjectFileEntry* entry) {
+    ProjectFileList& files = state_.ProjectFiles;
+    size_t index = files.FindEntry(entry);
+    if (index == files.End()) return false;
+    files.RemoveAt(index);
+    return true;
+}
+
+LibraryIndexRequest ProjectModel::LibraryIndexSources() const {
+    LibraryIndexRequest request;
+    request.libraryFolders = config_.LibraryFolders;
+    request.libraries = config_.LibrariesAsRead;
+    const std::string& output = config_.LibraryMode != 0 ? config_.LibraryFile : config_.HexFile;
+    if (!config_.TargetDir.empty() && !output.empty())
+        request.projectIndexFile = WithSeparator(config_.TargetDir) + PathBaseName(output) + ".lix";
+    return request;
+}
+
+void ProjectModel::ReloadLibraryIndex() {
+    if (libraryIndex_) libraryIndex_->Reload(LibraryIndexSources());
+}
+
+} // namespace qor
