@@ -1,12 +1,16 @@
-# qor_library(<folder> [DEPS lib...] [LIBS system-lib...])
-# Builds every .cpp directly in <folder> into the static library qor_<folder>; DEPS must be
-# libraries of folders that the folder's row in layering.txt allows.
+# qor_library(<folder> [SUBDIRS dir...] [DEPS lib...] [LIBS system-lib...])
+# Builds every .cpp directly in <folder> (and in the named subfolders) into the static library
+# qor_<folder>; DEPS must be libraries of folders that the folder's row in layering.txt allows.
 # GUI sources live in <folder>/wx/ and are built separately, so that the engines
 # link and test without a display.
 function(qor_library folder)
-  cmake_parse_arguments(QL "" "" "DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(QL "" "" "SUBDIRS;DEPS;LIBS" ${ARGN})
   qor_check_layer(${folder} ${QL_DEPS})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(subdir IN LISTS QL_SUBDIRS)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${subdir}/*.c)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   set(target qor_${folder})
   if(sources)
     add_library(${target} STATIC ${sources})

@@ -11,11 +11,15 @@ public:
   virtual ~ClockIf() = default;
   // Milliseconds since an arbitrary start that never changes during the run.
   virtual uint64_t NowMilliseconds() const = 0;
+  // The same time with the fraction of a millisecond where the clock has one (time stamps of
+  // received bytes).
+  virtual double NowMillisecondsPrecise() const { return static_cast<double>(NowMilliseconds()); }
 };
 
 class MonotonicClock : public ClockIf {
 public:
   uint64_t NowMilliseconds() const override;
+  double NowMillisecondsPrecise() const override;
 };
 
 class ManualClock : public ClockIf {

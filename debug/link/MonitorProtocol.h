@@ -1,0 +1,66 @@
+// The byte values of the protocol between the host and the monitor in the chip's ROM: opcodes,
+// the acknowledge, block limits and the chip families whose command layouts differ. The host's
+// link and the simulated target used by the tests share this header and nothing else, so each
+// side reads the command layouts on its own.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace qor::monitor {
+
+enum Opcode : uint8_t {
+  RdIram = 0,
+  WrIram = 1,
+  RdXtMem = 2,
+  WrXtMem = 3,
+  RdIo = 4,
+  WrIo = 5,
+  RDsp = 6,
+  SetDspBrk = 7,
+  WDsp = 8,
+  Go = 9,
+  Gr = 10,
+  RdBlock = 11,
+  WrBlock = 12,
+  WaitDspBk = 13,
+  RDspBkData = 14,
+  FuseOrFlash = 15, // RdFuse on QORCxxx chips, the internal-flash write on the others
+  BlowEnter = 16,
+  BlowFuse = 17,
+  BlowExit = 18,
+  RdIramBlock = 19,
+  RdIoBlock = 20,
+};
+inline constexpr uint8_t LastOpcode = RdIoBlock;
+
+// The names the link test shows and the transcripts use, by opcode.
+inline constexpr const char* OpcodeNames[] = {
+    "RdIram", "WrIram",  "RdXtMem",   "WrXtMem",    "RdIo",   "WrIo",      "RDsp",
+    "SetDspBrk", "WDsp", "GO",        "GR",         "RdBlock", "WrBlock",  "WaitDspBk",
+    "RDspBkData", "RdFuse", "BlowEnter", "BlowFuse", "BlowExit", "RdIramBlock", "RdIoBlock",
+};
+inline constexpr const char* FlashWriteName = "WrFlash";
+
+inline constexpr uint8_t Acknowledge = 0xAC;
+// Sent by the host to find the command boundary again after a lost reply.
+inline constexpr uint8_t ResyncFirst = 0x00;
+inline constexpr uint8_t ResyncSecond = 0x55;
+// Sent while a QORCxxx Kyv core runs: asks its monitor to stop.
+inline constexpr uint8_t StopRequest = 0xFF;
+// The monitor's answer when a secured chip has erased itself.
+inline constexpr uint8_t EraseDone = 0xEE;
+
+inline constexpr size_t MaxReadBlockWords = 512;
+inline constexpr size_t MaxWriteBlockWords = 128;
+inline constexpr size_t FlashPageWords = 64;
+// A QORCxxx internal-RAM address travels with this bit set.
+inline constexpr uint16_t QorcIramAddressFlag = 0x8000;
+
+// Family ids of the chip classes.
+inline constexpr uint16_t FamilyQorA42x = 0xA42F; // no acknowledge, modem-line board
+inline constexpr uint16_t FamilyQorA43x = 0xA43F;
+inline constexpr uint16_t FamilyQorB6xx = 0xB600;
+inline constexpr uint16_t FamilyQorB7x0 = 0xB7F0;
+inline constexpr uint16_t FamilyQorCxxx = 0xCFFF;
+
+} // namespace qor::monitor

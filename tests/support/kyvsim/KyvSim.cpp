@@ -1,0 +1,175 @@
+#include "tests/support/kyvsim/KyvSim.h"
+
+#include "debug/link/MonitorProtocol.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace qor::kyvsim {
+namespace {
+
+// What the monitor sends when it starts again after a reset by the board: its acknowledge, as
+// at link start-up. An assumption to check on hardware.
+constexpr uint8_t ResetAnnouncement = monitor::Acknowledge;
+
+bool Hits(const Fault& fault, uint64_t bytes, uint64_t commands) {
+  return fault.byCommand ? commands - fault.base == fault.number : bytes - fault.base == fault.number;
+}
+
+std::string ReplyText(const DecodedCommand& command) {
+  if (command.refused)
+    return "refused";
+  if (command.reply.empty())
+    return "none";
+  if (command.reply.size() > 8)
+    return std::to_string(command.reply.size()) + " bytes";
+  std::string text;
+  for (uint8_t byte : command.reply) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%s%02X", text.empty() ? "" : " ", byte);
+    text += hex;
+  }
+  return text;
+}
+
+} // namespace
+
+KyvSim::KyvSim(const KyvSimChip& chip) : chip_(chip), memory_(chip_), decoder_(chip_, memory_) {}
+
+void KyvSim::ArmFault(Fault fault) {
+  if (fault.kind == FaultKind::Dead) {
+    dead_ = true;
+    out_.clear();
+    return;
+  }
+  if (fault.kind == FaultKind::ResetAt)
+    fault.base = inCommands_;
+  else if (fault.inbound)
+    fault.base = fault.byCommand ? inCommands_ : inBytes_;
+  else
+    fault.base = fault.byCommand ? outReplies_ : outBytes_;
+  faults_.push_back(fault);
+}
+
+void KyvSim::ClearFaults() {
+  faults_.clear();
+  dead_ = false;
+}
+
+void KyvSim::Transcribe(double now, const std::string& text) {
+  if (!transcript_)
+    return;
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%.3f ", now);
+  transcript_(stamp + text);
+}
+
+void KyvSim::Receive(uint8_t byte, double now) {
+  inputEnd_ = std::max(now, inputEnd_ + byteTime_);
+  if (dead_)
+    return;
+  ++inBytes_;
+  if (decoder_.PendingBytes() == 0)
+    ++inCommands_;
+  int copies = 1;
+  for (auto it = faults_.begin(); it != faults_.end();) {
+    if (!it->inbound || it->kind == FaultKind::ResetAt || !Hits(*it, inBytes_, inCommands_)) {
+      ++it;
+      continue;
+    }
+    if (it->kind == FaultKind::Drop)
+      copies = 0;
+    else if (it->kind == FaultKind::Dup)
+      copies = 2;
+    else if (it->kind == FaultKind::Corrupt)
+      byte = static_cast<uint8_t>(byte ^ it->value);
+    // A fault counted by command stays until that command is over.
+    if (!it->byCommand)
+      it = faults_.erase(it);
+    else
+      ++it;
+  }
+  for (int i = 0; i < copies; ++i)
+    Feed(byte, now);
+  faults_.erase(std::remove_if(faults_.begin(), faults_.end(),
+                               [&](const Fault& f) {
+                                 return f.inbound && f.byCommand && f.kind != FaultKind::ResetAt &&
+                                        inCommands_ - f.base >= f.number && decoder_.PendingBytes() == 0;
+                               }),
+                faults_.end());
+}
+
+void KyvSim::Feed(uint8_t byte, double now) {
+  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+    if (it->kind == FaultKind::ResetAt && inCommands_ == it->base + 1 && decoder_.PendingBytes() + 1 >= it->value) {
+      uint64_t count = it->value;
+      faults_.erase(it);
+      decoder_.Forget();
+      Transcribe(now, "reset after " + std::to_string(count) + " bytes -> AC");
+      Queue({ResetAnnouncement}, std::max(now, inputEnd_) + latency_);
+      return;
+    }
+  }
+  std::optional<DecodedCommand> command = decoder_.Feed(byte);
+  if (!command)
+    return;
+  Transcribe(now, command->text + " -> " + ReplyText(*command));
+  if (!command->refused && !command->reply.empty())
+    Queue(command->reply, std::max(now, inputEnd_) + latency_);
+}
+
+void KyvSim::Reset(double now) {
+  decoder_.Forget();
+  dead_ = false;
+  out_.clear();
+  Transcribe(now, "reset -> AC");
+  Queue({ResetAnnouncement}, now + latency_);
+}
+
+void KyvSim::Queue(const std::vector<uint8_t>& bytes, double ready) {
+  if (dead_)
+    return;
+  ++outReplies_;
+  for (uint8_t byte : bytes) {
+    ++outBytes_;
+    int copies = 1;
+    double extra = 0;
+    for (auto it = faults_.begin(); it != faults_.end();) {
+      if (it->inbound || !Hits(*it, outBytes_, outReplies_)) {
+        ++it;
+        continue;
+      }
+      switch (it->kind) {
+      case FaultKind::Drop: copies = 0; break;
+      case FaultKind::Dup: copies = 2; break;
+      case FaultKind::Corrupt: byte = static_cast<uint8_t>(byte ^ it->value); break;
+      case FaultKind::Late: extra = static_cast<double>(it->value); break;
+      default: break;
+      }
+      if (!it->byCommand)
+        it = faults_.erase(it);
+      else
+        ++it;
+    }
+    for (int i = 0; i < copies; ++i) {
+      double due = std::max(ready, lastOutDue_) + byteTime_ + extra;
+      lastOutDue_ = due;
+      out_.push_back({due, byte});
+    }
+  }
+  // Faults on this reply have now been applied to every byte of it.
+  faults_.erase(std::remove_if(faults_.begin(), faults_.end(),
+                               [&](const Fault& f) { return !f.inbound && f.byCommand && outReplies_ - f.base >= f.number; }),
+                faults_.end());
+}
+
+std::vector<uint8_t> KyvSim::TakeDue(double now) {
+  std::vector<uint8_t> bytes;
+  while (!out_.empty() && out_.front().due <= now) {
+    bytes.push_back(out_.front().byte);
+    out_.pop_front();
+  }
+  return bytes;
+}
+
+} // namespace qor::kyvsim

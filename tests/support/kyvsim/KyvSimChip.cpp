@@ -1,0 +1,65 @@
+#include "tests/support/kyvsim/KyvSimChip.h"
+
+#include "common/TextHelpers.h"
+#include "debug/link/MonitorProtocol.h"
+
+namespace qor::kyvsim {
+namespace {
+
+KyvSimChip QorA(const char* name, bool noAck) {
+  KyvSimChip chip;
+  chip.name = name;
+  chip.family = noAck ? monitor::FamilyQorA42x : monitor::FamilyQorA43x;
+  chip.qora = true;
+  chip.noAck = noAck;
+  return chip;
+}
+
+KyvSimChip QorB(const char* name, uint16_t family) {
+  KyvSimChip chip;
+  chip.name = name;
+  chip.family = family;
+  chip.wordFlash = family == monitor::FamilyQorB7x0;
+  return chip;
+}
+
+KyvSimChip QorC(const char* name) {
+  KyvSimChip chip;
+  chip.name = name;
+  chip.family = monitor::FamilyQorCxxx;
+  chip.qorc = true;
+  chip.iramWords = 1024;
+  chip.iramBits = 24;
+  return chip;
+}
+
+const std::vector<KyvSimChip>& Table() {
+  static const std::vector<KyvSimChip> chips = {
+      QorA("QORA420", true),  QorA("QORA421", true),  QorA("QORA430", false), QorA("QORA431", false),
+      QorA("QORA432", false), QorA("QORA433", false), QorB("QORB620", monitor::FamilyQorB6xx),
+      QorB("QORB621", monitor::FamilyQorB6xx), QorB("QORB630", monitor::FamilyQorB6xx),
+      QorB("QORB720", monitor::FamilyQorB7x0), QorB("QORB730", monitor::FamilyQorB7x0),
+      QorB("QORB740", monitor::FamilyQorB7x0), QorC("QORC210"), QorC("QORC220"), QorC("QORC221"),
+      QorC("QORC222"), QorC("QORC231"), QorC("QORC242"),
+  };
+  return chips;
+}
+
+} // namespace
+
+const KyvSimChip* FindChip(std::string_view name) {
+  for (const KyvSimChip& chip : Table()) {
+    if (StrEqualNoCase(chip.name, name))
+      return &chip;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> ChipNames() {
+  std::vector<std::string> names;
+  for (const KyvSimChip& chip : Table())
+    names.push_back(chip.name);
+  return names;
+}
+
+} // namespace qor::kyvsim

@@ -1,0 +1,92 @@
+#include "tests/support/kyvsim/KyvSimControl.h"
+
+#include "common/TextHelpers.h"
+
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+namespace qor::kyvsim {
+namespace {
+
+bool Hex(const std::string& text, uint32_t& value) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+std::string HexText(uint32_t value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+} // namespace
+
+std::string HandleControl(KyvSim& sim, std::string_view line, double now, bool& quit) {
+  std::vector<std::string> words;
+  SplitAtBlanks(line, words);
+  if (words.empty())
+    return "error: empty command";
+  const std::string& verb = words[0];
+  std::vector<uint32_t> numbers;
+  if (verb.rfind("set-", 0) == 0 || verb == "dump") {
+    for (size_t i = verb == "dump" ? 2 : 1; i < words.size(); ++i) {
+      uint32_t value = 0;
+      if (!Hex(words[i], value))
+        return "error: not a hex number: " + words[i];
+      numbers.push_back(value);
+    }
+  }
+  KyvSimMemory& memory = sim.Memory();
+  if (verb == "reset") {
+    sim.Reset(now);
+  } else if (verb == "quit") {
+    quit = true;
+  } else if (verb == "set-mem" && numbers.size() >= 2) {
+    for (size_t i = 1; i < numbers.size(); ++i)
+      memory.WriteWord(numbers[0] + static_cast<uint32_t>(i - 1), static_cast<uint16_t>(numbers[i]));
+  } else if (verb == "set-io" && numbers.size() == 2 && numbers[0] < 256) {
+    memory.WriteIo(static_cast<uint8_t>(numbers[0]), static_cast<uint16_t>(numbers[1]));
+  } else if (verb == "set-iram" && numbers.size() == 2) {
+    memory.WriteIram(numbers[0], numbers[1]);
+  } else if (verb == "set-fuse" && numbers.size() == 2 && numbers[0] < 256) {
+    memory.WriteFuse(static_cast<uint8_t>(numbers[0]), static_cast<uint16_t>(numbers[1]));
+  } else if (verb == "dump" && words.size() >= 3 && numbers.size() <= 2) {
+    uint32_t count = numbers.size() == 2 ? numbers[1] : 1;
+    if (count == 0 || count > 4096)
+      return "error: dump counts from 1 to 1000 (hex)";
+    std::string text;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t at = numbers[0] + i;
+      std::string value;
+      if (words[1] == "mem")
+        value = HexText(memory.ReadWord(at), 4);
+      else if (words[1] == "io" && at < 256)
+        value = HexText(memory.ReadIo(static_cast<uint8_t>(at)), 4);
+      else if (words[1] == "iram")
+        value = HexText(memory.ReadIram(at), sim.Chip().iramBits == 24 ? 6 : 4);
+      else if (words[1] == "fuse" && at < 256)
+        value = HexText(memory.ReadFuse(static_cast<uint8_t>(at)), 4);
+      else
+        return "error: cannot dump " + words[1] + " at " + HexText(at, 1);
+      text += (text.empty() ? "" : " ") + value;
+    }
+    return text;
+  } else if (verb == "fault") {
+    std::vector<std::string> rest(words.begin() + 1, words.end());
+    if (rest.size() == 1 && rest[0] == "clear") {
+      sim.ClearFaults();
+      return "ok";
+    }
+    Fault fault;
+    std::string error;
+    if (!ParseFault(rest, fault, error))
+      return "error: " + error;
+    sim.ArmFault(fault);
+  } else {
+    return "error: cannot read '" + std::string(line) + "'";
+  }
+  return "ok";
+}
+
+} // namespace qor::kyvsim

@@ -1,0 +1,50 @@
+// The simulated monitor's own reading of the host's commands: bytes are gathered until the
+// command the first byte names is complete (its length depends on the chip and, for block and
+// flash writes, on the count it carries), then the command is carried out on the memories.
+// A byte that names no command where a command should start is skipped.
+#pragma once
+#include "tests/support/kyvsim/KyvSimChip.h"
+#include "tests/support/kyvsim/KyvSimMemory.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qor::kyvsim {
+
+struct DecodedCommand {
+  uint8_t opcode = 0;
+  std::string text;           // "RdBlock lo=0200 hi=0000 n=488"
+  std::vector<uint8_t> reply; // may be empty
+  bool refused = false;       // over a block limit: carried out not at all, answered not at all
+};
+
+class KyvSimDecoder {
+public:
+  KyvSimDecoder(const KyvSimChip& chip, KyvSimMemory& memory) : chip_(chip), memory_(memory) {}
+
+  // A complete command, or nothing while more bytes are needed or the byte was skipped.
+  std::optional<DecodedCommand> Feed(uint8_t byte);
+  // Bytes of the command being gathered.
+  size_t PendingBytes() const { return pending_.size(); }
+  // Forgets a partly received command.
+  void Forget() { pending_.clear(); }
+  // The run state the GO and GR commands leave.
+  bool Running() const { return running_; }
+
+private:
+  // 0 when the first byte names no command; else the length known so far (it may grow once a
+  // count has arrived).
+  size_t CommandLength() const;
+  DecodedCommand Execute();
+  uint16_t U16(size_t at) const { return static_cast<uint16_t>(pending_[at] | (pending_[at + 1] << 8)); }
+  uint32_t U24(size_t at) const { return pending_[at] | (pending_[at + 1] << 8) | (static_cast<uint32_t>(pending_[at + 2]) << 16); }
+
+  const KyvSimChip& chip_;
+  KyvSimMemory& memory_;
+  std::vector<uint8_t> pending_;
+  bool running_ = false;
+};
+
+} // namespace qor::kyvsim

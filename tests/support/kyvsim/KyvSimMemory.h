@@ -1,0 +1,55 @@
+// The memories of the simulated target: external memory as sparse 16-bit words over the 32-bit
+// word address space (unwritten words read 0xFFFF, as erased flash and floating buses do), the
+// internal RAM, 256 I/O registers whose reads and writes a later feature can hook, the fuses,
+// and the DSP values the debug commands touch.
+#pragma once
+#include "tests/support/kyvsim/KyvSimChip.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+namespace qor::kyvsim {
+
+class KyvSimMemory {
+public:
+  using IoReadHook = std::function<uint16_t(uint16_t stored)>;
+  using IoWriteHook = std::function<uint16_t(uint16_t value)>; // answers what is stored
+
+  explicit KyvSimMemory(const KyvSimChip& chip);
+
+  uint16_t ReadWord(uint32_t address) const;
+  void WriteWord(uint32_t address, uint16_t value);
+  bool WasWritten(uint32_t address) const { return words_.count(address) != 0; }
+  size_t WrittenWords() const { return words_.size(); }
+
+  // Addresses wrap at the chip's IRAM size; values keep its width.
+  uint32_t ReadIram(uint32_t index) const;
+  void WriteIram(uint32_t index, uint32_t value);
+
+  uint16_t ReadIo(uint8_t reg);
+  void WriteIo(uint8_t reg, uint16_t value);
+  void HookIo(uint8_t reg, IoReadHook onRead, IoWriteHook onWrite);
+
+  uint16_t ReadFuse(uint8_t index) const { return fuses_[index]; }
+  void WriteFuse(uint8_t index, uint16_t value) { fuses_[index] = value; }
+
+  uint32_t ReadDsp(uint32_t key) const;
+  void WriteDsp(uint32_t key, uint32_t value) { dsp_[key] = value & 0xFFFFFF; }
+
+private:
+  std::unordered_map<uint32_t, uint16_t> words_;
+  std::vector<uint32_t> iram_;
+  uint32_t iramMask_;
+  uint32_t iramValueMask_;
+  std::array<uint16_t, 256> io_{};
+  std::array<IoReadHook, 256> ioRead_{};
+  std::array<IoWriteHook, 256> ioWrite_{};
+  std::array<uint16_t, 256> fuses_{};
+  std::map<uint32_t, uint32_t> dsp_;
+};
+
+} // namespace qor::kyvsim

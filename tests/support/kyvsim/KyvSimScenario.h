@@ -1,0 +1,35 @@
+// A scenario file for kyvsim: the personality, options and memory contents a test or a developer
+// wants to start from, as INI text. Options given on the command line win over the file.
+//
+//   [target]
+//   chip=QORC242
+//   word-flash=yes        ; internal flash addressed by words (an assumption per chip family)
+//   latency=2             ; milliseconds before each answer
+//   line-rate=auto        ; or off
+//   [memory]              ; external memory: ADDR=WORD WORD ... (hex)
+//   0200=1234 5678
+//   [io]                  ; REG=VALUE (hex), likewise [iram] and [fuse]
+//   10=1234
+//   [faults]              ; any key, the value as after the control command "fault"
+//   1=late 1500
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qor::kyvsim {
+
+struct KyvSimScenario {
+  std::optional<std::string> chip;
+  std::optional<bool> wordFlash;
+  std::optional<double> latency;
+  std::optional<bool> pace;
+  // Control commands that preload the memories ("set-mem 0200 1234 5678").
+  std::vector<std::string> preloads;
+  std::vector<std::string> faults;
+};
+
+// False with "path(line): reason" when the file cannot be read or holds a line it cannot take.
+bool LoadScenario(const std::string& path, KyvSimScenario& scenario, std::string& error);
+
+} // namespace qor::kyvsim
