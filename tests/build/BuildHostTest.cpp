@@ -3,10 +3,12 @@
 // file, the configuration values the build reads, and the refill of the build symbols from them.
 #include "asm/HeadlessBuildEnvironment.h"
 #include "build/BuildHost.h"
+#include "build/DefinitionValue.h"
 #include "build/SourceDocuments.h"
 #include "build/SourceLineReader.h"
 #include "common/Paths.h"
 #include "platform/ScriptedPrompt.h"
+#include "project/UserVariablesFile.h"
 #include "support/BuildProjectFixture.h"
 #include "support/RecordingDocuments.h"
 #include "../platform/TestTmp.h"
@@ -158,6 +160,21 @@ TEST(BuildHost, ConfigurationViewReadsAndWritesBackTheActiveConfiguration)
     EXPECT_EQ(fixture.Model().Configuration().Xdata, 0x09001000);
     EXPECT_EQ(fixture.Model().Configuration().XdataStack, 0x09007F00);
     EXPECT_EQ(fixture.Model().Configuration().IramStackLimit, 0xE0);
+}
+
+TEST(BuildHost, UserVariablesFilesAreReadThroughTheDefinitionEncoder)
+{
+    // The encoder runs over whole lines: ';' inside a string and blanks inside it survive the
+    // split into definitions and the removal of blanks.
+    const std::string folder = test::ScratchFolder();
+    {
+        std::ofstream out(folder + "defs.txt", std::ios::binary);
+        out << "TEXT=\"a;b c\" ; SHIFT = 1 << 4 // comment\r\nNEG=-5\r\n";
+    }
+    ScriptedPrompt prompt;
+    std::vector<std::string> definitions;
+    ASSERT_TRUE(CollectUserDefines({"FIRST", "@defs.txt"}, {}, folder, EncodeDefinitionValue, prompt, definitions));
+    EXPECT_EQ(definitions, (std::vector<std::string>{"FIRST", "TEXT='a;b c'", "SHIFT=1<<4", "NEG=-5"}));
 }
 
 struct HostRig {
