@@ -198,10 +198,7 @@ TEST(KyvPass2, CExportWritesDefinesThroughTheFile)
 
 TEST(KyvPass2, CExportFileQuotedNameIsTheTextInsideTheQuotes)
 {
-    const char* tmp = std::getenv("QOR_TEST_TMP");
-    const fs::path folder = fs::path(tmp ? tmp : "/tmp") / "kyv_cexport_quoted";
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const fs::path folder = test::ScratchFolder();
     struct Case {
         const char* line;
         const char* file;

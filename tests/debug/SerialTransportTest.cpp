@@ -4,6 +4,7 @@
 #include "platform/MonotonicClock.h"
 #include "platform/PosixSerialPort.h"
 #include "tests/platform/support/ScriptedPrompt.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/serial/PseudoTerminal.h"
 #include "tests/support/serial/SteppingClock.h"
 
@@ -173,8 +174,7 @@ TEST_F(SerialTransportOnPty, BytesCarryTheRunTimeAtWhichTheyArrived) {
 }
 
 TEST_F(SerialTransportOnPty, CaptureRecordsBothDirectionsWithTimes) {
-  std::string path = std::string(std::getenv("QOR_TEST_TMP") ? std::getenv("QOR_TEST_TMP") : "/tmp") + "/capture.txt";
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::string path = test::ScratchFolder() + "capture.txt";
   SerialTransport link(opener, prompt, clock);
   link.SetCapturePath(path);
   ASSERT_TRUE(Open(link)) << link.LastError();

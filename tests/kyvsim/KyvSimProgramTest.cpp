@@ -1,3 +1,4 @@
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/kyvsim/KyvSimProcess.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,7 @@ using Bytes = std::vector<uint8_t>;
 using namespace std::chrono_literals;
 
 std::string Scratch(const std::string& name) {
-  const char* base = std::getenv("QOR_TEST_TMP");
-  std::filesystem::path folder = std::filesystem::path(base ? base : "/tmp/qor_kyvsim_tests") /
+  std::filesystem::path folder = std::filesystem::path(test::ScratchRoot()) /
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
   std::filesystem::create_directories(folder);
   return (folder / name).string();

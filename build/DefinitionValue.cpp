@@ -1,0 +1,248 @@
+// Definition values: three passes (strings, then operators and blanks, then the operators whose
+// meaning depends on what stands before them), each a small state machine over bytes.
+#include "build/DefinitionValue.h"
+
+#include "common/OperatorBytes.h"
+
+#include <array>
+#include <utility>
+
+namespace qor {
+namespace {
+
+const char HexDigits[] = "0123456789ABCDEF";
+
+void AppendHexByte(std::string& out, unsigned value)
+{
+    out += HexDigits[(value >> 4) & 0xF];
+    out += HexDigits[value & 0xF];
+}
+
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The escape letters and what they stand for.
+int SimpleEscape(char c)
+{
+    switch (c) {
+    case 'a': case 'A': return 0x07;
+    case 'b': case 'B': return 0x08;
+    case 'f': case 'F': return 0x0C;
+    case 'n': case 'N': return 0x0A;
+    case 'r': case 'R': return 0x0D;
+    case 't': case 'T': return 0x09;
+    case 'v': case 'V': return 0x0B;
+    case '"': return 0x22;
+    case '\'': return 0x27;
+    case '\\': return 0x5C;
+    default: return -1;
+    }
+}
+
+enum class StringState { Outside, Inside, Escape, HexEscape, OctalEscape, Closed };
+
+std::string EncodeStrings(const std::string& text)
+{
+    std::string out;
+    StringState state = StringState::Outside;
+    char closing = 0;
+    int budget = 0;
+    unsigned value = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i] == '\t' ? ' ' : text[i];
+        switch (state) {
+        case StringState::Outside:
+            if (c == '"' || c == '\'') {
+                closing = c;
+                out += '\'';
+                state = StringState::Inside;
+            } else {
+                out += c;
+            }
+            break;
+        case StringState::Inside:
+            if (c == closing) {
+                state = StringState::Closed;
+            } else if (c == '\\') {
+                state = StringState::Escape;
+                budget = 3;
+                value = 0;
+            } else {
+                AppendHexByte(out, static_cast<unsigned char>(c));
+            }
+            break;
+        case StringState::Escape:
+            if (const int simple = SimpleEscape(c); simple >= 0) {
+                AppendHexByte(out, static_cast<unsigned>(simple));
+                state = StringState::Inside;
+            } else if (c == 'x' || c == 'X') {
+                state = StringState::HexEscape;
+            } else if (c >= '0' && c <= '7') {
+                value = static_cast<unsigned>(c - '0');
+                budget = 2;
+                state = StringState::OctalEscape;
+            } else {
+                AppendHexByte(out, static_cast<unsigned char>(c));
+                state = StringState::Inside;
+            }
+            break;
+        case StringState::HexEscape:
+        case StringState::OctalEscape: {
+            const bool hex = state == StringState::HexEscape;
+            const int digit = hex ? HexDigitValue(c) : (c >= '0' && c <= '7' ? c - '0' : -1);
+            if (budget > 0 && digit >= 0) {
+                value = value * (hex ? 16u : 8u) + static_cast<unsigned>(digit);
+                --budget;
+            } else {
+                // The escape ends here; this character belongs to the string again.
+                AppendHexByte(out, value & 0xFF);
+                state = StringState::Inside;
+                --i;
+            }
+            break;
+        }
+        case StringState::Closed:
+            if (c == ' ') break;
+            if (c == '"' || c == '\'') {
+                state = StringState::Inside;  // adjacent strings join; the first quote still closes
+            } else {
+                out += '\'';
+                out += c;
+                state = StringState::Outside;
+            }
+            break;
+        }
+    }
+    switch (state) {
+    case StringState::Outside:
+        break;
+    case StringState::HexEscape:
+    case StringState::OctalEscape:
+        AppendHexByte(out, value & 0xFF);
+        out += '\'';
+        break;
+    default:
+        out += '\'';
+        break;
+    }
+    return out;
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text.compare(i, from.size(), from) == 0) {
+            out += to;
+            i += from.size();
+        } else {
+            out += text[i++];
+        }
+    }
+    text = std::move(out);
+}
+
+std::string Byte(unsigned char code) { return std::string(1, static_cast<char>(code)); }
+
+void EncodeOperators(std::string& text)
+{
+    const std::array<std::pair<std::string_view, std::string>, 9> replacements{{
+        {"<<", Byte(OpShiftLeft)},
+        {">>", Byte(OpShiftRight)},
+        {"<=", Byte(OpLessEqual)},
+        {">=", Byte(OpGreaterEqual)},
+        {"!=", Byte(OpNotEqual)},
+        {"&&", Byte(OpLogicalAnd)},
+        {"||", Byte(OpLogicalOr)},
+        {"==", "="},
+        {"->", Byte(OpArrow)},
+    }};
+    for (const auto& [from, to] : replacements) ReplaceAll(text, from, to);
+    std::erase(text, ' ');
+}
+
+bool IsOperatorCharacter(char c)
+{
+    const auto code = static_cast<unsigned char>(c);
+    if ((code >= OpShiftLeft && code <= OpAmpersand) || code == OpUnaryMinus || code == OpRemainder) return true;
+    return std::string_view(",+-~!*/%<>=&^|:").find(c) != std::string_view::npos;
+}
+
+enum class OperandState { Expected, After, HexNumber };
+
+std::string EncodeUnaryOperators(const std::string& text)
+{
+    std::string out;
+    OperandState state = OperandState::Expected;
+    for (const char c : text) {
+        switch (state) {
+        case OperandState::Expected:
+            if (c == '(') {
+                out += c;
+            } else if (c == '$') {
+                out += c;
+                state = OperandState::HexNumber;
+            } else if (c == '&') {
+                out += static_cast<char>(OpAmpersand);
+            } else if (c == '*') {
+                out += static_cast<char>(OpStar);
+            } else if (c == '-') {
+                out += static_cast<char>(OpUnaryMinus);
+            } else {
+                out += c;
+                if (!IsOperatorCharacter(c)) state = OperandState::After;
+            }
+            break;
+        case OperandState::After:
+        case OperandState::HexNumber:
+            if (c == '%') {
+                out += static_cast<char>(OpRemainder);
+                state = OperandState::Expected;
+            } else if (state == OperandState::HexNumber && (c == '(' || c == ')' || c == ',')) {
+                out += c;
+                state = OperandState::Expected;
+            } else {
+                out += c;
+                if (IsOperatorCharacter(c)) state = OperandState::Expected;
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void EncodeDefinitionValue(std::string& value)
+{
+    if (value.empty()) return;
+    std::string text = EncodeStrings(value);
+    EncodeOperators(text);
+    value = EncodeUnaryOperators(text);
+}
+
+void SplitThreeFields(std::string_view text, std::string& first, std::string& second, std::string& third,
+                      std::string& fourth)
+{
+    const std::string padded = std::string(text) + ' ';
+    second.clear();
+    third.clear();
+    fourth.clear();
+    size_t start = 0;
+    size_t blank = padded.find(' ');
+    first = padded.substr(0, blank);
+    for (std::string* field : {&second, &third, &fourth}) {
+        start = blank + 1;
+        blank = padded.find(' ', start);
+        if (blank == std::string::npos) return;
+        *field = padded.substr(start, blank - start);
+    }
+}
+
+} // namespace qor

@@ -1,0 +1,28 @@
+// Source lines from the editor or the file.
+#include "build/SourceLineReader.h"
+
+#include "common/LineListFiles.h"
+#include "common/Paths.h"
+
+namespace qor {
+
+bool SourceLineReader::Open(const std::string& path)
+{
+    lines_.clear();
+    if (documents_.EditorLines(path, lines_)) {
+        for (std::string& line : lines_) {
+            while (!line.empty() && static_cast<unsigned char>(line.back()) <= ' ') line.pop_back();
+        }
+        return true;
+    }
+    // Stored paths may use '\' or another case than the file on disk.
+    const std::string file = ResolveExistingPath(path);
+    return !file.empty() && ReadTextFileLines(file, lines_);
+}
+
+std::string SourceLineReader::GetLine(size_t index) const
+{
+    return index < lines_.size() ? lines_[index] : std::string();
+}
+
+} // namespace qor

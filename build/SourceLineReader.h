@@ -1,0 +1,27 @@
+// The lines of a source as the user sees them: from its open editor when there is one (the text
+// may not be saved yet), else from the file.
+#pragma once
+#include "platform/DocumentsIf.h"
+
+#include <string>
+#include <vector>
+
+namespace qor {
+
+class SourceLineReader {
+public:
+    explicit SourceLineReader(const DocumentsIf& documents) : documents_(documents) {}
+
+    // False when the file is neither open nor readable.
+    bool Open(const std::string& path);
+    // The line, or empty beyond the end. Editor lines lose trailing blanks and control
+    // characters.
+    std::string GetLine(size_t index) const;
+    size_t LineCount() const { return lines_.size(); }
+
+private:
+    const DocumentsIf& documents_;
+    std::vector<std::string> lines_;
+};
+
+} // namespace qor
