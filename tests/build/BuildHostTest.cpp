@@ -7,11 +7,11 @@
 #include "build/SourceDocuments.h"
 #include "build/SourceLineReader.h"
 #include "common/Paths.h"
-#include "platform/ScriptedPrompt.h"
+#include "tests/platform/support/ScriptedPrompt.h"
 #include "project/UserVariablesFile.h"
 #include "support/BuildProjectFixture.h"
 #include "support/RecordingDocuments.h"
-#include "../platform/TestTmp.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "platform/PosixSerialPort.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/serial/PortHolder.h"
 #include "tests/support/serial/PseudoTerminal.h"
 #include "tests/support/serial/SteppingClock.h"
 
@@ -233,22 +234,8 @@ TEST_F(SerialTransportOnPty, HangUpIsReportedOnceAndLeavesTheReaderIdle) {
 }
 
 TEST_F(SerialTransportOnPty, APortHeldByAnotherProcessIsToldToTheUser) {
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::string error;
-    auto held = PosixSerialPort::Open(pty.SlavePath(), error);
-    char mark = held ? 'y' : 'n';
-    if (write(ready[1], &mark, 1) != 1)
-      _exit(2);
-    pause();
-    _exit(0);
-  }
-  char mark = 0;
-  ASSERT_EQ(read(ready[0], &mark, 1), 1);
-  ASSERT_EQ(mark, 'y');
+  test::PortHolder holder(pty.SlavePath());
+  ASSERT_TRUE(holder.Holds());
 
   SerialTransport link(opener, prompt, clock);
   EXPECT_FALSE(Open(link, true));
@@ -260,10 +247,7 @@ TEST_F(SerialTransportOnPty, APortHeldByAnotherProcessIsToldToTheUser) {
   EXPECT_EQ(prompt.Messages()[0].caption, "Communication Error");
   EXPECT_NE(link.LastError().find("in use"), std::string::npos) << link.LastError();
 
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  close(ready[0]);
-  close(ready[1]);
+  holder.Release();
   EXPECT_TRUE(Open(link)) << link.LastError();
 }
 

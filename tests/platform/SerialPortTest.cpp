@@ -2,6 +2,7 @@
 #include "platform/SerialSettings.h"
 #include "platform/SerialTermios.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/serial/PortHolder.h"
 #include "tests/support/serial/PseudoTerminal.h"
 
 #include <gtest/gtest.h>
@@ -144,29 +145,12 @@ TEST(PosixSerialPort, OpensOnlySerialDevicesNotHeldByAnother) {
   EXPECT_NE(error.find("missing"), std::string::npos) << error;
 
   // Held by another process.
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::string childError;
-    auto held = PosixSerialPort::Open(pty.SlavePath(), childError);
-    char mark = held ? 'y' : 'n';
-    if (write(ready[1], &mark, 1) != 1)
-      _exit(2);
-    pause();
-    _exit(0);
-  }
-  char mark = 0;
-  ASSERT_EQ(read(ready[0], &mark, 1), 1);
-  ASSERT_EQ(mark, 'y');
+  test::PortHolder holder(pty.SlavePath());
+  ASSERT_TRUE(holder.Holds());
   error.clear();
   EXPECT_FALSE(PosixSerialPort::Open(pty.SlavePath(), error));
   EXPECT_NE(error.find("in use"), std::string::npos) << error;
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  close(ready[0]);
-  close(ready[1]);
+  holder.Release();
 
   // Free again once the holder has gone; a second opener in this process is kept out as well.
   auto first = PosixSerialPort::Open(pty.SlavePath(), error);
