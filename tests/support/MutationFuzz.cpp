@@ -12,8 +12,7 @@ namespace {
 class Random {
 public:
     explicit Random(uint64_t seed) : state_(seed) {}
-    uint64_t Next()
-    {
+    uint64_t Next() {
         uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
@@ -27,16 +26,14 @@ private:
 };
 
 // Printable characters most of the time: the readers under test read text.
-char RandomByte(Random& random)
-{
+char RandomByte(Random& random) {
     if (random.Below(8) == 0)
         return static_cast<char>(random.Below(256));
     return static_cast<char>(' ' + random.Below(95));
 }
 
 void Mutate(std::string& input, const std::vector<std::string>& pool, const MutationFuzzOptions& options,
-            Random& random)
-{
+            Random& random) {
     size_t size = input.size();
     switch (random.Below(9)) {
     case 0:
@@ -91,8 +88,7 @@ void Mutate(std::string& input, const std::vector<std::string>& pool, const Muta
 } // namespace
 
 size_t RunMutationFuzz(const std::vector<std::string>& seeds, const MutationFuzzOptions& options,
-                       const std::function<void(std::string_view)>& target)
-{
+                       const std::function<void(std::string_view)>& target) {
     constexpr size_t PoolLimit = 256;
     Random random(options.seed);
     std::vector<std::string> pool = seeds;
