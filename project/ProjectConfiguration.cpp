@@ -57,13 +57,16 @@ const ConfigurationField Fields[] = {
 std::string SubFolder(const std::string& folder, const char* name) {
     char separator = !folder.empty() && folder.back() == '\\' ? '\\' : '/';
     std::string result = folder;
-    if (!result.empty() && result.back() != '\\' && result.back() != '/') result += separator;
+    if (!result.empty() && result.back() != '\\' && result.back() != '/')
+        result += separator;
     return result + name + separator;
 }
 
 } // namespace
 
-std::span<const ConfigurationField> ConfigurationFields() { return Fields; }
+std::span<const ConfigurationField> ConfigurationFields() {
+    return Fields;
+}
 
 int32_t NewProjectXdata(int32_t familyCode) {
     switch (familyCode) {
@@ -85,7 +88,8 @@ std::array<int32_t, 6> DefaultFuses(int32_t chipId) {
 
 void ResetConfiguration(ProjectConfiguration& config) {
     for (const ConfigurationField& field : Fields)
-        if (field.reset) config.*field.member = *field.reset;
+        if (field.reset)
+            config.*field.member = *field.reset;
     config.ImageHeader = {};
     config.FirmwareVersion.clear();
     config.AesKeyText.clear();
@@ -94,13 +98,14 @@ void ResetConfiguration(ProjectConfiguration& config) {
 void NewConfiguration(ProjectConfiguration& config, const std::string& projectDir, const std::string& projectName,
                       int32_t familyCode, int32_t chipId) {
     for (const ConfigurationField& field : Fields)
-        if (field.newValue) config.*field.member = *field.newValue;
+        if (field.newValue)
+            config.*field.member = *field.newValue;
     config.Xdata = NewProjectXdata(familyCode);
     config.XdataLinked = config.Xdata;
     config.XdataStack = config.Xdata + 0x400;
 
     config.TargetDir = SubFolder(projectDir, "build");
-    config.TargetText = config.TargetProfileText;  // no board: line 1 names the profile
+    config.TargetText = config.TargetProfileText; // no board: line 1 names the profile
     config.EmbeddedImage.clear();
     config.ImageHeader = {};
     config.Libraries.clear();

@@ -20,93 +20,93 @@ inline constexpr const char* DefaultConfigurationName = "<default>";
 
 struct ProjectConfiguration {
     // Target and folders. Paths are held absolute; the project file stores them relative.
-    std::string TargetDir;          // build output folder, user variable "TargetDir"
-    std::string TargetText;         // [TARGET] 1: board name, or the profile text without a board
-    std::string TargetProfileText;  // [TARGET] 2: chip, code mapping and memory configuration
-    std::vector<std::string> LibraryFolders{"$(LibDir)"};  // never empty while a project is open
-    std::vector<std::string> IncludeFolders{"$(IncDir)"};  // never empty while a project is open
+    std::string TargetDir;                                // build output folder, user variable "TargetDir"
+    std::string TargetText;                               // [TARGET] 1: board name, or the profile text without a board
+    std::string TargetProfileText;                        // [TARGET] 2: chip, code mapping and memory configuration
+    std::vector<std::string> LibraryFolders{"$(LibDir)"}; // never empty while a project is open
+    std::vector<std::string> IncludeFolders{"$(IncDir)"}; // never empty while a project is open
     std::vector<std::string> Libraries;
-    std::vector<std::string> LibrariesAsRead;  // the list as read, for the library index
-    std::vector<std::string> UserDefinitions;  // "NAME", "NAME=expr" or "@file"
+    std::vector<std::string> LibrariesAsRead; // the list as read, for the library index
+    std::vector<std::string> UserDefinitions; // "NAME", "NAME=expr" or "@file"
 
     // Memory map: page in the high 16 bits, offset in the low 16 bits.
-    int32_t CodeSetting = -1;  // as the user set it; -1 = the default applies
-    int32_t Code = 0x400;      // effective CODE address
+    int32_t CodeSetting = -1; // as the user set it; -1 = the default applies
+    int32_t Code = 0x400;     // effective CODE address
     int32_t Xdata = 0;
-    int32_t XdataStack = 0;  // its page is always that of Xdata
+    int32_t XdataStack = 0; // its page is always that of Xdata
     int32_t XdataAfterCode = 0;
-    int32_t StackBySize = 0;  // 1: the stack is given by its size, else by its top
+    int32_t StackBySize = 0; // 1: the stack is given by its size, else by its top
     int32_t StackSize = 0x400;
     int32_t IramStackLimit = 0;
-    int32_t XdataLinked = 0;  // compared with the image by the build and the debugger
+    int32_t XdataLinked = 0; // compared with the image by the build and the debugger
 
     // Embedded image (bootloader, start-up, fixed data); empty = none.
     std::string EmbeddedImage;
-    std::array<int32_t, 4> ImageHeader{};  // code and data words from the image's header
+    std::array<int32_t, 4> ImageHeader{}; // code and data words from the image's header
 
     // C optimiser and assembler.
     int32_t OptimizeMode = 0;
-    int32_t COptimizationLevel = 2;  // 0 none ... 4 full; -1 custom switches
+    int32_t COptimizationLevel = 2; // 0 none ... 4 full; -1 custom switches
     int32_t ShowOriginalCode = 0;
     int32_t DisableCWarnings = 0;
-    std::array<int32_t, 22> OptimizerDebug{};  // written, not read; live until the IDE ends
+    std::array<int32_t, 22> OptimizerDebug{}; // written, not read; live until the IDE ends
     int32_t OptimizerSwitch1 = 1;
     int32_t OptimizerSwitch2 = 1;
     int32_t AsmOption = 1;
-    int32_t IdataStart = -1;     // -1 = "Auto Locate"
-    int32_t CodeHighStart = -1;  // -1 = "Auto Locate"
+    int32_t IdataStart = -1;    // -1 = "Auto Locate"
+    int32_t CodeHighStart = -1; // -1 = "Auto Locate"
     int32_t DebugEnabled = 1;
     int32_t AsmWarningLevel = 3;
     int32_t TraceEnabled = 0;
 
     // Library and bootloader.
-    int32_t LibraryMode = 0;  // 0 off; 1 legacy library format, 2 (or 3) the current one
+    int32_t LibraryMode = 0; // 0 off; 1 legacy library format, 2 (or 3) the current one
     int32_t FixedSizeBootloader = 0;
-    int32_t BootloaderSize = 0x800;      // 16 bits
-    int32_t ProtectedAreaStart = 0x400;  // 12 bits
+    int32_t BootloaderSize = 0x800;     // 16 bits
+    int32_t ProtectedAreaStart = 0x400; // 12 bits
     std::string LibraryFile;
-    int32_t LibraryVersion = 0x1000;  // major in bits 12-15, minor in bits 0-11
+    int32_t LibraryVersion = 0x1000; // major in bits 12-15, minor in bits 0-11
 
     // Output.
     std::string HexFile;
     int32_t FirmwareSignature = 0x4B45;
-    int32_t OutputReserved1 = 1;  // carried through load and save only
+    int32_t OutputReserved1 = 1; // carried through load and save only
     int32_t OutputReserved2 = 0;
     int32_t OutputReserved3 = 0;
     int32_t FillPattern = 0xFFFF;
-    int32_t OutputFileMode = 1;  // 0 none, 1 .bin, 2 .z.bin, 3 .z.s, 4 _low/_high.bin
+    int32_t OutputFileMode = 1; // 0 none, 1 .bin, 2 .z.bin, 3 .z.s, 4 _low/_high.bin
     int32_t SplitAddress = -1;
     int32_t DfuVendorId = 0;
     int32_t DfuProductId = 0;
-    int32_t DfuId = 0;  // the product id the device reports in DFU mode
+    int32_t DfuId = 0; // the product id the device reports in DFU mode
     int32_t DfuLoadAddress = 0;
-    std::string FirmwareVersion;  // at most 8 characters
+    std::string FirmwareVersion; // at most 8 characters
 
     // The project's AES key exactly as typed (hex or brace form). It is a secret: it never goes
     // to a log, a status line or a message box.
     std::string AesKeyText;
     // PLL Fast, WatchDog Enable, Enable USB Xtal, SECURITY, WatchDog Min Timer, Max Timer.
     std::array<int32_t, 6> Fuses{1, 0, 1, 0, 7, 7};
-    int32_t DebugOption = 0;  // A43x external-memory debug choice; a load keeps it when absent
+    int32_t DebugOption = 0; // A43x external-memory debug choice; a load keeps it when absent
 };
 
 // How a number setting is written in the project file.
 enum class FieldNotation {
-    Decimal,  // signed decimal
-    Hex,      // upper-case hex without prefix or leading zeros
-    Packed,   // part of the packed [CREATELIB] line 1
-    Derived,  // not in the file: worked out from other settings
+    Decimal, // signed decimal
+    Hex,     // upper-case hex without prefix or leading zeros
+    Packed,  // part of the packed [CREATELIB] line 1
+    Derived, // not in the file: worked out from other settings
 };
 
 struct ConfigurationField {
     const char* name;
     int32_t ProjectConfiguration::*member;
-    const char* section;  // the section keyword; empty for derived settings
-    int line;             // 1-based line of the section
-    int item;             // 1-based ';' item of the line; 0 = the whole line
+    const char* section; // the section keyword; empty for derived settings
+    int line;            // 1-based line of the section
+    int item;            // 1-based ';' item of the line; 0 = the whole line
     FieldNotation notation;
-    std::optional<int32_t> reset;     // set by every load before it reads the file
-    std::optional<int32_t> newValue;  // set by New Project; worked out when Derived or by chip
+    std::optional<int32_t> reset;    // set by every load before it reads the file
+    std::optional<int32_t> newValue; // set by New Project; worked out when Derived or by chip
 };
 
 std::span<const ConfigurationField> ConfigurationFields();

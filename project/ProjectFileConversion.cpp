@@ -18,7 +18,8 @@ constexpr int MaxKeepNames = 1000;
 
 bool Exists(const std::string& path) {
     std::error_code error;
-    return std::filesystem::symlink_status(PathToFileSystem(path), error).type() != std::filesystem::file_type::not_found ||
+    return std::filesystem::symlink_status(PathToFileSystem(path), error).type() !=
+               std::filesystem::file_type::not_found ||
            !ResolveExistingPath(path).empty();
 }
 
@@ -26,16 +27,19 @@ bool Exists(const std::string& path) {
 // such section.
 bool CopySection(const ProjectFileText& old, const char* keyword, std::vector<std::string>& out) {
     size_t header = old.FindSection(keyword);
-    if (header == ProjectFileText::NotFound) return false;
+    if (header == ProjectFileText::NotFound)
+        return false;
     out.push_back(old.Lines()[header]);
     for (const std::string& line : old.SectionLines(header))
-        if (!line.empty()) out.push_back(line);
+        if (!line.empty())
+            out.push_back(line);
     return true;
 }
 
-void CopySectionOr(const ProjectFileText& old, const char* keyword, std::vector<std::string>& out,
-                   const char* header, const char* line) {
-    if (CopySection(old, keyword, out)) return;
+void CopySectionOr(const ProjectFileText& old, const char* keyword, std::vector<std::string>& out, const char* header,
+                   const char* line) {
+    if (CopySection(old, keyword, out))
+        return;
     out.push_back(header);
     out.push_back(line);
 }
@@ -49,10 +53,12 @@ bool IsDamagedStart(const ProjectFileText& text, const char* header) {
 
 std::string OldFormatKeepName(const std::string& projectFile) {
     const std::string stem = PathWithoutExtension(projectFile) + "_old";
-    if (!Exists(stem + ".dcp")) return stem + ".dcp";
+    if (!Exists(stem + ".dcp"))
+        return stem + ".dcp";
     for (int n = 1; n <= MaxKeepNames; ++n) {
         std::string name = stem + std::to_string(n) + ".dcp";
-        if (!Exists(name)) return name;
+        if (!Exists(name))
+            return name;
     }
     return {};
 }
@@ -60,13 +66,17 @@ std::string OldFormatKeepName(const std::string& projectFile) {
 bool ConvertOldFormatLines(const ProjectFileText& old, ProjectFileText& converted) {
     std::vector<std::string> lines = {ProjectFileHeader::CurrentConfig, DefaultConfigurationName};
     for (const char* keyword : {"NAME", "FILES", "WINDOWS", "BREAKPOINTS", "WATCH"})
-        if (!CopySection(old, keyword, lines)) return false;
-    for (const char* line : {ProjectFileHeader::Config, DefaultConfigurationName, "[TARGETDIR]", "build\\"}) lines.push_back(line);
+        if (!CopySection(old, keyword, lines))
+            return false;
+    for (const char* line : {ProjectFileHeader::Config, DefaultConfigurationName, "[TARGETDIR]", "build\\"})
+        lines.push_back(line);
     CopySectionOr(old, "TARGET", lines, "[TARGET]", "");
     for (const char* keyword : {"OS", "MAP", "HEX", "PATH", "LIBRARIES"})
-        if (!CopySection(old, keyword, lines)) return false;
+        if (!CopySection(old, keyword, lines))
+            return false;
     CopySectionOr(old, "OPTIMIZE", lines, "[OPTIMIZE]", "0");
-    for (const char* line : {"[USERVARS]", "[EMBED]", "1;-1;-1"}) lines.push_back(line);
+    for (const char* line : {"[USERVARS]", "[EMBED]", "1;-1;-1"})
+        lines.push_back(line);
     CopySectionOr(old, "TRACE", lines, "[TRACE]", "0");
     lines.push_back(ProjectFileHeader::ConfigEnd);
     lines.push_back(ProjectFileHeader::End);
@@ -80,7 +90,8 @@ bool PrepareProjectFileLines(const std::string& projectFile, PromptIf& prompt, P
         return true;
     }
     if (text.Lines()[0] == ProjectFileHeader::CurrentConfig) {
-        if (IsDamagedStart(text, ProjectFileHeader::CurrentConfig)) ReadBackupCopy(projectFile, text);
+        if (IsDamagedStart(text, ProjectFileHeader::CurrentConfig))
+            ReadBackupCopy(projectFile, text);
         return true;
     }
     if (IsDamagedStart(text, "[NAME]")) {
@@ -89,21 +100,25 @@ bool PrepareProjectFileLines(const std::string& projectFile, PromptIf& prompt, P
     }
 
     const std::string keepName = OldFormatKeepName(projectFile);
-    if (keepName.empty()) return false;
-    int answer = prompt.MessageBox(
-        "Qorlan detected an old format project file.\nDo you want to convert to new format and save the old file under\n" +
-            keepName + " ?",
-        "Qorlan", PromptButtons::YesNo, PromptIcon::Question);
-    if (answer != PromptYes) return false;
+    if (keepName.empty())
+        return false;
+    int answer = prompt.MessageBox("Qorlan detected an old format project file.\nDo you want to convert to new format "
+                                   "and save the old file under\n" +
+                                       keepName + " ?",
+                                   "Qorlan", PromptButtons::YesNo, PromptIcon::Question);
+    if (answer != PromptYes)
+        return false;
 
     // The new lines are made before the old file is touched, so that a conversion that cannot
     // be done leaves the file where it was.
     ProjectFileText converted;
-    if (!ReadBackupCopy(projectFile, converted) && !ConvertOldFormatLines(text, converted)) return false;
+    if (!ReadBackupCopy(projectFile, converted) && !ConvertOldFormatLines(text, converted))
+        return false;
 
     std::error_code error;
     std::filesystem::rename(PathToFileSystem(projectFile), PathToFileSystem(keepName), error);
-    if (error) return false;
+    if (error)
+        return false;
     CreateFolderPath(PathDirectory(projectFile) + "default/");
     text = std::move(converted);
     return true;

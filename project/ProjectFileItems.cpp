@@ -17,43 +17,58 @@ std::string ReplaceAll(std::string text, std::string_view what, std::string_view
 
 } // namespace
 
-std::string ItemReader::NextText() { return NextSemicolonItem(line_, pos_); }
+std::string ItemReader::NextText() {
+    return NextSemicolonItem(line_, pos_);
+}
 
-int32_t ItemReader::NextNumber(int32_t defaultValue) { return NextSemicolonValue(line_, pos_, defaultValue); }
+int32_t ItemReader::NextNumber(int32_t defaultValue) {
+    return NextSemicolonValue(line_, pos_, defaultValue);
+}
 
 int32_t ItemReader::NextHex(int32_t defaultValue) {
     std::string item = NextText();
-    if (item.empty()) return defaultValue;
+    if (item.empty())
+        return defaultValue;
     if (item[0] == '-') {
         int32_t magnitude = 0;
-        if (!TryParseHex(std::string_view(item).substr(1), magnitude)) return UnknownValueSigned;
+        if (!TryParseHex(std::string_view(item).substr(1), magnitude))
+            return UnknownValueSigned;
         return static_cast<int32_t>(0u - static_cast<uint32_t>(magnitude));
     }
     return ReadHexLine(item);
 }
 
-int32_t ReadHexLine(std::string_view line) { return static_cast<int32_t>(ParseHex(line)); }
+int32_t ReadHexLine(std::string_view line) {
+    return static_cast<int32_t>(ParseHex(line));
+}
 
-std::string FormatHex(int32_t value) { return HexToString(static_cast<uint32_t>(value)); }
+std::string FormatHex(int32_t value) {
+    return HexToString(static_cast<uint32_t>(value));
+}
 
-std::string FormatDecimal(int32_t value) { return IntToString(value); }
+std::string FormatDecimal(int32_t value) {
+    return IntToString(value);
+}
 
 std::string JoinDecimalItems(const std::vector<int32_t>& values) {
     std::string line;
-    for (size_t i = 0; i < values.size(); ++i) line += (i ? ";" : "") + FormatDecimal(values[i]);
+    for (size_t i = 0; i < values.size(); ++i)
+        line += (i ? ";" : "") + FormatDecimal(values[i]);
     return line;
 }
 
 std::string JoinHexItems(const std::vector<int32_t>& values) {
     std::string line;
-    for (size_t i = 0; i < values.size(); ++i) line += (i ? ";" : "") + FormatHex(values[i]);
+    for (size_t i = 0; i < values.size(); ++i)
+        line += (i ? ";" : "") + FormatHex(values[i]);
     return line;
 }
 
 std::string ProjectFilePath(std::string_view path, std::string_view baseFolder, const PathExpander& expand) {
     std::string relative = PathMakeRelative(path, baseFolder, expand);
     for (char& c : relative)
-        if (c == '/') c = '\\';
+        if (c == '/')
+            c = '\\';
     return relative;
 }
 
@@ -79,13 +94,15 @@ std::string EscapeHistoryText(std::string_view text) {
 
 std::string UnescapeHistoryText(std::string_view text) {
     std::string plain(text);
-    for (const auto& [escape, character] : Escapes) plain = ReplaceAll(std::move(plain), escape, std::string(1, character));
+    for (const auto& [escape, character] : Escapes)
+        plain = ReplaceAll(std::move(plain), escape, std::string(1, character));
     return plain;
 }
 
 std::string FormatHistoryEntry(std::string_view text, const std::vector<uint32_t>& numbers) {
     std::string line = "\"" + EscapeHistoryText(text) + "\"";
-    for (uint32_t number : numbers) line += "," + std::to_string(number);
+    for (uint32_t number : numbers)
+        line += "," + std::to_string(number);
     return line;
 }
 
@@ -95,7 +112,8 @@ HistoryEntryText ParseHistoryEntry(std::string_view line, size_t numberCount) {
     std::string quoted(line.substr(0, comma));
     std::string text;
     for (char c : quoted)
-        if (c != '"') text += c;
+        if (c != '"')
+            text += c;
     entry.text = UnescapeHistoryText(text);
 
     size_t pos = comma;
@@ -104,7 +122,8 @@ HistoryEntryText ParseHistoryEntry(std::string_view line, size_t numberCount) {
         uint32_t value = 0;
         while (pos < line.size() && line[pos] >= '0' && line[pos] <= '9')
             value = value * 10u + static_cast<uint32_t>(line[pos++] - '0');
-        if (entry.numbers.size() < numberCount) entry.numbers.push_back(value);
+        if (entry.numbers.size() < numberCount)
+            entry.numbers.push_back(value);
     }
     return entry;
 }

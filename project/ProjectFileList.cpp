@@ -16,10 +16,9 @@ struct KindByExtension {
 };
 
 constexpr KindByExtension Kinds[] = {
-    {"C", FileKind::C},           {"H", FileKind::Header},     {"SRC", FileKind::AsmProgram},
-    {"S", FileKind::KyvSource},   {"INC", FileKind::Include},  {"WYX", FileKind::WyxSource},
-    {"O", FileKind::Object},      {"A", FileKind::Library},    {"LST", FileKind::Listing},
-    {"DBG", FileKind::DebugFile}, {"BDL", FileKind::BoardFile},
+    {"C", FileKind::C},         {"H", FileKind::Header},      {"SRC", FileKind::AsmProgram}, {"S", FileKind::KyvSource},
+    {"INC", FileKind::Include}, {"WYX", FileKind::WyxSource}, {"O", FileKind::Object},       {"A", FileKind::Library},
+    {"LST", FileKind::Listing}, {"DBG", FileKind::DebugFile}, {"BDL", FileKind::BoardFile},
 };
 
 // A path asked for, with what it resolves to on disk worked out once.
@@ -30,10 +29,12 @@ struct WantedFile {
 };
 
 bool IsSameProjectFile(const WantedFile& wanted, const std::string& entryPath) {
-    if (wanted.text == entryPath) return true;
+    if (wanted.text == entryPath)
+        return true;
     if (!wanted.resolved.empty()) {
         std::string entryResolved = ResolveExistingPath(entryPath);
-        if (!entryResolved.empty()) return IsSameFile(wanted.resolved, entryResolved);
+        if (!entryResolved.empty())
+            return IsSameFile(wanted.resolved, entryResolved);
     }
     return StrEqualNoCase(PathToFileSystem(wanted.text), PathToFileSystem(entryPath));
 }
@@ -52,15 +53,19 @@ std::unique_ptr<ProjectFileEntry> CopyWithoutSymbols(const ProjectFileEntry& ent
 int FileKindOf(std::string_view path) {
     std::string extension = PathExtension(path);
     for (const KindByExtension& k : Kinds)
-        if (StrEqualNoCase(extension, k.extension)) return k.kind;
+        if (StrEqualNoCase(extension, k.extension))
+            return k.kind;
     return FileKind::Other;
 }
 
-std::string ProjectFileEntry::GetFileName() const { return PathFileName(path); }
+std::string ProjectFileEntry::GetFileName() const {
+    return PathFileName(path);
+}
 
 ProjectFileList::ProjectFileList(const ProjectFileList& other) {
     entries_.reserve(other.entries_.size());
-    for (const auto& entry : other.entries_) entries_.push_back(CopyWithoutSymbols(*entry));
+    for (const auto& entry : other.entries_)
+        entries_.push_back(CopyWithoutSymbols(*entry));
 }
 
 ProjectFileList& ProjectFileList::operator=(const ProjectFileList& other) {
@@ -72,7 +77,8 @@ ProjectFileList& ProjectFileList::operator=(const ProjectFileList& other) {
 }
 
 size_t ProjectFileList::Insert(const std::string& path, bool ignored, int folder) {
-    if (Find(path) != End()) return End();
+    if (Find(path) != End())
+        return End();
     auto entry = std::make_unique<ProjectFileEntry>();
     entry->kind = FileKindOf(path);
     entry->ignored = ignored;
@@ -85,34 +91,40 @@ size_t ProjectFileList::Insert(const std::string& path, bool ignored, int folder
 size_t ProjectFileList::Find(std::string_view path) const {
     const WantedFile wanted(path);
     for (size_t i = 0; i < entries_.size(); ++i)
-        if (IsSameProjectFile(wanted, entries_[i]->path)) return i;
+        if (IsSameProjectFile(wanted, entries_[i]->path))
+            return i;
     return End();
 }
 
 size_t ProjectFileList::FindEntry(const ProjectFileEntry* entry) const {
     for (size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].get() == entry) return i;
+        if (entries_[i].get() == entry)
+            return i;
     return End();
 }
 
 void ProjectFileList::RemoveAt(size_t index) {
-    if (index < entries_.size()) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (index < entries_.size())
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 bool ProjectFileList::MoveTo(const ProjectFileEntry* entry, size_t index) {
     size_t from = FindEntry(entry);
-    if (from == End() || index >= entries_.size()) return false;
+    if (from == End() || index >= entries_.size())
+        return false;
     std::swap(entries_[from], entries_[index]);
     return true;
 }
 
 void ProjectFileList::SetIgnored(std::string_view path, bool ignored) {
     size_t index = Find(path);
-    if (index != End()) entries_[index]->ignored = ignored;
+    if (index != End())
+        entries_[index]->ignored = ignored;
 }
 
 void ProjectFileList::Clear() {
-    while (!entries_.empty()) entries_.pop_back();
+    while (!entries_.empty())
+        entries_.pop_back();
 }
 
 } // namespace qor

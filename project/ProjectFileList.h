@@ -18,15 +18,15 @@ namespace qor {
 namespace FileKind {
 inline constexpr int C = 1;
 inline constexpr int Header = 2;
-inline constexpr int AsmProgram = 16;   // .src
-inline constexpr int KyvSource = 32;    // .s
-inline constexpr int Include = 64;      // .inc
-inline constexpr int WyxSource = 128;   // .wyx
-inline constexpr int Object = 256;      // .o
-inline constexpr int Library = 512;     // .a
-inline constexpr int Listing = 1024;    // .lst
-inline constexpr int DebugFile = 2048;  // .dbg
-inline constexpr int BoardFile = 4096;  // .bdl
+inline constexpr int AsmProgram = 16;  // .src
+inline constexpr int KyvSource = 32;   // .s
+inline constexpr int Include = 64;     // .inc
+inline constexpr int WyxSource = 128;  // .wyx
+inline constexpr int Object = 256;     // .o
+inline constexpr int Library = 512;    // .a
+inline constexpr int Listing = 1024;   // .lst
+inline constexpr int DebugFile = 2048; // .dbg
+inline constexpr int BoardFile = 4096; // .bdl
 inline constexpr int Other = 0x8000;
 // Kinds the build compiles, assembles or links.
 inline constexpr int Built = C | KyvSource | Object | Library;
@@ -44,10 +44,10 @@ public:
 
 struct ProjectFileEntry {
     int kind = FileKind::Other;
-    bool ignored = false;  // the build leaves the file out
-    int folder = 0;        // project-tree folder number, 0 = root
-    std::string path;      // full path as the project stores it
-    std::unique_ptr<FileSymbols> symbols;  // none until the build assembles the file
+    bool ignored = false;                 // the build leaves the file out
+    int folder = 0;                       // project-tree folder number, 0 = root
+    std::string path;                     // full path as the project stores it
+    std::unique_ptr<FileSymbols> symbols; // none until the build assembles the file
 
     // The last component of the path.
     std::string GetFileName() const;
@@ -83,7 +83,7 @@ public:
     void Clear();
 
 private:
-    std::vector<std::unique_ptr<ProjectFileEntry>> entries_;  // entries keep their address
+    std::vector<std::unique_ptr<ProjectFileEntry>> entries_; // entries keep their address
 };
 
 } // namespace qor

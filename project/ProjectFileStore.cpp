@@ -7,11 +7,14 @@
 
 namespace qor {
 
-std::string BackupFilePath(const std::string& projectFile) { return PathWithoutExtension(projectFile) + ".bkp"; }
+std::string BackupFilePath(const std::string& projectFile) {
+    return PathWithoutExtension(projectFile) + ".bkp";
+}
 
 bool ReadBackupCopy(const std::string& projectFile, ProjectFileText& text) {
     ProjectFileText backup;
-    if (!backup.Read(BackupFilePath(projectFile))) return false;
+    if (!backup.Read(BackupFilePath(projectFile)))
+        return false;
     text = std::move(backup);
     return true;
 }

@@ -13,7 +13,8 @@ public:
     template <typename Lines>
     void Section(const char* header, const Lines& lines) {
         Line(header);
-        for (const std::string& line : lines) Line(line);
+        for (const std::string& line : lines)
+            Line(line);
     }
     void Section(const char* header, const std::string& line) {
         Line(header);
@@ -33,8 +34,10 @@ void WriteCurrentBlock(LineSink& out, const ConfigurationSections& c) {
     out.Section("[MAP]", c.map);
     out.Section("[HEX]", c.hex);
     out.Section("[PATH]", c.path);
-    if (!c.includePaths.empty()) out.Section("[INCLUDEPATHS]", c.includePaths);
-    if (!c.libraryPaths.empty()) out.Section("[LIBRARYPATHS]", c.libraryPaths);
+    if (!c.includePaths.empty())
+        out.Section("[INCLUDEPATHS]", c.includePaths);
+    if (!c.libraryPaths.empty())
+        out.Section("[LIBRARYPATHS]", c.libraryPaths);
     out.Section("[LIBRARIES]", c.libraries);
     out.Section("[OPTIMIZE]", c.optimize);
     out.Section("[USERVARS]", c.userVars);
@@ -42,13 +45,17 @@ void WriteCurrentBlock(LineSink& out, const ConfigurationSections& c) {
     out.Section("[TRACE]", c.trace);
     out.Section("[CREATELIB]", c.createLib);
     out.Section("[BINARY]", c.binary);
-    if (!c.aesKeyText.empty()) out.Section("[AES]", "Key=" + c.aesKeyText);
-    if (c.fuses) out.Section("[FUSEB7X0]", *c.fuses);
-    if (c.debugOption) out.Section("[DBGOPT]", *c.debugOption);
+    if (!c.aesKeyText.empty())
+        out.Section("[AES]", "Key=" + c.aesKeyText);
+    if (c.fuses)
+        out.Section("[FUSEB7X0]", *c.fuses);
+    if (c.debugOption)
+        out.Section("[DBGOPT]", *c.debugOption);
     out.Section("[LRU-QUICKWATCH]", c.quickWatchHistory);
     out.Section("[LRU-FIND]", c.findHistory);
     out.Section("[LRU-REPLACE]", c.replaceHistory);
-    if (c.trap) out.Section("[TRAP]", *c.trap);
+    if (c.trap)
+        out.Section("[TRAP]", *c.trap);
     out.Line(ProjectFileHeader::ConfigEnd);
 }
 
@@ -69,20 +76,24 @@ std::vector<std::string> ProjectFileLines(const ProjectWideSections& project, co
     out.Section("[BREAKPOINTS]", project.breakpoints);
     out.Line("[WATCH]");
     for (const std::string& expression : project.watch)
-        if (!expression.empty()) out.Line(expression);
+        if (!expression.empty())
+            out.Line(expression);
     out.Section("[MARKER]", project.marker);
 
     bool currentWritten = false;
     for (const std::string& name : configurationNames) {
         if (name == current.name) {
-            if (currentWritten) continue;
+            if (currentWritten)
+                continue;
             WriteCurrentBlock(out, current);
             currentWritten = true;
         } else {
-            for (std::string& line : previous.ConfigurationBlock(name)) out.Line(std::move(line));
+            for (std::string& line : previous.ConfigurationBlock(name))
+                out.Line(std::move(line));
         }
     }
-    if (!currentWritten) WriteCurrentBlock(out, current);
+    if (!currentWritten)
+        WriteCurrentBlock(out, current);
     out.Line(ProjectFileHeader::End);
     return lines;
 }

@@ -22,8 +22,8 @@ struct ProjectWideSections {
     std::vector<std::string> windows;
     std::vector<std::string> wyxBreakpoints;
     std::vector<std::string> breakpoints;
-    std::vector<std::string> watch;  // empty expressions are left out
-    std::array<std::string, 2> marker{"-1", "-1"};  // TAG A, TAG B
+    std::vector<std::string> watch;                // empty expressions are left out
+    std::array<std::string, 2> marker{"-1", "-1"}; // TAG A, TAG B
 };
 
 // The current configuration's block, each section as the lines that follow its header.
@@ -35,9 +35,9 @@ struct ConfigurationSections {
     std::vector<std::string> ignored;
     std::array<std::string, 9> map;
     std::string hex;
-    std::array<std::string, 2> path;          // library folder 0, include folder 0
-    std::vector<std::string> includePaths;    // folders 1 and on; no section when empty
-    std::vector<std::string> libraryPaths;    // folders 1 and on; no section when empty
+    std::array<std::string, 2> path;       // library folder 0, include folder 0
+    std::vector<std::string> includePaths; // folders 1 and on; no section when empty
+    std::vector<std::string> libraryPaths; // folders 1 and on; no section when empty
     std::vector<std::string> libraries;
     std::array<std::string, 4> optimize;
     std::vector<std::string> userVars;
@@ -45,7 +45,7 @@ struct ConfigurationSections {
     std::string trace;
     std::array<std::string, 3> createLib;
     std::array<std::string, 3> binary;
-    std::string aesKeyText;  // written as "Key=" and the text; no section when empty
+    std::string aesKeyText; // written as "Key=" and the text; no section when empty
     std::optional<std::string> fuses;
     std::optional<std::string> debugOption;
     std::vector<std::string> quickWatchHistory;

@@ -11,14 +11,16 @@ namespace qor {
 namespace {
 
 std::string WithSeparator(const std::string& folder) {
-    if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder;
+    if (folder.empty() || folder.back() == '/' || folder.back() == '\\')
+        return folder;
     return folder + '/';
 }
 
 } // namespace
 
 void ProjectModel::SetInstallFolders(const InstallFolders& folders) {
-    for (const auto& [name, value] : InstallFolderVariables(folders)) variables_.Set(name, value, true);
+    for (const auto& [name, value] : InstallFolderVariables(folders))
+        variables_.Set(name, value, true);
 }
 
 void ProjectModel::SetProjectFile(const std::string& path) {
@@ -30,7 +32,8 @@ void ProjectModel::SetProjectFile(const std::string& path) {
 void ProjectModel::SetProjectName(const std::string& name) {
     state_.ProjectName = name;
     variables_.Set("ProjectName", name, false);
-    if (titleChanged) titleChanged(WindowTitle());
+    if (titleChanged)
+        titleChanged(WindowTitle());
 }
 
 void ProjectModel::SetCurrentConfigName(const std::string& name) {
@@ -61,7 +64,8 @@ void ProjectModel::NewConfiguration(int32_t familyCode, int32_t chipId) {
 
 bool ProjectModel::MarkWarningSeen(const std::string& key) {
     auto& seen = state_.WarningsSeen;
-    if (std::find(seen.begin(), seen.end(), key) != seen.end()) return false;
+    if (std::find(seen.begin(), seen.end(), key) != seen.end())
+        return false;
     seen.push_back(key);
     return true;
 }
@@ -79,7 +83,8 @@ bool ProjectModel::AddFileToProject(const std::string& path, bool ignored, int f
 bool ProjectModel::RemoveFileFromProject(const ProjectFileEntry* entry) {
     ProjectFileList& files = state_.ProjectFiles;
     size_t index = files.FindEntry(entry);
-    if (index == files.End()) return false;
+    if (index == files.End())
+        return false;
     files.RemoveAt(index);
     return true;
 }
@@ -95,7 +100,8 @@ LibraryIndexRequest ProjectModel::LibraryIndexSources() const {
 }
 
 void ProjectModel::ReloadLibraryIndex() {
-    if (libraryIndex_) libraryIndex_->Reload(LibraryIndexSources());
+    if (libraryIndex_)
+        libraryIndex_->Reload(LibraryIndexSources());
 }
 
 } // namespace qor

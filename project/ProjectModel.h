@@ -20,8 +20,8 @@ namespace qor {
 
 // What the library index is to load again after the project's libraries or output changed.
 struct LibraryIndexRequest {
-    std::vector<std::string> libraryFolders;  // as configured, may hold $(NAME)
-    std::vector<std::string> libraries;       // the configuration's libraries as read
+    std::vector<std::string> libraryFolders; // as configured, may hold $(NAME)
+    std::vector<std::string> libraries;      // the configuration's libraries as read
     // The index the project's own build wrote: output folder, output base name, ".lix"; empty
     // when the project has no output folder or output file.
     std::string projectIndexFile;

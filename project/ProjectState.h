@@ -16,20 +16,20 @@ namespace qor {
 struct ProjectState {
     // Set through ProjectModel::SetProjectFile, which keeps ProjectDir and "ProjectDir" current.
     std::string ProjectFile;
-    std::string ProjectDir;  // folder of ProjectFile, ending with its separator
+    std::string ProjectDir; // folder of ProjectFile, ending with its separator
     // Set through ProjectModel::SetProjectName (window title and "ProjectName").
     std::string ProjectName;
-    bool ProjectOpen = false;   // project commands are enabled only while set
-    bool ProjectValid = false;  // the loaded project is complete (tree filled, settings applied)
-    bool SkipNextSave = false;  // a load failed or was refused: the next save writes nothing
+    bool ProjectOpen = false;  // project commands are enabled only while set
+    bool ProjectValid = false; // the loaded project is complete (tree filled, settings applied)
+    bool SkipNextSave = false; // a load failed or was refused: the next save writes nothing
     // Set through ProjectModel::SetCurrentConfigName ("CurrentConfig").
     std::string CurrentConfigName;
-    std::vector<std::string> ConfigurationNames;  // in file order
+    std::vector<std::string> ConfigurationNames; // in file order
     // Every line of the project file as last read; the source of the other configurations.
     std::vector<std::string> ProjectLines;
     ProjectFileList ProjectFiles;
     std::vector<std::string> WindowList;   // one [WINDOWS] line per open document
-    std::vector<std::string> WarningsSeen;  // once-per-project warnings already shown
+    std::vector<std::string> WarningsSeen; // once-per-project warnings already shown
 };
 
 } // namespace qor

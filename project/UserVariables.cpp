@@ -13,7 +13,9 @@ namespace {
 // references to values that hold many references cannot keep the IDE busy.
 constexpr int MaxReplacements = 4096;
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 size_t FindIgnoringCase(const std::string& text, const std::string& what, size_t from) {
     auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), what.begin(), what.end(),
@@ -21,23 +23,28 @@ size_t FindIgnoringCase(const std::string& text, const std::string& what, size_t
     return found == text.end() ? std::string::npos : static_cast<size_t>(found - text.begin());
 }
 
-std::string Reference(std::string_view name) { return "$(" + std::string(name) + ")"; }
+std::string Reference(std::string_view name) {
+    return "$(" + std::string(name) + ")";
+}
 
 } // namespace
 
 size_t UserVariables::Bucket(std::string_view name) {
-    if (name.empty()) return 0;
+    if (name.empty())
+        return 0;
     uint32_t h = (static_cast<uint32_t>(static_cast<unsigned char>(name[0])) & 0xDFu) << 17;
     for (size_t i = 1; i < name.size(); ++i) {
         h = (h << 4) + (static_cast<unsigned char>(name[i]) & 0xDFu);
-        if (h & 0xF0000000u) h = (h ^ ((h & 0xF0000000u) >> 24)) & 0x0FFFFFFFu;
+        if (h & 0xF0000000u)
+            h = (h ^ ((h & 0xF0000000u) >> 24)) & 0x0FFFFFFFu;
     }
     return h % BucketCount;
 }
 
 const UserVariables::Variable* UserVariables::Find(std::string_view name) const {
     for (const Variable& variable : buckets_[Bucket(name)])
-        if (StrEqualNoCase(variable.name, name)) return &variable;
+        if (StrEqualNoCase(variable.name, name))
+            return &variable;
     return nullptr;
 }
 
@@ -46,18 +53,22 @@ void UserVariables::Unlink(const Variable* variable) {
 }
 
 void UserVariables::Set(std::string_view name, std::string_view value, bool stripTrailingSeparator) {
-    if (name.empty()) return;
-    if (stripTrailingSeparator && value.size() > 1 && IsSeparator(value.back())) value.remove_suffix(1);
+    if (name.empty())
+        return;
+    if (stripTrailingSeparator && value.size() > 1 && IsSeparator(value.back()))
+        value.remove_suffix(1);
 
     auto& chain = buckets_[Bucket(name)];
     auto before = chain.before_begin();
     for (auto it = chain.begin(); it != chain.end(); before = it, ++it) {
-        if (!StrEqualNoCase(it->name, name)) continue;
+        if (!StrEqualNoCase(it->name, name))
+            continue;
         Unlink(&*it);
         chain.erase_after(before);
         break;
     }
-    if (value.empty()) return;
+    if (value.empty())
+        return;
 
     chain.push_front(Variable{std::string(name), std::string(value)});
     const Variable* added = &chain.front();
@@ -72,7 +83,8 @@ std::string UserVariables::Get(std::string_view name) const {
 }
 
 void UserVariables::Clear() {
-    for (auto& chain : buckets_) chain.clear();
+    for (auto& chain : buckets_)
+        chain.clear();
     byLength_.clear();
 }
 
@@ -84,7 +96,8 @@ bool UserVariables::Expand(std::string& text, std::string* error) const {
         size_t end;
     };
     const auto fail = [&](std::string message) {
-        if (error) *error = std::move(message);
+        if (error)
+            *error = std::move(message);
         return false;
     };
 
@@ -98,21 +111,26 @@ bool UserVariables::Expand(std::string& text, std::string* error) const {
         size_t pos = 0;
         while (pos <= work.size()) {
             size_t p = work.find("$(", pos);
-            if (p == std::string::npos) break;
+            if (p == std::string::npos)
+                break;
             size_t q = work.find(')', p + 2);
-            if (q == std::string::npos) break;
+            if (q == std::string::npos)
+                break;
             std::string name = work.substr(p + 2, q - p - 2);
 
-            while (!open.empty() && open.back().end <= p) open.pop_back();
+            while (!open.empty() && open.back().end <= p)
+                open.pop_back();
             for (const Inserted& outer : open)
-                if (StrEqualNoCase(outer.name, name)) return fail("Recursive user variable " + Reference(name));
+                if (StrEqualNoCase(outer.name, name))
+                    return fail("Recursive user variable " + Reference(name));
             if (open.size() >= static_cast<size_t>(MaxNesting) || ++replacements > MaxReplacements)
                 return fail("Recursive user variable " + Reference(name));
 
             const Variable* variable = name.empty() ? nullptr : Find(name);
             std::string value = variable ? variable->value : std::string();
             size_t after = q + 1;
-            if (after >= work.size() || !IsSeparator(work[after])) value += '\\';
+            if (after >= work.size() || !IsSeparator(work[after]))
+                value += '\\';
             if (work.size() - (after - p) + value.size() > MaxExpandedLength)
                 return fail("Expansion of " + Reference(name) + " is too long");
 
@@ -149,7 +167,8 @@ int UserVariables::SubstituteVariables(std::string& text) const {
             size_t pos = 0;
             while (pos + value.size() <= text.size()) {
                 size_t p = FindIgnoringCase(text, value, pos);
-                if (p == std::string::npos) break;
+                if (p == std::string::npos)
+                    break;
                 size_t e = p + value.size();
                 if (e == text.size() || IsSeparator(text[e])) {
                     text.replace(p, value.size(), reference);
@@ -161,7 +180,8 @@ int UserVariables::SubstituteVariables(std::string& text) const {
                 }
             }
         }
-        if (!replaced) return total;
+        if (!replaced)
+            return total;
     }
     text = original;
     return 0;

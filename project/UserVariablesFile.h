@@ -17,20 +17,18 @@ using DefinitionEncoder = std::function<void(std::string&)>;
 
 // Reads the file named by the entry ("@name", relative to the project folder) and appends its
 // definitions to `definitions`. A file that cannot be read is reported and gives false.
-bool ReadUserVariablesFile(const std::string& entry, const std::string& projectFolder,
-                           const DefinitionEncoder& encode, PromptIf& prompt,
-                           std::vector<std::string>& definitions);
+bool ReadUserVariablesFile(const std::string& entry, const std::string& projectFolder, const DefinitionEncoder& encode,
+                           PromptIf& prompt, std::vector<std::string>& definitions);
 
 // The build's definitions: the entries in order (empty ones skipped, '@' entries read as files),
 // then the board's definitions. False when a file could not be read; the rest is still collected.
 bool CollectUserDefines(const std::vector<std::string>& userDefinitions,
-                        const std::vector<std::string>& boardDefinitions,
-                        const std::string& projectFolder, const DefinitionEncoder& encode,
-                        PromptIf& prompt, std::vector<std::string>& definitions);
+                        const std::vector<std::string>& boardDefinitions, const std::string& projectFolder,
+                        const DefinitionEncoder& encode, PromptIf& prompt, std::vector<std::string>& definitions);
 
 // True at the first '@' entry whose file is missing or was modified after `time` (seconds since
 // 1970): the build then rebuilds everything.
-bool UserVariableFilesChanged(const std::vector<std::string>& userDefinitions,
-                              const std::string& projectFolder, int64_t time);
+bool UserVariableFilesChanged(const std::vector<std::string>& userDefinitions, const std::string& projectFolder,
+                              int64_t time);
 
 } // namespace qor
