@@ -12,9 +12,9 @@ namespace qor {
 
 // The General page's Debug/Trace choice.
 enum class BuildKind {
-    Release,       // "Release, no Debug"
-    DebugNoTrace,  // "Debug, no Trace"
-    DebugTrace,    // "Debug, Trace enabled"
+    Release,      // "Release, no Debug"
+    DebugNoTrace, // "Debug, no Trace"
+    DebugTrace,   // "Debug, Trace enabled"
 };
 
 class BuildConfigurationView {

@@ -14,14 +14,12 @@ namespace {
 constexpr size_t MaxLogLineLength = 100;
 constexpr uint32_t UpperPortBase = 0x40000000;
 
-bool IsExternalRam(int kind)
-{
+bool IsExternalRam(int kind) {
     return kind == MemoryKind::Sram || kind == MemoryKind::Sdram || kind == MemoryKind::DdrSdram ||
            kind == MemoryKind::QspiSram;
 }
 
-std::string Item(std::string_view name, std::string_view value)
-{
+std::string Item(std::string_view name, std::string_view value) {
     std::string item(name);
     if (!value.empty()) {
         item += '=';
@@ -32,9 +30,9 @@ std::string Item(std::string_view name, std::string_view value)
 
 } // namespace
 
-uint16_t AppVersionWord(std::string_view text)
-{
-    if (text.empty()) return 0;
+uint16_t AppVersionWord(std::string_view text) {
+    if (text.empty())
+        return 0;
     const auto digit = [&](size_t i) { return i < text.size() ? static_cast<unsigned>(text[i]) & 15u : 0u; };
     return static_cast<uint16_t>(digit(0) << 12 | digit(2) << 8 | digit(3) << 4);
 }
@@ -43,34 +41,31 @@ BuildDefines::BuildDefines() : buckets_(BucketCount, nullptr) {}
 
 BuildDefines::~BuildDefines() = default;
 
-void BuildDefines::Clear()
-{
+void BuildDefines::Clear() {
     std::fill(buckets_.begin(), buckets_.end(), nullptr);
     order_.clear();
 }
 
-BuildDefines::Entry** BuildDefines::FindSlot(std::string_view name)
-{
+BuildDefines::Entry** BuildDefines::FindSlot(std::string_view name) {
     Entry** link = &buckets_[StringHash(name, BucketCount)];
-    while (*link && (*link)->name != name) link = &(*link)->nextInBucket;
+    while (*link && (*link)->name != name)
+        link = &(*link)->nextInBucket;
     return link;
 }
 
-BuildDefines::Entry* const* BuildDefines::FindSlot(std::string_view name) const
-{
+BuildDefines::Entry* const* BuildDefines::FindSlot(std::string_view name) const {
     return const_cast<BuildDefines*>(this)->FindSlot(name);
 }
 
-const std::string* BuildDefines::Find(std::string_view name) const
-{
+const std::string* BuildDefines::Find(std::string_view name) const {
     const Entry* entry = *FindSlot(name);
     return entry ? &entry->value : nullptr;
 }
 
-void BuildDefines::Define(std::string_view name, std::string_view value)
-{
+void BuildDefines::Define(std::string_view name, std::string_view value) {
     Entry** link = FindSlot(name);
-    if (*link) return;
+    if (*link)
+        return;
     auto entry = std::make_unique<Entry>();
     entry->name = name;
     entry->value = value;
@@ -78,29 +73,38 @@ void BuildDefines::Define(std::string_view name, std::string_view value)
     order_.push_back(std::move(entry));
 }
 
-void BuildDefines::DefineFlag(std::string_view name) { Define(name, {}); }
+void BuildDefines::DefineFlag(std::string_view name) {
+    Define(name, {});
+}
 
-void BuildDefines::DefineText(std::string_view name, std::string_view text) { Define(name, text); }
+void BuildDefines::DefineText(std::string_view name, std::string_view text) {
+    Define(name, text);
+}
 
-void BuildDefines::DefineDecimal(std::string_view name, int32_t value) { Define(name, IntToString(value)); }
+void BuildDefines::DefineDecimal(std::string_view name, int32_t value) {
+    Define(name, IntToString(value));
+}
 
-void BuildDefines::DefineNumber(std::string_view name, uint32_t value)
-{
+void BuildDefines::DefineNumber(std::string_view name, uint32_t value) {
     Define(name, "0x" + (value < 0x10000 ? HexString4(value) : HexString8Plain(value)));
 }
 
-void BuildDefines::DefineHex8(std::string_view name, uint32_t value) { Define(name, "0x" + HexString8Plain(value)); }
+void BuildDefines::DefineHex8(std::string_view name, uint32_t value) {
+    Define(name, "0x" + HexString8Plain(value));
+}
 
-void BuildDefines::Fill(const BuildSymbolSettings& settings, const BuildTargetInfo* target)
-{
+void BuildDefines::Fill(const BuildSymbolSettings& settings, const BuildTargetInfo* target) {
     Clear();
     DefineNumber("_QORLAN_VERSION", settings.ideVersionBcd);
     if (const uint16_t word = AppVersionWord(settings.firmwareVersion); word != 0)
         DefineNumber("_QORLAN_APP_VERSION_INT", word);
-    if (settings.libraryMode != 0) DefineNumber("^", static_cast<uint32_t>(settings.libraryVersion) & 0xFFFF);
-    if (target) FillTarget(*target);
+    if (settings.libraryMode != 0)
+        DefineNumber("^", static_cast<uint32_t>(settings.libraryVersion) & 0xFFFF);
+    if (target)
+        FillTarget(*target);
     DefineFlag(settings.releaseBuild ? "_QORLAN_RELEASE" : "_QORLAN_DEBUG");
-    if (settings.traceActive) DefineFlag("_QORLAN_TRACE_GEN");
+    if (settings.traceActive)
+        DefineFlag("_QORLAN_TRACE_GEN");
     for (const std::string& definition : settings.userDefinitions) {
         const size_t equals = definition.find('=');
         if (equals == std::string::npos)
@@ -110,13 +114,13 @@ void BuildDefines::Fill(const BuildSymbolSettings& settings, const BuildTargetIn
     }
 }
 
-void BuildDefines::FillTarget(const BuildTargetInfo& target)
-{
+void BuildDefines::FillTarget(const BuildTargetInfo& target) {
     DefineText("_TARGET_IC", HexString4(static_cast<uint32_t>(target.chipId)));
     DefineFlag(std::string("_TARGET_CLASS_") + ChipFamilyName(target.familyCode));
     DefineNumber("_TARGET_FLAGS", target.targetFlags & 0xFFFF);
     if (target.IsCxxx()) {
-        if (target.codeMapping == CodeMappingCache) DefineDecimal("_QORCXXX_CACHE_MODE", 1);
+        if (target.codeMapping == CodeMappingCache)
+            DefineDecimal("_QORCXXX_CACHE_MODE", 1);
         DefineDecimal("_QORCXXX_WYX_RESERVED", static_cast<int32_t>(target.wyxReservedBytes));
         DefineDecimal("_QOR_RAM_SIZE", static_cast<int32_t>(target.internalRamSize));
         DefineDecimal("_QOR_CODE_MEM_END", static_cast<int32_t>(target.codeSpaceSize));
@@ -138,8 +142,7 @@ void BuildDefines::FillTarget(const BuildTargetInfo& target)
     DefineFlag(MakeMacroIdentifier(target.profileText));
 }
 
-void BuildDefines::WriteToLog(BuildLog& log) const
-{
+void BuildDefines::WriteToLog(BuildLog& log) const {
     std::string line;
     for (const auto& entry : order_) {
         const std::string item = ' ' + Item(entry->name, entry->value);
@@ -152,16 +155,16 @@ void BuildDefines::WriteToLog(BuildLog& log) const
     log.AppendBuildLine(line);
 }
 
-void BuildDefines::ToStringArray(std::vector<std::string>& items) const
-{
-    for (const auto& entry : order_) items.push_back(Item(entry->name, entry->value));
+void BuildDefines::ToStringArray(std::vector<std::string>& items) const {
+    for (const auto& entry : order_)
+        items.push_back(Item(entry->name, entry->value));
 }
 
-void BuildDefines::CompilerDefines(std::string& out) const
-{
+void BuildDefines::CompilerDefines(std::string& out) const {
     out.clear();
     for (const auto& entry : order_) {
-        if (entry->name.starts_with('%')) continue;
+        if (entry->name.starts_with('%'))
+            continue;
         out += " -D";
         out += Item(entry->name, entry->value);
     }

@@ -17,11 +17,11 @@ class BuildLog;
 
 // What a refill reads of the IDE and the active configuration, apart from the target.
 struct BuildSymbolSettings {
-    uint32_t ideVersionBcd = 0;   // the program's version, digits packed in nibbles
-    std::string firmwareVersion;  // the Output page's text, "X.XXc"
+    uint32_t ideVersionBcd = 0;  // the program's version, digits packed in nibbles
+    std::string firmwareVersion; // the Output page's text, "X.XXc"
     int32_t libraryMode = 0;
-    int32_t libraryVersion = 0;   // 16-bit word
-    bool releaseBuild = false;    // "Release, no Debug"
+    int32_t libraryVersion = 0; // 16-bit word
+    bool releaseBuild = false;  // "Release, no Debug"
     bool traceActive = false;
     // The collected user definitions, "NAME" or "NAME=value", in order.
     std::vector<std::string> userDefinitions;
@@ -79,7 +79,7 @@ private:
     void FillTarget(const BuildTargetInfo& target);
 
     std::vector<Entry*> buckets_;
-    std::vector<std::unique_ptr<Entry>> order_;  // owns the entries, in definition order
+    std::vector<std::unique_ptr<Entry>> order_; // owns the entries, in definition order
 };
 
 } // namespace qor

@@ -4,19 +4,13 @@
 namespace qor {
 
 BuildHost::BuildHost(const BuildHostServices& services, ProjectModel& project)
-    : services_(services),
-      configuration_(project),
-      log_(services.listOwner, BuildListControlId, services.clock)
-{
-}
+    : services_(services), configuration_(project), log_(services.listOwner, BuildListControlId, services.clock) {}
 
-ToolRunResult BuildHost::RunTool(const ToolCommand& command, std::vector<std::string>& output)
-{
+ToolRunResult BuildHost::RunTool(const ToolCommand& command, std::vector<std::string>& output) {
     return services_.toolRunner(command, output, services_.prompt);
 }
 
-void BuildHost::FillDefines(const BuildTargetInfo* target, const std::vector<std::string>& userDefinitions)
-{
+void BuildHost::FillDefines(const BuildTargetInfo* target, const std::vector<std::string>& userDefinitions) {
     const ProjectConfiguration& values = configuration_.Values();
     BuildSymbolSettings settings;
     settings.ideVersionBcd = services_.ideVersionBcd;

@@ -37,8 +37,8 @@ struct BuildHostServices {
     DocumentsIf& documents;
     BuildEnvironment& environment;
     ToolRunner toolRunner = RunToolProcess;
-    BuildListOwnerIf* listOwner = nullptr;  // null: no build list (headless)
-    uint32_t ideVersionBcd = 0;             // the program's version, as GetProgramVersionBcd gives it
+    BuildListOwnerIf* listOwner = nullptr; // null: no build list (headless)
+    uint32_t ideVersionBcd = 0;            // the program's version, as GetProgramVersionBcd gives it
 };
 
 class BuildHost {

@@ -9,12 +9,13 @@
 namespace qor {
 namespace {
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
 
 } // namespace
 
-BuildLineTarget TargetOfBuildLine(std::string_view text)
-{
+BuildLineTarget TargetOfBuildLine(std::string_view text) {
     BuildLineTarget target;
     if (StartsWith(text, "Compiling ") || StartsWith(text, "Optimizing ")) {
         std::string_view name = text.substr(text.find(' ') + 1);
@@ -29,7 +30,8 @@ BuildLineTarget TargetOfBuildLine(std::string_view text)
         return target;
     }
     BuildMessage message;
-    if (!StartsWith(text, "!") || !ParseBuildMessage(message, text)) return target;
+    if (!StartsWith(text, "!") || !ParseBuildMessage(message, text))
+        return target;
     if (message.expansionLine < 1) {
         const bool leveledWarning = message.location.size() > 2 && message.location[1] == 'W' &&
                                     message.location[2] >= '0' && message.location[2] <= '9';
@@ -41,17 +43,14 @@ BuildLineTarget TargetOfBuildLine(std::string_view text)
         target.line = message.expansionLine;
     }
     target.kind = target.file.find("<cmdarg>") != std::string::npos ? BuildLineTarget::Kind::UserVariableFormat
-                                                                     : BuildLineTarget::Kind::ShowLine;
+                                                                    : BuildLineTarget::Kind::ShowLine;
     return target;
 }
 
 BuildListActions::BuildListActions(BuildLog& log, FileLineMessages& store, BuildListHostIf& host, PromptIf& prompt)
-    : log_(log), store_(store), host_(host), prompt_(prompt)
-{
-}
+    : log_(log), store_(store), host_(host), prompt_(prompt) {}
 
-void BuildListActions::UpdateBuildMessages(bool selectLast)
-{
+void BuildListActions::UpdateBuildMessages(bool selectLast) {
     host_.FocusBuildTab();
     const std::string projectFolder = host_.ProjectFolder();
     CollectBuildMessages(log_.Lines(), projectFolder, store_);
@@ -68,21 +67,25 @@ void BuildListActions::UpdateBuildMessages(bool selectLast)
         host_.ResetAnnotations(path);
         const std::vector<FileLineMessages::LineEntry>* entries =
             store_.FindFile(PathMakeRelative(path, projectFolder));
-        if (!entries) return;
+        if (!entries)
+            return;
         for (const FileLineMessages::LineEntry& entry : *entries)
             host_.AddAnnotation(path, entry.text, entry.kind, entry.line);
     });
-    if (list) list->Repaint();
+    if (list)
+        list->Repaint();
 }
 
-void BuildListActions::OpenSelectedLine()
-{
+void BuildListActions::OpenSelectedLine() {
     BuildListIf* list = log_.List();
-    if (!list) return;
+    if (!list)
+        return;
     const int selection = list->Selection();
-    if (selection < 0 || selection >= list->Count()) return;
+    if (selection < 0 || selection >= list->Count())
+        return;
     const BuildLineTarget target = TargetOfBuildLine(list->ItemText(selection));
-    if (target.kind == BuildLineTarget::Kind::None) return;
+    if (target.kind == BuildLineTarget::Kind::None)
+        return;
     const std::string projectFolder = host_.ProjectFolder();
     if (target.kind == BuildLineTarget::Kind::OpenFile) {
         host_.OpenDocumentFile(PathMakeAbsolute(projectFolder, target.file));
@@ -94,17 +97,20 @@ void BuildListActions::OpenSelectedLine()
                            PromptButtons::Ok, PromptIcon::Warning);
         return;
     }
-    if (host_.OpenDocumentFile(PathMakeAbsolute(projectFolder, target.file))) host_.ShowLocatedLine(target.line - 1);
+    if (host_.OpenDocumentFile(PathMakeAbsolute(projectFolder, target.file)))
+        host_.ShowLocatedLine(target.line - 1);
 }
 
-void BuildListActions::GotoNextBuildEntry(bool previous)
-{
+void BuildListActions::GotoNextBuildEntry(bool previous) {
     BuildListIf* list = log_.List();
-    if (!list) return;
+    if (!list)
+        return;
     const std::optional<ListStep> step = NextListStep(BuildPaneTab::Build, *list, previous);
-    if (!step) return;
+    if (!step)
+        return;
     list->Select(step->index);
-    if (step->activate) OpenSelectedLine();
+    if (step->activate)
+        OpenSelectedLine();
 }
 
 } // namespace qor

@@ -3,14 +3,16 @@
 
 namespace qor {
 
-std::optional<ListStep> NextListStep(BuildPaneTab tab, const BuildListIf& list, bool previous)
-{
-    if (tab == BuildPaneTab::Project || tab == BuildPaneTab::Watch || tab == BuildPaneTab::Info) return std::nullopt;
+std::optional<ListStep> NextListStep(BuildPaneTab tab, const BuildListIf& list, bool previous) {
+    if (tab == BuildPaneTab::Project || tab == BuildPaneTab::Watch || tab == BuildPaneTab::Info)
+        return std::nullopt;
     const int count = list.Count();
-    if (count <= 0) return std::nullopt;
+    if (count <= 0)
+        return std::nullopt;
     const bool opens = tab != BuildPaneTab::CallStack;
     const int selection = list.Selection();
-    if (selection < 0 || selection >= count) return ListStep{0, opens};
+    if (selection < 0 || selection >= count)
+        return ListStep{0, opens};
     ListStep step;
     if (previous)
         step.index = selection == 0 ? count - 1 : selection - 1;

@@ -17,34 +17,32 @@ constexpr const char* ExpansionPattern = "(Expanded from|Invoked from)\\s+(\\w+)
 struct CompiledPatterns {
     RegExp location;
     RegExp expansion;
-    CompiledPatterns()
-    {
+    CompiledPatterns() {
         location.Compile(LocationPattern);
         expansion.Compile(ExpansionPattern);
     }
 };
 
-const CompiledPatterns& Patterns()
-{
+const CompiledPatterns& Patterns() {
     static const CompiledPatterns compiled;
     return compiled;
 }
 
-std::string Group(const RegExpResult& result, int index)
-{
+std::string Group(const RegExpResult& result, int index) {
     const char* begin = result.getParenBegin(index);
     const char* end = result.getParenEnd(index);
     return begin && end ? std::string(begin, end) : std::string();
 }
 
-bool FallbackLocation(BuildMessage& message, std::string_view line)
-{
+bool FallbackLocation(BuildMessage& message, std::string_view line) {
     size_t from = 0;
     for (;;) {
         const size_t open = line.find('(', from);
-        if (open == std::string_view::npos) return false;
+        if (open == std::string_view::npos)
+            return false;
         const size_t close = line.find(')', open + 1);
-        if (close == std::string_view::npos) return false;
+        if (close == std::string_view::npos)
+            return false;
         if (close + 1 < line.size() && line[close + 1] == ':') {
             message.location = std::string(line.substr(0, open));
             message.line = DecodeValue(line.substr(open + 1, close - open - 1));
@@ -56,8 +54,7 @@ bool FallbackLocation(BuildMessage& message, std::string_view line)
 
 } // namespace
 
-bool ParseBuildMessage(BuildMessage& message, std::string_view line)
-{
+bool ParseBuildMessage(BuildMessage& message, std::string_view line) {
     message.line = 0;
     message.expansionLine = 0;
     const CompiledPatterns& patterns = Patterns();
@@ -69,8 +66,7 @@ bool ParseBuildMessage(BuildMessage& message, std::string_view line)
     message.line = DecodeValue(Group(result, 4));
     const char* rest = result.getParenEnd(0);
     RegExpResult expansion;
-    if (patterns.expansion.getProgram() &&
-        expansion.Evaluate(patterns.expansion.getProgram(), text.c_str(), rest)) {
+    if (patterns.expansion.getProgram() && expansion.Evaluate(patterns.expansion.getProgram(), text.c_str(), rest)) {
         message.expansionFile = Group(expansion, 3);
         message.expansionLine = DecodeValue(Group(expansion, 4));
     }

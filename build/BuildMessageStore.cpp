@@ -9,13 +9,14 @@ namespace qor {
 namespace {
 
 // The decimal digits at the start of the text; 0 without any.
-int32_t LeadingDecimal(std::string_view text)
-{
+int32_t LeadingDecimal(std::string_view text) {
     int64_t value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') break;
+        if (c < '0' || c > '9')
+            break;
         value = value * 10 + (c - '0');
-        if (value > INT32_MAX) return INT32_MAX;
+        if (value > INT32_MAX)
+            return INT32_MAX;
     }
     return static_cast<int32_t>(value);
 }
@@ -23,8 +24,7 @@ int32_t LeadingDecimal(std::string_view text)
 } // namespace
 
 void CollectBuildMessages(const std::vector<std::string>& lines, std::string_view projectFolder,
-                          FileLineMessages& store)
-{
+                          FileLineMessages& store) {
     store.Clear();
     for (const std::string& line : lines) {
         const size_t blank = line.find(' ');
@@ -37,7 +37,8 @@ void CollectBuildMessages(const std::vector<std::string>& lines, std::string_vie
         const std::string text = line.substr(0, blank + 1) + path + line.substr(open);
         const bool markThenBlank = line.size() > 2 && line[2] == ' ';
         const bool leveledWarning = line.size() > 3 && line[1] == 'W' && line[3] == ' ';
-        if (line[0] != '!' || !(markThenBlank || leveledWarning)) continue;
+        if (line[0] != '!' || !(markThenBlank || leveledWarning))
+            continue;
         store.Add(path, LeadingDecimal(std::string_view(line).substr(open + 1, close - open - 1)), line[1], text);
     }
 }

@@ -24,24 +24,24 @@ inline constexpr int QspiNor = 7;
 
 struct MemoryPort {
     int kind = MemoryKind::None;
-    int sizeExponent = 19;  // the memory holds 2 to this power bytes
+    int sizeExponent = 19; // the memory holds 2 to this power bytes
 };
 
 struct BuildTargetInfo {
     int32_t chipId = 0;
     int32_t familyCode = 0;
-    uint32_t targetFlags = 0;  // the chip row's flags; the build passes the low 16 bits
+    uint32_t targetFlags = 0; // the chip row's flags; the build passes the low 16 bits
     int codeMapping = 1;
     // The profile's canonical text: "QORC231 INTRAM(32k)+EXTSDR(8M,CL2/Row13/Col9)".
     std::string profileText;
 
     // Cxxx only.
     uint32_t wyxReservedBytes = 0;
-    uint32_t internalRamSize = 0;  // usable internal RAM, 16-bit words
-    uint32_t codeSpaceSize = 0;    // 16-bit words
+    uint32_t internalRamSize = 0; // usable internal RAM, 16-bit words
+    uint32_t codeSpaceSize = 0;   // 16-bit words
     MemoryPort portA;
     MemoryPort portB;
-    bool portBFirst = false;  // the page order is "DevB, DevA"
+    bool portBFirst = false; // the page order is "DevB, DevA"
 
     bool IsCxxx() const { return familyCode == FamilyCodeCxxx; }
 };

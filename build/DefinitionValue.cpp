@@ -12,42 +12,59 @@ namespace {
 
 const char HexDigits[] = "0123456789ABCDEF";
 
-void AppendHexByte(std::string& out, unsigned value)
-{
+void AppendHexByte(std::string& out, unsigned value) {
     out += HexDigits[(value >> 4) & 0xF];
     out += HexDigits[value & 0xF];
 }
 
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 // The escape letters and what they stand for.
-int SimpleEscape(char c)
-{
+int SimpleEscape(char c) {
     switch (c) {
-    case 'a': case 'A': return 0x07;
-    case 'b': case 'B': return 0x08;
-    case 'f': case 'F': return 0x0C;
-    case 'n': case 'N': return 0x0A;
-    case 'r': case 'R': return 0x0D;
-    case 't': case 'T': return 0x09;
-    case 'v': case 'V': return 0x0B;
-    case '"': return 0x22;
-    case '\'': return 0x27;
-    case '\\': return 0x5C;
-    default: return -1;
+    case 'a':
+    case 'A':
+        return 0x07;
+    case 'b':
+    case 'B':
+        return 0x08;
+    case 'f':
+    case 'F':
+        return 0x0C;
+    case 'n':
+    case 'N':
+        return 0x0A;
+    case 'r':
+    case 'R':
+        return 0x0D;
+    case 't':
+    case 'T':
+        return 0x09;
+    case 'v':
+    case 'V':
+        return 0x0B;
+    case '"':
+        return 0x22;
+    case '\'':
+        return 0x27;
+    case '\\':
+        return 0x5C;
+    default:
+        return -1;
     }
 }
 
 enum class StringState { Outside, Inside, Escape, HexEscape, OctalEscape, Closed };
 
-std::string EncodeStrings(const std::string& text)
-{
+std::string EncodeStrings(const std::string& text) {
     std::string out;
     StringState state = StringState::Outside;
     char closing = 0;
@@ -107,9 +124,10 @@ std::string EncodeStrings(const std::string& text)
             break;
         }
         case StringState::Closed:
-            if (c == ' ') break;
+            if (c == ' ')
+                break;
             if (c == '"' || c == '\'') {
-                state = StringState::Inside;  // adjacent strings join; the first quote still closes
+                state = StringState::Inside; // adjacent strings join; the first quote still closes
             } else {
                 out += '\'';
                 out += c;
@@ -133,8 +151,7 @@ std::string EncodeStrings(const std::string& text)
     return out;
 }
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
-{
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
@@ -148,10 +165,11 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to)
     text = std::move(out);
 }
 
-std::string Byte(unsigned char code) { return std::string(1, static_cast<char>(code)); }
+std::string Byte(unsigned char code) {
+    return std::string(1, static_cast<char>(code));
+}
 
-void EncodeOperators(std::string& text)
-{
+void EncodeOperators(std::string& text) {
     const std::array<std::pair<std::string_view, std::string>, 9> replacements{{
         {"<<", Byte(OpShiftLeft)},
         {">>", Byte(OpShiftRight)},
@@ -163,21 +181,21 @@ void EncodeOperators(std::string& text)
         {"==", "="},
         {"->", Byte(OpArrow)},
     }};
-    for (const auto& [from, to] : replacements) ReplaceAll(text, from, to);
+    for (const auto& [from, to] : replacements)
+        ReplaceAll(text, from, to);
     std::erase(text, ' ');
 }
 
-bool IsOperatorCharacter(char c)
-{
+bool IsOperatorCharacter(char c) {
     const auto code = static_cast<unsigned char>(c);
-    if ((code >= OpShiftLeft && code <= OpAmpersand) || code == OpUnaryMinus || code == OpRemainder) return true;
+    if ((code >= OpShiftLeft && code <= OpAmpersand) || code == OpUnaryMinus || code == OpRemainder)
+        return true;
     return std::string_view(",+-~!*/%<>=&^|:").find(c) != std::string_view::npos;
 }
 
 enum class OperandState { Expected, After, HexNumber };
 
-std::string EncodeUnaryOperators(const std::string& text)
-{
+std::string EncodeUnaryOperators(const std::string& text) {
     std::string out;
     OperandState state = OperandState::Expected;
     for (const char c : text) {
@@ -196,7 +214,8 @@ std::string EncodeUnaryOperators(const std::string& text)
                 out += static_cast<char>(OpUnaryMinus);
             } else {
                 out += c;
-                if (!IsOperatorCharacter(c)) state = OperandState::After;
+                if (!IsOperatorCharacter(c))
+                    state = OperandState::After;
             }
             break;
         case OperandState::After:
@@ -209,7 +228,8 @@ std::string EncodeUnaryOperators(const std::string& text)
                 state = OperandState::Expected;
             } else {
                 out += c;
-                if (IsOperatorCharacter(c)) state = OperandState::Expected;
+                if (IsOperatorCharacter(c))
+                    state = OperandState::Expected;
             }
             break;
         }
@@ -219,17 +239,16 @@ std::string EncodeUnaryOperators(const std::string& text)
 
 } // namespace
 
-void EncodeDefinitionValue(std::string& value)
-{
-    if (value.empty()) return;
+void EncodeDefinitionValue(std::string& value) {
+    if (value.empty())
+        return;
     std::string text = EncodeStrings(value);
     EncodeOperators(text);
     value = EncodeUnaryOperators(text);
 }
 
 void SplitThreeFields(std::string_view text, std::string& first, std::string& second, std::string& third,
-                      std::string& fourth)
-{
+                      std::string& fourth) {
     const std::string padded = std::string(text) + ' ';
     second.clear();
     third.clear();
@@ -240,7 +259,8 @@ void SplitThreeFields(std::string_view text, std::string& first, std::string& se
     for (std::string* field : {&second, &third, &fourth}) {
         start = blank + 1;
         blank = padded.find(' ', start);
-        if (blank == std::string::npos) return;
+        if (blank == std::string::npos)
+            return;
         *field = padded.substr(start, blank - start);
     }
 }

@@ -7,49 +7,52 @@
 namespace qor {
 namespace {
 
-bool EndsWithNoCase(const std::string& path, std::string_view suffix)
-{
-    return path.size() >= suffix.size() && StrEqualNoCase(std::string_view(path).substr(path.size() - suffix.size()), suffix);
+bool EndsWithNoCase(const std::string& path, std::string_view suffix) {
+    return path.size() >= suffix.size() &&
+           StrEqualNoCase(std::string_view(path).substr(path.size() - suffix.size()), suffix);
 }
 
 } // namespace
 
-bool SaveModifiedDocuments(DocumentsIf& documents)
-{
+bool SaveModifiedDocuments(DocumentsIf& documents) {
     for (const OpenDocumentInfo& document : documents.OpenDocuments()) {
-        if (document.IsListing()) continue;
-        if (!documents.AutoSave(document.path)) return false;
+        if (document.IsListing())
+            continue;
+        if (!documents.AutoSave(document.path))
+            return false;
     }
     return true;
 }
 
-std::string FindOpenAssemblerSource(const DocumentsIf& documents)
-{
+std::string FindOpenAssemblerSource(const DocumentsIf& documents) {
     for (const OpenDocumentInfo& document : documents.OpenDocuments())
-        if (EndsWithNoCase(document.path, ".s") || EndsWithNoCase(document.path, ".src")) return document.path;
+        if (EndsWithNoCase(document.path, ".s") || EndsWithNoCase(document.path, ".src"))
+            return document.path;
     return {};
 }
 
-bool IsProjectFile(const ProjectFileList* projectFiles, const std::string& path)
-{
+bool IsProjectFile(const ProjectFileList* projectFiles, const std::string& path) {
     return projectFiles && projectFiles->Find(path) != projectFiles->End();
 }
 
-bool SourceViewReadOnly(const std::string& path, const SourceViewState& state)
-{
-    if (EndsWithNoCase(path, ".lst") || EndsWithNoCase(path, ".lis")) return true;
-    if (!state.debugSessionRunning) return false;
-    if (state.projectFiles) return IsProjectFile(state.projectFiles, path);
+bool SourceViewReadOnly(const std::string& path, const SourceViewState& state) {
+    if (EndsWithNoCase(path, ".lst") || EndsWithNoCase(path, ".lis"))
+        return true;
+    if (!state.debugSessionRunning)
+        return false;
+    if (state.projectFiles)
+        return IsProjectFile(state.projectFiles, path);
     if (state.assemblerProjectFiles) {
         for (const std::string& file : *state.assemblerProjectFiles)
-            if (StrEqualNoCase(file, path) || IsSameFile(file, path)) return true;
+            if (StrEqualNoCase(file, path) || IsSameFile(file, path))
+                return true;
     }
     return false;
 }
 
-void SetupSourceView(DocumentsIf& documents, const std::string& path, const SourceViewState& state)
-{
-    if (SourceViewReadOnly(path, state)) documents.SetReadOnly(path, true);
+void SetupSourceView(DocumentsIf& documents, const std::string& path, const SourceViewState& state) {
+    if (SourceViewReadOnly(path, state))
+        documents.SetReadOnly(path, true);
 }
 
 } // namespace qor

@@ -23,7 +23,7 @@ bool IsProjectFile(const ProjectFileList* projectFiles, const std::string& path)
 // What decides whether a newly shown source view may be edited.
 struct SourceViewState {
     bool debugSessionRunning = false;
-    const ProjectFileList* projectFiles = nullptr;  // null while no project is open
+    const ProjectFileList* projectFiles = nullptr; // null while no project is open
     // The files of the open assembler project; null while none is open.
     const std::vector<std::string>* assemblerProjectFiles = nullptr;
 };

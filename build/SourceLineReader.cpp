@@ -6,12 +6,12 @@
 
 namespace qor {
 
-bool SourceLineReader::Open(const std::string& path)
-{
+bool SourceLineReader::Open(const std::string& path) {
     lines_.clear();
     if (documents_.EditorLines(path, lines_)) {
         for (std::string& line : lines_) {
-            while (!line.empty() && static_cast<unsigned char>(line.back()) <= ' ') line.pop_back();
+            while (!line.empty() && static_cast<unsigned char>(line.back()) <= ' ')
+                line.pop_back();
         }
         return true;
     }
@@ -20,8 +20,7 @@ bool SourceLineReader::Open(const std::string& path)
     return !file.empty() && ReadTextFileLines(file, lines_);
 }
 
-std::string SourceLineReader::GetLine(size_t index) const
-{
+std::string SourceLineReader::GetLine(size_t index) const {
     return index < lines_.size() ? lines_[index] : std::string();
 }
 
