@@ -21,28 +21,28 @@ enum class LinkDirection { HostToTarget, TargetToHost };
 
 class LinkCapture {
 public:
-  LinkCapture() = default;
-  ~LinkCapture();
-  LinkCapture(const LinkCapture&) = delete;
-  LinkCapture& operator=(const LinkCapture&) = delete;
+    LinkCapture() = default;
+    ~LinkCapture();
+    LinkCapture(const LinkCapture&) = delete;
+    LinkCapture& operator=(const LinkCapture&) = delete;
 
-  // Starts a new file (an existing one is replaced); false with the reason.
-  bool Open(const std::string& path, std::string& error);
-  // False with the reason when the last lines could not be written.
-  bool Close(std::string& error);
-  bool IsOpen() const;
+    // Starts a new file (an existing one is replaced); false with the reason.
+    bool Open(const std::string& path, std::string& error);
+    // False with the reason when the last lines could not be written.
+    bool Close(std::string& error);
+    bool IsOpen() const;
 
-  void Record(LinkDirection direction, double stamp, const uint8_t* bytes, size_t count);
-  // The reason the capture ended early, once; empty when it did not.
-  std::string TakeError();
+    void Record(LinkDirection direction, double stamp, const uint8_t* bytes, size_t count);
+    // The reason the capture ended early, once; empty when it did not.
+    std::string TakeError();
 
 private:
-  void Fail(const std::string& reason);
+    void Fail(const std::string& reason);
 
-  mutable std::mutex mutex_;
-  std::FILE* file_ = nullptr;
-  std::string path_;
-  std::string error_;
+    mutable std::mutex mutex_;
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    std::string error_;
 };
 
 } // namespace qor

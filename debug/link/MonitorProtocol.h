@@ -9,34 +9,34 @@
 namespace qor::monitor {
 
 enum Opcode : uint8_t {
-  RdIram = 0,
-  WrIram = 1,
-  RdXtMem = 2,
-  WrXtMem = 3,
-  RdIo = 4,
-  WrIo = 5,
-  RDsp = 6,
-  SetDspBrk = 7,
-  WDsp = 8,
-  Go = 9,
-  Gr = 10,
-  RdBlock = 11,
-  WrBlock = 12,
-  WaitDspBk = 13,
-  RDspBkData = 14,
-  FuseOrFlash = 15, // RdFuse on QORCxxx chips, the internal-flash write on the others
-  BlowEnter = 16,
-  BlowFuse = 17,
-  BlowExit = 18,
-  RdIramBlock = 19,
-  RdIoBlock = 20,
+    RdIram = 0,
+    WrIram = 1,
+    RdXtMem = 2,
+    WrXtMem = 3,
+    RdIo = 4,
+    WrIo = 5,
+    RDsp = 6,
+    SetDspBrk = 7,
+    WDsp = 8,
+    Go = 9,
+    Gr = 10,
+    RdBlock = 11,
+    WrBlock = 12,
+    WaitDspBk = 13,
+    RDspBkData = 14,
+    FuseOrFlash = 15, // RdFuse on QORCxxx chips, the internal-flash write on the others
+    BlowEnter = 16,
+    BlowFuse = 17,
+    BlowExit = 18,
+    RdIramBlock = 19,
+    RdIoBlock = 20,
 };
 inline constexpr uint8_t LastOpcode = RdIoBlock;
 
 // The names the link test shows and the transcripts use, by opcode.
 inline constexpr const char* OpcodeNames[] = {
-    "RdIram", "WrIram",  "RdXtMem",   "WrXtMem",    "RdIo",   "WrIo",      "RDsp",
-    "SetDspBrk", "WDsp", "GO",        "GR",         "RdBlock", "WrBlock",  "WaitDspBk",
+    "RdIram",     "WrIram", "RdXtMem",   "WrXtMem",  "RdIo",     "WrIo",        "RDsp",
+    "SetDspBrk",  "WDsp",   "GO",        "GR",       "RdBlock",  "WrBlock",     "WaitDspBk",
     "RDspBkData", "RdFuse", "BlowEnter", "BlowFuse", "BlowExit", "RdIramBlock", "RdIoBlock",
 };
 inline constexpr const char* FlashWriteName = "WrFlash";

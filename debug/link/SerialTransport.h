@@ -30,110 +30,110 @@ class PromptIf;
 
 class SerialTransport {
 public:
-  static constexpr size_t OutputBlockBytes = 512;
-  static constexpr size_t ReadBlockBytes = 512;
-  static constexpr uint64_t ReplyTimeoutMs = 1000;
-  static constexpr uint64_t SendHandshakeTimeoutMs = 200;
-  static constexpr uint64_t ReceiveHandshakeTimeoutMs = 1000;
-  // The board's lines settle after the port opens before the first byte goes out.
-  static constexpr unsigned SettleMilliseconds = 100;
+    static constexpr size_t OutputBlockBytes = 512;
+    static constexpr size_t ReadBlockBytes = 512;
+    static constexpr uint64_t ReplyTimeoutMs = 1000;
+    static constexpr uint64_t SendHandshakeTimeoutMs = 200;
+    static constexpr uint64_t ReceiveHandshakeTimeoutMs = 1000;
+    // The board's lines settle after the port opens before the first byte goes out.
+    static constexpr unsigned SettleMilliseconds = 100;
 
-  SerialTransport(SerialPortOpenerIf& opener, PromptIf& prompt, const ClockIf& clock);
-  ~SerialTransport();
-  SerialTransport(const SerialTransport&) = delete;
-  SerialTransport& operator=(const SerialTransport&) = delete;
+    SerialTransport(SerialPortOpenerIf& opener, PromptIf& prompt, const ClockIf& clock);
+    ~SerialTransport();
+    SerialTransport(const SerialTransport&) = delete;
+    SerialTransport& operator=(const SerialTransport&) = delete;
 
-  // Port and settings.
-  void SetPortNumber(unsigned portNumber) { portNumber_ = portNumber; }
-  unsigned PortNumber() const { return portNumber_; }
-  // Reads "baud,parity,data bits,stop bits" and writes it to the port when one is open; false
-  // when the port refused it (it keeps its former settings; the reason is in LastError()).
-  bool ApplySettings(std::string_view text);
-  const SerialSettings& Settings() const { return settings_; }
-  // Closes any open port; with `open` opens the numbered port and starts the reader thread.
-  // Unless `quiet`, a port that cannot be opened is told in a box "Can't open <path>!" titled
-  // "Communication Error". Answers whether a port is open.
-  bool OpenPort(bool open, bool quiet);
-  bool IsOpen() const { return port_ != nullptr; }
-  // The capture file of the next open (empty: none).
-  void SetCapturePath(std::string path) { capturePath_ = std::move(path); }
+    // Port and settings.
+    void SetPortNumber(unsigned portNumber) { portNumber_ = portNumber; }
+    unsigned PortNumber() const { return portNumber_; }
+    // Reads "baud,parity,data bits,stop bits" and writes it to the port when one is open; false
+    // when the port refused it (it keeps its former settings; the reason is in LastError()).
+    bool ApplySettings(std::string_view text);
+    const SerialSettings& Settings() const { return settings_; }
+    // Closes any open port; with `open` opens the numbered port and starts the reader thread.
+    // Unless `quiet`, a port that cannot be opened is told in a box "Can't open <path>!" titled
+    // "Communication Error". Answers whether a port is open.
+    bool OpenPort(bool open, bool quiet);
+    bool IsOpen() const { return port_ != nullptr; }
+    // The capture file of the next open (empty: none).
+    void SetCapturePath(std::string path) { capturePath_ = std::move(path); }
 
-  // Byte traffic. Writes answer false when bytes could not be sent; they are then not counted in
-  // BytesSent() and the reason is in LastError().
-  bool WriteBuffered(const uint8_t* bytes, size_t count);
-  bool FlushOutput();
-  bool SendByte(uint8_t byte);
-  // Flushes, then waits up to a second for a byte; false at once when the line is lost and
-  // nothing is left in the ring.
-  bool ReadByte(uint8_t& byte, double& stamp);
-  size_t BytesAvailable();
-  // Without waiting (the modem-line link fills the ring itself).
-  bool TakeReceivedByte(uint8_t& byte, double& stamp);
-  uint64_t BytesSent() const { return bytesSent_; }
+    // Byte traffic. Writes answer false when bytes could not be sent; they are then not counted in
+    // BytesSent() and the reason is in LastError().
+    bool WriteBuffered(const uint8_t* bytes, size_t count);
+    bool FlushOutput();
+    bool SendByte(uint8_t byte);
+    // Flushes, then waits up to a second for a byte; false at once when the line is lost and
+    // nothing is left in the ring.
+    bool ReadByte(uint8_t& byte, double& stamp);
+    size_t BytesAvailable();
+    // Without waiting (the modem-line link fills the ring itself).
+    bool TakeReceivedByte(uint8_t& byte, double& stamp);
+    uint64_t BytesSent() const { return bytesSent_; }
 
-  // Modem lines: `clear` true clears the line, false sets it.
-  void SetRts(bool clear);
-  void SetDtr(bool clear);
-  // Around bytes addressed to the debug-interface board itself.
-  void SetInterfaceSelect(bool on);
-  // Modem-line link (SerialTransportModemLines.cpp).
-  void ResetModemLines();
-  bool BitBangSendByte(uint8_t byte);
-  size_t BitBangBytesAvailable();
-  void SetStreamingReceive(bool on);
-  // Ends by itself when the target sends 0xAA 0x55.
-  bool StreamingReceive() const { return streaming_; }
+    // Modem lines: `clear` true clears the line, false sets it.
+    void SetRts(bool clear);
+    void SetDtr(bool clear);
+    // Around bytes addressed to the debug-interface board itself.
+    void SetInterfaceSelect(bool on);
+    // Modem-line link (SerialTransportModemLines.cpp).
+    void ResetModemLines();
+    bool BitBangSendByte(uint8_t byte);
+    size_t BitBangBytesAvailable();
+    void SetStreamingReceive(bool on);
+    // Ends by itself when the target sends 0xAA 0x55.
+    bool StreamingReceive() const { return streaming_; }
 
-  // Run stopwatch.
-  void StartRunTimer() { stopwatch_.Start(); }
-  void StopRunTimer(double value) { stopwatch_.Stop(value); }
-  double RunTimerElapsed() const { return stopwatch_.Elapsed(); }
+    // Run stopwatch.
+    void StartRunTimer() { stopwatch_.Start(); }
+    void StopRunTimer(double value) { stopwatch_.Stop(value); }
+    double RunTimerElapsed() const { return stopwatch_.Elapsed(); }
 
-  // True once for each loss of the line (hang-up or read error), with its reason.
-  bool TakeLineLoss(std::string& reason);
-  bool LineLost() const { return lineLost_.load(); }
-  const std::string& LastError() const { return lastError_; }
+    // True once for each loss of the line (hang-up or read error), with its reason.
+    bool TakeLineLoss(std::string& reason);
+    bool LineLost() const { return lineLost_.load(); }
+    const std::string& LastError() const { return lastError_; }
 
 private:
-  void ClosePort();
-  void ReaderLoop();
-  void NoteLineLoss(const std::string& reason);
-  void DriveRts(bool on);
-  void DriveDtr(bool on);
-  bool WaitForDsr(bool on, uint64_t timeoutMs);
-  void ReceiveStep();
-  bool ClockBits(int bits, bool lastEdgeTimed, uint32_t& value);
-  void StoreReceived(uint8_t byte);
+    void ClosePort();
+    void ReaderLoop();
+    void NoteLineLoss(const std::string& reason);
+    void DriveRts(bool on);
+    void DriveDtr(bool on);
+    bool WaitForDsr(bool on, uint64_t timeoutMs);
+    void ReceiveStep();
+    bool ClockBits(int bits, bool lastEdgeTimed, uint32_t& value);
+    void StoreReceived(uint8_t byte);
 
-  SerialPortOpenerIf& opener_;
-  PromptIf& prompt_;
-  const ClockIf& clock_;
-  unsigned portNumber_ = 1;
-  SerialSettings settings_;
-  std::string capturePath_;
+    SerialPortOpenerIf& opener_;
+    PromptIf& prompt_;
+    const ClockIf& clock_;
+    unsigned portNumber_ = 1;
+    SerialSettings settings_;
+    std::string capturePath_;
 
-  std::unique_ptr<SerialPortIf> port_;
-  StopSignal stop_;
-  std::thread reader_;
-  ReceiveRing ring_;
-  RunStopwatch stopwatch_;
-  LinkCapture capture_;
+    std::unique_ptr<SerialPortIf> port_;
+    StopSignal stop_;
+    std::thread reader_;
+    ReceiveRing ring_;
+    RunStopwatch stopwatch_;
+    LinkCapture capture_;
 
-  std::array<uint8_t, OutputBlockBytes> output_{};
-  size_t outputCount_ = 0;
-  uint64_t bytesSent_ = 0;
-  std::string lastError_;
+    std::array<uint8_t, OutputBlockBytes> output_{};
+    size_t outputCount_ = 0;
+    uint64_t bytesSent_ = 0;
+    std::string lastError_;
 
-  std::atomic<bool> lineLost_{false};
-  std::mutex lossMutex_;
-  std::string lossReason_;
-  bool lossReported_ = false;
+    std::atomic<bool> lineLost_{false};
+    std::mutex lossMutex_;
+    std::string lossReason_;
+    bool lossReported_ = false;
 
-  // Modem-line link state.
-  bool rtsOn_ = false;
-  bool clockReleased_ = false;
-  bool streaming_ = false;
-  bool previousWasAA_ = false;
+    // Modem-line link state.
+    bool rtsOn_ = false;
+    bool clockReleased_ = false;
+    bool streaming_ = false;
+    bool previousWasAA_ = false;
 };
 
 } // namespace qor
