@@ -13,12 +13,12 @@ using namespace dbginfo;
 
 namespace {
 
-std::string DecodeEscapes(std::string_view name)
-{
+std::string DecodeEscapes(std::string_view name) {
     std::string text;
     text.reserve(name.size());
     for (size_t i = 0; i < name.size(); ++i) {
-        if (name[i] == '_' && i + 2 < name.size() && HexDigitValue(name[i + 1]) >= 0 && HexDigitValue(name[i + 2]) >= 0) {
+        if (name[i] == '_' && i + 2 < name.size() && HexDigitValue(name[i + 1]) >= 0 &&
+            HexDigitValue(name[i + 2]) >= 0) {
             text += static_cast<char>(HexDigitValue(name[i + 1]) * 16 + HexDigitValue(name[i + 2]));
             i += 2;
         } else {
@@ -29,8 +29,7 @@ std::string DecodeEscapes(std::string_view name)
 }
 
 // The next blank-separated word; character 31 inside it stands for a blank.
-std::string NextWord(std::string_view& text)
-{
+std::string NextWord(std::string_view& text) {
     size_t end = text.find(' ');
     std::string word(text.substr(0, end));
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
@@ -41,8 +40,7 @@ std::string NextWord(std::string_view& text)
     return word;
 }
 
-int32_t DecimalOf(const std::string& word)
-{
+int32_t DecimalOf(const std::string& word) {
     // Leading digits only; a count or line beyond 31 bits is clamped, never wrapped.
     int64_t value = 0;
     for (char c : word) {
@@ -57,8 +55,7 @@ int32_t DecimalOf(const std::string& word)
 
 } // namespace
 
-void DebugInfo::AddAnnotatedGlobal(std::string_view name, int32_t address, BaseType* type)
-{
+void DebugInfo::AddAnnotatedGlobal(std::string_view name, int32_t address, BaseType* type) {
     AnnotatedGlobal global;
     global.shortForm = name.substr(0, 3) == "_20";
     std::string decoded = DecodeEscapes(name);

@@ -13,8 +13,7 @@ using namespace dbginfo;
 
 namespace {
 
-std::string DecodeFileName(std::string_view raw)
-{
+std::string DecodeFileName(std::string_view raw) {
     std::string name(raw);
     for (char& c : name) {
         if (c == '*')
@@ -28,8 +27,7 @@ std::string DecodeFileName(std::string_view raw)
 }
 
 // Orders texts as the file list does: ASCII letters without case.
-bool LessNoCase(std::string_view a, std::string_view b)
-{
+bool LessNoCase(std::string_view a, std::string_view b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         char x = AsciiToLower(a[i]), y = AsciiToLower(b[i]);
@@ -39,13 +37,11 @@ bool LessNoCase(std::string_view a, std::string_view b)
     return a.size() < b.size();
 }
 
-bool SameName(std::string_view a, std::string_view b, bool caseSensitive)
-{
+bool SameName(std::string_view a, std::string_view b, bool caseSensitive) {
     return caseSensitive ? a == b : StrEqualNoCase(a, b);
 }
 
-std::string LowerCopy(std::string_view text)
-{
+std::string LowerCopy(std::string_view text) {
     std::string lower(text);
     for (char& c : lower)
         c = AsciiToLower(c);
@@ -56,13 +52,11 @@ std::string LowerCopy(std::string_view text)
 
 DebugInfo::DebugInfo() = default;
 
-DebugInfo::~DebugInfo()
-{
+DebugInfo::~DebugInfo() {
     Clear();
 }
 
-void DebugInfo::Clear()
-{
+void DebugInfo::Clear() {
     addresses_.DeleteSubtree(addresses_.Root());
     files_.clear();
     functions_.clear();
@@ -91,14 +85,12 @@ void DebugInfo::Clear()
     names_.Reset();
 }
 
-void DebugInfo::Message(const std::string& text) const
-{
+void DebugInfo::Message(const std::string& text) const {
     if (messageSink_)
         messageSink_(text);
 }
 
-const char* DebugInfo::Intern(std::string_view text)
-{
+const char* DebugInfo::Intern(std::string_view text) {
     const char* stored = names_.Intern(text, true);
     if (stored == nullptr)
         throw std::bad_alloc();
@@ -107,8 +99,7 @@ const char* DebugInfo::Intern(std::string_view text)
 
 // ---- Files and scopes -------------------------------------------------------------------------
 
-SourceFile* DebugInfo::FindFile(std::string_view name) const
-{
+SourceFile* DebugInfo::FindFile(std::string_view name) const {
     for (const auto& file : files_) {
         if (StrEqualNoCase(file->name, name))
             return file.get();
@@ -116,8 +107,7 @@ SourceFile* DebugInfo::FindFile(std::string_view name) const
     return nullptr;
 }
 
-SourceFile* DebugInfo::FindOrAddFile(std::string_view name)
-{
+SourceFile* DebugInfo::FindOrAddFile(std::string_view name) {
     if (name.find('|') == std::string_view::npos && name.find('\\') == std::string_view::npos)
         return nullptr;
     bool raw = name.find('|') != std::string_view::npos;
@@ -133,8 +123,7 @@ SourceFile* DebugInfo::FindOrAddFile(std::string_view name)
     return files_.insert(at, std::move(file))->get();
 }
 
-Scope* DebugInfo::ScopeOf(SourceFile& file, Scope* enclosing, Function* owner)
-{
+Scope* DebugInfo::ScopeOf(SourceFile& file, Scope* enclosing, Function* owner) {
     for (const auto& scope : file.scopes) {
         if (scope->enclosing == enclosing)
             return scope.get();
@@ -143,8 +132,7 @@ Scope* DebugInfo::ScopeOf(SourceFile& file, Scope* enclosing, Function* owner)
     return file.scopes.back().get();
 }
 
-bool DebugInfo::SelectFile(std::string_view name)
-{
+bool DebugInfo::SelectFile(std::string_view name) {
     SourceFile* file = FindOrAddFile(name);
     if (file == nullptr)
         return false;
@@ -152,8 +140,7 @@ bool DebugInfo::SelectFile(std::string_view name)
     return true;
 }
 
-bool DebugInfo::SwitchFile(std::string_view name, bool wyx)
-{
+bool DebugInfo::SwitchFile(std::string_view name, bool wyx) {
     bool known = FindFile(DecodeFileName(name)) != nullptr;
     SourceFile* file = FindOrAddFile(name);
     if (file == nullptr)
@@ -173,15 +160,13 @@ bool DebugInfo::SwitchFile(std::string_view name, bool wyx)
 
 namespace {
 
-auto NameOrder()
-{
+auto NameOrder() {
     return [](const std::unique_ptr<Function>& f, std::string_view name) { return std::string_view(f->name) < name; };
 }
 
 } // namespace
 
-Function* DebugInfo::AddFunction(std::string_view nameText, uint32_t start, BaseType* type)
-{
+Function* DebugInfo::AddFunction(std::string_view nameText, uint32_t start, BaseType* type) {
     size_t at = nameText.find('@');
     std::string_view name = nameText.substr(0, at);
     auto position = std::lower_bound(functions_.begin(), functions_.end(), name, NameOrder());
@@ -200,8 +185,7 @@ Function* DebugInfo::AddFunction(std::string_view nameText, uint32_t start, Base
     return currentFunction_;
 }
 
-Function* DebugInfo::AddWyxProgram(std::string_view name, uint32_t base, BaseType* type, bool nameCaseSensitive)
-{
+Function* DebugInfo::AddWyxProgram(std::string_view name, uint32_t base, BaseType* type, bool nameCaseSensitive) {
     for (const auto& program : wyxPrograms_) {
         if (SameName(program->name, name, nameCaseSensitive))
             return nullptr;
@@ -222,8 +206,7 @@ Function* DebugInfo::AddWyxProgram(std::string_view name, uint32_t base, BaseTyp
     return currentFunction_;
 }
 
-void DebugInfo::EndFunction(uint32_t endAddress)
-{
+void DebugInfo::EndFunction(uint32_t endAddress) {
     if (currentFunction_ != nullptr)
         currentFunction_->end = endAddress;
     currentFunction_ = nullptr;
@@ -231,8 +214,7 @@ void DebugInfo::EndFunction(uint32_t endAddress)
 
 // ---- Symbols ----------------------------------------------------------------------------------
 
-const Symbol* DebugInfo::FindGlobal(std::string_view name) const
-{
+const Symbol* DebugInfo::FindGlobal(std::string_view name) const {
     // The first global in record order that matches under its own case rule.
     size_t best = globals_.size();
     if (auto exact = globalIndex_.find(name); exact != globalIndex_.end())
@@ -242,8 +224,7 @@ const Symbol* DebugInfo::FindGlobal(std::string_view name) const
     return best < globals_.size() ? &globals_[best] : nullptr;
 }
 
-void DebugInfo::AddGlobal(std::string_view name, int32_t address, BaseType* type, bool iram, bool caseSensitive)
-{
+void DebugInfo::AddGlobal(std::string_view name, int32_t address, BaseType* type, bool iram, bool caseSensitive) {
     if (name.substr(0, 3) == "_2A" || name.substr(0, 3) == "_20") {
         AddAnnotatedGlobal(name, address, type);
         return;
@@ -264,8 +245,8 @@ void DebugInfo::AddGlobal(std::string_view name, int32_t address, BaseType* type
         foldedGlobalIndex_.emplace(LowerCopy(name), index);
 }
 
-bool DebugInfo::AddLocal(Function& function, std::string_view name, bool local, int32_t value, BaseType* type, bool iram)
-{
+bool DebugInfo::AddLocal(Function& function, std::string_view name, bool local, int32_t value, BaseType* type,
+                         bool iram) {
     bool isRegister = !name.empty() && name.front() == '%';
     if (isRegister)
         name.remove_prefix(1);
@@ -288,8 +269,7 @@ bool DebugInfo::AddLocal(Function& function, std::string_view name, bool local, 
 
 // ---- Lines ------------------------------------------------------------------------------------
 
-void DebugInfo::AddLine(uint32_t address, int32_t line)
-{
+void DebugInfo::AddLine(uint32_t address, int32_t line) {
     if (line > 0)
         --line;
     addresses_.Insert(AddressKey{address, line}, AddressPlace{currentScope_, currentFunction_});

@@ -48,11 +48,11 @@ public:
     static constexpr int MaxTypeNesting = 64;
 
     enum class SymbolKind : uint8_t {
-        Memory = 0,     // data in memory
+        Memory = 0, // data in memory
         InternalRam = 1,
-        Constant = 2,   // the value itself is meant
-        Function = 3,   // value: its lowest code address
-        Local = 4,      // local of a C function; value: frame offset
+        Constant = 2, // the value itself is meant
+        Function = 3, // value: its lowest code address
+        Local = 4,    // local of a C function; value: frame offset
         WyxLocal = 5,
         StructureTag = 6,
     };
@@ -147,7 +147,8 @@ public:
     AddressNode* FindAddressNode(uint32_t address, bool neighbour) const;
     LineScope* LookupFileLine(std::string_view fileName, int32_t line, bool neighbour) const;
     bool CollectFileLine(LineLookupResult& result, std::string_view fileName, int32_t line, bool neighbour) const;
-    bool ResolveSymbol(SymbolLookupResult& result, std::string_view fileName, int32_t line, std::string_view text) const;
+    bool ResolveSymbol(SymbolLookupResult& result, std::string_view fileName, int32_t line,
+                       std::string_view text) const;
 
     const std::vector<std::unique_ptr<SourceFile>>& Files() const { return files_; }
     const std::vector<std::unique_ptr<Function>>& Functions() const { return functions_; }
@@ -189,12 +190,12 @@ private:
     std::map<std::string, std::unique_ptr<Tag>, std::less<>> tags_;
     Tag* openTag_ = nullptr;
 
-    std::vector<std::unique_ptr<SourceFile>> files_;             // decoded name order, no case
-    std::vector<std::unique_ptr<Function>> functions_;           // name order
-    std::vector<std::unique_ptr<Function>> wyxPrograms_;         // name order
-    std::vector<Symbol> globals_;                                // record order
-    std::unordered_map<std::string_view, size_t> globalIndex_;   // exact name -> first global
-    std::unordered_map<std::string, size_t> foldedGlobalIndex_;  // lower-case name -> first global without case
+    std::vector<std::unique_ptr<SourceFile>> files_;            // decoded name order, no case
+    std::vector<std::unique_ptr<Function>> functions_;          // name order
+    std::vector<std::unique_ptr<Function>> wyxPrograms_;        // name order
+    std::vector<Symbol> globals_;                               // record order
+    std::unordered_map<std::string_view, size_t> globalIndex_;  // exact name -> first global
+    std::unordered_map<std::string, size_t> foldedGlobalIndex_; // lower-case name -> first global without case
     std::vector<AnnotatedGlobal> annotated_;
 
     Function* currentFunction_ = nullptr;

@@ -14,16 +14,14 @@ namespace {
 
 class Dumper {
 public:
-    explicit Dumper(const DebugInfo& info) : info_(info)
-    {
+    explicit Dumper(const DebugInfo& info) : info_(info) {
         for (const auto& file : info.Files()) {
             for (size_t i = 0; i < file->scopes.size(); ++i)
                 scopeNames_[file->scopes[i].get()] = file->name + "#" + std::to_string(i);
         }
     }
 
-    std::string Run()
-    {
+    std::string Run() {
         Files();
         Functions("function", info_.Functions());
         Functions("wyx", info_.WyxPrograms());
@@ -35,8 +33,7 @@ public:
     }
 
 private:
-    std::string Type(const BaseType* type) const
-    {
+    std::string Type(const BaseType* type) const {
         if (type == nullptr)
             return "-";
         std::string code, name;
@@ -45,8 +42,7 @@ private:
         return code + " \"" + name + "\"";
     }
 
-    std::string ScopeName(const Scope* scope) const
-    {
+    std::string ScopeName(const Scope* scope) const {
         if (scope == nullptr)
             return "-";
         auto found = scopeNames_.find(scope);
@@ -55,8 +51,7 @@ private:
 
     static std::string FunctionName(const Function* function) { return function != nullptr ? function->name : "-"; }
 
-    void Files()
-    {
+    void Files() {
         for (const auto& file : info_.Files()) {
             out_ += "file " + file->name + " raw " + file->rawName + (file->holdsWyx ? " wyx" : "") + "\n";
             for (const auto& scope : file->scopes) {
@@ -69,23 +64,21 @@ private:
         }
     }
 
-    void Functions(const char* what, const std::vector<std::unique_ptr<Function>>& list)
-    {
+    void Functions(const char* what, const std::vector<std::unique_ptr<Function>>& list) {
         for (const auto& f : list) {
             out_ += std::string(what) + " " + f->name;
             if (f->qualifier != nullptr)
                 out_ += std::string("@") + f->qualifier;
-            out_ += " base " + HexToString(f->base) + " start " + HexToString(f->start) + " end " + HexToString(f->end) +
-                    " addresses " + HexToString(f->lowAddress) + "-" + HexToString(f->highAddress) + " lines " +
-                    std::to_string(f->lowLine) + "-" + std::to_string(f->highLine) + " scope " +
-                    ScopeName(f->fileScope) + " type " + Type(f->type) + "\n";
+            out_ += " base " + HexToString(f->base) + " start " + HexToString(f->start) + " end " +
+                    HexToString(f->end) + " addresses " + HexToString(f->lowAddress) + "-" +
+                    HexToString(f->highAddress) + " lines " + std::to_string(f->lowLine) + "-" +
+                    std::to_string(f->highLine) + " scope " + ScopeName(f->fileScope) + " type " + Type(f->type) + "\n";
             for (const Symbol& s : f->locals)
                 out_ += std::string("  ") + (s.local ? "local " : "static ") + SymbolText(s) + "\n";
         }
     }
 
-    std::string SymbolText(const dbginfo::Symbol& s) const
-    {
+    std::string SymbolText(const dbginfo::Symbol& s) const {
         std::string text = std::string(s.name) + " " + std::to_string(s.value);
         if (s.iram)
             text += " iram";
@@ -96,24 +89,20 @@ private:
         return text + " type " + Type(s.type);
     }
 
-    void Globals()
-    {
+    void Globals() {
         for (const auto& s : info_.Globals())
             out_ += "global " + SymbolText(s) + "\n";
     }
 
-    void Annotated()
-    {
+    void Annotated() {
         for (const auto& a : info_.AnnotatedGlobals()) {
             out_ += std::string("trace ") + (a.shortForm ? "_20" : "_2A") + " file " + a.fileName + " line " +
                     std::to_string(a.line) + " text " + a.text + " count " + std::to_string(a.count) + " format '" +
-                    a.format + "' at " + HexToString(static_cast<uint32_t>(a.address)) + " type " + Type(a.type) +
-                    "\n";
+                    a.format + "' at " + HexToString(static_cast<uint32_t>(a.address)) + " type " + Type(a.type) + "\n";
         }
     }
 
-    void Tags()
-    {
+    void Tags() {
         for (const auto& [name, tag] : info_.Tags()) {
             out_ += "tag " + name + " size " + std::to_string(tag->size) + (tag->isUnion ? " union" : "") +
                     (tag->segmentMarker ? " segment-marker" : "") + "\n";
@@ -123,8 +112,7 @@ private:
         }
     }
 
-    void Addresses()
-    {
+    void Addresses() {
         const auto& tree = info_.AddressTree();
         for (AddressNode* node = tree.First(); node != nullptr; node = AddressTree::Next(node))
             out_ += "address " + HexToString(node->key.address) + " line " + std::to_string(node->key.line) +
@@ -138,8 +126,7 @@ private:
 
 } // namespace
 
-std::string DumpDebugInfo(const DebugInfo& info)
-{
+std::string DumpDebugInfo(const DebugInfo& info) {
     return Dumper(info).Run();
 }
 

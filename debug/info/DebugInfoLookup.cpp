@@ -14,8 +14,7 @@ namespace {
 // Descends by the first key only; without a node of that key, the last node visited (one of
 // its two neighbours in key order) when neighbour is set.
 template <typename Node, typename KeyOf, typename Value>
-Node* Search(Node* root, Value wanted, bool neighbour, KeyOf keyOf)
-{
+Node* Search(Node* root, Value wanted, bool neighbour, KeyOf keyOf) {
     Node* last = nullptr;
     for (Node* at = root; at != nullptr;) {
         last = at;
@@ -27,26 +26,24 @@ Node* Search(Node* root, Value wanted, bool neighbour, KeyOf keyOf)
     return neighbour ? last : nullptr;
 }
 
-LineScope* SearchLine(const Scope& scope, int32_t line, bool neighbour)
-{
+LineScope* SearchLine(const Scope& scope, int32_t line, bool neighbour) {
     return Search(static_cast<LineScope*>(scope.lines.Root()), line, neighbour,
                   [](const LineScope* node) { return node->key.line; });
 }
 
 } // namespace
 
-Function* DebugInfo::FindFunction(std::string_view text) const
-{
+Function* DebugInfo::FindFunction(std::string_view text) const {
     for (const auto& function : functions_) {
         std::string_view name(function->name);
-        if (name == text || (name.size() > text.size() + 1 && name.substr(0, text.size()) == text && name[text.size()] == '$'))
+        if (name == text ||
+            (name.size() > text.size() + 1 && name.substr(0, text.size()) == text && name[text.size()] == '$'))
             return function.get();
     }
     return nullptr;
 }
 
-Function* DebugInfo::FindFunctionAtLine(std::string_view fileName, int32_t line) const
-{
+Function* DebugInfo::FindFunctionAtLine(std::string_view fileName, int32_t line) const {
     for (const auto& function : functions_) {
         const Scope* scope = function->fileScope;
         // A function without lines holds none (its range is still 0-0).
@@ -57,8 +54,7 @@ Function* DebugInfo::FindFunctionAtLine(std::string_view fileName, int32_t line)
     return nullptr;
 }
 
-Function* DebugInfo::FindModule(std::string_view name) const
-{
+Function* DebugInfo::FindModule(std::string_view name) const {
     if (name.empty())
         return nullptr;
     for (const auto& program : wyxPrograms_) {
@@ -68,16 +64,14 @@ Function* DebugInfo::FindModule(std::string_view name) const
     return nullptr;
 }
 
-AddressNode* DebugInfo::FindAddressNode(uint32_t address, bool neighbour) const
-{
+AddressNode* DebugInfo::FindAddressNode(uint32_t address, bool neighbour) const {
     return Search(static_cast<AddressNode*>(addresses_.Root()), address, neighbour,
                   [](const AddressNode* node) { return node->key.address; });
 }
 
 // An exact line in any scope wins over a neighbour: a breakpoint on a line that one scope
 // holds must not land on another line because an earlier scope lacks it.
-LineScope* DebugInfo::LookupFileLine(std::string_view fileName, int32_t line, bool neighbour) const
-{
+LineScope* DebugInfo::LookupFileLine(std::string_view fileName, int32_t line, bool neighbour) const {
     const SourceFile* file = FindFile(fileName);
     if (file == nullptr)
         return nullptr;
@@ -92,8 +86,8 @@ LineScope* DebugInfo::LookupFileLine(std::string_view fileName, int32_t line, bo
     return nullptr;
 }
 
-bool DebugInfo::CollectFileLine(LineLookupResult& result, std::string_view fileName, int32_t line, bool neighbour) const
-{
+bool DebugInfo::CollectFileLine(LineLookupResult& result, std::string_view fileName, int32_t line,
+                                bool neighbour) const {
     result.Clear();
     const SourceFile* file = FindFile(fileName);
     if (file == nullptr)

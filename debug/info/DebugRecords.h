@@ -23,8 +23,7 @@ struct AddressKey {
     int32_t line;
 };
 struct AddressKeyLess {
-    bool operator()(const AddressKey& a, const AddressKey& b) const
-    {
+    bool operator()(const AddressKey& a, const AddressKey& b) const {
         return a.address != b.address ? a.address < b.address : a.line < b.line;
     }
 };
@@ -40,8 +39,7 @@ struct LineKey {
     uint32_t address;
 };
 struct LineKeyLess {
-    bool operator()(const LineKey& a, const LineKey& b) const
-    {
+    bool operator()(const LineKey& a, const LineKey& b) const {
         return a.line != b.line ? a.line < b.line : a.address < b.address;
     }
 };
@@ -50,9 +48,7 @@ using LineScope = LineTree::TNode;
 
 struct Scope {
     Scope(Scope* enclosingScope, SourceFile* sourceFile, Function* ownerFunction)
-        : enclosing(enclosingScope), file(sourceFile), owner(ownerFunction)
-    {
-    }
+        : enclosing(enclosingScope), file(sourceFile), owner(ownerFunction) {}
     // The key under which the scope was made: the scope that included this file; none for the
     // file's own top level.
     Scope* enclosing;

@@ -11,15 +11,13 @@ using namespace dbginfo;
 
 namespace {
 
-bool IsDigit(char c)
-{
+bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
 // Reads a decimal number at the front of text; false when there is none, it is 0 or it does
 // not fit in 31 bits.
-bool ReadCount(std::string_view& text, uint32_t& value)
-{
+bool ReadCount(std::string_view& text, uint32_t& value) {
     uint64_t number = 0;
     size_t used = 0;
     while (used < text.size() && IsDigit(text[used])) {
@@ -33,8 +31,7 @@ bool ReadCount(std::string_view& text, uint32_t& value)
     return used > 0 && value > 0;
 }
 
-bool AllDigits(std::string_view text)
-{
+bool AllDigits(std::string_view text) {
     for (char c : text) {
         if (!IsDigit(c))
             return false;
@@ -42,8 +39,7 @@ bool AllDigits(std::string_view text)
     return !text.empty();
 }
 
-bool EndsWithNoCase(std::string_view text, std::string_view tail)
-{
+bool EndsWithNoCase(std::string_view text, std::string_view tail) {
     if (text.size() < tail.size())
         return false;
     std::string_view end = text.substr(text.size() - tail.size());
@@ -61,14 +57,12 @@ bool EndsWithNoCase(std::string_view text, std::string_view tail)
 
 } // namespace
 
-BaseType* DebugInfo::ParseTypeSpec(bool& iram, std::string_view typeText, bool dropConst)
-{
+BaseType* DebugInfo::ParseTypeSpec(bool& iram, std::string_view typeText, bool dropConst) {
     iram = false;
     return ParseTypeText(iram, typeText, dropConst, 0);
 }
 
-BaseType* DebugInfo::ParseTypeText(bool& iram, std::string_view typeText, bool dropConst, int depth)
-{
+BaseType* DebugInfo::ParseTypeText(bool& iram, std::string_view typeText, bool dropConst, int depth) {
     if (depth > MaxTypeNesting) {
         Message("type specification too deep");
         return nullptr;
@@ -171,12 +165,11 @@ BaseType* DebugInfo::ParseTypeText(bool& iram, std::string_view typeText, bool d
 
 // After "A[": size in words, then one or more ":count", then ']' and the element type. The
 // outer dimension comes first; each inner one covers the outer size divided by the outer count.
-BaseType* DebugInfo::ParseArrayType(bool& iram, std::string_view typeText, bool dropConst, int depth)
-{
+BaseType* DebugInfo::ParseArrayType(bool& iram, std::string_view typeText, bool dropConst, int depth) {
     uint32_t words = 0;
     if (!ReadCount(typeText, words))
         return nullptr;
-    uint32_t bytes = words * 2; // below 2^32: ReadCount stops at 31 bits
+    uint32_t bytes = words * 2;                            // below 2^32: ReadCount stops at 31 bits
     std::vector<std::pair<uint32_t, uint32_t>> dimensions; // (total bytes, count), outer first
     while (!typeText.empty() && typeText.front() == ':') {
         typeText.remove_prefix(1);
@@ -205,8 +198,7 @@ BaseType* DebugInfo::ParseArrayType(bool& iram, std::string_view typeText, bool 
 }
 
 // After "S[": the tag name up to ']'.
-BaseType* DebugInfo::ParseStructureType(std::string_view typeText)
-{
+BaseType* DebugInfo::ParseStructureType(std::string_view typeText) {
     size_t close = typeText.find(']');
     std::string_view name = typeText.substr(0, close);
     if (StructUnionType* existing = FindStructure(name))
@@ -219,8 +211,7 @@ BaseType* DebugInfo::ParseStructureType(std::string_view typeText)
     return type;
 }
 
-StructUnionType* DebugInfo::FindStructure(std::string_view name) const
-{
+StructUnionType* DebugInfo::FindStructure(std::string_view name) const {
     for (StructUnionType* type : structures_) {
         std::string_view tag = type->TagName();
         if (tag == name || (tag.size() == name.size() + 3 && tag.substr(0, 3) == "tag" && tag.substr(3) == name) ||
@@ -230,8 +221,7 @@ StructUnionType* DebugInfo::FindStructure(std::string_view name) const
     return nullptr;
 }
 
-ScalarType* DebugInfo::GetScalar(ScalarKind kind, bool assembler)
-{
+ScalarType* DebugInfo::GetScalar(ScalarKind kind, bool assembler) {
     ScalarType*& slot = scalars_[static_cast<int>(kind) - 1][assembler ? 1 : 0];
     if (slot == nullptr) {
         slot = new ScalarType(kind, assembler, allTypes_);
@@ -240,8 +230,7 @@ ScalarType* DebugInfo::GetScalar(ScalarKind kind, bool assembler)
     return slot;
 }
 
-BaseType* DebugInfo::SingleRoot(BaseType*& slot, TypeKind kind)
-{
+BaseType* DebugInfo::SingleRoot(BaseType*& slot, TypeKind kind) {
     if (slot == nullptr) {
         if (kind == TypeKind::Void)
             slot = new VoidType(allTypes_);
@@ -252,18 +241,15 @@ BaseType* DebugInfo::SingleRoot(BaseType*& slot, TypeKind kind)
     return slot;
 }
 
-BaseType* DebugInfo::GetConstOf(BaseType* type)
-{
+BaseType* DebugInfo::GetConstOf(BaseType* type) {
     return Owns(type) ? DerivedOf(type, TypeKind::Const) : nullptr;
 }
 
-BaseType* DebugInfo::GetPointerTo(BaseType* type, bool far)
-{
+BaseType* DebugInfo::GetPointerTo(BaseType* type, bool far) {
     return Owns(type) ? DerivedOf(type, far ? TypeKind::FarPointer : TypeKind::Pointer) : nullptr;
 }
 
-BaseType* DebugInfo::DerivedOf(BaseType* type, TypeKind kind)
-{
+BaseType* DebugInfo::DerivedOf(BaseType* type, TypeKind kind) {
     for (BaseType* at = type->FirstDerived(); at != nullptr; at = at->NextInList()) {
         if (at->Kind() == kind && !(kind == TypeKind::Pointer && at->IsFar()))
             return at;
@@ -280,14 +266,12 @@ BaseType* DebugInfo::DerivedOf(BaseType* type, TypeKind kind)
     }
 }
 
-void DebugInfo::AddRoot(BaseType* type)
-{
+void DebugInfo::AddRoot(BaseType* type) {
     type->nextInList_ = rootTypes_;
     rootTypes_ = type;
 }
 
-bool DebugInfo::Owns(const BaseType* type) const
-{
+bool DebugInfo::Owns(const BaseType* type) const {
     for (const BaseType* at = allTypes_; at != nullptr; at = at->nextOfAll_) {
         if (at == type)
             return true;
@@ -295,8 +279,7 @@ bool DebugInfo::Owns(const BaseType* type) const
     return false;
 }
 
-Tag& DebugInfo::TagNamed(std::string_view name)
-{
+Tag& DebugInfo::TagNamed(std::string_view name) {
     auto found = tags_.find(name);
     if (found != tags_.end())
         return *found->second;
@@ -307,51 +290,45 @@ Tag& DebugInfo::TagNamed(std::string_view name)
     return result;
 }
 
-const Tag* DebugInfo::FindTag(std::string_view name) const
-{
+const Tag* DebugInfo::FindTag(std::string_view name) const {
     auto found = tags_.find(name);
     return found != tags_.end() ? found->second.get() : nullptr;
 }
 
-void DebugInfo::OpenTag(std::string_view name, uint32_t words, bool isUnion)
-{
+void DebugInfo::OpenTag(std::string_view name, uint32_t words, bool isUnion) {
     Tag& tag = TagNamed(name);
     if (tag.size >= 0) {
         openTag_ = nullptr; // described twice: the second description's fields are dropped
         return;
     }
     uint64_t bytes = static_cast<uint64_t>(words) * 2;
-    tag.size = bytes > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
-                   ? std::numeric_limits<int32_t>::max()
-                   : static_cast<int32_t>(bytes);
+    tag.size = bytes > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                                  : static_cast<int32_t>(bytes);
     tag.isUnion = isUnion;
     openTag_ = &tag;
 }
 
-void DebugInfo::AddMember(std::string_view name, uint32_t offset, BaseType* type)
-{
+void DebugInfo::AddMember(std::string_view name, uint32_t offset, BaseType* type) {
     if (openTag_ == nullptr)
         return;
     Member member;
     member.name = Intern(name);
     member.offset = offset;
     member.type = type;
-    member.lowWordFirst = (name.size() >= 4 && EndsWithNoCase(name, "_LE")) ||
-                          (name.size() >= 5 && EndsWithNoCase(name, "_Far"));
+    member.lowWordFirst =
+        (name.size() >= 4 && EndsWithNoCase(name, "_LE")) || (name.size() >= 5 && EndsWithNoCase(name, "_Far"));
     openTag_->members.push_back(member);
 }
 
-void DebugInfo::CloseTag()
-{
+void DebugInfo::CloseTag() {
     if (openTag_ == nullptr)
         return;
     const auto& members = openTag_->members;
     if (!openTag_->isUnion && members.size() == 2) {
         const BaseType* first = SkipConstTypes(members[0].type);
         const BaseType* second = SkipConstTypes(members[1].type);
-        const BaseType* target = second != nullptr && second->Kind() == TypeKind::Pointer
-                                     ? SkipConstTypes(second->Base())
-                                     : nullptr;
+        const BaseType* target =
+            second != nullptr && second->Kind() == TypeKind::Pointer ? SkipConstTypes(second->Base()) : nullptr;
         openTag_->segmentMarker = first != nullptr && first->Kind() == TypeKind::Pointer && target != nullptr &&
                                   target->Kind() == TypeKind::StructUnion && target->TagName() != nullptr &&
                                   std::string_view(target->TagName()) == "tagSEGMENT_MARKER";
@@ -359,8 +336,7 @@ void DebugInfo::CloseTag()
     openTag_ = nullptr;
 }
 
-void DebugInfo::FinishTypes()
-{
+void DebugInfo::FinishTypes() {
     for (StructUnionType* type : loadingStructures_) {
         if (!type->TagRecord()->segmentMarker || !type->Resolve())
             AddRoot(type);

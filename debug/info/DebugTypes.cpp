@@ -7,13 +7,11 @@ namespace qor::dbginfo {
 
 namespace {
 
-void PutInFront(std::string& text, const char* part)
-{
+void PutInFront(std::string& text, const char* part) {
     text.insert(0, part);
 }
 
-std::string Bracketed(char letter, uint32_t first, uint32_t second)
-{
+std::string Bracketed(char letter, uint32_t first, uint32_t second) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%c[%u:%u]", letter, first, second);
     return buffer;
@@ -21,67 +19,95 @@ std::string Bracketed(char letter, uint32_t first, uint32_t second)
 
 } // namespace
 
-BaseType::BaseType(TypeKind kind, BaseType* base, BaseType*& allTypes) : kind_(kind), base_(base)
-{
+BaseType::BaseType(TypeKind kind, BaseType* base, BaseType*& allTypes) : kind_(kind), base_(base) {
     nextOfAll_ = allTypes;
     allTypes = this;
     if (base != nullptr)
         LinkDerived(base, this);
 }
 
-void BaseType::LinkDerived(BaseType* base, BaseType* node)
-{
+void BaseType::LinkDerived(BaseType* base, BaseType* node) {
     node->nextInList_ = base->firstDerived_;
     base->firstDerived_ = node;
 }
 
-BaseType* BaseType::NextUnqualified() const
-{
+BaseType* BaseType::NextUnqualified() const {
     return SkipConstTypes(Base());
 }
 
-void VoidType::AppendShortCode(std::string& text) const { text += 'V'; }
-void VoidType::ApplyCText(std::string& text) const { PutInFront(text, "void"); }
+void VoidType::AppendShortCode(std::string& text) const {
+    text += 'V';
+}
+void VoidType::ApplyCText(std::string& text) const {
+    PutInFront(text, "void");
+}
 
-void AddressType::AppendShortCode(std::string& text) const { text += '$'; }
-void AddressType::ApplyCText(std::string& text) const { PutInFront(text, "&"); }
+void AddressType::AppendShortCode(std::string& text) const {
+    text += '$';
+}
+void AddressType::ApplyCText(std::string& text) const {
+    PutInFront(text, "&");
+}
 
-void ConstType::AppendShortCode(std::string& text) const { text += 'k'; }
-void ConstType::ApplyCText(std::string& text) const { PutInFront(text, " const"); }
-uint32_t ConstType::SizeInBytes() const { return base_ != nullptr ? base_->SizeInBytes() : 0; }
+void ConstType::AppendShortCode(std::string& text) const {
+    text += 'k';
+}
+void ConstType::ApplyCText(std::string& text) const {
+    PutInFront(text, " const");
+}
+uint32_t ConstType::SizeInBytes() const {
+    return base_ != nullptr ? base_->SizeInBytes() : 0;
+}
 
-void PointerType::AppendShortCode(std::string& text) const { text += far_ ? 'P' : 'p'; }
-void PointerType::ApplyCText(std::string& text) const { PutInFront(text, far_ ? " far*" : " *"); }
+void PointerType::AppendShortCode(std::string& text) const {
+    text += far_ ? 'P' : 'p';
+}
+void PointerType::ApplyCText(std::string& text) const {
+    PutInFront(text, far_ ? " far*" : " *");
+}
 
-void FarPointerType::AppendShortCode(std::string& text) const { text += 'P'; }
-void FarPointerType::ApplyCText(std::string& text) const { PutInFront(text, " far*"); }
+void FarPointerType::AppendShortCode(std::string& text) const {
+    text += 'P';
+}
+void FarPointerType::ApplyCText(std::string& text) const {
+    PutInFront(text, " far*");
+}
 
-void FunctionType::AppendShortCode(std::string& text) const { text += 'f'; }
-void FunctionType::ApplyCText(std::string& text) const { text += "(*)()"; }
+void FunctionType::AppendShortCode(std::string& text) const {
+    text += 'f';
+}
+void FunctionType::ApplyCText(std::string& text) const {
+    text += "(*)()";
+}
 
-void ScalarType::AppendShortCode(std::string& text) const
-{
+void ScalarType::AppendShortCode(std::string& text) const {
     static const char codes[] = "CSDL";
     char code = codes[static_cast<int>(scalar_) - 1];
     text += assembler_ ? static_cast<char>(code + ('a' - 'A')) : code;
 }
 
-void ScalarType::ApplyCText(std::string& text) const
-{
+void ScalarType::ApplyCText(std::string& text) const {
     static const char* const cNames[] = {"char", "short", "tbyte", "long"};
     static const char* const asmNames[] = {"BYTE", "WORD", "TBYTE", "DWORD"};
     int index = static_cast<int>(scalar_) - 1;
     PutInFront(text, assembler_ ? asmNames[index] : cNames[index]);
 }
 
-void BitfieldType::AppendShortCode(std::string& text) const { text += Bracketed('F', offset_, width_); }
-void BitfieldType::ApplyCText(std::string& text) const { text += ":" + std::to_string(width_); }
+void BitfieldType::AppendShortCode(std::string& text) const {
+    text += Bracketed('F', offset_, width_);
+}
+void BitfieldType::ApplyCText(std::string& text) const {
+    text += ":" + std::to_string(width_);
+}
 
-void ArrayType::AppendShortCode(std::string& text) const { text += Bracketed('A', totalBytes_, count_); }
-void ArrayType::ApplyCText(std::string& text) const { text += "[" + std::to_string(count_) + "]"; }
+void ArrayType::AppendShortCode(std::string& text) const {
+    text += Bracketed('A', totalBytes_, count_);
+}
+void ArrayType::ApplyCText(std::string& text) const {
+    text += "[" + std::to_string(count_) + "]";
+}
 
-bool StructUnionType::Resolve()
-{
+bool StructUnionType::Resolve() {
     if (!tag_.segmentMarker || kind_ == TypeKind::FarPointer || tag_.members.empty())
         return kind_ == TypeKind::FarPointer;
     const BaseType* pointer = SkipConstTypes(tag_.members.front().type);
@@ -101,8 +127,7 @@ bool StructUnionType::Resolve()
     return true;
 }
 
-void StructUnionType::AppendShortCode(std::string& text) const
-{
+void StructUnionType::AppendShortCode(std::string& text) const {
     if (tag_.segmentMarker) {
         text += 'P';
         return;
@@ -112,8 +137,7 @@ void StructUnionType::AppendShortCode(std::string& text) const
     text += ']';
 }
 
-void StructUnionType::ApplyCText(std::string& text) const
-{
+void StructUnionType::ApplyCText(std::string& text) const {
     if (tag_.segmentMarker) {
         PutInFront(text, " far*");
         return;
@@ -123,27 +147,23 @@ void StructUnionType::ApplyCText(std::string& text) const
     text.insert(0, part);
 }
 
-uint32_t StructUnionType::SizeInBytes() const
-{
+uint32_t StructUnionType::SizeInBytes() const {
     return tag_.size < 0 ? 0 : static_cast<uint32_t>(tag_.size);
 }
 
-const BaseType* SkipConstTypes(const BaseType* type)
-{
+const BaseType* SkipConstTypes(const BaseType* type) {
     while (type != nullptr && type->Kind() == TypeKind::Const)
         type = type->Base();
     return type;
 }
 
-BaseType* SkipConstTypes(BaseType* type)
-{
+BaseType* SkipConstTypes(BaseType* type) {
     while (type != nullptr && type->Kind() == TypeKind::Const)
         type = type->Base();
     return type;
 }
 
-bool IsScalarType(const BaseType* type)
-{
+bool IsScalarType(const BaseType* type) {
     type = SkipConstTypes(type);
     if (type == nullptr)
         return false;
@@ -151,8 +171,7 @@ bool IsScalarType(const BaseType* type)
     return kind == TypeKind::Pointer || kind == TypeKind::FarPointer || kind == TypeKind::Scalar;
 }
 
-bool IsExpandableDebugType(const BaseType* type)
-{
+bool IsExpandableDebugType(const BaseType* type) {
     type = SkipConstTypes(type);
     if (type == nullptr)
         return false;
@@ -161,15 +180,13 @@ bool IsExpandableDebugType(const BaseType* type)
            kind == TypeKind::StructUnion;
 }
 
-void FormatTypeCode(std::string& text, const BaseType* type)
-{
+void FormatTypeCode(std::string& text, const BaseType* type) {
     text.clear();
     for (; type != nullptr; type = type->Base())
         type->AppendShortCode(text);
 }
 
-void FormatTypeName(std::string& text, const BaseType* type)
-{
+void FormatTypeName(std::string& text, const BaseType* type) {
     text.clear();
     for (; type != nullptr; type = type->Base())
         type->ApplyCText(text);

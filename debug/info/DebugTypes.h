@@ -133,9 +133,7 @@ public:
 class PointerType final : public BaseType {
 public:
     PointerType(BaseType* base, bool far, BaseType*& allTypes)
-        : BaseType(TypeKind::Pointer, base, allTypes), far_(far)
-    {
-    }
+        : BaseType(TypeKind::Pointer, base, allTypes), far_(far) {}
     void AppendShortCode(std::string& text) const override;
     void ApplyCText(std::string& text) const override;
     uint32_t SizeInBytes() const override { return far_ ? 4 : 2; }
@@ -165,9 +163,7 @@ class ScalarType final : public BaseType {
 public:
     // assembler: the assembler's word types, shown with upper-case names (BYTE, WORD, ...).
     ScalarType(ScalarKind scalar, bool assembler, BaseType*& allTypes)
-        : BaseType(TypeKind::Scalar, nullptr, allTypes), scalar_(scalar), assembler_(assembler)
-    {
-    }
+        : BaseType(TypeKind::Scalar, nullptr, allTypes), scalar_(scalar), assembler_(assembler) {}
     ScalarKind Scalar() const { return scalar_; }
     void AppendShortCode(std::string& text) const override;
     void ApplyCText(std::string& text) const override;
@@ -182,9 +178,7 @@ private:
 class BitfieldType final : public BaseType {
 public:
     BitfieldType(uint32_t offset, uint32_t width, BaseType*& allTypes)
-        : BaseType(TypeKind::Bitfield, nullptr, allTypes), offset_(offset), width_(width)
-    {
-    }
+        : BaseType(TypeKind::Bitfield, nullptr, allTypes), offset_(offset), width_(width) {}
     void AppendShortCode(std::string& text) const override;
     void ApplyCText(std::string& text) const override;
     uint32_t BitWidth() const override { return width_; }
@@ -201,9 +195,7 @@ private:
 class ArrayType final : public BaseType {
 public:
     ArrayType(BaseType* element, uint32_t totalBytes, uint32_t count, BaseType*& allTypes)
-        : BaseType(TypeKind::Array, element, allTypes), totalBytes_(totalBytes), count_(count)
-    {
-    }
+        : BaseType(TypeKind::Array, element, allTypes), totalBytes_(totalBytes), count_(count) {}
     void AppendShortCode(std::string& text) const override;
     void ApplyCText(std::string& text) const override;
     uint32_t ElementCount() const override { return count_; }

@@ -11,13 +11,11 @@ using namespace dbginfo;
 
 namespace {
 
-bool SameName(std::string_view a, std::string_view b, bool caseSensitive)
-{
+bool SameName(std::string_view a, std::string_view b, bool caseSensitive) {
     return caseSensitive ? a == b : StrEqualNoCase(a, b);
 }
 
-bool EndsWithWyxExtension(std::string_view fileName)
-{
+bool EndsWithWyxExtension(std::string_view fileName) {
     size_t dot = fileName.rfind('.');
     if (dot == std::string_view::npos)
         return false;
@@ -28,8 +26,7 @@ bool EndsWithWyxExtension(std::string_view fileName)
 } // namespace
 
 bool DebugInfo::ResolveSymbol(SymbolLookupResult& result, std::string_view fileName, int32_t line,
-                              std::string_view text) const
-{
+                              std::string_view text) const {
     result.Clear();
 
     if (size_t at = text.find('@'); at != std::string_view::npos) {
@@ -74,7 +71,8 @@ bool DebugInfo::ResolveSymbol(SymbolLookupResult& result, std::string_view fileN
             return true;
         }
         for (const Symbol& symbol : function->locals) {
-            if (function->wyxProgram ? StrEqualNoCase(symbol.name, text) : SameName(symbol.name, text, symbol.caseSensitive)) {
+            if (function->wyxProgram ? StrEqualNoCase(symbol.name, text)
+                                     : SameName(symbol.name, text, symbol.caseSensitive)) {
                 found = &symbol;
                 result.function = function;
                 result.kind = function->wyxProgram ? SymbolKind::WyxLocal
@@ -105,8 +103,8 @@ bool DebugInfo::ResolveSymbol(SymbolLookupResult& result, std::string_view fileN
         return false;
     if (result.kind == SymbolKind::Memory) {
         const BaseType* type = found->type;
-        bool constScalar = type->Kind() == TypeKind::Const &&
-                           (type->Base() == nullptr || type->Base()->Kind() == TypeKind::Scalar);
+        bool constScalar =
+            type->Kind() == TypeKind::Const && (type->Base() == nullptr || type->Base()->Kind() == TypeKind::Scalar);
         if (found->iram)
             result.kind = SymbolKind::InternalRam;
         if (found->registerVariable || constScalar)
