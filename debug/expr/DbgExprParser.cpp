@@ -22,59 +22,87 @@ struct BinaryOperator {
     int precedence;
 };
 
-bool BinaryOf(int token, BinaryOperator& op)
-{
+bool BinaryOf(int token, BinaryOperator& op) {
     switch (token) {
-    case '|': op = {Kind::ArithOr, 1}; return true;
-    case '^': op = {Kind::ArithExor, 2}; return true;
-    case '&': op = {Kind::ArithAnd, 3}; return true;
-    case DbgShiftLeft: op = {Kind::Shl, 4}; return true;
-    case DbgShiftRight: op = {Kind::Shr, 4}; return true;
-    case '+': op = {Kind::Add, 5}; return true;
-    case '-': op = {Kind::Sub, 5}; return true;
-    case '*': op = {Kind::Mul, 6}; return true;
-    case '/': op = {Kind::Div, 6}; return true;
-    case '%': op = {Kind::Mod, 6}; return true;
-    default: return false;
+    case '|':
+        op = {Kind::ArithOr, 1};
+        return true;
+    case '^':
+        op = {Kind::ArithExor, 2};
+        return true;
+    case '&':
+        op = {Kind::ArithAnd, 3};
+        return true;
+    case DbgShiftLeft:
+        op = {Kind::Shl, 4};
+        return true;
+    case DbgShiftRight:
+        op = {Kind::Shr, 4};
+        return true;
+    case '+':
+        op = {Kind::Add, 5};
+        return true;
+    case '-':
+        op = {Kind::Sub, 5};
+        return true;
+    case '*':
+        op = {Kind::Mul, 6};
+        return true;
+    case '/':
+        op = {Kind::Div, 6};
+        return true;
+    case '%':
+        op = {Kind::Mod, 6};
+        return true;
+    default:
+        return false;
     }
 }
 
-DbgExpression* MakeBinary(DbgNodePool& pool, Kind kind, DbgExpression* l, DbgExpression* r)
-{
+DbgExpression* MakeBinary(DbgNodePool& pool, Kind kind, DbgExpression* l, DbgExpression* r) {
     using E = DbgExpression;
     switch (kind) {
-    case Kind::Add: return pool.Make<E::ExAdd>(l, r);
-    case Kind::Sub: return pool.Make<E::ExSub>(l, r);
-    case Kind::Mul: return pool.Make<E::ExMul>(l, r);
-    case Kind::Div: return pool.Make<E::ExDiv>(l, r);
-    case Kind::Mod: return pool.Make<E::ExMod>(l, r);
-    case Kind::ArithOr: return pool.Make<E::ExArithOr>(l, r);
-    case Kind::ArithExor: return pool.Make<E::ExArithExor>(l, r);
-    case Kind::ArithAnd: return pool.Make<E::ExArithAnd>(l, r);
-    case Kind::Shl: return pool.Make<E::ExShl>(l, r);
-    default: return pool.Make<E::ExShr>(l, r);
+    case Kind::Add:
+        return pool.Make<E::ExAdd>(l, r);
+    case Kind::Sub:
+        return pool.Make<E::ExSub>(l, r);
+    case Kind::Mul:
+        return pool.Make<E::ExMul>(l, r);
+    case Kind::Div:
+        return pool.Make<E::ExDiv>(l, r);
+    case Kind::Mod:
+        return pool.Make<E::ExMod>(l, r);
+    case Kind::ArithOr:
+        return pool.Make<E::ExArithOr>(l, r);
+    case Kind::ArithExor:
+        return pool.Make<E::ExArithExor>(l, r);
+    case Kind::ArithAnd:
+        return pool.Make<E::ExArithAnd>(l, r);
+    case Kind::Shl:
+        return pool.Make<E::ExShl>(l, r);
+    default:
+        return pool.Make<E::ExShr>(l, r);
     }
 }
 
-DbgExpression* MakePrefix(DbgNodePool& pool, Kind kind, DbgExpression* operand)
-{
+DbgExpression* MakePrefix(DbgNodePool& pool, Kind kind, DbgExpression* operand) {
     using E = DbgExpression;
     switch (kind) {
-    case Kind::Deref: return pool.Make<E::ExDeref>(operand);
-    case Kind::Neg: return pool.Make<E::ExNeg>(operand);
-    default: return pool.Make<E::ExArithNot>(operand);
+    case Kind::Deref:
+        return pool.Make<E::ExDeref>(operand);
+    case Kind::Neg:
+        return pool.Make<E::ExNeg>(operand);
+    default:
+        return pool.Make<E::ExArithNot>(operand);
     }
 }
 
 class Parser {
 public:
     Parser(DbgExpr& stack, DbgExpressionLexer& lexer, YyInOutIf& io)
-        : stack_(stack), lexer_(lexer), pool_(lexer.Pool()), info_(lexer.Info()), io_(io)
-    {
-    }
+        : stack_(stack), lexer_(lexer), pool_(lexer.Pool()), info_(lexer.Info()), io_(io) {}
 
-    int Run()
-    {
+    int Run() {
         stack_.Clear();
         bool ok = Parse();
         stack_.Clear();
@@ -87,8 +115,7 @@ public:
 private:
     void Advance() { token_ = lexer_.Next(value_); }
 
-    bool Push(const Entry& entry)
-    {
+    bool Push(const Entry& entry) {
         if (stack_.Push(entry))
             return true;
         overflow_ = true;
@@ -96,8 +123,7 @@ private:
     }
     bool PushOperand(DbgExpression* node) { return Push(Entry{Tag::Operand, Kind::Add, 0, node, nullptr}); }
 
-    bool Parse()
-    {
+    bool Parse() {
         Advance();
         for (;;) {
             if (lexer_.Failed())
@@ -171,8 +197,7 @@ private:
     }
 
     // Operand position: prefix operators and casts are pushed until a primary is read.
-    bool Operand()
-    {
+    bool Operand() {
         for (;;) {
             if (lexer_.Failed())
                 return false;
@@ -202,8 +227,7 @@ private:
     }
 
     // After "(" and a type name: '*', "far *" and "const" in any order, then ')'.
-    bool Cast()
-    {
+    bool Cast() {
         dbginfo::BaseType* type = value_.type;
         for (;;) {
             Advance();
@@ -228,8 +252,7 @@ private:
         return Push(Entry{Tag::Cast, Kind::Type, PrefixPrecedence, nullptr, type});
     }
 
-    bool Primary()
-    {
+    bool Primary() {
         using E = DbgExpression;
         DbgExpression* node = nullptr;
         switch (token_) {
@@ -282,8 +305,7 @@ private:
     }
 
     // Reduces the operators below the top operand that bind at least as tightly as precedence.
-    void Reduce(int precedence)
-    {
+    void Reduce(int precedence) {
         while (stack_.Size() >= 2 && stack_.FromTop(0).tag == Tag::Operand) {
             Entry& op = stack_.FromTop(1);
             DbgExpression* right = stack_.FromTop(0).node;
@@ -293,9 +315,9 @@ private:
                 left.node = MakeBinary(pool_, op.op, left.node, right);
                 stack_.Pop(2);
             } else if (op.tag == Tag::Prefix || op.tag == Tag::Cast) {
-                DbgExpression* node = op.tag == Tag::Cast
-                                          ? static_cast<DbgExpression*>(pool_.Make<DbgExpression::ExType>(op.type, right))
-                                          : MakePrefix(pool_, op.op, right);
+                DbgExpression* node =
+                    op.tag == Tag::Cast ? static_cast<DbgExpression*>(pool_.Make<DbgExpression::ExType>(op.type, right))
+                                        : MakePrefix(pool_, op.op, right);
                 stack_.Pop(1);
                 stack_.FromTop(0) = Entry{Tag::Operand, Kind::Add, 0, node, nullptr};
             } else {
@@ -316,8 +338,7 @@ private:
 
 } // namespace
 
-bool DbgExpr::Push(const Entry& entry)
-{
+bool DbgExpr::Push(const Entry& entry) {
     if (size_ == capacity_) {
         if (capacity_ >= MaxEntries)
             return false;
@@ -331,8 +352,7 @@ bool DbgExpr::Push(const Entry& entry)
     return true;
 }
 
-int ParseDbgExpression(DbgExpr& parser, DbgExpressionLexer& lexer, YyInOutIf& io)
-{
+int ParseDbgExpression(DbgExpr& parser, DbgExpressionLexer& lexer, YyInOutIf& io) {
     return Parser(parser, lexer, io).Run();
 }
 

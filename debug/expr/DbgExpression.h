@@ -12,10 +12,31 @@ namespace qor {
 class DbgExpression {
 public:
     enum class NodeKind : uint8_t {
-        Add, Sub, Mul, Div, Mod, ArithOr, ArithExor, ArithAnd, Shl, Shr, // binary
-        Deref, Neg, ArithNot,                                             // prefix
-        Type, StructMember, PtrMember, Array,
-        Symbol, Integer, Address, KyvReg, IRam, Port, WyxAddress, WyxSymbol,
+        Add,
+        Sub,
+        Mul,
+        Div,
+        Mod,
+        ArithOr,
+        ArithExor,
+        ArithAnd,
+        Shl,
+        Shr, // binary
+        Deref,
+        Neg,
+        ArithNot, // prefix
+        Type,
+        StructMember,
+        PtrMember,
+        Array,
+        Symbol,
+        Integer,
+        Address,
+        KyvReg,
+        IRam,
+        Port,
+        WyxAddress,
+        WyxSymbol,
     };
 
     struct ExBinary;
@@ -71,7 +92,7 @@ struct DbgExpression::ExUnary : DbgExpression {
 
 #define QOR_DBG_BINARY_NODE(Name)                                                                                      \
     struct DbgExpression::Ex##Name : DbgExpression::ExBinary {                                                         \
-        Ex##Name(DbgExpression* l, DbgExpression* r) : ExBinary(NodeKind::Name, l, r) {}                                \
+        Ex##Name(DbgExpression* l, DbgExpression* r) : ExBinary(NodeKind::Name, l, r) {}                               \
     };
 QOR_DBG_BINARY_NODE(Add)
 QOR_DBG_BINARY_NODE(Sub)

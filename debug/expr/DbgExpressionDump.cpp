@@ -8,39 +8,35 @@ namespace qor {
 
 namespace {
 
-std::string Hex(uint32_t value)
-{
+std::string Hex(uint32_t value) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "0x%X", value);
     return buffer;
 }
 
-std::string TypeText(const dbginfo::BaseType* type)
-{
+std::string TypeText(const dbginfo::BaseType* type) {
     std::string text;
     dbginfo::FormatTypeName(text, type);
     return text;
 }
 
-const char* NodeName(DbgExpression::NodeKind kind)
-{
+const char* NodeName(DbgExpression::NodeKind kind) {
     static const char* const names[] = {
-        "ExAdd",    "ExSub",         "ExMul",       "ExDiv",   "ExMod",    "ExArithOr", "ExArithExor",
-        "ExArithAnd", "ExShl",       "ExShr",       "ExDeref", "ExNeg",    "ExArithNot", "ExType",
-        "ExStructMember", "ExPtrMember", "ExArray", "ExSymbol", "ExInteger", "ExAddress", "ExKyvReg",
-        "ExIRam",   "ExPort",        "ExWyxAddress", "ExWyxSymbol",
+        "ExAdd",          "ExSub",       "ExMul",        "ExDiv",       "ExMod",     "ExArithOr",  "ExArithExor",
+        "ExArithAnd",     "ExShl",       "ExShr",        "ExDeref",     "ExNeg",     "ExArithNot", "ExType",
+        "ExStructMember", "ExPtrMember", "ExArray",      "ExSymbol",    "ExInteger", "ExAddress",  "ExKyvReg",
+        "ExIRam",         "ExPort",      "ExWyxAddress", "ExWyxSymbol",
     };
     return names[static_cast<int>(kind)];
 }
 
 struct Shown {
-    std::string leading;                   // fields before the operands
+    std::string leading; // fields before the operands
     std::vector<const DbgExpression*> operands;
-    std::string trailing;                  // fields after the operands
+    std::string trailing; // fields after the operands
 };
 
-Shown Describe(const DbgExpression* node)
-{
+Shown Describe(const DbgExpression* node) {
     using E = DbgExpression;
     using Kind = E::NodeKind;
     Shown shown;
@@ -63,12 +59,24 @@ Shown Describe(const DbgExpression* node)
         shown.operands = {array->left, array->right};
         break;
     }
-    case Kind::Symbol: shown.leading = static_cast<const E::ExSymbol*>(node)->name; break;
-    case Kind::Integer: shown.leading = Hex(static_cast<const E::ExInteger*>(node)->value); break;
-    case Kind::Address: shown.leading = Hex(static_cast<const E::ExAddress*>(node)->address); break;
-    case Kind::KyvReg: shown.leading = Hex(static_cast<const E::ExKyvReg*>(node)->code); break;
-    case Kind::IRam: shown.leading = Hex(static_cast<const E::ExIRam*>(node)->address); break;
-    case Kind::Port: shown.leading = Hex(static_cast<const E::ExPort*>(node)->port); break;
+    case Kind::Symbol:
+        shown.leading = static_cast<const E::ExSymbol*>(node)->name;
+        break;
+    case Kind::Integer:
+        shown.leading = Hex(static_cast<const E::ExInteger*>(node)->value);
+        break;
+    case Kind::Address:
+        shown.leading = Hex(static_cast<const E::ExAddress*>(node)->address);
+        break;
+    case Kind::KyvReg:
+        shown.leading = Hex(static_cast<const E::ExKyvReg*>(node)->code);
+        break;
+    case Kind::IRam:
+        shown.leading = Hex(static_cast<const E::ExIRam*>(node)->address);
+        break;
+    case Kind::Port:
+        shown.leading = Hex(static_cast<const E::ExPort*>(node)->port);
+        break;
     case Kind::WyxAddress: {
         auto* wyx = static_cast<const E::ExWyxAddress*>(node);
         shown.leading = std::to_string(wyx->core) + ", " + Hex(wyx->address);
@@ -93,30 +101,45 @@ Shown Describe(const DbgExpression* node)
 
 } // namespace
 
-std::string FormatDbgToken(int token, const DbgTokenValue& value)
-{
+std::string FormatDbgToken(int token, const DbgTokenValue& value) {
     switch (token) {
-    case DbgEnd: return "end";
-    case DbgIdentifier: return std::string("identifier ") + value.text;
-    case DbgTypeName: return "type " + TypeText(value.type);
-    case DbgInteger: return "integer " + Hex(value.number);
+    case DbgEnd:
+        return "end";
+    case DbgIdentifier:
+        return std::string("identifier ") + value.text;
+    case DbgTypeName:
+        return "type " + TypeText(value.type);
+    case DbgInteger:
+        return "integer " + Hex(value.number);
     case DbgFloat: {
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "float %g", value.real);
         return buffer;
     }
-    case DbgAddressLiteral: return "address " + Hex(value.number);
-    case DbgIramPrefix: return "iram-prefix";
-    case DbgPortPrefix: return "port-prefix";
-    case DbgCoreSelector: return "core " + std::to_string(value.number);
-    case DbgRegister: return "register " + Hex(value.number);
-    case DbgDisplayFormat: return "format digits " + std::to_string(value.digits) + " kind " + std::to_string(value.formatKind);
-    case DbgConst: return "const";
-    case DbgFar: return "far";
-    case DbgShiftLeft: return "'<<'";
-    case DbgShiftRight: return "'>>'";
-    case DbgArrow: return "'->'";
-    case DbgNulCharacter: return "nul";
+    case DbgAddressLiteral:
+        return "address " + Hex(value.number);
+    case DbgIramPrefix:
+        return "iram-prefix";
+    case DbgPortPrefix:
+        return "port-prefix";
+    case DbgCoreSelector:
+        return "core " + std::to_string(value.number);
+    case DbgRegister:
+        return "register " + Hex(value.number);
+    case DbgDisplayFormat:
+        return "format digits " + std::to_string(value.digits) + " kind " + std::to_string(value.formatKind);
+    case DbgConst:
+        return "const";
+    case DbgFar:
+        return "far";
+    case DbgShiftLeft:
+        return "'<<'";
+    case DbgShiftRight:
+        return "'>>'";
+    case DbgArrow:
+        return "'->'";
+    case DbgNulCharacter:
+        return "nul";
     default:
         if (token > ' ' && token < 127)
             return std::string("'") + static_cast<char>(token) + "'";
@@ -124,8 +147,7 @@ std::string FormatDbgToken(int token, const DbgTokenValue& value)
     }
 }
 
-std::string DumpDbgTree(const DbgExpression* root)
-{
+std::string DumpDbgTree(const DbgExpression* root) {
     if (root == nullptr)
         return "-";
     // Work items: a node to open, or a text to append.

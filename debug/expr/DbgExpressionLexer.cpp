@@ -9,27 +9,39 @@ namespace qor {
 
 namespace {
 
-bool IsDecimal(char c) { return c >= '0' && c <= '9'; }
-bool IsHex(char c) { return IsDecimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool IsBinary(char c) { return c == '0' || c == '1'; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsNameChar(char c) { return IsLetter(c) || IsDecimal(c) || c == '$'; }
+bool IsDecimal(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsHex(char c) {
+    return IsDecimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+bool IsBinary(char c) {
+    return c == '0' || c == '1';
+}
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool IsNameChar(char c) {
+    return IsLetter(c) || IsDecimal(c) || c == '$';
+}
 
-char At(std::string_view s, size_t i) { return i < s.size() ? s[i] : '\0'; }
+char At(std::string_view s, size_t i) {
+    return i < s.size() ? s[i] : '\0';
+}
 
 template <typename Pred>
-size_t Run(std::string_view s, size_t from, Pred pred)
-{
+size_t Run(std::string_view s, size_t from, Pred pred) {
     size_t i = from;
     while (i < s.size() && pred(s[i]))
         ++i;
     return i - from;
 }
 
-size_t Literal(std::string_view s, std::string_view word) { return s.substr(0, word.size()) == word ? word.size() : 0; }
+size_t Literal(std::string_view s, std::string_view word) {
+    return s.substr(0, word.size()) == word ? word.size() : 0;
+}
 
-size_t AnyLiteral(std::string_view s, std::initializer_list<std::string_view> words)
-{
+size_t AnyLiteral(std::string_view s, std::initializer_list<std::string_view> words) {
     for (std::string_view word : words) {
         if (size_t n = Literal(s, word))
             return n;
@@ -37,16 +49,14 @@ size_t AnyLiteral(std::string_view s, std::initializer_list<std::string_view> wo
     return 0;
 }
 
-size_t CoreSelector(std::string_view s)
-{
+size_t CoreSelector(std::string_view s) {
     if (At(s, 0) != '\'' || !IsDecimal(At(s, 1)) || !IsDecimal(At(s, 2)) || At(s, 3) != ':')
         return 0;
     int core = (s[1] - '0') * 10 + (s[2] - '0');
     return core >= 48 && core <= 63 ? 4 : 0;
 }
 
-size_t DisplayFormat(std::string_view s)
-{
+size_t DisplayFormat(std::string_view s) {
     if (At(s, 0) != '#')
         return 0;
     size_t n = 1 + Run(s, 1, IsDecimal);
@@ -54,8 +64,7 @@ size_t DisplayFormat(std::string_view s)
     return n + (letter != '\0' && std::string_view("DdSsFfUuXx").find(letter) != std::string_view::npos ? 1 : 0);
 }
 
-size_t Identifier(std::string_view s)
-{
+size_t Identifier(std::string_view s) {
     if (!IsLetter(At(s, 0)))
         return 0;
     size_t n = 1 + Run(s, 1, IsNameChar);
@@ -64,8 +73,7 @@ size_t Identifier(std::string_view s)
     return n;
 }
 
-size_t AddressLiteral(std::string_view s)
-{
+size_t AddressLiteral(std::string_view s) {
     size_t high = Run(s, 0, IsHex);
     if (high == 0 || At(s, high) != ':')
         return 0;
@@ -73,8 +81,7 @@ size_t AddressLiteral(std::string_view s)
     return low > 0 ? high + 1 + low : 0;
 }
 
-size_t DecimalNumber(std::string_view s)
-{
+size_t DecimalNumber(std::string_view s) {
     size_t n = Run(s, 0, IsDecimal);
     if (n == 0)
         return 0;
@@ -90,16 +97,14 @@ size_t DecimalNumber(std::string_view s)
     return n;
 }
 
-size_t PrefixedNumber(std::string_view s, char lower, bool (*digit)(char))
-{
+size_t PrefixedNumber(std::string_view s, char lower, bool (*digit)(char)) {
     if (At(s, 0) != '0' || (At(s, 1) != lower && At(s, 1) != lower - 32))
         return 0;
     size_t n = Run(s, 2, digit);
     return n > 0 ? n + 2 : 0;
 }
 
-size_t SuffixedNumber(std::string_view s, bool (*first)(char), bool (*digit)(char), char lower)
-{
+size_t SuffixedNumber(std::string_view s, bool (*first)(char), bool (*digit)(char), char lower) {
     if (!first(At(s, 0)))
         return 0;
     size_t n = Run(s, 0, digit);
@@ -108,44 +113,72 @@ size_t SuffixedNumber(std::string_view s, bool (*first)(char), bool (*digit)(cha
 
 constexpr size_t RuleCount = 30;
 
-size_t MatchRule(size_t rule, std::string_view s)
-{
+size_t MatchRule(size_t rule, std::string_view s) {
     switch (rule) {
-    case 1: return AnyLiteral(s, {"I:", "i:"});
-    case 2: return AnyLiteral(s, {"P:", "p:"});
-    case 3: return CoreSelector(s);
-    case 4: return At(s, 0) == 'R' && At(s, 1) >= '0' && At(s, 1) <= '7' ? 2 : 0;
-    case 5: return AnyLiteral(s, {"DP0", "DP1"});
-    case 6: return Literal(s, "SP");
-    case 7: return Literal(s, "BP");
-    case 8: return Literal(s, "XSP");
-    case 9: return Literal(s, "DR") && At(s, 2) >= '0' && At(s, 2) <= '3' ? 3 : 0;
-    case 10: return Literal(s, "DR") && At(s, 2) >= '4' && At(s, 2) <= '7' ? 3 : 0;
-    case 11: return Literal(s, "far");
-    case 12: return Literal(s, ":");
-    case 13: return Literal(s, "->");
-    case 14: return Literal(s, "const");
-    case 15: return Literal(s, "<<");
-    case 16: return Literal(s, ">>");
-    case 17: return AnyLiteral(s, {"WORD", "unsigned"});
-    case 18: return AnyLiteral(s, {"short", "signed"});
-    case 19: return Literal(s, "long");
-    case 20: return Literal(s, "DWORD");
-    case 21: return Literal(s, "TBYTE");
-    case 22: return DisplayFormat(s);
-    case 23: return Identifier(s);
-    case 24: return AddressLiteral(s);
-    case 25: return DecimalNumber(s);
-    case 26: return PrefixedNumber(s, 'x', IsHex);
-    case 27: return SuffixedNumber(s, IsDecimal, IsHex, 'h');
-    case 28: return PrefixedNumber(s, 'b', IsBinary);
-    case 29: return SuffixedNumber(s, IsBinary, IsBinary, 'b');
-    default: return 1; // any other character
+    case 1:
+        return AnyLiteral(s, {"I:", "i:"});
+    case 2:
+        return AnyLiteral(s, {"P:", "p:"});
+    case 3:
+        return CoreSelector(s);
+    case 4:
+        return At(s, 0) == 'R' && At(s, 1) >= '0' && At(s, 1) <= '7' ? 2 : 0;
+    case 5:
+        return AnyLiteral(s, {"DP0", "DP1"});
+    case 6:
+        return Literal(s, "SP");
+    case 7:
+        return Literal(s, "BP");
+    case 8:
+        return Literal(s, "XSP");
+    case 9:
+        return Literal(s, "DR") && At(s, 2) >= '0' && At(s, 2) <= '3' ? 3 : 0;
+    case 10:
+        return Literal(s, "DR") && At(s, 2) >= '4' && At(s, 2) <= '7' ? 3 : 0;
+    case 11:
+        return Literal(s, "far");
+    case 12:
+        return Literal(s, ":");
+    case 13:
+        return Literal(s, "->");
+    case 14:
+        return Literal(s, "const");
+    case 15:
+        return Literal(s, "<<");
+    case 16:
+        return Literal(s, ">>");
+    case 17:
+        return AnyLiteral(s, {"WORD", "unsigned"});
+    case 18:
+        return AnyLiteral(s, {"short", "signed"});
+    case 19:
+        return Literal(s, "long");
+    case 20:
+        return Literal(s, "DWORD");
+    case 21:
+        return Literal(s, "TBYTE");
+    case 22:
+        return DisplayFormat(s);
+    case 23:
+        return Identifier(s);
+    case 24:
+        return AddressLiteral(s);
+    case 25:
+        return DecimalNumber(s);
+    case 26:
+        return PrefixedNumber(s, 'x', IsHex);
+    case 27:
+        return SuffixedNumber(s, IsDecimal, IsHex, 'h');
+    case 28:
+        return PrefixedNumber(s, 'b', IsBinary);
+    case 29:
+        return SuffixedNumber(s, IsBinary, IsBinary, 'b');
+    default:
+        return 1; // any other character
     }
 }
 
-uint32_t Digits(std::string_view s, uint32_t base)
-{
+uint32_t Digits(std::string_view s, uint32_t base) {
     uint32_t value = 0;
     for (char c : s) {
         uint32_t digit = IsDecimal(c) ? static_cast<uint32_t>(c - '0') : static_cast<uint32_t>((c | 0x20) - 'a' + 10);
@@ -159,12 +192,9 @@ uint32_t Digits(std::string_view s, uint32_t base)
 } // namespace
 
 DbgExpressionLexer::DbgExpressionLexer(YyInOutIf& input, DbgNodePool& pool, DebugInfo& info)
-    : input_(input), pool_(pool), info_(info)
-{
-}
+    : input_(input), pool_(pool), info_(info) {}
 
-void DbgExpressionLexer::ReadInput()
-{
+void DbgExpressionLexer::ReadInput() {
     read_ = true;
     char buffer[512];
     while (size_t count = input_.Read(buffer, sizeof buffer)) {
@@ -177,15 +207,14 @@ void DbgExpressionLexer::ReadInput()
     }
 }
 
-int DbgExpressionLexer::Next(DbgTokenValue& value)
-{
+int DbgExpressionLexer::Next(DbgTokenValue& value) {
     value = DbgTokenValue();
     if (!read_)
         ReadInput();
     if (failed_)
         return DbgEnd;
     while (position_ < text_.size() && (text_[position_] == ' ' || text_[position_] == '\t' ||
-                                         text_[position_] == '\r' || text_[position_] == '\n'))
+                                        text_[position_] == '\r' || text_[position_] == '\n'))
         ++position_;
     if (position_ == text_.size())
         return DbgEnd;
@@ -204,12 +233,13 @@ int DbgExpressionLexer::Next(DbgTokenValue& value)
     return Token(bestRule, rest.substr(0, best), value);
 }
 
-int DbgExpressionLexer::Token(size_t rule, std::string_view text, DbgTokenValue& value)
-{
+int DbgExpressionLexer::Token(size_t rule, std::string_view text, DbgTokenValue& value) {
     using dbginfo::ScalarKind;
     switch (rule) {
-    case 1: return DbgIramPrefix;
-    case 2: return DbgPortPrefix;
+    case 1:
+        return DbgIramPrefix;
+    case 2:
+        return DbgPortPrefix;
     case 3:
         value.number = Digits(text.substr(1, 2), 10);
         return DbgCoreSelector;
@@ -234,12 +264,18 @@ int DbgExpressionLexer::Token(size_t rule, std::string_view text, DbgTokenValue&
     case 10:
         value.number = 0x118 + 2 * static_cast<uint32_t>(text[2] - '4');
         return DbgRegister;
-    case 11: return DbgFar;
-    case 12: return ':';
-    case 13: return DbgArrow;
-    case 14: return DbgConst;
-    case 15: return DbgShiftLeft;
-    case 16: return DbgShiftRight;
+    case 11:
+        return DbgFar;
+    case 12:
+        return ':';
+    case 13:
+        return DbgArrow;
+    case 14:
+        return DbgConst;
+    case 15:
+        return DbgShiftLeft;
+    case 16:
+        return DbgShiftRight;
     case 17:
         value.type = info_.GetScalar(ScalarKind::Short, true);
         return DbgTypeName;
@@ -265,11 +301,21 @@ int DbgExpressionLexer::Token(size_t rule, std::string_view text, DbgTokenValue&
         value.digits = digits.empty() ? -1 : (digits.size() > 4 ? 9999 : static_cast<int32_t>(Digits(digits, 10)));
         switch (hasLetter ? letter | 0x20 : 0) {
         case 'd':
-        case 's': value.formatKind = 1; break;
-        case 'u': value.formatKind = 2; break;
-        case 'x': value.formatKind = 3; break;
-        case 'f': value.formatKind = 4; break;
-        default: value.formatKind = 0; break;
+        case 's':
+            value.formatKind = 1;
+            break;
+        case 'u':
+            value.formatKind = 2;
+            break;
+        case 'x':
+            value.formatKind = 3;
+            break;
+        case 'f':
+            value.formatKind = 4;
+            break;
+        default:
+            value.formatKind = 0;
+            break;
         }
         value.number = static_cast<uint32_t>(value.digits);
         return DbgDisplayFormat;

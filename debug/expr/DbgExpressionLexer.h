@@ -42,8 +42,8 @@ struct DbgTokenValue {
     int32_t digits = -1;
     int formatKind = 0;
     double real = 0;
-    const char* text = nullptr;             // identifier, interned in the node pool
-    dbginfo::BaseType* type = nullptr;      // type name
+    const char* text = nullptr;        // identifier, interned in the node pool
+    dbginfo::BaseType* type = nullptr; // type name
 };
 
 class DbgExpressionLexer {

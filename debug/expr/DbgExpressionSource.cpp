@@ -7,14 +7,12 @@ namespace {
 constexpr size_t MaxMessageLength = 1024;
 }
 
-bool DbgExpressionSource::Error(const std::string& text)
-{
+bool DbgExpressionSource::Error(const std::string& text) {
     messages_.push_back(text.substr(0, MaxMessageLength));
     return true;
 }
 
-bool DbgExpressionSource::Fatal(const std::string& text)
-{
+bool DbgExpressionSource::Fatal(const std::string& text) {
     return Error(text);
 }
 

@@ -3,16 +3,14 @@
 
 namespace qor {
 
-void DbgNodePool::Reset()
-{
+void DbgNodePool::Reset() {
     pool_.Reset();
     root_ = nullptr;
     formatKind_ = 0;
     formatDigits_ = -1;
 }
 
-const char* DbgNodePool::Intern(std::string_view text)
-{
+const char* DbgNodePool::Intern(std::string_view text) {
     const char* stored = pool_.Intern(text, true);
     if (stored == nullptr)
         throw std::bad_alloc();

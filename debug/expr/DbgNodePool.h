@@ -22,8 +22,7 @@ public:
     void Reset();
 
     template <typename Node, typename... Args>
-    Node* Make(Args&&... args)
-    {
+    Node* Make(Args&&... args) {
         static_assert(std::is_trivially_destructible_v<Node>, "pool nodes are never destroyed");
         void* memory = pool_.Alloc(sizeof(Node));
         if (memory == nullptr)
@@ -41,8 +40,7 @@ public:
     // digits -1 when the format gave none.
     int FormatKind() const { return formatKind_; }
     int FormatDigits() const { return formatDigits_; }
-    void SetFormat(int kind, int digits)
-    {
+    void SetFormat(int kind, int digits) {
         formatKind_ = kind;
         formatDigits_ = digits;
     }
