@@ -14,7 +14,6 @@ namespace qor::kyvbind {
 
 namespace {
 
-
 // The hex form; on success `rest` is what follows the eighth group.
 bool ReadHexKey(std::string_view text, uint8_t key[16], std::string_view& rest) {
     size_t pos = 0;

@@ -25,9 +25,13 @@ constexpr uint32_t PageWords = 0x10000;
 constexpr uint32_t MaxModuleWords = 0xFC00;
 constexpr uint32_t NewPairReserve = 2048;
 
-bool NameIs(const Segment* s, std::string_view name) { return StrEqualNoCase(s->name, name); }
+bool NameIs(const Segment* s, std::string_view name) {
+    return StrEqualNoCase(s->name, name);
+}
 
-uint32_t Page(uint32_t address) { return address >> 16; }
+uint32_t Page(uint32_t address) {
+    return address >> 16;
+}
 
 Area* AreaIn(Module* module, const Segment* segment) {
     for (uint32_t i = 0; i < module->areasRead; ++i)
@@ -90,8 +94,8 @@ void Consolidate(LinkContext& ctx, Segment* code, Segment* constants) {
         const uint32_t constSize = constArea != nullptr ? constArea->size : 0;
         const uint32_t total = codeSize + constSize;
         if (total > MaxModuleWords)
-            LinkError(ctx, "Module %s: Size exceeds 63kWords (Text+Const: %u+%u=%u)\n", m->name, codeSize,
-                      constSize, total);
+            LinkError(ctx, "Module %s: Size exceeds 63kWords (Text+Const: %u+%u=%u)\n", m->name, codeSize, constSize,
+                      total);
         if (total == 0)
             continue;
         const Pair* target = nullptr;
@@ -212,8 +216,8 @@ void AllocateSegments(LinkContext& ctx) {
         if (segment->predecessor != nullptr)
             segment->base = segment->predecessor->base + segment->predecessor->used;
         Segment* next = segment->next;
-        if (next != nullptr && ((NameIs(segment, "text") && NameIs(next, "const")) ||
-                                (NameIs(segment, "txth") && NameIs(next, "cnsth"))))
+        if (next != nullptr &&
+            ((NameIs(segment, "text") && NameIs(next, "const")) || (NameIs(segment, "txth") && NameIs(next, "cnsth"))))
             Consolidate(ctx, segment, next);
         PlaceModules(ctx, segment);
         if (segment->sizeLimit > 0) {

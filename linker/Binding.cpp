@@ -14,7 +14,9 @@ namespace qor::kyvbind {
 
 namespace {
 
-bool IsPriority(const Module* m) { return m->linkClass != LinkClass::Normal; }
+bool IsPriority(const Module* m) {
+    return m->linkClass != LinkClass::Normal;
+}
 
 // Every change of the module list goes through these two, which keep its tail.
 void LinkAt(LinkContext& ctx, Module** link, Module* module) {

@@ -23,7 +23,9 @@ std::array<uint16_t, 256> MakeTable() {
 
 const std::array<uint16_t, 256> CrcTable = MakeTable();
 
-uint32_t UpdateByte(uint32_t crc, uint8_t byte) { return (crc >> 8) ^ CrcTable[(crc ^ byte) & 0xFFu]; }
+uint32_t UpdateByte(uint32_t crc, uint8_t byte) {
+    return (crc >> 8) ^ CrcTable[(crc ^ byte) & 0xFFu];
+}
 
 } // namespace
 
@@ -58,8 +60,8 @@ void WriteChecksums(LinkContext& ctx, FlatImage& image) {
             sum += image.words[i];
         const auto word = static_cast<uint16_t>(area.sumResult - sum);
         image.words[place] = word;
-        LinkProgress(ctx, "Checksum [%04X..%04X] written to %04X: %04X (summing to %04X)\n", area.start, end - 2,
-                     place, word, area.sumResult & 0xFFFFu);
+        LinkProgress(ctx, "Checksum [%04X..%04X] written to %04X: %04X (summing to %04X)\n", area.start, end - 2, place,
+                     word, area.sumResult & 0xFFFFu);
     }
 }
 

@@ -46,16 +46,12 @@ std::vector<SortedOption> SortedOptions() {
     // neighbours differ; never longer than the name itself.
     for (size_t i = 0; i < sorted.size(); ++i) {
         const std::string_view name = sorted[i].descriptor->name;
-        auto sameGroup = [&](size_t j) {
-            return AsciiToLower(sorted[j].descriptor->name[0]) == AsciiToLower(name[0]);
-        };
+        auto sameGroup = [&](size_t j) { return AsciiToLower(sorted[j].descriptor->name[0]) == AsciiToLower(name[0]); };
         const bool alone = (i == 0 || !sameGroup(i - 1)) && (i + 1 == sorted.size() || !sameGroup(i + 1));
         size_t length = 1;
         if (!alone) {
             length = 2;
-            auto differs = [&](size_t j) {
-                return CompareIgnoringCase(name, sorted[j].descriptor->name, length) != 0;
-            };
+            auto differs = [&](size_t j) { return CompareIgnoringCase(name, sorted[j].descriptor->name, length) != 0; };
             while (length < name.size() && ((i > 0 && sameGroup(i - 1) && !differs(i - 1)) ||
                                             (i + 1 < sorted.size() && sameGroup(i + 1) && !differs(i + 1))))
                 ++length;
@@ -67,9 +63,13 @@ std::vector<SortedOption> SortedOptions() {
 
 // Options begin with '-'. A leading '/' marked options too where paths had drive letters; here
 // it begins an absolute path, so only "/?" is still read as an option.
-bool IsOptionText(const std::string& argument) { return !argument.empty() && argument[0] == '-'; }
+bool IsOptionText(const std::string& argument) {
+    return !argument.empty() && argument[0] == '-';
+}
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // The lines of a response file, one argument each, without the blanks around them (an editor
 // leaves them easily, and " x.o" names no file); empty lines are skipped.
@@ -92,17 +92,20 @@ bool ReadResponseFile(const std::string& name, std::vector<std::string>& lines) 
     return true;
 }
 
-bool IsKeyOption(const std::string& argument) { return argument.size() >= 2 && argument[1] == 'A'; }
+bool IsKeyOption(const std::string& argument) {
+    return argument.size() >= 2 && argument[1] == 'A';
+}
 
 std::string ShownArgument(const std::string& argument) {
-    return IsOptionText(argument) && IsKeyOption(argument) && argument.size() > 2
-               ? argument.substr(0, 2) + "<hidden>"
-               : argument;
+    return IsOptionText(argument) && IsKeyOption(argument) && argument.size() > 2 ? argument.substr(0, 2) + "<hidden>"
+                                                                                  : argument;
 }
 
 } // namespace
 
-const char* VersionLine() { return "Kyvbind - Linker for QOR Kyv V5.147\n"; }
+const char* VersionLine() {
+    return "Kyvbind - Linker for QOR Kyv V5.147\n";
+}
 
 std::string UsageText() {
     const auto sorted = SortedOptions();
@@ -127,21 +130,20 @@ std::string UsageText() {
         text += "\n";
     }
     text += "\n";
-    text +=
-        "Specific hints:\n"
-        "When i is appended to the size of a block specification then\n"
-        " then this block will be initialized and embedded into the binary.\n"
-        "The -w argument takes a comma separated list of arguments. Each\n"
-        " argument can either be a hex word, the size of the final image\n"
-        " (# placeholder) or a complete file, where the filename has\n"
-        " to be prefixed with a ~.\n"
-        " Values postfixed with a L or l are treated as 32 Bit WORDs.\n"
-        " Symbols can be referenced using the prefix @, these symbols\n"
-        " will be bound into the project if not already in.\n"
-        "User Segment definitions (-b) may reference other segments using\n"
-        " the @ sign, so they immediatly follow the referenced segment\n"
-        "User Definitions (-d) may reference segment margins (__<seg>_start\n"
-        " and __<seg>_start) using the @ sign\n";
+    text += "Specific hints:\n"
+            "When i is appended to the size of a block specification then\n"
+            " then this block will be initialized and embedded into the binary.\n"
+            "The -w argument takes a comma separated list of arguments. Each\n"
+            " argument can either be a hex word, the size of the final image\n"
+            " (# placeholder) or a complete file, where the filename has\n"
+            " to be prefixed with a ~.\n"
+            " Values postfixed with a L or l are treated as 32 Bit WORDs.\n"
+            " Symbols can be referenced using the prefix @, these symbols\n"
+            " will be bound into the project if not already in.\n"
+            "User Segment definitions (-b) may reference other segments using\n"
+            " the @ sign, so they immediatly follow the referenced segment\n"
+            "User Definitions (-d) may reference segment margins (__<seg>_start\n"
+            " and __<seg>_start) using the @ sign\n";
     return text;
 }
 
@@ -160,8 +162,7 @@ std::vector<std::string> ArgumentsForLog(const std::vector<std::string>& argumen
     return shown;
 }
 
-int ParseCommandLine(LinkContext& ctx, const std::vector<std::string>& arguments,
-                     std::vector<std::string>& files) {
+int ParseCommandLine(LinkContext& ctx, const std::vector<std::string>& arguments, std::vector<std::string>& files) {
     // The entry that ends the table carries the usage callback.
     const OptionDescriptor* end = LinkerOptionTable();
     while (end->name != nullptr)
@@ -184,15 +185,24 @@ int ParseCommandLine(LinkContext& ctx, const std::vector<std::string>& arguments
     auto fail = [&](int result, const std::string& argument) {
         const std::string shown = ShownArgument(argument);
         switch (result) {
-        case ParseUnknownArgument: LinkError(ctx, "Unknown argument %s\n", shown.c_str()); break;
-        case ParseMissingParameter: LinkError(ctx, "Missing parameter for %s\n", shown.c_str()); break;
-        case ParseAmbiguous: LinkError(ctx, "Ambiguous parameter %s\n", shown.c_str()); break;
-        case ParseFileNotFound: LinkError(ctx, "File %s not found\n", shown.c_str()); break;
+        case ParseUnknownArgument:
+            LinkError(ctx, "Unknown argument %s\n", shown.c_str());
+            break;
+        case ParseMissingParameter:
+            LinkError(ctx, "Missing parameter for %s\n", shown.c_str());
+            break;
+        case ParseAmbiguous:
+            LinkError(ctx, "Ambiguous parameter %s\n", shown.c_str());
+            break;
+        case ParseFileNotFound:
+            LinkError(ctx, "File %s not found\n", shown.c_str());
+            break;
         case ParseTooManyResponseFiles:
             LinkError(ctx, "Too many response files (more than %d, one naming itself?): %s\n", MaxResponseFiles,
                       shown.c_str());
             break;
-        default: break;
+        default:
+            break;
         }
         return result;
     };

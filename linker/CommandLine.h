@@ -25,9 +25,9 @@ inline constexpr uint32_t OptionParameterRequired = 0x08000000u;
 inline constexpr uint32_t OptionParameterOptional = 0x04000000u;
 
 struct OptionDescriptor {
-    const char* name;          // none ends the table
+    const char* name; // none ends the table
     uint32_t flags;
-    void* target;              // not used by this table
+    void* target; // not used by this table
     OptionHandler handler;
     const char* help;
 };
@@ -48,8 +48,7 @@ enum ParseResult : int {
 
 // Parses the arguments after the program's own; fills the context's options and `files`
 // (the objects and libraries named after the options). Messages go through the log.
-int ParseCommandLine(LinkContext& ctx, const std::vector<std::string>& arguments,
-                     std::vector<std::string>& files);
+int ParseCommandLine(LinkContext& ctx, const std::vector<std::string>& arguments, std::vector<std::string>& files);
 
 // "Kyvbind - Linker for QOR Kyv V5.147\n"
 const char* VersionLine();

@@ -23,7 +23,7 @@ private:
     void Append(Module* module, DebugDirective* directive);
 
     LinkContext& ctx_;
-    std::vector<DebugDirective*> pending_;   // a local compound type from "dbstruct" on
+    std::vector<DebugDirective*> pending_; // a local compound type from "dbstruct" on
 };
 
 } // namespace qor::kyvbind

@@ -50,14 +50,13 @@ public:
 private:
     bool Has(uint32_t tokens) const { return d_->tokenCount >= tokens; }
 
-    const Area* AreaOf() const {
-        return d_->areaIndex < module_->areasRead ? &module_->areas[d_->areaIndex] : nullptr;
-    }
+    const Area* AreaOf() const { return d_->areaIndex < module_->areasRead ? &module_->areas[d_->areaIndex] : nullptr; }
 
     // Segment base + area offset + the directive's offset field.
     uint32_t Address(const char* offsetField) const {
         const Area* area = AreaOf();
-        const uint32_t areaAddress = area != nullptr && area->segment != nullptr ? area->segment->base + area->offset : 0;
+        const uint32_t areaAddress =
+            area != nullptr && area->segment != nullptr ? area->segment->base + area->offset : 0;
         return areaAddress + HexValue(offsetField);
     }
 
@@ -80,7 +79,8 @@ private:
         if (kind == "e")
             AppendFormat(out_, DefaultLineLimit, "DEFGLOBAL %s %04X %s\n", name, GlobalAddress(), d_->tokens[4]);
         else if (kind == "l")
-            AppendFormat(out_, DefaultLineLimit, "DEFLOCAL %s %d %s\n", name, static_cast<int32_t>(HexValue(d_->tokens[3])), d_->tokens[4]);
+            AppendFormat(out_, DefaultLineLimit, "DEFLOCAL %s %d %s\n", name,
+                         static_cast<int32_t>(HexValue(d_->tokens[3])), d_->tokens[4]);
         else if (kind == "s")
             AppendFormat(out_, DefaultLineLimit, "DEFSTATIC %s %04X %s\n", name, Address(d_->tokens[3]), d_->tokens[4]);
         else

@@ -13,9 +13,9 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <iterator>
 #include <memory>
-#include <cstdio>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -27,13 +27,13 @@ namespace {
 
 struct User {
     const Module* module;
-    const Symbol* symbol;   // the referring symbol; none outside any symbol
+    const Symbol* symbol; // the referring symbol; none outside any symbol
 };
 
 struct References {
     uint32_t count = 0;
     std::vector<User> users;
-    std::vector<const Symbol*> uses;   // targets referred to from inside this symbol
+    std::vector<const Symbol*> uses; // targets referred to from inside this symbol
 };
 
 struct PairKey {
@@ -108,9 +108,9 @@ public:
 private:
     struct Placed {
         uint32_t offset;
-        uint32_t order;          // place in the module's table
+        uint32_t order; // place in the module's table
         const Symbol* symbol;
-        const Symbol* latest = nullptr;   // the latest in table order up to this offset
+        const Symbol* latest = nullptr; // the latest in table order up to this offset
     };
 
     static uint64_t AreaOffsetKey(uint32_t areaIndex, uint32_t offset) { return uint64_t{areaIndex} << 32 | offset; }

@@ -15,7 +15,7 @@ namespace qor::kyvbind {
 namespace {
 
 constexpr uint16_t FirmwareSignature = 0x4B45;
-constexpr uint32_t MaxPayload = 0xFFFF;   // carried in 16-bit header fields
+constexpr uint32_t MaxPayload = 0xFFFF; // carried in 16-bit header fields
 
 void Le16(std::string& out, uint32_t v) {
     out += static_cast<char>(v & 0xFFu);

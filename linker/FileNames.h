@@ -8,10 +8,10 @@
 namespace qor::kyvbind {
 
 struct InputFile {
-    std::string path;          // the path that was opened
-    std::string identity;      // equal for the same file however it is named
+    std::string path;     // the path that was opened
+    std::string identity; // equal for the same file however it is named
     std::string bytes;
-    int64_t writeTime = 0;     // seconds since the epoch
+    int64_t writeTime = 0; // seconds since the epoch
     uint64_t size = 0;
 };
 

@@ -32,9 +32,15 @@ struct Buffer {
     }
 };
 
-bool IsCode(const Segment* s) { return s != nullptr && s->flags == SegmentFlagsCode; }
-bool HalfScale(int8_t scale) { return scale == FixupScaleHighWord || scale == FixupScaleLowWord; }
-bool SamePage(uint32_t a, uint32_t b) { return (a >> 16) == (b >> 16); }
+bool IsCode(const Segment* s) {
+    return s != nullptr && s->flags == SegmentFlagsCode;
+}
+bool HalfScale(int8_t scale) {
+    return scale == FixupScaleHighWord || scale == FixupScaleLowWord;
+}
+bool SamePage(uint32_t a, uint32_t b) {
+    return (a >> 16) == (b >> 16);
+}
 
 uint32_t Scaled(uint32_t target, int8_t scale) {
     return scale >= 0 ? target * static_cast<uint32_t>(scale + 1) : target;
@@ -155,8 +161,8 @@ private:
 
     uint32_t LocalTarget(const Fixup* fixup, uint8_t kind, uint32_t& addend) {
         if (fixup->index >= module_->areasRead) {
-            Report("Fixup to unknown Area %u in %s(%s,%05X+%05X)\n", fixup->index, module_->name, own_->name,
-                   current_, WordOffset(fixup->byteOffset));
+            Report("Fixup to unknown Area %u in %s(%s,%05X+%05X)\n", fixup->index, module_->name, own_->name, current_,
+                   WordOffset(fixup->byteOffset));
             return 0;
         }
         const Area* referenced = &module_->areas[fixup->index];
@@ -175,9 +181,9 @@ private:
             }
         }
         target = Scaled(target, fixup->scale);
-        const bool exempt = (!IsCode(own_) && target >= ctx_.options.imageStart &&
-                             target - ctx_.options.imageStart < PageWords) ||
-                            (fixup->scale == 0 && kind == FixupWord && SamePage(target, current_));
+        const bool exempt =
+            (!IsCode(own_) && target >= ctx_.options.imageStart && target - ctx_.options.imageStart < PageWords) ||
+            (fixup->scale == 0 && kind == FixupWord && SamePage(target, current_));
         if (!exempt && Overflows(kind, fixup->scale, target, IsCode(segment) && current_ >= PageWords))
             Report("Fixup Overflow on local Symbol in %s(%s,%05X+%05X): Segment %s (%05Xh,%u)\n", module_->name,
                    own_->name, current_, WordOffset(fixup->byteOffset), segment->name, target, kind);
@@ -257,7 +263,7 @@ void ApplyFixups(LinkContext& ctx) {
                 const size_t at = size_t{area->offset} * 2;
                 const size_t bytes = size_t{area->size} * 2;
                 if (at > imageBytes || bytes > imageBytes - at)
-                    continue;   // an area past the initialised words has no data to place
+                    continue; // an area past the initialised words has no data to place
                 std::memcpy(segment->image + at, area->data, bytes);
                 buffer = {segment->image + at, bytes};
             }

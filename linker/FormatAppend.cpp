@@ -7,8 +7,7 @@
 
 namespace qor::kyvbind {
 
-void AppendFormat(std::string& out, std::size_t lineLimit, const char* format, ...)
-{
+void AppendFormat(std::string& out, std::size_t lineLimit, const char* format, ...) {
     std::vector<char> line(std::max<std::size_t>(lineLimit, 1));
     va_list args;
     va_start(args, format);

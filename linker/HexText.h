@@ -10,8 +10,8 @@
 namespace qor::kyvbind {
 
 struct HexRead {
-    uint32_t value;   // the last eight digits when there are more
-    size_t length;    // characters read as digits
+    uint32_t value; // the last eight digits when there are more
+    size_t length;  // characters read as digits
 };
 
 using qor::HexDigitValue;
@@ -28,7 +28,9 @@ inline HexRead ReadHexDigits(std::string_view text) {
     return read;
 }
 
-inline uint32_t HexValue(std::string_view text) { return ReadHexDigits(text).value; }
+inline uint32_t HexValue(std::string_view text) {
+    return ReadHexDigits(text).value;
+}
 
 // A field of an object line: hex digits and nothing else (the value keeps the last eight). A stray character would
 // otherwise end the number early and give a shorter value that looks valid.

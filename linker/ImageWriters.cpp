@@ -156,8 +156,7 @@ void WriteImageFiles(LinkContext& ctx) {
         WriteCompressed(ctx, fromStart, image.size);
 }
 
-std::string SourceExportText(const std::string& label, uint32_t uncompressedBytes,
-                             std::span<const uint8_t> container) {
+std::string SourceExportText(const std::string& label, uint32_t uncompressedBytes, std::span<const uint8_t> container) {
     const std::string rule(70, '=');
     const auto bytes = static_cast<uint32_t>(container.size());
     std::string text;
@@ -185,4 +184,3 @@ std::string SourceExportText(const std::string& label, uint32_t uncompressedByte
 }
 
 } // namespace qor::kyvbind
-

@@ -56,6 +56,8 @@ void IntelHexWriter::WriteIntelHex(uint32_t firstWord, std::span<const uint16_t>
     }
 }
 
-void IntelHexWriter::End() { text_ += ":00000001FF\r\n"; }
+void IntelHexWriter::End() {
+    text_ += ":00000001FF\r\n";
+}
 
 } // namespace qor::kyvbind

@@ -21,7 +21,7 @@ private:
     void Record(uint8_t type, uint16_t address, const uint8_t* data, size_t count);
 
     std::string text_;
-    uint32_t upper_ = 0;   // upper 16 bits last announced
+    uint32_t upper_ = 0; // upper 16 bits last announced
 };
 
 } // namespace qor::kyvbind

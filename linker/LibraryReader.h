@@ -20,7 +20,7 @@ public:
     enum class Choice { Take, Skip, Fail };
     struct Decision {
         Choice choice;
-        int error;   // reader error code when failing
+        int error; // reader error code when failing
     };
     // A module line with its key and variant text (empty: the line has none).
     Decision Select(LinkContext& ctx, std::string_view key, std::string_view variant, bool hasVariant);

@@ -28,8 +28,8 @@ enum OutputFormat : uint32_t {
 
 struct AesKeyOption {
     bool given;
-    uint8_t key[16];        // in the order of the key text
-    bool fromKeyText;       // the brace form
+    uint8_t key[16];  // in the order of the key text
+    bool fromKeyText; // the brace form
     uint32_t baseAddress;
     uint32_t windowSize;
     bool byteMode;
@@ -60,12 +60,12 @@ struct DfuParameters {
 struct PendingFile {
     std::string path;
     std::string data;
-    const char* what;   // names the file in a message
+    const char* what; // names the file in a message
 };
 
 struct LinkOptions {
     const char* outputName = nullptr;
-    const char* startObject = nullptr;     // none after -r
+    const char* startObject = nullptr; // none after -r
     const char* targetVariant = nullptr;
     const char* sourceExportName = nullptr;
     const char* mapFile = nullptr;
@@ -81,7 +81,7 @@ struct LinkOptions {
     uint32_t pageSize = 0;
     uint32_t splitAddress = 0;
     uint32_t imageStart = 0;
-    bool consoleProgress = false;          // -V
+    bool consoleProgress = false; // -V
     AesKeyOption aes{};
     std::vector<AesBlock> aesBlocks;
     std::vector<ChecksumArea> checksumAreas;
@@ -108,24 +108,24 @@ struct LinkContext {
 
     FileRecord* files = nullptr;
     FileRecord* filesLast = nullptr;
-    Module* modules = nullptr;          // the module list, in placement order
-    Module** modulesTail = &modules;    // the link at its end: files append without a walk
-    Symbol* symbols = nullptr;          // creation order
+    Module* modules = nullptr;       // the module list, in placement order
+    Module** modulesTail = &modules; // the link at its end: files append without a walk
+    Symbol* symbols = nullptr;       // creation order
     Symbol* symbolsLast = nullptr;
     Symbol* undefined = nullptr;
     Symbol* undefinedLast = nullptr;
-    Segment* segments = nullptr;        // the segment list, in allocation order
-    Module* defaultModule = nullptr;    // owns what the linker and the user define
-    Module* startModule = nullptr;      // the start object's first module
+    Segment* segments = nullptr;     // the segment list, in allocation order
+    Module* defaultModule = nullptr; // owns what the linker and the user define
+    Module* startModule = nullptr;   // the start object's first module
     Segment* systemTableSegment = nullptr;
     CompoundType* compoundTypes = nullptr;
     CompoundType* compoundTypesLast = nullptr;
-    SystemTable* systemTables = nullptr;   // ascending by table name, the NULL table last
+    SystemTable* systemTables = nullptr; // ascending by table name, the NULL table last
     SystemTable* nullTable = nullptr;
-    uint32_t codeTop = 0;               // image size after allocation
-    FlatImage image;                    // built after the fixups, unless the format is qorhex
-    std::vector<std::unique_ptr<LinkExpression>> expressions;   // of the patch records
-    std::vector<PendingFile> pendingImages;                     // written when the link is over
+    uint32_t codeTop = 0;                                     // image size after allocation
+    FlatImage image;                                          // built after the fixups, unless the format is qorhex
+    std::vector<std::unique_ptr<LinkExpression>> expressions; // of the patch records
+    std::vector<PendingFile> pendingImages;                   // written when the link is over
 
     // Standard output of the link (tests may point it elsewhere).
     std::FILE* console = stdout;
@@ -139,6 +139,8 @@ struct LinkContext {
 };
 
 // A text owned by the link: interned in the name table.
-inline const char* Keep(LinkContext& ctx, std::string_view text) { return ctx.names.Intern(text); }
+inline const char* Keep(LinkContext& ctx, std::string_view text) {
+    return ctx.names.Intern(text);
+}
 
 } // namespace qor::kyvbind

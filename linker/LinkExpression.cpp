@@ -12,16 +12,42 @@ namespace qor::kyvbind {
 
 namespace {
 
-constexpr int MaxDepth = 500 / 10;   // ten grammar levels per nesting
+constexpr int MaxDepth = 500 / 10; // ten grammar levels per nesting
 constexpr int32_t ParseTimeSize = 1234;
 
 enum class Tok {
-    End, Number, Size, Function, LParen, RParen, Comma,
-    Shl, Shr, Le, Ge, Eq, Ne, Lt, Gt, And, Or, Xor, Tilde, Plus, Minus, Star, Slash, Percent, Question, Colon,
+    End,
+    Number,
+    Size,
+    Function,
+    LParen,
+    RParen,
+    Comma,
+    Shl,
+    Shr,
+    Le,
+    Ge,
+    Eq,
+    Ne,
+    Lt,
+    Gt,
+    And,
+    Or,
+    Xor,
+    Tilde,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Percent,
+    Question,
+    Colon,
     Bad,
 };
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 class Parser {
 public:
@@ -63,9 +89,9 @@ private:
                     return false;
             return true;
         };
-        for (const auto& [word, op] : {std::pair{"ABS", ExprOp::Abs}, std::pair{"LOW", ExprOp::Low},
-                                       std::pair{"HIGH", ExprOp::High}, std::pair{"MIN", ExprOp::Min},
-                                       std::pair{"MAX", ExprOp::Max}}) {
+        for (const auto& [word, op] :
+             {std::pair{"ABS", ExprOp::Abs}, std::pair{"LOW", ExprOp::Low}, std::pair{"HIGH", ExprOp::High},
+              std::pair{"MIN", ExprOp::Min}, std::pair{"MAX", ExprOp::Max}}) {
             if (upperStarts(word)) {
                 pos_ += std::string_view(word).size();
                 token_ = Tok::Function;
@@ -114,11 +140,12 @@ private:
         static constexpr struct {
             const char* text;
             Tok token;
-        } Operators[] = {{"<<", Tok::Shl}, {">>", Tok::Shr}, {"<=", Tok::Le}, {">=", Tok::Ge}, {"==", Tok::Eq},
-                         {"!=", Tok::Ne},  {"<", Tok::Lt},   {">", Tok::Gt},  {"&", Tok::And}, {"|", Tok::Or},
-                         {"^", Tok::Xor},  {"~", Tok::Tilde}, {"+", Tok::Plus}, {"-", Tok::Minus},
-                         {"*", Tok::Star}, {"/", Tok::Slash}, {"%", Tok::Percent}, {"?", Tok::Question},
-                         {":", Tok::Colon}, {"(", Tok::LParen}, {")", Tok::RParen}, {",", Tok::Comma}};
+        } Operators[] = {{"<<", Tok::Shl},    {">>", Tok::Shr},     {"<=", Tok::Le},   {">=", Tok::Ge},
+                         {"==", Tok::Eq},     {"!=", Tok::Ne},      {"<", Tok::Lt},    {">", Tok::Gt},
+                         {"&", Tok::And},     {"|", Tok::Or},       {"^", Tok::Xor},   {"~", Tok::Tilde},
+                         {"+", Tok::Plus},    {"-", Tok::Minus},    {"*", Tok::Star},  {"/", Tok::Slash},
+                         {"%", Tok::Percent}, {"?", Tok::Question}, {":", Tok::Colon}, {"(", Tok::LParen},
+                         {")", Tok::RParen},  {",", Tok::Comma}};
         for (const auto& o : Operators) {
             const std::string_view op = o.text;
             if (rest.substr(0, op.size()) == op) {
@@ -143,8 +170,7 @@ private:
             Fail("yacc stack overflow");
             return -1;
         }
-        out_.nodes.push_back({op, static_cast<uint16_t>(a), static_cast<uint16_t>(b), static_cast<uint16_t>(c),
-                              value});
+        out_.nodes.push_back({op, static_cast<uint16_t>(a), static_cast<uint16_t>(b), static_cast<uint16_t>(c), value});
         return static_cast<int>(out_.nodes.size() - 1);
     }
 
@@ -239,24 +265,22 @@ private:
     }
 
     int Multiplicative() {
-        return Binary(&Parser::Unary, {{Tok::Star, ExprOp::Multiply}, {Tok::Slash, ExprOp::Divide},
-                                       {Tok::Percent, ExprOp::Modulo}});
+        return Binary(&Parser::Unary,
+                      {{Tok::Star, ExprOp::Multiply}, {Tok::Slash, ExprOp::Divide}, {Tok::Percent, ExprOp::Modulo}});
     }
     int Additive() {
         return Binary(&Parser::Multiplicative, {{Tok::Plus, ExprOp::Add}, {Tok::Minus, ExprOp::Subtract}});
     }
     int BitAnd() { return Binary(&Parser::Additive, {{Tok::And, ExprOp::And}}); }
     int BitOr() { return Binary(&Parser::BitAnd, {{Tok::Or, ExprOp::Or}, {Tok::Xor, ExprOp::Xor}}); }
-    int Shift() {
-        return Binary(&Parser::BitOr, {{Tok::Shl, ExprOp::ShiftLeft}, {Tok::Shr, ExprOp::ShiftRight}});
-    }
+    int Shift() { return Binary(&Parser::BitOr, {{Tok::Shl, ExprOp::ShiftLeft}, {Tok::Shr, ExprOp::ShiftRight}}); }
     int Relational() {
-        return Binary(&Parser::Shift, {{Tok::Lt, ExprOp::Less}, {Tok::Le, ExprOp::LessEqual},
-                                       {Tok::Gt, ExprOp::Greater}, {Tok::Ge, ExprOp::GreaterEqual}});
+        return Binary(&Parser::Shift, {{Tok::Lt, ExprOp::Less},
+                                       {Tok::Le, ExprOp::LessEqual},
+                                       {Tok::Gt, ExprOp::Greater},
+                                       {Tok::Ge, ExprOp::GreaterEqual}});
     }
-    int Equality() {
-        return Binary(&Parser::Relational, {{Tok::Eq, ExprOp::Equal}, {Tok::Ne, ExprOp::NotEqual}});
-    }
+    int Equality() { return Binary(&Parser::Relational, {{Tok::Eq, ExprOp::Equal}, {Tok::Ne, ExprOp::NotEqual}}); }
     int Conditional() {
         if (!Enter())
             return -1;
@@ -278,7 +302,7 @@ private:
     LinkExpression& out_;
     size_t pos_ = 0;
     size_t tokenStart_ = 0;
-    int depth_ = 0;     // parentheses: a ',' inside them does not end the expression
+    int depth_ = 0; // parentheses: a ',' inside them does not end the expression
     int nesting_ = 0;
     Tok token_ = Tok::End;
     int32_t number_ = 0;
@@ -287,37 +311,67 @@ private:
     std::string undefined_;
 };
 
-uint32_t U(int32_t v) { return static_cast<uint32_t>(v); }
-int32_t S(uint32_t v) { return static_cast<int32_t>(v); }
+uint32_t U(int32_t v) {
+    return static_cast<uint32_t>(v);
+}
+int32_t S(uint32_t v) {
+    return static_cast<int32_t>(v);
+}
 
 int32_t Apply(const ExprNode& n, int32_t a, int32_t b, int32_t c, int32_t size) {
     switch (n.op) {
-    case ExprOp::Number: return n.value;
-    case ExprOp::Size: return size;
-    case ExprOp::Negate: return S(0u - U(a));
-    case ExprOp::Complement: return S(~U(a));
-    case ExprOp::Abs: return a < 0 ? S(0u - U(a)) : a;
-    case ExprOp::Low: return S(U(a) & 0xFFFFu);
-    case ExprOp::High: return S(U(a) >> 16);
-    case ExprOp::Min: return a < b ? a : b;
-    case ExprOp::Max: return a > b ? a : b;
-    case ExprOp::Multiply: return S(U(a) * U(b));
-    case ExprOp::Divide: return b == 0 ? 0 : (b == -1 ? S(0u - U(a)) : a / b);
-    case ExprOp::Modulo: return b == 0 || b == -1 ? 0 : a % b;
-    case ExprOp::Add: return S(U(a) + U(b));
-    case ExprOp::Subtract: return S(U(a) - U(b));
-    case ExprOp::And: return S(U(a) & U(b));
-    case ExprOp::Or: return S(U(a) | U(b));
-    case ExprOp::Xor: return S(U(a) ^ U(b));
-    case ExprOp::ShiftLeft: return S(U(a) << (U(b) & 31u));
-    case ExprOp::ShiftRight: return a >> (U(b) & 31u);
-    case ExprOp::Less: return a < b;
-    case ExprOp::LessEqual: return a <= b;
-    case ExprOp::Greater: return a > b;
-    case ExprOp::GreaterEqual: return a >= b;
-    case ExprOp::Equal: return a == b;
-    case ExprOp::NotEqual: return a != b;
-    case ExprOp::Conditional: return a > 0 ? b : c;
+    case ExprOp::Number:
+        return n.value;
+    case ExprOp::Size:
+        return size;
+    case ExprOp::Negate:
+        return S(0u - U(a));
+    case ExprOp::Complement:
+        return S(~U(a));
+    case ExprOp::Abs:
+        return a < 0 ? S(0u - U(a)) : a;
+    case ExprOp::Low:
+        return S(U(a) & 0xFFFFu);
+    case ExprOp::High:
+        return S(U(a) >> 16);
+    case ExprOp::Min:
+        return a < b ? a : b;
+    case ExprOp::Max:
+        return a > b ? a : b;
+    case ExprOp::Multiply:
+        return S(U(a) * U(b));
+    case ExprOp::Divide:
+        return b == 0 ? 0 : (b == -1 ? S(0u - U(a)) : a / b);
+    case ExprOp::Modulo:
+        return b == 0 || b == -1 ? 0 : a % b;
+    case ExprOp::Add:
+        return S(U(a) + U(b));
+    case ExprOp::Subtract:
+        return S(U(a) - U(b));
+    case ExprOp::And:
+        return S(U(a) & U(b));
+    case ExprOp::Or:
+        return S(U(a) | U(b));
+    case ExprOp::Xor:
+        return S(U(a) ^ U(b));
+    case ExprOp::ShiftLeft:
+        return S(U(a) << (U(b) & 31u));
+    case ExprOp::ShiftRight:
+        return a >> (U(b) & 31u);
+    case ExprOp::Less:
+        return a < b;
+    case ExprOp::LessEqual:
+        return a <= b;
+    case ExprOp::Greater:
+        return a > b;
+    case ExprOp::GreaterEqual:
+        return a >= b;
+    case ExprOp::Equal:
+        return a == b;
+    case ExprOp::NotEqual:
+        return a != b;
+    case ExprOp::Conditional:
+        return a > 0 ? b : c;
     }
     return 0;
 }

@@ -40,12 +40,12 @@ enum class ExprOp : uint8_t {
 
 struct ExprNode {
     ExprOp op;
-    uint16_t a, b, c;   // operand nodes
+    uint16_t a, b, c; // operand nodes
     int32_t value;
 };
 
 struct LinkExpression {
-    std::vector<ExprNode> nodes;   // the root is the last node
+    std::vector<ExprNode> nodes; // the root is the last node
 };
 
 // The compiled form is kept small: a tree of at most this many bytes.
@@ -54,9 +54,9 @@ inline constexpr size_t MaxExpressionNodes = MaxExpressionBytes / sizeof(ExprNod
 
 struct ExpressionParse {
     bool ok = false;
-    size_t length = 0;      // characters of the text that belong to the expression
-    std::string error;      // the parser's message
-    std::string undefined;  // the name of an unknown variable
+    size_t length = 0;     // characters of the text that belong to the expression
+    std::string error;     // the parser's message
+    std::string undefined; // the name of an unknown variable
 };
 
 // Parses from the start of text up to a ',' outside parentheses or the end.

@@ -44,11 +44,12 @@ void Message(LinkContext& ctx, MessageKind kind, const char* format, va_list arg
     char buffer[MessageBuffer];
     size_t used = 0;
     if (kind == MessageKind::Progress) {
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now() - ctx.logOpened).count();
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ctx.logOpened)
+                .count();
         const auto ms = static_cast<unsigned long long>(elapsed < 0 ? 0 : elapsed);
-        const int n = std::snprintf(buffer, sizeof buffer, "[%2u.%02u] ",
-                                    static_cast<unsigned>(ms / 1000), static_cast<unsigned>(ms % 1000 / 10));
+        const int n = std::snprintf(buffer, sizeof buffer, "[%2u.%02u] ", static_cast<unsigned>(ms / 1000),
+                                    static_cast<unsigned>(ms % 1000 / 10));
         used = n > 0 ? static_cast<size_t>(n) : 0;
     }
     const int n = std::vsnprintf(buffer + used, sizeof buffer - used, format, args);
@@ -100,6 +101,8 @@ void OpenLogFile(LinkContext& ctx, const std::string& path) {
 }
 
 // The extension of the file part is replaced; a dot in a folder name is no extension.
-std::string LogFileName(const std::string& outputName) { return PathWithoutExtension(outputName) + ".link"; }
+std::string LogFileName(const std::string& outputName) {
+    return PathWithoutExtension(outputName) + ".link";
+}
 
 } // namespace qor::kyvbind

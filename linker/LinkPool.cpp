@@ -11,7 +11,7 @@ void* LinkPool::Alloc(size_t bytes) {
     ++allocations_;
     const size_t rounded = (bytes + 7u) & ~size_t{7};
     if (rounded > LargeRequest) {
-        blocks_.push_back(std::make_unique<unsigned char[]>(rounded));  // value-initialised: zeroed
+        blocks_.push_back(std::make_unique<unsigned char[]>(rounded)); // value-initialised: zeroed
         heapBytes_ += static_cast<uint32_t>(rounded);
         return blocks_.back().get();
     }

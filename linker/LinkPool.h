@@ -14,8 +14,8 @@ namespace qor::kyvbind {
 class LinkPool {
 public:
     static constexpr size_t BlockBytes = 65536;
-    static constexpr size_t BlockHeader = 8;        // the part of a block that is never handed out
-    static constexpr size_t LargeRequest = 8192;    // above this a request gets a block of its own
+    static constexpr size_t BlockHeader = 8;     // the part of a block that is never handed out
+    static constexpr size_t LargeRequest = 8192; // above this a request gets a block of its own
 
     // Zeroed memory of at least `bytes`, aligned for any record (8 bytes).
     void* Alloc(size_t bytes);
@@ -41,7 +41,7 @@ public:
 private:
     std::vector<std::unique_ptr<unsigned char[]>> blocks_;
     unsigned char* current_ = nullptr;
-    size_t remaining_ = 0;   // free bytes of the current block, handed out from its end downwards
+    size_t remaining_ = 0; // free bytes of the current block, handed out from its end downwards
     uint32_t allocations_ = 0;
     uint32_t heapBytes_ = 0;
 };

@@ -24,7 +24,9 @@ namespace {
 
 constexpr size_t LineBuffer = 1000;
 
-bool IsBound(const Module* m) { return m != nullptr && m->bound != BoundState::NotBound; }
+bool IsBound(const Module* m) {
+    return m != nullptr && m->bound != BoundState::NotBound;
+}
 
 // The module's name: the part of its key after '$', with '@' and the variant text.
 std::string ModuleNameText(const Module* module) {
@@ -40,7 +42,7 @@ std::string ModuleNameText(const Module* module) {
 
 struct SymbolAt {
     const Symbol* symbol;
-    size_t created;   // place in the global symbol list
+    size_t created; // place in the global symbol list
 };
 
 // Ascending value; equal values newest first.
@@ -53,15 +55,17 @@ void SortForMap(std::vector<SymbolAt>& symbols) {
 }
 
 void AppendSegment(std::string& out, const Segment* segment, std::vector<SymbolAt>* symbols) {
-    AppendFormat(out, LineBuffer, "\nArea               Addr   Size   Decimal Units (Attributes)\n"
-                "----------------   ----   ----   ------- ----- ------------\n");
+    AppendFormat(out, LineBuffer,
+                 "\nArea               Addr   Size   Decimal Units (Attributes)\n"
+                 "----------------   ----   ----   ------- ----- ------------\n");
     AppendFormat(out, LineBuffer, "%16s   %5X   %4X   %7d words %s\n", segment->name, segment->base, segment->used,
-           static_cast<int>(segment->used), segment->flags == SegmentFlagsData ? "(CON,REL,RAM)" : "(CON,REL,ROM)");
+                 static_cast<int>(segment->used),
+                 segment->flags == SegmentFlagsData ? "(CON,REL,RAM)" : "(CON,REL,ROM)");
     if (segment->used > 0) {
         AppendFormat(out, LineBuffer, "\n   Addr Size Module\n  ----- ---- ----------------\n");
         for (const Area* area = segment->firstArea; area != nullptr; area = area->nextInSegment)
             AppendFormat(out, LineBuffer, "   %05X %04X %s\n", segment->base + area->offset, area->size,
-                   ModuleKeyText(area->module).c_str());
+                         ModuleKeyText(area->module).c_str());
     }
     if (symbols == nullptr || symbols->empty())
         return;
@@ -74,7 +78,7 @@ void AppendSegment(std::string& out, const Segment* segment, std::vector<SymbolA
         AppendFormat(out, LineBuffer, "\n   Addr  Global Constants\n  -----  ----------------\n");
         for (const SymbolAt& s : *symbols)
             AppendFormat(out, LineBuffer, "   %05X  %s[%s]\n", s.symbol->value, s.symbol->name,
-                   ModuleKeyText(s.symbol->module).c_str());
+                         ModuleKeyText(s.symbol->module).c_str());
     }
 }
 
@@ -99,9 +103,10 @@ void AppendFiles(std::string& out, const LinkContext& ctx) {
         char version[32] = "";
         if (found->second.front()->fileHasVersion)
             std::snprintf(version, sizeof version, " V%X.%03X", (file->version >> 12) & 0xFu, file->version & 0xFFFu);
-        AppendFormat(out, LineBuffer, "\n%s [%04u-%02u-%02u %02u:%02u%s]:\n", file->path, static_cast<unsigned>(local.tm_year + 1900),
-               static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday),
-               static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min), version);
+        AppendFormat(out, LineBuffer, "\n%s [%04u-%02u-%02u %02u:%02u%s]:\n", file->path,
+                     static_cast<unsigned>(local.tm_year + 1900), static_cast<unsigned>(local.tm_mon + 1),
+                     static_cast<unsigned>(local.tm_mday), static_cast<unsigned>(local.tm_hour),
+                     static_cast<unsigned>(local.tm_min), version);
         for (const Module* m : found->second)
             AppendFormat(out, LineBuffer, "\t%s\n", ModuleNameText(m).c_str());
     }

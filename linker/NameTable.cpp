@@ -8,8 +8,8 @@ namespace qor::kyvbind {
 uint32_t NameTable::Hash(NameKind kind, std::string_view name) {
     if (name.empty())
         return 0;
-    uint32_t h = (static_cast<uint32_t>(static_cast<unsigned char>(name[0])) |
-                  (static_cast<uint32_t>(kind) * 32u)) * 4096u;
+    uint32_t h =
+        (static_cast<uint32_t>(static_cast<unsigned char>(name[0])) | (static_cast<uint32_t>(kind) * 32u)) * 4096u;
     for (size_t i = 1; i < name.size(); ++i) {
         h = h * 16u + static_cast<unsigned char>(name[i]);
         if (h > 0x0FFFFFFFu)

@@ -13,21 +13,20 @@
 #include "common/Paths.h"
 #include "common/TextHelpers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <string>
-#include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace qor::kyvbind {
 
 const char* ReaderErrorName(int code) {
-    static const char* const names[] = {
-        nullptr,          "eInvalidToken",   "eWrongState",        "eDuplicateSymbol", "eDupModule",
-        "eSymbolMismatch", "eExpectedVariant", "eUnexpectedVariant", "eDupVariant",     "eVariants",
-        "eBadOption",     "eByteOffset",     "eSegMismatch",       "eSegFlags",        "eSegBaseMismatch",
-        "eFixupType"};
+    static const char* const names[] = {nullptr,        "eInvalidToken",   "eWrongState",      "eDuplicateSymbol",
+                                        "eDupModule",   "eSymbolMismatch", "eExpectedVariant", "eUnexpectedVariant",
+                                        "eDupVariant",  "eVariants",       "eBadOption",       "eByteOffset",
+                                        "eSegMismatch", "eSegFlags",       "eSegBaseMismatch", "eFixupType"};
     return code >= 1 && code <= 15 ? names[code] : "OtherError";
 }
 
@@ -35,7 +34,9 @@ namespace {
 
 using Tokens = std::vector<std::string_view>;
 
-bool Below(char c, unsigned char limit) { return static_cast<unsigned char>(c) < limit; }
+bool Below(char c, unsigned char limit) {
+    return static_cast<unsigned char>(c) < limit;
+}
 
 bool StartsIgnoringCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && StrEqualNoCase(text.substr(0, prefix.size()), prefix);
@@ -104,7 +105,7 @@ private:
             return;
         }
         if (state_ == 3 && module_ == nullptr)
-            return;   // a variant that was not taken
+            return; // a variant that was not taken
         if (kind == 'D') {
             OnDebug();
             return;
@@ -118,14 +119,29 @@ private:
             return;
         }
         switch (kind) {
-        case 'H': OnHeader(); break;
-        case 'M': OnModule(); break;
-        case 'A': OnArea(); break;
-        case 'S': OnSymbol(); break;
-        case 'T': OnData(); break;
-        case 'U': OnCommit(); break;
-        case 'V': OnDataWithFixup(); break;
-        default: break;
+        case 'H':
+            OnHeader();
+            break;
+        case 'M':
+            OnModule();
+            break;
+        case 'A':
+            OnArea();
+            break;
+        case 'S':
+            OnSymbol();
+            break;
+        case 'T':
+            OnData();
+            break;
+        case 'U':
+            OnCommit();
+            break;
+        case 'V':
+            OnDataWithFixup();
+            break;
+        default:
+            break;
         }
     }
 
@@ -332,8 +348,7 @@ private:
                 return;
             }
         }
-        int32_t flags = segment->name == std::string_view("cst") ? SegmentFlagsConst
-                                                                 : static_cast<int32_t>(flagsField);
+        int32_t flags = segment->name == std::string_view("cst") ? SegmentFlagsConst : static_cast<int32_t>(flagsField);
         if (segment->flags == SegmentFlagsInitData && flags == 0)
             flags = SegmentFlagsInitData;
         if (segment->flags == SegmentFlagsUnset) {
@@ -447,7 +462,7 @@ private:
         pendingOffset_ = (bytes[0] << 8) | bytes[1];
         pendingCount_ = 0;
         for (size_t i = 2; i + 1 < tokens_.size() - 1; i += 2) {
-            pending_[pendingCount_++] = static_cast<uint8_t>(bytes[i + 1]);   // low byte first
+            pending_[pendingCount_++] = static_cast<uint8_t>(bytes[i + 1]); // low byte first
             pending_[pendingCount_++] = static_cast<uint8_t>(bytes[i]);
         }
         state_ = 5;
@@ -567,10 +582,16 @@ private:
             const std::string_view fixup = tokens_[3];
             const char codeChar = fixup.size() >= 1 ? fixup[0] : '\0';
             const char kindChar = fixup.size() >= 2 ? fixup[1] : '\0';
-            code = codeChar == 'A' ? FixupLocal : codeChar == 'B' ? FixupLocalNegated
-                 : codeChar == 'R' ? FixupExternal : codeChar == 'S' ? FixupExternalNegated : 0;
-            kind = kindChar == 'B' ? FixupByte : kindChar == 'W' ? FixupWord
-                 : kindChar == 'L' ? FixupLong : kindChar == 'D' ? FixupDouble : 0;
+            code = codeChar == 'A'   ? FixupLocal
+                   : codeChar == 'B' ? FixupLocalNegated
+                   : codeChar == 'R' ? FixupExternal
+                   : codeChar == 'S' ? FixupExternalNegated
+                                     : 0;
+            kind = kindChar == 'B'   ? FixupByte
+                   : kindChar == 'W' ? FixupWord
+                   : kindChar == 'L' ? FixupLong
+                   : kindChar == 'D' ? FixupDouble
+                                     : 0;
             if (code == 0 || kind == 0) {
                 Fail(eFixupType);
                 return;
@@ -692,9 +713,10 @@ ReadResult ReadObjectFile(LinkContext& ctx, bool searchFolders, std::string_view
     char versionText[32] = "";
     if (versionLine)
         std::snprintf(versionText, sizeof versionText, " V%X.%03X", (version >> 12) & 0xFu, version & 0xFFFu);
-    LinkProgress(ctx, "Reading %s [%04u-%02u-%02u %02u:%02u%s]\n", file->path, static_cast<unsigned>(local.tm_year + 1900),
-                 static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday),
-                 static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min), versionText);
+    LinkProgress(ctx, "Reading %s [%04u-%02u-%02u %02u:%02u%s]\n", file->path,
+                 static_cast<unsigned>(local.tm_year + 1900), static_cast<unsigned>(local.tm_mon + 1),
+                 static_cast<unsigned>(local.tm_mday), static_cast<unsigned>(local.tm_hour),
+                 static_cast<unsigned>(local.tm_min), versionText);
     ObjectReader reader(ctx, file, name);
     reader.ReadLines(input->bytes, versionLine);
     return {true, false, reader.Result()};

@@ -30,9 +30,9 @@ enum ReaderError : int {
 const char* ReaderErrorName(int code);
 
 struct ReadResult {
-    bool opened = false;        // false: not found, or loaded before
+    bool opened = false; // false: not found, or loaded before
     bool loadedBefore = false;
-    Module* modules = nullptr;  // chained by nextInFile: linkfirst modules first, others in file order
+    Module* modules = nullptr; // chained by nextInFile: linkfirst modules first, others in file order
 };
 
 // With `searchFolders` each library folder is tried (folder text + name), then the name alone.

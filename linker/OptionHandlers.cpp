@@ -6,8 +6,8 @@
 #include "linker/DfuFile.h"
 #include "linker/HexText.h"
 #include "linker/LinkLog.h"
-#include "linker/Segments.h"
 #include "linker/PatchLists.h"
+#include "linker/Segments.h"
 #include "linker/Symbols.h"
 
 #include "common/TextHelpers.h"
@@ -19,7 +19,6 @@
 namespace qor::kyvbind {
 
 namespace {
-
 
 // Hex values separated by commas; missing values stay 0. Returns the values read and leaves
 // `rest` at the first character that is neither a digit nor a separating comma.
@@ -39,10 +38,9 @@ size_t ReadHexList(std::string_view text, uint32_t* values, size_t count, std::s
     return read;
 }
 
-void AppendName(LinkContext& ctx, NameKind kind, const std::string& text, NameListItem*& first,
-                NameListItem*& last) {
+void AppendName(LinkContext& ctx, NameKind kind, const std::string& text, NameListItem*& first, NameListItem*& last) {
     if (ctx.names.Find(kind, text) != nullptr)
-        return;   // named again: keeps its first place
+        return; // named again: keeps its first place
     NameEntry* entry = ctx.pool.New<NameEntry>();
     entry->kind = kind;
     entry->name = Keep(ctx, text);
@@ -72,7 +70,9 @@ int OnAesBlock(LinkContext& ctx, const char* p) {
     return OptionConsumed;
 }
 
-int OnBlock(LinkContext& ctx, const char* p) { return DeclareSegment(ctx, p) ? OptionConsumed : OptionRejected; }
+int OnBlock(LinkContext& ctx, const char* p) {
+    return DeclareSegment(ctx, p) ? OptionConsumed : OptionRejected;
+}
 
 int OnSplit(LinkContext& ctx, const char* p) {
     ctx.options.splitAddress = HexValue(p);
@@ -82,12 +82,14 @@ int OnSplit(LinkContext& ctx, const char* p) {
 int OnChecksum(LinkContext& ctx, const char* p) {
     uint32_t values[3] = {0, 0, 0};
     std::string_view rest;
-    ReadHexList(p, values, 3, rest);   // text after the third value is ignored
+    ReadHexList(p, values, 3, rest); // text after the third value is ignored
     ctx.options.checksumAreas.push_back({values[0], values[1], values[2]});
     return OptionConsumed;
 }
 
-int OnDefine(LinkContext& ctx, const char* p) { return DefineUserSymbol(ctx, p) ? OptionConsumed : OptionRejected; }
+int OnDefine(LinkContext& ctx, const char* p) {
+    return DefineUserSymbol(ctx, p) ? OptionConsumed : OptionRejected;
+}
 
 int OnImageEnd(LinkContext& ctx, const char* p) {
     ctx.options.imageEnd = HexValue(p);
@@ -130,8 +132,8 @@ int OnFormat(LinkContext& ctx, const char* p) {
 
 int OnFill(LinkContext& ctx, const char* p) {
     const HexRead read = ReadHexDigits(p);
-    ctx.options.fillWord = read.length < 4 ? static_cast<uint16_t>((read.value & 0xFFu) * 0x0101u)
-                                           : static_cast<uint16_t>(read.value);
+    ctx.options.fillWord =
+        read.length < 4 ? static_cast<uint16_t>((read.value & 0xFFu) * 0x0101u) : static_cast<uint16_t>(read.value);
     return OptionConsumed;
 }
 
@@ -143,7 +145,9 @@ int OnDebugFile(LinkContext& ctx, const char* p) {
     return OptionConsumed;
 }
 
-int OnIgnoredLibrary(LinkContext&, const char*) { return OptionConsumed; }
+int OnIgnoredLibrary(LinkContext&, const char*) {
+    return OptionConsumed;
+}
 
 int OnImageStart(LinkContext& ctx, const char* p) {
     ctx.options.imageStart = HexValue(p);
@@ -203,7 +207,9 @@ int OnDependencyFile(LinkContext& ctx, const char* p) {
     return OptionConsumed;
 }
 
-int OnIgnored(LinkContext&, const char*) { return OptionNotConsumed; }
+int OnIgnored(LinkContext&, const char*) {
+    return OptionNotConsumed;
+}
 
 int OnSourceExport(LinkContext& ctx, const char* p) {
     ctx.options.sourceExportName = Keep(ctx, p);
@@ -304,10 +310,8 @@ const OptionDescriptor Options[] = {
     {"U", Required, nullptr, OnDfu, "DFU File Parameters (<FragSize>,<Vendor>,<Prod>,<ProdDfu>,<LoadAddr>)"},
     {"v", None, nullptr, OnVersion, "Show Version Info"},
     {"V", None, nullptr, OnConsoleProgress, "Display progress information on console (instead of .link file)"},
-    {"Y", Required, nullptr, OnStaticData,
-     "Add a static Symbol with Data: <Sym>:{<Word>|#|@<Sym>|~<File>}[,...]"},
-    {"w", Required, nullptr, OnPatchAfter,
-     "Write Word(s) into Image: {<Addr>|@<Sym>}:{<Word>|#|@<Sym>|~<File>}[,...]"},
+    {"Y", Required, nullptr, OnStaticData, "Add a static Symbol with Data: <Sym>:{<Word>|#|@<Sym>|~<File>}[,...]"},
+    {"w", Required, nullptr, OnPatchAfter, "Write Word(s) into Image: {<Addr>|@<Sym>}:{<Word>|#|@<Sym>|~<File>}[,...]"},
     {"W", Required, nullptr, OnPatchBefore, "Like w, but writes to Image before writing objects"},
     {"y", Required, nullptr, OnPatchEncrypted,
      "Like w, but patches locations in encrypted image only (static values only)"},
@@ -316,6 +320,8 @@ const OptionDescriptor Options[] = {
 
 } // namespace
 
-const OptionDescriptor* LinkerOptionTable() { return Options; }
+const OptionDescriptor* LinkerOptionTable() {
+    return Options;
+}
 
 } // namespace qor::kyvbind

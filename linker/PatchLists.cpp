@@ -55,7 +55,9 @@ size_t ItemEnd(std::string_view text, size_t from) {
     return comma == std::string_view::npos ? text.size() : comma;
 }
 
-bool AtItemEnd(std::string_view text, size_t at) { return at >= text.size() || text[at] == ','; }
+bool AtItemEnd(std::string_view text, size_t at) {
+    return at >= text.size() || text[at] == ',';
+}
 
 uint32_t SymbolValue(const Symbol* s) {
     if (s == nullptr || s->module == nullptr)
@@ -135,8 +137,8 @@ bool ParseDataList(LinkContext& ctx, PatchList& list, Symbol* target, uint32_t p
             for (size_t i = at + 1; i < close; ++i)
                 Append(ctx, list, target, position, PatchWord, static_cast<uint8_t>(text[i]), 1);
             at = close + 1;
-        } else if (c == '#' && (AtItemEnd(text, at + 1) || ((rest.size() > 1 && (rest[1] == 'L' || rest[1] == 'l')) &&
-                                                           AtItemEnd(text, at + 2)))) {
+        } else if (c == '#' && (AtItemEnd(text, at + 1) ||
+                                ((rest.size() > 1 && (rest[1] == 'L' || rest[1] == 'l')) && AtItemEnd(text, at + 2)))) {
             const bool wide = !AtItemEnd(text, at + 1);
             Append(ctx, list, target, position, wide ? PatchSizeLong : PatchSize, 0, wide ? 2 : 1);
             at += wide ? 2 : 1;
@@ -258,8 +260,7 @@ uint32_t PatchListWords(const PatchList& list) {
     return end;
 }
 
-void ApplyPatches(LinkContext& ctx, const PatchList& list, std::span<uint16_t> words, uint32_t limit,
-                  uint32_t size) {
+void ApplyPatches(LinkContext& ctx, const PatchList& list, std::span<uint16_t> words, uint32_t limit, uint32_t size) {
     limit = static_cast<uint32_t>(std::min<size_t>(limit, words.size()));
     for (const PatchRecord* r = list.first; r != nullptr; r = r->next) {
         const uint32_t address = r->position + (r->target != nullptr ? SymbolValue(r->target) : 0);

@@ -23,8 +23,7 @@ bool ParseStaticDataOption(LinkContext& ctx, std::string_view text);
 uint32_t PatchListWords(const PatchList& list);
 
 // Writes the records below `limit`; `size` is the image size the list sees.
-void ApplyPatches(LinkContext& ctx, const PatchList& list, std::span<uint16_t> words, uint32_t limit,
-                  uint32_t size);
+void ApplyPatches(LinkContext& ctx, const PatchList& list, std::span<uint16_t> words, uint32_t limit, uint32_t size);
 
 // Binds the modules that the '@' items (and the target) of a list refer to.
 void BindPatchReferences(LinkContext& ctx, const PatchList& list);

@@ -25,8 +25,8 @@ constexpr uint32_t WordsPerCounter = 8;
 
 // Copies [address, address + count) of the flat image into the sealed copy again and
 // enciphers it there.
-void SealRange(const AesKeyOption& aes, const std::vector<uint16_t>& flat, std::vector<uint16_t>& sealed,
-               uint32_t at, size_t count, uint32_t counterAddress) {
+void SealRange(const AesKeyOption& aes, const std::vector<uint16_t>& flat, std::vector<uint16_t>& sealed, uint32_t at,
+               size_t count, uint32_t counterAddress) {
     std::copy_n(flat.begin() + at, count, sealed.begin() + at);
     EncryptImageWords(aes.key, counterAddress, sealed.data() + at, count, aes.baseAddress, aes.windowSize,
                       aes.byteMode);

@@ -2,8 +2,8 @@
 #include "linker/Segments.h"
 
 #include "linker/HexText.h"
-#include "linker/Symbols.h"
 #include "linker/LinkLog.h"
+#include "linker/Symbols.h"
 
 #include <cstdio>
 #include <string>

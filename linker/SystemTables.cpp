@@ -19,16 +19,18 @@ namespace qor::kyvbind {
 namespace {
 
 constexpr std::string_view Prefix = "___systable_";
-constexpr uint16_t StringPointerMarker = 0x78FE;   // the bytes 0xFE, 'x'
+constexpr uint16_t StringPointerMarker = 0x78FE; // the bytes 0xFE, 'x'
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 uint16_t WordAt(const uint8_t* bytes, size_t wordIndex) {
     return static_cast<uint16_t>(bytes[wordIndex * 2] | (bytes[wordIndex * 2 + 1] << 8));
 }
 
 struct ParsedName {
-    std::string_view table;      // "___systable_<table>"
+    std::string_view table; // "___systable_<table>"
     bool unique = false;
     SystemTableValue type = SystemTableValue::Symbol;
     bool typed = false;
@@ -200,8 +202,7 @@ void InsertIntoTable(LinkContext& ctx, SystemTable* table, SystemTableEntry* ent
             if (!collides)
                 continue;
             if (table->valueType == SystemTableValue::Symbol || !entry->hasKey || !other->hasKey)
-                LinkError(ctx, "SysTab entry %s unique violation with %s\n", entry->symbol->name,
-                          other->symbol->name);
+                LinkError(ctx, "SysTab entry %s unique violation with %s\n", entry->symbol->name, other->symbol->name);
             else
                 ReportUnique(ctx, table, entry, other);
             entry->nextInTable = *l;
@@ -330,8 +331,8 @@ void BuildSystemTable(LinkContext& ctx) {
                 LinkLog(ctx, "SysTable entry %s differs in Segment (%d/%d)\n", e->symbol->name,
                         static_cast<int>(areaIndex), static_cast<int>(e->symbol->areaIndex));
             const uint32_t end = e->nextInModule != nullptr ? e->nextInModule->offset
-                                 : area != nullptr        ? area->size
-                                                          : e->offset;
+                                 : area != nullptr          ? area->size
+                                                            : e->offset;
             e->size = end > e->offset ? end - e->offset : 0;
         }
     }

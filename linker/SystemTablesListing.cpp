@@ -7,7 +7,6 @@
 #include "linker/OutputFiles.h"
 #include "linker/Segments.h"
 
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -21,11 +20,16 @@ constexpr size_t MaxShownString = 30;
 
 const char* TypeName(SystemTableValue type) {
     switch (type) {
-    case SystemTableValue::Word: return "word";
-    case SystemTableValue::Long: return "long";
-    case SystemTableValue::String: return "string";
-    case SystemTableValue::StringPointer: return "stringptr";
-    case SystemTableValue::Symbol: break;
+    case SystemTableValue::Word:
+        return "word";
+    case SystemTableValue::Long:
+        return "long";
+    case SystemTableValue::String:
+        return "string";
+    case SystemTableValue::StringPointer:
+        return "stringptr";
+    case SystemTableValue::Symbol:
+        break;
     }
     return "symbol";
 }
