@@ -20,13 +20,11 @@ struct AesTables {
     std::array<uint8_t, 256> invSbox{};
 };
 
-constexpr uint8_t RotateLeft8(uint8_t v, unsigned n)
-{
+constexpr uint8_t RotateLeft8(uint8_t v, unsigned n) {
     return static_cast<uint8_t>((v << n) | (v >> (8 - n)));
 }
 
-constexpr AesTables BuildTables()
-{
+constexpr AesTables BuildTables() {
     AesTables t;
     unsigned x = 1;
     for (unsigned i = 0; i < 255; ++i) {
@@ -58,8 +56,7 @@ constexpr AesTables Tables = BuildTables();
 static_assert(Tables.sbox[0x00] == 0x63 && Tables.sbox[0x53] == 0xED && Tables.sbox[0xFF] == 0x16);
 static_assert(Tables.invSbox[0x63] == 0x00 && Tables.invSbox[0x16] == 0xFF);
 
-uint8_t Multiply(uint8_t a, uint8_t b)
-{
+uint8_t Multiply(uint8_t a, uint8_t b) {
     if (a == 0 || b == 0)
         return 0;
     return Tables.pow[Tables.log[a] + Tables.log[b]];
@@ -68,21 +65,18 @@ uint8_t Multiply(uint8_t a, uint8_t b)
 constexpr uint8_t RoundConstants[10] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x1B, 0x36};
 
 // The state is kept in input order: byte r + 4c is row r of column c.
-void AddRoundKey(uint8_t* state, const uint8_t* roundKey)
-{
+void AddRoundKey(uint8_t* state, const uint8_t* roundKey) {
     for (std::size_t i = 0; i < AesBlockSize; ++i)
         state[i] ^= roundKey[i];
 }
 
-void SubBytes(uint8_t* state, const std::array<uint8_t, 256>& box)
-{
+void SubBytes(uint8_t* state, const std::array<uint8_t, 256>& box) {
     for (std::size_t i = 0; i < AesBlockSize; ++i)
         state[i] = box[state[i]];
 }
 
 // Row r moves r columns to the left (right when inverse).
-void ShiftRows(uint8_t* state, bool inverse)
-{
+void ShiftRows(uint8_t* state, bool inverse) {
     uint8_t copy[AesBlockSize];
     std::memcpy(copy, state, AesBlockSize);
     for (unsigned r = 1; r < 4; ++r) {
@@ -94,8 +88,7 @@ void ShiftRows(uint8_t* state, bool inverse)
 }
 
 // Multiplies each column by the matrix whose first row is m0 m1 m2 m3 (rotated per row).
-void MixColumnsWith(uint8_t* state, uint8_t m0, uint8_t m1, uint8_t m2, uint8_t m3)
-{
+void MixColumnsWith(uint8_t* state, uint8_t m0, uint8_t m1, uint8_t m2, uint8_t m3) {
     for (unsigned c = 0; c < 4; ++c) {
         uint8_t* col = state + 4 * c;
         const uint8_t a0 = col[0], a1 = col[1], a2 = col[2], a3 = col[3];
@@ -108,36 +101,30 @@ void MixColumnsWith(uint8_t* state, uint8_t m0, uint8_t m1, uint8_t m2, uint8_t 
 
 } // namespace
 
-AesCipher::AesCipher()
-{
+AesCipher::AesCipher() {
     Clear();
     ExpandKey();
 }
 
-AesCipher::AesCipher(const uint8_t* key)
-{
+AesCipher::AesCipher(const uint8_t* key) {
     Clear();
     SetKey(key);
 }
 
-AesCipher::~AesCipher()
-{
+AesCipher::~AesCipher() {
     explicit_bzero(schedule_, sizeof schedule_);
 }
 
-void AesCipher::Clear()
-{
+void AesCipher::Clear() {
     explicit_bzero(schedule_, sizeof schedule_);
 }
 
-void AesCipher::SetKey(const uint8_t* key)
-{
+void AesCipher::SetKey(const uint8_t* key) {
     std::memcpy(schedule_, key, AesKeySize);
     ExpandKey();
 }
 
-void AesCipher::ExpandKey()
-{
+void AesCipher::ExpandKey() {
     for (unsigned i = 4; i < ScheduleSize / 4; ++i) {
         const uint8_t* prev = schedule_ + 4 * (i - 1);
         uint8_t temp[4] = {prev[0], prev[1], prev[2], prev[3]};
@@ -155,8 +142,7 @@ void AesCipher::ExpandKey()
     }
 }
 
-void AesCipher::EncryptBlock(const uint8_t* in, uint8_t* out) const
-{
+void AesCipher::EncryptBlock(const uint8_t* in, uint8_t* out) const {
     uint8_t state[AesBlockSize];
     AesCopyBlock(state, in);
     AddRoundKey(state, schedule_);
@@ -173,8 +159,7 @@ void AesCipher::EncryptBlock(const uint8_t* in, uint8_t* out) const
     explicit_bzero(state, sizeof state);
 }
 
-void AesCipher::DecryptBlock(const uint8_t* in, uint8_t* out) const
-{
+void AesCipher::DecryptBlock(const uint8_t* in, uint8_t* out) const {
     uint8_t state[AesBlockSize];
     AesCopyBlock(state, in);
     AddRoundKey(state, schedule_ + 160);
@@ -191,22 +176,19 @@ void AesCipher::DecryptBlock(const uint8_t* in, uint8_t* out) const
     explicit_bzero(state, sizeof state);
 }
 
-void AesCopyBlock(uint8_t* dst, const uint8_t* src)
-{
+void AesCopyBlock(uint8_t* dst, const uint8_t* src) {
     if (src)
         std::memmove(dst, src, AesBlockSize);
     else
         std::memset(dst, 0, AesBlockSize);
 }
 
-void AesXorBlock(uint8_t* dst, const uint8_t* src)
-{
+void AesXorBlock(uint8_t* dst, const uint8_t* src) {
     for (std::size_t i = 0; i < AesBlockSize; ++i)
         dst[i] ^= src[i];
 }
 
-std::string AesFormatState(const uint8_t* state)
-{
+std::string AesFormatState(const uint8_t* state) {
     std::string text;
     for (unsigned row = 0; row < 4; ++row) {
         for (unsigned col = 0; col < 4; ++col) {

@@ -11,22 +11,29 @@ void AsmSourceLine::Reset() {
 }
 
 void AsmSourceLine::Assign(const AsmSourceLine& other) {
-    if (this == &other) return;
+    if (this == &other)
+        return;
     text = other.text;
     CopyAttributes(other);
 }
 
-void AsmSourceLine::SetText(std::string_view newText) { text.assign(newText); }
+void AsmSourceLine::SetText(std::string_view newText) {
+    text.assign(newText);
+}
 
-void AsmSourceLine::PrependChar(char c) { text.insert(text.begin(), c); }
+void AsmSourceLine::PrependChar(char c) {
+    text.insert(text.begin(), c);
+}
 
 void AsmSourceLine::SetFile(std::string_view name, int32_t line) {
     fileName.assign(name);
-    if (!name.empty()) fileLine = line;
+    if (!name.empty())
+        fileLine = line;
 }
 
 void AsmSourceLine::AddMessage(std::string_view message) {
-    if (message.empty() || std::find(messages.begin(), messages.end(), message) != messages.end()) return;
+    if (message.empty() || std::find(messages.begin(), messages.end(), message) != messages.end())
+        return;
     messages.emplace_back(message);
 }
 
@@ -39,9 +46,11 @@ void AsmSourceLine::ClearAttributes() {
 }
 
 void AsmSourceLine::CopyAttributes(const AsmSourceLine& other) {
-    if (this == &other) return;
+    if (this == &other)
+        return;
     ClearAttributes();
-    for (const std::string& message : other.messages) AddMessage(message);
+    for (const std::string& message : other.messages)
+        AddMessage(message);
     fileName = other.fileName;
     fileLine = other.fileLine;
     originLine = other.originLine;
@@ -52,8 +61,8 @@ void AsmSourceLine::CopyAttributes(const AsmSourceLine& other) {
 }
 
 bool AsmSourceLine::HasAttributes() const {
-    return !fileName.empty() || !messages.empty() || fileLine >= 0 || originLine >= 0 || generated ||
-           directive || conditional || longForm;
+    return !fileName.empty() || !messages.empty() || fileLine >= 0 || originLine >= 0 || generated || directive ||
+           conditional || longForm;
 }
 
 } // namespace qor

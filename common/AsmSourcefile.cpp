@@ -6,9 +6,11 @@
 namespace qor {
 
 void AsmSourcefile::Reserve(size_t count) {
-    if (count <= capacity_) return;
+    if (count <= capacity_)
+        return;
     size_t grown = capacity_ * 2;
-    while (grown < count) grown = (grown ? grown : 256) * 2;
+    while (grown < count)
+        grown = (grown ? grown : 256) * 2;
     capacity_ = grown;
     lines_.reserve(capacity_);
 }
@@ -33,7 +35,8 @@ AsmSourceLine& AsmSourcefile::AddLineCopy(const AsmSourceLine& line) {
 
 AsmSourceLine& AsmSourcefile::SetLineText(size_t index, std::string_view text) {
     std::string copy(text); // the text may be this line's own
-    if (index >= lines_.size()) SetCount(index + 1);
+    if (index >= lines_.size())
+        SetCount(index + 1);
     AsmSourceLine& line = lines_[index];
     line.Reset();
     line.text = std::move(copy);
@@ -43,12 +46,14 @@ AsmSourceLine& AsmSourcefile::SetLineText(size_t index, std::string_view text) {
 void AsmSourcefile::SetFromStringArray(const std::vector<std::string>& texts) {
     RemoveAll();
     Reserve(texts.size());
-    for (const std::string& text : texts) lines_.emplace_back(text);
+    for (const std::string& text : texts)
+        lines_.emplace_back(text);
 }
 
 bool AsmSourcefile::Load(const std::string& path) {
     SequentialReadFile file;
-    if (!file.Open(path)) return false;
+    if (!file.Open(path))
+        return false;
     file.Read(*this);
     return true;
 }

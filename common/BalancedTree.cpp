@@ -7,13 +7,11 @@
 
 namespace qor {
 
-BalancedTreeCore::~BalancedTreeCore()
-{
+BalancedTreeCore::~BalancedTreeCore() {
     DeleteSubtree(root);
 }
 
-void BalancedTreeCore::DeleteSubtree(Node* node)
-{
+void BalancedTreeCore::DeleteSubtree(Node* node) {
     if (node == nullptr)
         return;
     if (node == root)
@@ -39,8 +37,7 @@ void BalancedTreeCore::DeleteSubtree(Node* node)
     }
 }
 
-void BalancedTreeCore::ReplaceInParent(Node* node, Node* replacement)
-{
+void BalancedTreeCore::ReplaceInParent(Node* node, Node* replacement) {
     Node* parent = node->parent;
     replacement->parent = parent;
     if (parent == nullptr)
@@ -51,8 +48,7 @@ void BalancedTreeCore::ReplaceInParent(Node* node, Node* replacement)
         parent->right = replacement;
 }
 
-void BalancedTreeCore::RotateLeft(Node* node)
-{
+void BalancedTreeCore::RotateLeft(Node* node) {
     Node* child = node->right;
     if (child == nullptr)
         return;
@@ -64,8 +60,7 @@ void BalancedTreeCore::RotateLeft(Node* node)
     node->parent = child;
 }
 
-void BalancedTreeCore::RotateRight(Node* node)
-{
+void BalancedTreeCore::RotateRight(Node* node) {
     Node* child = node->left;
     if (child == nullptr)
         return;
@@ -77,8 +72,7 @@ void BalancedTreeCore::RotateRight(Node* node)
     node->parent = child;
 }
 
-void BalancedTreeCore::LinkNode(Node* node, Node* parent, bool asLeftChild)
-{
+void BalancedTreeCore::LinkNode(Node* node, Node* parent, bool asLeftChild) {
     node->left = node->right = nullptr;
     node->parent = parent;
     node->colour = Red;
@@ -92,8 +86,7 @@ void BalancedTreeCore::LinkNode(Node* node, Node* parent, bool asLeftChild)
         InsertFixup(node);
 }
 
-void BalancedTreeCore::InsertFixup(Node* node)
-{
+void BalancedTreeCore::InsertFixup(Node* node) {
     for (;;) {
         Node* parent = node->parent;
         if (parent == nullptr) {
@@ -136,8 +129,7 @@ void BalancedTreeCore::InsertFixup(Node* node)
         RotateLeft(grandparent);
 }
 
-std::size_t BalancedTreeCore::TreeToVine()
-{
+std::size_t BalancedTreeCore::TreeToVine() {
     std::size_t count = 0;
     Node* node = root;
     while (node != nullptr) {
@@ -152,8 +144,7 @@ std::size_t BalancedTreeCore::TreeToVine()
     return count;
 }
 
-void BalancedTreeCore::CompressVine(std::size_t count)
-{
+void BalancedTreeCore::CompressVine(std::size_t count) {
     Node* node = root;
     for (std::size_t i = 0; i < count && node != nullptr && node->right != nullptr; ++i) {
         RotateLeft(node);
@@ -161,8 +152,7 @@ void BalancedTreeCore::CompressVine(std::size_t count)
     }
 }
 
-void BalancedTreeCore::Rebalance()
-{
+void BalancedTreeCore::Rebalance() {
     std::size_t n = TreeToVine();
     if (n < 2)
         return;
@@ -176,24 +166,21 @@ void BalancedTreeCore::Rebalance()
     }
 }
 
-BalancedTreeCore::Node* BalancedTreeCore::First() const
-{
+BalancedTreeCore::Node* BalancedTreeCore::First() const {
     Node* node = root;
     while (node != nullptr && node->left != nullptr)
         node = node->left;
     return node;
 }
 
-BalancedTreeCore::Node* BalancedTreeCore::Last() const
-{
+BalancedTreeCore::Node* BalancedTreeCore::Last() const {
     Node* node = root;
     while (node != nullptr && node->right != nullptr)
         node = node->right;
     return node;
 }
 
-BalancedTreeCore::Node* BalancedTreeCore::Iterator::Next()
-{
+BalancedTreeCore::Node* BalancedTreeCore::Iterator::Next() {
     if (current == nullptr)
         return nullptr;
     if (current->right != nullptr) {
@@ -211,8 +198,7 @@ BalancedTreeCore::Node* BalancedTreeCore::Iterator::Next()
     return current;
 }
 
-BalancedTreeCore::Node* BalancedTreeCore::Iterator::Prev()
-{
+BalancedTreeCore::Node* BalancedTreeCore::Iterator::Prev() {
     if (current == nullptr)
         return nullptr;
     if (current->left != nullptr) {
@@ -230,8 +216,7 @@ BalancedTreeCore::Node* BalancedTreeCore::Iterator::Prev()
     return current;
 }
 
-void BalancedTreeCore::GatherDepthStatistics(std::size_t depth, const Node* node, DepthStatistics& statistics)
-{
+void BalancedTreeCore::GatherDepthStatistics(std::size_t depth, const Node* node, DepthStatistics& statistics) {
     std::vector<std::pair<const Node*, std::size_t>> pending;
     if (node != nullptr)
         pending.emplace_back(node, depth);

@@ -95,8 +95,7 @@ public:
 
     explicit BalancedTree(bool keepBalanced) : BalancedTreeCore(keepBalanced) {}
 
-    TNode* Insert(Key key, Value value)
-    {
+    TNode* Insert(Key key, Value value) {
         Node* parent = nullptr;
         bool left = false;
         for (Node* at = Root(); at != nullptr;) {

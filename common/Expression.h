@@ -24,24 +24,24 @@ typedef int (*ExCompareNames)(const char* name, const char* text);
 
 /* Parse context, filled by the caller; the fields marked "set by" are written by ExParse. */
 struct ExContext {
-    unsigned char* code;          /* the caller's code buffer */
-    int codeSize;                 /* its size in bytes */
-    double* constants;            /* the caller's constants table */
-    int constantCapacity;         /* entries in that table */
-    int constantCount;            /* set by ExParse */
-    int codeFree;                 /* nodes grow down from the end: the next goes below code + codeFree */
-    int codeUsed;                 /* set by ExParse: length of the block at code + codeFree */
-    int namesUsed;                /* bytes at the start of code taken by names the scanner added */
-    const char* source;           /* zero-terminated formula; the scanner advances it */
+    unsigned char* code;  /* the caller's code buffer */
+    int codeSize;         /* its size in bytes */
+    double* constants;    /* the caller's constants table */
+    int constantCapacity; /* entries in that table */
+    int constantCount;    /* set by ExParse */
+    int codeFree;         /* nodes grow down from the end: the next goes below code + codeFree */
+    int codeUsed;         /* set by ExParse: length of the block at code + codeFree */
+    int namesUsed;        /* bytes at the start of code taken by names the scanner added */
+    const char* source;   /* zero-terminated formula; the scanner advances it */
     ExErrorCallback errorCallback;
     int reserved;
-    const char** names;           /* variable names; the variable number is the position */
+    const char** names; /* variable names; the variable number is the position */
     ExCompareNames compareNames;
     int nameCapacity;
     int nameCount;
-    const unsigned char** roots;  /* receives the root node of every statement */
-    int rootCapacity;             /* 0 forbids statement lists */
-    int rootCount;                /* set by ExParse */
+    const unsigned char** roots; /* receives the root node of every statement */
+    int rootCapacity;            /* 0 forbids statement lists */
+    int rootCount;               /* set by ExParse */
 };
 
 /* One node taken apart: for constants and variables first is the index; otherwise first,

@@ -28,8 +28,7 @@ struct Block {
     std::array<double, MaxConstants> constants; // the first constantCount are read
 };
 
-bool ReadBlock(const unsigned char* data, int size, Block& block)
-{
+bool ReadBlock(const unsigned char* data, int size, Block& block) {
     if (data == nullptr || size < HeaderSize || data[1] == 0)
         return false;
     block.mark = data[0];
@@ -43,15 +42,13 @@ bool ReadBlock(const unsigned char* data, int size, Block& block)
     return true;
 }
 
-int Clamp(int value, int high)
-{
+int Clamp(int value, int high) {
     return value < 0 ? 0 : (value > high ? high : value);
 }
 
 // The limits for the trees of a parsed context, and its statement roots; false when the
 // context's own numbers do not hold together.
-bool ContextLimits(const ExContext* context, TreeLimits& limits)
-{
+bool ContextLimits(const ExContext* context, TreeLimits& limits) {
     if (context == nullptr || context->code == nullptr || context->codeSize <= 0)
         return false;
     if (context->constantCount < 0 || context->constantCount > MaxConstants ||
@@ -75,8 +72,7 @@ bool ContextLimits(const ExContext* context, TreeLimits& limits)
 // Header, constants and code of a flat block into out; 0 when the code needs too deep a
 // stack or out is too small.
 int WriteFlatBlock(const double* constants, int constantCount, std::vector<uint8_t>& code, unsigned char* out,
-                   int outSize)
-{
+                   int outSize) {
     code.push_back(FlatEnd);
     if (CheckFlatCode(code.data(), code.data() + code.size(), constantCount, MaxVariables) < 0)
         return 0;
@@ -99,13 +95,11 @@ using namespace qor::expr;
 
 extern "C" {
 
-int ExParse(ExContext* context)
-{
+int ExParse(ExContext* context) {
     return context != nullptr && CompileFormula(*context) ? 1 : 0;
 }
 
-double ExEvaluate(const unsigned char* block, int blockSize, double* variables, int variableCount)
-{
+double ExEvaluate(const unsigned char* block, int blockSize, double* variables, int variableCount) {
     if (block == nullptr || blockSize < 1)
         return Invalid;
     int variablesKnown = variables == nullptr ? 0 : Clamp(variableCount, MaxVariables);
@@ -131,8 +125,7 @@ double ExEvaluate(const unsigned char* block, int blockSize, double* variables, 
     return 0.0;
 }
 
-double ExEvaluateEx(ExContext* context, double* variables)
-{
+double ExEvaluateEx(ExContext* context, double* variables) {
     TreeLimits limits;
     if (!ContextLimits(context, limits))
         return Invalid;
@@ -144,16 +137,14 @@ double ExEvaluateEx(ExContext* context, double* variables)
     return result;
 }
 
-int ExTreeDepth(const unsigned char* block, int blockSize, const unsigned char* node)
-{
+int ExTreeDepth(const unsigned char* block, int blockSize, const unsigned char* node) {
     Block view;
     if (!ReadBlock(block, blockSize, view) || view.mark != TreeBlockMark)
         return -1;
     return CheckTree({view.body, view.end, view.constantCount, MaxVariables}, node);
 }
 
-int ExDecode(ExNodeRecord* record, const unsigned char* block, int blockSize, const unsigned char* node)
-{
+int ExDecode(ExNodeRecord* record, const unsigned char* block, int blockSize, const unsigned char* node) {
     if (record == nullptr)
         return 0;
     *record = ExNodeRecord{};
@@ -189,8 +180,7 @@ int ExDecode(ExNodeRecord* record, const unsigned char* block, int blockSize, co
     return 1;
 }
 
-int ExFlatten(const unsigned char* block, int blockSize, unsigned char* out, int outSize)
-{
+int ExFlatten(const unsigned char* block, int blockSize, unsigned char* out, int outSize) {
     Block view;
     if (outSize < HeaderSize || !ReadBlock(block, blockSize, view) || view.mark != TreeBlockMark)
         return 0;
@@ -201,11 +191,9 @@ int ExFlatten(const unsigned char* block, int blockSize, unsigned char* out, int
     return WriteFlatBlock(view.constants.data(), view.constantCount, code, out, outSize);
 }
 
-int ExFlattenAll(ExContext* context, unsigned char* out, int outSize)
-{
+int ExFlattenAll(ExContext* context, unsigned char* out, int outSize) {
     TreeLimits limits;
-    if (!ContextLimits(context, limits) || context->rootCount == 0 ||
-        outSize < HeaderSize + 8 * context->constantCount)
+    if (!ContextLimits(context, limits) || context->rootCount == 0 || outSize < HeaderSize + 8 * context->constantCount)
         return 0;
     std::vector<uint8_t> code;
     for (int i = 0; i < context->rootCount; ++i)

@@ -3,8 +3,7 @@
 
 namespace qor::expr {
 
-void AppendFlatCode(const uint8_t* root, std::vector<uint8_t>& code)
-{
+void AppendFlatCode(const uint8_t* root, std::vector<uint8_t>& code) {
     struct Frame {
         const uint8_t* node;
         int stage;
@@ -64,8 +63,7 @@ void AppendFlatCode(const uint8_t* root, std::vector<uint8_t>& code)
     }
 }
 
-int CheckFlatCode(const uint8_t* code, const uint8_t* end, int constantCount, int variableCount)
-{
+int CheckFlatCode(const uint8_t* code, const uint8_t* end, int constantCount, int variableCount) {
     int depth = 0;
     const uint8_t* at = code;
     while (at < end) {
@@ -103,8 +101,7 @@ int CheckFlatCode(const uint8_t* code, const uint8_t* end, int constantCount, in
     return -1;
 }
 
-double EvaluateFlat(const uint8_t* code, const double* constants, double* variables)
-{
+double EvaluateFlat(const uint8_t* code, const double* constants, double* variables) {
     double stack[FlatStackSize];
     int top = 0;
     bool lastWasStore = false;
@@ -113,8 +110,12 @@ double EvaluateFlat(const uint8_t* code, const double* constants, double* variab
         uint8_t byte = *at++;
         lastWasStore = false;
         switch (byte) {
-        case FlatPushConstant: stack[top++] = constants[*at++]; break;
-        case FlatPushVariable: stack[top++] = variables[*at++]; break;
+        case FlatPushConstant:
+            stack[top++] = constants[*at++];
+            break;
+        case FlatPushVariable:
+            stack[top++] = variables[*at++];
+            break;
         case FlatStore:
             stored = stack[--top];
             variables[*at++] = stored;

@@ -74,19 +74,16 @@ enum FlatCode : uint8_t {
 };
 inline constexpr int FlatStackSize = 128;
 
-inline uint16_t Read16(const uint8_t* at)
-{
+inline uint16_t Read16(const uint8_t* at) {
     return static_cast<uint16_t>(at[0] | (at[1] << 8));
 }
 
-inline void Write16(uint8_t* at, uint16_t value)
-{
+inline void Write16(uint8_t* at, uint16_t value) {
     at[0] = static_cast<uint8_t>(value);
     at[1] = static_cast<uint8_t>(value >> 8);
 }
 
-inline double ReadDouble(const uint8_t* at)
-{
+inline double ReadDouble(const uint8_t* at) {
     uint64_t bits = 0;
     for (int i = 7; i >= 0; --i)
         bits = (bits << 8) | at[i];
@@ -95,8 +92,7 @@ inline double ReadDouble(const uint8_t* at)
     return value;
 }
 
-inline void WriteDouble(uint8_t* at, double value)
-{
+inline void WriteDouble(uint8_t* at, double value) {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     for (int i = 0; i < 8; ++i, bits >>= 8)
@@ -112,15 +108,13 @@ struct NodeView {
 };
 
 // Bytes of a node of the kind (2 for the head plus 2 per child); 0 for an unknown kind.
-inline int NodeSize(uint8_t kind)
-{
+inline int NodeSize(uint8_t kind) {
     static constexpr int sizes[] = {2, 2, 4, 6, 8, 4};
     return kind < 6 ? sizes[kind] : 0;
 }
 
 // Decodes a node whose bytes are known to be readable.
-inline NodeView DecodeNode(const uint8_t* node)
-{
+inline NodeView DecodeNode(const uint8_t* node) {
     NodeView view;
     uint16_t head = Read16(node);
     view.kind = static_cast<uint8_t>(head >> 8);

@@ -63,8 +63,7 @@ private:
     int& nesting;
 };
 
-const Token& Parser::Current()
-{
+const Token& Parser::Current() {
     if (!haveCurrent) {
         current = haveLookahead ? lookahead : scanner.Next();
         haveLookahead = false;
@@ -73,8 +72,7 @@ const Token& Parser::Current()
     return current;
 }
 
-const Token& Parser::Peek()
-{
+const Token& Parser::Peek() {
     Current();
     if (!haveLookahead) {
         lookahead = scanner.Next();
@@ -83,14 +81,12 @@ const Token& Parser::Peek()
     return lookahead;
 }
 
-void Parser::Advance()
-{
+void Parser::Advance() {
     Current();
     haveCurrent = false;
 }
 
-int Parser::Fail(const char* message)
-{
+int Parser::Fail(const char* message) {
     // The scanner has already said why an invalid token stopped the parse.
     if (!failed && message != nullptr)
         ReportError(context, message);
@@ -98,8 +94,7 @@ int Parser::Fail(const char* message)
     return -1;
 }
 
-bool Parser::Expect(char c)
-{
+bool Parser::Expect(char c) {
     if (!IsChar(c)) {
         Fail(Current().type == TokenType::Invalid ? nullptr : "syntax error");
         return false;
@@ -108,8 +103,7 @@ bool Parser::Expect(char c)
     return true;
 }
 
-bool Parser::Run()
-{
+bool Parser::Run() {
     int rootCapacity = context.roots != nullptr && context.rootCapacity > 0 ? context.rootCapacity : 0;
     for (int statements = 1;; ++statements) {
         int root = Statement();
@@ -137,11 +131,10 @@ bool Parser::Run()
     }
 }
 
-int Parser::Statement()
-{
+int Parser::Statement() {
     const Token& first = Current();
-    if ((first.type == TokenType::Variable || first.type == TokenType::NewVariable) &&
-        Peek().type == TokenType::Char && Peek().ch == '=') {
+    if ((first.type == TokenType::Variable || first.type == TokenType::NewVariable) && Peek().type == TokenType::Char &&
+        Peek().ch == '=') {
         int variable = first.variable;
         Advance();
         Advance();
@@ -153,8 +146,7 @@ int Parser::Statement()
     return Expression();
 }
 
-int Parser::Expression()
-{
+int Parser::Expression() {
     NestingGuard guard(nesting);
     if (guard.TooDeep())
         return Fail("yacc stack overflow");
@@ -171,8 +163,7 @@ int Parser::Expression()
     return Emit(KindConditional, 0, {condition, then, otherwise});
 }
 
-uint8_t Parser::BinaryOperator(int level)
-{
+uint8_t Parser::BinaryOperator(int level) {
     const Token& token = Current();
     switch (level) {
     case 0:
@@ -204,8 +195,7 @@ uint8_t Parser::BinaryOperator(int level)
 
 // Levels 0 to 4 from the weakest binding: equality, comparison, sums, products, powers;
 // every level associates to the left.
-int Parser::Binary(int level)
-{
+int Parser::Binary(int level) {
     if (level > 4)
         return Unary();
     int left = Binary(level + 1);
@@ -222,8 +212,7 @@ int Parser::Binary(int level)
     return left;
 }
 
-int Parser::Unary()
-{
+int Parser::Unary() {
     if (!IsChar('-'))
         return Primary();
     NestingGuard guard(nesting);
@@ -236,8 +225,7 @@ int Parser::Unary()
     return Emit(KindUnary, OpNegate, {operand});
 }
 
-int Parser::Primary()
-{
+int Parser::Primary() {
     Token token = Current();
     switch (token.type) {
     case TokenType::Number: {
@@ -289,8 +277,7 @@ int Parser::Primary()
     }
 }
 
-int Parser::ConstantIndex(double value)
-{
+int Parser::ConstantIndex(double value) {
     int capacity = context.constants == nullptr ? 0 : context.constantCapacity;
     if (capacity > MaxConstants)
         capacity = MaxConstants;
@@ -306,8 +293,7 @@ int Parser::ConstantIndex(double value)
     return context.constantCount++;
 }
 
-int Parser::Emit(uint8_t kind, uint8_t op, std::initializer_list<int> children)
-{
+int Parser::Emit(uint8_t kind, uint8_t op, std::initializer_list<int> children) {
     int size = 2 + 2 * static_cast<int>(children.size());
     long room = static_cast<long>(context.codeFree) - context.namesUsed;
     if (room <= size)
@@ -329,8 +315,7 @@ int Parser::Emit(uint8_t kind, uint8_t op, std::initializer_list<int> children)
 
 } // namespace
 
-bool CompileFormula(ExContext& context)
-{
+bool CompileFormula(ExContext& context) {
     if (context.code == nullptr || context.codeSize <= 0 || context.source == nullptr)
         return false;
     context.codeFree = context.codeSize;

@@ -16,9 +16,15 @@ namespace {
 // Longer tokens are outside the language; they end the parse with a message.
 constexpr std::size_t MaxTokenLength = 511;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || c == '$' || c == '_'; }
-bool IsNamePart(char c) { return IsNameStart(c) || IsDigit(c); }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsNameStart(char c) {
+    return (c >= 'A' && c <= 'Z') || c == '$' || c == '_';
+}
+bool IsNamePart(char c) {
+    return IsNameStart(c) || IsDigit(c);
+}
 
 struct Keyword {
     const char* text;
@@ -26,27 +32,24 @@ struct Keyword {
 };
 
 constexpr Keyword Functions[] = {
-    {"SIN", OpSin},       {"ARCSIN", OpArcSin}, {"SINH", OpSinh}, {"COS", OpCos},     {"ARCCOS", OpArcCos},
-    {"COSH", OpCosh},     {"TAN", OpTan},       {"ARCTAN", OpArcTan}, {"TANH", OpTanh}, {"SQR", OpSquare},
-    {"SQRT", OpSqrt},     {"EXP", OpExp},       {"LOG", OpLog10}, {"LN", OpLn},       {"ROUND", OpRound},
-    {"TRUNC", OpTrunc},   {"ABS", OpAbs},
+    {"SIN", OpSin},     {"ARCSIN", OpArcSin}, {"SINH", OpSinh},     {"COS", OpCos},   {"ARCCOS", OpArcCos},
+    {"COSH", OpCosh},   {"TAN", OpTan},       {"ARCTAN", OpArcTan}, {"TANH", OpTanh}, {"SQR", OpSquare},
+    {"SQRT", OpSqrt},   {"EXP", OpExp},       {"LOG", OpLog10},     {"LN", OpLn},     {"ROUND", OpRound},
+    {"TRUNC", OpTrunc}, {"ABS", OpAbs},
 };
 
-int Clamp(int value, int high)
-{
+int Clamp(int value, int high) {
     return value < 0 ? 0 : (value > high ? high : value);
 }
 
 } // namespace
 
-void ReportError(ExContext& context, const char* message)
-{
+void ReportError(ExContext& context, const char* message) {
     if (context.errorCallback != nullptr)
         context.errorCallback(&context, message);
 }
 
-Token Scanner::Next()
-{
+Token Scanner::Next() {
     const char*& at = context.source;
     while (*at == ' ' || *at == '\t' || *at == '\r' || *at == '\n')
         ++at;
@@ -112,8 +115,7 @@ Token Scanner::Next()
     return token;
 }
 
-Token Scanner::NumberToken(const std::string& text)
-{
+Token Scanner::NumberToken(const std::string& text) {
     Token token;
     token.type = TokenType::Number;
     auto result = std::from_chars(text.data(), text.data() + text.size(), token.value, std::chars_format::general);
@@ -145,8 +147,7 @@ Token Scanner::NumberToken(const std::string& text)
     return token;
 }
 
-Token Scanner::Name(const std::string& text)
-{
+Token Scanner::Name(const std::string& text) {
     Token token;
     if (text == "E" || text == "PI") {
         token.type = TokenType::Number;

@@ -22,8 +22,8 @@ enum class TokenType {
     LessEqual,
     Equal,
     NotEqual,
-    Char,        // any other single character: ch
-    Invalid,     // the scanner reported why
+    Char,    // any other single character: ch
+    Invalid, // the scanner reported why
 };
 
 struct Token {

@@ -9,23 +9,27 @@
 namespace qor::expr {
 namespace {
 
-bool OperatorFits(const TreeLimits& limits, const NodeView& view)
-{
+bool OperatorFits(const TreeLimits& limits, const NodeView& view) {
     switch (view.kind) {
-    case KindConstant: return view.op < limits.constantCount;
+    case KindConstant:
+        return view.op < limits.constantCount;
     case KindVariable:
-    case KindAssignment: return view.op < limits.variableCount;
-    case KindUnary: return view.op >= FirstUnaryOp && view.op <= LastUnaryOp;
-    case KindBinary: return view.op >= FirstBinaryOp && view.op <= LastBinaryOp;
-    case KindConditional: return view.op == 0;
-    default: return false;
+    case KindAssignment:
+        return view.op < limits.variableCount;
+    case KindUnary:
+        return view.op >= FirstUnaryOp && view.op <= LastUnaryOp;
+    case KindBinary:
+        return view.op >= FirstBinaryOp && view.op <= LastBinaryOp;
+    case KindConditional:
+        return view.op == 0;
+    default:
+        return false;
     }
 }
 
 } // namespace
 
-bool DecodeNodeWithin(const TreeLimits& limits, const uint8_t* node, NodeView& view)
-{
+bool DecodeNodeWithin(const TreeLimits& limits, const uint8_t* node, NodeView& view) {
     // Compared as addresses: the node may come from anywhere.
     auto address = reinterpret_cast<uintptr_t>(node);
     if (limits.begin == nullptr || address < reinterpret_cast<uintptr_t>(limits.begin) ||
@@ -54,8 +58,7 @@ bool DecodeNodeWithin(const TreeLimits& limits, const uint8_t* node, NodeView& v
     return true;
 }
 
-int CheckTree(const TreeLimits& limits, const uint8_t* root)
-{
+int CheckTree(const TreeLimits& limits, const uint8_t* root) {
     if (limits.begin == nullptr || limits.end <= limits.begin)
         return -1;
     std::size_t budget = static_cast<std::size_t>(limits.end - limits.begin) / 2;
@@ -80,8 +83,7 @@ int CheckTree(const TreeLimits& limits, const uint8_t* root)
     return leaves;
 }
 
-double EvaluateTree(const uint8_t* root, const double* constants, double* variables)
-{
+double EvaluateTree(const uint8_t* root, const double* constants, double* variables) {
     struct Frame {
         const uint8_t* node;
         int stage;

@@ -9,8 +9,8 @@
 namespace qor {
 
 void FileLineMessages::Add(std::string_view fileName, int32_t line, char kind, std::string_view text) {
-    auto file = std::find_if(files_.begin(), files_.end(),
-                             [&](const FileEntry& entry) { return entry.name == fileName; });
+    auto file =
+        std::find_if(files_.begin(), files_.end(), [&](const FileEntry& entry) { return entry.name == fileName; });
     if (file == files_.end()) {
         files_.push_back({std::string(fileName), {}});
         file = files_.end() - 1;
@@ -22,7 +22,8 @@ void FileLineMessages::Add(std::string_view fileName, int32_t line, char kind, s
         LineEntry& same = *(at - 1);
         same.text += '\n';
         same.text += text;
-        if (kind == 'E') same.kind = 'E'; // an error outranks other kinds
+        if (kind == 'E')
+            same.kind = 'E'; // an error outranks other kinds
         return;
     }
     lines.insert(at, {line, kind, std::string(text)});
@@ -30,10 +31,12 @@ void FileLineMessages::Add(std::string_view fileName, int32_t line, char kind, s
 
 const std::vector<FileLineMessages::LineEntry>* FileLineMessages::FindFile(std::string_view fileName) const {
     for (const FileEntry& file : files_) {
-        if (file.name == fileName) return &file.lines;
+        if (file.name == fileName)
+            return &file.lines;
     }
     for (const FileEntry& file : files_) {
-        if (StrEqualNoCase(file.name, fileName) && IsSameFile(file.name, fileName)) return &file.lines;
+        if (StrEqualNoCase(file.name, fileName) && IsSameFile(file.name, fileName))
+            return &file.lines;
     }
     return nullptr;
 }

@@ -11,31 +11,27 @@ namespace {
 enum class Entry { Missing, Folder, Other };
 
 // The path with '/' separators and without trailing ones (the root stays "/").
-std::string FileSystemPath(std::string_view path)
-{
+std::string FileSystemPath(std::string_view path) {
     std::string result = PathToFileSystem(path);
     while (result.size() > 1 && result.back() == '/')
         result.pop_back();
     return result;
 }
 
-Entry Examine(const std::string& path)
-{
+Entry Examine(const std::string& path) {
     struct stat status;
     if (::stat(path.c_str(), &status) != 0)
         return Entry::Missing;
     return S_ISDIR(status.st_mode) ? Entry::Folder : Entry::Other;
 }
 
-bool IsSeparator(char c)
-{
+bool IsSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
 } // namespace
 
-bool CreateDirectoryPath(std::string_view path)
-{
+bool CreateDirectoryPath(std::string_view path) {
     for (std::size_t i = 0; i < path.size(); ++i) {
         // The root and empty names between doubled separators name nothing to create.
         if (!IsSeparator(path[i]) || i == 0 || IsSeparator(path[i - 1]))
@@ -55,15 +51,13 @@ bool CreateDirectoryPath(std::string_view path)
     return true;
 }
 
-bool CreateFolderPath(std::string_view folder)
-{
+bool CreateFolderPath(std::string_view folder) {
     if (folder.empty() || !IsSeparator(folder.back()))
         return false;
     return CreateDirectoryPath(folder) && Examine(FileSystemPath(folder)) == Entry::Folder;
 }
 
-bool EnsureDirectory(std::string_view path, FolderPromptIf* ask)
-{
+bool EnsureDirectory(std::string_view path, FolderPromptIf* ask) {
     if (path.empty())
         return false;
     std::string text(path);

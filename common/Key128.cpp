@@ -12,9 +12,7 @@
 namespace qor {
 namespace {
 
-
-bool IsGroupSeparator(char c)
-{
+bool IsGroupSeparator(char c) {
     return c == ' ' || c == '-' || c == '.' || c == '_';
 }
 
@@ -22,8 +20,7 @@ bool IsGroupSeparator(char c)
 // a working random source; the bound only keeps the loop finite.
 constexpr unsigned MaxCountUpSteps = 1u << 16;
 
-bool FillFromSystem(uint8_t* out, std::size_t size)
-{
+bool FillFromSystem(uint8_t* out, std::size_t size) {
     std::size_t got = 0;
     for (unsigned attempt = 0; attempt < 16 && got < size; ++attempt) {
         const ssize_t n = getrandom(out + got, size - got, 0);
@@ -35,8 +32,7 @@ bool FillFromSystem(uint8_t* out, std::size_t size)
     return got == size;
 }
 
-void CountUp(std::array<uint8_t, 16>& key)
-{
+void CountUp(std::array<uint8_t, 16>& key) {
     for (auto& b : key) {
         b = static_cast<uint8_t>(b + 1);
         if (b != 0)
@@ -46,8 +42,7 @@ void CountUp(std::array<uint8_t, 16>& key)
 
 } // namespace
 
-void MakeKeyCheckBlock(uint8_t* out16, uint32_t blockNumber)
-{
+void MakeKeyCheckBlock(uint8_t* out16, uint32_t blockNumber) {
     std::memcpy(out16, KeyCheckPrefix, sizeof KeyCheckPrefix);
     out16[12] = 0;
     out16[13] = static_cast<uint8_t>((blockNumber >> 16) & 0x07);
@@ -57,16 +52,14 @@ void MakeKeyCheckBlock(uint8_t* out16, uint32_t blockNumber)
 
 Key128::Key128() = default;
 
-Key128::~Key128()
-{
+Key128::~Key128() {
     explicit_bzero(key_.data(), key_.size());
 }
 
 Key128::Key128(const Key128& other) = default;
 Key128& Key128::operator=(const Key128& other) = default;
 
-bool Key128::Parse(std::string_view text)
-{
+bool Key128::Parse(std::string_view text) {
     hidden_ = true;
     key_.fill(0);
     if (text.empty())
@@ -95,8 +88,7 @@ bool Key128::Parse(std::string_view text)
     return true;
 }
 
-std::string Key128::Format(char separator, bool prefix0x) const
-{
+std::string Key128::Format(char separator, bool prefix0x) const {
     std::string text;
     if (prefix0x)
         text = "0x";
@@ -109,8 +101,7 @@ std::string Key128::Format(char separator, bool prefix0x) const
     return text;
 }
 
-std::array<uint16_t, 8> Key128::EncryptCheckBlock(uint32_t blockNumber) const
-{
+std::array<uint16_t, 8> Key128::EncryptCheckBlock(uint32_t blockNumber) const {
     uint8_t block[AesBlockSize];
     MakeKeyCheckBlock(block, blockNumber);
     const AesCipher cipher(key_.data());
@@ -122,13 +113,11 @@ std::array<uint16_t, 8> Key128::EncryptCheckBlock(uint32_t blockNumber) const
     return words;
 }
 
-bool Key128::PassesCheck() const
-{
+bool Key128::PassesCheck() const {
     return (EncryptCheckBlock(0)[0] & 0x3) == 0;
 }
 
-bool Key128::Randomize(uint32_t /*seed*/)
-{
+bool Key128::Randomize(uint32_t /*seed*/) {
     if (!FillFromSystem(key_.data(), key_.size())) {
         key_.fill(0);
         return false;

@@ -19,8 +19,7 @@ constexpr std::size_t PackedSize = 18;
 static_assert(DigitCount * 6 == PackedSize * 8);
 
 // -1 for characters outside the alphabet.
-constexpr std::array<int8_t, 256> BuildDigitValues()
-{
+constexpr std::array<int8_t, 256> BuildDigitValues() {
     std::array<int8_t, 256> values{};
     for (auto& v : values)
         v = -1;
@@ -31,8 +30,7 @@ constexpr std::array<int8_t, 256> BuildDigitValues()
 
 constexpr std::array<int8_t, 256> DigitValues = BuildDigitValues();
 
-uint8_t SumByte(const uint8_t* key16)
-{
+uint8_t SumByte(const uint8_t* key16) {
     unsigned sum = 0;
     for (std::size_t i = 0; i < 16; ++i)
         sum += key16[i];
@@ -41,8 +39,7 @@ uint8_t SumByte(const uint8_t* key16)
 }
 
 // The check byte (index 0) and the 16 mixing bytes that belong to a sum byte.
-std::array<uint8_t, 17> StreamFor(uint8_t sumByte)
-{
+std::array<uint8_t, 17> StreamFor(uint8_t sumByte) {
     // xorshift32; the top byte of the start value is never cleared by the sum, so the
     // state never becomes 0.
     uint32_t state = 0x9E3779B9u ^ (static_cast<uint32_t>(sumByte) * 0x00010101u);
@@ -58,8 +55,7 @@ std::array<uint8_t, 17> StreamFor(uint8_t sumByte)
 
 } // namespace
 
-bool AesKeyTextDecode(uint8_t* out16, std::string_view text)
-{
+bool AesKeyTextDecode(uint8_t* out16, std::string_view text) {
     if (text.size() != AesKeyTextLength || text.front() != '{' || text.back() != '}')
         return false;
 
@@ -90,8 +86,7 @@ bool AesKeyTextDecode(uint8_t* out16, std::string_view text)
     return ok;
 }
 
-std::string AesKeyTextEncode(const uint8_t* key16)
-{
+std::string AesKeyTextEncode(const uint8_t* key16) {
     uint8_t packed[PackedSize];
     packed[1] = SumByte(key16);
     const std::array<uint8_t, 17> stream = StreamFor(packed[1]);

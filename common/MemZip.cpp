@@ -12,24 +12,21 @@ namespace {
 // so an uncompressed length above this bound is a lie, found before anything is allocated.
 constexpr uint64_t MaxInflateRatio = 1032;
 
-void PutLe32(uint8_t* p, uint32_t v)
-{
+void PutLe32(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
     p[2] = static_cast<uint8_t>(v >> 16);
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-uint32_t GetLe32(const uint8_t* p)
-{
+uint32_t GetLe32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
 }
 
 } // namespace
 
-int64_t MemZipCompress(std::span<const uint8_t> data, std::vector<uint8_t>* block)
-{
+int64_t MemZipCompress(std::span<const uint8_t> data, std::vector<uint8_t>* block) {
     if (block)
         block->clear();
     constexpr uint64_t maxField = std::numeric_limits<uint32_t>::max();
@@ -72,15 +69,13 @@ int64_t MemZipCompress(std::span<const uint8_t> data, std::vector<uint8_t>* bloc
     return static_cast<int64_t>(total);
 }
 
-uint32_t MemZipTotalLength(std::span<const uint8_t> block)
-{
+uint32_t MemZipTotalLength(std::span<const uint8_t> block) {
     if (block.size() < MemZipHeaderSize || GetLe32(block.data()) != MemZipMagic)
         return 0;
     return GetLe32(block.data() + 8);
 }
 
-bool MemZipDecompress(std::span<const uint8_t> block, std::vector<uint8_t>& out, std::string& error)
-{
+bool MemZipDecompress(std::span<const uint8_t> block, std::vector<uint8_t>& out, std::string& error) {
     out.clear();
     if (block.size() < MemZipHeaderSize) {
         error = "compressed block shorter than its 12-byte header";

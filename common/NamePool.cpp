@@ -9,10 +9,8 @@
 namespace qor {
 namespace {
 
-
 // Orders a stored text against a name as strcmp does (bytes unsigned), or ignoring ASCII case.
-int CompareNames(const char* stored, std::string_view name, bool caseSensitive)
-{
+int CompareNames(const char* stored, std::string_view name, bool caseSensitive) {
     size_t i = 0;
     for (;; ++i) {
         unsigned char a = static_cast<unsigned char>(stored[i]);
@@ -32,8 +30,7 @@ int CompareNames(const char* stored, std::string_view name, bool caseSensitive)
 
 NamePool::NamePool() = default;
 
-NamePool::~NamePool()
-{
+NamePool::~NamePool() {
     FreeLarge();
     while (blocks_) {
         Block* next = blocks_->next;
@@ -42,8 +39,7 @@ NamePool::~NamePool()
     }
 }
 
-void NamePool::FreeLarge()
-{
+void NamePool::FreeLarge() {
     while (large_) {
         Large* next = large_->next;
         std::free(large_);
@@ -51,8 +47,7 @@ void NamePool::FreeLarge()
     }
 }
 
-void NamePool::Reset()
-{
+void NamePool::Reset() {
     buckets_.fill(nullptr);
     for (Block* b = blocks_; b; b = b->next) {
         std::memset(b->data, 0, BlockSize);
@@ -61,8 +56,7 @@ void NamePool::Reset()
     FreeLarge();
 }
 
-void* NamePool::Alloc(size_t size)
-{
+void* NamePool::Alloc(size_t size) {
     if (size > SIZE_MAX - sizeof(Large) - Alignment)
         return nullptr;
     size = (size + Alignment - 1) & ~(Alignment - 1);
@@ -92,8 +86,7 @@ void* NamePool::Alloc(size_t size)
     return block->data + block->free;
 }
 
-const char* NamePool::Intern(std::string_view name, bool caseSensitive)
-{
+const char* NamePool::Intern(std::string_view name, bool caseSensitive) {
     name = name.substr(0, name.find('\0'));
     const uint32_t bucket = caseSensitive ? SymbolHash(name) : SymbolHashNoCase(name);
 
@@ -119,16 +112,14 @@ const char* NamePool::Intern(std::string_view name, bool caseSensitive)
     return text;
 }
 
-size_t NamePool::BlockCount() const
-{
+size_t NamePool::BlockCount() const {
     size_t n = 0;
     for (const Block* b = blocks_; b; b = b->next)
         ++n;
     return n;
 }
 
-size_t NamePool::LargeAllocationCount() const
-{
+size_t NamePool::LargeAllocationCount() const {
     size_t n = 0;
     for (const Large* l = large_; l; l = l->next)
         ++n;

@@ -37,8 +37,7 @@ public:
 
     // Calls visit(const char* text) for the names of one bucket, in ascending order.
     template <typename Visit>
-    void ForEachInBucket(uint32_t bucket, Visit visit) const
-    {
+    void ForEachInBucket(uint32_t bucket, Visit visit) const {
         if (bucket >= buckets_.size())
             return;
         for (const Entry* e = buckets_[bucket]; e; e = e->next)

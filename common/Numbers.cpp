@@ -13,10 +13,11 @@
 namespace qor {
 namespace {
 
-bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDecimalDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-std::string_view SkipHexPrefix(std::string_view text)
-{
+std::string_view SkipHexPrefix(std::string_view text) {
     if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
         text.remove_prefix(2);
     return text;
@@ -25,8 +26,7 @@ std::string_view SkipHexPrefix(std::string_view text)
 // ParseHex's rule with success reported separately, so that TryParseHex can tell the marker's
 // own digits from a failure.
 template <typename Word>
-bool ParseHexWord(std::string_view text, Word& value)
-{
+bool ParseHexWord(std::string_view text, Word& value) {
     text = SkipHexPrefix(text);
     if (text.empty())
         return false;
@@ -43,8 +43,7 @@ bool ParseHexWord(std::string_view text, Word& value)
 
 // atol as the C library reads a text made only of signs and digits: one optional sign, then
 // digits up to the first non-digit. Clamped to the 32-bit range.
-int32_t ReadInteger(std::string_view text)
-{
+int32_t ReadInteger(std::string_view text) {
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -65,8 +64,7 @@ int32_t ReadInteger(std::string_view text)
 
 // atof as the C library reads a text made only of signs, digits and points, scaled to 1.23
 // fixed point and truncated toward zero. Magnitudes of 256 and more give 0x80000000.
-int32_t ReadFraction(std::string_view text)
-{
+int32_t ReadFraction(std::string_view text) {
     size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -100,8 +98,7 @@ int32_t ReadFraction(std::string_view text)
     return static_cast<int32_t>(product);
 }
 
-uint32_t ReadHexSuffixed(std::string_view digits)
-{
+uint32_t ReadHexSuffixed(std::string_view digits) {
     uint32_t value = 0;
     for (char c : digits) {
         const int d = HexDigitValue(c);
@@ -112,8 +109,7 @@ uint32_t ReadHexSuffixed(std::string_view digits)
     return value;
 }
 
-uint32_t ReadBinarySuffixed(std::string_view digits)
-{
+uint32_t ReadBinarySuffixed(std::string_view digits) {
     uint32_t value = 0;
     for (char c : digits) {
         if (c != '0' && c != '1')
@@ -126,8 +122,7 @@ uint32_t ReadBinarySuffixed(std::string_view digits)
 // True when the text, shown as readable text, has its first ':' at position 2 or 3 behind
 // one or two characters that are themselves a number: such a text is a bank or segment
 // address, not a value.
-bool FailsColonTest(const std::string& upper)
-{
+bool FailsColonTest(const std::string& upper) {
     std::string shown = upper;
     DecodeLineText(shown, DecodeOptionsStd(true));
     const size_t colon = shown.find(':');
@@ -136,8 +131,7 @@ bool FailsColonTest(const std::string& upper)
     return DecodeValue(std::string_view(shown).substr(1, colon - 1)) != UnknownValueSigned;
 }
 
-int32_t DecodeQuotedBytes(std::string_view text)
-{
+int32_t DecodeQuotedBytes(std::string_view text) {
     const size_t length = text.size();
     if (length < 4 || length % 2 != 0)
         return 0;
@@ -154,8 +148,7 @@ int32_t DecodeQuotedBytes(std::string_view text)
     return static_cast<int32_t>(value);
 }
 
-std::string FormatHex(uint64_t value, int width)
-{
+std::string FormatHex(uint64_t value, int width) {
     if (width < 0)
         width = 0;
     std::array<char, 16> buffer{};
@@ -168,8 +161,7 @@ std::string FormatHex(uint64_t value, int width)
 
 // General notation with p significant digits: fixed when the decimal exponent lies from -1 to
 // p - 1, else mantissa and exponent; trailing zeros of the fraction go, the point stays.
-std::string GeneralNotation(double value, int p)
-{
+std::string GeneralNotation(double value, int p) {
     std::array<char, 400> buffer{};
     char* const first = buffer.data();
     char* const last = buffer.data() + buffer.size();
@@ -201,20 +193,17 @@ std::string GeneralNotation(double value, int p)
 
 } // namespace
 
-uint32_t ParseHex(std::string_view text)
-{
+uint32_t ParseHex(std::string_view text) {
     uint32_t value = 0;
     return ParseHexWord(text, value) ? value : UnknownValue;
 }
 
-uint64_t ParseHex64(std::string_view text)
-{
+uint64_t ParseHex64(std::string_view text) {
     uint64_t value = 0;
     return ParseHexWord(text, value) ? value : UnknownValue64;
 }
 
-bool TryParseHex(std::string_view text, int32_t& out)
-{
+bool TryParseHex(std::string_view text, int32_t& out) {
     uint32_t value = 0;
     if (!ParseHexWord(text, value))
         return false;
@@ -222,8 +211,7 @@ bool TryParseHex(std::string_view text, int32_t& out)
     return true;
 }
 
-uint32_t ParseHexDigits(std::string_view text, int maxDigits)
-{
+uint32_t ParseHexDigits(std::string_view text, int maxDigits) {
     text = SkipHexPrefix(text);
     if (text.empty())
         return UnknownValue;
@@ -237,8 +225,7 @@ uint32_t ParseHexDigits(std::string_view text, int maxDigits)
     return value;
 }
 
-bool ParseHexByte(std::string_view text, uint8_t& out)
-{
+bool ParseHexByte(std::string_view text, uint8_t& out) {
     if (text.size() < 2)
         return false;
     const int high = HexDigitValue(text[0]);
@@ -249,21 +236,18 @@ bool ParseHexByte(std::string_view text, uint8_t& out)
     return true;
 }
 
-bool ConsistsOfChars(std::string_view text, std::string_view chars)
-{
+bool ConsistsOfChars(std::string_view text, std::string_view chars) {
     for (char c : text)
         if (chars.find(c) == std::string_view::npos)
             return false;
     return true;
 }
 
-bool IsQuotedLiteral(std::string_view text)
-{
+bool IsQuotedLiteral(std::string_view text) {
     return text.size() >= 2 && text[0] == '\'' && text.find('\'', 1) == text.size() - 1;
 }
 
-int QuotedHexByteCount(std::string_view text, std::string* errorText)
-{
+int QuotedHexByteCount(std::string_view text, std::string* errorText) {
     if (text.size() < 4) {
         if (errorText)
             *errorText = "Empty string";
@@ -277,8 +261,7 @@ int QuotedHexByteCount(std::string_view text, std::string* errorText)
     return static_cast<int>(std::min<size_t>((text.size() - 2) / 2, std::numeric_limits<int>::max()));
 }
 
-bool QuotedHexToBytes(std::string_view text, std::string& out)
-{
+bool QuotedHexToBytes(std::string_view text, std::string& out) {
     out.clear();
     if (text.size() < 4 || text.size() % 2 != 0)
         return false;
@@ -291,8 +274,7 @@ bool QuotedHexToBytes(std::string_view text, std::string& out)
     return text[i] == '\'' && i == text.size() - 1;
 }
 
-int32_t DecodeValue(std::string_view original)
-{
+int32_t DecodeValue(std::string_view original) {
     if (original.empty())
         return UnknownValueSigned;
     std::string text(original);
@@ -352,13 +334,11 @@ int32_t DecodeValue(std::string_view original)
     return UnknownValueSigned;
 }
 
-int32_t ParseNumber(std::string_view text, bool hex)
-{
+int32_t ParseNumber(std::string_view text, bool hex) {
     return hex ? static_cast<int32_t>(ParseHex(text)) : DecodeValue(text);
 }
 
-std::string NextSemicolonItem(std::string_view list, int& pos)
-{
+std::string NextSemicolonItem(std::string_view list, int& pos) {
     const int length = static_cast<int>(std::min<size_t>(list.size(), std::numeric_limits<int>::max()));
     if (pos < 0) {
         pos = length;
@@ -376,21 +356,18 @@ std::string NextSemicolonItem(std::string_view list, int& pos)
     return std::string(list.substr(start, semicolon - start));
 }
 
-int32_t NextSemicolonValue(std::string_view list, int& pos, int32_t defaultValue)
-{
+int32_t NextSemicolonValue(std::string_view list, int& pos, int32_t defaultValue) {
     const std::string item = NextSemicolonItem(list, pos);
     return item.empty() ? defaultValue : DecodeValue(item);
 }
 
-std::string IntToString(int32_t value)
-{
+std::string IntToString(int32_t value) {
     std::array<char, 16> buffer{};
     const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     return std::string(buffer.data(), r.ptr);
 }
 
-std::string HexToString(uint32_t value)
-{
+std::string HexToString(uint32_t value) {
     std::array<char, 16> buffer{};
     const auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, 16);
     std::string text(buffer.data(), r.ptr);
@@ -399,39 +376,57 @@ std::string HexToString(uint32_t value)
     return text;
 }
 
-std::string HexToStringWidth(uint32_t value, int width)
-{
+std::string HexToStringWidth(uint32_t value, int width) {
     if (value == UnknownValue)
         return "????????";
     return FormatHex(value, std::min(width, MaxHexWidth));
 }
 
-void AppendHexWidth(std::string& text, uint32_t value, int width) { text += HexToStringWidth(value, width); }
+void AppendHexWidth(std::string& text, uint32_t value, int width) {
+    text += HexToStringWidth(value, width);
+}
 
-std::string HexString2(uint32_t value) { return HexToStringWidth(value, 2); }
-std::string HexString3(uint32_t value) { return HexToStringWidth(value, 3); }
-std::string HexString4(uint32_t value) { return HexToStringWidth(value, 4); }
-std::string HexString5(uint32_t value) { return HexToStringWidth(value, 5); }
-std::string HexString6(uint32_t value) { return HexToStringWidth(value, 6); }
-std::string HexString8(uint32_t value) { return HexToStringWidth(value, 8); }
-std::string HexString8Plain(uint32_t value) { return FormatHex(value, 8); }
+std::string HexString2(uint32_t value) {
+    return HexToStringWidth(value, 2);
+}
+std::string HexString3(uint32_t value) {
+    return HexToStringWidth(value, 3);
+}
+std::string HexString4(uint32_t value) {
+    return HexToStringWidth(value, 4);
+}
+std::string HexString5(uint32_t value) {
+    return HexToStringWidth(value, 5);
+}
+std::string HexString6(uint32_t value) {
+    return HexToStringWidth(value, 6);
+}
+std::string HexString8(uint32_t value) {
+    return HexToStringWidth(value, 8);
+}
+std::string HexString8Plain(uint32_t value) {
+    return FormatHex(value, 8);
+}
 
-std::string HexWordSpaced(uint32_t value)
-{
+std::string HexWordSpaced(uint32_t value) {
     return FormatHex((value >> 8) & 0xFF, 2) + " " + FormatHex(value & 0xFF, 2);
 }
 
-std::string HexString40(uint32_t low, uint8_t high) { return FormatHex((uint64_t{high} << 32) | low, 10); }
-std::string HexString56(uint64_t value) { return FormatHex(value, 14); }
-std::string HexString64(uint64_t value) { return FormatHex(value, 16); }
+std::string HexString40(uint32_t low, uint8_t high) {
+    return FormatHex((uint64_t{high} << 32) | low, 10);
+}
+std::string HexString56(uint64_t value) {
+    return FormatHex(value, 14);
+}
+std::string HexString64(uint64_t value) {
+    return FormatHex(value, 16);
+}
 
-std::string HexBankAddress(uint32_t value)
-{
+std::string HexBankAddress(uint32_t value) {
     return FormatHex((value >> 16) & 0xF, 1) + ":" + FormatHex(value & 0xFFFF, 4);
 }
 
-std::string PowerOfTwoSizeText(unsigned exponent)
-{
+std::string PowerOfTwoSizeText(unsigned exponent) {
     unsigned shift = exponent;
     const char* unit = "";
     if (exponent >= 20) {
@@ -450,10 +445,11 @@ std::string PowerOfTwoSizeText(unsigned exponent)
     return std::string(buffer.data(), r.ptr) + unit;
 }
 
-std::string FloatToString(float value) { return GeneralNotation(value, 7); }
+std::string FloatToString(float value) {
+    return GeneralNotation(value, 7);
+}
 
-std::string Fixed24ToString(uint32_t word)
-{
+std::string Fixed24ToString(uint32_t word) {
     if (word == UnknownValue)
         return ".???";
     if (word & 0x00800000u)

@@ -20,11 +20,12 @@ inline constexpr int32_t UnknownValueSigned = static_cast<int32_t>(UnknownValue)
 // Optional "0x"/"0X", then one or more hex digits and nothing else; beyond eight digits the
 // first ones shift out. Anything else gives UnknownValue.
 // The upper-case hex digit of the low four bits of `value`.
-inline char HexDigitChar(unsigned value) { return "0123456789ABCDEF"[value & 0xF]; }
+inline char HexDigitChar(unsigned value) {
+    return "0123456789ABCDEF"[value & 0xF];
+}
 
 // The value of a hex digit of either case; -1 for any other character.
-inline int HexDigitValue(char c)
-{
+inline int HexDigitValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'A' && c <= 'F')

@@ -12,10 +12,10 @@ namespace {
 // Spellings of the codes 0xC0-0xCE; an empty entry leaves the byte as it is.
 using OperatorSpellings = std::array<std::string_view, LastOperatorCode - FirstOperatorCode + 1>;
 
-constexpr OperatorSpellings MakeSpellings(std::string_view remainder, bool arrow)
-{
-    return {"<<", ">>", "<=", ">=", "!=", "&&", "||", "*", "&", "(", ")", "-", remainder, ",",
-            arrow ? std::string_view("->") : std::string_view()};
+constexpr OperatorSpellings MakeSpellings(std::string_view remainder, bool arrow) {
+    return {"<<", ">>", "<=",      ">=", "!=",
+            "&&", "||", "*",       "&",  "(",
+            ")",  "-",  remainder, ",",  arrow ? std::string_view("->") : std::string_view()};
 }
 
 constexpr OperatorSpellings StdSpellings = MakeSpellings("%", false);
@@ -23,8 +23,7 @@ constexpr OperatorSpellings AsmSpellings = MakeSpellings("%%", false);
 constexpr OperatorSpellings BuildSpellings = MakeSpellings("%", true);
 
 // One pass is enough: no spelling contains an operator code.
-void ReplaceCodes(std::string& text, const OperatorSpellings& spellings)
-{
+void ReplaceCodes(std::string& text, const OperatorSpellings& spellings) {
     bool any = false;
     for (char c : text) {
         const auto b = static_cast<unsigned char>(c);
@@ -47,8 +46,7 @@ void ReplaceCodes(std::string& text, const OperatorSpellings& spellings)
     text.swap(out);
 }
 
-void AppendStringByte(std::string& out, unsigned char b, const DecodeOptions& options)
-{
+void AppendStringByte(std::string& out, unsigned char b, const DecodeOptions& options) {
     if (b == ' ' || b == '!' || b == '#' || b == '$' || b == '%' || b == '&') {
         out += static_cast<char>(b);
         return;
@@ -57,12 +55,23 @@ void AppendStringByte(std::string& out, unsigned char b, const DecodeOptions& op
         return;
     const char* escape = nullptr;
     switch (b) {
-    case '\t': escape = "\\t"; break;
-    case '\n': escape = "\\n"; break;
-    case '"': escape = "\\\""; break;
-    case '\'': escape = "\\'"; break;
-    case '\\': escape = "\\\\"; break;
-    default: break;
+    case '\t':
+        escape = "\\t";
+        break;
+    case '\n':
+        escape = "\\n";
+        break;
+    case '"':
+        escape = "\\\"";
+        break;
+    case '\'':
+        escape = "\\'";
+        break;
+    case '\\':
+        escape = "\\\\";
+        break;
+    default:
+        break;
     }
     if (escape) {
         if (options.RawCharacters())
@@ -83,13 +92,20 @@ void AppendStringByte(std::string& out, unsigned char b, const DecodeOptions& op
 
 } // namespace
 
-void DecodeOptionsStd::DecodeOperators(std::string& text) const { ReplaceCodes(text, StdSpellings); }
-void DecodeOptionsAsm16::DecodeOperators(std::string& text) const { ReplaceCodes(text, AsmSpellings); }
-void DecodeOptionsAsm24::DecodeOperators(std::string& text) const { ReplaceCodes(text, AsmSpellings); }
-void DecodeOptionsBuild::DecodeOperators(std::string& text) const { ReplaceCodes(text, BuildSpellings); }
+void DecodeOptionsStd::DecodeOperators(std::string& text) const {
+    ReplaceCodes(text, StdSpellings);
+}
+void DecodeOptionsAsm16::DecodeOperators(std::string& text) const {
+    ReplaceCodes(text, AsmSpellings);
+}
+void DecodeOptionsAsm24::DecodeOperators(std::string& text) const {
+    ReplaceCodes(text, AsmSpellings);
+}
+void DecodeOptionsBuild::DecodeOperators(std::string& text) const {
+    ReplaceCodes(text, BuildSpellings);
+}
 
-bool DecodeLineText(std::string& text, const DecodeOptions& options)
-{
+bool DecodeLineText(std::string& text, const DecodeOptions& options) {
     options.DecodeOperators(text);
 
     std::string out;
@@ -126,8 +142,7 @@ bool DecodeLineText(std::string& text, const DecodeOptions& options)
     return true;
 }
 
-std::string MakeWarningMarker(int level)
-{
+std::string MakeWarningMarker(int level) {
     std::string marker = "!W";
     if (level >= 1)
         marker += IntToString(level);

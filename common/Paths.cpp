@@ -11,7 +11,9 @@ namespace qor {
 
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // "C:" and the like at the start of a text.
 bool HasDrivePrefix(std::string_view path) {
@@ -24,8 +26,10 @@ std::vector<std::string> SplitComponents(std::string_view path) {
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find('/', start);
-        if (end == std::string_view::npos) end = path.size();
-        if (end > start) parts.emplace_back(path.substr(start, end - start));
+        if (end == std::string_view::npos)
+            end = path.size();
+        if (end > start)
+            parts.emplace_back(path.substr(start, end - start));
         start = end + 1;
     }
     return parts;
@@ -33,15 +37,18 @@ std::vector<std::string> SplitComponents(std::string_view path) {
 
 // The root of a path converted to '/' in the form it is written back: "/", "C:/", "C:" or "".
 std::string_view RootText(std::string_view path) {
-    if (HasDrivePrefix(path)) return path.substr(0, path.size() > 2 && path[2] == '/' ? 3 : 2);
-    if (!path.empty() && path[0] == '/') return path.substr(0, 1);
+    if (HasDrivePrefix(path))
+        return path.substr(0, path.size() > 2 && path[2] == '/' ? 3 : 2);
+    if (!path.empty() && path[0] == '/')
+        return path.substr(0, 1);
     return {};
 }
 
 std::string Join(const std::vector<std::string>& parts, size_t from) {
     std::string text;
     for (size_t i = from; i < parts.size(); ++i) {
-        if (i > from) text += '/';
+        if (i > from)
+            text += '/';
         text += parts[i];
     }
     return text;
@@ -52,7 +59,8 @@ std::string Join(const std::vector<std::string>& parts, size_t from) {
 std::string PathToFileSystem(std::string_view path) {
     std::string text(path);
     for (char& c : text) {
-        if (c == '\\') c = '/';
+        if (c == '\\')
+            c = '/';
     }
     return text;
 }
@@ -62,24 +70,29 @@ bool PathIsAbsolute(std::string_view path) {
 }
 
 std::string PathRoot(std::string_view path) {
-    if (HasDrivePrefix(path)) return {static_cast<char>(path[0] & ~0x20), ':'};
-    if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return "/";
+    if (HasDrivePrefix(path))
+        return {static_cast<char>(path[0] & ~0x20), ':'};
+    if (!path.empty() && (path[0] == '/' || path[0] == '\\'))
+        return "/";
     return {};
 }
 
 std::string PathFileName(std::string_view path) {
     std::string text = PathToFileSystem(path);
     // Only a drive letter counts as a prefix: on this file system a ':' may be part of a name.
-    if (HasDrivePrefix(text)) text.erase(0, 2);
+    if (HasDrivePrefix(text))
+        text.erase(0, 2);
     size_t slash = text.rfind('/');
-    if (slash != std::string::npos) text.erase(0, slash + 1);
+    if (slash != std::string::npos)
+        text.erase(0, slash + 1);
     return text;
 }
 
 std::string PathBaseName(std::string_view path) {
     std::string name = PathFileName(path);
     size_t dot = name.rfind('.');
-    if (dot != std::string::npos) name.erase(dot);
+    if (dot != std::string::npos)
+        name.erase(dot);
     return name;
 }
 
@@ -93,7 +106,8 @@ std::string PathWithoutExtension(std::string_view path) {
     std::string text = PathToFileSystem(path);
     size_t dot = text.rfind('.');
     size_t slash = text.rfind('/');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) text.erase(dot);
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        text.erase(dot);
     return text;
 }
 
@@ -103,18 +117,19 @@ std::string PathDirectory(std::string_view path) {
     return slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
 }
 
-std::string PathMakeAbsolute(std::string_view baseFolder, std::string_view path,
-                             const PathExpander& expand) {
+std::string PathMakeAbsolute(std::string_view baseFolder, std::string_view path, const PathExpander& expand) {
     std::string base = PathToFileSystem(expand ? expand(std::string(baseFolder)) : std::string(baseFolder));
     std::string rest = PathToFileSystem(expand ? expand(std::string(path)) : std::string(path));
-    if (PathIsAbsolute(rest) || base.empty()) return rest;
+    if (PathIsAbsolute(rest) || base.empty())
+        return rest;
 
     std::string root(RootText(base));
     std::vector<std::string> folders = SplitComponents(std::string_view(base).substr(root.size()));
     size_t pos = 0;
     while (pos < rest.size()) {
         size_t end = rest.find('/', pos);
-        std::string_view part = std::string_view(rest).substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        std::string_view part =
+            std::string_view(rest).substr(pos, end == std::string::npos ? std::string::npos : end - pos);
         if (part == "..") {
             if (!folders.empty() && folders.back() != "..") {
                 folders.pop_back();
@@ -127,15 +142,16 @@ std::string PathMakeAbsolute(std::string_view baseFolder, std::string_view path,
         pos = end == std::string::npos ? rest.size() : end + 1;
     }
     std::string joined = root + Join(folders, 0);
-    if (!joined.empty() && joined.back() != '/' && joined.back() != ':') joined += '/';
+    if (!joined.empty() && joined.back() != '/' && joined.back() != ':')
+        joined += '/';
     return joined + rest.substr(pos);
 }
 
-std::string PathMakeRelative(std::string_view path, std::string_view baseFolder,
-                             const PathExpander& expand) {
+std::string PathMakeRelative(std::string_view path, std::string_view baseFolder, const PathExpander& expand) {
     std::string absolute = PathMakeAbsolute(baseFolder, path, expand);
     std::string base = PathToFileSystem(expand ? expand(std::string(baseFolder)) : std::string(baseFolder));
-    if (PathRoot(absolute) != PathRoot(base)) return absolute;
+    if (PathRoot(absolute) != PathRoot(base))
+        return absolute;
 
     std::string root(RootText(absolute));
     std::vector<std::string> target = SplitComponents(std::string_view(absolute).substr(root.size()));
@@ -151,33 +167,39 @@ std::string PathMakeRelative(std::string_view path, std::string_view baseFolder,
         const std::string& b = folders[common];
         if (a != b) {
             // Folder names that differ only in case are one folder only when they resolve to one.
-            if (!StrEqualNoCase(a, b) || !IsSameFile(prefixTarget + a, prefixBase + b)) break;
+            if (!StrEqualNoCase(a, b) || !IsSameFile(prefixTarget + a, prefixBase + b))
+                break;
         }
         prefixTarget += a + '/';
         prefixBase += b + '/';
         ++common;
     }
     std::string relative;
-    for (size_t i = common; i < folders.size(); ++i) relative += "../";
+    for (size_t i = common; i < folders.size(); ++i)
+        relative += "../";
     relative += Join(target, common);
-    if (endsWithSlash && common < target.size()) relative += '/';
+    if (endsWithSlash && common < target.size())
+        relative += '/';
     return relative;
 }
 
 std::string OutputPathFor(std::string_view outputFolder, std::string_view path) {
     std::string folder = PathToFileSystem(outputFolder);
-    if (!folder.empty() && folder.back() != '/') folder += '/';
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
     return folder + PathFileName(path);
 }
 
 std::string PathJoin(std::string_view baseFolder, std::string_view path) {
     // An empty path names nothing, not the base folder.
-    if (path.empty()) return {};
+    if (path.empty())
+        return {};
     return PathMakeAbsolute(baseFolder, path, PathExpander{});
 }
 
 std::string ReplaceFileExtension(std::string_view path, std::string_view extension) {
-    while (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
+    while (!extension.empty() && extension.front() == '.')
+        extension.remove_prefix(1);
     std::string result = PathWithoutExtension(path);
     result += '.';
     result += extension;

@@ -58,14 +58,12 @@ std::string PathDirectory(std::string_view path);
 
 // Expands both texts, then joins them: an absolute path comes back unchanged; otherwise every
 // leading "../" (or "..\") takes one folder off the base.
-std::string PathMakeAbsolute(std::string_view baseFolder, std::string_view path,
-                             const PathExpander& expand = {});
+std::string PathMakeAbsolute(std::string_view baseFolder, std::string_view path, const PathExpander& expand = {});
 
 // The path made absolute against the base folder, then written relative to it with one "../"
 // per base folder that it does not share. A path under another root than the base stays
 // absolute.
-std::string PathMakeRelative(std::string_view path, std::string_view baseFolder,
-                             const PathExpander& expand = {});
+std::string PathMakeRelative(std::string_view path, std::string_view baseFolder, const PathExpander& expand = {});
 
 // The output folder followed by the file name of the path.
 std::string OutputPathFor(std::string_view outputFolder, std::string_view path);
@@ -97,8 +95,8 @@ bool FindFileInDirectory(std::string_view folder, std::string& name, FileStatus*
                          const PathContext& context = {});
 
 // FindFileInDirectory over the folders in order; true at the first hit.
-bool FindFileInDirectories(const std::vector<std::string>& folders, std::string& name,
-                           FileStatus* status = nullptr, const PathContext& context = {});
+bool FindFileInDirectories(const std::vector<std::string>& folders, std::string& name, FileStatus* status = nullptr,
+                           const PathContext& context = {});
 
 // Where an include statement's name is searched.
 struct IncludeSearch {
@@ -110,7 +108,6 @@ struct IncludeSearch {
 // blanks, <> (a system include) or quotes, and searches the current folder, the project folder
 // and the include folders in the order the kind of include asks for. An absolute name is taken
 // as it is. On success the name holds the path.
-bool ResolveIncludeName(std::string& name, std::string_view currentFolder,
-                        const IncludeSearch& search);
+bool ResolveIncludeName(std::string& name, std::string_view currentFolder, const IncludeSearch& search);
 
 } // namespace qor

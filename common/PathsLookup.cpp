@@ -22,7 +22,8 @@ bool EntryExists(const std::string& path) {
 // is none or more than one (then the text cannot tell which file is meant).
 std::string FindEntryIgnoringCase(const std::string& folder, const std::string& wanted) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), &::closedir);
-    if (!dir) return {};
+    if (!dir)
+        return {};
     std::string found;
     int matches = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
@@ -38,23 +39,29 @@ std::string FindEntryIgnoringCase(const std::string& folder, const std::string& 
 
 std::string ResolveExistingPath(std::string_view path) {
     std::string exact = PathToFileSystem(path);
-    if (exact.empty()) return {};
-    if (PathRoot(exact).size() == 2) return {}; // a drive letter names nothing here
-    if (EntryExists(exact)) return exact;
+    if (exact.empty())
+        return {};
+    if (PathRoot(exact).size() == 2)
+        return {}; // a drive letter names nothing here
+    if (EntryExists(exact))
+        return exact;
 
     std::string resolved = exact[0] == '/' ? "/" : "";
     size_t pos = resolved.size();
     while (pos < exact.size()) {
         size_t end = exact.find('/', pos);
-        if (end == std::string::npos) end = exact.size();
+        if (end == std::string::npos)
+            end = exact.size();
         std::string part = exact.substr(pos, end - pos);
         if (!part.empty()) {
             if (part != "." && part != ".." && !EntryExists(resolved + part)) {
                 part = FindEntryIgnoringCase(resolved, part);
-                if (part.empty()) return {};
+                if (part.empty())
+                    return {};
             }
             resolved += part;
-            if (end < exact.size()) resolved += '/';
+            if (end < exact.size())
+                resolved += '/';
         }
         pos = end + 1;
     }
@@ -63,26 +70,30 @@ std::string ResolveExistingPath(std::string_view path) {
 
 bool IsSameFile(std::string_view a, std::string_view b) {
     std::string pathA = ResolveExistingPath(a), pathB = ResolveExistingPath(b);
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (pathA.empty() || pathB.empty() || ::stat(pathA.c_str(), &sa) != 0 || ::stat(pathB.c_str(), &sb) != 0) {
         return false;
     }
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool FindFileInDirectory(std::string_view folder, std::string& name, FileStatus* status,
-                         const PathContext& context) {
+bool FindFileInDirectory(std::string_view folder, std::string& name, FileStatus* status, const PathContext& context) {
     std::string where = PathToFileSystem(context.Expand(std::string(folder)));
     // An empty folder would otherwise become the root folder.
-    if (where.empty()) return false;
-    if (where.back() != '/') where += '/';
+    if (where.empty())
+        return false;
+    if (where.back() != '/')
+        where += '/';
     if (!PathIsAbsolute(where) && !context.projectFolder.empty()) {
         where = PathMakeAbsolute(context.Expand(context.projectFolder), where); // where is expanded already
     }
     std::string found = ResolveExistingPath(where + PathToFileSystem(name));
-    if (found.empty()) return false;
+    if (found.empty())
+        return false;
     struct stat st {};
-    if (::stat(found.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    if (::stat(found.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
     if (status) {
         status->size = static_cast<uint64_t>(st.st_size);
         status->modifiedTime = static_cast<int64_t>(st.st_mtime);
@@ -91,20 +102,23 @@ bool FindFileInDirectory(std::string_view folder, std::string& name, FileStatus*
     return true;
 }
 
-bool FindFileInDirectories(const std::vector<std::string>& folders, std::string& name,
-                           FileStatus* status, const PathContext& context) {
+bool FindFileInDirectories(const std::vector<std::string>& folders, std::string& name, FileStatus* status,
+                           const PathContext& context) {
     for (const std::string& folder : folders) {
-        if (FindFileInDirectory(folder, name, status, context)) return true;
+        if (FindFileInDirectory(folder, name, status, context))
+            return true;
     }
     return false;
 }
 
-bool ResolveIncludeName(std::string& name, std::string_view currentFolder,
-                        const IncludeSearch& search) {
+bool ResolveIncludeName(std::string& name, std::string_view currentFolder, const IncludeSearch& search) {
     std::string_view text = name;
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20) text.remove_suffix(1);
-    if (text.size() < 2) return false;
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 0x20)
+        text.remove_suffix(1);
+    if (text.size() < 2)
+        return false;
 
     std::string cleaned = PathToFileSystem(text);
     bool systemInclude = false;
@@ -115,7 +129,8 @@ bool ResolveIncludeName(std::string& name, std::string_view currentFolder,
         cleaned = cleaned.substr(1, cleaned.size() - 2);
     }
     name = cleaned;
-    if ((!name.empty() && name[0] == '/') || (name.size() >= 2 && name[1] == ':')) return true;
+    if ((!name.empty() && name[0] == '/') || (name.size() >= 2 && name[1] == ':'))
+        return true;
 
     const PathContext& context = search.context;
     if (systemInclude) {

@@ -30,10 +30,11 @@ const char* const ErrTooBig = "regexp too big";
 const char* const ErrNesting = "regexp nested too deep";
 const char* const ErrCount = "regexp repeat count too big";
 
-bool isOctal(uint8_t c) { return c >= '0' && c <= '7'; }
+bool isOctal(uint8_t c) {
+    return c >= '0' && c <= '7';
+}
 
-int hexValue(uint8_t c)
-{
+int hexValue(uint8_t c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -61,8 +62,7 @@ public:
         : original_(pattern, length), pattern_(original_), fold_(fold) {}
 
     // One pass: sizing when program is null, emitting into it otherwise.
-    bool pass(RegExpProgram* program)
-    {
+    bool pass(RegExpProgram* program) {
         pattern_ = original_;
         rewrites_.clear();
         code_ = program ? program->getWriteableCodePointer() : nullptr;
@@ -86,8 +86,7 @@ public:
     bool sawBackReference() const { return sawBack_; }
 
 private:
-    size_t fail(const char* text)
-    {
+    size_t fail(const char* text) {
         if (!error_)
             error_ = text;
         return Fail;
@@ -96,8 +95,7 @@ private:
     uint8_t at(size_t i) const { return static_cast<uint8_t>(pattern_[i]); }
     bool more() const { return parse_ < pattern_.size(); }
 
-    void emitByte(uint8_t b)
-    {
+    void emitByte(uint8_t b) {
         if (error_)
             return;
         if (!code_) {
@@ -112,14 +110,12 @@ private:
         code_[pos_++] = b;
     }
 
-    void emitU16(unsigned v)
-    {
+    void emitU16(unsigned v) {
         emitByte(static_cast<uint8_t>(v >> 8));
         emitByte(static_cast<uint8_t>(v));
     }
 
-    size_t emitNode(uint8_t op)
-    {
+    size_t emitNode(uint8_t op) {
         size_t node = pos_;
         emitByte(op);
         emitU16(0);
@@ -127,8 +123,7 @@ private:
     }
 
     // Inserts a node of head plus extra operand bytes in front of the node at opnd.
-    void insertNode(uint8_t op, size_t opnd, size_t extra, unsigned a = 0, unsigned b = 0)
-    {
+    void insertNode(uint8_t op, size_t opnd, size_t extra, unsigned a = 0, unsigned b = 0) {
         const size_t grow = RegExpNodeHead + extra;
         if (error_)
             return;
@@ -155,8 +150,7 @@ private:
     size_t next(size_t node) const { return nextNode(code_, pos_, node); }
 
     // Sets the next offset of the last node in the chain from p to val.
-    void tail(size_t p, size_t val)
-    {
+    void tail(size_t p, size_t val) {
         if (!code_ || error_)
             return;
         size_t scan = p;
@@ -175,15 +169,13 @@ private:
     }
 
     // tail on the operand chain of a BRANCH; other nodes are left alone.
-    void opTail(size_t p, size_t val)
-    {
+    void opTail(size_t p, size_t val) {
         if (!code_ || error_ || code_[p] != RX_BRANCH)
             return;
         tail(p + RegExpNodeHead, val);
     }
 
-    bool curlyAt(size_t p, Curly* out) const
-    {
+    bool curlyAt(size_t p, Curly* out) const {
         const size_t end = pattern_.size();
         if (p >= end || at(p) != '{')
             return false;
@@ -218,8 +210,7 @@ private:
         return true;
     }
 
-    bool repetitionAt(size_t p) const
-    {
+    bool repetitionAt(size_t p) const {
         if (p >= pattern_.size())
             return false;
         uint8_t c = at(p);
@@ -227,8 +218,7 @@ private:
     }
 
     // p points at a backslash followed by a digit 1 to 9.
-    bool backReferenceAt(size_t p, unsigned& group, size_t& after) const
-    {
+    bool backReferenceAt(size_t p, unsigned& group, size_t& after) const {
         const size_t end = pattern_.size();
         if (p + 2 >= end || !isDigitByte(at(p + 2))) {
             group = at(p + 1) - '0';
@@ -249,31 +239,27 @@ private:
     }
 
     // Up to four octal digits from p; none gives the zero byte.
-    uint8_t scanOctal(size_t& p) const
-    {
+    uint8_t scanOctal(size_t& p) const {
         unsigned value = 0;
         for (int k = 0; k < 4 && p < pattern_.size() && isOctal(at(p)); ++k, ++p)
             value = value * 8 + (at(p) - '0');
         return static_cast<uint8_t>(value);
     }
 
-    uint8_t scanHex(size_t& p) const
-    {
+    uint8_t scanHex(size_t& p) const {
         unsigned value = 0;
         for (int k = 0; k < 3 && p < pattern_.size() && hexValue(at(p)) >= 0; ++k, ++p)
             value = value * 16 + static_cast<unsigned>(hexValue(at(p)));
         return static_cast<uint8_t>(value);
     }
 
-    static uint8_t controlOf(uint8_t x)
-    {
+    static uint8_t controlOf(uint8_t x) {
         if (x >= 'a' && x <= 'z')
             x = static_cast<uint8_t>(x - 32);
         return static_cast<uint8_t>(x ^ 0x40);
     }
 
-    bool writeDigits(size_t start, size_t length, unsigned value)
-    {
+    bool writeDigits(size_t start, size_t length, unsigned value) {
         if (length == 0 || start > pattern_.size() || length > pattern_.size() - start)
             return false;
         rewrites_.push_back({start, pattern_.substr(start, length)});
@@ -284,8 +270,7 @@ private:
         return true;
     }
 
-    size_t reg(bool paren, int& flagp)
-    {
+    size_t reg(bool paren, int& flagp) {
         flagp = HasWidth;
         size_t ret = 0;
         unsigned group = 0;
@@ -341,8 +326,7 @@ private:
         return error_ ? Fail : ret;
     }
 
-    size_t regbranch(int& flagp)
-    {
+    size_t regbranch(int& flagp) {
         flagp = 0;
         size_t ret = emitNode(RX_BRANCH);
         if (ret == Fail)
@@ -367,15 +351,13 @@ private:
         return error_ ? Fail : ret;
     }
 
-    size_t nestCheck(size_t ret)
-    {
+    size_t nestCheck(size_t ret) {
         if (repetitionAt(parse_))
             return fail("nested *?+ in regexp");
         return error_ ? Fail : ret;
     }
 
-    size_t regpiece(int& flagp)
-    {
+    size_t regpiece(int& flagp) {
         const size_t atomStart = parse_;
         const int savedNpar = npar_;
         const size_t codeStart = pos_;
@@ -489,8 +471,7 @@ private:
 
     // Puts back the counts rewritten since the log held count entries: those inside the atom
     // just parsed, which the next copy of the atom must see as written.
-    void undoRewrites(size_t count)
-    {
+    void undoRewrites(size_t count) {
         while (rewrites_.size() > count) {
             const Rewrite& last = rewrites_.back();
             pattern_.replace(last.start, last.digits.size(), last.digits);
@@ -498,15 +479,13 @@ private:
         }
     }
 
-    size_t simpleNode(uint8_t op, int& flagp, int flags)
-    {
+    size_t simpleNode(uint8_t op, int& flagp, int flags) {
         parse_ += 2;
         flagp = flags;
         return emitNode(op);
     }
 
-    size_t regatom(int& flagp)
-    {
+    size_t regatom(int& flagp) {
         flagp = 0;
         if (!more())
             return fail("internal urp in regexp");
@@ -549,14 +528,22 @@ private:
             if (parse_ + 1 >= pattern_.size())
                 return fail("trailing \\ in regexp");
             switch (at(parse_ + 1)) {
-            case 'w': return simpleNode(RX_ALNUM, flagp, HasWidth | Simple);
-            case 'W': return simpleNode(RX_NALNUM, flagp, HasWidth | Simple);
-            case 's': return simpleNode(RX_SPACE, flagp, HasWidth | Simple);
-            case 'S': return simpleNode(RX_NSPACE, flagp, HasWidth | Simple);
-            case 'd': return simpleNode(RX_DIGIT, flagp, HasWidth | Simple);
-            case 'D': return simpleNode(RX_NDIGIT, flagp, HasWidth | Simple);
-            case 'b': return simpleNode(RX_BOUND, flagp, Simple | NoCount);
-            case 'B': return simpleNode(RX_NBOUND, flagp, Simple | NoCount);
+            case 'w':
+                return simpleNode(RX_ALNUM, flagp, HasWidth | Simple);
+            case 'W':
+                return simpleNode(RX_NALNUM, flagp, HasWidth | Simple);
+            case 's':
+                return simpleNode(RX_SPACE, flagp, HasWidth | Simple);
+            case 'S':
+                return simpleNode(RX_NSPACE, flagp, HasWidth | Simple);
+            case 'd':
+                return simpleNode(RX_DIGIT, flagp, HasWidth | Simple);
+            case 'D':
+                return simpleNode(RX_NDIGIT, flagp, HasWidth | Simple);
+            case 'b':
+                return simpleNode(RX_BOUND, flagp, Simple | NoCount);
+            case 'B':
+                return simpleNode(RX_NBOUND, flagp, Simple | NoCount);
             default:
                 if (at(parse_ + 1) >= '1' && at(parse_ + 1) <= '9') {
                     unsigned group = 0;
@@ -580,8 +567,7 @@ private:
     }
 
     // One literal character at p; false when the run must end before it.
-    bool literalAt(size_t& p, uint8_t& value)
-    {
+    bool literalAt(size_t& p, uint8_t& value) {
         uint8_t ch = at(p);
         if (std::strchr("^$.[()|", ch) && ch != '\0')
             return false;
@@ -596,14 +582,39 @@ private:
         }
         uint8_t e = at(p + 1);
         switch (e) {
-        case 'w': case 'W': case 's': case 'S': case 'd': case 'D': case 'b': case 'B':
+        case 'w':
+        case 'W':
+        case 's':
+        case 'S':
+        case 'd':
+        case 'D':
+        case 'b':
+        case 'B':
             return false;
-        case 'n': value = '\n'; p += 2; return true;
-        case 'r': value = '\r'; p += 2; return true;
-        case 't': value = '\t'; p += 2; return true;
-        case 'f': value = '\f'; p += 2; return true;
-        case 'e': value = 27; p += 2; return true;
-        case 'a': value = 7; p += 2; return true;
+        case 'n':
+            value = '\n';
+            p += 2;
+            return true;
+        case 'r':
+            value = '\r';
+            p += 2;
+            return true;
+        case 't':
+            value = '\t';
+            p += 2;
+            return true;
+        case 'f':
+            value = '\f';
+            p += 2;
+            return true;
+        case 'e':
+            value = 27;
+            p += 2;
+            return true;
+        case 'a':
+            value = 7;
+            p += 2;
+            return true;
         case 'c':
             if (p + 2 >= pattern_.size()) {
                 fail("trailing \\ in regexp");
@@ -632,8 +643,7 @@ private:
         }
     }
 
-    size_t literalRun(int& flagp)
-    {
+    size_t literalRun(int& flagp) {
         size_t ret = emitNode(RX_EXACTLY);
         const size_t lengthAt = pos_;
         emitByte(0);
@@ -670,8 +680,7 @@ private:
         return error_ ? Fail : ret;
     }
 
-    size_t regclass()
-    {
+    size_t regclass() {
         size_t ret = emitNode(RX_ANYOF);
         if (ret == Fail)
             return Fail;
@@ -721,14 +730,30 @@ private:
                         add(b);
                     classEscape = true;
                     break;
-                case 'n': c = '\n'; break;
-                case 'r': c = '\r'; break;
-                case 't': c = '\t'; break;
-                case 'f': c = '\f'; break;
-                case 'e': c = 27; break;
-                case 'a': c = 7; break;
-                case 'b': c = 8; break;
-                case 'x': c = scanHex(parse_); break;
+                case 'n':
+                    c = '\n';
+                    break;
+                case 'r':
+                    c = '\r';
+                    break;
+                case 't':
+                    c = '\t';
+                    break;
+                case 'f':
+                    c = '\f';
+                    break;
+                case 'e':
+                    c = 27;
+                    break;
+                case 'a':
+                    c = 7;
+                    break;
+                case 'b':
+                    c = 8;
+                    break;
+                case 'x':
+                    c = scanHex(parse_);
+                    break;
                 case 'c':
                     if (!more())
                         return fail("unmatched [] in regexp");
@@ -795,8 +820,7 @@ private:
 
 } // namespace
 
-CompileResult compilePattern(const char* pattern, size_t length, bool ignoreCase)
-{
+CompileResult compilePattern(const char* pattern, size_t length, bool ignoreCase) {
     CompileResult result;
     try {
         Compiler compiler(pattern, length, ignoreCase);

@@ -11,8 +11,7 @@ namespace {
 
 // Decimal text without std::to_string, whose template helpers would otherwise be emitted with
 // default visibility and leak into the exported names.
-std::string decimal(long value)
-{
+std::string decimal(long value) {
     char digits[24];
     size_t n = 0;
     unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
@@ -30,19 +29,16 @@ std::string decimal(long value)
 
 namespace rx {
 
-const char* opName(uint8_t op)
-{
-    static const char* const names[] = {"END", "BOL", "EOL", "ANY", "ANYOF", "CURLY", "BRANCH", "BACK",
-                                        "EXACTLY", "NOTHING", "STAR", "PLUS", "ALNUM", "NALNUM", "BOUND",
-                                        "NBOUND", "SPACE", "NSPACE", "DIGIT", "NDIGIT", "REF", "OPEN",
-                                        "CLOSE"};
+const char* opName(uint8_t op) {
+    static const char* const names[] = {"END",     "BOL",     "EOL",   "ANY",    "ANYOF", "CURLY",  "BRANCH", "BACK",
+                                        "EXACTLY", "NOTHING", "STAR",  "PLUS",   "ALNUM", "NALNUM", "BOUND",  "NBOUND",
+                                        "SPACE",   "NSPACE",  "DIGIT", "NDIGIT", "REF",   "OPEN",   "CLOSE"};
     return op < sizeof names / sizeof names[0] ? names[op] : "CORRUPT";
 }
 
 } // namespace rx
 
-std::string RegExpProgram::Dump() const
-{
+std::string RegExpProgram::Dump() const {
     std::string out;
     const uint8_t* code = code_.data();
     const size_t size = code_.size();
@@ -62,8 +58,7 @@ std::string RegExpProgram::Dump() const
         if (op == RX_EXACTLY)
             out.append(reinterpret_cast<const char*>(code + at + 4), code[at + 3]);
         else if (op == RX_CURLY)
-            out += " {" + decimal(rx::readU16(code + at + 3)) + ',' +
-                   decimal(rx::readU16(code + at + 5)) + '}';
+            out += " {" + decimal(rx::readU16(code + at + 3)) + ',' + decimal(rx::readU16(code + at + 5)) + '}';
         else if (op == RX_REF || op == RX_OPEN || op == RX_CLOSE)
             out += ' ' + decimal(rx::readU16(code + at + 3));
         out += '\n';

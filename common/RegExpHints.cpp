@@ -12,32 +12,39 @@ namespace qor::rx {
 
 namespace {
 
-bool isVariableWidth(uint8_t op)
-{
+bool isVariableWidth(uint8_t op) {
     return op == RX_BRANCH || op == RX_BACK || op == RX_STAR || op == RX_PLUS || op == RX_CURLY || op == RX_REF;
 }
 
-bool isOneByte(uint8_t op)
-{
+bool isOneByte(uint8_t op) {
     switch (op) {
-    case RX_ANY: case RX_ANYOF: case RX_ALNUM: case RX_NALNUM: case RX_SPACE: case RX_NSPACE:
-    case RX_DIGIT: case RX_NDIGIT:
+    case RX_ANY:
+    case RX_ANYOF:
+    case RX_ALNUM:
+    case RX_NALNUM:
+    case RX_SPACE:
+    case RX_NSPACE:
+    case RX_DIGIT:
+    case RX_NDIGIT:
         return true;
     default:
         return false;
     }
 }
 
-bool isStartClass(uint8_t op) { return op != RX_ANY && (isOneByte(op) || op == RX_BOUND || op == RX_NBOUND); }
+bool isStartClass(uint8_t op) {
+    return op != RX_ANY && (isOneByte(op) || op == RX_BOUND || op == RX_NBOUND);
+}
 
 // Hint texts are kept as C-string-like counted texts; a literal with a zero byte is cut there,
 // which keeps the hint true (a prefix of a required literal is itself required).
-std::string uptoZero(const std::string& text) { return text.substr(0, std::strlen(text.c_str())); }
+std::string uptoZero(const std::string& text) {
+    return text.substr(0, std::strlen(text.c_str()));
+}
 
 } // namespace
 
-void setSearchHints(RegExpProgram& program, bool sawBackReference)
-{
+void setSearchHints(RegExpProgram& program, bool sawBackReference) {
     const uint8_t* code = program.getCode();
     const size_t size = program.getCodeSize();
     auto next = [&](size_t at) { return nextNode(code, size, at); };
@@ -82,7 +89,7 @@ void setSearchHints(RegExpProgram& program, bool sawBackReference)
     long longestBack = -1, currentBack = -1;
     long offset = 0;
     bool fixed = true;
-    bool adjacent = false;    // nothing of width between the current literal and this node
+    bool adjacent = false;       // nothing of width between the current literal and this node
     size_t afterLiteral = first; // the node after the literal taken last
     auto endLiteral = [&] {
         if (current.size() > longest.size()) {

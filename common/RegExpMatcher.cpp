@@ -42,21 +42,17 @@ const char* const ErrFoulup = "internal regexp foulup";
 Matcher::Matcher(const RegExpProgram& program, const uint8_t* text, size_t length, uint8_t previous,
                  std::vector<Span>& groups, std::vector<Span>& work, MatchStack& stack)
     : code_(program.getCode()), size_(program.getCodeSize()),
-      parens_(program.getParens() > 0 ? static_cast<size_t>(program.getParens()) : 0), text_(text),
-      end_(length), previous_(previous), groups_(groups), work_(work), stack_(stack),
-      stepLimit_(StepsBase + StepsPerByte * static_cast<uint64_t>(length))
-{
-}
+      parens_(program.getParens() > 0 ? static_cast<size_t>(program.getParens()) : 0), text_(text), end_(length),
+      previous_(previous), groups_(groups), work_(work), stack_(stack),
+      stepLimit_(StepsBase + StepsPerByte * static_cast<uint64_t>(length)) {}
 
-bool Matcher::fault(const char* text)
-{
+bool Matcher::fault(const char* text) {
     if (!error_)
         error_ = text;
     return false;
 }
 
-bool Matcher::tryAt(size_t pos)
-{
+bool Matcher::tryAt(size_t pos) {
     for (size_t i = 0; i <= parens_; ++i) {
         groups_[i] = {NoPos, NoPos};
         work_[i] = {NoPos, NoPos};
@@ -66,15 +62,13 @@ bool Matcher::tryAt(size_t pos)
     return run(pos);
 }
 
-void Matcher::changeGroup(uint32_t group, bool close, size_t pos)
-{
+void Matcher::changeGroup(uint32_t group, bool close, size_t pos) {
     size_t& slot = close ? work_[group].end : work_[group].begin;
     stack_.trail.push_back({pos, slot, group, close});
     slot = pos;
 }
 
-void Matcher::succeed(size_t start, size_t end)
-{
+void Matcher::succeed(size_t start, size_t end) {
     // Latest changes first: each group keeps the last start and end of the successful path.
     for (size_t i = stack_.trail.size(); i-- > 0;) {
         const GroupChange& change = stack_.trail[i];
@@ -85,8 +79,7 @@ void Matcher::succeed(size_t start, size_t end)
     groups_[0] = {start, end};
 }
 
-size_t Matcher::repeatCount(size_t item, size_t pos, size_t max)
-{
+size_t Matcher::repeatCount(size_t item, size_t pos, size_t max) {
     size_t limit = end_ - pos;
     if (max != 0 && max < limit)
         limit = max;
@@ -105,7 +98,12 @@ size_t Matcher::repeatCount(size_t item, size_t pos, size_t max)
             ++count;
         break;
     }
-    case RX_ANYOF: case RX_ALNUM: case RX_NALNUM: case RX_SPACE: case RX_NSPACE: case RX_DIGIT:
+    case RX_ANYOF:
+    case RX_ALNUM:
+    case RX_NALNUM:
+    case RX_SPACE:
+    case RX_NSPACE:
+    case RX_DIGIT:
     case RX_NDIGIT:
         while (count < limit && classAccepts(node, at[count]))
             ++count;
@@ -120,8 +118,7 @@ size_t Matcher::repeatCount(size_t item, size_t pos, size_t max)
 
 // Tries the counts of a repetition from choice.count down to its minimum; the choice stays on
 // the stack while smaller counts remain.
-bool Matcher::resumeRepeat(Choice choice, size_t& scan, size_t& pos)
-{
+bool Matcher::resumeRepeat(Choice choice, size_t& scan, size_t& pos) {
     const uint8_t* node = code_ + choice.node;
     const size_t min = node[0] == RX_STAR ? 0 : node[0] == RX_PLUS ? 1 : readU16(node + RegExpNodeHead);
     const size_t next = nextNode(code_, size_, choice.node);
@@ -129,9 +126,8 @@ bool Matcher::resumeRepeat(Choice choice, size_t& scan, size_t& pos)
         stack_.choices.pop_back();
         return fault(ErrPointers);
     }
-    const int nextChar = code_[next] == RX_EXACTLY && next + RegExpNodeHead + 2 <= size_
-                             ? code_[next + RegExpNodeHead + 1]
-                             : -1;
+    const int nextChar =
+        code_[next] == RX_EXACTLY && next + RegExpNodeHead + 2 <= size_ ? code_[next + RegExpNodeHead + 1] : -1;
     for (size_t count = choice.count;; --count) {
         if (++steps_ > stepLimit_) {
             stack_.choices.pop_back();
@@ -156,8 +152,7 @@ bool Matcher::resumeRepeat(Choice choice, size_t& scan, size_t& pos)
 }
 
 // Resumes the latest choice point; false when none is left (the try fails) or on an error.
-bool Matcher::backtrack(size_t& scan, size_t& pos)
-{
+bool Matcher::backtrack(size_t& scan, size_t& pos) {
     while (!stack_.choices.empty()) {
         if (++steps_ > stepLimit_)
             return fault(ErrTooLong);
@@ -172,7 +167,8 @@ bool Matcher::backtrack(size_t& scan, size_t& pos)
             stack_.choices.pop_back();
             const size_t further = nextNode(code_, size_, choice.node);
             if (further && code_[further] == RX_BRANCH)
-                stack_.choices.push_back({choice.pos, trail.size(), 0, static_cast<uint32_t>(further), ChoiceAlternative});
+                stack_.choices.push_back(
+                    {choice.pos, trail.size(), 0, static_cast<uint32_t>(further), ChoiceAlternative});
             scan = choice.node + RegExpNodeHead;
             pos = choice.pos;
             return true;
@@ -185,8 +181,7 @@ bool Matcher::backtrack(size_t& scan, size_t& pos)
     return false;
 }
 
-bool Matcher::run(size_t pos)
-{
+bool Matcher::run(size_t pos) {
     const size_t start = pos;
     size_t scan = 1; // the top-level BRANCH follows the magic byte
     auto& choices = stack_.choices;
@@ -213,8 +208,14 @@ bool Matcher::run(size_t pos)
         case RX_EOL:
             ok = pos == end_ || (pos + 1 == end_ && text_[pos] == '\n');
             break;
-        case RX_ANY: case RX_ANYOF: case RX_ALNUM: case RX_NALNUM: case RX_SPACE: case RX_NSPACE:
-        case RX_DIGIT: case RX_NDIGIT:
+        case RX_ANY:
+        case RX_ANYOF:
+        case RX_ALNUM:
+        case RX_NALNUM:
+        case RX_SPACE:
+        case RX_NSPACE:
+        case RX_DIGIT:
+        case RX_NDIGIT:
             ok = pos < end_ && classAccepts(node, text_[pos]);
             pos += ok ? 1 : 0;
             break;
@@ -225,7 +226,8 @@ bool Matcher::run(size_t pos)
             pos += ok ? n : 0;
             break;
         }
-        case RX_BOUND: case RX_NBOUND: {
+        case RX_BOUND:
+        case RX_NBOUND: {
             const bool before = isWordByte(pos == 0 ? previous_ : text_[pos - 1]);
             const bool here = pos < end_ && isWordByte(text_[pos]);
             ok = (before != here) == (node[0] == RX_BOUND);
@@ -265,7 +267,9 @@ bool Matcher::run(size_t pos)
             }
             break;
         }
-        case RX_STAR: case RX_PLUS: case RX_CURLY: {
+        case RX_STAR:
+        case RX_PLUS:
+        case RX_CURLY: {
             const size_t min = node[0] == RX_STAR ? 0 : node[0] == RX_PLUS ? 1 : readU16(node + RegExpNodeHead);
             const size_t max = node[0] == RX_CURLY ? readU16(node + RegExpNodeHead + 2) : 0;
             const size_t item = scan + RegExpNodeHead + static_cast<size_t>(operand);

@@ -15,9 +15,9 @@ namespace qor::rx {
 inline constexpr size_t NoPos = static_cast<size_t>(-1);
 
 struct Choice {
-    size_t pos;   // alternative: where it starts; repetition: where the run starts
-    size_t trail; // group changes to keep when resuming here
-    size_t count; // repetition: the next count to try
+    size_t pos;    // alternative: where it starts; repetition: where the run starts
+    size_t trail;  // group changes to keep when resuming here
+    size_t count;  // repetition: the next count to try
     uint32_t node; // alternative: its BRANCH node; repetition: the STAR, PLUS or CURLY node
     uint8_t kind;
 };

@@ -5,26 +5,21 @@
 namespace qor {
 
 RegExpProgram::RegExpProgram(int parens, bool ignoreCase, size_t codeSize)
-    : ignoreCase_(ignoreCase), parens_(parens), code_(codeSize < 1 ? 1 : codeSize, 0)
-{
-}
+    : ignoreCase_(ignoreCase), parens_(parens), code_(codeSize < 1 ? 1 : codeSize, 0) {}
 
 RegExpProgram::~RegExpProgram() = default;
 
-const uint8_t* RegExpProgram::getClass() const
-{
+const uint8_t* RegExpProgram::getClass() const {
     return startClass_ ? code_.data() + startClass_ : nullptr;
 }
 
-void RegExpProgram::setStart(const char* text, int length)
-{
+void RegExpProgram::setStart(const char* text, int length) {
     start_.Set(text, length);
     if (start_.getLen() > 1 || (start_.getLen() > 0 && ignoreCase_))
         start_.FbmCompile(ignoreCase_);
 }
 
-void RegExpProgram::setMust(const char* text, int length, bool endsAtEol, bool tail)
-{
+void RegExpProgram::setMust(const char* text, int length, bool endsAtEol, bool tail) {
     must_.Set(text, length);
     if (must_.getLen() > 1 || (must_.getLen() == 1 && (ignoreCase_ || endsAtEol)))
         must_.FbmCompile(ignoreCase_);
@@ -32,8 +27,7 @@ void RegExpProgram::setMust(const char* text, int length, bool endsAtEol, bool t
         must_.setTail(true);
 }
 
-void RegExpProgram::setClass(const uint8_t* node)
-{
+void RegExpProgram::setClass(const uint8_t* node) {
     startClass_ = 0;
     if (!node)
         return;

@@ -36,14 +36,14 @@ enum RegExpOp : uint8_t {
     RX_NSPACE = 17,
     RX_DIGIT = 18,
     RX_NDIGIT = 19,
-    RX_REF = 20,    // 16-bit group number
-    RX_OPEN = 21,   // 16-bit group number
-    RX_CLOSE = 22,  // 16-bit group number
+    RX_REF = 20,   // 16-bit group number
+    RX_OPEN = 21,  // 16-bit group number
+    RX_CLOSE = 22, // 16-bit group number
 };
 
 inline constexpr uint8_t RegExpMagic = 156;
-inline constexpr size_t RegExpNodeHead = 3;     // opcode and next offset
-inline constexpr size_t RegExpMaxCode = 32766;  // largest byte program
+inline constexpr size_t RegExpNodeHead = 3;    // opcode and next offset
+inline constexpr size_t RegExpMaxCode = 32766; // largest byte program
 
 class QOR_EXPORT RegExpProgram {
 public:

@@ -14,18 +14,18 @@ RegExpResult::RegExpResult() : stack_(std::make_unique<rx::MatchStack>()) {}
 
 RegExpResult::~RegExpResult() = default;
 
-int RegExpResult::getNumParen() const { return program_ ? program_->getParens() : 0; }
+int RegExpResult::getNumParen() const {
+    return program_ ? program_->getParens() : 0;
+}
 
-const char* RegExpResult::getParenBegin(int i) const
-{
+const char* RegExpResult::getParenBegin(int i) const {
     if (!matched_ || i < 0 || i > getNumParen() || static_cast<size_t>(i) >= groups_.size())
         return nullptr;
     const rx::Span& span = groups_[static_cast<size_t>(i)];
     return span.begin == rx::NoPos || span.end == rx::NoPos ? nullptr : base_ + span.begin;
 }
 
-const char* RegExpResult::getParenEnd(int i) const
-{
+const char* RegExpResult::getParenEnd(int i) const {
     if (!matched_ || i < 0 || i > getNumParen() || static_cast<size_t>(i) >= groups_.size())
         return nullptr;
     const rx::Span& span = groups_[static_cast<size_t>(i)];
@@ -33,8 +33,7 @@ const char* RegExpResult::getParenEnd(int i) const
 }
 
 bool RegExpResult::Evaluate(const RegExpProgram* program, const char* text, const char* searchFrom,
-                            const char* textEnd)
-{
+                            const char* textEnd) {
     lastError_ = nullptr;
     matched_ = false;
     if (!program || !text) {
@@ -71,8 +70,7 @@ bool RegExpResult::Evaluate(const RegExpProgram* program, const char* text, cons
     return matched_;
 }
 
-bool RegExpResult::search(const RegExpProgram& program)
-{
+bool RegExpResult::search(const RegExpProgram& program) {
     if (program.getCodeSize() < 1 || program.getCode()[0] != RegExpMagic) {
         lastError_ = "corrupted regexp program";
         return false;
@@ -161,13 +159,20 @@ bool RegExpResult::search(const RegExpProgram& program)
             };
             const uint8_t* bits = cls + RegExpNodeHead;
             switch (cls[0]) {
-            case RX_ANYOF: return scan([bits](uint8_t c) { return !(bits[c >> 3] & (1u << (c & 7))); });
-            case RX_ALNUM: return scan([](uint8_t c) { return rx::isWordByte(c); });
-            case RX_NALNUM: return scan([](uint8_t c) { return !rx::isWordByte(c); });
-            case RX_SPACE: return scan([](uint8_t c) { return rx::isSpaceByte(c); });
-            case RX_NSPACE: return scan([](uint8_t c) { return !rx::isSpaceByte(c); });
-            case RX_DIGIT: return scan([](uint8_t c) { return rx::isDigitByte(c); });
-            default: return scan([cls](uint8_t c) { return rx::classAccepts(cls, c); });
+            case RX_ANYOF:
+                return scan([bits](uint8_t c) { return !(bits[c >> 3] & (1u << (c & 7))); });
+            case RX_ALNUM:
+                return scan([](uint8_t c) { return rx::isWordByte(c); });
+            case RX_NALNUM:
+                return scan([](uint8_t c) { return !rx::isWordByte(c); });
+            case RX_SPACE:
+                return scan([](uint8_t c) { return rx::isSpaceByte(c); });
+            case RX_NSPACE:
+                return scan([](uint8_t c) { return !rx::isSpaceByte(c); });
+            case RX_DIGIT:
+                return scan([](uint8_t c) { return rx::isDigitByte(c); });
+            default:
+                return scan([cls](uint8_t c) { return rx::classAccepts(cls, c); });
             }
         }
         for (size_t pos = first; pos <= last; ++pos) {

@@ -10,14 +10,17 @@ namespace qor {
 
 namespace {
 
-bool isAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isAsciiLetter(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
-unsigned char otherCase(unsigned char c) { return isAsciiLetter(c) ? static_cast<unsigned char>(c ^ 0x20) : c; }
+unsigned char otherCase(unsigned char c) {
+    return isAsciiLetter(c) ? static_cast<unsigned char>(c ^ 0x20) : c;
+}
 
 // How common a byte is in source texts and tool output: 0 for the rarest, 255 for the blank.
 // Only the rare byte of a skip table depends on it.
-constexpr std::array<unsigned char, 256> makeFrequencyRank()
-{
+constexpr std::array<unsigned char, 256> makeFrequencyRank() {
     std::array<unsigned char, 256> rank{};
     // Bytes that are not listed below (control bytes, bytes 0x80 and above) stay at 0.
     const char* common = "`~^|{}@$%&!?<>[]#\\\"';+*/=-:,()._QZJXKVBYWGPFMUCDLHRSNIOATE9876543210"
@@ -33,15 +36,13 @@ constexpr std::array<unsigned char, 256> FrequencyRank = makeFrequencyRank();
 
 } // namespace
 
-int rxString::getSkip(unsigned char byte) const
-{
+int rxString::getSkip(unsigned char byte) const {
     if (skip_.empty())
         return -1;
     return static_cast<unsigned char>(skip_[byte]);
 }
 
-void rxString::FbmCompile(bool fold)
-{
+void rxString::FbmCompile(bool fold) {
     dropSkip();
     tail_ = false;
     if (length_ < 1)
@@ -80,8 +81,7 @@ void rxString::FbmCompile(bool fold)
     }
 }
 
-const char* rxString::searchSkip(const char* begin, const char* end) const
-{
+const char* rxString::searchSkip(const char* begin, const char* end) const {
     const size_t n = static_cast<size_t>(end - begin);
     const size_t len = static_cast<size_t>(length_);
     if (len - 1 >= n)
@@ -111,8 +111,7 @@ const char* rxString::searchSkip(const char* begin, const char* end) const
     }
 }
 
-const char* rxString::FbmInstr(const char* begin, const char* end) const
-{
+const char* rxString::FbmInstr(const char* begin, const char* end) const {
     if (skip_.empty())
         return ninstr(begin, end);
     if (!begin || !end || end < begin)
@@ -136,13 +135,11 @@ const char* rxString::FbmInstr(const char* begin, const char* end) const
     return searchSkip(beforeFinalLineFeed ? s - 1 : s, end);
 }
 
-const char* rxString::FbmInstr(const rxString& in) const
-{
+const char* rxString::FbmInstr(const rxString& in) const {
     return FbmInstr(in.getText(), in.getText() + in.getLen());
 }
 
-const char* rxString::ninstr(const char* begin, const char* end) const
-{
+const char* rxString::ninstr(const char* begin, const char* end) const {
     if (length_ < 1)
         return begin;
     if (!begin || !end || end < begin)

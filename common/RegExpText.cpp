@@ -10,8 +10,7 @@ namespace qor {
 namespace {
 
 // Bytes up to the first zero byte, at most length of them; -1 means up to the terminating zero.
-int resolveLength(const char* text, int length)
-{
+int resolveLength(const char* text, int length) {
     if (!text)
         return 0;
     if (length == -1) {
@@ -22,8 +21,7 @@ int resolveLength(const char* text, int length)
 }
 
 // strncpy into a field of length bytes: the bytes before the first zero, zeros for the rest.
-void copyField(char* field, const char* text, int length)
-{
+void copyField(char* field, const char* text, int length) {
     int i = 0;
     for (; i < length && text[i] != '\0'; ++i)
         field[i] = text[i];
@@ -35,16 +33,21 @@ void copyField(char* field, const char* text, int length)
 
 rxString::rxString() = default;
 
-rxString::rxString(const rxString& other) { Set(other.getText(), other.length_); }
+rxString::rxString(const rxString& other) {
+    Set(other.getText(), other.length_);
+}
 
-rxString::rxString(const char* text) { Set(text, -1); }
+rxString::rxString(const char* text) {
+    Set(text, -1);
+}
 
-rxString::rxString(const char* text, int length) { Set(text, length); }
+rxString::rxString(const char* text, int length) {
+    Set(text, length);
+}
 
 rxString::~rxString() = default;
 
-rxString& rxString::operator=(const rxString& other)
-{
+rxString& rxString::operator=(const rxString& other) {
     if (this != &other) {
         // Copy through a temporary: other's text is read as a C string up to its length.
         std::string copy = other.text_;
@@ -53,27 +56,23 @@ rxString& rxString::operator=(const rxString& other)
     return *this;
 }
 
-rxString& rxString::operator=(const char* text)
-{
+rxString& rxString::operator=(const char* text) {
     Set(text, -1);
     return *this;
 }
 
-rxString& rxString::operator+=(const rxString& other)
-{
+rxString& rxString::operator+=(const rxString& other) {
     std::string copy = other.text_;
     Cat(copy.c_str(), other.length_);
     return *this;
 }
 
-rxString& rxString::operator+=(const char* text)
-{
+rxString& rxString::operator+=(const char* text) {
     Cat(text, -1);
     return *this;
 }
 
-void rxString::dropSkip()
-{
+void rxString::dropSkip() {
     skip_.clear();
     skip_.shrink_to_fit();
     fold_ = false;
@@ -81,8 +80,7 @@ void rxString::dropSkip()
     rareOffset_ = 0;
 }
 
-void rxString::Set(const char* text, int length)
-{
+void rxString::Set(const char* text, int length) {
     dropSkip();
     length = resolveLength(text, length);
     if (length < 1) {
@@ -94,8 +92,7 @@ void rxString::Set(const char* text, int length)
     length_ = length;
 }
 
-void rxString::Cat(const char* text, int length)
-{
+void rxString::Cat(const char* text, int length) {
     dropSkip();
     length = resolveLength(text, length);
     if (length < 1)
@@ -108,15 +105,13 @@ void rxString::Cat(const char* text, int length)
     length_ += length;
 }
 
-void rxString::Clear()
-{
+void rxString::Clear() {
     dropSkip();
     text_.clear();
     length_ = 0;
 }
 
-char& rxString::operator[](int index)
-{
+char& rxString::operator[](int index) {
     if (index < 0 || index >= length_) {
         scratch_ = '\0';
         return scratch_;
@@ -124,15 +119,13 @@ char& rxString::operator[](int index)
     return text_[static_cast<size_t>(index)];
 }
 
-char rxString::operator[](int index) const
-{
+char rxString::operator[](int index) const {
     if (index < 0 || index >= length_)
         return '\0';
     return text_[static_cast<size_t>(index)];
 }
 
-bool rxString::setNumber(char* fieldStart, int fieldLength, unsigned value)
-{
+bool rxString::setNumber(char* fieldStart, int fieldLength, unsigned value) {
     if (!fieldStart || fieldLength < 1 || length_ < 1)
         return false;
     auto first = reinterpret_cast<uintptr_t>(text_.data());
@@ -148,8 +141,7 @@ bool rxString::setNumber(char* fieldStart, int fieldLength, unsigned value)
     return true;
 }
 
-bool rxString::setNumber(unsigned char* fieldStart, int fieldLength, unsigned value)
-{
+bool rxString::setNumber(unsigned char* fieldStart, int fieldLength, unsigned value) {
     return setNumber(reinterpret_cast<char*>(fieldStart), fieldLength, value);
 }
 

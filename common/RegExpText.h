@@ -61,10 +61,10 @@ private:
     void dropSkip();
     const char* searchSkip(const char* begin, const char* end) const;
 
-    std::string text_;            // always zero-terminated by std::string
+    std::string text_; // always zero-terminated by std::string
     bool fold_ = false;
     bool tail_ = false;
-    std::string skip_;            // 258 entries once built; empty without a table
+    std::string skip_; // 258 entries once built; empty without a table
     unsigned char rare_ = 0;
     int rareOffset_ = 0;
     int length_ = 0;

@@ -22,8 +22,7 @@ constexpr ResourceString StringTable[] = {
 #undef QOR_STRING
 };
 
-constexpr bool IdsAscending()
-{
+constexpr bool IdsAscending() {
     for (std::size_t i = 1; i < std::size(StringTable); ++i) {
         if (StringTable[i - 1].id >= StringTable[i].id)
             return false;
@@ -34,8 +33,7 @@ static_assert(IdsAscending(), "resources/strings.inc: ids must be unique and in 
 
 } // namespace
 
-bool LoadResString(uint32_t id, std::string& out)
-{
+bool LoadResString(uint32_t id, std::string& out) {
     auto entry = std::lower_bound(std::begin(StringTable), std::end(StringTable), id,
                                   [](const ResourceString& s, uint32_t wanted) { return s.id < wanted; });
     if (entry != std::end(StringTable) && entry->id == id) {
@@ -46,8 +44,7 @@ bool LoadResString(uint32_t id, std::string& out)
     return false;
 }
 
-int FormatToBuffer128(char (&buffer)[128], const char* format, ...)
-{
+int FormatToBuffer128(char (&buffer)[128], const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);

@@ -18,16 +18,19 @@
 namespace qor {
 
 bool LineScanner::Next(std::string_view& line, bool& ended) {
-    if (pos_ >= text_.size()) return false;
+    if (pos_ >= text_.size())
+        return false;
     // A plain loop: the library search looks each character up in the set with a call.
     size_t at = pos_;
-    while (at < text_.size() && text_[at] != '\r' && text_[at] != '\n') ++at;
+    while (at < text_.size() && text_[at] != '\r' && text_[at] != '\n')
+        ++at;
     ended = at < text_.size();
     line = text_.substr(pos_, at - pos_);
     size_t next = at + 1;
     if (ended && text_[at] == '\r' && at >= loneCrsUntil_) {
         size_t after = at;
-        while (after < text_.size() && text_[after] == '\r') ++after;
+        while (after < text_.size() && text_[after] == '\r')
+            ++after;
         // CRs directly before an LF are one line end with it; any other CR ends a line alone.
         if (after < text_.size() && text_[after] == '\n') {
             next = after + 1;
@@ -49,7 +52,8 @@ std::string WritePathFor(const std::string& path) {
     if (!folder.empty() && ::access(folder.c_str(), F_OK) != 0) {
         std::string existing = ResolveExistingPath(folder);
         if (!existing.empty()) {
-            if (existing.back() != '/') existing += '/';
+            if (existing.back() != '/')
+                existing += '/';
             target = existing + PathFileName(target);
         }
     }
@@ -68,7 +72,8 @@ bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
         ssize_t written = ::write(fd, data.data(), data.size());
         if (written < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         data.remove_prefix(static_cast<size_t>(written));
@@ -88,7 +93,8 @@ int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = folder + base + std::to_string(counter.fetch_add(1));
         int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
     }
     return -1;
 }
@@ -96,7 +102,8 @@ int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
 } // namespace
 
 bool ReplaceFileContents(const std::string& path, std::string_view data) {
-    if (path.empty()) return false;
+    if (path.empty())
+        return false;
     std::string target = WritePathFor(path);
     struct stat old {};
     bool replacing = ::stat(target.c_str(), &old) == 0;
@@ -107,7 +114,8 @@ bool ReplaceFileContents(const std::string& path, std::string_view data) {
     }
     std::string tempPath;
     int fd = CreateTemporaryBeside(target, tempPath);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     bool ok = WriteAll(fd, data);
     if (ok) {
         // The temporary file is private; the file it becomes gets the old file's permissions,
@@ -125,7 +133,8 @@ bool ReplaceFileContents(const std::string& path, std::string_view data) {
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(tempPath.c_str());
+    if (!ok)
+        ::unlink(tempPath.c_str());
     return ok;
 }
 
@@ -135,9 +144,11 @@ bool SequentialReadFile::LoadFile(const std::string& path) {
     std::string found = ResolveExistingPath(path);
     struct stat st {};
     // Folders, pipes and devices have no size to read in one go (and a pipe would block here).
-    if (found.empty() || ::stat(found.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (found.empty() || ::stat(found.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
     stream_.reset(std::fopen(found.c_str(), "rb"));
-    if (!stream_ || ::fstat(::fileno(stream_.get()), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (!stream_ || ::fstat(::fileno(stream_.get()), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
     size_t size = static_cast<size_t>(st.st_size);
     try {
         buffer_.resize(size);
@@ -160,14 +171,17 @@ bool SequentialReadFile::Open(const std::string& path) {
     return ok;
 }
 
-void SequentialReadFile::Close() { stream_.reset(); }
+void SequentialReadFile::Close() {
+    stream_.reset();
+}
 
 bool SequentialReadFile::ReadLines(ArrayReference& target) const {
     LineScanner scanner(buffer_);
     bool result = false;
     std::string_view line;
     bool ended = false;
-    while (scanner.Next(line, ended)) result = target.Add(line);
+    while (scanner.Next(line, ended))
+        result = target.Add(line);
     return result;
 }
 
@@ -201,7 +215,8 @@ bool SequentialWriteFile::AppendLine(std::string_view text) {
     size_t need = buffer_.size() + text.size() + 3; // text, CR, LF, terminator
     if (need > capacity_) {
         size_t grown = capacity_ * 2;
-        while (grown < need) grown = (grown ? grown : 1024) * 2;
+        while (grown < need)
+            grown = (grown ? grown : 1024) * 2;
         capacity_ = grown;
         buffer_.reserve(capacity_);
     }
@@ -215,15 +230,19 @@ bool SequentialWriteFile::WriteToFile(const std::string& path) const {
 }
 
 const SequentialReadCache::CachedFile* SequentialReadCache::Get(const std::string& path) {
-    if (path.empty()) return nullptr;
+    if (path.empty())
+        return nullptr;
     std::string found = ResolveExistingPath(path);
     struct stat st {};
-    if (found.empty() || ::stat(found.c_str(), &st) != 0) return nullptr;
+    if (found.empty() || ::stat(found.c_str(), &st) != 0)
+        return nullptr;
     for (const auto& file : files_) {
-        if (file->device_ == st.st_dev && file->inode_ == st.st_ino) return file.get();
+        if (file->device_ == st.st_dev && file->inode_ == st.st_ino)
+            return file.get();
     }
     auto file = std::make_unique<CachedFile>();
-    if (!file->Open(found)) return nullptr;
+    if (!file->Open(found))
+        return nullptr;
     file->name_ = path;
     file->device_ = st.st_dev;
     file->inode_ = st.st_ino;

@@ -11,8 +11,10 @@ const std::string& StringPtrArray::operator[](size_t index) const {
 }
 
 void StringPtrArray::Reserve(size_t index) {
-    if (index < capacity_) return;
-    while (capacity_ <= index) capacity_ = capacity_ ? capacity_ * 2 : 128;
+    if (index < capacity_)
+        return;
+    while (capacity_ <= index)
+        capacity_ = capacity_ ? capacity_ * 2 : 128;
     items_.reserve(capacity_);
 }
 
@@ -26,30 +28,35 @@ bool StringPtrArray::Add(std::string_view text) {
 void StringPtrArray::InsertAt(size_t index, std::string_view text) {
     std::string copy(text);
     Reserve(items_.size());
-    if (index > items_.size()) index = items_.size();
+    if (index > items_.size())
+        index = items_.size();
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(copy));
 }
 
 void StringPtrArray::Append(const StringPtrArray& other) {
     size_t count = other.items_.size(); // other may be this array
-    for (size_t i = 0; i < count; ++i) Add(other.items_[i]);
+    for (size_t i = 0; i < count; ++i)
+        Add(other.items_[i]);
 }
 
 bool StringPtrArray::SetAt(size_t index, std::string_view text) {
-    if (index >= items_.size()) return false;
+    if (index >= items_.size())
+        return false;
     items_[index].assign(text);
     return true;
 }
 
 bool StringPtrArray::AppendToStringSlot(size_t index, std::string_view text) {
-    if (index >= items_.size()) return false;
+    if (index >= items_.size())
+        return false;
     items_[index] += std::string(text);
     return true;
 }
 
 bool StringPtrArray::WriteToFile(const std::string& path) const {
     SequentialWriteFile file;
-    for (const std::string& item : items_) file.AppendLine(item);
+    for (const std::string& item : items_)
+        file.AppendLine(item);
     return file.WriteToFile(path);
 }
 

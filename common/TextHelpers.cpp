@@ -5,13 +5,18 @@ namespace qor {
 
 namespace {
 
-bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 // Blanks and control characters. Bytes 0x80-0xFF are letters of the text, not space.
-bool IsSpaceOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+bool IsSpaceOrControl(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
 
 std::string_view TrimEnd(std::string_view piece) {
-    while (!piece.empty() && IsSpaceOrControl(piece.back())) piece.remove_suffix(1);
+    while (!piece.empty() && IsSpaceOrControl(piece.back()))
+        piece.remove_suffix(1);
     return piece;
 }
 
@@ -19,7 +24,8 @@ std::string_view TrimEnd(std::string_view piece) {
 
 std::string AsciiUpperCopy(std::string_view text) {
     std::string upper(text);
-    for (char& c : upper) c = AsciiToUpper(c);
+    for (char& c : upper)
+        c = AsciiToUpper(c);
     return upper;
 }
 
@@ -27,13 +33,16 @@ size_t SplitAtChars(std::string_view text, std::string_view delimiters, std::vec
     out.clear();
     std::string_view rest = text;
     for (;;) {
-        while (!rest.empty() && IsWhiteSpace(rest.front())) rest.remove_prefix(1);
+        while (!rest.empty() && IsWhiteSpace(rest.front()))
+            rest.remove_prefix(1);
         size_t at = rest.find_first_of(delimiters);
-        if (at == std::string_view::npos) break;
+        if (at == std::string_view::npos)
+            break;
         out.emplace_back(rest.substr(0, at));
         rest.remove_prefix(at + 1);
     }
-    if (!rest.empty()) out.emplace_back(rest);
+    if (!rest.empty())
+        out.emplace_back(rest);
     return out.size();
 }
 
@@ -41,8 +50,7 @@ size_t SplitAtBlanks(std::string_view text, std::vector<std::string>& out) {
     return SplitAtChars(text, "\t ", out);
 }
 
-size_t SplitAtSeparator(std::vector<std::string>& out, std::string_view text,
-                        std::string_view separator, bool trim) {
+size_t SplitAtSeparator(std::vector<std::string>& out, std::string_view text, std::string_view separator, bool trim) {
     out.clear();
     if (separator.empty()) {
         out.emplace_back(text);
@@ -70,10 +78,12 @@ size_t AppendOutputLines(std::string_view text, std::vector<std::string>& out) {
     size_t count = 0;
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') continue;
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
         out.emplace_back(text.substr(start, i - start));
         ++count;
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
         start = i + 1;
     }
     if (start < text.size()) {
@@ -86,7 +96,8 @@ size_t AppendOutputLines(std::string_view text, std::vector<std::string>& out) {
 std::string JoinStrings(const std::vector<std::string>& items, std::string_view separator) {
     std::string text;
     for (size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) text += separator;
+        if (i > 0)
+            text += separator;
         text += items[i];
     }
     return text;
@@ -95,16 +106,19 @@ std::string JoinStrings(const std::vector<std::string>& items, std::string_view 
 std::string JoinStringsReversed(const std::vector<std::string>& items, std::string_view separator) {
     std::string text;
     for (size_t i = items.size(); i-- > 0;) {
-        if (i + 1 < items.size()) text += separator;
+        if (i + 1 < items.size())
+            text += separator;
         text += items[i];
     }
     return text;
 }
 
 bool StrEqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiToUpper(a[i]) != AsciiToUpper(b[i])) return false;
+        if (AsciiToUpper(a[i]) != AsciiToUpper(b[i]))
+            return false;
     }
     return true;
 }
@@ -115,7 +129,8 @@ bool StrEqualCharNoCase(std::string_view text, char c) {
 
 bool RemoveNoCase(std::string& text, std::string_view what) {
     size_t at = AsciiUpperCopy(text).find(AsciiUpperCopy(what));
-    if (at == std::string::npos) return false;
+    if (at == std::string::npos)
+        return false;
     text.erase(at, what.size());
     return true;
 }
@@ -124,7 +139,8 @@ std::string RemoveBackslashEscapes(std::string_view text) {
     std::string result;
     result.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size()) continue; // the next character is kept as it is read
+        if (text[i] == '\\' && i + 1 < text.size())
+            continue; // the next character is kept as it is read
         result += text[i];
     }
     return result;
@@ -135,10 +151,17 @@ void HtmlEscape(std::string& text) {
     escaped.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        default: escaped += c;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        default:
+            escaped += c;
         }
     }
     text.swap(escaped);
@@ -148,7 +171,8 @@ std::string MarkdownEscape(std::string_view text, bool keepLineStartMarkup) {
     static constexpr std::string_view mark = "#MARKDOWN";
     if (text.size() >= mark.size() && StrEqualNoCase(text.substr(0, mark.size()), mark)) {
         std::string_view rest = text.substr(mark.size());
-        while (!rest.empty() && rest.front() >= 0x01 && rest.front() <= 0x20) rest.remove_prefix(1);
+        while (!rest.empty() && rest.front() >= 0x01 && rest.front() <= 0x20)
+            rest.remove_prefix(1);
         return std::string(rest);
     }
     static constexpr std::string_view special = "\\'*_{}[]<>()#+-.!|";
@@ -160,7 +184,8 @@ std::string MarkdownEscape(std::string_view text, bool keepLineStartMarkup) {
         char c = text[i];
         if (lineStart && keepLineStartMarkup) {
             if (c == '#' && i + 1 < text.size() && text[i + 1] == '#') {
-                while (i < text.size() && text[i] == '#') result += text[i++];
+                while (i < text.size() && text[i] == '#')
+                    result += text[i++];
                 lineStart = false;
                 continue;
             }
@@ -176,7 +201,8 @@ std::string MarkdownEscape(std::string_view text, bool keepLineStartMarkup) {
             lineStart = true;
         } else {
             lineStart = false;
-            if (special.find(c) != std::string_view::npos) result += '\\';
+            if (special.find(c) != std::string_view::npos)
+                result += '\\';
             result += c;
         }
         ++i;
@@ -185,7 +211,8 @@ std::string MarkdownEscape(std::string_view text, bool keepLineStartMarkup) {
 }
 
 std::string QuoteIfContainsSpace(const std::string& text) {
-    if (!text.empty() && text.find(' ') != std::string::npos) return '"' + text + '"';
+    if (!text.empty() && text.find(' ') != std::string::npos)
+        return '"' + text + '"';
     return text;
 }
 

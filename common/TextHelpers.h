@@ -9,8 +9,12 @@
 
 namespace qor {
 
-inline char AsciiToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-inline char AsciiToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+inline char AsciiToUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
+inline char AsciiToLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 std::string AsciiUpperCopy(std::string_view text);
 
 // ---- Splitting and joining --------------------------------------------------------------------
@@ -22,8 +26,7 @@ size_t SplitAtChars(std::string_view text, std::string_view delimiters, std::vec
 size_t SplitAtBlanks(std::string_view text, std::vector<std::string>& out);
 // Splits at every occurrence of the separator text; with trim, control characters and blanks
 // around the pieces go. A separator at the very end gives no empty last piece.
-size_t SplitAtSeparator(std::vector<std::string>& out, std::string_view text,
-                        std::string_view separator, bool trim);
+size_t SplitAtSeparator(std::vector<std::string>& out, std::string_view text, std::string_view separator, bool trim);
 // Appends the lines of a program's output to out. A line ends at CR LF, LF or a lone CR; text
 // after the last line end is a line of its own, so an output without a final line end loses
 // nothing. Empty text appends nothing. Returns the number of lines appended.

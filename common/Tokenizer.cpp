@@ -11,14 +11,12 @@
 namespace qor {
 namespace {
 
-bool IsBlank(char c)
-{
+bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 // Leading blanks, an optional sign and decimal digits, clamped to [low, high].
-std::optional<std::int64_t> ReadInteger(std::string_view token, std::int64_t low, std::int64_t high)
-{
+std::optional<std::int64_t> ReadInteger(std::string_view token, std::int64_t low, std::int64_t high) {
     std::size_t i = 0;
     while (i < token.size() && IsBlank(token[i]))
         ++i;
@@ -30,8 +28,8 @@ std::optional<std::int64_t> ReadInteger(std::string_view token, std::int64_t low
     if (i >= token.size() || token[i] < '0' || token[i] > '9')
         return std::nullopt;
     // Accumulate the magnitude with a ceiling so that no digit string can overflow.
-    const std::uint64_t ceiling = negative ? static_cast<std::uint64_t>(-(low + 1)) + 1
-                                           : static_cast<std::uint64_t>(high);
+    const std::uint64_t ceiling =
+        negative ? static_cast<std::uint64_t>(-(low + 1)) + 1 : static_cast<std::uint64_t>(high);
     std::uint64_t magnitude = 0;
     for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
         const unsigned digit = static_cast<unsigned>(token[i] - '0');
@@ -49,8 +47,7 @@ std::optional<std::int64_t> ReadInteger(std::string_view token, std::int64_t low
 
 // For a number out of range: a negative exponent, or without exponent a first significant
 // digit after the point, means it is too small rather than too large.
-bool IsTinyNumber(std::string_view number)
-{
+bool IsTinyNumber(std::string_view number) {
     const std::size_t exponent = number.find_first_of("eE");
     if (exponent != std::string_view::npos)
         return exponent + 1 < number.size() && number[exponent + 1] == '-';
@@ -65,8 +62,7 @@ bool IsTinyNumber(std::string_view number)
 }
 
 template <typename Float>
-std::optional<Float> ReadFloat(std::string_view token)
-{
+std::optional<Float> ReadFloat(std::string_view token) {
     std::size_t i = 0;
     while (i < token.size() && IsBlank(token[i]))
         ++i;
@@ -87,8 +83,8 @@ std::optional<Float> ReadFloat(std::string_view token)
     if (result.ec == std::errc::result_out_of_range) {
         // What the C scanners give: zero for a value too small, infinity for one too large.
         value = IsTinyNumber(std::string_view(first, static_cast<std::size_t>(result.ptr - first)))
-            ? Float(0)
-            : std::numeric_limits<Float>::infinity();
+                    ? Float(0)
+                    : std::numeric_limits<Float>::infinity();
     }
     return negative ? -value : value;
 }
@@ -96,17 +92,13 @@ std::optional<Float> ReadFloat(std::string_view token)
 } // namespace
 
 CTokenizer::CTokenizer(std::string text, std::string delimiters)
-    : text_(std::move(text)), delimiters_(std::move(delimiters))
-{
-}
+    : text_(std::move(text)), delimiters_(std::move(delimiters)) {}
 
-bool CTokenizer::IsDelimiter(char c) const
-{
+bool CTokenizer::IsDelimiter(char c) const {
     return delimiters_.find(c) != std::string::npos;
 }
 
-std::string CTokenizer::NextToken()
-{
+std::string CTokenizer::NextToken() {
     const std::size_t start = position_;
     while (position_ < text_.size() && !IsDelimiter(text_[position_]))
         ++position_;
@@ -116,8 +108,7 @@ std::string CTokenizer::NextToken()
     return token;
 }
 
-std::string CTokenizer::NextString(bool quoted, const std::string& fallback)
-{
+std::string CTokenizer::NextString(bool quoted, const std::string& fallback) {
     if (!HasMore())
         return fallback;
     if (!quoted)
@@ -138,38 +129,33 @@ std::string CTokenizer::NextString(bool quoted, const std::string& fallback)
     return text_.substr(open + 1, close - open - 1);
 }
 
-int CTokenizer::NextInt(int fallback)
-{
+int CTokenizer::NextInt(int fallback) {
     if (!HasMore())
         return fallback;
     const auto value = ReadInteger(NextToken(), std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     return value ? static_cast<int>(*value) : fallback;
 }
 
-long CTokenizer::NextLong(long fallback)
-{
+long CTokenizer::NextLong(long fallback) {
     if (!HasMore())
         return fallback;
     const auto value = ReadInteger(NextToken(), std::numeric_limits<long>::min(), std::numeric_limits<long>::max());
     return value ? static_cast<long>(*value) : fallback;
 }
 
-float CTokenizer::NextFloat(float fallback)
-{
+float CTokenizer::NextFloat(float fallback) {
     if (!HasMore())
         return fallback;
     return ReadFloat<float>(NextToken()).value_or(fallback);
 }
 
-double CTokenizer::NextDouble(double fallback)
-{
+double CTokenizer::NextDouble(double fallback) {
     if (!HasMore())
         return fallback;
     return ReadFloat<double>(NextToken()).value_or(fallback);
 }
 
-bool CTokenizer::NextBool(bool fallback)
-{
+bool CTokenizer::NextBool(bool fallback) {
     if (!HasMore())
         return fallback;
     const std::string token = NextToken();
@@ -182,18 +168,15 @@ bool CTokenizer::NextBool(bool fallback)
     return fallback;
 }
 
-bool CTokenizer::HasMore() const
-{
+bool CTokenizer::HasMore() const {
     return position_ < text_.size();
 }
 
-void CTokenizer::SetDelimiters(std::string delimiters)
-{
+void CTokenizer::SetDelimiters(std::string delimiters) {
     delimiters_ = std::move(delimiters);
 }
 
-void CTokenizer::SetText(std::string text)
-{
+void CTokenizer::SetText(std::string text) {
     text_ = std::move(text);
     position_ = 0;
 }

@@ -21,22 +21,19 @@ constexpr std::string_view TranslationKey = "\\VarFileInfo\\Translation";
 constexpr uint16_t OwnLanguage = 0x0409;
 constexpr uint16_t OwnCodePage = 0x04B0;
 
-void Append16(std::vector<uint8_t>& block, std::size_t value)
-{
+void Append16(std::vector<uint8_t>& block, std::size_t value) {
     block.push_back(static_cast<uint8_t>(value));
     block.push_back(static_cast<uint8_t>(value >> 8));
 }
 
-void AppendEntry(std::vector<uint8_t>& block, std::string_view key, std::string_view value)
-{
+void AppendEntry(std::vector<uint8_t>& block, std::string_view key, std::string_view value) {
     Append16(block, key.size());
     block.insert(block.end(), key.begin(), key.end());
     Append16(block, value.size());
     block.insert(block.end(), value.begin(), value.end());
 }
 
-std::vector<uint8_t> OwnVersionBlock()
-{
+std::vector<uint8_t> OwnVersionBlock() {
     std::vector<uint8_t> block;
     const char translation[] = {static_cast<char>(OwnLanguage & 0xFF), static_cast<char>(OwnLanguage >> 8),
                                 static_cast<char>(OwnCodePage & 0xFF), static_cast<char>(OwnCodePage >> 8)};
@@ -48,8 +45,7 @@ std::vector<uint8_t> OwnVersionBlock()
     return block;
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b)
-{
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -61,8 +57,7 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-bool IsRunningProgram(const std::string& path)
-{
+bool IsRunningProgram(const std::string& path) {
     std::error_code error;
     return std::filesystem::equivalent(path, "/proc/self/exe", error) && !error;
 }
@@ -70,16 +65,14 @@ bool IsRunningProgram(const std::string& path)
 } // namespace
 
 VersionInfo::VersionInfo(const VersionInfo& other)
-    : lastError(other.lastError), dataSize(other.dataSize), translation(other.translation)
-{
+    : lastError(other.lastError), dataSize(other.dataSize), translation(other.translation) {
     if (other.data) {
         data = std::make_unique<uint8_t[]>(dataSize);
         std::memcpy(data.get(), other.data.get(), dataSize);
     }
 }
 
-VersionInfo& VersionInfo::operator=(const VersionInfo& other)
-{
+VersionInfo& VersionInfo::operator=(const VersionInfo& other) {
     if (this != &other) {
         VersionInfo copy(other);
         lastError = copy.lastError;
@@ -92,21 +85,18 @@ VersionInfo& VersionInfo::operator=(const VersionInfo& other)
 
 VersionInfo::VersionInfo(VersionInfo&& other) noexcept
     : lastError(other.lastError), data(std::move(other.data)), dataSize(other.dataSize),
-      translation(other.translation)
-{
+      translation(other.translation) {
     other.Clear();
 }
 
-void VersionInfo::Clear()
-{
+void VersionInfo::Clear() {
     data.reset();
     lastError = 0;
     dataSize = 0;
     translation = 0;
 }
 
-bool VersionInfo::Load(std::string_view path)
-{
+bool VersionInfo::Load(std::string_view path) {
     Clear();
     if (!path.empty()) {
         std::string file = PathToFileSystem(path);
@@ -128,12 +118,12 @@ bool VersionInfo::Load(std::string_view path)
         lastError = ENODATA;
         return false;
     }
-    translation = static_cast<uint32_t>(value[0] | value[1] << 8) << 16 | static_cast<uint32_t>(value[2] | value[3] << 8);
+    translation =
+        static_cast<uint32_t>(value[0] | value[1] << 8) << 16 | static_cast<uint32_t>(value[2] | value[3] << 8);
     return true;
 }
 
-bool VersionInfo::Query(std::string_view key, const uint8_t*& value, std::size_t& size) const
-{
+bool VersionInfo::Query(std::string_view key, const uint8_t*& value, std::size_t& size) const {
     std::size_t at = 0;
     auto read16 = [&](std::size_t& length) {
         if (dataSize - at < 2)
@@ -161,8 +151,7 @@ bool VersionInfo::Query(std::string_view key, const uint8_t*& value, std::size_t
     return false;
 }
 
-bool VersionInfo::ReadVersionString(std::string_view name, std::string& out) const
-{
+bool VersionInfo::ReadVersionString(std::string_view name, std::string& out) const {
     if (translation == 0)
         return false;
     char path[128];
@@ -177,8 +166,7 @@ bool VersionInfo::ReadVersionString(std::string_view name, std::string& out) con
     return true;
 }
 
-uint32_t GetProgramVersionBcd(std::string_view fileVersion)
-{
+uint32_t GetProgramVersionBcd(std::string_view fileVersion) {
     uint32_t value = 0;
     for (char c : fileVersion) {
         if (c >= '0' && c <= '9')
@@ -187,8 +175,7 @@ uint32_t GetProgramVersionBcd(std::string_view fileVersion)
     return value;
 }
 
-uint32_t GetProgramVersionBcd()
-{
+uint32_t GetProgramVersionBcd() {
     VersionInfo info;
     std::string text;
     if (!info.Load() || !info.ReadVersionString("FileVersion", text))
@@ -196,8 +183,7 @@ uint32_t GetProgramVersionBcd()
     return GetProgramVersionBcd(text);
 }
 
-std::string GetProgramVersionText()
-{
+std::string GetProgramVersionText() {
     VersionInfo info;
     std::string text;
     if (info.Load() && info.ReadVersionString("FileVersion", text))
@@ -205,8 +191,7 @@ std::string GetProgramVersionText()
     return "{ERR " + std::to_string(static_cast<int>(info.LastError())) + "}";
 }
 
-const char* WineVersion()
-{
+const char* WineVersion() {
     // The compatibility layer's ntdll exports wine_get_version; a native Linux program has
     // no ntdll, so the answer is always "not present".
     return nullptr;

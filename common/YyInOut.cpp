@@ -3,8 +3,7 @@
 
 namespace qor {
 
-void YyInOutStreamIf::SetText(std::string_view text, bool upperCase, int firstLine)
-{
+void YyInOutStreamIf::SetText(std::string_view text, bool upperCase, int firstLine) {
     position_ = text.data();
     end_ = text.data() + text.size();
     upperCase_ = upperCase;
@@ -12,8 +11,7 @@ void YyInOutStreamIf::SetText(std::string_view text, bool upperCase, int firstLi
     pendingLineEnds_ = 0;
 }
 
-size_t YyInOutStreamIf::Read(char* buffer, size_t maximum)
-{
+size_t YyInOutStreamIf::Read(char* buffer, size_t maximum) {
     lineNumber_ += pendingLineEnds_;
     pendingLineEnds_ = 0;
     size_t count = 0;
