@@ -11,13 +11,12 @@ class SettingsStore;
 
 class ComPortOpener : public SerialPortOpenerIf {
 public:
-  // `settings` may be null; it must outlive the opener.
-  explicit ComPortOpener(const SettingsStore* settings) : settings_(settings) {}
-  std::unique_ptr<SerialPortIf> OpenComPort(unsigned portNumber, std::string& triedPath,
-                                            std::string& error) override;
+    // `settings` may be null; it must outlive the opener.
+    explicit ComPortOpener(const SettingsStore* settings) : settings_(settings) {}
+    std::unique_ptr<SerialPortIf> OpenComPort(unsigned portNumber, std::string& triedPath, std::string& error) override;
 
 private:
-  const SettingsStore* settings_;
+    const SettingsStore* settings_;
 };
 
 } // namespace qor

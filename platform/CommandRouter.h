@@ -20,30 +20,30 @@ using CommandId = uint32_t;
 // The state an update rule sets for one command.
 class CommandUi {
 public:
-  explicit CommandUi(CommandId id) : id_(id) {}
-  CommandId Id() const { return id_; }
-  void Enable(bool enabled = true) {
-    enabled_ = enabled;
-    enableDecided_ = true;
-  }
-  // 0 unchecked, 1 checked, 2 indeterminate.
-  void SetCheck(int check = 1) { check_ = check; }
-  // A radio mark (one of a group, such as the visual themes).
-  void SetRadio(bool on = true) {
-    radio_ = true;
-    check_ = on ? 1 : 0;
-  }
-  bool Enabled() const { return enabled_; }
-  bool EnableDecided() const { return enableDecided_; }
-  int Check() const { return check_; }
-  bool Radio() const { return radio_; }
+    explicit CommandUi(CommandId id) : id_(id) {}
+    CommandId Id() const { return id_; }
+    void Enable(bool enabled = true) {
+        enabled_ = enabled;
+        enableDecided_ = true;
+    }
+    // 0 unchecked, 1 checked, 2 indeterminate.
+    void SetCheck(int check = 1) { check_ = check; }
+    // A radio mark (one of a group, such as the visual themes).
+    void SetRadio(bool on = true) {
+        radio_ = true;
+        check_ = on ? 1 : 0;
+    }
+    bool Enabled() const { return enabled_; }
+    bool EnableDecided() const { return enableDecided_; }
+    int Check() const { return check_; }
+    bool Radio() const { return radio_; }
 
 private:
-  CommandId id_;
-  bool enabled_ = true;
-  bool enableDecided_ = false;
-  int check_ = 0;
-  bool radio_ = false;
+    CommandId id_;
+    bool enabled_ = true;
+    bool enableDecided_ = false;
+    int check_ = 0;
+    bool radio_ = false;
 };
 
 using CommandHandler = std::function<void(CommandId)>;
@@ -53,61 +53,62 @@ using CommandUpdateRule = std::function<void(CommandUi&)>;
 // rules. The first entry added for an id wins, as in a message map.
 class CommandTable {
 public:
-  void On(CommandId id, CommandHandler handler) { OnRange(id, id, std::move(handler)); }
-  void OnRange(CommandId first, CommandId last, CommandHandler handler);
-  void Update(CommandId id, CommandUpdateRule rule) { UpdateRange(id, id, std::move(rule)); }
-  void UpdateRange(CommandId first, CommandId last, CommandUpdateRule rule);
+    void On(CommandId id, CommandHandler handler) { OnRange(id, id, std::move(handler)); }
+    void OnRange(CommandId first, CommandId last, CommandHandler handler);
+    void Update(CommandId id, CommandUpdateRule rule) { UpdateRange(id, id, std::move(rule)); }
+    void UpdateRange(CommandId first, CommandId last, CommandUpdateRule rule);
 
-  const CommandHandler* FindHandler(CommandId id) const;
-  const CommandUpdateRule* FindUpdateRule(CommandId id) const;
+    const CommandHandler* FindHandler(CommandId id) const;
+    const CommandUpdateRule* FindUpdateRule(CommandId id) const;
 
 private:
-  struct HandlerEntry {
-    CommandId first, last;
-    CommandHandler handler;
-  };
-  struct RuleEntry {
-    CommandId first, last;
-    CommandUpdateRule rule;
-  };
-  std::vector<HandlerEntry> handlers_;
-  std::vector<RuleEntry> rules_;
+    struct HandlerEntry {
+        CommandId first, last;
+        CommandHandler handler;
+    };
+    struct RuleEntry {
+        CommandId first, last;
+        CommandUpdateRule rule;
+    };
+    std::vector<HandlerEntry> handlers_;
+    std::vector<RuleEntry> rules_;
 };
 
 // A view, frame or application: anything that owns a command table.
 class CommandTarget {
 public:
-  virtual ~CommandTarget() = default;
-  CommandTable& Commands() { return commands_; }
-  const CommandTable& Commands() const { return commands_; }
+    virtual ~CommandTarget() = default;
+    CommandTable& Commands() { return commands_; }
+    const CommandTable& Commands() const { return commands_; }
 
 private:
-  CommandTable commands_;
+    CommandTable commands_;
 };
 
 struct CommandState {
-  bool enabled = false;
-  int check = 0;
-  bool radio = false;
+    bool enabled = false;
+    int check = 0;
+    bool radio = false;
 };
 
 class CommandRouter {
 public:
-  void SetApplication(CommandTarget* application) { application_ = application; }
-  void SetFrame(CommandTarget* frame) { frame_ = frame; }
-  void SetActiveView(CommandTarget* view) { activeView_ = view; }
-  CommandTarget* ActiveView() const { return activeView_; }
+    void SetApplication(CommandTarget* application) { application_ = application; }
+    void SetFrame(CommandTarget* frame) { frame_ = frame; }
+    void SetActiveView(CommandTarget* view) { activeView_ = view; }
+    CommandTarget* ActiveView() const { return activeView_; }
 
-  CommandState QueryState(CommandId id) const;
-  // Carries out the command when it is enabled; true when a handler ran.
-  bool Execute(CommandId id) const;
+    CommandState QueryState(CommandId id) const;
+    // Carries out the command when it is enabled; true when a handler ran.
+    bool Execute(CommandId id) const;
 
 private:
-  template <typename Visit> void Walk(Visit visit) const;
+    template <typename Visit>
+    void Walk(Visit visit) const;
 
-  CommandTarget* activeView_ = nullptr;
-  CommandTarget* frame_ = nullptr;
-  CommandTarget* application_ = nullptr;
+    CommandTarget* activeView_ = nullptr;
+    CommandTarget* frame_ = nullptr;
+    CommandTarget* application_ = nullptr;
 };
 
 } // namespace qor

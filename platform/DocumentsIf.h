@@ -14,8 +14,8 @@ namespace qor {
 
 struct OpenDocumentInfo {
     std::string path;
-    bool appListing = false;    // the listing of the project's application
-    bool otherListing = false;  // any other listing (".lst", ".lis")
+    bool appListing = false;   // the listing of the project's application
+    bool otherListing = false; // any other listing (".lst", ".lis")
 
     bool IsListing() const { return appListing || otherListing; }
 };

@@ -20,123 +20,133 @@ constexpr int BuildTreeSearchDepth = 4;
 constexpr size_t MaxCacheBytes = 16u << 20;
 
 std::string FolderOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // The folder above `folder` (which ends with '/'); the folder itself at the top.
 std::string ParentFolder(const std::string& folder) {
-  if (folder.size() < 2) return folder;
-  size_t slash = folder.find_last_of('/', folder.size() - 2);
-  return slash == std::string::npos ? folder : folder.substr(0, slash + 1);
+    if (folder.size() < 2)
+        return folder;
+    size_t slash = folder.find_last_of('/', folder.size() - 2);
+    return slash == std::string::npos ? folder : folder.substr(0, slash + 1);
 }
 
 std::string WithSlash(std::string folder) {
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
 }
 
 bool ReadFolderValue(const SettingsStore& store, const char* name, std::string& folder) {
-  if (store.TypeOf(MachineSettingsSection, name) != SettingType::String) return false;
-  std::string value = store.GetString(MachineSettingsSection, name, "");
-  if (value.empty() || value.size() > MaxFolderValueBytes) return false;
-  folder = WithSlash(value);
-  return true;
+    if (store.TypeOf(MachineSettingsSection, name) != SettingType::String)
+        return false;
+    std::string value = store.GetString(MachineSettingsSection, name, "");
+    if (value.empty() || value.size() > MaxFolderValueBytes)
+        return false;
+    folder = WithSlash(value);
+    return true;
 }
 
 // The source folder named by a build tree's cache, or empty.
 std::string SourceFolderFromCache(const std::string& cachePath) {
-  std::string text, error;
-  if (!ReadWholeFile(cachePath, MaxCacheBytes, text, error)) return {};
-  const std::string keys[] = {"Qorlan_SOURCE_DIR:STATIC=", "CMAKE_HOME_DIRECTORY:INTERNAL="};
-  for (const std::string& key : keys) {
-    size_t at = 0;
-    while ((at = text.find(key, at)) != std::string::npos) {
-      if (at == 0 || text[at - 1] == '\n') {
-        size_t start = at + key.size();
-        size_t end = text.find_first_of("\r\n", start);
-        std::string value = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!value.empty() && value[0] == '/') return WithSlash(value);
-      }
-      at += key.size();
+    std::string text, error;
+    if (!ReadWholeFile(cachePath, MaxCacheBytes, text, error))
+        return {};
+    const std::string keys[] = {"Qorlan_SOURCE_DIR:STATIC=", "CMAKE_HOME_DIRECTORY:INTERNAL="};
+    for (const std::string& key : keys) {
+        size_t at = 0;
+        while ((at = text.find(key, at)) != std::string::npos) {
+            if (at == 0 || text[at - 1] == '\n') {
+                size_t start = at + key.size();
+                size_t end = text.find_first_of("\r\n", start);
+                std::string value = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+                if (!value.empty() && value[0] == '/')
+                    return WithSlash(value);
+            }
+            at += key.size();
+        }
     }
-  }
-  return {};
+    return {};
 }
 
 bool FindBuildTree(const std::string& exeFolder, std::string& buildTree, std::string& sourceFolder) {
-  std::string folder = exeFolder;
-  for (int depth = 0; depth <= BuildTreeSearchDepth; ++depth) {
-    std::error_code ec;
-    std::string cache = folder + "CMakeCache.txt";
-    if (std::filesystem::is_regular_file(cache, ec)) {
-      sourceFolder = SourceFolderFromCache(cache);
-      if (sourceFolder.empty()) return false;
-      buildTree = folder;
-      return true;
+    std::string folder = exeFolder;
+    for (int depth = 0; depth <= BuildTreeSearchDepth; ++depth) {
+        std::error_code ec;
+        std::string cache = folder + "CMakeCache.txt";
+        if (std::filesystem::is_regular_file(cache, ec)) {
+            sourceFolder = SourceFolderFromCache(cache);
+            if (sourceFolder.empty())
+                return false;
+            buildTree = folder;
+            return true;
+        }
+        std::string parent = ParentFolder(folder);
+        if (parent == folder)
+            break;
+        folder = parent;
     }
-    std::string parent = ParentFolder(folder);
-    if (parent == folder) break;
-    folder = parent;
-  }
-  return false;
+    return false;
 }
 
 void FillDataFolders(InstallFolders& f) {
-  f.doc = f.root + "doc/";
-  f.tools = f.root + "tools/";
-  f.drivers = f.root + "drivers/";
-  f.config = f.root + "config/";
+    f.doc = f.root + "doc/";
+    f.tools = f.root + "tools/";
+    f.drivers = f.root + "drivers/";
+    f.config = f.root + "config/";
 }
 
 } // namespace
 
 std::string ExecutablePath() {
-  std::vector<char> buffer(PATH_MAX + 1);
-  ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n <= 0 || static_cast<size_t>(n) >= buffer.size() - 1) return {};
-  return std::string(buffer.data(), static_cast<size_t>(n));
+    std::vector<char> buffer(PATH_MAX + 1);
+    ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n <= 0 || static_cast<size_t>(n) >= buffer.size() - 1)
+        return {};
+    return std::string(buffer.data(), static_cast<size_t>(n));
 }
 
 InstallFolders DiscoverInstallFolders(const std::string& executablePath) {
-  InstallFolders f;
-  std::string exeFolder = FolderOf(executablePath);
-  if (exeFolder.empty()) return f;
-  std::string root = ParentFolder(exeFolder);
+    InstallFolders f;
+    std::string exeFolder = FolderOf(executablePath);
+    if (exeFolder.empty())
+        return f;
+    std::string root = ParentFolder(exeFolder);
 
-  std::string machineFile = root + MachineSettingsFileName;
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(machineFile, ec)) {
-    SettingsStore machine;
-    std::vector<std::string> problems;
-    if (machine.Load(machineFile, problems)) {
-      f.machineSettings = machineFile;
-      std::string folder;
-      if (ReadFolderValue(machine, "", folder)) {
-        root = folder;
-        exeFolder = ReadFolderValue(machine, "bin", folder) ? folder : root + "bin/";
-      }
-      f.root = root;
-      f.bin = exeFolder;
-      f.lib = ReadFolderValue(machine, "lib", folder) ? folder : root + "lib/";
-      f.include = ReadFolderValue(machine, "inc", folder) ? folder : root + "include/";
-      FillDataFolders(f);
-      return f;
+    std::string machineFile = root + MachineSettingsFileName;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(machineFile, ec)) {
+        SettingsStore machine;
+        std::vector<std::string> problems;
+        if (machine.Load(machineFile, problems)) {
+            f.machineSettings = machineFile;
+            std::string folder;
+            if (ReadFolderValue(machine, "", folder)) {
+                root = folder;
+                exeFolder = ReadFolderValue(machine, "bin", folder) ? folder : root + "bin/";
+            }
+            f.root = root;
+            f.bin = exeFolder;
+            f.lib = ReadFolderValue(machine, "lib", folder) ? folder : root + "lib/";
+            f.include = ReadFolderValue(machine, "inc", folder) ? folder : root + "include/";
+            FillDataFolders(f);
+            return f;
+        }
     }
-  }
 
-  std::string buildTree, sourceFolder;
-  if (FindBuildTree(exeFolder, buildTree, sourceFolder)) {
-    f.sourceTree = true;
-    f.buildTree = buildTree;
-    root = sourceFolder + "resources/";
-  }
-  f.root = root;
-  f.bin = exeFolder;
-  f.lib = root + "lib/";
-  f.include = root + "include/";
-  FillDataFolders(f);
-  return f;
+    std::string buildTree, sourceFolder;
+    if (FindBuildTree(exeFolder, buildTree, sourceFolder)) {
+        f.sourceTree = true;
+        f.buildTree = buildTree;
+        root = sourceFolder + "resources/";
+    }
+    f.root = root;
+    f.bin = exeFolder;
+    f.lib = root + "lib/";
+    f.include = root + "include/";
+    FillDataFolders(f);
+    return f;
 }
 
 } // namespace qor

@@ -18,19 +18,19 @@ inline constexpr const char* MachineSettingsSection = "Qorlan";
 
 // Every folder ends with '/'; all are empty when the executable's path is unknown.
 struct InstallFolders {
-  std::string root;
-  std::string bin;
-  std::string lib;
-  std::string include;
-  std::string doc;
-  std::string tools;
-  std::string drivers;
-  std::string config;
-  // The machine-wide settings file when one was found, else empty.
-  std::string machineSettings;
-  // Set for a run from the build tree; then buildTree is the folder holding CMakeCache.txt.
-  bool sourceTree = false;
-  std::string buildTree;
+    std::string root;
+    std::string bin;
+    std::string lib;
+    std::string include;
+    std::string doc;
+    std::string tools;
+    std::string drivers;
+    std::string config;
+    // The machine-wide settings file when one was found, else empty.
+    std::string machineSettings;
+    // Set for a run from the build tree; then buildTree is the folder holding CMakeCache.txt.
+    bool sourceTree = false;
+    std::string buildTree;
 };
 
 // The running program's own path (from /proc/self/exe); empty when it cannot be read.

@@ -15,25 +15,33 @@ namespace qor {
 enum class MenuItemKind { Command, Check, Radio, Separator, Popup };
 
 struct MenuItem {
-  MenuItemKind kind = MenuItemKind::Command;
-  CommandId id = 0;
-  std::string text;
-  std::vector<MenuItem> items;  // the entries of a popup
+    MenuItemKind kind = MenuItemKind::Command;
+    CommandId id = 0;
+    std::string text;
+    std::vector<MenuItem> items; // the entries of a popup
 };
 
-inline MenuItem MenuCommand(CommandId id, std::string text) { return {MenuItemKind::Command, id, std::move(text), {}}; }
+inline MenuItem MenuCommand(CommandId id, std::string text) {
+    return {MenuItemKind::Command, id, std::move(text), {}};
+}
 // Items whose command shows a check or radio mark (its update rule decides the mark).
-inline MenuItem MenuCheck(CommandId id, std::string text) { return {MenuItemKind::Check, id, std::move(text), {}}; }
-inline MenuItem MenuRadio(CommandId id, std::string text) { return {MenuItemKind::Radio, id, std::move(text), {}}; }
-inline MenuItem MenuSeparator() { return {MenuItemKind::Separator, 0, {}, {}}; }
+inline MenuItem MenuCheck(CommandId id, std::string text) {
+    return {MenuItemKind::Check, id, std::move(text), {}};
+}
+inline MenuItem MenuRadio(CommandId id, std::string text) {
+    return {MenuItemKind::Radio, id, std::move(text), {}};
+}
+inline MenuItem MenuSeparator() {
+    return {MenuItemKind::Separator, 0, {}, {}};
+}
 inline MenuItem MenuPopup(std::string text, std::vector<MenuItem> items) {
-  return {MenuItemKind::Popup, 0, std::move(text), std::move(items)};
+    return {MenuItemKind::Popup, 0, std::move(text), std::move(items)};
 }
 
 // A key of the frame's key table that no menu item shows ("F4", "Ctrl+Shift+Tab").
 struct AcceleratorKey {
-  std::string key;
-  CommandId id;
+    std::string key;
+    CommandId id;
 };
 
 // The first item with the id, searching popups depth first; null when there is none.

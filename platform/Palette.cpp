@@ -14,9 +14,8 @@ constexpr Rgb ButtonFace{240, 240, 240};
 constexpr Rgb DarkText{30, 30, 30};
 
 constexpr Palette Light(const char* name, Rgb frame, Rgb caption, Rgb accent, Rgb dialogFace) {
-  return Palette{name,     false, frame, DarkText, White,        DarkText,     caption,
-                 White,    White, Black, frame,    DarkText,     Rgb{160, 160, 160}, accent,
-                 dialogFace};
+    return Palette{name,  false, frame,    DarkText,           White,  DarkText,  caption, White, White,
+                   Black, frame, DarkText, Rgb{160, 160, 160}, accent, dialogFace};
 }
 
 constexpr Palette Palettes[VisualStyleCount] = {
@@ -27,13 +26,12 @@ constexpr Palette Palettes[VisualStyleCount] = {
     Light("Windows", ButtonFace, Rgb{0, 84, 227}, Rgb{49, 106, 197}, White),
     Light("Windows 7", Rgb{233, 238, 246}, Rgb{91, 132, 185}, Rgb{204, 232, 255}, White),
     Light("Office 2007 Blue", Rgb{191, 219, 255}, Rgb{21, 66, 139}, Rgb{255, 226, 148}, Rgb{193, 215, 245}),
-    Palette{"Office 2007 Black", true,
-            Rgb{45, 45, 48},    Rgb{230, 230, 230},   // frame
-            Rgb{30, 30, 30},    Rgb{220, 220, 220},   // pane
-            Rgb{0, 122, 204},   White,                // caption
-            Rgb{62, 62, 66},    White,                // active tab
-            Rgb{45, 45, 48},    Rgb{170, 170, 170},   // inactive tab
-            Rgb{63, 63, 70},    Rgb{51, 153, 255},    // border, accent
+    Palette{"Office 2007 Black", true, Rgb{45, 45, 48}, Rgb{230, 230, 230}, // frame
+            Rgb{30, 30, 30}, Rgb{220, 220, 220},                            // pane
+            Rgb{0, 122, 204}, White,                                        // caption
+            Rgb{62, 62, 66}, White,                                         // active tab
+            Rgb{45, 45, 48}, Rgb{170, 170, 170},                            // inactive tab
+            Rgb{63, 63, 70}, Rgb{51, 153, 255},                             // border, accent
             Rgb{225, 226, 229}},
     Light("Office 2007 Aqua", Rgb{200, 212, 232}, Rgb{67, 93, 142}, Rgb{255, 226, 148}, Rgb{212, 218, 233}),
     Light("Office 2007 Silver", Rgb{208, 212, 221}, Rgb{83, 95, 115}, Rgb{255, 226, 148}, Rgb{208, 212, 221}),
@@ -41,6 +39,8 @@ constexpr Palette Palettes[VisualStyleCount] = {
 
 } // namespace
 
-const Palette& PaletteForVisualStyle(int value) { return Palettes[NormaliseVisualStyle(value)]; }
+const Palette& PaletteForVisualStyle(int value) {
+    return Palettes[NormaliseVisualStyle(value)];
+}
 
 } // namespace qor

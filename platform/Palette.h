@@ -9,28 +9,28 @@
 namespace qor {
 
 struct Rgb {
-  uint8_t r = 0, g = 0, b = 0;
-  constexpr bool operator==(const Rgb&) const = default;
-  // The 0x00BBGGRR form in which colours are stored.
-  constexpr uint32_t ToColorRef() const { return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16); }
+    uint8_t r = 0, g = 0, b = 0;
+    constexpr bool operator==(const Rgb&) const = default;
+    // The 0x00BBGGRR form in which colours are stored.
+    constexpr uint32_t ToColorRef() const { return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16); }
 };
 
 struct Palette {
-  const char* name;
-  bool dark;
-  Rgb frame;          // menu bar, tool bar, status bar, docking background
-  Rgb frameText;
-  Rgb pane;           // pane and notebook background
-  Rgb paneText;
-  Rgb caption;        // active pane caption
-  Rgb captionText;
-  Rgb tabActive;
-  Rgb tabActiveText;
-  Rgb tabInactive;
-  Rgb tabInactiveText;
-  Rgb border;
-  Rgb accent;         // selection and focus marks
-  Rgb dialogFace;     // dialog background (static texts, group boxes, check boxes)
+    const char* name;
+    bool dark;
+    Rgb frame; // menu bar, tool bar, status bar, docking background
+    Rgb frameText;
+    Rgb pane; // pane and notebook background
+    Rgb paneText;
+    Rgb caption; // active pane caption
+    Rgb captionText;
+    Rgb tabActive;
+    Rgb tabActiveText;
+    Rgb tabInactive;
+    Rgb tabInactiveText;
+    Rgb border;
+    Rgb accent;     // selection and focus marks
+    Rgb dialogFace; // dialog background (static texts, group boxes, check boxes)
 };
 
 inline constexpr int VisualStyleCount = 10;
@@ -38,7 +38,7 @@ inline constexpr int DefaultVisualStyle = 7;
 
 // A value outside 0..9 becomes 7.
 constexpr int NormaliseVisualStyle(int value) {
-  return (value >= 0 && value < VisualStyleCount) ? value : DefaultVisualStyle;
+    return (value >= 0 && value < VisualStyleCount) ? value : DefaultVisualStyle;
 }
 
 const Palette& PaletteForVisualStyle(int value);

@@ -17,28 +17,28 @@ namespace qor {
 inline constexpr uint32_t DefaultToolTimeLimitMilliseconds = 30000;
 
 struct ToolCommand {
-  // argv[0] is the program's path; it is not searched for on PATH.
-  std::vector<std::string> argv;
-  // The folder the program starts in; empty: the caller's current folder.
-  std::string folder;
-  // Counted from the start of the program, not from its last output.
-  uint32_t timeLimitMilliseconds = DefaultToolTimeLimitMilliseconds;
+    // argv[0] is the program's path; it is not searched for on PATH.
+    std::vector<std::string> argv;
+    // The folder the program starts in; empty: the caller's current folder.
+    std::string folder;
+    // Counted from the start of the program, not from its last output.
+    uint32_t timeLimitMilliseconds = DefaultToolTimeLimitMilliseconds;
 };
 
 struct ToolRunResult {
-  // The program ran to its end and its output was collected.
-  bool ran = false;
-  // How it ended, when it ran: its exit status, or the signal that ended it; neither when its
-  // status was taken by another part of this process.
-  bool exited = false;
-  int exitStatus = 0;
-  int signal = 0;
-  // The process group the program ran in (its process id); 0 when it never started.
-  pid_t processGroup = 0;
+    // The program ran to its end and its output was collected.
+    bool ran = false;
+    // How it ended, when it ran: its exit status, or the signal that ended it; neither when its
+    // status was taken by another part of this process.
+    bool exited = false;
+    int exitStatus = 0;
+    int signal = 0;
+    // The process group the program ran in (its process id); 0 when it never started.
+    pid_t processGroup = 0;
 
-  // A build step fails on a program that did not run to its end, exited non-zero or was ended
-  // by a signal, whatever it wrote.
-  bool Succeeded() const { return ran && exited && exitStatus == 0; }
+    // A build step fails on a program that did not run to its end, exited non-zero or was ended
+    // by a signal, whatever it wrote.
+    bool Succeeded() const { return ran && exited && exitStatus == 0; }
 };
 
 // The command as the user reads it in messages: the program in double quotes, then the

@@ -3,14 +3,17 @@
 namespace qor {
 
 int DismissAnswer(PromptButtons buttons) {
-  switch (buttons) {
-  case PromptButtons::Ok: return PromptOk;
-  case PromptButtons::YesNo: return PromptNo;
-  case PromptButtons::OkCancel:
-  case PromptButtons::YesNoCancel:
-  case PromptButtons::RetryCancel: return PromptCancel;
-  }
-  return PromptCancel;
+    switch (buttons) {
+    case PromptButtons::Ok:
+        return PromptOk;
+    case PromptButtons::YesNo:
+        return PromptNo;
+    case PromptButtons::OkCancel:
+    case PromptButtons::YesNoCancel:
+    case PromptButtons::RetryCancel:
+        return PromptCancel;
+    }
+    return PromptCancel;
 }
 
 } // namespace qor

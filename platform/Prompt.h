@@ -13,28 +13,27 @@ enum class PromptIcon { None, Information, Warning, Error, Question };
 
 // The answers keep the numbers the programs have always used (IDOK 1, IDCANCEL 2, ...).
 enum PromptAnswer : int {
-  PromptOk = 1,
-  PromptCancel = 2,
-  PromptRetry = 4,
-  PromptYes = 6,
-  PromptNo = 7,
+    PromptOk = 1,
+    PromptCancel = 2,
+    PromptRetry = 4,
+    PromptYes = 6,
+    PromptNo = 7,
 };
 
 class PromptIf {
 public:
-  virtual ~PromptIf() = default;
-  virtual int MessageBox(std::string_view text, std::string_view caption, PromptButtons buttons,
-                         PromptIcon icon) = 0;
-  virtual void SetStatusText(std::string_view text) = 0;
-  virtual void SetProgressRange(int lower, int upper) = 0;
-  virtual void SetProgressPosition(int position) = 0;
-  // Polled by long operations; true once the user has asked to stop.
-  virtual bool CancelRequested() = 0;
-  // Polled while an outside program runs on the user-interface thread: lets the windows
-  // repaint, discards every other input of the user meanwhile, and answers true once for each
-  // ESC pressed since the last poll (unlike CancelRequested, which stays set).
-  virtual bool CheckUserAbort() = 0;
-  virtual void Beep() = 0;
+    virtual ~PromptIf() = default;
+    virtual int MessageBox(std::string_view text, std::string_view caption, PromptButtons buttons, PromptIcon icon) = 0;
+    virtual void SetStatusText(std::string_view text) = 0;
+    virtual void SetProgressRange(int lower, int upper) = 0;
+    virtual void SetProgressPosition(int position) = 0;
+    // Polled by long operations; true once the user has asked to stop.
+    virtual bool CancelRequested() = 0;
+    // Polled while an outside program runs on the user-interface thread: lets the windows
+    // repaint, discards every other input of the user meanwhile, and answers true once for each
+    // ESC pressed since the last poll (unlike CancelRequested, which stays set).
+    virtual bool CheckUserAbort() = 0;
+    virtual void Beep() = 0;
 };
 
 // The answer a box gives when it is closed without a choice: Cancel where there is one, else No,

@@ -11,9 +11,9 @@
 namespace qor {
 
 struct SerialPortEntry {
-  unsigned number = 0;
-  std::string devicePath;  // /dev/ttyUSB0
-  std::string displayName; // "FTDI FT232R USB UART", empty when the device tells none
+    unsigned number = 0;
+    std::string devicePath;  // /dev/ttyUSB0
+    std::string displayName; // "FTDI FT232R USB UART", empty when the device tells none
 };
 
 inline constexpr const char* SysClassTtyFolder = "/sys/class/tty";

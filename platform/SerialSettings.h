@@ -6,10 +6,10 @@
 namespace qor {
 
 struct SerialSettings {
-  unsigned baud = 19200;
-  char parity = 'N';     // 'E'/'e' even, 'O'/'o' odd, anything else none
-  unsigned dataBits = 8;
-  unsigned stopBits = 2; // 2 gives two stop bits, any other value one
+    unsigned baud = 19200;
+    char parity = 'N'; // 'E'/'e' even, 'O'/'o' odd, anything else none
+    unsigned dataBits = 8;
+    unsigned stopBits = 2; // 2 gives two stop bits, any other value one
 };
 
 // Reads the fields in order into `settings` as far as they can be read, leaving the rest as they

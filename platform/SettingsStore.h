@@ -24,59 +24,59 @@ enum class SettingType { String, Integer };
 
 class SettingsStore {
 public:
-  // Files larger than this are refused on reading: a settings file is a few kilobytes.
-  static constexpr size_t MaxFileBytes = 4u << 20;
+    // Files larger than this are refused on reading: a settings file is a few kilobytes.
+    static constexpr size_t MaxFileBytes = 4u << 20;
 
-  bool HasSection(std::string_view section) const;
-  bool HasValue(std::string_view section, std::string_view name) const;
-  std::optional<SettingType> TypeOf(std::string_view section, std::string_view name) const;
+    bool HasSection(std::string_view section) const;
+    bool HasValue(std::string_view section, std::string_view name) const;
+    std::optional<SettingType> TypeOf(std::string_view section, std::string_view name) const;
 
-  int32_t GetInt(std::string_view section, std::string_view name, int32_t defaultValue) const;
-  std::string GetString(std::string_view section, std::string_view name, std::string_view defaultValue) const;
+    int32_t GetInt(std::string_view section, std::string_view name, int32_t defaultValue) const;
+    std::string GetString(std::string_view section, std::string_view name, std::string_view defaultValue) const;
 
-  // A name is refused (false) when it holds a control byte, or for a section ']', or for a
-  // value '='; an existing value of the same name is replaced whatever its type.
-  bool SetInt(std::string_view section, std::string_view name, int32_t value);
-  bool SetString(std::string_view section, std::string_view name, std::string_view value);
+    // A name is refused (false) when it holds a control byte, or for a section ']', or for a
+    // value '='; an existing value of the same name is replaced whatever its type.
+    bool SetInt(std::string_view section, std::string_view name, int32_t value);
+    bool SetString(std::string_view section, std::string_view name, std::string_view value);
 
-  bool DeleteValue(std::string_view section, std::string_view name);
-  bool DeleteSection(std::string_view section);
-  void Clear();
+    bool DeleteValue(std::string_view section, std::string_view name);
+    bool DeleteSection(std::string_view section);
+    void Clear();
 
-  std::vector<std::string> SectionNames() const;
-  std::vector<std::string> ValueNames(std::string_view section) const;
+    std::vector<std::string> SectionNames() const;
+    std::vector<std::string> ValueNames(std::string_view section) const;
 
-  std::string ToText() const;
-  // Replaces the contents with those of `text`. Lines that cannot be read are skipped and
-  // described in `problems` as "line N: ..."; everything else is kept.
-  void FromText(std::string_view text, std::vector<std::string>& problems);
+    std::string ToText() const;
+    // Replaces the contents with those of `text`. Lines that cannot be read are skipped and
+    // described in `problems` as "line N: ..."; everything else is kept.
+    void FromText(std::string_view text, std::vector<std::string>& problems);
 
-  // A missing file gives an empty store and true; an unreadable or oversized file gives false
-  // with the reason in `problems` and an empty store. Lines that cannot be read are reported in
-  // `problems` prefixed with the path; the rest of the file is kept.
-  bool Load(const std::string& path, std::vector<std::string>& problems);
-  // Replaces the file through a temporary file and a rename, so a failure leaves the old file
-  // as it was; creates the folder first when needed. A read-only file is not replaced.
-  bool Save(const std::string& path, std::string& error) const;
+    // A missing file gives an empty store and true; an unreadable or oversized file gives false
+    // with the reason in `problems` and an empty store. Lines that cannot be read are reported in
+    // `problems` prefixed with the path; the rest of the file is kept.
+    bool Load(const std::string& path, std::vector<std::string>& problems);
+    // Replaces the file through a temporary file and a rename, so a failure leaves the old file
+    // as it was; creates the folder first when needed. A read-only file is not replaced.
+    bool Save(const std::string& path, std::string& error) const;
 
 private:
-  struct Value {
-    std::string name;
-    SettingType type = SettingType::String;
-    std::string text;
-    int32_t number = 0;
-  };
-  struct Section {
-    std::string name;
-    std::vector<Value> values;
-  };
+    struct Value {
+        std::string name;
+        SettingType type = SettingType::String;
+        std::string text;
+        int32_t number = 0;
+    };
+    struct Section {
+        std::string name;
+        std::vector<Value> values;
+    };
 
-  const Section* FindSection(std::string_view name) const;
-  Section* FindSection(std::string_view name);
-  const Value* FindValue(std::string_view section, std::string_view name) const;
-  Value* Slot(std::string_view section, std::string_view name);
+    const Section* FindSection(std::string_view name) const;
+    Section* FindSection(std::string_view name);
+    const Value* FindValue(std::string_view section, std::string_view name) const;
+    Value* Slot(std::string_view section, std::string_view name);
 
-  std::vector<Section> sections_;
+    std::vector<Section> sections_;
 };
 
 } // namespace qor

@@ -6,21 +6,21 @@ namespace qor {
 
 class StopSignal {
 public:
-  StopSignal();
-  ~StopSignal();
-  StopSignal(const StopSignal&) = delete;
-  StopSignal& operator=(const StopSignal&) = delete;
+    StopSignal();
+    ~StopSignal();
+    StopSignal(const StopSignal&) = delete;
+    StopSignal& operator=(const StopSignal&) = delete;
 
-  // False only when the signal could not be created or written; the reason is in errno.
-  bool Valid() const { return fd_ >= 0; }
-  bool Raise();
-  void Reset();
-  bool IsRaised() const;
-  // Readable while the signal is raised.
-  int PollDescriptor() const { return fd_; }
+    // False only when the signal could not be created or written; the reason is in errno.
+    bool Valid() const { return fd_ >= 0; }
+    bool Raise();
+    void Reset();
+    bool IsRaised() const;
+    // Readable while the signal is raised.
+    int PollDescriptor() const { return fd_; }
 
 private:
-  int fd_;
+    int fd_;
 };
 
 } // namespace qor

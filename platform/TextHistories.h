@@ -6,17 +6,17 @@
 namespace qor {
 
 struct TextHistories {
-  // Quick-watch expressions of the memory view; the first two numbers are its display choices.
-  LruList quickWatch{"LRU-QUICKWATCH", 2};
-  // Search texts of the find and replace dialogs and of Find in Files.
-  LruList find{"LRU-FIND", 0};
-  LruList replace{"LRU-REPLACE", 0};
+    // Quick-watch expressions of the memory view; the first two numbers are its display choices.
+    LruList quickWatch{"LRU-QUICKWATCH", 2};
+    // Search texts of the find and replace dialogs and of Find in Files.
+    LruList find{"LRU-FIND", 0};
+    LruList replace{"LRU-REPLACE", 0};
 
-  void ClearAll() {
-    quickWatch.Clear();
-    find.Clear();
-    replace.Clear();
-  }
+    void ClearAll() {
+        quickWatch.Clear();
+        find.Clear();
+        replace.Clear();
+    }
 };
 
 } // namespace qor

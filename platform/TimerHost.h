@@ -14,13 +14,13 @@ using TimerOwner = const void*;
 
 class TimerHostIf {
 public:
-  virtual ~TimerHostIf() = default;
-  virtual void SetTimer(TimerOwner owner, uint32_t id, uint32_t intervalMilliseconds,
-                        std::function<void()> onTick) = 0;
-  // False when no such timer runs.
-  virtual bool KillTimer(TimerOwner owner, uint32_t id) = 0;
-  virtual bool IsTimerSet(TimerOwner owner, uint32_t id) const = 0;
-  virtual void Post(std::function<void()> call) = 0;
+    virtual ~TimerHostIf() = default;
+    virtual void SetTimer(TimerOwner owner, uint32_t id, uint32_t intervalMilliseconds,
+                          std::function<void()> onTick) = 0;
+    // False when no such timer runs.
+    virtual bool KillTimer(TimerOwner owner, uint32_t id) = 0;
+    virtual bool IsTimerSet(TimerOwner owner, uint32_t id) const = 0;
+    virtual void Post(std::function<void()> call) = 0;
 };
 
 } // namespace qor
