@@ -4,8 +4,8 @@
 // show the front end at work instead: the statement text of one line, and the value of one
 // expression; -E shows the expanded source the passes read.
 #include "asm/AssembleFile.h"
-#include "asm/CAsm24Standalone.h"
 #include "asm/CAsm16.h"
+#include "asm/CAsm24Standalone.h"
 #include "asm/ChipClasses.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/ProgramSymbolDirectory.h"
@@ -73,16 +73,14 @@ constexpr const char* Usage =
     "                           then the diagnostic lines\n"
     "  -h, --help               this text\n";
 
-int UsageError(const std::string& message)
-{
+int UsageError(const std::string& message) {
     std::cerr << "kyvasm: " << message << "\n" << Usage;
     return 2;
 }
 
 // --wyx: the Wyx program alone, printed section by section; the totals line is last.
 int AssembleWyxOnly(qor::BuildEnvironment& env, const qor::TargetProfile& target, const std::string& sourcePath,
-                    int warningLevel, bool deflate, bool debug)
-{
+                    int warningLevel, bool deflate, bool debug) {
     const qor::WyxStandaloneResult r =
         qor::AssembleWyxStandalone(env, target, sourcePath, warningLevel, deflate, debug);
     if (!r.sourceRead) {
@@ -90,26 +88,33 @@ int AssembleWyxOnly(qor::BuildEnvironment& env, const qor::TargetProfile& target
         return 1;
     }
     std::cout << "listing\n";
-    for (const std::string& line : r.listing) std::cout << line << "\n";
+    for (const std::string& line : r.listing)
+        std::cout << line << "\n";
     std::cout << "image " << r.image.size() << " word(s)\n";
-    for (const std::string& line : r.image) std::cout << line << "\n";
-    if (deflate) std::cout << "compressed " << r.compressedSize << " word(s)\n";
+    for (const std::string& line : r.image)
+        std::cout << line << "\n";
+    if (deflate)
+        std::cout << "compressed " << r.compressedSize << " word(s)\n";
     std::cout << "object\n";
-    for (const std::string& line : r.objectLines) std::cout << line << "\n";
+    for (const std::string& line : r.objectLines)
+        std::cout << line << "\n";
     if (debug) {
         std::cout << "debug records\n";
-        for (const std::string& line : r.debugRecords) std::cout << line << "\n";
+        for (const std::string& line : r.debugRecords)
+            std::cout << line << "\n";
     }
-    for (const std::string& line : r.messages) std::cout << line << "\n";
+    for (const std::string& line : r.messages)
+        std::cout << line << "\n";
     return r.errorCount > 0 ? 1 : 0;
 }
 
-bool ParseInt(const std::string& text, int& out)
-{
-    if (text.empty() || text.size() > 9) return false;
+bool ParseInt(const std::string& text, int& out) {
+    if (text.empty() || text.size() > 9)
+        return false;
     int value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
         value = value * 10 + (c - '0');
     }
     out = value;
@@ -117,33 +122,35 @@ bool ParseInt(const std::string& text, int& out)
 }
 
 // Operator bytes and other non-printing bytes as <XX>.
-std::string Visible(const std::string& text)
-{
+std::string Visible(const std::string& text) {
     std::string out;
     for (char c : text) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u >= 0x7F) out += "<" + qor::HexString2(u) + ">";
-        else out += c;
+        if (u < 0x20 || u >= 0x7F)
+            out += "<" + qor::HexString2(u) + ">";
+        else
+            out += c;
     }
     return out;
 }
 
 // Text with tabs as \t and other control and operator bytes as <XX>.
-std::string ShownLineText(const std::string& text)
-{
+std::string ShownLineText(const std::string& text) {
     std::string out;
     for (char c : text) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '\t') out += "\\t";
-        else if (u < 0x20 || u >= 0x7F) out += "<" + qor::HexString2(u) + ">";
-        else out += c;
+        if (c == '\t')
+            out += "\\t";
+        else if (u < 0x20 || u >= 0x7F)
+            out += "<" + qor::HexString2(u) + ">";
+        else
+            out += c;
     }
     return out;
 }
 
 // -E: the source assembled as the assemble step does, then its expanded lines.
-int PrintExpandedSource(qor::BuildEnvironment& env, const qor::AssembleRequest& request)
-{
+int PrintExpandedSource(qor::BuildEnvironment& env, const qor::AssembleRequest& request) {
     qor::ProgramSymbolDirectory directory;
     qor::SequentialReadCache cache;
     const std::unique_ptr<qor::CAsm16> owned = qor::MakeAssembler(env, directory, cache, request);
@@ -155,22 +162,27 @@ int PrintExpandedSource(qor::BuildEnvironment& env, const qor::AssembleRequest& 
     }
     assembler.Build(source);
     for (const qor::AsmSourceLine& line : assembler.ExpandedSource().Lines()) {
-        if (!line.fileName.empty()) std::cout << "file " << line.fileName << "\n";
+        if (!line.fileName.empty())
+            std::cout << "file " << line.fileName << "\n";
         std::string flags;
-        if (line.generated) flags += 'G';
-        if (line.directive) flags += 'D';
-        if (line.conditional) flags += 'C';
-        if (line.longForm) flags += 'L';
-        if (flags.empty()) flags = "-";
-        std::cout << line.fileLine << " " << line.originLine << " " << flags << " " << ShownLineText(line.text)
-                  << "\n";
+        if (line.generated)
+            flags += 'G';
+        if (line.directive)
+            flags += 'D';
+        if (line.conditional)
+            flags += 'C';
+        if (line.longForm)
+            flags += 'L';
+        if (flags.empty())
+            flags = "-";
+        std::cout << line.fileLine << " " << line.originLine << " " << flags << " " << ShownLineText(line.text) << "\n";
     }
-    for (const std::string& line : assembler.Diagnostics()) std::cout << line << "\n";
+    for (const std::string& line : assembler.Diagnostics())
+        std::cout << line << "\n";
     return assembler.ErrorCount() + assembler.ExtraErrorCount() > 0 ? 1 : 0;
 }
 
-int LexOneLine(qor::CAsm16& assembler, const std::string& line)
-{
+int LexOneLine(qor::CAsm16& assembler, const std::string& line) {
     std::string text;
     int problem = 0;
     assembler.ScanLine(text, line, false, false, &problem);
@@ -178,13 +190,14 @@ int LexOneLine(qor::CAsm16& assembler, const std::string& line)
     qor::CAsm16::SplitStatement(text, label, operation, operands[0], operands[1], operands[2]);
     std::cout << "text: " << Visible(text) << "\nlabel: " << Visible(label) << "\noperation: " << Visible(operation)
               << "\n";
-    for (int i = 0; i < 3; ++i) std::cout << "operand" << i + 1 << ": " << Visible(operands[i]) << "\n";
-    if (!assembler.StatementMessage().empty()) std::cout << "message: " << Visible(assembler.StatementMessage()) << "\n";
+    for (int i = 0; i < 3; ++i)
+        std::cout << "operand" << i + 1 << ": " << Visible(operands[i]) << "\n";
+    if (!assembler.StatementMessage().empty())
+        std::cout << "message: " << Visible(assembler.StatementMessage()) << "\n";
     return problem ? 1 : 0;
 }
 
-int EvaluateOne(qor::CAsm16& assembler, const std::string& expression, bool oldSyntax)
-{
+int EvaluateOne(qor::CAsm16& assembler, const std::string& expression, bool oldSyntax) {
     // An empty assembly defines what every source starts with: registers and ROM entries.
     qor::AsmSourcefile empty;
     assembler.Build(empty);
@@ -200,8 +213,10 @@ int EvaluateOne(qor::CAsm16& assembler, const std::string& expression, bool oldS
         const std::string& line = assembler.Diagnostics()[i];
         const size_t head = line.find(' ');
         const size_t message = line.find("): ");
-        if (head == std::string::npos || message == std::string::npos) std::cout << line << "\n";
-        else std::cout << line.substr(0, head) << " " << line.substr(message + 3) << "\n";
+        if (head == std::string::npos || message == std::string::npos)
+            std::cout << line << "\n";
+        else
+            std::cout << line.substr(0, head) << " " << line.substr(message + 3) << "\n";
     }
     if (ok) {
         std::cout << "value: " << qor::HexString8Plain(static_cast<uint32_t>(value)) << "H " << qor::IntToString(value)
@@ -212,14 +227,14 @@ int EvaluateOne(qor::CAsm16& assembler, const std::string& expression, bool oldS
     } else {
         std::cout << "not evaluated\n";
     }
-    if (!assembler.StatementMessage().empty()) std::cout << "message: " << Visible(assembler.StatementMessage()) << "\n";
+    if (!assembler.StatementMessage().empty())
+        std::cout << "message: " << Visible(assembler.StatementMessage()) << "\n";
     return ok ? 0 : 1;
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     using namespace qor;
 
     AssembleSettings settings;
@@ -241,7 +256,8 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) return false;
+            if (i + 1 >= args.size())
+                return false;
             out = args[++i];
             return true;
         };
@@ -250,22 +266,28 @@ int main(int argc, char** argv)
             std::cout << Usage;
             return 0;
         } else if (arg == "-t" || arg == "--target") {
-            if (!value(v)) return UsageError("missing chip model after " + arg);
+            if (!value(v))
+                return UsageError("missing chip model after " + arg);
             const CpuClass* row = FindChipClass(v);
-            if (!row) return UsageError("unknown chip model " + v);
+            if (!row)
+                return UsageError("unknown chip model " + v);
             env.target.cpu = row;
             settings.genericTarget = row->classMask == CpuClass::Generic().classMask;
         } else if (arg == "-I" || arg == "--include") {
-            if (!value(v)) return UsageError("missing folder after " + arg);
+            if (!value(v))
+                return UsageError("missing folder after " + arg);
             env.includePaths.push_back(v);
         } else if (arg == "-D" || arg == "--define") {
-            if (!value(v) || v.empty()) return UsageError("missing symbol after " + arg);
+            if (!value(v) || v.empty())
+                return UsageError("missing symbol after " + arg);
             settings.buildDefines.push_back(v);
         } else if (arg == "-o" || arg == "--output") {
-            if (!value(outputFolder) || outputFolder.empty()) return UsageError("missing folder after " + arg);
+            if (!value(outputFolder) || outputFolder.empty())
+                return UsageError("missing folder after " + arg);
         } else if (arg == "-W" || arg == "--warning-level") {
             int level;
-            if (!value(v) || !ParseInt(v, level) || level > 3) return UsageError("warning level must be 0 to 3");
+            if (!value(v) || !ParseInt(v, level) || level > 3)
+                return UsageError("warning level must be 0 to 3");
             settings.warningLevel = level;
         } else if (arg == "--relocatable") {
             settings.relocatable = 1;
@@ -282,7 +304,8 @@ int main(int argc, char** argv)
         } else if (arg == "--trace-driver") {
             const size_t comma = value(v) ? v.find(',') : std::string::npos;
             int size, fifo;
-            if (comma == std::string::npos || !ParseInt(v.substr(0, comma), size) || !ParseInt(v.substr(comma + 1), fifo))
+            if (comma == std::string::npos || !ParseInt(v.substr(0, comma), size) ||
+                !ParseInt(v.substr(comma + 1), fifo))
                 return UsageError("--trace-driver needs SIZE,FIFO");
             env.hasTraceDriver = true;
             env.traceDriverSize = size;
@@ -295,10 +318,12 @@ int main(int argc, char** argv)
             wyxOnly = true;
             wyxDeflate = arg == "--wyx-deflate";
         } else if (arg == "--lex") {
-            if (!value(v)) return UsageError("missing line after " + arg);
+            if (!value(v))
+                return UsageError("missing line after " + arg);
             lexLine = v;
         } else if (arg == "--eval") {
-            if (!value(v)) return UsageError("missing expression after " + arg);
+            if (!value(v))
+                return UsageError("missing expression after " + arg);
             expression = v;
         } else if (arg == "--old-syntax") {
             oldSyntax = true;
@@ -313,7 +338,8 @@ int main(int argc, char** argv)
         }
     }
     if (lexLine || expression) {
-        if (!sourcePath.empty()) return UsageError("--lex and --eval take no source");
+        if (!sourcePath.empty())
+            return UsageError("--lex and --eval take no source");
         ProgramSymbolDirectory directory;
         SequentialReadCache cache;
         CAsm16 assembler(env, directory, env.target, env.optionWord, cache);
@@ -321,11 +347,15 @@ int main(int argc, char** argv)
         assembler.LoadKeywordTables();
         return lexLine ? LexOneLine(assembler, *lexLine) : EvaluateOne(assembler, *expression, oldSyntax);
     }
-    if (sourcePath.empty()) return UsageError("no source given");
+    if (sourcePath.empty())
+        return UsageError("no source given");
 
-    if (outputFolder.empty()) outputFolder = PathDirectory(sourcePath);
-    if (outputFolder.empty()) outputFolder = "./";
-    if (outputFolder.back() != '/' && outputFolder.back() != '\\') outputFolder += '/';
+    if (outputFolder.empty())
+        outputFolder = PathDirectory(sourcePath);
+    if (outputFolder.empty())
+        outputFolder = "./";
+    if (outputFolder.back() != '/' && outputFolder.back() != '\\')
+        outputFolder += '/';
     std::error_code ec;
     std::filesystem::create_directories(PathToFileSystem(outputFolder), ec);
     if (ec) {
@@ -341,15 +371,23 @@ int main(int argc, char** argv)
     env.listener = [showProgress](const HeadlessBuildEnvironment::Event& event) {
         using Kind = HeadlessBuildEnvironment::EventKind;
         switch (event.kind) {
-        case Kind::Status: std::cout << event.text << "\n"; break;
-        case Kind::Message: std::cout << "message: " << event.text << "\n"; break;
+        case Kind::Status:
+            std::cout << event.text << "\n";
+            break;
+        case Kind::Message:
+            std::cout << "message: " << event.text << "\n";
+            break;
         case Kind::BeginProgress:
-            if (showProgress) std::cout << "progress begin " << event.value << "\n";
+            if (showProgress)
+                std::cout << "progress begin " << event.value << "\n";
             break;
         case Kind::SetProgress:
-            if (showProgress) std::cout << "progress " << event.value << "\n";
+            if (showProgress)
+                std::cout << "progress " << event.value << "\n";
             break;
-        case Kind::TargetProfile: std::cout << "target: " << event.text << "\n"; break;
+        case Kind::TargetProfile:
+            std::cout << "target: " << event.text << "\n";
+            break;
         }
     };
 
@@ -361,13 +399,16 @@ int main(int argc, char** argv)
     request.compilerOutput = compilerOutput;
     request.settings = settings;
     request.settings.target = env.target;
-    if (expand) return PrintExpandedSource(env, request);
+    if (expand)
+        return PrintExpandedSource(env, request);
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
     std::vector<std::string> log;
     bool failed = false;
     const AssembleOutcome outcome = AssembleFile(env, directory, cache, request, log, failed);
-    for (const std::string& line : log) std::cout << line << "\n";
-    if (!outcome.totalsLine.empty()) std::cout << outcome.totalsLine << "\n";
+    for (const std::string& line : log)
+        std::cout << line << "\n";
+    if (!outcome.totalsLine.empty())
+        std::cout << outcome.totalsLine << "\n";
     return failed ? 1 : 0;
 }

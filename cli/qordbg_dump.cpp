@@ -13,17 +13,15 @@
 
 namespace {
 
-constexpr const char* Usage =
-    "usage: qordbg-dump --dump-expr TEXT\n"
-    "  --dump-expr TEXT  print the tokens of the debugger expression TEXT, one a line\n"
-    "                    (\"token: ...\"), then the tree (\"tree: ...\") and the display\n"
-    "                    format (\"format: KIND DIGITS\"), or the parser's messages\n"
-    "                    (\"error: ...\"). Type names are the scalar keywords; no\n"
-    "                    project's structure tags are known.\n"
-    "Exit status: 0 parsed, 1 not parsed or output failed, 2 bad usage.\n";
+constexpr const char* Usage = "usage: qordbg-dump --dump-expr TEXT\n"
+                              "  --dump-expr TEXT  print the tokens of the debugger expression TEXT, one a line\n"
+                              "                    (\"token: ...\"), then the tree (\"tree: ...\") and the display\n"
+                              "                    format (\"format: KIND DIGITS\"), or the parser's messages\n"
+                              "                    (\"error: ...\"). Type names are the scalar keywords; no\n"
+                              "                    project's structure tags are known.\n"
+                              "Exit status: 0 parsed, 1 not parsed or output failed, 2 bad usage.\n";
 
-int DumpExpression(std::string_view text, std::ostream& out)
-{
+int DumpExpression(std::string_view text, std::ostream& out) {
     qor::DebugInfo info;
     std::vector<std::string> messages;
 
@@ -62,8 +60,7 @@ int DumpExpression(std::string_view text, std::ostream& out)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << Usage;
