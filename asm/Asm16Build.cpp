@@ -16,20 +16,17 @@
 namespace qor {
 namespace {
 
-bool EndsWithNoCase(std::string_view text, std::string_view suffix)
-{
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && StrEqualNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
-bool Contains(const std::vector<JumpFixLocation>& list, const JumpFixLocation& location)
-{
+bool Contains(const std::vector<JumpFixLocation>& list, const JumpFixLocation& location) {
     return std::find(list.begin(), list.end(), location) != list.end();
 }
 
 } // namespace
 
-void CAsm16::Build(AsmSourcefile& source)
-{
+void CAsm16::Build(AsmSourcefile& source) {
     env_.ShowStatus("Building Kyv program...");
 
     const CpuClass& cpu = target_.Cpu();
@@ -48,7 +45,8 @@ void CAsm16::Build(AsmSourcefile& source)
 
     trace_.requested = false;
     if (!options.compilerOutput) {
-        if (options.traceEnabled) options.autoDebugRecords = true;
+        if (options.traceEnabled)
+            options.autoDebugRecords = true;
         options.debugLinesInObject = true;
     }
 
@@ -65,17 +63,21 @@ void CAsm16::Build(AsmSourcefile& source)
     for (;;) {
         RunOnce(source);
         ++runCount_;
-        if (runJumpFixes_.empty()) break;
+        if (runJumpFixes_.empty())
+            break;
         bool anyNew = false;
         for (const JumpFixLocation& location : runJumpFixes_)
-            if (!Contains(persistentJumpFixes_, location)) anyNew = true;
-        if (!anyNew) break;
+            if (!Contains(persistentJumpFixes_, location))
+                anyNew = true;
+        if (!anyNew)
+            break;
         if (runCount_ >= MaxJumpFixRuns) {
             ReportError("Jump fixing did not settle after " + IntToString(MaxJumpFixRuns) + " runs");
             break;
         }
         for (const JumpFixLocation& location : runJumpFixes_)
-            if (!Contains(persistentJumpFixes_, location)) persistentJumpFixes_.push_back(location);
+            if (!Contains(persistentJumpFixes_, location))
+                persistentJumpFixes_.push_back(location);
         directory_.Clear();
     }
 
@@ -90,19 +92,20 @@ void CAsm16::Build(AsmSourcefile& source)
 
     finalCodeSize_ = highestCode_;
     const size_t clearEnd = std::min<size_t>(finalCodeSize_ > 0 ? static_cast<size_t>(finalCodeSize_) : 0, ImageCells);
-    for (size_t i = 0; i < clearEnd; ++i) codeImage_[i] &= 0xFFFF;
+    for (size_t i = 0; i < clearEnd; ++i)
+        codeImage_[i] &= 0xFFFF;
 
     env_.SetProgress(0);
     env_.ShowStatus("Ready");
 
     for (int segment = 0; segment < 3; ++segment)
-        if (firstOrigins_[segment] == -1 && savedCounters_[segment] != 0) firstOrigins_[segment] = 0;
+        if (firstOrigins_[segment] == -1 && savedCounters_[segment] != 0)
+            firstOrigins_[segment] = 0;
 
     wyxPrograms_.Clear();
 }
 
-void CAsm16::RunOnce(AsmSourcefile& source)
-{
+void CAsm16::RunOnce(AsmSourcefile& source) {
     ResetRun();
     DefinePredefinedSymbols();
 
@@ -138,9 +141,11 @@ void CAsm16::RunOnce(AsmSourcefile& source)
     }
 
     for (lineIndex_ = 0; lineIndex_ < lineCount; ++lineIndex_) {
-        if (Pass1Line(lineIndex_) != 0) lines_[static_cast<size_t>(lineIndex_)].longForm = true;
+        if (Pass1Line(lineIndex_) != 0)
+            lines_[static_cast<size_t>(lineIndex_)].longForm = true;
         env_.SetProgress(lineIndex_);
-        if (currentSegment_ == SegmentCode) pass1CodeSize_ = highestCode_;
+        if (currentSegment_ == SegmentCode)
+            pass1CodeSize_ = highestCode_;
     }
 
     PlaceTraceFifo();
@@ -152,7 +157,8 @@ void CAsm16::RunOnce(AsmSourcefile& source)
     wyxPrograms_.KnowAllMet();
     wyxPrograms_.RestartStage();
     locationCounter_ = 0;
-    for (int32_t& counter : savedCounters_) counter = 0;
+    for (int32_t& counter : savedCounters_)
+        counter = 0;
     dollar_->value = AsmValue::FromInt(0);
     passIndex_ = 1;
     currentSegment_ = SegmentCode;
@@ -175,18 +181,20 @@ void CAsm16::RunOnce(AsmSourcefile& source)
 
     for (lineIndex_ = 0; lineIndex_ < lineCount; ++lineIndex_) {
         Pass2Line(lineIndex_);
-        if (currentSegment_ == SegmentCode) highestCode_ = std::max(highestCode_, locationCounter_);
+        if (currentSegment_ == SegmentCode)
+            highestCode_ = std::max(highestCode_, locationCounter_);
         env_.SetProgress(lineCount + lineIndex_);
     }
 
     if (relocatable_ && objectText_.Count() >= 2) {
-        if (xhStar_) objectText_[0] = "XH *";
-        if (linkFirst_) objectText_[1] += " linkfirst";
+        if (xhStar_)
+            objectText_[0] = "XH *";
+        if (linkFirst_)
+            objectText_[1] += " linkfirst";
     }
 }
 
-void CAsm16::ResetRun()
-{
+void CAsm16::ResetRun() {
     lines_.RemoveAll();
     listing_.Reset();
     listingCounter_ = 0;
@@ -198,7 +206,8 @@ void CAsm16::ResetRun()
     symbols_.RemoveAll();
     {
         SymbolHashMap::Slot& slot = symbols_.FindSlot(";");
-        if (!slot) symbols_.Insert(slot, ";", nullptr);
+        if (!slot)
+            symbols_.Insert(slot, ";", nullptr);
     }
     dollar_ = nullptr;
     embedded_.Clear();
@@ -222,12 +231,14 @@ void CAsm16::ResetRun()
     warningCount_ = 0;
     extraErrorCount_ = 0;
     locationCounter_ = 0;
-    for (int32_t& counter : savedCounters_) counter = 0;
+    for (int32_t& counter : savedCounters_)
+        counter = 0;
     passIndex_ = -1;
     currentSegment_ = SegmentCode;
     codeLabelFlags_ = relocatable_ ? 0 : 1;
     xdataLabelFlags_ = relocatable_ ? 0 : 1;
-    for (int32_t& origin : firstOrigins_) origin = -1;
+    for (int32_t& origin : firstOrigins_)
+        origin = -1;
     xhStar_ = false;
     linkFirst_ = false;
     keepCase_ = relocatable_;
@@ -235,13 +246,13 @@ void CAsm16::ResetRun()
     pass1CodeSize_ = 0;
 }
 
-void CAsm16::DefinePredefinedSymbols()
-{
+void CAsm16::DefinePredefinedSymbols() {
     const uint32_t mask = options.genericTarget ? 0 : target_.Cpu().classMask;
     for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable()) {
-        if ((entry.flags & mask) == 0 && (entry.flags & PredefinedSymbolFlag::AllTargets) == 0) continue;
+        if ((entry.flags & mask) == 0 && (entry.flags & PredefinedSymbolFlag::AllTargets) == 0)
+            continue;
         const uint32_t flags = (entry.flags & PredefinedSymbolFlag::RomRoutine) ? SymbolFlag::PredefinedRomRoutine
-                                                                                 : SymbolFlag::PredefinedRegister;
+                                                                                : SymbolFlag::PredefinedRegister;
         DefineSymbol(entry.name, entry.value, flags, false);
     }
     DefineSymbol("$SZPARAM", 0, SymbolFlag::PredefinedValue, true);
@@ -252,9 +263,9 @@ void CAsm16::DefinePredefinedSymbols()
     }
 }
 
-void CAsm16::PlaceTraceFifo()
-{
-    if (!trace_.requested) return;
+void CAsm16::PlaceTraceFifo() {
+    if (!trace_.requested)
+        return;
     trace_.endOfCode = savedCounters_[SegmentCode];
     uint32_t page = 0;
     std::string message;
@@ -269,10 +280,11 @@ void CAsm16::PlaceTraceFifo()
         message = "Trace fifo will be located in XDATA segment, from " + HexString4(page) + ":" + HexString4(location) +
                   " to " + HexString4(page) + ":" + HexString4(location + static_cast<uint32_t>(trace_.fifoSize));
     } else {
-        const uint32_t start = static_cast<uint32_t>(trace_.driverSize) + static_cast<uint32_t>(savedCounters_[SegmentCode]);
+        const uint32_t start =
+            static_cast<uint32_t>(trace_.driverSize) + static_cast<uint32_t>(savedCounters_[SegmentCode]);
         trace_.fifoStart = static_cast<int32_t>(start);
-        message = "Trace fifo will be located in CODE segment, from 0000:" + HexString4(start) + " to 0000:" +
-                  HexString4(start + static_cast<uint32_t>(trace_.fifoSize));
+        message = "Trace fifo will be located in CODE segment, from 0000:" + HexString4(start) +
+                  " to 0000:" + HexString4(start + static_cast<uint32_t>(trace_.fifoSize));
     }
     const int32_t savedIndex = lineIndex_;
     lineIndex_ = trace_.tracegenLineIndex;
@@ -280,8 +292,7 @@ void CAsm16::PlaceTraceFifo()
     lineIndex_ = savedIndex;
 }
 
-void CAsm16::WriteImageHeader()
-{
+void CAsm16::WriteImageHeader() {
     const uint32_t size = static_cast<uint32_t>(pass1CodeSize_);
     const uint32_t classMask = options.genericTarget ? CpuClass::Generic().classMask : target_.Cpu().classMask;
     for (std::vector<uint32_t>* image : {&codeImage_, &writtenImage_}) {

@@ -9,12 +9,12 @@
 
 namespace qor {
 
-void CAsm16::Pass2CExportFile(const std::string& operand, const std::string& text)
-{
+void CAsm16::Pass2CExportFile(const std::string& operand, const std::string& text) {
     // The lexer turns a quoted name into its hex-pair form; the file is the name inside the
     // quotes.
     std::string written = operand;
-    if (IsQuotedLiteral(operand) && !QuotedHexToBytes(operand, written)) written.clear();
+    if (IsQuotedLiteral(operand) && !QuotedHexToBytes(operand, written))
+        written.clear();
     if (relocatable_ || cSupportSecond_) {
         ReportError("CEXPORTFILE requires absolute addresses and C support");
     } else if (written.empty()) {
@@ -29,7 +29,8 @@ void CAsm16::Pass2CExportFile(const std::string& operand, const std::string& tex
         const bool zeroByte = name.find('\0') != std::string::npos;
         if (zeroByte || !ReplaceFileContents(path, std::string_view())) {
             std::string shown;
-            for (char c : name) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+            for (char c : name)
+                shown += c == '\0' ? std::string("\\0") : std::string(1, c);
             ReportError(shown + ": Cannot create file");
         } else {
             pass2_.cExportOpen = true;
@@ -40,10 +41,10 @@ void CAsm16::Pass2CExportFile(const std::string& operand, const std::string& tex
     ListLine("\t\t" + text, -1);
 }
 
-void CAsm16::Pass2CExport(const std::string& scanned, const std::string& text)
-{
+void CAsm16::Pass2CExport(const std::string& scanned, const std::string& text) {
     const std::string all = OperandText(scanned);
-    if (all.empty()) ReportError("Missing argument");
+    if (all.empty())
+        ReportError("Missing argument");
     std::string_view rest = all;
     bool written = false;
     while (!all.empty()) {
@@ -60,9 +61,11 @@ void CAsm16::Pass2CExport(const std::string& scanned, const std::string& text)
             pass2_.cExportText += "#define " + operand + " " + IntToString(value) + "\n";
             written = true;
         }
-        if (!more) break;
+        if (!more)
+            break;
     }
-    if (written && !ReplaceFileContents(pass2_.cExportPath, pass2_.cExportText)) ReportError("Cannot write to file");
+    if (written && !ReplaceFileContents(pass2_.cExportPath, pass2_.cExportText))
+        ReportError("Cannot write to file");
     ListLine("\t\t" + text, -1);
 }
 

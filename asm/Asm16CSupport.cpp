@@ -15,39 +15,48 @@ namespace qor {
 namespace {
 
 namespace Id {
-constexpr uint32_t LI = 1, ADI = 3, UMUL = 40, CLRW = 45, RJMP = 74, LCALL = 99, XCALL = 103, XPUSH = 109,
-                   XPOP = 110, SXSP = 111, XPUSHI = 112, LXS = 113, STXS = 114, XRET = 115;
+constexpr uint32_t LI = 1, ADI = 3, UMUL = 40, CLRW = 45, RJMP = 74, LCALL = 99, XCALL = 103, XPUSH = 109, XPOP = 110,
+                   SXSP = 111, XPUSHI = 112, LXS = 113, STXS = 114, XRET = 115;
 }
 
-std::string Reg(int n)
-{
+std::string Reg(int n) {
     return "R" + IntToString(n);
 }
 
-std::string Upper(std::string text)
-{
-    for (char& c : text) c = AsciiToUpper(c);
+std::string Upper(std::string text) {
+    for (char& c : text)
+        c = AsciiToUpper(c);
     return text;
 }
 
 // "R" and one digit 0 to 7, exactly; -1 for anything else.
-int PlainRegister(const std::string& text)
-{
-    if (text.size() != 2 || text[0] != 'R' || text[1] < '0' || text[1] > '7') return -1;
+int PlainRegister(const std::string& text) {
+    if (text.size() != 2 || text[0] != 'R' || text[1] < '0' || text[1] > '7')
+        return -1;
     return text[1] - '0';
 }
 
 // The magnitude of a negative number as text (also for the most negative one).
-std::string Negated(int32_t value)
-{
+std::string Negated(int32_t value) {
     return std::to_string(-static_cast<int64_t>(value));
 }
 
-bool IsIdentifierSeparator(char c)
-{
+bool IsIdentifierSeparator(char c) {
     switch (c) {
-    case '(': case ')': case '[': case ']': case ':': case '+': case '-': case '&': case '|': case '^': case '>':
-    case '<': case '=': case '#':
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case ':':
+    case '+':
+    case '-':
+    case '&':
+    case '|':
+    case '^':
+    case '>':
+    case '<':
+    case '=':
+    case '#':
         return true;
     default:
         return false;
@@ -56,13 +65,13 @@ bool IsIdentifierSeparator(char c)
 
 } // namespace
 
-int CAsm16::ReplaceIdentifier(std::string& text, std::string_view name, std::string_view replacement)
-{
+int CAsm16::ReplaceIdentifier(std::string& text, std::string_view name, std::string_view replacement) {
     std::string out;
     int count = 0;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !IsIdentifierSeparator(text[i])) continue;
+        if (i < text.size() && !IsIdentifierSeparator(text[i]))
+            continue;
         const std::string_view piece = std::string_view(text).substr(start, i - start);
         if (piece == name) {
             out += replacement;
@@ -70,49 +79,49 @@ int CAsm16::ReplaceIdentifier(std::string& text, std::string_view name, std::str
         } else {
             out += piece;
         }
-        if (i < text.size()) out += text[i];
+        if (i < text.size())
+            out += text[i];
         start = i + 1;
     }
     text = std::move(out);
     return count;
 }
 
-void CAsm16::AddExternName(const std::string& name)
-{
+void CAsm16::AddExternName(const std::string& name) {
     for (const std::string& entry : externNames_)
-        if (entry == name) return;
+        if (entry == name)
+            return;
     externNames_.push_back(name);
 }
 
-void CAsm16::AddExpansionLine(const std::string& text, int32_t lineNumber)
-{
+void CAsm16::AddExpansionLine(const std::string& text, int32_t lineNumber) {
     AsmSourceLine& line = lines_.AddLine(text);
     line.generated = true;
     line.fileLine = lineNumber;
     outputIndex_ = static_cast<int32_t>(lines_.Count()) - 1;
 }
 
-void CAsm16::DisableLineAt(int32_t index)
-{
+void CAsm16::DisableLineAt(int32_t index) {
     lineIndex_ = index;
     DisableOutputLine();
 }
 
-bool CAsm16::ExpandCSupport(PreprocessStatement& statement, int32_t outputIndex, PreprocessScope&)
-{
-    if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines_.Count()) return false;
+bool CAsm16::ExpandCSupport(PreprocessStatement& statement, int32_t outputIndex, PreprocessScope&) {
+    if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines_.Count())
+        return false;
     // A copy: the expansion appends lines, which may move the line array.
     const AsmSourceLine line = lines_[static_cast<size_t>(outputIndex)];
     lineIndex_ = outputIndex;
     return EmulateCSupport(statement, line) != 0;
 }
 
-int CAsm16::EmulateCSupport(const PreprocessStatement& statement, const AsmSourceLine& sourceLine)
-{
-    if (!cSupportFirst_ && !cSupportSecond_) return 0;
+int CAsm16::EmulateCSupport(const PreprocessStatement& statement, const AsmSourceLine& sourceLine) {
+    if (!cSupportFirst_ && !cSupportSecond_)
+        return 0;
     const int32_t lineNumber = sourceLine.fileLine;
     const int32_t statementIndex = outputIndex_;
-    if (!statement.label.empty()) InvalidateRegisters();
+    if (!statement.label.empty())
+        InvalidateRegisters();
 
     const auto forms = Asm16InstructionForms(keywords_, statement.operation);
     const uint32_t id = forms.empty() ? 0 : forms[0]->id;
@@ -123,7 +132,8 @@ int CAsm16::EmulateCSupport(const PreprocessStatement& statement, const AsmSourc
     // Ordinary statements: the register table learns what they load or overwrite.
     if (tracking && id == Id::LI) {
         const int n = PlainRegister(statement.operands[0]);
-        if (n >= 0) registers_.Set(n, statement.operands[1], false);
+        if (n >= 0)
+            registers_.Set(n, statement.operands[1], false);
         return 0;
     }
     if (tracking && id == Id::ADI) {
@@ -132,7 +142,8 @@ int CAsm16::EmulateCSupport(const PreprocessStatement& statement, const AsmSourc
     }
     if (tracking && id == Id::CLRW) {
         const int n = PlainRegister(statement.operands[0]);
-        if (n >= 0) registers_.Set(n, "0", false);
+        if (n >= 0)
+            registers_.Set(n, "0", false);
         return 0;
     }
     if (id == Id::RJMP && returnLabelPending_) {
@@ -163,16 +174,19 @@ int CAsm16::EmulateCSupport(const PreprocessStatement& statement, const AsmSourc
             const int replaced = ReplaceIdentifier(op1, locals_.names[i], replacement) +
                                  ReplaceIdentifier(op2, locals_.names[i], replacement) +
                                  ReplaceIdentifier(op3, locals_.names[i], replacement);
-            if (replaced > 0) break;
+            if (replaced > 0)
+                break;
         }
     }
-    if (!statement.label.empty()) emit(statement.label);
+    if (!statement.label.empty())
+        emit(statement.label);
     if (cSupportSecond_) {
         ReportError("Unsupported instruction, check target configuration");
         emit("\tLW\tR0,R0");
         return 1;
     }
-    if (!relocatable_) ReportMessage("Emulating C support instructions outside of C context", 3);
+    if (!relocatable_)
+        ReportMessage("Emulating C support instructions outside of C context", 3);
 
     const auto call = [&](const std::string& routine) {
         emit("\tLCALL\t" + routine);
@@ -192,7 +206,8 @@ int CAsm16::EmulateCSupport(const PreprocessStatement& statement, const AsmSourc
             registers_.content[0].clear();
         }
         call("__UMUL");
-        if (saved) emit("\tPOP\tR0");
+        if (saved)
+            emit("\tPOP\tR0");
         registers_.Clobber(7);
         return 1;
     }
@@ -224,8 +239,10 @@ int CAsm16::EmulateCSupport(const PreprocessStatement& statement, const AsmSourc
             call("__XPOPBP");
             for (int r = 0; r < RegisterTable::Count; ++r) {
                 std::string& content = registers_.content[static_cast<size_t>(r)];
-                if (registers_.reusable[static_cast<size_t>(r)]) content.clear();
-                else if (!content.empty()) content = "?";
+                if (registers_.reusable[static_cast<size_t>(r)])
+                    content.clear();
+                else if (!content.empty())
+                    content = "?";
             }
         } else if (IsRegisterOperandValue(op1)) {
             const int n = RegisterNumber(op1);
@@ -248,10 +265,12 @@ int CAsm16::EmulateCSupport(const PreprocessStatement& statement, const AsmSourc
             LookupSymbol("$SZLOCAL", &value, nullptr, false, true);
             op1 = IntToString(static_cast<int32_t>(value));
         }
-        if (op1 == "0") return 1;
+        if (op1 == "0")
+            return 1;
         if (op1 == "1" || op1 == "2") {
             emit("\tDECW\tXSPL");
-            if (op1 == "2") emit("\tDECW\tXSPL");
+            if (op1 == "2")
+                emit("\tDECW\tXSPL");
             return 1;
         }
         emit("\tLW\tR0,XSPL");
@@ -288,8 +307,10 @@ int CAsm16::EmulateCSupport(const PreprocessStatement& statement, const AsmSourc
         return 1;
     }
     case Id::XRET:
-        if (openFunction_.lfuncLine != 0) ReportMessage("LFUNC: XRET found, should be RET?", 2);
-        else retSeen_ = true;
+        if (openFunction_.lfuncLine != 0)
+            ReportMessage("LFUNC: XRET found, should be RET?", 2);
+        else
+            retSeen_ = true;
         emit("\tLI\tR7," + op1 + "+1");
         emit("\tLJMP\t__XRET");
         AddExternName("__XRET");
@@ -302,8 +323,7 @@ int CAsm16::EmulateCSupport(const PreprocessStatement& statement, const AsmSourc
     }
 }
 
-int CAsm16::ExpandFrameAccess(bool load, const std::string& op1, const std::string& op2, int32_t lineNumber)
-{
+int CAsm16::ExpandFrameAccess(bool load, const std::string& op1, const std::string& op2, int32_t lineNumber) {
     const auto emit = [&](const std::string& text) { AddExpansionLine(text, lineNumber); };
     const std::string mnemonic = load ? "LXS" : "STXS";
     const std::string access = load ? "\tLX\t" : "\tSTX\t";
@@ -328,7 +348,8 @@ int CAsm16::ExpandFrameAccess(bool load, const std::string& op1, const std::stri
     } else {
         for (int guard = 0; guard < RegisterTable::Count; ++guard) {
             const int n = FindRegisterHolding(0, held);
-            if (n < 0) break;
+            if (n < 0)
+                break;
             registers_.Clobber(n);
         }
         AddRegisterAlias(d, held);
@@ -339,14 +360,16 @@ int CAsm16::ExpandFrameAccess(bool load, const std::string& op1, const std::stri
     if (address != "BP") {
         uint32_t kind = 0;
         if (address.size() < 2 || !EvaluateExpression(std::string_view(address).substr(2), displacement, kind, false)) {
-            if (load) ReportError("LXS: Cannot evaluate disp");
+            if (load)
+                ReportError("LXS: Cannot evaluate disp");
             displacement = 0;
         }
     }
 
     int32_t delta = 0;
     int base = FindBaseRegister(address, delta);
-    if (!load && base == d) base = -1;  // the stored register must keep its value
+    if (!load && base == d)
+        base = -1; // the stored register must keep its value
     if (base >= 0) {
         if (delta == 0) {
             emit(access + op1 + ",DP0+" + Reg(base));
@@ -355,13 +378,15 @@ int CAsm16::ExpandFrameAccess(bool load, const std::string& op1, const std::stri
         } else {
             emit("\tSBI\t" + Reg(base) + "," + Negated(delta));
             emit(access + op1 + ",DP0+" + Reg(base));
-            if (tracking) registers_.Set(base, "BP" + IntToString(displacement), true);
+            if (tracking)
+                registers_.Set(base, "BP" + IntToString(displacement), true);
         }
     } else {
         int saved = -1;
         if (const int m = FindFreeBaseRegister(); m >= 0) {
             emit("\tLW\t" + Reg(m) + ",BP");
-            if (load || tracking) registers_.Set(m, "BP", true);
+            if (load || tracking)
+                registers_.Set(m, "BP", true);
             base = m;
         } else if (load && d >= 1 && d <= 3) {
             emit("\tLW\t" + op1 + ",BP");
@@ -384,12 +409,15 @@ int CAsm16::ExpandFrameAccess(bool load, const std::string& op1, const std::stri
             emit("\tSBI\t" + Reg(base) + "," + Negated(x));
             emit(access + op1 + ",DP0+" + Reg(base) + "+" + IntToString(displacement - x));
         }
-        if (saved >= 0) emit("\tPOP\t" + Reg(saved));
-        else if (displacement < 0 || displacement > 15) registers_.Set(base, "BP" + IntToString(x), true);
+        if (saved >= 0)
+            emit("\tPOP\t" + Reg(saved));
+        else if (displacement < 0 || displacement > 15)
+            registers_.Set(base, "BP" + IntToString(x), true);
     }
 
     if (load) {
-        if (tracking) registers_.content[static_cast<size_t>(d)] = held;
+        if (tracking)
+            registers_.content[static_cast<size_t>(d)] = held;
         registers_.reusable[static_cast<size_t>(d)] = false;
     }
     return 1;

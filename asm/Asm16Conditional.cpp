@@ -12,16 +12,15 @@ namespace qor {
 namespace {
 
 namespace Code {
-constexpr int If = 0xE4, Else = 0xE5, Elsif = 0xE6, Elif = 0xE7, End = 0xE8, Endif = 0xE9, Ifdef = 0xEA,
-              Ifndef = 0xEB, AesKey = 0xF9;
+constexpr int If = 0xE4, Else = 0xE5, Elsif = 0xE6, Elif = 0xE7, End = 0xE8, Endif = 0xE9, Ifdef = 0xEA, Ifndef = 0xEB,
+              AesKey = 0xF9;
 }
 
 enum class TextCompare { Equal, NotEqual, None };
 
 // A condition that does not evaluate compared as text: the parts around the first '=', else
 // around the first "!=" operator byte, byte by byte.
-TextCompare CompareAsText(const std::string& text, bool& result, std::string* left, std::string* right)
-{
+TextCompare CompareAsText(const std::string& text, bool& result, std::string* left, std::string* right) {
     size_t at = text.find('=');
     size_t width = 1;
     TextCompare kind = TextCompare::Equal;
@@ -29,19 +28,21 @@ TextCompare CompareAsText(const std::string& text, bool& result, std::string* le
         at = text.find(static_cast<char>(OpNotEqual));
         kind = TextCompare::NotEqual;
     }
-    if (at == std::string::npos) return TextCompare::None;
+    if (at == std::string::npos)
+        return TextCompare::None;
     const std::string a = text.substr(0, at);
     const std::string b = text.substr(at + width);
     result = kind == TextCompare::Equal ? a == b : a != b;
-    if (left) *left = a;
-    if (right) *right = b;
+    if (left)
+        *left = a;
+    if (right)
+        *right = b;
     return kind;
 }
 
 } // namespace
 
-bool CAsm16::OpeningCondition(const PreprocessStatement& statement, bool generated, PreprocessScope& scope)
-{
+bool CAsm16::OpeningCondition(const PreprocessStatement& statement, bool generated, PreprocessScope& scope) {
     const int code = statement.LabelCode();
     if (code == Code::Ifdef || code == Code::Ifndef) {
         const bool found = LookupSymbol(statement.operation, nullptr, nullptr, false, true) ||
@@ -52,17 +53,16 @@ bool CAsm16::OpeningCondition(const PreprocessStatement& statement, bool generat
     return ConditionValue(statement.operation, generated, "$IF");
 }
 
-bool CAsm16::ElsifCondition(const PreprocessStatement& statement, bool generated, PreprocessScope&)
-{
+bool CAsm16::ElsifCondition(const PreprocessStatement& statement, bool generated, PreprocessScope&) {
     return ConditionValue(statement.operation, generated, "$elseif");
 }
 
 // The value of a condition: an expression, or else a text comparison ("a"=="b", "a"!="b").
-bool CAsm16::ConditionValue(const std::string& text, bool generated, const char* directive)
-{
+bool CAsm16::ConditionValue(const std::string& text, bool generated, const char* directive) {
     int32_t value = 0;
     uint32_t kind = 0;
-    if (EvaluateExpression(text, value, kind, false)) return value != 0;
+    if (EvaluateExpression(text, value, kind, false))
+        return value != 0;
     bool result = true;
     std::string left, right;
     if (CompareAsText(text, result, &left, &right) == TextCompare::None) {
@@ -75,8 +75,7 @@ bool CAsm16::ConditionValue(const std::string& text, bool generated, const char*
 }
 
 int32_t CAsm16::CollectConditionalBlock(const PreprocessStatement& statement, AsmSourcefile& input, int32_t index,
-                                        AsmSourcefile& collected, PreprocessScope& scope)
-{
+                                        AsmSourcefile& collected, PreprocessScope& scope) {
     int nest = 0;
     bool elseSeen = false;
     bool taken = OpeningCondition(statement, input[static_cast<size_t>(index)].generated, scope);
@@ -142,8 +141,7 @@ int32_t CAsm16::CollectConditionalBlock(const PreprocessStatement& statement, As
     return count;
 }
 
-void CAsm16::LoopStart(LoopStack& loops, int32_t index)
-{
+void CAsm16::LoopStart(LoopStack& loops, int32_t index) {
     if (loops.top + 1 < MaxLoopNesting) {
         ++loops.top;
     } else {
@@ -152,8 +150,7 @@ void CAsm16::LoopStart(LoopStack& loops, int32_t index)
     loops.entries[loops.top] = LoopStack::Entry{index, 0};
 }
 
-int32_t CAsm16::LoopEnd(LoopStack& loops, const PreprocessStatement& statement, int32_t index)
-{
+int32_t CAsm16::LoopEnd(LoopStack& loops, const PreprocessStatement& statement, int32_t index) {
     if (loops.top < 0) {
         ReportError("MACRO: no matching $DO for $LOOP");
         return index;
@@ -173,7 +170,8 @@ int32_t CAsm16::LoopEnd(LoopStack& loops, const PreprocessStatement& statement, 
         return index;
     }
     ++entry.count;
-    if (entry.count < MaxLoopIterations) return entry.start;
+    if (entry.count < MaxLoopIterations)
+        return entry.start;
     ReportError("MACRO: maximum loop iterations reached (1000)");
     return index;
 }

@@ -9,67 +9,71 @@
 namespace qor {
 namespace {
 
-std::string WithoutLeadingUnderscore(const std::string& name)
-{
+std::string WithoutLeadingUnderscore(const std::string& name) {
     return !name.empty() && name[0] == '_' ? name.substr(1) : name;
 }
 
-std::string TrimmedLine(const std::string& text)
-{
+std::string TrimmedLine(const std::string& text) {
     std::string line = text;
     for (char& c : line)
-        if (c == '\t') c = ' ';
+        if (c == '\t')
+            c = ' ';
     const size_t start = line.find_first_not_of(' ');
-    if (start == std::string::npos) return {};
+    if (start == std::string::npos)
+        return {};
     line.erase(0, start);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
     return line;
 }
 
 } // namespace
 
-void CAsm16::AddDebugRecord(const std::string& rest)
-{
+void CAsm16::AddDebugRecord(const std::string& rest) {
     debugRecords_.Add(IntToString(openArea_.area.empty() ? 0 : currentArea_) + rest);
 }
 
-void CAsm16::AddFileRecord(const std::string& path, bool fromArea)
-{
+void CAsm16::AddFileRecord(const std::string& path, bool fromArea) {
     std::string shown = path;
     for (char& c : shown) {
-        if (c == '\\' || c == '/') c = '|';
-        else if (c == ':') c = '*';
-        else if (fromArea && c == ' ') c = '?';
+        if (c == '\\' || c == '/')
+            c = '|';
+        else if (c == ':')
+            c = '*';
+        else if (fromArea && c == ' ')
+            c = '?';
     }
     AddDebugRecord(" .dbfile " + shown);
 }
 
-void CAsm16::AddLineRecord(int32_t fileLine)
-{
-    if (!options.autoDebugRecords || fileLine == -1 || fileLine == lastDebugLine_) return;
+void CAsm16::AddLineRecord(int32_t fileLine) {
+    if (!options.autoDebugRecords || fileLine == -1 || fileLine == lastDebugLine_)
+        return;
     lastDebugLine_ = fileLine;
     AddDebugRecord(" .dbline " + HexToString(static_cast<uint32_t>(fileLine)) + " " +
                    HexToString(static_cast<uint32_t>(locationCounter_)));
 }
 
-void CAsm16::SetPendingLabel(const std::string& name)
-{
+void CAsm16::SetPendingLabel(const std::string& name) {
     pendingLabel_.name = name;
     pendingLabel_.location = locationCounter_;
 }
 
-void CAsm16::FlushPendingLabel(bool oneElement, bool codeLabel)
-{
-    if (!options.autoDebugRecords || pendingLabel_.name.empty()) return;
+void CAsm16::FlushPendingLabel(bool oneElement, bool codeLabel) {
+    if (!options.autoDebugRecords || pendingLabel_.name.empty())
+        return;
     const std::string name = pendingLabel_.name;
     const int kind = pendingLabel_.kind;
     pendingLabel_.name.clear();
     pendingLabel_.kind = 2;
 
-    int32_t count = oneElement ? 1 : static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) -
-                                                          static_cast<uint32_t>(pendingLabel_.location));
-    if (count == 0) count = 1;
-    if (areas_.Count() == 0 && currentSegment_ == SegmentIdata) return;
+    int32_t count = oneElement ? 1
+                               : static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) -
+                                                      static_cast<uint32_t>(pendingLabel_.location));
+    if (count == 0)
+        count = 1;
+    if (areas_.Count() == 0 && currentSegment_ == SegmentIdata)
+        return;
 
     std::string prefix;
     char type = 's';
@@ -79,8 +83,10 @@ void CAsm16::FlushPendingLabel(bool oneElement, bool codeLabel)
     } else if (codeLabel) {
         type = '$';
     } else {
-        if (InRomArea()) prefix = "k";
-        else if (openArea_.area == "iram" || openArea_.area == "fixi") prefix = "w";
+        if (InRomArea())
+            prefix = "k";
+        else if (openArea_.area == "iram" || openArea_.area == "fixi")
+            prefix = "w";
         if (kind == 1 && prefix == "k") {
             count = static_cast<int32_t>(static_cast<uint32_t>(count) * 2u);
             elements = count;
@@ -91,12 +97,12 @@ void CAsm16::FlushPendingLabel(bool oneElement, bool codeLabel)
         }
     }
     std::string size;
-    if (elements > 1) size = "A[" + IntToString(count) + ":" + IntToString(elements) + "]";
+    if (elements > 1)
+        size = "A[" + IntToString(count) + ":" + IntToString(elements) + "]";
     AddDebugRecord(" .dbsym e " + WithoutLeadingUnderscore(name) + " " + name + " " + size + prefix + type);
 }
 
-void CAsm16::Pass1DotDirective(const AsmSourceLine& line)
-{
+void CAsm16::Pass1DotDirective(const AsmSourceLine& line) {
     // Compiler output writes these in lower case; they are compared as written.
     const std::string raw = TrimmedLine(line.text);
     std::string label, mnemonic, fields[4];
@@ -124,8 +130,10 @@ void CAsm16::Pass1DotDirective(const AsmSourceLine& line)
         if (!functionQualifier_.empty() && fields[0] == "s") {
             std::string replaced;
             for (char c : text) {
-                if (c == ';') replaced += functionQualifier_;
-                else replaced += c;
+                if (c == ';')
+                    replaced += functionQualifier_;
+                else
+                    replaced += c;
             }
             text = replaced;
         }
@@ -140,14 +148,16 @@ void CAsm16::Pass1DotDirective(const AsmSourceLine& line)
         AddDebugRecord(" .dbline " + HexToString(value) + " " + location);
     } else if (mnemonic == ".dbstruct" || mnemonic == ".dbunion") {
         const uint32_t value = valueOf(fields[1]);
-        if (debugNesting_ > 0) ++debugNesting_;
+        if (debugNesting_ > 0)
+            ++debugNesting_;
         AddDebugRecord(" " + mnemonic + " " + fields[0] + " " + HexToString(value) + " " + fields[2]);
     } else if (mnemonic == ".dbfield") {
         const uint32_t value = valueOf(fields[0]);
         AddDebugRecord(" " + mnemonic + " " + HexToString(value) + " " + fields[1] + " " + fields[2]);
     } else if (mnemonic == ".dbend") {
         if (debugNesting_ > 0) {
-            if (debugNesting_ == 1) functionQualifier_.clear();
+            if (debugNesting_ == 1)
+                functionQualifier_.clear();
             --debugNesting_;
         }
         AddDebugRecord(" .dbend " + location);

@@ -15,29 +15,26 @@
 namespace qor {
 namespace {
 
-std::string DecodeMessage(const std::string& message)
-{
+std::string DecodeMessage(const std::string& message) {
     std::string text = message;
     DecodeLineText(text, DecodeOptionsAsm16(true));
     return text;
 }
 
-bool HasMessage(const AsmSourceLine& line, const std::string& message)
-{
+bool HasMessage(const AsmSourceLine& line, const std::string& message) {
     return std::find(line.messages.begin(), line.messages.end(), message) != line.messages.end();
 }
 
 } // namespace
 
-int32_t CAsm16::ClampedLineIndex() const
-{
+int32_t CAsm16::ClampedLineIndex() const {
     const int32_t count = static_cast<int32_t>(lines_.Count());
-    if (count == 0) return -1;
+    if (count == 0)
+        return -1;
     return std::clamp(lineIndex_, 0, count - 1);
 }
 
-AsmSourceLine& CAsm16::ReportLine(int32_t& index)
-{
+AsmSourceLine& CAsm16::ReportLine(int32_t& index) {
     index = ClampedLineIndex();
     if (index < 0) {
         // Nothing read yet: the message goes to a line of its own that names the source.
@@ -48,25 +45,24 @@ AsmSourceLine& CAsm16::ReportLine(int32_t& index)
         index = 0;
     }
     AsmSourceLine& line = lines_[static_cast<size_t>(index)];
-    if (!line.fileName.empty()) currentFileName_ = line.fileName;
+    if (!line.fileName.empty())
+        currentFileName_ = line.fileName;
     return line;
 }
 
-std::string CAsm16::RelativeToOutput(const std::string& file) const
-{
+std::string CAsm16::RelativeToOutput(const std::string& file) const {
     return PathMakeRelative(file, options.outputFolder,
                             [this](const std::string& text) { return env_.ExpandUserVariables(text); });
 }
 
-std::string CAsm16::ListingName(std::string_view fileName) const
-{
+std::string CAsm16::ListingName(std::string_view fileName) const {
     // The listing is named after the output path without its extension.
     return PathWithoutExtension(env_.OutputPathFor(fileName)) + ".lis";
 }
 
-void CAsm16::ReportError(const std::string& message, bool collectForJumpFix)
-{
-    if (stopFlag_) return;
+void CAsm16::ReportError(const std::string& message, bool collectForJumpFix) {
+    if (stopFlag_)
+        return;
     std::string decoded = DecodeMessage(message);
     std::replace(decoded.begin(), decoded.end(), '"', '\'');
 
@@ -77,7 +73,8 @@ void CAsm16::ReportError(const std::string& message, bool collectForJumpFix)
 
     const std::string lineMessage =
         options.compilerOutput ? decoded : "!E " + RelativeToOutput(file) + "(" + fileLine + "): " + decoded;
-    if (HasMessage(line, lineMessage)) return;
+    if (HasMessage(line, lineMessage))
+        return;
     line.AddMessage(lineMessage);
 
     if (options.compilerOutput) {
@@ -89,18 +86,21 @@ void CAsm16::ReportError(const std::string& message, bool collectForJumpFix)
         AddMacroTrace(prefix, index);
     }
 
-    if (collectForJumpFix && options.jumpFix != 0) runJumpFixes_.push_back({file, line.fileLine - 1});
+    if (collectForJumpFix && options.jumpFix != 0)
+        runJumpFixes_.push_back({file, line.fileLine - 1});
     ++errorCount_;
 }
 
-void CAsm16::ReportMessage(const std::string& message, int level)
-{
-    if (stopFlag_) return;
+void CAsm16::ReportMessage(const std::string& message, int level) {
+    if (stopFlag_)
+        return;
     if (level == -1) {
-        if (macroDebugLevel_ == 0) return;
+        if (macroDebugLevel_ == 0)
+            return;
         std::string decoded = DecodeMessage(message);
         std::string text;
-        for (char c : decoded) text += c == '\n' ? std::string("\\n") : std::string(1, c);
+        for (char c : decoded)
+            text += c == '\n' ? std::string("\\n") : std::string(1, c);
         int32_t index;
         AsmSourceLine& line = ReportLine(index);
         const std::string fileLine = IntToString(line.fileLine);
@@ -109,7 +109,8 @@ void CAsm16::ReportMessage(const std::string& message, int level)
         ++warningCount_;
         return;
     }
-    if (level > options.warningLevel) return;
+    if (level > options.warningLevel)
+        return;
 
     const std::string decoded = DecodeMessage(message);
     int32_t index;
@@ -119,7 +120,8 @@ void CAsm16::ReportMessage(const std::string& message, int level)
     // The line keeps the message undecoded; the listing decodes it.
     const std::string lineMessage = marker + RelativeToOutput(currentFileName_) + "(" + fileLine + "): " + message;
     const bool inExpansion = InvocationOfLine(index) != nullptr;
-    if (!inExpansion && HasMessage(line, lineMessage)) return;
+    if (!inExpansion && HasMessage(line, lineMessage))
+        return;
     line.AddMessage(lineMessage);
     const std::string prefix = marker + currentFileName_ + "(" + fileLine + "): ";
     diagnostics_.Add(prefix + decoded);
@@ -127,17 +129,16 @@ void CAsm16::ReportMessage(const std::string& message, int level)
     ++warningCount_;
 }
 
-const MacroInvocation* CAsm16::InvocationOfLine(int32_t lineIndex) const
-{
+const MacroInvocation* CAsm16::InvocationOfLine(int32_t lineIndex) const {
     // The map holds an expansion from the line written before its body (where it began) to
     // its last body line; the line it began at belongs to the enclosing expansion, if any.
     const MacroInvocation* invocation = macros_.InvocationAt(lineIndex);
-    while (invocation && lineIndex <= invocation->firstOutputLine) invocation = invocation->previous;
+    while (invocation && lineIndex <= invocation->firstOutputLine)
+        invocation = invocation->previous;
     return invocation;
 }
 
-std::string CAsm16::TraceLineText(const AsmSourceLine& line)
-{
+std::string CAsm16::TraceLineText(const AsmSourceLine& line) {
     // The line as the lexer scans it. Showing a message must not change what the lexer keeps
     // for the statement being read.
     const std::string savedMessage = statementMessage_;
@@ -146,16 +147,18 @@ std::string CAsm16::TraceLineText(const AsmSourceLine& line)
     ScanLine(text, line.text, false, false);
     statementMessage_ = savedMessage;
     newOperatorSeen_ = savedNewOperator;
-    if (!text.empty() && text[0] == ';') text.clear();
+    if (!text.empty() && text[0] == ';')
+        text.clear();
     return text;
 }
 
-void CAsm16::AddMacroTrace(const std::string& prefix, int32_t lineIndex)
-{
+void CAsm16::AddMacroTrace(const std::string& prefix, int32_t lineIndex) {
     const MacroInvocation* invocation = InvocationOfLine(lineIndex);
-    if (!invocation || lineIndex < 0 || static_cast<size_t>(lineIndex) >= lines_.Count()) return;
+    if (!invocation || lineIndex < 0 || static_cast<size_t>(lineIndex) >= lines_.Count())
+        return;
     const auto definitionOf = [this](const MacroInvocation* call) -> const MacroDefinition* {
-        if (call->macroIndex < 0 || static_cast<size_t>(call->macroIndex) >= macros_.DefinitionCount()) return nullptr;
+        if (call->macroIndex < 0 || static_cast<size_t>(call->macroIndex) >= macros_.DefinitionCount())
+            return nullptr;
         return &macros_.Definition(call->macroIndex);
     };
     const AsmSourceLine& line = lines_[static_cast<size_t>(lineIndex)];
@@ -175,8 +178,7 @@ void CAsm16::AddMacroTrace(const std::string& prefix, int32_t lineIndex)
     }
 }
 
-void CAsm16::CheckOpenFunctions()
-{
+void CAsm16::CheckOpenFunctions() {
     if (openFunction_.xfuncLine != 0) {
         ReportMessage("Missing ENDFUNC for XFUNC " + openFunction_.name + " started in " +
                           IntToString(openFunction_.xfuncLine),
@@ -188,8 +190,7 @@ void CAsm16::CheckOpenFunctions()
     }
 }
 
-std::string CAsm16::StripSourceFolder(const std::string& path) const
-{
+std::string CAsm16::StripSourceFolder(const std::string& path) const {
     if (!options.sourceFolder.empty() && path.starts_with(options.sourceFolder))
         return path.substr(options.sourceFolder.size());
     return path;

@@ -90,8 +90,7 @@ constexpr AsmDirective Directives[] = {
 
 } // namespace
 
-std::span<const AsmDirective> Asm16DirectiveTable()
-{
+std::span<const AsmDirective> Asm16DirectiveTable() {
     return Directives;
 }
 

@@ -15,33 +15,34 @@ namespace qor {
 namespace {
 
 namespace Code {
-constexpr int Debug = 0xF1, IncWyx = 0xF2, IncWyxDeflate = 0xF3, List = 0xF5, NoList = 0xF6, Name = 0xF7,
-              Option = 0xF8, AesKey = 0xF9, AesRegion = 0xFA, Target = 0xFB, Case = 0xFC, Warning = 0xFD,
-              JumpFix = 0xFE, OldSyntax = 0xFF, XdataPage = 0x100, LinkFirst = 0x101, IfKeyword = 0xD7;
+constexpr int Debug = 0xF1, IncWyx = 0xF2, IncWyxDeflate = 0xF3, List = 0xF5, NoList = 0xF6, Name = 0xF7, Option = 0xF8,
+              AesKey = 0xF9, AesRegion = 0xFA, Target = 0xFB, Case = 0xFC, Warning = 0xFD, JumpFix = 0xFE,
+              OldSyntax = 0xFF, XdataPage = 0x100, LinkFirst = 0x101, IfKeyword = 0xD7;
 }
 
 constexpr const char* NoEffectInC = "No effect inside C environment, use \"project settings\"";
 
-bool IsBlank(char c)
-{
+bool IsBlank(char c) {
     return static_cast<unsigned char>(c) <= 0x20;
 }
 
 // The raw text after the directive word: what follows the first '$', the characters above the
 // blank after it and the blanks after them; a comment is not part of it.
-std::string DirectiveArgument(const std::string& raw)
-{
+std::string DirectiveArgument(const std::string& raw) {
     size_t pos = raw.find('$');
-    if (pos == std::string::npos) return {};
-    while (pos < raw.size() && !IsBlank(raw[pos])) ++pos;
-    while (pos < raw.size() && IsBlank(raw[pos])) ++pos;
+    if (pos == std::string::npos)
+        return {};
+    while (pos < raw.size() && !IsBlank(raw[pos]))
+        ++pos;
+    while (pos < raw.size() && IsBlank(raw[pos]))
+        ++pos;
     std::string argument = raw.substr(pos);
-    while (!argument.empty() && IsBlank(argument.back())) argument.pop_back();
+    while (!argument.empty() && IsBlank(argument.back()))
+        argument.pop_back();
     return argument;
 }
 
-bool IsHexDigit(char c)
-{
+bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
@@ -49,32 +50,35 @@ bool IsHexDigit(char c)
 // or an optional "0x" and eight groups of four hex digits, each optionally after one of
 // ' ', '-', '.', '_'. Key128::Parse stops after the eighth group; a key with more behind it
 // is a typing error that must not pass silently.
-bool IsCompleteKeyText(std::string_view text)
-{
-    if (!text.empty() && text[0] == '{') return text.size() == 26;
+bool IsCompleteKeyText(std::string_view text) {
+    if (!text.empty() && text[0] == '{')
+        return text.size() == 26;
     size_t pos = 0;
-    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) pos = 2;
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        pos = 2;
     for (int group = 0; group < 8; ++group) {
-        if (pos < text.size() && std::string_view(" -._").find(text[pos]) != std::string_view::npos) ++pos;
+        if (pos < text.size() && std::string_view(" -._").find(text[pos]) != std::string_view::npos)
+            ++pos;
         for (int digit = 0; digit < 4; ++digit, ++pos)
-            if (pos >= text.size() || !IsHexDigit(text[pos])) return false;
+            if (pos >= text.size() || !IsHexDigit(text[pos]))
+                return false;
     }
     return pos == text.size();
 }
 
 } // namespace
 
-std::string WithoutKeyText(const std::string& text)
-{
+std::string WithoutKeyText(const std::string& text) {
     const size_t dollar = text.find('$');
-    if (dollar == std::string::npos) return "$AESKEY";
+    if (dollar == std::string::npos)
+        return "$AESKEY";
     size_t wordEnd = dollar;
-    while (wordEnd < text.size() && !IsBlank(text[wordEnd])) ++wordEnd;
+    while (wordEnd < text.size() && !IsBlank(text[wordEnd]))
+        ++wordEnd;
     return text.substr(0, wordEnd);
 }
 
-bool CAsm16::RunDirective(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber)
-{
+bool CAsm16::RunDirective(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber) {
     const std::string& argument = statement.operation;
     int32_t value = 0;
     uint32_t kind = 0;
@@ -92,7 +96,8 @@ bool CAsm16::RunDirective(const PreprocessStatement& statement, const AsmSourceL
     case Code::IncWyx:
     case Code::IncWyxDeflate: {
         const std::string includer = ppFileName_;
-        if (!IncludeWyx(line, statement.LabelCode() == Code::IncWyxDeflate)) return false;
+        if (!IncludeWyx(line, statement.LabelCode() == Code::IncWyxDeflate))
+            return false;
         ppFileChanged_ = true;
         ppFileName_ = includer;
         currentFileName_ = includer;
@@ -105,14 +110,19 @@ bool CAsm16::RunDirective(const PreprocessStatement& statement, const AsmSourceL
             noListConditionals_ = statement.LabelCode() != Code::List;
         break;
     case Code::Name:
-        if (!moduleName_.empty()) ReportError("$name already defined");
-        else moduleName_ = argument;
+        if (!moduleName_.empty())
+            ReportError("$name already defined");
+        else
+            moduleName_ = argument;
         break;
     case Code::Option: {
-        if (relocatable_) ReportMessage(NoEffectInC, 3);
+        if (relocatable_)
+            ReportMessage(NoEffectInC, 3);
         uint32_t bits = 0;
-        if (StrEqualNoCase(argument, "QORA43X_DBG_CDPG64")) bits = 2;
-        else if (StrEqualNoCase(argument, "QORA43X_DBG_CDPG32")) bits = 1;
+        if (StrEqualNoCase(argument, "QORA43X_DBG_CDPG64"))
+            bits = 2;
+        else if (StrEqualNoCase(argument, "QORA43X_DBG_CDPG32"))
+            bits = 1;
         else if (!StrEqualNoCase(argument, "QORA43X_DBG_WCS0")) {
             ReportError("Unknown Option " + argument);
             break;
@@ -121,17 +131,22 @@ bool CAsm16::RunDirective(const PreprocessStatement& statement, const AsmSourceL
         break;
     }
     case Code::AesKey:
-        if (relocatable_) ReportMessage(NoEffectInC, 3);
+        if (relocatable_)
+            ReportMessage(NoEffectInC, 3);
         RunAesKeyDirective(lineNumber);
         break;
     case Code::AesRegion:
-        if (relocatable_) ReportMessage(NoEffectInC, 3);
+        if (relocatable_)
+            ReportMessage(NoEffectInC, 3);
         RunAesRegionDirective(DirectiveArgument(line.text), lineNumber);
         break;
     case Code::Target:
-        if (relocatable_) ReportMessage(NoEffectInC, 3);
-        else if (!targetText_.empty()) ReportError("$target already defined");
-        else RunTargetDirective(statement);
+        if (relocatable_)
+            ReportMessage(NoEffectInC, 3);
+        else if (!targetText_.empty())
+            ReportError("$target already defined");
+        else
+            RunTargetDirective(statement);
         break;
     case Code::Case:
         keepCase_ = true;
@@ -151,8 +166,10 @@ bool CAsm16::RunDirective(const PreprocessStatement& statement, const AsmSourceL
             ReportError("$JUMPFIX: accepted values are 0 or 1");
         break;
     case Code::OldSyntax:
-        if (relocatable_) ReportMessage("$OLDSYNTAX available only for standalone assemblies (*.src)", 3);
-        else oldSyntax_ = true;
+        if (relocatable_)
+            ReportMessage("$OLDSYNTAX available only for standalone assemblies (*.src)", 3);
+        else
+            oldSyntax_ = true;
         break;
     case Code::XdataPage:
         if (relocatable_) {
@@ -176,10 +193,10 @@ bool CAsm16::RunDirective(const PreprocessStatement& statement, const AsmSourceL
     return true;
 }
 
-void CAsm16::RunTargetDirective(const PreprocessStatement& statement)
-{
+void CAsm16::RunTargetDirective(const PreprocessStatement& statement) {
     std::string text = statement.operation;
-    if (!statement.operands[0].empty()) text += " " + statement.operands[0];
+    if (!statement.operands[0].empty())
+        text += " " + statement.operands[0];
     if (ParseTargetProfile(target_, text) != nullptr) {
         ReportError("Unknown target \"" + text + "\"");
         return;
@@ -189,11 +206,13 @@ void CAsm16::RunTargetDirective(const PreprocessStatement& statement)
     LoadKeywordTables();
 
     const uint32_t mask = options.genericTarget ? 0 : target_.Cpu().classMask;
-    for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable()) symbols_.Remove(entry.name);
+    for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable())
+        symbols_.Remove(entry.name);
     for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable()) {
-        if ((entry.flags & mask) == 0 && (entry.flags & PredefinedSymbolFlag::AllTargets) == 0) continue;
+        if ((entry.flags & mask) == 0 && (entry.flags & PredefinedSymbolFlag::AllTargets) == 0)
+            continue;
         const uint32_t flags = (entry.flags & PredefinedSymbolFlag::RomRoutine) ? SymbolFlag::PredefinedRomRoutine
-                                                                                 : SymbolFlag::PredefinedRegister;
+                                                                                : SymbolFlag::PredefinedRegister;
         DefineSymbol(entry.name, entry.value, flags, true);
     }
     symbols_.Remove("$CPU_TYPE");
@@ -202,8 +221,7 @@ void CAsm16::RunTargetDirective(const PreprocessStatement& statement)
     DefineSymbol("$CPU_CLASS", target_.Cpu().familyCode, SymbolFlag::Absolute, true);
 }
 
-void CAsm16::RunAesKeyDirective(int32_t)
-{
+void CAsm16::RunAesKeyDirective(int32_t) {
     // The key never stays in the expanded source: the listing is written from it.
     AsmSourceLine& line = lines_[static_cast<size_t>(lineIndex_)];
     const std::string keyText = DirectiveArgument(line.text);
@@ -215,15 +233,17 @@ void CAsm16::RunAesKeyDirective(int32_t)
     }
 }
 
-void CAsm16::RunAesRegionDirective(const std::string& argument, int32_t lineNumber)
-{
+void CAsm16::RunAesRegionDirective(const std::string& argument, int32_t lineNumber) {
     std::vector<std::string> fields(1);
     for (char c : argument) {
-        if (c == '-' || c == ',') fields.emplace_back();
-        else fields.back() += c;
+        if (c == '-' || c == ',')
+            fields.emplace_back();
+        else
+            fields.back() += c;
     }
     for (std::string& field : fields) {
-        while (!field.empty() && IsBlank(field.back())) field.pop_back();
+        while (!field.empty() && IsBlank(field.back()))
+            field.pop_back();
         field.erase(0, std::min(field.size(), field.find_first_not_of(" \t")));
     }
 
@@ -231,10 +251,13 @@ void CAsm16::RunAesRegionDirective(const std::string& argument, int32_t lineNumb
     bool ok = fields.size() >= 2 && fields.size() <= 5 && ParseLiteral(fields[0], values[0]) &&
               ParseLiteral(fields[1], values[1]) && values[0] < values[1];
     values[2] = values[0];
-    if (ok && fields.size() >= 3) ok = ParseLiteral(fields[2], values[2]);
-    if (ok && fields.size() >= 4) ok = ParseLiteral(fields[3], values[3]);
+    if (ok && fields.size() >= 3)
+        ok = ParseLiteral(fields[2], values[2]);
+    if (ok && fields.size() >= 4)
+        ok = ParseLiteral(fields[3], values[3]);
     const bool byteFlag = ok && fields.size() == 5 && StrEqualNoCase(fields[4], "byte");
-    if (ok && fields.size() == 5 && !byteFlag) ok = false;
+    if (ok && fields.size() == 5 && !byteFlag)
+        ok = false;
     if (!ok) {
         // A region the user asked to encrypt must never be left in clear without failing.
         ReportError("Missing Delimiter or Range in " + argument);

@@ -49,26 +49,26 @@ inline constexpr uint32_t Tdec = 190;
 inline constexpr int KeywordLxl = 0xBF;
 inline constexpr int KeywordStxl = 0xC0;
 
-bool IsOneOf(uint32_t id, std::initializer_list<uint32_t> ids)
-{
+bool IsOneOf(uint32_t id, std::initializer_list<uint32_t> ids) {
     for (uint32_t candidate : ids)
-        if (candidate == id) return true;
+        if (candidate == id)
+            return true;
     return false;
 }
 
 // Operand 2 of these instructions is read by an addressing parser, never evaluated.
-bool AddressedOperand2(uint32_t id)
-{
+bool AddressedOperand2(uint32_t id) {
     return IsOneOf(id, {Id::Lxil, Id::Stxil, Id::Dlxi, Id::Dstxi, Id::Lx, Id::Stx, Id::Lwis, Id::Stwis, Id::Lxs,
                         Id::Stxs, Id::Dlxs, Id::Dstxs, Id::Blxi, Id::Bstxi, Id::Lxi24, Id::Stxi24, Id::Tset});
 }
 
-bool EndsWith(std::string_view text, std::string_view suffix)
-{
+bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-std::string W4(uint32_t value) { return HexString4(value & 0xFFFF); }
+std::string W4(uint32_t value) {
+    return HexString4(value & 0xFFFF);
+}
 
 // One operand as the matcher sees it: the upper-cased text, whether it is also an expression
 // ("p") and, when it evaluated, its value and relocation.
@@ -82,41 +82,41 @@ struct Operand {
     uint32_t relocationKind = 1;
 };
 
-const Asm16OperandEntry* FindEntry(const Asm16OperandEntry* list, const Operand& operand)
-{
+const Asm16OperandEntry* FindEntry(const Asm16OperandEntry* list, const Operand& operand) {
     for (const Asm16OperandEntry* entry = list; entry && std::string_view(entry->token) != OperandListEnd; ++entry) {
         const std::string_view token = entry->token;
-        if (token == operand.text || (operand.expression && token == OperandExpressionToken)) return entry;
+        if (token == operand.text || (operand.expression && token == OperandExpressionToken))
+            return entry;
     }
     return nullptr;
 }
 
-std::string MismatchMessage(const Asm16OperandEntry* list, const std::string& operand, int index)
-{
+std::string MismatchMessage(const Asm16OperandEntry* list, const std::string& operand, int index) {
     const std::string_view first = list ? std::string_view(list->token) : std::string_view();
-    if (first.empty() && !operand.empty()) return operand + ": invalid argument";
+    if (first.empty() && !operand.empty())
+        return operand + ": invalid argument";
     if (index < 2 && !first.empty() && first[0] == 'R')
-        return operand + (index == 0 ? ": not a valid register for 1st operand" : ": not a valid register for 2nd operand");
-    if (operand.empty()) return "Missing argument";
+        return operand +
+               (index == 0 ? ": not a valid register for 1st operand" : ": not a valid register for 2nd operand");
+    if (operand.empty())
+        return "Missing argument";
     return operand + ": Undefined symbol or syntax error";
 }
 
-bool IsTokenSeparator(char c)
-{
+bool IsTokenSeparator(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
-    return std::string_view("()[]:+-&|^><=#").find(c) != std::string_view::npos ||
-           (u >= OpShiftLeft && u <= OpArrow);
+    return std::string_view("()[]:+-&|^><=#").find(c) != std::string_view::npos || (u >= OpShiftLeft && u <= OpArrow);
 }
 
 // Replaces every token of text equal to name; true when one was replaced.
-bool ReplaceToken(std::string& text, const std::string& name, const std::string& replacement)
-{
+bool ReplaceToken(std::string& text, const std::string& name, const std::string& replacement) {
     bool replaced = false;
     std::string out;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = start;
-        while (end < text.size() && !IsTokenSeparator(text[end])) ++end;
+        while (end < text.size() && !IsTokenSeparator(text[end]))
+            ++end;
         const std::string_view token = std::string_view(text).substr(start, end - start);
         if (!token.empty() && token == name) {
             out += replacement;
@@ -124,43 +124,44 @@ bool ReplaceToken(std::string& text, const std::string& name, const std::string&
         } else {
             out += token;
         }
-        if (end < text.size()) out += text[end];
+        if (end < text.size())
+            out += text[end];
         start = end + 1;
     }
-    if (replaced) text = std::move(out);
+    if (replaced)
+        text = std::move(out);
     return replaced;
 }
 
 } // namespace
 
-void CAsm16::SubstituteLocals(uint32_t id, std::string* operands)
-{
+void CAsm16::SubstituteLocals(uint32_t id, std::string* operands) {
     const bool stackForm = IsOneOf(id, {Id::Lxs, Id::Stxs, Id::Dlxs, Id::Dstxs});
     const size_t count = std::min(locals_.names.size(), locals_.offsets.size());
     for (size_t i = 0; i < count; ++i) {
         const int32_t offset = locals_.offsets[i];
         const std::string replacement =
             stackForm ? "BP" + std::string(offset >= 0 ? "+" : "") + IntToString(offset) : IntToString(offset);
-        for (int n = 0; n < 3; ++n) ReplaceToken(operands[n], locals_.names[i], replacement);
+        for (int n = 0; n < 3; ++n)
+            ReplaceToken(operands[n], locals_.names[i], replacement);
         const size_t doubled = operands[1].find("BP+BP+");
-        if (doubled != std::string::npos) operands[1].replace(doubled, 6, "BP+");
+        if (doubled != std::string::npos)
+            operands[1].replace(doubled, 6, "BP+");
     }
 }
 
-bool CAsm16::EvaluateScanned(std::string_view text, int32_t& value, uint32_t& kind)
-{
-    if (oldSyntax_) return EvalExpressionOld(std::string(text), value, kind, true);
+bool CAsm16::EvaluateScanned(std::string_view text, int32_t& value, uint32_t& kind) {
+    if (oldSyntax_)
+        return EvalExpressionOld(std::string(text), value, kind, true);
     return EvalExpression(std::string(text), value, kind, false);
 }
 
-bool CAsm16::CacheCriticalRcall() const
-{
+bool CAsm16::CacheCriticalRcall() const {
     return ChipRow().familyCode == FamilyCodeCxxx &&
            (options.objectRecordFormat != 0 || target_.codeMapping == CodeMappingCache);
 }
 
-void CAsm16::EncodeInstruction(InstructionStatement statement)
-{
+void CAsm16::EncodeInstruction(InstructionStatement statement) {
     std::string& operation = statement.operation;
     std::string* operands = statement.operands;
 
@@ -171,7 +172,8 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
         std::string area;
         if (EvaluateScanned(operands[1], value, flags) && (flags & SymbolFlag::AreaRelative)) {
             const size_t index = (flags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
-            if (index < areas_.Count()) area = areas_[index].name;
+            if (index < areas_.Count())
+                area = areas_[index].name;
         }
         if (area == "iram") {
             operation = "LWI", operands[0] = "R5", operands[1] = "R1", statement.text = "\tlwi\tr5,r1";
@@ -199,7 +201,8 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
     if (id == Id::Ret && openFunction_.xfuncLine != 0 && !StrEqualNoCase(operands[0], "noxret"))
         ReportMessage("RET found between XFUNC/ENDFUNC (add noxret if intentional)", 2);
 
-    if (openFunction_.xfuncLine != 0) SubstituteLocals(id, operands);
+    if (openFunction_.xfuncLine != 0)
+        SubstituteLocals(id, operands);
 
     if (id == Id::Lcall) {
         CallMapping mapping;
@@ -214,11 +217,13 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
     ClearRelocation();
     // Operand preparation: each operand is evaluated once; the matcher reads the results.
     Operand op[3];
-    for (int i = 0; i < 3; ++i) op[i].text = UpperCopy(operands[i]);
+    for (int i = 0; i < 3; ++i)
+        op[i].text = UpperCopy(operands[i]);
     bool segmentPart = false;
     bool offsetPart = false;
     const auto evaluate = [this](Operand& operand, std::string_view source) {
-        if (source.empty()) return;
+        if (source.empty())
+            return;
         if (!EvaluateScanned(source, operand.value, operand.flags)) {
             operand.flags = 1;
             return;
@@ -228,13 +233,16 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
         operand.relocationName = relocationName_;
         operand.relocationKind = relocationKind_;
     };
-    if (id == Id::Tdec) op[0].expression = true;
-    else evaluate(op[0], operands[0]);
+    if (id == Id::Tdec)
+        op[0].expression = true;
+    else
+        evaluate(op[0], operands[0]);
 
     if (AddressedOperand2(id)) {
         op[1].expression = true;
     } else if (keywordCode == KeywordLxl || keywordCode == KeywordStxl) {
-        if (operands[1].size() > 4) evaluate(op[1], std::string_view(operands[1]).substr(4));
+        if (operands[1].size() > 4)
+            evaluate(op[1], std::string_view(operands[1]).substr(4));
     } else if (IsOneOf(id, {Id::Liw, Id::Lil, Id::Cpil, Id::Adil, Id::Sbil})) {
         std::string_view source = operands[1];
         if (source.size() > 9 && EndsWith(source, "$SEGMENT$")) {
@@ -252,13 +260,16 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
     evaluate(op[2], operands[2]);
 
     // The relocation of the words: operand 2's when it has one, else operand 1's.
-    if (op[1].evaluated && !op[1].relocationName.empty()) SetRelocation(op[1].relocationName, op[1].relocationKind);
-    else if (op[0].evaluated && !op[0].relocationName.empty()) SetRelocation(op[0].relocationName, op[0].relocationKind);
+    if (op[1].evaluated && !op[1].relocationName.empty())
+        SetRelocation(op[1].relocationName, op[1].relocationKind);
+    else if (op[0].evaluated && !op[0].relocationName.empty())
+        SetRelocation(op[0].relocationName, op[0].relocationKind);
 
     // The flag word of the last operand that is an expression decides the markers.
     uint32_t lastExpressionFlags = 1;
     for (const Operand& operand : op)
-        if (operand.expression) lastExpressionFlags = operand.flags;
+        if (operand.expression)
+            lastExpressionFlags = operand.flags;
 
     // Record matching.
     const uint32_t sizeClass = isInstruction ? node->instructions.front()->sizeClass : 1;
@@ -272,7 +283,8 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
     const Asm16OperandEntry* mismatchList = nullptr;
     int mismatchIndex = -1;
     const auto setMismatchMessage = [&] {
-        if (mismatchIndex < 0) return;
+        if (mismatchIndex < 0)
+            return;
         SetStatementMessage(MismatchMessage(mismatchList, op[mismatchIndex].text, mismatchIndex));
         mismatchIndex = -1;
     };
@@ -289,7 +301,8 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
                     mismatchIndex = i;
                 }
             }
-            if (!all) continue;
+            if (!all)
+                continue;
             setMismatchMessage();
             int64_t field[3];
             for (int i = 0; i < 3; ++i) {
@@ -303,21 +316,28 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
                     field[i] = id == Id::Tdec ? int64_t{EncodeDrOperand(request, op[0].text)}
                                               : GenField(request, code, op[0].value, op[0].flags, op[0].text);
                 } else if (i == 1) {
-                    if (id == Id::Lx || id == Id::Stx) field[i] = EncodeDpOperand(request, op[1].text, false);
-                    else if (id == Id::Dlx || id == Id::Dstx) field[i] = EncodeDpOperand(request, op[1].text, true);
-                    else if (IsOneOf(id, {Id::Lxs, Id::Stxs, Id::Dlxs, Id::Dstxs})) field[i] = EncodeBpOperand(request, op[1].text);
+                    if (id == Id::Lx || id == Id::Stx)
+                        field[i] = EncodeDpOperand(request, op[1].text, false);
+                    else if (id == Id::Dlx || id == Id::Dstx)
+                        field[i] = EncodeDpOperand(request, op[1].text, true);
+                    else if (IsOneOf(id, {Id::Lxs, Id::Stxs, Id::Dlxs, Id::Dstxs}))
+                        field[i] = EncodeBpOperand(request, op[1].text);
                     else if (IsOneOf(id, {Id::Lxil, Id::Stxil, Id::Dlxi, Id::Dstxi, Id::Blxi, Id::Bstxi}))
                         field[i] = EncodeIndexedOperand(request, op[1].text);
-                    else if (IsOneOf(id, {Id::Tset, Id::Lxi24, Id::Stxi24})) field[i] = EncodeDrOperand(request, op[1].text);
-                    else if (id == Id::Lwis || id == Id::Stwis) field[i] = EncodeStackOperand(request, record->mnemonic, op[1].text);
-                    else field[i] = GenField(request, code, op[1].value, op[1].flags, op[1].text);
+                    else if (IsOneOf(id, {Id::Tset, Id::Lxi24, Id::Stxi24}))
+                        field[i] = EncodeDrOperand(request, op[1].text);
+                    else if (id == Id::Lwis || id == Id::Stwis)
+                        field[i] = EncodeStackOperand(request, record->mnemonic, op[1].text);
+                    else
+                        field[i] = GenField(request, code, op[1].value, op[1].flags, op[1].text);
                 } else {
                     field[i] = GenField(request, code, op[2].value, op[2].flags, std::string_view());
                 }
             }
             if ((field[0] != FieldDoesNotFit && field[1] != FieldDoesNotFit) ||
                 request.extraWordKind == ExtraWord::Immediate32) {
-                for (int i = 0; i < 3; ++i) bits[i] = static_cast<uint32_t>(field[i]);
+                for (int i = 0; i < 3; ++i)
+                    bits[i] = static_cast<uint32_t>(field[i]);
                 taken = record;
                 break;
             }
@@ -327,7 +347,8 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
     setMismatchMessage();
     const int32_t location = locationCounter_;
     if (!taken) {
-        if (StatementMessage().empty()) SetStatementMessage(operation + ": Unknown statement for CPU " + ChipRow().name);
+        if (StatementMessage().empty())
+            SetStatementMessage(operation + ": Unknown statement for CPU " + ChipRow().name);
         ReportError(StatementMessage());
         // The words pass 1 counted: the opcode word and the further words of the size class,
         // decided by the same rule on the same operands.
@@ -335,9 +356,10 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
         // class lacks its twin.
         const uint32_t word = lastTried ? lastTried->wordTemplate : 0;
         int32_t further = 0;
-        const std::string written = statement.longForm && !operation.empty() ? operation.substr(0, operation.size() - 1)
-                                                                             : operation;
-        const int32_t writtenClass = statement.longForm ? InstructionSizeClass(written) : static_cast<int32_t>(sizeClass);
+        const std::string written =
+            statement.longForm && !operation.empty() ? operation.substr(0, operation.size() - 1) : operation;
+        const int32_t writtenClass =
+            statement.longForm ? InstructionSizeClass(written) : static_cast<int32_t>(sizeClass);
         if (writtenClass >= 0 && (isInstruction || statement.longForm)) {
             bool longForm = statement.longForm;
             further = InstructionExtraWords(static_cast<uint32_t>(writtenClass), operands[0], operands[1], operands[2],
@@ -388,12 +410,15 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
         ReportError(std::string("Internal error, field overlap, stsk=") + taken->mnemonic + " p1=" + matched[0]->token +
                     " p2=" + matched[1]->token + " p3=" + matched[2]->token);
     int32_t kind = request.extraWordKind;
-    if ((d >> 16) != 0 && kind == ExtraWord::None) kind = ExtraWord::HighHalf;
+    if ((d >> 16) != 0 && kind == ExtraWord::None)
+        kind = ExtraWord::HighHalf;
 
     const auto marker = [](uint32_t flags, const std::string& name) {
         std::string text = " ";
-        if (!(flags & SymbolFlag::Absolute) && !name.empty()) text += 'R';
-        if (flags & SymbolFlag::External) text += 'E';
+        if (!(flags & SymbolFlag::Absolute) && !name.empty())
+            text += 'R';
+        if (flags & SymbolFlag::External)
+            text += 'E';
         return text;
     };
 
@@ -402,8 +427,8 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
             ReportError("RCALL at Cache-Critical offset " + HexString4(static_cast<uint32_t>(location)) +
                         ", please relocate or insert ALIGN RCALL before");
         EmitWord(location, d & 0xFFFF, relocationName_, relocationKind_ | 0x4000);
-        ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) + marker(lastExpressionFlags, relocationName_) +
-                     "\t" + text,
+        ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) +
+                     marker(lastExpressionFlags, relocationName_) + "\t" + text,
                  location);
         AdvanceWord();
         return;
@@ -414,14 +439,16 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
     std::string secondName;
     if (taken->id == Id::Liw) {
         EmitWord(location, d & 0xFFFF, op[0].relocationName, op[0].relocationKind | 0x4000);
-        ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) + marker(op[0].flags, op[0].relocationName) +
-                     "\t" + text,
+        ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) +
+                     marker(op[0].flags, op[0].relocationName) + "\t" + text,
                  location);
         secondMarker = marker(op[1].flags, op[1].relocationName);
         secondName = op[1].relocationName;
         secondKind = op[1].relocationKind;
-        if (offsetPart) secondKind += 0x9000;
-        else if (segmentPart) secondKind += 0x8000;
+        if (offsetPart)
+            secondKind += 0x9000;
+        else if (segmentPart)
+            secondKind += 0x8000;
     } else {
         EmitWord(location, d & 0xFFFF, std::string(), 1);
         ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) + "\t" + text, location);
@@ -448,7 +475,8 @@ void CAsm16::EncodeInstruction(InstructionStatement statement)
     }
     AdvanceWord();
     ListLine("\t" + W4(d >> 16) + secondMarker, -1);
-    const uint32_t extra = kind == ExtraWord::Address19 ? 0x6000u : static_cast<uint32_t>(request.secondWordRelocationExtra);
+    const uint32_t extra =
+        kind == ExtraWord::Address19 ? 0x6000u : static_cast<uint32_t>(request.secondWordRelocationExtra);
     EmitWord(locationCounter_, (d >> 16) & 0xFFFF, secondName, secondKind | extra);
     AdvanceWord();
 }

@@ -12,15 +12,15 @@ namespace qor {
 // listing comment that tells the mapping. False when the operand has no argument list.
 struct CallMapping {
     std::string wrapperName;
-    std::string comment;  // "; Mapping name(...) to wrapper"
+    std::string comment; // "; Mapping name(...) to wrapper"
 };
 bool MapCallOperand(std::string_view operand, CallMapping& mapping);
 
 // An ASCII upper-case copy: the operands and directive words pass 2 compares.
-inline std::string UpperCopy(std::string_view text)
-{
+inline std::string UpperCopy(std::string_view text) {
     std::string out(text);
-    for (char& c : out) c = AsciiToUpper(c);
+    for (char& c : out)
+        c = AsciiToUpper(c);
     return out;
 }
 

@@ -12,11 +12,12 @@
 namespace qor {
 namespace {
 
-bool IsRegisterDigit(char c) { return c >= '0' && c <= '7'; }
+bool IsRegisterDigit(char c) {
+    return c >= '0' && c <= '7';
+}
 
 // Each argument's registers are those written before its first '='.
-void AppendArgumentRegisters(std::string_view argument, std::string& name)
-{
+void AppendArgumentRegisters(std::string_view argument, std::string& name) {
     const size_t equals = argument.find('=');
     const std::string_view head = argument.substr(0, equals);
     for (size_t i = 0; i + 1 < head.size(); ++i)
@@ -28,14 +29,14 @@ void AppendArgumentRegisters(std::string_view argument, std::string& name)
 
 // Items Rn and ranges Rm-Rn of the saved-register part; the operator byte of a comma between
 // items is skipped. The minus of a range may have been lexed as an operator byte too.
-void AppendSavedRegisters(std::string_view saved, std::string& name)
-{
+void AppendSavedRegisters(std::string_view saved, std::string& name) {
     size_t i = 0;
     while (i < saved.size()) {
         if (saved[i] == 'R' && i + 1 < saved.size() && IsRegisterDigit(saved[i + 1])) {
             const int first = saved[i + 1] - '0';
             i += 2;
-            const bool range = i + 2 < saved.size() && (saved[i] == '-' || static_cast<unsigned char>(saved[i]) == OpUnaryMinus) &&
+            const bool range = i + 2 < saved.size() &&
+                               (saved[i] == '-' || static_cast<unsigned char>(saved[i]) == OpUnaryMinus) &&
                                saved[i + 1] == 'R' && IsRegisterDigit(saved[i + 2]);
             if (range && saved[i + 2] - '0' > first) {
                 const int last = saved[i + 2] - '0';
@@ -56,8 +57,7 @@ void AppendSavedRegisters(std::string_view saved, std::string& name)
 
 } // namespace
 
-bool MapCallOperand(std::string_view operand, CallMapping& mapping)
-{
+bool MapCallOperand(std::string_view operand, CallMapping& mapping) {
     const size_t open = operand.find(static_cast<char>(OpCallOpen));
     if (open == std::string_view::npos || open == 0 || operand.size() < 2 ||
         static_cast<unsigned char>(operand.back()) != OpCallClose)
@@ -85,16 +85,20 @@ bool MapCallOperand(std::string_view operand, CallMapping& mapping)
         for (;;) {
             const size_t comma = arguments.find(static_cast<char>(OpCallComma), start);
             list.push_back(arguments.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-            if (comma == std::string::npos) break;
+            if (comma == std::string::npos)
+                break;
             start = comma + 1;
         }
         mapping.wrapperName += '$';
-        for (const std::string& argument : list) AppendArgumentRegisters(argument, mapping.wrapperName);
+        for (const std::string& argument : list)
+            AppendArgumentRegisters(argument, mapping.wrapperName);
         mapping.wrapperName += '$';
         AppendSavedRegisters(saved, mapping.wrapperName);
 
-        for (size_t i = 0; i < list.size(); ++i) shown += (i ? "," : "") + list[i];
-        if (hasSaved) shown += "{" + saved + "}";
+        for (size_t i = 0; i < list.size(); ++i)
+            shown += (i ? "," : "") + list[i];
+        if (hasSaved)
+            shown += "{" + saved + "}";
         DecodeLineText(shown, DecodeOptionsAsm16(true));
     }
     std::string callText(callee);

@@ -26,12 +26,14 @@ constexpr uint32_t ScaleMask = 0xFF00;
 constexpr uint32_t ScaleDivides = 0x8000;
 constexpr uint32_t RegisterAddress = SymbolFlag::InternalRam | SymbolFlag::Predefined;
 
-bool IsAbsolute(uint32_t kind) { return (kind & SymbolFlag::Absolute) != 0; }
+bool IsAbsolute(uint32_t kind) {
+    return (kind & SymbolFlag::Absolute) != 0;
+}
 
-std::string Chars(std::initializer_list<unsigned char> codes)
-{
+std::string Chars(std::initializer_list<unsigned char> codes) {
     std::string text;
-    for (unsigned char c : codes) text += static_cast<char>(c);
+    for (unsigned char c : codes)
+        text += static_cast<char>(c);
     return text;
 }
 
@@ -47,52 +49,50 @@ const std::string MultiplicativeOps = Chars({'*', '/', OpRemainder});
 // shows that no precedence class can split them.
 const std::array<bool, 256> BinaryOperatorChars = [] {
     std::array<bool, 256> table{};
-    for (const std::string* ops : {&LogicalOps, &BitwiseOps, &EqualityOps, &RelationalOps, &ShiftOps, &AdditiveOps,
-                                   &MultiplicativeOps})
-        for (char c : *ops) table[static_cast<unsigned char>(c)] = true;
+    for (const std::string* ops :
+         {&LogicalOps, &BitwiseOps, &EqualityOps, &RelationalOps, &ShiftOps, &AdditiveOps, &MultiplicativeOps})
+        for (char c : *ops)
+            table[static_cast<unsigned char>(c)] = true;
     return table;
 }();
 const std::string UnaryOps = Chars({'~', '!', OpUnaryMinus});
 
 // The end of the group opened at open, or npos when the text ends first.
-size_t MatchingParenthesis(const std::string& text, size_t open)
-{
+size_t MatchingParenthesis(const std::string& text, size_t open) {
     int depth = 1;
     for (size_t i = open + 1; i < text.size(); ++i) {
-        if (text[i] == '(') ++depth;
-        else if (text[i] == ')' && --depth == 0) return i;
+        if (text[i] == '(')
+            ++depth;
+        else if (text[i] == ')' && --depth == 0)
+            return i;
     }
     return std::string::npos;
 }
 
 } // namespace
 
-uint32_t CAsm16::ChipClassMask() const
-{
+uint32_t CAsm16::ChipClassMask() const {
     return options.genericTarget ? CpuClass::Generic().classMask : target_.Cpu().classMask;
 }
 
-void CAsm16::SetRelocation(std::string name, uint32_t kind)
-{
+void CAsm16::SetRelocation(std::string name, uint32_t kind) {
     relocationName_ = std::move(name);
     relocationKind_ = kind;
 }
 
-bool CAsm16::IsRegisterName(std::string_view text)
-{
+bool CAsm16::IsRegisterName(std::string_view text) {
     return text.size() >= 2 && (text[0] == 'R' || text[0] == 'r') && text[1] >= '0' && text[1] <= '7';
 }
 
-bool CAsm16::EvaluateExpression(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName)
-{
+bool CAsm16::EvaluateExpression(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName) {
     std::string lexed(text);
     LexLine(lexed, true);
-    if (oldSyntax_) return EvalExpressionOld(std::move(lexed), value, kind, true);
+    if (oldSyntax_)
+        return EvalExpressionOld(std::move(lexed), value, kind, true);
     return EvalExpression(std::move(lexed), value, kind, rejectRegisterName);
 }
 
-bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bool rejectRegisterName)
-{
+bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bool rejectRegisterName) {
     ClearRelocation();
     value = 0;
     kind = 1;
@@ -104,13 +104,15 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
 
     // Groups first; each round replaces one group by its value token.
     for (;;) {
-        if (!text.empty() && text[0] == '+') text.erase(0, 1);
+        if (!text.empty() && text[0] == '+')
+            text.erase(0, 1);
         if (text.empty()) {
             statementMessage_ = "Empty expression";
             return false;
         }
         const size_t open = text.find('(');
-        if (open == std::string::npos) break;
+        if (open == std::string::npos)
+            break;
         const size_t close = MatchingParenthesis(text, open);
         if (close == std::string::npos) {
             ReportError("Missing right parenthesis");
@@ -118,25 +120,30 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
         }
         int32_t inner = 0;
         uint32_t innerKind = 0;
-        if (!EvalExpression(text.substr(open + 1, close - open - 1), inner, innerKind, false)) return false;
+        if (!EvalExpression(text.substr(open + 1, close - open - 1), inner, innerKind, false))
+            return false;
         text.replace(open, close - open + 1, ValueToText(relocationName_, inner, innerKind));
     }
 
-    const bool binary =
-        std::any_of(text.begin(), text.end(), [](char c) { return BinaryOperatorChars[static_cast<unsigned char>(c)]; });
-    for (const std::string* ops : {&LogicalOps, &BitwiseOps, &EqualityOps, &RelationalOps, &ShiftOps, &AdditiveOps,
-                                   &MultiplicativeOps}) {
-        if (!binary) break;
+    const bool binary = std::any_of(text.begin(), text.end(),
+                                    [](char c) { return BinaryOperatorChars[static_cast<unsigned char>(c)]; });
+    for (const std::string* ops :
+         {&LogicalOps, &BitwiseOps, &EqualityOps, &RelationalOps, &ShiftOps, &AdditiveOps, &MultiplicativeOps}) {
+        if (!binary)
+            break;
         const int at = FindLastOfAnyChar(text, *ops);
-        if (at < 0) continue;
+        if (at < 0)
+            continue;
         const size_t split = static_cast<size_t>(at);
         const unsigned char op = static_cast<unsigned char>(text[split]);
         int32_t l = 0, r = 0;
         uint32_t kl = 0, kr = 0;
-        if (!EvalExpression(text.substr(0, split), l, kl, false)) return false;
+        if (!EvalExpression(text.substr(0, split), l, kl, false))
+            return false;
         const std::string leftName = relocationName_;
         const uint32_t leftKind = relocationKind_;
-        if (!EvalExpression(text.substr(split + 1), r, kr, false)) return false;
+        if (!EvalExpression(text.substr(split + 1), r, kr, false))
+            return false;
 
         if (ops == &LogicalOps || ops == &BitwiseOps || ops == &EqualityOps || ops == &RelationalOps) {
             ClearRelocation();
@@ -148,11 +155,21 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
                     return false;
                 }
                 switch (op) {
-                case OpLogicalAnd: value = l != 0 && r != 0; break;
-                case OpLogicalOr: value = l != 0 || r != 0; break;
-                case '&': value = l & r; break;
-                case '^': value = l ^ r; break;
-                default: value = l | r; break;
+                case OpLogicalAnd:
+                    value = l != 0 && r != 0;
+                    break;
+                case OpLogicalOr:
+                    value = l != 0 || r != 0;
+                    break;
+                case '&':
+                    value = l & r;
+                    break;
+                case '^':
+                    value = l ^ r;
+                    break;
+                default:
+                    value = l | r;
+                    break;
                 }
                 return true;
             }
@@ -167,12 +184,24 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
                 }
             }
             switch (op) {
-            case '=': value = l == r; break;
-            case OpNotEqual: value = l != r; break;
-            case '<': value = l < r; break;
-            case '>': value = l > r; break;
-            case OpLessEqual: value = l <= r; break;
-            default: value = l >= r; break;
+            case '=':
+                value = l == r;
+                break;
+            case OpNotEqual:
+                value = l != r;
+                break;
+            case '<':
+                value = l < r;
+                break;
+            case '>':
+                value = l > r;
+                break;
+            case OpLessEqual:
+                value = l <= r;
+                break;
+            default:
+                value = l >= r;
+                break;
             }
             return true;
         }
@@ -210,7 +239,8 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
         }
 
         if (ops == &AdditiveOps) {
-            if (!leftName.empty()) SetRelocation(leftName, leftKind);
+            if (!leftName.empty())
+                SetRelocation(leftName, leftKind);
             if ((ChipClassMask() & InstructionTarget::Cxxx) == 0 &&
                 ((kl & RegisterAddress) == RegisterAddress || (kr & RegisterAddress) == RegisterAddress))
                 ReportMessage("Expression includes register address. Is this the intent ?", 2);
@@ -218,9 +248,12 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
             const bool absR = IsAbsolute(kr);
             if (op == '+') {
                 value = kyv::Add(l, r);
-                if (absL && absR) kind = static_cast<int32_t>(kl) > static_cast<int32_t>(kr) ? kl : kr;
-                else if (absR) kind = kl;
-                else if (absL) kind = kr;
+                if (absL && absR)
+                    kind = static_cast<int32_t>(kl) > static_cast<int32_t>(kr) ? kl : kr;
+                else if (absR)
+                    kind = kl;
+                else if (absL)
+                    kind = kr;
                 else {
                     ClearRelocation();
                     ReportError("Not a relocatable or absolute expression");
@@ -236,7 +269,8 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
             } else if (!absL && kl == kr) {
                 ClearRelocation();
                 kind = 1;
-                if (kl & SymbolFlag::External) ReportError("Cannot subtract externals");
+                if (kl & SymbolFlag::External)
+                    ReportError("Cannot subtract externals");
             } else {
                 ClearRelocation();
                 ReportError("Not a relocatable or absolute expression");
@@ -299,19 +333,24 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
 
     const size_t unary = text.find_first_of(UnaryOps);
     if (unary != std::string::npos) {
-        if (unary != 0) return false;
+        if (unary != 0)
+            return false;
         const char op = text[0];
         int32_t operand = 0;
         uint32_t operandKind = 0;
-        if (!EvalExpression(text.substr(1), operand, operandKind, false)) return false;
+        if (!EvalExpression(text.substr(1), operand, operandKind, false))
+            return false;
         ClearRelocation();
         if (!IsAbsolute(operandKind)) {
             ReportError(std::string("Cannot apply '") + op + "' unary operator on relocatable symbol");
             return false;
         }
-        if (op == '~') value = ~operand;
-        else if (op == '!') value = operand == 0;
-        else value = kyv::Negate(operand);
+        if (op == '~')
+            value = ~operand;
+        else if (op == '!')
+            value = operand == 0;
+        else
+            value = kyv::Negate(operand);
         kind = 1;
         return true;
     }
@@ -319,17 +358,18 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
     return EvaluateOperand(text, value, kind, rejectRegisterName);
 }
 
-bool CAsm16::EvaluateOperand(const std::string& text, int32_t& value, uint32_t& kind, bool rejectRegisterName)
-{
+bool CAsm16::EvaluateOperand(const std::string& text, int32_t& value, uint32_t& kind, bool rejectRegisterName) {
     const size_t semicolon = text.find(';');
     if (semicolon != std::string::npos) {
         // A value token of a group: literal;name;kind.
-        if (!ParseLiteral(std::string_view(text).substr(0, semicolon), value)) return false;
+        if (!ParseLiteral(std::string_view(text).substr(0, semicolon), value))
+            return false;
         const std::string_view rest = std::string_view(text).substr(semicolon + 1);
         const size_t second = rest.find(';');
         const std::string_view name = rest.substr(0, second);
         kind = second == std::string_view::npos ? UnknownValue : ParseHex(rest.substr(second + 1));
-        if (!name.empty()) SetRelocation(std::string(name), kind);
+        if (!name.empty())
+            SetRelocation(std::string(name), kind);
         return true;
     }
     if (ParseLiteral(text, value)) {
@@ -358,10 +398,12 @@ bool CAsm16::EvaluateOperand(const std::string& text, int32_t& value, uint32_t& 
         statementMessage_ = name + ": Undefined symbol";
         return false;
     }
-    if (iram) flags |= SymbolFlag::InternalRam;
+    if (iram)
+        flags |= SymbolFlag::InternalRam;
     value = static_cast<int32_t>(word);
     kind = flags;
-    if (!IsAbsolute(kind) || (kind & SymbolFlag::External)) SetRelocation(name, kind);
+    if (!IsAbsolute(kind) || (kind & SymbolFlag::External))
+        SetRelocation(name, kind);
     return true;
 }
 

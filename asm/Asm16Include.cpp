@@ -12,8 +12,7 @@
 namespace qor {
 
 bool CAsm16::IncludeFile(const PreprocessStatement& statement, const AsmSourceLine& line,
-                         const std::string& passThrough, PreprocessScope& scope)
-{
+                         const std::string& passThrough, PreprocessScope& scope) {
     // The name keeps its case: lex the raw line again with case kept.
     const bool savedCase = keepCase_;
     keepCase_ = true;
@@ -24,13 +23,15 @@ bool CAsm16::IncludeFile(const PreprocessStatement& statement, const AsmSourceLi
     SplitForDispatch(scanned, raw);
     std::string cleaned;
     for (char c : raw.operation) {
-        if (c == '(' || c == ')' || c == '"' || c == '\'') continue;
+        if (c == '(' || c == ')' || c == '"' || c == '\'')
+            continue;
         cleaned += c == '/' ? '\\' : c;
     }
 
     std::string path = cleaned;
     const SequentialReadCache::CachedFile* file = nullptr;
-    if (env_.ResolveIncludeName(path, PathDirectory(ppFileName_))) file = readCache_.Get(PathToFileSystem(path));
+    if (env_.ResolveIncludeName(path, PathDirectory(ppFileName_)))
+        file = readCache_.Get(PathToFileSystem(path));
     if (!file) {
         path = options.sourceFolder + cleaned;
         file = readCache_.Get(PathToFileSystem(path));
@@ -43,7 +44,8 @@ bool CAsm16::IncludeFile(const PreprocessStatement& statement, const AsmSourceLi
     }
 
     // Lines name the file as it is spelt on disk, not as the statement wrote it.
-    if (std::string real = ResolveExistingPath(path); !real.empty()) path = real;
+    if (std::string real = ResolveExistingPath(path); !real.empty())
+        path = real;
     AsmSourcefile included;
     file->Read(included);
     const std::string includer = ppFileName_;

@@ -13,7 +13,7 @@ class KeywordTrie;
 
 struct Asm16OperandEntry {
     char token[8];
-    uint32_t bits;  // for the expression token "p": the field code
+    uint32_t bits; // for the expression token "p": the field code
 };
 
 struct Asm16Instruction {

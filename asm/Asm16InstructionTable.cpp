@@ -15,10 +15,10 @@ namespace {
 
 using Entry = Asm16OperandEntry;
 
-constexpr Entry MakeEntry(std::string_view token, uint32_t bits)
-{
+constexpr Entry MakeEntry(std::string_view token, uint32_t bits) {
     Entry entry{};
-    for (size_t i = 0; i < token.size() && i + 1 < sizeof entry.token; ++i) entry.token[i] = token[i];
+    for (size_t i = 0; i < token.size() && i + 1 < sizeof entry.token; ++i)
+        entry.token[i] = token[i];
     entry.bits = bits;
     return entry;
 }
@@ -26,37 +26,37 @@ constexpr Entry MakeEntry(std::string_view token, uint32_t bits)
 constexpr Entry End = MakeEntry(OperandListEnd, 0);
 
 // A prefix and a digit, optionally followed by a suffix: "R3", "DR5", "R2++".
-constexpr Entry Numbered(std::string_view prefix, int n, std::string_view suffix, uint32_t bits)
-{
+constexpr Entry Numbered(std::string_view prefix, int n, std::string_view suffix, uint32_t bits) {
     char text[8] = {};
     size_t length = 0;
-    for (char c : prefix) text[length++] = c;
+    for (char c : prefix)
+        text[length++] = c;
     text[length++] = static_cast<char>('0' + n);
-    for (char c : suffix) text[length++] = c;
+    for (char c : suffix)
+        text[length++] = c;
     return MakeEntry(std::string_view(text, length), bits);
 }
 
 // Registers first..7 of a prefix; the bits of register n are n << shift, with extra ORed in.
 template <int First>
-constexpr std::array<Entry, 8 - First + 1> RegisterList(std::string_view prefix, int shift, uint32_t extra = 0)
-{
+constexpr std::array<Entry, 8 - First + 1> RegisterList(std::string_view prefix, int shift, uint32_t extra = 0) {
     std::array<Entry, 8 - First + 1> list{};
-    for (int n = First; n < 8; ++n) list[n - First] = Numbered(prefix, n, "", extra | static_cast<uint32_t>(n) << shift);
+    for (int n = First; n < 8; ++n)
+        list[n - First] = Numbered(prefix, n, "", extra | static_cast<uint32_t>(n) << shift);
     list[8 - First] = End;
     return list;
 }
 
 // The byte registers R4L R4H ... R7H as numbers 0 to 7.
-constexpr std::array<Entry, 9> ByteRegisterList(int shift)
-{
+constexpr std::array<Entry, 9> ByteRegisterList(int shift) {
     std::array<Entry, 9> list{};
-    for (int n = 0; n < 8; ++n) list[n] = Numbered("R", 4 + n / 2, n % 2 ? "H" : "L", static_cast<uint32_t>(n) << shift);
+    for (int n = 0; n < 8; ++n)
+        list[n] = Numbered("R", 4 + n / 2, n % 2 ? "H" : "L", static_cast<uint32_t>(n) << shift);
     list[8] = End;
     return list;
 }
 
-constexpr std::array<Entry, 17> IncrementRegisterList()
-{
+constexpr std::array<Entry, 17> IncrementRegisterList() {
     std::array<Entry, 17> list{};
     for (int n = 0; n < 8; ++n) {
         list[n] = Numbered("R", n, "", static_cast<uint32_t>(n));
@@ -66,8 +66,7 @@ constexpr std::array<Entry, 17> IncrementRegisterList()
     return list;
 }
 
-constexpr std::array<Entry, 2> ExpressionList(uint32_t fieldCode)
-{
+constexpr std::array<Entry, 2> ExpressionList(uint32_t fieldCode) {
     return {MakeEntry(OperandExpressionToken, fieldCode), End};
 }
 
@@ -93,38 +92,93 @@ constexpr std::array<Entry, 2> OneList = {MakeEntry("1", 0), End};
 // Field codes 0 to 22 (21 is not used by any record).
 constexpr std::array<std::array<Entry, 2>, 23> ExpressionLists = [] {
     std::array<std::array<Entry, 2>, 23> lists{};
-    for (uint32_t code = 0; code < lists.size(); ++code) lists[code] = ExpressionList(code);
+    for (uint32_t code = 0; code < lists.size(); ++code)
+        lists[code] = ExpressionList(code);
     return lists;
 }();
 
 enum List : int {
-    None, Rw8, Rw0, Rw24, Rw24nz, Rw0inc, R0R4, Rb8, Rb0, RbH0, D8, D0, D24, D24x, DP0, DP2, One,
-    Expr0, Expr1, Expr2, Expr3, Expr4, Expr5, Expr6, Expr7, Expr8, Expr9, Expr10, Expr11, Expr12,
-    Expr13, Expr14, Expr15, Expr16, Expr17, Expr18, Expr19, Expr20, Expr22
+    None,
+    Rw8,
+    Rw0,
+    Rw24,
+    Rw24nz,
+    Rw0inc,
+    R0R4,
+    Rb8,
+    Rb0,
+    RbH0,
+    D8,
+    D0,
+    D24,
+    D24x,
+    DP0,
+    DP2,
+    One,
+    Expr0,
+    Expr1,
+    Expr2,
+    Expr3,
+    Expr4,
+    Expr5,
+    Expr6,
+    Expr7,
+    Expr8,
+    Expr9,
+    Expr10,
+    Expr11,
+    Expr12,
+    Expr13,
+    Expr14,
+    Expr15,
+    Expr16,
+    Expr17,
+    Expr18,
+    Expr19,
+    Expr20,
+    Expr22
 };
 
-const Entry* ListEntries(List list)
-{
+const Entry* ListEntries(List list) {
     switch (list) {
-    case None: return NoneList.data();
-    case Rw8: return Rw8List.data();
-    case Rw0: return Rw0List.data();
-    case Rw24: return Rw24List.data();
-    case Rw24nz: return Rw24nzList.data();
-    case Rw0inc: return Rw0incList.data();
-    case R0R4: return R0R4List.data();
-    case Rb8: return Rb8List.data();
-    case Rb0: return Rb0List.data();
-    case RbH0: return RbH0List.data();
-    case D8: return D8List.data();
-    case D0: return D0List.data();
-    case D24: return D24List.data();
-    case D24x: return D24xList.data();
-    case DP0: return DP0List.data();
-    case DP2: return DP2List.data();
-    case One: return OneList.data();
-    case Expr22: return ExpressionLists[22].data();
-    default: return ExpressionLists[static_cast<size_t>(list - Expr0)].data();
+    case None:
+        return NoneList.data();
+    case Rw8:
+        return Rw8List.data();
+    case Rw0:
+        return Rw0List.data();
+    case Rw24:
+        return Rw24List.data();
+    case Rw24nz:
+        return Rw24nzList.data();
+    case Rw0inc:
+        return Rw0incList.data();
+    case R0R4:
+        return R0R4List.data();
+    case Rb8:
+        return Rb8List.data();
+    case Rb0:
+        return Rb0List.data();
+    case RbH0:
+        return RbH0List.data();
+    case D8:
+        return D8List.data();
+    case D0:
+        return D0List.data();
+    case D24:
+        return D24List.data();
+    case D24x:
+        return D24xList.data();
+    case DP0:
+        return DP0List.data();
+    case DP2:
+        return DP2List.data();
+    case One:
+        return OneList.data();
+    case Expr22:
+        return ExpressionLists[22].data();
+    default:
+        return ExpressionLists[static_cast<size_t>(list - Expr0)].data();
     }
 }
 
@@ -141,7 +195,7 @@ struct Row {
     uint32_t sizeClass;
     uint32_t targetMask;
     List operands[3];
-    uint32_t wordTemplate;  // the second word, when there is one, in bits 16-31
+    uint32_t wordTemplate; // the second word, when there is one, in bits 16-31
 };
 
 // Every form, in table order; the forms of one mnemonic stand together.
@@ -421,13 +475,12 @@ constexpr Row Rows[] = {
 
 // The C-support pseudo-instructions, whose statements the C-support expansion rewrites.
 constexpr std::string_view CSupportMnemonics[] = {"XPUSH", "XPOP", "SXSP", "XPUSHI", "XCALL",
-                                                  "LXS", "STXS", "UMUL", "XRET"};
+                                                  "LXS",   "STXS", "UMUL", "XRET"};
 
-constexpr std::string_view LongFormMnemonics[] = {"LI", "CPI", "ADI", "ANI", "ORI", "SBI", "TSTI",
+constexpr std::string_view LongFormMnemonics[] = {"LI",   "CPI", "ADI",  "ANI", "ORI",  "SBI", "TSTI",
                                                   "XRET", "LXI", "STXI", "DLR", "RDIO", "WRIO"};
 
-std::vector<Asm16Instruction> BuildRecords()
-{
+std::vector<Asm16Instruction> BuildRecords() {
     std::vector<Asm16Instruction> records;
     records.reserve(std::size(Rows));
     for (const Row& row : Rows) {
@@ -435,12 +488,15 @@ std::vector<Asm16Instruction> BuildRecords()
         record.targetMask = row.targetMask;
         record.id = row.id;
         const std::string_view name = row.mnemonic;
-        for (size_t i = 0; i < name.size() && i + 1 < sizeof record.mnemonic; ++i) record.mnemonic[i] = name[i];
+        for (size_t i = 0; i < name.size() && i + 1 < sizeof record.mnemonic; ++i)
+            record.mnemonic[i] = name[i];
         for (std::string_view cSupport : CSupportMnemonics)
-            if (name == cSupport) record.cSupport = 1;
+            if (name == cSupport)
+                record.cSupport = 1;
         record.sizeClass = row.sizeClass;
         record.wordTemplate = row.wordTemplate;
-        for (int i = 0; i < 3; ++i) record.operands[i] = ListEntries(row.operands[i]);
+        for (int i = 0; i < 3; ++i)
+            record.operands[i] = ListEntries(row.operands[i]);
         records.push_back(record);
     }
     return records;
@@ -448,23 +504,22 @@ std::vector<Asm16Instruction> BuildRecords()
 
 } // namespace
 
-std::span<const Asm16Instruction> Asm16InstructionTable()
-{
+std::span<const Asm16Instruction> Asm16InstructionTable() {
     static const std::vector<Asm16Instruction> records = BuildRecords();
     return records;
 }
 
-std::span<const Asm16Instruction* const> Asm16InstructionForms(const KeywordTrie& trie, std::string_view mnemonic)
-{
+std::span<const Asm16Instruction* const> Asm16InstructionForms(const KeywordTrie& trie, std::string_view mnemonic) {
     const KeywordTrie::Node* node = trie.FindNode(mnemonic);
-    if (!node || node->kind != KeywordKind::Instruction) return {};
+    if (!node || node->kind != KeywordKind::Instruction)
+        return {};
     return node->instructions;
 }
 
-std::string Asm16LongFormMnemonic(std::string_view mnemonic)
-{
+std::string Asm16LongFormMnemonic(std::string_view mnemonic) {
     for (std::string_view name : LongFormMnemonics)
-        if (StrEqualNoCase(name, mnemonic)) return std::string(mnemonic) + 'L';
+        if (StrEqualNoCase(name, mnemonic))
+            return std::string(mnemonic) + 'L';
     return {};
 }
 

@@ -12,12 +12,23 @@ namespace {
 
 struct Inversion {
     int id;
-    const char* inverse;  // null: no inverse
+    const char* inverse; // null: no inverse
 };
 
 constexpr std::array<Inversion, 13> Inversions = {{
-    {79, "JNC"}, {80, "JC"}, {81, "JB"}, {82, "JAE"}, {83, "JNZ"}, {84, "JZ"}, {85, "JNS"}, {86, "JS"},
-    {77, "JRNZ"}, {78, "JRZ"}, {75, nullptr}, {101, nullptr}, {76, nullptr},
+    {79, "JNC"},
+    {80, "JC"},
+    {81, "JB"},
+    {82, "JAE"},
+    {83, "JNZ"},
+    {84, "JZ"},
+    {85, "JNS"},
+    {86, "JS"},
+    {77, "JRNZ"},
+    {78, "JRZ"},
+    {75, nullptr},
+    {101, nullptr},
+    {76, nullptr},
 }};
 
 constexpr int IdJrz = 77;
@@ -29,9 +40,9 @@ constexpr int IdDjnz = 76;
 } // namespace
 
 int CAsm16::JumpFix(const std::string& fileName, int32_t lineIndex, const PreprocessStatement& statement,
-                    const AsmSourceLine& line)
-{
-    if (persistentJumpFixes_.empty()) return 0;
+                    const AsmSourceLine& line) {
+    if (persistentJumpFixes_.empty())
+        return 0;
     const JumpFixLocation key{fileName, lineIndex};
     if (std::find(persistentJumpFixes_.begin(), persistentJumpFixes_.end(), key) == persistentJumpFixes_.end())
         return 0;
@@ -40,7 +51,8 @@ int CAsm16::JumpFix(const std::string& fileName, int32_t lineIndex, const Prepro
     const Inversion* row = nullptr;
     if (operation.kind == KeywordKind::Instruction)
         for (const Inversion& candidate : Inversions)
-            if (candidate.id == operation.code) row = &candidate;
+            if (candidate.id == operation.code)
+                row = &candidate;
     if (statement.text.empty() || !row) {
         ReportError("Jump Fix internal error");
         return 0;
@@ -63,14 +75,20 @@ int CAsm16::JumpFix(const std::string& fileName, int32_t lineIndex, const Prepro
         outputIndex_ = static_cast<int32_t>(lines_.Count()) - 1;
     };
     std::string label = statement.label;
-    if (!label.empty() && label.back() == ':') label.pop_back();
-    if (!label.empty()) generate(label);
+    if (!label.empty() && label.back() == ':')
+        label.pop_back();
+    if (!label.empty())
+        generate(label);
 
     const std::string& operand1 = statement.operands[0];
     const std::string& operand2 = statement.operands[1];
     switch (row->id) {
-    case IdSjmp: generate("\tLJMP\t" + operand1); break;
-    case IdScall: generate("\tLCALL\t" + operand1); break;
+    case IdSjmp:
+        generate("\tLJMP\t" + operand1);
+        break;
+    case IdScall:
+        generate("\tLCALL\t" + operand1);
+        break;
     case IdDjnz:
         generate("\tDJNZ\t" + operand1 + ",$+2");
         generate("\tSJMP\t$+3");
@@ -91,8 +109,7 @@ int CAsm16::JumpFix(const std::string& fileName, int32_t lineIndex, const Prepro
 
 // The preprocessor's jump-fix hook: a line whose jump the fixer rewrote is replaced by the
 // rewritten lines.
-bool CAsm16::FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement)
-{
+bool CAsm16::FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement) {
     return JumpFix(currentFileName_, line.fileLine - 1, statement, line) == 1;
 }
 

@@ -21,51 +21,67 @@ constexpr char UnaryMinus = static_cast<char>(OpUnaryMinus);
 // Asked for every character of every line: a table, not a search.
 constexpr std::array<bool, 256> OperatorChars = [] {
     std::array<bool, 256> table{};
-    for (char c : std::string_view(",+-~!*/<>=&^|")) table[static_cast<unsigned char>(c)] = true;
-    for (unsigned c = OpShiftLeft; c <= OpAmpersand; ++c) table[c] = true;
+    for (char c : std::string_view(",+-~!*/<>=&^|"))
+        table[static_cast<unsigned char>(c)] = true;
+    for (unsigned c = OpShiftLeft; c <= OpAmpersand; ++c)
+        table[c] = true;
     table[OpUnaryMinus] = true;
     table[OpRemainder] = true;
     return table;
 }();
 
-bool IsOperatorChar(unsigned char c) { return OperatorChars[c]; }
+bool IsOperatorChar(unsigned char c) {
+    return OperatorChars[c];
+}
 
 // The first characters of the two-character operators.
 constexpr std::array<bool, 256> OperatorStarts = [] {
     std::array<bool, 256> table{};
-    for (char c : std::string_view("<>!&|%=")) table[static_cast<unsigned char>(c)] = true;
+    for (char c : std::string_view("<>!&|%="))
+        table[static_cast<unsigned char>(c)] = true;
     return table;
 }();
 
-void AppendHexByte(std::string& out, uint32_t byte)
-{
+void AppendHexByte(std::string& out, uint32_t byte) {
     static constexpr char digits[] = "0123456789ABCDEF";
     out += digits[(byte >> 4) & 0xF];
     out += digits[byte & 0xF];
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
-int FixedEscape(char letter)
-{
+int FixedEscape(char letter) {
     switch (AsciiToLower(letter)) {
-    case 'a': return 0x07;
-    case 'b': return 0x08;
-    case 'f': return 0x0C;
-    case 'n': return 0x0A;
-    case 'r': return 0x0D;
-    case 't': return 0x09;
-    case 'v': return 0x0B;
-    case '\\': return 0x5C;
-    case '"': return 0x22;
-    case '\'': return 0x27;
-    default: return -1;
+    case 'a':
+        return 0x07;
+    case 'b':
+        return 0x08;
+    case 'f':
+        return 0x0C;
+    case 'n':
+        return 0x0A;
+    case 'r':
+        return 0x0D;
+    case 't':
+        return 0x09;
+    case 'v':
+        return 0x0B;
+    case '\\':
+        return 0x5C;
+    case '"':
+        return 0x22;
+    case '\'':
+        return 0x27;
+    default:
+        return -1;
     }
 }
 
@@ -74,17 +90,16 @@ struct LexProblems {
     bool reportable;
     std::string& message;
     bool ok = true;
-    void Set(std::string text)
-    {
-        if (!reportable) return;
+    void Set(std::string text) {
+        if (!reportable)
+            return;
         message = std::move(text);
         ok = false;
     }
 };
 
 // Step 1: strings to hex-pair literals, escapes, comments.
-void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, std::string& out)
-{
+void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, std::string& out) {
     enum class State { Normal, InString, AfterBackslash, HexEscape, OctalEscape, AfterClose };
     out.clear();
     out.reserve(line.size() * 2 + 8);
@@ -93,9 +108,12 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
     uint32_t escape = 0;
     int budget = 0;
     for (char c : line) {
-        if (c == '\x1B') break;
-        if (c == ';' && state != State::InString) break;
-        if (c == '\t') c = ' ';
+        if (c == '\x1B')
+            break;
+        if (c == ';' && state != State::InString)
+            break;
+        if (c == '\t')
+            c = ' ';
         // An escape ends at the first character that does not belong to it; that character is
         // then handled inside the string, so the loop runs at most twice.
         for (bool again = true; again;) {
@@ -105,7 +123,8 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
                 if (c == '"' || c == '\'') {
                     out += '\'';
                     quote = c;
-                    if (!keepStrings) state = State::InString;
+                    if (!keepStrings)
+                        state = State::InString;
                 } else {
                     out += c;
                 }
@@ -147,14 +166,16 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
                     --budget;
                     break;
                 }
-                if (escape > 255) problems.Set("string escape value overflow (" + HexToString(escape) + "H)");
+                if (escape > 255)
+                    problems.Set("string escape value overflow (" + HexToString(escape) + "H)");
                 AppendHexByte(out, escape & 0xFF);
                 state = State::InString;
                 again = true;
                 break;
             }
             case State::AfterClose:
-                if (c == ' ') break;
+                if (c == ' ')
+                    break;
                 if (c == '"' || c == '\'') {
                     state = State::InString;
                     break;
@@ -167,7 +188,9 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
         }
     }
     switch (state) {
-    case State::AfterClose: out += '\''; break;
+    case State::AfterClose:
+        out += '\'';
+        break;
     case State::InString:
     case State::AfterBackslash:
     case State::HexEscape:
@@ -177,7 +200,8 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
             out += '\'';
         }
         break;
-    case State::Normal: break;
+    case State::Normal:
+        break;
     }
 }
 
@@ -189,14 +213,14 @@ struct OperatorScan {
 
 // Step 2: runs of blanks and the two-character operators. In place: each character written
 // takes at least one read, so the writes never overtake the reads.
-void LexOperators(std::string& text, OperatorScan& scan)
-{
+void LexOperators(std::string& text, OperatorScan& scan) {
     size_t w = 0;
     for (size_t i = 0; i < text.size();) {
         const char c = text[i];
         if (c == ' ') {
             text[w++] = ' ';
-            while (i < text.size() && text[i] == ' ') ++i;
+            while (i < text.size() && text[i] == ' ')
+                ++i;
             continue;
         }
         if (!OperatorStarts[static_cast<unsigned char>(c)]) {
@@ -208,16 +232,26 @@ void LexOperators(std::string& text, OperatorScan& scan)
         unsigned char code = 0;
         bool counted = true;
         bool comparison = false;
-        if (c == '<' && n == '<') code = OpShiftLeft, counted = false;
-        else if (c == '>' && n == '>') code = OpShiftRight;
-        else if (c == '<' && n == '=') code = OpLessEqual, comparison = true;
-        else if (c == '>' && n == '=') code = OpGreaterEqual, comparison = true;
-        else if (c == '!' && n == '=') code = OpNotEqual, comparison = true;
-        else if (c == '&' && n == '&') code = OpLogicalAnd;
-        else if (c == '|' && n == '|') code = OpLogicalOr;
-        else if (c == '%' && n == '%') code = OpRemainder;
-        else if (c == '=' && n == '=') code = '=', comparison = true;
-        else if (c == '<' && n == '>') code = '=', counted = false, scan.oldNotEqual = true;
+        if (c == '<' && n == '<')
+            code = OpShiftLeft, counted = false;
+        else if (c == '>' && n == '>')
+            code = OpShiftRight;
+        else if (c == '<' && n == '=')
+            code = OpLessEqual, comparison = true;
+        else if (c == '>' && n == '=')
+            code = OpGreaterEqual, comparison = true;
+        else if (c == '!' && n == '=')
+            code = OpNotEqual, comparison = true;
+        else if (c == '&' && n == '&')
+            code = OpLogicalAnd;
+        else if (c == '|' && n == '|')
+            code = OpLogicalOr;
+        else if (c == '%' && n == '%')
+            code = OpRemainder;
+        else if (c == '=' && n == '=')
+            code = '=', comparison = true;
+        else if (c == '<' && n == '>')
+            code = '=', counted = false, scan.oldNotEqual = true;
         if (code == 0) {
             text[w++] = c;
             ++i;
@@ -233,15 +267,15 @@ void LexOperators(std::string& text, OperatorScan& scan)
 
 // Step 3: a directive keeps its first blank (all of them for the four that take file names
 // or free text); any other line keeps the blanks after its label and operation fields.
-void NormaliseBlanks(std::string& text)
-{
+void NormaliseBlanks(std::string& text) {
     const size_t first = text.find_first_not_of(' ');
     size_t keep = 2;
     if (first != std::string::npos && text[first] == '$') {
         text.erase(0, first);
         const std::string_view word = std::string_view(text).substr(0, text.find(' '));
         for (std::string_view name : {"$incwyx", "$incwyxdeflate", "$embed", "$target"})
-            if (StrEqualNoCase(word, name)) return;
+            if (StrEqualNoCase(word, name))
+                return;
         keep = 1;
     }
     size_t seen = 0;
@@ -250,9 +284,9 @@ void NormaliseBlanks(std::string& text)
 
 } // namespace
 
-bool CAsm16::LexLine(std::string& line, bool keepStrings)
-{
-    if (line.empty()) return true;
+bool CAsm16::LexLine(std::string& line, bool keepStrings) {
+    if (line.empty())
+        return true;
     kyv::NestingGuard guard(nestingDepth_);
     if (guard.Exceeded()) {
         statementMessage_ = kyv::NestingMessage;
@@ -266,7 +300,8 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings)
     LexOperators(text, scan);
     if (!oldSyntax_ && scan.oldNotEqual && scan.comparison && (text.empty() || text[0] != '$'))
         problems.Set(text + ": potential conflict with old syntax");
-    if (scan.counted) newOperatorSeen_ = true;
+    if (scan.counted)
+        newOperatorSeen_ = true;
     NormaliseBlanks(text);
 
     // Step 4: tokens. A '-' where an operand begins is the unary minus; a '(' right after a
@@ -290,7 +325,8 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings)
                 out += UnaryMinus;
             } else {
                 out += static_cast<char>(c);
-                if (!IsOperatorChar(c)) state = Token::InWord;
+                if (!IsOperatorChar(c))
+                    state = Token::InWord;
             }
             break;
         case Token::InWord:
@@ -307,11 +343,15 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings)
                     const char d = text[j];
                     const bool atComma = d == ',' && depth == 0;
                     const bool atClose = d == ')' && depth == 0;
-                    if (d == '(') ++depth;
-                    else if (d == ')' && depth > 0) --depth;
-                    if (!atComma && !atClose) continue;
+                    if (d == '(')
+                        ++depth;
+                    else if (d == ')' && depth > 0)
+                        --depth;
+                    if (!atComma && !atClose)
+                        continue;
                     std::string argument = text.substr(argumentStart, j - argumentStart);
-                    if (!LexLine(argument, true)) problems.ok = false;
+                    if (!LexLine(argument, true))
+                        problems.ok = false;
                     out += argument;
                     out += static_cast<char>(atClose ? OpCallClose : OpCallComma);
                     argumentStart = j + 1;
@@ -319,7 +359,8 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings)
                 }
                 if (!closed) {
                     std::string argument = text.substr(argumentStart);
-                    if (!LexLine(argument, true)) problems.ok = false;
+                    if (!LexLine(argument, true))
+                        problems.ok = false;
                     out += argument;
                     statementMessage_ = "parenthesis mismatch";
                     problems.ok = false;
@@ -327,32 +368,39 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings)
                 i = j - 1;
             } else {
                 out += static_cast<char>(c);
-                if (IsOperatorChar(c)) state = Token::Between;
+                if (IsOperatorChar(c))
+                    state = Token::Between;
             }
             break;
         case Token::AfterDollar:
             out += static_cast<char>(c);
-            if (c == ' ' || c == '(' || c == ')' || c == ',' || IsOperatorChar(c)) state = Token::Between;
+            if (c == ' ' || c == '(' || c == ')' || c == ',' || IsOperatorChar(c))
+                state = Token::Between;
             break;
         }
     }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    if (!out.empty() && out[0] == '%') substitutionEnabled_ = true;
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    if (!out.empty() && out[0] == '%')
+        substitutionEnabled_ = true;
     return problems.ok;
 }
 
 const std::string& CAsm16::ScanLine(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings,
-                                    int* problem)
-{
+                                    int* problem) {
     out.clear();
-    if (source.empty() || source[0] == ';') return out;
+    if (source.empty() || source[0] == ';')
+        return out;
     out.assign(source);
     std::erase(out, '\x01');
     const bool ok = LexLine(out, keepStrings);
-    if (passIndex_ == -1 && problem) *problem = ok ? 0 : 1;
+    if (passIndex_ == -1 && problem)
+        *problem = ok ? 0 : 1;
     if (!keepCase_)
-        for (char& c : out) c = AsciiToUpper(c);
-    if (!keepBrackets) std::erase_if(out, [](char c) { return c == '[' || c == ']'; });
+        for (char& c : out)
+            c = AsciiToUpper(c);
+    if (!keepBrackets)
+        std::erase_if(out, [](char c) { return c == '[' || c == ']'; });
     return out;
 }
 

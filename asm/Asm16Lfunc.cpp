@@ -12,37 +12,36 @@
 
 namespace qor {
 
-int ParseKyvRegister(std::string_view text)
-{
-    if (text.size() != 2 || AsciiToUpper(text[0]) != 'R' || text[1] < '0' || text[1] > '7') return -1;
+int ParseKyvRegister(std::string_view text) {
+    if (text.size() != 2 || AsciiToUpper(text[0]) != 'R' || text[1] < '0' || text[1] > '7')
+        return -1;
     return text[1] - '0';
 }
 
 namespace {
 
-std::string RegisterName(int n)
-{
+std::string RegisterName(int n) {
     return "R" + IntToString(n);
 }
 
 // The comma fields of a text (an empty text has none).
-std::vector<std::string> CommaItems(const std::string& text)
-{
+std::vector<std::string> CommaItems(const std::string& text) {
     std::vector<std::string> items;
-    if (text.empty()) return items;
+    if (text.empty())
+        return items;
     size_t start = 0;
     for (;;) {
         const size_t comma = text.find(',', start);
         items.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) return items;
+        if (comma == std::string::npos)
+            return items;
         start = comma + 1;
     }
 }
 
 } // namespace
 
-bool CAsm16::ParseSavedRegisters(const std::string& list, bool& failed, std::string& savedText)
-{
+bool CAsm16::ParseSavedRegisters(const std::string& list, bool& failed, std::string& savedText) {
     bool marked[8] = {};
     bool ok = true;
     for (const std::string& item : CommaItems(list)) {
@@ -59,24 +58,27 @@ bool CAsm16::ParseSavedRegisters(const std::string& list, bool& failed, std::str
             ok = false;
             continue;
         }
-        for (int r = first; r <= last; ++r) marked[r] = true;
+        for (int r = first; r <= last; ++r)
+            marked[r] = true;
     }
     savedText.clear();
     for (int r = 0; r < 8; ++r) {
         lfuncDeclared_[static_cast<size_t>(r)] = marked[r];
-        if (marked[r]) savedText += RegisterName(r);
+        if (marked[r])
+            savedText += RegisterName(r);
     }
-    if (!ok) failed = true;
+    if (!ok)
+        failed = true;
     return ok;
 }
 
-void CAsm16::DeclareLfunc(const PreprocessStatement& statement, const AsmSourceLine& line)
-{
+void CAsm16::DeclareLfunc(const PreprocessStatement& statement, const AsmSourceLine& line) {
     lfuncDeclared_.fill(false);
     lfuncPushed_.fill(false);
     lfuncOverwritten_.fill(false);
     std::string label = statement.label;
-    if (!label.empty() && label.back() == ':') label.pop_back();
+    if (!label.empty() && label.back() == ':')
+        label.pop_back();
     if (label.empty()) {
         ReportError("LFUNC, no label");
         return;
@@ -91,7 +93,8 @@ void CAsm16::DeclareLfunc(const PreprocessStatement& statement, const AsmSourceL
     char quote = 0;
     for (char c : operands) {
         if (quote) {
-            if (c == quote) quote = 0;
+            if (c == quote)
+                quote = 0;
         } else if (c == '\'' || c == '"') {
             quote = c;
         } else if (c == ' ' || c == '\t') {
@@ -108,7 +111,8 @@ void CAsm16::DeclareLfunc(const PreprocessStatement& statement, const AsmSourceL
     std::string savedText;
     if (const size_t brace = operands.find('{'); brace != std::string::npos) {
         const size_t close = operands.find('}', brace + 1);
-        if (close == std::string::npos) ReportMessage("LFUNC: missing '}'", 2);
+        if (close == std::string::npos)
+            ReportMessage("LFUNC: missing '}'", 2);
         const std::string list =
             operands.substr(brace + 1, close == std::string::npos ? std::string::npos : close - brace - 1);
         operands.erase(brace);
@@ -122,7 +126,8 @@ void CAsm16::DeclareLfunc(const PreprocessStatement& statement, const AsmSourceL
     for (const std::string& item : CommaItems(operands)) {
         std::string registerPart = item;
         if (const size_t equals = item.find('='); equals != std::string::npos) {
-            if (equals + 1 < item.size()) names.Add(item.substr(equals + 1));
+            if (equals + 1 < item.size())
+                names.Add(item.substr(equals + 1));
             registerPart = item.substr(0, equals);
         }
         if (const size_t colon = registerPart.find(':'); colon != std::string::npos) {
@@ -157,25 +162,28 @@ void CAsm16::DeclareLfunc(const PreprocessStatement& statement, const AsmSourceL
         }
     }
 
-    if (asmLabel) WriteGeneratedLine(" PUBLIC " + label + "(" + signature + ")", lineNumber);
+    if (asmLabel)
+        WriteGeneratedLine(" PUBLIC " + label + "(" + signature + ")", lineNumber);
     const std::string mangled = "_" + label + "$" + registerText + "$" + savedText;
     WriteGeneratedLine(mangled + ":", lineNumber);
     WriteGeneratedLine(" PUBLIC " + mangled, lineNumber);
-    if (wrapper && label.find('$') == std::string::npos && !failed) PushWrapperFrame(label, names, registers);
+    if (wrapper && label.find('$') == std::string::npos && !failed)
+        PushWrapperFrame(label, names, registers);
 }
 
-void CAsm16::RecordLfuncRegisterUse(const PreprocessStatement& statement)
-{
+void CAsm16::RecordLfuncRegisterUse(const PreprocessStatement& statement) {
     TrackLfuncRegisters(statement);
 }
 
-void CAsm16::TrackLfuncRegisters(const PreprocessStatement& statement)
-{
-    if (openFunction_.lfuncLine == 0) return;
+void CAsm16::TrackLfuncRegisters(const PreprocessStatement& statement) {
+    if (openFunction_.lfuncLine == 0)
+        return;
     const auto forms = Asm16InstructionForms(keywords_, statement.operation);
-    if (forms.empty()) return;
+    if (forms.empty())
+        return;
     std::string mnemonic = statement.operation;
-    for (char& c : mnemonic) c = AsciiToUpper(c);
+    for (char& c : mnemonic)
+        c = AsciiToUpper(c);
 
     if (options.objectRecordFormat > 0 && options.variantCondition.empty()) {
         for (std::string_view name : {"LXS", "STXS", "XPUSH", "XPUSHI", "XPOP", "XCALL", "SXSP", "UMUL"})
@@ -199,7 +207,8 @@ void CAsm16::TrackLfuncRegisters(const PreprocessStatement& statement)
     }
     // Rn, optionally followed by H or L.
     std::string operand = statement.operands[0];
-    for (char& c : operand) c = AsciiToUpper(c);
+    for (char& c : operand)
+        c = AsciiToUpper(c);
     int n = -1;
     const bool byteSuffix = operand.size() == 3 && (operand[2] == 'H' || operand[2] == 'L');
     if ((operand.size() == 2 || byteSuffix) && operand[0] == 'R' && operand[1] >= '0' && operand[1] <= '7')
@@ -208,7 +217,8 @@ void CAsm16::TrackLfuncRegisters(const PreprocessStatement& statement)
         if (mnemonic == "PUSH" || mnemonic == "XPUSH") {
             lfuncPushed_[static_cast<size_t>(n)] = true;
         } else if (mnemonic == "QPUSH") {
-            for (int i = 0; i < 4; ++i) lfuncPushed_[static_cast<size_t>((n + i) % 8)] = true;
+            for (int i = 0; i < 4; ++i)
+                lfuncPushed_[static_cast<size_t>((n + i) % 8)] = true;
         } else if (mnemonic == "LXS" || mnemonic == "XPOP") {
             lfuncOverwritten_[static_cast<size_t>(n)] = true;
         }
@@ -222,8 +232,7 @@ void CAsm16::TrackLfuncRegisters(const PreprocessStatement& statement)
     }
 }
 
-void CAsm16::CheckLfuncRegisterSaves()
-{
+void CAsm16::CheckLfuncRegisterSaves() {
     for (int r = 0; r < 8; ++r) {
         const size_t i = static_cast<size_t>(r);
         if (lfuncDeclared_[i] && lfuncOverwritten_[i] && !lfuncPushed_[i])

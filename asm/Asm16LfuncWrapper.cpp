@@ -16,8 +16,7 @@
 namespace qor {
 namespace {
 
-std::string RegisterName(int n)
-{
+std::string RegisterName(int n) {
     return "R" + IntToString(n);
 }
 
@@ -36,33 +35,38 @@ constexpr WrapperVariant WrapperVariants[] = {
 
 } // namespace
 
-void CAsm16::WriteLfuncWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& frame)
-{
+void CAsm16::WriteLfuncWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& frame) {
     wrapperObjectPath_ = env_.outputFolder + PathBaseName(options.sourceFileName) + "_XW.o";
     const bool xretCapable = (target_.Cpu().flags & CpuFlag::ExtendedStack) != 0 && !options.genericTarget;
     if (wrapperSource.Count() == 0) {
         wrapperSource.AddLine("; wrapper object file: " + PathMakeRelative(wrapperObjectPath_, env_.outputFolder));
-        if (!xretCapable) wrapperSource.AddLine("\tEXTRN\t__XRET");
-        if (linkFirst_) wrapperSource.AddLine("$linkfirst");
+        if (!xretCapable)
+            wrapperSource.AddLine("\tEXTRN\t__XRET");
+        if (linkFirst_)
+            wrapperSource.AddLine("$linkfirst");
     }
     std::string names;
-    for (size_t i = 0; i < frame.texts.Count(); ++i) names += (i ? "," : "") + frame.texts[i];
+    for (size_t i = 0; i < frame.texts.Count(); ++i)
+        names += (i ? "," : "") + frame.texts[i];
     wrapperSource.AddLine(frame.name + "\tXFUNC\t" + names);
 
     const int32_t k = frame.numbers.Count();
     if (k > 0) {
         const auto holds = [&](int r) {
             for (int32_t i = 0; i < k; ++i)
-                if (frame.numbers[i] == r) return true;
+                if (frame.numbers[i] == r)
+                    return true;
             return false;
         };
         int pointer = -1;
         for (int r = 1; r <= 3 && pointer < 0; ++r)
-            if (!holds(r)) pointer = r;
+            if (!holds(r))
+                pointer = r;
         int32_t deferred = -1;
         if (pointer < 0) {
             for (int32_t i = 0; i < k; ++i)
-                if (frame.numbers[i] >= 1 && frame.numbers[i] <= 3) deferred = i;
+                if (frame.numbers[i] >= 1 && frame.numbers[i] <= 3)
+                    deferred = i;
             pointer = frame.numbers[deferred];
         }
         const std::string base = RegisterName(pointer);
@@ -71,7 +75,8 @@ void CAsm16::WriteLfuncWrapper(AsmSourcefile& wrapperSource, const WrapperFrame&
             if (i != deferred)
                 wrapperSource.AddLine("\tLX\t" + RegisterName(frame.numbers[i]) + ",DP0+" + base + "+" +
                                       IntToString(i + 2));
-        if (deferred >= 0) wrapperSource.AddLine("\tLX\t" + base + ",DP0+" + base + "+" + IntToString(deferred + 2));
+        if (deferred >= 0)
+            wrapperSource.AddLine("\tLX\t" + base + ",DP0+" + base + "+" + IntToString(deferred + 2));
     }
     wrapperSource.AddLine("\tLCALL\t" + frame.name);
     if (xretCapable) {
@@ -85,9 +90,9 @@ void CAsm16::WriteLfuncWrapper(AsmSourcefile& wrapperSource, const WrapperFrame&
     wrapperSource.AddLine("");
 }
 
-void CAsm16::BuildLfuncWrapper(AsmSourcefile& wrapperSource)
-{
-    if (wrapperSource.Count() == 0) return;
+void CAsm16::BuildLfuncWrapper(AsmSourcefile& wrapperSource) {
+    if (wrapperSource.Count() == 0)
+        return;
     if (!env_.IsProjectLoaded()) {
         ReportMessage("LFUNC: wrappers cannot be generated for stand-alone assemblies, please use 'Project'", 1);
         return;
@@ -112,7 +117,8 @@ void CAsm16::BuildLfuncWrapper(AsmSourcefile& wrapperSource)
         ReportError("LFUNC: Internal error building wrapper");
     } else if (libraryWrappers_) {
         wrapperLibraryText_.Add(".start");
-        for (const std::string& line : nested->ObjectText()) wrapperLibraryText_.Add(line);
+        for (const std::string& line : nested->ObjectText())
+            wrapperLibraryText_.Add(line);
         wrapperLibraryText_.Add(".end");
     } else if (IsSameFile(wrapperObjectPath_, options.sourceFolder + options.sourceFileName)) {
         // Never overwrite the source with generated output.
@@ -120,7 +126,8 @@ void CAsm16::BuildLfuncWrapper(AsmSourcefile& wrapperSource)
     } else {
         std::string data;
         for (const std::string& line : nested->ObjectText()) {
-            if (line == "--dummy--") continue;
+            if (line == "--dummy--")
+                continue;
             data += line;
             data += "\r\n";
         }
@@ -128,17 +135,19 @@ void CAsm16::BuildLfuncWrapper(AsmSourcefile& wrapperSource)
             ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
     }
     const int32_t lineNumber = lines_.Count() > 0 ? lines_[lines_.Count() - 1].fileLine : 0;
-    for (const std::string& line : nested->Listing()) AddExpansionLine(";;;" + line, lineNumber);
+    for (const std::string& line : nested->Listing())
+        AddExpansionLine(";;;" + line, lineNumber);
 }
 
-void CAsm16::BuildLfuncWrappers()
-{
+void CAsm16::BuildLfuncWrappers() {
     wrapperLibraryText_.Reset();
-    if (wrapperFrames_.empty()) return;
+    if (wrapperFrames_.empty())
+        return;
     if (!options.genericTarget) {
         libraryWrappers_ = false;
         AsmSourcefile wrapperSource;
-        for (const WrapperFrame& frame : wrapperFrames_) WriteLfuncWrapper(wrapperSource, frame);
+        for (const WrapperFrame& frame : wrapperFrames_)
+            WriteLfuncWrapper(wrapperSource, frame);
         BuildLfuncWrapper(wrapperSource);
         FreeWrapperFrames();
         return;
@@ -148,14 +157,17 @@ void CAsm16::BuildLfuncWrappers()
     const std::string savedCondition = options.variantCondition;
     libraryWrappers_ = true;
     for (const WrapperVariant& variant : WrapperVariants) {
-        if (options.objectRecordFormat < variant.minimumRecordFormat) continue;
+        if (options.objectRecordFormat < variant.minimumRecordFormat)
+            continue;
         const CpuClass* row = FindChipClass(variant.model);
-        if (!row) continue;
+        if (!row)
+            continue;
         target_.cpu = row;
         options.genericTarget = false;
         options.variantCondition = variant.condition;
         AsmSourcefile wrapperSource;
-        for (const WrapperFrame& frame : wrapperFrames_) WriteLfuncWrapper(wrapperSource, frame);
+        for (const WrapperFrame& frame : wrapperFrames_)
+            WriteLfuncWrapper(wrapperSource, frame);
         BuildLfuncWrapper(wrapperSource);
     }
     target_ = savedTarget;

@@ -4,41 +4,35 @@
 
 namespace qor {
 
-void CAsm16::BindMacroArguments(PreprocessScope& scope, const std::string&, const std::string& arguments)
-{
+void CAsm16::BindMacroArguments(PreprocessScope& scope, const std::string&, const std::string& arguments) {
     macroEngine_.BindMacroArguments(arguments, scope);
 }
 
-void CAsm16::SubstituteLine(PreprocessStatement& statement, int32_t& outputIndex, PreprocessScope& scope)
-{
+void CAsm16::SubstituteLine(PreprocessStatement& statement, int32_t& outputIndex, PreprocessScope& scope) {
     std::string text = statement.text;
-    if (macroEngine_.SubstituteLine(text, outputIndex, scope)) SplitForDispatch(text, statement);
+    if (macroEngine_.SubstituteLine(text, outputIndex, scope))
+        SplitForDispatch(text, statement);
 }
 
-void CAsm16::SetMacroVariable(PreprocessScope& scope, const std::string& name, const std::string& text)
-{
+void CAsm16::SetMacroVariable(PreprocessScope& scope, const std::string& name, const std::string& text) {
     macroEngine_.SetMacroVariable(name, text, scope);
 }
 
-bool CAsm16::IsMacroVariableDefined(PreprocessScope& scope, const std::string& name)
-{
+bool CAsm16::IsMacroVariableDefined(PreprocessScope& scope, const std::string& name) {
     return macroEngine_.IsMacroVariableDefined(name, scope);
 }
 
-int32_t CAsm16::DefineMacro(const PreprocessStatement&, AsmSourcefile& input, int32_t index, PreprocessScope&)
-{
+int32_t CAsm16::DefineMacro(const PreprocessStatement&, AsmSourcefile& input, int32_t index, PreprocessScope&) {
     const MacroSourceLines lines{input.Count(), [&input](size_t n) -> const std::string& { return input[n].text; }};
     return static_cast<int32_t>(macroEngine_.DefineMacro(lines, currentFileName_, static_cast<size_t>(index)));
 }
 
-int32_t CAsm16::FindMacro(const std::string& name)
-{
+int32_t CAsm16::FindMacro(const std::string& name) {
     return macroEngine_.FindMacro(name);
 }
 
 void CAsm16::CallMacro(int32_t macroIndex, const std::string& arguments, int32_t lineNumber, int32_t originLine,
-                       PreprocessScope& scope)
-{
+                       PreprocessScope& scope) {
     macroEngine_.CallMacro(macroIndex, arguments, lineNumber, originLine, scope);
 }
 

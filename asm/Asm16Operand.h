@@ -8,9 +8,9 @@ namespace qor {
 
 namespace ExtraWord {
 inline constexpr int32_t None = 0;
-inline constexpr int32_t HighHalf = 1;        // the high 16 bits of the field form the second word
-inline constexpr int32_t Immediate32 = 2;     // a 32-bit immediate follows in two words
-inline constexpr int32_t Address19 = 3;       // bits 16-18 in the opcode word, bits 0-15 in the second
+inline constexpr int32_t HighHalf = 1;    // the high 16 bits of the field form the second word
+inline constexpr int32_t Immediate32 = 2; // a 32-bit immediate follows in two words
+inline constexpr int32_t Address19 = 3;   // bits 16-18 in the opcode word, bits 0-15 in the second
 } // namespace ExtraWord
 
 struct FieldRequest {

@@ -13,17 +13,17 @@
 namespace qor {
 namespace {
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && StrEqualNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-bool IsAbsolute(uint32_t kind) { return (kind & SymbolFlag::Absolute) != 0; }
+bool IsAbsolute(uint32_t kind) {
+    return (kind & SymbolFlag::Absolute) != 0;
+}
 
 } // namespace
 
-uint32_t CAsm16::EncodeDpOperand(FieldRequest&, std::string_view text, bool pairRegister)
-{
+uint32_t CAsm16::EncodeDpOperand(FieldRequest&, std::string_view text, bool pairRegister) {
     if (text.size() < 3) {
         ReportError("Operand syntax");
         return 0;
@@ -35,7 +35,8 @@ uint32_t CAsm16::EncodeDpOperand(FieldRequest&, std::string_view text, bool pair
         ReportError("Invalid DPx");
         return 0;
     }
-    if (text.size() == 3) return bits;
+    if (text.size() == 3)
+        return bits;
     if (text[3] != '+') {
         ReportError("Syntax error");
         return 0;
@@ -54,7 +55,8 @@ uint32_t CAsm16::EncodeDpOperand(FieldRequest&, std::string_view text, bool pair
             bits |= 0x40;
         }
     }
-    if (rest.empty()) return bits;
+    if (rest.empty())
+        return bits;
     if (rest.size() >= 2 && (rest[0] == 'R' || rest[0] == 'r') &&
         std::string_view("04567").find(rest[1]) != std::string_view::npos) {
         ReportError("Invalid index register");
@@ -77,25 +79,26 @@ uint32_t CAsm16::EncodeDpOperand(FieldRequest&, std::string_view text, bool pair
         ReportError("Disp out of range [0:15]");
         return 0;
     }
-    if (!IsAbsolute(kind)) ReportError("Disp cannot be relocatable");
+    if (!IsAbsolute(kind))
+        ReportError("Disp cannot be relocatable");
     return bits + static_cast<uint32_t>(value);
 }
 
-std::string CAsm16::FoldBpOperand(std::string_view text)
-{
-    if (text.size() <= 2 || !StartsWithNoCase(text, "BP")) return std::string(text);
+std::string CAsm16::FoldBpOperand(std::string_view text) {
+    if (text.size() <= 2 || !StartsWithNoCase(text, "BP"))
+        return std::string(text);
     std::string rest(text.substr(2));
     const size_t plus = rest.find('+');
     if (!rest.empty() && rest[0] == '-' && plus != std::string::npos)
         rest = rest.substr(plus + 1) + rest.substr(0, plus);
     int32_t value = 0;
     uint32_t kind = 0;
-    if (!EvaluateExpression(rest, value, kind, false)) return std::string(text);
+    if (!EvaluateExpression(rest, value, kind, false))
+        return std::string(text);
     return std::string("BP") + (value >= 0 ? "+" : "") + IntToString(value);
 }
 
-uint32_t CAsm16::EncodeBpOperand(FieldRequest& request, std::string_view text)
-{
+uint32_t CAsm16::EncodeBpOperand(FieldRequest& request, std::string_view text) {
     request.extraWordKind = ExtraWord::HighHalf;
     const std::string folded = FoldBpOperand(text);
     if (!StartsWithNoCase(folded, "BP")) {
@@ -103,7 +106,8 @@ uint32_t CAsm16::EncodeBpOperand(FieldRequest& request, std::string_view text)
         return 0;
     }
     const std::string_view rest = std::string_view(folded).substr(2);
-    if (rest.empty()) return 0;
+    if (rest.empty())
+        return 0;
     int32_t value = 0;
     uint32_t kind = 0;
     if (!EvaluateExpression(rest, value, kind, false)) {
@@ -113,8 +117,7 @@ uint32_t CAsm16::EncodeBpOperand(FieldRequest& request, std::string_view text)
     return static_cast<uint32_t>(value) << 16;
 }
 
-uint32_t CAsm16::EncodeIndexedOperand(FieldRequest& request, std::string_view text)
-{
+uint32_t CAsm16::EncodeIndexedOperand(FieldRequest& request, std::string_view text) {
     request.extraWordKind = ExtraWord::HighHalf;
     uint32_t autoIncrement = 0;
     if (const size_t twice = text.find("++"); twice != std::string_view::npos) {
@@ -138,7 +141,8 @@ uint32_t CAsm16::EncodeIndexedOperand(FieldRequest& request, std::string_view te
             ReportError("Syntax Error");
             return 0;
         }
-        if (rest.size() >= 3 && rest[0] == '+' && (rest[1] == 'R' || rest[1] == 'r') && rest[2] >= '0' && rest[2] <= '9') {
+        if (rest.size() >= 3 && rest[0] == '+' && (rest[1] == 'R' || rest[1] == 'r') && rest[2] >= '0' &&
+            rest[2] <= '9') {
             if (rest[2] < '1' || rest[2] > '7') {
                 ReportError("Invalid offset register");
                 return 0;
@@ -168,8 +172,7 @@ uint32_t CAsm16::EncodeIndexedOperand(FieldRequest& request, std::string_view te
     return ((pointer | offsetRegister << 3 | autoIncrement << 6) << 8 | (displacement & 0xFF)) << 16;
 }
 
-uint32_t CAsm16::EncodeDrOperand(FieldRequest& request, std::string_view text)
-{
+uint32_t CAsm16::EncodeDrOperand(FieldRequest& request, std::string_view text) {
     request.extraWordKind = ExtraWord::HighHalf;
     if (text.size() < 3 || !StartsWithNoCase(text, "DR")) {
         ReportError("Syntax Error");
@@ -203,8 +206,7 @@ uint32_t CAsm16::EncodeDrOperand(FieldRequest& request, std::string_view text)
     return ((0x40 | pointer) << 8 | displacement) << 16;
 }
 
-uint32_t CAsm16::EncodeStackOperand(FieldRequest& request, std::string_view mnemonic, std::string_view text)
-{
+uint32_t CAsm16::EncodeStackOperand(FieldRequest& request, std::string_view mnemonic, std::string_view text) {
     request.extraWordKind = ExtraWord::HighHalf;
     const uint32_t store = StrEqualNoCase(mnemonic, "STWIS") ? 0x8000 : 0;
     uint32_t increment = 0;

@@ -14,12 +14,13 @@ namespace qor {
 namespace {
 
 // A decimal number of the statement; false for anything else.
-bool ReadDecimal(std::string_view text, int32_t& value)
-{
-    if (text.empty() || text.size() > 9) return false;
+bool ReadDecimal(std::string_view text, int32_t& value) {
+    if (text.empty() || text.size() > 9)
+        return false;
     value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
         value = value * 10 + (c - '0');
     }
     return true;
@@ -27,24 +28,24 @@ bool ReadDecimal(std::string_view text, int32_t& value)
 
 } // namespace
 
-int32_t CAsm16::EnterLocalVariable(const std::string& name, const std::string& type, int32_t offset)
-{
+int32_t CAsm16::EnterLocalVariable(const std::string& name, const std::string& type, int32_t offset) {
     const int32_t size = LocalVariableTable::SizeOf(type);
     const int32_t stored = size == 2 && offset < 0 ? offset - 1 : offset;
-    if (inPass1_ && locals_.Contains(name)) ReportError("local variable redefinition");
+    if (inPass1_ && locals_.Contains(name))
+        ReportError("local variable redefinition");
     locals_.names.push_back(name);
     locals_.types.push_back(type);
     locals_.offsets.push_back(stored);
     return size;
 }
 
-void CAsm16::Pass1Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine& line)
-{
+void CAsm16::Pass1Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine& line) {
     if (!relocatable_) {
         ReportError("Not a C compatible assembly");
         return;
     }
-    if (!isXfunc) ReportMessage("FUNC is obsolete, please use XFUNC", 3);
+    if (!isXfunc)
+        ReportMessage("FUNC is obsolete, please use XFUNC", 3);
     CheckOpenFunctions();
     if (label.empty()) {
         ReportError("Missing label for XFUNC");
@@ -68,25 +69,25 @@ void CAsm16::Pass1Xfunc(const std::string& label, bool isXfunc, const AsmSourceL
     }
     int32_t offset = 2;
     for (const auto& [parameter, type] : ParameterItems(line)) {
-        if (debug) AddDebugRecord(" .dbsym l " + parameter + " " + IntToString(offset) + " " + type);
+        if (debug)
+            AddDebugRecord(" .dbsym l " + parameter + " " + IntToString(offset) + " " + type);
         offset += EnterLocalVariable(parameter, type, offset);
     }
     SetValueSymbol(*this, "$SZPARAM", offset - 2);
 }
 
-void CAsm16::Pass1Lfunc(const AsmSourceLine& line)
-{
+void CAsm16::Pass1Lfunc(const AsmSourceLine& line) {
     std::string scanned;
     ScanLine(scanned, line.text, true, false);
     std::string name, operation, rest;
     if (!scanned.empty() && scanned[0] != ' ') {
         const size_t blank = scanned.find(' ');
         name = scanned.substr(0, blank);
-        if (blank != std::string::npos) SplitHead(scanned.substr(blank + 1), operation, rest);
+        if (blank != std::string::npos)
+            SplitHead(scanned.substr(blank + 1), operation, rest);
     } else {
-        SplitHead(scanned.substr(scanned.find_first_not_of(' ') == std::string::npos
-                                     ? scanned.size()
-                                     : scanned.find_first_not_of(' ')),
+        SplitHead(scanned.substr(scanned.find_first_not_of(' ') == std::string::npos ? scanned.size()
+                                                                                     : scanned.find_first_not_of(' ')),
                   operation, rest);
     }
     openFunction_.lfuncLine = line.fileLine > 0 ? line.fileLine : 1;
@@ -114,18 +115,19 @@ void CAsm16::Pass1Lfunc(const AsmSourceLine& line)
         }
         std::erase(registers, ':');
         std::string type = registers.size() > 2 ? "l" : "i";
-        if (namePart.empty()) namePart = "noname";
+        if (namePart.empty())
+            namePart = "noname";
         if (const size_t colon = namePart.find(':'); colon != std::string::npos) {
             type = namePart.substr(colon + 1);
             namePart = namePart.substr(0, colon);
         }
-        if (debug) AddDebugRecord(" .dbsym l " + namePart + "@" + registers + " " + IntToString(offset) + " " + type);
+        if (debug)
+            AddDebugRecord(" .dbsym l " + namePart + "@" + registers + " " + IntToString(offset) + " " + type);
         ++offset;
     }
 }
 
-void CAsm16::Pass1Local(const AsmSourceLine& line)
-{
+void CAsm16::Pass1Local(const AsmSourceLine& line) {
     if (openFunction_.xfuncLine == 0) {
         ReportError("LOCAL not allowed outside XFUNC/ENDFUNC");
         return;
@@ -140,8 +142,7 @@ void CAsm16::Pass1Local(const AsmSourceLine& line)
     SetValueSymbol(*this, "$SZLOCAL", -1 - offset);
 }
 
-void CAsm16::Pass1Endfunc(const AsmSourceLine& line)
-{
+void CAsm16::Pass1Endfunc(const AsmSourceLine& line) {
     if (!relocatable_) {
         ReportError("Not a C compatible assembly");
         return;
@@ -154,11 +155,13 @@ void CAsm16::Pass1Endfunc(const AsmSourceLine& line)
     std::string scanned;
     ScanLine(scanned, line.text, true, false);
     std::string operands = OperandText(scanned);
-    if (lfunc) RemoveNoCase(operands, "NORET");
+    if (lfunc)
+        RemoveNoCase(operands, "NORET");
     const bool debug = options.autoDebugRecords;
     if (!operands.empty() && debug && static_cast<size_t>(functionDebugIndex_) < debugRecords_.Count()) {
         std::string& record = debugRecords_[static_cast<size_t>(functionDebugIndex_)];
-        if (!record.empty()) record.pop_back();
+        if (!record.empty())
+            record.pop_back();
         record += operands;
     }
     openFunction_ = OpenFunctionState{};
@@ -170,8 +173,7 @@ void CAsm16::Pass1Endfunc(const AsmSourceLine& line)
     }
 }
 
-void CAsm16::Pass1Fatal(const AsmSourceLine& line)
-{
+void CAsm16::Pass1Fatal(const AsmSourceLine& line) {
     if (!IsCxxxTarget()) {
         ReportError("FATAL only supported on QORCxxx Platform");
         return;
@@ -195,8 +197,7 @@ void CAsm16::Pass1Fatal(const AsmSourceLine& line)
     AdvanceWords(6);
 }
 
-void CAsm16::Pass1Align(const std::string& operand1, const std::string& operand2)
-{
+void CAsm16::Pass1Align(const std::string& operand1, const std::string& operand2) {
     if (!InCodeArea()) {
         ReportError("ALIGN: Only supported in CODE segments");
         return;
@@ -205,12 +206,14 @@ void CAsm16::Pass1Align(const std::string& operand1, const std::string& operand2
     int32_t match = 0;
     bool wantEqual = true;
     if (StrEqualNoCase(operand1, "RCALL")) {
-        if (!IsCxxxTarget() || (options.objectRecordFormat == 0 && target_.codeMapping != CodeMappingCache)) return;
+        if (!IsCxxxTarget() || (options.objectRecordFormat == 0 && target_.codeMapping != CodeMappingCache))
+            return;
         modulus = 8;
         match = 7;
         wantEqual = false;
     } else {
-        if (!operand1.empty() && !ReadDecimal(operand1, modulus)) modulus = 0;
+        if (!operand1.empty() && !ReadDecimal(operand1, modulus))
+            modulus = 0;
         if (modulus <= 1) {
             ReportError("ALIGN: Modulus must be 2 or larger");
             return;
@@ -226,23 +229,25 @@ void CAsm16::Pass1Align(const std::string& operand1, const std::string& operand2
                 return;
             }
         }
-        if (modulus > 8) ReportMessage("ALIGN modulus should be 8 or lower", 3);
+        if (modulus > 8)
+            ReportMessage("ALIGN modulus should be 8 or lower", 3);
     }
     // The words up to the next location whose remainder gives the wanted outcome.
     const uint32_t m = static_cast<uint32_t>(modulus);
     const uint32_t remainder = static_cast<uint32_t>(locationCounter_) % m;
     const uint32_t wanted = static_cast<uint32_t>(match);
     uint32_t steps = 0;
-    if (wantEqual) steps = (wanted + m - remainder) % m;
-    else if (remainder == wanted) steps = 1;
+    if (wantEqual)
+        steps = (wanted + m - remainder) % m;
+    else if (remainder == wanted)
+        steps = 1;
     locationCounter_ = static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) + steps);
     // Pass 2 emits these words, so they count towards the code size whatever follows: a
     // segment switch, a backward ORG or the end.
     RaiseHighestCode();
 }
 
-void CAsm16::Pass1Embed(const std::string& scannedText)
-{
+void CAsm16::Pass1Embed(const std::string& scannedText) {
     FlushPendingByte(false);
     FlushPendingLabel(false, false);
     if (!InRomArea()) {
@@ -258,10 +263,12 @@ void CAsm16::Pass1Embed(const std::string& scannedText)
     DecodeLineText(name, DecodeOptionsAsm16(true));
     std::string cleaned;
     for (char c : name)
-        if (c != '"' && c != '\'') cleaned += c == '/' ? '\\' : c;
+        if (c != '"' && c != '\'')
+            cleaned += c == '/' ? '\\' : c;
 
     std::string path = ResolveExistingPath(PathMakeAbsolute(PathDirectory(pass1FileName_), cleaned));
-    if (path.empty()) path = ResolveExistingPath(options.sourceFolder + cleaned);
+    if (path.empty())
+        path = ResolveExistingPath(options.sourceFolder + cleaned);
     if (path.empty() || !std::ifstream(path, std::ios::binary)) {
         ReportError("$EMBED: file " + cleaned + " can not be opened");
         return;
@@ -275,8 +282,7 @@ void CAsm16::Pass1Embed(const std::string& scannedText)
     RaiseHighestCode();
 }
 
-void CAsm16::Pass1IncludeWyx(const std::string& word, const AsmSourceLine& line)
-{
+void CAsm16::Pass1IncludeWyx(const std::string& word, const AsmSourceLine& line) {
     FlushPendingByte(false);
     FlushPendingLabel(false, false);
     if (!InCodeArea()) {

@@ -23,15 +23,17 @@ inline constexpr int LastDirectiveCode = 0xD6;
 inline constexpr int CodeMacro = 0xE0;
 inline constexpr int CodeIf = 0xD7;
 
-std::string L5(int32_t location) { return HexString5(static_cast<uint32_t>(location)); }
+std::string L5(int32_t location) {
+    return HexString5(static_cast<uint32_t>(location));
+}
 
 } // namespace
 
-void CAsm16::BeginPass2()
-{
+void CAsm16::BeginPass2() {
     // The compiler-output mode is the build's at the start of every run; $JUMPFIX changes it
     // only from its line on.
-    if (!pass2_.buildJumpFix) pass2_.buildJumpFix = options.jumpFix;
+    if (!pass2_.buildJumpFix)
+        pass2_.buildJumpFix = options.jumpFix;
     const std::optional<int32_t> buildJumpFix = pass2_.buildJumpFix;
     pass2_ = Pass2State{};
     pass2_.buildJumpFix = buildJumpFix;
@@ -39,18 +41,19 @@ void CAsm16::BeginPass2()
     openFunction_ = OpenFunctionState{};
 }
 
-void CAsm16::AddDirectoryLabel(const std::string& name, const AsmSourceLine& line)
-{
+void CAsm16::AddDirectoryLabel(const std::string& name, const AsmSourceLine& line) {
     uint32_t value = 0;
     uint32_t flags = 0;
-    if (!listingModule_ || !LookupSymbol(name, &value, &flags)) return;
+    if (!listingModule_ || !LookupSymbol(name, &value, &flags))
+        return;
     listingModule_.AddSymbol(name, static_cast<int32_t>(value), flags, line.fileLine == -1 ? -1 : line.fileLine - 1);
 }
 
-void CAsm16::Pass2Line(int32_t lineIndex)
-{
-    if (lineIndex == 0) BeginPass2();
-    if (lineIndex < 0 || static_cast<size_t>(lineIndex) >= lines_.Count()) return;
+void CAsm16::Pass2Line(int32_t lineIndex) {
+    if (lineIndex == 0)
+        BeginPass2();
+    if (lineIndex < 0 || static_cast<size_t>(lineIndex) >= lines_.Count())
+        return;
     // Pass 2 adds no lines to the array, so the reference stays valid for the line.
     const AsmSourceLine& line = lines_[static_cast<size_t>(lineIndex)];
     const std::string& text = line.text;
@@ -80,10 +83,12 @@ void CAsm16::Pass2Line(int32_t lineIndex)
         Pass2DirectiveLine(scanned, UpperCopy(label), operation, line);
         return;
     }
-    if (line.longForm) operation += 'L';
+    if (line.longForm)
+        operation += 'L';
 
     if (operation.empty()) {
-        if (!label.empty() && label.back() == ':') label.pop_back();
+        if (!label.empty() && label.back() == ':')
+            label.pop_back();
         if (!label.empty()) {
             FlushPendingByte(true);
             AddDirectoryLabel(label, line);
@@ -103,7 +108,8 @@ void CAsm16::Pass2Line(int32_t lineIndex)
         return;
     }
 
-    if (!label.empty() && label.back() == ':') label.pop_back();
+    if (!label.empty() && label.back() == ':')
+        label.pop_back();
     if (!label.empty()) {
         if (!keepCase_ && text.starts_with("_2A")) {
             // Names the C compiler made keep their case in a case-insensitive assembly.
@@ -112,7 +118,8 @@ void CAsm16::Pass2Line(int32_t lineIndex)
             ScanLine(kept, text, false, false);
             keepCase_ = false;
             SplitStatement(kept, label, keptOperation, ignored, ignored, ignored);
-            if (!label.empty() && label.back() == ':') label.pop_back();
+            if (!label.empty() && label.back() == ':')
+                label.pop_back();
         }
         FlushPendingByte(true);
         AddDirectoryLabel(label, line);
@@ -126,8 +133,7 @@ void CAsm16::Pass2Line(int32_t lineIndex)
 }
 
 void CAsm16::Pass2DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,
-                                const AsmSourceLine& line)
-{
+                                const AsmSourceLine& line) {
     const std::string& text = line.text;
     const auto listIt = [&] { ListLine("\t\t" + text, -1); };
     const int parameterCode = parameter.empty() ? 0 : keywords_.Lookup(parameter).code;
@@ -135,7 +141,8 @@ void CAsm16::Pass2DirectiveLine(const std::string& scanned, const std::string& w
     if (word == "$NOLIST") {
         bool switchOff = false;
         if (parameter.empty()) {
-            if (!relocatable_ && locationCounter_ != 0) ReportMessage("No debugging possible of unlisted portion", 3);
+            if (!relocatable_ && locationCounter_ != 0)
+                ReportMessage("No debugging possible of unlisted portion", 3);
             switchOff = true;
         } else if (parameterCode == CodeMacro || parameterCode == CodeIf) {
         } else {
@@ -143,9 +150,12 @@ void CAsm16::Pass2DirectiveLine(const std::string& scanned, const std::string& w
             switchOff = true;
         }
         listIt();
-        if (parameterCode == CodeMacro) compactMacros_ = true;
-        else if (parameterCode == CodeIf) noListConditionals_ = true;
-        if (switchOff) listingOff_ = true;
+        if (parameterCode == CodeMacro)
+            compactMacros_ = true;
+        else if (parameterCode == CodeIf)
+            noListConditionals_ = true;
+        if (switchOff)
+            listingOff_ = true;
         return;
     }
     if (word == "$LIST") {
@@ -155,7 +165,8 @@ void CAsm16::Pass2DirectiveLine(const std::string& scanned, const std::string& w
             noListConditionals_ = false;
         } else {
             listingOff_ = false;
-            if (!parameter.empty()) ReportMessage("Unrecognized parameter, assuming $LIST", 3);
+            if (!parameter.empty())
+                ReportMessage("Unrecognized parameter, assuming $LIST", 3);
         }
         listIt();
         return;
@@ -163,20 +174,24 @@ void CAsm16::Pass2DirectiveLine(const std::string& scanned, const std::string& w
     if (word == "$INCWYX" || word == "$INCWYXDEFLATE") {
         FlushPendingByte(true);
         listIt();
-        if (wyxCore_ && (InCodeArea() || InConstantArea())) IncludeWyxPass2(scanned, line);
-        else SkipWyxInclusion(line);
+        if (wyxCore_ && (InCodeArea() || InConstantArea()))
+            IncludeWyxPass2(scanned, line);
+        else
+            SkipWyxInclusion(line);
         return;
     }
     if (word == "$EMBED") {
         FlushPendingByte(true);
         listIt();
         const size_t blank = scanned.find(' ');
-        if (blank == std::string::npos || blank == 0) return;
+        if (blank == std::string::npos || blank == 0)
+            return;
         std::string name = scanned.substr(blank + 1);
         DecodeLineText(name, DecodeOptionsAsm16(true));
         std::erase_if(name, [](char c) { return c == '"' || c == '\''; });
         for (char& c : name)
-            if (c == '/') c = '\\';
+            if (c == '/')
+                c = '\\';
         const EmbeddedFile* file = embedded_.Find(name);
         if (!file) {
             ReportError("$EMBED: FATAL internal error, registered file not found: " + name);
@@ -212,12 +227,12 @@ void CAsm16::Pass2DirectiveLine(const std::string& scanned, const std::string& w
         }
         return;
     }
-    if (line.generated && line.messages.empty() && macroDebugLevel_ == 0) return;
+    if (line.generated && line.messages.empty() && macroDebugLevel_ == 0)
+        return;
     listIt();
 }
 
-void CAsm16::Pass2EquSet(int code, const std::string& label, const std::string& operand, const std::string& text)
-{
+void CAsm16::Pass2EquSet(int code, const std::string& label, const std::string& operand, const std::string& text) {
     if (label.empty()) {
         ListLine("\t\t" + text, -1);
         return;
@@ -235,8 +250,8 @@ void CAsm16::Pass2EquSet(int code, const std::string& label, const std::string& 
         flags = 1;
     }
     if (flags & SymbolFlag::External)
-        ReportError(std::string("Expressions involving EXTRN not supported by ") + name + ", consider using \"%" + label +
-                    " IS " + operand + "\"");
+        ReportError(std::string("Expressions involving EXTRN not supported by ") + name + ", consider using \"%" +
+                    label + " IS " + operand + "\"");
     const int32_t index = ClampedLineIndex();
     if (code == CodeEqu && listingModule_ && index >= 0) {
         const int32_t fileLine = lines_[static_cast<size_t>(index)].fileLine;
@@ -246,45 +261,55 @@ void CAsm16::Pass2EquSet(int code, const std::string& label, const std::string& 
     ListLine("\t" + shown + "\t" + text, -1);
 }
 
-void CAsm16::Pass2Dot(const std::string& operation, const AsmSourceLine& line)
-{
-    if (!StrEqualNoCase(operation, ".area")) return;
+void CAsm16::Pass2Dot(const std::string& operation, const AsmSourceLine& line) {
+    if (!StrEqualNoCase(operation, ".area"))
+        return;
     FlushPendingByte(true);
     std::string label, keyword, name, pushed;
     SplitBlankFields(line.text, &label, &keyword, &name, &pushed);
     std::string entered = name;
     if (StrEqualNoCase(name, "PUSH")) {
         pass2_.areaStack.push_back(openArea_.area);
-        if (pushed.empty()) return;
+        if (pushed.empty())
+            return;
         entered = pushed;
     } else if (StrEqualNoCase(name, "POP")) {
-        if (pass2_.areaStack.empty()) return;
+        if (pass2_.areaStack.empty())
+            return;
         entered = pass2_.areaStack.back();
         pass2_.areaStack.pop_back();
     }
     entered = entered.substr(0, entered.find('('));
-    if (!openArea_.area.empty()) ListLine(L5(locationCounter_) + "\t----", -1);
+    if (!openArea_.area.empty())
+        ListLine(L5(locationCounter_) + "\t----", -1);
     const SegmentTarget from = openArea_;
     SwitchSegment(from, SegmentTarget{-1, entered, from.areaClass, from.attribute});
     ListLine(L5(locationCounter_) + "\t\t" + line.text, -1);
 }
 
 void CAsm16::Pass2Statement(int code, const std::string& scanned, const std::string& operand1,
-                            const std::string& operand2, const AsmSourceLine& line)
-{
+                            const std::string& operand2, const AsmSourceLine& line) {
     const std::string& text = line.text;
     const auto listPlain = [&] { ListLine("\t\t" + text, -1); };
     const auto listAt = [&] { ListLine(L5(locationCounter_) + "\t\t" + text, -1); };
     switch (code) {
-    case 0xC3: Pass2Ds(operand1, text); break;
-    case 0xC4: Pass2Org(operand1, text); break;
+    case 0xC3:
+        Pass2Ds(operand1, text);
+        break;
+    case 0xC4:
+        Pass2Org(operand1, text);
+        break;
     case 0xC5: {
         FlushPendingByte(true);
         int32_t segment = currentSegment_;
-        if (StrEqualNoCase(operand1, "CODE")) segment = SegmentCode;
-        else if (StrEqualNoCase(operand1, "IDATA")) segment = SegmentIdata;
-        else if (StrEqualNoCase(operand1, "XDATA")) segment = SegmentXdata;
-        else ReportError("Segment: syntax error");
+        if (StrEqualNoCase(operand1, "CODE"))
+            segment = SegmentCode;
+        else if (StrEqualNoCase(operand1, "IDATA"))
+            segment = SegmentIdata;
+        else if (StrEqualNoCase(operand1, "XDATA"))
+            segment = SegmentXdata;
+        else
+            ReportError("Segment: syntax error");
         SwitchSegment(SegmentTarget{currentSegment_, {}, {}, {}}, SegmentTarget{segment, {}, {}, {}});
         currentSegment_ = segment;
         listAt();
@@ -292,10 +317,18 @@ void CAsm16::Pass2Statement(int code, const std::string& scanned, const std::str
     }
     case 0xC6:
     case 0xC7:
-    case 0xC8: listPlain(); break;
-    case 0xC9: Pass2Db(scanned, text); break;
-    case 0xCA: Pass2Data(false, scanned, text); break;
-    case 0xCB: Pass2Data(true, scanned, text); break;
+    case 0xC8:
+        listPlain();
+        break;
+    case 0xC9:
+        Pass2Db(scanned, text);
+        break;
+    case 0xCA:
+        Pass2Data(false, scanned, text);
+        break;
+    case 0xCB:
+        Pass2Data(true, scanned, text);
+        break;
     case 0xCC:
         FlushPendingByte(true);
         if (openArea_.area.empty()) {
@@ -317,7 +350,9 @@ void CAsm16::Pass2Statement(int code, const std::string& scanned, const std::str
         Pass2CExportFile(name, text);
         break;
     }
-    case 0xCE: Pass2CExport(scanned, text); break;
+    case 0xCE:
+        Pass2CExport(scanned, text);
+        break;
     case 0xCF:
     case 0xD0:
         listAt();
@@ -326,20 +361,25 @@ void CAsm16::Pass2Statement(int code, const std::string& scanned, const std::str
             openFunction_.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
             locals_.Clear();
             int32_t offset = 2;
-            for (const auto& [name, type] : ParameterItems(line)) offset += EnterLocalVariable(name, type, offset);
+            for (const auto& [name, type] : ParameterItems(line))
+                offset += EnterLocalVariable(name, type, offset);
             SetValueSymbol(*this, "$SZPARAM", offset - 2);
         }
         break;
-    case 0xD1: listAt(); break;
+    case 0xD1:
+        listAt();
+        break;
     case 0xD2:
         listPlain();
-        if (relocatable_) openFunction_ = OpenFunctionState{};
+        if (relocatable_)
+            openFunction_ = OpenFunctionState{};
         break;
     case 0xD3:
         listPlain();
         if (openFunction_.xfuncLine != 0) {
             int32_t offset = -1;
-            for (const auto& [name, type] : ParameterItems(line)) offset -= EnterLocalVariable(name, type, offset);
+            for (const auto& [name, type] : ParameterItems(line))
+                offset -= EnterLocalVariable(name, type, offset);
             SetValueSymbol(*this, "$SZLOCAL", -1 - offset);
         }
         break;
@@ -352,13 +392,20 @@ void CAsm16::Pass2Statement(int code, const std::string& scanned, const std::str
         }
         int32_t value = 0;
         uint32_t flags = 1;
-        if (!EvaluateScanned(operand1, value, flags) || value != 0) ReportError("ERROR: " + message);
+        if (!EvaluateScanned(operand1, value, flags) || value != 0)
+            ReportError("ERROR: " + message);
         listPlain();
         break;
     }
-    case 0xD5: Pass2Fatal(line); break;
-    case 0xD6: Pass2Align(operand1, operand2); break;
-    default: listPlain(); break;
+    case 0xD5:
+        Pass2Fatal(line);
+        break;
+    case 0xD6:
+        Pass2Align(operand1, operand2);
+        break;
+    default:
+        listPlain();
+        break;
     }
 }
 

@@ -166,8 +166,7 @@ constexpr Asm16PredefinedSymbol PredefinedSymbols[] = {
 
 } // namespace
 
-std::span<const Asm16PredefinedSymbol> Asm16PredefinedSymbolTable()
-{
+std::span<const Asm16PredefinedSymbol> Asm16PredefinedSymbolTable() {
     return PredefinedSymbols;
 }
 

@@ -14,30 +14,30 @@ namespace {
 
 namespace Code {
 constexpr int Equ = 0xC1, Set = 0xC2, Segment = 0xC5, Func = 0xCF, Xfunc = 0xD0, Lfunc = 0xD1, Endfunc = 0xD2,
-              Local = 0xD3, Error = 0xD4, Is = 0xE1, IsGlobal = 0xE2, Dcmt = 0xE3, If = 0xE4, Else = 0xE5,
-              Elsif = 0xE6, Elif = 0xE7, Endif = 0xE9, Ifdef = 0xEA, Ifndef = 0xEB, Macro = 0xED, Return = 0xEE,
-              Do = 0xEF, Loop = 0xF0, FirstDollarDirective = 0xF1, LastDollarDirective = 0x101;
+              Local = 0xD3, Error = 0xD4, Is = 0xE1, IsGlobal = 0xE2, Dcmt = 0xE3, If = 0xE4, Else = 0xE5, Elsif = 0xE6,
+              Elif = 0xE7, Endif = 0xE9, Ifdef = 0xEA, Ifndef = 0xEB, Macro = 0xED, Return = 0xEE, Do = 0xEF,
+              Loop = 0xF0, FirstDollarDirective = 0xF1, LastDollarDirective = 0x101;
 }
 
-std::string LowerAscii(std::string text)
-{
-    for (char& c : text) c = AsciiToLower(c);
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        c = AsciiToLower(c);
     return text;
 }
 
-bool OnlyBlanksBeforeComment(std::string_view text)
-{
+bool OnlyBlanksBeforeComment(std::string_view text) {
     for (char c : text) {
-        if (c == ';') return true;
-        if (static_cast<unsigned char>(c) > 0x20) return false;
+        if (c == ';')
+            return true;
+        if (static_cast<unsigned char>(c) > 0x20)
+            return false;
     }
     return true;
 }
 
 // The operand part of a DCMT line as its comment: one pair of outer parentheses dropped, quoted
 // parts kept as written without their quotes, blanks, tabs and commas outside quotes removed.
-std::string DcmtComment(std::string text)
-{
+std::string DcmtComment(std::string text) {
     if (!text.empty() && text[0] == '(') {
         const size_t close = text.rfind(')');
         if (close != std::string::npos && close > 0) {
@@ -66,8 +66,7 @@ std::string DcmtComment(std::string text)
 // The operands of a statement with blanks outside quotes removed, as readable text; raw keeps
 // the characters of strings as they are, otherwise quotes and control characters inside them
 // are written as escapes so that the text can be lexed again.
-std::string ReadableOperands(const std::string& statementText, bool raw)
-{
+std::string ReadableOperands(const std::string& statementText, bool raw) {
     std::string text = CAsm16::OperandText(statementText);
     DecodeLineText(text, DecodeOptionsAsm16(raw));
     return text;
@@ -75,8 +74,7 @@ std::string ReadableOperands(const std::string& statementText, bool raw)
 
 } // namespace
 
-void CAsm16::SplitForDispatch(const std::string& text, PreprocessStatement& statement) const
-{
+void CAsm16::SplitForDispatch(const std::string& text, PreprocessStatement& statement) const {
     statement.text = text;
     SplitStatement(text, statement.label, statement.operation, statement.operands[0], statement.operands[1],
                    statement.operands[2]);
@@ -84,8 +82,7 @@ void CAsm16::SplitForDispatch(const std::string& text, PreprocessStatement& stat
     statement.operationKeyword = statement.operation.empty() ? KeywordMatch{} : keywords_.Lookup(statement.operation);
 }
 
-void CAsm16::ResetPreprocessorState()
-{
+void CAsm16::ResetPreprocessorState() {
     ppDepth_ = 0;
     ppStopped_ = false;
     ppFileChanged_ = false;
@@ -114,11 +111,11 @@ void CAsm16::ResetPreprocessorState()
     pass1FileName_.clear();
 }
 
-AsmSourceLine& CAsm16::WriteGeneratedLine(const std::string& text, int32_t lineNumber)
-{
+AsmSourceLine& CAsm16::WriteGeneratedLine(const std::string& text, int32_t lineNumber) {
     std::string tabbed = text;
     for (char& c : tabbed)
-        if (c == ' ') c = '\t';
+        if (c == ' ')
+            c = '\t';
     AsmSourceLine& line = lines_.AddLine(tabbed);
     line.generated = true;
     line.fileLine = lineNumber;
@@ -126,19 +123,19 @@ AsmSourceLine& CAsm16::WriteGeneratedLine(const std::string& text, int32_t lineN
     return line;
 }
 
-void CAsm16::DisableOutputLine()
-{
-    if (lineIndex_ < 0 || static_cast<size_t>(lineIndex_) >= lines_.Count()) return;
+void CAsm16::DisableOutputLine() {
+    if (lineIndex_ < 0 || static_cast<size_t>(lineIndex_) >= lines_.Count())
+        return;
     AsmSourceLine& line = lines_[static_cast<size_t>(lineIndex_)];
-    if (line.directive) return;
+    if (line.directive)
+        return;
     line.PrependChar('$');
     line.directive = true;
 }
 
 std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,
                                      const std::string& passThrough, const std::string& arguments,
-                                     PreprocessScope* caller, bool newScope)
-{
+                                     PreprocessScope* caller, bool newScope) {
     if (ppDepth_ >= MaxPreprocessDepth) {
         ReportError("Preprocessor stack overflow");
         result.clear();
@@ -147,7 +144,8 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
     ++ppDepth_;
     result = PreprocessNil;
     PreprocessScope scope(caller, newScope);
-    if (newScope && caller) BindMacroArguments(scope, passThrough, arguments);
+    if (newScope && caller)
+        BindMacroArguments(scope, passThrough, arguments);
 
     if (!caller && !options.buildDefines.empty()) {
         AsmSourceLine& first = lines_.AddLine("");
@@ -159,12 +157,14 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
             const std::string name = define.substr(0, equals);
             std::string value = equals == std::string::npos ? std::string("1") : define.substr(equals + 1);
             LexLine(value, false);
-            if (name.empty()) continue;
+            if (name.empty())
+                continue;
             if (name[0] == '%') {
                 SetMacroVariable(scope.Root(), name, value);
                 continue;
             }
-            if (!DefineSymbolFromText(name, value, false)) ReportError(name + ": Symbol already defined");
+            if (!DefineSymbolFromText(name, value, false))
+                ReportError(name + ": Symbol already defined");
             if (options.autoDebugRecords) {
                 AsmSourceLine& record = lines_.AddLine(" .dbsym e " + name + " " + name + " ks");
                 record.generated = true;
@@ -178,7 +178,8 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
     const int32_t count = static_cast<int32_t>(input.Count());
     int32_t index = 0;
     for (; index < count; ++index) {
-        if ((scope.ReturnFlag() != 0 && scope.parent) || ppStopped_) break;
+        if ((scope.ReturnFlag() != 0 && scope.parent) || ppStopped_)
+            break;
 
         // Step 1: the line with its place in the file.
         AsmSourceLine copy = input[static_cast<size_t>(index)];
@@ -209,13 +210,15 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
         ScanLine(scanned, copy.text, false, false, &lexProblem);
         const std::string lexMessage = lexProblem ? StatementMessage() : std::string();
         SplitForDispatch(scanned, statement);
-        if (FixJumpLine(copy, statement)) continue;
+        if (FixJumpLine(copy, statement))
+            continue;
 
         // Step 3: the line goes to the output; a lexer problem is reported here, once.
         lines_.AddLineCopy(copy);
         outputIndex_ = lineIndex_ = static_cast<int32_t>(lines_.Count()) - 1;
         int32_t statementIndex = outputIndex_;
-        if (!lexMessage.empty()) ReportMessage(lexMessage, 3);
+        if (!lexMessage.empty())
+            ReportMessage(lexMessage, 3);
 
         // Steps 4 to 8: features that rewrite whole lines.
         SubstituteLine(statement, statementIndex, scope);
@@ -226,9 +229,12 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
             SplitForDispatch(scanned, statement);
         }
         HandleTraceMarkers(statement, statementIndex);
-        if (ExpandTrace(statement, statementIndex, scope) || statement.text.empty()) continue;
-        if (ExpandCSupport(statement, statementIndex, scope)) continue;
-        if (OnlyBlanksBeforeComment(copy.text)) continue;
+        if (ExpandTrace(statement, statementIndex, scope) || statement.text.empty())
+            continue;
+        if (ExpandCSupport(statement, statementIndex, scope))
+            continue;
+        if (OnlyBlanksBeforeComment(copy.text))
+            continue;
         lineIndex_ = statementIndex;
 
         // Step 9: RET/XRET bookkeeping of the open function.
@@ -238,14 +244,19 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
             const bool isRet = statement.IsInstruction() && StrEqualNoCase(statement.operation, "RET");
             const bool isXret = (statement.IsInstruction() && StrEqualNoCase(statement.operation, "XRET")) ||
                                 StrEqualNoCase(statement.operands[0], "__XRET");
-            if (isRet && lfuncOpen && !xfuncOpen) retSeen_ = true;
+            if (isRet && lfuncOpen && !xfuncOpen)
+                retSeen_ = true;
             if (isXret) {
-                if (lfuncOpen && !xfuncOpen) ReportMessage("LFUNC: XRET found, should be RET?", 2);
-                else if (xfuncOpen) retSeen_ = true;
+                if (lfuncOpen && !xfuncOpen)
+                    ReportMessage("LFUNC: XRET found, should be RET?", 2);
+                else if (xfuncOpen)
+                    retSeen_ = true;
             }
         }
-        if (lfuncOpen) RecordLfuncRegisterUse(statement);
-        if (StrEqualNoCase(statement.operation, ".dbfunc")) ResetRegisterTracking();
+        if (lfuncOpen)
+            RecordLfuncRegisterUse(statement);
+        if (StrEqualNoCase(statement.operation, ".dbfunc"))
+            ResetRegisterTracking();
 
         // Step 12: the dispatch table, first rule that applies.
         const int label = statement.LabelCode();
@@ -255,7 +266,8 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
             const int32_t closing = CollectConditionalBlock(statement, input, index, block, scope);
             std::string nested;
             PreprocessLines(nested, block, std::string(), passThrough, std::string(), &scope, false);
-            if (nested != PreprocessNil) result = nested;
+            if (nested != PreprocessNil)
+                result = nested;
             index = closing;
         } else if (label == Code::Else || label == Code::Elsif || label == Code::Elif || label == Code::Endif) {
             ReportError(LowerAscii(statement.label) + " : Missing $if/$ifdef/$ifndef");
@@ -276,7 +288,8 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
                     ReportError(statement.label + ": Symbol already defined");
             }
         } else if (operation == Code::Set) {
-            if (statement.label.empty()) ReportError("No label for SET");
+            if (statement.label.empty())
+                ReportError("No label for SET");
             else if (!DefineSymbolFromText(statement.label, statement.operands[0], true))
                 ReportError(statement.label + ": Cannot modify symbol");
         } else if (operation == Code::Is || operation == Code::IsGlobal) {
@@ -300,7 +313,8 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
         } else if (const int32_t macro = statement.operation.empty() ? -1 : FindMacro(statement.operation);
                    macro >= 0) {
             DisableOutputLine();
-            if (!statement.label.empty()) WriteGeneratedLine(statement.label, copy.fileLine);
+            if (!statement.label.empty())
+                WriteGeneratedLine(statement.label, copy.fileLine);
             const int32_t origin = copy.originLine > 0 ? copy.originLine - 1 : copy.fileLine - 1;
             CallMacro(macro, ReadableOperands(statement.text, false), copy.fileLine - 1, origin, scope);
         } else if (operation == Code::Dcmt) {
@@ -311,7 +325,8 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
             // the string, not its bare characters.
             std::string value = statement.operation;
             macroEngine_.NormalizeMacroValue(value);
-            if (!statement.operands[0].empty()) value += " " + statement.operands[0];
+            if (!statement.operands[0].empty())
+                value += " " + statement.operands[0];
             result = value;
             scope.ReturnFlag() = 1;
         } else if (label == Code::Do) {
@@ -344,7 +359,8 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
     }
 
     // End of the call.
-    if (loops.top >= 0) ReportError("MACRO: $DO, no matching $LOOP");
+    if (loops.top >= 0)
+        ReportError("MACRO: $DO, no matching $LOOP");
     --ppDepth_;
     if (ppDepth_ == 0 && !ppStopped_) {
         openFunction_ = OpenFunctionState{};

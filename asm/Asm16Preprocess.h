@@ -55,9 +55,7 @@ public:
     // newScope: this call owns variables; caller: the scope of the calling Preprocess, or null.
     PreprocessScope(PreprocessScope* caller, bool newScope)
         : parent(caller ? caller->owner_ : nullptr), ownsVariables(newScope || !caller),
-          owner_(ownsVariables ? this : caller->owner_)
-    {
-    }
+          owner_(ownsVariables ? this : caller->owner_) {}
     PreprocessScope(const PreprocessScope&) = delete;
     PreprocessScope& operator=(const PreprocessScope&) = delete;
 
@@ -73,10 +71,10 @@ public:
     // The scope that holds the lists this call works on.
     PreprocessScope& Owner() { return *owner_; }
     // The main source's scope (ISGLOBAL).
-    PreprocessScope& Root()
-    {
+    PreprocessScope& Root() {
         PreprocessScope* scope = owner_;
-        while (scope->parent) scope = scope->parent;
+        while (scope->parent)
+            scope = scope->parent;
         return *scope;
     }
     // A macro expansion, or a call nested in one.
@@ -100,18 +98,15 @@ struct PreprocessStatement {
     KeywordMatch operationKeyword;
 
     int LabelCode() const { return labelKeyword.kind == KeywordKind::Instruction ? 0 : labelKeyword.code; }
-    int OperationCode() const
-    {
-        return operationKeyword.kind == KeywordKind::Instruction ? 0 : operationKeyword.code;
-    }
+    int OperationCode() const { return operationKeyword.kind == KeywordKind::Instruction ? 0 : operationKeyword.code; }
     bool IsInstruction() const { return operationKeyword.kind == KeywordKind::Instruction; }
 };
 
 // The open $DO loops of one preprocessor call.
 struct LoopStack {
     struct Entry {
-        int32_t start = 0;  // index of the $DO line in the call's input
-        int32_t count = 0;  // iterations repeated so far
+        int32_t start = 0; // index of the $DO line in the call's input
+        int32_t count = 0; // iterations repeated so far
     };
     Entry entries[MaxLoopNesting];
     int top = -1;
@@ -124,24 +119,24 @@ struct LocalVariableTable {
     std::vector<std::string> types;
     std::vector<int32_t> offsets;
 
-    void Clear()
-    {
+    void Clear() {
         names.clear();
         types.clear();
         offsets.clear();
     }
-    bool Contains(std::string_view name) const
-    {
+    bool Contains(std::string_view name) const {
         for (const std::string& entry : names)
-            if (entry == name) return true;
+            if (entry == name)
+                return true;
         return false;
     }
     // Words a variable of the type takes: 1 for a pointer ('p...'), 2 for a type ending in
     // 'L' or 'l', else 1.
-    static int32_t SizeOf(std::string_view type)
-    {
-        if (!type.empty() && type[0] == 'p') return 1;
-        if (!type.empty() && (type.back() == 'L' || type.back() == 'l')) return 2;
+    static int32_t SizeOf(std::string_view type) {
+        if (!type.empty() && type[0] == 'p')
+            return 1;
+        if (!type.empty() && (type.back() == 'L' || type.back() == 'l'))
+            return 2;
         return 1;
     }
 };

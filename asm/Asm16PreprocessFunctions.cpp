@@ -9,8 +9,7 @@
 namespace qor {
 
 // Defines a value symbol (flag word 0x41) or sets the one there.
-void CAsm16::SetValueSymbol(CAsm16& assembler, std::string_view name, int32_t value)
-{
+void CAsm16::SetValueSymbol(CAsm16& assembler, std::string_view name, int32_t value) {
     uint32_t word = static_cast<uint32_t>(value);
     uint32_t flags = SymbolFlag::PredefinedValue;
     if (!assembler.LookupSymbol(name, nullptr, nullptr, false, true) ||
@@ -21,22 +20,19 @@ void CAsm16::SetValueSymbol(CAsm16& assembler, std::string_view name, int32_t va
 namespace {
 
 // Preprocessor sizes: two words for the type "L", one for any other.
-int32_t HeaderItemSize(const std::string& type)
-{
+int32_t HeaderItemSize(const std::string& type) {
     return StrEqualNoCase(type, "L") ? 2 : 1;
 }
 
 } // namespace
 
-void CAsm16::EnterPreprocessedLocal(const std::string& name, const std::string& type, int32_t offset)
-{
+void CAsm16::EnterPreprocessedLocal(const std::string& name, const std::string& type, int32_t offset) {
     locals_.names.push_back(name);
     locals_.types.push_back(type);
     locals_.offsets.push_back(offset);
 }
 
-std::vector<std::pair<std::string, std::string>> CAsm16::ParameterItems(const AsmSourceLine& line)
-{
+std::vector<std::pair<std::string, std::string>> CAsm16::ParameterItems(const AsmSourceLine& line) {
     std::string scanned;
     ScanLine(scanned, line.text, true, false);
     std::vector<std::pair<std::string, std::string>> items;
@@ -45,14 +41,15 @@ std::vector<std::pair<std::string, std::string>> CAsm16::ParameterItems(const As
     std::string item;
     while (NextCommaField(cursor, item)) {
         const size_t colon = item.find(':');
-        if (colon == std::string::npos) items.emplace_back(item, "s");
-        else items.emplace_back(item.substr(0, colon), item.substr(colon + 1));
+        if (colon == std::string::npos)
+            items.emplace_back(item, "s");
+        else
+            items.emplace_back(item.substr(0, colon), item.substr(colon + 1));
     }
     return items;
 }
 
-void CAsm16::OpenFunctionHeader(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber)
-{
+void CAsm16::OpenFunctionHeader(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber) {
     retSeen_ = false;
     const bool xfunc = StrEqualNoCase(statement.operation, "XFUNC");
     if (xfunc && !statement.label.empty()) {
@@ -70,8 +67,7 @@ void CAsm16::OpenFunctionHeader(const PreprocessStatement& statement, const AsmS
     SetValueSymbol(*this, "$SZPARAM", offset - 2);
 }
 
-void CAsm16::DeclareLocals(const AsmSourceLine& line)
-{
+void CAsm16::DeclareLocals(const AsmSourceLine& line) {
     int32_t size = 0;
     for (const auto& [name, type] : ParameterItems(line)) {
         EnterPreprocessedLocal(name, type, -1 - size);
@@ -80,8 +76,7 @@ void CAsm16::DeclareLocals(const AsmSourceLine& line)
     SetValueSymbol(*this, "$SZLOCAL", size);
 }
 
-void CAsm16::OpenLfuncDeclaration(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber)
-{
+void CAsm16::OpenLfuncDeclaration(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber) {
     retSeen_ = false;
     DeclareLfunc(statement, line);
     CheckOpenFunctions();
@@ -89,15 +84,18 @@ void CAsm16::OpenLfuncDeclaration(const PreprocessStatement& statement, const As
     openFunction_.lfuncLine = lineNumber > 0 ? lineNumber : 1;
 }
 
-void CAsm16::CloseFunction(const PreprocessStatement& statement)
-{
+void CAsm16::CloseFunction(const PreprocessStatement& statement) {
     std::string upper = statement.operands[0];
-    for (char& c : upper) c = AsciiToUpper(c);
+    for (char& c : upper)
+        c = AsciiToUpper(c);
     if (!retSeen_ && upper.find("NORET") == std::string::npos) {
-        if (openFunction_.xfuncLine != 0) ReportMessage("XFUNC: no XRET found", 2);
-        else if (openFunction_.lfuncLine != 0) ReportMessage("LFUNC: no RET found", 2);
+        if (openFunction_.xfuncLine != 0)
+            ReportMessage("XFUNC: no XRET found", 2);
+        else if (openFunction_.lfuncLine != 0)
+            ReportMessage("LFUNC: no RET found", 2);
     }
-    if (openFunction_.lfuncLine != 0) CheckLfuncRegisterSaves();
+    if (openFunction_.lfuncLine != 0)
+        CheckLfuncRegisterSaves();
     retSeen_ = false;
     openFunction_ = OpenFunctionState{};
 }

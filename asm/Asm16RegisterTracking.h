@@ -15,9 +15,9 @@ struct RegisterTable {
     std::array<std::string, Count> content;
     std::array<bool, Count> reusable{};
 
-    void Set(int reg, std::string text, bool canReuse)
-    {
-        if (reg < 0 || reg >= Count) return;
+    void Set(int reg, std::string text, bool canReuse) {
+        if (reg < 0 || reg >= Count)
+            return;
         content[static_cast<size_t>(reg)] = std::move(text);
         reusable[static_cast<size_t>(reg)] = canReuse;
     }

@@ -9,32 +9,36 @@ namespace qor {
 namespace {
 
 // The leading decimal number of a text (blanks skipped, an optional sign), or 0.
-int64_t LeadingNumber(std::string_view text)
-{
+int64_t LeadingNumber(std::string_view text) {
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
     int64_t value = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        if (value < (int64_t{1} << 40)) value = value * 10 + (text[i] - '0');
+        if (value < (int64_t{1} << 40))
+            value = value * 10 + (text[i] - '0');
     return negative ? -value : value;
 }
 
 } // namespace
 
-std::string CAsm16::SourceLineText(const std::string& lineNumber)
-{
+std::string CAsm16::SourceLineText(const std::string& lineNumber) {
     const int64_t n = LeadingNumber(lineNumber);
-    if (n <= 0 || trace_.currentCFile.empty()) return {};
+    if (n <= 0 || trace_.currentCFile.empty())
+        return {};
     if (cSourceName_ != trace_.currentCFile) {
         cSourceName_ = trace_.currentCFile;
         cSourceLines_.clear();
         const std::string path = ResolveExistingPath(cSourceName_);
         const SequentialReadCache::CachedFile* file = path.empty() ? nullptr : readCache_.Get(path);
-        if (file) file->Read(cSourceLines_);
+        if (file)
+            file->Read(cSourceLines_);
     }
-    if (static_cast<uint64_t>(n) > cSourceLines_.size()) return {};
+    if (static_cast<uint64_t>(n) > cSourceLines_.size())
+        return {};
     return cSourceLines_[static_cast<size_t>(n - 1)];
 }
 

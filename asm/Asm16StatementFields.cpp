@@ -8,19 +8,18 @@
 namespace qor {
 namespace {
 
-bool IsControlOrBlank(char c)
-{
+bool IsControlOrBlank(char c) {
     const unsigned char u = static_cast<unsigned char>(c);
     return u >= 0x01 && u <= 0x20;
 }
 
 } // namespace
 
-bool CAsm16::NextCommaField(std::string_view& cursor, std::string& field)
-{
+bool CAsm16::NextCommaField(std::string_view& cursor, std::string& field) {
     field.clear();
     size_t start = 0;
-    while (start < cursor.size() && IsControlOrBlank(cursor[start])) ++start;
+    while (start < cursor.size() && IsControlOrBlank(cursor[start]))
+        ++start;
     if (start >= cursor.size()) {
         cursor = {};
         return false;
@@ -37,8 +36,7 @@ bool CAsm16::NextCommaField(std::string_view& cursor, std::string& field)
 }
 
 void CAsm16::SplitStatement(std::string_view text, std::string& label, std::string& operation, std::string& operand1,
-                            std::string& operand2, std::string& operand3)
-{
+                            std::string& operand2, std::string& operand3) {
     label.clear();
     operation.clear();
     operand1.clear();
@@ -47,16 +45,19 @@ void CAsm16::SplitStatement(std::string_view text, std::string& label, std::stri
     size_t pos = 0;
     if (!text.empty() && text[0] == ' ') {
         pos = text.find_first_not_of(' ');
-        if (pos == std::string_view::npos) return;
+        if (pos == std::string_view::npos)
+            return;
     } else {
         const size_t blank = text.find(' ');
         label.assign(text.substr(0, blank));
-        if (blank == std::string_view::npos) return;
+        if (blank == std::string_view::npos)
+            return;
         pos = blank + 1;
     }
     const size_t blank = text.find(' ', pos);
     operation.assign(text.substr(pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos));
-    if (blank == std::string_view::npos) return;
+    if (blank == std::string_view::npos)
+        return;
     std::string_view rest = text.substr(blank + 1);
     if (StrEqualNoCase(operation, "IS") || StrEqualNoCase(operation, "ISGLOBAL")) {
         operand1.assign(rest);
@@ -67,43 +68,47 @@ void CAsm16::SplitStatement(std::string_view text, std::string& label, std::stri
     NextCommaField(rest, operand3);
 }
 
-void CAsm16::SplitHead(std::string_view text, std::string& word, std::string& rest)
-{
+void CAsm16::SplitHead(std::string_view text, std::string& word, std::string& rest) {
     const size_t blank = text.find(' ');
     word.assign(text.substr(0, blank));
     rest.clear();
-    if (blank == std::string_view::npos) return;
+    if (blank == std::string_view::npos)
+        return;
     for (char c : text.substr(blank))
-        if (c != ' ') rest += c;
+        if (c != ' ')
+            rest += c;
 }
 
-std::string CAsm16::OperandText(std::string_view statement)
-{
+std::string CAsm16::OperandText(std::string_view statement) {
     const size_t first = statement.find(' ');
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos)
+        return {};
     const size_t second = statement.find(' ', first + 1);
-    if (second == std::string_view::npos) return {};
+    if (second == std::string_view::npos)
+        return {};
     std::string out;
     bool quoted = false;
     for (char c : statement.substr(second + 1)) {
-        if (c == '\'') quoted = !quoted;
-        if (c != ' ' || quoted) out += c;
+        if (c == '\'')
+            quoted = !quoted;
+        if (c != ' ' || quoted)
+            out += c;
     }
     return out;
 }
 
-int CAsm16::CountOperands(std::string_view statement)
-{
+int CAsm16::CountOperands(std::string_view statement) {
     const std::string operands = OperandText(statement);
-    if (operands.empty()) return 0;
+    if (operands.empty())
+        return 0;
     int count = 1;
     for (char c : operands)
-        if (c == ',') ++count;
+        if (c == ',')
+            ++count;
     return count;
 }
 
-std::string_view CAsm16::NextOperand(std::string_view operands, std::string& field)
-{
+std::string_view CAsm16::NextOperand(std::string_view operands, std::string& field) {
     const size_t start = operands.find_first_not_of(' ');
     if (start == std::string_view::npos) {
         field.clear();
@@ -116,34 +121,40 @@ std::string_view CAsm16::NextOperand(std::string_view operands, std::string& fie
 }
 
 void CAsm16::SplitBlankFields(std::string_view text, std::string* label, std::string* field1, std::string* field2,
-                              std::string* field3, std::string* field4, std::string* field5)
-{
+                              std::string* field3, std::string* field4, std::string* field5) {
     std::string line(text.substr(0, text.find(';')));
     for (char& c : line)
-        if (c == '\t') c = ' ';
+        if (c == '\t')
+            c = ' ';
     std::string collapsed;
     collapsed.reserve(line.size() + 1);
     for (char c : line)
-        if (c != ' ' || collapsed.empty() || collapsed.back() != ' ') collapsed += c;
+        if (c != ' ' || collapsed.empty() || collapsed.back() != ' ')
+            collapsed += c;
     collapsed += ' ';
 
     std::string* fields[] = {field1, field2, field3, field4, field5};
-    if (label) label->clear();
+    if (label)
+        label->clear();
     for (std::string* field : fields)
-        if (field) field->clear();
+        if (field)
+            field->clear();
 
     size_t pos = 0;
     if (collapsed[0] == ' ') {
         pos = 1;
     } else {
         const size_t blank = collapsed.find(' ');
-        if (label) label->assign(collapsed, 0, blank);
+        if (label)
+            label->assign(collapsed, 0, blank);
         pos = blank + 1;
     }
     for (std::string* field : fields) {
         const size_t blank = collapsed.find(' ', pos);
-        if (blank == std::string::npos) break;
-        if (field) field->assign(collapsed, pos, blank - pos);
+        if (blank == std::string::npos)
+            break;
+        if (field)
+            field->assign(collapsed, pos, blank - pos);
         pos = blank + 1;
     }
 }

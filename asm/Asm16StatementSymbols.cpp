@@ -7,8 +7,7 @@
 
 namespace qor {
 
-bool CAsm16::DefineSymbolFromText(std::string_view name, std::string_view text, bool redefinable)
-{
+bool CAsm16::DefineSymbolFromText(std::string_view name, std::string_view text, bool redefinable) {
     uint32_t mark = 0;
     if (redefinable) {
         int32_t value = 0;
@@ -21,12 +20,14 @@ bool CAsm16::DefineSymbolFromText(std::string_view name, std::string_view text, 
     uint32_t value = 0;
     uint32_t flags = 0;
     if (EvaluateDollarReference(text, value, flags)) {
-        if (value == UnknownValue) return true;
+        if (value == UnknownValue)
+            return true;
         return DefineSymbol(name, static_cast<int32_t>(value), flags | mark, false);
     }
 
     SymbolHashMap::Slot& slot = symbols_.FindSlot(name);
-    if (slot) return false;
+    if (slot)
+        return false;
     SymbolRecord deferred;
     deferred.value = AsmValue::Undefined();
     deferred.flags = mark;

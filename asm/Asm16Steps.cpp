@@ -7,8 +7,7 @@
 
 namespace qor {
 
-void CAsm16::Preprocess(AsmSourcefile& source, const std::string& fileName)
-{
+void CAsm16::Preprocess(AsmSourcefile& source, const std::string& fileName) {
     ResetPreprocessorState();
     // The expanded source holds about every source line (disabled ones too), and more.
     lines_.Reserve(source.Count());
@@ -16,16 +15,15 @@ void CAsm16::Preprocess(AsmSourcefile& source, const std::string& fileName)
     PreprocessLines(result, source, fileName, std::string(), std::string(), nullptr, true);
 }
 
-int CAsm16::Pass1Line(int32_t lineIndex)
-{
+int CAsm16::Pass1Line(int32_t lineIndex) {
     return Pass1Statement(lineIndex);
 }
 
-bool CAsm16::EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags)
-{
+bool CAsm16::EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags) {
     int32_t result = 0;
     uint32_t kind = 0;
-    if (!EvaluateExpression(std::string_view(text), result, kind, false)) return false;
+    if (!EvaluateExpression(std::string_view(text), result, kind, false))
+        return false;
     value = AsmValue::FromInt(result);
     flags = kind;
     return true;

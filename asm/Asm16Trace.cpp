@@ -21,101 +21,110 @@ namespace {
 constexpr int32_t MaxTraces = 64;
 constexpr int32_t MaxStringTraces = 128;
 // The C-source trace marker: the pound sign of the Windows code page around ERRTRACE.
-constexpr std::string_view CTraceMarker = "\xA3" "ERRTRACE" "\xA3";
+constexpr std::string_view CTraceMarker = "\xA3"
+                                          "ERRTRACE"
+                                          "\xA3";
 
-std::string Lower(std::string text)
-{
-    for (char& c : text) c = AsciiToLower(c);
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = AsciiToLower(c);
     return text;
 }
 
-std::string Upper(std::string text)
-{
-    for (char& c : text) c = AsciiToUpper(c);
+std::string Upper(std::string text) {
+    for (char& c : text)
+        c = AsciiToUpper(c);
     return text;
 }
 
 // A file name in a trace name text: blanks would end the field.
-std::string TraceFileField(std::string file)
-{
+std::string TraceFileField(std::string file) {
     for (char& c : file)
-        if (c == ' ') c = '\x1F';
+        if (c == ' ')
+            c = '\x1F';
     return file;
 }
 
 // The C macro call TRACE(format, value) in a scanned C line.
-bool ParseCTraceCall(std::string text, std::string& format, std::string& value)
-{
+bool ParseCTraceCall(std::string text, std::string& format, std::string& value) {
     std::erase(text, ' ');
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     size_t open = text.find(static_cast<char>(OpCallOpen));
-    if (open == std::string::npos) open = text.find('(');
-    if (open == std::string::npos || text.substr(0, open) != "TRACE") return false;
+    if (open == std::string::npos)
+        open = text.find('(');
+    if (open == std::string::npos || text.substr(0, open) != "TRACE")
+        return false;
     size_t separator = text.find(static_cast<char>(OpCallComma), open + 1);
-    if (separator == std::string::npos) separator = text.find(',', open + 1);
-    if (separator == std::string::npos) return false;
+    if (separator == std::string::npos)
+        separator = text.find(',', open + 1);
+    if (separator == std::string::npos)
+        return false;
     size_t close = text.find(static_cast<char>(OpCallClose), separator + 1);
-    if (close == std::string::npos) close = text.find(')', separator + 1);
-    if (close == std::string::npos) return false;
+    if (close == std::string::npos)
+        close = text.find(')', separator + 1);
+    if (close == std::string::npos)
+        return false;
     format = text.substr(open + 1, separator - open - 1);
     value = text.substr(separator + 1, close - separator - 1);
     return true;
 }
 
-bool IsTraceRegister(const std::string& lower)
-{
+bool IsTraceRegister(const std::string& lower) {
     return lower.size() == 2 && lower[0] == 'r' && lower[1] >= '0' && lower[1] <= '7';
 }
 
 } // namespace
 
-void CAsm16::MangleTraceName(std::string& text)
-{
+void CAsm16::MangleTraceName(std::string& text) {
     std::string out;
     out.reserve(text.size() * 3);
     for (char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out += c;
-        else out += "_" + HexString2(static_cast<unsigned char>(c));
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            out += c;
+        else
+            out += "_" + HexString2(static_cast<unsigned char>(c));
     }
     text = std::move(out);
 }
 
-std::string CAsm16::CurrentTraceFile() const
-{
+std::string CAsm16::CurrentTraceFile() const {
     // The source folder is written as the build gave it (it may itself be relative).
     const std::string stripped = StripSourceFolder(currentFileName_);
     return stripped != currentFileName_ ? stripped : PathMakeRelative(currentFileName_, options.sourceFolder);
 }
 
-void CAsm16::HandleTraceMarkers(PreprocessStatement& statement, int32_t outputIndex)
-{
+void CAsm16::HandleTraceMarkers(PreprocessStatement& statement, int32_t outputIndex) {
     HandleCSourceTrace(statement, outputIndex);
 }
 
-bool CAsm16::ExpandTrace(PreprocessStatement& statement, int32_t outputIndex, PreprocessScope&)
-{
+bool CAsm16::ExpandTrace(PreprocessStatement& statement, int32_t outputIndex, PreprocessScope&) {
     return GenerateTrace(statement, outputIndex);
 }
 
-void CAsm16::HandleCSourceTrace(const PreprocessStatement& statement, int32_t outputIndex)
-{
-    if (!options.traceEnabled || !options.compilerOutput) return;
-    if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines_.Count()) return;
+void CAsm16::HandleCSourceTrace(const PreprocessStatement& statement, int32_t outputIndex) {
+    if (!options.traceEnabled || !options.compilerOutput)
+        return;
+    if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines_.Count())
+        return;
     if (StrEqualNoCase(statement.operation, ".dbline")) {
         trace_.currentCLine = statement.operands[0];
     } else if (StrEqualNoCase(statement.operation, ".dbfile")) {
         // The path as written: the lexer would read it as an expression.
         const std::string& raw = lines_[static_cast<size_t>(outputIndex)].text;
         std::string lower = raw;
-        for (char& c : lower) c = AsciiToLower(c);
+        for (char& c : lower)
+            c = AsciiToLower(c);
         std::string path = raw.substr(lower.find(".dbfile") + 7);
         const size_t first = path.find_first_not_of(" \t");
         const size_t last = path.find_last_not_of(" \t\r");
         trace_.currentCFile = first == std::string::npos ? std::string() : path.substr(first, last - first + 1);
     }
     std::string_view marker = statement.label;
-    if (!marker.empty() && marker.back() == ':') marker.remove_suffix(1);
-    if (!StrEqualNoCase(marker, CTraceMarker)) return;
+    if (!marker.empty() && marker.back() == ':')
+        marker.remove_suffix(1);
+    if (!StrEqualNoCase(marker, CTraceMarker))
+        return;
 
     const std::string cLine = SourceLineText(trace_.currentCLine);
     std::string scanned;
@@ -128,14 +137,16 @@ void CAsm16::HandleCSourceTrace(const PreprocessStatement& statement, int32_t ou
     std::string format;
     std::string value;
     bool stringTrace = false;
-    for (std::string_view name : {"TRACE_STR", "TRACE_CSTR", "TRACE_STREx", "TRACE_APPEND_STR", "TRACE_APPEND_CSTR",
-                                  "TRACE_APPEND_STREx"})
-        if (scanned.find(name) != std::string::npos) stringTrace = true;
+    for (std::string_view name :
+         {"TRACE_STR", "TRACE_CSTR", "TRACE_STREx", "TRACE_APPEND_STR", "TRACE_APPEND_CSTR", "TRACE_APPEND_STREx"})
+        if (scanned.find(name) != std::string::npos)
+            stringTrace = true;
     if (stringTrace) {
         format = value = "$";
     } else if (scanned.find("TRACE") != std::string::npos) {
         // Strings stay hex-pair literals here, so a comma inside the format is no separator.
-        if (!ParseCTraceCall(scanned, format, value) || format.empty()) return;
+        if (!ParseCTraceCall(scanned, format, value) || format.empty())
+            return;
         if (!IsQuotedLiteral(format)) {
             ReportError("TRACE: 1st argument must be a string");
             return;
@@ -164,18 +175,22 @@ void CAsm16::HandleCSourceTrace(const PreprocessStatement& statement, int32_t ou
     outputIndex_ = static_cast<int32_t>(lines_.Count()) - 1;
 }
 
-bool CAsm16::GenerateTrace(const PreprocessStatement& statement, int32_t outputIndex)
-{
-    if (options.compilerOutput || statement.text.empty()) return false;
-    if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines_.Count()) return false;
+bool CAsm16::GenerateTrace(const PreprocessStatement& statement, int32_t outputIndex) {
+    if (options.compilerOutput || statement.text.empty())
+        return false;
+    if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines_.Count())
+        return false;
     const std::string& operation = statement.operation;
     const bool stringForm = operation == "TRACE_STR" || operation == "TRACE_APPEND_STR";
-    if (operation != "TRACEGEN" && operation != "TRACEPURGE" && operation != "TRACE" && !stringForm) return false;
-    if (stringForm && (!relocatable_ || (ChipClassMask() & 0x10) == 0)) return false;
+    if (operation != "TRACEGEN" && operation != "TRACEPURGE" && operation != "TRACE" && !stringForm)
+        return false;
+    if (stringForm && (!relocatable_ || (ChipClassMask() & 0x10) == 0))
+        return false;
 
     const int32_t lineNumber = lines_[static_cast<size_t>(outputIndex)].fileLine;
     lineIndex_ = outputIndex;
-    if (!statement.label.empty()) ReportMessage("No label allowed here, [ignored]", 3);
+    if (!statement.label.empty())
+        ReportMessage("No label allowed here, [ignored]", 3);
     DisableLineAt(outputIndex);
 
     if (operation == "TRACEGEN") {
@@ -197,8 +212,7 @@ bool CAsm16::GenerateTrace(const PreprocessStatement& statement, int32_t outputI
     return true;
 }
 
-void CAsm16::GenerateTracegen(const PreprocessStatement& statement, int32_t outputIndex, int32_t lineNumber)
-{
+void CAsm16::GenerateTracegen(const PreprocessStatement& statement, int32_t outputIndex, int32_t lineNumber) {
     if (relocatable_) {
         ReportMessage("No effect on relocatable assembly, use \"Project Settings\"", 3);
         return;
@@ -229,8 +243,7 @@ void CAsm16::GenerateTracegen(const PreprocessStatement& statement, int32_t outp
     trace_.requested = true;
 }
 
-void CAsm16::GenerateTraceString(const PreprocessStatement& statement, int32_t lineNumber, bool append)
-{
+void CAsm16::GenerateTraceString(const PreprocessStatement& statement, int32_t lineNumber, bool append) {
     const std::string& operand = statement.operands[0];
     const std::string head = append ? "TRACE_APPEND_STR" : "TRACE_STR";
     if (operand.empty()) {
@@ -260,11 +273,11 @@ void CAsm16::GenerateTraceString(const PreprocessStatement& statement, int32_t l
     AddExternName(routine);
     WriteGeneratedLine("_" + name + " lcall " + routine, lineNumber);
     WriteGeneratedLine(" pop r7", lineNumber);
-    if (viaDr2) WriteGeneratedLine(" dpop dr2", lineNumber);
+    if (viaDr2)
+        WriteGeneratedLine(" dpop dr2", lineNumber);
 }
 
-void CAsm16::GenerateTraceStatement(const PreprocessStatement& statement, int32_t lineNumber)
-{
+void CAsm16::GenerateTraceStatement(const PreprocessStatement& statement, int32_t lineNumber) {
     if (statement.operands[0].empty()) {
         ReportError("TRACE: no argument");
         return;
@@ -287,19 +300,22 @@ void CAsm16::GenerateTraceStatement(const PreprocessStatement& statement, int32_
 
     std::string value = statement.operands[1];
     DecodeLineText(value, DecodeOptionsAsm16(false));
-    if (value.empty()) value = "nil";
+    if (value.empty())
+        value = "nil";
     bool star = !value.empty() && value[0] == '*';
     std::erase(value, '*');
-    if (relocatable_) AddExternName("___trace_entryA");
+    if (relocatable_)
+        AddExternName("___trace_entryA");
 
     std::vector<std::string> pushed;
     const auto emit = [&](const std::string& text) {
         WriteGeneratedLine(text, lineNumber);
-        if (text.rfind(" push ", 0) == 0) pushed.push_back(text.substr(6));
+        if (text.rfind(" push ", 0) == 0)
+            pushed.push_back(text.substr(6));
     };
     emit(" push r4");
     int kind = 2;
-    bool nameStar = star;  // the value in the name text is marked as read through a pointer
+    bool nameStar = star; // the value in the name text is marked as read through a pointer
     const bool capable = (target_.Cpu().flags & CpuFlag::ExtendedStack) != 0 && !options.genericTarget;
     const std::string lower = Lower(value);
     const auto fail = [&](const std::string& message) {
@@ -328,7 +344,8 @@ void CAsm16::GenerateTraceStatement(const PreprocessStatement& statement, int32_
     size_t localIndex = local;
     if (relocatable_ && openFunction_.xfuncLine != 0)
         for (size_t i = 0; i < local && localIndex == local; ++i)
-            if (locals_.names[i] == value) localIndex = i;
+            if (locals_.names[i] == value)
+                localIndex = i;
 
     if (lower == "nil") {
         kind = 0;
@@ -336,12 +353,14 @@ void CAsm16::GenerateTraceStatement(const PreprocessStatement& statement, int32_
         const std::string q = value.substr(0, colon);
         const std::string n = value.substr(colon + 1);
         const std::string lowerQ = Lower(q);
-        if (star) ReportMessage("TRACE: '*' ignored", 1);
+        if (star)
+            ReportMessage("TRACE: '*' ignored", 1);
         emit(" push r5");
         if (q == "I") {
             emit(" lw r5," + n);
         } else if (q == "X") {
-            if (!relocatable_) return fail("TRACE: use of X: qualifier outside of C context");
+            if (!relocatable_)
+                return fail("TRACE: use of X: qualifier outside of C context");
             emit(" push r1");
             emit(" li r1," + n);
             emit(" lx r5,dp0+r1");
@@ -365,8 +384,10 @@ void CAsm16::GenerateTraceStatement(const PreprocessStatement& statement, int32_
         } else if (!q.empty() && q[0] == '#' && WyxCoreCapable()) {
             int32_t number = 0;
             uint32_t page = 0x83F;
-            if (ParseLiteral(std::string_view(q).substr(1), number)) page = static_cast<uint32_t>(number) | 0x800;
-            else ReportError("TRACE: Wyx# does not resolve to value");
+            if (ParseLiteral(std::string_view(q).substr(1), number))
+                page = static_cast<uint32_t>(number) | 0x800;
+            else
+                ReportError("TRACE: Wyx# does not resolve to value");
             wyxRead(page, n);
             kind = 3;
         } else if (WyxCoreCapable()) {
@@ -393,10 +414,12 @@ void CAsm16::GenerateTraceStatement(const PreprocessStatement& statement, int32_
         const std::string base = lower.substr(0, sign);
         const std::string offset = value.substr(sign + 1);
         const bool plus = value[sign] == '+';
-        if (!star) ReportMessage("TRACE: '*' assumed", 1);
+        if (!star)
+            ReportMessage("TRACE: '*' assumed", 1);
         nameStar = true;
         if (base == "bp") {
-            if (!relocatable_) return fail("TRACE: bp used outside of C context");
+            if (!relocatable_)
+                return fail("TRACE: bp used outside of C context");
             emit(" push r5");
             if (capable) {
                 emit(" lxs r5," + lower);
@@ -415,8 +438,10 @@ void CAsm16::GenerateTraceStatement(const PreprocessStatement& statement, int32_
             emit((plus ? " adi r5," : " sbi r5,") + offset);
             emit(" lwi r5,r5");
         } else if (base == "dp0" || base == "dp1") {
-            if (offset.size() != 2) return fail("TRACE: " + offset + " should be a register");
-            if (!plus) return fail("TRACE: only '+' operator allowed");
+            if (offset.size() != 2)
+                return fail("TRACE: " + offset + " should be a register");
+            if (!plus)
+                return fail("TRACE: only '+' operator allowed");
             emit(" push r5");
             if (offset[1] == '1' || offset[1] == '2' || offset[1] == '3') {
                 emit(" lx r5," + base + "+" + offset);
@@ -429,13 +454,15 @@ void CAsm16::GenerateTraceStatement(const PreprocessStatement& statement, int32_
             return fail("TRACE: " + base + " is not a valid register in this expression");
         }
     } else if (IsTraceRegister(lower)) {
-        if (star) ReportMessage("TRACE: '*' not allowed here", 1);
+        if (star)
+            ReportMessage("TRACE: '*' not allowed here", 1);
         if (lower != "r5") {
             emit(" push r5");
             emit(" lw r5," + value);
         }
     } else if (lower == "bp") {
-        if (!relocatable_) return fail("TRACE: BP used outside of C context");
+        if (!relocatable_)
+            return fail("TRACE: BP used outside of C context");
         emit(" push r5");
         if (star) {
             emit(" push r6");
@@ -454,7 +481,8 @@ void CAsm16::GenerateTraceStatement(const PreprocessStatement& statement, int32_
     } else if (lower == "sp") {
         emit(" push r5");
         emit(" lw r5,sp");
-        if (star) emit(" lwi r5,r5");
+        if (star)
+            emit(" lwi r5,r5");
     } else if (lower == "dp0" || lower == "dp1") {
         emit(" push r5");
         if (star) {
@@ -467,9 +495,11 @@ void CAsm16::GenerateTraceStatement(const PreprocessStatement& statement, int32_
             nameStar = true;
         }
     } else if (localIndex < local) {
-        if (!TraceLocalVariable(localIndex, star, capable, kind, nameStar, emit)) return;
+        if (!TraceLocalVariable(localIndex, star, capable, kind, nameStar, emit))
+            return;
     } else {
-        if (star) ReportMessage("TRACE: '*' ignored", 1);
+        if (star)
+            ReportMessage("TRACE: '*' ignored", 1);
         emit(" push r5");
         if (relocatable_) {
             emit(" push r1");
@@ -483,18 +513,21 @@ void CAsm16::GenerateTraceStatement(const PreprocessStatement& statement, int32_
     emit(" lil r4," + IntToString((kind & 0x7F) * 256));
     // '$' shows as '#' in the name text only: the code above must name the symbol as written.
     for (char& c : value)
-        if (c == '$') c = '#';
+        if (c == '$')
+            c = '#';
     std::string name = "*" + TraceFileField(CurrentTraceFile()) + " " + IntToString(lineNumber) + " " +
                        (nameStar ? "*" : "") + value + " " + IntToString(kind) + " " + format;
     MangleTraceName(name);
-    if (relocatable_) WriteGeneratedLine("_" + name + " lcall ___trace_entryA", lineNumber);
-    else WriteGeneratedLine(name + " ljmp $+2", lineNumber);
-    for (size_t i = pushed.size(); i-- > 0;) WriteGeneratedLine(" pop " + pushed[i], lineNumber);
+    if (relocatable_)
+        WriteGeneratedLine("_" + name + " lcall ___trace_entryA", lineNumber);
+    else
+        WriteGeneratedLine(name + " ljmp $+2", lineNumber);
+    for (size_t i = pushed.size(); i-- > 0;)
+        WriteGeneratedLine(" pop " + pushed[i], lineNumber);
 }
 
 bool CAsm16::TraceLocalVariable(size_t index, bool star, bool capable, int& kind, bool& nameStar,
-                                const std::function<void(const std::string&)>& emit)
-{
+                                const std::function<void(const std::string&)>& emit) {
     const int32_t o = locals_.offsets[index];
     const std::string& type = locals_.types[index];
     const int64_t magnitude = o >= 0 ? static_cast<int64_t>(o) : -static_cast<int64_t>(o);
@@ -534,7 +567,8 @@ bool CAsm16::TraceLocalVariable(size_t index, bool star, bool capable, int& kind
     emit(" push r1");
     emit(" lw r1,bp");
     const std::string target = pointer && star ? "r1" : isLong ? "r6" : "r5";
-    if (target != "r1") emit(" push " + target);
+    if (target != "r1")
+        emit(" push " + target);
     int64_t offset = o;
     if (offset >= 0 && offset <= 14) {
         emit(" lx " + target + ",dp0+r1+" + std::to_string(offset));

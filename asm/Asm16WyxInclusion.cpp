@@ -18,33 +18,28 @@ namespace qor {
 namespace {
 
 // Kyv words that n Wyx words take as three bytes each, padded to an even byte count.
-int32_t PlainImageWords(int32_t wyxWords)
-{
+int32_t PlainImageWords(int32_t wyxWords) {
     return static_cast<int32_t>((3 * static_cast<int64_t>(wyxWords) + 1) / 2);
 }
 
 // The Wyx image's size as the location counter sees it: the compressed block's words, or
 // three bytes per Wyx word.
-int32_t ImageWords(const CAsm24& wyx, int32_t plainWords)
-{
+int32_t ImageWords(const CAsm24& wyx, int32_t plainWords) {
     return wyx.deflate ? wyx.CompressedSize() : plainWords;
 }
 
 } // namespace
 
-std::unique_ptr<CAsm24> CAsm16::NewWyxProgram()
-{
+std::unique_ptr<CAsm24> CAsm16::NewWyxProgram() {
     return std::make_unique<CAsm24>(env_, *this, directory_, ChipRow(), readCache_);
 }
 
-void CAsm16::PrepareWyxCall(CAsm24& wyx)
-{
+void CAsm16::PrepareWyxCall(CAsm24& wyx) {
     wyx.oldSyntax = oldSyntax_;
     wyx.state.newOperatorFlag = newOperatorSeen_;
 }
 
-bool CAsm16::IncludeWyx(const AsmSourceLine& line, bool deflate)
-{
+bool CAsm16::IncludeWyx(const AsmSourceLine& line, bool deflate) {
     const WyxInclusionStatement statement = ParseWyxInclusion(line.text);
     if (statement.fileName.empty()) {
         ReportError(statement.directive + ": Wyx source file name is missing");
@@ -67,9 +62,9 @@ bool CAsm16::IncludeWyx(const AsmSourceLine& line, bool deflate)
     env_.ResolveIncludeName(fileName, "");
     std::string fullPath = PathMakeAbsolute(PathDirectory(sourceFileName), fileName);
 
-    uint32_t signature =
-        HashNameNoCase(PathBaseName(sourceFileName) + PathBaseName(fileName) + statement.parameter);
-    if (signature & 0x800000u) signature |= 0xFF000000u;
+    uint32_t signature = HashNameNoCase(PathBaseName(sourceFileName) + PathBaseName(fileName) + statement.parameter);
+    if (signature & 0x800000u)
+        signature |= 0xFF000000u;
     wyx.signature = signature;
 
     const SequentialReadCache::CachedFile* file = readCache_.Get(PathToFileSystem(fullPath));
@@ -84,7 +79,8 @@ bool CAsm16::IncludeWyx(const AsmSourceLine& line, bool deflate)
         return false;
     }
     // Messages and debug records name the file as the file system spells it.
-    if (std::string found = ResolveExistingPath(PathToFileSystem(fullPath)); !found.empty()) fullPath = found;
+    if (std::string found = ResolveExistingPath(PathToFileSystem(fullPath)); !found.empty())
+        fullPath = found;
 
     wyx.wyxSourceFolder = PathDirectory(fullPath);
     wyx.outputFolder = options.outputFolder;
@@ -107,16 +103,17 @@ bool CAsm16::IncludeWyx(const AsmSourceLine& line, bool deflate)
     return true;
 }
 
-void CAsm16::SkipWyxInclusion(const AsmSourceLine& line)
-{
-    if (ParseWyxInclusion(line.text).fileName.empty()) return;
-    if (WyxProgramEntry* entry = wyxPrograms_.AtRunning()) entry->placed = false;
+void CAsm16::SkipWyxInclusion(const AsmSourceLine& line) {
+    if (ParseWyxInclusion(line.text).fileName.empty())
+        return;
+    if (WyxProgramEntry* entry = wyxPrograms_.AtRunning())
+        entry->placed = false;
     wyxPrograms_.Advance();
 }
 
-void CAsm16::IncludeWyxPass1(const AsmSourceLine& line, bool)
-{
-    if (ParseWyxInclusion(line.text).fileName.empty()) return;
+void CAsm16::IncludeWyxPass1(const AsmSourceLine& line, bool) {
+    if (ParseWyxInclusion(line.text).fileName.empty())
+        return;
     WyxProgramEntry* entry = wyxPrograms_.AtRunning();
     if (!entry) {
         wyxPrograms_.Advance();
@@ -140,19 +137,22 @@ void CAsm16::IncludeWyxPass1(const AsmSourceLine& line, bool)
             continue;
         }
         WyxValue value;
-        if (!wyx.LookupSymbol(field4, value)) continue;
+        if (!wyx.LookupSymbol(field4, value))
+            continue;
         const uint32_t flags = static_cast<uint32_t>(value.relocationClass);
         if (flags & 0x80000000u) {
             if (InRomArea()) {
                 field5 = "ks";
             } else {
                 field5 = "s";
-                if (openArea_.area == "iram") ReportError("Cannot reference IRAM Kyv symbol from Wyx program");
+                if (openArea_.area == "iram")
+                    ReportError("Cannot reference IRAM Kyv symbol from Wyx program");
             }
         } else {
             field2 = "l";
         }
-        if (flags == 1) field3.insert(0, 1, '%');
+        if (flags == 1)
+            field3.insert(0, 1, '%');
         debugRecords_.Add(first + " " + keyword + " " + field2 + " " + field3 + " " +
                           IntToString(static_cast<int32_t>(value.value.ToFixedWord(0))) + " " + field5);
     }
@@ -164,14 +164,15 @@ void CAsm16::IncludeWyxPass1(const AsmSourceLine& line, bool)
         const int32_t address = wyx.deflate ? start + plainWords : locationCounter_;
         AddDebugRecord(" .dbline 0 " + HexToString(static_cast<uint32_t>(address)));
     }
-    if (dollar_) dollar_->value = AsmValue::FromInt(locationCounter_);
+    if (dollar_)
+        dollar_->value = AsmValue::FromInt(locationCounter_);
     RaiseHighestCode();
     wyxPrograms_.Advance();
 }
 
-void CAsm16::IncludeWyxPass2(const std::string& scannedText, const AsmSourceLine& line)
-{
-    if (ParseWyxInclusion(line.text).fileName.empty()) return;
+void CAsm16::IncludeWyxPass2(const std::string& scannedText, const AsmSourceLine& line) {
+    if (ParseWyxInclusion(line.text).fileName.empty())
+        return;
     WyxProgramEntry* entry = wyxPrograms_.AtRunning();
     if (!entry || !entry->placed) {
         wyxPrograms_.Advance();
@@ -203,7 +204,8 @@ void CAsm16::IncludeWyxPass2(const std::string& scannedText, const AsmSourceLine
 
     if (listingModule_) {
         ProgramModuleRef wyxModule = directory_.NextModule(listingModule_);
-        if (wyxModule) wyxModule.SetWyxImage(locationCounter_, plainWords);
+        if (wyxModule)
+            wyxModule.SetWyxImage(locationCounter_, plainWords);
     }
 
     const bool absolute = openArea_.area.empty();
@@ -221,7 +223,8 @@ void CAsm16::IncludeWyxPass2(const std::string& scannedText, const AsmSourceLine
                 bytes.push_back(static_cast<uint8_t>(cell >> 16));
             }
         }
-        if (bytes.size() % 2) bytes.push_back(0);
+        if (bytes.size() % 2)
+            bytes.push_back(0);
         bool overlap = false;
         for (size_t k = 0; 2 * k < bytes.size(); ++k) {
             const uint32_t address = static_cast<uint32_t>(locationCounter_) + static_cast<uint32_t>(k);
@@ -229,40 +232,48 @@ void CAsm16::IncludeWyxPass2(const std::string& scannedText, const AsmSourceLine
                 ReportError("Word address " + HexString8(address) + " outside the code image");
                 break;
             }
-            if (writtenImage_[address] != UnknownValue) overlap = true;
+            if (writtenImage_[address] != UnknownValue)
+                overlap = true;
             const uint32_t word = bytes[2 * k] | static_cast<uint32_t>(bytes[2 * k + 1]) << 8;
             codeImage_[address] = word;
             writtenImage_[address] = word;
         }
-        if (overlap) ReportMessage("Data overlap by Wyx code", 1);
+        if (overlap)
+            ReportMessage("Data overlap by Wyx code", 1);
     }
 
-    for (const std::string& objectLine : wyx.ObjectLines()) objectText_.Add(objectLine);
+    for (const std::string& objectLine : wyx.ObjectLines())
+        objectText_.Add(objectLine);
 
     AdvanceWords(compressed != 0 ? compressed : plainWords);
-    if (dollar_) dollar_->value = AsmValue::FromInt(locationCounter_);
+    if (dollar_)
+        dollar_->value = AsmValue::FromInt(locationCounter_);
 
     if (operand1 != "NOLIST") {
-        for (const std::string& listed : wyx.Listing()) ListLine(">" + listed, -1);
+        for (const std::string& listed : wyx.Listing())
+            ListLine(">" + listed, -1);
     } else if (absolute) {
         ReportMessage("Debugging of this Wyx program portion will not be possible", 3);
     }
 
-    for (const std::string& message : wyx.Messages()) diagnostics_.Add(message);
+    for (const std::string& message : wyx.Messages())
+        diagnostics_.Add(message);
     errorCount_ += wyx.ErrorCount();
     warningCount_ += wyx.WarningCount();
     wyxPrograms_.Advance();
 }
 
-bool CAsm16::LookupWyxProgramSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool& found)
-{
+bool CAsm16::LookupWyxProgramSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool& found) {
     const size_t colon = name.find(':');
     CAsm24* wyx = wyxPrograms_.FindKnown(AsciiUpperCopy(name.substr(0, colon)));
-    if (!wyx) return false;
+    if (!wyx)
+        return false;
     WyxValue result;
     found = wyx->LookupSymbol(AsciiUpperCopy(name.substr(colon + 1)), result);
-    if (value) *value = result.value.ToFixedWord(0);
-    if (flags) *flags = SymbolFlag::Absolute;
+    if (value)
+        *value = result.value.ToFixedWord(0);
+    if (flags)
+        *flags = SymbolFlag::Absolute;
     return true;
 }
 

@@ -10,24 +10,22 @@
 namespace qor {
 namespace {
 
-uint32_t ReadLe32(const std::vector<uint8_t>& bytes, size_t at)
-{
+uint32_t ReadLe32(const std::vector<uint8_t>& bytes, size_t at) {
     return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
            static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
 }
 
-uint32_t BlockWord(const std::vector<uint8_t>& block, size_t index)
-{
+uint32_t BlockWord(const std::vector<uint8_t>& block, size_t index) {
     return static_cast<uint32_t>(block[2 * index]) | static_cast<uint32_t>(block[2 * index + 1]) << 8;
 }
 
 } // namespace
 
-void CAsm24::CompressImage()
-{
+void CAsm24::CompressImage() {
     compressedSize_ = 0;
     block_.clear();
-    if (image_.Size() == 0) return;
+    if (image_.Size() == 0)
+        return;
 
     const std::vector<uint8_t> bytes = image_.Bytes();
     std::vector<uint8_t> block;
@@ -45,7 +43,8 @@ void CAsm24::CompressImage()
     }
     compressedSize_ = static_cast<int32_t>(block.size() / 2);
     block_ = std::move(block);
-    if (trial_) return;
+    if (trial_)
+        return;
 
     const uint32_t area = static_cast<uint32_t>(imageArea);
     const bool recordFormat1 = owner_.options.objectRecordFormat == 1;
@@ -62,8 +61,7 @@ void CAsm24::CompressImage()
     }
 }
 
-void CAsm24::ComparePass1Block(const std::vector<uint8_t>& pass1Block, int32_t pass1Size)
-{
+void CAsm24::ComparePass1Block(const std::vector<uint8_t>& pass1Block, int32_t pass1Size) {
     const std::string head = "Wyx deflate error - mismatch between pass1 and pass2: ";
     if (pass1Size != compressedSize_) {
         ReportError(head + "Size Mismatch " + HexString4(static_cast<uint32_t>(pass1Size)) + "/" +

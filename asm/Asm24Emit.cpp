@@ -9,21 +9,18 @@
 namespace qor {
 namespace {
 
-uint32_t ReferencedArea(int32_t relocation)
-{
+uint32_t ReferencedArea(int32_t relocation) {
     return (static_cast<uint32_t>(relocation) & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
 }
 
-bool IsAreaRelative(int32_t relocation)
-{
+bool IsAreaRelative(int32_t relocation) {
     return (static_cast<uint32_t>(relocation) & SymbolFlag::AreaRelative) != 0;
 }
 
 } // namespace
 
 void CAsm24::EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, int32_t relocation,
-                      bool highForm)
-{
+                      bool highForm) {
     // A location counter moved below 0 (ORG or DS with a negative value) must not reach the
     // image or the Kyv code.
     if (wordAddress < 0) {
@@ -35,22 +32,22 @@ void CAsm24::EmitWord(int32_t wordAddress, uint32_t value, const std::string& ex
         return;
     }
     value &= 0xFFFFFF;
-    if (image_.Write(wordAddress, value)) ReportMessage("Data overlap", 2);
-    if (trial_) return;
+    if (image_.Write(wordAddress, value))
+        ReportMessage("Data overlap", 2);
+    if (trial_)
+        return;
 
     if (deflate) {
         if (!expressionText.empty())
             ReportError(expressionText + ": No relocatable symbols accepted for $wyxincdeflate");
         return;
     }
-    const uint32_t byteAddress =
-        3u * static_cast<uint32_t>(wordAddress) + 2u * static_cast<uint32_t>(imageStart);
+    const uint32_t byteAddress = 3u * static_cast<uint32_t>(wordAddress) + 2u * static_cast<uint32_t>(imageStart);
     ObjectWord(byteAddress, value, expressionText, relocation, highForm);
 }
 
 void CAsm24::ObjectWord(uint32_t byteAddress, uint32_t value, const std::string& expressionText, int32_t relocation,
-                        bool highForm)
-{
+                        bool highForm) {
     const bool hasExpression = !expressionText.empty();
     if (hasExpression && !IsAreaRelative(relocation)) {
         ReportError("Internal GenObj error");
@@ -63,7 +60,8 @@ void CAsm24::ObjectWord(uint32_t byteAddress, uint32_t value, const std::string&
         std::string line = "V " + HexString2(area) +
                            (byteAddress < 0x10000 ? HexString4(byteAddress) : HexString6(byteAddress)) + " " +
                            HexString6(value);
-        if (hasExpression) line += " AW" + HexString4(ReferencedArea(relocation));
+        if (hasExpression)
+            line += " AW" + HexString4(ReferencedArea(relocation));
         objectLines_.Add(line);
         return;
     }
@@ -86,7 +84,8 @@ void CAsm24::ObjectWord(uint32_t byteAddress, uint32_t value, const std::string&
         relocationLine += (highForm ? " 17 04 " : " 17 02 ") + HexWordSpaced(ReferencedArea(relocation));
     objectLines_.Add(relocationLine);
     // The V records have no entry for a 16-bit reference in the upper bytes of a word.
-    if (!recordFormat1) ReportError("Internal GenObj error 17 04");
+    if (!recordFormat1)
+        ReportError("Internal GenObj error 17 04");
 }
 
 } // namespace qor

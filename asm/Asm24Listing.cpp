@@ -12,8 +12,7 @@
 namespace qor {
 namespace {
 
-size_t FindErrorKeyword(const std::string& text)
-{
+size_t FindErrorKeyword(const std::string& text) {
     return AsciiUpperCopy(text).find("ERROR");
 }
 
@@ -24,27 +23,33 @@ struct CompactLine {
     std::string text;
 };
 
-CompactLine CompactMacroLine(const std::string& text)
-{
+CompactLine CompactMacroLine(const std::string& text) {
     const size_t n = text.size();
-    if (n < 3) return {false, false, {}};
-    if (text.starts_with("\t\t\t;")) return {true, false, text};
+    if (n < 3)
+        return {false, false, {}};
+    if (text.starts_with("\t\t\t;"))
+        return {true, false, text};
     if (text[0] == '\t') {
-        if (text[1] == '\t' || (n > 8 && text[7] == '\t')) return {false, false, {}};
+        if (text[1] == '\t' || (n > 8 && text[7] == '\t'))
+            return {false, false, {}};
         return {true, false, text.substr(0, 5) + "\t"};
     }
-    if (n < 5) return {false, false, {}};
-    if (n > 5 && text[3] == '\t' && text[4] == '\t') return {true, false, text};
-    if (text[4] == '\t') return {true, true, text.substr(0, 5)};
-    if (n < 10) return {false, false, {}};
+    if (n < 5)
+        return {false, false, {}};
+    if (n > 5 && text[3] == '\t' && text[4] == '\t')
+        return {true, false, text};
+    if (text[4] == '\t')
+        return {true, true, text.substr(0, 5)};
+    if (n < 10)
+        return {false, false, {}};
     return {true, true, text.substr(0, 10) + "\t"};
 }
 
 } // namespace
 
-void CAsm24::ListLine(const std::string& composed, int32_t address)
-{
-    if (trial_) return;
+void CAsm24::ListLine(const std::string& composed, int32_t address) {
+    if (trial_)
+        return;
     const int32_t count = static_cast<int32_t>(lines_.size());
     std::string* line = lineIndex_ >= 0 && lineIndex_ < count ? &lines_[static_cast<size_t>(lineIndex_)] : nullptr;
     const std::string own = line ? StripLineMarker(*line) : std::string();
@@ -53,7 +58,8 @@ void CAsm24::ListLine(const std::string& composed, int32_t address)
     const bool conditional = line && !GetMarkerItem(*line, 'I').empty();
     const bool hasMessages = line && !GetMarkerItem(*line, 'E').empty();
     int lineNumber = -1;
-    if (line) GetMarkerItem(*line, 'S', &lineNumber);
+    if (line)
+        GetMarkerItem(*line, 'S', &lineNumber);
     const int32_t tableLine = lineNumber < 0 ? -1 : lineNumber - 1;
     const std::string text = StripLineMarker(composed);
 
@@ -62,29 +68,35 @@ void CAsm24::ListLine(const std::string& composed, int32_t address)
         // body (its message is listed instead).
         if (generated && !hasMessages && macroDebugLevel == 0 && !own.empty()) {
             const char first = own[0];
-            if (first == '%' || first == '$' || (first == ';' && conditional) || FindErrorKeyword(text) == 3) return;
+            if (first == '%' || first == '$' || (first == ';' && conditional) || FindErrorKeyword(text) == 3)
+                return;
         }
         if (listingOff_ && !hasMessages) {
-            if (address != -1) module_.AddAddressLine(true, address, tableLine);
+            if (address != -1)
+                module_.AddAddressLine(true, address, tableLine);
             return;
         }
         std::string listed = text;
         if (directive) {
             const size_t dollar = listed.find('$');
-            if (dollar != std::string::npos) listed.erase(dollar, 1);
+            if (dollar != std::string::npos)
+                listed.erase(dollar, 1);
         } else if (conditional) {
             const size_t semicolon = listed.find(';');
-            if (semicolon != std::string::npos) listed.erase(semicolon, 1);
+            if (semicolon != std::string::npos)
+                listed.erase(semicolon, 1);
         }
         if (generated) {
             if (compactMacros_ && !hasMessages && macroDebugLevel == 0) {
                 const CompactLine compact = CompactMacroLine(listed);
-                if (!compact.listed) return;
+                if (!compact.listed)
+                    return;
                 listed = compact.text;
                 if (compact.joinable && !listing_.Empty()) {
                     // The first address of an expansion goes in front of its invocation line.
                     size_t previous = listing_.Count() - 1;
-                    if (listing_[previous].starts_with("!") && previous > 0) --previous;
+                    if (listing_[previous].starts_with("!") && previous > 0)
+                        --previous;
                     const bool afterDirective =
                         lineIndex_ > 0 && !GetMarkerItem(lines_[static_cast<size_t>(lineIndex_ - 1)], 'D').empty();
                     if (afterDirective && listing_[previous].starts_with("\t\t")) {
@@ -94,20 +106,24 @@ void CAsm24::ListLine(const std::string& composed, int32_t address)
                     }
                 }
             }
-            if (listed == "\t\t\t\t" && macroDebugLevel == 0) return;
+            if (listed == "\t\t\t\t" && macroDebugLevel == 0)
+                return;
             listed.insert(0, 1, 'M');
         }
         listing_.Add(listed);
-        if (!listed.starts_with(">")) module_.AddListedLine(true, tableLine, address);
+        if (!listed.starts_with(">"))
+            module_.AddListedLine(true, tableLine, address);
     };
     listStatement();
 
-    if (!line) return;
+    if (!line)
+        return;
     // Each round removes one item, so the line's length bounds the rounds.
     for (size_t rounds = line->size(); rounds > 0; --rounds) {
         std::string message = GetMarkerItem(*line, 'E');
         std::string rest = RemoveErrorItem(*line);
-        if (rest.empty()) break;
+        if (rest.empty())
+            break;
         DecodeLineText(message, DecodeOptionsAsm24(true));
         listing_.Add(message);
         module_.AddListedLine(true, tableLine, -1);

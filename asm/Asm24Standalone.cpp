@@ -13,8 +13,7 @@ namespace qor {
 
 WyxStandaloneResult AssembleWyxStandalone(BuildEnvironment& environment, const TargetProfile& target,
                                           const std::string& sourcePath, int32_t warningLevel, bool deflate,
-                                          bool debug)
-{
+                                          bool debug) {
     WyxStandaloneResult result;
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
@@ -25,7 +24,8 @@ WyxStandaloneResult AssembleWyxStandalone(BuildEnvironment& environment, const T
     CAsm24 wyx(environment, owner, directory, target.Cpu(), cache);
 
     const SequentialReadCache::CachedFile* file = cache.Get(sourcePath);
-    if (!file) return result;
+    if (!file)
+        return result;
     result.sourceRead = true;
     file->Read(wyx.sourceLines);
     wyx.programName = PathBaseName(sourcePath);

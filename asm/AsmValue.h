@@ -10,8 +10,8 @@ namespace qor {
 
 class AsmValue {
 public:
-    static constexpr int IntShift = 24;    // integers: n << 24
-    static constexpr int FloatShift = 47;  // fractions: x * 2^47
+    static constexpr int IntShift = 24;   // integers: n << 24
+    static constexpr int FloatShift = 47; // fractions: x * 2^47
 
     AsmValue() = default;
 

@@ -21,16 +21,18 @@ constexpr std::string_view DisableRcallDefine = "_QORLAN_BUILD_C_DISABLE_RCALL_"
 
 // The C-call policy from the build symbols: not defined 0, defined without a value 1, else the
 // value read as a decimal number (text that is no number gives 0).
-int32_t CCallPolicy(const std::vector<std::string>& defines)
-{
+int32_t CCallPolicy(const std::vector<std::string>& defines) {
     for (const std::string& define : defines) {
         const size_t equals = define.find('=');
-        if (std::string_view(define).substr(0, equals) != DisableRcallDefine) continue;
-        if (equals == std::string::npos || equals + 1 == define.size()) return 1;
+        if (std::string_view(define).substr(0, equals) != DisableRcallDefine)
+            continue;
+        if (equals == std::string::npos || equals + 1 == define.size())
+            return 1;
         int32_t value = 0;
         for (size_t i = equals + 1; i < define.size(); ++i) {
             const char c = define[i];
-            if (c < '0' || c > '9') return 0;
+            if (c < '0' || c > '9')
+                return 0;
             value = static_cast<int32_t>(static_cast<uint32_t>(value) * 10u + static_cast<uint32_t>(c - '0'));
         }
         return value;
@@ -38,37 +40,34 @@ int32_t CCallPolicy(const std::vector<std::string>& defines)
     return 0;
 }
 
-bool SameFile(const std::string& a, const std::string& b)
-{
+bool SameFile(const std::string& a, const std::string& b) {
     std::error_code ec;
-    if (std::filesystem::equivalent(PathToFileSystem(a), PathToFileSystem(b), ec)) return true;
+    if (std::filesystem::equivalent(PathToFileSystem(a), PathToFileSystem(b), ec))
+        return true;
     const auto ca = std::filesystem::weakly_canonical(PathToFileSystem(a), ec);
-    if (ec) return false;
+    if (ec)
+        return false;
     const auto cb = std::filesystem::weakly_canonical(PathToFileSystem(b), ec);
     return !ec && ca == cb;
 }
 
-void RemoveFile(const std::string& path)
-{
+void RemoveFile(const std::string& path) {
     std::error_code ec;
     std::filesystem::remove(PathToFileSystem(path), ec);
 }
 
 } // namespace
 
-std::string ListingPathFor(const BuildEnvironment& environment, const std::string& sourcePath)
-{
+std::string ListingPathFor(const BuildEnvironment& environment, const std::string& sourcePath) {
     return PathWithoutExtension(environment.OutputPathFor(sourcePath)) + ".lis";
 }
 
-std::string ObjectPathFor(const BuildEnvironment& environment, const std::string& sourcePath)
-{
+std::string ObjectPathFor(const BuildEnvironment& environment, const std::string& sourcePath) {
     return PathWithoutExtension(environment.OutputPathFor(sourcePath)) + ".o";
 }
 
 std::unique_ptr<CAsm16> MakeAssembler(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
-                                      SequentialReadCache& readCache, const AssembleRequest& request)
-{
+                                      SequentialReadCache& readCache, const AssembleRequest& request) {
     const AssembleSettings& settings = request.settings;
     auto assembler =
         std::make_unique<CAsm16>(environment, directory, settings.target, environment.optionWord, readCache);
@@ -78,7 +77,8 @@ std::unique_ptr<CAsm16> MakeAssembler(BuildEnvironment& environment, ProgramSymb
     options.sourceFolder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     options.sourceFileName = slash == std::string::npos ? path : path.substr(slash + 1);
     options.outputFolder = environment.outputFolder;
-    if (settings.relocatable >= 0) options.relocatable = settings.relocatable != 0;
+    if (settings.relocatable >= 0)
+        options.relocatable = settings.relocatable != 0;
     if (settings.genericTarget) {
         options.genericTarget = true;
         assembler->LoadKeywordTables();
@@ -99,10 +99,10 @@ std::unique_ptr<CAsm16> MakeAssembler(BuildEnvironment& environment, ProgramSymb
     return assembler;
 }
 
-bool LoadAssemblySource(const AssembleRequest& request, AsmSourcefile& source)
-{
+bool LoadAssemblySource(const AssembleRequest& request, AsmSourcefile& source) {
     if (request.sourceLines) {
-        for (const std::string& line : *request.sourceLines) source.AddLine(line);
+        for (const std::string& line : *request.sourceLines)
+            source.AddLine(line);
     } else if (!source.Load(PathToFileSystem(request.sourcePath))) {
         return false;
     }
@@ -112,12 +112,12 @@ bool LoadAssemblySource(const AssembleRequest& request, AsmSourcefile& source)
 
 AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
                              SequentialReadCache& readCache, const AssembleRequest& request,
-                             std::vector<std::string>& log, bool& errorFlag)
-{
+                             std::vector<std::string>& log, bool& errorFlag) {
     AssembleOutcome outcome;
     const bool compilerOutput = request.compilerOutput;
     const std::string& sourcePath = request.sourcePath;
-    if (compilerOutput && errorFlag) return outcome;
+    if (compilerOutput && errorFlag)
+        return outcome;
 
     const std::unique_ptr<CAsm16> owned = MakeAssembler(environment, directory, readCache, request);
     CAsm16& assembler = *owned;
@@ -139,7 +139,8 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     outcome.warnings = assembler.WarningCount();
     outcome.extraErrors = assembler.ExtraErrorCount();
     const CStrArray& diagnostics = assembler.Diagnostics();
-    if (!diagnostics.Empty()) outcome.totalsLine = diagnostics.Last();
+    if (!diagnostics.Empty())
+        outcome.totalsLine = diagnostics.Last();
 
     outcome.listingPath = ListingPathFor(environment, sourcePath);
     const std::string objectPath = ObjectPathFor(environment, sourcePath);
@@ -150,13 +151,17 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
             environment.ShowMessage(IntToString(outcome.errors) +
                                     " Errors found\nNote: assembly errors - please check target\n"
                                     "Assembly listing will be displayed");
-            log.push_back("!E " + PathWithoutExtension(environment.OutputPathFor(sourcePath)) + ".lis(1) Assembly errors");
+            log.push_back("!E " + PathWithoutExtension(environment.OutputPathFor(sourcePath)) +
+                          ".lis(1) Assembly errors");
         }
-        for (size_t i = 0; i + 1 < diagnostics.Count(); ++i) log.push_back(diagnostics[i]);
-        if (failed) errorFlag = true;
+        for (size_t i = 0; i + 1 < diagnostics.Count(); ++i)
+            log.push_back(diagnostics[i]);
+        if (failed)
+            errorFlag = true;
     }
 
-    if (request.checkOnly) directory.Clear();
+    if (request.checkOnly)
+        directory.Clear();
 
     if (SameFile(outcome.listingPath, sourcePath) || SameFile(objectPath, sourcePath)) {
         log.push_back("!E " + sourcePath + "(1) Output file would replace the source file");
@@ -165,7 +170,8 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     }
 
     SequentialWriteFile listing;
-    for (const std::string& line : assembler.Listing()) listing.AppendLine(line);
+    for (const std::string& line : assembler.Listing())
+        listing.AppendLine(line);
     if (!listing.WriteToFile(PathToFileSystem(outcome.listingPath))) {
         log.push_back("!E " + outcome.listingPath + "(1) Cannot write listing file");
         errorFlag = true;
@@ -174,7 +180,8 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     if (!failed && !request.checkOnly) {
         SequentialWriteFile object;
         for (const std::string& line : assembler.ObjectText())
-            if (line != "--dummy--") object.AppendLine(line);
+            if (line != "--dummy--")
+                object.AppendLine(line);
         if (object.WriteToFile(PathToFileSystem(objectPath))) {
             outcome.objectPath = objectPath;
         } else {

@@ -23,10 +23,10 @@ class SequentialReadCache;
 struct AssembleSettings {
     TargetProfile target;
     bool genericTarget = false;
-    int32_t warningLevel = 3;          // 0 to 3; compiler output always uses 0
-    bool debugInfo = false;            // build kind "Debug, no Trace" or "Debug, Trace enabled"
-    bool trace = false;                // build kind "Debug, Trace enabled"
-    bool registerTracking = false;     // compiler output with the project's optimisation on
+    int32_t warningLevel = 3;      // 0 to 3; compiler output always uses 0
+    bool debugInfo = false;        // build kind "Debug, no Trace" or "Debug, Trace enabled"
+    bool trace = false;            // build kind "Debug, Trace enabled"
+    bool registerTracking = false; // compiler output with the project's optimisation on
     // Unset: relocatable exactly when the source name ends in ".s".
     int relocatable = -1;
     // Build symbols, each "NAME" or "NAME=VALUE"; they become the assembler's predefined symbols.
@@ -38,8 +38,8 @@ struct AssembleRequest {
     std::string sourcePath;
     // Null: the file at sourcePath is read.
     const std::vector<std::string>* sourceLines = nullptr;
-    bool compilerOutput = false;       // the source is output of the C compiler
-    bool checkOnly = false;            // no object, and the symbol directory is emptied afterwards
+    bool compilerOutput = false; // the source is output of the C compiler
+    bool checkOnly = false;      // no object, and the symbol directory is emptied afterwards
     AssembleSettings settings;
 };
 
@@ -49,9 +49,9 @@ struct AssembleOutcome {
     int32_t errors = 0;
     int32_t warnings = 0;
     int32_t extraErrors = 0;
-    std::string totalsLine;     // the assembler's own totals line
+    std::string totalsLine; // the assembler's own totals line
     std::string listingPath;
-    std::string objectPath;     // empty when no object was written
+    std::string objectPath; // empty when no object was written
 };
 
 // The listing and object paths of a source: its output path without the extension, then

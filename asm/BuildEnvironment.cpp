@@ -5,11 +5,11 @@
 
 namespace qor {
 
-bool BuildEnvironment::GetTraceFifo(int& driverSize, int& fifoSize)
-{
+bool BuildEnvironment::GetTraceFifo(int& driverSize, int& fifoSize) {
     int driver = 0;
     int fifo = 0;
-    if (!SelectedTraceDriver(driver, fifo)) return false;
+    if (!SelectedTraceDriver(driver, fifo))
+        return false;
     if (fifo > MaxTraceFifoWords) {
         ShowMessage("TRACE: Invalid fifo size, internal Qorlan error!!!");
         return false;
@@ -19,13 +19,11 @@ bool BuildEnvironment::GetTraceFifo(int& driverSize, int& fifoSize)
     return true;
 }
 
-std::string BuildEnvironment::OutputPathFor(std::string_view path) const
-{
+std::string BuildEnvironment::OutputPathFor(std::string_view path) const {
     return qor::OutputPathFor(outputFolder, path);
 }
 
-bool BuildEnvironment::ResolveIncludeName(std::string& name, std::string_view currentFolder) const
-{
+bool BuildEnvironment::ResolveIncludeName(std::string& name, std::string_view currentFolder) const {
     IncludeSearch search;
     search.context.projectFolder = projectFolder;
     search.context.expand = [this](const std::string& text) { return ExpandUserVariables(text); };

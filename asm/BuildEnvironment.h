@@ -21,9 +21,9 @@ public:
     virtual ~BuildEnvironment() = default;
 
     std::string projectFolder;
-    std::string outputFolder;  // ends with a separator
+    std::string outputFolder; // ends with a separator
     std::vector<std::string> includePaths;
-    uint32_t optionWord = 0;   // bits 0-1: the option that $OPTION names
+    uint32_t optionWord = 0; // bits 0-1: the option that $OPTION names
     Key128 aesKey;
     AesRegionList aesRegions;
 

@@ -47,15 +47,15 @@ class SequentialReadCache;
 
 // Options the build sets between construction and Build.
 struct Asm16Options {
-    std::string sourceFileName;     // without folder
-    std::string sourceFolder;       // with its trailing separator
+    std::string sourceFileName; // without folder
+    std::string sourceFolder;   // with its trailing separator
     std::string outputFolder;
     bool genericTarget = false;
     // Set: the assembly is relocatable (true) or absolute (false) whatever the name says;
     // unset: relocatable exactly when the source name ends in ".s".
     std::optional<bool> relocatable;
     bool compilerOutput = false;
-    int32_t jumpFix = 0;            // nonzero: collect jump-fix locations
+    int32_t jumpFix = 0; // nonzero: collect jump-fix locations
     bool traceEnabled = false;
     bool registerTracking = false;
     bool autoDebugRecords = false;
@@ -82,7 +82,7 @@ struct TraceFifoState {
     std::string currentCLine;
     bool requested = false;
     int32_t fifoSize = DefaultFifoSize;
-    int32_t driverSize = 0;       // the FIFO's offset from the end of code
+    int32_t driverSize = 0; // the FIFO's offset from the end of code
     int32_t endOfCode = 0;
     int32_t fifoStart = 0;
     int32_t tracegenLineIndex = -1;
@@ -99,8 +99,8 @@ struct OpenFunctionState {
 
 // A segment, or an area with its class and attribute, as SwitchSegment goes from one to another.
 struct SegmentTarget {
-    int32_t segment = -1;  // 0 CODE, 1 IDATA, 2 XDATA; -1 for an area (or none)
-    std::string area;      // empty: no area
+    int32_t segment = -1; // 0 CODE, 1 IDATA, 2 XDATA; -1 for an area (or none)
+    std::string area;     // empty: no area
     std::string areaClass;
     std::string attribute;
 };
@@ -113,7 +113,7 @@ struct InstructionStatement {
     std::string operation;
     std::string operands[3];
     std::string text;
-    bool longForm = false;  // the operation is the long-form twin pass 1 chose
+    bool longForm = false; // the operation is the long-form twin pass 1 chose
 };
 
 // The state pass 2 keeps from line to line; a fresh run starts from the default.
@@ -153,9 +153,8 @@ public:
     // Looks a symbol up as the evaluators see it: value is its fixed-point word. In set mode
     // value and flags are inputs that the record takes (and text, when given, its attached
     // text); otherwise text receives the attached text. Remove mode removes the symbol.
-    bool LookupSymbol(std::string_view name, uint32_t* value = nullptr, uint32_t* flags = nullptr,
-                      bool setMode = false, bool noReferenceMark = false, bool removeMode = false,
-                      std::string* text = nullptr);
+    bool LookupSymbol(std::string_view name, uint32_t* value = nullptr, uint32_t* flags = nullptr, bool setMode = false,
+                      bool noReferenceMark = false, bool removeMode = false, std::string* text = nullptr);
     bool DefineSymbol(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck);
     bool RemoveSymbol(std::string_view name);
     bool ValidateNewSymbol(std::string_view name, bool redefinable);
@@ -306,8 +305,8 @@ public:
     // include file, a conditional block or a macro body. Returns result, "%nil%" unless a
     // $RETURN set it.
     std::string& PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,
-                                 const std::string& passThrough, const std::string& arguments,
-                                 PreprocessScope* caller, bool newScope);
+                                 const std::string& passThrough, const std::string& arguments, PreprocessScope* caller,
+                                 bool newScope);
     // Splits internal statement text and looks up the keywords of label and operation.
     void SplitForDispatch(const std::string& text, PreprocessStatement& statement) const;
 
@@ -336,7 +335,9 @@ public:
     static int32_t DbByteCount(std::string_view operandText, int32_t start);
     static int32_t DbWordAdvance(int32_t start, int32_t count);
     // Words a DW (doubleWords false) or DD statement with that many operands advances.
-    static int32_t DataWordCount(int32_t operandCount, bool doubleWords) { return doubleWords ? 2 * operandCount : operandCount; }
+    static int32_t DataWordCount(int32_t operandCount, bool doubleWords) {
+        return doubleWords ? 2 * operandCount : operandCount;
+    }
 
 protected:
     // Steps of a run that the language features fill.
@@ -674,7 +675,7 @@ protected:
     struct PendingLabel {
         std::string name;
         int32_t location = 0;
-        int kind = 2;  // 1 bytes, 2 words, 4 double words
+        int kind = 2; // 1 bytes, 2 words, 4 double words
     } pendingLabel_;
     int32_t lastDebugLine_ = -1;
     int32_t functionDebugIndex_ = 0;

@@ -11,21 +11,15 @@ namespace qor {
 
 CAsm24::CAsm24(BuildEnvironment& environment, CAsm16& owner, ProgramSymbolDirectory& directory,
                const CpuClass& descriptor, SequentialReadCache& readCache)
-    : env_(environment),
-      owner_(owner),
-      directory_(directory),
-      descriptor_(descriptor),
-      readCache_(readCache),
+    : env_(environment), owner_(owner), directory_(directory), descriptor_(descriptor), readCache_(readCache),
       symbols_(SymbolBuckets, StringHash),
       macroDialect_(*this, WyxMacroHost{lines_, lineIndex_, currentFile_, sourceFileName_, owner,
                                         [this](const std::string& file) { return RelativeToOutput(file); },
                                         [this](const std::vector<std::string>& lines, const std::string& passThrough,
                                                const std::string& arguments, PreprocessScope* scope, bool newScope) {
-                                            return PreprocessMacroLines(lines, passThrough, arguments, scope,
-                                                                        newScope);
+                                            return PreprocessMacroLines(lines, passThrough, arguments, scope, newScope);
                                         }}),
-      macroEngine_(macros_, macroDialect_)
-{
+      macroEngine_(macros_, macroDialect_) {
     state.chipClassMask = descriptor_.classMask;
     state.chipFlags = descriptor_.flags;
     LoadInstructionTable();
@@ -33,18 +27,15 @@ CAsm24::CAsm24(BuildEnvironment& environment, CAsm16& owner, ProgramSymbolDirect
 
 CAsm24::~CAsm24() = default;
 
-void CAsm24::LoadInstructionTable()
-{
+void CAsm24::LoadInstructionTable() {
     instructions_.LoadInstructionTable(descriptor_.classMask);
 }
 
-const WyxInstruction* CAsm24::FindInstruction(std::string_view mnemonic) const
-{
+const WyxInstruction* CAsm24::FindInstruction(std::string_view mnemonic) const {
     return instructions_.FindInstruction(mnemonic);
 }
 
-void CAsm24::ResetRun()
-{
+void CAsm24::ResetRun() {
     lines_.clear();
     messages_.Reset();
     objectLines_.Reset();
@@ -53,7 +44,8 @@ void CAsm24::ResetRun()
     macros_.Reset();
     state.percentFlag = false;
     SymbolHashMap::Slot& slot = symbols_.FindSlot(";");
-    if (!slot) symbols_.Insert(slot, ";", nullptr);
+    if (!slot)
+        symbols_.Insert(slot, ";", nullptr);
     dollar_ = nullptr;
     image_.Reset();
     block_.clear();
@@ -83,8 +75,7 @@ void CAsm24::ResetRun()
     outputIndex_ = -1;
 }
 
-void CAsm24::Assemble(const std::string& text, int mode, int32_t lineIndexBase)
-{
+void CAsm24::Assemble(const std::string& text, int mode, int32_t lineIndexBase) {
     state.oldSyntax = oldSyntax;
     warningLevel_ = owner_.options.warningLevel;
     trial_ = false;
@@ -98,14 +89,18 @@ void CAsm24::Assemble(const std::string& text, int mode, int32_t lineIndexBase)
         currentFile_ = text;
         Preprocess(text);
         break;
-    case ModePass1: RunPass1(); break;
-    case ModePass2: RunPass2(lineIndexBase); break;
-    default: break;
+    case ModePass1:
+        RunPass1();
+        break;
+    case ModePass2:
+        RunPass2(lineIndexBase);
+        break;
+    default:
+        break;
     }
 }
 
-void CAsm24::SetDollar(int32_t value)
-{
+void CAsm24::SetDollar(int32_t value) {
     if (!dollar_) {
         SymbolHashMap::Slot& slot = symbols_.FindSlot("$");
         dollar_ = slot ? &slot->record : &symbols_.Insert(slot, "$", nullptr);
@@ -114,8 +109,7 @@ void CAsm24::SetDollar(int32_t value)
     dollar_->flags = 0;
 }
 
-void CAsm24::RunPass1()
-{
+void CAsm24::RunPass1() {
     SetDollar(0);
     state.passIndex = 0;
     state.locationCounter = 0;
@@ -130,7 +124,8 @@ void CAsm24::RunPass1()
         highestLocation_ = std::max(highestLocation_, statementEnd_);
     }
     EndPass1();
-    if (!deflate) return;
+    if (!deflate)
+        return;
 
     // The compressed size must be known in the including pass 1, so pass 2 runs once here
     // without output and its image is compressed.
@@ -141,8 +136,7 @@ void CAsm24::RunPass1()
     trial_ = false;
 }
 
-void CAsm24::RunPass2Lines(bool trial)
-{
+void CAsm24::RunPass2Lines(bool trial) {
     state.passIndex = 1;
     trial_ = trial;
     listingOff_ = false;
@@ -158,8 +152,7 @@ void CAsm24::RunPass2Lines(bool trial)
     }
 }
 
-void CAsm24::RunPass2(int32_t lineIndexBase)
-{
+void CAsm24::RunPass2(int32_t lineIndexBase) {
     lineIndexBase_ = lineIndexBase;
     RunPass2Lines(false);
     image_.CutTo(highestLocation_);
@@ -171,8 +164,7 @@ void CAsm24::RunPass2(int32_t lineIndexBase)
         ComparePass1Block(pass1Block, pass1Size);
     }
 
-    const std::string totals =
-        IntToString(errorCount_) + " error(s) " + IntToString(warningCount_) + " warning(s)";
+    const std::string totals = IntToString(errorCount_) + " error(s) " + IntToString(warningCount_) + " warning(s)";
     listing_.Add("!" + totals);
     messages_.Add(totals);
 }

@@ -41,8 +41,8 @@ public:
 
     enum Mode : int { ModeLoad = 0, ModePass1 = 1, ModePass2 = 2 };
 
-    CAsm24(BuildEnvironment& environment, CAsm16& owner, ProgramSymbolDirectory& directory,
-           const CpuClass& descriptor, SequentialReadCache& readCache);
+    CAsm24(BuildEnvironment& environment, CAsm16& owner, ProgramSymbolDirectory& directory, const CpuClass& descriptor,
+           SequentialReadCache& readCache);
     ~CAsm24() override;
     CAsm24(const CAsm24&) = delete;
     CAsm24& operator=(const CAsm24&) = delete;
@@ -85,7 +85,7 @@ public:
     // What the including assembly gives the program before loading it.
     std::vector<std::string> sourceLines;
     std::string programName;
-    std::string wyxSourceFolder;  // with its trailing separator
+    std::string wyxSourceFolder; // with its trailing separator
     std::string outputFolder;
     // The including assembly's $OLDSYNTAX setting, copied into the state by every Assemble.
     bool oldSyntax = false;

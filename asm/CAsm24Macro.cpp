@@ -15,10 +15,10 @@ namespace qor {
 namespace {
 
 // The value of IS and ISGLOBAL: the whole text after the operation, commas included.
-std::string RestAfterOperation(const std::string& text)
-{
+std::string RestAfterOperation(const std::string& text) {
     const size_t first = text.find(' ');
-    if (first == std::string::npos) return {};
+    if (first == std::string::npos)
+        return {};
     const size_t second = text.find(' ', first + 1);
     return second == std::string::npos ? std::string() : text.substr(second + 1);
 }
@@ -26,8 +26,7 @@ std::string RestAfterOperation(const std::string& text)
 } // namespace
 
 bool CAsm24::PreprocessMacroStatement(WyxPreprocessCall& call, const WyxStatement& s,
-                                      const std::vector<std::string>& input, size_t& i)
-{
+                                      const std::vector<std::string>& input, size_t& i) {
     PreprocessScope& scope = *call.scope;
     if (s.opcode == "IS" || s.opcode == "ISGLOBAL") {
         const bool global = s.opcode == "ISGLOBAL";
@@ -46,13 +45,15 @@ bool CAsm24::PreprocessMacroStatement(WyxPreprocessCall& call, const WyxStatemen
         return true;
     }
     if (const int32_t macro = s.opcode.empty() ? -1 : macroEngine_.FindMacro(s.opcode); macro >= 0) {
-        if (outputIndex_ < 0 || static_cast<size_t>(outputIndex_) >= lines_.size()) return true;
+        if (outputIndex_ < 0 || static_cast<size_t>(outputIndex_) >= lines_.size())
+            return true;
         std::string& line = lines_[static_cast<size_t>(outputIndex_)];
         int lineNumber = 0;
         int origin = -1;
         GetMarkerItem(line, 'S', &lineNumber);
         GetMarkerItem(line, 'X', &origin);
-        if (origin < 0) origin = lineNumber;
+        if (origin < 0)
+            origin = lineNumber;
         line = "$" + line + "D";
         if (!s.label.empty()) {
             lines_.push_back(s.label + MakeLineMarker(lineNumber));
@@ -67,7 +68,8 @@ bool CAsm24::PreprocessMacroStatement(WyxPreprocessCall& call, const WyxStatemen
     if (s.label == "$RETURN") {
         std::string value = s.opcode;
         macroEngine_.NormalizeMacroValue(value);
-        if (!s.Operand(0).empty()) value += " " + s.Operand(0);
+        if (!s.Operand(0).empty())
+            value += " " + s.Operand(0);
         call.result = value;
         call.ReturnFlag() = true;
         return true;
@@ -75,23 +77,19 @@ bool CAsm24::PreprocessMacroStatement(WyxPreprocessCall& call, const WyxStatemen
     return false;
 }
 
-void CAsm24::BindMacroArguments(WyxPreprocessCall& call, const std::string& argumentText)
-{
+void CAsm24::BindMacroArguments(WyxPreprocessCall& call, const std::string& argumentText) {
     macroEngine_.BindMacroArguments(argumentText, *call.scope);
 }
 
-void CAsm24::SetMacroVariable(WyxPreprocessCall& call, const std::string& name, const std::string& value)
-{
+void CAsm24::SetMacroVariable(WyxPreprocessCall& call, const std::string& name, const std::string& value) {
     macroEngine_.SetMacroVariable(name, value, *call.scope);
 }
 
-bool CAsm24::MacroValueDefined(WyxPreprocessCall& call, const std::string& name)
-{
+bool CAsm24::MacroValueDefined(WyxPreprocessCall& call, const std::string& name) {
     return macroEngine_.IsMacroVariableDefined(name, *call.scope);
 }
 
-std::string CAsm24::SubstituteText(WyxPreprocessCall& call, const std::string& text, int32_t& outputIndex)
-{
+std::string CAsm24::SubstituteText(WyxPreprocessCall& call, const std::string& text, int32_t& outputIndex) {
     // A copy: an expansion inside the line moves the output index on while the line is
     // scanned, and the line to rewrite is the one the scan started from.
     int32_t index = outputIndex;
@@ -101,18 +99,18 @@ std::string CAsm24::SubstituteText(WyxPreprocessCall& call, const std::string& t
     return statement;
 }
 
-bool CAsm24::InMacroExpansion(const WyxPreprocessCall& call) const
-{
+bool CAsm24::InMacroExpansion(const WyxPreprocessCall& call) const {
     return call.scope && call.scope->InsideMacroExpansion();
 }
 
 std::string CAsm24::PreprocessMacroLines(const std::vector<std::string>& lines, const std::string& passThrough,
-                                         const std::string& arguments, PreprocessScope* scope, bool newScope)
-{
+                                         const std::string& arguments, PreprocessScope* scope, bool newScope) {
     // The run whose scope the language names: the current one or one it was called from.
     WyxPreprocessCall* parent = currentCall_;
-    while (parent && scope && &*parent->scope != scope) parent = parent->scopeParent;
-    if (!parent) parent = currentCall_;
+    while (parent && scope && &*parent->scope != scope)
+        parent = parent->scopeParent;
+    if (!parent)
+        parent = currentCall_;
     return PreprocessLines(lines, "", passThrough, parent, arguments, newScope);
 }
 

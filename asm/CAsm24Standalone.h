@@ -17,7 +17,7 @@ struct WyxStandaloneResult {
     std::vector<std::string> listing;
     // The image words, one "AAA WWWWWW" line each (address and word in hex).
     std::vector<std::string> image;
-    int32_t compressedSize = 0;  // 16-bit words of the zFED block; 0 when not compressed
+    int32_t compressedSize = 0; // 16-bit words of the zFED block; 0 when not compressed
     std::vector<std::string> objectLines;
     // The program's debug records (debug number 0, image at word 0), when asked for.
     std::vector<std::string> debugRecords;

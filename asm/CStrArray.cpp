@@ -3,20 +3,19 @@
 
 namespace qor {
 
-void CStrArray::Grow()
-{
-    if (items_.size() == items_.capacity()) items_.reserve(items_.empty() ? FirstCapacity : items_.capacity() * 2);
+void CStrArray::Grow() {
+    if (items_.size() == items_.capacity())
+        items_.reserve(items_.empty() ? FirstCapacity : items_.capacity() * 2);
 }
 
-void CStrArray::Add(std::string_view text)
-{
+void CStrArray::Add(std::string_view text) {
     Grow();
     items_.emplace_back(text);
 }
 
-void CStrArray::SetCapacity(size_t n)
-{
-    if (n > items_.capacity()) items_.reserve(n);
+void CStrArray::SetCapacity(size_t n) {
+    if (n > items_.capacity())
+        items_.reserve(n);
 }
 
 } // namespace qor

@@ -32,15 +32,14 @@ const CpuClass Rows[] = {
 
 } // namespace
 
-std::span<const CpuClass> ChipClasses()
-{
+std::span<const CpuClass> ChipClasses() {
     return Rows;
 }
 
-const CpuClass* FindChipClass(std::string_view name)
-{
+const CpuClass* FindChipClass(std::string_view name) {
     for (const CpuClass& row : Rows)
-        if (StrEqualNoCase(row.name, name)) return &row;
+        if (StrEqualNoCase(row.name, name))
+            return &row;
     return nullptr;
 }
 

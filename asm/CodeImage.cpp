@@ -7,15 +7,15 @@
 
 namespace qor {
 
-void CAsm16::WriteImageWord(int32_t wordAddress, uint32_t value)
-{
+void CAsm16::WriteImageWord(int32_t wordAddress, uint32_t value) {
     // Compared unsigned, so that a negative location is refused like one beyond the image.
     const uint32_t address = static_cast<uint32_t>(wordAddress);
     if (address >= ImageCells) {
         ReportError("Word address " + HexString8(address) + " outside the code image");
         return;
     }
-    if (writtenImage_[address] != UnknownValue) ReportMessage(address > 1 ? "Data overlap" : ".bin header overlap", 1);
+    if (writtenImage_[address] != UnknownValue)
+        ReportMessage(address > 1 ? "Data overlap" : ".bin header overlap", 1);
     codeImage_[address] = value & 0xFFFF;
     writtenImage_[address] = value & 0xFFFF;
 }

@@ -11,8 +11,8 @@ namespace qor {
 
 struct EmbeddedFile {
     std::string name;
-    std::vector<uint8_t> data;  // length rounded up to an even number of bytes
-    size_t length = 0;          // bytes of the file
+    std::vector<uint8_t> data; // length rounded up to an even number of bytes
+    size_t length = 0;         // bytes of the file
 };
 
 class EmbeddedFileList {

@@ -21,7 +21,10 @@ public:
     void Reserve(int32_t capacity);
     // Appends; a full array doubles its capacity (1024 when it had none).
     void Add(int32_t value);
-    void Clear() { items_.assign(items_.size(), 0); count_ = 0; }
+    void Clear() {
+        items_.assign(items_.size(), 0);
+        count_ = 0;
+    }
 
 private:
     std::vector<int32_t> items_;

@@ -9,81 +9,94 @@ KeywordTrie::KeywordTrie() : root_(std::make_unique<Node>()) {}
 
 KeywordTrie::~KeywordTrie() = default;
 
-int KeywordTrie::SlotOf(unsigned char c)
-{
-    if (c >= 'A' && c <= 'Z') return c - 'A' + 1;
-    if (c >= 'a' && c <= 'z') return c - 'a' + 1;
+int KeywordTrie::SlotOf(unsigned char c) {
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 1;
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 1;
     switch (c) {
-    case '0': return 27;
-    case '1': return 28;
-    case '2': return 29;
-    case '4': return 31;
-    case '.': return 32;
-    case '$': return 33;
-    case '%': return 34;
-    case '_': return 35;
-    default: return -1;
+    case '0':
+        return 27;
+    case '1':
+        return 28;
+    case '2':
+        return 29;
+    case '4':
+        return 31;
+    case '.':
+        return 32;
+    case '$':
+        return 33;
+    case '%':
+        return 34;
+    case '_':
+        return 35;
+    default:
+        return -1;
     }
 }
 
-KeywordTrie::Node* KeywordTrie::MakePath(std::string_view word)
-{
+KeywordTrie::Node* KeywordTrie::MakePath(std::string_view word) {
     for (unsigned char c : word)
-        if (SlotOf(c) < 0) return nullptr;
+        if (SlotOf(c) < 0)
+            return nullptr;
     Node* node = root_.get();
     for (unsigned char c : word) {
         auto& child = node->children[static_cast<size_t>(SlotOf(c))];
-        if (!child) child = std::make_unique<Node>();
+        if (!child)
+            child = std::make_unique<Node>();
         node = child.get();
     }
     return node;
 }
 
-void KeywordTrie::LoadDirectives(std::span<const AsmDirective> records)
-{
+void KeywordTrie::LoadDirectives(std::span<const AsmDirective> records) {
     for (const AsmDirective& record : records) {
         Node* node = MakePath(record.name);
-        if (!node) continue;
+        if (!node)
+            continue;
         node->kind = record.kind;
         node->code = record.code;
         node->directive = &record;
     }
 }
 
-void KeywordTrie::LoadInstructions(uint32_t mask, std::span<const Asm16Instruction> records)
-{
+void KeywordTrie::LoadInstructions(uint32_t mask, std::span<const Asm16Instruction> records) {
     for (const Asm16Instruction& record : records) {
-        if ((record.targetMask & mask) == 0) continue;
+        if ((record.targetMask & mask) == 0)
+            continue;
         Node* node = MakePath(std::string_view(record.mnemonic, strnlen(record.mnemonic, sizeof record.mnemonic)));
-        if (!node) continue;
+        if (!node)
+            continue;
         node->kind = KeywordKind::Instruction;
         node->code = static_cast<int>(record.id);
         node->instructions.push_back(&record);
     }
 }
 
-const KeywordTrie::Node* KeywordTrie::FindNode(std::string_view word) const
-{
-    if (word.empty()) return nullptr;
+const KeywordTrie::Node* KeywordTrie::FindNode(std::string_view word) const {
+    if (word.empty())
+        return nullptr;
     const Node* node = root_.get();
     for (unsigned char c : word) {
         const int slot = SlotOf(c);
-        if (slot < 0) return nullptr;
+        if (slot < 0)
+            return nullptr;
         node = node->children[static_cast<size_t>(slot)].get();
-        if (!node) return nullptr;
+        if (!node)
+            return nullptr;
     }
     return node->kind == KeywordKind::None ? nullptr : node;
 }
 
-KeywordMatch KeywordTrie::Lookup(std::string_view word) const
-{
+KeywordMatch KeywordTrie::Lookup(std::string_view word) const {
     const Node* node = FindNode(word);
-    if (!node) return {};
+    if (!node)
+        return {};
     return {node->kind, node->code};
 }
 
-void KeywordTrie::RemoveAll()
-{
+void KeywordTrie::RemoveAll() {
     // Node depth is bounded by the longest keyword, so freeing recurses only shallowly.
     root_ = std::make_unique<Node>();
 }

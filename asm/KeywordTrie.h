@@ -3,8 +3,8 @@
 // A-Z, the digits 0, 1, 2 and 4, '.', '$', '%' and '_' — a word with any other character is
 // no keyword.
 #pragma once
-#include "asm/AsmDirective.h"
 #include "asm/Asm16Instruction.h"
+#include "asm/AsmDirective.h"
 
 #include <array>
 #include <memory>
@@ -29,7 +29,7 @@ public:
         int kind = KeywordKind::None;
         int code = 0;
         const AsmDirective* directive = nullptr;
-        std::vector<const Asm16Instruction*> instructions;  // in insertion order
+        std::vector<const Asm16Instruction*> instructions; // in insertion order
     };
 
     KeywordTrie();

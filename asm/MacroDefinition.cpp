@@ -15,29 +15,30 @@ namespace qor {
 namespace {
 
 // The text before the first blank, and the rest with every blank removed.
-void SplitNameField(const std::string& text, std::string& first, std::string& rest)
-{
+void SplitNameField(const std::string& text, std::string& first, std::string& rest) {
     const size_t blank = text.find(' ');
     first = text.substr(0, blank);
     rest.clear();
-    if (blank == std::string::npos) return;
+    if (blank == std::string::npos)
+        return;
     for (size_t i = blank + 1; i < text.size(); ++i)
-        if (text[i] != ' ') rest += text[i];
+        if (text[i] != ' ')
+            rest += text[i];
 }
 
-std::string UpperAscii(std::string text)
-{
-    for (char& c : text) c = AsciiToUpper(c);
+std::string UpperAscii(std::string text) {
+    for (char& c : text)
+        c = AsciiToUpper(c);
     return text;
 }
 
 } // namespace
 
-size_t MacroEngine::DefineMacro(const MacroSourceLines& source, const std::string& fileName, size_t macroLine)
-{
+size_t MacroEngine::DefineMacro(const MacroSourceLines& source, const std::string& fileName, size_t macroLine) {
     bool problem = false;
     const std::string scanned = dialect_.ScanDefinitionLine(source.text(macroLine), problem);
-    if (problem) dialect_.ReportScanProblem();
+    if (problem)
+        dialect_.ReportScanProblem();
     int32_t lineNumber = dialect_.OutputLineNumber(dialect_.OutputIndex());
 
     std::string first;
@@ -89,24 +90,25 @@ size_t MacroEngine::DefineMacro(const MacroSourceLines& source, const std::strin
     return source.count;
 }
 
-uint64_t MacroEngine::DefaultGeneratedTextBudget()
-{
+uint64_t MacroEngine::DefaultGeneratedTextBudget() {
     constexpr uint64_t Floor = uint64_t{64} << 20;
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return Floor;
+    if (pages <= 0 || pageSize <= 0)
+        return Floor;
     return std::max(Floor, static_cast<uint64_t>(pages) / 4 * static_cast<uint64_t>(pageSize));
 }
 
-bool MacroEngine::EnterExpansion(int32_t macroIndex, const std::vector<MacroRunLine>& lines)
-{
+bool MacroEngine::EnterExpansion(int32_t macroIndex, const std::vector<MacroRunLine>& lines) {
     if (nesting_ >= MaxNesting) {
         dialect_.ReportError("Preprocessor stack overflow");
         return false;
     }
-    if (table_.GeneratedBoundMet()) return false;
+    if (table_.GeneratedBoundMet())
+        return false;
     uint64_t bytes = 0;
-    for (const MacroRunLine& line : lines) bytes += line.text.size() + GeneratedLineCost;
+    for (const MacroRunLine& line : lines)
+        bytes += line.text.size() + GeneratedLineCost;
     if (table_.GeneratedBytes() + bytes > generatedBudget_) {
         // Reported once per run; every later expansion is refused quietly.
         table_.SetGeneratedBoundMet();
@@ -119,7 +121,8 @@ bool MacroEngine::EnterExpansion(int32_t macroIndex, const std::vector<MacroRunL
         innerExpansions_.clear();
         outerBoundMet_ = false;
     } else if (macroIndex >= 0) {
-        if (outerBoundMet_) return false;
+        if (outerBoundMet_)
+            return false;
         int32_t& count = innerExpansions_[macroIndex];
         if (count >= expansionLimit_) {
             // Reported once per outermost expansion; the rest of it is refused quietly.
@@ -138,15 +141,16 @@ bool MacroEngine::EnterExpansion(int32_t macroIndex, const std::vector<MacroRunL
 }
 
 std::string MacroEngine::CallMacro(int32_t macroIndex, const std::string& arguments, int32_t lineNumber,
-                                   int32_t originLine, PreprocessScope& scope)
-{
-    if (macroIndex < 0 || static_cast<size_t>(macroIndex) >= table_.DefinitionCount()) return std::string();
+                                   int32_t originLine, PreprocessScope& scope) {
+    if (macroIndex < 0 || static_cast<size_t>(macroIndex) >= table_.DefinitionCount())
+        return std::string();
     const MacroDefinition& definition = table_.Definition(macroIndex);
     std::vector<MacroRunLine> lines;
     lines.reserve(definition.bodyLines.Count());
     for (size_t i = 0; i < definition.bodyLines.Count(); ++i)
         lines.push_back(MacroRunLine{definition.bodyLines[i], lineNumber + 1, definition.bodyLineNumbers[i]});
-    if (!EnterExpansion(macroIndex, lines)) return std::string();
+    if (!EnterExpansion(macroIndex, lines))
+        return std::string();
     ++nesting_;
 
     table_.BeginInvocation(macroIndex, originLine, dialect_.OutputIndex(), arguments);
@@ -164,13 +168,14 @@ std::string MacroEngine::CallMacro(int32_t macroIndex, const std::string& argume
     return result;
 }
 
-std::string MacroEngine::SplitFirstArgument(std::string_view text, std::string& rest)
-{
+std::string MacroEngine::SplitFirstArgument(std::string_view text, std::string& rest) {
     int depth = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '(') ++depth;
-        else if (c == ')') --depth;
+        if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
         else if (c == ',' && depth <= 0) {
             rest.assign(text.substr(i + 1));
             return std::string(text.substr(0, i));
@@ -180,8 +185,7 @@ std::string MacroEngine::SplitFirstArgument(std::string_view text, std::string& 
     return std::string(text);
 }
 
-void MacroEngine::BindMacroArguments(const std::string& arguments, PreprocessScope& scope)
-{
+void MacroEngine::BindMacroArguments(const std::string& arguments, PreprocessScope& scope) {
     std::string text = dialect_.Lex(arguments);
     std::string values[MaxArguments];
     int count = 0;

@@ -23,14 +23,16 @@ struct MacroRunLine {
 
 // A substituted statement written back as a source line is written: label, operation and
 // operands apart by tabs (comments and directives stay as they are).
-inline void TabSeparateStatementFields(std::string& text)
-{
-    if (text.empty() || text[0] == ';' || text[0] == '$') return;
+inline void TabSeparateStatementFields(std::string& text) {
+    if (text.empty() || text[0] == ';' || text[0] == '$')
+        return;
     const size_t first = text.find(' ');
-    if (first == std::string::npos) return;
+    if (first == std::string::npos)
+        return;
     text[first] = '\t';
     const size_t second = text.find(' ', first + 1);
-    if (second != std::string::npos) text[second] = '\t';
+    if (second != std::string::npos)
+        text[second] = '\t';
 }
 
 class MacroDialect {

@@ -12,15 +12,13 @@
 
 namespace qor {
 
-std::string MacroDialectKyv::Lex(std::string_view text)
-{
+std::string MacroDialectKyv::Lex(std::string_view text) {
     std::string out(text);
     asm_.LexLine(out, false);
     return out;
 }
 
-std::string MacroDialectKyv::ScanDefinitionLine(std::string_view text, bool& problem)
-{
+std::string MacroDialectKyv::ScanDefinitionLine(std::string_view text, bool& problem) {
     std::string out;
     int flagged = 0;
     asm_.ClearStatementMessage();
@@ -30,55 +28,56 @@ std::string MacroDialectKyv::ScanDefinitionLine(std::string_view text, bool& pro
     return out;
 }
 
-void MacroDialectKyv::ReportScanProblem()
-{
-    if (!scanProblem_.empty()) asm_.ReportMessage(scanProblem_, 3);
+void MacroDialectKyv::ReportScanProblem() {
+    if (!scanProblem_.empty())
+        asm_.ReportMessage(scanProblem_, 3);
 }
 
-std::string MacroDialectKyv::Decode(std::string_view text, bool raw)
-{
+std::string MacroDialectKyv::Decode(std::string_view text, bool raw) {
     std::string out(text);
     DecodeLineText(out, DecodeOptionsAsm16(raw));
     return out;
 }
 
-bool MacroDialectKyv::Evaluate(std::string_view text, int32_t& value)
-{
+bool MacroDialectKyv::Evaluate(std::string_view text, int32_t& value) {
     uint32_t kind = 0;
     return asm_.EvaluateExpression(text, value, kind, false);
 }
 
-bool MacroDialectKyv::IsNumberLiteral(std::string_view text)
-{
+bool MacroDialectKyv::IsNumberLiteral(std::string_view text) {
     int32_t value = 0;
     return asm_.ParseLiteral(text, value);
 }
 
-bool MacroDialectKyv::ValidateMacroName(std::string_view name)
-{
+bool MacroDialectKyv::ValidateMacroName(std::string_view name) {
     return asm_.ValidateNewSymbol(name, false);
 }
 
-std::string MacroDialectKyv::FileNameValue(std::string_view name)
-{
+std::string MacroDialectKyv::FileNameValue(std::string_view name) {
     std::string out;
     asm_.ScanLine(out, MacroFileNameLiteral(name), true, false);
     return out;
 }
 
-bool MacroDialectKyv::BuiltinValue(std::string_view name, std::string& value)
-{
+bool MacroDialectKyv::BuiltinValue(std::string_view name, std::string& value) {
     const KeywordMatch match = asm_.keywords_.Lookup(name);
-    if (match.kind != KeywordKind::BuiltInValue) return false;
+    if (match.kind != KeywordKind::BuiltInValue)
+        return false;
     switch (match.code) {
     case 0x102: {
         const SystemMacroClock system;
         value = MacroDateTimeValue(clock_ ? *clock_ : static_cast<const MacroClock&>(system));
         return true;
     }
-    case 0x103: value = MacroVersionValue(version_); return true;
-    case 0x104: value = FileNameValue(asm_.options.sourceFileName); return true;
-    case 0x105: value = asm_.keepCase_ ? "1" : "0"; return true;
+    case 0x103:
+        value = MacroVersionValue(version_);
+        return true;
+    case 0x104:
+        value = FileNameValue(asm_.options.sourceFileName);
+        return true;
+    case 0x105:
+        value = asm_.keepCase_ ? "1" : "0";
+        return true;
     case 0x106:
         if (asm_.relocatable_) {
             value = asm_.ppAreaName_;
@@ -88,78 +87,101 @@ bool MacroDialectKyv::BuiltinValue(std::string_view name, std::string& value)
             value = segment >= 0 && segment < 3 ? names[segment] : "SEG" + std::to_string(segment);
         }
         return true;
-    case 0x107: value = asm_.relocatable_ ? "1" : "0"; return true;
-    case 0x108: value = FileNameValue(asm_.currentFileName_); return true;
-    case 0x109: value = "0"; return true;
-    default: return false;
+    case 0x107:
+        value = asm_.relocatable_ ? "1" : "0";
+        return true;
+    case 0x108:
+        value = FileNameValue(asm_.currentFileName_);
+        return true;
+    case 0x109:
+        value = "0";
+        return true;
+    default:
+        return false;
     }
 }
 
-bool MacroDialectKyv::NeverSubstituted(std::string_view firstField, std::string_view operation) const
-{
+bool MacroDialectKyv::NeverSubstituted(std::string_view firstField, std::string_view operation) const {
     for (std::string_view name : {"$MACRO", "$INCLUDE", "$INCWYX", "$INCWYXDEFLATE", "$EMBED", "$IFDEF", "$IFNDEF"})
-        if (StrEqualNoCase(firstField, name)) return true;
+        if (StrEqualNoCase(firstField, name))
+            return true;
     return StrEqualNoCase(operation, ".area");
 }
 
-void MacroDialectKyv::ReportError(const std::string& message) { asm_.ReportError(message); }
+void MacroDialectKyv::ReportError(const std::string& message) {
+    asm_.ReportError(message);
+}
 
-void MacroDialectKyv::ReportMessage(const std::string& message, int level) { asm_.ReportMessage(message, level); }
+void MacroDialectKyv::ReportMessage(const std::string& message, int level) {
+    asm_.ReportMessage(message, level);
+}
 
-bool MacroDialectKyv::OldSyntax() const { return asm_.OldSyntax(); }
+bool MacroDialectKyv::OldSyntax() const {
+    return asm_.OldSyntax();
+}
 
-void MacroDialectKyv::SetNewOperatorSeen() { asm_.newOperatorSeen_ = true; }
+void MacroDialectKyv::SetNewOperatorSeen() {
+    asm_.newOperatorSeen_ = true;
+}
 
-bool MacroDialectKyv::SubstitutionEnabled() const { return asm_.SubstitutionEnabled(); }
+bool MacroDialectKyv::SubstitutionEnabled() const {
+    return asm_.SubstitutionEnabled();
+}
 
-void MacroDialectKyv::EnableSubstitution() { asm_.SetSubstitutionEnabled(true); }
+void MacroDialectKyv::EnableSubstitution() {
+    asm_.SetSubstitutionEnabled(true);
+}
 
-std::string MacroDialectKyv::DefiningFile(const std::string& fileName) { return asm_.RelativeToOutput(fileName); }
+std::string MacroDialectKyv::DefiningFile(const std::string& fileName) {
+    return asm_.RelativeToOutput(fileName);
+}
 
-int32_t MacroDialectKyv::OutputIndex() const { return asm_.outputIndex_; }
+int32_t MacroDialectKyv::OutputIndex() const {
+    return asm_.outputIndex_;
+}
 
-int32_t MacroDialectKyv::OutputLineNumber(int32_t index) const
-{
-    if (index < 0 || static_cast<size_t>(index) >= asm_.lines_.Count()) return 0;
+int32_t MacroDialectKyv::OutputLineNumber(int32_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= asm_.lines_.Count())
+        return 0;
     return asm_.lines_[static_cast<size_t>(index)].fileLine;
 }
 
-void MacroDialectKyv::Written() { asm_.outputIndex_ = asm_.lineIndex_ = static_cast<int32_t>(asm_.lines_.Count()) - 1; }
+void MacroDialectKyv::Written() {
+    asm_.outputIndex_ = asm_.lineIndex_ = static_cast<int32_t>(asm_.lines_.Count()) - 1;
+}
 
-void MacroDialectKyv::WriteBodyLine(const std::string& text, int32_t lineNumber)
-{
+void MacroDialectKyv::WriteBodyLine(const std::string& text, int32_t lineNumber) {
     AsmSourceLine& line = asm_.lines_.AddLine("$" + text);
     line.fileLine = lineNumber;
     line.directive = true;
     Written();
 }
 
-void MacroDialectKyv::WriteEndLine(const std::string& text, int32_t lineNumber)
-{
+void MacroDialectKyv::WriteEndLine(const std::string& text, int32_t lineNumber) {
     asm_.lines_.AddLine(text).fileLine = lineNumber;
     Written();
 }
 
-void MacroDialectKyv::WriteGeneratedLine(const std::string& text, int32_t lineNumber)
-{
+void MacroDialectKyv::WriteGeneratedLine(const std::string& text, int32_t lineNumber) {
     AsmSourceLine& line = asm_.lines_.AddLine(text);
     line.fileLine = lineNumber;
     line.generated = true;
     Written();
 }
 
-void MacroDialectKyv::DisableOutputLine(int32_t index)
-{
-    if (index < 0 || static_cast<size_t>(index) >= asm_.lines_.Count()) return;
+void MacroDialectKyv::DisableOutputLine(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= asm_.lines_.Count())
+        return;
     AsmSourceLine& line = asm_.lines_[static_cast<size_t>(index)];
-    if (line.directive) return;
+    if (line.directive)
+        return;
     line.PrependChar('$');
     line.directive = true;
 }
 
-int32_t MacroDialectKyv::WriteSubstitutedLine(int32_t index, const std::string& text)
-{
-    if (index < 0 || static_cast<size_t>(index) >= asm_.lines_.Count()) return index;
+int32_t MacroDialectKyv::WriteSubstitutedLine(int32_t index, const std::string& text) {
+    if (index < 0 || static_cast<size_t>(index) >= asm_.lines_.Count())
+        return index;
     std::string readable = text;
     TabSeparateStatementFields(readable);
     DecodeLineText(readable, DecodeOptionsAsm16(false));
@@ -174,7 +196,8 @@ int32_t MacroDialectKyv::WriteSubstitutedLine(int32_t index, const std::string& 
         line.text = readable;
         line.generated = true;
         line.fileLine = fileLine;
-        if (origin != 0) line.originLine = origin;
+        if (origin != 0)
+            line.originLine = origin;
         return index;
     }
     DisableOutputLine(index);
@@ -183,8 +206,7 @@ int32_t MacroDialectKyv::WriteSubstitutedLine(int32_t index, const std::string& 
 }
 
 std::string MacroDialectKyv::RunLines(const std::vector<MacroRunLine>& lines, const std::string& passThrough,
-                                      const std::string& arguments, PreprocessScope* scope, bool newScope)
-{
+                                      const std::string& arguments, PreprocessScope* scope, bool newScope) {
     AsmSourcefile source;
     for (const MacroRunLine& run : lines) {
         AsmSourceLine& line = source.AddLine(run.text);

@@ -4,7 +4,6 @@
 #include "asm/MacroBuiltins.h"
 #include "asm/MacroDialect.h"
 
-
 namespace qor {
 
 class CAsm16;
@@ -27,8 +26,7 @@ public:
     bool BuiltinValue(std::string_view name, std::string& value) override;
     bool NeverSubstituted(std::string_view firstField, std::string_view operation) const override;
     std::string_view NotFoundText() const override { return "(-1)"; }
-    std::string_view DigitNameMessage() const override
-    {
+    std::string_view DigitNameMessage() const override {
         return "MACRO IS/ISGLOBAL: Macro variables can't start with a number except %0 to %9";
     }
 

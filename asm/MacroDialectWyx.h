@@ -28,8 +28,8 @@ struct WyxMacroHost {
     std::function<std::string(const std::string&)> relativeToOutput;
     // The Wyx preprocessor over lines that carry their markers: pass-through text, arguments,
     // scope and new-scope flag; gives the call's result.
-    std::function<std::string(const std::vector<std::string>&, const std::string&, const std::string&,
-                              PreprocessScope*, bool)>
+    std::function<std::string(const std::vector<std::string>&, const std::string&, const std::string&, PreprocessScope*,
+                              bool)>
         preprocess;
 };
 
@@ -52,8 +52,7 @@ public:
     bool BuiltinValue(std::string_view name, std::string& value) override;
     bool NeverSubstituted(std::string_view firstField, std::string_view operation) const override;
     std::string_view NotFoundText() const override { return "-1"; }
-    std::string_view DigitNameMessage() const override
-    {
+    std::string_view DigitNameMessage() const override {
         return "MACRO IS/ISGLOBAL: Macro variables can't start with a number except %1 to %9";
     }
 

@@ -7,17 +7,16 @@
 namespace qor {
 namespace {
 
-bool IsEnclosed(const std::string& list)
-{
+bool IsEnclosed(const std::string& list) {
     return list.size() >= 2 && list.front() == '(' && list.back() == ')';
 }
 
 } // namespace
 
-std::string MacroEngine::CountListElements(const std::string& list)
-{
+std::string MacroEngine::CountListElements(const std::string& list) {
     if (list.size() <= 2) {
-        if (list == "()") return "0";
+        if (list == "()")
+            return "0";
         Note(list + " is not a list");
         return std::string();
     }
@@ -32,7 +31,8 @@ std::string MacroEngine::CountListElements(const std::string& list)
         if (c == '(') {
             ++depth;
         } else if (c == ')') {
-            if (depth == 0) break;
+            if (depth == 0)
+                break;
             --depth;
         } else if (c == ',' && depth == 0) {
             ++commas;
@@ -41,9 +41,9 @@ std::string MacroEngine::CountListElements(const std::string& list)
     return IntToString(commas + 1);
 }
 
-bool MacroEngine::GetListElement(std::string& list, const std::string& index)
-{
-    if (index.empty()) return true;
+bool MacroEngine::GetListElement(std::string& list, const std::string& index) {
+    if (index.empty())
+        return true;
     int32_t wanted = 0;
     if (!dialect_.Evaluate(index, wanted)) {
         Note(index + ": List index does not resolve to value");
@@ -68,13 +68,16 @@ bool MacroEngine::GetListElement(std::string& list, const std::string& index)
                 list = element;
                 return true;
             }
-            if (c == ')') break;
+            if (c == ')')
+                break;
             ++current;
             element.clear();
             continue;
         }
-        if (c == '(') ++depth;
-        else if (c == ')') --depth;
+        if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
         element += c;
     }
     list.clear();
@@ -82,16 +85,18 @@ bool MacroEngine::GetListElement(std::string& list, const std::string& index)
     return false;
 }
 
-int32_t MacroEngine::FindListPosition(const std::string& list, const std::string& index)
-{
-    if (index.empty()) return -1;
+int32_t MacroEngine::FindListPosition(const std::string& list, const std::string& index) {
+    if (index.empty())
+        return -1;
     int32_t wanted = 0;
     if (!dialect_.Evaluate(index, wanted)) {
         Note(index + " does not resolve to value");
         return -1;
     }
-    if (!IsEnclosed(list)) return -1;
-    if (wanted == 0) return 0;
+    if (!IsEnclosed(list))
+        return -1;
+    if (wanted == 0)
+        return 0;
     int32_t commas = 0;
     int depth = 0;
     for (size_t i = 1; i < list.size(); ++i) {
@@ -99,7 +104,8 @@ int32_t MacroEngine::FindListPosition(const std::string& list, const std::string
         if (c == '(') {
             ++depth;
         } else if (c == ')') {
-            if (depth == 0) return static_cast<int32_t>(i);
+            if (depth == 0)
+                return static_cast<int32_t>(i);
             --depth;
         } else if (c == ',' && depth == 0 && ++commas == wanted) {
             return static_cast<int32_t>(i);

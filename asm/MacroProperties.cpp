@@ -14,20 +14,20 @@ constexpr char CallOpen = static_cast<char>(OpCallOpen);
 constexpr char CallClose = static_cast<char>(OpCallClose);
 
 // The characters of a quoted string between its quotes; other texts unchanged.
-std::string WithoutQuotes(const std::string& text, bool quoted)
-{
+std::string WithoutQuotes(const std::string& text, bool quoted) {
     return quoted && text.size() >= 2 ? text.substr(1, text.size() - 2) : text;
 }
 
 } // namespace
 
 std::string MacroEngine::ApplyProperty(const std::string& value, const std::string& property, int32_t lineNumber,
-                                       PreprocessScope& scope)
-{
-    if (property.empty()) return value;
+                                       PreprocessScope& scope) {
+    if (property.empty())
+        return value;
     if (StrEqualNoCase(property, "value")) {
         int32_t number = 0;
-        if (dialect_.Evaluate(value, number)) return IntToString(number);
+        if (dialect_.Evaluate(value, number))
+            return IntToString(number);
         Note(value + " does not resolve to value");
         return value;
     }
@@ -38,12 +38,14 @@ std::string MacroEngine::ApplyProperty(const std::string& value, const std::stri
     if (StrEqualNoCase(property, "ucase") || StrEqualNoCase(property, "lcase")) {
         std::string text = dialect_.Decode(value, false);
         const bool upper = StrEqualNoCase(property, "ucase");
-        for (char& c : text) c = upper ? AsciiToUpper(c) : AsciiToLower(c);
+        for (char& c : text)
+            c = upper ? AsciiToUpper(c) : AsciiToLower(c);
         return dialect_.Lex(text);
     }
     if (StrEqualNoCase(property, "string")) {
         const std::string normal = NormalizeQuotes(value);
-        if (IsQuotedString(normal)) return normal;
+        if (IsQuotedString(normal))
+            return normal;
         return dialect_.Lex("'" + normal + "'");
     }
     if (StrEqualNoCase(property, "extract")) {
@@ -56,24 +58,27 @@ std::string MacroEngine::ApplyProperty(const std::string& value, const std::stri
         std::erase(text, '\n');
         return WithoutQuotes(text, true);
     }
-    if (StrEqualNoCase(property, "expand")) return Expand(value, lineNumber, scope);
-    if (StrEqualNoCase(property, "count")) return CountListElements(value);
+    if (StrEqualNoCase(property, "expand"))
+        return Expand(value, lineNumber, scope);
+    if (StrEqualNoCase(property, "count"))
+        return CountListElements(value);
 
     const size_t open = property.find(CallOpen);
     if (open == std::string::npos) {
         // %x.5 with %x = 3 is the number 3.5.
-        if (!dialect_.IsNumberLiteral(property)) Note(property + ": unknown property");
+        if (!dialect_.IsNumberLiteral(property))
+            Note(property + ": unknown property");
         return value + "." + property;
     }
     std::string parameter = property.substr(open + 1);
-    if (parameter.empty() || parameter.back() != CallClose) return std::string();
+    if (parameter.empty() || parameter.back() != CallClose)
+        return std::string();
     parameter.pop_back();
     SubstituteText(parameter, lineNumber, scope);
     return ApplyCallProperty(value, property.substr(0, open), parameter);
 }
 
-std::string MacroEngine::Expand(const std::string& value, int32_t lineNumber, PreprocessScope& scope)
-{
+std::string MacroEngine::Expand(const std::string& value, int32_t lineNumber, PreprocessScope& scope) {
     const std::string normal = NormalizeQuotes(value);
     if (!IsQuotedString(normal)) {
         Note(value + " is not a quoted string");
@@ -86,10 +91,12 @@ std::string MacroEngine::Expand(const std::string& value, int32_t lineNumber, Pr
         const size_t newline = text.find('\n', begin);
         lines.push_back(MacroRunLine{text.substr(begin, newline == std::string::npos ? newline : newline - begin),
                                      lineNumber + 1, 0});
-        if (newline == std::string::npos) break;
+        if (newline == std::string::npos)
+            break;
         begin = newline + 1;
     }
-    if (!EnterExpansion(-1, lines)) return std::string();
+    if (!EnterExpansion(-1, lines))
+        return std::string();
     ++nesting_;
     std::string result = dialect_.RunLines(lines, std::string(), std::string(), &scope, false);
     --nesting_;
@@ -97,13 +104,13 @@ std::string MacroEngine::Expand(const std::string& value, int32_t lineNumber, Pr
 }
 
 std::string MacroEngine::ApplyCallProperty(const std::string& value, const std::string& name,
-                                           const std::string& parameter)
-{
+                                           const std::string& parameter) {
     const bool quoted = IsQuotedString(value);
     const int64_t q = quoted ? 1 : 0;
     const auto evaluate = [this](const std::string& text, int64_t& out) {
         int32_t number = 0;
-        if (!dialect_.Evaluate(text, number)) return false;
+        if (!dialect_.Evaluate(text, number))
+            return false;
         out = number;
         return true;
     };
@@ -123,14 +130,16 @@ std::string MacroEngine::ApplyCallProperty(const std::string& value, const std::
             return std::string();
         }
         const size_t count = static_cast<size_t>(q + n);
-        if (left) return dialect_.Lex(text.substr(0, count) + (quoted ? "'" : ""));
+        if (left)
+            return dialect_.Lex(text.substr(0, count) + (quoted ? "'" : ""));
         return dialect_.Lex((quoted ? "'" : "") + text.substr(text.size() - count));
     }
     if (StrEqualNoCase(name, "mid")) {
         std::string second;
         const size_t comma = parameter.find(',');
         const std::string first = parameter.substr(0, comma);
-        if (comma != std::string::npos) second = parameter.substr(comma + 1);
+        if (comma != std::string::npos)
+            second = parameter.substr(comma + 1);
         int64_t a = 0;
         if (!evaluate(first, a)) {
             Note(parameter + ": .mid - 1st parameter doesn't resolve to value");
@@ -177,7 +186,8 @@ std::string MacroEngine::ApplyCallProperty(const std::string& value, const std::
         const std::string pattern =
             WithoutQuotes(quotedPattern ? dialect_.Decode(parameter, false) : parameter, quotedPattern);
         const size_t at = text.find(pattern);
-        if (at == std::string::npos) return std::string(dialect_.NotFoundText());
+        if (at == std::string::npos)
+            return std::string(dialect_.NotFoundText());
         return IntToString(static_cast<int32_t>(at));
     }
     if (StrEqualNoCase(name, "get")) {
@@ -185,7 +195,8 @@ std::string MacroEngine::ApplyCallProperty(const std::string& value, const std::
         return GetListElement(element, parameter) ? element : std::string();
     }
     if (StrEqualNoCase(name, "add")) {
-        if (value == "()") return "(" + parameter + ")";
+        if (value == "()")
+            return "(" + parameter + ")";
         if (value.size() < 2 || value.front() != '(' || value.back() != ')') {
             Note(value + " is not a list");
             return std::string();
@@ -211,10 +222,12 @@ std::string MacroEngine::ApplyCallProperty(const std::string& value, const std::
             return std::string();
         }
         // A negative index would make the two parts overlap.
-        if (i < 0) return std::string();
+        if (i < 0)
+            return std::string();
         const int32_t a = FindListPosition(value, index);
         const int32_t b = FindListPosition(value, IntToString(static_cast<int32_t>(i + 1)));
-        if (a < 0 || b < 0 || a == b) return std::string();
+        if (a < 0 || b < 0 || a == b)
+            return std::string();
         const size_t ua = static_cast<size_t>(a);
         const size_t ub = static_cast<size_t>(b);
         const bool opening = value[ua] == '(';
@@ -237,13 +250,16 @@ std::string MacroEngine::ApplyCallProperty(const std::string& value, const std::
             item = parameter.substr(comma + 1);
         }
         const int32_t p = FindListPosition(value, index);
-        if (p < 0) return std::string();
+        if (p < 0)
+            return std::string();
         const size_t up = static_cast<size_t>(p);
         if (value[up] == ')') {
-            if (up > 0 && value[up - 1] == '(') return "(" + item + ")";
+            if (up > 0 && value[up - 1] == '(')
+                return "(" + item + ")";
             return value.substr(0, up) + "," + item + ")";
         }
-        if (value == "()" && p == 0) return "(" + item + ")";
+        if (value == "()" && p == 0)
+            return "(" + item + ")";
         return value.substr(0, up + 1) + item + "," + value.substr(up + 1);
     }
     Note(name + ": Unknown property");

@@ -18,36 +18,37 @@ constexpr char CallClose = static_cast<char>(OpCallClose);
 
 // The first field (before the first blank), the operation field (up to the next blank) and
 // where the operands begin (the end of the text when there are none).
-void SplitFields(const std::string& text, std::string& first, std::string& operation, size_t& operandStart)
-{
+void SplitFields(const std::string& text, std::string& first, std::string& operation, size_t& operandStart) {
     const size_t blank = text.find(' ');
     first = text.substr(0, blank);
     operation.clear();
     operandStart = text.size();
-    if (blank == std::string::npos) return;
+    if (blank == std::string::npos)
+        return;
     const size_t next = text.find(' ', blank + 1);
     operation = text.substr(blank + 1, next == std::string::npos ? std::string::npos : next - blank - 1);
-    if (next != std::string::npos) operandStart = next + 1;
+    if (next != std::string::npos)
+        operandStart = next + 1;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
-std::string MacroEngine::TooLongMessage()
-{
+std::string MacroEngine::TooLongMessage() {
     return "MACRO: text longer than " + std::to_string(MaxTextLength) + " characters";
 }
 
-bool MacroEngine::IsMacroDelimiter(unsigned char c)
-{
+bool MacroEngine::IsMacroDelimiter(unsigned char c) {
     static constexpr std::string_view plain = " +-~!*/<>=&^|(),'";
-    if (plain.find(static_cast<char>(c)) != std::string_view::npos) return true;
+    if (plain.find(static_cast<char>(c)) != std::string_view::npos)
+        return true;
     return c == OpRemainder || c == OpUnaryMinus || (c >= OpShiftLeft && c <= OpAmpersand);
 }
 
-bool MacroEngine::ScanStart(const std::string& work, size_t& start) const
-{
+bool MacroEngine::ScanStart(const std::string& work, size_t& start) const {
     std::string first;
     std::string operation;
     SplitFields(work, first, operation, start);
@@ -55,21 +56,24 @@ bool MacroEngine::ScanStart(const std::string& work, size_t& start) const
         start = 0;
         return true;
     }
-    if (dialect_.NeverSubstituted(first, operation)) return false;
+    if (dialect_.NeverSubstituted(first, operation))
+        return false;
     const bool isMacro = FindMacro(operation) >= 0;
     const bool isAssignment = StrEqualNoCase(operation, "IS") || StrEqualNoCase(operation, "ISGLOBAL");
     // The variable of IS/ISGLOBAL and the label and name of an invocation stay as written.
-    if ((!isMacro && !isAssignment) || (isMacro && !first.empty() && first[0] == '$')) start = 0;
+    if ((!isMacro && !isAssignment) || (isMacro && !first.empty() && first[0] == '$'))
+        start = 0;
     return true;
 }
 
-bool MacroEngine::SubstituteLine(std::string& statement, int32_t& outputIndex, PreprocessScope& scope)
-{
-    if (!dialect_.SubstitutionEnabled() || statement.empty()) return false;
+bool MacroEngine::SubstituteLine(std::string& statement, int32_t& outputIndex, PreprocessScope& scope) {
+    if (!dialect_.SubstitutionEnabled() || statement.empty())
+        return false;
     const std::string work = dialect_.Lex(dialect_.Decode(statement, false));
 
     size_t start = 0;
-    if (!ScanStart(work, start)) return false;
+    if (!ScanStart(work, start))
+        return false;
     const int32_t lineNumber = std::max(0, dialect_.OutputLineNumber(outputIndex) - 1);
     std::string output = ScanReferences(work, start, lineNumber, scope);
     if (output.size() > MaxTextLength) {
@@ -77,18 +81,20 @@ bool MacroEngine::SubstituteLine(std::string& statement, int32_t& outputIndex, P
         dialect_.ReportError(TooLongMessage());
         output = work.substr(0, start);
     }
-    if (output == work) return false;
+    if (output == work)
+        return false;
     statement = std::move(output);
     outputIndex = dialect_.WriteSubstitutedLine(outputIndex, statement);
     return true;
 }
 
-void MacroEngine::SubstituteText(std::string& text, int32_t lineNumber, PreprocessScope& scope)
-{
-    if (text.empty()) return;
+void MacroEngine::SubstituteText(std::string& text, int32_t lineNumber, PreprocessScope& scope) {
+    if (text.empty())
+        return;
     const std::string work = dialect_.Lex(dialect_.Decode(text, false));
     size_t start = 0;
-    if (!ScanStart(work, start)) return;
+    if (!ScanStart(work, start))
+        return;
     text = ScanReferences(work, start, lineNumber, scope);
     if (text.size() > MaxTextLength) {
         dialect_.ReportError(TooLongMessage());
@@ -97,8 +103,7 @@ void MacroEngine::SubstituteText(std::string& text, int32_t lineNumber, Preproce
 }
 
 std::string MacroEngine::ScanReferences(const std::string& work, size_t start, int32_t lineNumber,
-                                        PreprocessScope& scope)
-{
+                                        PreprocessScope& scope) {
     enum class State { Between, Token, Arguments, AfterArguments };
     std::string output = work.substr(0, start);
     std::string token;
@@ -119,7 +124,7 @@ std::string MacroEngine::ScanReferences(const std::string& work, size_t start, i
             if (token.size() == 2 && token[0] == '%' && IsDigit(token[1]) && c != '.' && c != CallOpen) {
                 flush();
                 state = State::Between;
-                break;  // c is taken as between tokens, below
+                break; // c is taken as between tokens, below
             }
             if (c == '%') {
                 flush();
@@ -154,7 +159,8 @@ std::string MacroEngine::ScanReferences(const std::string& work, size_t start, i
                 state = State::Between;
             }
             continue;
-        case State::Between: break;
+        case State::Between:
+            break;
         }
         // Between tokens.
         if (IsMacroDelimiter(u)) {
@@ -164,12 +170,12 @@ std::string MacroEngine::ScanReferences(const std::string& work, size_t start, i
             state = State::Token;
         }
     }
-    if (state != State::Between && output.size() <= MaxTextLength) flush();
+    if (state != State::Between && output.size() <= MaxTextLength)
+        flush();
     return output;
 }
 
-void MacroEngine::ResolveReference(std::string& token, int32_t lineNumber, PreprocessScope& scope)
-{
+void MacroEngine::ResolveReference(std::string& token, int32_t lineNumber, PreprocessScope& scope) {
     enum class State { Name, Arguments, AfterCall, Property, Parameter };
     const std::string text = token + EndMark;
     std::string name;
@@ -195,7 +201,8 @@ void MacroEngine::ResolveReference(std::string& token, int32_t lineNumber, Prepr
                 return;
             }
             if (c == '.') {
-                if (name.empty()) return;
+                if (name.empty())
+                    return;
                 if (name[0] == '%') {
                     if (!GetMacroVariable(name, value, scope, std::string())) {
                         dialect_.ReportError("MACRO: " + name + " undefined");
@@ -203,13 +210,15 @@ void MacroEngine::ResolveReference(std::string& token, int32_t lineNumber, Prepr
                     }
                 } else {
                     const int32_t macro = FindMacro(name);
-                    if (macro < 0) return;  // 1.5 or A.B
+                    if (macro < 0)
+                        return; // 1.5 or A.B
                     value = CallMacro(macro, std::string(), lineNumber, lineNumber, scope);
                 }
                 property.clear();
                 state = State::Property;
             } else if (c == CallOpen) {
-                if (name.empty()) return;
+                if (name.empty())
+                    return;
                 depth = 1;
                 state = State::Arguments;
             } else {

@@ -14,14 +14,14 @@ namespace qor {
 
 struct MacroDefinition {
     std::string name;
-    std::string definingFile;  // relative to the output folder
+    std::string definingFile; // relative to the output folder
     CStrArray bodyLines;
     IntArray bodyLineNumbers{1024};
-    int32_t definitionLine = 0;  // line of the $MACRO statement
+    int32_t definitionLine = 0; // line of the $MACRO statement
 };
 
 struct MacroInvocation {
-    MacroInvocation* previous = nullptr;  // the invocation that was current before this one
+    MacroInvocation* previous = nullptr; // the invocation that was current before this one
     std::string arguments;
     int32_t macroIndex = -1;
     int32_t originLine = 0;
@@ -62,7 +62,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<MacroDefinition>> definitions_;
-    std::vector<std::unique_ptr<MacroInvocation>> pool_;  // every record ever made
+    std::vector<std::unique_ptr<MacroInvocation>> pool_; // every record ever made
     std::vector<MacroInvocation*> free_;
     MacroInvocation* current_ = nullptr;
     std::vector<const MacroInvocation*> lineMap_;

@@ -5,15 +5,14 @@
 
 namespace qor {
 
-void NumberedNameList::Add(std::string_view name)
-{
+void NumberedNameList::Add(std::string_view name) {
     chain_.insert(std::next(chain_.begin(), numbered_), Node{Unnumbered, std::string(name)});
 }
 
-const NumberedNameList::Node* NumberedNameList::FindAndNumber(std::string_view name)
-{
+const NumberedNameList::Node* NumberedNameList::FindAndNumber(std::string_view name) {
     for (auto it = chain_.begin(); it != chain_.end(); ++it) {
-        if (it->name != name) continue;
+        if (it->name != name)
+            continue;
         if (it->number == Unnumbered) {
             it->number = numbered_;
             chain_.splice(std::next(chain_.begin(), numbered_), chain_, it);
@@ -24,8 +23,7 @@ const NumberedNameList::Node* NumberedNameList::FindAndNumber(std::string_view n
     return nullptr;
 }
 
-void NumberedNameList::Clear()
-{
+void NumberedNameList::Clear() {
     chain_.clear();
     numbered_ = 0;
 }

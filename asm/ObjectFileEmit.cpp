@@ -8,28 +8,29 @@
 
 namespace qor {
 
-void CAsm16::EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags)
-{
+void CAsm16::EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags) {
     // A stopped run produces nothing that is used; its words are dropped.
-    if (stopFlag_) return;
+    if (stopFlag_)
+        return;
     if (!relocatable_ || openArea_.area.empty()) {
         WriteImageWord(wordAddress, value);
         return;
     }
-    if (options.objectRecordFormat == 1) EmitWordTU(wordAddress, value, expressionText, flags);
-    else EmitWordV(wordAddress, value, expressionText, flags);
+    if (options.objectRecordFormat == 1)
+        EmitWordTU(wordAddress, value, expressionText, flags);
+    else
+        EmitWordV(wordAddress, value, expressionText, flags);
 }
 
-int32_t CAsm16::ExternalNumber(const std::string& expressionText)
-{
+int32_t CAsm16::ExternalNumber(const std::string& expressionText) {
     const NumberedNameList::Node* node = externals_.FindAndNumber(expressionText);
-    if (node) return node->number;
+    if (node)
+        return node->number;
     ReportError(expressionText + ": Unsupported expression with external");
     return 0;
 }
 
-void CAsm16::EmitWordV(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags)
-{
+void CAsm16::EmitWordV(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags) {
     const uint32_t address = static_cast<uint32_t>(wordAddress);
     if (address >= ObjectRecord::VAddressLimit) {
         // Six hex digits of byte address hold no more; a cut address would place the word elsewhere.
@@ -39,7 +40,8 @@ void CAsm16::EmitWordV(int32_t wordAddress, uint32_t value, const std::string& e
     std::string record = ObjectRecord::VData(static_cast<uint32_t>(currentArea_), address, value);
     if (!expressionText.empty()) {
         const std::string scale = ObjectRecord::VScale(flags);
-        if (!scale.empty()) xhStar_ = true;
+        if (!scale.empty())
+            xhStar_ = true;
         if (flags & WordFlag::External) {
             const int32_t number = ExternalNumber(expressionText);
             record += ObjectRecord::VRelocation(true, flags, static_cast<uint32_t>(number)) + scale;
@@ -56,8 +58,7 @@ void CAsm16::EmitWordV(int32_t wordAddress, uint32_t value, const std::string& e
     objectText_.Add(record);
 }
 
-void CAsm16::EmitWordTU(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags)
-{
+void CAsm16::EmitWordTU(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags) {
     const uint32_t address = static_cast<uint32_t>(wordAddress);
     if (address >= ObjectRecord::TAddressLimit) {
         // HH LL holds a byte address below 0x10000; a higher one would alias a low address.
@@ -80,8 +81,10 @@ void CAsm16::EmitWordTU(int32_t wordAddress, uint32_t value, const std::string& 
             }
         }
     }
-    if (record.empty()) record = ObjectRecord::UArea(area);
-    else if (!ObjectRecord::UScale(flags).empty()) xhStar_ = true;
+    if (record.empty())
+        record = ObjectRecord::UArea(area);
+    else if (!ObjectRecord::UScale(flags).empty())
+        xhStar_ = true;
     objectText_.Add(record);
 }
 

@@ -11,10 +11,10 @@
 
 namespace qor {
 
-void CAsm16::WriteObjectHeader()
-{
+void CAsm16::WriteObjectHeader() {
     // An absolute assembly keeps its code image instead of an object text.
-    if (!relocatable_) return;
+    if (!relocatable_)
+        return;
     objectText_.Add("XH");
     objectText_.Add(
         ObjectRecord::Header(static_cast<uint32_t>(areas_.Count()), static_cast<uint32_t>(publics_.Count())));
@@ -28,15 +28,17 @@ void CAsm16::WriteObjectHeader()
                               (area.lowestOrigin != -1 ? static_cast<uint32_t>(area.lowestOrigin) : 0u);
         if (size >= ObjectRecord::LargeAreaSize && area.name != "cnstu") {
             std::string message = "Segment Overflow in " + area.name + "(" + HexString8(size) + " Words)";
-            if (area.name == "const" || area.name == "cnsth") message += ", use CONSTUPPER";
+            if (area.name == "const" || area.name == "cnsth")
+                message += ", use CONSTUPPER";
             ReportError(message);
         }
-        const uint32_t flags = area.ram ? ObjectRecord::AreaFlagsRam
-                                        : (area.name == "cst" ? ObjectRecord::AreaFlagsConstant : 0u);
+        const uint32_t flags =
+            area.ram ? ObjectRecord::AreaFlagsRam : (area.name == "cst" ? ObjectRecord::AreaFlagsConstant : 0u);
         const int32_t origin = area.absolute && area.lowestOrigin != -1 ? area.lowestOrigin : -1;
         objectText_.Add(ObjectRecord::Area(area.name, size, flags, origin));
 
-        if (options.debugLinesInObject) WriteAreaDebugLines(static_cast<int32_t>(i));
+        if (options.debugLinesInObject)
+            WriteAreaDebugLines(static_cast<int32_t>(i));
 
         for (PublicSymbol& symbol : publics_) {
             if (static_cast<uint32_t>(symbol.value) == UnknownValue) {
@@ -46,7 +48,8 @@ void CAsm16::WriteObjectHeader()
                     ReportError(symbol.name + ": Undefined Symbol");
                     value = 0;
                 }
-                if ((symbolFlags & 0x21) == 0x21) symbolFlags &= ~SymbolFlag::AreaIndexMask;
+                if ((symbolFlags & 0x21) == 0x21)
+                    symbolFlags &= ~SymbolFlag::AreaIndexMask;
                 if (symbolFlags & SymbolFlag::External)
                     ReportError(symbol.name + ": Cannot declare public an external symbol");
                 symbol.value = static_cast<int32_t>(value);
@@ -59,9 +62,9 @@ void CAsm16::WriteObjectHeader()
     }
 }
 
-void CAsm16::FinishObject()
-{
-    if (!relocatable_) return;
+void CAsm16::FinishObject() {
+    if (!relocatable_)
+        return;
     const std::string line = objectText_.Count() > 1 ? objectText_[1] : std::string();
     const size_t areasAt = line.find("areas ");
     if (!line.starts_with("H ") || areasAt == std::string::npos) {
@@ -88,7 +91,8 @@ void CAsm16::FinishObject()
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(3, lines.size())), references.begin(),
                  references.end());
     objectText_.Reset();
-    for (const std::string& text : lines) objectText_.Add(text);
+    for (const std::string& text : lines)
+        objectText_.Add(text);
 }
 
 } // namespace qor

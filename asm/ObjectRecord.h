@@ -16,7 +16,7 @@ inline constexpr uint32_t ScaleMask = 0x0F00;       // multiply by (n + 1)
 inline constexpr uint32_t AlternativeKind = 0x1000; // negated reference (S/B); with FarPart: the low word
 inline constexpr uint32_t WidthMask = 0x6000;       // W, D, B, L
 inline constexpr int WidthShift = 13;
-inline constexpr uint32_t FarPart = 0x8000;         // a half of a far address (*S high word, *O low word)
+inline constexpr uint32_t FarPart = 0x8000; // a half of a far address (*S high word, *O low word)
 } // namespace WordFlag
 
 namespace ObjectRecord {

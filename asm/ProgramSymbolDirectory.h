@@ -18,7 +18,7 @@ namespace qor {
 struct ProgramSymbol {
     std::string name;
     int32_t value = 0;
-    uint32_t flags = 0;  // the assembler's symbol flag word
+    uint32_t flags = 0; // the assembler's symbol flag word
     int32_t extra = 0;
 };
 
@@ -26,14 +26,14 @@ struct ProgramModule {
     std::string sourceName;
     int32_t firstLineIndex = 0;
     int32_t reservedWord = 0;
-    bool caseSensitive = false;  // false: symbols are stored and looked for upper-case
+    bool caseSensitive = false; // false: symbols are stored and looked for upper-case
     bool wyx = false;
-    std::string wyxProgramName;  // empty for Kyv modules
+    std::string wyxProgramName; // empty for Kyv modules
     int32_t wyxImageAddress = -1;
     int32_t wyxImageSize = 0;
     std::vector<ProgramSymbol> symbols;
-    ModuleLineTable listedLines;    // source line -> code address (-1: no code), in listing order
-    ModuleLineTable unlistedLines;  // code address -> source line
+    ModuleLineTable listedLines;   // source line -> code address (-1: no code), in listing order
+    ModuleLineTable unlistedLines; // code address -> source line
 
     // Whether the global line index falls on one of the module's listing lines.
     bool HoldsLine(int32_t lineIndex) const;
@@ -68,8 +68,8 @@ public:
 
     // An empty source name gives the empty reference.
     ProgramModuleRef AddModule(std::string_view sourceName, int32_t firstLineIndex, int32_t reservedWord,
-                               bool caseSensitive, bool isWyx, std::string_view wyxProgramName,
-                               int32_t wyxImageAddress, int32_t wyxImageSize);
+                               bool caseSensitive, bool isWyx, std::string_view wyxProgramName, int32_t wyxImageAddress,
+                               int32_t wyxImageSize);
     // Forgets every module, last first.
     void Clear();
     // Counts the clears, so that a caller can tell whether the directory was emptied.

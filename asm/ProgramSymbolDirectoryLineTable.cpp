@@ -3,8 +3,7 @@
 
 namespace qor {
 
-bool ModuleLineTable::Add(bool allowDuplicate, int32_t firstKey, int32_t secondKey)
-{
+bool ModuleLineTable::Add(bool allowDuplicate, int32_t firstKey, int32_t secondKey) {
     const bool hints = !firstHints_.empty();
     const uint32_t bucket = Bucket(firstKey);
     uint32_t previous = 0;
@@ -22,8 +21,10 @@ bool ModuleLineTable::Add(bool allowDuplicate, int32_t firstKey, int32_t secondK
     } else {
         for (uint32_t index = firstHeads_[bucket]; index != 0; index = At(index).nextFirst) {
             const int32_t key = At(index).firstKey;
-            if (key == firstKey && !allowDuplicate) return false;
-            if (key > firstKey) break;
+            if (key == firstKey && !allowDuplicate)
+                return false;
+            if (key > firstKey)
+                break;
             previous = index;
             ++walked;
         }
@@ -35,14 +36,15 @@ bool ModuleLineTable::Add(bool allowDuplicate, int32_t firstKey, int32_t secondK
     uint32_t& link = previous == 0 ? firstHeads_[bucket] : Mutable(previous).nextFirst;
     Mutable(added).nextFirst = link;
     link = added;
-    if (hints) firstHints_[bucket] = added;
+    if (hints)
+        firstHints_[bucket] = added;
     const bool longSecondWalk = LinkSecond(added);
-    if (!hints && (longSecondWalk || walked > LongWalk)) FindHints();
+    if (!hints && (longSecondWalk || walked > LongWalk))
+        FindHints();
     return true;
 }
 
-bool ModuleLineTable::LinkSecond(uint32_t index)
-{
+bool ModuleLineTable::LinkSecond(uint32_t index) {
     const int32_t secondKey = At(index).secondKey;
     const uint32_t bucket = Bucket(secondKey);
     uint32_t previous = 0;
@@ -65,12 +67,12 @@ bool ModuleLineTable::LinkSecond(uint32_t index)
     uint32_t& link = previous == 0 ? secondHeads_[bucket] : Mutable(previous).nextSecond;
     Mutable(index).nextSecond = link;
     link = index;
-    if (hints) secondHints_[bucket] = index;
+    if (hints)
+        secondHints_[bucket] = index;
     return walked > LongWalk;
 }
 
-void ModuleLineTable::FindHints()
-{
+void ModuleLineTable::FindHints() {
     firstHints_.assign(Buckets, 0);
     secondHints_.assign(Buckets, 0);
     for (uint32_t bucket = 0; bucket < Buckets; ++bucket) {
@@ -81,55 +83,59 @@ void ModuleLineTable::FindHints()
     }
 }
 
-void ModuleLineTable::UnlinkSecond(uint32_t index)
-{
+void ModuleLineTable::UnlinkSecond(uint32_t index) {
     uint32_t* link = &secondHeads_[Bucket(At(index).secondKey)];
-    while (*link != 0 && *link != index) link = &Mutable(*link).nextSecond;
-    if (*link == index) *link = At(index).nextSecond;
+    while (*link != 0 && *link != index)
+        link = &Mutable(*link).nextSecond;
+    if (*link == index)
+        *link = At(index).nextSecond;
     Mutable(index).nextSecond = 0;
 }
 
-bool ModuleLineTable::SetSecondKey(int32_t firstKey, int32_t secondKey)
-{
+bool ModuleLineTable::SetSecondKey(int32_t firstKey, int32_t secondKey) {
     const Position found = FindByFirstKey(firstKey);
-    if (!found) return false;
+    if (!found)
+        return false;
     UnlinkSecond(found.index);
     Mutable(found.index).secondKey = secondKey;
-    if (LinkSecond(found.index) && firstHints_.empty()) FindHints();
+    if (LinkSecond(found.index) && firstHints_.empty())
+        FindHints();
     return true;
 }
 
-ModuleLineTable::Position ModuleLineTable::FindByFirstKey(int32_t key) const
-{
+ModuleLineTable::Position ModuleLineTable::FindByFirstKey(int32_t key) const {
     for (uint32_t index = firstHeads_[Bucket(key)]; index != 0; index = At(index).nextFirst) {
-        if (At(index).firstKey == key) return Position{this, index, false};
-        if (At(index).firstKey > key) break;
+        if (At(index).firstKey == key)
+            return Position{this, index, false};
+        if (At(index).firstKey > key)
+            break;
     }
     return {};
 }
 
-ModuleLineTable::Position ModuleLineTable::FindBySecondKey(int32_t key) const
-{
+ModuleLineTable::Position ModuleLineTable::FindBySecondKey(int32_t key) const {
     for (uint32_t index = secondHeads_[Bucket(key)]; index != 0; index = At(index).nextSecond) {
-        if (At(index).secondKey == key) return Position{this, index, true};
-        if (At(index).secondKey > key) break;
+        if (At(index).secondKey == key)
+            return Position{this, index, true};
+        if (At(index).secondKey > key)
+            break;
     }
     return {};
 }
 
-ModuleLineTable::Position ModuleLineTable::Next(const Position& position) const
-{
-    if (!position || position.table != this) return {};
+ModuleLineTable::Position ModuleLineTable::Next(const Position& position) const {
+    if (!position || position.table != this)
+        return {};
     const Record& record = At(position.index);
     const uint32_t next = position.secondChain ? record.nextSecond : record.nextFirst;
-    if (next == 0) return {};
+    if (next == 0)
+        return {};
     const bool same =
         position.secondChain ? At(next).secondKey == record.secondKey : At(next).firstKey == record.firstKey;
     return same ? Position{this, next, position.secondChain} : Position{};
 }
 
-void ModuleLineTable::Clear()
-{
+void ModuleLineTable::Clear() {
     records_.clear();
     firstHeads_.fill(0);
     secondHeads_.fill(0);

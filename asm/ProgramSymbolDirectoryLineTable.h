@@ -17,7 +17,7 @@ public:
     static constexpr uint32_t LongWalk = 16;
 
     struct Record {
-        uint32_t nextFirst = 0;   // 1-based index of the next record of the first-key chain, 0 ends
+        uint32_t nextFirst = 0; // 1-based index of the next record of the first-key chain, 0 ends
         int32_t firstKey = 0;
         uint32_t nextSecond = 0;
         int32_t secondKey = 0;

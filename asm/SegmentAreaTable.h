@@ -10,23 +10,22 @@ namespace qor {
 
 struct AreaEntry {
     std::string name;
-    int32_t lowestOrigin = -1;  // lowest ORG of an "ABS" area; -1 until one is given
+    int32_t lowestOrigin = -1; // lowest ORG of an "ABS" area; -1 until one is given
     int32_t locationCounter = 0;
-    bool absolute = false;      // attribute "ABS"
-    bool ram = false;           // class "RAM"
+    bool absolute = false; // attribute "ABS"
+    bool ram = false;      // class "RAM"
 };
 
 class AreaTable {
 public:
     // Index of the area (exact name comparison), or -1.
-    int32_t Find(std::string_view name) const
-    {
+    int32_t Find(std::string_view name) const {
         for (size_t i = 0; i < entries_.size(); ++i)
-            if (entries_[i].name == name) return static_cast<int32_t>(i);
+            if (entries_[i].name == name)
+                return static_cast<int32_t>(i);
         return -1;
     }
-    int32_t Add(std::string_view name, bool absolute, bool ram)
-    {
+    int32_t Add(std::string_view name, bool absolute, bool ram) {
         entries_.push_back(AreaEntry{std::string(name), -1, 0, absolute, ram});
         return static_cast<int32_t>(entries_.size() - 1);
     }
@@ -49,8 +48,7 @@ inline constexpr uint32_t Idata = 0x11;
 inline constexpr uint32_t Xdata = 0x09;
 
 // Bit 31 marks an area-relative value, bits 16-30 carry the area index, bit 0 an "ABS" area.
-inline constexpr uint32_t Area(int32_t index, bool absolute)
-{
+inline constexpr uint32_t Area(int32_t index, bool absolute) {
     return ((static_cast<uint32_t>(index) | 0x8000u) << 16) | (absolute ? 1u : 0u);
 }
 } // namespace SegmentFlagWord

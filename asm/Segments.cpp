@@ -11,20 +11,17 @@
 namespace qor {
 namespace {
 
-bool IsSegment(const SegmentTarget& target)
-{
+bool IsSegment(const SegmentTarget& target) {
     return target.segment >= SegmentCode && target.segment <= SegmentXdata;
 }
 
 } // namespace
 
-const CpuClass& CAsm16::ChipRow() const
-{
+const CpuClass& CAsm16::ChipRow() const {
     return options.genericTarget ? CpuClass::Generic() : target_.Cpu();
 }
 
-void CAsm16::ResetSegments()
-{
+void CAsm16::ResetSegments() {
     areas_.Clear();
     currentArea_ = 0;
     openArea_ = SegmentTarget{};
@@ -32,17 +29,17 @@ void CAsm16::ResetSegments()
     pendingDbValue_ = 0;
 }
 
-void CAsm16::ResetAreaCounters()
-{
-    for (AreaEntry& area : areas_) area.locationCounter = 0;
+void CAsm16::ResetAreaCounters() {
+    for (AreaEntry& area : areas_)
+        area.locationCounter = 0;
     currentArea_ = 0;
     openArea_ = SegmentTarget{};
 }
 
-void CAsm16::SwitchSegment(const SegmentTarget& from, const SegmentTarget& to)
-{
+void CAsm16::SwitchSegment(const SegmentTarget& from, const SegmentTarget& to) {
     if (IsSegment(to)) {
-        if (from.segment == to.segment) return;
+        if (from.segment == to.segment)
+            return;
     } else if (!IsSegment(from) && from.area == to.area && from.areaClass == to.areaClass &&
                StrEqualNoCase(from.attribute, to.attribute)) {
         return;
@@ -52,7 +49,8 @@ void CAsm16::SwitchSegment(const SegmentTarget& from, const SegmentTarget& to)
         savedCounters_[from.segment] = locationCounter_;
     } else if (!from.area.empty()) {
         const int32_t index = areas_.Find(from.area);
-        if (index >= 0) areas_[static_cast<size_t>(index)].locationCounter = locationCounter_;
+        if (index >= 0)
+            areas_[static_cast<size_t>(index)].locationCounter = locationCounter_;
     }
 
     uint32_t flags = dollar_ ? dollar_->flags : 0;
@@ -65,7 +63,8 @@ void CAsm16::SwitchSegment(const SegmentTarget& from, const SegmentTarget& to)
     } else {
         if (!to.area.empty()) {
             int32_t index = areas_.Find(to.area);
-            if (index < 0) index = areas_.Add(to.area, StrEqualNoCase(to.attribute, "ABS"), to.areaClass == "RAM");
+            if (index < 0)
+                index = areas_.Add(to.area, StrEqualNoCase(to.attribute, "ABS"), to.areaClass == "RAM");
             const AreaEntry& area = areas_[static_cast<size_t>(index)];
             currentArea_ = index;
             locationCounter_ = area.locationCounter;
@@ -79,12 +78,13 @@ void CAsm16::SwitchSegment(const SegmentTarget& from, const SegmentTarget& to)
     }
 }
 
-void CAsm16::AdvanceWord()
-{
+void CAsm16::AdvanceWord() {
     locationCounter_ = static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) + 1u);
-    if (dollar_) dollar_->value = AsmValue::FromInt(locationCounter_);
+    if (dollar_)
+        dollar_->value = AsmValue::FromInt(locationCounter_);
     // Areas are checked by their A records; XDATA has no limit.
-    if (stopFlag_ || !openArea_.area.empty()) return;
+    if (stopFlag_ || !openArea_.area.empty())
+        return;
     const CpuClass& chip = ChipRow();
     // The limits are sizes: a word at (limit - 1) is the last that fits, so the counter may
     // reach the limit but not pass it. Unsigned, so that a negative counter overflows too.
@@ -94,7 +94,8 @@ void CAsm16::AdvanceWord()
         message = "CODE segment overflow, Cannot continue";
     else if (currentSegment_ == SegmentIdata && counter > static_cast<uint32_t>(chip.idataLimit))
         message = "IDATA segment overflow, Cannot continue";
-    if (message.empty()) return;
+    if (message.empty())
+        return;
     // The run ends here: its error keeps the build from using any of its output, and the stop
     // flag silences the rest of the run.
     env_.ShowMessage(message);
@@ -102,9 +103,9 @@ void CAsm16::AdvanceWord()
     stopFlag_ = true;
 }
 
-void CAsm16::FlushPendingByte(bool writeIt)
-{
-    if (!pendingDbByte_) return;
+void CAsm16::FlushPendingByte(bool writeIt) {
+    if (!pendingDbByte_)
+        return;
     if (writeIt) {
         ListLine(HexString5(static_cast<uint32_t>(locationCounter_)) + "\t00..", -1);
         EmitWord(locationCounter_, pendingDbValue_, std::string(), 0);

@@ -4,65 +4,61 @@
 namespace qor {
 
 SymbolHashMap::SymbolHashMap(uint32_t bucketCount, HashFunction hash)
-    : buckets_(bucketCount == 0 ? 1 : bucketCount), hash_(hash)
-{
-}
+    : buckets_(bucketCount == 0 ? 1 : bucketCount), hash_(hash) {}
 
-SymbolHashMap::~SymbolHashMap()
-{
+SymbolHashMap::~SymbolHashMap() {
     RemoveAll();
 }
 
-SymbolHashMap::Slot& SymbolHashMap::FindSlot(std::string_view name)
-{
+SymbolHashMap::Slot& SymbolHashMap::FindSlot(std::string_view name) {
     const uint32_t count = static_cast<uint32_t>(buckets_.size());
     Slot* slot = &buckets_[hash_(name, count) % count];
-    while (*slot && (*slot)->name != name) slot = &(*slot)->next;
+    while (*slot && (*slot)->name != name)
+        slot = &(*slot)->next;
     return *slot;
 }
 
-SymbolRecord* SymbolHashMap::Lookup(std::string_view name)
-{
+SymbolRecord* SymbolHashMap::Lookup(std::string_view name) {
     Slot& slot = FindSlot(name);
     return slot ? &slot->record : nullptr;
 }
 
-SymbolRecord& SymbolHashMap::Insert(Slot& slot, std::string_view name, const SymbolRecord* recordTemplate)
-{
+SymbolRecord& SymbolHashMap::Insert(Slot& slot, std::string_view name, const SymbolRecord* recordTemplate) {
     auto node = std::make_unique<Node>();
     node->name.assign(name);
-    if (recordTemplate) node->record = *recordTemplate;
+    if (recordTemplate)
+        node->record = *recordTemplate;
     node->next = std::move(slot);
     slot = std::move(node);
     return slot->record;
 }
 
-SymbolRecord* SymbolHashMap::Define(std::string_view name, int64_t intValue, uint32_t flags, uint32_t redefinitionMask)
-{
+SymbolRecord* SymbolHashMap::Define(std::string_view name, int64_t intValue, uint32_t flags,
+                                    uint32_t redefinitionMask) {
     Slot& slot = FindSlot(name);
     SymbolRecord* record;
     if (!slot) {
         record = &Insert(slot, name, nullptr);
     } else {
         record = &slot->record;
-        if (redefinitionMask == 0 || (redefinitionMask & record->flags) == 0) return nullptr;
+        if (redefinitionMask == 0 || (redefinitionMask & record->flags) == 0)
+            return nullptr;
     }
     record->value = AsmValue::FromInt(intValue);
     record->flags = flags;
     return record;
 }
 
-bool SymbolHashMap::Remove(std::string_view name)
-{
+bool SymbolHashMap::Remove(std::string_view name) {
     Slot& slot = FindSlot(name);
-    if (!slot) return false;
+    if (!slot)
+        return false;
     Slot rest = std::move(slot->next);
     slot = std::move(rest);
     return true;
 }
 
-void SymbolHashMap::RemoveAll()
-{
+void SymbolHashMap::RemoveAll() {
     // Unlink chains iteratively so that a long chain cannot exhaust the stack.
     for (Slot& head : buckets_) {
         while (head) {

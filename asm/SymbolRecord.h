@@ -25,9 +25,9 @@ inline constexpr int AreaIndexShift = 16;
 inline constexpr uint32_t AreaRelative = 0x80000000;
 
 // Flag words of the symbols the frame predefines.
-inline constexpr uint32_t PredefinedRegister = Predefined | InternalRam | Absolute;   // 0x51
-inline constexpr uint32_t PredefinedRomRoutine = Predefined | Code | Absolute;         // 0x61
-inline constexpr uint32_t PredefinedValue = Predefined | Absolute;                     // 0x41
+inline constexpr uint32_t PredefinedRegister = Predefined | InternalRam | Absolute; // 0x51
+inline constexpr uint32_t PredefinedRomRoutine = Predefined | Code | Absolute;      // 0x61
+inline constexpr uint32_t PredefinedValue = Predefined | Absolute;                  // 0x41
 } // namespace SymbolFlag
 
 struct SymbolRecord {

@@ -12,11 +12,11 @@ struct CpuClass {
     std::string name;
     int32_t chipId = 0;
     int32_t familyCode = 0;
-    uint32_t classMask = 0x1000;  // one bit per chip class; 0x1000 = every target
-    int32_t idataLimit = 0x100;   // words of internal RAM
-    int32_t codeLimit = 0x10000;  // largest valid CODE address + 1
-    uint32_t xdataStart = 0;      // page in the high 16 bits, offset in the low 16 bits
-    uint32_t flags = 0;           // bits 0-5: Wyx cores; 0x100: extended stack; 0x80: eight sync-bus registers
+    uint32_t classMask = 0x1000; // one bit per chip class; 0x1000 = every target
+    int32_t idataLimit = 0x100;  // words of internal RAM
+    int32_t codeLimit = 0x10000; // largest valid CODE address + 1
+    uint32_t xdataStart = 0;     // page in the high 16 bits, offset in the low 16 bits
+    uint32_t flags = 0;          // bits 0-5: Wyx cores; 0x100: extended stack; 0x80: eight sync-bus registers
 
     // The row of generic-target builds: no chip, every-target mask, no flags.
     static const CpuClass& Generic();
@@ -33,7 +33,7 @@ inline constexpr int CodeMappingCache = 5;
 
 struct TargetProfile {
     const CpuClass* cpu = &CpuClass::Generic();
-    int codeMapping = 1;  // 5: cache mode
+    int codeMapping = 1; // 5: cache mode
 
     const CpuClass& Cpu() const { return cpu ? *cpu : CpuClass::Generic(); }
     uint32_t GetXdataStart() const { return Cpu().xdataStart; }

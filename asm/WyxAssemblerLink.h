@@ -38,8 +38,7 @@ struct WyxAssemblerState {
     // Integer bits of the current fixed-point format (0, 2, 8 or 15; FIXFORMAT), used by SAT.
     int fixedFormatBits = 0;
 
-    void ClearPendingRelocation()
-    {
+    void ClearPendingRelocation() {
         pendingRelocationName.clear();
         pendingRelocationClass = 1;
     }

@@ -15,13 +15,11 @@
 namespace qor {
 namespace {
 
-bool HasMarker(const std::string& line)
-{
+bool HasMarker(const std::string& line) {
     return line.find(LineMarkerStart) != std::string::npos;
 }
 
-std::string Condition(const std::string& statement)
-{
+std::string Condition(const std::string& statement) {
     std::string word;
     std::string rest;
     SplitHead(statement, word, rest);
@@ -30,8 +28,7 @@ std::string Condition(const std::string& statement)
 
 } // namespace
 
-bool CAsm24::OpeningCondition(WyxPreprocessCall& call, const WyxStatement& s, bool macroLine)
-{
+bool CAsm24::OpeningCondition(WyxPreprocessCall& call, const WyxStatement& s, bool macroLine) {
     const std::string condition = Condition(s.text);
     if (s.label == "$IFDEF" || s.label == "$IFNDEF") {
         WyxValue value;
@@ -43,31 +40,33 @@ bool CAsm24::OpeningCondition(WyxPreprocessCall& call, const WyxStatement& s, bo
     WyxValue value;
     // Decided by the stored number, so that a fraction whose 1.23 word rounds to 0 still takes
     // this branch, and no later branch with it.
-    if (EvaluateExpression(condition, value)) return value.value.Raw() != 0;
+    if (EvaluateExpression(condition, value))
+        return value.value.Raw() != 0;
     bool decided = false;
     const bool result = TextCondition(condition, true, macroLine, "$IF: expression does not resolve to value", decided);
-    if (decided) return result;
+    if (decided)
+        return result;
     ReportError("$IF: cannot evaluate expr");
     return true;
 }
 
-int32_t CAsm24::ElsifCondition(const std::string& statement, bool macroLine)
-{
+int32_t CAsm24::ElsifCondition(const std::string& statement, bool macroLine) {
     const std::string condition = Condition(statement);
     WyxValue value;
-    if (EvaluateExpression(condition, value)) return static_cast<int32_t>(value.value.ToFixedWord(0));
+    if (EvaluateExpression(condition, value))
+        return static_cast<int32_t>(value.value.ToFixedWord(0));
     bool decided = false;
     const bool result =
         TextCondition(condition, true, macroLine, "$elseif: expression does not resolve to value", decided);
-    if (decided) return result ? 1 : 0;
+    if (decided)
+        return result ? 1 : 0;
     ReportError("$elseif: cannot evaluate expr");
     return 1;
 }
 
 size_t CAsm24::CollectConditionalBlock(WyxPreprocessCall& call, const WyxStatement& open,
                                        const std::vector<std::string>& input, size_t openIndex,
-                                       std::vector<std::string>& collected, bool openIsMacroLine)
-{
+                                       std::vector<std::string>& collected, bool openIsMacroLine) {
     int nest = 0;
     bool elseSeen = false;
     bool taken = OpeningCondition(call, open, openIsMacroLine);
@@ -86,7 +85,8 @@ size_t CAsm24::CollectConditionalBlock(WyxPreprocessCall& call, const WyxStateme
         const bool branchLine = nest == 0 && (keyword == "$ELSE" || keyword == "$ELSIF" || keyword == "$ELIF");
         const std::string number = IntToString(static_cast<int32_t>(j + 1));
         const auto asComment = [&]() {
-            if (!HasMarker(line)) return ";" + line + std::string(LineMarkerStart) + "S(" + number + ")I";
+            if (!HasMarker(line))
+                return ";" + line + std::string(LineMarkerStart) + "S(" + number + ")I";
             return line.back() == 'I' ? ";" + line : ";" + line + "I";
         };
 

@@ -8,21 +8,23 @@
 
 namespace qor {
 
-void CAsm24::CloseLabelRecord(bool single, bool code)
-{
+void CAsm24::CloseLabelRecord(bool single, bool code) {
     if (debugRecords && !pendingLabel_.name.empty()) {
         int32_t count = 1;
         if (!single) {
             count = static_cast<int32_t>(static_cast<uint32_t>(state.locationCounter) -
                                          static_cast<uint32_t>(pendingLabel_.address));
-            if (count == 0) count = 1;
+            if (count == 0)
+                count = 1;
         }
         const bool dwSeen = pendingLabel_.dwSeen && !pendingLabel_.mixed;
         std::string type = code ? "$" : dwSeen ? "s" : "D";
-        if (pendingLabel_.dataReserved) type.insert(0, 1, 'k');
+        if (pendingLabel_.dataReserved)
+            type.insert(0, 1, 'k');
         std::string record =
             IntToString(debugNumber) + " .dbsym e " + pendingLabel_.name + " " + pendingLabel_.name + " ";
-        if (count > 1) record += "A[" + IntToString(count) + ":" + IntToString(count) + "]";
+        if (count > 1)
+            record += "A[" + IntToString(count) + ":" + IntToString(count) + "]";
         debugRecords_.Add(record + type);
     }
     pendingLabel_ = PendingLabel{};

@@ -8,9 +8,9 @@
 namespace qor {
 
 struct WyxInclusionStatement {
-    std::string directive;  // the directive word as written, upper-cased
-    std::string fileName;   // upper-cased, '/' turned into '\'; empty: the statement names none
-    std::string parameter;  // the program name asked for (upper-cased), or empty
+    std::string directive; // the directive word as written, upper-cased
+    std::string fileName;  // upper-cased, '/' turned into '\'; empty: the statement names none
+    std::string parameter; // the program name asked for (upper-cased), or empty
 };
 
 // text is the source line; it is upper-cased, a comment from its first ';' is left out and

@@ -12,40 +12,54 @@
 namespace qor {
 namespace {
 
-constexpr char Code(unsigned char c) { return static_cast<char>(c); }
+constexpr char Code(unsigned char c) {
+    return static_cast<char>(c);
+}
 
-bool IsHexDigit(char c, int& digit)
-{
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else return false;
+bool IsHexDigit(char c, int& digit) {
+    if (c >= '0' && c <= '9')
+        digit = c - '0';
+    else if (c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
+    else
+        return false;
     return true;
 }
 
 // The code byte of an escape letter, or -1.
-int EscapeByte(char c)
-{
+int EscapeByte(char c) {
     switch (AsciiToUpper(c)) {
-    case '"': return 0x22;
-    case '\'': return 0x27;
-    case 'A': return 0x07;
-    case 'B': return 0x08;
-    case 'F': return 0x0C;
-    case 'N': return 0x0A;
-    case 'R': return 0x0D;
-    case 'T': return 0x09;
-    case 'V': return 0x0B;
-    case '\\': return 0x5C;
-    default: return -1;
+    case '"':
+        return 0x22;
+    case '\'':
+        return 0x27;
+    case 'A':
+        return 0x07;
+    case 'B':
+        return 0x08;
+    case 'F':
+        return 0x0C;
+    case 'N':
+        return 0x0A;
+    case 'R':
+        return 0x0D;
+    case 'T':
+        return 0x09;
+    case 'V':
+        return 0x0B;
+    case '\\':
+        return 0x5C;
+    default:
+        return -1;
     }
 }
 
 enum class ScanState { Code, String, Backslash, HexEscape, OctalEscape, Comment, AfterQuote };
 
 // Step 2: strings to quoted hex-pair literals, the comment dropped.
-bool ScanStrings(WyxAssemblerState& state, const std::string& in, bool noStrings, std::string& out)
-{
+bool ScanStrings(WyxAssemblerState& state, const std::string& in, bool noStrings, std::string& out) {
     bool ok = true;
     ScanState s = ScanState::Code;
     char quote = 0;
@@ -110,7 +124,7 @@ bool ScanStrings(WyxAssemblerState& state, const std::string& in, bool noStrings
                 --budget;
             } else {
                 endEscape();
-                --i;  // the character that ended the escape is read again inside the string
+                --i; // the character that ended the escape is read again inside the string
             }
             break;
         case ScanState::OctalEscape:
@@ -125,9 +139,10 @@ bool ScanStrings(WyxAssemblerState& state, const std::string& in, bool noStrings
         case ScanState::Comment:
             return ok;
         case ScanState::AfterQuote:
-            if (c == ' ') break;
+            if (c == ' ')
+                break;
             if (c == '"' || c == '\'') {
-                s = ScanState::String;  // adjacent strings join into one literal
+                s = ScanState::String; // adjacent strings join into one literal
             } else if (c == ';') {
                 out += '\'';
                 s = ScanState::Comment;
@@ -149,8 +164,7 @@ bool ScanStrings(WyxAssemblerState& state, const std::string& in, bool noStrings
     return ok;
 }
 
-int ReplaceAll(std::string& text, std::string_view what, std::string_view with)
-{
+int ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
     int count = 0;
     std::string out;
     size_t start = 0;
@@ -160,28 +174,29 @@ int ReplaceAll(std::string& text, std::string_view what, std::string_view with)
         start = pos + what.size();
         ++count;
     }
-    if (count == 0) return 0;
+    if (count == 0)
+        return 0;
     out.append(text, start, std::string::npos);
     text = std::move(out);
     return count;
 }
 
-std::string WithoutBlanks(std::string_view text)
-{
+std::string WithoutBlanks(std::string_view text) {
     std::string out;
     for (const char c : text)
-        if (c != ' ') out += c;
+        if (c != ' ')
+            out += c;
     return out;
 }
 
 // Steps 7 and 8: the directive or statement shape.
-void ShapeStatement(std::string& text)
-{
+void ShapeStatement(std::string& text) {
     const size_t dollar = text.find('$');
     if (dollar != std::string::npos && text.find_first_not_of(' ') == dollar) {
         text.erase(0, dollar);
         const size_t blank = text.find(' ');
-        if (blank == std::string::npos) return;
+        if (blank == std::string::npos)
+            return;
         const std::string directive = text.substr(0, blank);
         if (StrEqualNoCase(directive, "$incwyx") || StrEqualNoCase(directive, "$incwyxdeflate") ||
             StrEqualNoCase(directive, "$target"))
@@ -190,7 +205,8 @@ void ShapeStatement(std::string& text)
         return;
     }
     const size_t blank = text.find(' ');
-    if (blank == std::string::npos) return;
+    if (blank == std::string::npos)
+        return;
     const size_t opEnd = text.find(' ', blank + 1);
     const std::string_view all(text);
     const std::string_view opcode =
@@ -201,9 +217,8 @@ void ShapeStatement(std::string& text)
 
 bool LexLineAt(WyxAssemblerState& state, std::string& line, bool noStrings, int nesting);
 
-bool LexCallArgumentsAt(WyxAssemblerState& state, std::string_view line, size_t& pos,
-                        std::string& result, int nesting)
-{
+bool LexCallArgumentsAt(WyxAssemblerState& state, std::string_view line, size_t& pos, std::string& result,
+                        int nesting) {
     if (nesting >= MaxCallNesting) {
         state.pendingMessage = "Call arguments nested too deeply";
         result.append(line.substr(pos));
@@ -242,8 +257,7 @@ bool LexCallArgumentsAt(WyxAssemblerState& state, std::string_view line, size_t&
 }
 
 // Step 9: unary minus and call brackets.
-bool ScanOperands(WyxAssemblerState& state, const std::string& text, std::string& out, int nesting)
-{
+bool ScanOperands(WyxAssemblerState& state, const std::string& text, std::string& out, int nesting) {
     enum { Between, InWord, AfterDollar } mode = Between;
     bool ok = true;
     size_t i = 0;
@@ -260,7 +274,8 @@ bool ScanOperands(WyxAssemblerState& state, const std::string& text, std::string
                 out += Code(OpUnaryMinus);
             } else {
                 out += c;
-                if (!IsOperatorChar(c)) mode = InWord;
+                if (!IsOperatorChar(c))
+                    mode = InWord;
             }
             break;
         case InWord:
@@ -269,15 +284,17 @@ bool ScanOperands(WyxAssemblerState& state, const std::string& text, std::string
                 mode = Between;
             } else if (c == '(') {
                 ok = LexCallArgumentsAt(state, text, i, out, nesting) && ok;
-                continue;  // i stands after the list
+                continue; // i stands after the list
             } else {
                 out += c;
-                if (IsOperatorChar(c)) mode = Between;
+                if (IsOperatorChar(c))
+                    mode = Between;
             }
             break;
         case AfterDollar:
             out += c;
-            if (c == ' ' || c == '(' || c == ')' || c == ',' || IsOperatorChar(c)) mode = Between;
+            if (c == ' ' || c == '(' || c == ')' || c == ',' || IsOperatorChar(c))
+                mode = Between;
             break;
         }
         ++i;
@@ -285,12 +302,13 @@ bool ScanOperands(WyxAssemblerState& state, const std::string& text, std::string
     return ok;
 }
 
-bool LexLineAt(WyxAssemblerState& state, std::string& line, bool noStrings, int nesting)
-{
-    if (line.empty()) return true;
+bool LexLineAt(WyxAssemblerState& state, std::string& line, bool noStrings, int nesting) {
+    if (line.empty())
+        return true;
     std::string text = StripLineMarker(line);
     for (char& c : text)
-        if (c == '\t') c = ' ';
+        if (c == '\t')
+            c = ' ';
 
     std::string scanned;
     bool ok = ScanStrings(state, text, noStrings, scanned);
@@ -308,17 +326,18 @@ bool LexLineAt(WyxAssemblerState& state, std::string& line, bool noStrings, int 
     replaced += ReplaceAll(text, "==", "=");
 
     const std::string newComparisons = {Code(OpLessEqual), Code(OpGreaterEqual), Code(OpNotEqual), '%'};
-    if (!state.oldSyntax && text.find_first_of("<>") != std::string::npos &&
-        text.find("==") == std::string::npos && text.find_first_of(newComparisons) == std::string::npos &&
-        state.passIndex == -1 && text.front() != '$') {
+    if (!state.oldSyntax && text.find_first_of("<>") != std::string::npos && text.find("==") == std::string::npos &&
+        text.find_first_of(newComparisons) == std::string::npos && state.passIndex == -1 && text.front() != '$') {
         state.pendingMessage = text + ": potential conflict with old syntax";
         ok = false;
     }
-    if (replaced != 0) state.newOperatorFlag = true;
+    if (replaced != 0)
+        state.newOperatorFlag = true;
 
     std::string collapsed;
     for (const char c : text)
-        if (c != ' ' || collapsed.empty() || collapsed.back() != ' ') collapsed += c;
+        if (c != ' ' || collapsed.empty() || collapsed.back() != ' ')
+            collapsed += c;
     text = std::move(collapsed);
     if (text.empty()) {
         line.clear();
@@ -330,43 +349,51 @@ bool LexLineAt(WyxAssemblerState& state, std::string& line, bool noStrings, int 
     ok = ScanOperands(state, text, out, nesting) && ok;
     while (!out.empty() && out.back() == ' ')
         out.pop_back();
-    if (out.find('%') != std::string::npos) state.percentFlag = true;
+    if (out.find('%') != std::string::npos)
+        state.percentFlag = true;
     line = std::move(out);
     return ok;
 }
 
 } // namespace
 
-bool IsOperatorChar(char c)
-{
+bool IsOperatorChar(char c) {
     const auto u = static_cast<unsigned char>(c);
     switch (c) {
-    case ',': case '+': case '-': case '~': case '!': case '*': case '/':
-    case '<': case '>': case '=': case '&': case '^': case '|':
+    case ',':
+    case '+':
+    case '-':
+    case '~':
+    case '!':
+    case '*':
+    case '/':
+    case '<':
+    case '>':
+    case '=':
+    case '&':
+    case '^':
+    case '|':
         return true;
     default:
         return (u >= OpShiftLeft && u <= OpAmpersand) || u == OpUnaryMinus || u == OpRemainder;
     }
 }
 
-bool IsSingleChar(std::string_view text, char c)
-{
+bool IsSingleChar(std::string_view text, char c) {
     return text.size() == 1 && text.front() == c;
 }
 
-bool LexLine(WyxAssemblerState& state, std::string& line, bool noStrings)
-{
+bool LexLine(WyxAssemblerState& state, std::string& line, bool noStrings) {
     return LexLineAt(state, line, noStrings, 0);
 }
 
-bool LexCallArguments(WyxAssemblerState& state, std::string_view line, size_t& pos, std::string& result)
-{
+bool LexCallArguments(WyxAssemblerState& state, std::string_view line, size_t& pos, std::string& result) {
     return LexCallArgumentsAt(state, line, pos, result, 0);
 }
 
-std::string PrepareLine(WyxAssemblerLink& link, std::string_view line, bool noStrings)
-{
-    if (!line.empty() && line.front() == ';') return {};
+std::string PrepareLine(WyxAssemblerLink& link, std::string_view line, bool noStrings) {
+    if (!line.empty() && line.front() == ';')
+        return {};
     std::string text(line);
     if (!LexLine(link.state, text, noStrings) && link.state.passIndex == -1)
         link.ReportWarning(link.state.pendingMessage, 3);

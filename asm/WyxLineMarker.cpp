@@ -9,8 +9,7 @@ namespace {
 
 // The argument that runs from start up to the closing character; pos moves past it (to the
 // end of the line when the closing character is missing).
-std::string ReadDelimited(std::string_view line, size_t start, char closing, size_t& pos)
-{
+std::string ReadDelimited(std::string_view line, size_t start, char closing, size_t& pos) {
     if (start >= line.size()) {
         pos = line.size();
         return {};
@@ -26,15 +25,14 @@ std::string ReadDelimited(std::string_view line, size_t start, char closing, siz
 
 } // namespace
 
-std::string MakeLineMarker(int lineNumber)
-{
+std::string MakeLineMarker(int lineNumber) {
     return std::string(LineMarkerStart) + "S(" + std::to_string(lineNumber) + ")M";
 }
 
-char ParseMarkerItem(std::string_view line, size_t& pos, std::string& argument)
-{
+char ParseMarkerItem(std::string_view line, size_t& pos, std::string& argument) {
     argument.clear();
-    if (pos >= line.size()) return 0;
+    if (pos >= line.size())
+        return 0;
     const char letter = line[pos];
     switch (letter) {
     case 'D':
@@ -56,16 +54,17 @@ char ParseMarkerItem(std::string_view line, size_t& pos, std::string& argument)
     }
 }
 
-std::string GetMarkerItem(std::string_view line, char letter, int* number)
-{
-    if (number) *number = -1;
+std::string GetMarkerItem(std::string_view line, char letter, int* number) {
+    if (number)
+        *number = -1;
     const size_t marker = line.find(LineMarkerStart);
-    if (marker == std::string_view::npos) return {};
+    if (marker == std::string_view::npos)
+        return {};
     size_t pos = marker + LineMarkerStart.size();
     std::string argument;
-    for (char found = ParseMarkerItem(line, pos, argument); found != 0;
-         found = ParseMarkerItem(line, pos, argument)) {
-        if (found != letter) continue;
+    for (char found = ParseMarkerItem(line, pos, argument); found != 0; found = ParseMarkerItem(line, pos, argument)) {
+        if (found != letter)
+            continue;
         if (number && (letter == 'S' || letter == 'X')) {
             WyxValue value;
             if (ParseLiteral(argument, value, nullptr))
@@ -76,22 +75,23 @@ std::string GetMarkerItem(std::string_view line, char letter, int* number)
     return {};
 }
 
-std::string StripLineMarker(std::string_view line)
-{
+std::string StripLineMarker(std::string_view line) {
     return std::string(line.substr(0, line.find(LineMarkerStart)));
 }
 
-std::string RemoveErrorItem(std::string_view line)
-{
+std::string RemoveErrorItem(std::string_view line) {
     const size_t marker = line.find(LineMarkerStart);
-    if (marker == std::string_view::npos) return {};
+    if (marker == std::string_view::npos)
+        return {};
     size_t pos = marker + LineMarkerStart.size();
     std::string argument;
     for (;;) {
         const size_t start = pos;
         const char found = ParseMarkerItem(line, pos, argument);
-        if (found == 0) return {};
-        if (found == 'E') return std::string(line.substr(0, start)) + std::string(line.substr(pos));
+        if (found == 0)
+            return {};
+        if (found == 'E')
+            return std::string(line.substr(0, start)) + std::string(line.substr(pos));
     }
 }
 

@@ -31,14 +31,15 @@ constexpr int64_t SatLow = -(int64_t{1} << 47);
 
 } // namespace
 
-WyxFunctionOutcome ApplyWyxFunction(std::string_view name, const WyxValue& argument,
-                                    int fixedFormatBits, WyxValue& result)
-{
+WyxFunctionOutcome ApplyWyxFunction(std::string_view name, const WyxValue& argument, int fixedFormatBits,
+                                    WyxValue& result) {
     const AsmValue& v = argument.value;
     for (const DoubleFunction& f : DoubleFunctions) {
-        if (!StrEqualNoCase(name, f.name)) continue;
+        if (!StrEqualNoCase(name, f.name))
+            continue;
         const double y = f.apply(v.ToDouble());
-        if (!std::isfinite(y) || std::fabs(y) >= FractionLimit) return WyxFunctionOutcome::OutOfRange;
+        if (!std::isfinite(y) || std::fabs(y) >= FractionLimit)
+            return WyxFunctionOutcome::OutOfRange;
         result = WyxValue{AsmValue::FromDouble(y), argument.relocationClass};
         return WyxFunctionOutcome::Done;
     }
@@ -49,8 +50,10 @@ WyxFunctionOutcome ApplyWyxFunction(std::string_view name, const WyxValue& argum
     }
     if (StrEqualNoCase(name, "SAT")) {
         int64_t s = v.Scaled64(fixedFormatBits);
-        if (s > SatHigh) s = SatHigh;
-        if (s < SatLow) s = SatLow;
+        if (s > SatHigh)
+            s = SatHigh;
+        if (s < SatLow)
+            s = SatLow;
         result = WyxValue{AsmValue::FromRaw(s, false), argument.relocationClass};
         return WyxFunctionOutcome::Done;
     }

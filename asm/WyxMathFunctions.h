@@ -16,7 +16,7 @@ enum class WyxFunctionOutcome {
     OutOfRange,
 };
 
-WyxFunctionOutcome ApplyWyxFunction(std::string_view name, const WyxValue& argument,
-                                    int fixedFormatBits, WyxValue& result);
+WyxFunctionOutcome ApplyWyxFunction(std::string_view name, const WyxValue& argument, int fixedFormatBits,
+                                    WyxValue& result);
 
 } // namespace qor

@@ -21,8 +21,7 @@ uint32_t GenField(WyxAssemblerLink& link, int fieldCode, int32_t value, int32_t 
 // The word of an instruction statement: operands are the operand texts of SplitStatement
 // (only the first three are looked at in the regular syntax) and operandCount its result.
 // Leaves the pending relocation of the operand that carries one.
-uint32_t EncodeInstruction(WyxAssemblerLink& link, const WyxInstructionIndex& index,
-                           std::string_view mnemonic, const std::vector<std::string>& operands,
-                           int operandCount);
+uint32_t EncodeInstruction(WyxAssemblerLink& link, const WyxInstructionIndex& index, std::string_view mnemonic,
+                           const std::vector<std::string>& operands, int operandCount);
 
 } // namespace qor

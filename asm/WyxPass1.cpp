@@ -13,48 +13,49 @@
 namespace qor {
 namespace {
 
-int32_t WrapAdd(int32_t a, int32_t b)
-{
+int32_t WrapAdd(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
 // The file path as the debug file records write it.
-std::string DebugPath(std::string path)
-{
+std::string DebugPath(std::string path) {
     for (char& c : path) {
-        if (c == '\\') c = '|';
-        else if (c == ':') c = '*';
+        if (c == '\\')
+            c = '|';
+        else if (c == ':')
+            c = '*';
     }
     return path;
 }
 
 } // namespace
 
-void CAsm24::ReportEvaluationFailure(const std::string& oldSyntaxMessage)
-{
-    if (state.oldSyntax) ReportError(oldSyntaxMessage);
-    else if (!state.pendingMessage.empty()) ReportError(state.pendingMessage);
-    else ReportError(oldSyntaxMessage);
+void CAsm24::ReportEvaluationFailure(const std::string& oldSyntaxMessage) {
+    if (state.oldSyntax)
+        ReportError(oldSyntaxMessage);
+    else if (!state.pendingMessage.empty())
+        ReportError(state.pendingMessage);
+    else
+        ReportError(oldSyntaxMessage);
 }
 
-void CAsm24::AdvanceCounter(int32_t words)
-{
+void CAsm24::AdvanceCounter(int32_t words) {
     state.locationCounter = WrapAdd(state.locationCounter, words);
 }
 
-void CAsm24::WriteLineRecord(const std::string& line)
-{
-    if (!debugRecords) return;
+void CAsm24::WriteLineRecord(const std::string& line) {
+    if (!debugRecords)
+        return;
     int number = -1;
     GetMarkerItem(line, 'S', &number);
-    if (number < 0 || number == lastRecordLine_) return;
+    if (number < 0 || number == lastRecordLine_)
+        return;
     lastRecordLine_ = number;
     debugRecords_.Add(IntToString(debugNumber) + " .dbline " + HexToString(static_cast<uint32_t>(number)) + " " +
                       HexToString(static_cast<uint32_t>(WrapAdd(state.locationCounter, debugBase))));
 }
 
-void CAsm24::Pass1Line(int32_t lineIndex)
-{
+void CAsm24::Pass1Line(int32_t lineIndex) {
     const std::string& line = lines_[static_cast<size_t>(lineIndex)];
     const std::string file = GetMarkerItem(line, 'F');
     if (!file.empty()) {
@@ -67,7 +68,8 @@ void CAsm24::Pass1Line(int32_t lineIndex)
     }
 
     WyxStatement s = SplitWyxStatement(PrepareLine(*this, line, false));
-    if (s.text.empty() || s.IsDirective()) return;
+    if (s.text.empty() || s.IsDirective())
+        return;
     const std::string& operand = s.Operand(0);
 
     if (s.opcode == "EQU") {
@@ -77,18 +79,21 @@ void CAsm24::Pass1Line(int32_t lineIndex)
         // The preprocessor defined most EQU symbols already; "$" and the like are defined here.
         if (!s.label.empty() && !LookupSymbol(s.label, known) && !symbols_.Lookup(s.label))
             DefineFromExpression(s.label, operand, false);
-        if (operand != "$") CloseLabelRecord(true, false);
+        if (operand != "$")
+            CloseLabelRecord(true, false);
         return;
     }
     if (s.opcode == "SET") {
-        if (!s.label.empty()) DefineFromExpression(s.label, operand, true);
+        if (!s.label.empty())
+            DefineFromExpression(s.label, operand, true);
         return;
     }
 
     if (!s.label.empty()) {
         CloseLabelRecord(false, false);
         // A label alone on its line may end in ':'; before a statement it is taken as written.
-        if (s.opcode.empty() && s.label.back() == ':') s.label.pop_back();
+        if (s.opcode.empty() && s.label.back() == ':')
+            s.label.pop_back();
         if (s.label.empty()) {
             ReportMessage("Illegal label, ignored", 1);
         } else {
@@ -96,11 +101,13 @@ void CAsm24::Pass1Line(int32_t lineIndex)
             DefineSymbol(s.label, state.locationCounter, 0, false);
         }
     }
-    if (s.opcode.empty()) return;
+    if (s.opcode.empty())
+        return;
 
     const auto assignLabel = [&]() {
         WyxValue moved = WyxValue{AsmValue::FromInt(state.locationCounter), 0};
-        if (!s.label.empty()) LookupSymbol(s.label, moved, true);
+        if (!s.label.empty())
+            LookupSymbol(s.label, moved, true);
     };
 
     if (s.opcode == "DS") {
@@ -117,7 +124,8 @@ void CAsm24::Pass1Line(int32_t lineIndex)
             pendingLabel_.dataReserved = true;
             // A fill emits words, which pass 2 counts into the program size; the size the
             // including program reserves after pass 1 must hold them too.
-            if (!s.Operand(1).empty()) statementEnd_ = state.locationCounter;
+            if (!s.Operand(1).empty())
+                statementEnd_ = state.locationCounter;
         }
     } else if (s.opcode == "ORG") {
         WyxValue origin;
@@ -141,12 +149,14 @@ void CAsm24::Pass1Line(int32_t lineIndex)
         } else {
             CloseLabelRecord(false, false);
             const int32_t rest = state.locationCounter % m;
-            if (rest != 0) AdvanceCounter(rest > 0 ? m - rest : -rest);
+            if (rest != 0)
+                AdvanceCounter(rest > 0 ? m - rest : -rest);
             assignLabel();
         }
     } else if (s.opcode == "DW" || s.opcode == "DD" || s.opcode == "DQ") {
         if (s.opcode == "DW") {
-            if (pendingLabel_.dataSeen && !pendingLabel_.dwSeen) pendingLabel_.mixed = true;
+            if (pendingLabel_.dataSeen && !pendingLabel_.dwSeen)
+                pendingLabel_.mixed = true;
             pendingLabel_.dwSeen = true;
         } else if (pendingLabel_.dataSeen && pendingLabel_.dwSeen) {
             pendingLabel_.mixed = true;
@@ -162,7 +172,8 @@ void CAsm24::Pass1Line(int32_t lineIndex)
         } else {
             pendingLabel_.dataReserved = true;
         }
-        if (s.opcode == "DD" && !pendingLabel_.dwSeen) WriteLineRecord(line);
+        if (s.opcode == "DD" && !pendingLabel_.dwSeen)
+            WriteLineRecord(line);
         AdvanceCounter(s.opcode == "DQ" ? 2 * count : count);
         statementEnd_ = state.locationCounter;
     } else if (s.opcode == "ERROR" || s.opcode == "FIXFORMAT") {

@@ -23,16 +23,14 @@ struct FixedFormat {
 };
 constexpr FixedFormat FixedFormats[] = {{"1.0.23", 0}, {"1.2.21", 2}, {"1.8.15", 8}, {"1.15.8", 15}};
 
-int32_t SourceLineIndex(const std::string& line)
-{
+int32_t SourceLineIndex(const std::string& line) {
     int number = -1;
     GetMarkerItem(line, 'S', &number);
     return number < 0 ? -1 : number - 1;
 }
 
 // A word above 0x7FFFFF that fits 24 bits may have been meant as a negative fraction.
-std::string AsNegativeFraction(uint32_t word)
-{
+std::string AsNegativeFraction(uint32_t word) {
     const double x = static_cast<double>(static_cast<int32_t>(word) - 0x1000000) / 8388608.0;
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", x);
@@ -41,22 +39,24 @@ std::string AsNegativeFraction(uint32_t word)
 
 } // namespace
 
-void CAsm24::RecordLabel(const std::string& label, const WyxValue& value, const std::string& line)
-{
-    if (trial_) return;
+void CAsm24::RecordLabel(const std::string& label, const WyxValue& value, const std::string& line) {
+    if (trial_)
+        return;
     module_.AddSymbol(label, static_cast<int32_t>(value.value.ToFixedWord(0)), 0, SourceLineIndex(line));
 }
 
-void CAsm24::PassDirectiveLine(const WyxStatement& s, const std::string& line)
-{
+void CAsm24::PassDirectiveLine(const WyxStatement& s, const std::string& line) {
     const std::string listed = "\t\t\t" + line;
     if (s.label == "$NOLIST") {
         // The warning is given before the line is listed, so that it shows under it.
         const bool known = s.opcode.empty() || s.opcode == "MACRO" || s.opcode == "IF";
-        if (!known) ReportMessage("Unrecognized parameter, assuming $NOLIST", 3);
+        if (!known)
+            ReportMessage("Unrecognized parameter, assuming $NOLIST", 3);
         ListLine(listed, -1);
-        if (s.opcode == "MACRO") compactMacros_ = true;
-        else if (s.opcode != "IF") listingOff_ = true;
+        if (s.opcode == "MACRO")
+            compactMacros_ = true;
+        else if (s.opcode != "IF")
+            listingOff_ = true;
         return;
     }
     if (s.label == "$LIST") {
@@ -64,30 +64,34 @@ void CAsm24::PassDirectiveLine(const WyxStatement& s, const std::string& line)
             compactMacros_ = false;
         } else if (s.opcode != "IF") {
             listingOff_ = false;
-            if (!s.opcode.empty()) ReportMessage("Unrecognized parameter, assuming $LIST", 3);
+            if (!s.opcode.empty())
+                ReportMessage("Unrecognized parameter, assuming $LIST", 3);
         }
         ListLine(listed, -1);
         return;
     }
     const bool macroLine = !GetMarkerItem(line, 'M').empty();
     const bool hasMessages = !GetMarkerItem(line, 'E').empty();
-    if (macroLine && !hasMessages && macroDebugLevel == 0) return;
+    if (macroLine && !hasMessages && macroDebugLevel == 0)
+        return;
     ListLine(listed, -1);
 }
 
-void CAsm24::FillStatement(const WyxStatement& s, const std::string& line, int32_t address)
-{
+void CAsm24::FillStatement(const WyxStatement& s, const std::string& line, int32_t address) {
     WyxValue countValue;
-    EvaluateExpression(s.Operand(0), countValue);  // pass 1 has reported a failure
+    EvaluateExpression(s.Operand(0), countValue); // pass 1 has reported a failure
     const int32_t count = static_cast<int32_t>(countValue.value.ToFixedWord(0));
     const std::string addressText = HexString3(static_cast<uint32_t>(address));
 
-    if (address >= 0 && address < WyxImage::RamWords && image_.IsWritten(address)) ReportMessage("Data overlap", 2);
+    if (address >= 0 && address < WyxImage::RamWords && image_.IsWritten(address))
+        ReportMessage("Data overlap", 2);
 
     const auto optional = [&](int index, const char* message, WyxValue& value) {
         const std::string& text = s.Operand(index);
-        if (text.empty()) return false;
-        if (EvaluateExpression(text, value) && !value.IsRelocatable()) return true;
+        if (text.empty())
+            return false;
+        if (EvaluateExpression(text, value) && !value.IsRelocatable())
+            return true;
         std::string shown = text;
         DecodeLineText(shown, DecodeOptionsAsm24(false));
         ReportError(message + shown);
@@ -104,7 +108,8 @@ void CAsm24::FillStatement(const WyxStatement& s, const std::string& line, int32
     if (!hasFill) {
         ListLine(addressText + "\t\t\t" + line, address);
         AdvanceCounter(count);
-        if (sized) statementEnd_ = state.locationCounter;
+        if (sized)
+            statementEnd_ = state.locationCounter;
         return;
     }
     const uint32_t first = fill.value.ToFixedWord(state.fixedFormatBits);
@@ -116,7 +121,8 @@ void CAsm24::FillStatement(const WyxStatement& s, const std::string& line, int32
             ReportMessage("Potential argument overflow (" + HexToString(first) + "H, maybe " +
                               AsNegativeFraction(first) + "?)",
                           3);
-        else ReportMessage("Potential argument overflow (" + HexToString(first) + "H)", 3);
+        else
+            ReportMessage("Potential argument overflow (" + HexToString(first) + "H)", 3);
     }
     const uint32_t step = hasIncrement ? increment.value.ToFixedWord(0) : 0;
     uint32_t word = first;
@@ -124,18 +130,20 @@ void CAsm24::FillStatement(const WyxStatement& s, const std::string& line, int32
         const int32_t at = static_cast<int32_t>(static_cast<uint32_t>(address) + static_cast<uint32_t>(i));
         const std::string shown = HexString6(word & 0xFFFFFF);
         EmitWord(at, word, "", 1, false);
-        if (i == 0) ListLine(addressText + "\t" + shown + "\t" + line, at);
-        else ListLine(HexString3(static_cast<uint32_t>(at)) + "\t" + shown + "\t\tdd\t0x" + shown, at);
+        if (i == 0)
+            ListLine(addressText + "\t" + shown + "\t" + line, at);
+        else
+            ListLine(HexString3(static_cast<uint32_t>(at)) + "\t" + shown + "\t\tdd\t0x" + shown, at);
         // The emitter refuses every word outside the program RAM; one refusal says it all.
-        if (at < 0 || at >= WyxImage::RamWords) break;
+        if (at < 0 || at >= WyxImage::RamWords)
+            break;
         word += step;
     }
     AdvanceCounter(count);
     statementEnd_ = state.locationCounter;
 }
 
-void CAsm24::DataStatement(const WyxStatement& s, const std::string& line, int32_t address)
-{
+void CAsm24::DataStatement(const WyxStatement& s, const std::string& line, int32_t address) {
     if (s.operandCount == 0) {
         ReportError("Missing argument");
         ListLine("\t\t" + line, -1);
@@ -180,7 +188,8 @@ void CAsm24::DataStatement(const WyxStatement& s, const std::string& line, int32
         } else if (dw) {
             const uint32_t word = value.value.ToFixedWord(bits);
             const uint32_t high = word >> 16;
-            if (high != 0 && high != 0xFFFF) ReportMessage("Argument overflow (" + HexToString(word) + "H)", 2);
+            if (high != 0 && high != 0xFFFF)
+                ReportMessage("Argument overflow (" + HexToString(word) + "H)", 2);
             words = {(word << 8) & 0xFFFFFF};
         } else {
             const uint32_t word = value.value.ToFixedWord(bits);
@@ -192,14 +201,16 @@ void CAsm24::DataStatement(const WyxStatement& s, const std::string& line, int32
                     ReportMessage("Potential argument overflow (" + HexToString(word) + "H, maybe " +
                                       AsNegativeFraction(word) + "?)",
                                   3);
-                else ReportMessage("Potential argument overflow (" + HexToString(word) + "H)", 3);
+                else
+                    ReportMessage("Potential argument overflow (" + HexToString(word) + "H)", 3);
             }
             words = {word & 0xFFFFFF};
         }
         for (const uint32_t word : words) {
             EmitWord(at, word, relocationName, relocationClass, dw);
             std::string listed = HexString3(static_cast<uint32_t>(at)) + "\t" + HexString6(word) + mark;
-            if (at == address) listed += "\t" + line;
+            if (at == address)
+                listed += "\t" + line;
             ListLine(listed, at);
             at = static_cast<int32_t>(static_cast<uint32_t>(at) + 1u);
         }
@@ -208,20 +219,19 @@ void CAsm24::DataStatement(const WyxStatement& s, const std::string& line, int32
     statementEnd_ = state.locationCounter;
 }
 
-void CAsm24::ErrorStatement(const WyxStatement& s)
-{
+void CAsm24::ErrorStatement(const WyxStatement& s) {
     std::string message = s.Operand(1);
     if (IsQuotedLiteral(message)) {
         std::string text;
-        if (QuotedHexToBytes(message, text)) message = text;
+        if (QuotedHexToBytes(message, text))
+            message = text;
     }
     WyxValue condition;
     if (!EvaluateExpression(s.Operand(0), condition) || condition.value.ToFixedWord(0) != 0)
         ReportError("ERROR: " + message);
 }
 
-void CAsm24::Pass2Line(int32_t lineIndex)
-{
+void CAsm24::Pass2Line(int32_t lineIndex) {
     // A copy: the reporters append to the line while it is assembled.
     const std::string line = lines_[static_cast<size_t>(lineIndex)];
     const std::string file = GetMarkerItem(line, 'F');
@@ -247,9 +257,11 @@ void CAsm24::Pass2Line(int32_t lineIndex)
     const std::string addressText = HexString3(static_cast<uint32_t>(address));
 
     if (s.opcode.empty()) {
-        if (!s.label.empty() && s.label.back() == ':') s.label.pop_back();
+        if (!s.label.empty() && s.label.back() == ':')
+            s.label.pop_back();
         WyxValue value;
-        if (!s.label.empty() && LookupSymbol(s.label, value)) RecordLabel(s.label, value, line);
+        if (!s.label.empty() && LookupSymbol(s.label, value))
+            RecordLabel(s.label, value, line);
         ListLine(addressText + "\t\t\t" + line, address);
         return;
     }
@@ -297,7 +309,8 @@ void CAsm24::Pass2Line(int32_t lineIndex)
                 found = true;
             }
         }
-        if (!found) ReportError("Invalid Fixed Format");
+        if (!found)
+            ReportError("Invalid Fixed Format");
         ListLine(addressText + "\t\t\t" + line, address);
     } else if (s.opcode == "DS") {
         FillStatement(s, line, address);
@@ -312,7 +325,8 @@ void CAsm24::Pass2Line(int32_t lineIndex)
         const int32_t m = static_cast<int32_t>(modulus.value.ToFixedWord(0));
         if (m >= 2) {
             const int32_t rest = state.locationCounter % m;
-            if (rest != 0) AdvanceCounter(rest > 0 ? m - rest : -rest);
+            if (rest != 0)
+                AdvanceCounter(rest > 0 ? m - rest : -rest);
         }
         ListLine(HexString3(static_cast<uint32_t>(state.locationCounter)) + "\t\t\t" + line, address);
     } else if (s.opcode == "DQ" || s.opcode == "DD" || s.opcode == "DW") {

@@ -23,19 +23,19 @@ namespace {
 
 constexpr int32_t MaxDepth = 100;
 
-bool OnlyBlanksBeforeComment(const std::string& text)
-{
+bool OnlyBlanksBeforeComment(const std::string& text) {
     for (const char c : text) {
-        if (c == ';') return true;
-        if (c != ' ' && c != '\t') return false;
+        if (c == ';')
+            return true;
+        if (c != ' ' && c != '\t')
+            return false;
     }
     return false;
 }
 
 } // namespace
 
-void CAsm24::Preprocess(const std::string& fileName)
-{
+void CAsm24::Preprocess(const std::string& fileName) {
     stopped_ = false;
     depth_ = 0;
     outputIndex_ = -1;
@@ -43,21 +43,21 @@ void CAsm24::Preprocess(const std::string& fileName)
     PreprocessLines(sourceLines, fileName, "", nullptr, "", true);
 }
 
-void CAsm24::DefinePredefinedSymbols(WyxPreprocessCall& call)
-{
+void CAsm24::DefinePredefinedSymbols(WyxPreprocessCall& call) {
     for (const std::string& entry : defines) {
         const size_t equals = entry.find('=');
         const std::string name = entry.substr(0, equals);
         std::string value = equals == std::string::npos ? std::string("1") : entry.substr(equals + 1);
         LexLine(state, value, false);
-        if (!name.empty() && name.front() == '%') SetMacroVariable(call, name, value);
-        else DefineFromExpression(name, value, false);
+        if (!name.empty() && name.front() == '%')
+            SetMacroVariable(call, name, value);
+        else
+            DefineFromExpression(name, value, false);
     }
 }
 
-bool CAsm24::TextCondition(const std::string& condition, bool quotedTest, bool macroLine,
-                           const std::string& notValue, bool& decided)
-{
+bool CAsm24::TextCondition(const std::string& condition, bool quotedTest, bool macroLine, const std::string& notValue,
+                           bool& decided) {
     decided = true;
     size_t at = condition.find('=');
     bool equal = true;
@@ -71,14 +71,14 @@ bool CAsm24::TextCondition(const std::string& condition, bool quotedTest, bool m
     }
     const std::string left = condition.substr(0, at);
     const std::string right = condition.substr(at + 1);
-    if (quotedTest && !macroLine && (!IsQuotedLiteral(left) || !IsQuotedLiteral(right))) ReportError(notValue);
+    if (quotedTest && !macroLine && (!IsQuotedLiteral(left) || !IsQuotedLiteral(right)))
+        ReportError(notValue);
     return (left == right) == equal;
 }
 
 std::string CAsm24::PreprocessLines(const std::vector<std::string>& input, const std::string& fileName,
                                     const std::string& passThrough, WyxPreprocessCall* parent,
-                                    const std::string& argumentText, bool newScope)
-{
+                                    const std::string& argumentText, bool newScope) {
     if (depth_ >= MaxDepth) {
         ReportError("Preprocessor stack overflow");
         return "";
@@ -87,12 +87,15 @@ std::string CAsm24::PreprocessLines(const std::vector<std::string>& input, const
     WyxPreprocessCall call;
     call.scopeParent = parent;
     call.passThrough = passThrough;
-    if (!newScope && parent) call.owner = parent->owner;
+    if (!newScope && parent)
+        call.owner = parent->owner;
     call.scope.emplace(parent ? &*parent->scope : nullptr, newScope);
     WyxPreprocessCall* const caller = currentCall_;
     currentCall_ = &call;
-    if (newScope && parent) BindMacroArguments(call, argumentText);
-    if (!parent && !fileName.empty() && !defines.empty()) DefinePredefinedSymbols(call);
+    if (newScope && parent)
+        BindMacroArguments(call, argumentText);
+    if (!parent && !fileName.empty() && !defines.empty())
+        DefinePredefinedSymbols(call);
 
     for (size_t i = 0; i < input.size() && (!call.ReturnFlag() || !call.scopeParent) && !stopped_; ++i) {
         if (lines_.size() >= maxOutputLines_) {
@@ -120,9 +123,11 @@ std::string CAsm24::PreprocessLines(const std::vector<std::string>& input, const
         lineIndex_ = outputIndex_;
 
         std::string text = PrepareLine(*this, line, false);
-        if (text.empty()) continue;
+        if (text.empty())
+            continue;
         text = SubstituteText(call, text, outputIndex_);
-        if (text.empty() || OnlyBlanksBeforeComment(text)) continue;
+        if (text.empty() || OnlyBlanksBeforeComment(text))
+            continue;
         const WyxStatement s = SplitWyxStatement(text);
         const bool macroLine = !GetMarkerItem(line, 'M').empty();
 
@@ -130,7 +135,8 @@ std::string CAsm24::PreprocessLines(const std::vector<std::string>& input, const
             std::vector<std::string> collected;
             const size_t close = CollectConditionalBlock(call, s, input, i, collected, macroLine);
             const std::string nested = PreprocessLines(collected, "", call.passThrough, &call, "", false);
-            if (nested != "%nil%") call.result = nested;
+            if (nested != "%nil%")
+                call.result = nested;
             i = close;
         } else if (s.label == "$ENDIF" || s.label == "$ELSE" || s.label == "$ELIF" || s.label == "$ELSIF") {
             ReportError("$ENDIF/$ELSE/$ELSIF : Missing $IF/$IFDEF/$IFNDEF");
@@ -141,15 +147,18 @@ std::string CAsm24::PreprocessLines(const std::vector<std::string>& input, const
                 return "";
             }
         } else if (s.opcode == "EQU") {
-            if (s.label.empty()) ReportError("No label for EQU");
-            else DefineFromExpression(s.label, s.Operand(0), false);
+            if (s.label.empty())
+                ReportError("No label for EQU");
+            else
+                DefineFromExpression(s.label, s.Operand(0), false);
         } else if (s.opcode == "SET") {
             if (s.label.empty()) {
                 ReportError("No label for SET");
             } else {
                 WyxValue existing;
                 LookupSymbol(s.label, existing);
-                if (!DefineFromExpression(s.label, s.Operand(0), true)) ReportError(s.label + ": Cannot modify symbol");
+                if (!DefineFromExpression(s.label, s.Operand(0), true))
+                    ReportError(s.label + ": Cannot modify symbol");
             }
         } else if (PreprocessMacroStatement(call, s, input, i)) {
             // Taken by the macro dialect.
@@ -176,20 +185,21 @@ std::string CAsm24::PreprocessLines(const std::vector<std::string>& input, const
             else if (!s.opcode.empty())
                 ReportMessage("$DEBUG, cannot evaluate, assuming 1", 3);
         } else if (s.label == "$LIST" || s.label == "$NOLIST") {
-            if (s.opcode == "IF") noListConditionals_ = s.label == "$NOLIST";
+            if (s.opcode == "IF")
+                noListConditionals_ = s.label == "$NOLIST";
         } else if (!s.label.empty() && s.label.front() == '$') {
             ReportError(s.label + ": Unknown preprocessor directive");
         }
     }
 
-    if (!call.loops.empty()) ReportError("MACRO: $DO, no matching $LOOP");
+    if (!call.loops.empty())
+        ReportError("MACRO: $DO, no matching $LOOP");
     --depth_;
     currentCall_ = caller;
     return call.result;
 }
 
-void CAsm24::LoopEnd(WyxPreprocessCall& call, const WyxStatement& s, size_t& i)
-{
+void CAsm24::LoopEnd(WyxPreprocessCall& call, const WyxStatement& s, size_t& i) {
     if (call.loops.empty()) {
         ReportError("MACRO: no matching $DO for $LOOP");
         return;
@@ -205,7 +215,8 @@ void CAsm24::LoopEnd(WyxPreprocessCall& call, const WyxStatement& s, size_t& i)
     } else {
         bool decided = false;
         repeat = TextCondition(condition, false, true, "", decided);
-        if (!decided) ReportError("$LOOP: cannot evaluate expr");
+        if (!decided)
+            ReportError("$LOOP: cannot evaluate expr");
     }
     if (!repeat) {
         call.loops.pop_back();
@@ -213,16 +224,18 @@ void CAsm24::LoopEnd(WyxPreprocessCall& call, const WyxStatement& s, size_t& i)
     }
     WyxPreprocessCall::LoopEntry& loop = call.loops.back();
     ++loop.count;
-    if (loop.count < WyxPreprocessCall::MaxLoopIterations) i = loop.start;
-    else ReportError("MACRO: maximum loop iterations reached (1000)");
+    if (loop.count < WyxPreprocessCall::MaxLoopIterations)
+        i = loop.start;
+    else
+        ReportError("MACRO: maximum loop iterations reached (1000)");
 }
 
-bool CAsm24::IncludeFile(WyxPreprocessCall& call, const std::string& line)
-{
+bool CAsm24::IncludeFile(WyxPreprocessCall& call, const std::string& line) {
     const WyxStatement s = SplitWyxStatement(PrepareLine(*this, line, true));
     std::string name;
     for (const char c : s.opcode) {
-        if (c == '\'') continue;
+        if (c == '\'')
+            continue;
         name += c == '/' ? '\\' : c;
     }
     env_.ResolveIncludeName(name, "");
@@ -240,7 +253,8 @@ bool CAsm24::IncludeFile(WyxPreprocessCall& call, const std::string& line)
     }
     // The file as the file system spells it, for messages and the debug records.
     const std::string found = ResolveExistingPath(path);
-    if (!found.empty()) path = found;
+    if (!found.empty())
+        path = found;
     std::vector<std::string> fileLines;
     file->Read(fileLines);
     const std::string includer = currentFile_;

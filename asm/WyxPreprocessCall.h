@@ -17,8 +17,8 @@ struct WyxPreprocessCall {
     static constexpr int MaxLoopIterations = 1000;
 
     struct LoopEntry {
-        size_t start = 0;  // index of the $DO line in the run's input
-        int count = 0;     // repetitions so far
+        size_t start = 0; // index of the $DO line in the run's input
+        int count = 0;    // repetitions so far
     };
 
     // The run whose scope this run was given; null for the main source.

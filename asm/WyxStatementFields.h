@@ -11,8 +11,8 @@ namespace qor {
 // A text that begins with a blank has no label; a text without blank is all label. For IS and
 // ISGLOBAL the whole rest is operand 0. Gives the number of operand fields (fields beyond the
 // maximum are counted but dropped); 0 without blank and for IS and ISGLOBAL.
-int SplitStatement(std::string_view text, std::string& label, std::string& opcode,
-                   std::vector<std::string>& operands, int maximum);
+int SplitStatement(std::string_view text, std::string& label, std::string& opcode, std::vector<std::string>& operands,
+                   int maximum);
 // The word before the first blank (empty when the text begins with one) and the rest after
 // it with every blank removed.
 void SplitHead(std::string_view text, std::string& word, std::string& rest);
