@@ -13,12 +13,12 @@
 namespace qor {
 
 struct AppCommandLine {
-  std::string fileName;
-  bool embedded = false;
-  std::string screenshotPath;
-  std::string reportPath;
-  bool quitAfterStart = false;
-  std::vector<uint32_t> commands;
+    std::string fileName;
+    bool embedded = false;
+    std::string screenshotPath;
+    std::string reportPath;
+    bool quitAfterStart = false;
+    std::vector<uint32_t> commands;
 };
 
 // `args` without the program's own name.

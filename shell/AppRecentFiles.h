@@ -16,24 +16,24 @@ inline constexpr const char* RecentFileSection = "Recent File List";
 
 class RecentFileList {
 public:
-  static constexpr size_t Capacity = 10;
-  // Entry i is opened by command FirstCommand + i.
-  static constexpr CommandId FirstCommand = 57616;
+    static constexpr size_t Capacity = 10;
+    // Entry i is opened by command FirstCommand + i.
+    static constexpr CommandId FirstCommand = 57616;
 
-  void Read(const SettingsStore& store);
-  void Write(SettingsStore& store) const;
+    void Read(const SettingsStore& store);
+    void Write(SettingsStore& store) const;
 
-  // Puts the path first; the same file named again (whatever its spelling) moves up.
-  void Add(const std::string& path);
-  void Remove(size_t index);
-  const std::vector<std::string>& Entries() const { return entries_; }
+    // Puts the path first; the same file named again (whatever its spelling) moves up.
+    void Add(const std::string& path);
+    void Remove(size_t index);
+    const std::vector<std::string>& Entries() const { return entries_; }
 
-  // The File popup with its "Recent File" item replaced by the numbered entries ("&1 path");
-  // unchanged while the list is empty.
-  std::vector<MenuItem> FilePopupWithEntries(const std::vector<MenuItem>& filePopup) const;
+    // The File popup with its "Recent File" item replaced by the numbered entries ("&1 path");
+    // unchanged while the list is empty.
+    std::vector<MenuItem> FilePopupWithEntries(const std::vector<MenuItem>& filePopup) const;
 
 private:
-  std::vector<std::string> entries_;
+    std::vector<std::string> entries_;
 };
 
 } // namespace qor

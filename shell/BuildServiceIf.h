@@ -9,24 +9,24 @@ namespace qor {
 
 class BuildServiceIf {
 public:
-  virtual ~BuildServiceIf() = default;
-  // Builds the current configuration of the open project (everything when `rebuild`); true
-  // when it ends without errors.
-  virtual bool BuildProject(bool rebuild) = 0;
-  // Builds one file of the project (Compile Current File).
-  virtual void BuildSingleFile(const std::string& path) = 0;
-  virtual void AppendBuildLine(const std::string& text) = 0;
-  // Empties the build output and zeroes its error and warning counts.
-  virtual void ClearBuildLog() = 0;
-  virtual bool DebugSessionActive() const = 0;
-  // Without a session: checks that the build is current (asking to build when not) and starts
-  // one; with a session: stops it.
-  virtual void StartTarget(int flag) = 0;
-  virtual void ShowBuildReport() = 0;
-  // Find in Files of the build pane (acts only while a project is open).
-  virtual void FindInFiles() = 0;
-  // Next (false) or previous (true) entry of the build pane's current list.
-  virtual void GoToNextListEntry(bool previous) = 0;
+    virtual ~BuildServiceIf() = default;
+    // Builds the current configuration of the open project (everything when `rebuild`); true
+    // when it ends without errors.
+    virtual bool BuildProject(bool rebuild) = 0;
+    // Builds one file of the project (Compile Current File).
+    virtual void BuildSingleFile(const std::string& path) = 0;
+    virtual void AppendBuildLine(const std::string& text) = 0;
+    // Empties the build output and zeroes its error and warning counts.
+    virtual void ClearBuildLog() = 0;
+    virtual bool DebugSessionActive() const = 0;
+    // Without a session: checks that the build is current (asking to build when not) and starts
+    // one; with a session: stops it.
+    virtual void StartTarget(int flag) = 0;
+    virtual void ShowBuildReport() = 0;
+    // Find in Files of the build pane (acts only while a project is open).
+    virtual void FindInFiles() = 0;
+    // Next (false) or previous (true) entry of the build pane's current list.
+    virtual void GoToNextListEntry(bool previous) = 0;
 };
 
 } // namespace qor

@@ -9,30 +9,30 @@
 namespace qor {
 
 struct TargetState {
-  bool connected = false;
-  bool halted = false;
-  bool running = false;
-  uint32_t chipId = 0;
+    bool connected = false;
+    bool halted = false;
+    bool running = false;
+    uint32_t chipId = 0;
 };
 
 class DebuggerServiceIf {
 public:
-  virtual ~DebuggerServiceIf() = default;
-  virtual TargetState Target() const = 0;
-  // The COM port dialog: `com` is the port number minus one; true on OK with both updated.
-  virtual bool SelectComPort(int& com, bool& legacyLinkSpeed) = 0;
-  virtual void RunTrapConfiguration() = 0;
-  virtual void RunVerifyFirmware() = 0;
-  virtual void LoadDebugFile() = 0;
-  virtual void DiscardDebugInfo() = 0;
-  virtual void RestoreBreakpointMarkers() = 0;
+    virtual ~DebuggerServiceIf() = default;
+    virtual TargetState Target() const = 0;
+    // The COM port dialog: `com` is the port number minus one; true on OK with both updated.
+    virtual bool SelectComPort(int& com, bool& legacyLinkSpeed) = 0;
+    virtual void RunTrapConfiguration() = 0;
+    virtual void RunVerifyFirmware() = 0;
+    virtual void LoadDebugFile() = 0;
+    virtual void DiscardDebugInfo() = 0;
+    virtual void RestoreBreakpointMarkers() = 0;
 
-  virtual int TraceStatementCount() const = 0;
-  virtual int TraceStatementGroup(int index) const = 0;
-  virtual bool TraceStatementEnabled(int index) const = 0;
-  virtual void SetTraceStatementEnabled(int index, bool enabled) = 0;
-  // Opens the statement's source file at its line.
-  virtual void GoToTraceStatementSource(int index) = 0;
+    virtual int TraceStatementCount() const = 0;
+    virtual int TraceStatementGroup(int index) const = 0;
+    virtual bool TraceStatementEnabled(int index) const = 0;
+    virtual void SetTraceStatementEnabled(int index, bool enabled) = 0;
+    // Opens the statement's source file at its line.
+    virtual void GoToTraceStatementSource(int index) = 0;
 };
 
 } // namespace qor

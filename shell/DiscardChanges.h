@@ -10,8 +10,8 @@
 namespace qor {
 
 struct ClosingDocument {
-  std::string title;
-  bool modified = false;
+    std::string title;
+    bool modified = false;
 };
 
 // Asks about each modified document in turn: Yes discards its changes, No (or a box closed

@@ -12,10 +12,10 @@ enum class TableHelperType { CSource = 2, Other = 6, WyxSource = 8 };
 
 class DocumentationToolsServiceIf {
 public:
-  virtual ~DocumentationToolsServiceIf() = default;
-  virtual bool RunFloatHelper() = 0;
-  virtual bool RunTableHelper(const std::string& projectFolder, TableHelperType type) = 0;
-  virtual bool RunImageImporter(bool cSource) = 0;
+    virtual ~DocumentationToolsServiceIf() = default;
+    virtual bool RunFloatHelper() = 0;
+    virtual bool RunTableHelper(const std::string& projectFolder, TableHelperType type) = 0;
+    virtual bool RunImageImporter(bool cSource) = 0;
 };
 
 } // namespace qor

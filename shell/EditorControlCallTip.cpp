@@ -4,8 +4,7 @@
 
 namespace qor {
 
-std::vector<CallTipLine> ParseCallTip(std::string_view tip)
-{
+std::vector<CallTipLine> ParseCallTip(std::string_view tip) {
     std::vector<CallTipLine> lines(1);
     const auto addText = [&](std::size_t from, std::size_t to) {
         if (to > from)
@@ -21,12 +20,13 @@ std::vector<CallTipLine> ParseCallTip(std::string_view tip)
             runStart = ++i;
         } else if (c == '\x01' || c == '\x02') {
             addText(runStart, i);
-            lines.back().push_back({c == '\x01' ? CallTipPiece::Kind::UpArrow : CallTipPiece::Kind::DownArrow, {}, -1, i});
+            lines.back().push_back(
+                {c == '\x01' ? CallTipPiece::Kind::UpArrow : CallTipPiece::Kind::DownArrow, {}, -1, i});
             runStart = ++i;
         } else if (c == '\x1E') {
             addText(runStart, i);
             const bool wellFormed = i + 2 < tip.size() && tip[i + 1] >= '0' && tip[i + 1] <= '9' &&
-                (tip[i + 2] == ':' || tip[i + 2] == '>');
+                                    (tip[i + 2] == ':' || tip[i + 2] == '>');
             if (!wellFormed) {
                 // A stray link byte is not shown.
                 runStart = ++i;
@@ -51,8 +51,7 @@ std::vector<CallTipLine> ParseCallTip(std::string_view tip)
     return lines;
 }
 
-int CallTipClickPosition(const CallTipPiece& piece)
-{
+int CallTipClickPosition(const CallTipPiece& piece) {
     switch (piece.kind) {
     case CallTipPiece::Kind::Link:
     case CallTipPiece::Kind::RightLink:

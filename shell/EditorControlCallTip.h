@@ -14,9 +14,9 @@ namespace qor {
 struct CallTipPiece {
     enum class Kind { Text, Link, RightLink, UpArrow, DownArrow };
     Kind kind = Kind::Text;
-    std::string text;        // the bytes shown
-    int link = -1;           // the digit of a link
-    std::size_t offset = 0;  // where `text` starts in the tip, for the argument highlight
+    std::string text;       // the bytes shown
+    int link = -1;          // the digit of a link
+    std::size_t offset = 0; // where `text` starts in the tip, for the argument highlight
 };
 
 using CallTipLine = std::vector<CallTipPiece>;

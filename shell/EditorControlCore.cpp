@@ -11,33 +11,28 @@
 namespace qor {
 namespace {
 
-constexpr std::uint32_t Rgb(unsigned red, unsigned green, unsigned blue)
-{
+constexpr std::uint32_t Rgb(unsigned red, unsigned green, unsigned blue) {
     return red | (green << 8) | (blue << 16);
 }
 
 constexpr std::uint32_t Black = Rgb(0, 0, 0);
 constexpr std::uint32_t White = Rgb(0xFF, 0xFF, 0xFF);
 
-bool IsBrace(int c)
-{
+bool IsBrace(int c) {
     return c != 0 && std::string_view("()[]{}<>").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-bool ValidMarker(int marker)
-{
+bool ValidMarker(int marker) {
     return marker >= 0 && marker < 32;
 }
 
-unsigned MarkerBit(int marker)
-{
+unsigned MarkerBit(int marker) {
     return 1u << static_cast<unsigned>(marker);
 }
 
 } // namespace
 
-void EditorControlCore::DefineSystemMarkers()
-{
+void EditorControlCore::DefineSystemMarkers() {
     using namespace EditorMarkerSymbol;
     const int foldSymbols[] = {BoxPlusConnected, BoxMinusConnected, TCorner, LCorner, VLine, BoxPlus, BoxMinus};
     for (int i = 0; i < 7; ++i)
@@ -68,8 +63,7 @@ void EditorControlCore::DefineSystemMarkers()
     MarkerDefinePixmap(EditorMarker::TagB, image);
 }
 
-bool EditorControlCore::GetTextString(std::string& bytes)
-{
+bool EditorControlCore::GetTextString(std::string& bytes) {
     const int length = DocLength();
     if (length < 0 || length >= 0x7FFFFFFF)
         return false;
@@ -81,14 +75,12 @@ bool EditorControlCore::GetTextString(std::string& bytes)
     return true;
 }
 
-bool EditorControlCore::GetTextRange(std::string& bytes, int start, int end)
-{
+bool EditorControlCore::GetTextRange(std::string& bytes, int start, int end) {
     bytes = EditorTextToBytes(DocRange(start, end));
     return true;
 }
 
-std::string EditorControlCore::GetSelectedText()
-{
+std::string EditorControlCore::GetSelectedText() {
     const int start = GetSelectionStart();
     const int end = GetSelectionEnd();
     if (end <= start)
@@ -96,15 +88,13 @@ std::string EditorControlCore::GetSelectedText()
     return EditorTextToBytes(DocRange(start, end));
 }
 
-void EditorControlCore::SetText(std::string_view bytes)
-{
+void EditorControlCore::SetText(std::string_view bytes) {
     DocSetText(BytesToEditorText(bytes));
     GotoPosition(0);
     SetFocus();
 }
 
-bool EditorControlCore::LoadFile(const std::string& path)
-{
+bool EditorControlCore::LoadFile(const std::string& path) {
     if (path.empty())
         return true;
     SetLexerForFile(path);
@@ -120,8 +110,7 @@ bool EditorControlCore::LoadFile(const std::string& path)
     return read == EditorFileRead::Complete;
 }
 
-bool EditorControlCore::SaveFile(const std::string& path)
-{
+bool EditorControlCore::SaveFile(const std::string& path) {
     std::string text;
     if (!GetTextString(text) || !WriteEditorFile(path, text))
         return false;
@@ -129,8 +118,7 @@ bool EditorControlCore::SaveFile(const std::string& path)
     return true;
 }
 
-bool EditorControlCore::SetLexerForFile(const std::string& path)
-{
+bool EditorControlCore::SetLexerForFile(const std::string& path) {
     lexerRow_ = ChooseEditorLexer(path);
     if (!lexerRow_) {
         SetLexer(EditorLexerNone);
@@ -154,13 +142,11 @@ bool EditorControlCore::SetLexerForFile(const std::string& path)
     return true;
 }
 
-std::string_view EditorControlCore::GetLanguageName() const
-{
+std::string_view EditorControlCore::GetLanguageName() const {
     return EditorLanguageName(lexerRow_);
 }
 
-int EditorControlCore::GetLineCount()
-{
+int EditorControlCore::GetLineCount() {
     int lines = GetLineTotal();
     int digits = 1;
     while (lines >= 10) {
@@ -170,54 +156,45 @@ int EditorControlCore::GetLineCount()
     return 1 + digits;
 }
 
-int EditorControlCore::GetTextWidth()
-{
+int EditorControlCore::GetTextWidth() {
     return 5 * ViewTextWidth(EditorStyle::LineNumber, "9");
 }
 
-void EditorControlCore::SetLineNumberMarginWidth(bool show)
-{
+void EditorControlCore::SetLineNumberMarginWidth(bool show) {
     if (show == lineNumbersShown_)
         return;
     ViewSetMarginWidth(0, show ? GetTextWidth() + 4 : 0);
     lineNumbersShown_ = show;
 }
 
-void EditorControlCore::SetMarkerMarginWidth(bool show)
-{
+void EditorControlCore::SetMarkerMarginWidth(bool show) {
     markerMarginShown_ = show;
     ViewSetMarginWidth(1, show ? 16 : 0);
 }
 
-void EditorControlCore::SetFoldMarginWidth(bool show)
-{
+void EditorControlCore::SetFoldMarginWidth(bool show) {
     foldMarginShown_ = show;
     ViewSetMarginWidth(2, show ? 16 : 0);
 }
 
-int EditorControlCore::GetCurrentFoldLevel()
-{
+int EditorControlCore::GetCurrentFoldLevel() {
     return (DocFoldLevel(GetCurrentLine()) & 0xFFF) - 1024;
 }
 
-void EditorControlCore::ToggleFoldAt(int margin, int position)
-{
+void EditorControlCore::ToggleFoldAt(int margin, int position) {
     if (margin == 2)
         DocToggleFold(LineFromPosition(position));
 }
 
-int EditorControlCore::GetCurrentLine()
-{
+int EditorControlCore::GetCurrentLine() {
     return LineFromPosition(GetCurrentPosition());
 }
 
-void EditorControlCore::GotoLine(int line1)
-{
+void EditorControlCore::GotoLine(int line1) {
     ViewGotoLine(line1 - 1);
 }
 
-void EditorControlCore::ShowLineCentered(int line)
-{
+void EditorControlCore::ShowLineCentered(int line) {
     const long long first = ViewFirstVisibleLine();
     const long long onScreen = ViewLinesOnScreen();
     if (line < first || line >= first + onScreen)
@@ -225,8 +202,7 @@ void EditorControlCore::ShowLineCentered(int line)
     ViewGotoLine(line);
 }
 
-int EditorControlCore::ByteColumnFromPosition(int position)
-{
+int EditorControlCore::ByteColumnFromPosition(int position) {
     const int line = LineFromPosition(position);
     const int start = PositionFromLine(line);
     if (position <= start)
@@ -235,8 +211,7 @@ int EditorControlCore::ByteColumnFromPosition(int position)
     return static_cast<int>(ByteColumnFromEditorOffset(text, static_cast<std::size_t>(position - start)));
 }
 
-int EditorControlCore::PositionFromByteColumn(int line, int column)
-{
+int EditorControlCore::PositionFromByteColumn(int line, int column) {
     const int start = PositionFromLine(line);
     if (column <= 0)
         return start;
@@ -244,39 +219,33 @@ int EditorControlCore::PositionFromByteColumn(int line, int column)
     return start + static_cast<int>(EditorOffsetFromByteColumn(text, static_cast<std::size_t>(column)));
 }
 
-std::string EditorControlCore::GetLine(int line)
-{
+std::string EditorControlCore::GetLine(int line) {
     if (line < 0 || line >= GetLineTotal())
         return {};
     const int next = line + 1 < GetLineTotal() ? PositionFromLine(line + 1) : DocLength();
     return EditorTextToBytes(DocRange(PositionFromLine(line), next));
 }
 
-int EditorControlCore::LineLength(int line)
-{
+int EditorControlCore::LineLength(int line) {
     return static_cast<int>(GetLine(line).size());
 }
 
-void EditorControlCore::MarkerAdd(int line1)
-{
+void EditorControlCore::MarkerAdd(int line1) {
     MarkerAddRaw(line1 - 1, EditorMarker::Bookmark);
 }
 
-void EditorControlCore::MarkerDelete(int line1)
-{
+void EditorControlCore::MarkerDelete(int line1) {
     if (MarkerGet(line1))
         MarkerDeleteRaw(line1 - 1, EditorMarker::Bookmark);
 }
 
-bool EditorControlCore::MarkerGet(int line1)
-{
+bool EditorControlCore::MarkerGet(int line1) {
     return (MarkersOnLine(line1 - 1) & 1u) != 0;
 }
 
 // Called with -1 the search starts on the line after the caret, so that a bookmark on the
 // caret line does not hold the caret; the previous one likewise starts on the line before.
-bool EditorControlCore::GotoNextMarker(int line)
-{
+bool EditorControlCore::GotoNextMarker(int line) {
     if (line == -1)
         line = GetCurrentLine() + 1;
     const int found = MarkerNextRaw(line, 1u);
@@ -286,8 +255,7 @@ bool EditorControlCore::GotoNextMarker(int line)
     return true;
 }
 
-bool EditorControlCore::GotoPreviousMarker(int line)
-{
+bool EditorControlCore::GotoPreviousMarker(int line) {
     if (line == -1)
         line = GetCurrentLine() - 1;
     if (line < 0)
@@ -299,8 +267,7 @@ bool EditorControlCore::GotoPreviousMarker(int line)
     return true;
 }
 
-void EditorControlCore::SetSingleMarker(int marker, int line)
-{
+void EditorControlCore::SetSingleMarker(int marker, int line) {
     if (!ValidMarker(marker))
         return;
     MarkerDeleteAllRaw(marker);
@@ -310,8 +277,7 @@ void EditorControlCore::SetSingleMarker(int marker, int line)
     }
 }
 
-void EditorControlCore::AddMarker(int line, int key, int marker)
-{
+void EditorControlCore::AddMarker(int line, int key, int marker) {
     if (!ValidMarker(marker))
         return;
     if (MarkersOnLine(line) & MarkerBit(marker)) {
@@ -326,8 +292,7 @@ void EditorControlCore::AddMarker(int line, int key, int marker)
         markers_.push_back({marker, key, handle, line});
 }
 
-int EditorControlCore::FindMarkerLine(int key, int marker)
-{
+int EditorControlCore::FindMarkerLine(int key, int marker) {
     for (auto it = markers_.rbegin(); it != markers_.rend(); ++it) {
         if (it->marker != marker || it->key != key)
             continue;
@@ -339,8 +304,7 @@ int EditorControlCore::FindMarkerLine(int key, int marker)
     return -1;
 }
 
-void EditorControlCore::DeleteMarker(int line, int marker)
-{
+void EditorControlCore::DeleteMarker(int line, int marker) {
     if (!ValidMarker(marker))
         return;
     if (line < 0) {
@@ -361,8 +325,7 @@ void EditorControlCore::DeleteMarker(int line, int marker)
     }
 }
 
-bool EditorControlCore::FindForward(std::string_view text)
-{
+bool EditorControlCore::FindForward(std::string_view text) {
     if (text.empty())
         return false;
     int start = 0, end = 0;
@@ -374,8 +337,7 @@ bool EditorControlCore::FindForward(std::string_view text)
     return true;
 }
 
-bool EditorControlCore::FindBackward(std::string_view text)
-{
+bool EditorControlCore::FindBackward(std::string_view text) {
     if (text.empty())
         return false;
     int from = GetSelectionStart();
@@ -390,14 +352,12 @@ bool EditorControlCore::FindBackward(std::string_view text)
     return true;
 }
 
-void EditorControlCore::ReplaceSelection(std::string_view replacement)
-{
+void EditorControlCore::ReplaceSelection(std::string_view replacement) {
     TargetFromSelection();
     TargetReplace(BytesToEditorText(replacement), (searchFlags_ & EditorSearch::RegularExpression) != 0);
 }
 
-int EditorControlCore::ReplaceInRange(std::string_view search, std::string_view replacement, int start, int& end)
-{
+int EditorControlCore::ReplaceInRange(std::string_view search, std::string_view replacement, int start, int& end) {
     const bool regularExpression = (searchFlags_ & EditorSearch::RegularExpression) != 0;
     int count = 0;
     // Every round consumes at least one character of the original text.
@@ -425,8 +385,7 @@ int EditorControlCore::ReplaceInRange(std::string_view search, std::string_view 
     return count;
 }
 
-int EditorControlCore::ReplaceAll(std::string_view search, std::string_view replacement, bool onlyInSelection)
-{
+int EditorControlCore::ReplaceAll(std::string_view search, std::string_view replacement, bool onlyInSelection) {
     if (search.empty())
         return 0;
     const std::string searchText = BytesToEditorText(search);
@@ -443,8 +402,7 @@ int EditorControlCore::ReplaceAll(std::string_view search, std::string_view repl
     return count;
 }
 
-void EditorControlCore::HighlightWord(std::string_view text)
-{
+void EditorControlCore::HighlightWord(std::string_view text) {
     if (text.empty())
         return;
     const std::string word = BytesToEditorText(text);
@@ -463,13 +421,11 @@ void EditorControlCore::HighlightWord(std::string_view text)
     }
 }
 
-void EditorControlCore::ClearWordHighlight()
-{
+void EditorControlCore::ClearWordHighlight() {
     IndicatorClear(EditorWordIndicator, 0, DocLength());
 }
 
-void EditorControlCore::MatchBraces()
-{
+void EditorControlCore::MatchBraces() {
     const int caret = GetCurrentPosition();
     int position = -1;
     if (caret > 0 && IsBrace(DocCharAt(caret - 1)))

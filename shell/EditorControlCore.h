@@ -85,7 +85,8 @@ protected:
     virtual int ViewTextWidth(int style, std::string_view text) = 0;
 
     // Finds text within [start, end) or, with start > end, the last match within [end, start).
-    virtual bool SearchFind(unsigned flags, int start, int end, std::string_view utf8, int& matchStart, int& matchEnd) = 0;
+    virtual bool SearchFind(unsigned flags, int start, int end, std::string_view utf8, int& matchStart,
+                            int& matchEnd) = 0;
     virtual void TargetSet(int start, int end) = 0;
     virtual void TargetFromSelection() = 0;
     // Searches the target; a match becomes the target and its start is returned, else -1.

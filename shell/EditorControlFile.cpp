@@ -15,16 +15,14 @@ namespace {
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
+    ~FileDescriptor() {
         if (fd_ >= 0)
             ::close(fd_);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int Get() const { return fd_; }
-    bool Close()
-    {
+    bool Close() {
         const int fd = fd_;
         fd_ = -1;
         return ::close(fd) == 0;
@@ -36,8 +34,7 @@ private:
 
 } // namespace
 
-std::string CrLfToLf(std::string_view text)
-{
+std::string CrLfToLf(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -48,8 +45,7 @@ std::string CrLfToLf(std::string_view text)
     return out;
 }
 
-std::string LfToCrLf(std::string_view text)
-{
+std::string LfToCrLf(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
     for (char c : text) {
@@ -60,8 +56,7 @@ std::string LfToCrLf(std::string_view text)
     return out;
 }
 
-EditorFileRead ReadEditorFile(const std::string& path, std::string& text)
-{
+EditorFileRead ReadEditorFile(const std::string& path, std::string& text) {
     // Non-blocking, so that a FIFO or a device at the path cannot hang the open; what is not a
     // regular file is refused below, before anything is read.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -93,8 +88,7 @@ EditorFileRead ReadEditorFile(const std::string& path, std::string& text)
     return failed ? EditorFileRead::Partial : EditorFileRead::Complete;
 }
 
-bool WriteEditorFile(const std::string& path, std::string_view text)
-{
+bool WriteEditorFile(const std::string& path, std::string_view text) {
     return ReplaceFileContents(path, LfToCrLf(text));
 }
 

@@ -17,8 +17,7 @@ public:
     // recognised as a double does not start another one.
     int MarginClickModifiers(int modifiers, int x, int y, std::int64_t timeMs);
 
-    void SetDoubleClick(int timeMs, int distance)
-    {
+    void SetDoubleClick(int timeMs, int distance) {
         doubleClickMs_ = timeMs;
         doubleClickDistance_ = distance;
     }

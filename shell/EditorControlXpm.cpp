@@ -5,8 +5,7 @@
 namespace qor {
 namespace {
 
-std::string ColourLine(char key, std::uint32_t colour)
-{
+std::string ColourLine(char key, std::uint32_t colour) {
     const unsigned red = colour & 0xFF;
     const unsigned green = (colour >> 8) & 0xFF;
     const unsigned blue = (colour >> 16) & 0xFF;
@@ -16,35 +15,18 @@ std::string ColourLine(char key, std::uint32_t colour)
 }
 
 const std::vector<std::string_view> TagARows = {
-    "   #####        ",
-    "   #yyy#        ",
-    "  ##yyy## bbbb  ",
-    "  #yy#yy# bbbbb ",
-    "  #yy#yy# bbbbbb",
-    " ##yy#yy##bbbbb ",
-    " #yyyyyyy#bbbb  ",
-    "##yy###yy##     ",
-    "#yy## ##yy#     ",
-    "####   ####     ",
+    "   #####        ", "   #yyy#        ", "  ##yyy## bbbb  ", "  #yy#yy# bbbbb ", "  #yy#yy# bbbbbb",
+    " ##yy#yy##bbbbb ", " #yyyyyyy#bbbb  ", "##yy###yy##     ", "#yy## ##yy#     ", "####   ####     ",
 };
 
 const std::vector<std::string_view> TagBRows = {
-    "########        ",
-    "#yyyyyy##       ",
-    "#yy###yy# bbbb  ",
-    "#yy###yy# bbbbb ",
-    "#yyyyyy## bbbbbb",
-    "#yy###yy# bbbbb ",
-    "#yy###yy# bbbb  ",
-    "#yy###yy#       ",
-    "#yyyyyy##       ",
-    "########        ",
+    "########        ", "#yyyyyy##       ", "#yy###yy# bbbb  ", "#yy###yy# bbbbb ", "#yyyyyy## bbbbbb",
+    "#yy###yy# bbbbb ", "#yy###yy# bbbb  ", "#yy###yy#       ", "#yyyyyy##       ", "########        ",
 };
 
 } // namespace
 
-void XpmImageText::Start(unsigned width, unsigned height, unsigned colours)
-{
+void XpmImageText::Start(unsigned width, unsigned height, unsigned colours) {
     lines_.clear();
     width_ = width;
     height_ = height;
@@ -59,14 +41,12 @@ void XpmImageText::Start(unsigned width, unsigned height, unsigned colours)
         lines_.emplace_back(width, ' ');
 }
 
-void XpmImageText::SetColour(unsigned index, char key, std::uint32_t colour)
-{
+void XpmImageText::SetColour(unsigned index, char key, std::uint32_t colour) {
     if (index < colours_)
         lines_[2 + index] = ColourLine(key, colour);
 }
 
-void XpmImageText::Paint(int column, int row, const std::vector<std::string_view>& block, const char* translate)
-{
+void XpmImageText::Paint(int column, int row, const std::vector<std::string_view>& block, const char* translate) {
     const std::size_t firstRow = 2 + colours_;
     for (std::size_t r = 0; r < block.size(); ++r) {
         const long long y = static_cast<long long>(row) + static_cast<long long>(r);
@@ -86,14 +66,12 @@ void XpmImageText::Paint(int column, int row, const std::vector<std::string_view
     }
 }
 
-void XpmImageText::Free()
-{
+void XpmImageText::Free() {
     lines_.clear();
     width_ = height_ = colours_ = 0;
 }
 
-std::vector<const char*> XpmImageText::LinePointers() const
-{
+std::vector<const char*> XpmImageText::LinePointers() const {
     std::vector<const char*> pointers;
     pointers.reserve(lines_.size());
     for (const std::string& line : lines_)
@@ -101,8 +79,7 @@ std::vector<const char*> XpmImageText::LinePointers() const
     return pointers;
 }
 
-XpmImageText MakeTagImage(bool tagB)
-{
+XpmImageText MakeTagImage(bool tagB) {
     XpmImageText image;
     image.Start(16, 16, 3);
     image.SetColour(0, '#', 0x000000);

@@ -17,14 +17,12 @@ constexpr EditorLexerRow LexerRows[] = {
 
 } // namespace
 
-std::string_view EditorFileExtension(std::string_view path)
-{
+std::string_view EditorFileExtension(std::string_view path) {
     const std::size_t dot = path.rfind('.');
     return dot == std::string_view::npos ? path : path.substr(dot + 1);
 }
 
-const EditorLexerRow* ChooseEditorLexer(std::string_view path)
-{
+const EditorLexerRow* ChooseEditorLexer(std::string_view path) {
     const std::string_view extension = EditorFileExtension(path);
     for (const EditorLexerRow& row : LexerRows) {
         CTokenizer tokenizer(std::string(row.extensions), "|");
@@ -36,8 +34,7 @@ const EditorLexerRow* ChooseEditorLexer(std::string_view path)
     return nullptr;
 }
 
-std::string_view EditorLanguageName(const EditorLexerRow* row)
-{
+std::string_view EditorLanguageName(const EditorLexerRow* row) {
     return row ? row->language : std::string_view("cpp");
 }
 

@@ -3,15 +3,13 @@
 namespace qor {
 namespace {
 
-bool IsContinuation(unsigned char c)
-{
+bool IsContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
 // Length of the well-formed UTF-8 sequence at text[i] (1 for ASCII), or 0 when the byte there
 // does not start one. Overlong forms, surrogates and values above U+10FFFF are not well formed.
-std::size_t SequenceLength(std::string_view text, std::size_t i)
-{
+std::size_t SequenceLength(std::string_view text, std::size_t i) {
     const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = at(i);
     const std::size_t left = text.size() - i;
@@ -41,16 +39,14 @@ std::size_t SequenceLength(std::string_view text, std::size_t i)
 }
 
 // Bytes of the control text that make up the character at i: a malformed byte counts alone.
-std::size_t CharacterLength(std::string_view utf8, std::size_t i)
-{
+std::size_t CharacterLength(std::string_view utf8, std::size_t i) {
     const std::size_t length = SequenceLength(utf8, i);
     return length == 0 ? 1 : length;
 }
 
 } // namespace
 
-std::string BytesToEditorText(std::string_view bytes)
-{
+std::string BytesToEditorText(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
     for (char c : bytes) {
@@ -65,8 +61,7 @@ std::string BytesToEditorText(std::string_view bytes)
     return out;
 }
 
-std::string EditorTextToBytes(std::string_view utf8, std::size_t* replaced)
-{
+std::string EditorTextToBytes(std::string_view utf8, std::size_t* replaced) {
     std::string out;
     out.reserve(utf8.size());
     std::size_t unmapped = 0;
@@ -91,16 +86,14 @@ std::string EditorTextToBytes(std::string_view utf8, std::size_t* replaced)
     return out;
 }
 
-std::size_t EditorOffsetFromByteColumn(std::string_view utf8Line, std::size_t column)
-{
+std::size_t EditorOffsetFromByteColumn(std::string_view utf8Line, std::size_t column) {
     std::size_t offset = 0;
     for (std::size_t k = 0; k < column && offset < utf8Line.size(); ++k)
         offset += CharacterLength(utf8Line, offset);
     return offset;
 }
 
-std::size_t ByteColumnFromEditorOffset(std::string_view utf8Line, std::size_t offset)
-{
+std::size_t ByteColumnFromEditorOffset(std::string_view utf8Line, std::size_t offset) {
     std::size_t column = 0;
     for (std::size_t i = 0; i < utf8Line.size();) {
         const std::size_t length = CharacterLength(utf8Line, i);

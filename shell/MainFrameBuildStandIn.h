@@ -8,20 +8,20 @@ namespace qor {
 
 class MainFrameBuildStandIn : public BuildServiceIf {
 public:
-  explicit MainFrameBuildStandIn(PromptIf& prompt) : prompt_(prompt) {}
+    explicit MainFrameBuildStandIn(PromptIf& prompt) : prompt_(prompt) {}
 
-  bool BuildProject(bool rebuild) override;
-  void BuildSingleFile(const std::string& path) override;
-  void AppendBuildLine(const std::string&) override {}
-  void ClearBuildLog() override {}
-  bool DebugSessionActive() const override { return false; }
-  void StartTarget(int) override {}
-  void ShowBuildReport() override {}
-  void FindInFiles() override {}
-  void GoToNextListEntry(bool) override {}
+    bool BuildProject(bool rebuild) override;
+    void BuildSingleFile(const std::string& path) override;
+    void AppendBuildLine(const std::string&) override {}
+    void ClearBuildLog() override {}
+    bool DebugSessionActive() const override { return false; }
+    void StartTarget(int) override {}
+    void ShowBuildReport() override {}
+    void FindInFiles() override {}
+    void GoToNextListEntry(bool) override {}
 
 private:
-  PromptIf& prompt_;
+    PromptIf& prompt_;
 };
 
 } // namespace qor

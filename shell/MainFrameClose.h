@@ -9,14 +9,14 @@
 namespace qor {
 
 struct PaneCloseState {
-  bool floating = false;
-  int32_t left = 0, top = 0;  // of its floating frame
+    bool floating = false;
+    int32_t left = 0, top = 0; // of its floating frame
 };
 
 struct FrameCloseState {
-  WindowShow show = WindowShow::Normal;
-  ScreenRect windowRect;
-  PaneCloseState debugBar, buildPane, outputPane;
+    WindowShow show = WindowShow::Normal;
+    ScreenRect windowRect;
+    PaneCloseState debugBar, buildPane, outputPane;
 };
 
 void CloseMainFrame(FrameProjectIf& frame, BuildServiceIf& build, ProfileSettings& settings,

@@ -22,9 +22,8 @@ const std::vector<MenuItem>& ProjectPopupItems(FrameMenuId menu);
 
 // Command ids of the frame and application that the tables use by name.
 namespace cmd {
-inline constexpr CommandId FileNew = 57600, FileOpen = 57601, FileClose = 57602, FileSave = 57603,
-                           FileSaveAs = 57604, PrintSetup = 57606, FilePrint = 57607, RecentFile = 57616,
-                           AppExit = 57665, AppAbout = 57664;
+inline constexpr CommandId FileNew = 57600, FileOpen = 57601, FileClose = 57602, FileSave = 57603, FileSaveAs = 57604,
+                           PrintSetup = 57606, FilePrint = 57607, RecentFile = 57616, AppExit = 57665, AppAbout = 57664;
 inline constexpr CommandId ViewToolbar = 59392, ViewStatusBar = 59393;
 inline constexpr CommandId OpenDownloads = 10371, OpenWebsite = 10372, CheckUpdatesOnStart = 10373,
                            CheckUpdateNow = 10374;
@@ -44,8 +43,7 @@ const std::vector<AcceleratorKey>& FrameClaimedKeys();
 
 // The Project popup as the menu shows it once opened: for each recent project before the first
 // empty one, the item at position 10 + i becomes its numbered entry.
-std::vector<MenuItem> ProjectPopupWithRecent(const std::vector<MenuItem>& projectPopup,
-                                             const RecentProjects& recent);
+std::vector<MenuItem> ProjectPopupWithRecent(const std::vector<MenuItem>& projectPopup, const RecentProjects& recent);
 
 // The frame's menu with both recent lists in place: the File popup's numbered recent files and
 // the Project popup's recent projects. The frame builds its menu bar from it and builds the two
@@ -57,9 +55,9 @@ std::vector<MenuItem> FrameMenuWithRecent(FrameMenuId menu, const RecentFileList
 // The tool bar: buttons with their command, the tip shown on hover, and the name of the icon the
 // GUI draws for them; id 0 is a separator.
 struct ToolbarButton {
-  CommandId id;
-  const char* tip;
-  const char* icon;
+    CommandId id;
+    const char* tip;
+    const char* icon;
 };
 const std::vector<ToolbarButton>& FrameToolbar();
 

@@ -8,39 +8,43 @@
 namespace qor {
 
 bool ReadFileTime(const std::string& path, int64_t& time) {
-  struct stat status {};
-  if (::stat(PathToFileSystem(path).c_str(), &status) != 0) return false;
-  time = static_cast<int64_t>(status.st_mtime);
-  return true;
+    struct stat status {};
+    if (::stat(PathToFileSystem(path).c_str(), &status) != 0)
+        return false;
+    time = static_cast<int64_t>(status.st_mtime);
+    return true;
 }
 
 bool ModifiedOutsideCheck::OnFocus(uint64_t now) {
-  if (deadline_ != 0 && now > deadline_) return false;
-  deadline_ = now + DeadlineMilliseconds;
-  return true;
+    if (deadline_ != 0 && now > deadline_)
+        return false;
+    deadline_ = now + DeadlineMilliseconds;
+    return true;
 }
 
 void ModifiedOutsideCheck::Run(const std::vector<WatchedDocumentIf*>& documents, PromptIf& prompt,
                                const FileTimeReader& fileTime) {
-  for (WatchedDocumentIf* document : documents) {
-    std::string path = document->Path();
-    if (path.empty()) continue;
-    int64_t time = 0;
-    if (!fileTime(path, time) || time <= document->KeptTime()) continue;
-    int answer = prompt.MessageBox(path + " : File has been modified outside Qorlan\nReload it ?",
-                                   "File modified", PromptButtons::YesNo, PromptIcon::Question);
-    if (answer != PromptYes) {
-      document->SetKeptTime(time);
-      continue;
+    for (WatchedDocumentIf* document : documents) {
+        std::string path = document->Path();
+        if (path.empty())
+            continue;
+        int64_t time = 0;
+        if (!fileTime(path, time) || time <= document->KeptTime())
+            continue;
+        int answer = prompt.MessageBox(path + " : File has been modified outside Qorlan\nReload it ?", "File modified",
+                                       PromptButtons::YesNo, PromptIcon::Question);
+        if (answer != PromptYes) {
+            document->SetKeptTime(time);
+            continue;
+        }
+        int64_t newTime = 0;
+        if (fileTime(path, newTime) && document->Reload()) {
+            document->SetKeptTime(newTime);
+        } else {
+            prompt.MessageBox(path, ": cannot open file", PromptButtons::Ok, PromptIcon::Error);
+        }
     }
-    int64_t newTime = 0;
-    if (fileTime(path, newTime) && document->Reload()) {
-      document->SetKeptTime(newTime);
-    } else {
-      prompt.MessageBox(path, ": cannot open file", PromptButtons::Ok, PromptIcon::Error);
-    }
-  }
-  deadline_ = 0;
+    deadline_ = 0;
 }
 
 } // namespace qor

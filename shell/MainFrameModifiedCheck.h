@@ -17,14 +17,14 @@ namespace qor {
 // An open document with a file, as the check sees it.
 class WatchedDocumentIf {
 public:
-  virtual ~WatchedDocumentIf() = default;
-  virtual std::string Path() const = 0;
-  // The file's modification time (seconds since 1970) when the document last read or wrote it.
-  virtual int64_t KeptTime() const = 0;
-  virtual void SetKeptTime(int64_t time) = 0;
-  // Empties the document, then reads it again from its file and updates its views; false when
-  // the file could not be read (the document stays empty).
-  virtual bool Reload() = 0;
+    virtual ~WatchedDocumentIf() = default;
+    virtual std::string Path() const = 0;
+    // The file's modification time (seconds since 1970) when the document last read or wrote it.
+    virtual int64_t KeptTime() const = 0;
+    virtual void SetKeptTime(int64_t time) = 0;
+    // Empties the document, then reads it again from its file and updates its views; false when
+    // the file could not be read (the document stays empty).
+    virtual bool Reload() = 0;
 };
 
 // The modification time of a file, or false when it does not exist.
@@ -33,19 +33,19 @@ bool ReadFileTime(const std::string& path, int64_t& time);
 
 class ModifiedOutsideCheck {
 public:
-  static constexpr uint64_t DeadlineMilliseconds = 2000;
+    static constexpr uint64_t DeadlineMilliseconds = 2000;
 
-  // On focus: false when the focus change is ignored entirely. Otherwise the caller runs its
-  // usual focus handling and posts the check; the deadline is set to now + 2000 ms.
-  bool OnFocus(uint64_t now);
-  // The posted check over the open documents; clears the deadline at its end.
-  void Run(const std::vector<WatchedDocumentIf*>& documents, PromptIf& prompt,
-           const FileTimeReader& fileTime = ReadFileTime);
+    // On focus: false when the focus change is ignored entirely. Otherwise the caller runs its
+    // usual focus handling and posts the check; the deadline is set to now + 2000 ms.
+    bool OnFocus(uint64_t now);
+    // The posted check over the open documents; clears the deadline at its end.
+    void Run(const std::vector<WatchedDocumentIf*>& documents, PromptIf& prompt,
+             const FileTimeReader& fileTime = ReadFileTime);
 
-  uint64_t Deadline() const { return deadline_; }
+    uint64_t Deadline() const { return deadline_; }
 
 private:
-  uint64_t deadline_ = 0;  // 0: no check pending
+    uint64_t deadline_ = 0; // 0: no check pending
 };
 
 } // namespace qor

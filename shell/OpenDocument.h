@@ -11,11 +11,11 @@
 namespace qor {
 
 struct OpenDocumentContext {
-  FrameProjectIf& frame;
-  DocumentHostIf& documents;
-  PromptIf& prompt;
-  // Set when a stand-alone assembler project was opened, so that the recent-file list records it.
-  bool& recentFileFlag;
+    FrameProjectIf& frame;
+    DocumentHostIf& documents;
+    PromptIf& prompt;
+    // Set when a stand-alone assembler project was opened, so that the recent-file list records it.
+    bool& recentFileFlag;
 };
 
 // Returns the opened document, or 0 when the request became a project operation, was refused or

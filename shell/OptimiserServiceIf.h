@@ -6,15 +6,15 @@
 namespace qor {
 
 struct OptimiserSwitches {
-  uint32_t passes = 0;  // one bit per switchable pass
-  bool showOriginalCode = false;
+    uint32_t passes = 0; // one bit per switchable pass
+    bool showOriginalCode = false;
 };
 
 class OptimiserServiceIf {
 public:
-  virtual ~OptimiserServiceIf() = default;
-  // Shows the switches; true on OK with `switches` updated.
-  virtual bool RunOptimiserDialog(OptimiserSwitches& switches) = 0;
+    virtual ~OptimiserServiceIf() = default;
+    // Shows the switches; true on OK with `switches` updated.
+    virtual bool RunOptimiserDialog(OptimiserSwitches& switches) = 0;
 };
 
 } // namespace qor

@@ -19,39 +19,39 @@ inline constexpr const char* SettingsSection = "Settings";
 inline constexpr const char* ProjectSection = "CProject";
 
 struct ProfileSettings {
-  int32_t com = 0;            // serial port number minus one (0 = COM1)
-  int32_t checkUpdates = 1;   // run the update check 3000 ms after start
-  std::string curLibrary;     // kept unchanged
-  std::string logFile = "router.log";
-  std::string logPath = "router.log";
-  int32_t logChannel = 128;
-  int32_t logStereo = 0;
-  int32_t winMaxi = 1;        // main window maximised
-  int32_t winX = 0, winY = 0, winW = 0, winH = 0;
-  int32_t cdebugDocked = 1;   // build pane "Project / Debug"
-  int32_t cdebugX = 0, cdebugY = 0;
-  int32_t adebugDocked = 1;   // output pane "Assembly Project / Debug"
-  int32_t adebugX = 0, adebugY = 0;
-  int32_t regDocked = 1;      // debug bar "Processor Registers"
-  int32_t regX = 0, regY = 0;
-  int32_t noAsk = 0;
-  int32_t viewColor = 1;
-  std::string editStyle = "*Qorlan";
-  int32_t autoComplete = 1;   // the four switches hold 0 or 1 only
-  int32_t autoCallTip = 1;
-  int32_t autoDoc = 1;
-  int32_t apiHighlight = 1;
-  int32_t tabColors = 0;
-  int32_t visualStyle = 7;    // 0..9, anything else becomes 7
+    int32_t com = 0;          // serial port number minus one (0 = COM1)
+    int32_t checkUpdates = 1; // run the update check 3000 ms after start
+    std::string curLibrary;   // kept unchanged
+    std::string logFile = "router.log";
+    std::string logPath = "router.log";
+    int32_t logChannel = 128;
+    int32_t logStereo = 0;
+    int32_t winMaxi = 1; // main window maximised
+    int32_t winX = 0, winY = 0, winW = 0, winH = 0;
+    int32_t cdebugDocked = 1; // build pane "Project / Debug"
+    int32_t cdebugX = 0, cdebugY = 0;
+    int32_t adebugDocked = 1; // output pane "Assembly Project / Debug"
+    int32_t adebugX = 0, adebugY = 0;
+    int32_t regDocked = 1; // debug bar "Processor Registers"
+    int32_t regX = 0, regY = 0;
+    int32_t noAsk = 0;
+    int32_t viewColor = 1;
+    std::string editStyle = "*Qorlan";
+    int32_t autoComplete = 1; // the four switches hold 0 or 1 only
+    int32_t autoCallTip = 1;
+    int32_t autoDoc = 1;
+    int32_t apiHighlight = 1;
+    int32_t tabColors = 0;
+    int32_t visualStyle = 7; // 0..9, anything else becomes 7
 
-  bool operator==(const ProfileSettings&) const = default;
+    bool operator==(const ProfileSettings&) const = default;
 };
 
 // One value written back at exit: its name and the member holding it (a number or a text).
 struct ProfileValueInfo {
-  const char* name;
-  int32_t ProfileSettings::*number;
-  std::string ProfileSettings::*text;
+    const char* name;
+    int32_t ProfileSettings::*number;
+    std::string ProfileSettings::*text;
 };
 
 // The values written back at exit, in the order they are written ("Bin" of "CProject" comes
@@ -63,8 +63,7 @@ ProfileSettings ReadProfileSettings(const SettingsStore& store);
 
 // Writes every value back in the order of the exit, with "CProject"/"Bin" set to the executable
 // folder. "DriverDir", "ConfigDir" and "InstallerSkip" are never written here.
-void WriteProfileSettings(const ProfileSettings& settings, const std::string& executableFolder,
-                          SettingsStore& store);
+void WriteProfileSettings(const ProfileSettings& settings, const std::string& executableFolder, SettingsStore& store);
 
 // The folder of board definitions and editor style files: "Settings"/"ConfigDir" read on each
 // call, else the root folder + "config/". Ends with '/'.

@@ -16,15 +16,15 @@ namespace qor {
 // A rectangle as left, top, right, bottom (right and bottom exclusive), in 64 bits so that sums of
 // profile values never overflow.
 struct ScreenRect {
-  int64_t left = 0, top = 0, right = 0, bottom = 0;
-  bool Empty() const { return right <= left || bottom <= top; }
-  bool Intersects(const ScreenRect& other) const;
-  bool operator==(const ScreenRect&) const = default;
+    int64_t left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return right <= left || bottom <= top; }
+    bool Intersects(const ScreenRect& other) const;
+    bool operator==(const ScreenRect&) const = default;
 };
 
 struct StartPlacement {
-  bool maximised = true;
-  ScreenRect rect;  // the normal rectangle to move the window to (when not maximised)
+    bool maximised = true;
+    ScreenRect rect; // the normal rectangle to move the window to (when not maximised)
 };
 
 // The profile's rectangle against the monitors' rectangles. Sets settings.winMaxi to 1 when the

@@ -12,12 +12,12 @@ namespace qor {
 inline constexpr const char* WorkspaceLayoutSection = "WorkspaceLayout";
 
 struct WorkspaceLayout {
-  bool toolbarShown = true;
-  bool statusBarShown = true;
-  // Empty: the panes stay as the frame created them.
-  std::string panes;
+    bool toolbarShown = true;
+    bool statusBarShown = true;
+    // Empty: the panes stay as the frame created them.
+    std::string panes;
 
-  bool operator==(const WorkspaceLayout&) const = default;
+    bool operator==(const WorkspaceLayout&) const = default;
 };
 
 // Missing values, and values stored with the other type, read as the defaults above.
