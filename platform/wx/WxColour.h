@@ -5,6 +5,8 @@
 
 namespace qor {
 
-inline wxColour ToWx(Rgb c) { return wxColour(c.r, c.g, c.b); }
+inline wxColour ToWx(Rgb c) {
+    return wxColour(c.r, c.g, c.b);
+}
 
 } // namespace qor

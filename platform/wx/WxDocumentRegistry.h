@@ -19,53 +19,53 @@ namespace qor {
 // the frame's windows are).
 class WxDocumentRegistry {
 public:
-  WxDocumentRegistry(wxWindow* parent, CommandRouter& router);
-  ~WxDocumentRegistry();
-  WxDocumentRegistry(const WxDocumentRegistry&) = delete;
-  WxDocumentRegistry& operator=(const WxDocumentRegistry&) = delete;
+    WxDocumentRegistry(wxWindow* parent, CommandRouter& router);
+    ~WxDocumentRegistry();
+    WxDocumentRegistry(const WxDocumentRegistry&) = delete;
+    WxDocumentRegistry& operator=(const WxDocumentRegistry&) = delete;
 
-  wxAuiNotebook* Notebook() const { return notebook_; }
+    wxAuiNotebook* Notebook() const { return notebook_; }
 
-  // Adds the view window (a child of Notebook()) as a new tab and selects it.
-  void Open(wxWindow* page, CommandTarget* view, const std::string& title);
-  // Removes and destroys the tab's window; false when the window is not a tab here.
-  bool Close(wxWindow* page);
-  void Activate(wxWindow* page);
-  bool SetTitle(wxWindow* page, const std::string& title);
+    // Adds the view window (a child of Notebook()) as a new tab and selects it.
+    void Open(wxWindow* page, CommandTarget* view, const std::string& title);
+    // Removes and destroys the tab's window; false when the window is not a tab here.
+    bool Close(wxWindow* page);
+    void Activate(wxWindow* page);
+    bool SetTitle(wxWindow* page, const std::string& title);
 
-  size_t Count() const { return entries_.size(); }
-  wxWindow* ActivePage() const;
-  CommandTarget* ActiveView() const;
-  // The tabs in their order on the notebook.
-  std::vector<wxWindow*> Pages() const;
+    size_t Count() const { return entries_.size(); }
+    wxWindow* ActivePage() const;
+    CommandTarget* ActiveView() const;
+    // The tabs in their order on the notebook.
+    std::vector<wxWindow*> Pages() const;
 
-  void ApplyPalette(const Palette& palette);
-  // Coloured tabs: each tab is drawn in a colour of its own, by its place on the notebook (the
-  // colours repeat after eight tabs); off, every tab takes the palette's tab colours.
-  void SetColouredTabs(bool on);
-  // The colour the tab of `page` is drawn in while coloured tabs are on; nothing otherwise.
-  std::optional<Rgb> TabColour(wxWindow* page) const;
+    void ApplyPalette(const Palette& palette);
+    // Coloured tabs: each tab is drawn in a colour of its own, by its place on the notebook (the
+    // colours repeat after eight tabs); off, every tab takes the palette's tab colours.
+    void SetColouredTabs(bool on);
+    // The colour the tab of `page` is drawn in while coloured tabs are on; nothing otherwise.
+    std::optional<Rgb> TabColour(wxWindow* page) const;
 
-  // Asked when the user clicks a tab's close button; false keeps the tab open.
-  std::function<bool(wxWindow*)> canClose;
+    // Asked when the user clicks a tab's close button; false keeps the tab open.
+    std::function<bool(wxWindow*)> canClose;
 
 private:
-  struct Entry {
-    wxWindow* page;
-    CommandTarget* view;
-  };
-  CommandTarget* ViewOf(wxWindow* page) const;
-  void Forget(wxWindow* page);
-  void SyncActiveView();
-  void OnPageChanged(wxAuiNotebookEvent& event);
-  void OnPageClose(wxAuiNotebookEvent& event);
-  void OnPageClosed(wxAuiNotebookEvent& event);
+    struct Entry {
+        wxWindow* page;
+        CommandTarget* view;
+    };
+    CommandTarget* ViewOf(wxWindow* page) const;
+    void Forget(wxWindow* page);
+    void SyncActiveView();
+    void OnPageChanged(wxAuiNotebookEvent& event);
+    void OnPageClose(wxAuiNotebookEvent& event);
+    void OnPageClosed(wxAuiNotebookEvent& event);
 
-  wxAuiNotebook* notebook_;
-  CommandRouter& router_;
-  std::vector<Entry> entries_;
-  // Shared with the tab art, which the notebook may still paint with after the registry has gone.
-  std::shared_ptr<bool> colouredTabs_ = std::make_shared<bool>(false);
+    wxAuiNotebook* notebook_;
+    CommandRouter& router_;
+    std::vector<Entry> entries_;
+    // Shared with the tab art, which the notebook may still paint with after the registry has gone.
+    std::shared_ptr<bool> colouredTabs_ = std::make_shared<bool>(false);
 };
 
 } // namespace qor

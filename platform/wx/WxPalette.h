@@ -8,9 +8,9 @@
 namespace qor {
 
 inline void ApplyVisualStyle(int visualStyle, WxPaneHost& panes, WxDocumentRegistry& documents) {
-  const Palette& palette = PaletteForVisualStyle(visualStyle);
-  documents.ApplyPalette(palette);
-  panes.ApplyPalette(palette);
+    const Palette& palette = PaletteForVisualStyle(visualStyle);
+    documents.ApplyPalette(palette);
+    panes.ApplyPalette(palette);
 }
 
 } // namespace qor

@@ -7,89 +7,108 @@
 
 namespace qor {
 
-WxPaneHost::WxPaneHost(wxFrame* frame) { manager_.SetManagedWindow(frame); }
+WxPaneHost::WxPaneHost(wxFrame* frame) {
+    manager_.SetManagedWindow(frame);
+}
 
-WxPaneHost::~WxPaneHost() { manager_.UnInit(); }
+WxPaneHost::~WxPaneHost() {
+    manager_.UnInit();
+}
 
 void WxPaneHost::SetCentre(wxWindow* window) {
-  manager_.AddPane(window, wxAuiPaneInfo().Name("centre").CentrePane().PaneBorder(false));
-  manager_.Update();
+    manager_.AddPane(window, wxAuiPaneInfo().Name("centre").CentrePane().PaneBorder(false));
+    manager_.Update();
 }
 
 bool WxPaneHost::AddPane(const std::string& name, wxWindow* window, const std::string& caption, PaneDock dock) {
-  if (HasPane(name)) return false;
-  wxAuiPaneInfo info;
-  info.Name(ToWx(name)).Caption(ToWx(caption)).CloseButton(true).MinSize(80, 60).BestSize(240, 160);
-  switch (dock) {
-  case PaneDock::Left: info.Left(); break;
-  case PaneDock::Right: info.Right(); break;
-  case PaneDock::Top: info.Top(); break;
-  case PaneDock::Bottom: info.Bottom(); break;
-  }
-  manager_.AddPane(window, info);
-  manager_.Update();
-  return true;
+    if (HasPane(name))
+        return false;
+    wxAuiPaneInfo info;
+    info.Name(ToWx(name)).Caption(ToWx(caption)).CloseButton(true).MinSize(80, 60).BestSize(240, 160);
+    switch (dock) {
+    case PaneDock::Left:
+        info.Left();
+        break;
+    case PaneDock::Right:
+        info.Right();
+        break;
+    case PaneDock::Top:
+        info.Top();
+        break;
+    case PaneDock::Bottom:
+        info.Bottom();
+        break;
+    }
+    manager_.AddPane(window, info);
+    manager_.Update();
+    return true;
 }
 
 bool WxPaneHost::HasPane(const std::string& name) const {
-  return manager_.GetPane(ToWx(name)).IsOk();
+    return manager_.GetPane(ToWx(name)).IsOk();
 }
 
 wxWindow* WxPaneHost::PaneWindow(const std::string& name) const {
-  wxAuiPaneInfo& info = manager_.GetPane(ToWx(name));
-  return info.IsOk() ? info.window : nullptr;
+    wxAuiPaneInfo& info = manager_.GetPane(ToWx(name));
+    return info.IsOk() ? info.window : nullptr;
 }
 
 bool WxPaneHost::Show(const std::string& name, bool show) {
-  wxAuiPaneInfo& info = manager_.GetPane(ToWx(name));
-  if (!info.IsOk()) return false;
-  info.Show(show);
-  manager_.Update();
-  return true;
+    wxAuiPaneInfo& info = manager_.GetPane(ToWx(name));
+    if (!info.IsOk())
+        return false;
+    info.Show(show);
+    manager_.Update();
+    return true;
 }
 
 bool WxPaneHost::IsShown(const std::string& name) const {
-  wxAuiPaneInfo& info = manager_.GetPane(ToWx(name));
-  return info.IsOk() && info.IsShown();
+    wxAuiPaneInfo& info = manager_.GetPane(ToWx(name));
+    return info.IsOk() && info.IsShown();
 }
 
-bool WxPaneHost::Toggle(const std::string& name) { return Show(name, !IsShown(name)); }
+bool WxPaneHost::Toggle(const std::string& name) {
+    return Show(name, !IsShown(name));
+}
 
 bool WxPaneHost::IsFloating(const std::string& name) const {
-  wxAuiPaneInfo& info = manager_.GetPane(ToWx(name));
-  return info.IsOk() && info.IsFloating();
+    wxAuiPaneInfo& info = manager_.GetPane(ToWx(name));
+    return info.IsOk() && info.IsFloating();
 }
 
 std::string WxPaneHost::SaveLayout() const {
-  return FromWx(manager_.SavePerspective());
+    return FromWx(manager_.SavePerspective());
 }
 
-bool WxPaneHost::LoadLayout(const std::string& layout) { return manager_.LoadPerspective(ToWx(layout), true); }
+bool WxPaneHost::LoadLayout(const std::string& layout) {
+    return manager_.LoadPerspective(ToWx(layout), true);
+}
 
 void WxPaneHost::ApplyPalette(const Palette& palette) {
-  wxAuiDockArt* art = manager_.GetArtProvider();
-  art->SetColour(wxAUI_DOCKART_BACKGROUND_COLOUR, ToWx(palette.frame));
-  art->SetColour(wxAUI_DOCKART_SASH_COLOUR, ToWx(palette.frame));
-  art->SetColour(wxAUI_DOCKART_BORDER_COLOUR, ToWx(palette.border));
-  art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, ToWx(palette.caption));
-  art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_GRADIENT_COLOUR, ToWx(palette.caption));
-  art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_TEXT_COLOUR, ToWx(palette.captionText));
-  art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_COLOUR, ToWx(palette.tabInactive));
-  art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_GRADIENT_COLOUR, ToWx(palette.tabInactive));
-  art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_TEXT_COLOUR, ToWx(palette.tabInactiveText));
-  wxAuiPaneInfoArray& all = manager_.GetAllPanes();
-  for (size_t i = 0; i < all.GetCount(); ++i) {
-    wxAuiPaneInfo& pane = all.Item(i);
-    if (!pane.window || pane.dock_direction == wxAUI_DOCK_CENTER) continue;
-    pane.window->SetBackgroundColour(ToWx(palette.pane));
-    pane.window->SetForegroundColour(ToWx(palette.paneText));
-    pane.window->Refresh();
-  }
-  if (wxWindow* frame = manager_.GetManagedWindow()) {
-    frame->SetBackgroundColour(ToWx(palette.frame));
-    frame->Refresh();
-  }
-  manager_.Update();
+    wxAuiDockArt* art = manager_.GetArtProvider();
+    art->SetColour(wxAUI_DOCKART_BACKGROUND_COLOUR, ToWx(palette.frame));
+    art->SetColour(wxAUI_DOCKART_SASH_COLOUR, ToWx(palette.frame));
+    art->SetColour(wxAUI_DOCKART_BORDER_COLOUR, ToWx(palette.border));
+    art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, ToWx(palette.caption));
+    art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_GRADIENT_COLOUR, ToWx(palette.caption));
+    art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_TEXT_COLOUR, ToWx(palette.captionText));
+    art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_COLOUR, ToWx(palette.tabInactive));
+    art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_GRADIENT_COLOUR, ToWx(palette.tabInactive));
+    art->SetColour(wxAUI_DOCKART_INACTIVE_CAPTION_TEXT_COLOUR, ToWx(palette.tabInactiveText));
+    wxAuiPaneInfoArray& all = manager_.GetAllPanes();
+    for (size_t i = 0; i < all.GetCount(); ++i) {
+        wxAuiPaneInfo& pane = all.Item(i);
+        if (!pane.window || pane.dock_direction == wxAUI_DOCK_CENTER)
+            continue;
+        pane.window->SetBackgroundColour(ToWx(palette.pane));
+        pane.window->SetForegroundColour(ToWx(palette.paneText));
+        pane.window->Refresh();
+    }
+    if (wxWindow* frame = manager_.GetManagedWindow()) {
+        frame->SetBackgroundColour(ToWx(palette.frame));
+        frame->Refresh();
+    }
+    manager_.Update();
 }
 
 } // namespace qor

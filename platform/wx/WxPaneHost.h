@@ -15,31 +15,31 @@ enum class PaneDock { Left, Right, Top, Bottom };
 // Lives no longer than the frame (its destructor detaches the manager from the frame).
 class WxPaneHost {
 public:
-  explicit WxPaneHost(wxFrame* frame);
-  ~WxPaneHost();
-  WxPaneHost(const WxPaneHost&) = delete;
-  WxPaneHost& operator=(const WxPaneHost&) = delete;
+    explicit WxPaneHost(wxFrame* frame);
+    ~WxPaneHost();
+    WxPaneHost(const WxPaneHost&) = delete;
+    WxPaneHost& operator=(const WxPaneHost&) = delete;
 
-  void SetCentre(wxWindow* window);
-  // False when a pane of that name exists already.
-  bool AddPane(const std::string& name, wxWindow* window, const std::string& caption, PaneDock dock);
-  bool HasPane(const std::string& name) const;
-  wxWindow* PaneWindow(const std::string& name) const;
-  bool Show(const std::string& name, bool show);
-  bool IsShown(const std::string& name) const;
-  // Shows a hidden pane and hides a shown one; false when there is no such pane.
-  bool Toggle(const std::string& name);
-  bool IsFloating(const std::string& name) const;
+    void SetCentre(wxWindow* window);
+    // False when a pane of that name exists already.
+    bool AddPane(const std::string& name, wxWindow* window, const std::string& caption, PaneDock dock);
+    bool HasPane(const std::string& name) const;
+    wxWindow* PaneWindow(const std::string& name) const;
+    bool Show(const std::string& name, bool show);
+    bool IsShown(const std::string& name) const;
+    // Shows a hidden pane and hides a shown one; false when there is no such pane.
+    bool Toggle(const std::string& name);
+    bool IsFloating(const std::string& name) const;
 
-  std::string SaveLayout() const;
-  bool LoadLayout(const std::string& layout);
+    std::string SaveLayout() const;
+    bool LoadLayout(const std::string& layout);
 
-  void ApplyPalette(const Palette& palette);
-  wxAuiManager& Manager() { return manager_; }
+    void ApplyPalette(const Palette& palette);
+    wxAuiManager& Manager() { return manager_; }
 
 private:
-  // wx offers its pane look-ups only as non-const members.
-  mutable wxAuiManager manager_;
+    // wx offers its pane look-ups only as non-const members.
+    mutable wxAuiManager manager_;
 };
 
 } // namespace qor

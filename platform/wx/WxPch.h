@@ -1,4 +1,4 @@
 // The wx headers every file of the GUI layer uses, compiled once.
 #pragma once
-#include <wx/wx.h>
 #include <wx/aui/aui.h>
+#include <wx/wx.h>
