@@ -14,8 +14,7 @@ constexpr int Padding = 4;
 constexpr int ArrowWidth = 12;
 constexpr int RightGap = 16;
 
-wxString Shown(std::string_view bytes)
-{
+wxString Shown(std::string_view bytes) {
     const std::string utf8 = BytesToEditorText(bytes);
     return wxString::FromUTF8(utf8.data(), utf8.size());
 }
@@ -23,16 +22,14 @@ wxString Shown(std::string_view bytes)
 } // namespace
 
 WxCallTipPopup::WxCallTipPopup(wxWindow* owner, std::function<void(int)> onClick)
-    : wxPopupWindow(owner, wxBORDER_SIMPLE), onClick_(std::move(onClick))
-{
+    : wxPopupWindow(owner, wxBORDER_SIMPLE), onClick_(std::move(onClick)) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     Bind(wxEVT_PAINT, &WxCallTipPopup::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &WxCallTipPopup::OnLeftDown, this);
 }
 
-void WxCallTipPopup::ShowTip(const wxPoint& screenPoint, std::string_view tip)
-{
+void WxCallTipPopup::ShowTip(const wxPoint& screenPoint, std::string_view tip) {
     lines_ = ParseCallTip(tip);
     highlightStart_ = highlightEnd_ = 0;
     ArrangePieces();
@@ -41,15 +38,13 @@ void WxCallTipPopup::ShowTip(const wxPoint& screenPoint, std::string_view tip)
     Refresh();
 }
 
-void WxCallTipPopup::SetHighlight(int start, int end)
-{
+void WxCallTipPopup::SetHighlight(int start, int end) {
     highlightStart_ = start;
     highlightEnd_ = end;
     Refresh();
 }
 
-void WxCallTipPopup::ArrangePieces()
-{
+void WxCallTipPopup::ArrangePieces() {
     wxClientDC dc(this);
     dc.SetFont(GetFont());
     const int lineHeight = dc.GetCharHeight();
@@ -87,8 +82,7 @@ void WxCallTipPopup::ArrangePieces()
     SetClientSize(std::max(width, 2 * Padding), y + Padding);
 }
 
-void WxCallTipPopup::DrawText(wxDC& dc, const CallTipPiece& piece, const wxRect& rect)
-{
+void WxCallTipPopup::DrawText(wxDC& dc, const CallTipPiece& piece, const wxRect& rect) {
     const bool link = piece.kind == CallTipPiece::Kind::Link || piece.kind == CallTipPiece::Kind::RightLink;
     const wxColour normal = link ? wxColour(0, 0, 0xC0) : wxColour(0x40, 0x40, 0x40);
     // The argument highlight may cover part of a piece: draw it in three runs.
@@ -115,8 +109,7 @@ void WxCallTipPopup::DrawText(wxDC& dc, const CallTipPiece& piece, const wxRect&
     }
 }
 
-void WxCallTipPopup::OnPaint(wxPaintEvent&)
-{
+void WxCallTipPopup::OnPaint(wxPaintEvent&) {
     wxAutoBufferedPaintDC dc(this);
     dc.SetBackground(wxBrush(wxColour(0xFF, 0xFF, 0xE1)));
     dc.Clear();
@@ -138,8 +131,7 @@ void WxCallTipPopup::OnPaint(wxPaintEvent&)
     }
 }
 
-void WxCallTipPopup::OnLeftDown(wxMouseEvent& event)
-{
+void WxCallTipPopup::OnLeftDown(wxMouseEvent& event) {
     int position = 0;
     for (const HitArea& area : hitAreas_) {
         if (area.rect.Contains(event.GetPosition())) {

@@ -22,23 +22,19 @@ constexpr int CppIdentifierStyle = 11;
 // The fixed-pitch family fontconfig always resolves.
 constexpr const char* EditorFace = "Monospace";
 
-wxColour ToColour(std::uint32_t bgr)
-{
+wxColour ToColour(std::uint32_t bgr) {
     return wxColour(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
-wxString ToWx(std::string_view utf8)
-{
+wxString ToWx(std::string_view utf8) {
     return wxString::FromUTF8(utf8.data(), utf8.size());
 }
 
-const char* Data(std::string_view text)
-{
+const char* Data(std::string_view text) {
     return text.empty() ? "" : text.data();
 }
 
-std::set<std::string> Words(const std::string& list)
-{
+std::set<std::string> Words(const std::string& list) {
     std::istringstream in(list);
     std::set<std::string> words;
     for (std::string word; in >> word;)
@@ -50,8 +46,7 @@ std::set<std::string> Words(const std::string& list)
 
 WxEditorControl::WxEditorControl() = default;
 
-WxEditorControl::~WxEditorControl()
-{
+WxEditorControl::~WxEditorControl() {
     // The event handlers refer to this object: the window must not outlive it.
     if (callTip_)
         callTip_->Destroy();
@@ -59,8 +54,7 @@ WxEditorControl::~WxEditorControl()
         control_->Destroy();
 }
 
-bool WxEditorControl::Create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size)
-{
+bool WxEditorControl::Create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size) {
     auto* control = new wxStyledTextCtrl();
     if (!control->Create(parent, id, position, size, 0, "Title")) {
         delete control;
@@ -83,8 +77,7 @@ bool WxEditorControl::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos
     return true;
 }
 
-void WxEditorControl::BindEvents()
-{
+void WxEditorControl::BindEvents() {
     wxStyledTextCtrl* control = control_.get();
     const auto forward = [this, control](wxEventTypeTag<wxStyledTextEvent> type, int code) {
         control->Bind(type, [this, code](wxStyledTextEvent& event) {
@@ -154,14 +147,12 @@ void WxEditorControl::BindEvents()
     });
 }
 
-void WxEditorControl::Notify(const EditorNotification& notification)
-{
+void WxEditorControl::Notify(const EditorNotification& notification) {
     if (listener_)
         listener_->OnEditorNotification(notification);
 }
 
-void WxEditorControl::Init()
-{
+void WxEditorControl::Init() {
     wxStyledTextCtrl* c = control_.get();
     c->ClearDocumentStyle();
     c->SetIndentationGuides(1);
@@ -178,12 +169,17 @@ void WxEditorControl::Init()
     c->SetYCaretPolicy(8, 0);
 }
 
-bool WxEditorControl::IsModified() { return control_->GetModify(); }
-void WxEditorControl::SetReadOnly(bool on) { control_->SetReadOnly(on); }
-bool WxEditorControl::GetReadOnly() { return control_->GetReadOnly(); }
+bool WxEditorControl::IsModified() {
+    return control_->GetModify();
+}
+void WxEditorControl::SetReadOnly(bool on) {
+    control_->SetReadOnly(on);
+}
+bool WxEditorControl::GetReadOnly() {
+    return control_->GetReadOnly();
+}
 
-void WxEditorControl::SetLexer(int lexer)
-{
+void WxEditorControl::SetLexer(int lexer) {
     lexer_ = lexer;
     control_->SetLexer(lexer);
     knownSubstyle_ = -1;
@@ -191,8 +187,7 @@ void WxEditorControl::SetLexer(int lexer)
         SetUpKnownSymbols();
 }
 
-void WxEditorControl::SetUpKnownSymbols()
-{
+void WxEditorControl::SetUpKnownSymbols() {
     wxStyledTextCtrl* c = control_.get();
     // Allocating again (the same lexer set again) gives the same substyle with no words: the
     // words are sent again below.
@@ -223,8 +218,7 @@ void WxEditorControl::SetUpKnownSymbols()
     SendKeywordLists();
 }
 
-void WxEditorControl::SetKeywords(int list, std::string_view words)
-{
+void WxEditorControl::SetKeywords(int list, std::string_view words) {
     if (list < 0 || list >= static_cast<int>(keywordLists_.size()))
         return;
     keywordLists_[static_cast<std::size_t>(list)] = BytesToEditorText(words);
@@ -239,8 +233,7 @@ void WxEditorControl::SetKeywords(int list, std::string_view words)
 
 // Under the C lexer the keyword lists 0, 1 and 3 are tested before the identifier substyles;
 // the known symbols come first, so they are left out of those lists.
-void WxEditorControl::SendKeywordLists()
-{
+void WxEditorControl::SendKeywordLists() {
     if (lexer_ != EditorLexerCpp || knownSubstyle_ < 0)
         return;
     const std::string& symbols = keywordLists_[EditorKnownSymbolsList];
@@ -262,11 +255,12 @@ void WxEditorControl::SendKeywordLists()
     }
 }
 
-void WxEditorControl::Colourise() { control_->Colourise(0, -1); }
+void WxEditorControl::Colourise() {
+    control_->Colourise(0, -1);
+}
 
 template <typename Apply>
-void WxEditorControl::ForStyle(int style, Apply apply)
-{
+void WxEditorControl::ForStyle(int style, Apply apply) {
     if (style < 0 || style > 255)
         return;
     apply(style);
@@ -274,143 +268,202 @@ void WxEditorControl::ForStyle(int style, Apply apply)
         apply(knownSubstyle_);
 }
 
-void WxEditorControl::SetFontName(int style, const std::string& face)
-{
+void WxEditorControl::SetFontName(int style, const std::string& face) {
     if (style == EditorStyle::KnownSymbol)
         knownLook_.face = face;
     const wxString name = ToWx(BytesToEditorText(face));
     ForStyle(style, [&](int s) { control_->StyleSetFaceName(s, name); });
 }
 
-void WxEditorControl::SetFontSize(int style, int points)
-{
+void WxEditorControl::SetFontSize(int style, int points) {
     if (style == EditorStyle::KnownSymbol)
         knownLook_.points = points;
     ForStyle(style, [&](int s) { control_->StyleSetSize(s, points); });
 }
 
-void WxEditorControl::SetForeground(int style, std::uint32_t colour)
-{
+void WxEditorControl::SetForeground(int style, std::uint32_t colour) {
     if (style == EditorStyle::KnownSymbol)
         knownLook_.fore = colour;
     ForStyle(style, [&](int s) { control_->StyleSetForeground(s, ToColour(colour)); });
 }
 
-void WxEditorControl::SetBackground(int style, std::uint32_t colour)
-{
+void WxEditorControl::SetBackground(int style, std::uint32_t colour) {
     if (style == EditorStyle::KnownSymbol)
         knownLook_.back = colour;
     ForStyle(style, [&](int s) { control_->StyleSetBackground(s, ToColour(colour)); });
 }
 
-void WxEditorControl::SetBold(int style, bool on)
-{
+void WxEditorControl::SetBold(int style, bool on) {
     if (style == EditorStyle::KnownSymbol)
         knownLook_.bold = on;
     ForStyle(style, [&](int s) { control_->StyleSetBold(s, on); });
 }
 
-void WxEditorControl::SetItalic(int style, bool on)
-{
+void WxEditorControl::SetItalic(int style, bool on) {
     if (style == EditorStyle::KnownSymbol)
         knownLook_.italic = on;
     ForStyle(style, [&](int s) { control_->StyleSetItalic(s, on); });
 }
 
-void WxEditorControl::SetUnderline(int style, bool on)
-{
+void WxEditorControl::SetUnderline(int style, bool on) {
     if (style == EditorStyle::KnownSymbol)
         knownLook_.underline = on;
     ForStyle(style, [&](int s) { control_->StyleSetUnderline(s, on); });
 }
 
-void WxEditorControl::SetHotspot(int style, bool on)
-{
+void WxEditorControl::SetHotspot(int style, bool on) {
     if (style == EditorStyle::KnownSymbol)
         knownLook_.hotspot = on;
     ForStyle(style, [&](int s) { control_->StyleSetHotSpot(s, on); });
 }
 
-int WxEditorControl::GetCurrentStyle()
-{
+int WxEditorControl::GetCurrentStyle() {
     const int style = control_->GetStyleAt(control_->GetCurrentPos());
     return knownSubstyle_ >= 0 && style == knownSubstyle_ ? EditorStyle::KnownSymbol : style;
 }
 
-void WxEditorControl::SetMarginSensitive(int margin, bool on) { control_->SetMarginSensitive(margin, on); }
+void WxEditorControl::SetMarginSensitive(int margin, bool on) {
+    control_->SetMarginSensitive(margin, on);
+}
 
-void WxEditorControl::Cut() { control_->Cut(); }
-void WxEditorControl::Copy() { control_->Copy(); }
-void WxEditorControl::Paste() { control_->Paste(); }
-void WxEditorControl::Clear() { control_->Clear(); }
-void WxEditorControl::Undo() { control_->Undo(); }
-void WxEditorControl::Redo() { control_->Redo(); }
-bool WxEditorControl::CanUndo() { return control_->CanUndo(); }
-bool WxEditorControl::CanRedo() { return control_->CanRedo(); }
-bool WxEditorControl::CanPaste() { return control_->CanPaste(); }
-void WxEditorControl::SelectAll() { control_->SelectAll(); }
-bool WxEditorControl::GetOvertype() { return control_->GetOvertype(); }
-void WxEditorControl::SetOvertype(bool on) { control_->SetOvertype(on); }
+void WxEditorControl::Cut() {
+    control_->Cut();
+}
+void WxEditorControl::Copy() {
+    control_->Copy();
+}
+void WxEditorControl::Paste() {
+    control_->Paste();
+}
+void WxEditorControl::Clear() {
+    control_->Clear();
+}
+void WxEditorControl::Undo() {
+    control_->Undo();
+}
+void WxEditorControl::Redo() {
+    control_->Redo();
+}
+bool WxEditorControl::CanUndo() {
+    return control_->CanUndo();
+}
+bool WxEditorControl::CanRedo() {
+    return control_->CanRedo();
+}
+bool WxEditorControl::CanPaste() {
+    return control_->CanPaste();
+}
+void WxEditorControl::SelectAll() {
+    control_->SelectAll();
+}
+bool WxEditorControl::GetOvertype() {
+    return control_->GetOvertype();
+}
+void WxEditorControl::SetOvertype(bool on) {
+    control_->SetOvertype(on);
+}
 
-int WxEditorControl::GetCurrentColumn() { return control_->GetColumn(control_->GetCurrentPos()); }
-int WxEditorControl::GetCurrentPosition() { return control_->GetCurrentPos(); }
-int WxEditorControl::GetSelectionStart() { return control_->GetSelectionStart(); }
-int WxEditorControl::GetSelectionEnd() { return control_->GetSelectionEnd(); }
-void WxEditorControl::SetSelection(int anchor, int caret) { control_->SetSelection(anchor, caret); }
-void WxEditorControl::GotoPosition(int position) { control_->GotoPos(position); }
-int WxEditorControl::GetLineTotal() { return control_->GetLineCount(); }
-int WxEditorControl::LineFromPosition(int position) { return control_->LineFromPosition(position); }
-int WxEditorControl::PositionFromLine(int line) { return control_->PositionFromLine(line); }
-void WxEditorControl::SetFocus() { control_->SetFocus(); }
-unsigned WxEditorControl::MarkersOnLine(int line) { return static_cast<unsigned>(control_->MarkerGet(line)); }
+int WxEditorControl::GetCurrentColumn() {
+    return control_->GetColumn(control_->GetCurrentPos());
+}
+int WxEditorControl::GetCurrentPosition() {
+    return control_->GetCurrentPos();
+}
+int WxEditorControl::GetSelectionStart() {
+    return control_->GetSelectionStart();
+}
+int WxEditorControl::GetSelectionEnd() {
+    return control_->GetSelectionEnd();
+}
+void WxEditorControl::SetSelection(int anchor, int caret) {
+    control_->SetSelection(anchor, caret);
+}
+void WxEditorControl::GotoPosition(int position) {
+    control_->GotoPos(position);
+}
+int WxEditorControl::GetLineTotal() {
+    return control_->GetLineCount();
+}
+int WxEditorControl::LineFromPosition(int position) {
+    return control_->LineFromPosition(position);
+}
+int WxEditorControl::PositionFromLine(int line) {
+    return control_->PositionFromLine(line);
+}
+void WxEditorControl::SetFocus() {
+    control_->SetFocus();
+}
+unsigned WxEditorControl::MarkersOnLine(int line) {
+    return static_cast<unsigned>(control_->MarkerGet(line));
+}
 
-int WxEditorControl::WordStartPosition(int position, bool onlyWordCharacters)
-{
+int WxEditorControl::WordStartPosition(int position, bool onlyWordCharacters) {
     return control_->WordStartPosition(position, onlyWordCharacters);
 }
 
-int WxEditorControl::WordEndPosition(int position, bool onlyWordCharacters)
-{
+int WxEditorControl::WordEndPosition(int position, bool onlyWordCharacters) {
     return control_->WordEndPosition(position, onlyWordCharacters);
 }
 
-int WxEditorControl::PositionFromPointClose(int x, int y) { return control_->PositionFromPointClose(x, y); }
-void WxEditorControl::DeleteBack() { control_->DeleteBack(); }
-void WxEditorControl::SetModEventMask(int mask) { control_->SetModEventMask(mask); }
+int WxEditorControl::PositionFromPointClose(int x, int y) {
+    return control_->PositionFromPointClose(x, y);
+}
+void WxEditorControl::DeleteBack() {
+    control_->DeleteBack();
+}
+void WxEditorControl::SetModEventMask(int mask) {
+    control_->SetModEventMask(mask);
+}
 
-void WxEditorControl::ChangeInsertion(std::string_view bytes)
-{
+void WxEditorControl::ChangeInsertion(std::string_view bytes) {
     const std::string utf8 = BytesToEditorText(bytes);
     control_->ChangeInsertion(static_cast<int>(utf8.size()), ToWx(utf8));
 }
 
-void WxEditorControl::UsePopup(bool on) { control_->UsePopUp(on ? wxSTC_POPUP_ALL : wxSTC_POPUP_NEVER); }
+void WxEditorControl::UsePopup(bool on) {
+    control_->UsePopUp(on ? wxSTC_POPUP_ALL : wxSTC_POPUP_NEVER);
+}
 
-void WxEditorControl::AutoCShow(int lengthEntered, std::string_view items)
-{
+void WxEditorControl::AutoCShow(int lengthEntered, std::string_view items) {
     control_->AutoCompShow(lengthEntered, ToWx(BytesToEditorText(items)));
 }
 
-void WxEditorControl::AutoCCancel() { control_->AutoCompCancel(); }
-bool WxEditorControl::AutoCActive() { return control_->AutoCompActive(); }
-void WxEditorControl::AutoCSetSeparator(char separator) { control_->AutoCompSetSeparator(static_cast<unsigned char>(separator)); }
-void WxEditorControl::AutoCSetIgnoreCase(bool on) { control_->AutoCompSetIgnoreCase(on); }
-void WxEditorControl::AutoCSetMaxHeight(int rows) { control_->AutoCompSetMaxHeight(rows); }
-void WxEditorControl::AutoCSetAutoHide(bool on) { control_->AutoCompSetAutoHide(on); }
-void WxEditorControl::AutoCStops(std::string_view characters) { control_->AutoCompStops(ToWx(BytesToEditorText(characters))); }
-void WxEditorControl::AutoCSetFillUps(std::string_view characters) { control_->AutoCompSetFillUps(ToWx(BytesToEditorText(characters))); }
+void WxEditorControl::AutoCCancel() {
+    control_->AutoCompCancel();
+}
+bool WxEditorControl::AutoCActive() {
+    return control_->AutoCompActive();
+}
+void WxEditorControl::AutoCSetSeparator(char separator) {
+    control_->AutoCompSetSeparator(static_cast<unsigned char>(separator));
+}
+void WxEditorControl::AutoCSetIgnoreCase(bool on) {
+    control_->AutoCompSetIgnoreCase(on);
+}
+void WxEditorControl::AutoCSetMaxHeight(int rows) {
+    control_->AutoCompSetMaxHeight(rows);
+}
+void WxEditorControl::AutoCSetAutoHide(bool on) {
+    control_->AutoCompSetAutoHide(on);
+}
+void WxEditorControl::AutoCStops(std::string_view characters) {
+    control_->AutoCompStops(ToWx(BytesToEditorText(characters)));
+}
+void WxEditorControl::AutoCSetFillUps(std::string_view characters) {
+    control_->AutoCompSetFillUps(ToWx(BytesToEditorText(characters)));
+}
 
-void WxEditorControl::AnnotationSetText(int line, std::string_view bytes, int style)
-{
+void WxEditorControl::AnnotationSetText(int line, std::string_view bytes, int style) {
     control_->AnnotationSetText(line, ToWx(BytesToEditorText(bytes)));
     control_->AnnotationSetStyle(line, style);
     control_->AnnotationSetVisible(wxSTC_ANNOTATION_STANDARD);
 }
 
-void WxEditorControl::AnnotationClearAll() { control_->AnnotationClearAll(); }
+void WxEditorControl::AnnotationClearAll() {
+    control_->AnnotationClearAll();
+}
 
-void WxEditorControl::CallTipShow(int position, std::string_view bytes)
-{
+void WxEditorControl::CallTipShow(int position, std::string_view bytes) {
     if (!callTip_) {
         callTip_ = new WxCallTipPopup(control_.get(), [this](int clicked) {
             EditorNotification n;
@@ -424,24 +477,25 @@ void WxEditorControl::CallTipShow(int position, std::string_view bytes)
     callTip_->ShowTip(control_->ClientToScreen(at), bytes);
 }
 
-void WxEditorControl::CallTipSetHighlight(int start, int end)
-{
+void WxEditorControl::CallTipSetHighlight(int start, int end) {
     if (callTip_)
         callTip_->SetHighlight(start, end);
 }
 
-void WxEditorControl::CallTipCancel()
-{
+void WxEditorControl::CallTipCancel() {
     if (callTip_)
         callTip_->Hide();
 }
 
-bool WxEditorControl::CallTipActive() { return callTip_ && callTip_->IsShown(); }
+bool WxEditorControl::CallTipActive() {
+    return callTip_ && callTip_->IsShown();
+}
 
-int WxEditorControl::DocLength() { return control_->GetLength(); }
+int WxEditorControl::DocLength() {
+    return control_->GetLength();
+}
 
-std::string WxEditorControl::DocRange(int start, int end)
-{
+std::string WxEditorControl::DocRange(int start, int end) {
     const int length = control_->GetLength();
     start = std::clamp(start, 0, length);
     end = std::clamp(end, 0, length);
@@ -451,8 +505,7 @@ std::string WxEditorControl::DocRange(int start, int end)
     return std::string(buffer.data(), static_cast<std::size_t>(end - start));
 }
 
-void WxEditorControl::DocSetText(std::string_view utf8)
-{
+void WxEditorControl::DocSetText(std::string_view utf8) {
     // One undo step, and the text may hold NUL bytes: replace the whole text as a target.
     wxStyledTextCtrl* c = control_.get();
     c->BeginUndoAction();
@@ -462,32 +515,50 @@ void WxEditorControl::DocSetText(std::string_view utf8)
     c->SetEmptySelection(0);
 }
 
-int WxEditorControl::DocCharAt(int position)
-{
+int WxEditorControl::DocCharAt(int position) {
     if (position < 0 || position >= control_->GetLength())
         return 0;
     return control_->GetCharAt(position) & 0xFF;
 }
 
-void WxEditorControl::DocSetSavePoint() { control_->SetSavePoint(); }
-void WxEditorControl::DocEmptyUndoBuffer() { control_->EmptyUndoBuffer(); }
-int WxEditorControl::DocLineEnd(int line) { return control_->GetLineEndPosition(line); }
-int WxEditorControl::DocFoldLevel(int line) { return control_->GetFoldLevel(line); }
-void WxEditorControl::DocToggleFold(int line) { control_->ToggleFold(line); }
+void WxEditorControl::DocSetSavePoint() {
+    control_->SetSavePoint();
+}
+void WxEditorControl::DocEmptyUndoBuffer() {
+    control_->EmptyUndoBuffer();
+}
+int WxEditorControl::DocLineEnd(int line) {
+    return control_->GetLineEndPosition(line);
+}
+int WxEditorControl::DocFoldLevel(int line) {
+    return control_->GetFoldLevel(line);
+}
+void WxEditorControl::DocToggleFold(int line) {
+    control_->ToggleFold(line);
+}
 
-int WxEditorControl::ViewFirstVisibleLine() { return control_->GetFirstVisibleLine(); }
-int WxEditorControl::ViewLinesOnScreen() { return control_->LinesOnScreen(); }
-void WxEditorControl::ViewSetFirstVisibleLine(int line) { control_->SetFirstVisibleLine(line); }
-void WxEditorControl::ViewGotoLine(int line) { control_->GotoLine(line); }
-void WxEditorControl::ViewSetMarginWidth(int margin, int pixels) { control_->SetMarginWidth(margin, pixels); }
+int WxEditorControl::ViewFirstVisibleLine() {
+    return control_->GetFirstVisibleLine();
+}
+int WxEditorControl::ViewLinesOnScreen() {
+    return control_->LinesOnScreen();
+}
+void WxEditorControl::ViewSetFirstVisibleLine(int line) {
+    control_->SetFirstVisibleLine(line);
+}
+void WxEditorControl::ViewGotoLine(int line) {
+    control_->GotoLine(line);
+}
+void WxEditorControl::ViewSetMarginWidth(int margin, int pixels) {
+    control_->SetMarginWidth(margin, pixels);
+}
 
-int WxEditorControl::ViewTextWidth(int style, std::string_view text)
-{
+int WxEditorControl::ViewTextWidth(int style, std::string_view text) {
     return control_->TextWidth(style, ToWx(text));
 }
 
-bool WxEditorControl::SearchFind(unsigned flags, int start, int end, std::string_view utf8, int& matchStart, int& matchEnd)
-{
+bool WxEditorControl::SearchFind(unsigned flags, int start, int end, std::string_view utf8, int& matchStart,
+                                 int& matchEnd) {
     if (utf8.empty())
         return false;
     // A find leaves the target and the target's flags as they were.
@@ -506,60 +577,78 @@ bool WxEditorControl::SearchFind(unsigned flags, int start, int end, std::string
     return found >= 0;
 }
 
-void WxEditorControl::TargetSet(int start, int end) { control_->SetTargetRange(start, end); }
-void WxEditorControl::TargetFromSelection() { control_->TargetFromSelection(); }
-
-int WxEditorControl::TargetSearch(unsigned flags, std::string_view utf8)
-{
-    control_->SetSearchFlags(static_cast<int>(flags));
-    return static_cast<int>(control_->SendMsg(MessageSearchInTarget, utf8.size(), reinterpret_cast<wxIntPtr>(Data(utf8))));
+void WxEditorControl::TargetSet(int start, int end) {
+    control_->SetTargetRange(start, end);
+}
+void WxEditorControl::TargetFromSelection() {
+    control_->TargetFromSelection();
 }
 
-int WxEditorControl::TargetEnd() { return control_->GetTargetEnd(); }
+int WxEditorControl::TargetSearch(unsigned flags, std::string_view utf8) {
+    control_->SetSearchFlags(static_cast<int>(flags));
+    return static_cast<int>(
+        control_->SendMsg(MessageSearchInTarget, utf8.size(), reinterpret_cast<wxIntPtr>(Data(utf8))));
+}
 
-int WxEditorControl::TargetReplace(std::string_view utf8, bool regularExpression)
-{
+int WxEditorControl::TargetEnd() {
+    return control_->GetTargetEnd();
+}
+
+int WxEditorControl::TargetReplace(std::string_view utf8, bool regularExpression) {
     const int length = static_cast<int>(utf8.size());
     return regularExpression ? control_->ReplaceTargetRERaw(Data(utf8), length)
                              : control_->ReplaceTargetRaw(Data(utf8), length);
 }
 
-void WxEditorControl::MarkerDefineSymbol(int marker, int symbol, std::uint32_t fore, std::uint32_t back)
-{
+void WxEditorControl::MarkerDefineSymbol(int marker, int symbol, std::uint32_t fore, std::uint32_t back) {
     control_->MarkerDefine(marker, symbol, ToColour(fore), ToColour(back));
 }
 
-void WxEditorControl::MarkerDefinePixmap(int marker, const XpmImageText& image)
-{
+void WxEditorControl::MarkerDefinePixmap(int marker, const XpmImageText& image) {
     const std::vector<const char*> lines = image.LinePointers();
     control_->MarkerDefinePixmap(marker, lines.data());
 }
 
-int WxEditorControl::MarkerAddRaw(int line, int marker) { return control_->MarkerAdd(line, marker); }
-void WxEditorControl::MarkerDeleteRaw(int line, int marker) { control_->MarkerDelete(line, marker); }
-void WxEditorControl::MarkerDeleteAllRaw(int marker) { control_->MarkerDeleteAll(marker); }
-int WxEditorControl::MarkerNextRaw(int line, unsigned mask) { return control_->MarkerNext(line, static_cast<int>(mask)); }
-int WxEditorControl::MarkerPreviousRaw(int line, unsigned mask) { return control_->MarkerPrevious(line, static_cast<int>(mask)); }
-int WxEditorControl::MarkerLineFromHandle(int handle) { return control_->MarkerLineFromHandle(handle); }
+int WxEditorControl::MarkerAddRaw(int line, int marker) {
+    return control_->MarkerAdd(line, marker);
+}
+void WxEditorControl::MarkerDeleteRaw(int line, int marker) {
+    control_->MarkerDelete(line, marker);
+}
+void WxEditorControl::MarkerDeleteAllRaw(int marker) {
+    control_->MarkerDeleteAll(marker);
+}
+int WxEditorControl::MarkerNextRaw(int line, unsigned mask) {
+    return control_->MarkerNext(line, static_cast<int>(mask));
+}
+int WxEditorControl::MarkerPreviousRaw(int line, unsigned mask) {
+    return control_->MarkerPrevious(line, static_cast<int>(mask));
+}
+int WxEditorControl::MarkerLineFromHandle(int handle) {
+    return control_->MarkerLineFromHandle(handle);
+}
 
-void WxEditorControl::IndicatorClear(int indicator, int start, int length)
-{
+void WxEditorControl::IndicatorClear(int indicator, int start, int length) {
     control_->SetIndicatorCurrent(indicator);
     control_->IndicatorClearRange(start, length);
 }
 
-void WxEditorControl::IndicatorFill(int indicator, int start, int length)
-{
+void WxEditorControl::IndicatorFill(int indicator, int start, int length) {
     control_->SetIndicatorCurrent(indicator);
     control_->IndicatorFillRange(start, length);
 }
 
-int WxEditorControl::BraceMatchRaw(int position) { return control_->BraceMatch(position); }
-void WxEditorControl::BraceHighlightRaw(int first, int second) { control_->BraceHighlight(first, second); }
-void WxEditorControl::BraceBadLightRaw(int position) { control_->BraceBadLight(position); }
+int WxEditorControl::BraceMatchRaw(int position) {
+    return control_->BraceMatch(position);
+}
+void WxEditorControl::BraceHighlightRaw(int first, int second) {
+    control_->BraceHighlight(first, second);
+}
+void WxEditorControl::BraceBadLightRaw(int position) {
+    control_->BraceBadLight(position);
+}
 
-void WxEditorControl::SetProperty(const std::string& key, const std::string& value)
-{
+void WxEditorControl::SetProperty(const std::string& key, const std::string& value) {
     control_->SetProperty(key, value);
 }
 
