@@ -72,7 +72,7 @@ bool ParseAesKeyOption(LinkContext& ctx, std::string_view text) {
         }
     }
     if (!valid) {
-        LinkError(ctx, "Invalid AES Key Specification: <hidden>%s\n", std::string(afterKey).c_str());
+        LinkError(ctx, "Invalid AES key text: <hidden>%s\n", std::string(afterKey).c_str());
         return false;
     }
     aes.given = true;

@@ -131,7 +131,7 @@ std::string UsageText() {
     }
     text += "\n";
     text += "Specific hints:\n"
-            "When i is appended to the size of a block specification then\n"
+            "When i is appended to the size of a block placement then\n"
             " then this block will be initialized and embedded into the binary.\n"
             "The -w argument takes a comma separated list of arguments. Each\n"
             " argument can either be a hex word, the size of the final image\n"

@@ -86,7 +86,7 @@ void AddObjectSegment(LinkContext& ctx, Segment* segment) {
 bool DeclareSegment(LinkContext& ctx, std::string_view text) {
     const std::string whole(text);
     auto bad = [&] {
-        LinkError(ctx, "Bad Block Specification: %s\n", whole.c_str());
+        LinkError(ctx, "Bad block placement: %s\n", whole.c_str());
         return false;
     };
     std::string_view rest = text;

@@ -64,7 +64,7 @@ BaseType* DebugInfo::ParseTypeSpec(bool& iram, std::string_view typeText, bool d
 
 BaseType* DebugInfo::ParseTypeText(bool& iram, std::string_view typeText, bool dropConst, int depth) {
     if (depth > MaxTypeNesting) {
-        Message("type specification too deep");
+        Message("type text nested too deeply");
         return nullptr;
     }
     // Unknown characters and the IRAM prefix are skipped in this loop, so that a long run of
@@ -179,7 +179,7 @@ BaseType* DebugInfo::ParseArrayType(bool& iram, std::string_view typeText, bool 
         dimensions.emplace_back(bytes, count);
         bytes /= count;
         if (dimensions.size() > static_cast<size_t>(MaxTypeNesting)) {
-            Message("type specification too deep");
+            Message("type text nested too deeply");
             return nullptr;
         }
     }

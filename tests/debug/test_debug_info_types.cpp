@@ -239,7 +239,7 @@ TEST_F(DebugTypes, DeepTypeTextEndsWithAnError)
 {
     EXPECT_EQ(Parse(std::string(10000, 'p') + "C"), nullptr);
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), "type specification too deep");
+    EXPECT_EQ(messages.back(), "type text nested too deeply");
 
     // The deepest accepted nesting still works; unknown characters cost no nesting.
     EXPECT_NE(Parse(std::string(DebugInfo::MaxTypeNesting, 'p') + "C"), nullptr);

@@ -72,7 +72,7 @@ TEST(CommandLine, ParseErrors) {
         {{"-a100"}, ParseUnknownArgument, "Invalid Encryption Block: 100\nUnknown argument -a100\n"},
         {{"-a100,20x"}, ParseUnknownArgument, "Invalid Encryption Block: 100,20x\nUnknown argument -a100,20x\n"},
         {{"-A0x0011-2233-4455-6677-8899-AABB-CCDD-EEFF,BYTE"}, ParseUnknownArgument,
-         "Invalid AES Key Specification: <hidden>,BYTE\nUnknown argument -A<hidden>\n"},
+         "Invalid AES key text: <hidden>,BYTE\nUnknown argument -A<hidden>\n"},
         {{"/?"}, ParseUsage, nullptr},
     };
     for (const Case& c : cases) {
@@ -183,9 +183,9 @@ TEST(CommandLine, BlockDeclarations) {
         const char* argument;
         const char* out;
     } cases[] = {
-        {"-bnocolon", "Bad Block Specification: nocolon\n"},
-        {"-b:100", "Bad Block Specification: :100\n"},
-        {"-bx:100z", "Bad Block Specification: x:100z\n"},
+        {"-bnocolon", "Bad block placement: nocolon\n"},
+        {"-b:100", "Bad block placement: :100\n"},
+        {"-bx:100z", "Bad block placement: x:100z\n"},
         {"-bx:@nothere", "Referred block not specified: nothere\n"},
         {"-bx:100i", "Can't initialize dynamic segment: x:100i\n"},
         {"-bdata:1", "Duplicate Block: data"},

@@ -1,4 +1,4 @@
-// A small seeded mutation fuzzer for the readers of outside text (type specifications,
+// A small seeded mutation fuzzer for the readers of outside text (type texts,
 // expressions, file records). Runs are deterministic for a seed and bounded by an iteration
 // count, so a test under the sanitizers gives the same inputs every time and ends in a fixed
 // time; a crash, leak or undefined behaviour in the target fails the test.
