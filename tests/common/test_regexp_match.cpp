@@ -3,6 +3,7 @@
 // zero bytes.
 #include "common/RegExp.h"
 #include "common/RegExpResult.h"
+#include "tests/common/RegExpDescribe.h"
 
 #include <gtest/gtest.h>
 
@@ -13,24 +14,6 @@
 namespace qor {
 namespace {
 
-// "b-e" for the match and each group ("-" for a group that did not take part), "none" for no
-// match, or "error: <text>".
-std::string describe(const RegExpResult& r, bool ok, const char* text)
-{
-    if (!ok)
-        return r.getLastError() ? std::string("error: ") + r.getLastError() : "none";
-    std::string out;
-    for (int i = 0; i <= r.getNumParen(); ++i) {
-        if (i)
-            out += ' ';
-        if (!r.getParenBegin(i))
-            out += '-';
-        else
-            out += std::to_string(r.getParenBegin(i) - text) + '-' + std::to_string(r.getParenEnd(i) - text);
-    }
-    return out;
-}
-
 std::string run(const std::string& pattern, const std::string& text, bool ignoreCase = false)
 {
     RegExp re;
@@ -38,7 +21,7 @@ std::string run(const std::string& pattern, const std::string& text, bool ignore
         return std::string("compile: ") + re.getLastError();
     RegExpResult r;
     bool ok = r.Evaluate(re.getProgram(), text.data(), nullptr, text.data() + text.size());
-    return describe(r, ok, text.data());
+    return test::DescribeMatch(r, ok, text.data());
 }
 
 struct Case {

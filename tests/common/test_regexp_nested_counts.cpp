@@ -4,6 +4,7 @@
 // and the match and group positions compared. Without python3 the comparison is skipped.
 #include "common/RegExp.h"
 #include "common/RegExpResult.h"
+#include "tests/common/RegExpDescribe.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -29,18 +30,8 @@ std::string ours(const std::string& pattern, const std::string& text)
     if (!re.Compile(pattern.data(), pattern.data() + pattern.size(), false))
         return std::string("compile: ") + re.getLastError();
     RegExpResult r;
-    if (!r.Evaluate(re.getProgram(), text.data(), nullptr, text.data() + text.size()))
-        return r.getLastError() ? std::string("error: ") + r.getLastError() : "none";
-    std::string out;
-    for (int i = 0; i <= r.getNumParen(); ++i) {
-        if (i)
-            out += ' ';
-        if (!r.getParenBegin(i))
-            out += '-';
-        else
-            out += std::to_string(r.getParenBegin(i) - text.data()) + '-' + std::to_string(r.getParenEnd(i) - text.data());
-    }
-    return out;
+    const bool ok = r.Evaluate(re.getProgram(), text.data(), nullptr, text.data() + text.size());
+    return test::DescribeMatch(r, ok, text.data());
 }
 
 TEST(RegExpNestedCounts, EveryCopyIsTheGroupAsWritten)
