@@ -1,15 +1,16 @@
 // The benchmark's generated sources. Both are written block by block with the same shape: a
-// comment, a label, 24 instruction lines, a conditional with one instruction in each branch,
-// three data lines, and every 20th block an include of a file with 10 instruction lines and
-// one data line. A third of a block's Kyv instructions cycle through every form the
-// instruction table holds for the chip class, with operands each form accepts; the rest are
-// the common one-word forms, so that half a million lines fit the 19-bit code space of one
-// absolute program (a relocatable module's areas hold less than 64K words each).
+// comment, a label, 24 instruction lines, a macro call, a conditional with one instruction in
+// each branch, three data lines; and when the blocks fill the chip's code space, a directive
+// that places code again (ORG back to the first address in Kyv, a new section for GNU as). A third of a block's Kyv instructions cycle through every
+// form the instruction table holds for the chip class, with operands each form accepts; the
+// rest are the common one-word forms.
 #include "BenchSources.h"
 
 #include "asm/Asm16Instruction.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <string_view>
 #include <vector>
 
@@ -17,8 +18,12 @@ namespace qor::bench {
 namespace {
 
 constexpr int InstructionsPerBlock = 24;
-constexpr int IncludeEvery = 20;
-constexpr int LinesPerBlock = 1 + 1 + InstructionsPerBlock + 5 + 3;
+// The blocks that fit the code space: a block holds about 34 words, never 40.
+int64_t ReplaceEvery(int32_t codeLimit)
+{
+    return (codeLimit - 0x10) / 40;
+}
+constexpr int LinesPerBlock = 1 + 1 + InstructionsPerBlock + 1 + 5 + 3;
 
 bool In(std::string_view name, std::initializer_list<std::string_view> names)
 {
@@ -97,25 +102,29 @@ const std::vector<std::string>& GasForms()
 // The shape both sources share; the dialect gives each line's text.
 struct Dialect {
     std::string mainName;
-    std::string includeName;
     std::vector<std::string> forms;
-    std::vector<std::string> common;  // frequent short instructions
-    std::string comment;       // prefix
-    std::string header;        // lines before the first block
+    std::vector<std::string> common;    // frequent short instructions
+    std::string comment;                // prefix
+    std::vector<std::string> header;    // lines before the first block
     std::string labelSuffix;
-    std::vector<std::string> condition;  // if, instruction, else, instruction, endif
-    std::vector<std::string> data;       // three lines; "%L" stands for the block's label
-    std::string include;       // the include line
+    std::string macroCall;              // a call of the macro the header defines
+    std::vector<std::string> condition; // if, instruction, else, instruction, endif
+    std::vector<std::string> data;      // three lines; "%L" stands for the block's label
+    std::string replace;                // the directive placing code again; "%N" stands for a count
+    int64_t replaceEvery = 0;           // blocks
 };
 
-LineCounts WriteSource(const std::string& folder, const Dialect& dialect, int64_t blocks)
+std::string WithText(std::string line, std::string_view marker, const std::string& text)
 {
-    LineCounts counts;
-    std::ofstream main(folder + "/" + dialect.mainName, std::ios::binary);
-    std::ofstream part(folder + "/" + dialect.includeName, std::ios::binary);
-    for (int i = 0; i < 10; ++i) part << dialect.forms[static_cast<size_t>(i * 7) % dialect.forms.size()] << "\n";
-    part << dialect.data[1] << "\n";
-    main << dialect.header;
+    const size_t at = line.find(marker);
+    if (at != std::string::npos) line.replace(at, marker.size(), text);
+    return line;
+}
+
+bool WriteSource(std::ostream& main, const Dialect& dialect, int64_t blocks, LineCounts& counts)
+{
+    for (const std::string& line : dialect.header) main << line << "\n";
+    counts.other += static_cast<int64_t>(dialect.header.size());
     size_t next = 0;
     for (int64_t block = 0; block < blocks; ++block) {
         const std::string label = "B" + std::to_string(block);
@@ -131,21 +140,28 @@ LineCounts WriteSource(const std::string& folder, const Dialect& dialect, int64_
             }
         }
         counts.instructions += InstructionsPerBlock;
+        main << dialect.macroCall << "\n";
+        counts.macroCalls += 1;
         for (const std::string& line : dialect.condition) main << line << "\n";
         counts.other += 3;
         counts.instructions += 2;
-        for (std::string line : dialect.data) {
-            const size_t at = line.find("%L");
-            if (at != std::string::npos) line.replace(at, 2, label);
-            main << line << "\n";
-        }
+        for (const std::string& line : dialect.data) main << WithText(line, "%L", label) << "\n";
         counts.data += 3;
-        if (block % IncludeEvery == IncludeEvery - 1) {
-            main << dialect.include << "\n";
+        if (block % dialect.replaceEvery == dialect.replaceEvery - 1) {
+            main << WithText(dialect.replace, "%N", std::to_string(block / dialect.replaceEvery + 1)) << "\n";
             counts.other += 1;
-            counts.instructions += 10;
-            counts.data += 1;
         }
+    }
+    return static_cast<bool>(main.flush());
+}
+
+LineCounts WriteFile(const std::string& path, const Dialect& dialect, int64_t blocks)
+{
+    LineCounts counts;
+    std::ofstream main(path, std::ios::binary);
+    if (!main || !WriteSource(main, dialect, blocks, counts)) {
+        std::cerr << "bench_asm: cannot write " << path << "\n";
+        std::exit(1);
     }
     return counts;
 }
@@ -154,48 +170,46 @@ LineCounts WriteSource(const std::string& folder, const Dialect& dialect, int64_
 
 int64_t BlocksFor(int64_t lineTarget)
 {
-    const int64_t perBlock = LinesPerBlock * IncludeEvery + 12;
-    return lineTarget * IncludeEvery / perBlock;
+    return lineTarget / LinesPerBlock;
 }
 
-LineCounts WriteKyvSource(const std::string& folder, uint32_t classMask, int64_t blocks)
+LineCounts WriteKyvSource(const std::string& folder, uint32_t classMask, int32_t codeLimit, int64_t blocks)
 {
     Dialect kyv;
     kyv.mainName = "kyv_main.asm";
-    kyv.includeName = "kyv_part.inc";
     kyv.forms = KyvForms(classMask);
     kyv.common = {"\tLI\tR3,5", "\tADD\tR1,R2", "\tLW\tR4,R5", "\tSTW\tR2,0x20", "\tCMP\tR1,R3",
                   "\tJZ\t$+3", "\tSHL\tR2,1", "\tLX\tR3,DP0+R1+2", "\tSTX\tR3,DP1+R2", "\tINCW\t0x21",
                   "\tADI\tR1,4", "\tAND\tR2,R6"};
     kyv.comment = ";";
-    kyv.header = "BENCH\tEQU\t1\n\tORG\t0x10\n";
+    kyv.header = {"BENCH\tEQU\t1", "\tORG\t0x10", "$MACRO PAIR", "\tLI\tR1,%1", "\tADD\tR1,R2", "$ENDMACRO"};
     kyv.labelSuffix = ":";
+    kyv.macroCall = "\tPAIR\t7";
     kyv.condition = {"$IF BENCH==1", "\tLI\tR1,1", "$ELSE", "\tLI\tR1,2", "$ENDIF"};
     kyv.data = {"\tDW\t0x1234", "\tDB\t1,2", "\tDD\t%L"};
-    kyv.include = "$INCLUDE kyv_part.inc";
-    LineCounts counts = WriteSource(folder, kyv, blocks);
-    counts.other += 2;
-    return counts;
+    kyv.replace = "\tORG\t0x10";
+    kyv.replaceEvery = ReplaceEvery(codeLimit);
+    return WriteFile(folder + "/" + kyv.mainName, kyv, blocks);
 }
 
-LineCounts WriteGasSource(const std::string& folder, int64_t blocks)
+LineCounts WriteGasSource(const std::string& folder, int32_t codeLimit, int64_t blocks)
 {
     Dialect gas;
     gas.mainName = "gas_main.s";
-    gas.includeName = "gas_part.inc";
     gas.forms = GasForms();
     gas.common = {"\tmovl\t$5, %ebx", "\taddl\t%ecx, %edx", "\tmovl\t%esi, %edi", "\tmovl\t%edx, 32(%rsp)",
                   "\tcmpl\t%eax, %ebx", "\tje\t.+2", "\tshll\t$1, %edx", "\tmovl\t2(%rdi), %ecx",
                   "\tmovl\t%ecx, (%rsi)", "\tincl\t33(%rsp)", "\taddl\t$4, %eax", "\tandl\t%r8d, %edx"};
     gas.comment = "#";
-    gas.header = "\t.set\tBENCH, 1\n\t.text\n";
+    gas.header = {"\t.set\tBENCH, 1", "\t.section\t.text0,\"ax\"", "\t.macro PAIR v", "\tmovl\t$\\v, %ecx", "\taddl\t%ecx, %edx",
+                  "\t.endm"};
     gas.labelSuffix = ":";
+    gas.macroCall = "\tPAIR\t7";
     gas.condition = {"\t.if BENCH==1", "\tmovl\t$1, %ecx", "\t.else", "\tmovl\t$2, %ecx", "\t.endif"};
     gas.data = {"\t.short\t0x1234", "\t.byte\t1,2", "\t.long\t%L"};
-    gas.include = "\t.include \"gas_part.inc\"";
-    LineCounts counts = WriteSource(folder, gas, blocks);
-    counts.other += 2;
-    return counts;
+    gas.replace = "\t.section\t.text%N,\"ax\"";
+    gas.replaceEvery = ReplaceEvery(codeLimit);
+    return WriteFile(folder + "/" + gas.mainName, gas, blocks);
 }
 
 } // namespace qor::bench

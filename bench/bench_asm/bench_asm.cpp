@@ -1,11 +1,21 @@
-// Assembler throughput: generates a large Kyv source of compiler-output shape and assembles it
-// in-process through the build's assemble step, then assembles an x86-64 source with the same
-// numbers of label, instruction, data and other lines with GNU as, and prints both rates, their
-// peak memory and the ratio.
+// Assembler throughput as a user meets it: for each size, one generated Kyv source of
+// compiler-output shape (no include files) is assembled through the build's assemble step,
+// and an x86-64 source with the same number of each kind of line by GNU as. Each assembly runs
+// in a process of its own, several times; the figures are the fastest run's time, lines per
+// second, the largest peak memory of the runs, the time ratio against GNU as, and how the time
+// grows from one size to the next.
 //
-//   bench_asm [--lines N] [--chip NAME] [--keep]
+//   bench_asm [--lines N]... [--runs R] [--chip NAME] [--keep]
 //
-// --keep leaves the generated folder (its path is printed) for a look at the sources.
+// The default sizes are 50,000, 500,000 and 2,000,000 lines on the QORC210 (512K words of
+// code; about 470,000 lines fill it). The Kyv source places its code at its first address
+// again when the code space is full, with an overlap warning on each word placed again; with
+// --chip QORA420 (64K words) that happens every 57,000 lines or so. --keep leaves the
+// generated folder (its path is printed) for a look at the sources.
+//
+//   bench_asm --assemble SOURCE --chip NAME
+//
+// is the child process that assembles one Kyv source and exits non-zero when it fails.
 #include "BenchSources.h"
 
 #include "asm/AssembleFile.h"
@@ -20,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,105 +48,108 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 struct Figures {
-    double seconds = 0;
-    long peakKiB = 0;
-    bool ok = false;
+    double seconds = 0; // the fastest run
+    long peakKiB = 0;   // the largest of the runs
+    bool ok = true;
 };
 
-void Print(const char* name, const qor::bench::LineCounts& counts, const Figures& figures)
+// Runs the program to its end with standard input from /dev/null; the run's wall time and peak
+// resident memory join figures.
+void RunOnce(std::vector<std::string> args, Figures& figures, bool first)
 {
-    const double rate = figures.seconds > 0 ? static_cast<double>(counts.Total()) / figures.seconds : 0;
-    std::printf("%-28s %lld lines (%lld labels, %lld instructions, %lld data, %lld other) in %.3f s: "
-                "%.0f lines/s, peak memory %.1f MiB%s\n",
-                name, static_cast<long long>(counts.Total()), static_cast<long long>(counts.labels),
-                static_cast<long long>(counts.instructions), static_cast<long long>(counts.data),
-                static_cast<long long>(counts.other), figures.seconds, rate, static_cast<double>(figures.peakKiB) / 1024.0,
-                figures.ok ? "" : " (FAILED)");
-}
-
-Figures AssembleKyv(const fs::path& folder, const char* chip)
-{
-    qor::HeadlessBuildEnvironment env;
-    // The bar's positions are a record for tests, not part of an assembly's cost.
-    env.keepProgressEvents = false;
-    env.target.cpu = qor::FindChipClass(chip);
-    env.outputFolder = (folder / "out").string() + "/";
-    env.projectFolder = folder.string() + "/";
-    fs::create_directories(folder / "out");
-    qor::ProgramSymbolDirectory directory;
-    qor::SequentialReadCache cache;
-    qor::AssembleRequest request;
-    request.sourcePath = (folder / "kyv_main.asm").string();
-    request.settings.target = env.target;
-    std::vector<std::string> log;
-    bool failed = false;
-
-    const auto start = Clock::now();
-    const qor::AssembleOutcome outcome = qor::AssembleFile(env, directory, cache, request, log, failed);
-    Figures figures;
-    figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    figures.peakKiB = usage.ru_maxrss;
-    figures.ok = !failed && outcome.errors == 0;
-    if (!figures.ok) {
-        std::cerr << "Kyv assembly: " << outcome.totalsLine << "\n";
-        for (size_t i = 0; i < log.size() && i < 10; ++i) std::cerr << log[i] << "\n";
-    }
-    return figures;
-}
-
-Figures AssembleGas(const fs::path& folder)
-{
-    Figures figures;
-    const std::string include = folder.string();
-    const std::string output = (folder / "gas_main.o").string();
-    const std::string input = (folder / "gas_main.s").string();
-    std::vector<std::string> args = {"as", "--64", "-I", include, "-o", output, input};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     const auto start = Clock::now();
     pid_t pid = 0;
-    const int error = posix_spawnp(&pid, "as", &actions, nullptr, argv.data(), environ);
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
-        std::cerr << "GNU as could not be started: " << std::strerror(error) << "\n";
-        return figures;
+        std::cerr << args[0] << " could not be started: " << std::strerror(error) << "\n";
+        figures.ok = false;
+        return;
     }
     int status = 0;
     rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) return figures;
-    figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    figures.peakKiB = usage.ru_maxrss;
-    figures.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return figures;
+    if (wait4(pid, &status, 0, &usage) != pid) {
+        figures.ok = false;
+        return;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    figures.seconds = first ? seconds : std::min(figures.seconds, seconds);
+    figures.peakKiB = std::max(figures.peakKiB, usage.ru_maxrss);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) figures.ok = false;
 }
+
+int AssembleKyv(const fs::path& source, const char* chip)
+{
+    const fs::path folder = source.parent_path();
+    qor::HeadlessBuildEnvironment env;
+    // The bar's positions are a record for tests, not part of an assembly's cost.
+    env.keepProgressEvents = false;
+    env.target.cpu = qor::FindChipClass(chip);
+    if (!env.target.cpu) return 2;
+    env.outputFolder = (folder / "out").string() + "/";
+    env.projectFolder = folder.string() + "/";
+    std::error_code error;
+    fs::create_directories(folder / "out", error);
+    qor::ProgramSymbolDirectory directory;
+    qor::SequentialReadCache cache;
+    qor::AssembleRequest request;
+    request.sourcePath = source.string();
+    request.settings.target = env.target;
+    std::vector<std::string> log;
+    bool failed = false;
+    const qor::AssembleOutcome outcome = qor::AssembleFile(env, directory, cache, request, log, failed);
+    if (!failed && outcome.errors == 0) return 0;
+    std::cerr << "Kyv assembly: " << outcome.totalsLine << "\n";
+    for (size_t i = 0; i < log.size() && i < 10; ++i) std::cerr << log[i] << "\n";
+    return 1;
+}
+
+void Print(const char* name, const qor::bench::LineCounts& counts, const Figures& figures)
+{
+    const double rate = figures.seconds > 0 ? static_cast<double>(counts.Total()) / figures.seconds : 0;
+    std::printf("  %-9s %9lld lines in %7.3f s: %10.0f lines/s, peak memory %7.1f MiB%s\n", name,
+                static_cast<long long>(counts.Total()), figures.seconds, rate,
+                static_cast<double>(figures.peakKiB) / 1024.0, figures.ok ? "" : " (FAILED)");
+}
+
+struct SizeResult {
+    long long lines = 0;
+    Figures kyv;
+    Figures gas;
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    long long lines = 500000;
+    std::vector<long long> sizes;
+    int runs = 3;
     const char* chip = "QORC210";
+    const char* assemble = nullptr;
     bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--lines" && i + 1 < argc) lines = std::atoll(argv[++i]);
+        if (arg == "--lines" && i + 1 < argc) sizes.push_back(std::atoll(argv[++i]));
+        else if (arg == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
         else if (arg == "--chip" && i + 1 < argc) chip = argv[++i];
+        else if (arg == "--assemble" && i + 1 < argc) assemble = argv[++i];
         else if (arg == "--keep") keep = true;
         else {
-            std::cerr << "usage: bench_asm [--lines N] [--chip NAME] [--keep]\n";
+            std::cerr << "usage: bench_asm [--lines N]... [--runs R] [--chip NAME] [--keep]\n";
             return 2;
         }
     }
+    if (assemble) return AssembleKyv(assemble, chip);
+    if (sizes.empty()) sizes = {50000, 500000, 2000000};
     const qor::CpuClass* row = qor::FindChipClass(chip);
-    if (!row || lines <= 0) {
-        std::cerr << "bench_asm: unknown chip or line count\n";
+    if (!row || runs <= 0 || std::any_of(sizes.begin(), sizes.end(), [](long long n) { return n <= 0; })) {
+        std::cerr << "bench_asm: unknown chip, line count or number of runs\n";
         return 2;
     }
 
@@ -145,23 +159,47 @@ int main(int argc, char** argv)
         return 1;
     }
     const fs::path folder = pattern;
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
 
-    const int64_t blocks = qor::bench::BlocksFor(lines);
-    const qor::bench::LineCounts kyvCounts = qor::bench::WriteKyvSource(folder.string(), row->classMask, blocks);
-    const qor::bench::LineCounts gasCounts = qor::bench::WriteGasSource(folder.string(), blocks);
-
-    // GNU as first: its peak is its own process's; the in-process peak is this process's.
-    const Figures gas = AssembleGas(folder);
-    const Figures kyv = AssembleKyv(folder, chip);
-
-    Print("Kyv assembler (in-process)", kyvCounts, kyv);
-    Print("GNU as (x86-64)", gasCounts, gas);
-    if (kyv.seconds > 0 && gas.seconds > 0) {
-        const double kyvRate = static_cast<double>(kyvCounts.Total()) / kyv.seconds;
-        const double gasRate = static_cast<double>(gasCounts.Total()) / gas.seconds;
-        std::printf("ratio Kyv / GNU as lines per second: %.2f\n", kyvRate / gasRate);
+    std::printf("chip %s, %d runs each (fastest time, largest peak memory)\n", chip, runs);
+    std::vector<SizeResult> results;
+    bool ok = true;
+    for (long long lines : sizes) {
+        const int64_t blocks = qor::bench::BlocksFor(lines);
+        const qor::bench::LineCounts kyvCounts = qor::bench::WriteKyvSource(folder.string(), row->classMask, row->codeLimit, blocks);
+        const qor::bench::LineCounts gasCounts = qor::bench::WriteGasSource(folder.string(), row->codeLimit, blocks);
+        const std::string kyvSource = (folder / "kyv_main.asm").string();
+        const std::string gasSource = (folder / "gas_main.s").string();
+        const std::string gasObject = (folder / "gas_main.o").string();
+        SizeResult result;
+        result.lines = static_cast<long long>(kyvCounts.Total());
+        for (int run = 0; run < runs; ++run) {
+            RunOnce({"as", "--64", "-o", gasObject, gasSource}, result.gas, run == 0);
+            RunOnce({self, "--assemble", kyvSource, "--chip", chip}, result.kyv, run == 0);
+        }
+        std::printf("%lld lines (%lld labels, %lld instructions, %lld data, %lld macro calls, %lld other)\n",
+                    result.lines, static_cast<long long>(kyvCounts.labels),
+                    static_cast<long long>(kyvCounts.instructions), static_cast<long long>(kyvCounts.data),
+                    static_cast<long long>(kyvCounts.macroCalls), static_cast<long long>(kyvCounts.other));
+        Print("kyvasm", kyvCounts, result.kyv);
+        Print("GNU as", gasCounts, result.gas);
+        if (result.kyv.seconds > 0 && result.gas.seconds > 0)
+            std::printf("  time kyvasm / GNU as: %.2fx, peak memory kyvasm / GNU as: %.2fx\n",
+                        result.kyv.seconds / result.gas.seconds,
+                        static_cast<double>(result.kyv.peakKiB) / static_cast<double>(std::max(1L, result.gas.peakKiB)));
+        std::fflush(stdout);
+        ok = ok && result.kyv.ok && result.gas.ok;
+        results.push_back(result);
     }
-    if (keep) std::printf("sources kept in %s\n", folder.c_str());
+    for (size_t i = 1; i < results.size(); ++i) {
+        const SizeResult& small = results[i - 1];
+        const SizeResult& large = results[i];
+        if (small.kyv.seconds <= 0 || small.gas.seconds <= 0) continue;
+        std::printf("scaling %lld -> %lld lines (%.2fx the lines): kyvasm %.2fx the time, GNU as %.2fx\n", small.lines,
+                    large.lines, static_cast<double>(large.lines) / static_cast<double>(small.lines),
+                    large.kyv.seconds / small.kyv.seconds, large.gas.seconds / small.gas.seconds);
+    }
+    if (keep) std::printf("sources of the last size kept in %s\n", folder.c_str());
     else fs::remove_all(folder);
-    return kyv.ok && gas.ok ? 0 : 1;
+    return ok ? 0 : 1;
 }
