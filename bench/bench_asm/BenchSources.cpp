@@ -1,9 +1,9 @@
 // The benchmark's generated sources. Both are written block by block with the same shape: a
 // comment, a label, 24 instruction lines, a macro call, a conditional with one instruction in
 // each branch, three data lines; and when the blocks fill the chip's code space, a directive
-// that places code again (ORG back to the first address in Kyv, a new section for GNU as). A third of a block's Kyv instructions cycle through every
-// form the instruction table holds for the chip class, with operands each form accepts; the
-// rest are the common one-word forms.
+// that places code again (ORG back to the first address in Kyv, a new section for GNU as).
+// A third of a block's Kyv instructions cycle through every form the instruction table holds
+// for the chip class, with operands each form accepts; the rest are the common one-word forms.
 #include "BenchSources.h"
 
 #include "asm/Asm16Instruction.h"
