@@ -1,8 +1,11 @@
 // A module's line table: records of two keys (source line and code address, in one order or
-// the other), each record on two hashed chains so that either key finds it. A chain is sorted
-// by its key; equal keys keep their order of insertion.
+// the other). The records of each key form a chain in the order they took the key, and an
+// index of each side's keys finds a chain's ends, so that adding a line costs the same in
+// the millionth line of a module as in its first, whatever the keys repeat (every line
+// without code shares the address -1; code placed again repeats its addresses).
 #pragma once
-#include <array>
+#include "asm/LineKeyIndex.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -11,16 +14,19 @@ namespace qor {
 
 class ModuleLineTable {
 public:
+    // The buckets of each key index at first.
     static constexpr uint32_t Buckets = 389;
     static constexpr size_t FirstCapacity = 32;
-    // A walk along a chain longer than this makes the table keep hints for its chains.
+    // A walk along a key index's chain longer than this grows its buckets (keys sharing a
+    // bucket by their pattern).
     static constexpr uint32_t LongWalk = 16;
 
     struct Record {
-        uint32_t nextFirst = 0; // 1-based index of the next record of the first-key chain, 0 ends
+        uint32_t nextFirst = 0; // 1-based index of the next record of the first key, 0 ends
         int32_t firstKey = 0;
         uint32_t nextSecond = 0;
         int32_t secondKey = 0;
+        uint32_t previousSecond = 0; // a record leaves its second-key chain when the key changes
     };
     // A record found along one chain; index 0 is the empty position.
     struct Position {
@@ -37,7 +43,7 @@ public:
     bool SetSecondKey(int32_t firstKey, int32_t secondKey);
     Position FindByFirstKey(int32_t key) const;
     Position FindBySecondKey(int32_t key) const;
-    // The next record along the same chain with the same key, or the empty position.
+    // The next record along the same chain (with the same key), or the empty position.
     Position Next(const Position& position) const;
 
     uint32_t Count() const { return static_cast<uint32_t>(records_.size()); }
@@ -46,22 +52,13 @@ public:
     void Clear();
 
 private:
-    static uint32_t Bucket(int32_t key) { return static_cast<uint32_t>(key) % Buckets; }
     Record& Mutable(uint32_t index) { return records_[index - 1]; }
-    // True when it walked a long chain.
-    bool LinkSecond(uint32_t index);
+    void LinkSecond(uint32_t index);
     void UnlinkSecond(uint32_t index);
-    // The ends of all chains as the first hints; kept from now on.
-    void FindHints();
 
     std::vector<Record> records_;
-    std::array<uint32_t, Buckets> firstHeads_{};
-    std::array<uint32_t, Buckets> secondHeads_{};
-    // The record linked last into each chain: lines come with rising keys, so most go right
-    // after it, which a walk from the head makes quadratic in the lines of a module. Kept from
-    // the first long walk on (a program has many small modules, whose chains are short).
-    std::vector<uint32_t> firstHints_;
-    std::vector<uint32_t> secondHints_;
+    LineKeyIndex firstKeys_{Buckets, LongWalk};
+    LineKeyIndex secondKeys_{Buckets, LongWalk};
 };
 
 } // namespace qor
