@@ -4,8 +4,8 @@
 #include "asm/AssembleFile.h"
 
 #include "asm/BuildEnvironment.h"
-#include "asm/CAsm16.h"
-#include "asm/ProgramSymbolDirectory.h"
+#include "asm/kyv/CAsm16.h"
+#include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"

@@ -3,8 +3,8 @@
 // A-Z, the digits 0, 1, 2 and 4, '.', '$', '%' and '_' — a word with any other character is
 // no keyword.
 #pragma once
-#include "asm/Asm16Instruction.h"
 #include "asm/AsmDirective.h"
+#include "asm/kyv/KyvInstruction.h"
 
 #include <array>
 #include <memory>

@@ -21,7 +21,7 @@
 #include "asm/AssembleFile.h"
 #include "asm/ChipClasses.h"
 #include "asm/HeadlessBuildEnvironment.h"
-#include "asm/ProgramSymbolDirectory.h"
+#include "asm/object/ProgramSymbolDirectory.h"
 #include "common/SequentialFiles.h"
 
 #include <fcntl.h>

@@ -3,7 +3,7 @@
 #pragma once
 #include "ScriptedAsm16.h"
 
-#include "asm/MacroEngine.h"
+#include "asm/macro/MacroEngine.h"
 #include "common/OperatorBytes.h"
 
 #include <string>

@@ -2,10 +2,10 @@
 // repetition and reporting can be driven without the language features.
 #pragma once
 #include "asm/AssembleFile.h"
-#include "asm/CAsm16.h"
+#include "asm/kyv/CAsm16.h"
 #include "asm/ChipClasses.h"
 #include "asm/HeadlessBuildEnvironment.h"
-#include "asm/ProgramSymbolDirectory.h"
+#include "asm/object/ProgramSymbolDirectory.h"
 #include "common/SequentialFiles.h"
 
 #include <functional>

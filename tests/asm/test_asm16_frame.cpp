@@ -1,6 +1,6 @@
 #include "ScriptedAsm16.h"
 
-#include "asm/Asm16PredefinedSymbolTable.h"
+#include "asm/kyv/KyvPredefinedSymbolTable.h"
 #include "common/UnknownValue.h"
 
 #include <gtest/gtest.h>

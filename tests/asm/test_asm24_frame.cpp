@@ -1,9 +1,9 @@
-#include "asm/CAsm16.h"
-#include "asm/CAsm24.h"
+#include "asm/kyv/CAsm16.h"
+#include "asm/wyx/CAsm24.h"
 #include "asm/ChipClasses.h"
 #include "asm/HeadlessBuildEnvironment.h"
-#include "asm/ProgramSymbolDirectory.h"
-#include "asm/WyxLineMarker.h"
+#include "asm/object/ProgramSymbolDirectory.h"
+#include "asm/wyx/WyxLineMarker.h"
 #include "common/MemZip.h"
 #include "common/SequentialFiles.h"
 

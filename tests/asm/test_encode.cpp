@@ -1,4 +1,4 @@
-#include "asm/Asm16Encode.h"
+#include "asm/kyv/KyvEncode.h"
 #include "common/Numbers.h"
 #include "test_pass2_harness.h"
 

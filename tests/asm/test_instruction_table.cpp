@@ -1,6 +1,6 @@
 #include "ScriptedAsm16.h"
 
-#include "asm/Asm16Instruction.h"
+#include "asm/kyv/KyvInstruction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The macro language over the Wyx dialect: values through the Wyx lexer and evaluator, the
 // Wyx built-in values and texts, and the marker items of written lines.
-#include "asm/CAsm16.h"
-#include "asm/CAsm24.h"
+#include "asm/kyv/CAsm16.h"
+#include "asm/wyx/CAsm24.h"
 #include "asm/HeadlessBuildEnvironment.h"
-#include "asm/MacroDialectWyx.h"
-#include "asm/MacroEngine.h"
-#include "asm/ProgramSymbolDirectory.h"
-#include "asm/WyxLexer.h"
-#include "asm/WyxLineMarker.h"
+#include "asm/macro/MacroDialectWyx.h"
+#include "asm/macro/MacroEngine.h"
+#include "asm/object/ProgramSymbolDirectory.h"
+#include "asm/wyx/WyxLexer.h"
+#include "asm/wyx/WyxLineMarker.h"
 #include "common/SequentialFiles.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // pass 2 in both forms, and the external references added at the end.
 #include "ScriptedAsm16.h"
 
-#include "asm/ObjectRecord.h"
+#include "asm/object/ObjectRecord.h"
 #include "common/UnknownValue.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // A real Kyv assembler run over a few lines or a fixture file, and what the tests read of it:
 // the expanded source, the diagnostic lines and symbol values.
 #pragma once
-#include "asm/CAsm16.h"
+#include "asm/kyv/CAsm16.h"
 #include "asm/ChipClasses.h"
 #include "asm/HeadlessBuildEnvironment.h"
-#include "asm/ProgramSymbolDirectory.h"
+#include "asm/object/ProgramSymbolDirectory.h"
 #include "common/SequentialFiles.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The program symbol directory: line tables, modules, and the queries of the debugger and views.
-#include "asm/ProgramSymbolDirectory.h"
+#include "asm/object/ProgramSymbolDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "asm/WyxExpressionEvaluator.h"
+#include "asm/wyx/WyxExpressionEvaluator.h"
 
 #include "test_wyx_link.h"
 

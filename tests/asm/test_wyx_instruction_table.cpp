@@ -1,5 +1,5 @@
-#include "asm/WyxInstructionIndex.h"
-#include "asm/WyxInstructionTable.h"
+#include "asm/wyx/WyxInstructionIndex.h"
+#include "asm/wyx/WyxInstructionTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "asm/WyxLexer.h"
+#include "asm/wyx/WyxLexer.h"
 
 #include "test_wyx_link.h"
 

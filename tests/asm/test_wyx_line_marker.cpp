@@ -1,4 +1,4 @@
-#include "asm/WyxLineMarker.h"
+#include "asm/wyx/WyxLineMarker.h"
 
 #include <gtest/gtest.h>
 

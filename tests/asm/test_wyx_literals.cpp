@@ -1,4 +1,4 @@
-#include "asm/WyxLiterals.h"
+#include "asm/wyx/WyxLiterals.h"
 
 #include "test_wyx_link.h"
 

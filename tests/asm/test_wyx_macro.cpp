@@ -1,11 +1,11 @@
 // The macro language inside the Wyx preprocessor: definitions, statement and function calls,
 // variables with Wyx values, and the differences of the Wyx dialect, seen in the line array
 // the passes read and in the diagnostics.
-#include "asm/CAsm16.h"
-#include "asm/CAsm24.h"
+#include "asm/kyv/CAsm16.h"
+#include "asm/wyx/CAsm24.h"
 #include "asm/HeadlessBuildEnvironment.h"
-#include "asm/ProgramSymbolDirectory.h"
-#include "asm/WyxLineMarker.h"
+#include "asm/object/ProgramSymbolDirectory.h"
+#include "asm/wyx/WyxLineMarker.h"
 #include "common/SequentialFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "asm/WyxLexer.h"
-#include "asm/WyxOperandEncoder.h"
-#include "asm/WyxStatementFields.h"
+#include "asm/wyx/WyxLexer.h"
+#include "asm/wyx/WyxOperandEncoder.h"
+#include "asm/wyx/WyxStatementFields.h"
 
 #include "test_wyx_link.h"
 

@@ -1,12 +1,12 @@
 // A Wyx assembler inside an including Kyv assembler with no source of its own, run through
 // its three modes, for the tests of the passes and the preprocessor.
 #pragma once
-#include "asm/CAsm16.h"
-#include "asm/CAsm24.h"
+#include "asm/kyv/CAsm16.h"
+#include "asm/wyx/CAsm24.h"
 #include "asm/ChipClasses.h"
 #include "asm/HeadlessBuildEnvironment.h"
-#include "asm/ProgramSymbolDirectory.h"
-#include "asm/WyxLineMarker.h"
+#include "asm/object/ProgramSymbolDirectory.h"
+#include "asm/wyx/WyxLineMarker.h"
 #include "common/SequentialFiles.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "test_wyx_pass_bench.h"
 
-#include "asm/WyxPreprocessCall.h"
-#include "asm/WyxLexer.h"
-#include "asm/WyxPassStatement.h"
+#include "asm/wyx/WyxPreprocessCall.h"
+#include "asm/wyx/WyxLexer.h"
+#include "asm/wyx/WyxPassStatement.h"
 
 #include <gtest/gtest.h>
 

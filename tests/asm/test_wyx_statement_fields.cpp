@@ -1,4 +1,4 @@
-#include "asm/WyxStatementFields.h"
+#include "asm/wyx/WyxStatementFields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,50 @@
+// Construction of the Kyv assembler and its keyword tables.
+#include "asm/kyv/CAsm16.h"
+
+#include "asm/kyv/KyvDirectiveTable.h"
+#include "asm/kyv/KyvInstruction.h"
+#include "common/OperatorBytes.h"
+#include "common/StringHash.h"
+
+namespace qor {
+
+CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
+               uint32_t optionWord, SequentialReadCache& readCache)
+    : env_(environment), directory_(directory), target_(target), optionWord_(optionWord), readCache_(readCache),
+      symbols_(SymbolBuckets, StringHash), codeImage_(ImageCells, 0), writtenImage_(ImageCells, 0) {
+    LoadKeywordTables();
+}
+
+CAsm16::~CAsm16() = default;
+
+void CAsm16::LoadKeywordTables() {
+    keywords_.RemoveAll();
+    keywords_.LoadDirectives(Asm16DirectiveTable());
+    // A generic build has the generic row's mask, 0x1000, so it loads the all-target records.
+    const uint32_t classMask = options.genericTarget ? CpuClass::Generic().classMask : target_.Cpu().classMask;
+    keywords_.LoadInstructions(classMask | 0x1000, Asm16InstructionTable());
+}
+
+std::string CAsm16::SplitArgumentSpec(const std::string& text, std::string& argumentText) {
+    const size_t open = text.find(static_cast<char>(OpCallOpen));
+    if (open == std::string::npos || open == 0)
+        return text;
+    const size_t close = text.find(static_cast<char>(OpCallClose));
+    if (close == std::string::npos || close < open)
+        argumentText.clear();
+    else if (close == open + 1)
+        argumentText = "void";
+    else
+        argumentText = text.substr(open + 1, close - open - 1);
+    return text.substr(0, open);
+}
+
+void CAsm16::PushWrapperFrame(std::string_view name, const CStrArray& texts, const IntArray& numbers) {
+    WrapperFrame frame;
+    frame.name.assign(name);
+    frame.texts = texts;
+    frame.numbers = numbers;
+    wrapperFrames_.push_back(std::move(frame));
+}
+
+} // namespace qor

@@ -1,0 +1,730 @@
+// The Kyv assembler. One object assembles one source: the build constructs it with its
+// environment, sets the options, calls Build with the source lines and then reads the
+// results (object text, listing, diagnostic lines, counts, code image) from the object.
+//
+// Build runs a fixed order of steps: preprocess, pass 1, trace FIFO placement, image
+// header, object header, pass 2, then the jump-fix repetition, the phase check, the end of
+// the object and the totals. The language features plug into that order through the
+// protected step members (Preprocess, Pass1Line, Pass2Line, WriteObjectHeader,
+// FinishObject, SwitchSegment, EvaluateExpression); the frame itself owns the order, the
+// run state, the symbol table, the keyword tables, the reporters and the listing lines.
+#pragma once
+#include "asm/CStrArray.h"
+#include "asm/KeywordTrie.h"
+#include "asm/SymbolHashMap.h"
+#include "asm/TargetProfile.h"
+#include "asm/kyv/EmbeddedFileList.h"
+#include "asm/kyv/KyvOperand.h"
+#include "asm/kyv/KyvPreprocess.h"
+#include "asm/kyv/KyvRegisterTracking.h"
+#include "asm/kyv/SegmentAreaTable.h"
+#include "asm/kyv/StatementRecord.h"
+#include "asm/kyv/WrapperFrame.h"
+#include "asm/macro/MacroDialectKyv.h"
+#include "asm/macro/MacroEngine.h"
+#include "asm/macro/MacroTable.h"
+#include "asm/object/NumberedNameList.h"
+#include "asm/object/ProgramSymbolDirectory.h"
+#include "asm/object/PublicSymbolList.h"
+#include "asm/wyx/WyxInclusionTable.h"
+#include "common/AsmSourcefile.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qor {
+
+class BuildEnvironment;
+class CAsm24;
+class SequentialReadCache;
+
+// Options the build sets between construction and Build.
+struct Asm16Options {
+    std::string sourceFileName; // without folder
+    std::string sourceFolder;   // with its trailing separator
+    std::string outputFolder;
+    bool genericTarget = false;
+    // Set: the assembly is relocatable (true) or absolute (false) whatever the name says;
+    // unset: relocatable exactly when the source name ends in ".s".
+    std::optional<bool> relocatable;
+    bool compilerOutput = false;
+    int32_t jumpFix = 0; // nonzero: collect jump-fix locations
+    bool traceEnabled = false;
+    bool registerTracking = false;
+    bool autoDebugRecords = false;
+    bool debugLinesInObject = true;
+    int32_t warningLevel = 3;
+    int32_t cCallPolicy = 0;
+    int32_t objectRecordFormat = 0;
+    std::string variantCondition;
+    std::vector<std::string> buildDefines;
+};
+
+// A location whose jump pass 2 found out of range: the file and its zero-based line.
+struct JumpFixLocation {
+    std::string fileName;
+    int32_t line = 0;
+    bool operator==(const JumpFixLocation&) const = default;
+};
+
+// The trace state of a run: the C source position of the last .dbfile/.dbline statements,
+// where TRACEGEN asked for the trace FIFO, and where the frame placed it.
+struct TraceFifoState {
+    static constexpr int32_t DefaultFifoSize = 260;
+    std::string currentCFile;
+    std::string currentCLine;
+    bool requested = false;
+    int32_t fifoSize = DefaultFifoSize;
+    int32_t driverSize = 0; // the FIFO's offset from the end of code
+    int32_t endOfCode = 0;
+    int32_t fifoStart = 0;
+    int32_t tracegenLineIndex = -1;
+    // Trace requests named so far in the run, all forms together.
+    int32_t traceCount = 0;
+};
+
+// The XFUNC or LFUNC being assembled: its name and the source lines that opened them (0: none).
+struct OpenFunctionState {
+    std::string name;
+    int32_t xfuncLine = 0;
+    int32_t lfuncLine = 0;
+};
+
+// A segment, or an area with its class and attribute, as SwitchSegment goes from one to another.
+struct SegmentTarget {
+    int32_t segment = -1; // 0 CODE, 1 IDATA, 2 XDATA; -1 for an area (or none)
+    std::string area;     // empty: no area
+    std::string areaClass;
+    std::string attribute;
+};
+
+enum Segment : int32_t { SegmentCode = 0, SegmentIdata = 1, SegmentXdata = 2 };
+
+// One instruction statement as pass 2 encodes it: the fields split from the scanned line (the
+// operation with its long-form 'L' already appended) and the text its listing shows.
+struct InstructionStatement {
+    std::string operation;
+    std::string operands[3];
+    std::string text;
+    bool longForm = false; // the operation is the long-form twin pass 1 chose
+};
+
+// The state pass 2 keeps from line to line; a fresh run starts from the default.
+struct Pass2State {
+    std::vector<std::string> areaStack;
+    bool xdataPageZero = true;
+    // The C export file: its path and what was written to it so far.
+    bool cExportOpen = false;
+    std::string cExportPath;
+    std::string cExportText;
+    // The compiler-output mode word as the build set it, before any $JUMPFIX of the source.
+    std::optional<int32_t> buildJumpFix;
+};
+
+class CAsm16 {
+public:
+    static constexpr size_t ImageCells = 0x80000;
+    static constexpr uint32_t ImageMarkerWord = 0x4B45;
+    static constexpr uint32_t SymbolBuckets = 7919;
+    // A repeated run must settle within this many runs; jump fixing that does not is reported.
+    static constexpr int MaxJumpFixRuns = 8;
+    // The longest chain of macro callers a diagnostic traces.
+    static constexpr size_t MaxMacroTraceDepth = 4096;
+
+    CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
+           uint32_t optionWord, SequentialReadCache& readCache);
+    virtual ~CAsm16();
+    CAsm16(const CAsm16&) = delete;
+    CAsm16& operator=(const CAsm16&) = delete;
+
+    Asm16Options options;
+
+    void LoadKeywordTables();
+    void Build(AsmSourcefile& source);
+
+    // Symbols.
+    // Looks a symbol up as the evaluators see it: value is its fixed-point word. In set mode
+    // value and flags are inputs that the record takes (and text, when given, its attached
+    // text); otherwise text receives the attached text. Remove mode removes the symbol.
+    bool LookupSymbol(std::string_view name, uint32_t* value = nullptr, uint32_t* flags = nullptr, bool setMode = false,
+                      bool noReferenceMark = false, bool removeMode = false, std::string* text = nullptr);
+    bool DefineSymbol(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck);
+    bool RemoveSymbol(std::string_view name);
+    bool ValidateNewSymbol(std::string_view name, bool redefinable);
+    bool EvaluateDollarReference(std::string_view text, uint32_t& value, uint32_t& flags);
+
+    // Diagnostics and listing.
+    void ReportError(const std::string& message, bool collectForJumpFix = false);
+    void ReportMessage(const std::string& message, int level);
+    void ListLine(const std::string& text, int32_t address);
+    // The name of the listing that diagnostics refer to in compiler-output mode.
+    std::string ListingName(std::string_view fileName) const;
+    // Warns about an XFUNC or LFUNC still open when the next function begins.
+    void CheckOpenFunctions();
+    // The path without the source folder when it begins with it (exact comparison).
+    std::string StripSourceFolder(const std::string& path) const;
+
+    static std::string SplitArgumentSpec(const std::string& text, std::string& argumentText);
+    // Line n (the decimal text lineNumber, from 1) of the current C file, read once; empty for
+    // a number of 0 or less, no C file, an unreadable file or a line beyond its end.
+    std::string SourceLineText(const std::string& lineNumber);
+
+    // Results.
+    const CStrArray& ObjectText() const { return objectText_; }
+    const CStrArray& Listing() const { return listing_; }
+    const CStrArray& Diagnostics() const { return diagnostics_; }
+    int32_t ErrorCount() const { return errorCount_; }
+    int32_t WarningCount() const { return warningCount_; }
+    int32_t ExtraErrorCount() const { return extraErrorCount_; }
+    int32_t FinalCodeSize() const { return finalCodeSize_; }
+    bool IsRelocatable() const { return relocatable_; }
+    int RunCount() const { return runCount_; }
+    const std::vector<uint32_t>& CodeImage() const { return codeImage_; }
+    int32_t FirstOrigin(int segment) const { return firstOrigins_[segment]; }
+    int32_t SavedCounter(int segment) const { return savedCounters_[segment]; }
+    const TraceFifoState& TraceFifo() const { return trace_; }
+    const std::vector<JumpFixLocation>& PersistentJumpFixes() const { return persistentJumpFixes_; }
+    const KeywordTrie& Keywords() const { return keywords_; }
+
+    // Pass 2 of one instruction statement: matches its operands against the mnemonic's records,
+    // emits the words pass 1 counted with their relocations and lists them.
+    void EncodeInstruction(InstructionStatement statement);
+    // Jump fixing, for the preprocessor's jump-fix hook: a statement at (fileName, zero-based
+    // lineIndex) whose jump an earlier run found out of range is written to the expanded lines
+    // in its long form (with the statement itself kept as a disabled line). 1 when it wrote them.
+    int JumpFix(const std::string& fileName, int32_t lineIndex, const PreprocessStatement& statement,
+                const AsmSourceLine& line);
+    KeywordTrie& Keywords() { return keywords_; }
+
+    // Statement front end. Lexer problems are left in the statement message (and only while
+    // the preprocessor reads, pass index -1); the caller decides whether to report them.
+    bool LexLine(std::string& line, bool keepStrings);
+    const std::string& ScanLine(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings,
+                                int* problem = nullptr);
+    static void SplitStatement(std::string_view text, std::string& label, std::string& operation, std::string& operand1,
+                               std::string& operand2, std::string& operand3);
+    static void SplitHead(std::string_view text, std::string& word, std::string& rest);
+    static std::string OperandText(std::string_view statement);
+    static int CountOperands(std::string_view statement);
+    // The field before the first comma of the operand text; returns the text after it.
+    static std::string_view NextOperand(std::string_view operands, std::string& field);
+    static bool NextCommaField(std::string_view& cursor, std::string& field);
+    static void SplitBlankFields(std::string_view text, std::string* label, std::string* field1 = nullptr,
+                                 std::string* field2 = nullptr, std::string* field3 = nullptr,
+                                 std::string* field4 = nullptr, std::string* field5 = nullptr);
+    bool ParseLiteral(std::string_view token, int32_t& value);
+    bool DefineSymbolFromText(std::string_view name, std::string_view text, bool redefinable);
+    static std::string ValueToText(std::string_view name, int32_t value, uint32_t flags);
+    bool TextToValue(std::string_view text, int32_t& value, uint32_t& flags);
+
+    // Expression evaluation: value, kind word, and the relocation symbol left in the members.
+    bool EvaluateExpression(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    bool EvalExpression(std::string text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    bool EvalExpressionOld(std::string text, int32_t& value, uint32_t& kind, bool reportErrors);
+    static bool IsRegisterName(std::string_view text);
+
+    // Operand fields of the instruction words.
+    int64_t GenField(FieldRequest& request, int code, int32_t value, uint32_t flags, std::string_view operandText);
+    // The data-pointer operand stays in the opcode word; the request is not changed.
+    uint32_t EncodeDpOperand(FieldRequest& request, std::string_view text, bool pairRegister);
+    uint32_t EncodeBpOperand(FieldRequest& request, std::string_view text);
+    // The mnemonic does not change the encoding of these operands.
+    uint32_t EncodeIndexedOperand(FieldRequest& request, std::string_view text);
+    uint32_t EncodeDrOperand(FieldRequest& request, std::string_view text);
+    uint32_t EncodeStackOperand(FieldRequest& request, std::string_view mnemonic, std::string_view text);
+    std::string FoldBpOperand(std::string_view text);
+
+    // C-support pseudo-instructions (Asm16CSupport*.cpp): 1 when the statement was expanded
+    // here (the preprocessor goes no further with it), 0 otherwise.
+    int EmulateCSupport(const PreprocessStatement& statement, const AsmSourceLine& sourceLine);
+    // Replaces every piece of the text between ( ) [ ] : + - & | ^ > < = # that equals name;
+    // returns how many were replaced.
+    static int ReplaceIdentifier(std::string& text, std::string_view name, std::string_view replacement);
+
+    // Register tracking of the C-support expansions (KyvRegisterTracking.cpp). Register
+    // numbers are 0 to 7, -1 for none.
+    void InvalidateRegisters();
+    void TrackClobbers(const PreprocessStatement& statement);
+    int FindFreeRegister();
+    int FindFreeBaseRegister();
+    int FindRegisterHolding(int first, std::string_view text) const;
+    void AddRegisterAlias(int reg, std::string_view text);
+    int FindBaseRegister(std::string_view frameAddress, int32_t& delta);
+    int RegisterNumber(std::string_view text);
+    // The operand evaluates to a register number 0 to 7.
+    bool IsRegisterOperandValue(std::string_view text);
+    const RegisterTable& Registers() const { return registers_; }
+    RegisterTable& Registers() { return registers_; }
+
+    // TRACE statements (Asm16Trace*.cpp).
+    static void MangleTraceName(std::string& text);
+    bool GenerateTrace(const PreprocessStatement& statement, int32_t outputIndex);
+    void HandleCSourceTrace(const PreprocessStatement& statement, int32_t outputIndex);
+
+    // LFUNC call wrappers (Asm16Lfunc*.cpp).
+    bool ParseSavedRegisters(const std::string& list, bool& failed, std::string& savedText);
+    void TrackLfuncRegisters(const PreprocessStatement& statement);
+    void WriteLfuncWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& frame);
+    void BuildLfuncWrapper(AsmSourcefile& wrapperSource);
+    const std::string& WrapperObjectPath() const { return wrapperObjectPath_; }
+    // The wrapper modules of a generic-target (library) build, each between ".start" and
+    // ".end", for the library that the build writes.
+    const CStrArray& WrapperLibraryText() const { return wrapperLibraryText_; }
+
+    const std::string& StatementMessage() const { return statementMessage_; }
+    void SetStatementMessage(std::string text) { statementMessage_ = std::move(text); }
+    void ClearStatementMessage() { statementMessage_.clear(); }
+    const std::string& RelocationName() const { return relocationName_; }
+    uint32_t RelocationKind() const { return relocationKind_; }
+    bool OldSyntax() const { return oldSyntax_; }
+    void SetOldSyntax(bool on) { oldSyntax_ = on; }
+    bool NewOperatorSeen() const { return newOperatorSeen_; }
+    bool SubstitutionEnabled() const { return substitutionEnabled_; }
+    void SetSubstitutionEnabled(bool on) { substitutionEnabled_ = on; }
+
+    void PushWrapperFrame(std::string_view name, const CStrArray& texts, const IntArray& numbers);
+    void FreeWrapperFrames() { wrapperFrames_.clear(); }
+
+    // The macro language, and its Kyv side (the preprocessor it runs, clock, version).
+    MacroEngine& MacroLanguage() { return macroEngine_; }
+    MacroDialectKyv& KyvMacroDialect() { return macroDialect_; }
+
+    // The expanded source the passes read (after Build: of the last run).
+    const AsmSourcefile& ExpandedSource() const { return lines_; }
+    const CStrArray& DebugRecords() const { return debugRecords_; }
+    const LocalVariableTable& LocalVariables() const { return locals_; }
+
+    // One preprocessor call over input lines (see KyvPreprocess.cpp): the main source, an
+    // include file, a conditional block or a macro body. Returns result, "%nil%" unless a
+    // $RETURN set it.
+    std::string& PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,
+                                 const std::string& passThrough, const std::string& arguments, PreprocessScope* caller,
+                                 bool newScope);
+    // Splits internal statement text and looks up the keywords of label and operation.
+    void SplitForDispatch(const std::string& text, PreprocessStatement& statement) const;
+
+    // Statement sizes shared by the two passes (KyvStatementSize.cpp). Words after the
+    // opcode word of an instruction of the size class. longForm, in: the line's long-form mark
+    // (pass 2 passes it, so it takes the form pass 1 chose without evaluating again); out: the
+    // statement takes its long form because its operand was not shown to fit the short one.
+    int32_t InstructionExtraWords(uint32_t sizeClass, const std::string& operand1, const std::string& operand2,
+                                  const std::string& operand3, bool& longForm);
+    // The size class of a mnemonic on the current chip class, or -1 when it is no instruction.
+    int32_t InstructionSizeClass(std::string_view mnemonic) const;
+    // The segment and area switches of SEGMENT (absolute) and .area statements, for both passes
+    // (pass 2 writes a pending half word, pass 1 only counts it). SelectArea handles PUSH/POP on
+    // the area stack (empty it with ResetAreaStack before each pass) and returns false when the
+    // statement had no effect.
+    void SelectSegment(const std::string& operand1, bool writePendingByte);
+    bool SelectArea(const std::string& rawText, bool writePendingByte);
+    void ResetAreaStack() { areaStack_.clear(); }
+    // Area classes of the current segment or area (absolute assemblies: CODE for all three).
+    bool InCodeArea() const;
+    bool InRomArea() const;
+    bool InConstantArea() const;
+    // The byte count a DB operand list reaches from the starting byte (1 after a pending half
+    // word, else 0); the statement advances one word per odd byte position from start to
+    // count - 1 and leaves a half word pending when the count is odd.
+    static int32_t DbByteCount(std::string_view operandText, int32_t start);
+    static int32_t DbWordAdvance(int32_t start, int32_t count);
+    // Words a DW (doubleWords false) or DD statement with that many operands advances.
+    static int32_t DataWordCount(int32_t operandCount, bool doubleWords) {
+        return doubleWords ? 2 * operandCount : operandCount;
+    }
+
+protected:
+    // Steps of a run that the language features fill.
+    // Expands the source into the line array.
+    virtual void Preprocess(AsmSourcefile& source, const std::string& fileName);
+    // Defines and sizes one statement; nonzero when it takes its long form.
+    virtual int Pass1Line(int32_t lineIndex);
+    // Emits the words, object records and listing lines of one statement.
+    virtual void Pass2Line(int32_t lineIndex);
+    virtual void WriteObjectHeader();
+    virtual void FinishObject();
+    virtual void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to);
+    // Evaluates an expression of the internal statement text.
+    virtual bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags);
+    // The text of an expanded line as the "Expanded from" trace shows it.
+    virtual std::string TraceLineText(const AsmSourceLine& line);
+
+    // Preprocessor hooks. The preprocessor calls them at the points named; the features behind
+    // them replace the default bodies (one file per feature: Asm16PreprocessHooksMacro.cpp,
+    // ...Trace.cpp, ...CSupport.cpp, ...Lfunc.cpp, ...Wyx.cpp). outputIndex is the index of the
+    // line in the expanded source that the statement was written to.
+    //
+    // Macro engine. Binds the macro arguments into a new scope (entry of a call with newScope
+    // and a caller; passThrough is the macro index as text).
+    virtual void BindMacroArguments(PreprocessScope& scope, const std::string& passThrough,
+                                    const std::string& arguments);
+    // Substitutes macro variables in the written line; the statement is split again from it.
+    // A line that is not rewritten in place stays disabled and the substituted one follows it:
+    // outputIndex then moves to the new line.
+    virtual void SubstituteLine(PreprocessStatement& statement, int32_t& outputIndex, PreprocessScope& scope);
+    // IS, ISGLOBAL and the '%' build defines: the variable gets the text in the scope.
+    virtual void SetMacroVariable(PreprocessScope& scope, const std::string& name, const std::string& text);
+    // $IFDEF/$IFNDEF: a macro variable or built-in value visible from the scope.
+    virtual bool IsMacroVariableDefined(PreprocessScope& scope, const std::string& name);
+    // $MACRO at input[index]: defines the macro; returns the index of the last line it
+    // consumed (its $ENDMACRO), the line loop goes on after it.
+    virtual int32_t DefineMacro(const PreprocessStatement& statement, AsmSourcefile& input, int32_t index,
+                                PreprocessScope& scope);
+    // The index of the macro the operation names, or -1.
+    virtual int32_t FindMacro(const std::string& name);
+    // Expands a macro call (its result is not used by the line dispatcher).
+    virtual void CallMacro(int32_t macroIndex, const std::string& arguments, int32_t lineNumber, int32_t originLine,
+                           PreprocessScope& scope);
+    // TRACE: the C-source trace markers of a line; then the TRACE expander, true when it
+    // handled the line.
+    virtual void HandleTraceMarkers(PreprocessStatement& statement, int32_t outputIndex);
+    virtual bool ExpandTrace(PreprocessStatement& statement, int32_t outputIndex, PreprocessScope& scope);
+    // C support: the pseudo-instruction expander, true when it handled the line; the register
+    // tracking reset at .dbfunc.
+    virtual bool ExpandCSupport(PreprocessStatement& statement, int32_t outputIndex, PreprocessScope& scope);
+    virtual void ResetRegisterTracking();
+    // LFUNC: the declaration (parsed and recorded), the register use of a statement inside the
+    // open LFUNC, the register-save check at its ENDFUNC, and the wrappers of the declared
+    // LFUNCs for the current chip class at the end of the main source.
+    virtual void DeclareLfunc(const PreprocessStatement& statement, const AsmSourceLine& line);
+    virtual void RecordLfuncRegisterUse(const PreprocessStatement& statement);
+    virtual void CheckLfuncRegisterSaves();
+    virtual void BuildLfuncWrappers();
+    // Wyx inclusion of $INCWYX/$INCWYXDEFLATE: false when it failed; the assembly then stops
+    // (no later line is written) as after a missing include file.
+    virtual bool IncludeWyx(const AsmSourceLine& line, bool deflate);
+    // Pass 1 side of the Wyx inclusion: assembles the Wyx program and accounts for its image
+    // at the location counter.
+    virtual void IncludeWyxPass1(const AsmSourceLine& line, bool deflate);
+    // Pass 2 side: places the image, the Wyx object lines, listing and diagnostics.
+    void IncludeWyxPass2(const std::string& scannedText, const AsmSourceLine& line);
+    // A pass that refuses an inclusion statement still moves on to the next program; one
+    // refused by pass 1 is skipped by pass 2 as well.
+    void SkipWyxInclusion(const AsmSourceLine& line);
+    // A NAME:symbol reference to a known Wyx program: true when NAME is one (found then tells
+    // whether the program defines the symbol).
+    bool LookupWyxProgramSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool& found);
+    // The nested assembler of one inclusion, and the options it takes before each of its calls.
+    std::unique_ptr<CAsm24> NewWyxProgram();
+    void PrepareWyxCall(CAsm24& wyx);
+    // The jump fixer may replace a line before it is written; true when it did.
+    virtual bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement);
+
+    // Preprocessor parts (Asm16Preprocess*.cpp, KyvDirectives.cpp, KyvConditional.cpp,
+    // KyvInclude.cpp).
+    void ResetPreprocessorState();
+    // Appends a generated line after the current output line (blanks become tabs).
+    AsmSourceLine& WriteGeneratedLine(const std::string& text, int32_t lineNumber);
+    // Disables the current output line: '$' in front, directive flag.
+    void DisableOutputLine();
+    bool IncludeFile(const PreprocessStatement& statement, const AsmSourceLine& line, const std::string& passThrough,
+                     PreprocessScope& scope);
+    void TranslateSegment(const PreprocessStatement& statement, int32_t lineNumber);
+    void CheckAreaStatement(const PreprocessStatement& statement, int32_t lineNumber);
+    // Follow the switches pass 1 will make, for %__segment: SEGMENT of an absolute source and
+    // .area of a relocatable one (its raw line text, read as pass 1 reads it).
+    void TrackAbsoluteSegment(std::string_view name);
+    void TrackArea(std::string_view rawText);
+    void OpenFunctionHeader(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber);
+    void DeclareLocals(const AsmSourceLine& line);
+    void EnterPreprocessedLocal(const std::string& name, const std::string& type, int32_t offset);
+    void CloseFunction(const PreprocessStatement& statement);
+    void OpenLfuncDeclaration(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber);
+    // The $-directives of the directive table; false when the call must end at once.
+    bool RunDirective(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber);
+    void RunTargetDirective(const PreprocessStatement& statement);
+    void RunAesKeyDirective(int32_t lineNumber);
+    void RunAesRegionDirective(const std::string& argument, int32_t lineNumber);
+    // Conditional assembly and loops (KyvConditional.cpp).
+    int32_t CollectConditionalBlock(const PreprocessStatement& statement, AsmSourcefile& input, int32_t index,
+                                    AsmSourcefile& collected, PreprocessScope& scope);
+    bool OpeningCondition(const PreprocessStatement& statement, bool generated, PreprocessScope& scope);
+    bool ElsifCondition(const PreprocessStatement& statement, bool generated, PreprocessScope& scope);
+    bool ConditionValue(const std::string& text, bool generated, const char* directive);
+    void LoopStart(LoopStack& loops, int32_t index);
+    // Returns the line index the call goes on from (moved back to the $DO to repeat).
+    int32_t LoopEnd(LoopStack& loops, const PreprocessStatement& statement, int32_t index);
+    // The parameter/local item list of a line scanned again keeping brackets.
+    std::vector<std::pair<std::string, std::string>> ParameterItems(const AsmSourceLine& line);
+
+    // Pass 1 parts (Asm16Pass1*.cpp, KyvAreas.cpp, KyvDebugRecords.cpp).
+    int Pass1Statement(int32_t lineIndex);
+    uint32_t LabelFlagWord() const;
+    void DefineLabel(std::string label, const std::string& mnemonic, const std::string& operandText,
+                     const std::string& rawText);
+    void Pass1Equ(const std::string& label, const std::string& operand1, const std::string& operand2);
+    void Pass1Org(const std::string& label, const std::string& operand1);
+    void Pass1Public(const std::string& label, const std::string& operandText);
+    void Pass1Extrn(const std::string& label, const std::string& operandText);
+    void Pass1Symbol(const std::string& label, const AsmSourceLine& line);
+    void Pass1Ds(const std::string& operand1);
+    void Pass1Db(const std::string& operandText);
+    void Pass1DataWords(bool doubleWords, int32_t operandCount, int32_t fileLine);
+    void Pass1End();
+    void Pass1Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine& line);
+    void Pass1Lfunc(const AsmSourceLine& line);
+    void Pass1Local(const AsmSourceLine& line);
+    void Pass1Endfunc(const AsmSourceLine& line);
+    void Pass1Fatal(const AsmSourceLine& line);
+    void Pass1Align(const std::string& operand1, const std::string& operand2);
+    int Pass1Instruction(const std::string& mnemonic, const std::string operands[3], int32_t fileLine);
+    void Pass1Segment(const std::string& operand1);
+    void Pass1Embed(const std::string& scannedText);
+    void Pass1IncludeWyx(const std::string& word, const AsmSourceLine& line);
+    void RaiseHighestCode();
+    void AdvanceWords(int32_t count);
+    void CheckCCall(const std::string& mnemonic);
+    static void SetValueSymbol(CAsm16& assembler, std::string_view name, int32_t value);
+    void Pass1DotDirective(const AsmSourceLine& line);
+    void Pass1Area(const std::string& rawText);
+    // Enters a local variable; returns its size in words.
+    int32_t EnterLocalVariable(const std::string& name, const std::string& type, int32_t offset);
+    bool IsCxxxTarget() const { return ChipRow().familyCode == FamilyCodeCxxx; }
+    // Debug records.
+    void AddDebugRecord(const std::string& rest);
+    void AddFileRecord(const std::string& path, bool fromArea);
+    void AddLineRecord(int32_t fileLine);
+    void FlushPendingLabel(bool oneElement, bool codeLabel);
+    void SetPendingLabel(const std::string& name);
+
+    // Word output of pass 2: object records inside an area, the code image outside one.
+    void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
+    void EmitWordV(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
+    void EmitWordTU(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
+    void WriteImageWord(int32_t wordAddress, uint32_t value);
+    // Counts one word in the current segment or area and stops the run on a segment overflow.
+    void AdvanceWord();
+    // Completes a pending half word of a DB statement (written in pass 2 only).
+    void FlushPendingByte(bool writeIt);
+    // The segment and area state of a fresh run, and the area counters before pass 2.
+    void ResetSegments();
+    void ResetAreaCounters();
+    // Opens a module of the program symbol directory for the listed lines of a file.
+    void OpenListingModule(const std::string& fileName);
+    void ResetListingState();
+
+    // The reset at the start of every run.
+    void ResetRun();
+    // The index of the current line clamped to the line array, or -1 without lines.
+    int32_t ClampedLineIndex() const;
+    // The line a report attaches to (an empty line naming the source when there is none yet).
+    AsmSourceLine& ReportLine(int32_t& index);
+    std::string RelativeToOutput(const std::string& file) const;
+    void RunOnce(AsmSourcefile& source);
+    void PlaceTraceFifo();
+    void WriteImageHeader();
+    void DefinePredefinedSymbols();
+    // Object text helpers: the relocation of an external name, the debug records.
+    int32_t ExternalNumber(const std::string& expressionText);
+    void RewriteDebugRecords();
+    void WriteAreaDebugLines(int32_t areaIndex);
+    // The macro trace lines of a diagnostic line with the given head.
+    void AddMacroTrace(const std::string& prefix, int32_t lineIndex);
+    const MacroInvocation* InvocationOfLine(int32_t lineIndex) const;
+    const CpuClass& ChipRow() const;
+
+    // Pass 2 of the statements that are not instructions.
+    void BeginPass2();
+    void Pass2DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,
+                            const AsmSourceLine& line);
+    void Pass2Dot(const std::string& operation, const AsmSourceLine& line);
+    void Pass2EquSet(int code, const std::string& label, const std::string& operand, const std::string& text);
+    void Pass2Statement(int code, const std::string& scanned, const std::string& operand1, const std::string& operand2,
+                        const AsmSourceLine& line);
+    void Pass2Ds(const std::string& operand, const std::string& text);
+    void Pass2Org(const std::string& operand, const std::string& text);
+    void Pass2Db(const std::string& scanned, const std::string& text);
+    void Pass2Data(bool doubleWords, const std::string& scanned, const std::string& text);
+    void PairFarAddressRecords();
+    void Pass2Fatal(const AsmSourceLine& line);
+    void Pass2Align(const std::string& operand1, const std::string& operand2);
+    void Pass2CExportFile(const std::string& operand, const std::string& text);
+    void Pass2CExport(const std::string& scanned, const std::string& text);
+    // Adds a label of the current module to the program symbol directory when it is defined.
+    void AddDirectoryLabel(const std::string& name, const AsmSourceLine& line);
+    bool CacheCriticalRcall() const;
+    // Evaluates a field of a scanned statement: the text is lexed already, so it goes to the
+    // evaluator as it stands.
+    bool EvaluateScanned(std::string_view text, int32_t& value, uint32_t& kind);
+    // Inside an XFUNC: the names of its parameters and locals in the operands become their
+    // stack offsets.
+    void SubstituteLocals(uint32_t id, std::string* operands);
+
+    // Inputs.
+    BuildEnvironment& env_;
+    ProgramSymbolDirectory& directory_;
+    TargetProfile target_;
+    uint32_t optionWord_;
+    SequentialReadCache& readCache_;
+
+    // Target switches.
+    bool wyxCore_ = false;
+    bool cSupportFirst_ = false;
+    bool cSupportSecond_ = false;
+
+    // Run state.
+    bool relocatable_ = false;
+    bool xhStar_ = false;
+    bool linkFirst_ = false;
+    bool keepCase_ = false;
+    bool stopFlag_ = false;
+    bool inPass1_ = false;
+    bool pendingDbByte_ = false;
+    uint16_t pendingDbValue_ = 0;
+    int32_t passIndex_ = -1;
+    int32_t lineIndex_ = -1;
+    int32_t locationCounter_ = 0;
+    int32_t highestCode_ = 0;
+    int32_t pass1CodeSize_ = 0;
+    int32_t currentSegment_ = SegmentCode;
+    int32_t savedCounters_[3] = {0, 0, 0};
+    int32_t firstOrigins_[3] = {-1, -1, -1};
+    uint32_t codeLabelFlags_ = 0;
+    uint32_t xdataLabelFlags_ = 0;
+    int32_t macroDebugLevel_ = 0;
+    std::string currentFileName_;
+    SymbolRecord* dollar_ = nullptr;
+    // Areas of a relocatable assembly; openArea_ is the area entered last (empty name: none).
+    AreaTable areas_;
+    int32_t currentArea_ = 0;
+    SegmentTarget openArea_;
+    OpenFunctionState openFunction_;
+    const AsmSourcefile* source_ = nullptr;
+
+    AsmSourcefile lines_;
+    std::vector<StatementRecord> statements_;
+    SymbolHashMap symbols_;
+    KeywordTrie keywords_;
+    MacroTable macros_;
+    MacroDialectKyv macroDialect_{*this};
+    MacroEngine macroEngine_{macros_, macroDialect_};
+    NumberedNameList externals_;
+    PublicSymbolList publics_;
+    EmbeddedFileList embedded_;
+    std::vector<WrapperFrame> wrapperFrames_;
+    WyxInclusionTable wyxPrograms_;
+    std::vector<uint32_t> codeImage_;
+    std::vector<uint32_t> writtenImage_;
+    CStrArray objectText_;
+    CStrArray debugRecords_;
+    CStrArray listing_;
+    int32_t listingCounter_ = 0;
+    // Listing state: the directory module of the lines being listed, $NOLIST and $NOLIST MACRO.
+    std::string listingModuleName_;
+    ProgramModuleRef listingModule_;
+    bool listingOff_ = false;
+    bool compactMacros_ = false;
+    CStrArray diagnostics_;
+    // Compiler output names an error by its listing line, known only once its source line is
+    // listed: until then its diagnostic line waits here, by source line index, to be renamed.
+    struct UnlistedError {
+        size_t diagnostic;
+        std::string message;
+    };
+    std::multimap<int32_t, UnlistedError> unlistedErrors_;
+    int32_t errorCount_ = 0;
+    int32_t warningCount_ = 0;
+    int32_t extraErrorCount_ = 0;
+    int32_t finalCodeSize_ = 0;
+    TraceFifoState trace_;
+    // The lines of the C file SourceLineText read last.
+    std::string cSourceName_;
+    std::vector<std::string> cSourceLines_;
+    std::vector<JumpFixLocation> runJumpFixes_;
+    std::vector<JumpFixLocation> persistentJumpFixes_;
+    int runCount_ = 0;
+    Pass2State pass2_;
+
+    // Statement front end and evaluator.
+    std::string statementMessage_;
+    std::string relocationName_;
+    uint32_t relocationKind_ = 1;
+    bool oldSyntax_ = false;
+    bool newOperatorSeen_ = false;
+    bool substitutionEnabled_ = false;
+    int nestingDepth_ = 0;
+
+    // Preprocessor state of a run.
+    int32_t ppDepth_ = 0;
+    bool ppStopped_ = false;
+    bool ppFileChanged_ = false;
+    bool noListConditionals_ = false;
+    bool retSeen_ = false;
+    int32_t outputIndex_ = -1;
+    std::string ppFileName_;
+    std::string moduleName_;
+    std::string targetText_;
+    std::string segmentName_;
+    std::vector<std::string> segmentStack_;
+    // The segment (absolute) or area (relocatable) the lines preprocessed so far switched to:
+    // pass 1 runs only later, so %__segment cannot read its state.
+    int32_t ppSegment_ = SegmentCode;
+    std::string ppAreaName_;
+    std::vector<std::string> ppAreaStack_;
+    // Names other features need an EXTRN line for, appended at the end of the main source.
+    std::vector<std::string> externNames_;
+
+    // Pass 1 state of a run.
+    LocalVariableTable locals_;
+    struct PendingLabel {
+        std::string name;
+        int32_t location = 0;
+        int kind = 2; // 1 bytes, 2 words, 4 double words
+    } pendingLabel_;
+    int32_t lastDebugLine_ = -1;
+    int32_t functionDebugIndex_ = 0;
+    std::string functionQualifier_;
+    int debugNesting_ = 0;
+    std::vector<std::string> areaStack_;
+    std::string pass1FileName_;
+
+private:
+    friend class MacroDialectKyv;
+
+    uint32_t ChipClassMask() const;
+    void SetRelocation(std::string name, uint32_t kind);
+    void ClearRelocation() { SetRelocation({}, 1); }
+    bool EvaluateOperand(const std::string& text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    bool IsInternalRamValue(uint32_t flags) const;
+    bool IsRegisterOperand(std::string_view text) const;
+
+    // C-support and LFUNC state (kept over the runs of the jump-fix repetition).
+    RegisterTable registers_;
+    bool returnLabelPending_ = false;
+    int32_t returnLabelCounter_ = 0;
+    std::array<bool, 8> lfuncDeclared_{};
+    std::array<bool, 8> lfuncPushed_{};
+    std::array<bool, 8> lfuncOverwritten_{};
+    std::string wrapperObjectPath_;
+    CStrArray wrapperLibraryText_;
+    bool libraryWrappers_ = false;
+    // C support: adds a routine to the extern list once; appends a generated line as written.
+    void AddExternName(const std::string& name);
+    void AddExpansionLine(const std::string& text, int32_t lineNumber);
+    void DisableLineAt(int32_t index);
+    // LXS (load) and STXS: the frame access through a base register near BP.
+    int ExpandFrameAccess(bool load, const std::string& op1, const std::string& op2, int32_t lineNumber);
+    // Trace helpers.
+    std::string CurrentTraceFile() const;
+    void GenerateTraceStatement(const PreprocessStatement& statement, int32_t lineNumber);
+    void GenerateTraceString(const PreprocessStatement& statement, int32_t lineNumber, bool append);
+    void GenerateTracegen(const PreprocessStatement& statement, int32_t outputIndex, int32_t lineNumber);
+    // The value rows of a TRACE of a local variable of the open XFUNC; false after an error.
+    bool TraceLocalVariable(size_t index, bool star, bool capable, int& kind, bool& nameStar,
+                            const std::function<void(const std::string&)>& emit);
+    bool WyxCoreCapable() const { return wyxCore_ && !options.genericTarget; }
+};
+
+// The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.
+uint32_t HashNameNoCase(std::string_view text);
+
+// A register of an LFUNC declaration: "R" (any case) and one digit 0 to 7, or -1.
+int ParseKyvRegister(std::string_view text);
+
+} // namespace qor

@@ -1,0 +1,309 @@
+// The order of an assembly: the steps of CAsm16::Build, the run that jump fixing repeats,
+// the reset before each run, the predefined symbols, the trace FIFO placement and the image
+// header.
+#include "asm/kyv/CAsm16.h"
+
+#include "asm/BuildEnvironment.h"
+#include "asm/kyv/KyvPredefinedSymbolTable.h"
+#include "asm/object/ProgramSymbolDirectory.h"
+#include "common/Numbers.h"
+#include "common/TextHelpers.h"
+#include "common/UnknownValue.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qor {
+namespace {
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && StrEqualNoCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+bool Contains(const std::vector<JumpFixLocation>& list, const JumpFixLocation& location) {
+    return std::find(list.begin(), list.end(), location) != list.end();
+}
+
+} // namespace
+
+void CAsm16::Build(AsmSourcefile& source) {
+    env_.ShowStatus("Building Kyv program...");
+
+    const CpuClass& cpu = target_.Cpu();
+    if (options.genericTarget) {
+        wyxCore_ = false;
+        cSupportFirst_ = false;
+        cSupportSecond_ = true;
+    } else {
+        wyxCore_ = (cpu.flags & CpuFlag::WyxCoreMask) != 0;
+        cSupportFirst_ = (cpu.flags & CpuFlag::ExtendedStack) == 0;
+        cSupportSecond_ = false;
+    }
+
+    persistentJumpFixes_.clear();
+    relocatable_ = options.relocatable ? *options.relocatable : EndsWithNoCase(options.sourceFileName, ".s");
+
+    trace_.requested = false;
+    if (!options.compilerOutput) {
+        if (options.traceEnabled)
+            options.autoDebugRecords = true;
+        options.debugLinesInObject = true;
+    }
+
+    if (!relocatable_) {
+        env_.optionWord &= ~uint32_t{3};
+        env_.aesKey.Parse("");
+        env_.aesRegions.Clear();
+    }
+
+    // A run that collected jump locations is thrown away and repeated with those jumps in their
+    // long form. The repetition ends when a run collects nothing new (what is left no long form
+    // cures, and that run's diagnostics stand), and in any case after MaxJumpFixRuns runs.
+    runCount_ = 0;
+    for (;;) {
+        RunOnce(source);
+        ++runCount_;
+        if (runJumpFixes_.empty())
+            break;
+        bool anyNew = false;
+        for (const JumpFixLocation& location : runJumpFixes_)
+            if (!Contains(persistentJumpFixes_, location))
+                anyNew = true;
+        if (!anyNew)
+            break;
+        if (runCount_ >= MaxJumpFixRuns) {
+            ReportError("Jump fixing did not settle after " + IntToString(MaxJumpFixRuns) + " runs");
+            break;
+        }
+        for (const JumpFixLocation& location : runJumpFixes_)
+            if (!Contains(persistentJumpFixes_, location))
+                persistentJumpFixes_.push_back(location);
+        directory_.Clear();
+    }
+
+    if (!relocatable_ && pass1CodeSize_ != highestCode_)
+        ReportError("Phase error between passes: binary sizes don't match");
+
+    FinishObject();
+
+    const std::string totals = IntToString(errorCount_) + " error(s) " + IntToString(warningCount_) + " warning(s)";
+    ListLine("!" + totals, -1);
+    diagnostics_.Add(totals);
+
+    finalCodeSize_ = highestCode_;
+    const size_t clearEnd = std::min<size_t>(finalCodeSize_ > 0 ? static_cast<size_t>(finalCodeSize_) : 0, ImageCells);
+    for (size_t i = 0; i < clearEnd; ++i)
+        codeImage_[i] &= 0xFFFF;
+
+    env_.SetProgress(0);
+    env_.ShowStatus("Ready");
+
+    for (int segment = 0; segment < 3; ++segment)
+        if (firstOrigins_[segment] == -1 && savedCounters_[segment] != 0)
+            firstOrigins_[segment] = 0;
+
+    wyxPrograms_.Clear();
+}
+
+void CAsm16::RunOnce(AsmSourcefile& source) {
+    ResetRun();
+    DefinePredefinedSymbols();
+
+    lineIndex_ = -1;
+    source_ = &source;
+
+    Preprocess(source, options.sourceFolder + options.sourceFileName);
+
+    const int32_t lineCount = static_cast<int32_t>(lines_.Count());
+    env_.BeginProgress(2 * lineCount);
+
+    {
+        SymbolHashMap::Slot& slot = symbols_.FindSlot("$");
+        dollar_ = slot ? &slot->record : &symbols_.Insert(slot, "$", nullptr);
+    }
+
+    // Pass 1.
+    wyxPrograms_.RestartStage();
+    locationCounter_ = 0;
+    passIndex_ = 0;
+    pendingDbByte_ = false;
+    inPass1_ = true;
+    const uint32_t xdataStart = target_.GetXdataStart();
+    DefineSymbol("$XDATA_PAGE", xdataStart >> 16, SymbolFlag::PredefinedValue, true);
+    DefineSymbol("$XDATA_START", xdataStart & 0xFFFF, SymbolFlag::PredefinedValue, true);
+
+    const SegmentTarget cst{-1, "cst", "ROM", "ABS"};
+    const SegmentTarget text{-1, "text", "ROM", "REL"};
+    const SegmentTarget fixd{-1, "fixd", "ROM", "REL"};
+    if (relocatable_) {
+        SwitchSegment(SegmentTarget{}, cst);
+        SwitchSegment(cst, text);
+    }
+
+    for (lineIndex_ = 0; lineIndex_ < lineCount; ++lineIndex_) {
+        if (Pass1Line(lineIndex_) != 0)
+            lines_[static_cast<size_t>(lineIndex_)].longForm = true;
+        env_.SetProgress(lineIndex_);
+        if (currentSegment_ == SegmentCode)
+            pass1CodeSize_ = highestCode_;
+    }
+
+    PlaceTraceFifo();
+    inPass1_ = false;
+
+    WriteImageHeader();
+
+    // Pass 2.
+    wyxPrograms_.KnowAllMet();
+    wyxPrograms_.RestartStage();
+    locationCounter_ = 0;
+    for (int32_t& counter : savedCounters_)
+        counter = 0;
+    dollar_->value = AsmValue::FromInt(0);
+    passIndex_ = 1;
+    currentSegment_ = SegmentCode;
+    highestCode_ = 0;
+    codeLabelFlags_ = relocatable_ ? 0 : 1;
+    xdataLabelFlags_ = relocatable_ ? 0 : 1;
+    listing_.SetCapacity(static_cast<size_t>(lineCount));
+
+    ListLine("Kyv", -1);
+    pendingDbByte_ = false;
+    lineIndex_ = 0;
+
+    WriteObjectHeader();
+    ResetAreaCounters();
+
+    if (relocatable_) {
+        SwitchSegment(SegmentTarget{}, fixd);
+        SwitchSegment(fixd, text);
+    }
+
+    for (lineIndex_ = 0; lineIndex_ < lineCount; ++lineIndex_) {
+        Pass2Line(lineIndex_);
+        if (currentSegment_ == SegmentCode)
+            highestCode_ = std::max(highestCode_, locationCounter_);
+        env_.SetProgress(lineCount + lineIndex_);
+    }
+
+    if (relocatable_ && objectText_.Count() >= 2) {
+        if (xhStar_)
+            objectText_[0] = "XH *";
+        if (linkFirst_)
+            objectText_[1] += " linkfirst";
+    }
+}
+
+void CAsm16::ResetRun() {
+    lines_.RemoveAll();
+    listing_.Reset();
+    listingCounter_ = 0;
+    diagnostics_.Reset();
+    unlistedErrors_.clear();
+    finalCodeSize_ = 0;
+    objectText_.Reset();
+    debugRecords_.Reset();
+    symbols_.RemoveAll();
+    {
+        SymbolHashMap::Slot& slot = symbols_.FindSlot(";");
+        if (!slot)
+            symbols_.Insert(slot, ";", nullptr);
+    }
+    dollar_ = nullptr;
+    embedded_.Clear();
+    wyxPrograms_.Clear();
+    macros_.Reset();
+    externals_.Clear();
+    publics_.RemoveAll();
+    ResetSegments();
+    ResetListingState();
+    openFunction_ = OpenFunctionState{};
+    runJumpFixes_.clear();
+    trace_ = TraceFifoState{};
+    macroDebugLevel_ = 0;
+    stopFlag_ = false;
+    options.sourceFileName = StripSourceFolder(options.sourceFileName);
+    std::fill(writtenImage_.begin(), writtenImage_.end(), UnknownValue);
+    std::fill(codeImage_.begin(), codeImage_.end(), 0);
+    codeImage_[0] = ImageMarkerWord;
+    writtenImage_[0] = ImageMarkerWord;
+    errorCount_ = 0;
+    warningCount_ = 0;
+    extraErrorCount_ = 0;
+    locationCounter_ = 0;
+    for (int32_t& counter : savedCounters_)
+        counter = 0;
+    passIndex_ = -1;
+    currentSegment_ = SegmentCode;
+    codeLabelFlags_ = relocatable_ ? 0 : 1;
+    xdataLabelFlags_ = relocatable_ ? 0 : 1;
+    for (int32_t& origin : firstOrigins_)
+        origin = -1;
+    xhStar_ = false;
+    linkFirst_ = false;
+    keepCase_ = relocatable_;
+    highestCode_ = 0;
+    pass1CodeSize_ = 0;
+}
+
+void CAsm16::DefinePredefinedSymbols() {
+    const uint32_t mask = options.genericTarget ? 0 : target_.Cpu().classMask;
+    for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable()) {
+        if ((entry.flags & mask) == 0 && (entry.flags & PredefinedSymbolFlag::AllTargets) == 0)
+            continue;
+        const uint32_t flags = (entry.flags & PredefinedSymbolFlag::RomRoutine) ? SymbolFlag::PredefinedRomRoutine
+                                                                                : SymbolFlag::PredefinedRegister;
+        DefineSymbol(entry.name, entry.value, flags, false);
+    }
+    DefineSymbol("$SZPARAM", 0, SymbolFlag::PredefinedValue, true);
+    DefineSymbol("$SZLOCAL", 0, SymbolFlag::PredefinedValue, true);
+    for (const char* name : {"CRTKYV$FATAL$", "CRTKYV$FATAL$Handler", "CRTKYV$FATAL$Message"}) {
+        DefineSymbol(name, 0, SymbolFlag::External, true);
+        externals_.Add(name);
+    }
+}
+
+void CAsm16::PlaceTraceFifo() {
+    if (!trace_.requested)
+        return;
+    trace_.endOfCode = savedCounters_[SegmentCode];
+    uint32_t page = 0;
+    std::string message;
+    if (LookupSymbol("__TRACE_FIFO")) {
+        trace_.fifoStart = 0;
+        trace_.fifoSize = 0;
+        return;
+    }
+    if (LookupSymbol("XDATAPAGE", &page)) {
+        const uint32_t location = static_cast<uint32_t>(savedCounters_[SegmentXdata]);
+        trace_.fifoStart = static_cast<int32_t>((page << 16) | (location & 0xFFFF));
+        message = "Trace fifo will be located in XDATA segment, from " + HexString4(page) + ":" + HexString4(location) +
+                  " to " + HexString4(page) + ":" + HexString4(location + static_cast<uint32_t>(trace_.fifoSize));
+    } else {
+        const uint32_t start =
+            static_cast<uint32_t>(trace_.driverSize) + static_cast<uint32_t>(savedCounters_[SegmentCode]);
+        trace_.fifoStart = static_cast<int32_t>(start);
+        message = "Trace fifo will be located in CODE segment, from 0000:" + HexString4(start) +
+                  " to 0000:" + HexString4(start + static_cast<uint32_t>(trace_.fifoSize));
+    }
+    const int32_t savedIndex = lineIndex_;
+    lineIndex_ = trace_.tracegenLineIndex;
+    ReportMessage(message, 3);
+    lineIndex_ = savedIndex;
+}
+
+void CAsm16::WriteImageHeader() {
+    const uint32_t size = static_cast<uint32_t>(pass1CodeSize_);
+    const uint32_t classMask = options.genericTarget ? CpuClass::Generic().classMask : target_.Cpu().classMask;
+    for (std::vector<uint32_t>* image : {&codeImage_, &writtenImage_}) {
+        if (classMask & 0x10) {
+            (*image)[1] = size & 0xFFFF;
+            (*image)[2] = size >> 16;
+            (*image)[3] = std::min<uint32_t>(size, 0xE000);
+        } else {
+            (*image)[1] = size;
+        }
+    }
+}
+
+} // namespace qor

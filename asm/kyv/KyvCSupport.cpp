@@ -1,0 +1,426 @@
+// The C-support pseudo-instructions (XPUSH, XPOP, SXSP, XPUSHI, XCALL, LXS, STXS, UMUL, XRET)
+// on chip classes that do not execute them: the preprocessor hands every statement here, and
+// each C-support statement is replaced by ordinary instructions and calls of the C run-time
+// library's routines; every other statement only updates the register tracking that the
+// expansions use to find scratch registers.
+#include "asm/kyv/CAsm16.h"
+
+#include "common/Numbers.h"
+#include "common/OperatorBytes.h"
+#include "common/TextHelpers.h"
+
+#include <string>
+
+namespace qor {
+namespace {
+
+namespace Id {
+constexpr uint32_t LI = 1, ADI = 3, UMUL = 40, CLRW = 45, RJMP = 74, LCALL = 99, XCALL = 103, XPUSH = 109, XPOP = 110,
+                   SXSP = 111, XPUSHI = 112, LXS = 113, STXS = 114, XRET = 115;
+}
+
+std::string Reg(int n) {
+    return "R" + IntToString(n);
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        c = AsciiToUpper(c);
+    return text;
+}
+
+// "R" and one digit 0 to 7, exactly; -1 for anything else.
+int PlainRegister(const std::string& text) {
+    if (text.size() != 2 || text[0] != 'R' || text[1] < '0' || text[1] > '7')
+        return -1;
+    return text[1] - '0';
+}
+
+// The magnitude of a negative number as text (also for the most negative one).
+std::string Negated(int32_t value) {
+    return std::to_string(-static_cast<int64_t>(value));
+}
+
+bool IsIdentifierSeparator(char c) {
+    switch (c) {
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case ':':
+    case '+':
+    case '-':
+    case '&':
+    case '|':
+    case '^':
+    case '>':
+    case '<':
+    case '=':
+    case '#':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int CAsm16::ReplaceIdentifier(std::string& text, std::string_view name, std::string_view replacement) {
+    std::string out;
+    int count = 0;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !IsIdentifierSeparator(text[i]))
+            continue;
+        const std::string_view piece = std::string_view(text).substr(start, i - start);
+        if (piece == name) {
+            out += replacement;
+            ++count;
+        } else {
+            out += piece;
+        }
+        if (i < text.size())
+            out += text[i];
+        start = i + 1;
+    }
+    text = std::move(out);
+    return count;
+}
+
+void CAsm16::AddExternName(const std::string& name) {
+    for (const std::string& entry : externNames_)
+        if (entry == name)
+            return;
+    externNames_.push_back(name);
+}
+
+void CAsm16::AddExpansionLine(const std::string& text, int32_t lineNumber) {
+    AsmSourceLine& line = lines_.AddLine(text);
+    line.generated = true;
+    line.fileLine = lineNumber;
+    outputIndex_ = static_cast<int32_t>(lines_.Count()) - 1;
+}
+
+void CAsm16::DisableLineAt(int32_t index) {
+    lineIndex_ = index;
+    DisableOutputLine();
+}
+
+bool CAsm16::ExpandCSupport(PreprocessStatement& statement, int32_t outputIndex, PreprocessScope&) {
+    if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines_.Count())
+        return false;
+    // A copy: the expansion appends lines, which may move the line array.
+    const AsmSourceLine line = lines_[static_cast<size_t>(outputIndex)];
+    lineIndex_ = outputIndex;
+    return EmulateCSupport(statement, line) != 0;
+}
+
+int CAsm16::EmulateCSupport(const PreprocessStatement& statement, const AsmSourceLine& sourceLine) {
+    if (!cSupportFirst_ && !cSupportSecond_)
+        return 0;
+    const int32_t lineNumber = sourceLine.fileLine;
+    const int32_t statementIndex = outputIndex_;
+    if (!statement.label.empty())
+        InvalidateRegisters();
+
+    const auto forms = Asm16InstructionForms(keywords_, statement.operation);
+    const uint32_t id = forms.empty() ? 0 : forms[0]->id;
+    const bool cSupport = !forms.empty() && forms[0]->cSupport != 0;
+    const bool tracking = options.registerTracking;
+    const auto emit = [&](const std::string& text) { AddExpansionLine(text, lineNumber); };
+
+    // Ordinary statements: the register table learns what they load or overwrite.
+    if (tracking && id == Id::LI) {
+        const int n = PlainRegister(statement.operands[0]);
+        if (n >= 0)
+            registers_.Set(n, statement.operands[1], false);
+        return 0;
+    }
+    if (tracking && id == Id::ADI) {
+        registers_.Clobber(RegisterNumber(statement.operands[0]));
+        return 0;
+    }
+    if (tracking && id == Id::CLRW) {
+        const int n = PlainRegister(statement.operands[0]);
+        if (n >= 0)
+            registers_.Set(n, "0", false);
+        return 0;
+    }
+    if (id == Id::RJMP && returnLabelPending_) {
+        emit("_asm16_" + IntToString(returnLabelCounter_));
+        returnLabelCounter_ = static_cast<int32_t>(static_cast<uint32_t>(returnLabelCounter_) + 1u);
+        returnLabelPending_ = false;
+        return 1;
+    }
+    if (id == Id::LCALL) {
+        InvalidateRegisters();
+        registers_.Clobber(0);
+        registers_.Clobber(1);
+        return 0;
+    }
+    if (!cSupport) {
+        TrackClobbers(statement);
+        return 0;
+    }
+
+    DisableLineAt(statementIndex);
+    std::string op1 = statement.operands[0];
+    std::string op2 = statement.operands[1];
+    std::string op3 = statement.operands[2];
+    if (openFunction_.xfuncLine != 0) {
+        for (size_t i = 0; i < locals_.names.size(); ++i) {
+            const int32_t offset = locals_.offsets[i];
+            const std::string replacement = "BP" + std::string(offset >= 0 ? "+" : "") + IntToString(offset);
+            const int replaced = ReplaceIdentifier(op1, locals_.names[i], replacement) +
+                                 ReplaceIdentifier(op2, locals_.names[i], replacement) +
+                                 ReplaceIdentifier(op3, locals_.names[i], replacement);
+            if (replaced > 0)
+                break;
+        }
+    }
+    if (!statement.label.empty())
+        emit(statement.label);
+    if (cSupportSecond_) {
+        ReportError("Unsupported instruction, check target configuration");
+        emit("\tLW\tR0,R0");
+        return 1;
+    }
+    if (!relocatable_)
+        ReportMessage("Emulating C support instructions outside of C context", 3);
+
+    const auto call = [&](const std::string& routine) {
+        emit("\tLCALL\t" + routine);
+        AddExternName(routine);
+    };
+
+    switch (id) {
+    case Id::UMUL: {
+        op1 = Upper(op1);
+        bool saved = false;
+        if (op1 != "R0") {
+            if (!registers_.reusable[0]) {
+                emit("\tPUSH\tR0");
+                saved = true;
+            }
+            emit("\tLW\tR0," + op1);
+            registers_.content[0].clear();
+        }
+        call("__UMUL");
+        if (saved)
+            emit("\tPOP\tR0");
+        registers_.Clobber(7);
+        return 1;
+    }
+    case Id::XCALL:
+        call("__XCALL");
+        emit(" DW\t" + op1);
+        InvalidateRegisters();
+        registers_.Clobber(0);
+        registers_.Clobber(1);
+        return 1;
+    case Id::XPUSH: {
+        if (statement.operands[0] == "BP") {
+            call("__XPUSHBP");
+        } else if (IsRegisterOperandValue(statement.operands[0])) {
+            call("__XPUSHR" + IntToString(RegisterNumber(statement.operands[0])));
+        } else if (const int k = FindFreeRegister(); k >= 0) {
+            emit("\tLW\t" + Reg(k) + "," + op1);
+            call("__XPUSHR" + IntToString(k));
+        } else {
+            emit("\tPUSH\tR7");
+            emit("\tLW\tR7," + op1);
+            call("__XPUSHR7");
+            emit("\tPOP\tR7");
+        }
+        return 1;
+    }
+    case Id::XPOP: {
+        if (statement.operands[0] == "BP") {
+            call("__XPOPBP");
+            for (int r = 0; r < RegisterTable::Count; ++r) {
+                std::string& content = registers_.content[static_cast<size_t>(r)];
+                if (registers_.reusable[static_cast<size_t>(r)])
+                    content.clear();
+                else if (!content.empty())
+                    content = "?";
+            }
+        } else if (IsRegisterOperandValue(op1)) {
+            const int n = RegisterNumber(op1);
+            call("__XPOPR" + IntToString(n));
+            registers_.Clobber(n);
+        } else if (const int k = FindFreeRegister(); k >= 0) {
+            call("__XPOPR" + IntToString(k));
+            emit("\tSTW\t" + Reg(k) + "," + op1);
+        } else {
+            emit("\tPUSH\tR7");
+            call("__XPOPR7");
+            emit("\tSTW\tR7," + op1);
+            emit("\tPOP\tR7");
+        }
+        return 1;
+    }
+    case Id::SXSP: {
+        if (StrEqualNoCase(op1, "$szlocal")) {
+            uint32_t value = 0;
+            LookupSymbol("$SZLOCAL", &value, nullptr, false, true);
+            op1 = IntToString(static_cast<int32_t>(value));
+        }
+        if (op1 == "0")
+            return 1;
+        if (op1 == "1" || op1 == "2") {
+            emit("\tDECW\tXSPL");
+            if (op1 == "2")
+                emit("\tDECW\tXSPL");
+            return 1;
+        }
+        emit("\tLW\tR0,XSPL");
+        emit("\tSBI\tR0," + op1);
+        emit("\tSTW\tR0,XSPL");
+        // R0 was overwritten: whatever the table said it held is gone.
+        registers_.Clobber(0);
+        return 1;
+    }
+    case Id::XPUSHI: {
+        const bool minusOne = op1 == std::string(1, static_cast<char>(OpUnaryMinus)) + "1" && options.traceEnabled;
+        if (op1 == "0") {
+            call("__XPUSHI0");
+            return 1;
+        }
+        if (op1 == "$+6") {
+            op1 = "_asm16_" + IntToString(returnLabelCounter_);
+            returnLabelPending_ = true;
+        }
+        if (const int n = FindRegisterHolding(0, op1); !minusOne && n >= 0) {
+            call("__XPUSHR" + IntToString(n));
+            return 1;
+        }
+        if (const int k = FindFreeRegister(); !minusOne && k >= 0) {
+            emit("\tLI\t" + Reg(k) + "," + op1);
+            registers_.Set(k, op1, true);
+            call("__XPUSHR" + IntToString(k));
+            return 1;
+        }
+        emit("\tPUSH\tR7");
+        emit("\tLI\tR7," + op1);
+        call("__XPUSHR7");
+        emit("\tPOP\tR7");
+        return 1;
+    }
+    case Id::XRET:
+        if (openFunction_.lfuncLine != 0)
+            ReportMessage("LFUNC: XRET found, should be RET?", 2);
+        else
+            retSeen_ = true;
+        emit("\tLI\tR7," + op1 + "+1");
+        emit("\tLJMP\t__XRET");
+        AddExternName("__XRET");
+        return 1;
+    case Id::LXS:
+    case Id::STXS:
+        return ExpandFrameAccess(id == Id::LXS, Upper(op1), Upper(op2), lineNumber);
+    default:
+        return 1;
+    }
+}
+
+int CAsm16::ExpandFrameAccess(bool load, const std::string& op1, const std::string& op2, int32_t lineNumber) {
+    const auto emit = [&](const std::string& text) { AddExpansionLine(text, lineNumber); };
+    const std::string mnemonic = load ? "LXS" : "STXS";
+    const std::string access = load ? "\tLX\t" : "\tSTX\t";
+    if (!IsRegisterOperandValue(op1)) {
+        // The statement would otherwise vanish without a trace.
+        ReportError(mnemonic + ": " + op1 + " is not a register");
+        return 0;
+    }
+    const int d = RegisterNumber(op1);
+    const std::string address = FoldBpOperand(op2);
+    const std::string held = "*" + address;
+    const bool tracking = options.registerTracking;
+
+    if (load) {
+        if (const int n = FindRegisterHolding(0, held); n >= 0) {
+            if (op1 != Reg(n)) {
+                emit("\tLW\t" + op1 + "," + Reg(n));
+                registers_.Set(d, registers_.content[static_cast<size_t>(n)], false);
+            }
+            return 1;
+        }
+    } else {
+        for (int guard = 0; guard < RegisterTable::Count; ++guard) {
+            const int n = FindRegisterHolding(0, held);
+            if (n < 0)
+                break;
+            registers_.Clobber(n);
+        }
+        AddRegisterAlias(d, held);
+        registers_.reusable[static_cast<size_t>(d)] = false;
+    }
+
+    int32_t displacement = 0;
+    if (address != "BP") {
+        uint32_t kind = 0;
+        if (address.size() < 2 || !EvaluateExpression(std::string_view(address).substr(2), displacement, kind, false)) {
+            if (load)
+                ReportError("LXS: Cannot evaluate disp");
+            displacement = 0;
+        }
+    }
+
+    int32_t delta = 0;
+    int base = FindBaseRegister(address, delta);
+    if (!load && base == d)
+        base = -1; // the stored register must keep its value
+    if (base >= 0) {
+        if (delta == 0) {
+            emit(access + op1 + ",DP0+" + Reg(base));
+        } else if (delta > 0) {
+            emit(access + op1 + ",DP0+" + Reg(base) + "+" + IntToString(delta));
+        } else {
+            emit("\tSBI\t" + Reg(base) + "," + Negated(delta));
+            emit(access + op1 + ",DP0+" + Reg(base));
+            if (tracking)
+                registers_.Set(base, "BP" + IntToString(displacement), true);
+        }
+    } else {
+        int saved = -1;
+        if (const int m = FindFreeBaseRegister(); m >= 0) {
+            emit("\tLW\t" + Reg(m) + ",BP");
+            if (load || tracking)
+                registers_.Set(m, "BP", true);
+            base = m;
+        } else if (load && d >= 1 && d <= 3) {
+            emit("\tLW\t" + op1 + ",BP");
+            base = d;
+        } else {
+            saved = load ? 3 : (d == 3 ? 2 : 3);
+            emit("\tPUSH\t" + Reg(saved));
+            emit("\tLW\t" + Reg(saved) + ",BP");
+            base = saved;
+        }
+        int32_t x = 0;
+        if (displacement >= 0 && displacement <= 15) {
+            emit(access + op1 + ",DP0+" + Reg(base) + "+" + IntToString(displacement));
+        } else if (displacement > 15) {
+            x = displacement;
+            emit("\tADI\t" + Reg(base) + "," + IntToString(displacement));
+            emit(access + op1 + ",DP0+" + Reg(base) + "+0");
+        } else {
+            x = displacement >= -7 && saved < 0 ? -7 : displacement;
+            emit("\tSBI\t" + Reg(base) + "," + Negated(x));
+            emit(access + op1 + ",DP0+" + Reg(base) + "+" + IntToString(displacement - x));
+        }
+        if (saved >= 0)
+            emit("\tPOP\t" + Reg(saved));
+        else if (displacement < 0 || displacement > 15)
+            registers_.Set(base, "BP" + IntToString(x), true);
+    }
+
+    if (load) {
+        if (tracking)
+            registers_.content[static_cast<size_t>(d)] = held;
+        registers_.reusable[static_cast<size_t>(d)] = false;
+    }
+    return 1;
+}
+
+} // namespace qor

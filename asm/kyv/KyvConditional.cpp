@@ -1,0 +1,179 @@
+// Conditional assembly and loops of the Kyv preprocessor. A conditional block is collected
+// whole: the lines of the taken branch unchanged (a nested preprocessor run then reads them),
+// the others as comments with the conditional flag, so the listing shows what was left out.
+// A $DO ... $LOOP loop moves the preprocessor's line index back to its $DO while the condition
+// holds, at most MaxLoopIterations times.
+#include "asm/kyv/CAsm16.h"
+
+#include "common/Numbers.h"
+#include "common/OperatorBytes.h"
+
+namespace qor {
+namespace {
+
+namespace Code {
+constexpr int If = 0xE4, Else = 0xE5, Elsif = 0xE6, Elif = 0xE7, End = 0xE8, Endif = 0xE9, Ifdef = 0xEA, Ifndef = 0xEB,
+              AesKey = 0xF9;
+}
+
+enum class TextCompare { Equal, NotEqual, None };
+
+// A condition that does not evaluate compared as text: the parts around the first '=', else
+// around the first "!=" operator byte, byte by byte.
+TextCompare CompareAsText(const std::string& text, bool& result, std::string* left, std::string* right) {
+    size_t at = text.find('=');
+    size_t width = 1;
+    TextCompare kind = TextCompare::Equal;
+    if (at == std::string::npos) {
+        at = text.find(static_cast<char>(OpNotEqual));
+        kind = TextCompare::NotEqual;
+    }
+    if (at == std::string::npos)
+        return TextCompare::None;
+    const std::string a = text.substr(0, at);
+    const std::string b = text.substr(at + width);
+    result = kind == TextCompare::Equal ? a == b : a != b;
+    if (left)
+        *left = a;
+    if (right)
+        *right = b;
+    return kind;
+}
+
+} // namespace
+
+bool CAsm16::OpeningCondition(const PreprocessStatement& statement, bool generated, PreprocessScope& scope) {
+    const int code = statement.LabelCode();
+    if (code == Code::Ifdef || code == Code::Ifndef) {
+        const bool found = LookupSymbol(statement.operation, nullptr, nullptr, false, true) ||
+                           symbols_.Lookup(statement.operation) != nullptr ||
+                           IsMacroVariableDefined(scope, statement.operation);
+        return code == Code::Ifdef ? found : !found;
+    }
+    return ConditionValue(statement.operation, generated, "$IF");
+}
+
+bool CAsm16::ElsifCondition(const PreprocessStatement& statement, bool generated, PreprocessScope&) {
+    return ConditionValue(statement.operation, generated, "$elseif");
+}
+
+// The value of a condition: an expression, or else a text comparison ("a"=="b", "a"!="b").
+bool CAsm16::ConditionValue(const std::string& text, bool generated, const char* directive) {
+    int32_t value = 0;
+    uint32_t kind = 0;
+    if (EvaluateExpression(text, value, kind, false))
+        return value != 0;
+    bool result = true;
+    std::string left, right;
+    if (CompareAsText(text, result, &left, &right) == TextCompare::None) {
+        ReportError(std::string(directive) + ": cannot evaluate expr");
+        return true;
+    }
+    if ((!IsQuotedLiteral(left) || !IsQuotedLiteral(right)) && !generated)
+        ReportError(std::string(directive) + ": expression does not resolve to value");
+    return result;
+}
+
+int32_t CAsm16::CollectConditionalBlock(const PreprocessStatement& statement, AsmSourcefile& input, int32_t index,
+                                        AsmSourcefile& collected, PreprocessScope& scope) {
+    int nest = 0;
+    bool elseSeen = false;
+    bool taken = OpeningCondition(statement, input[static_cast<size_t>(index)].generated, scope);
+    bool current = taken;
+
+    bool keyLine = false;
+    const auto write = [&](int32_t j, bool asComment) {
+        const AsmSourceLine& source = input[static_cast<size_t>(j)];
+        AsmSourceLine& line = collected.AddLineCopy(source);
+        if (!source.HasAttributes()) {
+            line.fileLine = j + 1;
+            line.generated = false;
+        }
+        if (asComment) {
+            line.text = ";" + (keyLine ? WithoutKeyText(source.text) : source.text);
+            line.conditional = true;
+        }
+    };
+
+    const int32_t count = static_cast<int32_t>(input.Count());
+    for (int32_t j = index + 1; j < count; ++j) {
+        const AsmSourceLine& source = input[static_cast<size_t>(j)];
+        std::string scanned;
+        ScanLine(scanned, source.text, false, false);
+        PreprocessStatement line;
+        SplitForDispatch(scanned, line);
+        const int code = line.LabelCode();
+        keyLine = code == Code::AesKey;
+        const bool branchWord = code == Code::Else || code == Code::Elsif || code == Code::Elif;
+
+        if (code == Code::If || code == Code::Ifdef || code == Code::Ifndef) {
+            ++nest;
+        } else if (code == Code::Else && nest == 0) {
+            elseSeen = true;
+            current = !taken;
+        } else if ((code == Code::Elsif || code == Code::Elif) && nest == 0) {
+            if (elseSeen) {
+                ReportMessage("$elsif after $else: ignored", 1);
+                taken = true;
+            } else if (!taken) {
+                current = taken = ElsifCondition(line, source.generated, scope);
+            } else {
+                current = false;
+            }
+        } else if (code == Code::Endif || code == Code::End) {
+            if (nest == 0) {
+                write(j, true);
+                return j;
+            }
+            --nest;
+        }
+
+        if (branchWord && nest == 0) {
+            write(j, true);
+        } else if (current) {
+            write(j, false);
+            taken = true;
+        } else if (!noListConditionals_) {
+            write(j, true);
+        }
+    }
+    ReportError("$if/ifdef/ifndef, no matching $endif");
+    return count;
+}
+
+void CAsm16::LoopStart(LoopStack& loops, int32_t index) {
+    if (loops.top + 1 < MaxLoopNesting) {
+        ++loops.top;
+    } else {
+        ReportError("MACRO: maximum nested $LOOP reached (100)");
+    }
+    loops.entries[loops.top] = LoopStack::Entry{index, 0};
+}
+
+int32_t CAsm16::LoopEnd(LoopStack& loops, const PreprocessStatement& statement, int32_t index) {
+    if (loops.top < 0) {
+        ReportError("MACRO: no matching $DO for $LOOP");
+        return index;
+    }
+    int32_t value = 0;
+    uint32_t kind = 0;
+    bool repeat = false;
+    if (EvaluateExpression(statement.operation, value, kind, false)) {
+        repeat = value != 0;
+    } else if (CompareAsText(statement.operation, repeat, nullptr, nullptr) == TextCompare::None) {
+        ReportError("$LOOP: cannot evaluate expr");
+        repeat = false;
+    }
+    LoopStack::Entry& entry = loops.entries[loops.top];
+    if (!repeat) {
+        --loops.top;
+        return index;
+    }
+    ++entry.count;
+    if (entry.count < MaxLoopIterations)
+        return entry.start;
+    ReportError("MACRO: maximum loop iterations reached (1000)");
+    return index;
+}
+
+} // namespace qor

@@ -1,0 +1,277 @@
+// The '$' directives that change how the rest of the source is assembled: warning and macro
+// debug levels, list control of conditionals, module name, options, the AES key and regions,
+// the target, case sensitivity, jump fixing, the old syntax, the XDATA page, link order and
+// the Wyx inclusion. Each works on the assembler's state for the rest of the run.
+#include "asm/kyv/CAsm16.h"
+
+#include "asm/BuildEnvironment.h"
+#include "asm/kyv/KyvPredefinedSymbolTable.h"
+#include "common/Numbers.h"
+#include "common/TextHelpers.h"
+
+#include <algorithm>
+
+namespace qor {
+namespace {
+
+namespace Code {
+constexpr int Debug = 0xF1, IncWyx = 0xF2, IncWyxDeflate = 0xF3, List = 0xF5, NoList = 0xF6, Name = 0xF7, Option = 0xF8,
+              AesKey = 0xF9, AesRegion = 0xFA, Target = 0xFB, Case = 0xFC, Warning = 0xFD, JumpFix = 0xFE,
+              OldSyntax = 0xFF, XdataPage = 0x100, LinkFirst = 0x101, IfKeyword = 0xD7;
+}
+
+constexpr const char* NoEffectInC = "No effect inside C environment, use \"project settings\"";
+
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+
+// The raw text after the directive word: what follows the first '$', the characters above the
+// blank after it and the blanks after them; a comment is not part of it.
+std::string DirectiveArgument(const std::string& raw) {
+    size_t pos = raw.find('$');
+    if (pos == std::string::npos)
+        return {};
+    while (pos < raw.size() && !IsBlank(raw[pos]))
+        ++pos;
+    while (pos < raw.size() && IsBlank(raw[pos]))
+        ++pos;
+    std::string argument = raw.substr(pos);
+    while (!argument.empty() && IsBlank(argument.back()))
+        argument.pop_back();
+    return argument;
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// True when the whole text is a key in one of the accepted forms: the 26-character brace form,
+// or an optional "0x" and eight groups of four hex digits, each optionally after one of
+// ' ', '-', '.', '_'. Key128::Parse stops after the eighth group; a key with more behind it
+// is a typing error that must not pass silently.
+bool IsCompleteKeyText(std::string_view text) {
+    if (!text.empty() && text[0] == '{')
+        return text.size() == 26;
+    size_t pos = 0;
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        pos = 2;
+    for (int group = 0; group < 8; ++group) {
+        if (pos < text.size() && std::string_view(" -._").find(text[pos]) != std::string_view::npos)
+            ++pos;
+        for (int digit = 0; digit < 4; ++digit, ++pos)
+            if (pos >= text.size() || !IsHexDigit(text[pos]))
+                return false;
+    }
+    return pos == text.size();
+}
+
+} // namespace
+
+std::string WithoutKeyText(const std::string& text) {
+    const size_t dollar = text.find('$');
+    if (dollar == std::string::npos)
+        return "$AESKEY";
+    size_t wordEnd = dollar;
+    while (wordEnd < text.size() && !IsBlank(text[wordEnd]))
+        ++wordEnd;
+    return text.substr(0, wordEnd);
+}
+
+bool CAsm16::RunDirective(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber) {
+    const std::string& argument = statement.operation;
+    int32_t value = 0;
+    uint32_t kind = 0;
+    switch (statement.LabelCode()) {
+    case Code::Debug:
+        if (argument.empty()) {
+            macroDebugLevel_ = 1;
+        } else if (EvaluateExpression(argument, value, kind, false)) {
+            macroDebugLevel_ = std::clamp(value, 0, 2);
+        } else {
+            macroDebugLevel_ = 1;
+            ReportMessage("$DEBUG, cannot evaluate, assuming 1", 3);
+        }
+        break;
+    case Code::IncWyx:
+    case Code::IncWyxDeflate: {
+        const std::string includer = ppFileName_;
+        if (!IncludeWyx(line, statement.LabelCode() == Code::IncWyxDeflate))
+            return false;
+        ppFileChanged_ = true;
+        ppFileName_ = includer;
+        currentFileName_ = includer;
+        break;
+    }
+    case Code::List:
+    case Code::NoList:
+        if (statement.operationKeyword.kind != KeywordKind::Instruction &&
+            statement.operationKeyword.code == Code::IfKeyword)
+            noListConditionals_ = statement.LabelCode() != Code::List;
+        break;
+    case Code::Name:
+        if (!moduleName_.empty())
+            ReportError("$name already defined");
+        else
+            moduleName_ = argument;
+        break;
+    case Code::Option: {
+        if (relocatable_)
+            ReportMessage(NoEffectInC, 3);
+        uint32_t bits = 0;
+        if (StrEqualNoCase(argument, "QORA43X_DBG_CDPG64"))
+            bits = 2;
+        else if (StrEqualNoCase(argument, "QORA43X_DBG_CDPG32"))
+            bits = 1;
+        else if (!StrEqualNoCase(argument, "QORA43X_DBG_WCS0")) {
+            ReportError("Unknown Option " + argument);
+            break;
+        }
+        optionWord_ = (optionWord_ & ~uint32_t{3}) | bits;
+        break;
+    }
+    case Code::AesKey:
+        if (relocatable_)
+            ReportMessage(NoEffectInC, 3);
+        RunAesKeyDirective(lineNumber);
+        break;
+    case Code::AesRegion:
+        if (relocatable_)
+            ReportMessage(NoEffectInC, 3);
+        RunAesRegionDirective(DirectiveArgument(line.text), lineNumber);
+        break;
+    case Code::Target:
+        if (relocatable_)
+            ReportMessage(NoEffectInC, 3);
+        else if (!targetText_.empty())
+            ReportError("$target already defined");
+        else
+            RunTargetDirective(statement);
+        break;
+    case Code::Case:
+        keepCase_ = true;
+        break;
+    case Code::Warning:
+        if (!EvaluateExpression(argument, value, kind, false)) {
+            ReportError("$WARNING: expression should resolve to value");
+        } else if (value < 0 || value > 3) {
+            ReportMessage("$WARNING: allowed levels are 0 to 3, assuming 3 (all warnings)", 1);
+            options.warningLevel = 3;
+        } else {
+            options.warningLevel = value;
+        }
+        break;
+    case Code::JumpFix:
+        if (!EvaluateExpression(argument, value, kind, false) || (value != 0 && value != 1))
+            ReportError("$JUMPFIX: accepted values are 0 or 1");
+        break;
+    case Code::OldSyntax:
+        if (relocatable_)
+            ReportMessage("$OLDSYNTAX available only for standalone assemblies (*.src)", 3);
+        else
+            oldSyntax_ = true;
+        break;
+    case Code::XdataPage:
+        if (relocatable_) {
+            DisableOutputLine();
+            WriteGeneratedLine(" EXTRN XDATAPAGE", lineNumber);
+        } else if (symbols_.Lookup("XDATAPAGE")) {
+            ReportMessage("Only one $XDATAPAGE allowed, this one is ignored", 3);
+        } else if (EvaluateExpression(argument, value, kind, false)) {
+            DefineSymbol("XDATAPAGE", value, SymbolFlag::Absolute, true);
+        } else {
+            ReportError(argument + ": Argument does not resolve to value");
+            DefineSymbol("XDATAPAGE", -1, SymbolFlag::Absolute, true);
+        }
+        break;
+    case Code::LinkFirst:
+        linkFirst_ = true;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void CAsm16::RunTargetDirective(const PreprocessStatement& statement) {
+    std::string text = statement.operation;
+    if (!statement.operands[0].empty())
+        text += " " + statement.operands[0];
+    if (ParseTargetProfile(target_, text) != nullptr) {
+        ReportError("Unknown target \"" + text + "\"");
+        return;
+    }
+    targetText_ = text;
+    env_.ApplyTargetProfile(text);
+    LoadKeywordTables();
+
+    const uint32_t mask = options.genericTarget ? 0 : target_.Cpu().classMask;
+    for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable())
+        symbols_.Remove(entry.name);
+    for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable()) {
+        if ((entry.flags & mask) == 0 && (entry.flags & PredefinedSymbolFlag::AllTargets) == 0)
+            continue;
+        const uint32_t flags = (entry.flags & PredefinedSymbolFlag::RomRoutine) ? SymbolFlag::PredefinedRomRoutine
+                                                                                : SymbolFlag::PredefinedRegister;
+        DefineSymbol(entry.name, entry.value, flags, true);
+    }
+    symbols_.Remove("$CPU_TYPE");
+    symbols_.Remove("$CPU_CLASS");
+    DefineSymbol("$CPU_TYPE", target_.Cpu().chipId, SymbolFlag::Absolute, true);
+    DefineSymbol("$CPU_CLASS", target_.Cpu().familyCode, SymbolFlag::Absolute, true);
+}
+
+void CAsm16::RunAesKeyDirective(int32_t) {
+    // The key never stays in the expanded source: the listing is written from it.
+    AsmSourceLine& line = lines_[static_cast<size_t>(lineIndex_)];
+    const std::string keyText = DirectiveArgument(line.text);
+    line.SetText(WithoutKeyText(line.text));
+
+    if (keyText.empty() || !IsCompleteKeyText(keyText) || !env_.aesKey.Parse(keyText)) {
+        env_.aesKey.Parse("");
+        ReportError("Unable to properly parse AES String (check for additional characters on line)");
+    }
+}
+
+void CAsm16::RunAesRegionDirective(const std::string& argument, int32_t lineNumber) {
+    std::vector<std::string> fields(1);
+    for (char c : argument) {
+        if (c == '-' || c == ',')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    for (std::string& field : fields) {
+        while (!field.empty() && IsBlank(field.back()))
+            field.pop_back();
+        field.erase(0, std::min(field.size(), field.find_first_not_of(" \t")));
+    }
+
+    int32_t values[4] = {0, 0, 0, 0x7FFFF};
+    bool ok = fields.size() >= 2 && fields.size() <= 5 && ParseLiteral(fields[0], values[0]) &&
+              ParseLiteral(fields[1], values[1]) && values[0] < values[1];
+    values[2] = values[0];
+    if (ok && fields.size() >= 3)
+        ok = ParseLiteral(fields[2], values[2]);
+    if (ok && fields.size() >= 4)
+        ok = ParseLiteral(fields[3], values[3]);
+    const bool byteFlag = ok && fields.size() == 5 && StrEqualNoCase(fields[4], "byte");
+    if (ok && fields.size() == 5 && !byteFlag)
+        ok = false;
+    if (!ok) {
+        // A region the user asked to encrypt must never be left in clear without failing.
+        ReportError("Missing Delimiter or Range in " + argument);
+        return;
+    }
+    if (!env_.aesRegions.Add(static_cast<uint32_t>(values[0]), static_cast<uint32_t>(values[1]),
+                             static_cast<uint32_t>(values[2]), static_cast<uint32_t>(values[3]), byteFlag ? 1 : 0)) {
+        ReportError("$AESREGION: no more than " + IntToString(AesRegionList::MaxRegions) + " regions, " + argument +
+                    " not added");
+        return;
+    }
+    WriteGeneratedLine(" ; 0x" + HexString4(static_cast<uint32_t>(values[0])) + "-0x" +
+                           HexString4(static_cast<uint32_t>(values[1])),
+                       lineNumber);
+}
+
+} // namespace qor

@@ -1,0 +1,176 @@
+// The evaluator of the old syntax ($OLDSYNTAX): one precedence level for + - & | ^ and the
+// shifts < >, one for * /, evaluated from the left; a leading minus negates the whole
+// expression. It knows no logical, relational or remainder operators and stays silent about
+// most failures, as sources written for that syntax expect.
+#include "asm/kyv/CAsm16.h"
+
+#include "asm/AsmTextHelpers.h"
+#include "asm/kyv/KyvArithmetic.h"
+#include "asm/kyv/KyvNesting.h"
+#include "common/Numbers.h"
+#include "common/OperatorBytes.h"
+
+namespace qor {
+namespace {
+
+bool IsAbsolute(uint32_t kind) {
+    return (kind & SymbolFlag::Absolute) != 0;
+}
+
+constexpr uint32_t RegisterAddress = SymbolFlag::InternalRam | SymbolFlag::Predefined;
+
+} // namespace
+
+bool CAsm16::EvalExpressionOld(std::string text, int32_t& value, uint32_t& kind, bool reportErrors) {
+    if (text.empty())
+        return false;
+    ClearRelocation();
+    kyv::NestingGuard guard(nestingDepth_);
+    if (guard.Exceeded()) {
+        if (reportErrors)
+            ReportError(kyv::NestingMessage);
+        return false;
+    }
+    if (IsQuotedLiteral(text)) {
+        kind = 1;
+        return ParseLiteral(text, value);
+    }
+    bool negate = false;
+    if (static_cast<unsigned char>(text[0]) == OpUnaryMinus) {
+        negate = true;
+        text.erase(0, 1);
+    } else if (text[0] == '+') {
+        text.erase(0, 1);
+    }
+
+    for (size_t open; (open = text.find('(')) != std::string::npos;) {
+        int depth = 1;
+        size_t close = open + 1;
+        for (; close < text.size(); ++close) {
+            if (text[close] == '(')
+                ++depth;
+            else if (text[close] == ')' && --depth == 0)
+                break;
+        }
+        if (close >= text.size()) {
+            if (reportErrors)
+                ReportError("Missing right parenthesis");
+            return false;
+        }
+        int32_t inner = 0;
+        uint32_t innerKind = 0;
+        if (!EvalExpressionOld(text.substr(open + 1, close - open - 1), inner, innerKind, reportErrors))
+            return false;
+        // The group becomes a plain number; unsigned hex, so that a negative group does not put
+        // a minus sign into the text that the operators would then split at.
+        text.replace(open, close - open + 1, "0" + HexString8Plain(static_cast<uint32_t>(inner)) + "H");
+        ClearRelocation();
+    }
+
+    auto finish = [&](int32_t result, uint32_t resultKind) {
+        if (negate) {
+            if (!IsAbsolute(resultKind))
+                return false;
+            result = kyv::Negate(result);
+        }
+        value = result;
+        kind = resultKind;
+        return true;
+    };
+
+    for (std::string_view ops : {std::string_view("+-&|^><=#"), std::string_view("*/")}) {
+        const int at = FindLastOfAnyChar(text, ops);
+        if (at < 0)
+            continue;
+        const size_t split = static_cast<size_t>(at);
+        const char op = text[split];
+        int32_t l = 0, r = 0;
+        uint32_t kl = 0, kr = 0;
+        if (!EvalExpressionOld(text.substr(0, split), l, kl, reportErrors))
+            return false;
+        const std::string leftName = relocationName_;
+        const uint32_t leftKind = relocationKind_;
+        if (!EvalExpressionOld(text.substr(split + 1), r, kr, reportErrors))
+            return false;
+        const bool absL = IsAbsolute(kl);
+        const bool absR = IsAbsolute(kr);
+
+        if (op == '*' || op == '/') {
+            ClearRelocation();
+            if (!absL || !absR)
+                return false;
+            if (op == '/' && r == 0) {
+                if (reportErrors)
+                    ReportError("Division by zero");
+                return false;
+            }
+            return finish(op == '*' ? kyv::Multiply(l, r) : kyv::Divide(l, r), 1);
+        }
+
+        if (relocationName_.empty())
+            SetRelocation(leftName, leftKind);
+        if (reportErrors && (ChipClassMask() & InstructionTarget::Cxxx) == 0 &&
+            ((kl & RegisterAddress) == RegisterAddress || (kr & RegisterAddress) == RegisterAddress))
+            ReportMessage("Expression includes register address. Is this the intent ?", 2);
+        switch (op) {
+        case '+':
+            if (!absL && !absR)
+                return false;
+            return finish(kyv::Add(l, r), absL && !absR ? kr : kl);
+        case '-':
+            if (absL && !absR)
+                return false;
+            if (!absL && !absR) {
+                ClearRelocation();
+                return finish(kyv::Subtract(l, r), 1);
+            }
+            return finish(kyv::Subtract(l, r), kl);
+        default:
+            break;
+        }
+        if (!absL || !absR)
+            return false;
+        int32_t result = 0;
+        switch (op) {
+        case '&':
+            result = l & r;
+            break;
+        case '|':
+            result = l | r;
+            break;
+        case '^':
+            result = l ^ r;
+            break;
+        case '<':
+            result = kyv::ShiftLeft(l, r);
+            break;
+        case '>':
+            result = kyv::ShiftRight(l, r);
+            break;
+        case '=':
+            result = l == r;
+            break;
+        default:
+            result = l != r;
+            break;
+        }
+        return finish(result, 1);
+    }
+
+    int32_t literal = 0;
+    if (ParseLiteral(text, literal))
+        return finish(literal, 1);
+    uint32_t word = 0;
+    uint32_t flags = 0;
+    if (!LookupSymbol(text, &word, &flags))
+        return false;
+    if (negate && !IsAbsolute(flags))
+        return false;
+    value = negate ? kyv::Negate(static_cast<int32_t>(word)) : static_cast<int32_t>(word);
+    kind = flags;
+    if (!IsAbsolute(kind) || (kind & SymbolFlag::External))
+        SetRelocation(text, kind);
+    return true;
+}
+
+} // namespace qor

@@ -1,0 +1,407 @@
+// The Kyv lexer: a source line becomes internal statement text. Strings become quoted
+// hex-pair literals, multi-character operators become operator bytes, blanks are normalised
+// so that a statement reads "label operation operands", and the arguments of a call are
+// bracketed by operator bytes. Every later stage (preprocessor, macros, passes, evaluator)
+// works on this text, so the lexer runs many times per line and each step is one linear scan.
+#include "asm/kyv/CAsm16.h"
+
+#include "asm/kyv/KyvNesting.h"
+#include "common/Numbers.h"
+#include "common/OperatorBytes.h"
+#include "common/TextHelpers.h"
+
+#include <algorithm>
+#include <array>
+
+namespace qor {
+namespace {
+
+constexpr char UnaryMinus = static_cast<char>(OpUnaryMinus);
+
+// Asked for every character of every line: a table, not a search.
+constexpr std::array<bool, 256> OperatorChars = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view(",+-~!*/<>=&^|"))
+        table[static_cast<unsigned char>(c)] = true;
+    for (unsigned c = OpShiftLeft; c <= OpAmpersand; ++c)
+        table[c] = true;
+    table[OpUnaryMinus] = true;
+    table[OpRemainder] = true;
+    return table;
+}();
+
+bool IsOperatorChar(unsigned char c) {
+    return OperatorChars[c];
+}
+
+// The first characters of the two-character operators.
+constexpr std::array<bool, 256> OperatorStarts = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view("<>!&|%="))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+void AppendHexByte(std::string& out, uint32_t byte) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    out += digits[(byte >> 4) & 0xF];
+    out += digits[byte & 0xF];
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+int FixedEscape(char letter) {
+    switch (AsciiToLower(letter)) {
+    case 'a':
+        return 0x07;
+    case 'b':
+        return 0x08;
+    case 'f':
+        return 0x0C;
+    case 'n':
+        return 0x0A;
+    case 'r':
+        return 0x0D;
+    case 't':
+        return 0x09;
+    case 'v':
+        return 0x0B;
+    case '\\':
+        return 0x5C;
+    case '"':
+        return 0x22;
+    case '\'':
+        return 0x27;
+    default:
+        return -1;
+    }
+}
+
+// Problems found by the steps: recorded only when the caller may report them.
+struct LexProblems {
+    bool reportable;
+    std::string& message;
+    bool ok = true;
+    void Set(std::string text) {
+        if (!reportable)
+            return;
+        message = std::move(text);
+        ok = false;
+    }
+};
+
+// Step 1: strings to hex-pair literals, escapes, comments.
+void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, std::string& out) {
+    enum class State { Normal, InString, AfterBackslash, HexEscape, OctalEscape, AfterClose };
+    out.clear();
+    out.reserve(line.size() * 2 + 8);
+    State state = State::Normal;
+    char quote = 0;
+    uint32_t escape = 0;
+    int budget = 0;
+    for (char c : line) {
+        if (c == '\x1B')
+            break;
+        if (c == ';' && state != State::InString)
+            break;
+        if (c == '\t')
+            c = ' ';
+        // An escape ends at the first character that does not belong to it; that character is
+        // then handled inside the string, so the loop runs at most twice.
+        for (bool again = true; again;) {
+            again = false;
+            switch (state) {
+            case State::Normal:
+                if (c == '"' || c == '\'') {
+                    out += '\'';
+                    quote = c;
+                    if (!keepStrings)
+                        state = State::InString;
+                } else {
+                    out += c;
+                }
+                break;
+            case State::InString:
+                if (c == quote) {
+                    state = State::AfterClose;
+                } else if (c == '\\') {
+                    state = State::AfterBackslash;
+                    escape = 0;
+                    budget = 3;
+                } else {
+                    AppendHexByte(out, static_cast<unsigned char>(c));
+                }
+                break;
+            case State::AfterBackslash:
+                if (const int fixed = FixedEscape(c); fixed >= 0) {
+                    AppendHexByte(out, static_cast<uint32_t>(fixed));
+                    state = State::InString;
+                } else if (c == 'x' || c == 'X') {
+                    state = State::HexEscape;
+                    escape = 0;
+                    budget = 3;
+                } else if (c >= '0' && c <= '7') {
+                    state = State::OctalEscape;
+                    escape = static_cast<uint32_t>(c - '0');
+                    budget = 2;
+                } else {
+                    problems.Set("Unrecognized escape sequence");
+                    AppendHexByte(out, static_cast<unsigned char>(c));
+                    state = State::InString;
+                }
+                break;
+            case State::HexEscape:
+            case State::OctalEscape: {
+                const int digit = state == State::HexEscape ? HexDigit(c) : (c >= '0' && c <= '7' ? c - '0' : -1);
+                if (budget != 0 && digit >= 0) {
+                    escape = escape * (state == State::HexEscape ? 16 : 8) + static_cast<uint32_t>(digit);
+                    --budget;
+                    break;
+                }
+                if (escape > 255)
+                    problems.Set("string escape value overflow (" + HexToString(escape) + "H)");
+                AppendHexByte(out, escape & 0xFF);
+                state = State::InString;
+                again = true;
+                break;
+            }
+            case State::AfterClose:
+                if (c == ' ')
+                    break;
+                if (c == '"' || c == '\'') {
+                    state = State::InString;
+                    break;
+                }
+                out += '\'';
+                out += c;
+                state = State::Normal;
+                break;
+            }
+        }
+    }
+    switch (state) {
+    case State::AfterClose:
+        out += '\'';
+        break;
+    case State::InString:
+    case State::AfterBackslash:
+    case State::HexEscape:
+    case State::OctalEscape:
+        if (problems.reportable) {
+            problems.Set("Missing closing quote in string");
+            out += '\'';
+        }
+        break;
+    case State::Normal:
+        break;
+    }
+}
+
+struct OperatorScan {
+    bool counted = false;
+    bool comparison = false;
+    bool oldNotEqual = false;
+};
+
+// Step 2: runs of blanks and the two-character operators. In place: each character written
+// takes at least one read, so the writes never overtake the reads.
+void LexOperators(std::string& text, OperatorScan& scan) {
+    size_t w = 0;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == ' ') {
+            text[w++] = ' ';
+            while (i < text.size() && text[i] == ' ')
+                ++i;
+            continue;
+        }
+        if (!OperatorStarts[static_cast<unsigned char>(c)]) {
+            text[w++] = c;
+            ++i;
+            continue;
+        }
+        const char n = i + 1 < text.size() ? text[i + 1] : '\0';
+        unsigned char code = 0;
+        bool counted = true;
+        bool comparison = false;
+        if (c == '<' && n == '<')
+            code = OpShiftLeft, counted = false;
+        else if (c == '>' && n == '>')
+            code = OpShiftRight;
+        else if (c == '<' && n == '=')
+            code = OpLessEqual, comparison = true;
+        else if (c == '>' && n == '=')
+            code = OpGreaterEqual, comparison = true;
+        else if (c == '!' && n == '=')
+            code = OpNotEqual, comparison = true;
+        else if (c == '&' && n == '&')
+            code = OpLogicalAnd;
+        else if (c == '|' && n == '|')
+            code = OpLogicalOr;
+        else if (c == '%' && n == '%')
+            code = OpRemainder;
+        else if (c == '=' && n == '=')
+            code = '=', comparison = true;
+        else if (c == '<' && n == '>')
+            code = '=', counted = false, scan.oldNotEqual = true;
+        if (code == 0) {
+            text[w++] = c;
+            ++i;
+            continue;
+        }
+        text[w++] = static_cast<char>(code);
+        i += 2;
+        scan.counted = scan.counted || counted;
+        scan.comparison = scan.comparison || comparison;
+    }
+    text.resize(w);
+}
+
+// Step 3: a directive keeps its first blank (all of them for the four that take file names
+// or free text); any other line keeps the blanks after its label and operation fields.
+void NormaliseBlanks(std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    size_t keep = 2;
+    if (first != std::string::npos && text[first] == '$') {
+        text.erase(0, first);
+        const std::string_view word = std::string_view(text).substr(0, text.find(' '));
+        for (std::string_view name : {"$incwyx", "$incwyxdeflate", "$embed", "$target"})
+            if (StrEqualNoCase(word, name))
+                return;
+        keep = 1;
+    }
+    size_t seen = 0;
+    std::erase_if(text, [&](char c) { return c == ' ' && ++seen > keep; });
+}
+
+} // namespace
+
+bool CAsm16::LexLine(std::string& line, bool keepStrings) {
+    if (line.empty())
+        return true;
+    kyv::NestingGuard guard(nestingDepth_);
+    if (guard.Exceeded()) {
+        statementMessage_ = kyv::NestingMessage;
+        return false;
+    }
+    LexProblems problems{passIndex_ == -1, statementMessage_};
+
+    std::string text;
+    LexStrings(line, keepStrings, problems, text);
+    OperatorScan scan;
+    LexOperators(text, scan);
+    if (!oldSyntax_ && scan.oldNotEqual && scan.comparison && (text.empty() || text[0] != '$'))
+        problems.Set(text + ": potential conflict with old syntax");
+    if (scan.counted)
+        newOperatorSeen_ = true;
+    NormaliseBlanks(text);
+
+    // Step 4: tokens. A '-' where an operand begins is the unary minus; a '(' right after a
+    // name opens a call whose arguments are lexed on their own.
+    enum class Token { Between, InWord, AfterDollar };
+    // The line is read no more: its buffer takes the tokens.
+    std::string& out = line;
+    out.clear();
+    out.reserve(text.size() + 8);
+    Token state = Token::Between;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        switch (state) {
+        case Token::Between:
+            if (c == ' ' || c == '(') {
+                out += static_cast<char>(c);
+            } else if (c == '$') {
+                out += '$';
+                state = Token::AfterDollar;
+            } else if (c == '-') {
+                out += UnaryMinus;
+            } else {
+                out += static_cast<char>(c);
+                if (!IsOperatorChar(c))
+                    state = Token::InWord;
+            }
+            break;
+        case Token::InWord:
+            if (c == ' ' || c == ',') {
+                out += static_cast<char>(c);
+                state = Token::Between;
+            } else if (c == '(') {
+                out += static_cast<char>(OpCallOpen);
+                size_t argumentStart = i + 1;
+                int depth = 0;
+                bool closed = false;
+                size_t j = argumentStart;
+                for (; j < text.size() && !closed; ++j) {
+                    const char d = text[j];
+                    const bool atComma = d == ',' && depth == 0;
+                    const bool atClose = d == ')' && depth == 0;
+                    if (d == '(')
+                        ++depth;
+                    else if (d == ')' && depth > 0)
+                        --depth;
+                    if (!atComma && !atClose)
+                        continue;
+                    std::string argument = text.substr(argumentStart, j - argumentStart);
+                    if (!LexLine(argument, true))
+                        problems.ok = false;
+                    out += argument;
+                    out += static_cast<char>(atClose ? OpCallClose : OpCallComma);
+                    argumentStart = j + 1;
+                    closed = atClose;
+                }
+                if (!closed) {
+                    std::string argument = text.substr(argumentStart);
+                    if (!LexLine(argument, true))
+                        problems.ok = false;
+                    out += argument;
+                    statementMessage_ = "parenthesis mismatch";
+                    problems.ok = false;
+                }
+                i = j - 1;
+            } else {
+                out += static_cast<char>(c);
+                if (IsOperatorChar(c))
+                    state = Token::Between;
+            }
+            break;
+        case Token::AfterDollar:
+            out += static_cast<char>(c);
+            if (c == ' ' || c == '(' || c == ')' || c == ',' || IsOperatorChar(c))
+                state = Token::Between;
+            break;
+        }
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    if (!out.empty() && out[0] == '%')
+        substitutionEnabled_ = true;
+    return problems.ok;
+}
+
+const std::string& CAsm16::ScanLine(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings,
+                                    int* problem) {
+    out.clear();
+    if (source.empty() || source[0] == ';')
+        return out;
+    out.assign(source);
+    std::erase(out, '\x01');
+    const bool ok = LexLine(out, keepStrings);
+    if (passIndex_ == -1 && problem)
+        *problem = ok ? 0 : 1;
+    if (!keepCase_)
+        for (char& c : out)
+            c = AsciiToUpper(c);
+    if (!keepBrackets)
+        std::erase_if(out, [](char c) { return c == '[' || c == ']'; });
+    return out;
+}
+
+} // namespace qor

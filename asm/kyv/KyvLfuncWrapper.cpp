@@ -1,0 +1,180 @@
+// The call wrappers of the LFUNCs of a source: one XFUNC per LFUNC that loads the stack
+// parameters into the declared registers, calls the LFUNC and returns with the caller's stack
+// cleaned up. All wrappers of a source are assembled by a nested assembler into one object
+// file beside the module's, named after it with "_XW.o"; a generic-target (library) build
+// makes one wrapper module per chip class, each under the class's variant condition.
+#include "asm/kyv/CAsm16.h"
+
+#include "asm/BuildEnvironment.h"
+#include "asm/ChipClasses.h"
+#include "common/Numbers.h"
+#include "common/Paths.h"
+#include "common/SequentialFiles.h"
+
+#include <memory>
+
+namespace qor {
+namespace {
+
+std::string RegisterName(int n) {
+    return "R" + IntToString(n);
+}
+
+// The chip classes a library build makes wrapper modules for, with their variant conditions.
+struct WrapperVariant {
+    const char* model;
+    const char* condition;
+    int32_t minimumRecordFormat;
+};
+
+constexpr WrapperVariant WrapperVariants[] = {
+    {"QORB621", "(_TARGET_IC==B62?)||(_TARGET_IC==B61?)", 0},
+    {"QORB740", "(_TARGET_IC==A\?\?\?)||(_TARGET_IC==B630)||(_TARGET_IC==B7?0)||(_TARGET_IC==D\?\?\?)", 0},
+    {"QORC242", "(_TARGET_IC==C\?\?\?)", 2},
+};
+
+} // namespace
+
+void CAsm16::WriteLfuncWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& frame) {
+    wrapperObjectPath_ = env_.outputFolder + PathBaseName(options.sourceFileName) + "_XW.o";
+    const bool xretCapable = (target_.Cpu().flags & CpuFlag::ExtendedStack) != 0 && !options.genericTarget;
+    if (wrapperSource.Count() == 0) {
+        wrapperSource.AddLine("; wrapper object file: " + PathMakeRelative(wrapperObjectPath_, env_.outputFolder));
+        if (!xretCapable)
+            wrapperSource.AddLine("\tEXTRN\t__XRET");
+        if (linkFirst_)
+            wrapperSource.AddLine("$linkfirst");
+    }
+    std::string names;
+    for (size_t i = 0; i < frame.texts.Count(); ++i)
+        names += (i ? "," : "") + frame.texts[i];
+    wrapperSource.AddLine(frame.name + "\tXFUNC\t" + names);
+
+    const int32_t k = frame.numbers.Count();
+    if (k > 0) {
+        const auto holds = [&](int r) {
+            for (int32_t i = 0; i < k; ++i)
+                if (frame.numbers[i] == r)
+                    return true;
+            return false;
+        };
+        int pointer = -1;
+        for (int r = 1; r <= 3 && pointer < 0; ++r)
+            if (!holds(r))
+                pointer = r;
+        int32_t deferred = -1;
+        if (pointer < 0) {
+            for (int32_t i = 0; i < k; ++i)
+                if (frame.numbers[i] >= 1 && frame.numbers[i] <= 3)
+                    deferred = i;
+            pointer = frame.numbers[deferred];
+        }
+        const std::string base = RegisterName(pointer);
+        wrapperSource.AddLine("\tLW\t" + base + ",BP");
+        for (int32_t i = 0; i < k; ++i)
+            if (i != deferred)
+                wrapperSource.AddLine("\tLX\t" + RegisterName(frame.numbers[i]) + ",DP0+" + base + "+" +
+                                      IntToString(i + 2));
+        if (deferred >= 0)
+            wrapperSource.AddLine("\tLX\t" + base + ",DP0+" + base + "+" + IntToString(deferred + 2));
+    }
+    wrapperSource.AddLine("\tLCALL\t" + frame.name);
+    if (xretCapable) {
+        wrapperSource.AddLine("\tXRET\t" + IntToString(k));
+    } else {
+        wrapperSource.AddLine("\tLI\tR7,1+" + IntToString(k));
+        wrapperSource.AddLine("\tLJMP\t__XRET");
+    }
+    wrapperSource.AddLine("\tENDFUNC");
+    wrapperSource.AddLine("\tEXTRN\t" + frame.name);
+    wrapperSource.AddLine("");
+}
+
+void CAsm16::BuildLfuncWrapper(AsmSourcefile& wrapperSource) {
+    if (wrapperSource.Count() == 0)
+        return;
+    if (!env_.IsProjectLoaded()) {
+        ReportMessage("LFUNC: wrappers cannot be generated for stand-alone assemblies, please use 'Project'", 1);
+        return;
+    }
+    wrapperSource.AddLine("\tEND");
+
+    auto nested = std::make_unique<CAsm16>(env_, directory_, target_, optionWord_, readCache_);
+    nested->options.sourceFolder = options.sourceFolder;
+    nested->options.outputFolder = options.outputFolder;
+    nested->options.sourceFileName = PathBaseName(wrapperObjectPath_) + ".s";
+    nested->options.genericTarget = options.genericTarget;
+    nested->options.variantCondition = options.variantCondition;
+    nested->options.autoDebugRecords = false;
+    nested->options.compilerOutput = false;
+    nested->options.jumpFix = 0;
+    nested->options.warningLevel = options.warningLevel;
+    nested->options.objectRecordFormat = options.objectRecordFormat;
+    nested->LoadKeywordTables();
+    nested->Build(wrapperSource);
+
+    if (nested->ErrorCount() + nested->ExtraErrorCount() > 0) {
+        ReportError("LFUNC: Internal error building wrapper");
+    } else if (libraryWrappers_) {
+        wrapperLibraryText_.Add(".start");
+        for (const std::string& line : nested->ObjectText())
+            wrapperLibraryText_.Add(line);
+        wrapperLibraryText_.Add(".end");
+    } else if (IsSameFile(wrapperObjectPath_, options.sourceFolder + options.sourceFileName)) {
+        // Never overwrite the source with generated output.
+        ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
+    } else {
+        std::string data;
+        for (const std::string& line : nested->ObjectText()) {
+            if (line == "--dummy--")
+                continue;
+            data += line;
+            data += "\r\n";
+        }
+        if (!ReplaceFileContents(PathToFileSystem(wrapperObjectPath_), data))
+            ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
+    }
+    const int32_t lineNumber = lines_.Count() > 0 ? lines_[lines_.Count() - 1].fileLine : 0;
+    for (const std::string& line : nested->Listing())
+        AddExpansionLine(";;;" + line, lineNumber);
+}
+
+void CAsm16::BuildLfuncWrappers() {
+    wrapperLibraryText_.Reset();
+    if (wrapperFrames_.empty())
+        return;
+    if (!options.genericTarget) {
+        libraryWrappers_ = false;
+        AsmSourcefile wrapperSource;
+        for (const WrapperFrame& frame : wrapperFrames_)
+            WriteLfuncWrapper(wrapperSource, frame);
+        BuildLfuncWrapper(wrapperSource);
+        FreeWrapperFrames();
+        return;
+    }
+    // A library build: one module per chip class, each from a wrapper source of its own.
+    const TargetProfile savedTarget = target_;
+    const std::string savedCondition = options.variantCondition;
+    libraryWrappers_ = true;
+    for (const WrapperVariant& variant : WrapperVariants) {
+        if (options.objectRecordFormat < variant.minimumRecordFormat)
+            continue;
+        const CpuClass* row = FindChipClass(variant.model);
+        if (!row)
+            continue;
+        target_.cpu = row;
+        options.genericTarget = false;
+        options.variantCondition = variant.condition;
+        AsmSourcefile wrapperSource;
+        for (const WrapperFrame& frame : wrapperFrames_)
+            WriteLfuncWrapper(wrapperSource, frame);
+        BuildLfuncWrapper(wrapperSource);
+    }
+    target_ = savedTarget;
+    options.genericTarget = true;
+    options.variantCondition = savedCondition;
+    libraryWrappers_ = false;
+    FreeWrapperFrames();
+}
+
+} // namespace qor

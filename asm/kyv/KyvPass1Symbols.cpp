@@ -1,0 +1,278 @@
+// Pass 1 statements that deal with symbols themselves: EQU (and the debug symbol of its data),
+// ORG with its label, PUBLIC, EXTRN with the decorated names of prototypes, and SYMBOL.
+#include "asm/kyv/CAsm16.h"
+
+#include "common/Numbers.h"
+#include "common/OperatorBytes.h"
+#include "common/TextHelpers.h"
+
+namespace qor {
+namespace {
+
+constexpr char CallOpen = static_cast<char>(OpCallOpen);
+constexpr char CallClose = static_cast<char>(OpCallClose);
+constexpr char CallComma = static_cast<char>(OpCallComma);
+
+int32_t AreaIndexOf(uint32_t flags) {
+    if ((flags & SymbolFlag::AreaRelative) == 0)
+        return 0;
+    return static_cast<int32_t>((flags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift);
+}
+
+// A CODE symbol with the absolute bit loses its area bits when it becomes public.
+uint32_t PublicFlags(uint32_t flags) {
+    flags |= SymbolFlag::Public;
+    if ((flags & 0x21) == 0x21)
+        flags &= ~SymbolFlag::AreaIndexMask;
+    return flags;
+}
+
+// The register of a single-register argument ("R0" to "R7"), empty for anything else.
+std::string RegisterOf(std::string_view text) {
+    if (text.size() == 2 && (text[0] == 'R' || text[0] == 'r') && text[1] >= '0' && text[1] <= '7')
+        return std::string("R") + text[1];
+    return {};
+}
+
+// The registers part of a decorated name: the registers of the prototype's arguments.
+std::string RegistersPart(const std::string& arguments) {
+    if (StrEqualNoCase(arguments, "void"))
+        return {};
+    std::string registers;
+    size_t start = 0;
+    while (start <= arguments.size()) {
+        size_t end = arguments.find_first_of(std::string{CallComma, ','}, start);
+        if (end == std::string::npos)
+            end = arguments.size();
+        std::string argument = arguments.substr(start, end - start);
+        argument = argument.substr(0, argument.find('='));
+        const size_t colon = argument.find(':');
+        if (colon == std::string::npos) {
+            registers += RegisterOf(argument);
+        } else {
+            const std::string first = RegisterOf(std::string_view(argument).substr(0, colon));
+            const std::string second = RegisterOf(std::string_view(argument).substr(colon + 1));
+            if (!first.empty() && !second.empty())
+                registers += first + second;
+        }
+        start = end + 1;
+    }
+    return registers;
+}
+
+} // namespace
+
+void CAsm16::Pass1Equ(const std::string& label, const std::string& operand1, const std::string& operand2) {
+    FlushPendingLabel(false, false);
+    if (label.empty())
+        return;
+    SetPendingLabel(label);
+    SymbolRecord* record = symbols_.Lookup(label);
+    if (!record) {
+        DefineSymbolFromText(label, operand1, false);
+    } else if ((record->flags & SymbolFlag::Absolute) && operand2.find('$') == std::string::npos) {
+        record->flags |= SymbolFlag::Code;
+    }
+    if (operand1 != "$")
+        FlushPendingLabel(true, false);
+}
+
+void CAsm16::Pass1Org(const std::string& label, const std::string& operand1) {
+    const bool areaOpen = !openArea_.area.empty();
+    const bool absoluteArea = areaOpen && StrEqualNoCase(openArea_.attribute, "ABS");
+    if (relocatable_ && areaOpen && !absoluteArea && !StrEqualNoCase(openArea_.area, "text")) {
+        ReportError("ORG only allowed in CODE segment");
+        return;
+    }
+    int32_t value = 0;
+    uint32_t flags = 0;
+    if (!EvaluateExpression(operand1, value, flags, false)) {
+        ReportError("ORG: argument does not resolve to value");
+        return;
+    }
+    if (flags & SymbolFlag::External) {
+        ReportError("ORG: argument cannot be external");
+        return;
+    }
+    if (relocatable_ && areaOpen && !absoluteArea) {
+        if (value < locationCounter_) {
+            ReportError("ORG location already allocated!");
+            return;
+        }
+    } else if (relocatable_ && absoluteArea) {
+        if (ChipRow().chipId <= 0xAFFF)
+            ReportMessage("Fixdat access not available on QORAxxx!", 3);
+        else if (value < (IsCxxxTarget() ? 21 : 8))
+            ReportMessage("Allocation in reserved area!", 2);
+        AreaEntry& area = areas_[static_cast<size_t>(currentArea_)];
+        if (area.lowestOrigin == -1 || area.lowestOrigin > value)
+            area.lowestOrigin = value;
+        if ((flags & SymbolFlag::Absolute) == 0) {
+            ReportError("Absolute segment, argument cannot be relocatable");
+            return;
+        }
+    } else {
+        static constexpr uint32_t segmentBits[] = {0x20, 0x10, 0x08};
+        flags |= segmentBits[currentSegment_];
+    }
+    locationCounter_ = value;
+    if (!relocatable_ && firstOrigins_[currentSegment_] == -1)
+        firstOrigins_[currentSegment_] = locationCounter_;
+    if (dollar_) {
+        dollar_->value = AsmValue::FromInt(locationCounter_);
+        if (!relocatable_ || absoluteArea)
+            dollar_->flags = flags;
+    }
+    RaiseHighestCode();
+    if (!label.empty()) {
+        FlushPendingLabel(false, false);
+        DefineSymbol(label, locationCounter_, areaOpen ? LabelFlagWord() : flags, false);
+    }
+}
+
+void CAsm16::Pass1Public(const std::string& label, const std::string& operandText) {
+    if (!label.empty())
+        ReportMessage("No label allowed; Ignored", 1);
+    if (operandText.empty()) {
+        ReportError("Missing argument");
+        return;
+    }
+    std::string_view cursor = operandText;
+    std::string item;
+    while (NextCommaField(cursor, item)) {
+        std::string prototype;
+        const std::string name = SplitArgumentSpec(item, prototype);
+        SymbolRecord* record = symbols_.Lookup(name);
+        if (!record) {
+            publics_.Add(name, currentArea_, UnknownValueSigned);
+        } else if (record->flags & SymbolFlag::Redefinable) {
+            ReportError(name + ": Cannot declare PUBLIC a symbol defined by SET");
+        } else if (record->flags & SymbolFlag::External) {
+            if (!StrEqualNoCase(prototype, record->attachedText))
+                ReportError(name + ": Declaration Mismatch, already declared as (" + record->attachedText + ")");
+            record->flags = (record->flags & ~SymbolFlag::External) | SymbolFlag::Public;
+            if (!prototype.empty())
+                record->attachedText = prototype;
+            publics_.Add(name, currentArea_, UnknownValueSigned);
+        } else if (record->flags & SymbolFlag::Public) {
+            ReportError("Symbol " + name + " already public!");
+        } else {
+            record->flags = PublicFlags(record->flags);
+            // A name declared PUBLIC before its definition is in the list already: one entry.
+            bool listed = false;
+            for (const PublicSymbol& entry : publics_)
+                listed = listed || entry.name == name;
+            if (!listed)
+                publics_.Add(name, AreaIndexOf(record->flags), static_cast<int32_t>(record->value.ToFixedWord(0)));
+        }
+    }
+}
+
+void CAsm16::Pass1Extrn(const std::string& label, const std::string& operandText) {
+    if (!label.empty())
+        ReportMessage("No label allowed; Ignored", 1);
+    if (operandText.empty()) {
+        ReportError("Missing argument");
+        return;
+    }
+    const auto declare = [this](const std::string& name, const std::string& prototype) {
+        if (!DefineSymbol(name, 0, SymbolFlag::External, false))
+            return;
+        externals_.Add(name);
+        if (!prototype.empty())
+            symbols_.Lookup(name)->attachedText = prototype;
+    };
+    std::string_view cursor = operandText;
+    std::string item;
+    while (NextCommaField(cursor, item)) {
+        std::string prototype;
+        const std::string name = SplitArgumentSpec(item, prototype);
+        if (const SymbolRecord* record = symbols_.Lookup(name)) {
+            if (!prototype.empty() && !StrEqualNoCase(prototype, record->attachedText))
+                ReportError(": Prototype mismatch, declared as (" + record->attachedText + ")");
+            // The names after it are still declared.
+            continue;
+        }
+        if (!prototype.empty()) {
+            std::string braces;
+            std::string arguments = prototype;
+            const size_t open = prototype.find('{');
+            if (open != std::string::npos) {
+                arguments = prototype.substr(0, open);
+                const size_t close = prototype.find('}', open);
+                if (close != std::string::npos)
+                    braces = prototype.substr(open + 1, close - open - 1);
+            }
+            const std::string registers = RegistersPart(arguments);
+            if (!registers.empty() || !braces.empty())
+                declare("_" + name + "$" + registers + "$" + braces, prototype);
+        }
+        declare(name, prototype);
+    }
+}
+
+void CAsm16::Pass1Symbol(const std::string& label, const AsmSourceLine& line) {
+    if (!label.empty())
+        ReportMessage("No label allowed; Ignored", 1);
+    std::string scanned;
+    ScanLine(scanned, line.text, true, false);
+    const std::string operandText = OperandText(scanned);
+    std::string_view cursor = operandText;
+    std::string name, type, countText, sizeText;
+    NextCommaField(cursor, name);
+    NextCommaField(cursor, type);
+    NextCommaField(cursor, countText);
+    NextCommaField(cursor, sizeText);
+    if (name.empty()) {
+        ReportError("Missing argument");
+        return;
+    }
+    if (type.empty())
+        type = "s";
+    if (!countText.empty()) {
+        int32_t count = 0;
+        int32_t size = 0;
+        uint32_t flags = 0;
+        if (!EvaluateExpression(countText, count, flags, false)) {
+            ReportError("Unable to evaluate Array Count");
+            return;
+        }
+        if (!sizeText.empty()) {
+            if (!EvaluateExpression(sizeText, size, flags, false)) {
+                ReportError("Unable to evaluate element size " + sizeText);
+                return;
+            }
+        } else {
+            const char last = type.back();
+            size = (last == 'C' || last == 'c' || last == 'S' || last == 's') ? 1
+                   : (last == 'L' || last == 'l')                             ? 2
+                                                                              : 0;
+            if (size == 0) {
+                ReportError("Unable to generate array for " + type);
+                return;
+            }
+        }
+        const uint32_t total = static_cast<uint32_t>(count) * static_cast<uint32_t>(size);
+        type = "A[" + IntToString(static_cast<int32_t>(total)) + ":" + IntToString(count) + "]" + type;
+    }
+    SymbolRecord* record = symbols_.Lookup(name);
+    if (!record) {
+        ReportError("Symbol " + name + " not defined!");
+        return;
+    }
+    if (record->flags & SymbolFlag::Public) {
+        ReportError("Symbol " + name + " already public!");
+        return;
+    }
+    if (pendingLabel_.name != name) {
+        ReportError("Symbol " + name + " must be declared after label!");
+        return;
+    }
+    record->flags = PublicFlags(record->flags);
+    publics_.Add(name, AreaIndexOf(record->flags), static_cast<int32_t>(record->value.ToFixedWord(0)));
+    AddDebugRecord(" .dbsym e " + (name[0] == '_' ? name.substr(1) : name) + " " + name + " " + type);
+    pendingLabel_.name.clear();
+    pendingLabel_.kind = 2;
+}
+
+} // namespace qor

@@ -1,0 +1,128 @@
+// SEGMENT statements of a relocatable source become the .area statements of their areas (the
+// object file knows only areas); an absolute source's SEGMENT is left to pass 1. The .area
+// check warns about .area in hand-written relocatable sources and turns the three areas that
+// have a segment into SEGMENT lines in absolute ones.
+#include "asm/kyv/CAsm16.h"
+
+#include "common/TextHelpers.h"
+
+namespace qor {
+namespace {
+
+struct SegmentArea {
+    const char* segment;
+    const char* area;
+    bool cxxxOnly;
+};
+
+constexpr SegmentArea SegmentAreas[] = {
+    {"CODE", " .area text(ROM,REL,CON)", false},       {"XDATA", " .area bss(RAM,REL,CON)", false},
+    {"RAMVAR", " .area data(RAM,REL,CON)", false},     {"ROMVAR", " .area idata(ROM,REL,CON)", false},
+    {"IDATA", " .area iram(RAM,REL,CON)", false},      {"IDATAHIGH", " .area iramh(RAM,REL,CON)", true},
+    {"FASTDATA", " .area fram(RAM,REL,CON)", true},    {"FIXDAT", " .area fixd(ROM,ABS,CON)", false},
+    {"FIXIDATA", " .area fixi(RAM,ABS,CON)", false},   {"CODEHIGH", " .area txth(ROM,REL,CON)", false},
+    {"CONST", " .area const(ROM,REL,CON)", false},     {"CONSTUPPER", " .area cnstu(ROM,REL,CON)", false},
+    {"CONSTHIGH", " .area cnsth(ROM,REL,CON)", false},
+};
+
+std::string UpperAscii(std::string text) {
+    for (char& c : text)
+        c = AsciiToUpper(c);
+    return text;
+}
+
+} // namespace
+
+void CAsm16::TranslateSegment(const PreprocessStatement& statement, int32_t lineNumber) {
+    std::string name = UpperAscii(statement.operands[0]);
+    if (name == "PUSH") {
+        segmentStack_.push_back(segmentName_);
+        name = UpperAscii(statement.operands[1]);
+        if (name.empty())
+            return;
+    } else if (name == "POP") {
+        if (segmentStack_.empty()) {
+            ReportError(name + ": Segment Stack empty");
+            return;
+        }
+        name = segmentStack_.back();
+        segmentStack_.pop_back();
+    }
+
+    const SegmentArea* match = nullptr;
+    for (const SegmentArea& entry : SegmentAreas)
+        if (name == entry.segment && (!entry.cxxxOnly || IsCxxxTarget()))
+            match = &entry;
+    segmentName_ = name;
+    if (!match) {
+        ReportError(name + ": Invalid segment");
+        return;
+    }
+    DisableOutputLine();
+    WriteGeneratedLine(match->area, lineNumber);
+    TrackArea(match->area);
+}
+
+void CAsm16::TrackAbsoluteSegment(std::string_view name) {
+    if (StrEqualNoCase(name, "CODE"))
+        ppSegment_ = SegmentCode;
+    else if (StrEqualNoCase(name, "IDATA"))
+        ppSegment_ = SegmentIdata;
+    else if (StrEqualNoCase(name, "XDATA"))
+        ppSegment_ = SegmentXdata;
+}
+
+// The area name as pass 1 takes it from the statement; a statement pass 1 ignores (a bare PUSH,
+// POP with an empty stack, a malformed attribute list) leaves the name unchanged.
+void CAsm16::TrackArea(std::string_view rawText) {
+    std::string label, directive, area, next;
+    SplitBlankFields(rawText, &label, &directive, &area, &next);
+    if (StrEqualNoCase(area, "PUSH")) {
+        ppAreaStack_.push_back(ppAreaName_);
+        area = next;
+        if (area.empty())
+            return;
+    } else if (StrEqualNoCase(area, "POP")) {
+        if (ppAreaStack_.empty())
+            return;
+        area = ppAreaStack_.back();
+        ppAreaStack_.pop_back();
+    }
+    const size_t open = area.find('(');
+    if (open == std::string::npos) {
+        ppAreaName_ = area;
+        return;
+    }
+    const size_t close = area.find(')', open);
+    if (close == std::string::npos || area.find(',', open) > close)
+        return;
+    ppAreaName_ = area.substr(0, open);
+}
+
+void CAsm16::CheckAreaStatement(const PreprocessStatement& statement, int32_t lineNumber) {
+    if (relocatable_) {
+        if (!options.compilerOutput)
+            ReportMessage(".area is obsolete, please use SEGMENT", 1);
+        if (lineIndex_ >= 0 && static_cast<size_t>(lineIndex_) < lines_.Count())
+            TrackArea(lines_[static_cast<size_t>(lineIndex_)].text);
+        return;
+    }
+    ReportError(".area not supported by absolute assemblies, use SEGMENT");
+    // The attribute list was lexed as call arguments: cut at '(' or its operator byte.
+    const std::string& operand = statement.operands[0];
+    const std::string area = operand.substr(0, operand.find_first_of("(\xC9"));
+    const char* segment = nullptr;
+    if (StrEqualNoCase(area, "bss"))
+        segment = "XDATA";
+    else if (StrEqualNoCase(area, "text"))
+        segment = "CODE";
+    else if (StrEqualNoCase(area, "iram"))
+        segment = "IDATA";
+    if (!segment)
+        return;
+    DisableOutputLine();
+    WriteGeneratedLine(std::string(" SEGMENT ") + segment, lineNumber);
+    TrackAbsoluteSegment(segment);
+}
+
+} // namespace qor

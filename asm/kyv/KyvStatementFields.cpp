@@ -1,0 +1,162 @@
+// Splitting internal statement text into its fields: label, operation and operands, the
+// comma-separated operand list, and the blank-separated words that debug records, object
+// lines and a few directives are read from. None of these keeps state or reports anything.
+#include "asm/kyv/CAsm16.h"
+
+#include "common/TextHelpers.h"
+
+namespace qor {
+namespace {
+
+bool IsControlOrBlank(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 0x01 && u <= 0x20;
+}
+
+} // namespace
+
+bool CAsm16::NextCommaField(std::string_view& cursor, std::string& field) {
+    field.clear();
+    size_t start = 0;
+    while (start < cursor.size() && IsControlOrBlank(cursor[start]))
+        ++start;
+    if (start >= cursor.size()) {
+        cursor = {};
+        return false;
+    }
+    const size_t comma = cursor.find(',', start);
+    if (comma == std::string_view::npos) {
+        field.assign(cursor.substr(start));
+        cursor = {};
+    } else {
+        field.assign(cursor.substr(start, comma - start));
+        cursor.remove_prefix(comma + 1);
+    }
+    return true;
+}
+
+void CAsm16::SplitStatement(std::string_view text, std::string& label, std::string& operation, std::string& operand1,
+                            std::string& operand2, std::string& operand3) {
+    label.clear();
+    operation.clear();
+    operand1.clear();
+    operand2.clear();
+    operand3.clear();
+    size_t pos = 0;
+    if (!text.empty() && text[0] == ' ') {
+        pos = text.find_first_not_of(' ');
+        if (pos == std::string_view::npos)
+            return;
+    } else {
+        const size_t blank = text.find(' ');
+        label.assign(text.substr(0, blank));
+        if (blank == std::string_view::npos)
+            return;
+        pos = blank + 1;
+    }
+    const size_t blank = text.find(' ', pos);
+    operation.assign(text.substr(pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos));
+    if (blank == std::string_view::npos)
+        return;
+    std::string_view rest = text.substr(blank + 1);
+    if (StrEqualNoCase(operation, "IS") || StrEqualNoCase(operation, "ISGLOBAL")) {
+        operand1.assign(rest);
+        return;
+    }
+    NextCommaField(rest, operand1);
+    NextCommaField(rest, operand2);
+    NextCommaField(rest, operand3);
+}
+
+void CAsm16::SplitHead(std::string_view text, std::string& word, std::string& rest) {
+    const size_t blank = text.find(' ');
+    word.assign(text.substr(0, blank));
+    rest.clear();
+    if (blank == std::string_view::npos)
+        return;
+    for (char c : text.substr(blank))
+        if (c != ' ')
+            rest += c;
+}
+
+std::string CAsm16::OperandText(std::string_view statement) {
+    const size_t first = statement.find(' ');
+    if (first == std::string_view::npos)
+        return {};
+    const size_t second = statement.find(' ', first + 1);
+    if (second == std::string_view::npos)
+        return {};
+    std::string out;
+    bool quoted = false;
+    for (char c : statement.substr(second + 1)) {
+        if (c == '\'')
+            quoted = !quoted;
+        if (c != ' ' || quoted)
+            out += c;
+    }
+    return out;
+}
+
+int CAsm16::CountOperands(std::string_view statement) {
+    const std::string operands = OperandText(statement);
+    if (operands.empty())
+        return 0;
+    int count = 1;
+    for (char c : operands)
+        if (c == ',')
+            ++count;
+    return count;
+}
+
+std::string_view CAsm16::NextOperand(std::string_view operands, std::string& field) {
+    const size_t start = operands.find_first_not_of(' ');
+    if (start == std::string_view::npos) {
+        field.clear();
+        return {};
+    }
+    operands.remove_prefix(start);
+    const size_t comma = operands.find(',');
+    field.assign(operands.substr(0, comma));
+    return comma == std::string_view::npos ? std::string_view() : operands.substr(comma + 1);
+}
+
+void CAsm16::SplitBlankFields(std::string_view text, std::string* label, std::string* field1, std::string* field2,
+                              std::string* field3, std::string* field4, std::string* field5) {
+    std::string line(text.substr(0, text.find(';')));
+    for (char& c : line)
+        if (c == '\t')
+            c = ' ';
+    std::string collapsed;
+    collapsed.reserve(line.size() + 1);
+    for (char c : line)
+        if (c != ' ' || collapsed.empty() || collapsed.back() != ' ')
+            collapsed += c;
+    collapsed += ' ';
+
+    std::string* fields[] = {field1, field2, field3, field4, field5};
+    if (label)
+        label->clear();
+    for (std::string* field : fields)
+        if (field)
+            field->clear();
+
+    size_t pos = 0;
+    if (collapsed[0] == ' ') {
+        pos = 1;
+    } else {
+        const size_t blank = collapsed.find(' ');
+        if (label)
+            label->assign(collapsed, 0, blank);
+        pos = blank + 1;
+    }
+    for (std::string* field : fields) {
+        const size_t blank = collapsed.find(' ', pos);
+        if (blank == std::string::npos)
+            break;
+        if (field)
+            field->assign(collapsed, pos, blank - pos);
+        pos = blank + 1;
+    }
+}
+
+} // namespace qor

@@ -1,0 +1,115 @@
+// How many words a statement occupies, shared by pass 1, which counts them, and pass 2, which
+// must emit exactly as many. An instruction whose operand pass 1 cannot show to fit the short
+// form is sized long, and the line keeps that decision (its long-form mark) for pass 2.
+#include "asm/kyv/CAsm16.h"
+
+#include "asm/kyv/KyvInstruction.h"
+#include "common/Numbers.h"
+#include "common/TextHelpers.h"
+
+namespace qor {
+namespace {
+
+// R4L to R7H in either case: a byte register the short form cannot address.
+bool IsHighByteRegister(std::string_view text) {
+    return text.size() == 3 && (text[0] == 'R' || text[0] == 'r') && text[1] >= '4' && text[1] <= '7' &&
+           (text[2] == 'H' || text[2] == 'L' || text[2] == 'h' || text[2] == 'l');
+}
+
+bool IsRegisterPair(std::string_view text) {
+    return text.size() == 3 && (text[0] == 'D' || text[0] == 'd') && (text[1] == 'R' || text[1] == 'r') &&
+           text[2] >= '0' && text[2] <= '7';
+}
+
+} // namespace
+
+int32_t CAsm16::InstructionSizeClass(std::string_view mnemonic) const {
+    const auto forms = Asm16InstructionForms(keywords_, mnemonic);
+    if (forms.empty())
+        return -1;
+    return static_cast<int32_t>(forms.front()->sizeClass);
+}
+
+int32_t CAsm16::InstructionExtraWords(uint32_t sizeClass, const std::string& operand1, const std::string& operand2,
+                                      const std::string& operand3, bool& longForm) {
+    const bool marked = longForm;
+    longForm = false;
+    const auto asLong = [&longForm]() {
+        longForm = true;
+        return 1;
+    };
+    int32_t value = 0;
+    uint32_t flags = 0;
+    switch (sizeClass) {
+    case 0:
+    case 1:
+        return 0;
+    case 2:
+        return 1;
+    case 3:
+        return 2;
+    case 4:
+        if (operand1.empty())
+            return 0;
+        if (openFunction_.xfuncLine == 0 && !StrEqualNoCase(operand1, "$SZPARAM"))
+            ReportError("$szPARAM undefined outside of XFUNC");
+        if (marked)
+            return asLong();
+        if (!EvaluateExpression(operand1, value, flags, false))
+            return asLong();
+        return value >= 7 ? 1 : 0;
+    case 5:
+        if (marked || IsHighByteRegister(operand1))
+            return asLong();
+        return operand2.size() == 3 ? 0 : asLong();
+    case 6:
+        if (marked || !operand3.empty())
+            return asLong();
+        return IsRegisterPair(operand2) ? 0 : asLong();
+    case 7:
+        return operand2.empty() ? 0 : asLong();
+    default:
+        if (operand1.size() != 2)
+            return 0;
+        if (marked)
+            return asLong();
+        if (!EvaluateExpression(operand2, value, flags, false) || (flags & SymbolFlag::External))
+            return asLong();
+        if ((flags & SymbolFlag::Absolute) == 0 && (!IsInternalRamValue(flags) || (flags & 0xFF00) != 0))
+            return asLong();
+        return value >= 0 && value <= 255 ? 0 : asLong();
+    }
+}
+
+int32_t CAsm16::DbByteCount(std::string_view operandText, int32_t start) {
+    int32_t count = start;
+    std::string operand;
+    while (NextCommaField(operandText, operand)) {
+        if (operand.empty())
+            continue;
+        if (StrEqualNoCase(operand, "_QORLAN_APP_VERSION_")) {
+            count += 4;
+        } else if (StrEqualNoCase(operand, "WORDALIGN")) {
+            count += count & 1;
+        } else if (IsQuotedLiteral(operand)) {
+            const int bytes = QuotedHexByteCount(operand);
+            if (bytes > 0)
+                count += bytes;
+        } else {
+            ++count;
+        }
+    }
+    return count;
+}
+
+int32_t CAsm16::DbWordAdvance(int32_t start, int32_t count) {
+    // Odd positions from start to count - 1.
+    if (count <= start)
+        return 0;
+    const int32_t firstOdd = start | 1;
+    if (firstOdd > count - 1)
+        return 0;
+    return (count - 1 - firstOdd) / 2 + 1;
+}
+
+} // namespace qor

@@ -1,0 +1,32 @@
+// What the run does at the steps that the language features take over: the lexer and
+// preprocessor, the two passes and the expression evaluator (the object text and the segments
+// have files of their own). The preprocessor (KyvPreprocess.cpp), pass 1 (KyvPass1.cpp)
+// and pass 2 (KyvPass2.cpp) do their work in files of their own. Expressions are evaluated
+// by the Kyv evaluator.
+#include "asm/kyv/CAsm16.h"
+
+namespace qor {
+
+void CAsm16::Preprocess(AsmSourcefile& source, const std::string& fileName) {
+    ResetPreprocessorState();
+    // The expanded source holds about every source line (disabled ones too), and more.
+    lines_.Reserve(source.Count());
+    std::string result;
+    PreprocessLines(result, source, fileName, std::string(), std::string(), nullptr, true);
+}
+
+int CAsm16::Pass1Line(int32_t lineIndex) {
+    return Pass1Statement(lineIndex);
+}
+
+bool CAsm16::EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags) {
+    int32_t result = 0;
+    uint32_t kind = 0;
+    if (!EvaluateExpression(std::string_view(text), result, kind, false))
+        return false;
+    value = AsmValue::FromInt(result);
+    flags = kind;
+    return true;
+}
+
+} // namespace qor

@@ -1,0 +1,199 @@
+// Symbol operations of the Kyv assembler: lookup with the special names and deferred
+// definitions, definition with the name check, removal, and the test for '$' in expressions.
+#include "asm/kyv/CAsm16.h"
+
+#include "common/OperatorBytes.h"
+#include "common/TextHelpers.h"
+#include "common/UnknownValue.h"
+
+#include <algorithm>
+
+namespace qor {
+namespace {
+
+bool IsNameStart(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool IsForbiddenInName(unsigned char c) {
+    static constexpr std::string_view forbidden = "&~#'{([|\\^)]=-+%*,;/:!?}\"";
+    if (forbidden.find(static_cast<char>(c)) != std::string_view::npos)
+        return true;
+    if (c == 0xA3 || c == 0xA7)
+        return true;
+    return c >= 0xC0 && c <= 0xCD;
+}
+
+// Characters that delimit '$' as the location counter inside an expression.
+bool IsDollarDelimiter(unsigned char c) {
+    static constexpr std::string_view plain = ",+-~!*/<>=&^|";
+    if (plain.find(static_cast<char>(c)) != std::string_view::npos)
+        return true;
+    return (c >= 0xC0 && c <= 0xC8) || c == 0xCB || c == 0xCC;
+}
+
+} // namespace
+
+bool CAsm16::LookupSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool setMode, bool noReferenceMark,
+                          bool removeMode, std::string* text) {
+    if (name.empty())
+        return false;
+
+    if (name == "$") {
+        if (!dollar_)
+            return false;
+        if (value)
+            *value = dollar_->value.ToFixedWord(0);
+        if (flags)
+            *flags = dollar_->flags;
+        return true;
+    }
+
+    if (name.find(':') != std::string_view::npos) {
+        bool found = false;
+        if (LookupWyxProgramSymbol(name, value, flags, found))
+            return found;
+    }
+
+    if (name == "$CHECKSUM") {
+        uint32_t sum = 0;
+        const size_t end = highestCode_ > 0 ? std::min<size_t>(static_cast<size_t>(highestCode_), ImageCells) : 0;
+        for (size_t i = 0; i < end; ++i)
+            sum = (sum + codeImage_[i]) & 0xFFFF;
+        if (value)
+            *value = sum;
+        if (flags)
+            *flags = SymbolFlag::Absolute;
+        return true;
+    }
+
+    if (removeMode)
+        return symbols_.Remove(name);
+
+    SymbolRecord* record = symbols_.Lookup(name);
+    if (!record) {
+        if (!keepCase_)
+            return false;
+        const std::string upper = AsciiUpperCopy(name);
+        if (upper == name)
+            return false;
+        const SymbolRecord* predefined = symbols_.Lookup(upper);
+        if (!predefined || (predefined->flags & SymbolFlag::Predefined) == 0)
+            return false;
+        if (value)
+            *value = predefined->value.ToFixedWord(0);
+        if (flags)
+            *flags = predefined->flags & ~SymbolFlag::Predefined;
+        return true;
+    }
+
+    if (setMode) {
+        record->value = AsmValue::FromInt(value ? static_cast<int32_t>(*value) : 0);
+        record->flags = flags ? *flags : 0;
+        if (text && !text->empty())
+            record->attachedText = *text;
+    } else if (text) {
+        *text = record->attachedText;
+    }
+    uint32_t outValue = record->value.ToFixedWord(0);
+    uint32_t outFlags = record->flags;
+
+    if (record->value.IsUndefined() && !record->deferredExpression.empty()) {
+        // Taken out of the record while it is evaluated, so a circular definition cannot recurse.
+        std::string expression = std::move(record->deferredExpression);
+        record->deferredExpression.clear();
+        AsmValue evaluated;
+        uint32_t evaluatedFlags = 0;
+        if (!EvaluateExpression(expression, evaluated, evaluatedFlags)) {
+            record->deferredExpression = std::move(expression);
+            return false;
+        }
+        record->value = evaluated;
+        record->flags = (evaluatedFlags & ~SymbolFlag::Redefinable) | (record->flags & SymbolFlag::Redefinable);
+        outValue = record->value.ToFixedWord(0);
+        outFlags = record->flags;
+    }
+    if (record->value.IsUndefined()) {
+        if (value)
+            *value = outValue;
+        if (flags)
+            *flags = outFlags;
+        return false;
+    }
+
+    if ((record->flags & SymbolFlag::External) && !noReferenceMark) {
+        record->flags |= SymbolFlag::Referenced;
+        outFlags |= SymbolFlag::Referenced;
+    }
+    if (value)
+        *value = outValue;
+    if (flags)
+        *flags = outFlags;
+    return true;
+}
+
+bool CAsm16::DefineSymbol(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck) {
+    if (!noCheck && !ValidateNewSymbol(name, (flags & SymbolFlag::Redefinable) != 0))
+        return false;
+    return symbols_.Define(name, intValue, flags, flags & SymbolFlag::Redefinable) != nullptr;
+}
+
+bool CAsm16::RemoveSymbol(std::string_view name) {
+    return LookupSymbol(name, nullptr, nullptr, false, false, true);
+}
+
+bool CAsm16::ValidateNewSymbol(std::string_view name, bool redefinable) {
+    const std::string shown(name);
+    if (name.find(':') != std::string_view::npos) {
+        ReportError(shown + ": Invalid symbol syntax[1]");
+        return false;
+    }
+    const KeywordMatch keyword = keywords_.Lookup(name);
+    if (keyword.kind == KeywordKind::Instruction || keyword.kind == KeywordKind::Segment) {
+        ReportError(shown + ": reserved keyword");
+        return false;
+    }
+    bool valid = !name.empty() && IsNameStart(static_cast<unsigned char>(name[0]));
+    for (unsigned char c : name)
+        if (IsForbiddenInName(c))
+            valid = false;
+    if (!valid) {
+        ReportError(shown + ": Invalid symbol syntax[2]");
+        return false;
+    }
+    if (!redefinable && symbols_.Lookup(name)) {
+        ReportError(shown + ": Symbol already defined");
+        return false;
+    }
+    return true;
+}
+
+bool CAsm16::EvaluateDollarReference(std::string_view text, uint32_t& value, uint32_t& flags) {
+    const size_t dollar = text.find('$');
+    if (dollar == std::string_view::npos)
+        return false;
+    if (text.size() > 1) {
+        if (dollar > 0 && !IsDollarDelimiter(static_cast<unsigned char>(text[dollar - 1])))
+            return false;
+        if (dollar + 1 < text.size() && !IsDollarDelimiter(static_cast<unsigned char>(text[dollar + 1])))
+            return false;
+    }
+    AsmValue result;
+    uint32_t resultFlags = 0;
+    if (EvaluateExpression(std::string(text), result, resultFlags)) {
+        value = result.ToFixedWord(0);
+        flags = resultFlags;
+    } else {
+        value = UnknownValue;
+    }
+    return true;
+}
+
+uint32_t HashNameNoCase(std::string_view text) {
+    uint32_t h = 5381;
+    for (unsigned char c : text)
+        h = h * 33 + (c & 0xDFu);
+    return h % 0xFFFFFDu;
+}
+
+} // namespace qor

@@ -1,0 +1,222 @@
+// The Kyv side of the macro language. Expanded and substituted lines go into the assembler's
+// line array with the generated flag; lines that only steered the preprocessor stay, disabled
+// by a '$' and the directive flag, so that the listing shows them and the passes skip them.
+#include "asm/macro/MacroDialectKyv.h"
+
+#include "asm/kyv/CAsm16.h"
+#include "asm/macro/MacroEngine.h"
+#include "common/OperatorBytes.h"
+#include "common/TextHelpers.h"
+
+#include <algorithm>
+
+namespace qor {
+
+std::string MacroDialectKyv::Lex(std::string_view text) {
+    std::string out(text);
+    asm_.LexLine(out, false);
+    return out;
+}
+
+std::string MacroDialectKyv::ScanDefinitionLine(std::string_view text, bool& problem) {
+    std::string out;
+    int flagged = 0;
+    asm_.ClearStatementMessage();
+    asm_.ScanLine(out, text, false, true, &flagged);
+    problem = flagged != 0;
+    scanProblem_ = problem ? asm_.StatementMessage() : std::string();
+    return out;
+}
+
+void MacroDialectKyv::ReportScanProblem() {
+    if (!scanProblem_.empty())
+        asm_.ReportMessage(scanProblem_, 3);
+}
+
+std::string MacroDialectKyv::Decode(std::string_view text, bool raw) {
+    std::string out(text);
+    DecodeLineText(out, DecodeOptionsAsm16(raw));
+    return out;
+}
+
+bool MacroDialectKyv::Evaluate(std::string_view text, int32_t& value) {
+    uint32_t kind = 0;
+    return asm_.EvaluateExpression(text, value, kind, false);
+}
+
+bool MacroDialectKyv::IsNumberLiteral(std::string_view text) {
+    int32_t value = 0;
+    return asm_.ParseLiteral(text, value);
+}
+
+bool MacroDialectKyv::ValidateMacroName(std::string_view name) {
+    return asm_.ValidateNewSymbol(name, false);
+}
+
+std::string MacroDialectKyv::FileNameValue(std::string_view name) {
+    std::string out;
+    asm_.ScanLine(out, MacroFileNameLiteral(name), true, false);
+    return out;
+}
+
+bool MacroDialectKyv::BuiltinValue(std::string_view name, std::string& value) {
+    const KeywordMatch match = asm_.keywords_.Lookup(name);
+    if (match.kind != KeywordKind::BuiltInValue)
+        return false;
+    switch (match.code) {
+    case 0x102: {
+        const SystemMacroClock system;
+        value = MacroDateTimeValue(clock_ ? *clock_ : static_cast<const MacroClock&>(system));
+        return true;
+    }
+    case 0x103:
+        value = MacroVersionValue(version_);
+        return true;
+    case 0x104:
+        value = FileNameValue(asm_.options.sourceFileName);
+        return true;
+    case 0x105:
+        value = asm_.keepCase_ ? "1" : "0";
+        return true;
+    case 0x106:
+        if (asm_.relocatable_) {
+            value = asm_.ppAreaName_;
+        } else {
+            static constexpr const char* names[] = {"CODE", "IDATA", "XDATA"};
+            const int32_t segment = asm_.ppSegment_;
+            value = segment >= 0 && segment < 3 ? names[segment] : "SEG" + std::to_string(segment);
+        }
+        return true;
+    case 0x107:
+        value = asm_.relocatable_ ? "1" : "0";
+        return true;
+    case 0x108:
+        value = FileNameValue(asm_.currentFileName_);
+        return true;
+    case 0x109:
+        value = "0";
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool MacroDialectKyv::NeverSubstituted(std::string_view firstField, std::string_view operation) const {
+    for (std::string_view name : {"$MACRO", "$INCLUDE", "$INCWYX", "$INCWYXDEFLATE", "$EMBED", "$IFDEF", "$IFNDEF"})
+        if (StrEqualNoCase(firstField, name))
+            return true;
+    return StrEqualNoCase(operation, ".area");
+}
+
+void MacroDialectKyv::ReportError(const std::string& message) {
+    asm_.ReportError(message);
+}
+
+void MacroDialectKyv::ReportMessage(const std::string& message, int level) {
+    asm_.ReportMessage(message, level);
+}
+
+bool MacroDialectKyv::OldSyntax() const {
+    return asm_.OldSyntax();
+}
+
+void MacroDialectKyv::SetNewOperatorSeen() {
+    asm_.newOperatorSeen_ = true;
+}
+
+bool MacroDialectKyv::SubstitutionEnabled() const {
+    return asm_.SubstitutionEnabled();
+}
+
+void MacroDialectKyv::EnableSubstitution() {
+    asm_.SetSubstitutionEnabled(true);
+}
+
+std::string MacroDialectKyv::DefiningFile(const std::string& fileName) {
+    return asm_.RelativeToOutput(fileName);
+}
+
+int32_t MacroDialectKyv::OutputIndex() const {
+    return asm_.outputIndex_;
+}
+
+int32_t MacroDialectKyv::OutputLineNumber(int32_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= asm_.lines_.Count())
+        return 0;
+    return asm_.lines_[static_cast<size_t>(index)].fileLine;
+}
+
+void MacroDialectKyv::Written() {
+    asm_.outputIndex_ = asm_.lineIndex_ = static_cast<int32_t>(asm_.lines_.Count()) - 1;
+}
+
+void MacroDialectKyv::WriteBodyLine(const std::string& text, int32_t lineNumber) {
+    AsmSourceLine& line = asm_.lines_.AddLine("$" + text);
+    line.fileLine = lineNumber;
+    line.directive = true;
+    Written();
+}
+
+void MacroDialectKyv::WriteEndLine(const std::string& text, int32_t lineNumber) {
+    asm_.lines_.AddLine(text).fileLine = lineNumber;
+    Written();
+}
+
+void MacroDialectKyv::WriteGeneratedLine(const std::string& text, int32_t lineNumber) {
+    AsmSourceLine& line = asm_.lines_.AddLine(text);
+    line.fileLine = lineNumber;
+    line.generated = true;
+    Written();
+}
+
+void MacroDialectKyv::DisableOutputLine(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= asm_.lines_.Count())
+        return;
+    AsmSourceLine& line = asm_.lines_[static_cast<size_t>(index)];
+    if (line.directive)
+        return;
+    line.PrependChar('$');
+    line.directive = true;
+}
+
+int32_t MacroDialectKyv::WriteSubstitutedLine(int32_t index, const std::string& text) {
+    if (index < 0 || static_cast<size_t>(index) >= asm_.lines_.Count())
+        return index;
+    std::string readable = text;
+    TabSeparateStatementFields(readable);
+    DecodeLineText(readable, DecodeOptionsAsm16(false));
+    AsmSourceLine& line = asm_.lines_[static_cast<size_t>(index)];
+    if (const size_t comment = line.text.find(';'); comment != std::string::npos)
+        readable += "\t" + line.text.substr(comment);
+    const int32_t fileLine = std::max(1, line.fileLine);
+
+    if (line.generated && line.messages.empty() && asm_.macroDebugLevel_ < 2) {
+        const int32_t origin = line.originLine;
+        line.ClearAttributes();
+        line.text = readable;
+        line.generated = true;
+        line.fileLine = fileLine;
+        if (origin != 0)
+            line.originLine = origin;
+        return index;
+    }
+    DisableOutputLine(index);
+    WriteGeneratedLine(readable, fileLine);
+    return OutputIndex();
+}
+
+std::string MacroDialectKyv::RunLines(const std::vector<MacroRunLine>& lines, const std::string& passThrough,
+                                      const std::string& arguments, PreprocessScope* scope, bool newScope) {
+    AsmSourcefile source;
+    for (const MacroRunLine& run : lines) {
+        AsmSourceLine& line = source.AddLine(run.text);
+        line.fileLine = run.fileLine;
+        line.originLine = run.originLine;
+        line.generated = true;
+    }
+    std::string result;
+    asm_.PreprocessLines(result, source, std::string(), passThrough, arguments, scope, newScope);
+    return result;
+}
+
+} // namespace qor

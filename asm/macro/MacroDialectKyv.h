@@ -1,0 +1,66 @@
+// The macro language in the Kyv assembler: its lexer and evaluator, its reporters, its line
+// array with the generated and directive flags, and its built-in values.
+#pragma once
+#include "asm/macro/MacroBuiltins.h"
+#include "asm/macro/MacroDialect.h"
+
+namespace qor {
+
+class CAsm16;
+
+class MacroDialectKyv : public MacroDialect {
+public:
+    explicit MacroDialectKyv(CAsm16& assembler) : asm_(assembler) {}
+
+    // The clock of %__datetime (not owned; null: the system clock).
+    void SetClock(const MacroClock* clock) { clock_ = clock; }
+    void SetVersion(const ProgramVersion& version) { version_ = version; }
+
+    std::string Lex(std::string_view text) override;
+    std::string ScanDefinitionLine(std::string_view text, bool& problem) override;
+    void ReportScanProblem() override;
+    std::string Decode(std::string_view text, bool raw) override;
+    bool Evaluate(std::string_view text, int32_t& value) override;
+    bool IsNumberLiteral(std::string_view text) override;
+    bool ValidateMacroName(std::string_view name) override;
+    bool BuiltinValue(std::string_view name, std::string& value) override;
+    bool NeverSubstituted(std::string_view firstField, std::string_view operation) const override;
+    std::string_view NotFoundText() const override { return "(-1)"; }
+    std::string_view DigitNameMessage() const override {
+        return "MACRO IS/ISGLOBAL: Macro variables can't start with a number except %0 to %9";
+    }
+
+    void ReportError(const std::string& message) override;
+    void ReportMessage(const std::string& message, int level) override;
+
+    bool OldSyntax() const override;
+    void SetNewOperatorSeen() override;
+    bool SubstitutionEnabled() const override;
+    void EnableSubstitution() override;
+    std::string DefiningFile(const std::string& fileName) override;
+
+    int32_t OutputIndex() const override;
+    int32_t OutputLineNumber(int32_t index) const override;
+    void WriteBodyLine(const std::string& text, int32_t lineNumber) override;
+    void WriteEndLine(const std::string& text, int32_t lineNumber) override;
+    int32_t WriteSubstitutedLine(int32_t index, const std::string& text) override;
+
+    std::string RunLines(const std::vector<MacroRunLine>& lines, const std::string& passThrough,
+                         const std::string& arguments, PreprocessScope* scope, bool newScope) override;
+
+private:
+    // A new last output line, which becomes the current line of the reporters.
+    void Written();
+    void WriteGeneratedLine(const std::string& text, int32_t lineNumber);
+    // '$' in front and the directive flag, unless the line has that flag already.
+    void DisableOutputLine(int32_t index);
+    // A file name as the scanner's string literal.
+    std::string FileNameValue(std::string_view name);
+
+    CAsm16& asm_;
+    const MacroClock* clock_ = nullptr;
+    ProgramVersion version_ = BuildProgramVersion();
+    std::string scanProblem_;
+};
+
+} // namespace qor

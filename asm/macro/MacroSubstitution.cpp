@@ -1,0 +1,303 @@
+// The substitution pass: every line the preprocessor writes is scanned for variable
+// references (%name, %name(index), with properties) and macro-function calls (NAME(args) or
+// NAME), and each is replaced by its value. A token that is neither comes back unchanged,
+// so every word of a line can be handed to the resolver.
+#include "asm/macro/MacroEngine.h"
+
+#include "common/OperatorBytes.h"
+#include "common/TextHelpers.h"
+
+#include <algorithm>
+
+namespace qor {
+namespace {
+
+constexpr char EndMark = '\x02';
+constexpr char CallOpen = static_cast<char>(OpCallOpen);
+constexpr char CallClose = static_cast<char>(OpCallClose);
+
+// The first field (before the first blank), the operation field (up to the next blank) and
+// where the operands begin (the end of the text when there are none).
+void SplitFields(const std::string& text, std::string& first, std::string& operation, size_t& operandStart) {
+    const size_t blank = text.find(' ');
+    first = text.substr(0, blank);
+    operation.clear();
+    operandStart = text.size();
+    if (blank == std::string::npos)
+        return;
+    const size_t next = text.find(' ', blank + 1);
+    operation = text.substr(blank + 1, next == std::string::npos ? std::string::npos : next - blank - 1);
+    if (next != std::string::npos)
+        operandStart = next + 1;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+std::string MacroEngine::TooLongMessage() {
+    return "MACRO: text longer than " + std::to_string(MaxTextLength) + " characters";
+}
+
+bool MacroEngine::IsMacroDelimiter(unsigned char c) {
+    static constexpr std::string_view plain = " +-~!*/<>=&^|(),'";
+    if (plain.find(static_cast<char>(c)) != std::string_view::npos)
+        return true;
+    return c == OpRemainder || c == OpUnaryMinus || (c >= OpShiftLeft && c <= OpAmpersand);
+}
+
+bool MacroEngine::ScanStart(const std::string& work, size_t& start) const {
+    std::string first;
+    std::string operation;
+    SplitFields(work, first, operation, start);
+    if (operation.empty()) {
+        start = 0;
+        return true;
+    }
+    if (dialect_.NeverSubstituted(first, operation))
+        return false;
+    const bool isMacro = FindMacro(operation) >= 0;
+    const bool isAssignment = StrEqualNoCase(operation, "IS") || StrEqualNoCase(operation, "ISGLOBAL");
+    // The variable of IS/ISGLOBAL and the label and name of an invocation stay as written.
+    if ((!isMacro && !isAssignment) || (isMacro && !first.empty() && first[0] == '$'))
+        start = 0;
+    return true;
+}
+
+bool MacroEngine::SubstituteLine(std::string& statement, int32_t& outputIndex, PreprocessScope& scope) {
+    if (!dialect_.SubstitutionEnabled() || statement.empty())
+        return false;
+    const std::string work = dialect_.Lex(dialect_.Decode(statement, false));
+
+    size_t start = 0;
+    if (!ScanStart(work, start))
+        return false;
+    const int32_t lineNumber = std::max(0, dialect_.OutputLineNumber(outputIndex) - 1);
+    std::string output = ScanReferences(work, start, lineNumber, scope);
+    if (output.size() > MaxTextLength) {
+        // Everything the scan replaced is dropped, so that the line cannot grow further.
+        dialect_.ReportError(TooLongMessage());
+        output = work.substr(0, start);
+    }
+    if (output == work)
+        return false;
+    statement = std::move(output);
+    outputIndex = dialect_.WriteSubstitutedLine(outputIndex, statement);
+    return true;
+}
+
+void MacroEngine::SubstituteText(std::string& text, int32_t lineNumber, PreprocessScope& scope) {
+    if (text.empty())
+        return;
+    const std::string work = dialect_.Lex(dialect_.Decode(text, false));
+    size_t start = 0;
+    if (!ScanStart(work, start))
+        return;
+    text = ScanReferences(work, start, lineNumber, scope);
+    if (text.size() > MaxTextLength) {
+        dialect_.ReportError(TooLongMessage());
+        text.clear();
+    }
+}
+
+std::string MacroEngine::ScanReferences(const std::string& work, size_t start, int32_t lineNumber,
+                                        PreprocessScope& scope) {
+    enum class State { Between, Token, Arguments, AfterArguments };
+    std::string output = work.substr(0, start);
+    std::string token;
+    State state = State::Between;
+    int depth = 0;
+    const auto flush = [&] {
+        ResolveReference(token, lineNumber, scope);
+        output += token;
+        token.clear();
+    };
+    // A text past the length bound ends the scan; the caller reports it.
+    for (size_t i = start; i < work.size() && output.size() <= MaxTextLength; ++i) {
+        const char c = work[i];
+        const unsigned char u = static_cast<unsigned char>(c);
+        switch (state) {
+        case State::Token:
+            // %1ABC is %1 followed by ABC: a positional variable has one digit.
+            if (token.size() == 2 && token[0] == '%' && IsDigit(token[1]) && c != '.' && c != CallOpen) {
+                flush();
+                state = State::Between;
+                break; // c is taken as between tokens, below
+            }
+            if (c == '%') {
+                flush();
+                token = c;
+            } else if (IsMacroDelimiter(u)) {
+                flush();
+                output += c;
+                state = State::Between;
+            } else if (c == CallOpen) {
+                token += c;
+                depth = 1;
+                state = State::Arguments;
+            } else {
+                token += c;
+            }
+            continue;
+        case State::Arguments:
+            token += c;
+            if (c == CallOpen) {
+                ++depth;
+            } else if (c == CallClose && --depth == 0) {
+                state = State::AfterArguments;
+            }
+            continue;
+        case State::AfterArguments:
+            if (c == '.') {
+                token += c;
+                state = State::Token;
+            } else {
+                flush();
+                output += c;
+                state = State::Between;
+            }
+            continue;
+        case State::Between:
+            break;
+        }
+        // Between tokens.
+        if (IsMacroDelimiter(u)) {
+            output += c;
+        } else {
+            token = c;
+            state = State::Token;
+        }
+    }
+    if (state != State::Between && output.size() <= MaxTextLength)
+        flush();
+    return output;
+}
+
+void MacroEngine::ResolveReference(std::string& token, int32_t lineNumber, PreprocessScope& scope) {
+    enum class State { Name, Arguments, AfterCall, Property, Parameter };
+    const std::string text = token + EndMark;
+    std::string name;
+    std::string arguments;
+    std::string property;
+    std::string value;
+    State state = State::Name;
+    int depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool end = i + 1 == text.size();
+        switch (state) {
+        case State::Name:
+            if (end) {
+                if (name.size() > 1 && name[0] == '%') {
+                    if (GetMacroVariable(name, value, scope, std::string()))
+                        token = value;
+                    else
+                        dialect_.ReportError("MACRO: " + name + " undefined");
+                } else if (const int32_t macro = FindMacro(name); macro >= 0 && !name.empty()) {
+                    token = CallMacro(macro, std::string(), lineNumber, lineNumber, scope);
+                }
+                return;
+            }
+            if (c == '.') {
+                if (name.empty())
+                    return;
+                if (name[0] == '%') {
+                    if (!GetMacroVariable(name, value, scope, std::string())) {
+                        dialect_.ReportError("MACRO: " + name + " undefined");
+                        return;
+                    }
+                } else {
+                    const int32_t macro = FindMacro(name);
+                    if (macro < 0)
+                        return; // 1.5 or A.B
+                    value = CallMacro(macro, std::string(), lineNumber, lineNumber, scope);
+                }
+                property.clear();
+                state = State::Property;
+            } else if (c == CallOpen) {
+                if (name.empty())
+                    return;
+                depth = 1;
+                state = State::Arguments;
+            } else {
+                name += c;
+            }
+            break;
+        case State::Arguments:
+            if (end) {
+                dialect_.ReportError("Missing macro function parenthesis");
+                token = value;
+                return;
+            }
+            if (c == CallOpen) {
+                ++depth;
+                arguments += c;
+            } else if (c == CallClose) {
+                if (--depth > 0) {
+                    arguments += c;
+                    break;
+                }
+                SubstituteText(arguments, lineNumber, scope);
+                arguments = dialect_.Decode(arguments, false);
+                if (name[0] == '%') {
+                    if (!GetMacroVariable(name, value, scope, arguments)) {
+                        token.clear();
+                        return;
+                    }
+                } else if (const int32_t macro = FindMacro(name); macro >= 0) {
+                    value = CallMacro(macro, arguments, lineNumber, lineNumber, scope);
+                } else {
+                    dialect_.ReportMessage(name + ": undefined macro function", -1);
+                    return;
+                }
+                state = State::AfterCall;
+            } else {
+                arguments += c;
+            }
+            break;
+        case State::AfterCall:
+            if (c == '.' && !end) {
+                property.clear();
+                state = State::Property;
+                break;
+            }
+            token = value;
+            return;
+        case State::Property:
+            if (end) {
+                token = ApplyProperty(value, property, lineNumber, scope);
+                std::erase(token, EndMark);
+                return;
+            }
+            if (c == '.') {
+                value = ApplyProperty(value, property, lineNumber, scope);
+                property.clear();
+            } else if (c == CallOpen) {
+                property += c;
+                depth = 1;
+                state = State::Parameter;
+            } else {
+                property += c;
+            }
+            break;
+        case State::Parameter:
+            if (end) {
+                dialect_.ReportError("Missing parenthesis in property parameter");
+                token = value;
+                return;
+            }
+            property += c;
+            if (c == CallOpen) {
+                ++depth;
+            } else if (c == CallClose && --depth == 0) {
+                value = ApplyProperty(value, property, lineNumber, scope);
+                state = State::AfterCall;
+            }
+            break;
+        }
+    }
+}
+
+} // namespace qor

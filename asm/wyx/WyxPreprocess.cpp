@@ -1,0 +1,267 @@
+// The Wyx preprocessor: lays out the Wyx source line by line into the line array that the
+// passes read, with included files, the taken branches of conditional blocks and the
+// iterations of $DO loops, each line carrying its line marker (file, line number, flags).
+// It runs the directives that steer it and defines EQU and SET symbols early, so that
+// conditions can use them. The macro dialect plugs into the dispatch through the
+// PreprocessMacroStatement hook of CAsm24.
+#include "asm/wyx/CAsm24.h"
+
+#include "asm/BuildEnvironment.h"
+#include "asm/wyx/WyxLexer.h"
+#include "asm/wyx/WyxLineMarker.h"
+#include "asm/wyx/WyxPassStatement.h"
+#include "asm/wyx/WyxPreprocessCall.h"
+#include "asm/wyx/WyxStatementFields.h"
+#include "common/Numbers.h"
+#include "common/Paths.h"
+#include "common/SequentialFiles.h"
+
+#include <algorithm>
+
+namespace qor {
+namespace {
+
+constexpr int32_t MaxDepth = 100;
+
+bool OnlyBlanksBeforeComment(const std::string& text) {
+    for (const char c : text) {
+        if (c == ';')
+            return true;
+        if (c != ' ' && c != '\t')
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+void CAsm24::Preprocess(const std::string& fileName) {
+    stopped_ = false;
+    depth_ = 0;
+    outputIndex_ = -1;
+    fileChanged_ = false;
+    PreprocessLines(sourceLines, fileName, "", nullptr, "", true);
+}
+
+void CAsm24::DefinePredefinedSymbols(WyxPreprocessCall& call) {
+    for (const std::string& entry : defines) {
+        const size_t equals = entry.find('=');
+        const std::string name = entry.substr(0, equals);
+        std::string value = equals == std::string::npos ? std::string("1") : entry.substr(equals + 1);
+        LexLine(state, value, false);
+        if (!name.empty() && name.front() == '%')
+            SetMacroVariable(call, name, value);
+        else
+            DefineFromExpression(name, value, false);
+    }
+}
+
+bool CAsm24::TextCondition(const std::string& condition, bool quotedTest, bool macroLine, const std::string& notValue,
+                           bool& decided) {
+    decided = true;
+    size_t at = condition.find('=');
+    bool equal = true;
+    if (at == std::string::npos) {
+        at = condition.find(static_cast<char>(0xC4));
+        equal = false;
+    }
+    if (at == std::string::npos) {
+        decided = false;
+        return false;
+    }
+    const std::string left = condition.substr(0, at);
+    const std::string right = condition.substr(at + 1);
+    if (quotedTest && !macroLine && (!IsQuotedLiteral(left) || !IsQuotedLiteral(right)))
+        ReportError(notValue);
+    return (left == right) == equal;
+}
+
+std::string CAsm24::PreprocessLines(const std::vector<std::string>& input, const std::string& fileName,
+                                    const std::string& passThrough, WyxPreprocessCall* parent,
+                                    const std::string& argumentText, bool newScope) {
+    if (depth_ >= MaxDepth) {
+        ReportError("Preprocessor stack overflow");
+        return "";
+    }
+    ++depth_;
+    WyxPreprocessCall call;
+    call.scopeParent = parent;
+    call.passThrough = passThrough;
+    if (!newScope && parent)
+        call.owner = parent->owner;
+    call.scope.emplace(parent ? &*parent->scope : nullptr, newScope);
+    WyxPreprocessCall* const caller = currentCall_;
+    currentCall_ = &call;
+    if (newScope && parent)
+        BindMacroArguments(call, argumentText);
+    if (!parent && !fileName.empty() && !defines.empty())
+        DefinePredefinedSymbols(call);
+
+    for (size_t i = 0; i < input.size() && (!call.ReturnFlag() || !call.scopeParent) && !stopped_; ++i) {
+        if (lines_.size() >= maxOutputLines_) {
+            ReportError("Wyx source too long after preprocessing, Wyx assembly stopped");
+            stopped_ = true;
+            break;
+        }
+        std::string line = input[i];
+        const std::string number = IntToString(static_cast<int32_t>(i + 1));
+        if (!fileName.empty()) {
+            currentFile_ = fileName;
+            line += LineMarkerStart;
+            if (i == 0 || fileChanged_) {
+                line += "F\"" + fileName + "\"";
+                fileChanged_ = false;
+            }
+            line += "S(" + number + ")";
+        } else if (fileChanged_) {
+            const std::string own = GetMarkerItem(line, 'S');
+            line = StripLineMarker(line) + std::string(LineMarkerStart) + "F\"" + currentFile_ + "\"S(" + own + ")";
+            fileChanged_ = false;
+        }
+        lines_.push_back(line);
+        outputIndex_ = static_cast<int32_t>(lines_.size()) - 1;
+        lineIndex_ = outputIndex_;
+
+        std::string text = PrepareLine(*this, line, false);
+        if (text.empty())
+            continue;
+        text = SubstituteText(call, text, outputIndex_);
+        if (text.empty() || OnlyBlanksBeforeComment(text))
+            continue;
+        const WyxStatement s = SplitWyxStatement(text);
+        const bool macroLine = !GetMarkerItem(line, 'M').empty();
+
+        if (s.label == "$IF" || s.label == "$IFDEF" || s.label == "$IFNDEF") {
+            std::vector<std::string> collected;
+            const size_t close = CollectConditionalBlock(call, s, input, i, collected, macroLine);
+            const std::string nested = PreprocessLines(collected, "", call.passThrough, &call, "", false);
+            if (nested != "%nil%")
+                call.result = nested;
+            i = close;
+        } else if (s.label == "$ENDIF" || s.label == "$ELSE" || s.label == "$ELIF" || s.label == "$ELSIF") {
+            ReportError("$ENDIF/$ELSE/$ELSIF : Missing $IF/$IFDEF/$IFNDEF");
+        } else if (s.label == "$INCLUDE") {
+            if (!IncludeFile(call, line)) {
+                --depth_;
+                currentCall_ = caller;
+                return "";
+            }
+        } else if (s.opcode == "EQU") {
+            if (s.label.empty())
+                ReportError("No label for EQU");
+            else
+                DefineFromExpression(s.label, s.Operand(0), false);
+        } else if (s.opcode == "SET") {
+            if (s.label.empty()) {
+                ReportError("No label for SET");
+            } else {
+                WyxValue existing;
+                LookupSymbol(s.label, existing);
+                if (!DefineFromExpression(s.label, s.Operand(0), true))
+                    ReportError(s.label + ": Cannot modify symbol");
+            }
+        } else if (PreprocessMacroStatement(call, s, input, i)) {
+            // Taken by the macro dialect.
+        } else if (s.label == "$DO") {
+            if (call.loops.size() < WyxPreprocessCall::MaxLoopNesting) {
+                call.loops.push_back({i, 0});
+            } else {
+                ReportError("MACRO: maximum nested $LOOP reached (100)");
+                call.loops.back() = {i, 0};
+            }
+        } else if (s.label == "$LOOP") {
+            LoopEnd(call, s, i);
+        } else if (s.opcode == "ERROR" && InMacroExpansion(call)) {
+            WyxValue condition;
+            if (EvaluateExpression(s.Operand(0), condition) && condition.value.Raw() != 0) {
+                call.result.clear();
+                call.ReturnFlag() = true;
+            }
+        } else if (s.label == "$DEBUG") {
+            macroDebugLevel = 1;
+            WyxValue level;
+            if (EvaluateExpression(s.opcode, level))
+                macroDebugLevel = std::clamp(static_cast<int32_t>(level.value.ToFixedWord(0)), 0, 2);
+            else if (!s.opcode.empty())
+                ReportMessage("$DEBUG, cannot evaluate, assuming 1", 3);
+        } else if (s.label == "$LIST" || s.label == "$NOLIST") {
+            if (s.opcode == "IF")
+                noListConditionals_ = s.label == "$NOLIST";
+        } else if (!s.label.empty() && s.label.front() == '$') {
+            ReportError(s.label + ": Unknown preprocessor directive");
+        }
+    }
+
+    if (!call.loops.empty())
+        ReportError("MACRO: $DO, no matching $LOOP");
+    --depth_;
+    currentCall_ = caller;
+    return call.result;
+}
+
+void CAsm24::LoopEnd(WyxPreprocessCall& call, const WyxStatement& s, size_t& i) {
+    if (call.loops.empty()) {
+        ReportError("MACRO: no matching $DO for $LOOP");
+        return;
+    }
+    std::string word;
+    std::string condition;
+    SplitHead(s.text, word, condition);
+    bool repeat = false;
+    WyxValue value;
+    if (EvaluateExpression(condition, value)) {
+        // Any fraction other than 0 counts as true.
+        repeat = value.value.Raw() != 0;
+    } else {
+        bool decided = false;
+        repeat = TextCondition(condition, false, true, "", decided);
+        if (!decided)
+            ReportError("$LOOP: cannot evaluate expr");
+    }
+    if (!repeat) {
+        call.loops.pop_back();
+        return;
+    }
+    WyxPreprocessCall::LoopEntry& loop = call.loops.back();
+    ++loop.count;
+    if (loop.count < WyxPreprocessCall::MaxLoopIterations)
+        i = loop.start;
+    else
+        ReportError("MACRO: maximum loop iterations reached (1000)");
+}
+
+bool CAsm24::IncludeFile(WyxPreprocessCall& call, const std::string& line) {
+    const WyxStatement s = SplitWyxStatement(PrepareLine(*this, line, true));
+    std::string name;
+    for (const char c : s.opcode) {
+        if (c == '\'')
+            continue;
+        name += c == '/' ? '\\' : c;
+    }
+    env_.ResolveIncludeName(name, "");
+    const auto expand = [this](const std::string& text) { return env_.ExpandUserVariables(text); };
+    std::string path = PathMakeAbsolute(PathDirectory(currentFile_), name, expand);
+    const SequentialReadCache::CachedFile* file = readCache_.Get(path);
+    if (!file) {
+        path = name;
+        file = readCache_.Get(path);
+    }
+    if (!file) {
+        ReportError(name + ": Cannot find include file, Wyx assembly stopped");
+        stopped_ = true;
+        return false;
+    }
+    // The file as the file system spells it, for messages and the debug records.
+    const std::string found = ResolveExistingPath(path);
+    if (!found.empty())
+        path = found;
+    std::vector<std::string> fileLines;
+    file->Read(fileLines);
+    const std::string includer = currentFile_;
+    PreprocessLines(fileLines, path, call.passThrough, &call, "", false);
+    fileChanged_ = true;
+    currentFile_ = includer;
+    return true;
+}
+
+} // namespace qor

@@ -1,0 +1,54 @@
+// A Wyx source assembled on its own; see CAsm24Standalone.h.
+#include "asm/wyx/CAsm24Standalone.h"
+
+#include "asm/BuildEnvironment.h"
+#include "asm/kyv/CAsm16.h"
+#include "asm/object/ProgramSymbolDirectory.h"
+#include "asm/wyx/CAsm24.h"
+#include "common/Numbers.h"
+#include "common/Paths.h"
+#include "common/SequentialFiles.h"
+
+namespace qor {
+
+WyxStandaloneResult AssembleWyxStandalone(BuildEnvironment& environment, const TargetProfile& target,
+                                          const std::string& sourcePath, int32_t warningLevel, bool deflate,
+                                          bool debug) {
+    WyxStandaloneResult result;
+    ProgramSymbolDirectory directory;
+    SequentialReadCache cache;
+    // The including assembler, with no source of its own: it gives the options and answers
+    // the ':' look-ups (none defined).
+    CAsm16 owner(environment, directory, target, environment.optionWord, cache);
+    owner.options.warningLevel = warningLevel;
+    CAsm24 wyx(environment, owner, directory, target.Cpu(), cache);
+
+    const SequentialReadCache::CachedFile* file = cache.Get(sourcePath);
+    if (!file)
+        return result;
+    result.sourceRead = true;
+    file->Read(wyx.sourceLines);
+    wyx.programName = PathBaseName(sourcePath);
+    wyx.wyxSourceFolder = PathDirectory(sourcePath);
+    wyx.outputFolder = environment.outputFolder;
+    wyx.deflate = deflate;
+    wyx.debugRecords = debug;
+
+    wyx.Assemble(sourcePath, CAsm24::ModeLoad, 0);
+    wyx.Assemble("", CAsm24::ModePass1, 0);
+    wyx.Assemble("", CAsm24::ModePass2, 0);
+
+    result.listing.assign(wyx.Listing().begin(), wyx.Listing().end());
+    const std::vector<uint32_t>& cells = wyx.Image().Cells();
+    for (size_t i = 0; i < cells.size(); ++i)
+        result.image.push_back(HexString3(static_cast<uint32_t>(i)) + " " + HexString6(cells[i]));
+    result.compressedSize = deflate ? wyx.CompressedSize() : 0;
+    result.objectLines.assign(wyx.ObjectLines().begin(), wyx.ObjectLines().end());
+    result.debugRecords.assign(wyx.DebugRecords().begin(), wyx.DebugRecords().end());
+    result.messages.assign(wyx.Messages().begin(), wyx.Messages().end());
+    result.errorCount = wyx.ErrorCount();
+    result.warningCount = wyx.WarningCount();
+    return result;
+}
+
+} // namespace qor

@@ -1,0 +1,169 @@
+// The Wyx symbol operations. A Wyx program reaches the symbols of the Kyv program that embeds
+// it with a leading ':'; its own names are checked against the register names and the
+// target's mnemonics before they are defined.
+#include "asm/kyv/CAsm16.h"
+#include "asm/wyx/CAsm24.h"
+
+#include "asm/wyx/WyxExpressionEvaluator.h"
+#include "asm/wyx/WyxLexer.h"
+#include "common/TextHelpers.h"
+
+#include <array>
+
+namespace qor {
+namespace {
+
+bool IsAsciiLetter(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsForbiddenAfterFirst(unsigned char c) {
+    static constexpr std::string_view Forbidden = "&~#'{([|\\^)]=-+%*,;/:!?}\"";
+    return Forbidden.find(static_cast<char>(c)) != std::string_view::npos || c == 0xA3 || c == 0xA7 ||
+           (c >= 0xC0 && c <= 0xCD);
+}
+
+} // namespace
+
+bool CAsm24::EvaluateExpression(std::string_view text, WyxValue& result) {
+    return WyxExpressionEvaluator(*this).EvaluateExpression(text, result);
+}
+
+bool CAsm24::LookupSymbol(std::string_view name, WyxValue& value, bool setMode) {
+    if (name.empty())
+        return false;
+
+    if (name.front() == ':') {
+        uint32_t word = 0;
+        uint32_t flags = 0;
+        if (!owner_.LookupSymbol(name.substr(1), &word, &flags))
+            return false;
+        value = WyxValue{AsmValue::FromInt(static_cast<int32_t>(word)), static_cast<int32_t>(flags)};
+        return true;
+    }
+
+    if (name == "$") {
+        if (!dollar_)
+            return false;
+        value = WyxValue{dollar_->value, static_cast<int32_t>(dollar_->flags)};
+        return true;
+    }
+
+    SymbolRecord* record = symbols_.Lookup(name);
+    if (!record)
+        return false;
+    if (setMode)
+        record->value = value.value;
+    value = WyxValue{record->value, static_cast<int32_t>(record->flags)};
+
+    if (record->value.IsUndefined() && !record->deferredExpression.empty()) {
+        // Taken out of the record while it is evaluated, so a circular definition cannot recurse.
+        std::string expression = std::move(record->deferredExpression);
+        record->deferredExpression.clear();
+        WyxValue evaluated;
+        if (!EvaluateExpression(expression, evaluated)) {
+            record->deferredExpression = std::move(expression);
+            return false;
+        }
+        record->value = evaluated.value;
+        record->flags = (static_cast<uint32_t>(evaluated.relocationClass) & ~SymbolFlag::Redefinable) |
+                        (record->flags & SymbolFlag::Redefinable);
+        value = WyxValue{record->value, static_cast<int32_t>(record->flags)};
+    }
+    return !record->value.IsUndefined();
+}
+
+bool CAsm24::DefineSymbol(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck) {
+    if (!noCheck && !ValidateNewSymbol(name, (flags & SymbolFlag::Redefinable) != 0))
+        return false;
+    return symbols_.Define(name, intValue, flags, flags & SymbolFlag::Redefinable) != nullptr;
+}
+
+bool CAsm24::DefineFromExpression(std::string_view name, std::string_view expressionText, bool redefinable) {
+    if (redefinable) {
+        WyxValue evaluated;
+        if (EvaluateExpression(expressionText, evaluated)) {
+            if (!ValidateNewSymbol(name, true))
+                return false;
+            SymbolRecord* record =
+                symbols_.Define(name, 0, static_cast<uint32_t>(evaluated.relocationClass) | SymbolFlag::Redefinable,
+                                SymbolFlag::Redefinable);
+            if (!record)
+                return false;
+            record->value = evaluated.value;
+            return true;
+        }
+    }
+
+    const uint32_t redefinableFlag = redefinable ? SymbolFlag::Redefinable : 0;
+    WyxValue dollarValue;
+    if (EvaluateDollarExpression(expressionText, dollarValue)) {
+        if (dollarValue.value.IsUndefined())
+            return true;
+        return DefineSymbol(name, dollarValue.value.IntValue(),
+                            static_cast<uint32_t>(dollarValue.relocationClass) | redefinableFlag, false);
+    }
+
+    // Evaluated on the first lookup, when the names it uses may be defined.
+    if (!ValidateNewSymbol(name, redefinable))
+        return false;
+    SymbolRecord* record = symbols_.Define(name, 0, redefinableFlag, redefinableFlag);
+    if (!record)
+        return false;
+    record->value = AsmValue::Undefined();
+    record->deferredExpression.assign(expressionText);
+    return true;
+}
+
+bool CAsm24::ValidateNewSymbol(std::string_view name, bool redefinable) {
+    static constexpr std::array<std::string_view, 8> RegisterNames = {"R0", "R2", "R4", "R6", "X0", "X2", "X4", "X6"};
+    const std::string shown(name);
+    if (name.find(':') != std::string_view::npos) {
+        ReportError(shown + ": Invalid symbol syntax");
+        return false;
+    }
+    std::string upper = shown;
+    for (char& c : upper)
+        c = AsciiToUpper(c);
+    bool reserved = FindInstruction(upper) != nullptr;
+    for (const std::string_view registerName : RegisterNames)
+        if (name == registerName)
+            reserved = true;
+    if (reserved) {
+        ReportError(shown + ": reserved keyword");
+        return false;
+    }
+    if (name.empty() || (!IsAsciiLetter(static_cast<unsigned char>(name.front())) && name.front() != '_')) {
+        ReportError(shown + ": Invalid symbol syntax");
+        return false;
+    }
+    for (size_t i = 1; i < name.size(); ++i) {
+        if (IsForbiddenAfterFirst(static_cast<unsigned char>(name[i]))) {
+            ReportError(shown + ": Illegal character in symbol");
+            return false;
+        }
+    }
+    // A name with ':' never gets here, so only the own table can already hold it.
+    if (!redefinable && symbols_.Lookup(name)) {
+        ReportError(shown + ": Symbol already defined");
+        return false;
+    }
+    return true;
+}
+
+bool CAsm24::EvaluateDollarExpression(std::string_view text, WyxValue& value) {
+    const size_t dollar = text.find('$');
+    if (dollar == std::string_view::npos)
+        return false;
+    if (text.size() > 1) {
+        if (dollar > 0 && !IsOperatorChar(text[dollar - 1]))
+            return false;
+        if (dollar + 1 < text.size() && !IsOperatorChar(text[dollar + 1]))
+            return false;
+    }
+    if (!EvaluateExpression(text, value))
+        value = WyxValue{AsmValue::Undefined(), 1};
+    return true;
+}
+
+} // namespace qor
