@@ -3,6 +3,8 @@
 
 #include "common/SequentialFiles.h"
 
+#include <functional>
+
 namespace qor {
 
 void AsmSourcefile::Reserve(size_t count) {
@@ -28,9 +30,17 @@ AsmSourceLine& AsmSourcefile::AddLine(std::string_view text) {
 }
 
 AsmSourceLine& AsmSourcefile::AddLineCopy(const AsmSourceLine& line) {
-    AsmSourceLine copy(line); // the line may live in this array, which may move
+    // A line of this array is copied before the array can move; any other line is copied once,
+    // into its place.
+    const std::less<const AsmSourceLine*> before;
+    const bool own = !lines_.empty() && !before(&line, lines_.data()) && before(&line, lines_.data() + lines_.size());
+    if (own) {
+        AsmSourceLine copy(line);
+        Reserve(lines_.size() + 1);
+        return lines_.emplace_back(std::move(copy));
+    }
     Reserve(lines_.size() + 1);
-    return lines_.emplace_back(std::move(copy));
+    return lines_.emplace_back(line);
 }
 
 AsmSourceLine& AsmSourcefile::SetLineText(size_t index, std::string_view text) {
