@@ -98,6 +98,11 @@ bool CVariant::BuildLibrarySource(const std::string& path) {
         return false;
     }
     lines_ = &lines;
+    // Reports after this source must not reach for its lines.
+    struct LinesInUse {
+        std::vector<std::string>*& slot;
+        ~LinesInUse() { slot = nullptr; }
+    } inUse{lines_};
 
     bool failed = false;
     BlockState block;

@@ -185,6 +185,26 @@ TEST(LibraryBuild, VariantFaultsFailTheSourceOnTheirLines) {
     }
 }
 
+TEST(LibraryBuild, UnreadableSourceAndUnwritableLibraryAreReported) {
+    const std::string folder = test::ScratchFolder();
+    {
+        LibraryRig rig(folder + "a/", 2, {"plain.s"});
+        rig.project.File(folder + "a/gone.s");
+        CVariant variant(rig.Host(), &rig.Host().Log(), {});
+        EXPECT_FALSE(variant.BuildLibrary(&rig.Host().Log(), ""));
+        EXPECT_EQ(rig.LogLines(), (std::vector<std::string>{
+                                      "Compiling plain.s", "!E VARIANT: " + folder + "a/gone.s: Could not read file",
+                                      "!E VARIANT: libx.a: Errors found, library file not created"}));
+    }
+    LibraryRig rig(folder + "b/", 2, {"plain.s"});
+    const std::string unwritable = folder + "b/missing-folder/libx.a";
+    rig.project.Settings([&](ProjectConfiguration& c) { c.LibraryFile = unwritable; });
+    CVariant variant(rig.Host(), &rig.Host().Log(), {});
+    EXPECT_FALSE(variant.BuildLibrary(&rig.Host().Log(), ""));
+    EXPECT_EQ(rig.LogLines().back(), "!E VARIANT: " + unwritable + ": Could not create library file");
+    EXPECT_FALSE(fs::exists(unwritable));
+}
+
 // A documentation collector that records what the build asks of it.
 struct RecordingCommentDoc : CommentDocIf {
     std::vector<std::string>& calls;
