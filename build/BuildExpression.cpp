@@ -8,6 +8,7 @@
 #include "build/BuildExpression.h"
 
 #include "common/Numbers.h"
+#include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
 
 #include <array>
@@ -17,6 +18,11 @@
 
 namespace qor {
 namespace {
+
+// The one-character code of a two-character operator ("%%" included; "==" becomes '=').
+constexpr char Code(unsigned char code) {
+    return static_cast<char>(code);
+}
 
 // Deeper nesting of groups or longer chains of one operator level are refused rather than
 // risking the stack on a malformed line.
@@ -250,13 +256,13 @@ struct Evaluator {
 
 // The binary operator levels, loosest first.
 const std::array<std::string, 7> Levels{{
-    {BuildOperator::LogicalAnd, BuildOperator::LogicalOr},
+    {Code(OpLogicalAnd), Code(OpLogicalOr)},
     "&^|",
-    {'=', BuildOperator::NotEqual},
-    {'<', '>', BuildOperator::LessEqual, BuildOperator::GreaterEqual},
-    {BuildOperator::ShiftLeft, BuildOperator::ShiftRight},
+    {'=', Code(OpNotEqual)},
+    {'<', '>', Code(OpLessEqual), Code(OpGreaterEqual)},
+    {Code(OpShiftLeft), Code(OpShiftRight)},
     "+-",
-    {'*', '/', BuildOperator::Remainder},
+    {'*', '/', Code(OpRemainder)},
 }};
 
 std::string GroupValueText(int32_t value) {
@@ -339,10 +345,10 @@ bool Evaluator::Combine(int level, const std::string& text, size_t at, int32_t& 
     const auto ua = static_cast<uint32_t>(a);
     const auto ub = static_cast<uint32_t>(b);
     switch (op) {
-    case BuildOperator::LogicalAnd:
+    case Code(OpLogicalAnd):
         value = a != 0 && b != 0;
         return true;
-    case BuildOperator::LogicalOr:
+    case Code(OpLogicalOr):
         value = a != 0 || b != 0;
         return true;
     case '&':
@@ -357,7 +363,7 @@ bool Evaluator::Combine(int level, const std::string& text, size_t at, int32_t& 
     case '=':
         value = a == b;
         return true;
-    case BuildOperator::NotEqual:
+    case Code(OpNotEqual):
         value = a != b;
         return true;
     case '<':
@@ -366,16 +372,16 @@ bool Evaluator::Combine(int level, const std::string& text, size_t at, int32_t& 
     case '>':
         value = a > b;
         return true;
-    case BuildOperator::LessEqual:
+    case Code(OpLessEqual):
         value = a <= b;
         return true;
-    case BuildOperator::GreaterEqual:
+    case Code(OpGreaterEqual):
         value = a >= b;
         return true;
-    case BuildOperator::ShiftLeft:
+    case Code(OpShiftLeft):
         value = static_cast<int32_t>(ua << (ub & 31u));
         return true;
-    case BuildOperator::ShiftRight:
+    case Code(OpShiftRight):
         value = a >> (ub & 31u);
         return true;
     case '+':
@@ -408,14 +414,14 @@ bool PrepareBuildExpression(std::string& text) {
             c = ' ';
     const bool ok = EncodeStrings(text);
     const std::array<std::pair<std::string_view, char>, 8> operators{{
-        {"<<", BuildOperator::ShiftLeft},
-        {">>", BuildOperator::ShiftRight},
-        {"<=", BuildOperator::LessEqual},
-        {">=", BuildOperator::GreaterEqual},
-        {"!=", BuildOperator::NotEqual},
-        {"&&", BuildOperator::LogicalAnd},
-        {"||", BuildOperator::LogicalOr},
-        {"%%", BuildOperator::Remainder},
+        {"<<", Code(OpShiftLeft)},
+        {">>", Code(OpShiftRight)},
+        {"<=", Code(OpLessEqual)},
+        {">=", Code(OpGreaterEqual)},
+        {"!=", Code(OpNotEqual)},
+        {"&&", Code(OpLogicalAnd)},
+        {"||", Code(OpLogicalOr)},
+        {"%%", Code(OpRemainder)},
     }};
     for (const auto& [spelling, code] : operators)
         ReplaceAll(text, spelling, std::string_view(&code, 1));

@@ -19,18 +19,6 @@ namespace qor {
 // Receives each error of an evaluation once, as the text the user sees behind "VARIANT: ".
 using ExpressionErrorSink = std::function<void(const std::string& message)>;
 
-// The one-character codes of the two-character operators ("==" becomes '=').
-namespace BuildOperator {
-inline constexpr char ShiftLeft = static_cast<char>(0xC0);
-inline constexpr char ShiftRight = static_cast<char>(0xC1);
-inline constexpr char LessEqual = static_cast<char>(0xC2);
-inline constexpr char GreaterEqual = static_cast<char>(0xC3);
-inline constexpr char NotEqual = static_cast<char>(0xC4);
-inline constexpr char LogicalAnd = static_cast<char>(0xC5);
-inline constexpr char LogicalOr = static_cast<char>(0xC6);
-inline constexpr char Remainder = static_cast<char>(0xCC); // "%%"
-} // namespace BuildOperator
-
 // Strings to quoted hex pairs, ';' ends the text, operators to their codes, blanks removed.
 // False when a string is not closed, holds an unknown escape or an escape of 256 or more; the
 // text is prepared all the same.
