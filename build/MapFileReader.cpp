@@ -222,6 +222,7 @@ void MapFileReader::SizeSymbols() {
         for (size_t i = 0; i < instanceCounts_[area]; ++i) {
             const MapAreaInstance& instance = instances_[area][i];
             for (size_t k = 0; k < instance.symbols.size(); ++k) {
+                // The reader owns every symbol (symbols_); its lists hand them out read-only.
                 auto* symbol = const_cast<MapSymbol*>(instance.symbols[k]);
                 int64_t end = k + 1 < instance.symbols.size() ? instance.symbols[k + 1]->address : instance.range.End();
                 end = std::min(end, symbol->module->ranges[area].End());
