@@ -4,8 +4,8 @@
 // written, and the old one is deleted, so that no link takes a library that does not match its
 // sources.
 #include "asm/AssembleFile.h"
-#include "asm/CAsm16.h"
-#include "asm/ProgramSymbolDirectory.h"
+#include "asm/kyv/CAsm16.h"
+#include "asm/object/ProgramSymbolDirectory.h"
 #include "build/BuildHost.h"
 #include "build/BuildLog.h"
 #include "build/CVariant.h"

@@ -3,7 +3,7 @@
 // RCALL limit that only compiler output takes.
 #include "build/AssembleStep.h"
 #include "asm/ChipClasses.h"
-#include "asm/ProgramSymbolDirectory.h"
+#include "asm/object/ProgramSymbolDirectory.h"
 #include "build/BuildHost.h"
 #include "build/CVariant.h"
 #include "tests/build/support/VariantBuildRig.h"
