@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qor {
 namespace {
 
@@ -120,6 +122,41 @@ TEST(ModuleLineTable, GrowsPastItsFirstCapacity)
         ASSERT_EQ(table.FindByFirstKey(i).Get().secondKey, 1000 - i);
         ASSERT_EQ(table.FindBySecondKey(1000 - i).Get().firstKey, i);
     }
+}
+
+// Lines without code (address -1) among lines with code, as a listing adds them: every key
+// keeps its records in the order they took it, also when a record in the middle of a long run
+// of equal keys takes an address, and when code placed again repeats the addresses.
+TEST(ModuleLineTable, LongRunsOfEqualKeys)
+{
+    ModuleLineTable table;
+    constexpr int32_t Lines = 3000;
+    for (int32_t line = 0; line < Lines; ++line) ASSERT_TRUE(table.Add(true, line, line % 3 == 0 ? 0x100 + line % 64 : -1));
+    const auto firstKeysOf = [&](int32_t secondKey) {
+        std::vector<int32_t> keys;
+        for (auto p = table.FindBySecondKey(secondKey); p; p = table.Next(p)) keys.push_back(p.Get().firstKey);
+        return keys;
+    };
+    std::vector<int32_t> noCode = firstKeysOf(-1);
+    ASSERT_EQ(noCode.size(), 2000u);
+    EXPECT_TRUE(std::is_sorted(noCode.begin(), noCode.end()));
+    EXPECT_EQ(firstKeysOf(0x100 + 5).size(), 16u); // lines 69, 261, 453, ... at one address
+
+    ASSERT_TRUE(table.SetSecondKey(1000, 0x900));
+    ASSERT_TRUE(table.Add(true, Lines, -1));
+    noCode = firstKeysOf(-1);
+    ASSERT_EQ(noCode.size(), 2000u);
+    EXPECT_EQ(std::count(noCode.begin(), noCode.end(), 1000), 0);
+    EXPECT_EQ(noCode.back(), Lines);
+    EXPECT_TRUE(std::is_sorted(noCode.begin(), noCode.end()));
+    EXPECT_EQ(firstKeysOf(0x900), (std::vector<int32_t>{1000}));
+    // The first and the last record of a run take addresses too.
+    ASSERT_TRUE(table.SetSecondKey(1, 0x901));
+    ASSERT_TRUE(table.SetSecondKey(Lines, 0x901));
+    noCode = firstKeysOf(-1);
+    EXPECT_EQ(noCode.front(), 2);
+    EXPECT_EQ(noCode.back(), Lines - 1);
+    EXPECT_EQ(firstKeysOf(0x901), (std::vector<int32_t>{1, Lines}));
 }
 
 // A Kyv module of main.s whose listing starts at global line 1: line 6 (no code), three
