@@ -1,5 +1,7 @@
 #include "debug/link/LinkCapture.h"
 
+#include "common/Numbers.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -66,11 +68,9 @@ void LinkCapture::Record(LinkDirection direction, double stamp, const uint8_t* b
     auto [end, ec] = std::to_chars(head, head + sizeof head, stamp, std::chars_format::fixed, 3);
     line.assign(head, ec == std::errc() ? end : head);
     line += direction == LinkDirection::HostToTarget ? " H" : " T";
-    static const char digits[] = "0123456789ABCDEF";
     for (size_t i = 0; i < count; ++i) {
         line += ' ';
-        line += digits[bytes[i] >> 4];
-        line += digits[bytes[i] & 15];
+        AppendHexWidth(line, bytes[i], 2);
     }
     line += '\n';
     // Flushed per line: the capture is most wanted after a session that ended badly.
