@@ -98,7 +98,7 @@ size_t DecimalNumber(std::string_view s) {
 }
 
 size_t PrefixedNumber(std::string_view s, char lower, bool (*digit)(char)) {
-    if (At(s, 0) != '0' || (At(s, 1) != lower && At(s, 1) != lower - 32))
+    if (At(s, 0) != '0' || AsciiToLower(At(s, 1)) != lower)
         return 0;
     size_t n = Run(s, 2, digit);
     return n > 0 ? n + 2 : 0;
@@ -108,7 +108,7 @@ size_t SuffixedNumber(std::string_view s, bool (*first)(char), bool (*digit)(cha
     if (!first(At(s, 0)))
         return 0;
     size_t n = Run(s, 0, digit);
-    return At(s, n) == lower || At(s, n) == lower - 32 ? n + 1 : 0;
+    return AsciiToLower(At(s, n)) == lower ? n + 1 : 0;
 }
 
 constexpr size_t RuleCount = 30;
@@ -300,7 +300,7 @@ int DbgExpressionLexer::Token(size_t rule, std::string_view text, DbgTokenValue&
             digits.remove_suffix(1);
         // A digit count beyond any display width is clamped rather than wrapped.
         value.digits = digits.empty() ? -1 : (digits.size() > 4 ? 9999 : static_cast<int32_t>(Digits(digits, 10)));
-        switch (hasLetter ? letter | 0x20 : 0) {
+        switch (hasLetter ? AsciiToLower(letter) : 0) {
         case 'd':
         case 's':
             value.formatKind = 1;
