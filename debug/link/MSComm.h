@@ -170,6 +170,7 @@ private:
 
     // Memory and blocks.
     bool WriteXtMemMarking(uint32_t address, uint16_t value, bool mark);
+    void MarkCacheLines(uint32_t address, size_t count);
     bool ReadBlockPiece(uint32_t address, size_t count, uint16_t* words);
     bool WriteRamPiece(uint32_t address, size_t count, const uint16_t* words);
     bool WritePiece(uint32_t address, size_t count, const uint16_t* words, bool verify);

@@ -73,9 +73,11 @@ bool MSComm::WriteRamPiece(uint32_t address, size_t count, const uint16_t* words
         data.push_back(static_cast<uint8_t>(words[i]));
         data.push_back(static_cast<uint8_t>(words[i] >> 8));
     }
-    return SendCommand(traits_.IsQorA42x() ? WrXtMem : WrBlock) && SendWord(static_cast<uint16_t>(address)) &&
-           SendWord(static_cast<uint16_t>(address >> 16)) && SendWord(static_cast<uint16_t>(count)) &&
-           SendBlock(data.data(), data.size()) && WaitAck();
+    bool ok = SendCommand(traits_.IsQorA42x() ? WrXtMem : WrBlock) && SendWord(static_cast<uint16_t>(address)) &&
+              SendWord(static_cast<uint16_t>(address >> 16)) && SendWord(static_cast<uint16_t>(count)) &&
+              SendBlock(data.data(), data.size()) && WaitAck();
+    MarkCacheLines(address, count);
+    return ok;
 }
 
 bool MSComm::WritePiece(uint32_t address, size_t count, const uint16_t* words, bool verify) {

@@ -29,10 +29,8 @@ void MSComm::BeginCommand(size_t replyLength) {
     if (Uart() && !transport_.FlushOutput() && linked_)
         LoseLink(nullptr);
     // Bytes nobody asked for (a reply that came after its command gave up, noise while the core
-    // was halted) must not be read as this command's reply.
-    size_t stale = Uart() ? transport_.BytesAvailable() : 0;
-    if (stale > 0) {
-        stale = transport_.DiscardReceived();
+    // was halted, the second half of a modem-line frame) must not be read as this command's reply.
+    if (size_t stale = transport_.DiscardReceived(); stale > 0) {
         staleBytes_ += stale;
         transport_.NoteInCapture("discarded " + std::to_string(stale) + " stale bytes before a command");
     }

@@ -66,8 +66,8 @@ bool MSComm::WriteXtMemMarking(uint32_t address, uint16_t value, bool mark) {
               SendWord(static_cast<uint16_t>(address >> 16)) && (!traits_.noAcknowledge || SendWord(1)) &&
               SendWord(value) && WaitAck();
     // Marked even when the acknowledge went wrong: the word may have been written all the same.
-    if (mark && traits_.Caches() && address < traits_.cachedLimit)
-        dirtyLines_.set((address / CacheLineWords) % CacheLines);
+    if (mark)
+        MarkCacheLines(address, 1);
     return ok;
 }
 

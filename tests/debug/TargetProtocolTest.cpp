@@ -196,7 +196,8 @@ TEST(TargetProtocol, GoRunDropsEveryWayOfTheCacheLinesWrittenSinceTheLastRun) {
     TargetLinkTraits traits = Traits(monitor::FamilyQorCxxx);
     traits.codeMapping = static_cast<int>(CodeMapping::Cache);
     traits.cachedLimit = 0x8000;
-    ASSERT_TRUE(target.Start({"--chip", "QORC242"}, traits, error)) << error;
+    // The target's own cache model reports lines still stale when the core starts.
+    ASSERT_TRUE(target.Start({"--chip", "QORC242", "--cache", "3,40000,8000"}, traits, error)) << error;
     MSComm& link = target.Link();
     link.SetCacheLayout(3, 0x40000, {0x1111, 0x2222, 0x3333, 0});
 
@@ -218,6 +219,24 @@ TEST(TargetProtocol, GoRunDropsEveryWayOfTheCacheLinesWrittenSinceTheLastRun) {
     ASSERT_TRUE(link.GoRun());
     host = target.Capture().hostBytes;
     EXPECT_EQ(HexBytes(Bytes(host.begin() + static_cast<std::ptrdiff_t>(before), host.end())), "0A 00");
+
+    // A block written into the cached range leaves its lines as stale as single words do.
+    std::vector<uint16_t> code = Pattern(20, 0x4000);
+    ASSERT_TRUE(link.WriteBlock(0x2004, 0, 20, code.data(), false));
+    ASSERT_TRUE(link.GoRun());
+    target.Settle();
+    Lines transcript = target.Transcript();
+    size_t runs = 0, tags = 0;
+    for (const std::string& line : transcript) {
+        if (line.rfind("GR ", 0) == 0) {
+            ++runs;
+            EXPECT_EQ(line, "GR v=00 stale=0 -> none");
+        }
+        tags += line.find("hi=0004") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(runs, 3u);
+    // One line of the words, three of the block (0x2004-0x2017), each in three ways.
+    EXPECT_EQ(tags, 3u + 3u * 3u);
 }
 
 // One fault on the line per row; the call still gives the right answer, the transcript shows the

@@ -55,7 +55,11 @@ public:
     KyvSimProcess& Process() { return sim_; }
 
     // What the target decoded, one line per command without the time ("RdIo r=10 -> 34 12").
+    // Commands that get no reply are in it once kyvsim has read them: see Settle().
     std::vector<std::string> Transcript() const;
+    // Returns once kyvsim has read what the link sent so far: it reads the line before its
+    // control socket, so one control round trip is enough.
+    void Settle() { control_->Ask("dump io 0"); }
     // The capture as far as it was written.
     LinkCaptureContents Capture() const;
 

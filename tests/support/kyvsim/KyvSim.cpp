@@ -65,7 +65,8 @@ void KyvSim::Transcribe(double now, const std::string& text) {
 }
 
 void KyvSim::Receive(uint8_t byte, double now) {
-  inputEnd_ = std::max(now, inputEnd_ + byteTime_);
+  // The byte has crossed the line one byte time after the line was free and the host sent it.
+  inputEnd_ = std::max(now, inputEnd_) + byteTime_;
   if (dead_)
     return;
   ++inBytes_;
