@@ -239,6 +239,68 @@ TEST(TargetProtocol, GoRunDropsEveryWayOfTheCacheLinesWrittenSinceTheLastRun) {
     EXPECT_EQ(tags, 3u + 3u * 3u);
 }
 
+// The single-word commands whose layout depends on the chip family, as the target reads them.
+TEST(TargetProtocol, DspFuseRunAndConfigurationCommandsFollowTheChipsLayout) {
+    {
+        LinkOnKyvSim target;
+        std::string error;
+        ASSERT_TRUE(target.Start({"--chip", "QORA430"}, Traits(monitor::FamilyQorA43x), error)) << error;
+        MSComm& link = target.Link();
+        EXPECT_EQ(link.ReadDsp(1, 2), 0u);
+        EXPECT_TRUE(link.WriteDsp(1, 2, 0x123456));
+        EXPECT_EQ(link.ReadDsp(1, 2), 0x3456u);
+        EXPECT_EQ(link.SetDspBreak(1, 2), 0u);
+        EXPECT_EQ(link.WaitDspBreak(1, 2), 0u);
+        EXPECT_EQ(link.ReadDspBreakData(1, 2), 0u);
+        // Fuses exist on QORCxxx chips only: nothing is sent.
+        EXPECT_EQ(link.ReadFuse(8), 0u);
+        EXPECT_EQ(target.Transcript(), (Lines{
+                                           "RDsp a=0001 -> 00 00",
+                                           "WDsp a=0001 v=123456 -> AC",
+                                           "RDsp a=0001 -> 56 34",
+                                           "SetDspBrk a=0001 -> 00 00",
+                                           "WaitDspBk a=0001 b=02 -> 00 00",
+                                           "RDspBkData a=01 b=02 -> 00 00 00",
+                                       }));
+    }
+    {
+        LinkOnKyvSim target;
+        std::string error;
+        ASSERT_TRUE(target.Start({"--chip", "QORC242"}, Traits(monitor::FamilyQorCxxx), error)) << error;
+        MSComm& link = target.Link();
+        EXPECT_TRUE(link.WriteDsp(1, 2, 0x123456));
+        EXPECT_EQ(link.ReadDsp(1, 2), 0x123456u);
+        EXPECT_EQ(link.SetDspBreak(1, 2), 0u);
+        EXPECT_EQ(link.ReadDspBreakData(1, 2), 0u);
+        EXPECT_EQ(link.ReadFuse(8), 0xFFFFu);
+        EXPECT_TRUE(link.Go(0x0100));
+        target.Settle();
+        EXPECT_EQ(target.Transcript(), (Lines{
+                                           "WDsp a=0001 b=0002 v=123456 -> AC",
+                                           "RDsp a=0001 b=0002 -> 56 34 12",
+                                           "SetDspBrk a=0001 b=02 -> 00 00 00",
+                                           "RDspBkData a=0001 b=02 -> 00 00 00",
+                                           "RdFuse i=08 -> FF FF",
+                                           "GO a=0100 -> none",
+                                       }));
+    }
+    {
+        LinkOnKyvSim target;
+        std::string error;
+        ASSERT_TRUE(target.Start({"--chip", "QORB720"}, Traits(monitor::FamilyQorB7x0), error)) << error;
+        MSComm& link = target.Link();
+        EXPECT_TRUE(link.WriteConfigWords(true, false, true, 5, 2));
+        EXPECT_TRUE(link.SetSecurityBit(true));
+        EXPECT_FALSE(link.SetSecurityBit(false));
+        Lines expected;
+        for (const char* word : {"8001", "8008", "8000", "8002", "8003", "8004", "8005", "8006", "8007", "8010"})
+            expected.push_back(std::string("WrFlash a=") + word + " n=1 -> AC");
+        EXPECT_EQ(target.Transcript(), expected);
+        EXPECT_EQ(target.Control().Ask("dump mem 8000 9"), "0000 0001 0000 0001 0000 0001 0000 0001 0000");
+        EXPECT_EQ(target.Control().Ask("dump mem 8010"), "0000");
+    }
+}
+
 // One fault on the line per row; the call still gives the right answer, the transcript shows the
 // resynchronisation and the resend, and the next command gets its own reply.
 TEST(TargetProtocol, NoisyLineIsResynchronisedAndTheCommandResent) {
@@ -267,9 +329,10 @@ TEST(TargetProtocol, NoisyLineIsResynchronisedAndTheCommandResent) {
         test::SteppingClock stepping(10);
         LinkOnKyvSim target(c.stepping ? &stepping : nullptr);
         std::string error;
-        // The port's default line: two character times are over a millisecond.
+        // A slow line (the target does not pace it): two character times are long enough to see a
+        // surplus byte even on a busy machine.
         ASSERT_TRUE(target.Start({"--chip", "QORB621", "--fault", c.fault}, Traits(monitor::FamilyQorB6xx), error,
-                                 "19200,N,8,2"))
+                                 "2400,N,8,2"))
             << error;
         ASSERT_EQ(target.Control().Ask("set-io 10 1234"), "ok");
         ASSERT_EQ(target.Control().Ask("set-io 12 9ABC"), "ok");
