@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -78,16 +79,28 @@ LinkOnKyvSim::~LinkOnKyvSim() {
         link_->Transport().OpenPort(false, true);
     sim_.Stop();
     unsetenv(("QOR_COMPORT_" + std::to_string(PortNumber)).c_str());
+    if (!socketFolder_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(socketFolder_, ignored);
+    }
 }
 
 bool LinkOnKyvSim::Start(const std::vector<std::string>& arguments, const TargetLinkTraits& traits, std::string& error,
                          const std::string& settings) {
     folder_ = ScratchFolder();
+    // A socket path must be short (108 bytes); the scratch folders of CTest runs are deep.
+    char socketFolder[] = "/tmp/qor-kyvsim-XXXXXX";
+    if (!mkdtemp(socketFolder)) {
+        error = "cannot make a folder for the control socket";
+        return false;
+    }
+    socketFolder_ = socketFolder;
+    const std::string control = socketFolder_ + "/control";
     std::vector<std::string> all = arguments;
-    all.insert(all.end(), {"--transcript", folder_ + "transcript.txt", "--control", folder_ + "control"});
+    all.insert(all.end(), {"--transcript", folder_ + "transcript.txt", "--control", control});
     if (!sim_.Start(all, error))
         return false;
-    control_ = std::make_unique<KyvSimControlClient>(folder_ + "control");
+    control_ = std::make_unique<KyvSimControlClient>(control);
     if (!control_->Valid()) {
         error = "cannot reach the control socket of kyvsim";
         return false;

@@ -73,6 +73,7 @@ private:
     std::unique_ptr<KyvSimControlClient> control_;
     std::unique_ptr<MSComm> link_;
     std::string folder_;
+    std::string socketFolder_;
 };
 
 } // namespace qor::test
