@@ -111,6 +111,9 @@ TEST(KyvSimDecoder, PacedRepliesTakeTheirTimeOnTheLine) {
   // command at 102, answers at 107, and each reply byte crosses the line in one byte time more.
   for (uint8_t byte : {0x04, 0x10})
     sim.Receive(byte, 100);
+  // Written together when the last of a batch is due, never before any byte of it is.
+  EXPECT_EQ(sim.BatchDue(1.0), 109);
+  EXPECT_EQ(sim.BatchDue(0.5), 108);
   EXPECT_TRUE(sim.TakeDue(107).empty());
   EXPECT_EQ(sim.TakeDue(108).size(), 1u);
   EXPECT_EQ(sim.TakeDue(109).size(), 1u);

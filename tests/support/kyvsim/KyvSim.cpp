@@ -164,6 +164,18 @@ void KyvSim::Queue(const std::vector<uint8_t>& bytes, double ready) {
                 faults_.end());
 }
 
+double KyvSim::BatchDue(double window) const {
+  if (out_.empty())
+    return -1;
+  double due = out_.front().due;
+  for (const Pending& pending : out_) {
+    if (pending.due > out_.front().due + window)
+      break;
+    due = pending.due;
+  }
+  return due;
+}
+
 std::vector<uint8_t> KyvSim::TakeDue(double now) {
   std::vector<uint8_t> bytes;
   while (!out_.empty() && out_.front().due <= now) {

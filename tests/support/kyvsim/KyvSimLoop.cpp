@@ -36,6 +36,8 @@ const char Usage[] =
     "code cache its host set up (tag base and cached limit in hex) and reports stale lines on GO/GR.\n";
 
 constexpr const char* DefaultChip = "QORB621";
+// How long a paced byte may wait for the ones after it to go out with it.
+constexpr double WriteBatchMs = 1.0;
 
 // Empty or unset where the command line said nothing, so a scenario file can fill it.
 struct Options {
@@ -258,12 +260,13 @@ int RunKyvSim(int argc, char** argv) {
       entries.push_back({listener, POLLIN, 0});
     for (const Client& client : clients)
       entries.push_back({client.fd, POLLIN, 0});
-    // Woken to the microsecond when the next byte is due: a reply a millisecond late would cost
-    // a paced line at 921600 baud a quarter of its rate.
+    // Woken to the microsecond when the last byte of a batch is due: a reply a millisecond late
+    // would cost a paced line at 921600 baud a quarter of its rate, and a wake-up per byte would
+    // cost the machine more than the line.
     timespec wait{};
     timespec* timeout = nullptr;
     if (sim.NextDue() >= 0) {
-      double ms = std::max(0.0, sim.NextDue() - NowMs(start));
+      double ms = std::max(0.0, sim.BatchDue(WriteBatchMs) - NowMs(start));
       wait.tv_sec = static_cast<time_t>(ms / 1000);
       wait.tv_nsec = static_cast<long>(std::fmod(ms, 1000.0) * 1e6);
       timeout = &wait;
