@@ -78,7 +78,6 @@ public:
     // The next reply byte: from the replay after a resent command, else from the line (waiting up
     // to a reply time-out). False when the target is lost, nothing came, or the replay is used up.
     bool ReceiveByte(uint8_t& byte, double& stamp);
-    size_t ReceiveCount();
     uint32_t ReadReplyWord();
     uint32_t ReadReply24();
     bool WaitAck();

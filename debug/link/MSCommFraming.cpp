@@ -102,10 +102,6 @@ size_t MSComm::Available() {
     return Uart() ? transport_.BytesAvailable() : transport_.BitBangBytesAvailable();
 }
 
-size_t MSComm::ReceiveCount() {
-    return replayActive_ ? expectedReply_ : Available();
-}
-
 bool MSComm::ReceiveByte(uint8_t& byte, double& stamp) {
     // A lost target delivers nothing: zeros taken for data would look like a valid read.
     if (!linked_)

@@ -1,7 +1,8 @@
 // The byte values of the protocol between the host and the monitor in the chip's ROM: opcodes,
 // the acknowledge, block limits, the cache tag layout, the fuse key layout and the chip families
-// whose command layouts differ. The host's link and the simulated target used by the tests share
-// this header and nothing else, so each side reads the command layouts on its own.
+// whose command layouts differ; a read that fails gives UnknownValue. The host's link and the
+// simulated target used by the tests share this header and nothing else, so each side reads the
+// command layouts on its own.
 #pragma once
 #include "common/UnknownValue.h"
 
@@ -57,12 +58,6 @@ inline constexpr size_t MaxWriteBlockWords = 128;
 inline constexpr size_t FlashPageWords = 64;
 // A QORCxxx internal-RAM address travels with this bit set.
 inline constexpr uint16_t QorcIramAddressFlag = 0x8000;
-
-// What a read that failed gives (UnknownValue), and what a request answers that the chip family
-// cannot carry out.
-inline constexpr uint32_t ReadFailed = UnknownValue;
-inline constexpr uint32_t NotForThisFamily = 0xADBADBADu;
-inline constexpr uint32_t NotForThisFamily24 = 0xBADBADu;
 
 // QORCxxx code cache: 1024 lines of 8 words; line n of way w has its tag word at
 // tag base + n + 1024 * w. Writing a tag word drops the line from the cache.
