@@ -158,8 +158,6 @@ private:
     // Replies.
     Wait WaitForCount(size_t count, uint64_t timeoutMs);
     Wait CheckSurplus(size_t inRing);
-    // The reply of a block write sent together with its read-back: the acknowledge, then the words.
-    bool WaitAckAndWords(size_t count, uint16_t* words);
     bool AwaitReply(size_t size, uint64_t timeoutMs = ReplyTimeoutMs);
     enum class Sync { Synced, Failed, Aborted };
     Sync Resynchronise(int attempt);
@@ -173,9 +171,7 @@ private:
     bool WriteXtMemMarking(uint32_t address, uint16_t value, bool mark);
     void MarkCacheLines(uint32_t address, size_t count);
     bool ReadBlockPiece(uint32_t address, size_t count, uint16_t* words);
-    // With `readBack` the words are read back into it (on chips with block reads in the same
-    // command as the write).
-    bool WriteRamPiece(uint32_t address, size_t count, const uint16_t* words, uint16_t* readBack);
+    bool WriteRamPiece(uint32_t address, size_t count, const uint16_t* words);
     bool WritePiece(uint32_t address, size_t count, const uint16_t* words, bool verify);
     bool FlashRequest(uint32_t address, size_t count, const uint16_t* words);
     bool FindSessionWithKey(int& session);

@@ -65,11 +65,8 @@ bool MSComm::ReadBlock(uint16_t lo, uint16_t hi, int count, uint16_t* words) {
     return true;
 }
 
-bool MSComm::WriteRamPiece(uint32_t address, size_t count, const uint16_t* words, uint16_t* readBack) {
-    // The read-back goes out with the write as one command: the line does not stand idle for a
-    // turnaround between the two (the download's rate depends on it).
-    const bool together = readBack && !traits_.IsQorA42x();
-    BeginCommand((traits_.noAcknowledge ? 0 : 1) + (together ? 2 * count : 0));
+bool MSComm::WriteRamPiece(uint32_t address, size_t count, const uint16_t* words) {
+    BeginAckCommand();
     std::vector<uint8_t> data;
     data.reserve(2 * count);
     for (size_t i = 0; i < count; ++i) {
@@ -78,46 +75,33 @@ bool MSComm::WriteRamPiece(uint32_t address, size_t count, const uint16_t* words
     }
     bool ok = SendCommand(traits_.IsQorA42x() ? WrXtMem : WrBlock) && SendWord(static_cast<uint16_t>(address)) &&
               SendWord(static_cast<uint16_t>(address >> 16)) && SendWord(static_cast<uint16_t>(count)) &&
-              SendBlock(data.data(), data.size());
-    if (ok && together) {
-        ok = SendCommand(RdBlock) && SendWord(static_cast<uint16_t>(address)) &&
-             SendWord(static_cast<uint16_t>(address >> 16)) && SendWord(static_cast<uint16_t>(count)) &&
-             WaitAckAndWords(count, readBack);
-    } else if (ok) {
-        ok = WaitAck();
-    }
+              SendBlock(data.data(), data.size()) && WaitAck();
     MarkCacheLines(address, count);
-    if (ok && readBack && !together)
-        ok = ReadBlockPiece(address, count, readBack);
     return ok;
 }
 
 bool MSComm::WritePiece(uint32_t address, size_t count, const uint16_t* words, bool verify) {
     const bool flash = traits_.MapsFlash() && address < traits_.internalFlashWords;
-    std::vector<uint16_t> back(verify ? count : 0);
-    uint16_t* readBack = verify ? back.data() : nullptr;
-    if (flash) {
-        if (!WriteFlash(address, static_cast<int>(count), words) ||
-            (verify && !ReadBlockPiece(address, count, readBack)))
-            return false;
-    } else if (!WriteRamPiece(address, count, words, readBack)) {
+    if (flash ? !WriteFlash(address, static_cast<int>(count), words) : !WriteRamPiece(address, count, words))
         return false;
-    }
     if (!verify)
         return true;
-    size_t at = FirstDifference(words, readBack, count);
+    std::vector<uint16_t> back(count);
+    auto difference = [&](size_t& at) {
+        if (!ReadBlockPiece(address, count, back.data()))
+            return false;
+        at = FirstDifference(words, back.data(), count);
+        return true;
+    };
+    size_t at = 0;
+    if (!difference(at))
+        return false;
     // A word read wrong on the way is read again; only a word that still differs was written wrong.
-    if (at < count) {
-        if (!ReadBlockPiece(address, count, readBack))
-            return false;
-        at = FirstDifference(words, readBack, count);
-    }
+    if (at < count && !difference(at))
+        return false;
     // RAM gets one more write; flash is never written twice over.
-    if (at < count && !flash) {
-        if (!WriteRamPiece(address, count, words, readBack))
-            return false;
-        at = FirstDifference(words, readBack, count);
-    }
+    if (at < count && !flash && (!WriteRamPiece(address, count, words) || !difference(at)))
+        return false;
     if (at == count)
         return true;
     verifyMismatch_ = address + static_cast<uint32_t>(at);

@@ -130,34 +130,6 @@ bool MSComm::WaitAck() {
     }
 }
 
-bool MSComm::WaitAckAndWords(size_t count, uint16_t* words) {
-    const size_t length = expectedReply_;
-    for (;;) {
-        if (!AwaitReply(length, ReplyTimeoutMs + LineTimeMs(length)))
-            return false;
-        uint8_t byte = monitor::Acknowledge;
-        double stamp = 0;
-        if (!traits_.noAcknowledge && !ReceiveByte(byte, stamp))
-            return false;
-        if (byte != monitor::Acknowledge) {
-            if (retriesLeft_ <= 0 || !linked_) {
-                LoseLink(CorruptedAckText);
-                return false;
-            }
-            if (!RetryCommand())
-                return false;
-            continue;
-        }
-        for (size_t i = 0; i < count; ++i) {
-            uint8_t low = 0, high = 0;
-            if (!ReceiveByte(low, stamp) || !ReceiveByte(high, stamp))
-                return false;
-            words[i] = static_cast<uint16_t>(low | (high << 8));
-        }
-        return true;
-    }
-}
-
 MSComm::Sync MSComm::Resynchronise(int attempt) {
     transport_.DiscardReceived();
     const uint8_t pair[] = {monitor::ResyncFirst, monitor::ResyncSecond};

@@ -108,11 +108,11 @@ TEST(TargetProtocol, WriteBlockOf300WordsGoesIn128_128_44AndReadsEveryPieceBack)
                                        "RdBlock lo=0300 hi=0000 n=44 -> 88 bytes",
                                    }));
     EXPECT_EQ(Dump(target, 0x200, 300), words);
-    // Each piece and its read-back went out in one write.
+    // Each command went out in one write.
     test::LinkCaptureContents capture = target.Capture();
-    ASSERT_EQ(capture.hostWrites.size(), 3u);
-    EXPECT_EQ(capture.hostWrites[0].size(), 7u + 256u + 7u);
-    EXPECT_EQ(capture.hostWrites[2].size(), 7u + 88u + 7u);
+    ASSERT_EQ(capture.hostWrites.size(), 6u);
+    EXPECT_EQ(capture.hostWrites[0].size(), 7u + 256u);
+    EXPECT_EQ(capture.hostWrites[4].size(), 7u + 88u);
 }
 
 TEST(TargetProtocol, ChipsWithoutBlockCommandsReadWordByWordAndWriteWithACount) {
@@ -307,9 +307,6 @@ TEST(TargetProtocol, NoisyLineIsResynchronisedAndTheCommandResent) {
     const std::vector<uint16_t> block = Pattern(512, 0x0F00);
     const Bytes readIo = {0x04, 0x10}, writeIo = {0x05, 0x11, 0x78, 0x56};
     const Bytes readBlock = {0x0B, 0x00, 0x40, 0x00, 0x00, 0x00, 0x02};
-    // Four words written to 0x5000 and read back in the same command.
-    const Bytes writeBlock = {0x0C, 0x00, 0x50, 0x00, 0x00, 0x04, 0x00, 0x11, 0x11, 0x22, 0x22,
-                              0x33, 0x33, 0x44, 0x44, 0x0B, 0x00, 0x50, 0x00, 0x00, 0x04, 0x00};
     struct Case {
         const char* fault;
         Bytes command;
@@ -321,8 +318,6 @@ TEST(TargetProtocol, NoisyLineIsResynchronisedAndTheCommandResent) {
         {"corrupt 01 out byte 1", writeIo, false},
         {"dup out byte 300", readBlock, false},
         {"late 1500 out byte 1", readIo, false},
-        {"corrupt 80 out byte 1", writeBlock, false},
-        {"drop out byte 5", writeBlock, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -344,14 +339,10 @@ TEST(TargetProtocol, NoisyLineIsResynchronisedAndTheCommandResent) {
         } else if (c.command == writeIo) {
             EXPECT_TRUE(link.WriteIo(0x11, 0x5678));
             EXPECT_EQ(target.Control().Ask("dump io 11"), "5678");
-        } else if (c.command == readBlock) {
+        } else {
             std::vector<uint16_t> read(512);
             EXPECT_TRUE(link.ReadBlock(0x4000, 0, 512, read.data()));
             EXPECT_EQ(read, block);
-        } else {
-            const std::vector<uint16_t> words = {0x1111, 0x2222, 0x3333, 0x4444};
-            EXPECT_TRUE(link.WriteBlock(0x5000, 0, 4, words.data(), true));
-            EXPECT_EQ(Dump(target, 0x5000, 4), words);
         }
         EXPECT_EQ(link.ReadIo(0x12), 0x9ABCu);
         EXPECT_TRUE(link.Linked());
