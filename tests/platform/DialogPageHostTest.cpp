@@ -1,6 +1,7 @@
 #include "platform/ControlClasses.h"
 #include "platform/DialogPageHost.h"
 #include "platform/DialogStyles.h"
+#include "platform/TabItemLayout.h"
 #include "tests/platform/support/FakeControlFactory.h"
 #include "tests/platform/support/TemplateBytesBuilder.h"
 
@@ -233,4 +234,19 @@ TEST(ControlClasses, AStaticRequestFromAnUnlistedClassIsLoggedAndAnsweredWithSys
     EXPECT_EQ(AnswerColourRequest(ColourRequest::Static, "static", log), ControlColouring::System);
     EXPECT_EQ(AnswerColourRequest(ColourRequest::Dialog, "QorHexField", log), ControlColouring::DialogFace);
     EXPECT_EQ(AnswerColourRequest(ColourRequest::ScrollBar, "ScrollBar", log), ControlColouring::System);
+}
+
+TEST(TabItemLayout, CurrentTabCentredOthersLoweredImagesIndented) {
+    const PixelRect item{100, 10, 80, 24};
+    TabItemLayout plain = LayOutTabItem(item, false, 2, 4, std::nullopt);
+    EXPECT_EQ(plain.fill, (PixelRect{100, 12, 80, 22}));
+    EXPECT_FALSE(plain.image);
+    EXPECT_EQ(plain.text, (PixelRect{100, 12, 80, 22})) << "no image: the text starts at the item's left edge";
+    EXPECT_FALSE(plain.centredVertically);
+
+    TabItemLayout current = LayOutTabItem(item, true, 2, 4, 16);
+    EXPECT_EQ(current.fill, (PixelRect{100, 12, 80, 22}));
+    EXPECT_EQ(current.image, (PixelPoint{104, 12}));
+    EXPECT_EQ(current.text, (PixelRect{120, 10, 60, 24})) << "one space and the image further right, full height";
+    EXPECT_TRUE(current.centredVertically);
 }
