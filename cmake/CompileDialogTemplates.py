@@ -107,7 +107,9 @@ class Tokens:
         self.pos += 1
         return token
 
-    def comma(self):
+    def comma(self, next_what="more"):
+        if not self.more():
+            raise self.error(f"',' and {next_what} expected at the end of the line")
         kind, value = self.take("','")
         if (kind, value) != ("punct", ","):
             raise self.error(f"',' expected before '{value}'")
@@ -218,7 +220,7 @@ def parse_control(tokens, dialog, styles):
     style = style_expression(tokens, styles, styles["WS_CHILD"] | styles["WS_VISIBLE"], "control style")
     rect = []
     for what in ("x", "y", "width", "height"):
-        tokens.comma()
+        tokens.comma(what)
         rect.append(tokens.number(what, 0, 0xFFFF))
     exstyle, help_id = 0, 0
     if tokens.more():
@@ -248,7 +250,7 @@ def parse(path, text, styles):
                 raise tokens.error(f"DIALOG or DIALOGEX expected, not '{keyword}'")
             rect = [tokens.number("x", 0, 0xFFFF)]
             for what in ("y", "width", "height"):
-                tokens.comma()
+                tokens.comma(what)
                 rect.append(tokens.number(what, 0, 0xFFFF))
             tokens.end()
             dialog = Dialog(line, ident, keyword == "DIALOGEX", rect)
