@@ -56,7 +56,7 @@ def statements(text):
     pending, start = "", 0
     for number, raw in enumerate(text.split("\n"), 1):
         line = strip_comment(raw.rstrip("\r")).strip()
-        if not line and not pending:
+        if not line:
             continue
         if not pending:
             start = number

@@ -48,6 +48,8 @@ CAPTION "A ""q"" // b"
 FONT 8, "Sans"
 BEGIN
     CONTROL "&Go", 1, "button", BS_DEFPUSHBUTTON |
+            // the bits of a default button that starts hidden
+
             NOT WS_VISIBLE, 3, 4, 5, 6
     CONTROL "x\\\\y", -1, "SysListView32", 0x4001, 7, 8, 9, 10, WS_EX_CLIENTEDGE
 END
