@@ -27,7 +27,7 @@ struct PixelRect {
 
 // One control to make, as its template record asks, already placed in the host's client
 // coordinates.
-struct ControlSpec {
+struct ControlRequest {
     uint32_t id = 0;
     std::string className; // the template's class name, matched without regard to case
     std::string text;
@@ -42,8 +42,8 @@ using ControlHandle = void*;
 class ControlFactory {
 public:
     virtual ~ControlFactory() = default;
-    // The new control, keeping `spec.id` as its id; null when it cannot be made.
-    virtual ControlHandle CreateControl(const ControlSpec& spec) = 0;
+    // The new control, keeping `request.id` as its id; null when it cannot be made.
+    virtual ControlHandle CreateControl(const ControlRequest& request) = 0;
     // Ignores a null control.
     virtual void ShowControl(ControlHandle control, bool show) = 0;
 };

@@ -16,26 +16,26 @@ PixelRect DialogUnitsToPixels(DialogBaseUnits units, PixelPoint origin, uint16_t
     return {origin.x + int(ux * x / 4), origin.y + int(uy * y / 8), int(ux * cx / 4), int(uy * cy / 8)};
 }
 
-ControlSpec ControlSpecOf(const DialogItem& item, DialogBaseUnits units, PixelPoint origin) {
-    ControlSpec spec;
-    spec.id = item.id;
-    spec.style = item.style | dlg::WS_CHILD;
-    spec.exStyle = item.exStyle;
+ControlRequest ControlRequestOf(const DialogItem& item, DialogBaseUnits units, PixelPoint origin) {
+    ControlRequest request;
+    request.id = item.id;
+    request.style = item.style | dlg::WS_CHILD;
+    request.exStyle = item.exStyle;
     auto ordinal = item.ClassOrdinal();
     if (ordinal && *ordinal != 0) {
-        spec.className = ClassNameOfOrdinal(*ordinal);
+        request.className = ClassNameOfOrdinal(*ordinal);
         if (*ordinal == 0x81)
-            spec.exStyle |= dlg::WS_EX_CLIENTEDGE;
+            request.exStyle |= dlg::WS_EX_CLIENTEDGE;
         if (*ordinal == 0x83) {
-            spec.exStyle |= dlg::WS_EX_CLIENTEDGE;
-            spec.style &= ~dlg::WS_BORDER;
+            request.exStyle |= dlg::WS_EX_CLIENTEDGE;
+            request.style &= ~dlg::WS_BORDER;
         }
     } else {
-        spec.className = item.ClassText();
+        request.className = item.ClassText();
     }
-    spec.text = item.TitleText();
-    spec.rect = DialogUnitsToPixels(units, origin, item.x, item.y, item.cx, item.cy);
-    return spec;
+    request.text = item.TitleText();
+    request.rect = DialogUnitsToPixels(units, origin, item.x, item.y, item.cx, item.cy);
+    return request;
 }
 
 std::vector<CreatedControl> CreateTemplateControls(const std::vector<DialogItem>& items, ControlFactory& factory,
@@ -43,7 +43,7 @@ std::vector<CreatedControl> CreateTemplateControls(const std::vector<DialogItem>
     std::vector<CreatedControl> controls;
     controls.reserve(items.size());
     for (const DialogItem& item : items)
-        controls.push_back({item.id, factory.CreateControl(ControlSpecOf(item, units, origin))});
+        controls.push_back({item.id, factory.CreateControl(ControlRequestOf(item, units, origin))});
     return controls;
 }
 

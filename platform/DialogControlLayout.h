@@ -26,7 +26,7 @@ PixelRect DialogUnitsToPixels(DialogBaseUnits units, PixelPoint origin, uint16_t
                               uint16_t cy);
 
 // The control that `item` asks for, placed from `origin`.
-ControlSpec ControlSpecOf(const DialogItem& item, DialogBaseUnits units, PixelPoint origin);
+ControlRequest ControlRequestOf(const DialogItem& item, DialogBaseUnits units, PixelPoint origin);
 
 struct CreatedControl {
     uint32_t id = 0;

@@ -181,30 +181,30 @@ wxWindow* MakeTrackBar(wxWindow* parent, wxWindowID id, uint32_t style, wxPoint 
     return new wxSlider(parent, id, 0, 0, 100, at, size, wxStyle);
 }
 
-wxWindow* MakeBuiltIn(ControlClass kind, wxWindow* parent, const ControlSpec& spec) {
-    const wxWindowID id = WxControlFactory::WxIdOf(spec.id);
-    const wxString text = ToWx(spec.text);
-    const wxPoint at(spec.rect.x, spec.rect.y);
-    const wxSize size(spec.rect.width, spec.rect.height);
+wxWindow* MakeBuiltIn(ControlClass kind, wxWindow* parent, const ControlRequest& request) {
+    const wxWindowID id = WxControlFactory::WxIdOf(request.id);
+    const wxString text = ToWx(request.text);
+    const wxPoint at(request.rect.x, request.rect.y);
+    const wxSize size(request.rect.width, request.rect.height);
     switch (kind) {
     case ControlClass::Button:
-        return MakeButton(parent, id, text, spec.style, at, size);
+        return MakeButton(parent, id, text, request.style, at, size);
     case ControlClass::Edit:
-        return MakeEdit(parent, id, text, spec.style, at, size);
+        return MakeEdit(parent, id, text, request.style, at, size);
     case ControlClass::Static:
-        return MakeStatic(parent, id, text, spec.style, at, size);
+        return MakeStatic(parent, id, text, request.style, at, size);
     case ControlClass::ListBox:
-        return MakeListBox(parent, id, spec.style, at, size);
+        return MakeListBox(parent, id, request.style, at, size);
     case ControlClass::ScrollBar:
-        return new wxScrollBar(parent, id, at, size, (spec.style & SBS_VERT) ? wxSB_VERTICAL : wxSB_HORIZONTAL);
+        return new wxScrollBar(parent, id, at, size, (request.style & SBS_VERT) ? wxSB_VERTICAL : wxSB_HORIZONTAL);
     case ControlClass::ComboBox:
-        return MakeComboBox(parent, id, text, spec.style, at, size);
+        return MakeComboBox(parent, id, text, request.style, at, size);
     case ControlClass::ListView:
-        return MakeListView(parent, id, spec.style, at, size);
+        return MakeListView(parent, id, request.style, at, size);
     case ControlClass::TreeView:
-        return MakeTreeView(parent, id, spec.style, at, size);
+        return MakeTreeView(parent, id, request.style, at, size);
     case ControlClass::TrackBar:
-        return MakeTrackBar(parent, id, spec.style, at, size);
+        return MakeTrackBar(parent, id, request.style, at, size);
     case ControlClass::TabStrip:
         return new QorTabControl(parent, id, at, size);
     case ControlClass::Editor:
@@ -223,29 +223,29 @@ void WxControlFactory::SetClassCreator(const std::string& className, Creator cre
     creators_[Lower(className)] = std::move(creator);
 }
 
-ControlHandle WxControlFactory::CreateControl(const ControlSpec& spec) {
+ControlHandle WxControlFactory::CreateControl(const ControlRequest& request) {
     wxWindow* window = nullptr;
     std::string registered;
-    auto own = creators_.find(Lower(spec.className));
+    auto own = creators_.find(Lower(request.className));
     if (own != creators_.end()) {
-        window = own->second(host_, spec);
-        registered = spec.className;
-    } else if (auto kind = FindControlClass(spec.className)) {
-        window = MakeBuiltIn(*kind, host_, spec);
+        window = own->second(host_, request);
+        registered = request.className;
+    } else if (auto kind = FindControlClass(request.className)) {
+        window = MakeBuiltIn(*kind, host_, request);
         registered = ControlClassName(*kind);
     } else {
-        unknownClasses_.push_back(spec.className);
-        std::cerr << "dialog control " << spec.id << ": unknown class \"" << spec.className << "\"\n";
+        unknownClasses_.push_back(request.className);
+        std::cerr << "dialog control " << request.id << ": unknown class \"" << request.className << "\"\n";
         return nullptr;
     }
     if (!window)
         return nullptr;
     window->SetFont(host_->GetFont());
-    if (spec.style & WS_DISABLED)
+    if (request.style & WS_DISABLED)
         window->Disable();
-    if (!(spec.style & WS_VISIBLE))
+    if (!(request.style & WS_VISIBLE))
         window->Hide();
-    made_.push_back({window, registered, spec.style});
+    made_.push_back({window, registered, request.style});
     ApplyColour(made_.back(), ColourFromRef(DialogBackgroundColour()));
     return window;
 }

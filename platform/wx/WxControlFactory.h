@@ -18,7 +18,7 @@ namespace qor {
 
 class WxControlFactory : public ControlFactory, public DialogHostMetrics {
 public:
-    using Creator = std::function<wxWindow*(wxWindow* parent, const ControlSpec& spec)>;
+    using Creator = std::function<wxWindow*(wxWindow* parent, const ControlRequest& request)>;
 
     // The factory must not outlive `host`.
     explicit WxControlFactory(wxWindow* host) : host_(host) {}
@@ -27,7 +27,7 @@ public:
     // the built-in classes.
     void SetClassCreator(const std::string& className, Creator creator);
 
-    ControlHandle CreateControl(const ControlSpec& spec) override;
+    ControlHandle CreateControl(const ControlRequest& request) override;
     void ShowControl(ControlHandle control, bool show) override;
     PixelSize TextExtent(std::string_view text) const override;
     std::optional<PixelPoint> ControlOrigin(uint32_t id) const override;

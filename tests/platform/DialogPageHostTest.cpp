@@ -78,10 +78,10 @@ TEST_F(PageHostTest, BaseUnitsAndOriginPlaceControls) {
     const auto* label = factory_.Find(1500);
     ASSERT_NE(label, nullptr);
     // (7, 7) lands at origin + (6 * 7 / 4, 13 * 7 / 8) = origin + (10, 11).
-    EXPECT_EQ(label->spec.rect, (PixelRect{Origin.x + 10, Origin.y + 11, 60, 13}));
-    EXPECT_EQ(label->spec.className, "STATIC");
-    EXPECT_EQ(label->spec.text, "t1500");
-    EXPECT_EQ(label->spec.style, dlg::WS_VISIBLE | dlg::WS_CHILD);
+    EXPECT_EQ(label->request.rect, (PixelRect{Origin.x + 10, Origin.y + 11, 60, 13}));
+    EXPECT_EQ(label->request.className, "STATIC");
+    EXPECT_EQ(label->request.text, "t1500");
+    EXPECT_EQ(label->request.style, dlg::WS_VISIBLE | dlg::WS_CHILD);
 }
 
 TEST_F(PageHostTest, ALargerFontSpreadsThePageProportionally) {
@@ -98,13 +98,13 @@ TEST_F(PageHostTest, ALargerFontSpreadsThePageProportionally) {
     // larger may gain the one pixel the smaller lost).
     const auto twice = [](int small, int big) { return big == 2 * small || big == 2 * small + 1; };
     for (size_t i = 0; i < factory_.controls.size(); ++i) {
-        PixelRect a = factory_.controls[i]->spec.rect, b = bigFactory.controls[i]->spec.rect;
+        PixelRect a = factory_.controls[i]->request.rect, b = bigFactory.controls[i]->request.rect;
         EXPECT_PRED2(twice, a.x - Origin.x, b.x - Origin.x) << i;
         EXPECT_PRED2(twice, a.y - Origin.y, b.y - Origin.y) << i;
         EXPECT_PRED2(twice, a.width, b.width) << i;
         EXPECT_PRED2(twice, a.height, b.height) << i;
     }
-    EXPECT_EQ(bigFactory.Find(1502)->spec.rect, (PixelRect{Origin.x + 21, Origin.y + 22, 240, 130}));
+    EXPECT_EQ(bigFactory.Find(1502)->request.rect, (PixelRect{Origin.x + 21, Origin.y + 22, 240, 130}));
 }
 
 TEST_F(PageHostTest, EditAndListBoxOrdinalsGetTheirEdgesAndNamedClassesPassThrough) {
@@ -113,15 +113,15 @@ TEST_F(PageHostTest, EditAndListBoxOrdinalsGetTheirEdgesAndNamedClassesPassThrou
     ASSERT_TRUE(host.CreateControlsFromTemplate("", 206));
     ASSERT_TRUE(host.CreateControlsFromTemplate("", 207));
     const auto* edit = factory_.Find(1501);
-    EXPECT_EQ(edit->spec.className, "EDIT");
-    EXPECT_EQ(edit->spec.exStyle, dlg::WS_EX_CLIENTEDGE);
-    EXPECT_EQ(edit->spec.style, dlg::WS_CHILD | dlg::WS_BORDER);
+    EXPECT_EQ(edit->request.className, "EDIT");
+    EXPECT_EQ(edit->request.exStyle, dlg::WS_EX_CLIENTEDGE);
+    EXPECT_EQ(edit->request.style, dlg::WS_CHILD | dlg::WS_BORDER);
     const auto* list = factory_.Find(1502);
-    EXPECT_EQ(list->spec.className, "LISTBOX");
-    EXPECT_EQ(list->spec.exStyle, dlg::WS_EX_CLIENTEDGE);
-    EXPECT_EQ(list->spec.style, dlg::WS_CHILD | dlg::LBS_NOTIFY);
-    EXPECT_EQ(factory_.Find(1503)->spec.className, "SysListView32");
-    EXPECT_EQ(factory_.Find(1503)->spec.exStyle, 0u);
+    EXPECT_EQ(list->request.className, "LISTBOX");
+    EXPECT_EQ(list->request.exStyle, dlg::WS_EX_CLIENTEDGE);
+    EXPECT_EQ(list->request.style, dlg::WS_CHILD | dlg::LBS_NOTIFY);
+    EXPECT_EQ(factory_.Find(1503)->request.className, "SysListView32");
+    EXPECT_EQ(factory_.Find(1503)->request.exStyle, 0u);
 }
 
 TEST_F(PageHostTest, ShowPageShowsOnePageAndAnUnknownIdHidesAll) {
@@ -140,7 +140,7 @@ TEST_F(PageHostTest, ShowPageShowsOnePageAndAnUnknownIdHidesAll) {
         EXPECT_FALSE(host.ShowPage(id));
         EXPECT_EQ(host.CurrentPage(), 206);
         for (const auto& c : factory_.controls)
-            EXPECT_FALSE(c->shown) << id << " " << c->spec.id;
+            EXPECT_FALSE(c->shown) << id << " " << c->request.id;
     }
 }
 

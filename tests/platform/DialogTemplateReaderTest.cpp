@@ -228,8 +228,8 @@ TEST(DialogTemplateReader, NoBytesAndAnUnknownVersionGiveNoHeader) {
 TEST(DialogTemplateReader, TruncatedTemplatesGiveAnError) {
     for (const std::vector<uint8_t>& whole : {StandardDialog(), ExtendedDialog()}) {
         for (size_t cut = 1; cut < whole.size(); ++cut) {
-            std::vector<uint8_t> part(whole.begin(), whole.begin() + cut);
-            DialogTemplateReader reader(part);
+            std::vector<uint8_t> shortened(whole.begin(), whole.begin() + cut);
+            DialogTemplateReader reader(shortened);
             std::string error;
             EXPECT_FALSE(ReadDialogItems(reader, error)) << cut;
             EXPECT_NE(error, "") << cut;

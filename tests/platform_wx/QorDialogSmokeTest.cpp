@@ -14,13 +14,17 @@
 #include "platform/wx/WxDialogBackground.h"
 #include "platform/wx/WxPaneHost.h"
 #include "platform/wx/WxScreenshot.h"
+#include "platform/wx/WxText.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <wx/app.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/stopwatch.h>
@@ -84,10 +88,8 @@ TEST(QorDialogSmoke, TabStripShowsTheClickedTemplatePage) {
     ASSERT_TRUE(pages.CreateControlsFromTemplate("Lists", SecondPage)) << pages.Error();
     EXPECT_TRUE(dialog->Controls().UnknownClasses().empty());
     EXPECT_TRUE(pages.ShowPage(FirstPage));
-    std::string error;
     dialog->Show();
     Settle(300);
-    EXPECT_TRUE(SaveWindowScreenshot(dialog, test::ScratchRoot() + "QorDialog-first-page.png", error)) << error;
     tabs->Bind(QOR_EVT_TAB_SELCHANGE, [&](wxCommandEvent& event) { pages.ShowPage(int(FirstPage) + event.GetInt()); });
 
     // Page controls sit where the template puts them, from the hidden placeholder's corner.
@@ -119,10 +121,41 @@ TEST(QorDialogSmoke, TabStripShowsTheClickedTemplatePage) {
     EXPECT_TRUE(dialog->Item(3001)->IsShown());
     EXPECT_TRUE(dialog->Item(3008)->IsShown());
     EXPECT_FALSE(dialog->Item(2002)->IsShown());
-    Settle(200);
+    // The picture is read from the screen, which may lag behind the windows for a moment: the
+    // current tab's text blue, the other's dark grey (fonts never set: both in the strip's
+    // font), else take it again. The test takes no earlier picture: under GTK 3 a later picture
+    // in the same run was seen to repeat the first.
+    std::string error;
+    EXPECT_EQ(tabs->SelectedTextColour(), wxColour(0, 0, 255));
+    EXPECT_EQ(tabs->NormalTextColour(), wxColour(50, 50, 50));
+    const auto blue = [](int r, int g, int b) { return b > 180 && r < 100 && g < 100; };
+    const auto grey = [](int r, int g, int b) { return r < 110 && g < 110 && b < 110 && std::abs(r - b) < 20; };
     const std::string shot = test::ScratchRoot() + "QorDialog-second-page.png";
-    EXPECT_TRUE(SaveWindowScreenshot(dialog, shot, error)) << error;
-    EXPECT_GT(std::filesystem::file_size(shot), 0u);
+    int blueOfFirst = -1, blueOfSecond = -1, greyOfFirst = -1;
+    for (int attempt = 0; attempt < 5 && (blueOfSecond <= 5 || blueOfFirst != 0); ++attempt) {
+        dialog->Raise();
+        dialog->Refresh();
+        dialog->Update();
+        Settle(300);
+        ASSERT_TRUE(SaveWindowScreenshot(dialog, shot, error)) << error;
+        wxImage picture(ToWx(shot), wxBITMAP_TYPE_PNG);
+        ASSERT_TRUE(picture.IsOk());
+        const wxPoint strip = tabs->GetScreenPosition() - dialog->GetScreenRect().GetPosition();
+        const auto count = [&](const wxRect& tab, auto wanted) {
+            int n = 0;
+            for (int y = strip.y + tab.y; y < std::min(strip.y + tab.GetBottom(), picture.GetHeight()); ++y)
+                for (int x = strip.x + tab.x; x < std::min(strip.x + tab.GetRight(), picture.GetWidth()); ++x)
+                    if (wanted(picture.GetRed(x, y), picture.GetGreen(x, y), picture.GetBlue(x, y)))
+                        ++n;
+            return n;
+        };
+        blueOfFirst = count(tabs->ItemRect(0), blue);
+        greyOfFirst = count(tabs->ItemRect(0), grey);
+        blueOfSecond = count(second, blue);
+    }
+    EXPECT_GT(blueOfSecond, 5);
+    EXPECT_EQ(blueOfFirst, 0);
+    EXPECT_GT(greyOfFirst, 5);
 
     // Windows 7 dialogs take the window colour once the theme switches.
     SwitchDialogTheme(5);
@@ -195,13 +228,13 @@ TEST(QorDialogSmoke, UnknownClassesAreRefusedAndOwnClassesMade) {
     QOR_REQUIRE_WX();
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Classes");
     WxControlFactory factory(frame);
-    ControlSpec spec{77, "RichEdit20A", "x", 0x50000000, 0, {0, 0, 20, 20}};
-    EXPECT_EQ(factory.CreateControl(spec), nullptr);
+    ControlRequest request{77, "RichEdit20A", "x", 0x50000000, 0, {0, 0, 20, 20}};
+    EXPECT_EQ(factory.CreateControl(request), nullptr);
     EXPECT_EQ(factory.UnknownClasses(), std::vector<std::string>{"RichEdit20A"});
-    factory.SetClassCreator("richedit20a", [](wxWindow* parent, const ControlSpec& s) {
+    factory.SetClassCreator("richedit20a", [](wxWindow* parent, const ControlRequest& s) {
         return new wxTextCtrl(parent, WxControlFactory::WxIdOf(s.id), "rich");
     });
-    ControlHandle made = factory.CreateControl(spec);
+    ControlHandle made = factory.CreateControl(request);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(WxControlFactory::WindowOf(made)->GetId(), 77);
     EXPECT_EQ(factory.ControlOrigin(77), (PixelPoint{0, 0}));

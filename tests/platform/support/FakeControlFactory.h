@@ -10,7 +10,7 @@
 namespace qor::test {
 
 struct FakeControl {
-    ControlSpec spec;
+    ControlRequest request;
     bool shown = false;
 };
 
@@ -19,11 +19,11 @@ public:
     // Classes the factory refuses to make, as a window system refuses an unknown one.
     std::vector<std::string> refusedClasses;
 
-    ControlHandle CreateControl(const ControlSpec& spec) override {
+    ControlHandle CreateControl(const ControlRequest& request) override {
         for (const std::string& refused : refusedClasses)
-            if (refused == spec.className)
+            if (refused == request.className)
                 return nullptr;
-        controls.push_back(std::make_unique<FakeControl>(FakeControl{spec, false}));
+        controls.push_back(std::make_unique<FakeControl>(FakeControl{request, false}));
         return controls.back().get();
     }
     void ShowControl(ControlHandle control, bool show) override {
@@ -33,7 +33,7 @@ public:
 
     const FakeControl* Find(uint32_t id) const {
         for (const auto& c : controls)
-            if (c->spec.id == id)
+            if (c->request.id == id)
                 return c.get();
         return nullptr;
     }
