@@ -123,6 +123,17 @@ bool StrEqualNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+int StrCompareNoCase(std::string_view a, std::string_view b) {
+    const size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(AsciiToLower(a[i]));
+        const auto y = static_cast<unsigned char>(AsciiToLower(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 bool StrEqualCharNoCase(std::string_view text, char c) {
     return text.size() == 1 && AsciiToUpper(text[0]) == AsciiToUpper(c);
 }

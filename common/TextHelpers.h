@@ -37,6 +37,9 @@ std::string JoinStringsReversed(const std::vector<std::string>& items, std::stri
 // ---- Comparing and editing --------------------------------------------------------------------
 
 bool StrEqualNoCase(std::string_view a, std::string_view b);
+// Negative, 0 or positive as a sorts before, with or after b when both are folded to lower
+// case (so '_' sorts before the letters, as the C library's stricmp has it).
+int StrCompareNoCase(std::string_view a, std::string_view b);
 // True when the text is exactly that one character, ignoring case.
 bool StrEqualCharNoCase(std::string_view text, char c);
 // Deletes the first occurrence of what, found ignoring case; true when found.

@@ -93,6 +93,14 @@ TEST(TextHelpers, CaseBlindComparisonIsAsciiOnly) {
     EXPECT_FALSE(StrEqualCharNoCase("", 'x'));
 }
 
+TEST(TextHelpers, CaseBlindOrderFoldsToLowerCase) {
+    EXPECT_EQ(StrCompareNoCase("Main.o", "main.O"), 0);
+    EXPECT_LT(StrCompareNoCase("_x", "A"), 0); // '_' before the letters, as stricmp sorts
+    EXPECT_GT(StrCompareNoCase("b", "A"), 0);
+    EXPECT_LT(StrCompareNoCase("ab", "AB0"), 0); // a prefix sorts first
+    EXPECT_GT(StrCompareNoCase("\xE0", "z"), 0); // bytes above 0x7F sort last, unmapped
+}
+
 TEST(TextHelpers, RemoveNoCase) {
     std::string text = "ABCdef";
     EXPECT_TRUE(RemoveNoCase(text, "CD"));
