@@ -20,11 +20,6 @@ void BuildHost::FillDefines(const TargetProfile* profile, const std::vector<std:
     settings.releaseBuild = configuration_.Kind() == BuildKind::Release;
     settings.traceActive = flags.traceActive;
     settings.userDefinitions = userDefinitions;
-    // Without a variant's profile the configuration's own counts; a text whose chip is unknown
-    // gives no chip class, and so no target symbols.
-    TargetProfile own;
-    if (!profile && ParseTargetProfile(own, values.TargetProfileText) != 0u)
-        profile = &own;
     defines_.Fill(settings, profile);
 }
 

@@ -61,9 +61,8 @@ public:
     // Runs the command through the tool runner; the output lines are appended.
     ToolRunResult RunTool(const ToolCommand& command, std::vector<std::string>& output);
 
-    // Refills the build symbols for the active configuration, with the user definitions the
-    // build collected: for the given profile (a library variant's chip), or when it is null for
-    // the configuration's own profile text.
+    // Refills the build symbols for the active configuration and the given profile (null when
+    // it has no chip class), with the user definitions the build collected.
     void FillDefines(const TargetProfile* profile, const std::vector<std::string>& userDefinitions);
 
     BuildFlags flags;

@@ -219,32 +219,19 @@ TEST(BuildHost, FillDefinesTakesTheActiveConfigurationAndTraceFlag)
                                                "_QORLAN_RELEASE", "_QORLAN_TRACE_GEN", "USER=1"}));
 }
 
-TEST(BuildHost, FillDefinesReadsTheConfigurationsProfileUnlessAVariantNamesOne)
+TEST(BuildHost, FillDefinesTakesTheChipSymbolsOfTheGivenProfile)
 {
     HostRig rig;
-    rig.project.Settings([](ProjectConfiguration& c) { c.TargetProfileText = "qorb710 flash"; });
     BuildHost host(rig.Services(), rig.project.Model());
-    host.FillDefines(nullptr, {});
-    std::vector<std::string> items;
-    host.Defines().ToStringArray(items);
-    EXPECT_EQ(items, (std::vector<std::string>{"_QORLAN_VERSION=0x0310", "_TARGET_IC=B710", "_TARGET_CLASS_B7x0",
-                                               "_TARGET_FLAGS=0x09D0", "_QORB710_FLASH", "_QORLAN_DEBUG"}));
-
     TargetProfile variant;
     ASSERT_EQ(ParseTargetProfile(variant, "QORC220 CACHE(16k)"), std::nullopt);
     host.FillDefines(&variant, {});
-    items.clear();
+    std::vector<std::string> items;
     host.Defines().ToStringArray(items);
     EXPECT_EQ(items, (std::vector<std::string>{"_QORLAN_VERSION=0x0310", "_TARGET_IC=C220", "_TARGET_CLASS_Cxxx",
                                                "_TARGET_FLAGS=0x09C4", "_QORCXXX_CACHE_MODE=1",
                                                "_QORCXXX_WYX_RESERVED=0", "_QOR_RAM_SIZE=36864",
                                                "_QOR_CODE_MEM_END=17408", "_QORC220_CACHE_16K_", "_QORLAN_DEBUG"}));
-
-    rig.project.Settings([](ProjectConfiguration& c) { c.TargetProfileText = "QORZ900 FLASH"; });
-    host.FillDefines(nullptr, {});
-    items.clear();
-    host.Defines().ToStringArray(items);
-    EXPECT_EQ(items, (std::vector<std::string>{"_QORLAN_VERSION=0x0310", "_QORLAN_DEBUG"}));
 }
 
 TEST(BuildHost, ToolsRunThroughTheRunnerInTheFolderTheCommandNames)
