@@ -96,6 +96,8 @@ std::unique_ptr<CAsm16> MakeAssembler(BuildEnvironment& environment, ProgramSymb
     options.compilerOutput = request.compilerOutput;
     options.jumpFix = request.compilerOutput ? 1 : 0;
     options.registerTracking = settings.registerTracking;
+    options.objectRecordFormat = settings.objectRecordFormat;
+    options.variantCondition = settings.variantCondition;
     return assembler;
 }
 

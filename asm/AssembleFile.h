@@ -31,6 +31,10 @@ struct AssembleSettings {
     int relocatable = -1;
     // Build symbols, each "NAME" or "NAME=VALUE"; they become the assembler's predefined symbols.
     std::vector<std::string> buildDefines;
+    // Library builds: the configuration's library mode as the object record format, and the
+    // variant condition the module record carries.
+    int32_t objectRecordFormat = 0;
+    std::string variantCondition;
 };
 
 // One source to assemble.

@@ -51,6 +51,7 @@ public:
     const ClockIf& Clock() const { return services_.clock; }
     DocumentsIf& Documents() { return services_.documents; }
     BuildEnvironment& Environment() { return services_.environment; }
+    uint32_t IdeVersionBcd() const { return services_.ideVersionBcd; }
     BuildLog& Log() { return log_; }
     BuildDefines& Defines() { return defines_; }
     const BuildDefines& Defines() const { return defines_; }

@@ -6,6 +6,11 @@
 
 namespace qor {
 
+bool ReadSourceFileLines(const std::string& path, std::vector<std::string>& lines) {
+    const std::string file = ResolveExistingPath(path);
+    return !file.empty() && ReadTextFileLines(file, lines);
+}
+
 bool SourceLineReader::Open(const std::string& path) {
     lines_.clear();
     if (documents_.EditorLines(path, lines_)) {
@@ -15,9 +20,7 @@ bool SourceLineReader::Open(const std::string& path) {
         }
         return true;
     }
-    // Stored paths may use '\' or another case than the file on disk.
-    const std::string file = ResolveExistingPath(path);
-    return !file.empty() && ReadTextFileLines(file, lines_);
+    return ReadSourceFileLines(path, lines_);
 }
 
 std::string SourceLineReader::GetLine(size_t index) const {

@@ -8,6 +8,10 @@
 
 namespace qor {
 
+// The lines of the file a stored path names (which may use '\\' or another case than the file
+// on disk); false when there is no such file or it cannot be read.
+bool ReadSourceFileLines(const std::string& path, std::vector<std::string>& lines);
+
 class SourceLineReader {
 public:
     explicit SourceLineReader(const DocumentsIf& documents) : documents_(documents) {}
