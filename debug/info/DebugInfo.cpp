@@ -71,6 +71,7 @@ void DebugInfo::Clear() {
     currentFunction_ = nullptr;
     currentScope_ = nullptr;
     wyxFlag_ = false;
+    parserState_ = 0;
     names_.Reset();
 }
 
@@ -97,7 +98,7 @@ SourceFile* DebugInfo::FindFile(std::string_view name) const {
 }
 
 SourceFile* DebugInfo::FindOrAddFile(std::string_view name) {
-    if (name.find('|') == std::string_view::npos && name.find('\\') == std::string_view::npos)
+    if (name.find_first_of("|\\/") == std::string_view::npos)
         return nullptr;
     bool raw = name.find('|') != std::string_view::npos;
     for (const auto& file : files_) {
