@@ -4,11 +4,11 @@
 // show the front end at work instead: the statement text of one line, and the value of one
 // expression; -E shows the expanded source the passes read.
 #include "asm/AssembleFile.h"
-#include "asm/ChipClasses.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/CAsm24Standalone.h"
+#include "common/ChipClasses.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/SequentialFiles.h"

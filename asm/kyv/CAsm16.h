@@ -12,7 +12,6 @@
 #include "asm/CStrArray.h"
 #include "asm/KeywordTrie.h"
 #include "asm/SymbolHashMap.h"
-#include "asm/TargetProfile.h"
 #include "asm/kyv/EmbeddedFileList.h"
 #include "asm/kyv/KyvOperand.h"
 #include "asm/kyv/KyvPreprocess.h"
@@ -28,6 +27,7 @@
 #include "asm/object/PublicSymbolList.h"
 #include "asm/wyx/WyxInclusionTable.h"
 #include "common/AsmSourcefile.h"
+#include "common/TargetProfile.h"
 
 #include <array>
 #include <cstdint>

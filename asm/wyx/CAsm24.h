@@ -13,7 +13,6 @@
 #pragma once
 #include "asm/CStrArray.h"
 #include "asm/SymbolHashMap.h"
-#include "asm/TargetProfile.h"
 #include "asm/macro/MacroDialectWyx.h"
 #include "asm/macro/MacroEngine.h"
 #include "asm/macro/MacroTable.h"
@@ -21,6 +20,7 @@
 #include "asm/wyx/WyxAssemblerLink.h"
 #include "asm/wyx/WyxImage.h"
 #include "asm/wyx/WyxInstructionIndex.h"
+#include "common/TargetProfile.h"
 
 #include <cstdint>
 #include <string>

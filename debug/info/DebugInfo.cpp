@@ -26,17 +26,6 @@ std::string DecodeFileName(std::string_view raw) {
     return name;
 }
 
-// Orders texts as the file list does: ASCII letters without case.
-bool LessNoCase(std::string_view a, std::string_view b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        char x = AsciiToLower(a[i]), y = AsciiToLower(b[i]);
-        if (x != y)
-            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-    }
-    return a.size() < b.size();
-}
-
 bool SameName(std::string_view a, std::string_view b, bool caseSensitive) {
     return caseSensitive ? a == b : StrEqualNoCase(a, b);
 }
@@ -82,6 +71,7 @@ void DebugInfo::Clear() {
     currentFunction_ = nullptr;
     currentScope_ = nullptr;
     wyxFlag_ = false;
+    parserState_ = 0;
     names_.Reset();
 }
 
@@ -108,7 +98,7 @@ SourceFile* DebugInfo::FindFile(std::string_view name) const {
 }
 
 SourceFile* DebugInfo::FindOrAddFile(std::string_view name) {
-    if (name.find('|') == std::string_view::npos && name.find('\\') == std::string_view::npos)
+    if (name.find_first_of("|\\/") == std::string_view::npos)
         return nullptr;
     bool raw = name.find('|') != std::string_view::npos;
     for (const auto& file : files_) {
@@ -118,8 +108,9 @@ SourceFile* DebugInfo::FindOrAddFile(std::string_view name) {
     auto file = std::make_unique<SourceFile>();
     file->rawName = std::string(name);
     file->name = DecodeFileName(name);
-    auto at = std::upper_bound(files_.begin(), files_.end(), file->name,
-                               [](const std::string& key, const auto& f) { return LessNoCase(key, f->name); });
+    auto at = std::upper_bound(files_.begin(), files_.end(), file->name, [](const std::string& key, const auto& f) {
+        return StrCompareNoCase(key, f->name) < 0;
+    });
     return files_.insert(at, std::move(file))->get();
 }
 

@@ -19,6 +19,8 @@
 
 namespace qor {
 
+class DebugRecord;
+
 class DebugInfo {
 public:
     using BaseType = dbginfo::BaseType;
@@ -85,7 +87,8 @@ public:
     // Frees everything and resets the building state and the Wyx flag.
     void Clear();
 
-    // Diagnostics of the type parser ("Unknown Type Spec ..."); discarded unless a sink is set.
+    // Diagnostics of the type parser ("Unknown Type Spec ...") and of the record grammar
+    // ("Unexpected Token ..."), one line each; discarded unless a sink is set.
     void SetMessageSink(std::function<void(const std::string&)> sink) { messageSink_ = std::move(sink); }
 
     // ---- Types ------------------------------------------------------------------------------
@@ -108,10 +111,21 @@ public:
     // The structure type whose tag is name, "tag" + name or "_tag" + name; null when none.
     StructUnionType* FindStructure(std::string_view name) const;
 
+    // ---- Reading the debug file --------------------------------------------------------------
+
+    // Splits one line of the debug file into a record and applies it.
+    void ParseLine(std::string_view text);
+    // Applies one record in the current parser state. A record the state does not expect is
+    // reported to the message sink, drops the current function and returns to the top level.
+    void ParseRecord(const DebugRecord& record);
+    // 0 top level, 1 / 2 structure / union, 3 Wyx program, 4 function, 5 block of a function,
+    // 6 / 7 structure / union inside a function.
+    int ParserState() const { return parserState_; }
+
     // ---- Building (called by the debug-file reader) ----------------------------------------
 
-    // Makes the named file current with its file-level scope. Names without '|' or '\' are
-    // refused (false).
+    // Makes the named file current with its file-level scope. Names without a folder separator
+    // ('|', '\\' or '/') are refused (false).
     bool SelectFile(std::string_view name);
     // A file record inside a function: back to the including scope, or into the scope of that
     // file keyed by the current one. wyx marks a new file as holding Wyx code and gives a new
@@ -160,6 +174,13 @@ public:
     BaseType* RootTypes() const { return rootTypes_; }
 
 private:
+    BaseType* RecordType(const DebugRecord& record, std::string_view typeText, bool dropConst, bool& iram);
+    bool ParseTopLevelRecord(const DebugRecord& record);
+    bool ParseFunctionRecord(const DebugRecord& record);
+    bool ParseTagRecord(const DebugRecord& record);
+    bool ParseAnyStateRecord(const DebugRecord& record);
+    void AddGlobalRecord(const DebugRecord& record);
+
     BaseType* ParseTypeText(bool& iram, std::string_view typeText, bool dropConst, int depth);
     BaseType* ParseArrayType(bool& iram, std::string_view typeText, bool dropConst, int depth);
     BaseType* ParseStructureType(std::string_view typeText);
@@ -201,6 +222,7 @@ private:
     Function* currentFunction_ = nullptr;
     Scope* currentScope_ = nullptr;
     bool wyxFlag_ = false;
+    int parserState_ = 0;
     std::function<void(const std::string&)> messageSink_;
 };
 

@@ -1,6 +1,6 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/wyx/CAsm24.h"
-#include "asm/ChipClasses.h"
+#include "common/ChipClasses.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/WyxLineMarker.h"

@@ -1,0 +1,27 @@
+// The prompt of the headless programs: nobody is there to answer, so every box is written to
+// standard error as "[box] text -> answer" and answered as if it were closed without a choice
+// (the safe answer); status and progress texts are dropped and nothing is ever cancelled.
+#pragma once
+#include "platform/Prompt.h"
+
+#include <ostream>
+
+namespace qor {
+
+class ConsolePrompt : public PromptIf {
+public:
+    explicit ConsolePrompt(std::ostream& out) : out_(out) {}
+
+    int MessageBox(std::string_view text, std::string_view caption, PromptButtons buttons, PromptIcon icon) override;
+    void SetStatusText(std::string_view) override {}
+    void SetProgressRange(int, int) override {}
+    void SetProgressPosition(int) override {}
+    bool CancelRequested() override { return false; }
+    bool CheckUserAbort() override { return false; }
+    void Beep() override {}
+
+private:
+    std::ostream& out_;
+};
+
+} // namespace qor
