@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 namespace qor::glyphkiln {
 
@@ -35,6 +36,14 @@ bool SameFamily(std::string a, std::string b) {
     lower(a);
     lower(b);
     return a == b;
+}
+
+// Glyphkiln's own fontconfig configuration, so that private fonts and matches never touch the
+// process's current one that a toolkit may share, and it is released at exit.
+FcConfig* FontConfiguration() {
+    static const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> configuration(FcInitLoadConfigAndFonts(),
+                                                                                     &FcConfigDestroy);
+    return configuration.get();
 }
 
 // The slant of a synthesised italic: about 12 degrees, as FreeType's own oblique.
@@ -84,7 +93,7 @@ std::string AddPrivateFontFile(const std::string& path, std::string& error) {
         error = path + " is no scalable font with a family name";
         return {};
     }
-    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()))) {
+    if (!FcConfigAppFontAddFile(FontConfiguration(), reinterpret_cast<const FcChar8*>(path.c_str()))) {
         error = "fontconfig did not take " + path;
         return {};
     }
@@ -102,10 +111,10 @@ std::unique_ptr<FreeTypeRasterFont> FreeTypeRasterFont::Open(const FontDescripti
     FcPatternAddInteger(request, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(request, FC_SLANT, description.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(request, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, request, FcMatchPattern);
+    FcConfigSubstitute(FontConfiguration(), request, FcMatchPattern);
     FcDefaultSubstitute(request);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, request, &result);
+    FcPattern* match = FcFontMatch(FontConfiguration(), request, &result);
     FcPatternDestroy(request);
     if (match == nullptr) {
         error = "no font of the family \"" + description.faceName + "\"";
@@ -118,29 +127,22 @@ std::unique_ptr<FreeTypeRasterFont> FreeTypeRasterFont::Open(const FontDescripti
     }
     FcChar8* file = nullptr;
     int index = 0;
-    int weight = FC_WEIGHT_REGULAR;
-    int slant = FC_SLANT_ROMAN;
     const bool found = sameFamily && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
     const std::string path = found ? reinterpret_cast<const char*>(file) : "";
     FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
     FcPatternDestroy(match);
     if (!found) {
         error = "no font of the family \"" + description.faceName + "\"";
         return nullptr;
     }
-    return OpenFile(path, index, description, bold && weight < FC_WEIGHT_DEMIBOLD,
-                    description.italic && slant == FC_SLANT_ROMAN, error);
+    return OpenFile(path, index, description, error);
 }
 
 std::unique_ptr<FreeTypeRasterFont> FreeTypeRasterFont::OpenFile(const std::string& path, int faceIndex,
-                                                                 const FontDescription& description, bool embolden,
-                                                                 bool slant, std::string& error) {
+                                                                 const FontDescription& description,
+                                                                 std::string& error) {
     std::unique_ptr<FreeTypeRasterFont> font(new FreeTypeRasterFont());
     font->file_ = path;
-    font->embolden_ = embolden;
-    font->slant_ = slant;
     font->symbol_ = description.characterSet == FontCharacterSet::Symbol;
     if (FT_Init_FreeType(&font->handles_->library) != 0) {
         error = "FreeType cannot start";
@@ -151,6 +153,10 @@ std::unique_ptr<FreeTypeRasterFont> FreeTypeRasterFont::OpenFile(const std::stri
         return nullptr;
     }
     FT_Face face = font->handles_->face;
+    // fontconfig reports a match as bold or italic when it would synthesise the style itself,
+    // so the face's own style decides.
+    font->embolden_ = description.weight >= 700 && (face->style_flags & FT_STYLE_FLAG_BOLD) == 0;
+    font->slant_ = description.italic && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0;
     const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     if (!FT_IS_SCALABLE(face) || hhea == nullptr || face->units_per_EM == 0) {

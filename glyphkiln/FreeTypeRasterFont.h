@@ -30,10 +30,9 @@ public:
     // nothing, and error says so. Bold and italic that the family lacks are synthesised: the
     // outline is widened by one pixel and slanted, close to what the old GDI tables showed.
     static std::unique_ptr<FreeTypeRasterFont> Open(const FontDescription& description, std::string& error);
-    // The font in a file, as when it matched.
+    // The font in a file (its face of that index), as when it matched.
     static std::unique_ptr<FreeTypeRasterFont> OpenFile(const std::string& path, int faceIndex,
-                                                        const FontDescription& description, bool embolden, bool slant,
-                                                        std::string& error);
+                                                        const FontDescription& description, std::string& error);
     ~FreeTypeRasterFont() override;
 
     FontMetrics Metrics() const override { return metrics_; }
