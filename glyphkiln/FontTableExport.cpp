@@ -265,6 +265,12 @@ ExportFontOutcome FormatFontTable(const RasterFont& font, const std::string& pat
             return Failure(ExportFontResult::FontFailed, "character " + std::to_string(code) + ": " + error);
         }
         Measure(glyph);
+        if (glyph.pixelWidth > LargestByte) {
+            text.clear();
+            return Failure(ExportFontResult::NoDrawingSurface, "no drawing surface: character " + std::to_string(code) +
+                                                                   " has ink " + std::to_string(glyph.pixelWidth) +
+                                                                   " pixels wide, a font table holds at most 255");
+        }
         if (glyph.size != 0) {
             glyph.offset = offset;
             offset += glyph.size;

@@ -175,12 +175,13 @@ TEST(FontTable, ExportReplacesTheFileWithTheTable) {
     EXPECT_EQ(ReadFile(path), Table(font, "0..9", path));
 }
 
-// A glyph or cell the table's bytes cannot hold, a font that fails, an empty selection and an
+// A glyph, its ink or a cell the table's bytes cannot hold, a font that fails, an empty selection and an
 // unwritable file: each refused with its reason, and no table is left behind.
 TEST(FontTable, RefusalsLeaveNoTable) {
     struct Case {
         const char* name;
         int extentWidth;
+        int pictureWidth;
         int fontHeight;
         int failingCode;
         const char* pattern;
@@ -190,18 +191,19 @@ TEST(FontTable, RefusalsLeaveNoTable) {
     };
     const std::string folder = qor::test::ScratchFolder();
     const std::vector<Case> cases = {
-        {"wide", 255, 10, -1, "A", folder, ExportFontResult::NoDrawingSurface, "256 pixels wide"},
-        {"tall", 5, 255, -1, "A", folder, ExportFontResult::NoDrawingSurface, "256 pixels tall"},
-        {"broken", 5, 10, 'B', "A..C", folder, ExportFontResult::FontFailed, "character 66: broken glyph"},
-        {"empty", 5, 10, -1, "", folder, ExportFontResult::FontFailed, "no character"},
-        {"unwritable", 5, 10, -1, "A", folder + "missing/", ExportFontResult::FileNotWritten, "cannot write"},
+        {"wide", 255, 2, 10, -1, "A", folder, ExportFontResult::NoDrawingSurface, "256 pixels wide"},
+        {"tall", 5, 2, 255, -1, "A", folder, ExportFontResult::NoDrawingSurface, "256 pixels tall"},
+        {"broken", 5, 2, 10, 'B', "A..C", folder, ExportFontResult::FontFailed, "character 66: broken glyph"},
+        {"empty", 5, 2, 10, -1, "", folder, ExportFontResult::FontFailed, "no character"},
+        {"inkBeyond255", 249, 255, 10, -1, "A", folder, ExportFontResult::NoDrawingSurface, "ink 256 pixels wide"},
+        {"unwritable", 5, 2, 10, -1, "A", folder + "missing/", ExportFontResult::FileNotWritten, "cannot write"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeRasterFont font;
         font.metrics.height = c.fontHeight;
         font.metrics.weight = 700;
-        font.glyphs['A'] = Block(c.extentWidth, 0, 2, 2);
+        font.glyphs['A'] = Block(c.extentWidth, 0, c.pictureWidth, 2);
         font.failingCode = c.failingCode;
         const std::string path = c.folder + c.name + ".s";
         const FontDescription description{"Fake Sans", FontCharacterSet::Ansi, 12, 700, false};
