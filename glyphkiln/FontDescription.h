@@ -1,0 +1,19 @@
+// What the user chose of a font: the description the font is created from and that the font
+// table's header repeats.
+#pragma once
+#include <string>
+
+namespace qor::glyphkiln {
+
+enum class FontCharacterSet { Ansi = 0, Symbol = 2 };
+
+struct FontDescription {
+    std::string faceName;
+    FontCharacterSet characterSet = FontCharacterSet::Ansi;
+    int pointSize = 0;
+    // 700 for bold, 0 for the face's normal weight.
+    int weight = 0;
+    bool italic = false;
+};
+
+} // namespace qor::glyphkiln

@@ -1,0 +1,219 @@
+// The font-table export with a made-up font: the index, the measured widths and sizes, the
+// symbol names, the whole text against a golden table, and the refusals.
+#include "glyphkiln/FontTableExport.h"
+#include "tests/glyphkiln/support/FakeRasterFont.h"
+#include "tests/support/FixturePath.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qor::glyphkiln {
+namespace {
+
+using test::Block;
+using test::FakeGlyph;
+using test::FakeRasterFont;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    EXPECT_EQ(start, text.size()) << "the text ends without CR LF";
+    return lines;
+}
+
+// The lines from the character table's heading to the glyph data's heading.
+std::vector<std::string> IndexLines(const std::string& text) {
+    std::vector<std::string> index;
+    bool inIndex = false;
+    for (const std::string& line : Lines(text)) {
+        if (line.find("Character-Images") != std::string::npos) {
+            break;
+        }
+        if (inIndex) {
+            index.push_back(line);
+        }
+        inIndex = inIndex || line.find("Character-Table") != std::string::npos;
+    }
+    return index;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string Table(const FakeRasterFont& font, const std::string& pattern, const std::string& path = "font.s") {
+    FontDescription description{"Fake Sans", FontCharacterSet::Ansi, 12, 0, false};
+    std::string text;
+    const ExportFontOutcome outcome = FormatFontTable(font, path, description, ParseCharacterPattern(pattern), text);
+    EXPECT_EQ(outcome.result, ExportFontResult::Written) << outcome.reason;
+    return text;
+}
+
+FakeRasterFont Digits() {
+    FakeRasterFont font;
+    for (int code = '0'; code <= '9'; ++code) {
+        font.glyphs[code] = Block(6, 2, 4, 7);
+    }
+    return font;
+}
+
+TEST(FontTable, DigitsGiveThreeIndexLinesWithOffsetsFromTwenty) {
+    const std::vector<std::string> index = IndexLines(Table(Digits(), "0..9"));
+    ASSERT_EQ(index.size(), 3u);
+    EXPECT_EQ(index[0], "\tdw\t 0x0605,   20,  0x0605,   25,  0x0605,   30,  0x0605,   35\t ;  '0' '1' '2' '3'");
+    EXPECT_EQ(index[2], "\tdw\t 0x0605,   60,  0x0605,   65\t ;  '8' '9'");
+    const std::string text = Table(Digits(), "0..9");
+    EXPECT_NE(text.find("\tdb\t48,57\t; Chars from .. to\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\t; Character-Images (70 Bytes)\r\n"), std::string::npos);
+}
+
+TEST(FontTable, SpaceWithoutInkHasItsWidthAndNoData) {
+    FakeRasterFont font;
+    font.glyphs[' '] = FakeGlyph{5, 0, {}};
+    font.glyphs['!'] = Block(3, 1, 1, 8);
+    const std::string text = Table(font, " !");
+    const std::vector<std::string> index = IndexLines(text);
+    ASSERT_EQ(index.size(), 1u);
+    EXPECT_EQ(index[0], "\tdw\t 0x0505,    0,  0x0302,    4\t ;  ' ' '!'");
+    EXPECT_EQ(text.find("' '\r\n"), std::string::npos) << "a blank has no data block";
+    EXPECT_NE(text.find("\tdb\t1, 8\t;  '!'\r\n"), std::string::npos);
+}
+
+// Sizes in words: a header word, then bytes (rounded up to words) or one word per row and strip.
+TEST(FontTable, GlyphSizesInWords) {
+    struct Case {
+        int pictureWidth;
+        int rows;
+        int pixelWidth;
+        int words;
+        std::vector<std::string> data;
+    };
+    const std::vector<Case> cases = {
+        {4, 7, 5, 5, {"\tdb\t0x78,0x78,0x78,0x78,0x78,0x78,0x78", "\tdb\t0 ;; align"}},
+        {11, 10, 12, 11, {"\tdw\t0x7FF0,0x7FF0,0x7FF0,0x7FF0,0x7FF0,0x7FF0,0x7FF0,0x7FF0", "\tdw\t0x7FF0,0x7FF0"}},
+        {7, 2, 8, 2, {"\tdb\t0x7F,0x7F"}},
+        {20, 1, 21, 3, {"\tdw\t0x7FFF", "\tdw\t0xF800"}},
+    };
+    for (const Case& c : cases) {
+        FakeRasterFont font;
+        font.glyphs['A'] = Block(c.pixelWidth + 1, 1, c.pictureWidth, c.rows);
+        const std::string text = Table(font, "A");
+        const std::vector<std::string> lines = Lines(text);
+        SCOPED_TRACE(c.pixelWidth);
+        EXPECT_NE(text.find("\t; Character-Images (" + std::to_string(2 + c.words) + " Bytes)"), std::string::npos);
+        ASSERT_GE(lines.size(), c.data.size());
+        EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(c.data.size()), lines.end()), c.data);
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "0x%02X%02X,    2", c.pixelWidth + 1, c.pixelWidth);
+        EXPECT_NE(text.find(entry), std::string::npos) << entry;
+    }
+}
+
+TEST(FontTable, UnselectedCodesInTheRangeHaveZeroEntries) {
+    const std::vector<std::string> index = IndexLines(Table(Digits(), "0..37..9"));
+    ASSERT_EQ(index.size(), 3u);
+    EXPECT_EQ(index[1], "\tdw\t 0x0000,    0,  0x0000,    0,  0x0000,    0,  0x0605,   40\t ;  '4' '5' '6' '7'");
+}
+
+// A bold font's extents are one wider, and every cell holds one row below the text extent.
+TEST(FontTable, BoldWidensExtentsAndCellsHaveOneMoreRow) {
+    FakeRasterFont font;
+    font.metrics.weight = 700;
+    font.glyphs['g'] = Block(6, 8, 4, 3); // rows 8 to 10: the last is below the extent's 10 rows
+    const std::string text = Table(font, "g");
+    EXPECT_EQ(IndexLines(text)[0], "\tdw\t 0x0705,    2\t ;  'g'");
+    EXPECT_NE(text.find("\tdb\t8, 3\t;  'g'\r\n"), std::string::npos);
+}
+
+TEST(FontTable, SymbolNamesFromTheFileName) {
+    EXPECT_EQ(FontSymbolName("/tmp/out/12pt font.s"), "_12pt_font");
+    EXPECT_EQ(FontSymbolName("big-font.v2.s"), "big_font");
+    EXPECT_EQ(FontSymbolName("Small"), "Small");
+    const std::string text = Table(Digits(), "0", "fonts/12pt font.s");
+    EXPECT_NE(text.find(";   extern const _BWBLT_FONT _12pt_font;\r\n"), std::string::npos);
+    EXPECT_NE(text.find("__12PT_FONT:\t; Fake Sans, 12\r\n\tPUBLIC\t__12PT_FONT\r\n"), std::string::npos);
+    // Ten characters and the zero would end mid-word: a second zero pads it.
+    EXPECT_NE(text.find("\tdb\t'_12PT_FONT',0,0\r\n"), std::string::npos);
+    EXPECT_NE(Table(Digits(), "0", "abc.s").find("\tdb\t'ABC',0\r\n"), std::string::npos);
+}
+
+// Printable codes (DEL included) are named by themselves, the others by number; a selected
+// blank, an unselected code, a narrow and a wide glyph, an index line that ends early.
+TEST(FontTable, WholeTableEqualsTheGoldenTable) {
+    FakeRasterFont font;
+    font.metrics = FontMetrics{13, 10, 3, 2, 1, 17, 400};
+    font.glyphs['~'] = Block(2, 2, 1, 3);
+    font.glyphs['}'] = FakeGlyph{17, 3, {"#...#....#...#...#", ".#..#....#..#...#", "..##.#..#.##...#"}};
+    font.glyphs[0x81] = FakeGlyph{7, 1, {"...#", "..#", "", "####", "#..#", "####", "#", "####"}};
+    std::string text;
+    FontDescription description{"Fake Sans", FontCharacterSet::Ansi, 10, 0, false};
+    CharacterSelection selection = ParseCharacterPattern("}..\\x7F\\x81");
+    ASSERT_EQ(FormatFontTable(font, "golden.s", description, selection, text).result, ExportFontResult::Written);
+    EXPECT_EQ(text, ReadFile(qor::test::FixturePath("golden.s")));
+}
+
+TEST(FontTable, ExportReplacesTheFileWithTheTable) {
+    const std::string path = qor::test::ScratchFolder() + "digits.s";
+    std::ofstream(path) << "old";
+    const FakeRasterFont font = Digits();
+    const FontDescription description{"Fake Sans", FontCharacterSet::Ansi, 12, 0, false};
+    const ExportFontOutcome outcome = ExportFont(font, path, description, ParseCharacterPattern("0..9"));
+    EXPECT_EQ(outcome.result, ExportFontResult::Written);
+    EXPECT_EQ(ReadFile(path), Table(font, "0..9", path));
+}
+
+// A glyph, its ink or a cell the table's bytes cannot hold, a font that fails, an empty selection and an
+// unwritable file: each refused with its reason, and no table is left behind.
+TEST(FontTable, RefusalsLeaveNoTable) {
+    struct Case {
+        const char* name;
+        int extentWidth;
+        int pictureWidth;
+        int fontHeight;
+        int failingCode;
+        const char* pattern;
+        std::string folder;
+        ExportFontResult result;
+        const char* reason;
+    };
+    const std::string folder = qor::test::ScratchFolder();
+    const std::vector<Case> cases = {
+        {"wide", 255, 2, 10, -1, "A", folder, ExportFontResult::NoDrawingSurface, "256 pixels wide"},
+        {"tall", 5, 2, 255, -1, "A", folder, ExportFontResult::NoDrawingSurface, "256 pixels tall"},
+        {"broken", 5, 2, 10, 'B', "A..C", folder, ExportFontResult::FontFailed, "character 66: broken glyph"},
+        {"empty", 5, 2, 10, -1, "", folder, ExportFontResult::FontFailed, "no character"},
+        {"inkBeyond255", 249, 255, 10, -1, "A", folder, ExportFontResult::NoDrawingSurface, "ink 256 pixels wide"},
+        {"unwritable", 5, 2, 10, -1, "A", folder + "missing/", ExportFontResult::FileNotWritten, "cannot write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeRasterFont font;
+        font.metrics.height = c.fontHeight;
+        font.metrics.weight = 700;
+        font.glyphs['A'] = Block(c.extentWidth, 0, c.pictureWidth, 2);
+        font.failingCode = c.failingCode;
+        const std::string path = c.folder + c.name + ".s";
+        const FontDescription description{"Fake Sans", FontCharacterSet::Ansi, 12, 700, false};
+        const ExportFontOutcome outcome = ExportFont(font, path, description, ParseCharacterPattern(c.pattern));
+        EXPECT_EQ(outcome.result, c.result);
+        EXPECT_NE(outcome.reason.find(c.reason), std::string::npos) << outcome.reason;
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+} // namespace
+} // namespace qor::glyphkiln
