@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "tests/support/FixturePath.h"
 #include "tests/tools/PictureFixtures.h"
@@ -32,6 +33,11 @@ struct ReferenceCase {
 
 void PrintTo(const ReferenceCase& c, std::ostream* out) {
     *out << c.name;
+}
+
+std::string FixtureStem(const testing::TestParamInfo<ReferenceCase>& info) {
+    const std::string name = info.param.name;
+    return name.substr(0, name.find('.'));
 }
 
 class MemoryImageMatchesReference : public testing::TestWithParam<ReferenceCase> {};
@@ -61,10 +67,18 @@ INSTANTIATE_TEST_SUITE_P(Bmp, MemoryImageMatchesReference,
                                          ReferenceCase{"bmp24_topdown.bmp", 0}, ReferenceCase{"bmp24_v5.bmp", 0},
                                          ReferenceCase{"bmp32.bmp", 0}, ReferenceCase{"rle4.bmp", 0},
                                          ReferenceCase{"rle8.bmp", 0}),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             return name.substr(0, name.find('.'));
-                         });
+                         FixtureStem);
+
+INSTANTIATE_TEST_SUITE_P(Png, MemoryImageMatchesReference,
+                         testing::Values(ReferenceCase{"png_palette.png", 0}, ReferenceCase{"png_trns.png", 0},
+                                         ReferenceCase{"png_rgba.png", 0}, ReferenceCase{"png_gray2.png", 0},
+                                         ReferenceCase{"png_rgb16.png", 0}, ReferenceCase{"png_interlaced.png", 0}),
+                         FixtureStem);
+
+INSTANTIATE_TEST_SUITE_P(Jpeg, MemoryImageMatchesReference,
+                         testing::Values(ReferenceCase{"jpeg_gray.jpg", 1}, ReferenceCase{"jpeg_rgb.jpg", 1},
+                                         ReferenceCase{"jpeg_cmyk.jpg", 1}),
+                         FixtureStem);
 
 TEST(MemoryImage, ConvertedImagesAreThirtyTwoBitBottomUpWithoutPalette) {
     std::string error;
@@ -172,6 +186,53 @@ TEST(MemoryImage, EveryTruncatedBmpIsRefused) {
             std::string error;
             EXPECT_EQ(MemoryImage::Load(WriteScratchPicture("cut.bmp", {file.begin(), file.begin() + length}), error),
                       nullptr)
+                << name << " cut to " << length;
+        }
+    }
+}
+
+// The PNG with its IHDR width replaced (and its checksum mended, so that only the size is wrong).
+std::vector<uint8_t> PngOfWidth(uint32_t width) {
+    std::vector<uint8_t> file = PictureFixture("png_rgba.png");
+    for (int i = 0; i < 4; ++i) {
+        file[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+    }
+    const uLong crc = crc32(0, &file[12], 17);
+    for (int i = 0; i < 4; ++i) {
+        file[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    }
+    return file;
+}
+
+TEST(MemoryImage, MalformedPngsAndJpegsAreRefused) {
+    std::string error;
+    EXPECT_NE(MemoryImage::Load(WriteScratchPicture("same.png", PngOfWidth(6)), error), nullptr) << error;
+    EXPECT_EQ(MemoryImage::Load(WriteScratchPicture("wide.png", PngOfWidth(32769)), error), nullptr);
+    EXPECT_NE(error.find("larger than 32768"), std::string::npos) << error;
+
+    const std::vector<uint8_t> png = PictureFixture("png_interlaced.png");
+    EXPECT_EQ(MemoryImage::Load(WriteScratchPicture("cut.png", {png.begin(), png.end() - 20}), error), nullptr);
+    EXPECT_NE(error.find("Read Error"), std::string::npos) << error;
+    EXPECT_EQ(MemoryImage::Load(WriteScratchPicture("png.bmp", png), error), nullptr);
+    EXPECT_EQ(MemoryImage::Load(WriteScratchPicture("jpeg.png", PictureFixture("jpeg_rgb.jpg")), error), nullptr);
+
+    // The scan data cut short: libjpeg must not make up the missing lines.
+    const std::vector<uint8_t> jpeg = PictureFixture("jpeg_rgb.jpg");
+    EXPECT_EQ(MemoryImage::Load(WriteScratchPicture("cut.jpg", {jpeg.begin(), jpeg.end() - 100}), error), nullptr);
+    EXPECT_NE(error.find("JPEG: "), std::string::npos) << error;
+}
+
+TEST(MemoryImage, EveryTruncatedPngAndJpegIsRefused) {
+    for (const char* name : {"png_palette.png", "png_interlaced.png", "jpeg_gray.jpg", "jpeg_cmyk.jpg"}) {
+        const std::vector<uint8_t> file = PictureFixture(name);
+        const std::string extension = std::string(name).substr(std::string(name).rfind('.'));
+        // A JPEG may lose its end-of-image marker and still hold every scan line.
+        const size_t whole = extension == ".jpg" ? file.size() - 2 : file.size();
+        for (size_t length = 0; length < whole; ++length) {
+            std::string error;
+            EXPECT_EQ(
+                MemoryImage::Load(WriteScratchPicture("cut" + extension, {file.begin(), file.begin() + length}), error),
+                nullptr)
                 << name << " cut to " << length;
         }
     }

@@ -6,7 +6,9 @@
 #include "common/TextHelpers.h"
 #include "platform/BoundedFileRead.h"
 #include "tools/images/BmpReader.h"
+#include "tools/images/JpegReader.h"
 #include "tools/images/MemoryImage.h"
+#include "tools/images/PngReader.h"
 
 namespace qor::tools {
 namespace {
@@ -22,6 +24,12 @@ Reader ReaderForExtension(const std::string& path) {
     const std::string extension = AsciiUpperCopy(dot == std::string::npos ? path : path.substr(dot));
     if (extension == ".BMP") {
         return ReadBmp;
+    }
+    if (extension == ".JPG") {
+        return ReadJpeg;
+    }
+    if (extension == ".PNG") {
+        return ReadPng;
     }
     return nullptr;
 }
