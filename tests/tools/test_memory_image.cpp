@@ -1,6 +1,7 @@
 // MemoryImage: the block, its copies and glyph attributes, and Load over every picture format,
 // with the pixels compared against Pillow's decode of the same fixture (see
 // fixtures/images/make_fixtures.py).
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -78,6 +79,11 @@ INSTANTIATE_TEST_SUITE_P(Png, MemoryImageMatchesReference,
 INSTANTIATE_TEST_SUITE_P(Jpeg, MemoryImageMatchesReference,
                          testing::Values(ReferenceCase{"jpeg_gray.jpg", 1}, ReferenceCase{"jpeg_rgb.jpg", 1},
                                          ReferenceCase{"jpeg_cmyk.jpg", 1}),
+                         FixtureStem);
+
+INSTANTIATE_TEST_SUITE_P(Gif, MemoryImageMatchesReference,
+                         testing::Values(ReferenceCase{"gif_global.gif", 0}, ReferenceCase{"gif_local.gif", 0},
+                                         ReferenceCase{"gif_interlaced.gif", 0}),
                          FixtureStem);
 
 TEST(MemoryImage, ConvertedImagesAreThirtyTwoBitBottomUpWithoutPalette) {
@@ -222,19 +228,52 @@ TEST(MemoryImage, MalformedPngsAndJpegsAreRefused) {
     EXPECT_NE(error.find("JPEG: "), std::string::npos) << error;
 }
 
-TEST(MemoryImage, EveryTruncatedPngAndJpegIsRefused) {
-    for (const char* name : {"png_palette.png", "png_interlaced.png", "jpeg_gray.jpg", "jpeg_cmyk.jpg"}) {
+// A file cut anywhere either fails or still held every pixel (a JPEG without its end-of-image
+// marker, a GIF without its trailer): never a picture with made-up parts.
+TEST(MemoryImage, EveryTruncatedPngJpegAndGifFailsOrKeepsEveryPixel) {
+    for (const char* name :
+         {"png_palette.png", "png_interlaced.png", "jpeg_gray.jpg", "jpeg_cmyk.jpg", "gif_interlaced.gif"}) {
+        std::string error;
+        auto whole = LoadFixture(name, error);
+        ASSERT_NE(whole, nullptr) << error;
         const std::vector<uint8_t> file = PictureFixture(name);
         const std::string extension = std::string(name).substr(std::string(name).rfind('.'));
-        // A JPEG may lose its end-of-image marker and still hold every scan line.
-        const size_t whole = extension == ".jpg" ? file.size() - 2 : file.size();
-        for (size_t length = 0; length < whole; ++length) {
-            std::string error;
-            EXPECT_EQ(
-                MemoryImage::Load(WriteScratchPicture("cut" + extension, {file.begin(), file.begin() + length}), error),
-                nullptr)
-                << name << " cut to " << length;
+        size_t loaded = 0;
+        for (size_t length = 0; length < file.size(); ++length) {
+            auto cut =
+                MemoryImage::Load(WriteScratchPicture("cut" + extension, {file.begin(), file.begin() + length}), error);
+            if (cut) {
+                ++loaded;
+                EXPECT_TRUE(std::ranges::equal(cut->block(), whole->block())) << name << " cut to " << length;
+            }
         }
+        EXPECT_LE(loaded, 3u) << name;
+    }
+}
+
+TEST(MemoryImage, MalformedGifsAreRefused) {
+    const std::vector<uint8_t> gif = PictureFixture("gif_global.gif");
+    std::vector<uint8_t> wideScreen = gif;
+    ++wideScreen[6];
+    std::vector<uint8_t> codeSize = gif;
+    const size_t descriptor = 13 + (size_t{3} << ((gif[10] & 7) + 1));
+    ASSERT_EQ(codeSize[descriptor], 0x2C);
+    codeSize[descriptor + 10] = 12;
+    std::vector<uint8_t> trailerFirst = gif;
+    trailerFirst[descriptor] = 0x3B;
+    const std::vector<RefusalCase> cases = {
+        {"image smaller than its screen", wideScreen, "does not fill its 7 x 5 screen"},
+        {"code size 12", codeSize, "no valid code size"},
+        {"trailer before the image", trailerFirst, "no image before block 59"},
+        {"no end code", {gif.begin(), gif.end() - 3}, "ends before its end code"},
+        {"no image", {gif.begin(), gif.begin() + static_cast<long>(descriptor)}, "ends before its first image"},
+        {"not a GIF", {'G', 'I', 'X', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}, "not a GIF"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_EQ(MemoryImage::Load(WriteScratchPicture("refused.gif", c.file), error), nullptr);
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "common/TextHelpers.h"
 #include "platform/BoundedFileRead.h"
 #include "tools/images/BmpReader.h"
+#include "tools/images/GifReader.h"
 #include "tools/images/JpegReader.h"
 #include "tools/images/MemoryImage.h"
 #include "tools/images/PngReader.h"
@@ -30,6 +31,9 @@ Reader ReaderForExtension(const std::string& path) {
     }
     if (extension == ".PNG") {
         return ReadPng;
+    }
+    if (extension == ".GIF") {
+        return ReadGif;
     }
     return nullptr;
 }
