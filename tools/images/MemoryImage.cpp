@@ -2,17 +2,46 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace qor::tools {
 
 MemoryImage::MemoryImage(const BitmapInfoHeader& header, std::span<const uint8_t> palette,
                          std::span<const uint8_t> pixels)
-    : block_(sizeof(BitmapInfoHeader) + size_t{header.biClrUsed} * 4 + header.biSizeImage) {
-    std::memcpy(block_.data(), &header, sizeof header);
+    : blockSize_(sizeof(BitmapInfoHeader) + size_t{header.biClrUsed} * 4 + header.biSizeImage) {
+    block_.reset(static_cast<uint8_t*>(std::calloc(blockSize_, 1)));
+    if (!block_) {
+        throw std::bad_alloc();
+    }
+    std::memcpy(block_.get(), &header, sizeof header);
     const size_t paletteBytes = PaletteBytes();
-    std::copy_n(palette.begin(), std::min(palette.size(), paletteBytes), block_.begin() + sizeof header);
+    std::copy_n(palette.begin(), std::min(palette.size(), paletteBytes), block_.get() + sizeof header);
     std::copy_n(pixels.begin(), std::min<size_t>(pixels.size(), header.biSizeImage),
-                block_.begin() + sizeof header + paletteBytes);
+                block_.get() + sizeof header + paletteBytes);
+}
+
+MemoryImage::MemoryImage(const MemoryImage& other)
+    : MemoryImage(*other.getHeader(), other.palette(), std::as_const(other).pixels()) {
+    filename_ = other.filename_;
+    imported_ = other.imported_;
+    glyphChar_ = other.glyphChar_;
+    glyphWidth_ = other.glyphWidth_;
+    glyphAscent_ = other.glyphAscent_;
+}
+
+MemoryImage& MemoryImage::operator=(const MemoryImage& other) {
+    if (this != &other) {
+        MemoryImage copy(other);
+        block_ = std::move(copy.block_);
+        blockSize_ = copy.blockSize_;
+        filename_ = std::move(copy.filename_);
+        imported_ = copy.imported_;
+        glyphChar_ = copy.glyphChar_;
+        glyphWidth_ = copy.glyphWidth_;
+        glyphAscent_ = copy.glyphAscent_;
+    }
+    return *this;
 }
 
 MemoryImage MemoryImage::Blank32(int32_t width, int32_t height) {
@@ -25,15 +54,15 @@ MemoryImage MemoryImage::Blank32(int32_t width, int32_t height) {
 }
 
 std::span<const uint8_t> MemoryImage::palette() const {
-    return std::span<const uint8_t>(block_).subspan(sizeof(BitmapInfoHeader), PaletteBytes());
+    return block().subspan(sizeof(BitmapInfoHeader), PaletteBytes());
 }
 
 std::span<const uint8_t> MemoryImage::pixels() const {
-    return std::span<const uint8_t>(block_).subspan(sizeof(BitmapInfoHeader) + PaletteBytes());
+    return block().subspan(sizeof(BitmapInfoHeader) + PaletteBytes());
 }
 
 std::span<uint8_t> MemoryImage::pixels() {
-    return std::span<uint8_t>(block_).subspan(sizeof(BitmapInfoHeader) + PaletteBytes());
+    return std::span<uint8_t>(block_.get(), blockSize_).subspan(sizeof(BitmapInfoHeader) + PaletteBytes());
 }
 
 void MemoryImage::setGlyph(char glyph, int* width, int ascent) {

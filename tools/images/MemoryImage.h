@@ -5,11 +5,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "tools/images/BitmapInfoHeader.h"
 
@@ -22,8 +22,8 @@ public:
     // spans do not cover stays zero.
     explicit MemoryImage(const BitmapInfoHeader& header, std::span<const uint8_t> palette = {},
                          std::span<const uint8_t> pixels = {});
-    MemoryImage(const MemoryImage&) = default;
-    MemoryImage& operator=(const MemoryImage&) = default;
+    MemoryImage(const MemoryImage& other);
+    MemoryImage& operator=(const MemoryImage& other);
     virtual ~MemoryImage() = default;
 
     // A 32-bit bottom-up image without palette, all pixels zero; the size must already have passed
@@ -33,10 +33,13 @@ public:
     // Reads the picture file; the format is chosen by the extension alone (.bmp, .jpg, .png,
     // .gif, in any case). Null with a message naming the file when it cannot be read or decoded.
     static std::unique_ptr<MemoryImage> Load(const std::string& path, std::string& error);
+    // The same for a file's contents already in memory; `path` names the format and the image.
+    static std::unique_ptr<MemoryImage> Decode(const std::string& path, std::span<const uint8_t> contents,
+                                               std::string& error);
 
-    const BitmapInfoHeader* getHeader() const { return reinterpret_cast<const BitmapInfoHeader*>(block_.data()); }
+    const BitmapInfoHeader* getHeader() const { return reinterpret_cast<const BitmapInfoHeader*>(block_.get()); }
     const BitmapInfoHeader* operator->() const { return getHeader(); }
-    std::span<const uint8_t> block() const { return block_; }
+    std::span<const uint8_t> block() const { return {block_.get(), blockSize_}; }
     std::span<const uint8_t> palette() const;
     std::span<const uint8_t> pixels() const;
     std::span<uint8_t> pixels();
@@ -60,7 +63,12 @@ public:
 private:
     size_t PaletteBytes() const { return size_t{getHeader()->biClrUsed} * 4; }
 
-    std::vector<uint8_t> block_;
+    struct FreeBlock {
+        void operator()(uint8_t* block) const { std::free(block); }
+    };
+    // From calloc: a large picture's zero pixels cost no writes until they are decoded.
+    std::unique_ptr<uint8_t[], FreeBlock> block_;
+    size_t blockSize_ = 0;
     std::string filename_;
     bool imported_ = false;
     char glyphChar_ = 0;

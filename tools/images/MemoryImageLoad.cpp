@@ -41,21 +41,25 @@ Reader ReaderForExtension(const std::string& path) {
 } // namespace
 
 std::unique_ptr<MemoryImage> MemoryImage::Load(const std::string& path, std::string& error) {
+    std::string contents;
+    if (!ReadWholeFile(path, kMaxPictureFileBytes, contents, error)) {
+        return nullptr;
+    }
+    return Decode(path, std::span(reinterpret_cast<const uint8_t*>(contents.data()), contents.size()), error);
+}
+
+std::unique_ptr<MemoryImage> MemoryImage::Decode(const std::string& path, std::span<const uint8_t> contents,
+                                                 std::string& error) {
     const Reader reader = ReaderForExtension(path);
     if (!reader) {
         error = path + ": not a picture file this program reads (.bmp, .jpg, .png, .gif)";
-        return nullptr;
-    }
-    std::string contents;
-    if (!ReadWholeFile(path, kMaxPictureFileBytes, contents, error)) {
         return nullptr;
     }
     if (contents.empty()) {
         error = path + ": file is empty";
         return nullptr;
     }
-    std::unique_ptr<MemoryImage> image =
-        reader(std::span(reinterpret_cast<const uint8_t*>(contents.data()), contents.size()), error);
+    std::unique_ptr<MemoryImage> image = reader(contents, error);
     if (!image) {
         error = path + ": " + error;
         return nullptr;
