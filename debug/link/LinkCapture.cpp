@@ -55,27 +55,50 @@ void LinkCapture::Fail(const std::string& reason) {
     file_ = nullptr;
 }
 
+namespace {
+
+std::string StampText(double stamp) {
+    char head[48];
+    // Locale-free: the capture is read back by programs.
+    auto [end, ec] = std::to_chars(head, head + sizeof head, stamp, std::chars_format::fixed, 3);
+    return std::string(head, ec == std::errc() ? end : head);
+}
+
+} // namespace
+
+void LinkCapture::WriteLine(const std::string& line) {
+    // Flushed per line: the capture is most wanted after a session that ended badly.
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0)
+        Fail(std::strerror(errno));
+}
+
 void LinkCapture::Record(LinkDirection direction, double stamp, const uint8_t* bytes, size_t count) {
     std::lock_guard lock(mutex_);
     if (!file_ || count == 0)
         return;
-    std::string line;
-    line.reserve(24 + count * 3);
-    char head[48];
-    // Locale-free: the capture is read back by programs.
-    auto [end, ec] = std::to_chars(head, head + sizeof head, stamp, std::chars_format::fixed, 3);
-    line.assign(head, ec == std::errc() ? end : head);
+    std::string line = StampText(stamp);
+    line.reserve(line.size() + 4 + count * 3);
     line += direction == LinkDirection::HostToTarget ? " H" : " T";
     static const char digits[] = "0123456789ABCDEF";
     for (size_t i = 0; i < count; ++i) {
         line += ' ';
-        line += digits[bytes[i] >> 4];
-        line += digits[bytes[i] & 15];
+        line += withheld_ ? '-' : digits[bytes[i] >> 4];
+        line += withheld_ ? '-' : digits[bytes[i] & 15];
     }
     line += '\n';
-    // Flushed per line: the capture is most wanted after a session that ended badly.
-    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() || std::fflush(file_) != 0)
-        Fail(std::strerror(errno));
+    WriteLine(line);
+}
+
+void LinkCapture::SetWithheld(bool on) {
+    std::lock_guard lock(mutex_);
+    withheld_ = on;
+}
+
+void LinkCapture::Note(double stamp, std::string_view text) {
+    std::lock_guard lock(mutex_);
+    if (!file_)
+        return;
+    WriteLine("; " + StampText(stamp) + " " + std::string(text) + "\n");
 }
 
 std::string LinkCapture::TakeError() {

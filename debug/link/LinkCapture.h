@@ -6,6 +6,9 @@
 //   12.345 H 05 10 34 12
 //   13.002 T AC
 //
+// Bytes that carry a secret (a session key) are written as "--", one per byte; the link's own
+// remarks (stale bytes it threw away) are lines of their own that begin with ";".
+//
 // Written from the user-interface thread (sent bytes) and the reader thread (received bytes).
 // A failed write ends the capture and keeps its reason; the link itself goes on.
 #pragma once
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace qor {
 
@@ -33,16 +37,21 @@ public:
     bool IsOpen() const;
 
     void Record(LinkDirection direction, double stamp, const uint8_t* bytes, size_t count);
+    // While on, bytes of both directions are recorded without their values.
+    void SetWithheld(bool on);
+    void Note(double stamp, std::string_view text);
     // The reason the capture ended early, once; empty when it did not.
     std::string TakeError();
 
 private:
     void Fail(const std::string& reason);
+    void WriteLine(const std::string& line);
 
     mutable std::mutex mutex_;
     std::FILE* file_ = nullptr;
     std::string path_;
     std::string error_;
+    bool withheld_ = false;
 };
 
 } // namespace qor

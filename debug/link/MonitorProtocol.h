@@ -1,8 +1,11 @@
 // The byte values of the protocol between the host and the monitor in the chip's ROM: opcodes,
-// the acknowledge, block limits and the chip families whose command layouts differ. The host's
-// link and the simulated target used by the tests share this header and nothing else, so each
-// side reads the command layouts on its own.
+// the acknowledge, block limits, the cache tag layout, the fuse key layout and the chip families
+// whose command layouts differ; a read that fails gives UnknownValue. The host's link and the
+// simulated target used by the tests share this header and nothing else, so each side reads the
+// command layouts on its own.
 #pragma once
+#include "common/UnknownValue.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -55,6 +58,21 @@ inline constexpr size_t MaxWriteBlockWords = 128;
 inline constexpr size_t FlashPageWords = 64;
 // A QORCxxx internal-RAM address travels with this bit set.
 inline constexpr uint16_t QorcIramAddressFlag = 0x8000;
+
+// QORCxxx code cache: 1024 lines of 8 words; line n of way w has its tag word at
+// tag base + n + 1024 * w. Writing a tag word drops the line from the cache.
+inline constexpr uint32_t CacheLineWords = 8;
+inline constexpr uint32_t CacheLines = 1024;
+inline constexpr uint32_t CacheWayStride = 1024;
+inline constexpr int MaxCacheWays = 4;
+
+// QORCxxx fuses: fuse 0 holds the session mask (bit 7 + n set once session n is used up), fuses
+// 8n to 8n + 7 the key of session n; a debug session's key is loaded into I/O registers 80-87.
+inline constexpr uint8_t SessionMaskFuse = 0;
+inline constexpr int FirstKeySession = 1;
+inline constexpr int LastKeySession = 6;
+inline constexpr int SessionKeyWords = 8;
+inline constexpr uint8_t SessionKeyFirstIo = 80;
 
 // Family ids of the chip classes.
 inline constexpr uint16_t FamilyQorA42x = 0xA42F; // no acknowledge, modem-line board

@@ -79,6 +79,12 @@ bool ReceiveRing::TryTake(ReceivedByte& out) {
     return TakeLocked(out);
 }
 
+size_t ReceiveRing::WaitForCount(size_t count, std::chrono::steady_clock::time_point until) {
+    std::unique_lock lock(mutex_);
+    filledSlot_.wait_until(lock, until, [&] { return count_.load() >= count; });
+    return count_.load();
+}
+
 void ReceiveRing::WakeConsumer() {
     std::lock_guard lock(mutex_);
     filledSlot_.notify_all();

@@ -5,6 +5,7 @@
 // a classic producer/consumer ring.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,8 @@ public:
     // LinkDeadline.h), or `giveUp` is set.
     bool Take(ReceivedByte& out, const ClockIf& clock, uint64_t timeoutMs, const std::atomic<bool>& giveUp);
     bool TryTake(ReceivedByte& out);
+    // Waits until at least `count` bytes are there or `until` has come; answers the count then.
+    size_t WaitForCount(size_t count, std::chrono::steady_clock::time_point until);
     // Wakes a waiting consumer so it can look at its give-up flag.
     void WakeConsumer();
 

@@ -61,6 +61,8 @@ bool SerialTransport::OpenPort(bool open, bool quiet) {
     stopwatch_.Reset();
     ring_.Clear();
     outputCount_ = 0;
+    bytesSent_ = 0;
+    bytesReceived_ = 0;
     lineLost_ = false;
     {
         std::lock_guard lock(lossMutex_);
@@ -107,6 +109,7 @@ void SerialTransport::ReaderLoop() {
         if (result.status == SerialReadStatus::Data) {
             retryMs = FirstRetryMilliseconds;
             capture_.Record(LinkDirection::TargetToHost, stopwatch_.Elapsed(), block, result.count);
+            bytesReceived_ += result.count;
             for (size_t i = 0; i < result.count; ++i) {
                 if (!ring_.Put(block[i], stopwatch_.Elapsed()))
                     return;
@@ -205,6 +208,28 @@ bool SerialTransport::TakeReceivedByte(uint8_t& byte, double& stamp) {
     byte = entry.value;
     stamp = entry.stamp;
     return true;
+}
+
+size_t SerialTransport::WaitForBytes(size_t count, std::chrono::microseconds slice) {
+    if (!port_ || lineLost_.load())
+        return ring_.Count();
+    return ring_.WaitForCount(count, std::chrono::steady_clock::now() + slice);
+}
+
+size_t SerialTransport::DiscardReceived() {
+    size_t count = 0;
+    ReceivedByte entry;
+    while (ring_.TryTake(entry))
+        ++count;
+    return count;
+}
+
+double SerialTransport::CharacterMilliseconds() const {
+    unsigned bits = 1 + settings_.dataBits + (settings_.stopBits == 2 ? 2 : 1);
+    char parity = settings_.parity;
+    if (parity == 'E' || parity == 'e' || parity == 'O' || parity == 'o')
+        ++bits;
+    return settings_.baud == 0 ? 0 : 1000.0 * bits / settings_.baud;
 }
 
 void SerialTransport::DriveRts(bool on) {

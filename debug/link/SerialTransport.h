@@ -16,6 +16,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -70,6 +71,19 @@ public:
     // Without waiting (the modem-line link fills the ring itself).
     bool TakeReceivedByte(uint8_t& byte, double& stamp);
     uint64_t BytesSent() const { return bytesSent_; }
+    // Bytes the reader thread has taken off the line since the port was opened.
+    uint64_t BytesReceived() const { return bytesReceived_.load(); }
+    // Waits up to `slice` until the ring holds `count` bytes (at once when the line is lost);
+    // answers what it holds then. Does not flush.
+    size_t WaitForBytes(size_t count, std::chrono::microseconds slice);
+    // Empties the ring; answers how many bytes were thrown away.
+    size_t DiscardReceived();
+    // Milliseconds one character takes on the line at the settings in force.
+    double CharacterMilliseconds() const;
+
+    // The capture: secrets on the line are recorded without their values while withheld.
+    void WithholdFromCapture(bool on) { capture_.SetWithheld(on); }
+    void NoteInCapture(std::string_view text) { capture_.Note(stopwatch_.Elapsed(), text); }
 
     // Modem lines: `clear` true clears the line, false sets it.
     void SetRts(bool clear);
@@ -122,6 +136,7 @@ private:
     std::array<uint8_t, OutputBlockBytes> output_{};
     size_t outputCount_ = 0;
     uint64_t bytesSent_ = 0;
+    std::atomic<uint64_t> bytesReceived_{0};
     std::string lastError_;
 
     std::atomic<bool> lineLost_{false};

@@ -107,12 +107,45 @@ TEST(KyvSimDecoder, PacedRepliesTakeTheirTimeOnTheLine) {
   KyvSim sim(*FindChip("QORB621"));
   sim.SetLatency(5);
   sim.SetByteTime(1.0);
+  // Both bytes of the command take their time on the line from 100 on, so the monitor has the
+  // command at 102, answers at 107, and each reply byte crosses the line in one byte time more.
   for (uint8_t byte : {0x04, 0x10})
     sim.Receive(byte, 100);
-  EXPECT_TRUE(sim.TakeDue(105).empty());
-  EXPECT_EQ(sim.TakeDue(107).size(), 1u);
+  // Written together when the last of a batch is due, never before any byte of it is.
+  EXPECT_EQ(sim.BatchDue(1.0), 109);
+  EXPECT_EQ(sim.BatchDue(0.5), 108);
+  EXPECT_TRUE(sim.TakeDue(107).empty());
   EXPECT_EQ(sim.TakeDue(108).size(), 1u);
+  EXPECT_EQ(sim.TakeDue(109).size(), 1u);
   EXPECT_LT(sim.NextDue(), 0);
+}
+
+TEST(KyvSimDecoder, TheCacheModelCountsLinesWhoseTagsWereNotAllRewritten) {
+  KyvSimChip chip = *FindChip("QORC242");
+  ASSERT_TRUE(ParseCacheLayout("2,40000,8000", chip.cache));
+  KyvSim sim(chip);
+  std::string last;
+  sim.SetTranscript([&](const std::string& line) { last = line.substr(line.find(' ') + 1); });
+  auto writeWord = [&](uint32_t address) {
+    Send(sim, {0x03, static_cast<uint8_t>(address), static_cast<uint8_t>(address >> 8),
+               static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 24), 0x34, 0x12});
+  };
+  // Lines 0x10 and 0x11; above the limit nothing is cached.
+  writeWord(0x80);
+  writeWord(0x88);
+  writeWord(0x9000);
+  // Line 0x10 dropped in both ways, line 0x11 in one only.
+  writeWord(0x40010);
+  writeWord(0x40410);
+  writeWord(0x40011);
+  Send(sim, {0x0A, 0x00});
+  EXPECT_EQ(last, "GR v=00 stale=1 -> none");
+  Send(sim, {0x0A, 0x00});
+  EXPECT_EQ(last, "GR v=00 stale=0 -> none");
+
+  KyvSimCacheLayout layout;
+  for (const char* text : {"", "5,40000,8000", "0,1,2", "2,40000", "2,4000G,8000", "two,1,2"})
+    EXPECT_FALSE(ParseCacheLayout(text, layout)) << text;
 }
 
 } // namespace

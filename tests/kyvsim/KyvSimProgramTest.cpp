@@ -1,4 +1,5 @@
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/kyvsim/KyvSimControlClient.h"
 #include "tests/support/kyvsim/KyvSimProcess.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +121,9 @@ TEST(KyvSimProgram, PersonalitiesChangeTheLayoutAndTheAcknowledge) {
 TEST(KyvSimProgram, RefusesUnknownChipsAndArguments) {
   for (std::vector<std::string> arguments : {std::vector<std::string>{"--chip", "QORZ999"},
                                              std::vector<std::string>{"--bogus"},
-                                             std::vector<std::string>{"--fault", "explode"}}) {
+                                             std::vector<std::string>{"--fault", "explode"},
+                                             std::vector<std::string>{"--cache", "2,40000,8000"},
+                                             std::vector<std::string>{"--chip", "QORC242", "--cache", "9"}}) {
     test::KyvSimProcess sim;
     std::string error;
     EXPECT_FALSE(sim.Start(arguments, error)) << arguments[0];
@@ -128,45 +131,7 @@ TEST(KyvSimProgram, RefusesUnknownChipsAndArguments) {
 }
 
 // One connection to the control socket.
-class ControlClient {
-public:
-  explicit ControlClient(const std::string& path) {
-    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    if (fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~ControlClient() {
-    if (fd_ >= 0)
-      close(fd_);
-  }
-  bool Valid() const { return fd_ >= 0; }
-  std::string Ask(const std::string& command) {
-    std::string line = command + "\n";
-    if (write(fd_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-      return "write failed";
-    std::string answer;
-    auto end = std::chrono::steady_clock::now() + 2s;
-    while (answer.find('\n') == std::string::npos && std::chrono::steady_clock::now() < end) {
-      pollfd entry{fd_, POLLIN, 0};
-      char buffer[256];
-      if (poll(&entry, 1, 100) > 0) {
-        ssize_t got = read(fd_, buffer, sizeof buffer);
-        if (got <= 0)
-          break;
-        answer.append(buffer, static_cast<size_t>(got));
-      }
-    }
-    return answer.substr(0, answer.find('\n'));
-  }
-
-private:
-  int fd_ = -1;
-};
+using ControlClient = test::KyvSimControlClient;
 
 // Each fault armed at start-up against the first bytes the raw client sends.
 TEST(KyvSimProgram, InjectsEachFault) {

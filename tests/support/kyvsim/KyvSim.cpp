@@ -65,7 +65,8 @@ void KyvSim::Transcribe(double now, const std::string& text) {
 }
 
 void KyvSim::Receive(uint8_t byte, double now) {
-  inputEnd_ = std::max(now, inputEnd_ + byteTime_);
+  // The byte has crossed the line one byte time after the line was free and the host sent it.
+  inputEnd_ = std::max(now, inputEnd_) + byteTime_;
   if (dead_)
     return;
   ++inBytes_;
@@ -161,6 +162,18 @@ void KyvSim::Queue(const std::vector<uint8_t>& bytes, double ready) {
   faults_.erase(std::remove_if(faults_.begin(), faults_.end(),
                                [&](const Fault& f) { return !f.inbound && f.byCommand && outReplies_ - f.base >= f.number; }),
                 faults_.end());
+}
+
+double KyvSim::BatchDue(double window) const {
+  if (out_.empty())
+    return -1;
+  double due = out_.front().due;
+  for (const Pending& pending : out_) {
+    if (pending.due > out_.front().due + window)
+      break;
+    due = pending.due;
+  }
+  return due;
 }
 
 std::vector<uint8_t> KyvSim::TakeDue(double now) {

@@ -44,6 +44,10 @@ public:
   std::vector<uint8_t> TakeDue(double now);
   // When the next byte is due; a negative value when nothing waits.
   double NextDue() const { return out_.empty() ? -1 : out_.front().due; }
+  // When to write next so that the bytes due within `window` of the next one go out together:
+  // the due time of the last of them. No byte goes out before it is due, and the last byte of a
+  // reply goes out when it is due; bytes before it may wait up to `window`.
+  double BatchDue(double window) const;
 
 private:
   struct Pending {

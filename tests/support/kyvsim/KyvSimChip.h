@@ -2,6 +2,8 @@
 // (24-bit internal RAM addressed with bit 15 on QORCxxx chips, 16-bit operands on the QORAxxx
 // DSP commands), whether it acknowledges at all, and how its internal flash is addressed.
 #pragma once
+#include "tests/support/kyvsim/KyvSimCache.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +21,8 @@ struct KyvSimChip {
   // Internal flash written with word address and word count. Which chips do this is an
   // assumption to check on hardware; a scenario file can change it.
   bool wordFlash = false;
+  // QORCxxx: the code cache as the host's chip set-up configures it (none unless told).
+  KyvSimCacheLayout cache;
   size_t iramWords = 256;
   unsigned iramBits = 16;
 };

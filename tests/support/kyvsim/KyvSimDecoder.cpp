@@ -30,6 +30,10 @@ uint32_t Address(uint16_t lo, uint16_t hi) { return (static_cast<uint32_t>(hi) <
 
 } // namespace
 
+std::string KyvSimDecoder::RunText() {
+  return cache_.Active() ? " stale=" + std::to_string(cache_.Run()) : std::string();
+}
+
 size_t KyvSimDecoder::CommandLength() const {
   const bool qorc = chip_.qorc, qora = chip_.qora, noAck = chip_.noAck;
   const size_t have = pending_.size();
@@ -128,7 +132,7 @@ DecodedCommand KyvSimDecoder::Execute() {
     if (chip_.noAck)
       c.text += " n=" + std::to_string(count);
     for (uint32_t i = 0; i < count; ++i)
-      memory_.WriteWord(Address(U16(1), U16(3)) + i, U16(data + 2 * i));
+      WriteExternal(Address(U16(1), U16(3)) + i, U16(data + 2 * i));
     if (count == 1)
       c.text += " v=" + Hex(U16(data), 4);
     acknowledge();
@@ -168,11 +172,11 @@ DecodedCommand KyvSimDecoder::Execute() {
     break;
   }
   case Go:
-    c.text = name + " a=" + Hex(U16(1), 4);
+    c.text = name + " a=" + Hex(U16(1), 4) + RunText();
     running_ = true;
     break;
   case Gr:
-    c.text = name + " v=" + Hex(pending_[1], 2);
+    c.text = name + " v=" + Hex(pending_[1], 2) + RunText();
     running_ = true;
     break;
   case RdBlock: {
@@ -194,7 +198,7 @@ DecodedCommand KyvSimDecoder::Execute() {
       break;
     }
     for (uint32_t i = 0; i < count; ++i)
-      memory_.WriteWord(Address(U16(1), U16(3)) + i, U16(7 + 2 * i));
+      WriteExternal(Address(U16(1), U16(3)) + i, U16(7 + 2 * i));
     acknowledge();
     break;
   }

@@ -3,6 +3,7 @@
 // flash writes, on the count it carries), then the command is carried out on the memories.
 // A byte that names no command where a command should start is skipped.
 #pragma once
+#include "tests/support/kyvsim/KyvSimCache.h"
 #include "tests/support/kyvsim/KyvSimChip.h"
 #include "tests/support/kyvsim/KyvSimMemory.h"
 
@@ -22,7 +23,9 @@ struct DecodedCommand {
 
 class KyvSimDecoder {
 public:
-  KyvSimDecoder(const KyvSimChip& chip, KyvSimMemory& memory) : chip_(chip), memory_(memory) {}
+  KyvSimDecoder(const KyvSimChip& chip, KyvSimMemory& memory) : chip_(chip), memory_(memory) {
+    cache_.SetLayout(chip.cache);
+  }
 
   // A complete command, or nothing while more bytes are needed or the byte was skipped.
   std::optional<DecodedCommand> Feed(uint8_t byte);
@@ -41,8 +44,16 @@ private:
   uint16_t U16(size_t at) const { return static_cast<uint16_t>(pending_[at] | (pending_[at + 1] << 8)); }
   uint32_t U24(size_t at) const { return pending_[at] | (pending_[at + 1] << 8) | (static_cast<uint32_t>(pending_[at + 2]) << 16); }
 
+  // External-memory writes go through the cache model; internal flash does not.
+  void WriteExternal(uint32_t address, uint16_t value) {
+    memory_.WriteWord(address, value);
+    cache_.Written(address);
+  }
+  std::string RunText();
+
   const KyvSimChip& chip_;
   KyvSimMemory& memory_;
+  KyvSimCache cache_;
   std::vector<uint8_t> pending_;
   bool running_ = false;
 };

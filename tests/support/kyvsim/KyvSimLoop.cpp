@@ -29,12 +29,15 @@ namespace {
 
 const char Usage[] =
     "usage: kyvsim [--chip NAME] [--transcript FILE] [--control PATH] [--line-rate auto|off]\n"
-    "              [--latency MS] [--scenario FILE] [--fault FAULT]...\n"
+    "              [--latency MS] [--scenario FILE] [--fault FAULT]... [--cache WAYS,TAGBASE,LIMIT]\n"
     "A simulated target for tests: prints \"pty <slave path>\" and answers the monitor protocol on\n"
     "that pseudo-terminal. --line-rate auto paces bytes to the baud rate the host set; --fault\n"
-    "arms a fault as the control command \"fault FAULT\" does.\n";
+    "arms a fault as the control command \"fault FAULT\" does; --cache gives a QORCxxx chip the\n"
+    "code cache its host set up (tag base and cached limit in hex) and reports stale lines on GO/GR.\n";
 
 constexpr const char* DefaultChip = "QORB621";
+// How long a paced byte may wait for the ones after it to go out with it.
+constexpr double WriteBatchMs = 1.0;
 
 // Empty or unset where the command line said nothing, so a scenario file can fill it.
 struct Options {
@@ -45,6 +48,7 @@ struct Options {
   std::optional<bool> pace;
   std::optional<double> latency;
   std::vector<std::string> faults;
+  std::string cache;
 };
 
 int UsageError(const std::string& text) {
@@ -163,6 +167,9 @@ int RunKyvSim(int argc, char** argv) {
       if (!value(text) || (ms = std::strtod(text.c_str(), &end), *end != 0) || ms < 0)
         return UsageError("--latency needs milliseconds");
       options.latency = ms;
+    } else if (arg == "--cache") {
+      if (!value(options.cache))
+        return UsageError("--cache needs WAYS,TAGBASE,LIMIT");
     } else if (arg == "--fault") {
       if (!value(text))
         return UsageError("--fault needs a fault");
@@ -183,6 +190,9 @@ int RunKyvSim(int argc, char** argv) {
     return UsageError("unknown chip " + chipName);
   KyvSimChip chip = *known;
   chip.wordFlash = scenario.wordFlash.value_or(chip.wordFlash);
+  std::string cache = !options.cache.empty() ? options.cache : scenario.cache.value_or("");
+  if (!cache.empty() && (!chip.qorc || !ParseCacheLayout(cache, chip.cache)))
+    return UsageError("--cache is WAYS,TAGBASE,LIMIT (ways 1 to 4, hex addresses) on a QORCxxx chip");
   bool pace = options.pace.value_or(scenario.pace.value_or(false));
 
   KyvSim sim(chip);
@@ -250,10 +260,18 @@ int RunKyvSim(int argc, char** argv) {
       entries.push_back({listener, POLLIN, 0});
     for (const Client& client : clients)
       entries.push_back({client.fd, POLLIN, 0});
-    int timeout = -1;
-    if (sim.NextDue() >= 0)
-      timeout = static_cast<int>(std::max(0.0, std::ceil(sim.NextDue() - NowMs(start))));
-    if (poll(entries.data(), entries.size(), timeout) < 0 && errno != EINTR) {
+    // Woken to the microsecond when the last byte of a batch is due: a reply a millisecond late
+    // would cost a paced line at 921600 baud a quarter of its rate, and a wake-up per byte would
+    // cost the machine more than the line.
+    timespec wait{};
+    timespec* timeout = nullptr;
+    if (sim.NextDue() >= 0) {
+      double ms = std::max(0.0, sim.BatchDue(WriteBatchMs) - NowMs(start));
+      wait.tv_sec = static_cast<time_t>(ms / 1000);
+      wait.tv_nsec = static_cast<long>(std::fmod(ms, 1000.0) * 1e6);
+      timeout = &wait;
+    }
+    if (ppoll(entries.data(), entries.size(), timeout, nullptr) < 0 && errno != EINTR) {
       std::fprintf(stderr, "kyvsim: poll: %s\n", std::strerror(errno));
       return 1;
     }

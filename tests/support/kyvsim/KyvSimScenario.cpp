@@ -65,6 +65,8 @@ bool LoadScenario(const std::string& path, KyvSimScenario& scenario, std::string
         scenario.chip = value;
       } else if (StrEqualNoCase(key, "word-flash") && YesNo(value, flag)) {
         scenario.wordFlash = flag;
+      } else if (StrEqualNoCase(key, "cache")) {
+        scenario.cache = value;
       } else if (StrEqualNoCase(key, "line-rate") && YesNo(value, flag)) {
         scenario.pace = flag;
       } else if (StrEqualNoCase(key, "latency")) {

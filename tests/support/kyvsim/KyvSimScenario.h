@@ -6,6 +6,7 @@
 //   word-flash=yes        ; internal flash addressed by words (an assumption per chip family)
 //   latency=2             ; milliseconds before each answer
 //   line-rate=auto        ; or off
+//   cache=2,40000,8000    ; QORCxxx code cache: ways, tag base, cached limit (hex)
 //   [memory]              ; external memory: ADDR=WORD WORD ... (hex)
 //   0200=1234 5678
 //   [io]                  ; REG=VALUE (hex), likewise [iram] and [fuse]
@@ -24,6 +25,7 @@ struct KyvSimScenario {
   std::optional<bool> wordFlash;
   std::optional<double> latency;
   std::optional<bool> pace;
+  std::optional<std::string> cache;
   // Control commands that preload the memories ("set-mem 0200 1234 5678").
   std::vector<std::string> preloads;
   std::vector<std::string> faults;

@@ -1,0 +1,206 @@
+// The link to the chip's monitor: the one object that talks to the target board. It owns the
+// serial transport (SerialTransport.h) and adds the command protocol on top of it, one layer per
+// file:
+//
+//   MSCommFraming.cpp   beginning a command, sending and recording its bytes, taking reply bytes
+//   MSCommReplies.cpp   waiting for replies, resynchronising and resending a command
+//   MSCommMemory.cpp    I/O registers, internal RAM, external memory words, DSP words, run
+//   MSCommBlocks.cpp    block reads and writes of external memory with their verify
+//   MSCommFlash.cpp     internal flash, fuses, the session key and the configuration words
+//   MSCommCache.cpp     the QORCxxx cache lines written since the core last ran
+//
+// Every wait is bounded and polls CQorComIf::AbortRequested at least every millisecond. Once the
+// target is lost (`Linked()` false) reads give their none value and writes send nothing, until
+// the link start-up marks it linked again.
+#pragma once
+#include "debug/link/CQorComIf.h"
+#include "debug/link/SerialTransport.h"
+#include "debug/link/TargetLinkTraits.h"
+
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+
+namespace qor {
+
+class ClockIf;
+class PromptIf;
+
+class MSComm {
+public:
+    static constexpr int CommandRetries = 3;
+    static constexpr size_t RecordBytes = 512;
+    // The longest reply: a 512-word block read.
+    static constexpr size_t ReplayBytes = 2 * monitor::MaxReadBlockWords;
+    static constexpr uint64_t ReplyTimeoutMs = 1000;
+    static constexpr int ResyncAttempts = 4;
+    // The first resynchronisation waits as long as a reply may take, so the bytes of a late
+    // reply come in and are thrown away with it; the later ones only as long as the monitor
+    // takes to answer.
+    static constexpr uint64_t LaterResyncWaitMs = 50;
+    // Input is thrown away until the line has been quiet this long (at most a reply time-out).
+    static constexpr int QuietBeforeResendMs = 10;
+
+    // Interface kinds set by the link start-up; 2 is the modem-line board.
+    static constexpr int InterfaceClosed = 0;
+    static constexpr int InterfaceModemLines = 2;
+    static constexpr int LastInterfaceKind = 6;
+
+    MSComm(SerialPortOpenerIf& opener, PromptIf& prompt, const ClockIf& clock);
+    MSComm(const MSComm&) = delete;
+    MSComm& operator=(const MSComm&) = delete;
+
+    SerialTransport& Transport() { return transport_; }
+
+    // Link state, set by the link start-up and the session.
+    void SetInterfaceKind(int kind) { interfaceKind_ = kind; }
+    int InterfaceKind() const { return interfaceKind_; }
+    void SetLinked(bool linked) { linked_ = linked; }
+    bool Linked() const { return linked_; }
+    void SetTraits(const TargetLinkTraits& traits) { traits_ = traits; }
+    const TargetLinkTraits& Traits() const { return traits_; }
+    // Null restores the built-in callback (which reports nothing and never aborts).
+    void SetComIf(CQorComIf* comIf) { comIf_ = comIf ? comIf : &defaultComIf_; }
+    // The QORCxxx cache as the chip set-up configured it: ways (0 to 4), the tag base and the
+    // tag word of each way.
+    void SetCacheLayout(int ways, uint32_t tagBase, const std::array<uint16_t, monitor::MaxCacheWays>& tags);
+
+    // Framing and primitives.
+    // A fresh command: 3 retries, the reply length in bytes, nothing recorded. Output still
+    // buffered is sent first and bytes that arrived unasked are thrown away (noted in the capture).
+    void BeginCommand(size_t replyLength);
+    // Sends one byte of a command. Unless `force`, nothing is sent while the target is lost.
+    bool SendCommand(uint8_t byte, bool doNotRecord = false, bool force = false);
+    bool SendWord(uint16_t value);
+    bool SendWord24(uint32_t value);
+    bool SendBlock(const uint8_t* bytes, size_t count);
+    // The next reply byte: from the replay after a resent command, else from the line (waiting up
+    // to a reply time-out). False when the target is lost, nothing came, or the replay is used up.
+    bool ReceiveByte(uint8_t& byte, double& stamp);
+    uint32_t ReadReplyWord();
+    uint32_t ReadReply24();
+    bool WaitAck();
+    bool RetryCommand();
+
+    // Commands. Reads answer UnknownValue when they fail (ReadIo: 0xFFFFFFFF while the target is
+    // lost); writes answer whether the target acknowledged.
+    uint32_t ReadIo(uint8_t reg);
+    bool WriteIo(uint8_t reg, uint16_t value);
+    uint32_t ReadIram(uint16_t address);
+    bool WriteIram(uint16_t address, uint32_t value);
+    uint32_t ReadXtMem(uint16_t lo, uint16_t hi);
+    uint32_t ReadXtMemAt(uint32_t address) {
+        return ReadXtMem(static_cast<uint16_t>(address), static_cast<uint16_t>(address >> 16));
+    }
+    bool WriteXtMem(uint32_t address, uint16_t value);
+    bool WriteWord(uint32_t address, uint16_t value);
+    // DSP words. QORAxxx chips take 16-bit operands and answer words; the others 24-bit values.
+    uint32_t ReadDsp(uint16_t a, uint16_t b);
+    bool WriteDsp(uint16_t a, uint16_t b, uint32_t value);
+    uint32_t SetDspBreak(uint16_t a, uint8_t b);
+    uint32_t WaitDspBreak(uint16_t a, uint8_t b);
+    uint32_t ReadDspBreakData(uint16_t a, uint8_t b);
+    bool Go(uint16_t start);
+    bool GoRun();
+
+    bool ReadBlock(uint16_t lo, uint16_t hi, int count, uint16_t* words);
+    bool ReadMemory(uint32_t address, int count, uint16_t* words) {
+        return ReadBlock(static_cast<uint16_t>(address), static_cast<uint16_t>(address >> 16), count, words);
+    }
+    // With `verify` every word written is read back. A differing piece is read again; if it still
+    // differs, RAM is written once more and read back, flash is not; a difference left is a
+    // failure at VerifyMismatchAddress().
+    bool WriteBlock(uint16_t lo, uint16_t hi, int count, const uint16_t* words, bool verify);
+    bool WriteMemory(uint32_t address, int count, const uint16_t* words, bool verify) {
+        return WriteBlock(static_cast<uint16_t>(address), static_cast<uint16_t>(address >> 16), count, words, verify);
+    }
+    // The first word that still differed after the last failed verify; UnknownValue when none.
+    uint32_t VerifyMismatchAddress() const { return verifyMismatch_; }
+
+    bool WriteFlashPage(uint32_t address, int count, const uint16_t* words);
+    bool WriteFlash(uint32_t address, int count, const uint16_t* words);
+    // Options in the order the programmer takes them from the image's configuration word.
+    // Only on the QORB7x0 family; false when a word could not be written.
+    bool WriteConfigWords(bool first, bool second, bool third, unsigned fourth, unsigned fifth);
+    // Only with `on`, on chips with word-addressed flash.
+    bool SetSecurityBit(bool on);
+
+    // QORCxxx only (0 on other chips and while the target is lost).
+    uint32_t ReadFuse(uint8_t index);
+    // The key of the first unused session; false when every session is used up or a read failed.
+    // The key's bytes never reach the capture.
+    bool ReadFuseKey(std::array<uint16_t, monitor::SessionKeyWords>& key);
+    bool LoadSessionKey(const std::array<uint16_t, monitor::SessionKeyWords>& key);
+
+    void InvalidateDirtyCacheLines();
+    bool CacheLineDirty(uint32_t line) const { return dirtyLines_.test(line % monitor::CacheLines); }
+
+    // Bytes thrown away at the start of commands since the port was opened.
+    uint64_t StaleBytesDiscarded() const { return staleBytes_; }
+
+private:
+    enum class Wait { Ready, TimedOut, Surplus, Aborted };
+
+    // Framing.
+    void BeginAckCommand() { BeginCommand(traits_.noAcknowledge ? 0 : 1); }
+    bool SendRaw(const uint8_t* bytes, size_t count);
+    void Record(const uint8_t* bytes, size_t count);
+    bool FlushCommand();
+    size_t Available();
+    bool Uart() const { return interfaceKind_ != InterfaceModemLines; }
+    void EndReplay() {
+        replayActive_ = false;
+        replayIndex_ = replayLength_ = 0;
+    }
+    bool ReplayPending() const { return replayActive_ && replayIndex_ < replayLength_; }
+
+    // Replies.
+    Wait WaitForCount(size_t count, uint64_t timeoutMs);
+    Wait CheckSurplus(size_t inRing);
+    bool AwaitReply(size_t size, uint64_t timeoutMs = ReplyTimeoutMs);
+    enum class Sync { Synced, Failed, Aborted };
+    Sync Resynchronise(int attempt);
+    Wait DiscardUntilQuiet();
+    bool Resend();
+    Wait CollectReplay();
+    void LoseLink(const char* alert);
+    uint64_t LineTimeMs(size_t bytes) const;
+
+    // Memory and blocks.
+    bool WriteXtMemMarking(uint32_t address, uint16_t value, bool mark);
+    void MarkCacheLines(uint32_t address, size_t count);
+    bool ReadBlockPiece(uint32_t address, size_t count, uint16_t* words);
+    bool WriteRamPiece(uint32_t address, size_t count, const uint16_t* words);
+    bool WritePiece(uint32_t address, size_t count, const uint16_t* words, bool verify);
+    bool FlashRequest(uint32_t address, size_t count, const uint16_t* words);
+    bool FindSessionWithKey(int& session);
+
+    SerialTransport transport_;
+    PromptIf& prompt_;
+    const ClockIf& clock_;
+    CQorComIf defaultComIf_;
+    CQorComIf* comIf_ = &defaultComIf_;
+    TargetLinkTraits traits_;
+    int interfaceKind_ = InterfaceClosed;
+    bool linked_ = false;
+
+    int retriesLeft_ = 0;
+    size_t expectedReply_ = 0;
+    std::array<uint8_t, RecordBytes> record_{};
+    size_t recordLength_ = 0;
+    bool recordOverflow_ = false;
+    std::array<uint8_t, ReplayBytes> replay_{};
+    size_t replayLength_ = 0;
+    size_t replayIndex_ = 0;
+    bool replayActive_ = false;
+    uint64_t staleBytes_ = 0;
+    uint32_t verifyMismatch_ = UnknownValue;
+
+    std::bitset<monitor::CacheLines> dirtyLines_;
+    int cacheWays_ = 0;
+    uint32_t tagBase_ = 0;
+    std::array<uint16_t, monitor::MaxCacheWays> tags_{};
+};
+
+} // namespace qor

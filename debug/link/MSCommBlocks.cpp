@@ -1,0 +1,130 @@
+// Block transfers of external memory: reads in requests of at most 512 words, writes in pieces of
+// at most 128 words (flash pieces through the internal-flash commands), and the verify, which
+// reads every word of every piece back. The QORA42x chips have no block commands: they read one
+// word per request and write with the counted external-memory command.
+#include "debug/link/MSComm.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace qor {
+
+using namespace monitor;
+
+namespace {
+
+// Where the first word of `count` differs, `count` when none does.
+size_t FirstDifference(const uint16_t* expected, const uint16_t* actual, size_t count) {
+    return static_cast<size_t>(std::mismatch(expected, expected + count, actual).first - expected);
+}
+
+} // namespace
+
+bool MSComm::ReadBlockPiece(uint32_t address, size_t count, uint16_t* words) {
+    if (traits_.IsQorA42x()) {
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t value = ReadXtMemAt(address + static_cast<uint32_t>(i));
+            if (value == UnknownValue)
+                return false;
+            words[i] = static_cast<uint16_t>(value);
+        }
+        return true;
+    }
+    BeginCommand(2 * count);
+    if (!SendCommand(RdBlock) || !SendWord(static_cast<uint16_t>(address)) ||
+        !SendWord(static_cast<uint16_t>(address >> 16)) || !SendWord(static_cast<uint16_t>(count)))
+        return false;
+    // A long reply takes its time on the line on top of the monitor's own.
+    if (!AwaitReply(2 * count, ReplyTimeoutMs + LineTimeMs(2 * count)))
+        return false;
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t low = 0, high = 0;
+        double stamp = 0;
+        if (!ReceiveByte(low, stamp) || !ReceiveByte(high, stamp))
+            return false;
+        words[i] = static_cast<uint16_t>(low | (high << 8));
+    }
+    return true;
+}
+
+bool MSComm::ReadBlock(uint16_t lo, uint16_t hi, int count, uint16_t* words) {
+    if (count <= 0)
+        return true;
+    if (!linked_)
+        return false;
+    uint32_t address = lo | (static_cast<uint32_t>(hi) << 16);
+    size_t left = static_cast<size_t>(count);
+    while (left > 0) {
+        size_t piece = std::min(left, MaxReadBlockWords);
+        if (!ReadBlockPiece(address, piece, words))
+            return false;
+        address += static_cast<uint32_t>(piece);
+        words += piece;
+        left -= piece;
+    }
+    return true;
+}
+
+bool MSComm::WriteRamPiece(uint32_t address, size_t count, const uint16_t* words) {
+    BeginAckCommand();
+    std::vector<uint8_t> data;
+    data.reserve(2 * count);
+    for (size_t i = 0; i < count; ++i) {
+        data.push_back(static_cast<uint8_t>(words[i]));
+        data.push_back(static_cast<uint8_t>(words[i] >> 8));
+    }
+    bool ok = SendCommand(traits_.IsQorA42x() ? WrXtMem : WrBlock) && SendWord(static_cast<uint16_t>(address)) &&
+              SendWord(static_cast<uint16_t>(address >> 16)) && SendWord(static_cast<uint16_t>(count)) &&
+              SendBlock(data.data(), data.size()) && WaitAck();
+    MarkCacheLines(address, count);
+    return ok;
+}
+
+bool MSComm::WritePiece(uint32_t address, size_t count, const uint16_t* words, bool verify) {
+    const bool flash = traits_.MapsFlash() && address < traits_.internalFlashWords;
+    if (flash ? !WriteFlash(address, static_cast<int>(count), words) : !WriteRamPiece(address, count, words))
+        return false;
+    if (!verify)
+        return true;
+    std::vector<uint16_t> back(count);
+    auto difference = [&](size_t& at) {
+        if (!ReadBlockPiece(address, count, back.data()))
+            return false;
+        at = FirstDifference(words, back.data(), count);
+        return true;
+    };
+    size_t at = 0;
+    if (!difference(at))
+        return false;
+    // A word read wrong on the way is read again; only a word that still differs was written wrong.
+    if (at < count && !difference(at))
+        return false;
+    // RAM gets one more write; flash is never written twice over.
+    if (at < count && !flash && (!WriteRamPiece(address, count, words) || !difference(at)))
+        return false;
+    if (at == count)
+        return true;
+    verifyMismatch_ = address + static_cast<uint32_t>(at);
+    return false;
+}
+
+bool MSComm::WriteBlock(uint16_t lo, uint16_t hi, int count, const uint16_t* words, bool verify) {
+    verifyMismatch_ = UnknownValue;
+    if (count <= 0)
+        return true;
+    if (!linked_)
+        return false;
+    uint32_t address = lo | (static_cast<uint32_t>(hi) << 16);
+    size_t left = static_cast<size_t>(count);
+    while (left > 0) {
+        size_t piece = std::min(left, MaxWriteBlockWords);
+        if (!WritePiece(address, piece, words, verify))
+            return false;
+        address += static_cast<uint32_t>(piece);
+        words += piece;
+        left -= piece;
+    }
+    return true;
+}
+
+} // namespace qor
