@@ -63,20 +63,17 @@ bool ReadJpegHeader(jpeg_decompress_struct& cinfo, JpegErrors& errors) {
     return true;
 }
 
-uint32_t ConvertSample(const JSAMPLE* sample, J_COLOR_SPACE space, bool inverted) {
-    if (space == JCS_GRAYSCALE) {
-        return 0xFF000000 | uint32_t{sample[0]} * 0x010101;
-    }
-    if (space == JCS_RGB) {
-        return 0xFF000000 | uint32_t{sample[0]} << 16 | uint32_t{sample[1]} << 8 | sample[2];
-    }
-    // CMYK: with the samples as ink amounts, each channel is (255 - ink) * (255 - K) / 255.
+// CMYK: with the samples as ink amounts, each channel is (255 - ink) * (255 - K) / 255. Adobe
+// files store the inks inverted.
+uint32_t CmykToArgb(const JSAMPLE* sample, bool inverted) {
     auto clear = [inverted](JSAMPLE value) { return inverted ? unsigned{value} : 255u - value; };
     const unsigned k = clear(sample[3]);
     auto channel = [k](unsigned c) { return (c * k + 127) / 255; };
     return 0xFF000000 | channel(clear(sample[0])) << 16 | channel(clear(sample[1])) << 8 | channel(clear(sample[2]));
 }
 
+// Gray and colour pictures come out of libjpeg as blue, green, red, 0xFF straight into the image
+// rows; CMYK pictures pass through one scan-line buffer to be converted.
 bool ReadJpegRows(jpeg_decompress_struct& cinfo, JpegErrors& errors, std::span<uint8_t> pixels) {
     if (setjmp(errors.jump)) {
         return false;
@@ -84,16 +81,21 @@ bool ReadJpegRows(jpeg_decompress_struct& cinfo, JpegErrors& errors, std::span<u
     jpeg_start_decompress(&cinfo);
     const size_t width = cinfo.output_width;
     const size_t height = cinfo.output_height;
-    const int components = cinfo.output_components;
-    JSAMPARRAY line = cinfo.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                              static_cast<JDIMENSION>(width * components), 1);
+    const bool cmyk = cinfo.out_color_space == JCS_CMYK;
+    JSAMPARRAY line = cmyk ? cinfo.mem->alloc_sarray(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                     static_cast<JDIMENSION>(width * 4), 1)
+                           : nullptr;
     const bool inverted = cinfo.saw_Adobe_marker;
     while (cinfo.output_scanline < cinfo.output_height) {
-        const size_t y = cinfo.output_scanline;
+        const std::span<uint8_t> row = TopDownRow(pixels, width, height, cinfo.output_scanline);
+        if (!cmyk) {
+            JSAMPROW target = row.data();
+            jpeg_read_scanlines(&cinfo, &target, 1);
+            continue;
+        }
         jpeg_read_scanlines(&cinfo, line, 1);
-        const std::span<uint8_t> row = TopDownRow(pixels, width, height, y);
         for (size_t x = 0; x < width; ++x) {
-            PutPixel(row, x, ConvertSample(line[0] + x * components, cinfo.out_color_space, inverted));
+            PutPixel(row, x, CmykToArgb(line[0] + x * 4, inverted));
         }
     }
     jpeg_finish_decompress(&cinfo);
@@ -134,11 +136,9 @@ std::unique_ptr<MemoryImage> ReadJpeg(std::span<const uint8_t> file, std::string
     }
     switch (cinfo.jpeg_color_space) {
     case JCS_GRAYSCALE:
-        cinfo.out_color_space = JCS_GRAYSCALE;
-        break;
     case JCS_YCbCr:
     case JCS_RGB:
-        cinfo.out_color_space = JCS_RGB;
+        cinfo.out_color_space = JCS_EXT_BGRA;
         break;
     case JCS_CMYK:
     case JCS_YCCK:
