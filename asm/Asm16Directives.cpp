@@ -197,10 +197,13 @@ void CAsm16::RunTargetDirective(const PreprocessStatement& statement) {
     std::string text = statement.operation;
     if (!statement.operands[0].empty())
         text += " " + statement.operands[0];
-    if (ParseTargetProfile(target_, text) != nullptr) {
+    // A text that is not read whole leaves the assembler's target as it was.
+    TargetProfile parsed = target_;
+    if (ParseTargetProfile(parsed, text)) {
         ReportError("Unknown target \"" + text + "\"");
         return;
     }
+    target_ = parsed;
     targetText_ = text;
     env_.ApplyTargetProfile(text);
     LoadKeywordTables();

@@ -6,7 +6,7 @@
 #include "asm/CAsm16.h"
 
 #include "asm/BuildEnvironment.h"
-#include "asm/ChipClasses.h"
+#include "common/ChipClasses.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/SequentialFiles.h"

@@ -2,6 +2,9 @@
 // for several chip classes has disjoint class masks in its rows, so a target defines it once.
 #include "asm/Asm16PredefinedSymbolTable.h"
 
+#include "common/ChipClasses.h"
+#include "common/TextHelpers.h"
+
 namespace qor {
 namespace {
 
@@ -168,6 +171,16 @@ constexpr Asm16PredefinedSymbol PredefinedSymbols[] = {
 
 std::span<const Asm16PredefinedSymbol> Asm16PredefinedSymbolTable() {
     return PredefinedSymbols;
+}
+
+uint16_t FindPredefinedSymbol(const CpuClass& chip, std::string_view name) {
+    for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable()) {
+        const bool forChip =
+            (entry.flags & chip.classMask) != 0 || (entry.flags & PredefinedSymbolFlag::AllTargets) != 0;
+        if (forChip && StrEqualNoCase(entry.name, name))
+            return static_cast<uint16_t>(entry.value);
+    }
+    return 0;
 }
 
 } // namespace qor

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace qor {
 
@@ -22,5 +23,11 @@ inline constexpr uint32_t ClassMask = 0x3F;
 } // namespace PredefinedSymbolFlag
 
 std::span<const Asm16PredefinedSymbol> Asm16PredefinedSymbolTable();
+
+struct CpuClass;
+// The low 16 bits of the first entry of that name (ignoring case) that the chip's class defines,
+// as an assembly for that chip would; 0 when there is none. The target link finds the connected
+// chip's register and ROM-routine addresses with it.
+uint16_t FindPredefinedSymbol(const CpuClass& chip, std::string_view name);
 
 } // namespace qor

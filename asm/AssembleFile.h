@@ -4,7 +4,7 @@
 // stale one otherwise). The set-up of the assembler is one function here, so that every driver
 // that assembles a source as the build does gets exactly the build's assembler.
 #pragma once
-#include "asm/TargetProfile.h"
+#include "common/TargetProfile.h"
 
 #include <cstdint>
 #include <memory>

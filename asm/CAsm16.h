@@ -24,10 +24,10 @@
 #include "asm/SegmentAreaTable.h"
 #include "asm/StatementRecord.h"
 #include "asm/SymbolHashMap.h"
-#include "asm/TargetProfile.h"
 #include "asm/WrapperFrame.h"
 #include "asm/WyxInclusionTable.h"
 #include "common/AsmSourcefile.h"
+#include "common/TargetProfile.h"
 
 #include <array>
 #include <cstdint>

@@ -17,10 +17,10 @@
 #include "asm/MacroTable.h"
 #include "asm/ProgramSymbolDirectory.h"
 #include "asm/SymbolHashMap.h"
-#include "asm/TargetProfile.h"
 #include "asm/WyxAssemblerLink.h"
 #include "asm/WyxImage.h"
 #include "asm/WyxInstructionIndex.h"
+#include "common/TargetProfile.h"
 
 #include <cstdint>
 #include <string>

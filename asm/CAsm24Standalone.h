@@ -2,7 +2,7 @@
 // it assembled (image at word address 0 of area 0): the headless driver's way to look at a
 // Wyx program's words, listing and diagnostics without a Kyv source around it.
 #pragma once
-#include "asm/TargetProfile.h"
+#include "common/TargetProfile.h"
 
 #include <cstdint>
 #include <string>

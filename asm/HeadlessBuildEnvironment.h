@@ -3,7 +3,7 @@
 // include paths, the target profile and the trace driver come from the caller's options.
 #pragma once
 #include "asm/BuildEnvironment.h"
-#include "asm/TargetProfile.h"
+#include "common/TargetProfile.h"
 
 #include <functional>
 #include <string>

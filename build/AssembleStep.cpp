@@ -56,12 +56,12 @@ AssembleOutcome RunAssembleStep(BuildHost& host, ProgramSymbolDirectory& directo
                 return {};
             }
             // The generic chip of a default variant stands for no chip: no chip symbols.
-            BuildTargetInfo chosen;
-            const BuildTargetInfo* symbols = target.symbols;
+            TargetProfile chosen;
+            const TargetProfile* symbols = target.symbols;
             if (const CpuClass* chip = variant.SelectedChip()) {
                 symbols = nullptr;
                 if (chip != &CpuClass::Generic()) {
-                    chosen = ChipTargetInfo(*chip);
+                    chosen = ChipTargetProfile(*chip);
                     symbols = &chosen;
                 }
             }

@@ -4,7 +4,6 @@
 // the assembler that kyvasm uses as well. Its messages go to the build log.
 #pragma once
 #include "asm/AssembleFile.h"
-#include "build/BuildTargetInfo.h"
 
 #include <string>
 #include <vector>
@@ -28,7 +27,7 @@ struct AssembleStepRequest {
 // that profile (null when it has no chip class).
 struct AssembleStepTarget {
     TargetProfile profile;
-    const BuildTargetInfo* symbols = nullptr;
+    const TargetProfile* symbols = nullptr;
 };
 
 // The settings of the table of the assemble step, from the configuration (no source read).

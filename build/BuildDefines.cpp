@@ -19,6 +19,11 @@ bool IsExternalRam(int kind) {
            kind == MemoryKind::QspiSram;
 }
 
+// The size exponent counts modulo 32, as the register field holding it does.
+uint32_t ExternalRamSize(int exponent) {
+    return uint32_t{1} << (static_cast<unsigned>(exponent) & 31u);
+}
+
 std::string Item(std::string_view name, std::string_view value) {
     std::string item(name);
     if (!value.empty()) {
@@ -93,15 +98,15 @@ void BuildDefines::DefineHex8(std::string_view name, uint32_t value) {
     Define(name, "0x" + HexString8Plain(value));
 }
 
-void BuildDefines::Fill(const BuildSymbolSettings& settings, const BuildTargetInfo* target) {
+void BuildDefines::Fill(const BuildSymbolSettings& settings, const TargetProfile* profile) {
     Clear();
     DefineNumber("_QORLAN_VERSION", settings.ideVersionBcd);
     if (const uint16_t word = AppVersionWord(settings.firmwareVersion); word != 0)
         DefineNumber("_QORLAN_APP_VERSION_INT", word);
     if (settings.libraryMode != 0)
         DefineNumber("^", static_cast<uint32_t>(settings.libraryVersion) & 0xFFFF);
-    if (target)
-        FillTarget(*target);
+    if (profile)
+        FillTarget(*profile);
     DefineFlag(settings.releaseBuild ? "_QORLAN_RELEASE" : "_QORLAN_DEBUG");
     if (settings.traceActive)
         DefineFlag("_QORLAN_TRACE_GEN");
@@ -114,32 +119,28 @@ void BuildDefines::Fill(const BuildSymbolSettings& settings, const BuildTargetIn
     }
 }
 
-void BuildDefines::FillTarget(const BuildTargetInfo& target) {
-    DefineText("_TARGET_IC", HexString4(static_cast<uint32_t>(target.chipId)));
-    DefineFlag(std::string("_TARGET_CLASS_") + ChipFamilyName(target.familyCode));
-    DefineNumber("_TARGET_FLAGS", target.targetFlags & 0xFFFF);
-    if (target.IsCxxx()) {
-        if (target.codeMapping == CodeMappingCache)
+void BuildDefines::FillTarget(const TargetProfile& profile) {
+    const CpuClass& chip = profile.Cpu();
+    DefineText("_TARGET_IC", HexString4(static_cast<uint32_t>(chip.chipId)));
+    DefineFlag(std::string("_TARGET_CLASS_").append(chip.GetFamilyName()));
+    DefineNumber("_TARGET_FLAGS", chip.flags & 0xFFFF);
+    if (profile.IsCxxx()) {
+        if (profile.codeMapping == CodeMappingCache)
             DefineDecimal("_QORCXXX_CACHE_MODE", 1);
-        DefineDecimal("_QORCXXX_WYX_RESERVED", static_cast<int32_t>(target.wyxReservedBytes));
-        DefineDecimal("_QOR_RAM_SIZE", static_cast<int32_t>(target.internalRamSize));
-        DefineDecimal("_QOR_CODE_MEM_END", static_cast<int32_t>(target.codeSpaceSize));
+        // Unsigned: the mode token may reserve more than 2 GB.
+        DefineText("_QORCXXX_WYX_RESERVED", std::to_string(profile.wyxReserved));
+        DefineDecimal("_QOR_RAM_SIZE", static_cast<int32_t>(profile.GetInternalRamSize().usable));
+        DefineDecimal("_QOR_CODE_MEM_END", static_cast<int32_t>(profile.GetCodeSpaceSize()));
         // Port A is mapped first unless the page order puts port B first.
-        const MemoryPort* ram = nullptr;
-        uint32_t base = 0;
-        if (IsExternalRam(target.portA.kind)) {
-            ram = &target.portA;
-            base = target.portBFirst ? UpperPortBase : 0;
-        } else if (IsExternalRam(target.portB.kind)) {
-            ram = &target.portB;
-            base = target.portBFirst ? 0 : UpperPortBase;
-        }
-        if (ram) {
-            DefineHex8("_EXT_RAM_SIZE", 1u << (static_cast<unsigned>(ram->sizeExponent) & 31u));
-            DefineHex8("_EXT_RAM_BASE", base);
+        if (IsExternalRam(profile.kindA)) {
+            DefineHex8("_EXT_RAM_SIZE", ExternalRamSize(profile.sizeA));
+            DefineHex8("_EXT_RAM_BASE", profile.portBFirst ? UpperPortBase : 0);
+        } else if (IsExternalRam(profile.kindB)) {
+            DefineHex8("_EXT_RAM_SIZE", ExternalRamSize(profile.sizeB));
+            DefineHex8("_EXT_RAM_BASE", profile.portBFirst ? 0 : UpperPortBase);
         }
     }
-    DefineFlag(MakeMacroIdentifier(target.profileText));
+    DefineFlag(MakeMacroIdentifier(FormatTargetProfile(profile)));
 }
 
 void BuildDefines::WriteToLog(BuildLog& log) const {

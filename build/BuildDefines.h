@@ -3,7 +3,7 @@
 // set of the build-time expressions, the assembler's predefined symbols and the C
 // preprocessor's "-D" options, and holds the "_QORLAN_BUILD_" switches the steps look up.
 #pragma once
-#include "build/BuildTargetInfo.h"
+#include "common/TargetProfile.h"
 
 #include <cstdint>
 #include <memory>
@@ -54,9 +54,9 @@ public:
     void DefineNumber(std::string_view name, uint32_t value);
     void DefineHex8(std::string_view name, uint32_t value);
 
-    // Refills the table for the active configuration; the target is null when the profile has no
-    // chip class.
-    void Fill(const BuildSymbolSettings& settings, const BuildTargetInfo* target);
+    // Refills the table for the active configuration; the profile is null when it has no chip
+    // class.
+    void Fill(const BuildSymbolSettings& settings, const TargetProfile* profile);
 
     // The symbols as " NAME" or " NAME=value" items, whole items packed into log lines of at
     // most 100 characters.
@@ -76,7 +76,7 @@ private:
     Entry** FindSlot(std::string_view name);
     Entry* const* FindSlot(std::string_view name) const;
     void Define(std::string_view name, std::string_view value);
-    void FillTarget(const BuildTargetInfo& target);
+    void FillTarget(const TargetProfile& profile);
 
     std::vector<Entry*> buckets_;
     std::vector<std::unique_ptr<Entry>> order_; // owns the entries, in definition order

@@ -10,7 +10,7 @@ ToolRunResult BuildHost::RunTool(const ToolCommand& command, std::vector<std::st
     return services_.toolRunner(command, output, services_.prompt);
 }
 
-void BuildHost::FillDefines(const BuildTargetInfo* target, const std::vector<std::string>& userDefinitions) {
+void BuildHost::FillDefines(const TargetProfile* profile, const std::vector<std::string>& userDefinitions) {
     const ProjectConfiguration& values = configuration_.Values();
     BuildSymbolSettings settings;
     settings.ideVersionBcd = services_.ideVersionBcd;
@@ -20,7 +20,7 @@ void BuildHost::FillDefines(const BuildTargetInfo* target, const std::vector<std
     settings.releaseBuild = configuration_.Kind() == BuildKind::Release;
     settings.traceActive = flags.traceActive;
     settings.userDefinitions = userDefinitions;
-    defines_.Fill(settings, target);
+    defines_.Fill(settings, profile);
 }
 
 } // namespace qor

@@ -61,9 +61,9 @@ public:
     // Runs the command through the tool runner; the output lines are appended.
     ToolRunResult RunTool(const ToolCommand& command, std::vector<std::string>& output);
 
-    // Refills the build symbols for the active configuration and the given target (null when
-    // the profile has no chip class), with the user definitions the build collected.
-    void FillDefines(const BuildTargetInfo* target, const std::vector<std::string>& userDefinitions);
+    // Refills the build symbols for the active configuration and the given profile (null when
+    // it has no chip class), with the user definitions the build collected.
+    void FillDefines(const TargetProfile* profile, const std::vector<std::string>& userDefinitions);
 
     BuildFlags flags;
     // The optimiser's objects linked before all others, its wrapper objects, and the libraries

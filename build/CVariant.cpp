@@ -2,9 +2,9 @@
 // check that a condition can hold on its variant's chip.
 #include "build/CVariant.h"
 
-#include "asm/ChipClasses.h"
 #include "build/BuildHost.h"
 #include "build/BuildLog.h"
+#include "common/ChipClasses.h"
 #include "common/MacroIdentifier.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
@@ -35,20 +35,10 @@ VariantDirective ClassifyVariantLine(std::string_view line, std::string& asWritt
     return VariantDirective::None;
 }
 
-const CpuClass* LookupChipModel(std::string_view name) {
-    const CpuClass* row = FindChipClass(name);
-    if (!row || row->familyCode == 0)
-        return nullptr; // the generic row names no chip
-    return row;
-}
-
-BuildTargetInfo ChipTargetInfo(const CpuClass& chip) {
-    BuildTargetInfo info;
-    info.chipId = chip.chipId;
-    info.familyCode = chip.familyCode;
-    info.targetFlags = chip.flags;
-    info.profileText = chip.name + " INTRAM";
-    return info;
+TargetProfile ChipTargetProfile(const CpuClass& chip) {
+    TargetProfile profile;
+    profile.SetChip(chip);
+    return profile;
 }
 
 CVariant::CVariant(BuildHost& host, BuildLog* messageTarget, std::vector<std::string> userDefinitions)

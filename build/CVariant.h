@@ -10,12 +10,11 @@
 // writes every module with its condition into one text library, where the linker picks the
 // variant for its target (BuildLibrary). One CVariant serves one such call.
 #pragma once
-#include "asm/TargetProfile.h"
 #include "build/BuildDefines.h"
 #include "build/BuildExpression.h"
-#include "build/BuildTargetInfo.h"
 #include "build/TextLibraryWriter.h"
 #include "common/SequentialFiles.h"
+#include "common/TargetProfile.h"
 
 #include <functional>
 #include <memory>
@@ -45,13 +44,9 @@ enum class VariantDirective { None, Variant, EndVariant, NoLib };
 // (only lines that begin with '$' or '#' are directives).
 VariantDirective ClassifyVariantLine(std::string_view line, std::string& asWritten);
 
-// The chip row of a model name (ignoring case) among the real chips; null for an unknown name
-// and for "QOR_GENERIC", which stands for no particular chip.
-const CpuClass* LookupChipModel(std::string_view name);
-
-// The predefined build symbols of a bare chip row, as a variant's chip gives them: the row with
-// the default code mapping and an internal-RAM-only profile ("QORC220 INTRAM").
-BuildTargetInfo ChipTargetInfo(const CpuClass& chip);
+// The profile a variant's chip stands for: the chip with its family's defaults, code in internal
+// RAM where the family allows it ("QORC220 INTRAM(16k)").
+TargetProfile ChipTargetProfile(const CpuClass& chip);
 
 class CVariant {
 public:

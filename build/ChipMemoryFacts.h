@@ -2,13 +2,11 @@
 // the family, where the internal RAM starts and ends, and the sizes of the memories a link may
 // fill. Plain values, so the checks run on any profile's figures and in tests without one.
 #pragma once
-#include "build/BuildTargetInfo.h"
+#include "common/TargetProfile.h"
 
 #include <cstdint>
 
 namespace qor {
-
-inline constexpr int CodeMappingIntram = 0;
 
 struct ChipMemoryFacts {
     int32_t familyCode = 0;

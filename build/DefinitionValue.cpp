@@ -2,6 +2,7 @@
 // meaning depends on what stands before them), each a small state machine over bytes.
 #include "build/DefinitionValue.h"
 
+#include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 
 #include <array>
@@ -9,23 +10,6 @@
 
 namespace qor {
 namespace {
-
-const char HexDigits[] = "0123456789ABCDEF";
-
-void AppendHexByte(std::string& out, unsigned value) {
-    out += HexDigits[(value >> 4) & 0xF];
-    out += HexDigits[value & 0xF];
-}
-
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The escape letters and what they stand for.
 int SimpleEscape(char c) {
@@ -90,12 +74,12 @@ std::string EncodeStrings(const std::string& text) {
                 budget = 3;
                 value = 0;
             } else {
-                AppendHexByte(out, static_cast<unsigned char>(c));
+                AppendHexWidth(out, static_cast<unsigned char>(c), 2);
             }
             break;
         case StringState::Escape:
             if (const int simple = SimpleEscape(c); simple >= 0) {
-                AppendHexByte(out, static_cast<unsigned>(simple));
+                AppendHexWidth(out, static_cast<unsigned>(simple), 2);
                 state = StringState::Inside;
             } else if (c == 'x' || c == 'X') {
                 state = StringState::HexEscape;
@@ -104,7 +88,7 @@ std::string EncodeStrings(const std::string& text) {
                 budget = 2;
                 state = StringState::OctalEscape;
             } else {
-                AppendHexByte(out, static_cast<unsigned char>(c));
+                AppendHexWidth(out, static_cast<unsigned char>(c), 2);
                 state = StringState::Inside;
             }
             break;
@@ -117,7 +101,7 @@ std::string EncodeStrings(const std::string& text) {
                 --budget;
             } else {
                 // The escape ends here; this character belongs to the string again.
-                AppendHexByte(out, value & 0xFF);
+                AppendHexWidth(out, value & 0xFF, 2);
                 state = StringState::Inside;
                 --i;
             }
@@ -141,7 +125,7 @@ std::string EncodeStrings(const std::string& text) {
         break;
     case StringState::HexEscape:
     case StringState::OctalEscape:
-        AppendHexByte(out, value & 0xFF);
+        AppendHexWidth(out, value & 0xFF, 2);
         out += '\'';
         break;
     default:

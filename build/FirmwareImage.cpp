@@ -11,7 +11,6 @@
 namespace qor {
 namespace {
 
-constexpr int32_t FamilyCodeB630 = 0xB630;
 constexpr size_t HeaderBytes = 16;
 // The kernel's IDATA must leave the top of the internal RAM to the stack.
 constexpr int32_t KernelIdataLimit = 0xF0;

@@ -195,7 +195,7 @@ std::vector<std::string> CVariant::VariantSymbols(const CpuClass& chip) const {
     std::vector<std::string> symbols{
         MakeMacroIdentifier(chip.name + " INTRAM"),
         "_TARGET_IC=" + HexString4(static_cast<uint32_t>(chip.chipId)),
-        std::string("_TARGET_CLASS_") + ChipFamilyName(chip.familyCode),
+        std::string("_TARGET_CLASS_").append(chip.GetFamilyName()),
         "_TARGET_FLAGS=" + HexString4(chip.flags & 0xFFFF),
         "_QORLAN_VERSION=" + HexToString(host_.IdeVersionBcd()),
     };

@@ -5,14 +5,6 @@
 #include "common/TextHelpers.h"
 
 namespace qor {
-namespace {
-
-bool EndsWithNoCase(const std::string& path, std::string_view suffix) {
-    return path.size() >= suffix.size() &&
-           StrEqualNoCase(std::string_view(path).substr(path.size() - suffix.size()), suffix);
-}
-
-} // namespace
 
 bool SaveModifiedDocuments(DocumentsIf& documents) {
     for (const OpenDocumentInfo& document : documents.OpenDocuments()) {
@@ -26,7 +18,7 @@ bool SaveModifiedDocuments(DocumentsIf& documents) {
 
 std::string FindOpenAssemblerSource(const DocumentsIf& documents) {
     for (const OpenDocumentInfo& document : documents.OpenDocuments())
-        if (EndsWithNoCase(document.path, ".s") || EndsWithNoCase(document.path, ".src"))
+        if (HasSuffixNoCase(document.path, ".s") || HasSuffixNoCase(document.path, ".src"))
             return document.path;
     return {};
 }
@@ -36,7 +28,7 @@ bool IsProjectFile(const ProjectFileList* projectFiles, const std::string& path)
 }
 
 bool SourceViewReadOnly(const std::string& path, const SourceViewState& state) {
-    if (EndsWithNoCase(path, ".lst") || EndsWithNoCase(path, ".lis"))
+    if (HasSuffixNoCase(path, ".lst") || HasSuffixNoCase(path, ".lis"))
         return true;
     if (!state.debugSessionRunning)
         return false;

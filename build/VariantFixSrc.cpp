@@ -2,8 +2,8 @@
 // assembler's conditional directive with the value 1 or 0, the line as written kept behind a ';'.
 #include "build/CVariant.h"
 
-#include "asm/ChipClasses.h"
 #include "build/BuildHost.h"
+#include "common/ChipClasses.h"
 #include "common/TextHelpers.h"
 
 namespace qor {

@@ -14,23 +14,18 @@ import re
 import sys
 from pathlib import Path
 
-# Files outside platform/ that may call the operating system directly, and why.
+# Files outside platform/ that may call the operating system directly, and why. They sit in
+# common/ because common/ is below platform/ and its path module and line files need them; every
+# other folder asks these files (or platform/) instead.
 RAW_CALL_ALLOWED = {
-    # The one path module: its look-ups read folders to find a name that differs only in case.
+    # The one path module: its look-ups read folders to find a name that differs only in case,
+    # and it answers every folder's questions about a file's status.
     "common/PathsLookup.cpp",
-    # The line-file readers check what they open; ReplaceFileContents writes a temporary file
-    # and renames it over the user's file.
+    # The one bounded whole-file reader.
+    "common/BoundedFileRead.cpp",
+    # ReplaceFileContents and CreateEmptyFile create files exclusively, so that no file that is
+    # there is ever truncated; the replacement is renamed over the user's file.
     "common/SequentialFiles.cpp",
-    # Folder creation belongs with the path module that the lower folders share.
-    "common/Folders.cpp",
-    # File-status look-ups written before platform/ had one; each moves to a platform call when
-    # its owner next works on it.
-    "linker/FileNames.cpp",
-    "shell/EditorControlFile.cpp",
-    "shell/MainFrameModifiedCheck.cpp",
-    "shell/OpenDocument.cpp",
-    "shell/UserVariablesFile.cpp",
-    "project/UserVariablesFile.cpp",
 }
 
 RAW_CALL = re.compile(

@@ -16,14 +16,11 @@ namespace {
 // Longer tokens are outside the language; they end the parse with a message.
 constexpr std::size_t MaxTokenLength = 511;
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 bool IsNameStart(char c) {
     return (c >= 'A' && c <= 'Z') || c == '$' || c == '_';
 }
 bool IsNamePart(char c) {
-    return IsNameStart(c) || IsDigit(c);
+    return IsNameStart(c) || IsAsciiDigit(c);
 }
 
 struct Keyword {
@@ -58,23 +55,23 @@ Token Scanner::Next() {
     if (c == '\0')
         return token;
 
-    if (IsDigit(c) || IsNameStart(c)) {
+    if (IsAsciiDigit(c) || IsNameStart(c)) {
         std::string text;
-        if (IsDigit(c)) {
+        if (IsAsciiDigit(c)) {
             auto digits = [&](std::size_t from) {
                 std::size_t n = from;
-                while (IsDigit(at[n]))
+                while (IsAsciiDigit(at[n]))
                     ++n;
                 return n;
             };
             std::size_t n = digits(0);
-            if (at[n] == '.' && IsDigit(at[n + 1]))
+            if (at[n] == '.' && IsAsciiDigit(at[n + 1]))
                 n = digits(n + 1);
             if (AsciiToUpper(at[n]) == 'E') {
                 std::size_t e = n + 1;
                 if (at[e] == '+' || at[e] == '-')
                     ++e;
-                if (IsDigit(at[e]))
+                if (IsAsciiDigit(at[e]))
                     n = digits(e);
             }
             text.assign(at, n);
@@ -92,7 +89,7 @@ Token Scanner::Next() {
         }
         for (char& ch : text)
             ch = AsciiToUpper(ch);
-        return IsDigit(c) ? NumberToken(text) : Name(text);
+        return IsAsciiDigit(c) ? NumberToken(text) : Name(text);
     }
 
     ++at;

@@ -1,4 +1,4 @@
-// Folder creation over POSIX calls.
+// Folder creation: mkdir over the path module's look-ups.
 #include "common/Folders.h"
 #include "common/Paths.h"
 
@@ -19,10 +19,10 @@ std::string FileSystemPath(std::string_view path) {
 }
 
 Entry Examine(const std::string& path) {
-    struct stat status;
-    if (::stat(path.c_str(), &status) != 0)
+    FileStatus status;
+    if (!GetFileStatus(path, status))
         return Entry::Missing;
-    return S_ISDIR(status.st_mode) ? Entry::Folder : Entry::Other;
+    return status.kind == FileStatus::Kind::Folder ? Entry::Folder : Entry::Other;
 }
 
 bool IsSeparator(char c) {

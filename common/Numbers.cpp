@@ -13,10 +13,6 @@
 namespace qor {
 namespace {
 
-bool IsDecimalDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 std::string_view SkipHexPrefix(std::string_view text) {
     if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
         text.remove_prefix(2);
@@ -52,7 +48,7 @@ int32_t ReadInteger(std::string_view text) {
     }
     constexpr int64_t Limit = int64_t{1} << 31;
     int64_t magnitude = 0;
-    for (; i < text.size() && IsDecimalDigit(text[i]); ++i) {
+    for (; i < text.size() && IsAsciiDigit(text[i]); ++i) {
         magnitude = magnitude * 10 + (text[i] - '0');
         if (magnitude > Limit)
             magnitude = Limit; // saturate; the clamp below decides the sign's bound
@@ -74,10 +70,10 @@ int32_t ReadFraction(std::string_view text) {
     const size_t start = i;
     bool integerNonZero = false;
     size_t digits = 0;
-    for (; i < text.size() && IsDecimalDigit(text[i]); ++i, ++digits)
+    for (; i < text.size() && IsAsciiDigit(text[i]); ++i, ++digits)
         integerNonZero = integerNonZero || text[i] != '0';
     if (i < text.size() && text[i] == '.') {
-        for (++i; i < text.size() && IsDecimalDigit(text[i]); ++i)
+        for (++i; i < text.size() && IsAsciiDigit(text[i]); ++i)
             ++digits;
     }
     if (digits == 0)
@@ -301,7 +297,7 @@ int32_t DecodeValue(std::string_view original) {
             continue;
         }
 
-        if (IsDecimalDigit(t.front()) && t.back() == 'H')
+        if (IsAsciiDigit(t.front()) && t.back() == 'H')
             return static_cast<int32_t>(ReadHexSuffixed(t.substr(0, t.size() - 1)));
 
         if (t.size() > 2 && t[0] == '0' && t[1] == 'B') {

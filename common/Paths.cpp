@@ -11,10 +11,6 @@ namespace qor {
 
 namespace {
 
-bool IsAsciiLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // "C:" and the like at the start of a text.
 bool HasDrivePrefix(std::string_view path) {
     return path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':';
@@ -71,7 +67,7 @@ bool PathIsAbsolute(std::string_view path) {
 
 std::string PathRoot(std::string_view path) {
     if (HasDrivePrefix(path))
-        return {static_cast<char>(path[0] & ~0x20), ':'};
+        return {AsciiToUpper(path[0]), ':'};
     if (!path.empty() && (path[0] == '/' || path[0] == '\\'))
         return "/";
     return {};

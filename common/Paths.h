@@ -28,8 +28,14 @@ struct PathContext {
 
 // What a successful look-up learned about the file it found.
 struct FileStatus {
+    enum class Kind { File, Folder, Link, Other }; // Link only when links are not followed
+    Kind kind = Kind::File;
+    uint32_t permissions = 0; // the mode bits 07777
     uint64_t size = 0;
     int64_t modifiedTime = 0; // seconds since 1970
+    // Equal for one file however it is named (another spelling, a link).
+    uint64_t device = 0;
+    uint64_t inode = 0;
 };
 
 // ---- Path texts -------------------------------------------------------------------------------
@@ -83,6 +89,10 @@ std::string ReplaceFileExtension(std::string_view path, std::string_view extensi
 // when it exists, else the one path whose components match ignoring case. Empty when there is
 // no such path or more than one candidate matches a component.
 std::string ResolveExistingPath(std::string_view path);
+
+// The status of what is at a file-system path (no case-insensitive look-up); a symbolic link
+// is followed unless followLinks is false. False when nothing is there.
+bool GetFileStatus(const std::string& fileSystemPath, FileStatus& status, bool followLinks = true);
 
 // True when both stored paths resolve to one existing file or folder (the same file-system
 // object, however it is spelt).

@@ -1,5 +1,6 @@
 // Finding files named by stored paths: the exact name first, then a name that differs only in
-// case, one folder at a time; and the search of include files over the project's folders.
+// case, one folder at a time; the search of include files over the project's folders; and the
+// status of a file, which every folder above asks for here rather than of the system itself.
 #include "common/Paths.h"
 
 #include "common/TextHelpers.h"
@@ -14,8 +15,8 @@ namespace qor {
 namespace {
 
 bool EntryExists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+    FileStatus status;
+    return GetFileStatus(path, status, false);
 }
 
 // The one entry of the folder whose name equals the wanted one ignoring case; empty when there
@@ -36,6 +37,22 @@ std::string FindEntryIgnoringCase(const std::string& folder, const std::string& 
 }
 
 } // namespace
+
+bool GetFileStatus(const std::string& fileSystemPath, FileStatus& status, bool followLinks) {
+    struct stat st {};
+    if ((followLinks ? ::stat(fileSystemPath.c_str(), &st) : ::lstat(fileSystemPath.c_str(), &st)) != 0)
+        return false;
+    status.kind = S_ISREG(st.st_mode)   ? FileStatus::Kind::File
+                  : S_ISDIR(st.st_mode) ? FileStatus::Kind::Folder
+                  : S_ISLNK(st.st_mode) ? FileStatus::Kind::Link
+                                        : FileStatus::Kind::Other;
+    status.permissions = static_cast<uint32_t>(st.st_mode & 07777);
+    status.size = static_cast<uint64_t>(st.st_size);
+    status.modifiedTime = static_cast<int64_t>(st.st_mtime);
+    status.device = static_cast<uint64_t>(st.st_dev);
+    status.inode = static_cast<uint64_t>(st.st_ino);
+    return true;
+}
 
 std::string ResolveExistingPath(std::string_view path) {
     std::string exact = PathToFileSystem(path);
@@ -70,12 +87,10 @@ std::string ResolveExistingPath(std::string_view path) {
 
 bool IsSameFile(std::string_view a, std::string_view b) {
     std::string pathA = ResolveExistingPath(a), pathB = ResolveExistingPath(b);
-    struct stat sa {
-    }, sb{};
-    if (pathA.empty() || pathB.empty() || ::stat(pathA.c_str(), &sa) != 0 || ::stat(pathB.c_str(), &sb) != 0) {
+    FileStatus sa, sb;
+    if (pathA.empty() || pathB.empty() || !GetFileStatus(pathA, sa) || !GetFileStatus(pathB, sb))
         return false;
-    }
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return sa.device == sb.device && sa.inode == sb.inode;
 }
 
 bool FindFileInDirectory(std::string_view folder, std::string& name, FileStatus* status, const PathContext& context) {
@@ -91,13 +106,11 @@ bool FindFileInDirectory(std::string_view folder, std::string& name, FileStatus*
     std::string found = ResolveExistingPath(where + PathToFileSystem(name));
     if (found.empty())
         return false;
-    struct stat st {};
-    if (::stat(found.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    FileStatus foundStatus;
+    if (!GetFileStatus(found, foundStatus) || foundStatus.kind == FileStatus::Kind::Folder)
         return false;
-    if (status) {
-        status->size = static_cast<uint64_t>(st.st_size);
-        status->modifiedTime = static_cast<int64_t>(st.st_mtime);
-    }
+    if (status)
+        *status = foundStatus;
     name = found;
     return true;
 }

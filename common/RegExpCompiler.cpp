@@ -4,7 +4,9 @@
 // between the passes. Parsing a group rewrites the counts inside it too; every rewrite is logged
 // and undone before the group is parsed again, so each copy is the group as written.
 #include "common/RegExpCompiler.h"
+#include "common/Numbers.h"
 #include "common/RegExpNodes.h"
+#include "common/TextHelpers.h"
 
 #include <cstring>
 #include <new>
@@ -32,16 +34,6 @@ const char* const ErrCount = "regexp repeat count too big";
 
 bool isOctal(uint8_t c) {
     return c >= '0' && c <= '7';
-}
-
-int hexValue(uint8_t c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // One count rewritten in the pattern copy: where, and the digits it held.
@@ -248,16 +240,12 @@ private:
 
     uint8_t scanHex(size_t& p) const {
         unsigned value = 0;
-        for (int k = 0; k < 3 && p < pattern_.size() && hexValue(at(p)) >= 0; ++k, ++p)
-            value = value * 16 + static_cast<unsigned>(hexValue(at(p)));
+        for (int k = 0; k < 3 && p < pattern_.size() && HexDigitValue(static_cast<char>(at(p))) >= 0; ++k, ++p)
+            value = value * 16 + static_cast<unsigned>(HexDigitValue(static_cast<char>(at(p))));
         return static_cast<uint8_t>(value);
     }
 
-    static uint8_t controlOf(uint8_t x) {
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<uint8_t>(x - 32);
-        return static_cast<uint8_t>(x ^ 0x40);
-    }
+    static uint8_t controlOf(uint8_t x) { return static_cast<uint8_t>(AsciiToUpper(static_cast<char>(x)) ^ 0x40); }
 
     bool writeDigits(size_t start, size_t length, unsigned value) {
         if (length == 0 || start > pattern_.size() || length > pattern_.size() - start)
@@ -655,7 +643,7 @@ private:
             if (!literalAt(p, value))
                 break;
             if (fold_)
-                value = toLowerByte(value);
+                value = static_cast<uint8_t>(AsciiToLower(static_cast<char>(value)));
             if (repetitionAt(p)) {
                 if (count > 0) {
                     p = oldp;
@@ -699,8 +687,8 @@ private:
                     bits[b >> 3] = static_cast<uint8_t>(bits[b >> 3] & ~(1u << (b & 7)));
             };
             put(c);
-            if (fold_ && c >= 'A' && c <= 'Z')
-                put(c + 32);
+            if (fold_)
+                put(static_cast<uint8_t>(AsciiToLower(static_cast<char>(c))));
         };
         bool first = true;
         bool range = false;

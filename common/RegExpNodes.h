@@ -2,6 +2,7 @@
 // search hints, the matcher and the dump. Not exported.
 #pragma once
 #include "common/RegExpProgram.h"
+#include "common/TextHelpers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,15 +73,11 @@ inline bool isWordByte(unsigned c) {
 }
 
 inline bool isSpaceByte(unsigned c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return IsAsciiSpace(static_cast<char>(c));
 }
 
 inline bool isDigitByte(unsigned c) {
-    return c >= '0' && c <= '9';
-}
-
-inline uint8_t toLowerByte(uint8_t c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c;
+    return IsAsciiDigit(static_cast<char>(c));
 }
 
 // Whether a one-byte node (ANY, ANYOF, the class escapes) accepts byte c.

@@ -4,6 +4,7 @@
 #include "common/RegExpResult.h"
 #include "common/RegExpMatcher.h"
 #include "common/RegExpNodes.h"
+#include "common/TextHelpers.h"
 
 #include <cstring>
 #include <new>
@@ -59,7 +60,7 @@ bool RegExpResult::Evaluate(const RegExpProgram* program, const char* text, cons
         copy_.assign(searchFrom, textEnd);
         if (program->bIgnoreCase()) {
             for (char& c : copy_)
-                c = static_cast<char>(rx::toLowerByte(static_cast<uint8_t>(c)));
+                c = AsciiToLower(c);
         }
         base_ = searchFrom;
         matched_ = search(*program);

@@ -2,6 +2,7 @@
 // optional case-folded form, and the "tail" form that only looks at the end of a subject (for a
 // must text that a pattern anchors with '$').
 #include "common/RegExpText.h"
+#include "common/TextHelpers.h"
 
 #include <array>
 #include <cstring>
@@ -10,12 +11,8 @@ namespace qor {
 
 namespace {
 
-bool isAsciiLetter(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 unsigned char otherCase(unsigned char c) {
-    return isAsciiLetter(c) ? static_cast<unsigned char>(c ^ 0x20) : c;
+    return IsAsciiLetter(c) ? static_cast<unsigned char>(c ^ 0x20) : c;
 }
 
 // How common a byte is in source texts and tool output: 0 for the rarest, 255 for the blank.
@@ -61,7 +58,7 @@ void rxString::FbmCompile(bool fold) {
         const char entry = static_cast<char>(counter > 255 ? 255 : counter);
         seen[c] = true;
         skip_[c] = entry;
-        if (fold && isAsciiLetter(c) && !seen[otherCase(c)]) {
+        if (fold && IsAsciiLetter(c) && !seen[otherCase(c)]) {
             seen[otherCase(c)] = true;
             skip_[otherCase(c)] = entry;
         }

@@ -2,6 +2,7 @@
 #include "common/SequentialFiles.h"
 
 #include "common/AsmSourcefile.h"
+#include "common/BoundedFileRead.h"
 #include "common/Paths.h"
 
 #include <fcntl.h>
@@ -13,7 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <new>
+#include <limits>
 
 namespace qor {
 
@@ -58,8 +59,8 @@ std::string WritePathFor(const std::string& path) {
         }
     }
     // Replacing a symbolic link would cut it; write the file it points at instead.
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    FileStatus status;
+    if (GetFileStatus(target, status, false) && status.kind == FileStatus::Kind::Link) {
         if (char* real = ::realpath(target.c_str(), nullptr)) {
             target = real;
             std::free(real);
@@ -81,6 +82,12 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
+// Opens a file that this call creates: never one that is there already, not even one that
+// appeared since the caller last looked.
+int CreateNewFile(const std::string& fileSystemPath) {
+    return ::open(fileSystemPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
 // A new file beside the target, created exclusively so that no other file is overwritten.
 int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
     static std::atomic<unsigned> counter{0};
@@ -92,7 +99,7 @@ int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
     base += '-';
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = folder + base + std::to_string(counter.fetch_add(1));
-        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = CreateNewFile(tempPath);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -105,11 +112,12 @@ bool ReplaceFileContents(const std::string& path, std::string_view data) {
     if (path.empty())
         return false;
     std::string target = WritePathFor(path);
-    struct stat old {};
-    bool replacing = ::stat(target.c_str(), &old) == 0;
+    FileStatus old;
+    bool replacing = GetFileStatus(target, old);
     // Only a regular file is replaced. One made read-only stays as it is, as it would if it were
     // opened for writing (also for a user who could write it anyway).
-    if (replacing && (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+    if (replacing &&
+        (old.kind != FileStatus::Kind::File || (old.permissions & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
         return false;
     }
     std::string tempPath;
@@ -120,7 +128,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view data) {
     if (ok) {
         // The temporary file is private; the file it becomes gets the old file's permissions,
         // or those a plain creation would give a new one.
-        mode_t mode = old.st_mode & 07777;
+        mode_t mode = static_cast<mode_t>(old.permissions);
         if (!replacing) {
             mode_t mask = ::umask(0);
             ::umask(mask);
@@ -138,41 +146,20 @@ bool ReplaceFileContents(const std::string& path, std::string_view data) {
     return ok;
 }
 
-bool SequentialReadFile::LoadFile(const std::string& path) {
-    buffer_.clear();
-    Close();
-    std::string found = ResolveExistingPath(path);
-    struct stat st {};
-    // Folders, pipes and devices have no size to read in one go (and a pipe would block here).
-    if (found.empty() || ::stat(found.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+bool CreateEmptyFile(const std::string& path) {
+    int fd = CreateNewFile(PathToFileSystem(path));
+    if (fd < 0)
         return false;
-    stream_.reset(std::fopen(found.c_str(), "rb"));
-    if (!stream_ || ::fstat(::fileno(stream_.get()), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    size_t size = static_cast<size_t>(st.st_size);
-    try {
-        buffer_.resize(size);
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    size_t got = size ? std::fread(buffer_.data(), 1, size, stream_.get()) : 0;
-    if (got != size) {
-        buffer_.resize(got);
-        return false;
-    }
-    return true;
+    return ::close(fd) == 0;
 }
 
 bool SequentialReadFile::Open(const std::string& path) {
-    bool ok = LoadFile(path);
-    Close();
-    return ok;
-}
-
-void SequentialReadFile::Close() {
-    stream_.reset();
+    buffer_.clear();
+    std::string found = ResolveExistingPath(path);
+    if (found.empty())
+        return false;
+    std::string error;
+    return ReadFileUpTo(found, std::numeric_limits<size_t>::max(), buffer_, error) == WholeFileRead::Complete;
 }
 
 bool SequentialReadFile::ReadLines(ArrayReference& target) const {
@@ -233,19 +220,19 @@ const SequentialReadCache::CachedFile* SequentialReadCache::Get(const std::strin
     if (path.empty())
         return nullptr;
     std::string found = ResolveExistingPath(path);
-    struct stat st {};
-    if (found.empty() || ::stat(found.c_str(), &st) != 0)
+    FileStatus status;
+    if (found.empty() || !GetFileStatus(found, status))
         return nullptr;
     for (const auto& file : files_) {
-        if (file->device_ == st.st_dev && file->inode_ == st.st_ino)
+        if (file->device_ == status.device && file->inode_ == status.inode)
             return file.get();
     }
     auto file = std::make_unique<CachedFile>();
     if (!file->Open(found))
         return nullptr;
     file->name_ = path;
-    file->device_ = st.st_dev;
-    file->inode_ = st.st_ino;
+    file->device_ = status.device;
+    file->inode_ = status.inode;
     files_.push_back(std::move(file));
     return files_.back().get();
 }

@@ -7,7 +7,6 @@
 // line end. Bytes are data: NUL and 0x80-0xFF stay in the lines.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +34,10 @@ private:
 // same folder that then replaces the file, so a failed write leaves the old file as it was. A
 // replaced file keeps its permissions; a symbolic link keeps pointing at the file it names.
 bool ReplaceFileContents(const std::string& path, std::string_view data);
+
+// Creates the file empty; a file that is there already, or appeared since the caller looked,
+// is never truncated: then the result is false, as it is when the file cannot be created.
+bool CreateEmptyFile(const std::string& path);
 
 // A file's content in one buffer with a terminating zero behind it.
 class BufferedFile {
@@ -72,12 +75,10 @@ public:
     SequentialReadFile(const SequentialReadFile&) = delete;
     SequentialReadFile& operator=(const SequentialReadFile&) = delete;
 
-    // Reads the whole file; the stream stays open until Close. False when the file cannot be
-    // opened, is no regular file, or yields fewer bytes than its size.
-    bool LoadFile(const std::string& path);
-    // LoadFile, then the stream is closed.
+    // Reads the whole file named by a stored path (found ignoring case when the exact name is
+    // missing). False when the file cannot be opened or is no regular file (nothing is kept), or
+    // when reading fails part way (what was read before is kept).
     bool Open(const std::string& path);
-    void Close();
 
     // Hands every line to the target; the result of the last Add, false when there was none.
     // A final line end gives no empty last line.
@@ -85,12 +86,6 @@ public:
     // Appends the lines; true when at least one line was added.
     bool Read(std::vector<std::string>& lines) const;
     bool Read(AsmSourcefile& source) const;
-
-private:
-    struct StreamCloser {
-        void operator()(std::FILE* stream) const { std::fclose(stream); }
-    };
-    std::unique_ptr<std::FILE, StreamCloser> stream_;
 };
 
 class SequentialWriteFile : public BufferedFile {

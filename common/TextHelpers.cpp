@@ -5,10 +5,6 @@ namespace qor {
 
 namespace {
 
-bool IsWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
 // Blanks and control characters. Bytes 0x80-0xFF are letters of the text, not space.
 bool IsSpaceOrControl(char c) {
     return static_cast<unsigned char>(c) <= 0x20;
@@ -33,7 +29,7 @@ size_t SplitAtChars(std::string_view text, std::string_view delimiters, std::vec
     out.clear();
     std::string_view rest = text;
     for (;;) {
-        while (!rest.empty() && IsWhiteSpace(rest.front()))
+        while (!rest.empty() && IsAsciiSpace(rest.front()))
             rest.remove_prefix(1);
         size_t at = rest.find_first_of(delimiters);
         if (at == std::string_view::npos)
@@ -93,6 +89,28 @@ size_t AppendOutputLines(std::string_view text, std::vector<std::string>& out) {
     return count;
 }
 
+std::string CrLfToLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+std::string LfToCrLf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n')
+            out.push_back('\r');
+        out.push_back(c);
+    }
+    return out;
+}
+
 std::string JoinStrings(const std::vector<std::string>& items, std::string_view separator) {
     std::string text;
     for (size_t i = 0; i < items.size(); ++i) {
@@ -121,6 +139,14 @@ bool StrEqualNoCase(std::string_view a, std::string_view b) {
             return false;
     }
     return true;
+}
+
+bool HasPrefixNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && StrEqualNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool HasSuffixNoCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && StrEqualNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 int StrCompareNoCase(std::string_view a, std::string_view b) {
@@ -180,7 +206,7 @@ void HtmlEscape(std::string& text) {
 
 std::string MarkdownEscape(std::string_view text, bool keepLineStartMarkup) {
     static constexpr std::string_view mark = "#MARKDOWN";
-    if (text.size() >= mark.size() && StrEqualNoCase(text.substr(0, mark.size()), mark)) {
+    if (HasPrefixNoCase(text, mark)) {
         std::string_view rest = text.substr(mark.size());
         while (!rest.empty() && rest.front() >= 0x01 && rest.front() <= 0x20)
             rest.remove_prefix(1);

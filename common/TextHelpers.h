@@ -17,6 +17,17 @@ inline char AsciiToLower(char c) {
 }
 std::string AsciiUpperCopy(std::string_view text);
 
+inline bool IsAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+inline bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+// Blank, tab, CR, LF, vertical tab and form feed; bytes 0x80-0xFF are never space.
+inline bool IsAsciiSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
 // ---- Splitting and joining --------------------------------------------------------------------
 
 // Splits at any of the delimiter characters; each piece loses its leading white space, pieces
@@ -31,12 +42,18 @@ size_t SplitAtSeparator(std::vector<std::string>& out, std::string_view text, st
 // after the last line end is a line of its own, so an output without a final line end loses
 // nothing. Empty text appends nothing. Returns the number of lines appended.
 size_t AppendOutputLines(std::string_view text, std::vector<std::string>& out);
+// Every CR LF pair as LF; every other byte, a lone CR included, as it is.
+std::string CrLfToLf(std::string_view text);
+// Every LF as CR LF (also one that a CR precedes already), for files that keep CR LF line ends.
+std::string LfToCrLf(std::string_view text);
 std::string JoinStrings(const std::vector<std::string>& items, std::string_view separator);
 std::string JoinStringsReversed(const std::vector<std::string>& items, std::string_view separator);
 
 // ---- Comparing and editing --------------------------------------------------------------------
 
 bool StrEqualNoCase(std::string_view a, std::string_view b);
+bool HasPrefixNoCase(std::string_view text, std::string_view prefix);
+bool HasSuffixNoCase(std::string_view text, std::string_view suffix);
 // Negative, 0 or positive as a sorts before, with or after b when both are folded to lower
 // case (so '_' sorts before the letters, as the C library's stricmp has it).
 int StrCompareNoCase(std::string_view a, std::string_view b);

@@ -11,14 +11,10 @@
 namespace qor {
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // Leading blanks, an optional sign and decimal digits, clamped to [low, high].
 std::optional<std::int64_t> ReadInteger(std::string_view token, std::int64_t low, std::int64_t high) {
     std::size_t i = 0;
-    while (i < token.size() && IsBlank(token[i]))
+    while (i < token.size() && IsAsciiSpace(token[i]))
         ++i;
     bool negative = false;
     if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
@@ -64,7 +60,7 @@ bool IsTinyNumber(std::string_view number) {
 template <typename Float>
 std::optional<Float> ReadFloat(std::string_view token) {
     std::size_t i = 0;
-    while (i < token.size() && IsBlank(token[i]))
+    while (i < token.size() && IsAsciiSpace(token[i]))
         ++i;
     bool negative = false;
     if (i < token.size() && (token[i] == '+' || token[i] == '-')) {

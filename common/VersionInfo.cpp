@@ -6,6 +6,7 @@
 
 #include "common/BuildVersion.h"
 #include "common/ResourceStrings.h"
+#include "common/TextHelpers.h"
 
 #include <cerrno>
 #include <cstring>
@@ -43,18 +44,6 @@ std::vector<uint8_t> OwnVersionBlock() {
     AppendEntry(block, strings + "ProductVersion", QORLAN_VERSION_TEXT);
     AppendEntry(block, strings + "ProductName", "Qorlan");
     return block;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = (a[i] >= 'a' && a[i] <= 'z') ? static_cast<char>(a[i] - 32) : a[i];
-        char y = (b[i] >= 'a' && b[i] <= 'z') ? static_cast<char>(b[i] - 32) : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 bool IsRunningProgram(const std::string& path) {
@@ -141,7 +130,7 @@ bool VersionInfo::Query(std::string_view key, const uint8_t*& value, std::size_t
         std::size_t valueLength = 0;
         if (!read16(valueLength))
             return false;
-        if (EqualIgnoringCase(entryKey, key)) {
+        if (StrEqualNoCase(entryKey, key)) {
             value = data.get() + at;
             size = valueLength;
             return true;

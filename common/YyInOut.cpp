@@ -1,5 +1,6 @@
 // Line-wise reading of an in-memory text for the scanners.
 #include "common/YyInOut.h"
+#include "common/TextHelpers.h"
 
 namespace qor {
 
@@ -17,8 +18,8 @@ size_t YyInOutStreamIf::Read(char* buffer, size_t maximum) {
     size_t count = 0;
     while (count < maximum && position_ != end_) {
         char c = *position_++;
-        if (upperCase_ && c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
+        if (upperCase_)
+            c = AsciiToUpper(c);
         buffer[count++] = c;
         if (c == '\n') {
             pendingLineEnds_ = 1;

@@ -141,7 +141,7 @@ std::string DebugFileText(LinkContext& ctx) {
 }
 
 bool WriteDebugFile(LinkContext& ctx, const std::string& path) {
-    return WriteListingFile(ctx, path, WithCrLf(DebugFileText(ctx)));
+    return WriteListingFile(ctx, path, LfToCrLf(DebugFileText(ctx)));
 }
 
 } // namespace qor::kyvbind

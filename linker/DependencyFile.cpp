@@ -11,6 +11,8 @@
 
 #include "linker/OutputFiles.h"
 
+#include "common/TextHelpers.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -283,7 +285,7 @@ std::string DependencyFileText(const LinkContext& ctx) {
 }
 
 bool WriteDependencyFile(LinkContext& ctx, const std::string& path) {
-    return WriteListingFile(ctx, path, WithCrLf(DependencyFileText(ctx)));
+    return WriteListingFile(ctx, path, LfToCrLf(DependencyFileText(ctx)));
 }
 
 } // namespace qor::kyvbind

@@ -2,45 +2,41 @@
 // same file named twice (another spelling, a link) is loaded once.
 #include "linker/FileNames.h"
 
+#include "common/BoundedFileRead.h"
 #include "common/Paths.h"
 
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
+#include <limits>
 
 namespace qor::kyvbind {
 
 namespace {
 
-std::string IdentityOf(const struct stat& info) {
-    return std::to_string(static_cast<unsigned long long>(info.st_dev)) + ":" +
-           std::to_string(static_cast<unsigned long long>(info.st_ino));
+std::string IdentityOf(const FileStatus& status) {
+    return std::to_string(static_cast<unsigned long long>(status.device)) + ":" +
+           std::to_string(static_cast<unsigned long long>(status.inode));
 }
 
 } // namespace
 
 std::optional<std::string> FileIdentity(const std::string& fileSystemPath) {
-    struct stat info {};
-    if (::stat(fileSystemPath.c_str(), &info) != 0)
+    FileStatus status;
+    if (!GetFileStatus(fileSystemPath, status))
         return std::nullopt;
-    return IdentityOf(info);
+    return IdentityOf(status);
 }
 
 std::optional<InputFile> ReadInputFile(std::string_view name) {
     const std::string path = ResolveExistingPath(name);
-    struct stat info {};
-    if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    FileStatus status;
+    if (path.empty() || !GetFileStatus(path, status) || status.kind != FileStatus::Kind::File)
         return std::nullopt;
     InputFile file;
-    file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::string error;
+    if (!ReadWholeFile(path, std::numeric_limits<size_t>::max(), file.bytes, error))
         return std::nullopt;
     file.path = path;
-    file.identity = IdentityOf(info);
-    file.writeTime = static_cast<int64_t>(info.st_mtime);
+    file.identity = IdentityOf(status);
+    file.writeTime = status.modifiedTime;
     file.size = static_cast<uint64_t>(file.bytes.size());
     return file;
 }

@@ -9,6 +9,7 @@
 
 #include "common/MemZip.h"
 #include "common/Paths.h"
+#include "common/TextHelpers.h"
 
 #include <cstdio>
 #include <string_view>
@@ -180,7 +181,7 @@ std::string SourceExportText(const std::string& label, uint32_t uncompressedByte
         text += line;
     }
     text += "\n";
-    return WithCrLf(text);
+    return LfToCrLf(text);
 }
 
 } // namespace qor::kyvbind

@@ -209,7 +209,7 @@ std::string MapFileText(LinkContext& ctx) {
 }
 
 bool WriteMapFile(LinkContext& ctx, const std::string& path) {
-    return WriteListingFile(ctx, path, WithCrLf(MapFileText(ctx)));
+    return WriteListingFile(ctx, path, LfToCrLf(MapFileText(ctx)));
 }
 
 } // namespace qor::kyvbind

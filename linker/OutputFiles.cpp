@@ -91,15 +91,4 @@ void FinishImageFiles(LinkContext& ctx, const std::vector<std::string>& asked) {
         RemoveImage(ctx, name);
 }
 
-std::string WithCrLf(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    for (const char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 } // namespace qor::kyvbind

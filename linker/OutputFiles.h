@@ -31,7 +31,4 @@ bool WriteListingFile(LinkContext& ctx, const std::string& path, std::string_vie
 // images of the names in `asked` (and of those held). Every name is checked as for listings.
 void FinishImageFiles(LinkContext& ctx, const std::vector<std::string>& asked);
 
-// A text with "\n" line ends as the files have it, with "\r\n".
-std::string WithCrLf(std::string_view text);
-
 } // namespace qor::kyvbind

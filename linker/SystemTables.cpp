@@ -21,10 +21,6 @@ namespace {
 constexpr std::string_view Prefix = "___systable_";
 constexpr uint16_t StringPointerMarker = 0x78FE; // the bytes 0xFE, 'x'
 
-bool IsLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 uint16_t WordAt(const uint8_t* bytes, size_t wordIndex) {
     return static_cast<uint16_t>(bytes[wordIndex * 2] | (bytes[wordIndex * 2 + 1] << 8));
 }
@@ -44,7 +40,7 @@ NameFault ParseEntryName(std::string_view name, ParsedName& parsed) {
         return NameFault::TableName;
     const size_t tableStart = Prefix.size();
     const size_t tableEnd = name.find('_', tableStart);
-    if (tableEnd == std::string_view::npos || tableEnd == tableStart || !IsLetter(name[tableStart]))
+    if (tableEnd == std::string_view::npos || tableEnd == tableStart || !IsAsciiLetter(name[tableStart]))
         return NameFault::TableName;
     parsed.table = name.substr(0, tableEnd);
     size_t at = tableEnd + 1;

@@ -7,6 +7,8 @@
 #include "linker/OutputFiles.h"
 #include "linker/Segments.h"
 
+#include "common/TextHelpers.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -44,11 +46,7 @@ public:
         va_start(args, format);
         std::vsnprintf(line, sizeof line, format, args);
         va_end(args);
-        for (const char* c = line; *c != 0; ++c) {
-            if (*c == '\n')
-                text_ += '\r';
-            text_ += *c;
-        }
+        text_ += LfToCrLf(line);
     }
 
     const std::string& Text() const { return text_; }

@@ -1,7 +1,7 @@
 // Installation-folder discovery: installed layout, machine-wide settings file, build tree.
 #include "platform/InstallFolders.h"
 
-#include "platform/BoundedFileRead.h"
+#include "common/BoundedFileRead.h"
 #include "platform/SettingsStore.h"
 
 #include <filesystem>

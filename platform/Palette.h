@@ -15,6 +15,10 @@ struct Rgb {
     constexpr uint32_t ToColorRef() const { return uint32_t(r) | (uint32_t(g) << 8) | (uint32_t(b) << 16); }
 };
 
+// Where a theme's dialog face comes from: a colour of its own, or the system's window or
+// button-face colour read when a dialog first paints under the theme.
+enum class DialogFaceSource { Fixed, SystemWindow, SystemFace };
+
 struct Palette {
     const char* name;
     bool dark;
@@ -29,8 +33,9 @@ struct Palette {
     Rgb tabInactive;
     Rgb tabInactiveText;
     Rgb border;
-    Rgb accent;     // selection and focus marks
-    Rgb dialogFace; // dialog background (static texts, group boxes, check boxes)
+    Rgb accent;                        // selection and focus marks
+    Rgb dialogFace;                    // dialog background (static texts, group boxes, check boxes)
+    DialogFaceSource dialogFaceSource; // Fixed: dialogFace; otherwise dialogFace stands in for it
 };
 
 inline constexpr int VisualStyleCount = 10;

@@ -1,6 +1,6 @@
 #include "platform/SerialPortList.h"
 
-#include "platform/BoundedFileRead.h"
+#include "common/BoundedFileRead.h"
 
 #include <algorithm>
 #include <filesystem>

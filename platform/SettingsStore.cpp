@@ -1,10 +1,10 @@
 // Settings sections and values in memory, and their text file form.
 #include "platform/SettingsStore.h"
 
+#include "common/BoundedFileRead.h"
 #include "common/Numbers.h"
 #include "common/SequentialFiles.h"
 #include "common/TextHelpers.h"
-#include "platform/BoundedFileRead.h"
 
 #include <cerrno>
 #include <charconv>

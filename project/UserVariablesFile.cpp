@@ -6,8 +6,6 @@
 #include "common/SequentialFiles.h"
 #include "common/TextHelpers.h"
 
-#include <sys/stat.h>
-
 namespace qor {
 
 namespace {
@@ -86,10 +84,10 @@ bool UserVariableFilesChanged(const std::vector<std::string>& userDefinitions, c
         if (entry.empty() || entry[0] != '@')
             continue;
         std::string found = ResolveExistingPath(EntryPath(entry, projectFolder));
-        struct stat status {};
-        if (found.empty() || ::stat(found.c_str(), &status) != 0)
+        FileStatus status;
+        if (found.empty() || !GetFileStatus(found, status))
             return true;
-        if (static_cast<int64_t>(status.st_mtime) > time)
+        if (status.modifiedTime > time)
             return true;
     }
     return false;

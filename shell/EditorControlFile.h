@@ -3,6 +3,9 @@
 // writing. Every other byte, a lone CR included, passes unchanged, so a file with CR LF ends
 // is written back byte for byte as it was read.
 #pragma once
+#include "common/BoundedFileRead.h"
+#include "common/TextHelpers.h" // CrLfToLf, LfToCrLf
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,11 +15,9 @@ namespace qor {
 // The largest file the editor control can hold.
 inline constexpr std::size_t EditorFileMaxBytes = 0x7FFFFFFE;
 
-enum class EditorFileRead {
-    Complete,
-    Partial,   // a read error: `text` holds what was read before it
-    NotOpened, // missing, unreadable or too large: `text` is unchanged
-};
+// Complete; Partial on a read error (`text` holds what was read before it); NotOpened when the
+// file is missing, unreadable, no regular file or too large (`text` is unchanged).
+using EditorFileRead = WholeFileRead;
 
 EditorFileRead ReadEditorFile(const std::string& path, std::string& text);
 
@@ -24,8 +25,5 @@ EditorFileRead ReadEditorFile(const std::string& path, std::string& text);
 // the old file as it was. A symbolic link is followed and its target replaced; an existing
 // file keeps its permission bits. False on any failure.
 bool WriteEditorFile(const std::string& path, std::string_view text);
-
-std::string CrLfToLf(std::string_view text);
-std::string LfToCrLf(std::string_view text);
 
 } // namespace qor

@@ -3,15 +3,13 @@
 
 #include "common/Paths.h"
 
-#include <sys/stat.h>
-
 namespace qor {
 
 bool ReadFileTime(const std::string& path, int64_t& time) {
-    struct stat status {};
-    if (::stat(PathToFileSystem(path).c_str(), &status) != 0)
+    FileStatus status;
+    if (!GetFileStatus(PathToFileSystem(path), status))
         return false;
-    time = static_cast<int64_t>(status.st_mtime);
+    time = status.modifiedTime;
     return true;
 }
 

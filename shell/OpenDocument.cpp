@@ -2,11 +2,8 @@
 #include "shell/OpenDocument.h"
 
 #include "common/Paths.h"
+#include "common/SequentialFiles.h"
 #include "common/TextHelpers.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace qor {
 
@@ -18,14 +15,6 @@ namespace {
 
 std::string LastChars(const std::string& text, size_t count) {
     return text.size() <= count ? text : text.substr(text.size() - count);
-}
-
-// Creates the file empty; never truncates one that appeared meanwhile.
-bool CreateEmptyFile(const std::string& path) {
-    int fd = ::open(PathToFileSystem(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    return ::close(fd) == 0;
 }
 
 DocumentId OpenInTab(const std::string& path, OpenDocumentContext& c) {

@@ -9,7 +9,7 @@
 #include "BenchSources.h"
 
 #include "asm/AssembleFile.h"
-#include "asm/ChipClasses.h"
+#include "common/ChipClasses.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/ProgramSymbolDirectory.h"
 #include "common/SequentialFiles.h"

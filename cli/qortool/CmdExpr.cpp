@@ -2,6 +2,7 @@
 // language and evaluates it, both as a tree and in its flat form, with the given variables.
 #include "Commands.h"
 #include "common/Expression.h"
+#include "common/TextHelpers.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,8 +15,7 @@ namespace {
 int CompareUpper(const char* name, const char* text)
 {
     for (; *name && *text; ++name, ++text) {
-        char a = (*name >= 'a' && *name <= 'z') ? static_cast<char>(*name - 32) : *name;
-        if (a != *text)
+        if (AsciiToUpper(*name) != *text)
             return 1;
     }
     return *name != *text;

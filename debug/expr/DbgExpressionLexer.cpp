@@ -3,26 +3,26 @@
 // Numbers wrap at 32 bits as the target's arithmetic does; nothing here can overflow.
 #include "debug/expr/DbgExpressionLexer.h"
 
+#include "common/Numbers.h"
+#include "common/TextHelpers.h"
+
 #include <charconv>
 
 namespace qor {
 
 namespace {
 
-bool IsDecimal(char c) {
-    return c >= '0' && c <= '9';
-}
 bool IsHex(char c) {
-    return IsDecimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return HexDigitValue(c) >= 0;
 }
 bool IsBinary(char c) {
     return c == '0' || c == '1';
 }
 bool IsLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    return IsAsciiLetter(c) || c == '_';
 }
 bool IsNameChar(char c) {
-    return IsLetter(c) || IsDecimal(c) || c == '$';
+    return IsLetter(c) || IsAsciiDigit(c) || c == '$';
 }
 
 char At(std::string_view s, size_t i) {
@@ -50,7 +50,7 @@ size_t AnyLiteral(std::string_view s, std::initializer_list<std::string_view> wo
 }
 
 size_t CoreSelector(std::string_view s) {
-    if (At(s, 0) != '\'' || !IsDecimal(At(s, 1)) || !IsDecimal(At(s, 2)) || At(s, 3) != ':')
+    if (At(s, 0) != '\'' || !IsAsciiDigit(At(s, 1)) || !IsAsciiDigit(At(s, 2)) || At(s, 3) != ':')
         return 0;
     int core = (s[1] - '0') * 10 + (s[2] - '0');
     return core >= 48 && core <= 63 ? 4 : 0;
@@ -59,7 +59,7 @@ size_t CoreSelector(std::string_view s) {
 size_t DisplayFormat(std::string_view s) {
     if (At(s, 0) != '#')
         return 0;
-    size_t n = 1 + Run(s, 1, IsDecimal);
+    size_t n = 1 + Run(s, 1, IsAsciiDigit);
     char letter = At(s, n);
     return n + (letter != '\0' && std::string_view("DdSsFfUuXx").find(letter) != std::string_view::npos ? 1 : 0);
 }
@@ -82,23 +82,23 @@ size_t AddressLiteral(std::string_view s) {
 }
 
 size_t DecimalNumber(std::string_view s) {
-    size_t n = Run(s, 0, IsDecimal);
+    size_t n = Run(s, 0, IsAsciiDigit);
     if (n == 0)
         return 0;
-    if (At(s, n) == '.' && IsDecimal(At(s, n + 1)))
-        n += 1 + Run(s, n + 1, IsDecimal);
+    if (At(s, n) == '.' && IsAsciiDigit(At(s, n + 1)))
+        n += 1 + Run(s, n + 1, IsAsciiDigit);
     if (At(s, n) == 'E' || At(s, n) == 'e') {
         size_t digits = n + 1;
         if (At(s, digits) == '+' || At(s, digits) == '-')
             ++digits;
-        if (size_t d = Run(s, digits, IsDecimal))
+        if (size_t d = Run(s, digits, IsAsciiDigit))
             n = digits + d;
     }
     return n;
 }
 
 size_t PrefixedNumber(std::string_view s, char lower, bool (*digit)(char)) {
-    if (At(s, 0) != '0' || (At(s, 1) != lower && At(s, 1) != lower - 32))
+    if (At(s, 0) != '0' || AsciiToLower(At(s, 1)) != lower)
         return 0;
     size_t n = Run(s, 2, digit);
     return n > 0 ? n + 2 : 0;
@@ -108,7 +108,7 @@ size_t SuffixedNumber(std::string_view s, bool (*first)(char), bool (*digit)(cha
     if (!first(At(s, 0)))
         return 0;
     size_t n = Run(s, 0, digit);
-    return At(s, n) == lower || At(s, n) == lower - 32 ? n + 1 : 0;
+    return AsciiToLower(At(s, n)) == lower ? n + 1 : 0;
 }
 
 constexpr size_t RuleCount = 30;
@@ -168,7 +168,7 @@ size_t MatchRule(size_t rule, std::string_view s) {
     case 26:
         return PrefixedNumber(s, 'x', IsHex);
     case 27:
-        return SuffixedNumber(s, IsDecimal, IsHex, 'h');
+        return SuffixedNumber(s, IsAsciiDigit, IsHex, 'h');
     case 28:
         return PrefixedNumber(s, 'b', IsBinary);
     case 29:
@@ -181,7 +181,8 @@ size_t MatchRule(size_t rule, std::string_view s) {
 uint32_t Digits(std::string_view s, uint32_t base) {
     uint32_t value = 0;
     for (char c : s) {
-        uint32_t digit = IsDecimal(c) ? static_cast<uint32_t>(c - '0') : static_cast<uint32_t>((c | 0x20) - 'a' + 10);
+        // Not a digit at all gives -1, which as unsigned is beyond every base.
+        uint32_t digit = static_cast<uint32_t>(HexDigitValue(c));
         if (digit >= base)
             break;
         value = value * base + digit;
@@ -294,12 +295,12 @@ int DbgExpressionLexer::Token(size_t rule, std::string_view text, DbgTokenValue&
     case 22: {
         std::string_view digits = text.substr(1);
         char letter = text.back();
-        bool hasLetter = !IsDecimal(letter) && letter != '#';
+        bool hasLetter = !IsAsciiDigit(letter) && letter != '#';
         if (hasLetter)
             digits.remove_suffix(1);
         // A digit count beyond any display width is clamped rather than wrapped.
         value.digits = digits.empty() ? -1 : (digits.size() > 4 ? 9999 : static_cast<int32_t>(Digits(digits, 10)));
-        switch (hasLetter ? letter | 0x20 : 0) {
+        switch (hasLetter ? AsciiToLower(letter) : 0) {
         case 'd':
         case 's':
             value.formatKind = 1;

@@ -26,17 +26,6 @@ std::string DecodeFileName(std::string_view raw) {
     return name;
 }
 
-// Orders texts as the file list does: ASCII letters without case.
-bool LessNoCase(std::string_view a, std::string_view b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        char x = AsciiToLower(a[i]), y = AsciiToLower(b[i]);
-        if (x != y)
-            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-    }
-    return a.size() < b.size();
-}
-
 bool SameName(std::string_view a, std::string_view b, bool caseSensitive) {
     return caseSensitive ? a == b : StrEqualNoCase(a, b);
 }
@@ -118,8 +107,9 @@ SourceFile* DebugInfo::FindOrAddFile(std::string_view name) {
     auto file = std::make_unique<SourceFile>();
     file->rawName = std::string(name);
     file->name = DecodeFileName(name);
-    auto at = std::upper_bound(files_.begin(), files_.end(), file->name,
-                               [](const std::string& key, const auto& f) { return LessNoCase(key, f->name); });
+    auto at = std::upper_bound(files_.begin(), files_.end(), file->name, [](const std::string& key, const auto& f) {
+        return StrCompareNoCase(key, f->name) < 0;
+    });
     return files_.insert(at, std::move(file))->get();
 }
 

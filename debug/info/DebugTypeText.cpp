@@ -3,6 +3,8 @@
 // the nesting is bounded so that a hostile or broken debug file cannot exhaust the stack.
 #include "debug/info/DebugInfo.h"
 
+#include "common/TextHelpers.h"
+
 #include <limits>
 
 namespace qor {
@@ -11,16 +13,12 @@ using namespace dbginfo;
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Reads a decimal number at the front of text; false when there is none, it is 0 or it does
 // not fit in 31 bits.
 bool ReadCount(std::string_view& text, uint32_t& value) {
     uint64_t number = 0;
     size_t used = 0;
-    while (used < text.size() && IsDigit(text[used])) {
+    while (used < text.size() && IsAsciiDigit(text[used])) {
         number = number * 10 + static_cast<uint64_t>(text[used] - '0');
         if (number > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
             return false;
@@ -33,26 +31,10 @@ bool ReadCount(std::string_view& text, uint32_t& value) {
 
 bool AllDigits(std::string_view text) {
     for (char c : text) {
-        if (!IsDigit(c))
+        if (!IsAsciiDigit(c))
             return false;
     }
     return !text.empty();
-}
-
-bool EndsWithNoCase(std::string_view text, std::string_view tail) {
-    if (text.size() < tail.size())
-        return false;
-    std::string_view end = text.substr(text.size() - tail.size());
-    for (size_t i = 0; i < tail.size(); ++i) {
-        char a = end[i], b = tail[i];
-        if (a >= 'A' && a <= 'Z')
-            a = static_cast<char>(a + 32);
-        if (b >= 'A' && b <= 'Z')
-            b = static_cast<char>(b + 32);
-        if (a != b)
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -124,7 +106,7 @@ BaseType* DebugInfo::ParseTypeText(bool& iram, std::string_view typeText, bool d
                 std::string_view at = rest.substr(1);
                 uint32_t offset = 0;
                 uint32_t width = 0;
-                bool hasOffset = !at.empty() && IsDigit(at.front());
+                bool hasOffset = !at.empty() && IsAsciiDigit(at.front());
                 ReadCount(at, offset);
                 if (!hasOffset || at.empty() || at.front() != ':')
                     return nullptr;
@@ -137,11 +119,11 @@ BaseType* DebugInfo::ParseTypeText(bool& iram, std::string_view typeText, bool d
             }
             break;
         default:
-            if (IsDigit(first)) {
+            if (IsAsciiDigit(first)) {
                 bool allDigits = AllDigits(typeText);
                 // Every rest of a digit run is all digits exactly when the run reaches the end,
                 // so the run is walked once instead of rescanned from every position.
-                for (; !typeText.empty() && IsDigit(typeText.front()); typeText.remove_prefix(1)) {
+                for (; !typeText.empty() && IsAsciiDigit(typeText.front()); typeText.remove_prefix(1)) {
                     std::string_view digits = typeText;
                     uint32_t count = 0;
                     if (allDigits && ReadCount(digits, count)) {
@@ -316,7 +298,7 @@ void DebugInfo::AddMember(std::string_view name, uint32_t offset, BaseType* type
     member.offset = offset;
     member.type = type;
     member.lowWordFirst =
-        (name.size() >= 4 && EndsWithNoCase(name, "_LE")) || (name.size() >= 5 && EndsWithNoCase(name, "_Far"));
+        (name.size() >= 4 && HasSuffixNoCase(name, "_LE")) || (name.size() >= 5 && HasSuffixNoCase(name, "_Far"));
     openTag_->members.push_back(member);
 }
 

@@ -1,6 +1,8 @@
 // Short codes and C texts of the type nodes, and the walks over a type chain.
 #include "debug/info/DebugTypes.h"
 
+#include "common/TextHelpers.h"
+
 #include <cstdio>
 
 namespace qor::dbginfo {
@@ -83,7 +85,7 @@ void FunctionType::ApplyCText(std::string& text) const {
 void ScalarType::AppendShortCode(std::string& text) const {
     static const char codes[] = "CSDL";
     char code = codes[static_cast<int>(scalar_) - 1];
-    text += assembler_ ? static_cast<char>(code + ('a' - 'A')) : code;
+    text += assembler_ ? AsciiToLower(code) : code;
 }
 
 void ScalarType::ApplyCText(std::string& text) const {

@@ -1,5 +1,7 @@
 #include "debug/link/LinkCapture.h"
 
+#include "common/Numbers.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -79,11 +81,12 @@ void LinkCapture::Record(LinkDirection direction, double stamp, const uint8_t* b
     std::string line = StampText(stamp);
     line.reserve(line.size() + 4 + count * 3);
     line += direction == LinkDirection::HostToTarget ? " H" : " T";
-    static const char digits[] = "0123456789ABCDEF";
     for (size_t i = 0; i < count; ++i) {
         line += ' ';
-        line += withheld_ ? '-' : digits[bytes[i] >> 4];
-        line += withheld_ ? '-' : digits[bytes[i] & 15];
+        if (withheld_)
+            line += "--";
+        else
+            AppendHexWidth(line, bytes[i], 2);
     }
     line += '\n';
     WriteLine(line);

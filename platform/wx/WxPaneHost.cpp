@@ -3,6 +3,7 @@
 #include "platform/wx/WxColour.h"
 #include "platform/wx/WxText.h"
 
+#include <algorithm>
 #include <wx/aui/dockart.h>
 
 namespace qor {
@@ -24,7 +25,13 @@ bool WxPaneHost::AddPane(const std::string& name, wxWindow* window, const std::s
     if (HasPane(name))
         return false;
     wxAuiPaneInfo info;
-    info.Name(ToWx(name)).Caption(ToWx(caption)).CloseButton(true).MinSize(80, 60).BestSize(240, 160);
+    // A window that asks for more (a dialog pane's 150 by 150) keeps that much.
+    const wxSize least = window->GetMinSize();
+    info.Name(ToWx(name))
+        .Caption(ToWx(caption))
+        .CloseButton(true)
+        .MinSize(std::max(80, least.x), std::max(60, least.y))
+        .BestSize(240, 160);
     switch (dock) {
     case PaneDock::Left:
         info.Left();

@@ -3,7 +3,7 @@
 #pragma once
 #include "asm/AssembleFile.h"
 #include "asm/CAsm16.h"
-#include "asm/ChipClasses.h"
+#include "common/ChipClasses.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/ProgramSymbolDirectory.h"
 #include "common/SequentialFiles.h"

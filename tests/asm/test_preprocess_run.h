@@ -2,7 +2,7 @@
 // the expanded source, the diagnostic lines and symbol values.
 #pragma once
 #include "asm/CAsm16.h"
-#include "asm/ChipClasses.h"
+#include "common/ChipClasses.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/ProgramSymbolDirectory.h"
 #include "common/SequentialFiles.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include "asm/CAsm16.h"
 #include "asm/CAsm24.h"
-#include "asm/ChipClasses.h"
+#include "common/ChipClasses.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/ProgramSymbolDirectory.h"
 #include "asm/WyxLineMarker.h"

@@ -2,7 +2,7 @@
 // clean, warning and failed assemblies, variant processing with the refilled symbols, and the
 // RCALL limit that only compiler output takes.
 #include "build/AssembleStep.h"
-#include "asm/ChipClasses.h"
+#include "common/ChipClasses.h"
 #include "asm/ProgramSymbolDirectory.h"
 #include "build/BuildHost.h"
 #include "build/CVariant.h"
@@ -152,7 +152,7 @@ TEST(AssembleStep, RcallLimitReachesCompilerOutputOnly) {
 TEST(AssembleStep, VariantSourceIsAssembledWithTheChosenChipsSymbols) {
     StepRig rig;
     rig.definitions = {"BOARD=2"};
-    const BuildTargetInfo configuration = ChipTargetInfo(*FindChipClass("QORB710"));
+    const TargetProfile configuration = ChipTargetProfile(*FindChipClass("QORB710"));
     rig.target.symbols = &configuration;
     rig.Host().FillDefines(&configuration, rig.definitions);
     const std::string source = rig.Write("v.s", "\tSEGMENT\tCODE\n$VARIANT QORC220, BOARD==2\n\tRET\n"
@@ -185,7 +185,7 @@ TEST(AssembleStep, VariantFaultStopsTheStepWithoutSettingTheErrorFlag) {
 
 TEST(AssembleStep, SourceWithoutVariantsKeepsTheConfigurationsSymbols) {
     StepRig rig;
-    const BuildTargetInfo configuration = ChipTargetInfo(*FindChipClass("QORB710"));
+    const TargetProfile configuration = ChipTargetProfile(*FindChipClass("QORB710"));
     rig.target.symbols = &configuration;
     const std::string source = rig.Write("p.s", "\tSEGMENT\tCODE\n\tRET\n");
     rig.Run(source);

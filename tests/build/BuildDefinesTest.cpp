@@ -19,43 +19,24 @@ std::vector<std::string> Items(const BuildDefines& defines)
     return items;
 }
 
-BuildTargetInfo CxxxTarget()
+TargetProfile Profile(const char* text)
 {
-    BuildTargetInfo target;
-    target.chipId = 0xC231;
-    target.familyCode = 0xCFFF;
-    target.targetFlags = 0x440209C8;
-    target.codeMapping = 0;
-    target.profileText = "QORC231 INTRAM(32k)+EXTSDR(8M,CL2/Row13/Col9)";
-    target.internalRamSize = 0xC000;
-    target.codeSpaceSize = 0x8400;
-    target.portA = {MemoryKind::Sdram, 23};
-    return target;
+    TargetProfile profile;
+    EXPECT_EQ(ParseTargetProfile(profile, text), std::nullopt) << text;
+    return profile;
 }
 
 TEST(BuildDefines, FillFollowsTheOrderAndConditionsOfEverySymbol)
 {
-    BuildTargetInfo b710;
-    b710.chipId = 0xB710;
-    b710.familyCode = 0xB7F0;
-    b710.targetFlags = 0x330209D0;
-    b710.codeMapping = 2;
-    b710.profileText = "QORB710 FLASH";
-
-    BuildTargetInfo cache = CxxxTarget();
-    cache.codeMapping = 5;
-    cache.wyxReservedBytes = 8192;
-    cache.portA = {MemoryKind::None, 19};
-    cache.portB = {MemoryKind::Nor, 22};
-    cache.profileText = "QORC231 CACHE(32k,8k)+1:EXTNOR(4M,8/8WS)";
-
-    const BuildTargetInfo sdram = CxxxTarget();
-    BuildTargetInfo sdramPageB = CxxxTarget();
-    sdramPageB.portBFirst = true;
-
-    BuildTargetInfo portBRam = CxxxTarget();
-    portBRam.portA = {MemoryKind::Nor, 20};
-    portBRam.portB = {MemoryKind::QspiSram, 33};  // the exponent counts modulo 32
+    const TargetProfile b710 = Profile("QORB710 FLASH");
+    const TargetProfile cache = Profile("QORC231 CACHE(32k,8k)+1:EXTNOR(4M)");
+    const TargetProfile sdram = Profile("QORC231 INTRAM+EXTSDR(8M)");
+    // The NOR memory moves to port B, which comes first in the page order.
+    const TargetProfile sdramPageB = Profile("QORC231 INTRAM+EXTNOR(4M,3/2WS)+EXTSDR(8M)");
+    // RAM on port B only: the settings can give port B any kind, the text only its own.
+    TargetProfile portBRam = Profile("QORC231 INTRAM+EXTNOR(1M)");
+    portBRam.kindB = MemoryKind::QspiSram;
+    portBRam.sizeB = 33;  // the exponent counts modulo 32
 
     const std::vector<std::string> cxxxHead{"_QORLAN_VERSION=0x0123", "_TARGET_IC=C231", "_TARGET_CLASS_Cxxx",
                                             "_TARGET_FLAGS=0x09C8"};
@@ -67,7 +48,7 @@ TEST(BuildDefines, FillFollowsTheOrderAndConditionsOfEverySymbol)
     const struct {
         const char* name;
         BuildSymbolSettings settings;
-        const BuildTargetInfo* target;
+        const TargetProfile* profile;
         std::vector<std::string> expected;
     } cases[] = {
         {"no chip class, debug", {0x123, "", 0, 0, false, false, {}}, nullptr, {"_QORLAN_VERSION=0x0123", "_QORLAN_DEBUG"}},
@@ -88,20 +69,20 @@ TEST(BuildDefines, FillFollowsTheOrderAndConditionsOfEverySymbol)
         {"Cxxx SDRAM on port A, DevB first", {0x123, "", 0, 0, false, false, {}}, &sdramPageB,
          with(cxxxHead, {"_QORCXXX_WYX_RESERVED=0", "_QOR_RAM_SIZE=49152", "_QOR_CODE_MEM_END=33792",
                          "_EXT_RAM_SIZE=0x00800000", "_EXT_RAM_BASE=0x40000000",
-                         "_QORC231_INTRAM_32K__EXTSDR_8M_CL2_ROW13_COL9_", "_QORLAN_DEBUG"})},
+                         "_QORC231_INTRAM_32K__EXTNOR_4M_3_2WS__EXTSDR_8M_CL2_ROW13_COL9_", "_QORLAN_DEBUG"})},
         {"Cxxx QSPI SRAM on port B", {0x123, "", 0, 0, false, false, {}}, &portBRam,
          with(cxxxHead, {"_QORCXXX_WYX_RESERVED=0", "_QOR_RAM_SIZE=49152", "_QOR_CODE_MEM_END=33792",
                          "_EXT_RAM_SIZE=0x00000002", "_EXT_RAM_BASE=0x40000000",
-                         "_QORC231_INTRAM_32K__EXTSDR_8M_CL2_ROW13_COL9_", "_QORLAN_DEBUG"})},
+                         "_QORC231_INTRAM_32K__EXTNOR_1M_8_8WS__EXTMEM_8G_12_4WS_", "_QORLAN_DEBUG"})},
         {"Cxxx cache mode, no external RAM, user repeats a chip symbol",
          {0x123, "", 0, 0, false, false, {"_TARGET_IC=FFFF", "_QORLAN_DEBUG=1"}}, &cache,
-         with(cxxxHead, {"_QORCXXX_CACHE_MODE=1", "_QORCXXX_WYX_RESERVED=8192", "_QOR_RAM_SIZE=49152",
+         with(cxxxHead, {"_QORCXXX_CACHE_MODE=1", "_QORCXXX_WYX_RESERVED=8192", "_QOR_RAM_SIZE=36864",
                          "_QOR_CODE_MEM_END=33792", "_QORC231_CACHE_32K_8K__1_EXTNOR_4M_8_8WS_", "_QORLAN_DEBUG"})},
     };
     for (const auto& c : cases) {
         BuildDefines defines;
         defines.DefineFlag("LEFT_OVER");  // every refill starts from an empty table
-        defines.Fill(c.settings, c.target);
+        defines.Fill(c.settings, c.profile);
         EXPECT_EQ(Items(defines), c.expected) << c.name;
     }
 }

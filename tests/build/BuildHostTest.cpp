@@ -219,6 +219,21 @@ TEST(BuildHost, FillDefinesTakesTheActiveConfigurationAndTraceFlag)
                                                "_QORLAN_RELEASE", "_QORLAN_TRACE_GEN", "USER=1"}));
 }
 
+TEST(BuildHost, FillDefinesTakesTheChipSymbolsOfTheGivenProfile)
+{
+    HostRig rig;
+    BuildHost host(rig.Services(), rig.project.Model());
+    TargetProfile variant;
+    ASSERT_EQ(ParseTargetProfile(variant, "QORC220 CACHE(16k)"), std::nullopt);
+    host.FillDefines(&variant, {});
+    std::vector<std::string> items;
+    host.Defines().ToStringArray(items);
+    EXPECT_EQ(items, (std::vector<std::string>{"_QORLAN_VERSION=0x0310", "_TARGET_IC=C220", "_TARGET_CLASS_Cxxx",
+                                               "_TARGET_FLAGS=0x09C4", "_QORCXXX_CACHE_MODE=1",
+                                               "_QORCXXX_WYX_RESERVED=0", "_QOR_RAM_SIZE=36864",
+                                               "_QOR_CODE_MEM_END=17408", "_QORC220_CACHE_16K_", "_QORLAN_DEBUG"}));
+}
+
 TEST(BuildHost, ToolsRunThroughTheRunnerInTheFolderTheCommandNames)
 {
     HostRig rig;

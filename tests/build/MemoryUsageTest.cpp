@@ -89,7 +89,7 @@ struct Outcome {
 // value of the overflow switch, none when it is not defined.
 Outcome Check(const std::vector<Row>& rows, const ChipMemoryFacts& chip, int32_t xdataStart, int32_t stackTop = 0,
               std::optional<std::string> accept = std::nullopt, const std::string& definitions = "") {
-    const std::string path = ScratchFolder("map") + "prog.mp";
+    const std::string path = ScratchFolder() + "prog.mp";
     std::ofstream(path, std::ios::binary) << MapText(rows, definitions);
     MapFileReader map;
     EXPECT_TRUE(map.Read(path));

@@ -1,7 +1,7 @@
 // Variant blocks in a program build: each "$VARIANT" line becomes the assembler's conditional
 // directive with the value the build's symbols give, the first true variant chooses the chip, and
 // every fault of the block is reported on its line.
-#include "asm/ChipClasses.h"
+#include "common/ChipClasses.h"
 #include "build/CVariant.h"
 #include "tests/build/support/VariantBuildRig.h"
 
@@ -25,7 +25,7 @@ FixSrcRun Fix(std::vector<std::string> lines, int32_t libraryMode = 0) {
     VariantBuildRig rig("/work/radio/", "radio");
     rig.project.Settings([&](ProjectConfiguration& c) { c.LibraryMode = libraryMode; });
     const std::vector<std::string> definitions{"BOARD=2"};
-    const BuildTargetInfo target = ChipTargetInfo(*FindChipClass("QORC220"));
+    const TargetProfile target = ChipTargetProfile(*FindChipClass("QORC220"));
     rig.Host().FillDefines(&target, definitions);
     CVariant variant(rig.Host(), &rig.Host().Log(), definitions);
     FixSrcRun run;

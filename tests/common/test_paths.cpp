@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utime.h>
 
 namespace fs = std::filesystem;
 
@@ -191,6 +192,42 @@ TEST(PathLookup, FindFileInDirectory) {
     name = "defs.inc";
     ASSERT_TRUE(FindFileInDirectories({tree.Path("nothing"), "$(IncDir)"}, name, nullptr, context));
     EXPECT_EQ(name, tree.Path("inc/defs.inc"));
+}
+
+TEST(PathLookup, FileStatusTellsKindsAndFollowsLinksOnRequest) {
+    ScratchTree tree("status");
+    tree.File("f.txt", "12345");
+    fs::create_directories(tree.Path("dir"));
+    fs::create_symlink(tree.Path("f.txt"), tree.Path("link"));
+    fs::create_symlink(tree.Path("gone"), tree.Path("dangling"));
+    struct Case {
+        const char* name;
+        bool followLinks;
+        bool found;
+        FileStatus::Kind kind;
+    } cases[] = {
+        {"f.txt", true, true, FileStatus::Kind::File},    {"dir", true, true, FileStatus::Kind::Folder},
+        {"link", true, true, FileStatus::Kind::File},     {"link", false, true, FileStatus::Kind::Link},
+        {"dangling", true, false, FileStatus::Kind::File}, {"dangling", false, true, FileStatus::Kind::Link},
+        {"missing", true, false, FileStatus::Kind::File},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.followLinks ? "" : " (link itself)"));
+        FileStatus status;
+        ASSERT_EQ(GetFileStatus(tree.Path(c.name), status, c.followLinks), c.found);
+        if (c.found) {
+            EXPECT_EQ(status.kind, c.kind);
+        }
+    }
+    const struct utimbuf times {1767323045, 1767323045}; // 2026-01-02 03:04:05 UTC
+    ASSERT_EQ(::utime(tree.Path("f.txt").c_str(), &times), 0);
+    FileStatus file, link;
+    ASSERT_TRUE(GetFileStatus(tree.Path("f.txt"), file));
+    ASSERT_TRUE(GetFileStatus(tree.Path("link"), link));
+    EXPECT_EQ(file.size, 5u);
+    EXPECT_EQ(file.permissions, static_cast<uint32_t>(fs::status(tree.Path("f.txt")).permissions()));
+    EXPECT_EQ(file.modifiedTime, 1767323045);
+    EXPECT_EQ(std::make_pair(file.device, file.inode), std::make_pair(link.device, link.inode));
 }
 
 TEST(PathLookup, ResolveIncludeName) {

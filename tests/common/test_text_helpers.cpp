@@ -91,6 +91,17 @@ TEST(TextHelpers, CaseBlindComparisonIsAsciiOnly) {
     EXPECT_TRUE(StrEqualCharNoCase("x", 'X'));
     EXPECT_FALSE(StrEqualCharNoCase("xx", 'x'));
     EXPECT_FALSE(StrEqualCharNoCase("", 'x'));
+    EXPECT_TRUE(HasPrefixNoCase("dp1+4", "DP1"));
+    EXPECT_TRUE(HasSuffixNoCase("main.S", ".s"));
+    EXPECT_TRUE(HasSuffixNoCase(".s", ".s"));
+    EXPECT_FALSE(HasSuffixNoCase("s", ".s")); // shorter than the suffix
+    EXPECT_FALSE(HasPrefixNoCase("\xE9t\xE9", "\xC9")); // Latin-1 stays as it is here too
+}
+
+TEST(TextHelpers, LineEndConversions) {
+    EXPECT_EQ(CrLfToLf("a\r\nb\r\r\n\n\r"), "a\nb\r\n\n\r"); // a lone CR stays
+    EXPECT_EQ(LfToCrLf("a\nb\r\n"), "a\r\nb\r\r\n");
+    EXPECT_EQ(CrLfToLf(LfToCrLf("x\n\ny")), "x\n\ny");
 }
 
 TEST(TextHelpers, CaseBlindOrderFoldsToLowerCase) {

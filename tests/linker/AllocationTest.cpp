@@ -1,6 +1,6 @@
 // Allocation: segment order and classes, page crossing, size limits, and the consolidation of
 // code and constants into pairs of segments that keep each module inside one page.
-#include "LinkTestSupport.h"
+#include "tests/linker/support/LinkTestSupport.h"
 
 #include "linker/Segments.h"
 #include "linker/Symbols.h"

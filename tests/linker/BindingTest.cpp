@@ -1,6 +1,6 @@
 // Binding: the roots (__boot_entry, low-level initialisation, the start object), what they
 // pull in, aliasing of the start object's default routines, and undefined symbols.
-#include "LinkTestSupport.h"
+#include "tests/linker/support/LinkTestSupport.h"
 
 #include "linker/Symbols.h"
 

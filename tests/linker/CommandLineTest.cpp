@@ -1,5 +1,5 @@
 // Option parsing: parameters attached or following, the option values, derived names.
-#include "LinkTestSupport.h"
+#include "tests/linker/support/LinkTestSupport.h"
 
 #include "common/Key128Text.h"
 #include "linker/CommandLine.h"

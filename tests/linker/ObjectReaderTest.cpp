@@ -1,5 +1,5 @@
 // The object-line reader: accepted lines, data and fixups, and the errors with their reports.
-#include "LinkTestSupport.h"
+#include "tests/linker/support/LinkTestSupport.h"
 
 #include "linker/Segments.h"
 #include "linker/Symbols.h"

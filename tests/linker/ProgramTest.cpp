@@ -1,5 +1,5 @@
 // The kyvbind program as the IDE starts it: usage, option errors, the .link log, exit status.
-#include "LinkTestSupport.h"
+#include "tests/linker/support/LinkTestSupport.h"
 
 #include "common/BuildVersion.h"
 

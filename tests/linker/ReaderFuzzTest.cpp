@@ -1,7 +1,7 @@
 // Damaged object texts: the reader must report, never crash or read outside what it was given.
 // Each fixture is mutated many times (bytes changed, inserted, removed, lines duplicated) with
 // a fixed seed, and every result is linked under the sanitizers.
-#include "LinkTestSupport.h"
+#include "tests/linker/support/LinkTestSupport.h"
 
 #include <random>
 

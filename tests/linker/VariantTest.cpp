@@ -1,5 +1,5 @@
 // Library variants: conditions on the target text and the choice within a variant group.
-#include "LinkTestSupport.h"
+#include "tests/linker/support/LinkTestSupport.h"
 
 #include "linker/LibraryReader.h"
 

@@ -1,6 +1,6 @@
 // The debug file: every directive kind with relocated addresses, signed locals, shared
 // compound types, virtual offsets of declared data blocks, and malformed lines logged.
-#include "test_map_link.h"
+#include "tests/linker/support/MapLinkFixture.h"
 
 #include "linker/DebugFile.h"
 

@@ -1,6 +1,6 @@
 // The dependency file: referrers in binding order, unreferenced symbols with the chain of
 // code only they need, and no such lines for library modules.
-#include "test_map_link.h"
+#include "tests/linker/support/MapLinkFixture.h"
 
 #include "linker/DependencyFile.h"
 

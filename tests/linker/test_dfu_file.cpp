@@ -1,6 +1,6 @@
 // DFU files: fragments with their headers and 0xFF padding, the byte-reversed file header
 // and the USB DFU suffix, whose CRC-32 is checked by a bitwise implementation of its own.
-#include "LinkTestSupport.h"
+#include "tests/linker/support/LinkTestSupport.h"
 
 #include "linker/DfuFile.h"
 

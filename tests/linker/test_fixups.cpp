@@ -1,7 +1,7 @@
 // Fixups: the golden HEX file of a qorhex link (word, half-word scale, 19-bit long address,
 // byte, double-word marker and local fixups), the range and byte-overflow messages, the
 // cross-module long jump of the Cxxx family, and undefined externals of named files.
-#include "LinkTestSupport.h"
+#include "tests/linker/support/LinkTestSupport.h"
 
 namespace qor::kyvbind::test {
 namespace {

@@ -1,7 +1,7 @@
 // Damaged objects through the later stages: fixups, system tables and the image writers must
 // report, never crash or write outside their buffers. The fixup and system-table fixtures are
 // mutated with a fixed seed and linked, as flat images and as qorhex, under the sanitizers.
-#include "LinkTestSupport.h"
+#include "tests/linker/support/LinkTestSupport.h"
 
 #include <random>
 

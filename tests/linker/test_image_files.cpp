@@ -1,7 +1,7 @@
 // The flat image and its files: size, patches, CRC and checksum words, the flat HEX file, plain
 // and split binaries, the compressed image and its source export, the image-size overflow, the
 // image start offset and files that cannot be created.
-#include "LinkTestSupport.h"
+#include "tests/linker/support/LinkTestSupport.h"
 
 #include "linker/Checksums.h"
 #include "linker/IntelHex.h"

@@ -1,7 +1,7 @@
 // What a link leaves behind: a link that fails says why on standard output, exits non-zero and
 // leaves no image of this run (nor a stale one of the same name); a link that exits 0 wrote
 // exactly what its objects say. Images are checked with objcopy where it reads them.
-#include "LinkTestSupport.h"
+#include "tests/linker/support/LinkTestSupport.h"
 
 #include <algorithm>
 #include <map>

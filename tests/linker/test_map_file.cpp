@@ -1,6 +1,6 @@
 // The map file as the build reads it back: segment order with -b blocks, module rows with
 // variant keys, symbols of equal address, constants, file lists, definitions and trace lines.
-#include "test_map_link.h"
+#include "tests/linker/support/MapLinkFixture.h"
 
 #include "linker/MapFile.h"
 

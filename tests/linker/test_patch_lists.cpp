@@ -1,6 +1,6 @@
 // Patch lists and static data symbols: every item kind, where the records land, the records
 // that fall outside the image, the option errors, and a -Y symbol placed by a reference.
-#include "LinkTestSupport.h"
+#include "tests/linker/support/LinkTestSupport.h"
 
 #include "linker/PatchLists.h"
 #include "linker/Symbols.h"

@@ -1,7 +1,7 @@
 // Sealing in counter mode over 16-bit words, checked against keystream blocks that OpenSSL's
 // AES computes from counter blocks built here: the start inside a block, windows and bases,
 // byte mode, segments and AES blocks of a flat image, and a log free of key digits.
-#include "LinkTestSupport.h"
+#include "tests/linker/support/LinkTestSupport.h"
 
 #include "linker/SealedImage.h"
 #include "linker/Segments.h"

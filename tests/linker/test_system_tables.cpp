@@ -1,6 +1,6 @@
 // System tables: sorting and layout behind the header, the NULL table for tables nobody fills,
 // unique violations, malformed entry names, forced binding and the listing.
-#include "LinkTestSupport.h"
+#include "tests/linker/support/LinkTestSupport.h"
 
 #include "linker/Symbols.h"
 

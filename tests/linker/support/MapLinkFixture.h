@@ -2,7 +2,7 @@
 // folder with a fixed time stamp, linked by the kyvbind program in the UTC time zone, so the
 // time stamps in the files are the same on every machine.
 #pragma once
-#include "LinkTestSupport.h"
+#include "tests/linker/support/LinkTestSupport.h"
 
 #include <ctime>
 #include <utime.h>
