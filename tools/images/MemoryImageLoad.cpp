@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "common/BoundedFileRead.h"
 #include "common/TextHelpers.h"
-#include "platform/BoundedFileRead.h"
 #include "tools/images/BmpReader.h"
 #include "tools/images/GifReader.h"
 #include "tools/images/JpegReader.h"
