@@ -7,6 +7,8 @@
 // string), so that a group behind "*" keeps its sign: 3*(0-5) is -15.
 #include "build/BuildExpression.h"
 
+#include "build/DefinitionValue.h"
+
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -27,33 +29,6 @@ constexpr char Code(unsigned char code) {
 // Deeper nesting of groups or longer chains of one operator level are refused rather than
 // risking the stack on a malformed line.
 constexpr int MaxDepth = 400;
-
-int SimpleEscape(char c) {
-    switch (AsciiToLower(c)) {
-    case '"':
-        return 0x22;
-    case '\'':
-        return 0x27;
-    case '\\':
-        return 0x5C;
-    case 'a':
-        return 0x07;
-    case 'b':
-        return 0x08;
-    case 'f':
-        return 0x0C;
-    case 'n':
-        return 0x0A;
-    case 'r':
-        return 0x0D;
-    case 't':
-        return 0x09;
-    case 'v':
-        return 0x0B;
-    default:
-        return -1;
-    }
-}
 
 void AppendHexPair(std::string& out, unsigned code) {
     out += HexDigitChar((code >> 4) & 0xF);
@@ -113,7 +88,7 @@ bool EncodeStrings(std::string& text) {
             }
             break;
         case StringState::Escape:
-            if (const int code = SimpleEscape(c); code >= 0) {
+            if (const int code = StringEscapeCode(c); code >= 0) {
                 AppendHexPair(out, static_cast<unsigned>(code));
                 state = StringState::Inside;
             } else if (c == 'x' || c == 'X') {
@@ -156,20 +131,6 @@ bool EncodeStrings(std::string& text) {
     }
     text = std::move(out);
     return ok;
-}
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        if (text.compare(i, from.size(), from) == 0) {
-            out += to;
-            i += from.size();
-        } else {
-            out += text[i++];
-        }
-    }
-    text = std::move(out);
 }
 
 bool IsDecimalDigit(char c) {

@@ -4,47 +4,13 @@
 
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
+#include "common/TextHelpers.h"
 
 #include <array>
 #include <utility>
 
 namespace qor {
 namespace {
-
-// The escape letters and what they stand for.
-int SimpleEscape(char c) {
-    switch (c) {
-    case 'a':
-    case 'A':
-        return 0x07;
-    case 'b':
-    case 'B':
-        return 0x08;
-    case 'f':
-    case 'F':
-        return 0x0C;
-    case 'n':
-    case 'N':
-        return 0x0A;
-    case 'r':
-    case 'R':
-        return 0x0D;
-    case 't':
-    case 'T':
-        return 0x09;
-    case 'v':
-    case 'V':
-        return 0x0B;
-    case '"':
-        return 0x22;
-    case '\'':
-        return 0x27;
-    case '\\':
-        return 0x5C;
-    default:
-        return -1;
-    }
-}
 
 enum class StringState { Outside, Inside, Escape, HexEscape, OctalEscape, Closed };
 
@@ -78,7 +44,7 @@ std::string EncodeStrings(const std::string& text) {
             }
             break;
         case StringState::Escape:
-            if (const int simple = SimpleEscape(c); simple >= 0) {
+            if (const int simple = StringEscapeCode(c); simple >= 0) {
                 AppendHexWidth(out, static_cast<unsigned>(simple), 2);
                 state = StringState::Inside;
             } else if (c == 'x' || c == 'X') {
@@ -133,20 +99,6 @@ std::string EncodeStrings(const std::string& text) {
         break;
     }
     return out;
-}
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        if (text.compare(i, from.size(), from) == 0) {
-            out += to;
-            i += from.size();
-        } else {
-            out += text[i++];
-        }
-    }
-    text = std::move(out);
 }
 
 std::string Byte(unsigned char code) {
@@ -246,6 +198,33 @@ void SplitThreeFields(std::string_view text, std::string& first, std::string& se
         if (blank == std::string::npos)
             return;
         *field = padded.substr(start, blank - start);
+    }
+}
+
+int StringEscapeCode(char c) {
+    switch (AsciiToLower(c)) {
+    case '"':
+        return 0x22;
+    case '\'':
+        return 0x27;
+    case '\\':
+        return 0x5C;
+    case 'a':
+        return 0x07;
+    case 'b':
+        return 0x08;
+    case 'f':
+        return 0x0C;
+    case 'n':
+        return 0x0A;
+    case 'r':
+        return 0x0D;
+    case 't':
+        return 0x09;
+    case 'v':
+        return 0x0B;
+    default:
+        return -1;
     }
 }
 

@@ -253,4 +253,18 @@ std::string QuoteIfContainsSpace(const std::string& text) {
     return text;
 }
 
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text.compare(i, from.size(), from) == 0) {
+            out += to;
+            i += from.size();
+        } else {
+            out += text[i++];
+        }
+    }
+    text = std::move(out);
+}
+
 } // namespace qor

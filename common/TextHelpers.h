@@ -44,6 +44,8 @@ size_t SplitAtSeparator(std::vector<std::string>& out, std::string_view text, st
 size_t AppendOutputLines(std::string_view text, std::vector<std::string>& out);
 // Every CR LF pair as LF; every other byte, a lone CR included, as it is.
 std::string CrLfToLf(std::string_view text);
+// Replaces every occurrence of `from` (not empty) in `text`, scanning left to right.
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
 // Every LF as CR LF (also one that a CR precedes already), for files that keep CR LF line ends.
 std::string LfToCrLf(std::string_view text);
 std::string JoinStrings(const std::vector<std::string>& items, std::string_view separator);

@@ -28,19 +28,6 @@ namespace {
 // More lines than this in the box are counted, not listed.
 constexpr size_t MaxListedWarnings = 30;
 
-std::string DecodeFileRecordName(std::string_view raw) {
-    std::string name(raw);
-    for (char& c : name) {
-        if (c == '*')
-            c = ':';
-        else if (c == '|')
-            c = '\\';
-        else if (c == '?')
-            c = ' ';
-    }
-    return name;
-}
-
 // The words a record needs before the loader or the database can use it; 0 for none.
 int NeededWords(int code) {
     switch (code) {

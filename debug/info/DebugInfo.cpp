@@ -3,6 +3,7 @@
 #include "debug/info/DebugInfo.h"
 
 #include "common/TextHelpers.h"
+#include "debug/info/DebugRecord.h"
 
 #include <algorithm>
 #include <new>
@@ -12,19 +13,6 @@ namespace qor {
 using namespace dbginfo;
 
 namespace {
-
-std::string DecodeFileName(std::string_view raw) {
-    std::string name(raw);
-    for (char& c : name) {
-        if (c == '*')
-            c = ':';
-        else if (c == '|')
-            c = '\\';
-        else if (c == '?')
-            c = ' ';
-    }
-    return name;
-}
 
 bool SameName(std::string_view a, std::string_view b, bool caseSensitive) {
     return caseSensitive ? a == b : StrEqualNoCase(a, b);
@@ -107,7 +95,7 @@ SourceFile* DebugInfo::FindOrAddFile(std::string_view name) {
     }
     auto file = std::make_unique<SourceFile>();
     file->rawName = std::string(name);
-    file->name = DecodeFileName(name);
+    file->name = DecodeFileRecordName(name);
     auto at = std::upper_bound(files_.begin(), files_.end(), file->name, [](const std::string& key, const auto& f) {
         return StrCompareNoCase(key, f->name) < 0;
     });
@@ -132,7 +120,7 @@ bool DebugInfo::SelectFile(std::string_view name) {
 }
 
 bool DebugInfo::SwitchFile(std::string_view name, bool wyx) {
-    bool known = FindFile(DecodeFileName(name)) != nullptr;
+    bool known = FindFile(DecodeFileRecordName(name)) != nullptr;
     SourceFile* file = FindOrAddFile(name);
     if (file == nullptr)
         return false;

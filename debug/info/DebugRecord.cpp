@@ -97,4 +97,17 @@ void DebugRecord::Parse(std::string_view line) {
     secondNumber_ = HasWord(2) ? ParseHex(Word(3)) : 0;
 }
 
+std::string DecodeFileRecordName(std::string_view raw) {
+    std::string name(raw);
+    for (char& c : name) {
+        if (c == '*')
+            c = ':';
+        else if (c == '|')
+            c = '\\';
+        else if (c == '?')
+            c = ' ';
+    }
+    return name;
+}
+
 } // namespace qor

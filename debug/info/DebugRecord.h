@@ -74,4 +74,8 @@ private:
     Span words_[3];
 };
 
+// A FILE record's name as the tools write it: ':', '\\' and ' ' travel as '*', '|' and '?' so that
+// a name is one word of the record.
+std::string DecodeFileRecordName(std::string_view raw);
+
 } // namespace qor
