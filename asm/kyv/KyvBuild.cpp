@@ -16,10 +16,6 @@
 namespace qor {
 namespace {
 
-bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && StrEqualNoCase(text.substr(text.size() - suffix.size()), suffix);
-}
-
 bool Contains(const std::vector<JumpFixLocation>& list, const JumpFixLocation& location) {
     return std::find(list.begin(), list.end(), location) != list.end();
 }
@@ -41,7 +37,7 @@ void CAsm16::Build(AsmSourcefile& source) {
     }
 
     persistentJumpFixes_.clear();
-    relocatable_ = options.relocatable ? *options.relocatable : EndsWithNoCase(options.sourceFileName, ".s");
+    relocatable_ = options.relocatable ? *options.relocatable : HasSuffixNoCase(options.sourceFileName, ".s");
 
     trace_.requested = false;
     if (!options.compilerOutput) {

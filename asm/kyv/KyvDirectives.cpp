@@ -42,10 +42,6 @@ std::string DirectiveArgument(const std::string& raw) {
     return argument;
 }
 
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 // True when the whole text is a key in one of the accepted forms: the 26-character brace form,
 // or an optional "0x" and eight groups of four hex digits, each optionally after one of
 // ' ', '-', '.', '_'. Key128::Parse stops after the eighth group; a key with more behind it
@@ -60,7 +56,7 @@ bool IsCompleteKeyText(std::string_view text) {
         if (pos < text.size() && std::string_view(" -._").find(text[pos]) != std::string_view::npos)
             ++pos;
         for (int digit = 0; digit < 4; ++digit, ++pos)
-            if (pos >= text.size() || !IsHexDigit(text[pos]))
+            if (pos >= text.size() || HexDigitValue(text[pos]) < 0)
                 return false;
     }
     return pos == text.size();

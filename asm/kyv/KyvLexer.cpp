@@ -48,16 +48,6 @@ void AppendHexByte(std::string& out, uint32_t byte) {
     out += digits[byte & 0xF];
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 int FixedEscape(char letter) {
     switch (AsciiToLower(letter)) {
     case 'a':
@@ -160,7 +150,7 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
                 break;
             case State::HexEscape:
             case State::OctalEscape: {
-                const int digit = state == State::HexEscape ? HexDigit(c) : (c >= '0' && c <= '7' ? c - '0' : -1);
+                const int digit = state == State::HexEscape ? HexDigitValue(c) : (c >= '0' && c <= '7' ? c - '0' : -1);
                 if (budget != 0 && digit >= 0) {
                     escape = escape * (state == State::HexEscape ? 16 : 8) + static_cast<uint32_t>(digit);
                     --budget;

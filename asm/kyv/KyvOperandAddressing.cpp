@@ -13,10 +13,6 @@
 namespace qor {
 namespace {
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && StrEqualNoCase(text.substr(0, prefix.size()), prefix);
-}
-
 bool IsAbsolute(uint32_t kind) {
     return (kind & SymbolFlag::Absolute) != 0;
 }
@@ -29,9 +25,9 @@ uint32_t CAsm16::EncodeDpOperand(FieldRequest&, std::string_view text, bool pair
         return 0;
     }
     uint32_t bits = 0;
-    if (StartsWithNoCase(text, "DP1")) {
+    if (HasPrefixNoCase(text, "DP1")) {
         bits = pairRegister ? 4 : 0x1000;
-    } else if (!StartsWithNoCase(text, "DP0")) {
+    } else if (!HasPrefixNoCase(text, "DP0")) {
         ReportError("Invalid DPx");
         return 0;
     }
@@ -85,7 +81,7 @@ uint32_t CAsm16::EncodeDpOperand(FieldRequest&, std::string_view text, bool pair
 }
 
 std::string CAsm16::FoldBpOperand(std::string_view text) {
-    if (text.size() <= 2 || !StartsWithNoCase(text, "BP"))
+    if (text.size() <= 2 || !HasPrefixNoCase(text, "BP"))
         return std::string(text);
     std::string rest(text.substr(2));
     const size_t plus = rest.find('+');
@@ -101,7 +97,7 @@ std::string CAsm16::FoldBpOperand(std::string_view text) {
 uint32_t CAsm16::EncodeBpOperand(FieldRequest& request, std::string_view text) {
     request.extraWordKind = ExtraWord::HighHalf;
     const std::string folded = FoldBpOperand(text);
-    if (!StartsWithNoCase(folded, "BP")) {
+    if (!HasPrefixNoCase(folded, "BP")) {
         ReportError("Syntax Error");
         return 0;
     }
@@ -124,7 +120,7 @@ uint32_t CAsm16::EncodeIndexedOperand(FieldRequest& request, std::string_view te
         autoIncrement = 1;
         text = text.substr(0, twice);
     }
-    if (text.size() < 3 || !StartsWithNoCase(text, "DR")) {
+    if (text.size() < 3 || !HasPrefixNoCase(text, "DR")) {
         ReportError("Syntax Error");
         return 0;
     }
@@ -174,7 +170,7 @@ uint32_t CAsm16::EncodeIndexedOperand(FieldRequest& request, std::string_view te
 
 uint32_t CAsm16::EncodeDrOperand(FieldRequest& request, std::string_view text) {
     request.extraWordKind = ExtraWord::HighHalf;
-    if (text.size() < 3 || !StartsWithNoCase(text, "DR")) {
+    if (text.size() < 3 || !HasPrefixNoCase(text, "DR")) {
         ReportError("Syntax Error");
         return 0;
     }

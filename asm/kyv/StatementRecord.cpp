@@ -2,6 +2,8 @@
 // can be read in place as a zero-terminated text.
 #include "asm/kyv/StatementRecord.h"
 
+#include "common/TextHelpers.h"
+
 #include <utility>
 
 namespace qor {
@@ -13,22 +15,6 @@ constexpr bool IsBlank(unsigned char c) {
 
 constexpr int IsCode = 0xE1;
 constexpr int IsGlobalCode = 0xE2;
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<unsigned char>(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -123,7 +109,7 @@ bool StatementRecord::SetText(const KeywordTrie* trie, int lineValue, std::strin
         wholeRest = operationKeyword_.kind == KeywordKind::MacroOrCondition &&
                     (operationKeyword_.code == IsCode || operationKeyword_.code == IsGlobalCode);
     else
-        wholeRest = EqualsNoCase(Text(operation_), "IS") || EqualsNoCase(Text(operation_), "ISGLOBAL");
+        wholeRest = StrEqualNoCase(Text(operation_), "IS") || StrEqualNoCase(Text(operation_), "ISGLOBAL");
     if (wholeRest) {
         NextToken(operands_[0], working_, cursor, false, '\0');
     } else {

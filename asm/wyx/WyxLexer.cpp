@@ -16,18 +16,6 @@ constexpr char Code(unsigned char c) {
     return static_cast<char>(c);
 }
 
-bool IsHexDigit(char c, int& digit) {
-    if (c >= '0' && c <= '9')
-        digit = c - '0';
-    else if (c >= 'A' && c <= 'F')
-        digit = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f')
-        digit = c - 'a' + 10;
-    else
-        return false;
-    return true;
-}
-
 // The code byte of an escape letter, or -1.
 int EscapeByte(char c) {
     switch (AsciiToUpper(c)) {
@@ -119,7 +107,7 @@ bool ScanStrings(WyxAssemblerState& state, const std::string& in, bool noStrings
             }
             break;
         case ScanState::HexEscape:
-            if (budget != 0 && IsHexDigit(c, digit)) {
+            if (budget != 0 && (digit = HexDigitValue(c)) >= 0) {
                 value = value * 16 + static_cast<unsigned>(digit);
                 --budget;
             } else {
