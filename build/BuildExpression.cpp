@@ -30,11 +30,6 @@ constexpr char Code(unsigned char code) {
 // risking the stack on a malformed line.
 constexpr int MaxDepth = 400;
 
-void AppendHexPair(std::string& out, unsigned code) {
-    out += HexDigitChar((code >> 4) & 0xF);
-    out += HexDigitChar(code & 0xF);
-}
-
 enum class StringState { Outside, Inside, Escape, Digits, Closed };
 
 // Step 2 of the preparation: strings to quoted hex pairs, ';' ends the text.
@@ -49,7 +44,7 @@ bool EncodeStrings(std::string& text) {
     const auto endDigits = [&] {
         if (value >= 256)
             ok = false;
-        AppendHexPair(out, value & 0xFF);
+        AppendHexWidth(out, value & 0xFF, 2);
         state = StringState::Inside;
     };
     bool ended = false;
@@ -84,12 +79,12 @@ bool EncodeStrings(std::string& text) {
             } else if (c == '\\') {
                 state = StringState::Escape;
             } else {
-                AppendHexPair(out, static_cast<unsigned char>(c));
+                AppendHexWidth(out, static_cast<unsigned char>(c), 2);
             }
             break;
         case StringState::Escape:
             if (const int code = StringEscapeCode(c); code >= 0) {
-                AppendHexPair(out, static_cast<unsigned>(code));
+                AppendHexWidth(out, static_cast<unsigned>(code), 2);
                 state = StringState::Inside;
             } else if (c == 'x' || c == 'X') {
                 hexDigits = true;
@@ -103,7 +98,7 @@ bool EncodeStrings(std::string& text) {
                 state = StringState::Digits;
             } else {
                 ok = false;
-                AppendHexPair(out, static_cast<unsigned char>(c));
+                AppendHexWidth(out, static_cast<unsigned char>(c), 2);
                 state = StringState::Inside;
             }
             break;
