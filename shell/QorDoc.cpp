@@ -129,15 +129,19 @@ void CQorDoc::OnSaveAs() {
     UpdateViewsPath(chosen);
 }
 
+bool CQorDoc::SaveModified() {
+    if (!modified_)
+        return true;
+    const std::string name = path_.empty() ? PlainTitle() : path_;
+    const int answer = owner_.Prompt().MessageBox("Save changes to " + name + "?", "Qorlan", PromptButtons::YesNoCancel,
+                                                  PromptIcon::Warning);
+    return answer == PromptNo || (answer == PromptYes && OnSave());
+}
+
 bool CQorDoc::CanCloseFrame() {
     PromptIf& prompt = owner_.Prompt();
-    if (modified_) {
-        const std::string name = path_.empty() ? PlainTitle() : path_;
-        const int answer = prompt.MessageBox("Save changes to " + name + "?", "Qorlan", PromptButtons::YesNoCancel,
-                                             PromptIcon::Warning);
-        if (answer == PromptCancel || (answer == PromptYes && !OnSave()))
-            return false;
-    }
+    if (!SaveModified())
+        return false;
     DocumentFrameIf& frame = owner_.Frame();
     const std::string program = frame.AssemblerProjectName();
     if (!frame.ProjectOpen() && !program.empty() && kind_.assemblerProjectListing &&

@@ -72,6 +72,9 @@ public:
     // Whether the document may close: the question to save changes, then, for the listing of a
     // loaded stand-alone program, whether to give up debugging it.
     bool CanCloseFrame();
+    // The question to save changes of a modified document: true for Yes after a successful save
+    // and for No, false for Cancel or a failed save; true at once when unmodified.
+    bool SaveModified();
     // Runs as the document closes, before its views go.
     void OnCloseDocument();
     bool IsClosed() const { return closed_; }
