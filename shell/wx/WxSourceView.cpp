@@ -8,8 +8,7 @@ namespace {
 constexpr int EditorControlId = 10000;
 } // namespace
 
-WxSourceView::WxSourceView(wxWindow* parent, CQorDoc& document, CQorMultiDocTemplate& documents,
-                           ViewDialogsIf& dialogs)
+WxSourceView::WxSourceView(wxWindow* parent, CQorDoc& document, CQorMultiDocTemplate& documents, ViewDialogsIf& dialogs)
     : wxPanel(parent), documents_(documents) {
     editor_.Create(this, EditorControlId);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
