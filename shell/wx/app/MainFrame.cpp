@@ -29,8 +29,9 @@ namespace {
 constexpr uint32_t UpdateCheckTimerId = 10373;
 constexpr uint32_t UpdateCheckDelayMs = 3000;
 constexpr int ProgressField = 2;
-// Field widths: message, line, progress, stretching, CAP, NUM, SCRL.
-const int StatusWidths[] = {380, 100, 400, -1, 40, 40, 40};
+// Field widths: message, line, progress, stretching, CAP, NUM, SCRL, OVR.
+const int StatusWidths[] = {380, 100, 400, -1, 40, 40, 40, 40};
+constexpr int OvertypeField = 7;
 
 #include "resources/qorlan16.xpm"
 #include "resources/qorlan32.xpm"
@@ -385,6 +386,7 @@ void CMainFrame::BeginStatusProgress(int32_t total) {
 
 void CMainFrame::SetStatusProgress(int32_t position) { progressWindow_->Apply(progress_.Set(position)); }
 
+// The lock keys' indicators and the active view's overtype indicator.
 void CMainFrame::RefreshLockIndicators() {
   wxStatusBar* bar = GetStatusBar();
   if (!bar) return;
@@ -397,6 +399,10 @@ void CMainFrame::RefreshLockIndicators() {
     wxString text = wxGetKeyState(lock.key) ? lock.text : "";
     if (bar->GetStatusText(lock.field) != text) bar->SetStatusText(text, lock.field);
   }
+  CQorDoc* document = sources_ ? sources_->ActiveDocument() : nullptr;
+  CScintillamfcView* view = document ? document->GetFirstView() : nullptr;
+  wxString overtype = view ? ToWx(view->OvertypeText()) : wxString();
+  if (bar->GetStatusText(OvertypeField) != overtype) bar->SetStatusText(overtype, OvertypeField);
 }
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {
