@@ -5,11 +5,10 @@
 #include "common/TextHelpers.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace qor::test {
@@ -20,23 +19,6 @@ std::string Bytes(size_t count) {
     for (size_t i = 0; i < count; ++i)
         bytes += static_cast<char>(i + 1);
     return bytes;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    SplitAtSeparator(lines, text, "\r\n", false);
-    return lines;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 TEST(BinImport, HeaderAndTableLines) {
@@ -62,7 +44,7 @@ TEST(BinImport, SixteenWordsPerLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
-        const std::vector<std::string> lines = Lines(AsmDumpText("t.bin", "CONST", "t", Bytes(c.bytes)));
+        const std::vector<std::string> lines = SplitCrLfLines(AsmDumpText("t.bin", "CONST", "t", Bytes(c.bytes)));
         ASSERT_EQ(lines.size(), 6 + c.dwLines);
         EXPECT_EQ(lines.back(), c.last);
         for (size_t i = 6; i + 1 < lines.size(); ++i)
@@ -100,12 +82,12 @@ TEST(BinImport, WriterFailures) {
     EXPECT_FALSE(WriteAsmDump(Request(folder, "missing.bin"), message));
     EXPECT_EQ(message, "Can't open " + folder + "missing.bin");
 
-    WriteFile(folder + "empty.bin", "");
+    WriteFileBytes(folder + "empty.bin", "");
     EXPECT_FALSE(WriteAsmDump(Request(folder, "empty.bin"), message));
     EXPECT_EQ(message, "");
-    EXPECT_EQ(ReadFile(folder + "table.s"), "");
+    EXPECT_EQ(ReadFileBytes(folder + "table.s"), "");
 
-    WriteFile(folder + "data.bin", "\x01\x02");
+    WriteFileBytes(folder + "data.bin", "\x01\x02");
     BinaryImportRequest request = Request(folder, "data.bin");
     request.outputPath = folder + "no-such-folder/table.s";
     request.destination = "no-such-folder/table.s";
@@ -115,18 +97,18 @@ TEST(BinImport, WriterFailures) {
 
 TEST(BinImport, ReplacesAnExistingSource) {
     const std::string folder = ScratchFolder();
-    WriteFile(folder + "data.bin", "\x01\x02");
-    WriteFile(folder + "table.s", "old text that is longer than the new one, all of it to go\r\n");
+    WriteFileBytes(folder + "data.bin", "\x01\x02");
+    WriteFileBytes(folder + "table.s", "old text that is longer than the new one, all of it to go\r\n");
     std::string message;
     ASSERT_TRUE(WriteAsmDump(Request(folder, "data.bin"), message)) << message;
-    EXPECT_EQ(ReadFile(folder + "table.s"), AsmDumpText(folder + "data.bin", "CONST", "table", "\x01\x02"));
+    EXPECT_EQ(ReadFileBytes(folder + "table.s"), AsmDumpText(folder + "data.bin", "CONST", "table", "\x01\x02"));
 }
 
 // The Kyv assembler takes the generated source in every segment, and the object exports the
 // table's symbol.
 TEST(BinImport, OutputAssemblesWithKyvasm) {
     const std::string folder = ScratchFolder();
-    WriteFile(folder + "my-data.bin", Bytes(65));
+    WriteFileBytes(folder + "my-data.bin", Bytes(65));
     for (std::string_view segment : BinaryImportSegments) {
         SCOPED_TRACE(segment);
         BinaryImportRequest request = Request(folder, "my-data.bin");
@@ -144,7 +126,7 @@ TEST(BinImport, OutputAssemblesWithKyvasm) {
             ASSERT_FALSE(lines.empty());
             EXPECT_EQ(lines.back(), "0 error(s) 0 warning(s)") << run.output;
             // 65 bytes are 33 words, all in the table's segment under the exported label.
-            const std::string object = ReadFile(folder + "my-data.o");
+            const std::string object = ReadFileBytes(folder + "my-data.o");
             EXPECT_NE(object.find(" size 0021 "), std::string::npos) << object;
             EXPECT_NE(object.find("S _my_data Def0000"), std::string::npos) << object;
         }

@@ -7,10 +7,10 @@
 #include "tests/support/MutationFuzz.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -39,16 +39,8 @@ std::vector<uint16_t> WordsOf(const ProgramImage& image) {
 }
 
 std::string WriteFile(const std::string& folder, const std::string& name, const std::string& bytes) {
-    const std::string path = folder + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    WriteFileBytes(folder + name, bytes);
+    return folder + name;
 }
 
 TEST(ProgramImage, HexTable) {
@@ -164,7 +156,8 @@ TEST(ProgramImage, BinaryFiles) {
     const std::string folder = ScratchFolder();
     ProgramImage image;
     std::string error;
-    EXPECT_TRUE(image.LoadBinaryFile(WriteFile(folder, "seven.bin", std::string("\x01\x02\x03\x04\x05\x06\x07", 7)), error));
+    EXPECT_TRUE(
+        image.LoadBinaryFile(WriteFile(folder, "seven.bin", std::string("\x01\x02\x03\x04\x05\x06\x07", 7)), error));
     EXPECT_EQ(error, "Warning: file size in 16bit word is not an integer");
     EXPECT_EQ(image.Base(), 0u);
     EXPECT_EQ(WordsOf(image), (std::vector<uint16_t>{0x0201, 0x0403, 0x0605}));
@@ -306,7 +299,7 @@ TEST(ProgramImage, HexFromObjcopyMatchesTheBinary) {
         ASSERT_EQ(run.exitStatus, 0) << run.errors;
         // objcopy adds a start address record, which images do not carry.
         std::string text, line;
-        std::istringstream lines(ReadFile(hex));
+        std::istringstream lines(ReadFileBytes(hex));
         while (std::getline(lines, line))
             if (line.rfind(":04000005", 0) != 0 && line.rfind(":04000003", 0) != 0)
                 text += line + "\n";

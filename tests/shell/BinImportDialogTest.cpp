@@ -7,32 +7,19 @@
 #include "project/ProjectModel.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace qor::test {
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A project folder with the binary file my-data.bin (three bytes) in a folder beside it.
 struct Folders {
     std::string project = ScratchFolder("project");
     std::string data = ScratchFolder("data");
     std::string binary = data + "my-data.bin";
-    Folders() { WriteFile(binary, "\x01\x02\x03"); }
+    Folders() { WriteFileBytes(binary, "\x01\x02\x03"); }
 };
 
 TEST(BinImportDialog, StartsWithImportDisabledAndConstUpper) {
@@ -90,21 +77,22 @@ TEST(BinImportDialog, ImportWritesIntoTheProjectFolder) {
     ASSERT_TRUE(dialog.OnConvert(prompt)) << dialog.Message();
     EXPECT_EQ(dialog.Destination(), "table.s");
     EXPECT_EQ(dialog.OutputPath(), folders.project + "table.s");
-    EXPECT_EQ(ReadFile(folders.project + "table.s"), AsmDumpText(folders.binary, "CONST", "my_data", "\x01\x02\x03"));
+    EXPECT_EQ(ReadFileBytes(folders.project + "table.s"),
+              AsmDumpText(folders.binary, "CONST", "my_data", "\x01\x02\x03"));
     EXPECT_EQ(dialog.Message(), "");
 }
 
 TEST(BinImportDialog, AnExistingFileIsReplacedOnlyAfterYes) {
     Folders folders;
     const std::string output = folders.project + "my-data.s";
-    WriteFile(output, "keep me\r\n");
+    WriteFileBytes(output, "keep me\r\n");
     BinImport dialog(folders.project);
     dialog.OnBrowse(folders.binary);
 
     ScriptedPrompt prompt;
     prompt.Answer(PromptNo);
     EXPECT_FALSE(dialog.OnConvert(prompt));
-    EXPECT_EQ(ReadFile(output), "keep me\r\n");
+    EXPECT_EQ(ReadFileBytes(output), "keep me\r\n");
     ASSERT_EQ(prompt.Messages().size(), 1u);
     EXPECT_EQ(prompt.Messages()[0].text, "Outputfile my-data.s already exists in directory " + folders.project +
                                              ".\r\nShould this file be updated?");
@@ -113,7 +101,7 @@ TEST(BinImportDialog, AnExistingFileIsReplacedOnlyAfterYes) {
 
     prompt.Answer(PromptYes);
     EXPECT_TRUE(dialog.OnConvert(prompt));
-    EXPECT_EQ(ReadFile(output), AsmDumpText(folders.binary, "CONSTUPPER", "my_data", "\x01\x02\x03"));
+    EXPECT_EQ(ReadFileBytes(output), AsmDumpText(folders.binary, "CONSTUPPER", "my_data", "\x01\x02\x03"));
 }
 
 TEST(BinImportDialog, SourceFailures) {
@@ -125,11 +113,11 @@ TEST(BinImportDialog, SourceFailures) {
     EXPECT_EQ(dialog.Message(), "Can't open " + folders.data + "gone.bin");
 
     // An empty file gives no table and no message; the dialog stays open.
-    WriteFile(folders.data + "empty.bin", "");
+    WriteFileBytes(folders.data + "empty.bin", "");
     dialog.OnBrowse(folders.data + "empty.bin");
     EXPECT_FALSE(dialog.OnConvert(prompt));
     EXPECT_EQ(dialog.Message(), "");
-    EXPECT_EQ(ReadFile(folders.project + "empty.s"), "");
+    EXPECT_EQ(ReadFileBytes(folders.project + "empty.s"), "");
 }
 
 TEST(BinImportDialog, OnlyAWrittenSourceJoinsTheProject) {

@@ -10,10 +10,10 @@
 #include "shell/wx/WxBinImport.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <wx/app.h>
 #include <wx/combobox.h>
@@ -75,7 +75,7 @@ TEST(BinImportSmoke, CancelLeavesTheProjectAndImportAddsTheSource) {
     QOR_REQUIRE_WX();
     const std::string projectFolder = test::ScratchFolder("project");
     const std::string binary = test::ScratchFolder("data") + "my-data.bin";
-    std::ofstream(binary, std::ios::binary) << "\x01\x02\x03";
+    test::WriteFileBytes(binary, "\x01\x02\x03");
     ProjectModel project;
     project.SetProjectFile(projectFolder + "demo.dcp");
     ASSERT_EQ(project.State().ProjectDir, projectFolder);
@@ -123,8 +123,7 @@ TEST(BinImportSmoke, CancelLeavesTheProjectAndImportAddsTheSource) {
     ASSERT_EQ(project.State().ProjectFiles.Size(), 1u);
     EXPECT_EQ(project.State().ProjectFiles[0].path, projectFolder + "my-data.s");
     EXPECT_EQ(project.State().ProjectFiles[0].folder, 3);
-    std::ifstream written(projectFolder + "my-data.s", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    const std::string text = test::ReadFileBytes(projectFolder + "my-data.s");
     EXPECT_NE(text.find("\tSEGMENT\tCONSTHIGH\r\n_my_data:\r\n\tPUBLIC _my_data\r\n\tdw\t0x0201, 0x0003\r\n"),
               std::string::npos)
         << text;
