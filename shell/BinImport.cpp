@@ -14,6 +14,17 @@ void BinImport::SelectSegment(size_t index) {
         segment_ = index;
 }
 
+FileChooserRequest BinImport::BrowseRequest() const {
+    FileChooserRequest request;
+    request.mode = FileChooserRequest::Mode::Open;
+    // "*" rather than "*.*", which would hide the files whose names hold no dot.
+    request.filters = {{"All Files (*.*)", "*"}, {"Binary file (*.bin)", "*.bin"}};
+    request.defaultExtension = "bin";
+    request.folder = PathDirectory(sourcePath_);
+    request.fileName = PathFileName(sourcePath_);
+    return request;
+}
+
 void BinImport::OnBrowse(const std::string& chosenPath) {
     importEnabled_ = true;
     sourcePath_ = chosenPath;

@@ -5,6 +5,7 @@
 // The source is added to the project only after Import wrote it; a cancelled dialog leaves
 // the project as it was.
 #pragma once
+#include "platform/FileChooser.h"
 #include "platform/Prompt.h"
 
 #include <cstdint>
@@ -27,12 +28,11 @@ public:
     static constexpr uint32_t IdSymbol = 3405;
     static constexpr uint32_t IdMessage = 3406;
 
-    // The file types of the chooser behind Select... (any file, a file name needs no dot).
-    static constexpr const char* FileTypes = "All Files (*.*)|*|Binary file (*.bin)|*.bin";
-
     // The output file is created in the project folder.
     explicit BinImport(std::string projectFolder);
 
+    // What Select... asks the file chooser: an existing file, starting from the one chosen last.
+    FileChooserRequest BrowseRequest() const;
     // The user chose the binary file: Import becomes possible, and the destination (the file's
     // title + ".s") and the symbol (the title made a C name) are proposed.
     void OnBrowse(const std::string& chosenPath);

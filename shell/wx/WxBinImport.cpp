@@ -14,19 +14,38 @@ namespace qor {
 
 namespace {
 
-std::optional<std::string> ChooseBinaryFile(wxWindow* parent, const std::string& startPath) {
-    wxFileDialog chooser(parent, wxFileSelectorPromptStr, ToWx(PathDirectory(startPath)), ToWx(PathFileName(startPath)),
-                         ToWx(BinImport::FileTypes), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (chooser.ShowModal() != wxID_OK)
-        return std::nullopt;
-    return FromWx(chooser.GetPath());
-}
+// The toolkit's file dialog over the dialog.
+class WxFileChooser : public FileChooserIf {
+public:
+    explicit WxFileChooser(wxWindow* parent) : parent_(parent) {}
+
+    std::optional<std::string> ChooseFile(const FileChooserRequest& request) override {
+        std::string wildcard;
+        for (const auto& [description, pattern] : request.filters)
+            wildcard += (wildcard.empty() ? "" : "|") + description + "|" + pattern;
+        const bool open = request.mode == FileChooserRequest::Mode::Open;
+        long style = open ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE;
+        if (!open && request.confirmOverwrite)
+            style |= wxFD_OVERWRITE_PROMPT;
+        wxFileDialog chooser(parent_, request.title.empty() ? wxString(wxFileSelectorPromptStr) : ToWx(request.title),
+                             ToWx(request.folder), ToWx(request.fileName), ToWx(wildcard), style);
+        if (chooser.ShowModal() != wxID_OK)
+            return std::nullopt;
+        std::string path = FromWx(chooser.GetPath());
+        if (!open && !request.defaultExtension.empty() && PathExtension(path).empty())
+            path += "." + request.defaultExtension;
+        return path;
+    }
+
+private:
+    wxWindow* parent_;
+};
 
 } // namespace
 
 WxBinImport::WxBinImport(wxWindow* parent, const std::string& projectFolder, PromptIf& prompt)
-    : QorDialog(parent, BinImport::TemplateId), model_(projectFolder), prompt_(prompt) {
-    chooser_ = [this](const std::string& startPath) { return ChooseBinaryFile(this, startPath); };
+    : QorDialog(parent, BinImport::TemplateId), model_(projectFolder), prompt_(prompt),
+      ownChooser_(std::make_unique<WxFileChooser>(this)), chooser_(ownChooser_.get()) {
     if (auto* segments = dynamic_cast<wxComboBox*>(Item(BinImport::IdSegment)))
         for (std::string_view segment : BinaryImportSegments)
             segments->Append(ToWx(segment));
@@ -64,7 +83,7 @@ void WxBinImport::ReadFields() {
 
 void WxBinImport::OnSelect(wxCommandEvent&) {
     ReadFields();
-    if (std::optional<std::string> path = chooser_(model_.SourcePath())) {
+    if (std::optional<std::string> path = chooser_->ChooseFile(model_.BrowseRequest())) {
         model_.OnBrowse(*path);
         ShowModel();
     }

@@ -5,8 +5,7 @@
 #include "platform/wx/QorDialog.h"
 #include "shell/BinImport.h"
 
-#include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 
 namespace qor {
@@ -16,15 +15,12 @@ class PromptIf;
 
 class WxBinImport : public QorDialog {
 public:
-    // Asks for a binary file, starting from the path given; nothing when the user cancels.
-    using FileChooser = std::function<std::optional<std::string>(const std::string& startPath)>;
-
     // Check Error() afterwards, as for every QorDialog. The prompt asks before a file is replaced.
     WxBinImport(wxWindow* parent, const std::string& projectFolder, PromptIf& prompt);
 
     BinImport& Model() { return model_; }
-    // In place of the standard file dialog.
-    void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+    // In place of the standard file dialog; the chooser must outlive the dialog.
+    void SetFileChooser(FileChooserIf& chooser) { chooser_ = &chooser; }
 
 private:
     void OnSelect(wxCommandEvent& event);
@@ -34,7 +30,8 @@ private:
 
     BinImport model_;
     PromptIf& prompt_;
-    FileChooser chooser_;
+    std::unique_ptr<FileChooserIf> ownChooser_;
+    FileChooserIf* chooser_;
 };
 
 // The Import Binary File command: runs the dialog for the project's folder and, once Import

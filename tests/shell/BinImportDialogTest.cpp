@@ -32,11 +32,22 @@ TEST(BinImportDialog, StartsWithImportDisabledAndConstUpper) {
 
 TEST(BinImportDialog, BrowseProposesDestinationAndSymbol) {
     BinImport dialog("/p/");
+    FileChooserRequest first = dialog.BrowseRequest();
+    EXPECT_EQ(first.mode, FileChooserRequest::Mode::Open);
+    EXPECT_EQ(first.folder, "");
+    EXPECT_EQ(first.fileName, "");
+    ASSERT_EQ(first.filters.size(), 2u);
+    EXPECT_EQ(first.filters[0].first, "All Files (*.*)");
+    EXPECT_EQ(first.filters[1], (std::pair<std::string, std::string>{"Binary file (*.bin)", "*.bin"}));
+
     dialog.OnBrowse("/home/u/my-data.bin");
     EXPECT_TRUE(dialog.ImportEnabled());
     EXPECT_EQ(dialog.SourcePath(), "/home/u/my-data.bin");
     EXPECT_EQ(dialog.Destination(), "my-data.s");
     EXPECT_EQ(dialog.Symbol(), "my_data");
+    // The chooser starts again from the file chosen.
+    EXPECT_EQ(dialog.BrowseRequest().folder, "/home/u/");
+    EXPECT_EQ(dialog.BrowseRequest().fileName, "my-data.bin");
 }
 
 TEST(BinImportDialog, ImportChecksTheNames) {

@@ -94,12 +94,19 @@ TEST(BinImportSmoke, CancelLeavesTheProjectAndImportAddsTheSource) {
     EXPECT_FALSE(RunBinImport(nullptr, project, prompt));
     EXPECT_EQ(project.State().ProjectFiles.Size(), 0u);
 
+    // Answers with the binary file and keeps what it was asked.
+    struct Chooser : FileChooserIf {
+        std::string answer;
+        FileChooserRequest asked;
+        std::optional<std::string> ChooseFile(const FileChooserRequest& request) override {
+            asked = request;
+            return answer;
+        }
+    } chooser;
+    chooser.answer = binary;
     bool stayedOpen = false;
     WhenShown([&](WxBinImport* dialog) {
-        dialog->SetFileChooser([&](const std::string& start) -> std::optional<std::string> {
-            EXPECT_EQ(start, "");
-            return binary;
-        });
+        dialog->SetFileChooser(chooser);
         Click(dialog, BinImport::IdSelect);
         EXPECT_TRUE(dialog->Item(BinImport::IdImport)->IsEnabled());
         EXPECT_EQ(TextOf(dialog, BinImport::IdSourcePath), binary);
@@ -120,6 +127,8 @@ TEST(BinImportSmoke, CancelLeavesTheProjectAndImportAddsTheSource) {
     });
     EXPECT_TRUE(RunBinImport(nullptr, project, prompt, 3));
     EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(chooser.asked.mode, FileChooserRequest::Mode::Open);
+    EXPECT_EQ(chooser.asked.defaultExtension, "bin");
     ASSERT_EQ(project.State().ProjectFiles.Size(), 1u);
     EXPECT_EQ(project.State().ProjectFiles[0].path, projectFolder + "my-data.s");
     EXPECT_EQ(project.State().ProjectFiles[0].folder, 3);
