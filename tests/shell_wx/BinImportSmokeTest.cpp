@@ -1,10 +1,10 @@
 // The Import Binary File dialog on a real display, run as the project command runs it: Cancel
 // leaves the project alone; a chosen file fills the fields, a bad symbol keeps the dialog open
-// with its message, and Import writes the source and adds it to the project. A picture of the
-// filled dialog goes to the test output folder.
+// with its message, and Import writes the source and adds it to the project. It takes no
+// picture: under GTK 3 a later picture in the same test program was seen to repeat an earlier
+// one, which the editor's picture test would then read.
 #include "WxTestApp.h"
 
-#include "platform/wx/WxScreenshot.h"
 #include "platform/wx/WxText.h"
 #include "project/ProjectModel.h"
 #include "shell/wx/WxBinImport.h"
@@ -18,7 +18,6 @@
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/stattext.h>
-#include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 
 using namespace qor;
@@ -45,18 +44,6 @@ std::string TextOf(WxBinImport* dialog, uint32_t id) {
     if (auto* label = dynamic_cast<wxStaticText*>(dialog->Item(id)))
         return FromWx(label->GetLabelText());
     return "(none)";
-}
-
-// Lets the display catch up with the dialog before a picture is taken.
-void Settle(wxWindow* window) {
-    window->Raise();
-    window->Refresh();
-    window->Update();
-    wxStopWatch watch;
-    while (watch.Time() < 300) {
-        wxYield();
-        wxMilliSleep(10);
-    }
 }
 
 // Runs `drive` on the dialog once the command has shown it; when the dialog never shows, the
@@ -117,9 +104,6 @@ TEST(BinImportSmoke, CancelLeavesTheProjectAndImportAddsTheSource) {
         Click(dialog, BinImport::IdImport);
         stayedOpen = dialog->IsShown() && dialog->IsModal();
         EXPECT_EQ(TextOf(dialog, BinImport::IdMessage), "Please enter a valid Symbol Name");
-        std::string error;
-        Settle(dialog);
-        EXPECT_TRUE(SaveWindowScreenshot(dialog, test::ScratchRoot() + "BinImport-message.png", error)) << error;
 
         dynamic_cast<wxTextCtrl*>(dialog->Item(BinImport::IdSymbol))->SetValue("my_data");
         dynamic_cast<wxComboBox*>(dialog->Item(BinImport::IdSegment))->SetSelection(2);
