@@ -136,6 +136,24 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  {},
                  nullptr},
+        // Boards of the modem-line generation answer a link opened for a QORA42x.
+        LinkCase{"AdapterFastBaud", {"--board", "adapter", "--chip", "QORA421"}, "QORA421", true, 0, 5, {}, nullptr},
+        LinkCase{"AdapterRefusesFastBaud",
+                 {"--board", "adapter", "--chip", "QORA421", "--refuse-baud"},
+                 "QORA421",
+                 true,
+                 MSComm::ErrorHighBaud,
+                 5,
+                 {PromptOk},
+                 nullptr},
+        LinkCase{"Usb2SilentMonitor",
+                 {"--board", "usb2", "--chip", "QORA421", "--silent"},
+                 "QORA421",
+                 false,
+                 MSComm::ErrorNoAck,
+                 3,
+                 {},
+                 nullptr},
         LinkCase{"SecuredDeclined",
                  {"--board", "cboard", "--chip", "QORC231", "--secured", "86"},
                  "QORC231",
@@ -222,6 +240,21 @@ TEST(LinkStartupDetect, ThreeBanksAndNoQorcIdAreAQorB620) {
     ASSERT_NE(chip, nullptr);
     EXPECT_EQ(chip->name, "QORB620");
     EXPECT_EQ(s.target.Control().Ask("dump mem 04001FFF"), "5555");
+}
+
+TEST(LinkStartupDetect, BoardThatSeesNoTargetAsUsb3IsTriedForAQorA42x) {
+    // A generation-2 board reports its target in status bit 2, so the first try (as a chip that
+    // acknowledges) finds none; the second, for the modem-line family, links and tells the model
+    // by how many bits of I/O 13 it keeps.
+    for (const char* model : {"QORA421", "QORA420"}) {
+        SCOPED_TRACE(model);
+        Started s({"--board", "usb2", "--chip", model});
+        ASSERT_TRUE(s.ok);
+        const CpuClass* chip = s.Link().DetectTargetChip(nullptr, Port, false);
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->name, model);
+        EXPECT_EQ(s.Link().InterfaceKind(), MSComm::InterfaceUsb2);
+    }
 }
 
 TEST(LinkStartupDetect, FamilySignaturesTellTheModels) {
