@@ -209,6 +209,19 @@ TEST(LinkStartupBoard, QorcBoardAnswerSetsItsFlags) {
     EXPECT_FALSE(s.Link().Linked());
 }
 
+TEST(LinkStartupBoard, BoardThatCannotResetAsksTheUserToResetTheTarget) {
+    // Status 08: target present (bit 3), no reset (bit 0 clear).
+    Started s({"--board", "usb3", "--board-status", "08", "--chip", "QORA430", "--silent"});
+    ASSERT_TRUE(s.ok);
+    s.target.Prompt().Answer(PromptOk);
+    s.Link().UseProfile(Profile("QORA430"));
+    EXPECT_EQ(s.Link().LinkTarget(nullptr, Port, false, 0, false), 0);
+    ASSERT_EQ(s.target.Prompt().Messages().size(), 1u);
+    EXPECT_EQ(s.target.Prompt().Messages()[0].text, "Please reset target now");
+    EXPECT_EQ(s.target.Prompt().Messages()[0].caption, "Alert");
+    EXPECT_FALSE(s.Link().BoardCanReset());
+}
+
 TEST(LinkStartupBoard, LegacyBoardHalvesTheMonitorDivisorAndRunsAt115200) {
     Started s({"--board", "legacy", "--chip", "QORB621"});
     ASSERT_TRUE(s.ok);
