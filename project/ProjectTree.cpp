@@ -219,6 +219,15 @@ void CProjectTree::RefreshProjectFiles(ProjectFileList& files) const {
     walk(*root_);
 }
 
+CProjectTree::Item* AddFileToProjectTree(CProjectTree& tree, ProjectFileList& files, const CProjectTree::Item* selected,
+                                         const std::string& path, bool ignored) {
+    const int folder = CProjectTree::FolderNumberForNewFiles(selected);
+    size_t index = files.Insert(path, ignored, folder);
+    if (index == files.End())
+        return nullptr;
+    return tree.InsertFileItem(folder, &files[index]);
+}
+
 std::string ProjectTreeFileText(const ProjectFileList& files, const ProjectFileEntry* entry,
                                 std::string_view projectFolder) {
     if (!entry || files.FindEntry(entry) == files.End())

@@ -84,6 +84,11 @@ private:
     int lastNumber_ = 0;
 };
 
+// Adds a file to the list and to the tree, in the folder that the selection gives (see
+// FolderNumberForNewFiles); the new item, or null (nothing changes) when the list holds the file.
+CProjectTree::Item* AddFileToProjectTree(CProjectTree& tree, ProjectFileList& files, const CProjectTree::Item* selected,
+                                         const std::string& path, bool ignored);
+
 // What a file item shows: the path relative to the project folder, " [link only]" for objects
 // and libraries, then " [ignored]" (kinds the build uses) or " [export ignored]" (the others)
 // when the file is ignored; "???" when the entry is not in the list.

@@ -250,6 +250,13 @@ TEST(ProjectTree, NewFilesGoIntoTheSelectedFolder) {
     EXPECT_FALSE(CProjectTree::RenameFolder(added, "x"));
     EXPECT_EQ(made->name, "Newer");
     EXPECT_EQ(t.tree.FindItemOfEntry(added->entry), added);
+
+    Item* underLib = AddFileToProjectTree(t.tree, t.files, t.b, Dir + "lib2.c", false);
+    ASSERT_TRUE(underLib);
+    EXPECT_EQ(underLib->parent, t.lib);
+    EXPECT_EQ(underLib->entry->folder, 2);
+    EXPECT_EQ(AddFileToProjectTree(t.tree, t.files, t.src, Dir + "LIB2.C", false), nullptr) << "already there";
+    EXPECT_EQ(Children(*t.lib), (Names{"b.c", "lib2.c"}));
 }
 
 } // namespace
