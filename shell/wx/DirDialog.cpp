@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/imaglist.h>
 #include <wx/textctrl.h>
 
 namespace qor {
@@ -44,11 +45,15 @@ public:
 CDirDialog::CDirDialog(wxWindow* parent, PromptIf& prompt, FolderListerIf* lister, std::vector<std::string> roots)
     : QorDialog(parent, TemplateId), prompt_(prompt), lister_(lister ? *lister : fileSystem_),
       roots_(roots.empty() ? DefaultFolderRoots() : std::move(roots)) {
-    images_.Add(wxArtProvider::GetBitmap(wxART_FOLDER, wxART_OTHER, wxSize(16, 16)));
-    images_.Add(wxArtProvider::GetBitmap(wxART_FOLDER_OPEN, wxART_OTHER, wxSize(16, 16)));
-    images_.Add(wxArtProvider::GetBitmap(wxART_GO_DIR_UP, wxART_OTHER, wxSize(16, 16)));
-    if (wxTreeCtrl* tree = Tree()) {
-        tree->SetImageList(&images_);
+    // The tree owns its images, so they live exactly as long as it does.
+    auto* images = new wxImageList(16, 16, true, 3);
+    images->Add(wxArtProvider::GetBitmap(wxART_FOLDER, wxART_OTHER, wxSize(16, 16)));
+    images->Add(wxArtProvider::GetBitmap(wxART_FOLDER_OPEN, wxART_OTHER, wxSize(16, 16)));
+    images->Add(wxArtProvider::GetBitmap(wxART_GO_DIR_UP, wxART_OTHER, wxSize(16, 16)));
+    if (wxTreeCtrl* tree = Tree(); !tree) {
+        delete images;
+    } else {
+        tree->AssignImageList(images);
         tree->Bind(wxEVT_TREE_SEL_CHANGED, &CDirDialog::OnSelChanged, this);
         tree->Bind(wxEVT_TREE_ITEM_ACTIVATED, &CDirDialog::OnOpenItem, this);
         tree->Bind(wxEVT_TREE_ITEM_EXPANDING, &CDirDialog::OnOpenItem, this);

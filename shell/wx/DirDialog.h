@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include <wx/imaglist.h>
 #include <wx/treectrl.h>
 
 namespace qor {
@@ -51,7 +50,6 @@ private:
     std::string result_;
     bool allowCreate_ = false;
     bool filling_ = false;
-    wxImageList images_{16, 16, true, 3};
 };
 
 } // namespace qor

@@ -5,6 +5,7 @@
 #include "shell/wx/ProjectFolderPropDialog.h"
 
 #include <wx/artprov.h>
+#include <wx/imaglist.h>
 
 namespace qor {
 
@@ -25,10 +26,11 @@ CQorProjectTree::CQorProjectTree(wxWindow* parent, wxWindowID id, CProjectTree& 
     : wxTreeCtrl(parent, id, wxDefaultPosition, wxDefaultSize,
                  wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT | wxTR_SINGLE),
       tree_(tree), files_(files), projectFolder_(std::move(projectFolder)), hooks_(std::move(hooks)) {
-    images_.Add(wxArtProvider::GetBitmap(wxART_FOLDER, wxART_OTHER, wxSize(16, 16)));
-    images_.Add(wxArtProvider::GetBitmap(wxART_FOLDER_OPEN, wxART_OTHER, wxSize(16, 16)));
-    images_.Add(wxArtProvider::GetBitmap(wxART_NORMAL_FILE, wxART_OTHER, wxSize(16, 16)));
-    SetImageList(&images_);
+    auto* images = new wxImageList(16, 16, true, 3);
+    images->Add(wxArtProvider::GetBitmap(wxART_FOLDER, wxART_OTHER, wxSize(16, 16)));
+    images->Add(wxArtProvider::GetBitmap(wxART_FOLDER_OPEN, wxART_OTHER, wxSize(16, 16)));
+    images->Add(wxArtProvider::GetBitmap(wxART_NORMAL_FILE, wxART_OTHER, wxSize(16, 16)));
+    AssignImageList(images); // owned by the tree
     Bind(wxEVT_TREE_BEGIN_DRAG, &CQorProjectTree::OnBeginDrag, this);
     Bind(wxEVT_TREE_END_DRAG, &CQorProjectTree::OnEndDrag, this);
     Bind(wxEVT_TREE_ITEM_ACTIVATED, &CQorProjectTree::OnActivated, this);

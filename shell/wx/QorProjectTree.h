@@ -9,7 +9,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <wx/imaglist.h>
 #include <wx/treectrl.h>
 
 namespace qor {
@@ -54,7 +53,6 @@ private:
     ProjectFileList& files_;
     std::string projectFolder_;
     ProjectTreeViewHooks hooks_;
-    wxImageList images_{16, 16, true, 3};
     CProjectTree::Item* dragged_ = nullptr;
     bool filling_ = false;
 };
