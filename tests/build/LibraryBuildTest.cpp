@@ -89,9 +89,7 @@ TEST(LibraryBuild, ModeTwoWritesEveryVariantInOrderBehindTheVersionLine) {
                                                             "M vsel.s <default>", "M plain.s"}));
     EXPECT_EQ(rig.LogLines(),
               (std::vector<std::string>{"Compiling vsel.s", "Variant: _TARGET_IC==C2??", "Variant: _TARGET_IC==B7??",
-                                        "Variant: <default>", "Compiling plain.s",
-                                        "!I VARIANT: libx.a: No documentation files written, the documentation "
-                                        "tools are not available"}));
+                                        "Variant: <default>", "Compiling plain.s"}));
     EXPECT_EQ(rig.Host().Log().ErrorCount(), 0u);
 }
 
