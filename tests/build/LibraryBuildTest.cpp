@@ -243,6 +243,19 @@ TEST(LibraryBuild, DocumentationOfGenericAndCxxxModulesIsWrittenBesideTheLibrary
     EXPECT_EQ(std::count(log.begin(), log.end(), "!W doc message"), 2);
 }
 
+TEST(LibraryBuild, DocumentedSourceGetsHeadersAndIndexFromTheDocumentationTools) {
+    LibraryRig rig(test::ScratchFolder(), 2, {"documented.s", "plain.s"});
+    CVariant variant(rig.Host(), &rig.Host().Log(), {});
+    ASSERT_TRUE(variant.BuildLibrary(&rig.Host().Log(), ""));
+    const std::string out = rig.project.Model().State().ProjectDir + "build/";
+    const std::string header = VariantBuildRig::ReadText(out + "CommentDoc/libx.h");
+    EXPECT_NE(header.find(" * Plain Library\r\n"), std::string::npos) << header;
+    EXPECT_NE(header.find("void plain(void)\r\n"), std::string::npos) << header;
+    EXPECT_TRUE(fs::exists(out + "CommentDoc/libx.doxygen.h"));
+    EXPECT_NE(VariantBuildRig::ReadText(out + "libx.lix").find("Plain Library"), std::string::npos);
+    EXPECT_EQ(rig.Host().Log().WarningCount(), 0u);
+}
+
 TEST(LibraryBuild, WrittenLibraryLinksWithKyvbind) {
     LibraryRig rig(test::ScratchFolder(), 2, {"vsel.s", "plain.s"});
     CVariant variant(rig.Host(), &rig.Host().Log(), {});
