@@ -2,13 +2,11 @@
 // lines must only ever give warnings, and the index built from what was collected must read back.
 #include "tests/support/FixturePath.h"
 #include "tests/support/MutationFuzz.h"
+#include "tests/support/TestFiles.h"
 #include "tools/docs/CommentDoc.h"
 #include "tools/docs/LibraryIndexFile.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace qor {
 namespace {
@@ -29,10 +27,7 @@ std::vector<std::string> SplitLines(std::string_view text) {
 TEST(CommentDocFuzz, DamagedInputOnlyWarns) {
     std::vector<std::string> seeds;
     for (const char* name : {"doc/lib1.s", "doc/lib1.lst"}) {
-        std::ifstream in(test::FixturePath(name), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        seeds.push_back(text.str());
+        seeds.push_back(test::ReadFileBytes(test::FixturePath(name)));
     }
     test::MutationFuzzOptions options;
     options.seed = 105;

@@ -1,13 +1,11 @@
 // Structured comments: keywords, text lines, markers and blocks, each case as source lines and
 // the model dump (or the warnings) they must give; long lines; the golden dump of the fixtures.
 #include "tests/support/FixturePath.h"
+#include "tests/support/TestFiles.h"
 #include "tools/docs/CommentDoc.h"
 #include "tools/docs/CommentDocParser.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace qor {
 namespace {
@@ -142,22 +140,8 @@ TEST(CommentDocParse, StructureBodiesBecomeMembers) {
                     "  member DWORD b\n");
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::vector<std::string> FixtureLines(const std::string& name) {
-    std::vector<std::string> lines;
-    std::istringstream in(ReadFile(test::FixturePath("doc/" + name)));
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
+    return test::SplitCrLfLines(test::ReadFileBytes(test::FixturePath("doc/" + name)));
 }
 
 TEST(CommentDocParse, FixturesGiveTheGoldenDump) {
@@ -165,7 +149,7 @@ TEST(CommentDocParse, FixturesGiveTheGoldenDump) {
     std::vector<std::string> messages;
     doc.ParseSourceFile(messages, "tests/tools/fixtures/doc/lib1.s", FixtureLines("lib1.s"));
     doc.ParseLibrarySource(messages, "tests/tools/fixtures/doc/lib1.lst", FixtureLines("lib1.lst"), 2, false);
-    EXPECT_EQ(doc.DumpModel(), ReadFile(test::FixturePath("doc/lib1.dump")));
+    EXPECT_EQ(doc.DumpModel(), test::ReadFileBytes(test::FixturePath("doc/lib1.dump")));
     EXPECT_EQ(messages.size(), 2u);
 }
 

@@ -4,6 +4,7 @@
 #include "tests/support/FixturePath.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 #include "tools/docs/CommentDoc.h"
 #include "tools/docs/LibraryDocumentation.h"
 #include "tools/docs/LibraryIndexFile.h"
@@ -12,19 +13,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace qor {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<LibraryIndexRecord> IndexOf(const std::vector<std::string>& lines, const std::string& path = "mylib.lix") {
     CommentDoc doc;
@@ -58,14 +51,15 @@ TEST(LibraryIndex, QordocLibWritesTheGoldenFiles) {
     const test::ProgramResult result = test::RunProgram(request);
     ASSERT_EQ(result.exitStatus, 0) << result.errors;
     for (const char* name : {"CommentDoc/mylib.doxygen.h", "CommentDoc/mylib.h", "mylib.lix"})
-        EXPECT_EQ(ReadFile(out + name),
-                  ReadFile(test::FixturePath(std::string("doc/golden/") + fs::path(name).filename().string())))
+        EXPECT_EQ(
+            test::ReadFileBytes(out + name),
+            test::ReadFileBytes(test::FixturePath(std::string("doc/golden/") + fs::path(name).filename().string())))
             << name;
 
     request.argv = {QORDOC_PROGRAM, "--lix", out + "mylib.lix"};
     const test::ProgramResult listing = test::RunProgram(request);
     EXPECT_EQ(listing.exitStatus, 0);
-    EXPECT_EQ(listing.output, ReadFile(test::FixturePath("doc/golden/mylib.lix.txt")));
+    EXPECT_EQ(listing.output, test::ReadFileBytes(test::FixturePath("doc/golden/mylib.lix.txt")));
 }
 
 TEST(LibraryIndex, WithoutTitleOnlyTheIndexIsWritten) {
