@@ -43,7 +43,7 @@ std::vector<std::string> Names(const std::vector<LibraryIndexRecord>& entries) {
     return names;
 }
 
-TEST(LibraryIndex, QordocLibWritesTheGoldenFiles) {
+TEST(LibraryIndex, QordocWritesAndPrintsTheGoldenFiles) {
     const std::string out = test::ScratchFolder() + "out/";
     fs::create_directories(out);
     test::ProgramRequest request;
@@ -55,6 +55,11 @@ TEST(LibraryIndex, QordocLibWritesTheGoldenFiles) {
             test::ReadFileBytes(out + name),
             test::ReadFileBytes(test::FixturePath(std::string("doc/golden/") + fs::path(name).filename().string())))
             << name;
+
+    request.argv = {QORDOC_PROGRAM, "--dump", test::FixturePath("doc/lib1.s"), test::FixturePath("doc/lib1.lst")};
+    const test::ProgramResult dump = test::RunProgram(request);
+    EXPECT_EQ(dump.exitStatus, 0);
+    EXPECT_EQ(dump.output, test::ReadFileBytes(test::FixturePath("doc/lib1.dump")));
 
     request.argv = {QORDOC_PROGRAM, "--lix", out + "mylib.lix"};
     const test::ProgramResult listing = test::RunProgram(request);
