@@ -27,7 +27,6 @@ public:
                   std::string_view description);
     bool AddEntryWithLines(std::string_view parent, LibraryEntryKind kind, std::string_view name, std::string_view text,
                            const std::vector<std::string>& lines);
-    size_t EntryCount() const { return entries_.size(); }
     // The whole file: header, string area padded to a multiple of 4, entries sorted by name.
     std::string Finish();
 
