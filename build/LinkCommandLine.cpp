@@ -62,7 +62,7 @@ public:
         Add("-m");
         Add("-F" + Hex(static_cast<uint32_t>(config_.FillPattern)));
         if (!config_.EmbeddedImage.empty())
-            Add("-W0:~" + config_.EmbeddedImage);
+            Add("-W0:~" + PathMakeAbsolute(host_.Configuration().ProjectFolder(), config_.EmbeddedImage, Expander()));
         else if (!cxxx_)
             Add("-W4:" + Hex(code_) + "," + Hex(code_));
         Add("-R");
