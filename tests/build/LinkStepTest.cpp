@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,15 +28,15 @@ using test::BuildProjectFixture;
 using test::FixtureQspiCatalog;
 using test::RecordingDocuments;
 
-[[maybe_unused]] bool Exists(const std::string& path) {
+bool Exists(const std::string& path) {
     return std::filesystem::exists(path);
 }
 
-[[maybe_unused]] void WriteText(const std::string& path, const std::string& text) {
+void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-[[maybe_unused]] std::string ReadText(const std::string& path) {
+std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -347,6 +348,311 @@ TEST(KyvbindCommandLine, GoldenArgvForTheConfigurationMatrix) {
         EXPECT_TRUE(built.command.valid) << c.name;
         EXPECT_EQ(Joined(built.command.argv), c.argv) << c.name;
     }
+}
+
+TEST(KyvbindCommandLine, SetUpLinesGoToTheBuildLog) {
+    LinkRig sealed;
+    sealed.target.profile = Profile("QORC231 INTRAM(32k)");
+    sealed.project.Settings([](ProjectConfiguration& c) {
+        c.AesKeyText = "{KEY}";
+        c.DfuLoadAddress = 0x123456;
+        c.FirmwareSignature = 0x1234;
+    });
+    const BuiltCommand built = Build(sealed);
+    EXPECT_EQ(built.log, (std::vector<std::string>{"!I Encrypted for 23456 (using DFU Load Address)",
+                                                   "!W Non standard firmware ID 1234, bootloader required!"}));
+    EXPECT_TRUE(built.output.empty());
+    // Messages that show the command never show the key.
+    const std::string shown = LinkerCommandText(built.command);
+    EXPECT_EQ(shown.find("KEY"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" -A<hidden> -a0400,8000 "), std::string::npos) << shown;
+}
+
+TEST(KyvbindCommandLine, TraceBuildRemovesTheBinariesOfEarlierBuilds) {
+    const std::string folder = test::ScratchFolder();
+    std::filesystem::create_directories(folder + "build");
+    for (const char* name : {"radio.bin", "radio.z.bin", "radio.sealed.bin", "radio.dfu", "radio_low.bin"})
+        WriteText(folder + "build/" + name, "old");
+    const struct {
+        int mode;
+        bool key;
+        int vendor;
+        std::vector<std::string> log;
+        std::vector<std::string> left;
+    } cases[] = {
+        {1,
+         true,
+         0x1234,
+         {"!W TRACE specified, binary image file radio.bin removed!",
+          "!W TRACE specified, binary image file radio.sealed.bin removed!",
+          "!W TRACE specified, binary image file radio.dfu removed!",
+          "!W TRACE specified, no binary image file created!"},
+         {"radio.z.bin", "radio_low.bin"}},
+        // Files that are not there are not reported.
+        {4,
+         false,
+         0,
+         {"!W TRACE specified, binary image file radio_low.bin removed!",
+          "!W TRACE specified, no binary image file created!"},
+         {"radio.z.bin"}},
+        {0, true, 0x1234, {}, {"radio.z.bin"}},
+    };
+    for (const auto& c : cases) {
+        LinkRig rig(folder);
+        rig.trace = true;
+        rig.project.Settings([&](ProjectConfiguration& config) {
+            config.OutputFileMode = c.mode;
+            config.AesKeyText = c.key ? "{KEY}" : "";
+            config.DfuVendorId = c.vendor;
+        });
+        EXPECT_EQ(Build(rig).log, c.log) << c.mode;
+        for (const std::string& name : c.left)
+            EXPECT_TRUE(Exists(folder + "build/" + name)) << c.mode << " " << name;
+    }
+    EXPECT_FALSE(Exists(folder + "build/radio.bin"));
+}
+
+TEST(KyvbindCommandLine, QspiNorWordsComeFromTheBoardsCatalogueDevice) {
+    FixtureQspiCatalog catalog;
+    catalog.devices["MX25L"] = {0x2EB, 0x11D, 0x3090, 0x8002};
+    BoardQspiSettings board;
+    board.name = "EVB";
+    board.qspiDevice = "MX25L";
+    board.dualQspi = true;
+
+    const auto configData = [](const BuiltCommand& built) {
+        for (const std::string& argument : built.command.argv)
+            if (argument.rfind("-w@__crtKyv_ConfigDataV462:", 0) == 0)
+                return argument.substr(27, 29);
+        return std::string("none");
+    };
+    const auto build = [&](const BoardQspiSettings* withBoard, QspiCatalogIf* withCatalog) {
+        LinkRig rig;
+        rig.target.profile = Profile("QORC231 INTRAM(32k)");
+        rig.target.profile.kindB = MemoryKind::QspiNor;
+        rig.target.board = withBoard;
+        rig.target.qspiCatalog = withCatalog;
+        return Build(rig);
+    };
+
+    BuiltCommand built = build(&board, &catalog);
+    EXPECT_EQ(configData(built), "0000,0000,02EB,011D,3090,8102");
+    EXPECT_TRUE(built.output.empty());
+    EXPECT_EQ(catalog.calls, (std::vector<std::string>{"scan /opt/qorlan/drivers/", "parameters MX25L"}));
+
+    built = build(nullptr, &catalog);
+    EXPECT_EQ(configData(built), "0000,0000,0000,0000,0000,0000");
+    EXPECT_EQ(built.output, std::vector<std::string>{"!W No Board defined, QSPI NOR not configured"});
+
+    catalog.scanError = "No TDF Files in /opt/qorlan/drivers/";
+    built = build(&board, &catalog);
+    EXPECT_EQ(configData(built), "0000,0000,0000,0000,0000,0000");
+    EXPECT_EQ(built.output, std::vector<std::string>{"!W No TDF Files in /opt/qorlan/drivers/"});
+
+    catalog.scanError.clear();
+    board.qspiDevice = "UNKNOWN";
+    built = build(&board, &catalog);
+    EXPECT_EQ(built.output, std::vector<std::string>{"!W Unable to retrieve Driver Parameters for UNKNOWN"});
+
+    // An unknown driver folder configures nothing and says nothing.
+    catalog.driverFolder.clear();
+    built = build(&board, &catalog);
+    EXPECT_EQ(configData(built), "0000,0000,0000,0000,0000,0000");
+    EXPECT_TRUE(built.output.empty());
+}
+
+TEST(KyvbindCommandLine, QspiSramWordAndItsInitialisationRoutine) {
+    LinkRig rig;
+    rig.target.profile = Profile("QORC231 INTRAM(32k)");
+    rig.target.profile.kindA = MemoryKind::QspiSram;
+    rig.target.profile.sizeA = 17;
+    BoardQspiSettings board;
+    board.spiSramFamily = "ESP";
+    board.spiSramQuad = 1;
+    board.spiSramMhz = 50;
+    board.spiSramCsHigh = 12;
+    rig.target.board = &board;
+    const BuiltCommand built = Build(rig);
+    const std::string expected = "-w@__crtKyv_ConfigDataV462:0000,0000,0000,0000,0000,0000,0000,1120,0000,0000,0000,"
+                                 "9027,@_crtKyv_QsrInit_ESP$R5$";
+    EXPECT_NE(std::find(built.command.argv.begin(), built.command.argv.end(), expected), built.command.argv.end());
+}
+
+TEST(QspiSramConfig, WordFromPortAAndTheBoard) {
+    BoardQspiSettings board;
+    const struct {
+        const char* name;
+        int kindA, sizeA;
+        bool portBFirst;
+        const BoardQspiSettings* board;
+        int quad, mhz, csHigh;
+        uint16_t word;
+        bool warned;
+    } cases[] = {
+        {"no QSPI SRAM", MemoryKind::Sdram, 20, false, nullptr, 0, 0, 0, 0, false},
+        // Default: 16 MHz gives 10 steps (200 / 12 = 16), chip-select code 4.
+        {"no board", MemoryKind::QspiSram, 15, false, nullptr, 0, 0, 0, 0xA0A4, true},
+        {"port B first, large", MemoryKind::QspiSram, 16, true, nullptr, 0, 0, 0, 0x60A6, true},
+        // 50 MHz: 200 / 4 = 50 after two steps; 12 ns gives 3 - 1 = 2.
+        {"quad 50 MHz", MemoryKind::QspiSram, 17, false, &board, 1, 50, 12, 0x9027, false},
+        {"100 MHz and more", MemoryKind::QspiSram, 17, false, &board, 0, 133, 0, 0x8006, false},
+        {"long chip-select time is capped", MemoryKind::QspiSram, 17, false, &board, 0, 100, 80, 0xB806, false},
+        // Below 12 MHz the steps run past the four bits; the slowest setting the field holds is
+        // taken instead of a word whose divider spills into the next field.
+        {"slowest clock", MemoryKind::QspiSram, 17, false, &board, 0, 2, 5, 0x80F6, false},
+    };
+    for (const auto& c : cases) {
+        TargetProfile profile = Profile("QORC231 INTRAM(32k)");
+        profile.kindA = c.kindA;
+        profile.sizeA = c.sizeA;
+        profile.portBFirst = c.portBFirst;
+        board.spiSramQuad = c.quad;
+        board.spiSramMhz = c.mhz;
+        board.spiSramCsHigh = c.csHigh;
+        std::vector<std::string> warnings;
+        EXPECT_EQ(QspiSramConfigWord(profile, c.board, &warnings), c.word) << c.name;
+        EXPECT_EQ(warnings.size(), c.warned ? 1u : 0u) << c.name;
+    }
+    EXPECT_EQ(QspiSramFamily(nullptr), "23LC");
+    EXPECT_EQ(QspiSramFamily(&board), "23LC");
+    board.spiSramFamily = "ESP";
+    EXPECT_EQ(QspiSramFamily(&board), "ESP");
+}
+
+TEST(KyvbindCommandLine, ProjectTextsStaySingleArguments) {
+    const std::string folder = test::ScratchFolder();
+    const std::string hostile = "my \"radio\" -o/tmp/x";
+    LinkRig rig(folder);
+    rig.project.Model().SetProjectName(hostile);
+    rig.project.Model().Variables().Set("EVIL", "x\" -o" + folder + "evil.bin @" + folder + "list", false);
+    rig.project.Settings([&](ProjectConfiguration& c) {
+        c.OutputFileMode = 3;
+        c.LibraryFolders = {"$(EVIL)"};
+    });
+    rig.project.File(folder + "-o" + "evil.s");
+    const BuiltCommand built = Build(rig);
+    const std::vector<std::string>& argv = built.command.argv;
+    EXPECT_NE(std::find(argv.begin(), argv.end(), "-S_" + hostile), argv.end());
+    const auto folderArgument =
+        std::find_if(argv.begin(), argv.end(), [](const std::string& a) { return a.rfind("-L", 0) == 0; });
+    ASSERT_NE(folderArgument, argv.end());
+    EXPECT_NE(folderArgument->find("-o" + folder + "evil.bin @"), std::string::npos) << *folderArgument;
+    // A file whose name reads as an option is passed as a file.
+    EXPECT_EQ(argv.back(), "./-oevil.o");
+    for (const std::string& argument : argv)
+        EXPECT_NE(argument, "-o/tmp/x");
+}
+
+TEST(KyvbindCommandLine, IsLinkFirstComparesFilesNotSpellings) {
+    LinkRig rig;
+    rig.linkFirst = {"/work/radio/build/Start.o"};
+    BuildHost host(rig.Services(), rig.project.Model());
+    host.linkFirst = rig.linkFirst;
+    EXPECT_TRUE(IsLinkFirst(host, "/work/radio/build/start.o"));
+    EXPECT_TRUE(IsLinkFirst(host, "\\work\\radio\\build\\START.O"));
+    EXPECT_FALSE(IsLinkFirst(host, "/work/radio/build/main.o"));
+}
+
+ToolRunResult Exited(int status) {
+    ToolRunResult result;
+    result.ran = result.exited = true;
+    result.exitStatus = status;
+    return result;
+}
+
+ToolRunResult Signalled(int signal) {
+    ToolRunResult result;
+    result.ran = true;
+    result.signal = signal;
+    return result;
+}
+
+TEST(KyvbindLinkJudging, OutputLinesAndExitDecideTheLink) {
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        ToolRunResult result;
+        bool linked;
+        std::vector<std::string> output;
+    } cases[] = {
+        {"silent", {}, Exited(0), true, {}},
+        {"warnings only", {"!W Segment CODE nearly full"}, Exited(0), true, {"!W Segment CODE nearly full"}},
+        {"error with undefined names",
+         {"Error: Undefined Symbols", "_main", "__stack", "!W later"},
+         Exited(1),
+         false,
+         {"!E Error: Undefined Symbols", "_main", "__stack", "!W later"}},
+        // A message Kyvbind printed without its "!" fails even with exit status 0.
+        {"unmarked message", {"W SysTab 3 entries unused"}, Exited(0), false, {"!E W SysTab 3 entries unused"}},
+        {"silent failure", {}, Exited(3), false, {"!E kyvbind: exited with status 3"}},
+        {"warnings and failure", {"!W x"}, Exited(2), false, {"!W x", "!E kyvbind: exited with status 2"}},
+        {"crash", {}, Signalled(11), false, {"!E kyvbind: terminated by signal 11"}},
+        {"not run", {"Build aborted"}, ToolRunResult{}, false, {"Build aborted"}},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = test::ScratchFolder();
+        LinkRig rig(folder);
+        std::filesystem::create_directories(folder + "build");
+        WriteText(folder + "build/radio.hex", "last build");
+        WriteText(folder + "build/radio.mp", "last map");
+        bool staleLeft = true;
+        rig.runner = [&](const ToolCommand& command, std::vector<std::string>& output) {
+            staleLeft = Exists(folder + "build/radio.hex") || Exists(folder + "build/radio.mp");
+            EXPECT_EQ(command.folder, folder + "build/");
+            WriteText(folder + "build/radio.hex", "this build");
+            output.insert(output.end(), c.lines.begin(), c.lines.end());
+            return c.result;
+        };
+        BuildHost host(rig.Services(), rig.project.Model());
+        std::vector<std::string> output{"earlier"};
+        EXPECT_EQ(RunLinker(host, rig.target, rig.placement, output), c.linked) << c.name;
+        std::vector<std::string> expected{"earlier"};
+        expected.insert(expected.end(), c.output.begin(), c.output.end());
+        EXPECT_EQ(output, expected) << c.name;
+        EXPECT_FALSE(staleLeft) << c.name;
+        EXPECT_EQ(Exists(folder + "build/radio.hex"), c.linked) << c.name;
+    }
+}
+
+TEST(KyvbindLinkJudging, TheKeyReachesKyvbindOnlyThroughAPrivateFile) {
+    LinkRig rig(test::ScratchFolder());
+    rig.target.profile = Profile("QORC231 INTRAM(32k,Nand)");
+    rig.project.Settings([](ProjectConfiguration& c) { c.AesKeyText = "{0123456789ABCDEFGHIJKLMN}"; });
+    std::string keyFile, keyText;
+    unsigned mode = 0;
+    rig.runner = [&](const ToolCommand& command, std::vector<std::string>&) {
+        for (const std::string& argument : command.argv) {
+            EXPECT_EQ(argument.find("0123456789"), std::string::npos) << argument;
+            if (argument.rfind('@', 0) == 0)
+                keyFile = argument.substr(1);
+        }
+        struct stat status {};
+        if (!keyFile.empty() && ::stat(keyFile.c_str(), &status) == 0)
+            mode = status.st_mode & 0777;
+        keyText = ReadText(keyFile);
+        return Exited(0);
+    };
+    BuildHost host(rig.Services(), rig.project.Model());
+    std::vector<std::string> output;
+    EXPECT_TRUE(RunLinker(host, rig.target, rig.placement, output));
+    ASSERT_FALSE(keyFile.empty());
+    EXPECT_EQ(keyText, "-A{0123456789ABCDEFGHIJKLMN},0,0400\n");
+    EXPECT_EQ(mode, 0600u);
+    EXPECT_FALSE(Exists(keyFile));
+    for (const std::string& line : host.Log().Lines())
+        EXPECT_EQ(line.find("0123456789"), std::string::npos) << line;
+}
+
+TEST(KyvbindLinkJudging, AnArgumentThatCannotBeExpandedFailsBeforeTheRun) {
+    LinkRig rig;
+    rig.project.Model().Variables().Set("LOOP", "$(LOOP)x", false);
+    rig.project.Settings([](ProjectConfiguration& c) { c.LibraryFolders = {"$(LOOP)"}; });
+    BuildHost host(rig.Services(), rig.project.Model());
+    std::vector<std::string> output;
+    EXPECT_FALSE(RunLinker(host, rig.target, rig.placement, output));
+    EXPECT_TRUE(rig.commands.empty());
+    ASSERT_EQ(output.size(), 1u);
+    EXPECT_EQ(output[0].rfind("!E Recursive user variable", 0), 0u) << output[0];
 }
 
 } // namespace
