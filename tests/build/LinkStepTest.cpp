@@ -6,6 +6,8 @@
 #include "asm/HeadlessBuildEnvironment.h"
 #include "build/BuildHost.h"
 #include "build/QspiSramConfig.h"
+#include "common/Paths.h"
+#include "platform/Process.h"
 #include "support/BuildProjectFixture.h"
 #include "support/FixtureQspiCatalog.h"
 #include "support/RecordingDocuments.h"
@@ -132,6 +134,7 @@ const std::string B620Placements = "-bconst:@text -bcnstu:@text -bsystab:@text -
 const std::string B620Definitions =
     "-bcnsth:@txth -d__dp0h:0 -dXDATAPAGE:0 -dXDATASTART:00000 -dXDATABASE:00000 -dCODEPAGE:$current_segment "
     "-dBASEPAGE:0000 -d__intram_size:4000 -d_nil:0 -d__xsph:0 -d__xspl:@__stack_end -d__heap_start:@__stack_end";
+const std::string TestKey = "0x0011-2233-4455-6677-8899-AABB-CCDD-EEFF";
 const std::string Objects = "main.o filter.o ../extra/table.o";
 
 struct GoldenCase {
@@ -140,8 +143,8 @@ struct GoldenCase {
     std::string argv;
 };
 
-TEST(KyvbindCommandLine, GoldenArgvForTheConfigurationMatrix) {
-    const GoldenCase cases[] = {
+std::vector<GoldenCase> GoldenCases() {
+    return {
         {"B620 base", [](LinkRig&) {},
          "/opt/qorlan/bin/kyvbind -tB620 -P64 -fflathex,bin -g -m -FFFFF -W4:400,400 -R -w0:4B45,# " + Versions +
              " -lsys -ulibcrtkyv.a -oradio.hex -btext:400 " + B620Placements + " -bstack:@data.400 -btxth:@data " +
@@ -151,7 +154,7 @@ TEST(KyvbindCommandLine, GoldenArgvForTheConfigurationMatrix) {
              rig.target.profile = Profile("QORC231 INTRAM(32k)");
              rig.placement = {-1, 0x1234, -1, -1};
              rig.libraries = {"libsys.a", "mylib.a", "libdsp.a"};
-             rig.linkFirst = {"/work/radio/build/filter.o", "/work/radio/build/start.o"};
+             rig.linkFirst = {rig.folder + "build/filter.o", rig.folder + "build/start.o"};
          },
          "/opt/qorlan/bin/kyvbind -tC231 -P64 -fflathex,bin -g -m -FFFFF -R " + C231Header + " " + CxxxConfigData +
              " " + Versions + " -lsys -ldsp -ulibcrtkyv.a -oradio.hex -btext:400 " + C231Placements +
@@ -203,45 +206,49 @@ TEST(KyvbindCommandLine, GoldenArgvForTheConfigurationMatrix) {
          [](LinkRig& rig) {
              rig.target.profile = Profile("QORC231 INTRAM(32k)");
              rig.project.Settings([](ProjectConfiguration& c) {
-                 c.AesKeyText = "0x0011-2233-4455-6677-8899-AABB-CCDD-EEFF";
+                 c.AesKeyText = TestKey;
                  c.DfuLoadAddress = 0x123456;
              });
          },
-         "/opt/qorlan/bin/kyvbind -tC231 -P64 -fflathex,bin -A0x0011-2233-4455-6677-8899-AABB-CCDD-EEFF,23456 "
-         "-a0400,8000 -fsealed -y5:0004 -g -m -FFFFF -R " +
+         "/opt/qorlan/bin/kyvbind -tC231 -P64 -fflathex,bin -A" + TestKey +
+             ",23456 "
+             "-a0400,8000 -fsealed -y5:0004 -g -m -FFFFF -R " +
              C231Header + " " + CxxxConfigData + " " + Versions + " -lsys -ulibcrtkyv.a -oradio.hex -b#text:400 " +
              C231Placements + " -bstack:@data.400 -b#txth:@data " + C231Definitions + " -d___trace_fifo:ffff " +
              Objects},
         {"AES, boot source 1",
          [](LinkRig& rig) {
              rig.target.profile = Profile("QORC231 INTRAM(32k,Nand)");
-             rig.project.Settings([](ProjectConfiguration& c) { c.AesKeyText = "{KEY}"; });
+             rig.project.Settings([](ProjectConfiguration& c) { c.AesKeyText = TestKey; });
          },
-         "/opt/qorlan/bin/kyvbind -tC231 -P64 -fflathex,bin -A{KEY},0,0400 -a0400,8000 -fsealed -y5:0004 -g -m -FFFFF "
-         "-R " +
+         "/opt/qorlan/bin/kyvbind -tC231 -P64 -fflathex,bin -A" + TestKey +
+             ",0,0400 -a0400,8000 -fsealed -y5:0004 -g -m -FFFFF "
+             "-R " +
              C231Header + " " + CxxxConfigData + " " + Versions + " -lsys -ulibcrtkyv.a -oradio.hex -b#text:400 " +
              C231Placements + " -bstack:@data.400 -b#txth:@data " + C231Definitions + " -d___trace_fifo:ffff " +
              Objects},
         {"AES, boot source 2",
          [](LinkRig& rig) {
              rig.target.profile = Profile("QORC231 INTRAM(32k,Host)");
-             rig.project.Settings([](ProjectConfiguration& c) { c.AesKeyText = "{KEY}"; });
+             rig.project.Settings([](ProjectConfiguration& c) { c.AesKeyText = TestKey; });
          },
-         "/opt/qorlan/bin/kyvbind -tC231 -P64 -fflathex,bin -A{KEY},10000,2000,byte -a0400,8000,0 -fsealed -y5:0004 -g "
-         "-m -FFFFF -R "
-         "-w0:4B45,Low($size),High($size),Min($size-400,8000),10000-.12000000/"
-         ".38400,0000,0001,0000,0000,0070,0000,0000,0000,0000,0007,4000,3B66,1204,0014,0014,0000 " +
+         "/opt/qorlan/bin/kyvbind -tC231 -P64 -fflathex,bin -A" + TestKey +
+             ",10000,2000,byte -a0400,8000,0 -fsealed -y5:0004 -g "
+             "-m -FFFFF -R "
+             "-w0:4B45,Low($size),High($size),Min($size-400,8000),10000-.12000000/"
+             ".38400,0000,0001,0000,0000,0070,0000,0000,0000,0000,0007,4000,3B66,1204,0014,0014,0000 " +
              CxxxConfigData + " " + Versions + " -lsys -ulibcrtkyv.a -oradio.hex -b#text:400 " + C231Placements +
              " -bstack:@data.400 -b#txth:@data " + C231Definitions + " -d___trace_fifo:ffff " + Objects},
         {"AES with code in the cache",
          [](LinkRig& rig) {
              rig.target.profile = Profile("QORC220 CACHE(16k)");
-             rig.project.Settings([](ProjectConfiguration& c) { c.AesKeyText = "{KEY}"; });
+             rig.project.Settings([](ProjectConfiguration& c) { c.AesKeyText = TestKey; });
          },
-         "/opt/qorlan/bin/kyvbind -tC220 -P64 -fflathex,bin -A{KEY} -fsealed -y5:0006 -g -m -FFFFF -R "
-         "-w0:4B45,Low($size),High($size),Min($size-400,4000),10000-.12000000/"
-         ".38400,0002,0000,0000,0000,0070,0000,0000,0000,0000,0007,4000,3B66,1204,0014,0014,0000 "
-         "-w@__crtKyv_ConfigDataV462:0000,0002,0000,0000,0000,0000,0000,1120,0000,0000,0000,0,0 " +
+         "/opt/qorlan/bin/kyvbind -tC220 -P64 -fflathex,bin -A" + TestKey +
+             " -fsealed -y5:0006 -g -m -FFFFF -R "
+             "-w0:4B45,Low($size),High($size),Min($size-400,4000),10000-.12000000/"
+             ".38400,0002,0000,0000,0000,0070,0000,0000,0000,0000,0007,4000,3B66,1204,0014,0014,0000 "
+             "-w@__crtKyv_ConfigDataV462:0000,0002,0000,0000,0000,0000,0000,1120,0000,0000,0000,0,0 " +
              Versions + " -lsys -ulibcrtkyv.a -oradio.hex -b#text*8:400 " + C231Placements +
              " -bstack:@data.400 -b#txth*8:@data -bcnsth:@txth -bfram:0[08E80000] -d__dp0h:0 -dXDATAPAGE:0 "
              "-dXDATASTART:00000 -dXDATABASE:00000 -dCODEPAGE:$current_segment -dBASEPAGE:0000 -d__intram_size:9000 "
@@ -281,7 +288,7 @@ TEST(KyvbindCommandLine, GoldenArgvForTheConfigurationMatrix) {
              rig.trace = true;
              rig.target.profile = Profile("QORC231 INTRAM(32k)");
              rig.project.Settings([](ProjectConfiguration& c) {
-                 c.AesKeyText = "{KEY}";
+                 c.AesKeyText = TestKey;
                  c.DfuVendorId = 0x1234;
                  c.DfuProductId = 0x5678;
                  c.DfuId = 0x9ABC;
@@ -299,10 +306,12 @@ TEST(KyvbindCommandLine, GoldenArgvForTheConfigurationMatrix) {
              " -bstack:@data.400 -btxth:@data " + B620Definitions + " -d___trace_fifo:ffff " + Objects},
         {"Embedded image of kind 2",
          [](LinkRig& rig) {
-             rig.project.Settings([](ProjectConfiguration& c) { c.EmbeddedImage = "/work/boot.bin"; });
+             rig.project.Settings(
+                 [folder = rig.folder](ProjectConfiguration& c) { c.EmbeddedImage = folder + "boot.bin"; });
              rig.target.embeddedImage = {2, 0x800, 0, 0};
          },
-         "/opt/qorlan/bin/kyvbind -tB620 -P64 -fflathex,bin -g -m -FFFFF -W0:~/work/boot.bin -R -w0:4B45,# -w4:0800 " +
+         "/opt/qorlan/bin/kyvbind -tB620 -P64 -fflathex,bin -g -m -FFFFF -W0:~/work/radio/boot.bin -R -w0:4B45,# "
+         "-w4:0800 " +
              Versions + " -lsys -ulibcrtkyv.a -oradio.hex -btext:400 " + B620Placements +
              " -bstack:@data.400 -btxth:@data " + B620Definitions + " -d___trace_fifo:ffff " + Objects},
         {"Fixed-size bootloader, stack by size, XDATA given",
@@ -328,6 +337,17 @@ TEST(KyvbindCommandLine, GoldenArgvForTheConfigurationMatrix) {
          "/opt/qorlan/bin/kyvbind -tB620 -P64 -fflathex,zasm -S_radio -g -m -FFFFF -W4:400,400 -R -w0:4B45,# " +
              Versions + " -lsys -ulibcrtkyv.a -oradio.hex -btext:400 " + B620Placements +
              " -bstack:@data.400 -btxth:@data " + B620Definitions + " -d___trace_fifo:ffff " + Objects},
+        {"Cxxx QSPI SRAM without a board",
+         [](LinkRig& rig) {
+             rig.target.profile = Profile("QORC231 INTRAM(32k)");
+             rig.target.profile.kindA = MemoryKind::QspiSram;
+         },
+         "/opt/qorlan/bin/kyvbind -tC231 -P64 -fflathex,bin -g -m -FFFFF -R -w0:4B45,Low($size),High($size),"
+         "Min($size-400,8000),10000-.12000000/.38400,0000,0000,2000,0000,0074,0000,0000,0000,0000,0003,4000,3B66,1204,"
+         "0014,0014,0000 -w@__crtKyv_ConfigDataV462:0000,0000,0000,0000,0000,0000,0000,1120,0000,0000,0000,A0A6,"
+         "@_crtKyv_QsrInit_23LC$R5$ " +
+             Versions + " -lsys -ulibcrtkyv.a -oradio.hex -btext:400 " + C231Placements +
+             " -bstack:@data.400 -btxth:@data " + C231Definitions + " -d___trace_fifo:ffff " + Objects},
         {"Split binary, non-standard signature, library folders",
          [](LinkRig& rig) {
              rig.project.Settings([](ProjectConfiguration& c) {
@@ -341,7 +361,10 @@ TEST(KyvbindCommandLine, GoldenArgvForTheConfigurationMatrix) {
              " -L/work/radio/lib -L/work/shared -lsys -ulibcrtkyv.a -oradio.hex -btext:400 " + B620Placements +
              " -bstack:@data.400 -btxth:@data " + B620Definitions + " -d___trace_fifo:ffff " + Objects},
     };
-    for (const GoldenCase& c : cases) {
+}
+
+TEST(KyvbindCommandLine, GoldenArgvForTheConfigurationMatrix) {
+    for (const GoldenCase& c : GoldenCases()) {
         LinkRig rig;
         c.setUp(rig);
         const BuiltCommand built = Build(rig);
@@ -354,7 +377,7 @@ TEST(KyvbindCommandLine, SetUpLinesGoToTheBuildLog) {
     LinkRig sealed;
     sealed.target.profile = Profile("QORC231 INTRAM(32k)");
     sealed.project.Settings([](ProjectConfiguration& c) {
-        c.AesKeyText = "{KEY}";
+        c.AesKeyText = TestKey;
         c.DfuLoadAddress = 0x123456;
         c.FirmwareSignature = 0x1234;
     });
@@ -653,6 +676,94 @@ TEST(KyvbindLinkJudging, AnArgumentThatCannotBeExpandedFailsBeforeTheRun) {
     EXPECT_TRUE(rig.commands.empty());
     ASSERT_EQ(output.size(), 1u);
     EXPECT_EQ(output[0].rfind("!E Recursive user variable", 0), 0u) << output[0];
+}
+
+// Our assembler and linker themselves: the project's objects, a start-up library and two
+// libraries are assembled once by kyvasm; every golden configuration is then linked by kyvbind
+// in a fresh project folder, which must give the image, the map and the debug file and print
+// nothing.
+class KyvbindLinkContract : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        prepared_ = test::ScratchFolder();
+        const std::string fixtures = std::string(QOR_FIXTURES_DIR) + "/link/";
+        const std::string e2e = std::string(QOR_FIXTURES_DIR) + "/../../e2e/fixtures/";
+        for (const char* name : {"crtkyv.s", "table.s", "start.s", "dsp.s", "mylib.s"})
+            std::filesystem::copy_file(fixtures + name, prepared_ + name);
+        for (const char* name : {"main.s", "scale.s", "unused.s", "filter.wyx"})
+            std::filesystem::copy_file(e2e + name, prepared_ + name);
+        for (const char* name : {"crtkyv", "table", "start", "dsp", "mylib", "main", "scale", "unused"}) {
+            ScriptedPrompt prompt;
+            std::vector<std::string> lines;
+            const ToolRunResult run =
+                RunToolProcess({{KYVASM_PROGRAM, "-t", "QORB620", std::string(name) + ".s"}, prepared_}, lines, prompt);
+            ASSERT_TRUE(run.Succeeded()) << name;
+        }
+    }
+
+    static std::string Library(const std::vector<const char*>& modules) {
+        std::string text = ".version 5147\r\n";
+        for (const char* module : modules)
+            text += ".start\r\n" + ReadText(prepared_ + module + ".o") + ".end\r\n";
+        return text;
+    }
+
+    // A project folder with every file the golden configurations name.
+    static std::string ProjectFolder() {
+        const std::string folder = test::ScratchFolder();
+        for (const char* sub : {"build", "lib", "extra"})
+            std::filesystem::create_directories(folder + sub);
+        const auto copy = [&](const std::string& from, const std::string& to) {
+            std::filesystem::copy_file(prepared_ + from, folder + to);
+        };
+        copy("main.s", "main.s");
+        copy("main.o", "build/main.o");
+        copy("scale.o", "build/filter.o");
+        copy("start.o", "build/start.o");
+        copy("table.o", "extra/table.o");
+        WriteText(folder + "filter.c", "");
+        WriteText(folder + "lib/libcrtkyv.a", Library({"crtkyv"}));
+        WriteText(folder + "lib/libsys.a", Library({"unused"}));
+        WriteText(folder + "lib/libdsp.a", Library({"dsp"}));
+        WriteText(folder + "mylib.a", Library({"mylib"}));
+        WriteText(folder + "boot.bin",
+                  std::string("\x45\x4B\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 16));
+        return folder;
+    }
+
+    static std::string prepared_;
+};
+
+std::string KyvbindLinkContract::prepared_;
+
+TEST_F(KyvbindLinkContract, KyvbindLinksWithEveryGoldenCommand) {
+    const std::string programFolder = PathDirectory(KYVBIND_PROGRAM);
+    for (const GoldenCase& c : GoldenCases()) {
+        const std::string folder = ProjectFolder();
+        LinkRig rig(folder);
+        c.setUp(rig);
+        rig.target.programFolder = programFolder;
+        rig.project.Settings([&](ProjectConfiguration& config) { config.LibraryFolders.push_back(folder + "lib/"); });
+        rig.runner = [&](const ToolCommand& command, std::vector<std::string>& output) {
+            return RunToolProcess(command, output, rig.prompt);
+        };
+        BuildHost host(rig.Services(), rig.project.Model());
+        host.flags.traceActive = rig.trace;
+        host.linkFirst = rig.linkFirst;
+        host.linkLibraries = rig.libraries;
+        std::vector<std::string> output;
+        EXPECT_TRUE(RunLinker(host, rig.target, rig.placement, output)) << c.name;
+        for (const std::string& line : output)
+            EXPECT_EQ(line.rfind("!W ", 0), 0u) << c.name << ": " << line;
+        std::vector<std::string> written{"radio.hex", "radio.mp", "radio.dbg"};
+        const std::string command = Joined(Build(rig).command.argv);
+        if (command.find(" -fsealed ") != std::string::npos)
+            written.push_back("radio.sealed.bin");
+        if (command.find(" -U") != std::string::npos)
+            written.push_back("radio.dfu");
+        for (const std::string& name : written)
+            EXPECT_TRUE(Exists(folder + "build/" + name)) << c.name << ": " << name;
+    }
 }
 
 } // namespace
