@@ -13,14 +13,13 @@
 #include "support/RecordingDocuments.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sys/stat.h>
 
 namespace qor {
@@ -32,15 +31,6 @@ using test::RecordingDocuments;
 
 bool Exists(const std::string& path) {
     return std::filesystem::exists(path);
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string Joined(const std::vector<std::string>& argv) {
@@ -395,7 +385,7 @@ TEST(KyvbindCommandLine, TraceBuildRemovesTheBinariesOfEarlierBuilds) {
     const std::string folder = test::ScratchFolder();
     std::filesystem::create_directories(folder + "build");
     for (const char* name : {"radio.bin", "radio.z.bin", "radio.sealed.bin", "radio.dfu", "radio_low.bin"})
-        WriteText(folder + "build/" + name, "old");
+        test::WriteFileBytes(folder + "build/" + name, "old");
     const struct {
         int mode;
         bool key;
@@ -616,13 +606,13 @@ TEST(KyvbindLinkJudging, OutputLinesAndExitDecideTheLink) {
         const std::string folder = test::ScratchFolder();
         LinkRig rig(folder);
         std::filesystem::create_directories(folder + "build");
-        WriteText(folder + "build/radio.hex", "last build");
-        WriteText(folder + "build/radio.mp", "last map");
+        test::WriteFileBytes(folder + "build/radio.hex", "last build");
+        test::WriteFileBytes(folder + "build/radio.mp", "last map");
         bool staleLeft = true;
         rig.runner = [&](const ToolCommand& command, std::vector<std::string>& output) {
             staleLeft = Exists(folder + "build/radio.hex") || Exists(folder + "build/radio.mp");
             EXPECT_EQ(command.folder, folder + "build/");
-            WriteText(folder + "build/radio.hex", "this build");
+            test::WriteFileBytes(folder + "build/radio.hex", "this build");
             output.insert(output.end(), c.lines.begin(), c.lines.end());
             return c.result;
         };
@@ -652,7 +642,7 @@ TEST(KyvbindLinkJudging, TheKeyReachesKyvbindOnlyThroughAPrivateFile) {
         struct stat status {};
         if (!keyFile.empty() && ::stat(keyFile.c_str(), &status) == 0)
             mode = status.st_mode & 0777;
-        keyText = ReadText(keyFile);
+        keyText = test::ReadFileBytes(keyFile);
         return Exited(0);
     };
     BuildHost host(rig.Services(), rig.project.Model());
@@ -704,7 +694,7 @@ protected:
     static std::string Library(const std::vector<const char*>& modules) {
         std::string text = ".version 5147\r\n";
         for (const char* module : modules)
-            text += ".start\r\n" + ReadText(prepared_ + module + ".o") + ".end\r\n";
+            text += ".start\r\n" + test::ReadFileBytes(prepared_ + module + ".o") + ".end\r\n";
         return text;
     }
 
@@ -721,13 +711,13 @@ protected:
         copy("scale.o", "build/filter.o");
         copy("start.o", "build/start.o");
         copy("table.o", "extra/table.o");
-        WriteText(folder + "filter.c", "");
-        WriteText(folder + "lib/libcrtkyv.a", Library({"crtkyv"}));
-        WriteText(folder + "lib/libsys.a", Library({"unused"}));
-        WriteText(folder + "lib/libdsp.a", Library({"dsp"}));
-        WriteText(folder + "mylib.a", Library({"mylib"}));
-        WriteText(folder + "boot.bin",
-                  std::string("\x45\x4B\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 16));
+        test::WriteFileBytes(folder + "filter.c", "");
+        test::WriteFileBytes(folder + "lib/libcrtkyv.a", Library({"crtkyv"}));
+        test::WriteFileBytes(folder + "lib/libsys.a", Library({"unused"}));
+        test::WriteFileBytes(folder + "lib/libdsp.a", Library({"dsp"}));
+        test::WriteFileBytes(folder + "mylib.a", Library({"mylib"}));
+        test::WriteFileBytes(folder + "boot.bin",
+                             std::string("\x45\x4B\x00\x04\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 16));
         return folder;
     }
 
