@@ -756,5 +756,27 @@ TEST_F(KyvbindLinkContract, KyvbindLinksWithEveryGoldenCommand) {
     }
 }
 
+TEST_F(KyvbindLinkContract, ProjectTextsCannotAddOptionsToTheLink) {
+    const std::string folder = ProjectFolder();
+    LinkRig rig(folder);
+    rig.target.programFolder = PathDirectory(KYVBIND_PROGRAM);
+    rig.project.Model().SetProjectName("my \"radio\" -o" + folder + "named.hex");
+    rig.project.Model().Variables().Set("EVIL", "x\" -o" + folder + "variable.hex", false);
+    rig.project.Settings([&](ProjectConfiguration& c) {
+        c.OutputFileMode = 3;
+        c.LibraryFolders = {folder + "lib/", "$(EVIL)"};
+    });
+    rig.runner = [&](const ToolCommand& command, std::vector<std::string>& output) {
+        return RunToolProcess(command, output, rig.prompt);
+    };
+    BuildHost host(rig.Services(), rig.project.Model());
+    host.linkLibraries = rig.libraries;
+    std::vector<std::string> output;
+    RunLinker(host, rig.target, rig.placement, output);
+    EXPECT_FALSE(Exists(folder + "named.hex"));
+    EXPECT_FALSE(Exists(folder + "variable.hex"));
+    EXPECT_TRUE(Exists(folder + "build/radio.hex"));
+}
+
 } // namespace
 } // namespace qor
