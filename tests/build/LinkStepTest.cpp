@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qor {
 namespace {
@@ -672,10 +673,14 @@ TEST(KyvbindLinkJudging, AnArgumentThatCannotBeExpandedFailsBeforeTheRun) {
 // libraries are assembled once by kyvasm; every golden configuration is then linked by kyvbind
 // in a fresh project folder, which must give the image, the map and the debug file and print
 // nothing.
+// Sanitized tool runs on a loaded machine may take longer than the build's own limit.
+constexpr uint32_t SlowToolLimit = 300000;
+
 class KyvbindLinkContract : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        prepared_ = test::ScratchFolder();
+        // Each test runs in a process of its own, possibly beside the other one.
+        prepared_ = test::ScratchFolder("KyvbindLinkContract-" + std::to_string(::getpid()));
         const std::string fixtures = std::string(QOR_FIXTURES_DIR) + "/link/";
         const std::string e2e = std::string(QOR_FIXTURES_DIR) + "/../../e2e/fixtures/";
         for (const char* name : {"crtkyv.s", "table.s", "start.s", "dsp.s", "mylib.s"})
@@ -685,9 +690,11 @@ protected:
         for (const char* name : {"crtkyv", "table", "start", "dsp", "mylib", "main", "scale", "unused"}) {
             ScriptedPrompt prompt;
             std::vector<std::string> lines;
-            const ToolRunResult run =
-                RunToolProcess({{KYVASM_PROGRAM, "-t", "QORB620", std::string(name) + ".s"}, prepared_}, lines, prompt);
-            ASSERT_TRUE(run.Succeeded()) << name;
+            ToolCommand command{{KYVASM_PROGRAM, "-t", "QORB620", std::string(name) + ".s"}, prepared_};
+            command.timeLimitMilliseconds = SlowToolLimit;
+            // A failure here shows in every test of the suite instead of skipping them.
+            if (!RunToolProcess(command, lines, prompt).Succeeded())
+                assembleFailures_ += std::string(name) + " ";
         }
     }
 
@@ -721,10 +728,20 @@ protected:
         return folder;
     }
 
+    void SetUp() override { ASSERT_EQ(assembleFailures_, "") << "kyvasm failed"; }
+
     static std::string prepared_;
+    static std::string assembleFailures_;
 };
 
 std::string KyvbindLinkContract::prepared_;
+std::string KyvbindLinkContract::assembleFailures_;
+
+ToolRunResult RunSlowTool(const ToolCommand& command, std::vector<std::string>& output, PromptIf& prompt) {
+    ToolCommand slow = command;
+    slow.timeLimitMilliseconds = SlowToolLimit;
+    return RunToolProcess(slow, output, prompt);
+}
 
 TEST_F(KyvbindLinkContract, KyvbindLinksWithEveryGoldenCommand) {
     const std::string programFolder = PathDirectory(KYVBIND_PROGRAM);
@@ -735,7 +752,7 @@ TEST_F(KyvbindLinkContract, KyvbindLinksWithEveryGoldenCommand) {
         rig.target.programFolder = programFolder;
         rig.project.Settings([&](ProjectConfiguration& config) { config.LibraryFolders.push_back(folder + "lib/"); });
         rig.runner = [&](const ToolCommand& command, std::vector<std::string>& output) {
-            return RunToolProcess(command, output, rig.prompt);
+            return RunSlowTool(command, output, rig.prompt);
         };
         BuildHost host(rig.Services(), rig.project.Model());
         host.flags.traceActive = rig.trace;
@@ -767,7 +784,7 @@ TEST_F(KyvbindLinkContract, ProjectTextsCannotAddOptionsToTheLink) {
         c.LibraryFolders = {folder + "lib/", "$(EVIL)"};
     });
     rig.runner = [&](const ToolCommand& command, std::vector<std::string>& output) {
-        return RunToolProcess(command, output, rig.prompt);
+        return RunSlowTool(command, output, rig.prompt);
     };
     BuildHost host(rig.Services(), rig.project.Model());
     host.linkLibraries = rig.libraries;
