@@ -37,7 +37,7 @@ constexpr std::array Controllers = {
 
 } // namespace
 
-const ChipDescription* FindChipDescription(uint32_t id) {
+const ChipDescription* FindChipRow(uint32_t id) {
     for (const ChipDescription& chip : Controllers) {
         if (chip.id == id)
             return &chip;

@@ -25,6 +25,6 @@ struct ChipDescription {
 };
 
 // The row of the controller, or null for an id no row has.
-const ChipDescription* FindChipDescription(uint32_t id);
+const ChipDescription* FindChipRow(uint32_t id);
 
 } // namespace qor::portscribe

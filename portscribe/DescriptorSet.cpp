@@ -12,7 +12,7 @@ constexpr size_t MaxStringCharacters = (255 - 2) / 2;
 } // namespace
 
 DescriptorSet::DescriptorSet(const DescriptorSetRequest& request) : request_(request) {
-    const uint8_t notAvailable = AddString("n/a");
+    const uint8_t notAvailable = AddString(u"n/a");
     manufacturerString_ = AddString(request_.vendorText);
     productString_ = AddString(request_.productText);
     serialNumberString_ = request_.serialNumber ? notAvailable : 0;
@@ -20,16 +20,19 @@ DescriptorSet::DescriptorSet(const DescriptorSetRequest& request) : request_(req
 
 DescriptorSet::~DescriptorSet() = default;
 
-uint8_t StringTable::AddString(std::string_view text) {
+uint8_t StringTable::AddString(std::u16string_view text) {
     if (text.empty())
         return 0;
-    text = text.substr(0, MaxStringCharacters);
     for (const StringEntry& entry : entries_) {
-        if (entry.text == text)
+        if (entry.text == text.substr(0, MaxStringCharacters))
             return entry.index;
     }
+    return AddNewString(text);
+}
+
+uint8_t StringTable::AddNewString(std::u16string_view text) {
     const uint8_t index = static_cast<uint8_t>(entries_.size() + 1);
-    entries_.push_back({index, std::string(text)});
+    entries_.push_back({index, std::u16string(text.substr(0, MaxStringCharacters))});
     return index;
 }
 

@@ -32,14 +32,14 @@ struct DescriptorSetRequest {
     uint16_t productId = 0;
     uint16_t highSpeedProductId = 0;
     uint16_t deviceRelease = 0;
-    std::string vendorText;
-    std::string productText;
+    std::u16string vendorText;
+    std::u16string productText;
     bool serialNumber = false;
 };
 
 struct StringEntry {
     uint8_t index = 0;
-    std::string text;
+    std::u16string text; // UTF-16, as a string descriptor sends it
 };
 
 // The string descriptors of a set, each text once.
@@ -47,7 +47,10 @@ class StringTable {
 public:
     // 0 for an empty text, the index of an equal (case-sensitive) text registered before, else
     // the next index: 1, 2, 3 ... in order of first registration.
-    uint8_t AddString(std::string_view text);
+    uint8_t AddString(std::u16string_view text);
+    // Always a new entry, even for a text registered before: names that must run in consecutive
+    // indices (a terminal's channel names) stay in order.
+    uint8_t AddNewString(std::u16string_view text);
     // In index order.
     const std::vector<StringEntry>& Entries() const { return entries_; }
 
@@ -72,7 +75,8 @@ public:
         return raw;
     }
 
-    uint8_t AddString(std::string_view text) { return strings_.AddString(text); }
+    uint8_t AddString(std::u16string_view text) { return strings_.AddString(text); }
+    uint8_t AddNewString(std::u16string_view text) { return strings_.AddNewString(text); }
     const StringTable& Strings() const { return strings_; }
 
     // Made on first request from the set's parameters; HighSpeedDevice is null below USB 2.0.

@@ -1,7 +1,9 @@
 #include "portscribe/StandardDescriptors.h"
 
 #include "portscribe/Audio10Function.h"
+#include "portscribe/Audio20Function.h"
 #include "portscribe/AudioControlEntities.h"
+#include "portscribe/MidiFunction.h"
 
 namespace qor::portscribe {
 
@@ -115,6 +117,21 @@ USBAUDIOSTREAMING10NODE* DESCCONFIG::AudioFunction10(const AudioFunctionRequest&
     if (audioFunction10_ == nullptr)
         audioFunction10_ = std::make_unique<USBAUDIOSTREAMING10NODE>(*this, request);
     return audioFunction10_.get();
+}
+
+USBAUDIOSTREAMING20NODE* DESCCONFIG::AudioFunction20(const AudioFunctionRequest& request) {
+    if (audioFunction20_ == nullptr)
+        audioFunction20_ = std::make_unique<USBAUDIOSTREAMING20NODE>(*this, request);
+    return audioFunction20_.get();
+}
+
+DESCMSINTERFACE* DESCCONFIG::MidiFunction(const MidiFunctionRequest& request) {
+    if (midiFunction_ == nullptr) {
+        midiFunction_ = Set().Allocate<DESCMSINTERFACE>(request.productString);
+        AddInterface(midiFunction_);
+        midiFunction_->Build(Set(), request);
+    }
+    return midiFunction_;
 }
 
 } // namespace qor::portscribe

@@ -91,20 +91,20 @@ TEST(UsbDescModel, DumpCountsChildrenAndHooksInByteOrder) {
 
 TEST(UsbDescModel, StringIndicesRunInOrderOfFirstRegistration) {
     StringTable strings;
-    EXPECT_EQ(strings.AddString("Audio"), 1);
-    EXPECT_EQ(strings.AddString("Midi"), 2);
-    EXPECT_EQ(strings.AddString("Audio"), 1);
-    EXPECT_EQ(strings.AddString("audio"), 3);
-    EXPECT_EQ(strings.AddString(""), 0);
+    EXPECT_EQ(strings.AddString(u"Audio"), 1);
+    EXPECT_EQ(strings.AddString(u"Midi"), 2);
+    EXPECT_EQ(strings.AddString(u"Audio"), 1);
+    EXPECT_EQ(strings.AddString(u"audio"), 3);
+    EXPECT_EQ(strings.AddString(u""), 0);
     EXPECT_EQ(strings.Entries().size(), 3u);
 }
 
 TEST(UsbDescModel, LongNamesKeepEveryCharacterADescriptorCanHold) {
     StringTable strings;
-    const std::string name62(62, 'N');
+    const std::u16string name62(62, u'\u6F22');
     strings.AddString(name62);
     EXPECT_EQ(strings.Entries().back().text, name62);
-    strings.AddString(std::string(200, 'L'));
+    strings.AddString(std::u16string(200, u'L'));
     EXPECT_EQ(strings.Entries().back().text.size(), 126u);
 }
 
@@ -115,7 +115,7 @@ TEST(UsbDescModel, SetRegistersItsOwnStringsAndDevices) {
     EXPECT_EQ(fullSpeed->ManufacturerString(), 2);
     EXPECT_EQ(fullSpeed->ProductString(), 3);
     EXPECT_EQ(fullSpeed->SerialNumberString(), 0);
-    EXPECT_EQ(fullSpeed->Strings().Entries().front().text, "n/a");
+    EXPECT_EQ(fullSpeed->Strings().Entries().front().text, u"n/a");
 
     auto highSpeed = SetOn(0xCA01, 0x0200);
     ASSERT_NE(highSpeed->HighSpeedDevice(), nullptr);

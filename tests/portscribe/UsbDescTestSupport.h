@@ -14,11 +14,11 @@ namespace qor::portscribe::test {
 inline std::unique_ptr<DescriptorSet> SetOn(uint32_t chipId, uint16_t bcdUsb = 0x0101) {
     DescriptorSetRequest request;
     request.bcdUsb = bcdUsb;
-    request.chip = FindChipDescription(chipId);
+    request.chip = FindChipRow(chipId);
     request.vendorId = 0x1234;
     request.productId = 0x5678;
-    request.vendorText = "Vendor";
-    request.productText = "Product";
+    request.vendorText = u"Vendor";
+    request.productText = u"Product";
     return std::make_unique<DescriptorSet>(request);
 }
 
