@@ -50,6 +50,10 @@ std::unique_ptr<ProjectFileEntry> CopyWithoutSymbols(const ProjectFileEntry& ent
 
 } // namespace
 
+bool IsSameProjectPath(std::string_view a, std::string_view b) {
+    return IsSameProjectFile(WantedFile(a), std::string(b));
+}
+
 int FileKindOf(std::string_view path) {
     std::string extension = PathExtension(path);
     for (const KindByExtension& k : Kinds)

@@ -35,6 +35,10 @@ inline constexpr int Built = C | KyvSource | Object | Library;
 // The kind of a file from the extension of its name, compared ignoring case.
 int FileKindOf(std::string_view path);
 
+// Whether two stored paths name one project file: the same file on disk when both exist,
+// otherwise the same text ignoring case and separator.
+bool IsSameProjectPath(std::string_view a, std::string_view b);
+
 // What the build keeps for one file once it has assembled it (its program symbol directory).
 // The build owns the concrete type; the entry only holds it for as long as the entry lives.
 class FileSymbols {
