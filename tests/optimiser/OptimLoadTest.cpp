@@ -47,13 +47,46 @@ Loaded LoadFixture(const std::string& name) {
 
 TEST(OptimLoad, FixturesGiveTheirExpectedModel) {
     const char* const cases[] = {
-        "basic",
+        "basic",    // functions, locals, jump tables, names, an unknown lower-case mnemonic
+        "nodbfunc", // code and data without ".dbfunc": only names and tables are kept
+        "types",    // return kinds from the ".dbfunc" type text
+        "operands", // SBI as ADI, register pairs, jump targets, a label sharing its line
+        "noxret",   // a function the file ends inside is kept whole, unoptimised
+        "reopened", // a ".dbfunc" before the XRET of the one before
     };
     for (const char* name : cases) {
         const Loaded loaded = LoadFixture(name);
         const std::string base = qor::test::FixturePath(std::string("load/") + name);
         EXPECT_EQ(loaded.dump, ReadFile(base + ".expected.dump")) << name;
         EXPECT_EQ(loaded.diagnostics, ReadFile(base + ".expected.diag")) << name;
+    }
+}
+
+// The driver prints the same model and the diagnostics as build lines on standard error.
+TEST(OptimLoad, QoroptimDumpsTheModel) {
+    qor::test::ProgramRequest request;
+    request.workingFolder = qor::test::FixturePath("load");
+    request.argv = {QOROPTIM_PROGRAM, "--dump-model", "basic.s"};
+    const qor::test::ProgramResult run = qor::test::RunProgram(request);
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(run.output, ReadFile(qor::test::FixturePath("load/basic.expected.dump")));
+    EXPECT_EQ(run.errors, ReadFile(qor::test::FixturePath("load/basic.expected.diag")));
+
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+    } failures[] = {
+        {{}, 2},
+        {{"--pass"}, 2},
+        {{"a.s", "b.s"}, 2},
+        {{"missing.s"}, 2},
+    };
+    for (const auto& failure : failures) {
+        request.argv = {QOROPTIM_PROGRAM};
+        request.argv.insert(request.argv.end(), failure.arguments.begin(), failure.arguments.end());
+        const qor::test::ProgramResult bad = qor::test::RunProgram(request);
+        EXPECT_EQ(bad.exitStatus, failure.status) << failure.arguments.size();
+        EXPECT_TRUE(bad.output.empty());
     }
 }
 
