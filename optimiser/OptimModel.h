@@ -13,13 +13,11 @@
 
 namespace qor {
 
-struct Region;
-
 // A label of one function; created on first lookup by name.
 struct LabelAtom {
     std::string name;
-    // The region this label starts; null until the regions are built.
-    Region* region = nullptr;
+    // Index of the region this label starts in its function's regions; -1 until they are built.
+    int region = -1;
     // Index of the line that carries the label; -1 when no line does.
     int definingLine = -1;
     // Line records that carry this label.
