@@ -1,28 +1,12 @@
 // The build log's diagnostics by file and line.
 #include "build/BuildMessageStore.h"
 
+#include "common/Numbers.h"
 #include "common/Paths.h"
 
 #include <cstdint>
 
 namespace qor {
-namespace {
-
-// The decimal digits at the start of the text; 0 without any.
-int32_t LeadingDecimal(std::string_view text) {
-    int64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            break;
-        value = value * 10 + (c - '0');
-        if (value > INT32_MAX)
-            return INT32_MAX;
-    }
-    return static_cast<int32_t>(value);
-}
-
-} // namespace
-
 void CollectBuildMessages(const std::vector<std::string>& lines, std::string_view projectFolder,
                           FileLineMessages& store) {
     store.Clear();
@@ -39,7 +23,8 @@ void CollectBuildMessages(const std::vector<std::string>& lines, std::string_vie
         const bool leveledWarning = line.size() > 3 && line[1] == 'W' && line[3] == ' ';
         if (line[0] != '!' || !(markThenBlank || leveledWarning))
             continue;
-        store.Add(path, LeadingDecimal(std::string_view(line).substr(open + 1, close - open - 1)), line[1], text);
+        store.Add(path, LeadingDecimalClamped(std::string_view(line).substr(open + 1, close - open - 1)), line[1],
+                  text);
     }
 }
 

@@ -453,4 +453,16 @@ std::string Fixed24ToString(uint32_t word) {
     return GeneralNotation(static_cast<double>(static_cast<int32_t>(word)) / 8388608.0, 10);
 }
 
+int32_t LeadingDecimalClamped(std::string_view text) {
+    int64_t value = 0;
+    for (char c : text) {
+        if (!IsAsciiDigit(c))
+            break;
+        value = value * 10 + (c - '0');
+        if (value > INT32_MAX)
+            return INT32_MAX;
+    }
+    return static_cast<int32_t>(value);
+}
+
 } // namespace qor

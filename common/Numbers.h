@@ -61,6 +61,9 @@ bool QuotedHexToBytes(std::string_view text, std::string& out);
 // The number-literal syntax: 0x1F, 1FH, 101B, 0B101, 'quoted hex bytes', decimal integers
 // (clamped to 32 bits) and 1.23 fixed-point fractions (0.5 gives 0x400000).
 int32_t DecodeValue(std::string_view text);
+// The decimal digits at the start of the text (0 without any); a value beyond 31 bits is
+// clamped to INT32_MAX, never wrapped, so a damaged count or line number cannot turn negative.
+int32_t LeadingDecimalClamped(std::string_view text);
 // ParseHex when hex is set, else DecodeValue.
 int32_t ParseNumber(std::string_view text, bool hex);
 

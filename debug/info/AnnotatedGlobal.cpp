@@ -40,19 +40,6 @@ std::string NextWord(std::string_view& text) {
     return word;
 }
 
-int32_t DecimalOf(const std::string& word) {
-    // Leading digits only; a count or line beyond 31 bits is clamped, never wrapped.
-    int64_t value = 0;
-    for (char c : word) {
-        if (c < '0' || c > '9')
-            break;
-        value = value * 10 + (c - '0');
-        if (value > INT32_MAX)
-            return INT32_MAX;
-    }
-    return static_cast<int32_t>(value);
-}
-
 } // namespace
 
 void DebugInfo::AddAnnotatedGlobal(std::string_view name, int32_t address, BaseType* type) {
@@ -62,9 +49,9 @@ void DebugInfo::AddAnnotatedGlobal(std::string_view name, int32_t address, BaseT
     std::string_view rest(decoded);
     rest.remove_prefix(1); // the '*' or blank of the kind
     global.fileName = NextWord(rest);
-    global.line = DecimalOf(NextWord(rest)) - 1;
+    global.line = LeadingDecimalClamped(NextWord(rest)) - 1;
     global.text = NextWord(rest);
-    global.count = global.shortForm ? -1 : DecimalOf(NextWord(rest));
+    global.count = global.shortForm ? -1 : LeadingDecimalClamped(NextWord(rest));
     if (rest.size() >= 2 && rest.front() == '\'' && rest.back() == '\'')
         rest = rest.substr(1, rest.size() - 2);
     global.format = std::string(rest);

@@ -6,6 +6,7 @@
 #include "tests/support/FixturePath.h"
 #include "tests/support/MutationFuzz.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +19,6 @@ namespace {
 
 std::string MapFixture(const std::string& name) {
     return FixturePath("map/" + name);
-}
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // Everything the reader holds, one fact a line, so that two readings can be compared whole.
@@ -110,14 +102,14 @@ TEST(MapFileReader, ReadsTheUpperInternalAndFastRamOfARealCxxxLink) {
 }
 
 TEST(MapFileReader, CrLfAndLfCopiesReadTheSame) {
-    const std::string crlf = ReadBytes(MapFixture("c231.mp"));
+    const std::string crlf = ReadFileBytes(MapFixture("c231.mp"));
     ASSERT_NE(crlf.find("\r\n"), std::string::npos);
     std::string lf;
     for (char c : crlf)
         if (c != '\r')
             lf += c;
     const std::string lfPath = ScratchFolder() + "c231-lf.mp";
-    WriteBytes(lfPath, lf);
+    WriteFileBytes(lfPath, lf);
     MapFileReader fromCrLf;
     MapFileReader fromLf;
     ASSERT_TRUE(fromCrLf.Read(MapFixture("c231.mp")));
@@ -240,7 +232,7 @@ TEST(MapFileReader, AnAreaRowOfFiveTokensStopsTheRead) {
 
 TEST(MapFileReader, AMapEndingAfterAnAreaHeadingIsInvalid) {
     const std::string path = ScratchFolder() + "cut.mp";
-    WriteBytes(path, "Area               Addr   Size\r\n-----   ----\r\n");
+    WriteFileBytes(path, "Area               Addr   Size\r\n-----   ----\r\n");
     MapFileReader map;
     std::string error;
     EXPECT_FALSE(map.Read(path, &error));
@@ -268,9 +260,9 @@ TEST(MapFileReader, SurvivesMutatedMaps) {
     options.maxLength = 2048;
     options.dictionary = {"Area",       "\n----\n", " text2 ", " iramh ", " FFFFFFFF ", " 7FFFFFFF ",
                           " 80000000 ", " = ",      "__xspl",  "@",       "\r\n",       "\t"};
-    const std::vector<std::string> seeds = {ReadBytes(MapFixture("instances.mp")), ReadBytes(MapFixture("b620.mp"))};
+    const std::vector<std::string> seeds = {ReadFileBytes(MapFixture("instances.mp")), ReadFileBytes(MapFixture("b620.mp"))};
     RunMutationFuzz(seeds, options, [&](std::string_view text) {
-        WriteBytes(path, std::string(text));
+        WriteFileBytes(path, std::string(text));
         MapFileReader map;
         map.Read(path);
         MapExtent extent;

@@ -4,6 +4,7 @@
 #include "platform/Process.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,6 @@ namespace {
 
 const std::string Bin = QOR_TEST_BIN_DIR;
 const std::string HelloFixture = std::string(QOR_FIXTURES_DIR) + "/c-hello";
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
@@ -55,8 +49,8 @@ ToolRun RunIn(const std::string& folder, std::vector<std::string> argv) {
 
 // The two argument files as the compile step writes them for hello.c.
 void WriteArgumentFiles(const std::string& folder) {
-  WriteText(folder + "_PreProc_", "-D_RODEVEVIZA_ -e -DLEVEL=2 \"-I" + HelloFixture + "/include\" \"hello.c\" \"hello.i\"\r\n");
-  WriteText(folder + "_Compile_", "-e \"-lhello.c\" \"hello.i\" \"hello.s\"\r\n");
+  WriteFileBytes(folder + "_PreProc_", "-D_RODEVEVIZA_ -e -DLEVEL=2 \"-I" + HelloFixture + "/include\" \"hello.c\" \"hello.i\"\r\n");
+  WriteFileBytes(folder + "_Compile_", "-e \"-lhello.c\" \"hello.i\" \"hello.s\"\r\n");
 }
 
 ToolRun Preprocess(const std::string& folder) { return RunIn(folder, {Bin + "/icppw", "-D_KYV", "@-_PreProc_"}); }
@@ -69,7 +63,7 @@ TEST(StandinTools, HelloCompilesToTextThatKyvasmAssemblesClean) {
   const ToolRun preprocessed = Preprocess(folder);
   EXPECT_TRUE(preprocessed.result.Succeeded());
   EXPECT_TRUE(preprocessed.lines.empty());
-  const std::string expanded = ReadText(folder + "hello.i");
+  const std::string expanded = ReadFileBytes(folder + "hello.i");
   EXPECT_NE(expanded.find("int add(int a, int b);"), std::string::npos);       // "hello.h"
   EXPECT_NE(expanded.find("void puts(const char* text);"), std::string::npos); // <stdio.h> from -I
   EXPECT_EQ(expanded.find("#include"), std::string::npos);
@@ -78,7 +72,7 @@ TEST(StandinTools, HelloCompilesToTextThatKyvasmAssemblesClean) {
   EXPECT_TRUE(compiled.result.Succeeded());
   EXPECT_TRUE(compiled.lines.empty());
   EXPECT_TRUE(Exists(folder + "hello.so"));
-  const std::string text = ReadText(folder + "hello.s");
+  const std::string text = ReadFileBytes(folder + "hello.s");
   for (const char* expected :
        {"\tPUBLIC\t_twice\n", "\tPUBLIC\t_main\n", "\tEXTRN\t_add\n", "\tEXTRN\t_puts\n",
         "\t.dbfunc e twice _twice fI\n_twice\n", "\t.dbfunc e main _main fV\n_main\n",
@@ -103,16 +97,16 @@ TEST(StandinTools, HelloCompilesToTextThatKyvasmAssemblesClean) {
 TEST(StandinTools, CompilerCopiesAGivenTextInstead) {
   const std::string folder = HelloProject();
   WriteArgumentFiles(folder);
-  WriteText(folder + "hello.standin.s", "\t.area\ttext\n_given\n\tRET\n");
+  WriteFileBytes(folder + "hello.standin.s", "\t.area\ttext\n_given\n\tRET\n");
   ASSERT_TRUE(Preprocess(folder).result.Succeeded());
   ASSERT_TRUE(Compile(folder).result.Succeeded());
-  EXPECT_EQ(ReadText(folder + "hello.s"), "\t.area\ttext\n_given\n\tRET\n");
+  EXPECT_EQ(ReadFileBytes(folder + "hello.s"), "\t.area\ttext\n_given\n\tRET\n");
 }
 
 TEST(StandinTools, MarkersAreMeantForOneTool) {
   const std::string folder = HelloProject();
   WriteArgumentFiles(folder);
-  WriteText(folder + "hello.c", ReadText(folder + "hello.c") +
+  WriteFileBytes(folder + "hello.c", ReadFileBytes(folder + "hello.c") +
                                     "//!standin icppw warning 3 from the preprocessor\n"
                                     "//!standin error 2 from the compiler\n");
   const ToolRun preprocessed = Preprocess(folder);
@@ -126,13 +120,13 @@ TEST(StandinTools, MarkersAreMeantForOneTool) {
 
 TEST(StandinTools, ReportsWhatTheyCannotFind) {
   const std::string folder = HelloProject();
-  WriteText(folder + "_PreProc_", "-D_RODEVEVIZA_ -e \"hello.c\" \"hello.i\"\r\n"); // no -I: <stdio.h> is missing
+  WriteFileBytes(folder + "_PreProc_", "-D_RODEVEVIZA_ -e \"hello.c\" \"hello.i\"\r\n"); // no -I: <stdio.h> is missing
   const ToolRun preprocessed = Preprocess(folder);
   EXPECT_EQ(preprocessed.lines, std::vector<std::string>{"!E hello.c(3): cannot open include file \"stdio.h\""});
   EXPECT_EQ(preprocessed.result.exitStatus, 1);
   EXPECT_FALSE(Exists(folder + "hello.i"));
 
-  WriteText(folder + "_Compile_", "-e \"-lhello.c\" \"hello.i\" \"hello.s\"\r\n");
+  WriteFileBytes(folder + "_Compile_", "-e \"-lhello.c\" \"hello.i\" \"hello.s\"\r\n");
   const ToolRun compiled = Compile(folder);
   EXPECT_EQ(compiled.lines, std::vector<std::string>{"!E hello.i(1): cannot open preprocessed file"});
   EXPECT_EQ(compiled.result.exitStatus, 1);
@@ -141,7 +135,7 @@ TEST(StandinTools, ReportsWhatTheyCannotFind) {
 TEST(StandinTools, NoOutputMarkerLeavesNoFiles) {
   const std::string folder = HelloProject();
   WriteArgumentFiles(folder);
-  WriteText(folder + "hello.c", ReadText(folder + "hello.c") + "//!standin no-output\n");
+  WriteFileBytes(folder + "hello.c", ReadFileBytes(folder + "hello.c") + "//!standin no-output\n");
   ASSERT_TRUE(Preprocess(folder).result.Succeeded());
   const ToolRun compiled = Compile(folder);
   EXPECT_TRUE(compiled.result.Succeeded());
@@ -158,7 +152,7 @@ TEST(StandinTools, LogRecordsEveryCall) {
   ASSERT_TRUE(Compile(folder).result.Succeeded());
   ::unsetenv("QOR_STANDIN_LOG");
   std::string cwd = folder.substr(0, folder.size() - 1);
-  EXPECT_EQ(ReadText(log),
+  EXPECT_EQ(ReadFileBytes(log),
             "call icppw\nargv: [" + Bin + "/icppw] [-D_KYV] [@-_PreProc_]\nfolder: " + cwd +
                 "\nargument file _PreProc_: -D_RODEVEVIZA_ -e -DLEVEL=2 \"-I" + HelloFixture +
                 "/include\" \"hello.c\" \"hello.i\"\r\n"

@@ -195,6 +195,17 @@ TEST(NumbersDecodeValue, RestatingAndLongTextsEnd)
     EXPECT_EQ(DecodeValue("'" + std::string(1 << 20, 'A') + "'"), unknown);
 }
 
+// Counts and line numbers from damaged files clamp instead of wrapping negative.
+TEST(NumbersLeadingDecimal, StopsAtNonDigitAndClamps)
+{
+    EXPECT_EQ(LeadingDecimalClamped(""), 0);
+    EXPECT_EQ(LeadingDecimalClamped("x12"), 0);
+    EXPECT_EQ(LeadingDecimalClamped("123:45"), 123);
+    EXPECT_EQ(LeadingDecimalClamped("2147483647"), INT32_MAX);
+    EXPECT_EQ(LeadingDecimalClamped("2147483648"), INT32_MAX);
+    EXPECT_EQ(LeadingDecimalClamped(std::string(400, '9')), INT32_MAX);
+}
+
 TEST(NumbersSemicolonList, ItemsAndValues)
 {
     int pos = 0;

@@ -4,6 +4,7 @@
 #include "common/StringPtrArray.h"
 #include "common/TextFileLines.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -38,13 +39,6 @@ public:
 private:
     fs::path root_;
 };
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::vector<std::string> LinesOf(const TextFileLines& file) {
     return {file.Lines().begin(), file.Lines().end()};
@@ -176,7 +170,7 @@ TEST(SequentialWriteFile, AppendAndWrite) {
     SequentialWriteFile ab;
     ab.AppendLine("AB");
     ASSERT_TRUE(ab.WriteToFile(scratch.Path("out.lis")));
-    EXPECT_EQ(ReadBytes(scratch.Path("out.lis")), "AB\r\n");
+    EXPECT_EQ(test::ReadFileBytes(scratch.Path("out.lis")), "AB\r\n");
 }
 
 TEST(SequentialWriteFile, ReplacingAFileKeepsItsModeAndLeavesNoTemporary) {
@@ -186,7 +180,7 @@ TEST(SequentialWriteFile, ReplacingAFileKeepsItsModeAndLeavesNoTemporary) {
     SequentialWriteFile file;
     file.AppendLine("new");
     ASSERT_TRUE(file.WriteToFile(path));
-    EXPECT_EQ(ReadBytes(path), "new\r\n");
+    EXPECT_EQ(test::ReadFileBytes(path), "new\r\n");
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -196,7 +190,7 @@ TEST(SequentialWriteFile, ReplacingAFileKeepsItsModeAndLeavesNoTemporary) {
     fs::create_symlink(path, scratch.Path("link.s"));
     ASSERT_TRUE(file.WriteToFile(scratch.Path("link.s")));
     EXPECT_TRUE(fs::is_symlink(scratch.Path("link.s")));
-    EXPECT_EQ(ReadBytes(path), "new\r\n");
+    EXPECT_EQ(test::ReadFileBytes(path), "new\r\n");
 }
 
 TEST(SequentialWriteFile, FailedWriteLeavesTheOldFile) {
@@ -212,7 +206,7 @@ TEST(SequentialWriteFile, FailedWriteLeavesTheOldFile) {
     std::string locked = scratch.Write("locked.s", "keep\r\n");
     ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
     EXPECT_FALSE(file.WriteToFile(locked));
-    EXPECT_EQ(ReadBytes(locked), "keep\r\n");
+    EXPECT_EQ(test::ReadFileBytes(locked), "keep\r\n");
 }
 
 TEST(SequentialReadCache, EntriesFollowTheResolvedFile) {
@@ -268,7 +262,7 @@ TEST(StringPtrArray, GrowthSlotsAndWriting) {
     two.Add("A");
     two.Add("");
     ASSERT_TRUE(two.WriteToFile(scratch.Path("two.txt")));
-    EXPECT_EQ(ReadBytes(scratch.Path("two.txt")), "A\r\n\r\n");
+    EXPECT_EQ(test::ReadFileBytes(scratch.Path("two.txt")), "A\r\n\r\n");
     two.RemoveAll();
     EXPECT_EQ(two.Count(), 0u);
     EXPECT_EQ(two.Capacity(), 128u);

@@ -10,6 +10,7 @@
 #include "tests/support/FixturePath.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +22,6 @@
 
 namespace qor {
 namespace {
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    ASSERT_TRUE(out.good()) << path;
-}
 
 // The test's scratch folder, ending with '/'.
 std::string FolderOfTest() {
@@ -84,13 +74,13 @@ protected:
         folder = FolderOfTest();
         std::filesystem::create_directories(folder + "build");
         std::filesystem::create_directories(folder + "src");
-        WriteText(folder + "src/main.c", "int main(void) { return 0; }\n");
+        test::WriteFileBytes(folder + "src/main.c", "int main(void) { return 0; }\n");
         std::filesystem::copy_file(test::FixturePath("app/build/app.mp"), folder + "build/x.mp");
         build.SetPane(&pane);
         build.SetDebugOutput([this](const std::string& line) { output.push_back(line); });
     }
 
-    void WriteDebugFile(const std::string& text) { WriteText(folder + "build/x.dbg", text); }
+    void WriteDebugFile(const std::string& text) { test::WriteFileBytes(folder + "build/x.dbg", text); }
     bool Load() { return build.LoadDebugFile({folder + "build/x.hex", folder}); }
     // The one box of the last load, or empty.
     std::string Box() const { return prompt.Messages().empty() ? "" : prompt.Messages().back().text; }
@@ -136,7 +126,7 @@ TEST_F(DebugFileLoader, FileRecordsNameTheirSourceOnce) {
 
 TEST_F(DebugFileLoader, FileNamesResolveAgainstTheFolderIgnoringCase) {
     std::filesystem::create_directories(folder + "Lib");
-    WriteText(folder + "Lib/Util.s", "");
+    test::WriteFileBytes(folder + "Lib/Util.s", "");
     WriteDebugFile("FILE lib|util.s\nLINE 1 0400\nFILE ..|other?dir|a.s\nLINE 1 0401\n");
     ASSERT_TRUE(Load());
     ASSERT_EQ(lines.Files().size(), 2u);
@@ -345,14 +335,14 @@ TEST(DebugFileLoaderDump, AppProjectMatchesGolden) {
     const test::ProgramResult run = test::RunProgram(request);
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(run.output, ReadText(test::FixturePath("app/app.expected.dump")));
+    EXPECT_EQ(run.output, test::ReadFileBytes(test::FixturePath("app/app.expected.dump")));
 }
 
 TEST(DebugFileLoaderDump, FailuresLeaveNoOutput) {
     const std::string folder = FolderOfTest();
-    WriteText(folder + "p.dcp", "[CURRENTCONFIG]\r\n<default>\r\n[CONFIG]\r\n<default>\r\n[TARGETDIR]\r\nout\\\r\n"
+    test::WriteFileBytes(folder + "p.dcp", "[CURRENTCONFIG]\r\n<default>\r\n[CONFIG]\r\n<default>\r\n[TARGETDIR]\r\nout\\\r\n"
                                 "[HEX]\r\np.hex\r\n[CONFIGEND]\r\n[END]\r\n");
-    WriteText(folder + "bad.dcp", "[NAME]\r\nx\r\n");
+    test::WriteFileBytes(folder + "bad.dcp", "[NAME]\r\nx\r\n");
     struct Case {
         std::vector<std::string> arguments;
         int status;

@@ -7,6 +7,7 @@
 #include "tests/support/FixturePath.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -35,17 +36,6 @@ const char* const KeyLine = "-A0xA1B2-C3D4-E5F6-0718-293A-4B5C-6D7E-8F90\n";
 const char* const KeyGroups[] = {"a1b2", "c3d4", "e5f6", "0718", "293a", "4b5c", "6d7e", "8f90"};
 
 std::string Fixture(const std::string& name) { return FixturePath(name); }
-
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteText(const std::filesystem::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::string Lower(std::string text)
 {
@@ -101,10 +91,10 @@ protected:
         }
         std::string library = ".version 5147\r\n";
         for (const std::string& module : LibraryModules) {
-            library += ".start\r\n" + ReadText(dir / (module + ".o")) + ".end\r\n";
+            library += ".start\r\n" + ReadFileBytes(dir / (module + ".o")) + ".end\r\n";
             std::filesystem::remove(dir / (module + ".o"));
         }
-        WriteText(dir / "libscale.a", library);
+        WriteFileBytes(dir / "libscale.a", library);
         for (const char* name : {"crt.o", "main.o", "libscale.a"}) {
             const struct utimbuf times{FixtureTime, FixtureTime};
             ASSERT_EQ(::utime((dir / name).c_str(), &times), 0) << name;
@@ -120,7 +110,7 @@ protected:
     // debug file in one link.
     ProgramResult LinkImages()
     {
-        WriteText(dir / "key.rsp", KeyLine);
+        WriteFileBytes(dir / "key.rsp", KeyLine);
         return RunTool(KYVBIND_PROGRAM, dir,
                           {"-o", "prog.bin", "-f", "bin,sealed", "@key.rsp", "-b#text:400",
                            "-U200,1234,5678,9ABC,10000", "-m", "-g", "-u", "crt.o", "-lscale", "main.o"});
@@ -128,9 +118,9 @@ protected:
 
     void ExpectGolden(const std::string& produced, const std::string& golden)
     {
-        const std::string text = ReadText(dir / produced);
+        const std::string text = ReadFileBytes(dir / produced);
         EXPECT_FALSE(text.empty()) << produced;
-        EXPECT_EQ(FirstDifference(text, ReadText(Fixture("golden/" + golden))), std::string::npos)
+        EXPECT_EQ(FirstDifference(text, ReadFileBytes(Fixture("golden/" + golden))), std::string::npos)
             << produced << " differs from golden/" << golden;
     }
 };
@@ -155,7 +145,7 @@ TEST_F(Toolchain, ImagesMapAndDebugFileMatchGolden)
 TEST_F(Toolchain, ImageHoldsTheWyxProgramAndTheBoundCall)
 {
     ASSERT_EQ(LinkImages().exitStatus, 0);
-    const std::string image = ReadText(dir / "prog.bin");
+    const std::string image = ReadFileBytes(dir / "prog.bin");
     // crt.s at 0400 (3 words), main.s at 0403, the library's scale.s behind main.s's 13 words.
     EXPECT_EQ(WordAt(image, 0x400), 0xD0CF);   // LCALL _main
     EXPECT_EQ(WordAt(image, 0x401), 0x0403);
@@ -166,13 +156,13 @@ TEST_F(Toolchain, ImageHoldsTheWyxProgramAndTheBoundCall)
     EXPECT_EQ(wyx, std::string("\x05\x00\xF2\xC0\x04\x20\x01\xA8\x30\x56\x34\x12\x21\x43\x05", 15));
     EXPECT_EQ(WordAt(image, 0x410), 0x9101);   // ADD R1,R1 of _lib_scale
     // The library's other module is not needed and not linked.
-    EXPECT_EQ(ReadText(dir / "prog.mp").find("unused"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(dir / "prog.mp").find("unused"), std::string::npos);
 }
 
 TEST_F(Toolchain, KeyStaysOutOfLogAndOutput)
 {
     const ProgramResult run = LinkImages();
-    const std::string log = Lower(ReadText(dir / "prog.link"));
+    const std::string log = Lower(ReadFileBytes(dir / "prog.link"));
     EXPECT_NE(log.find("generating encrypted binary using secret aes key"), std::string::npos);
     for (const char* group : KeyGroups) {
         EXPECT_EQ(log.find(group), std::string::npos) << group;
@@ -180,8 +170,8 @@ TEST_F(Toolchain, KeyStaysOutOfLogAndOutput)
     }
     // The sealed image differs from the plain one only in the encrypted text block (0400..0411),
     // its CRC word and the image checksum behind it.
-    const std::string plain = ReadText(dir / "prog.bin");
-    const std::string sealed = ReadText(dir / "prog.sealed.bin");
+    const std::string plain = ReadFileBytes(dir / "prog.bin");
+    const std::string sealed = ReadFileBytes(dir / "prog.sealed.bin");
     ASSERT_EQ(plain.size(), sealed.size());
     size_t differing = 0;
     for (size_t address = 0; 2 * address < plain.size(); ++address) {

@@ -4,6 +4,7 @@
 #include "tests/glyphkiln/support/FakeRasterFont.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,22 +21,11 @@ using test::Block;
 using test::FakeGlyph;
 using test::FakeRasterFont;
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", start)) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    EXPECT_EQ(start, text.size()) << "the text ends without CR LF";
-    return lines;
-}
-
 // The lines from the character table's heading to the glyph data's heading.
 std::vector<std::string> IndexLines(const std::string& text) {
     std::vector<std::string> index;
     bool inIndex = false;
-    for (const std::string& line : Lines(text)) {
+    for (const std::string& line : qor::test::SplitCrLfLines(text)) {
         if (line.find("Character-Images") != std::string::npos) {
             break;
         }
@@ -45,13 +35,6 @@ std::vector<std::string> IndexLines(const std::string& text) {
         inIndex = inIndex || line.find("Character-Table") != std::string::npos;
     }
     return index;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 std::string Table(const FakeRasterFont& font, const std::string& pattern, const std::string& path = "font.s") {
@@ -111,7 +94,7 @@ TEST(FontTable, GlyphSizesInWords) {
         FakeRasterFont font;
         font.glyphs['A'] = Block(c.pixelWidth + 1, 1, c.pictureWidth, c.rows);
         const std::string text = Table(font, "A");
-        const std::vector<std::string> lines = Lines(text);
+        const std::vector<std::string> lines = qor::test::SplitCrLfLines(text);
         SCOPED_TRACE(c.pixelWidth);
         EXPECT_NE(text.find("\t; Character-Images (" + std::to_string(2 + c.words) + " Bytes)"), std::string::npos);
         ASSERT_GE(lines.size(), c.data.size());
@@ -162,7 +145,7 @@ TEST(FontTable, WholeTableEqualsTheGoldenTable) {
     FontDescription description{"Fake Sans", FontCharacterSet::Ansi, 10, 0, false};
     CharacterSelection selection = ParseCharacterPattern("}..\\x7F\\x81");
     ASSERT_EQ(FormatFontTable(font, "golden.s", description, selection, text).result, ExportFontResult::Written);
-    EXPECT_EQ(text, ReadFile(qor::test::FixturePath("golden.s")));
+    EXPECT_EQ(text, qor::test::ReadFileBytes(qor::test::FixturePath("golden.s")));
 }
 
 TEST(FontTable, ExportReplacesTheFileWithTheTable) {
@@ -172,7 +155,7 @@ TEST(FontTable, ExportReplacesTheFileWithTheTable) {
     const FontDescription description{"Fake Sans", FontCharacterSet::Ansi, 12, 0, false};
     const ExportFontOutcome outcome = ExportFont(font, path, description, ParseCharacterPattern("0..9"));
     EXPECT_EQ(outcome.result, ExportFontResult::Written);
-    EXPECT_EQ(ReadFile(path), Table(font, "0..9", path));
+    EXPECT_EQ(qor::test::ReadFileBytes(path), Table(font, "0..9", path));
 }
 
 // A glyph, its ink or a cell the table's bytes cannot hold, a font that fails, an empty selection and an

@@ -2,6 +2,7 @@
 // no file left behind when it fails.
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,12 @@ ProgramResult GlyphkilnExport(std::vector<std::string> arguments) {
     return qor::test::RunProgram(request);
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 TEST(GlyphkilnExport, WritesTheTableOfAnInstalledFamily) {
     const std::string path = qor::test::ScratchFolder() + "sans12.s";
     const ProgramResult run =
         GlyphkilnExport({"--font", "DejaVu Sans", "--size", "12", "--bold", "--pattern", "0..9", "-o", path});
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    const std::string table = ReadFile(path);
+    const std::string table = qor::test::ReadFileBytes(path);
     EXPECT_NE(table.find("; Source Font used: DejaVu Sans (12 Points)\r\n"), std::string::npos);
     EXPECT_NE(table.find("_SANS12:\t; DejaVu Sans, 12\r\n"), std::string::npos);
     EXPECT_NE(table.find("\tdb\t48,57\t; Chars from .. to\r\n"), std::string::npos);
@@ -44,7 +40,8 @@ TEST(GlyphkilnExport, AFontFileIsUsedByItsFamily) {
     const ProgramResult run = GlyphkilnExport(
         {"--font", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "--size", "8", "--pattern", "A", "-o", path});
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    EXPECT_NE(ReadFile(path).find("; Source Font used: DejaVu Sans Mono (8 Points)\r\n"), std::string::npos);
+    EXPECT_NE(qor::test::ReadFileBytes(path).find("; Source Font used: DejaVu Sans Mono (8 Points)\r\n"),
+              std::string::npos);
 }
 
 // Failures exit 1 and bad usage or input 2, each with a message and without a file.
@@ -94,7 +91,7 @@ TEST(GlyphkilnExport, AnUnwritableFolderKeepsTheOldTable) {
     const ProgramResult run = GlyphkilnExport({"--font", "DejaVu Sans", "--size", "12", "--pattern", "A", "-o", path});
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
     EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(ReadFile(path), "old table");
+    EXPECT_EQ(qor::test::ReadFileBytes(path), "old table");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 }
 

@@ -81,7 +81,7 @@ TEST(Binding, UndefinedSymbolsStopAllocation) {
     const LinkRun run = RunKyvbind(dir, {"-fbin", "-u", Fixture("crt.o"), "-o", "u.hex", Fixture("helper.o")});
     EXPECT_NE(run.status, 0);
     EXPECT_EQ(run.out, "The following 1 symbols are undefined:\n_main\n");
-    const std::string log = ReadText(dir / "u.link");
+    const std::string log = ReadFileBytes(dir / "u.link");
     EXPECT_NE(log.find("\r\nThe following 1 symbols are undefined:\r\n_main\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("Building Segment"), std::string::npos);
 }

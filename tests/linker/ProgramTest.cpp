@@ -33,7 +33,7 @@ TEST(Program, MissingInputIsReportedLoggedAndFails) {
     const LinkRun run = RunKyvbind(dir, {"-r", "-o", "out.hex", "missing.o"});
     EXPECT_NE(run.status, 0);
     EXPECT_EQ(run.out, "Unable to open missing.o\n");
-    const std::string log = ReadText(dir / "out.link");
+    const std::string log = ReadFileBytes(dir / "out.link");
     EXPECT_EQ(log.rfind(std::string(KYVBIND_PROGRAM) + " -r -o out.hex missing.o\r\n", 0), 0u) << log;
     EXPECT_NE(log.find(std::string("V") + QORLAN_VERSION_TEXT + "\r\n"), std::string::npos);
     EXPECT_NE(log.find("argv[3]: out.hex\r\n"), std::string::npos);
@@ -48,7 +48,7 @@ TEST(Program, MissingStartObjectGoesToStandardOutput) {
     const LinkRun run = RunKyvbind(dir, {"-o", "out"});
     EXPECT_NE(run.status, 0);
     EXPECT_EQ(run.out, "Can't open crtkyv.o\n");
-    EXPECT_NE(ReadText(dir / "out.link").find("\r\nCan't open crtkyv.o\r\n"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(dir / "out.link").find("\r\nCan't open crtkyv.o\r\n"), std::string::npos);
 }
 
 TEST(Program, SevenGroupKeyIsRejectedWithoutShowingIt) {
@@ -63,10 +63,10 @@ TEST(Program, KeyNeverReachesTheLog) {
     const std::string key = "0x00112233445566778899AABBCCDDEEFF,400,20,byte";
     RunKyvbind(dir, {"-r", "-A" + key, "-o", "k.hex"});
     RunKyvbind(dir, {"-r", "-A", key, "-o", "k2.hex"});
-    const std::string log = ReadText(dir / "k.link");
+    const std::string log = ReadFileBytes(dir / "k.link");
     EXPECT_NE(log.find(" -r -A<hidden> -o k.hex\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("argv[2]: -A<hidden>\r\n"), std::string::npos);
-    const std::string log2 = ReadText(dir / "k2.link");
+    const std::string log2 = ReadFileBytes(dir / "k2.link");
     EXPECT_NE(log2.find(" -r -A <hidden> -o k2.hex\r\n"), std::string::npos) << log2;
     for (const std::string& text : {log, log2})
         EXPECT_EQ(text.find("8899"), std::string::npos);
@@ -77,7 +77,7 @@ TEST(Program, ArgumentsFromResponseFile) {
     WriteText(dir / "args.txt", "-r\r\n-A\r\n0x00112233445566778899AABBCCDDEEFF\r\n\r\n-o\nresp.hex\nmissing.o\n");
     const LinkRun run = RunKyvbind(dir, {"@args.txt"});
     EXPECT_NE(run.status, 0);   // missing.o
-    const std::string log = ReadText(dir / "resp.link");
+    const std::string log = ReadFileBytes(dir / "resp.link");
     EXPECT_NE(log.find("Unable to open missing.o"), std::string::npos) << log;
     EXPECT_EQ(log.find("8899"), std::string::npos);
 
@@ -95,7 +95,7 @@ TEST(Program, ResponseFileLinesAreTrimmedAndNestingIsBounded) {
     WriteText(dir / "args.txt", "  -r \r\n\t-f\t\r\n bin\r\n-o\n  sp2.hex  \n  b.o \n");
     const LinkRun run = RunKyvbind(dir, {"@args.txt"});
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(ReadText(dir / "sp2.bin").substr(0x800, 2), "\x11\x11");
+    EXPECT_EQ(ReadFileBytes(dir / "sp2.bin").substr(0x800, 2), "\x11\x11");
 
     WriteText(dir / "loop.txt", "-r\n@loop.txt\n");
     const LinkRun loop = RunKyvbind(dir, {"@loop.txt"});

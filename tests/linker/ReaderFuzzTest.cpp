@@ -39,7 +39,7 @@ TEST(ReaderFuzz, DamagedObjectsAreReportedNotFatal) {
         "V 000000 12345 RW0000 *3\nT 00 02 12 34 56 78\nU 00 00 00 00 57 02 00 00 *1\n";
     std::vector<std::string> sources{extra};
     for (const char* name : fixtures)
-        sources.push_back(ReadText(Fixture(name)));
+        sources.push_back(ReadFileBytes(Fixture(name)));
     for (int round = 0; round < 400; ++round) {
         const std::string& source = sources[static_cast<size_t>(round) % sources.size()];
         const std::string path = WriteText(dir / "f.o", Mutate(source, random));

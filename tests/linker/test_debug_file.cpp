@@ -12,8 +12,8 @@ TEST(DebugFile, MatchesGoldenFileAndLogsMalformedLines) {
     const LinkRun run = RunKyvbind(dir, {"-g", "-o", "dep.bin", "-f", "bin", "-u", "mapcrt.o", "-t", "C210",
                                          "-bxram:A000[100]", "-lmaplib", "depmain.o"});
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(ReadText(dir / "dep.dbg"), ReadText(Fixture("depgolden.dbg")));
-    const std::string log = ReadText(dir / "dep.link");
+    EXPECT_EQ(ReadFileBytes(dir / "dep.dbg"), ReadFileBytes(Fixture("depgolden.dbg")));
+    const std::string log = ReadFileBytes(dir / "dep.link");
     for (const char* line : {"] Writing DbgFile dep.dbg...\r\n",
                              "] Error: Invalid dbgsym Command q in depmain.o$main.s[main.s]\r\n",
                              "] Error: Invalid dbgfunc Command x in depmain.o$main.s[main.s]\r\n",
@@ -27,7 +27,7 @@ TEST(DebugFile, SystemTableSymbolsLieAtTheirEntries) {
     // 1003 and B at 1004, not at their places in the module's area.
     const auto dir = CopyFixtures({"sealmain.o", "dbgtabs.o"});
     RunKyvbind(dir, {"-r", "-g", "-f", "bin", "-bsystab:1000", "-o", "t.bin", "sealmain.o", "dbgtabs.o"});
-    EXPECT_EQ(ReadText(dir / "t.dbg"), "RODEVEVIZA DEBUG FORMAT\r\nVERSION 1.2\r\nCPU KYV\r\n"
+    EXPECT_EQ(ReadFileBytes(dir / "t.dbg"), "RODEVEVIZA DEBUG FORMAT\r\nVERSION 1.2\r\nCPU KYV\r\n"
                                        "DEFGLOBAL __systable_CMD_word__B 1004 int\r\n"
                                        "DEFGLOBAL __systable_CMD_word__A 1003 int\r\n");
 }

@@ -12,8 +12,8 @@ TEST(DependencyFile, MatchesGoldenFile) {
     const LinkRun run = RunKyvbind(dir, {"-R", "-o", "dep.bin", "-f", "bin", "-u", "mapcrt.o", "-t", "C210",
                                          "-bxram:A000[100]", "-lmaplib", "depmain.o"});
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(ReadText(dir / "dep.dep"), ReadText(Fixture("depgolden.dep")));
-    EXPECT_NE(ReadText(dir / "dep.link").find("] Writing DepFile dep.dep...\r\n"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(dir / "dep.dep"), ReadFileBytes(Fixture("depgolden.dep")));
+    EXPECT_NE(ReadFileBytes(dir / "dep.link").find("] Writing DepFile dep.dep...\r\n"), std::string::npos);
 }
 
 TEST(DependencyFile, UnwritablePathGivesFalse) {

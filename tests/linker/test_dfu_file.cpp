@@ -93,9 +93,9 @@ TEST(DfuFile, WrittenFromTheLinkedImage) {
     const LinkRun run = RunKyvbind(dir, {"-r", "-f", "bin", "-U", "40C,1234,5678,9ABC,100", "-o", "x.bin",
                                          Fixture("image.o")});
     ASSERT_EQ(run.status, 0) << run.out;
-    const std::string image = ReadText(dir / "x.bin");
+    const std::string image = ReadFileBytes(dir / "x.bin");
     DfuParameters params{0x40C, 0x1234, 0x5678, 0x9ABC, 0x100, 0};
-    EXPECT_EQ(ReadText(dir / "x.dfu"),
+    EXPECT_EQ(ReadFileBytes(dir / "x.dfu"),
               DfuFileBytes(reinterpret_cast<const uint8_t*>(image.data()), image.size(), params).value());
     EXPECT_TRUE(IsUsableDfuFragmentSize(14));
     for (const uint32_t size : {0u, 12u, 13u, 0x40Du, 0x10000u + 14u})

@@ -20,7 +20,7 @@ TEST(Fixups, OverflowsFailTheLinkWithoutAHexFile) {
               "Fixup Overflow on external Symbol in fixa.o$fixa.s(text,00400+00000): Symbol _far "
               "(fixfar.o$fixfar.s,far,12345h,2)\n"
               "Byte Fixup Overflow in fixa.o$fixa.s(text,00400+00004): Symbol _b20 (<default>, <NULL>,00110h)\n");
-    const std::string log = ReadText(dir / "fix.link");
+    const std::string log = ReadFileBytes(dir / "fix.link");
     EXPECT_NE(log.find("] Fixing Fixups...\r\n"), std::string::npos);
     EXPECT_NE(log.find("\r\nByte Fixup Overflow in fixa.o$fixa.s"), std::string::npos);
 }
@@ -29,7 +29,7 @@ TEST(Fixups, OverflowsFailTheLinkWithoutAHexFile) {
 // the byte by a smaller addend) gives the golden HEX file.
 TEST(Fixups, QorhexWritesTheExpectedHexFile) {
     const auto dir = ScratchDir();
-    std::string object = ReadText(Fixture("fixa.o"));
+    std::string object = ReadFileBytes(Fixture("fixa.o"));
     using Edit = std::pair<std::string, std::string>;
     for (const auto& [from, to] : {Edit{"V 000000 0000 RW0000\n", "V 000000 0000 RW0000 *O\n"},
                                    Edit{"V 000008 12F0 RB0002\n", "V 000008 12D0 RB0002\n"}}) {
@@ -43,7 +43,7 @@ TEST(Fixups, QorhexWritesTheExpectedHexFile) {
     const LinkRun run = RunKyvbind(dir, arguments);
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(ReadText(dir / "fix.hex"), ReadText(Fixture("fixups_expected.hex")));
+    EXPECT_EQ(ReadFileBytes(dir / "fix.hex"), ReadFileBytes(Fixture("fixups_expected.hex")));
 }
 
 TEST(Fixups, LowWordScaleIsNotReportedWhenScalesApply) {
@@ -56,7 +56,7 @@ TEST(Fixups, LowWordScaleIsNotReportedWhenScalesApply) {
     const LinkRun run = LinkInProcess(ctx, {"-r", "-f", "bin", "-b", "far:12345", "-b", "lfar:2ABCD", "-o",
                                             (dir / "s.bin").string(), path, Fixture("fixfar.o")});
     EXPECT_EQ(run.out.find("Overflow"), std::string::npos) << run.out;
-    const std::string bin = ReadText(dir / "s.bin");
+    const std::string bin = ReadFileBytes(dir / "s.bin");
     ASSERT_GE(bin.size(), 0x402u * 2);
     EXPECT_EQ(static_cast<uint8_t>(bin[0x800]) | static_cast<uint8_t>(bin[0x801]) << 8, 0x2345);
     EXPECT_EQ(static_cast<uint8_t>(bin[0x802]) | static_cast<uint8_t>(bin[0x803]) << 8, 0x0001);

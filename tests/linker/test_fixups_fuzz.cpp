@@ -26,7 +26,7 @@ TEST(FixupsFuzz, DamagedObjectsLinkWithoutFaults) {
     const auto dir = ScratchDir();
     std::mt19937 random(20261214);
     const std::vector<std::string> sources = {
-        ReadText(Fixture("fixa.o")),
+        ReadFileBytes(Fixture("fixa.o")),
         "XH\nH 03 areas 0004 global symbols\nM sp.s\nA text size 0001 flags 00\nS __boot_entry Def0000\n"
         "A systab size 0004 flags 00\nS ___systable_STR_stringptr__Z Def0000\nS ___systable_STR_stringptr__Y Def0004\n"
         "A cnst size 0004 flags 00\nS _names Def0000\nV 000000 0002 AW01\nV 010000 0000 AW02\nV 010002 78FE\n"
@@ -36,7 +36,7 @@ TEST(FixupsFuzz, DamagedObjectsLinkWithoutFaults) {
         "S ___systable_T_string__B Def0002\nV 000000 0000 RW0000\nV 000002 0000 AW01 *S\nV 010000 0001\n"
         "V 010002 4141\nV 010004 0000\n",
     };
-    const std::string far = ReadText(Fixture("fixfar.o"));
+    const std::string far = ReadFileBytes(Fixture("fixfar.o"));
     for (int round = 0; round < 150; ++round) {
         const std::string& source = sources[static_cast<size_t>(round) % sources.size()];
         const std::string path = WriteText(dir / "f.o", Damage(source, random));

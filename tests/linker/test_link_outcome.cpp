@@ -64,7 +64,7 @@ std::string ObjcopyBinary(const fs::path &dir, const std::string &hex) {
     const std::string out = (dir / (hex + ".objcopy")).string();
     const std::string command = "objcopy -I ihex -O binary '" + (dir / hex).string() + "' '" + out + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    const std::string bytes = ReadText(out);
+    const std::string bytes = ReadFileBytes(out);
     fs::remove(out);
     return bytes;
 }
@@ -73,7 +73,7 @@ std::map<std::string, std::string> Contents(const fs::path &dir) {
     std::map<std::string, std::string> files;
     for (const auto &entry : fs::recursive_directory_iterator(dir))
         if (entry.is_regular_file())
-            files[fs::relative(entry.path(), dir).string()] = ReadText(entry.path());
+            files[fs::relative(entry.path(), dir).string()] = ReadFileBytes(entry.path());
     return files;
 }
 
@@ -82,7 +82,7 @@ TEST(LinkOutcome, CodeBelowAnEarlierSegmentKeepsTheImageWhole) {
     WriteText(dir / "m.o", CodeAndVectors);
     const LinkRun run = RunKyvbind(dir, {"-r", "-o", "a.bin", "-f", "bin,flathex", "-b", "vec:10", "m.o"});
     ASSERT_EQ(run.status, 0) << run.out;
-    const std::string bin = ReadText(dir / "a.bin");
+    const std::string bin = ReadFileBytes(dir / "a.bin");
     const std::vector<uint16_t> words = Words(bin);
     ASSERT_GE(words.size(), 0x402u);
     EXPECT_EQ(words[0x10], 0xAAAA);
@@ -99,13 +99,13 @@ TEST(LinkOutcome, AbsoluteModuleBindsWhatItRefersTo) {
     WriteText(dir / "h.o", Handler);
     const LinkRun run = RunKyvbind(dir, {"-r", "-o", "a.bin", "-f", "bin,flathex", "m.o", "h.o"});
     ASSERT_EQ(run.status, 0) << run.out;
-    const std::vector<uint16_t> words = Words(ReadText(dir / "a.bin"));
+    const std::vector<uint16_t> words = Words(ReadFileBytes(dir / "a.bin"));
     ASSERT_GE(words.size(), 0x403u);
     EXPECT_EQ(words[0x400], 0x1111);
     EXPECT_EQ(words[0x402], 0x4848); // the handler, linked after the boot module
     EXPECT_EQ(words[0x10], 0x0402);
     EXPECT_EQ(words[0x11], 0xBBBB);
-    EXPECT_EQ(ObjcopyBinary(dir, "a.hex"), ReadText(dir / "a.bin"));
+    EXPECT_EQ(ObjcopyBinary(dir, "a.hex"), ReadFileBytes(dir / "a.bin"));
 }
 
 // The default format applies a high-word scale as the flat ones do.
@@ -127,7 +127,7 @@ TEST(LinkOutcome, SourceExportOfANameWithoutLetters) {
     WriteText(dir / "b.o", BootWithData("V 000002 2222"));
     const LinkRun run = RunKyvbind(dir, {"-r", "-f", "zasm", "-o", "123.bin", "b.o"});
     ASSERT_EQ(run.status, 0) << run.out;
-    const std::string source = ReadText(dir / "123.z.s");
+    const std::string source = ReadFileBytes(dir / "123.z.s");
     EXPECT_NE(source.find("\r\nimage_LEN\tequ\t"), std::string::npos) << source;
     EXPECT_NE(source.find("\r\nimage:\r\n\tPUBLIC\timage\r\n"), std::string::npos);
 }
@@ -267,7 +267,7 @@ TEST(LinkOutcome, EarlierImageGoesWhenTheLinkFails) {
     EXPECT_NE(failed.status, 0);
     EXPECT_FALSE(fs::exists(dir / "p.bin"));
     EXPECT_FALSE(fs::exists(dir / "p.hex"));
-    EXPECT_NE(ReadText(dir / "p.link").find("] Removed p.bin: the link failed\r\n"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(dir / "p.link").find("] Removed p.bin: the link failed\r\n"), std::string::npos);
 }
 
 } // namespace

@@ -15,15 +15,15 @@ TEST(MapFile, MatchesGoldenFile) {
                                          "-bstack:8000.100", "-bheap:9000.200", "-dXDATAPAGE:3", "-dTOP:@__stack_end",
                                          "-lmaplib", "mapmain.o"});
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(ReadText(dir / "map.mp"), ReadText(Fixture("mapgolden.mp")));
-    EXPECT_NE(ReadText(dir / "map.link").find("] Writing MapFile map.mp...\r\n"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(dir / "map.mp"), ReadFileBytes(Fixture("mapgolden.mp")));
+    EXPECT_NE(ReadFileBytes(dir / "map.link").find("] Writing MapFile map.mp...\r\n"), std::string::npos);
 }
 
 TEST(MapFile, WrittenUnderItsOwnNameAlsoWhenSymbolsAreUndefined) {
     const auto dir = CopyFixtures(MapFixtures);
     const LinkRun run = RunKyvbind(dir, {"-o", "map.hex", "-f", "bin", "-u", "mapcrt.o", "-m", "own.mp", "mapmain.o"});
     EXPECT_EQ(run.out, "The following 1 symbols are undefined:\n_lib_a\n");
-    const std::string map = ReadText(dir / "own.mp");
+    const std::string map = ReadFileBytes(dir / "own.mp");
     // Nothing was placed: every segment shows only its rows.
     EXPECT_NE(map.find("            text     400      0         0 words (CON,REL,ROM)\r\n"), std::string::npos) << map;
     EXPECT_EQ(map.find("Addr Size Module"), std::string::npos);

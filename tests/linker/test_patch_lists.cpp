@@ -128,7 +128,7 @@ TEST(PatchLists, StaticDataSymbolIsPlacedWhenReferenced) {
     EXPECT_NE(run.out.find("] Creating User Symbol _tab...\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("] _tab.internal: text 3 Words at 00402\n"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("_unused.internal: text"), std::string::npos);
-    const std::string bin = ReadText(dir / "y.bin");
+    const std::string bin = ReadFileBytes(dir / "y.bin");
     auto word = [&](uint32_t at) {
         return static_cast<uint16_t>(static_cast<uint8_t>(bin[at * 2]) | static_cast<uint8_t>(bin[at * 2 + 1]) << 8);
     };

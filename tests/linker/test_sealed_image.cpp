@@ -210,8 +210,8 @@ TEST(SealedImage, ProgramWritesSealedBinaryAndDfuFiles) {
     const LinkRun run = RunKyvbind(dir, {"-r", "-f", "bin,sealed", KeyOption, "-b#sec:800", "-a400,4,9000",
                                          "-U200,1234,5678,9ABC,10000", "-y402:BEEF", "-o", "s.bin", "sealmain.o"});
     EXPECT_EQ(run.out, "");
-    const std::vector<uint16_t> plain = Words(ReadText(dir / "s.bin"));
-    const std::vector<uint16_t> sealed = Words(ReadText(dir / "s.sealed.bin"));
+    const std::vector<uint16_t> plain = Words(ReadFileBytes(dir / "s.bin"));
+    const std::vector<uint16_t> sealed = Words(ReadFileBytes(dir / "s.sealed.bin"));
     ASSERT_EQ(plain.size(), 0x808u);
     ASSERT_EQ(sealed.size(), plain.size());
 
@@ -249,13 +249,13 @@ TEST(SealedImage, ProgramWritesSealedBinaryAndDfuFiles) {
         sum = static_cast<uint16_t>(sum + w);
     EXPECT_EQ(sum, 0);
 
-    const std::string plainBytes = ReadText(dir / "s.bin");
-    EXPECT_EQ(DfuPayload(ReadText(dir / "s.dfu"), plainBytes.size()), plainBytes);
-    const std::string sealedBytes = ReadText(dir / "s.sealed.bin");
-    EXPECT_EQ(DfuPayload(ReadText(dir / "s.sealed.dfu"), sealedBytes.size()), sealedBytes);
+    const std::string plainBytes = ReadFileBytes(dir / "s.bin");
+    EXPECT_EQ(DfuPayload(ReadFileBytes(dir / "s.dfu"), plainBytes.size()), plainBytes);
+    const std::string sealedBytes = ReadFileBytes(dir / "s.sealed.bin");
+    EXPECT_EQ(DfuPayload(ReadFileBytes(dir / "s.sealed.dfu"), sealedBytes.size()), sealedBytes);
 
     // Neither the log nor standard output shows any group of the key, in either case.
-    const std::string log = ReadText(dir / "s.link");
+    const std::string log = ReadFileBytes(dir / "s.link");
     EXPECT_NE(log.find("Generating encrypted Binary using secret AES Key\r\n"), std::string::npos);
     std::string lowerLog = log;
     for (char& ch : lowerLog)

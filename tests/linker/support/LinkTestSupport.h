@@ -6,6 +6,7 @@
 #include "tests/support/FixturePath.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,11 @@ inline std::filesystem::path TestFolder() {
 // A fresh scratch folder for one test.
 inline std::filesystem::path ScratchDir() { return std::filesystem::path(::qor::test::ScratchFolder()).parent_path(); }
 
-inline std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ::qor::test::ReadFileBytes;
 
+// Writes a test input and gives back its path, for calls that name the file they just wrote.
 inline std::string WriteText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
+    ::qor::test::WriteFileBytes(path, text);
     return path.string();
 }
 
