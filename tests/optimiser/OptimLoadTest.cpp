@@ -8,22 +8,14 @@
 #include "platform/MonotonicClock.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct Loaded {
     std::string dump;
@@ -57,8 +49,8 @@ TEST(OptimLoad, FixturesGiveTheirExpectedModel) {
     for (const char* name : cases) {
         const Loaded loaded = LoadFixture(name);
         const std::string base = qor::test::FixturePath(std::string("load/") + name);
-        EXPECT_EQ(loaded.dump, ReadFile(base + ".expected.dump")) << name;
-        EXPECT_EQ(loaded.diagnostics, ReadFile(base + ".expected.diag")) << name;
+        EXPECT_EQ(loaded.dump, qor::test::ReadFileBytes(base + ".expected.dump")) << name;
+        EXPECT_EQ(loaded.diagnostics, qor::test::ReadFileBytes(base + ".expected.diag")) << name;
     }
 }
 
@@ -69,8 +61,8 @@ TEST(OptimLoad, QoroptimDumpsTheModel) {
     request.argv = {QOROPTIM_PROGRAM, "--dump-model", "basic.s"};
     const qor::test::ProgramResult run = qor::test::RunProgram(request);
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    EXPECT_EQ(run.output, ReadFile(qor::test::FixturePath("load/basic.expected.dump")));
-    EXPECT_EQ(run.errors, ReadFile(qor::test::FixturePath("load/basic.expected.diag")));
+    EXPECT_EQ(run.output, qor::test::ReadFileBytes(qor::test::FixturePath("load/basic.expected.dump")));
+    EXPECT_EQ(run.errors, qor::test::ReadFileBytes(qor::test::FixturePath("load/basic.expected.diag")));
 
     const struct {
         std::vector<std::string> arguments;
