@@ -1,0 +1,87 @@
+// Our descriptor bytes against a check written from the USB class documents and against
+// tshark's USB dissectors: every configuration the audio 1.0 builder makes must pass both, and
+// a copy with one damaged bLength must fail both.
+#include "tests/portscribe/UsbDescTestSupport.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace qor::portscribe::test {
+namespace {
+
+using qor::test::ProgramRequest;
+using qor::test::RunProgram;
+
+qor::test::ProgramResult Check(const std::vector<std::string>& files) {
+    ProgramRequest request;
+    request.argv = {PYTHON3_PROGRAM, USB_DESCRIPTOR_CHECK, "--tshark"};
+    request.argv.insert(request.argv.end(), files.begin(), files.end());
+    return RunProgram(request);
+}
+
+// Every combination of controller, directions, resolution, rate list and feature choice.
+std::vector<std::vector<uint8_t>> Audio10Configurations() {
+    std::vector<std::vector<uint8_t>> out;
+    for (uint32_t chip : {0xCA00u, 0xCA02u, 0xCA04u}) {
+        for (const auto& [in, outChannels] :
+             std::vector<std::pair<uint32_t, uint32_t>>{{0, 2}, {2, 0}, {2, 2}, {1, 1}, {4, 4}}) {
+            for (uint32_t bits : {16u, 24u}) {
+                for (const std::vector<uint32_t>& rates :
+                     {std::vector<uint32_t>{48000}, std::vector<uint32_t>{32000, 44100, 48000}}) {
+                    for (bool all : {false, true}) {
+                        auto set = SetOn(chip);
+                        AudioFunctionRequest request;
+                        request.bits = bits;
+                        request.rates = rates;
+                        request.inChannels = in;
+                        request.outChannels = outChannels;
+                        const FeatureOptions options{all, all, all, all};
+                        out.push_back(BytesOf(*ConfigWithAudio10(*set, request, options)));
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+std::string Write(const std::string& folder, size_t index, const std::vector<uint8_t>& bytes) {
+    const std::string path = folder + "config" + std::to_string(index) + ".bin";
+    qor::test::WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
+    return path;
+}
+
+TEST(UsbDescOracle, EveryAudio10ConfigurationPassesTheCheckAndTshark) {
+    const std::string folder = qor::test::ScratchFolder();
+    std::vector<std::string> files;
+    const auto configurations = Audio10Configurations();
+    for (size_t i = 0; i < configurations.size(); ++i)
+        files.push_back(Write(folder, i, configurations[i]));
+    const auto result = Check(files);
+    EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+}
+
+TEST(UsbDescOracle, OneDamagedLengthIsCaughtByBoth) {
+    auto set = SetOn(0xCA00);
+    AudioFunctionRequest request;
+    request.rates = {48000};
+    request.inChannels = 2;
+    request.outChannels = 2;
+    std::vector<uint8_t> bytes = BytesOf(*ConfigWithAudio10(*set, request));
+    // The first input terminal (12 bytes) follows the configuration, the control interface and
+    // its header.
+    const size_t terminal = 18 + bytes[18];
+    ASSERT_EQ(bytes[terminal], 12);
+    bytes[terminal] = 11;
+    const auto result = Check({Write(qor::test::ScratchFolder(), 0, bytes)});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.output.find("AC subtype 2: bLength 11"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("tshark: malformed packet"), std::string::npos) << result.output;
+}
+
+} // namespace
+} // namespace qor::portscribe::test
