@@ -2,6 +2,7 @@
 
 #include "portscribe/Audio10Function.h"
 #include "portscribe/AudioControlEntities.h"
+#include "portscribe/MidiFunction.h"
 
 namespace qor::portscribe {
 
@@ -115,6 +116,15 @@ USBAUDIOSTREAMING10NODE* DESCCONFIG::AudioFunction10(const AudioFunctionRequest&
     if (audioFunction10_ == nullptr)
         audioFunction10_ = std::make_unique<USBAUDIOSTREAMING10NODE>(*this, request);
     return audioFunction10_.get();
+}
+
+DESCMSINTERFACE* DESCCONFIG::MidiFunction(const MidiFunctionRequest& request) {
+    if (midiFunction_ == nullptr) {
+        midiFunction_ = Set().Allocate<DESCMSINTERFACE>(request.productString);
+        AddInterface(midiFunction_);
+        midiFunction_->Build(Set(), request);
+    }
+    return midiFunction_;
 }
 
 } // namespace qor::portscribe

@@ -12,8 +12,10 @@ namespace qor::portscribe {
 
 class DESCACENTITY;
 class DESCCONFIG;
+class DESCMSINTERFACE;
 class USBAUDIOSTREAMING10NODE;
 struct AudioFunctionRequest;
+struct MidiFunctionRequest;
 
 // What an interface is to the firmware: its number maps to one of these in the descriptor table.
 enum UsbInterfaceType : uint8_t {
@@ -101,6 +103,8 @@ public:
 
     // The full-speed audio class 1.0 function, built on the first request.
     USBAUDIOSTREAMING10NODE* AudioFunction10(const AudioFunctionRequest& request);
+    // The MIDI streaming interface, built on the first request.
+    DESCMSINTERFACE* MidiFunction(const MidiFunctionRequest& request);
 
     uint16_t TotalLength() const { return Word(2); }
     uint8_t InterfaceCount() const { return Byte(4); }
@@ -113,6 +117,7 @@ private:
     std::array<UsbInterfaceType, MaxInterfaces> interfaceTypes_{};
     std::vector<DESCACENTITY*> entities_;
     std::unique_ptr<USBAUDIOSTREAMING10NODE> audioFunction10_;
+    DESCMSINTERFACE* midiFunction_ = nullptr;
 };
 
 } // namespace qor::portscribe

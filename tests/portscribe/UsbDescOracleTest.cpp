@@ -1,6 +1,8 @@
 // Our descriptor bytes against a check written from the USB class documents and against
 // tshark's USB dissectors: every configuration the audio 1.0 builder makes must pass both, and
 // a copy with one damaged bLength must fail both.
+#include "portscribe/DfuRpcInterfaces.h"
+#include "portscribe/MidiFunction.h"
 #include "tests/portscribe/UsbDescTestSupport.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
@@ -49,16 +51,62 @@ std::vector<std::vector<uint8_t>> Audio10Configurations() {
     return out;
 }
 
+// Audio or not, MIDI port counts, DFU and RPC kinds side by side in one configuration.
+std::vector<std::vector<uint8_t>> MixedConfigurations() {
+    std::vector<std::vector<uint8_t>> out;
+    for (bool audio : {false, true}) {
+        for (const auto& [in, outPorts] :
+             std::vector<std::pair<uint32_t, uint32_t>>{{0, 0}, {1, 0}, {2, 2}, {16, 16}}) {
+            for (uint32_t dfu : {0u, 1u, 2u}) {
+                for (uint32_t bulk : {0u, 1u, 2u}) {
+                    auto set = SetOn(0xCA00);
+                    ConfigRecord record;
+                    record.ProductString = u"Box (Pro)";
+                    record.DfuType = dfu;
+                    record.DfuAltCount = 3;
+                    record.BulkType = bulk;
+                    record.MidiInChn = in;
+                    record.MidiOutChn = outPorts;
+                    record.MidiInName.fill(u"In");
+                    record.MidiOutName.fill(u"Out");
+                    DESCCONFIG* config = set->FullSpeedDevice()->AddConfiguration(0, 0x80, 50);
+                    AddDfuInterface(record, *set, *config);
+                    AddRpcInterface(record, *set, *config, 0x84, 0x04, 64);
+                    DESCAC10INTERFACE* control = nullptr;
+                    if (audio) {
+                        AudioFunctionRequest request;
+                        request.rates = {44100, 48000};
+                        request.inChannels = 2;
+                        request.outChannels = 2;
+                        request.inEndpoint = 0x81;
+                        request.outEndpoint = 0x02;
+                        request.productString = set->ProductString();
+                        USBAUDIOSTREAMING10NODE* function = config->AudioFunction10(request);
+                        ApplyFeatureOptions({}, *function);
+                        control = function->ControlInterface();
+                    }
+                    if (in + outPorts > 0)
+                        AddMidiFunction(control, record, *set, *config, 64, 64);
+                    out.push_back(BytesOf(*config));
+                }
+            }
+        }
+    }
+    return out;
+}
+
 std::string Write(const std::string& folder, size_t index, const std::vector<uint8_t>& bytes) {
     const std::string path = folder + "config" + std::to_string(index) + ".bin";
     qor::test::WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
     return path;
 }
 
-TEST(UsbDescOracle, EveryAudio10ConfigurationPassesTheCheckAndTshark) {
+TEST(UsbDescOracle, EveryConfigurationPassesTheCheckAndTshark) {
     const std::string folder = qor::test::ScratchFolder();
     std::vector<std::string> files;
-    const auto configurations = Audio10Configurations();
+    auto configurations = Audio10Configurations();
+    const auto mixed = MixedConfigurations();
+    configurations.insert(configurations.end(), mixed.begin(), mixed.end());
     for (size_t i = 0; i < configurations.size(); ++i)
         files.push_back(Write(folder, i, configurations[i]));
     const auto result = Check(files);
