@@ -30,7 +30,7 @@ class CommentDocIf;
 
 // What a library build needs beyond the build host.
 struct LibraryBuildHooks {
-    // The documentation collector; null when the documentation tools are not built in.
+    // Makes the documentation collector in place of the documentation tools' own one.
     std::function<std::unique_ptr<CommentDocIf>()> makeCommentDoc;
     // Called after the library's documentation files were written: the IDE reloads its library
     // index and shows the documentation root page.

@@ -11,12 +11,12 @@
 #include "build/CVariant.h"
 #include "build/SourceLineReader.h"
 #include "common/AsmSourcefile.h"
-#include "common/Folders.h"
 #include "common/MacroIdentifier.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/TextHelpers.h"
-#include "tools/docs/CommentDocIf.h"
+#include "tools/docs/CommentDoc.h"
+#include "tools/docs/LibraryDocumentation.h"
 
 namespace qor {
 namespace {
@@ -38,6 +38,8 @@ bool CVariant::BuildLibrary(BuildLog* messageTarget, const std::string& sourcePa
     currentLine_ = -1;
     lines_ = nullptr;
     commentDoc_ = hooks.makeCommentDoc ? hooks.makeCommentDoc() : nullptr;
+    if (!commentDoc_)
+        commentDoc_ = std::make_unique<CommentDoc>();
     readCache_.Clear();
     library_.Start(config.LibraryMode >= 2, static_cast<uint16_t>(config.LibraryVersion & 0xFFFF));
 
@@ -66,25 +68,12 @@ bool CVariant::BuildLibrary(BuildLog* messageTarget, const std::string& sourcePa
         return false;
     }
 
-    if (!commentDoc_) {
-        BuildOutput("!I VARIANT: " + PathFileName(libraryPath) +
-                    ": No documentation files written, the documentation tools are not available");
-        return true;
-    }
-    if (commentDoc_->HasDocumentation()) {
-        std::string folder = host_.Configuration().OutputFolder();
-        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
-            folder += '/';
-        folder += "CommentDoc/";
-        const std::string base = PathBaseName(libraryPath);
-        if (CreateDirectoryPath(PathToFileSystem(folder))) {
-            commentDoc_->WriteDoxygenMainPage(folder + base + ".doxygen.h");
-            commentDoc_->WriteHeaderComment(folder + base + ".h");
-        }
-        commentDoc_->WriteLibraryIndex(ReplaceFileExtension(libraryPath, "lix"));
-        if (hooks.documentationWritten)
-            hooks.documentationWritten();
-    }
+    std::vector<std::string> docMessages;
+    WriteLibraryDocumentation(*commentDoc_, host_.Configuration().OutputFolder(), libraryPath, docMessages);
+    for (const std::string& message : docMessages)
+        BuildOutput(message);
+    if (hooks.documentationWritten)
+        hooks.documentationWritten();
     return true;
 }
 

@@ -13,6 +13,7 @@ bool ReadSourceFileLines(const std::string& path, std::vector<std::string>& line
 
 bool SourceLineReader::Open(const std::string& path) {
     lines_.clear();
+    next_ = 0;
     if (documents_.EditorLines(path, lines_)) {
         for (std::string& line : lines_) {
             while (!line.empty() && static_cast<unsigned char>(line.back()) <= ' ')
@@ -25,6 +26,18 @@ bool SourceLineReader::Open(const std::string& path) {
 
 std::string SourceLineReader::GetLine(size_t index) const {
     return index < lines_.size() ? lines_[index] : std::string();
+}
+
+void SourceLineReader::Reset() {
+    lines_.clear();
+    next_ = 0;
+}
+
+bool SourceLineReader::NextLine(std::string& text) {
+    if (next_ >= lines_.size())
+        return false;
+    text = lines_[next_++];
+    return true;
 }
 
 } // namespace qor

@@ -162,8 +162,8 @@ int PrintExpandedSource(qor::BuildEnvironment& env, const qor::AssembleRequest& 
     }
     assembler.Build(source);
     for (const qor::AsmSourceLine& line : assembler.ExpandedSource().Lines()) {
-        if (!line.fileName.empty())
-            std::cout << "file " << line.fileName << "\n";
+        if (!line.FileName().empty())
+            std::cout << "file " << line.FileName() << "\n";
         std::string flags;
         if (line.generated)
             flags += 'G';

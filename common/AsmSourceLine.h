@@ -1,7 +1,11 @@
 // One line of assembler source as it moves through preprocessing, macro expansion and the two
 // passes: its text, where it came from, the diagnostic lines attached to it and four flags.
+// A source holds a line for every line of every file and expansion, so the line stays small:
+// the file name (on the first line of a file only) and the diagnostics (on few lines) live in
+// notes that only those lines allocate.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,11 +15,7 @@ namespace qor {
 class AsmSourceLine {
 public:
     std::string text;
-    // The file the line came from; empty when none.
-    std::string fileName;
-    // Diagnostic lines attached to this line, in the order added, without duplicates.
-    std::vector<std::string> messages;
-    // Line number (from 1) in fileName; -1 when none.
+    // Line number (from 1) in FileName(); -1 when none.
     int32_t fileLine = -1;
     // The line a generated line was derived from (a TRACE statement, a macro body line); -1 when
     // none.
@@ -31,8 +31,19 @@ public:
 
     AsmSourceLine() = default;
     explicit AsmSourceLine(std::string_view lineText) : text(lineText) {}
+    AsmSourceLine(const AsmSourceLine& other);
+    AsmSourceLine& operator=(const AsmSourceLine& other);
+    AsmSourceLine(AsmSourceLine&&) noexcept = default;
+    AsmSourceLine& operator=(AsmSourceLine&&) noexcept = default;
+    ~AsmSourceLine() = default;
 
     size_t Length() const { return text.size(); }
+
+    // The file the line came from; empty when none.
+    const std::string& FileName() const;
+    // Diagnostic lines attached to this line, in the order added, without duplicates.
+    const std::vector<std::string>& Messages() const;
+    bool HasMessages() const { return notes_ && !notes_->messages.empty(); }
 
     // Back to an empty line without attributes.
     void Reset();
@@ -42,13 +53,25 @@ public:
     void PrependChar(char c);
     // A file name with its line number; an empty name clears the name and keeps the number.
     void SetFile(std::string_view name, int32_t line);
+    void ClearFileName();
     // Adds the text unless it is empty or already attached.
     void AddMessage(std::string_view message);
-    void ClearMessages() { messages.clear(); }
+    void ClearMessages();
     void ClearAttributes();
     // The other line's attributes; the text stays.
     void CopyAttributes(const AsmSourceLine& other);
     bool HasAttributes() const;
+
+private:
+    struct Notes {
+        std::string fileName;
+        std::vector<std::string> messages;
+    };
+    std::unique_ptr<Notes> notes_;
+
+    Notes& MutableNotes();
+    // Drops the notes once they hold nothing.
+    void DropEmptyNotes();
 };
 
 } // namespace qor

@@ -23,13 +23,16 @@ DescriptorSet::~DescriptorSet() = default;
 uint8_t StringTable::AddString(std::u16string_view text) {
     if (text.empty())
         return 0;
-    text = text.substr(0, MaxStringCharacters);
     for (const StringEntry& entry : entries_) {
-        if (entry.text == text)
+        if (entry.text == text.substr(0, MaxStringCharacters))
             return entry.index;
     }
+    return AddNewString(text);
+}
+
+uint8_t StringTable::AddNewString(std::u16string_view text) {
     const uint8_t index = static_cast<uint8_t>(entries_.size() + 1);
-    entries_.push_back({index, std::u16string(text)});
+    entries_.push_back({index, std::u16string(text.substr(0, MaxStringCharacters))});
     return index;
 }
 

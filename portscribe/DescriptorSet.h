@@ -48,6 +48,9 @@ public:
     // 0 for an empty text, the index of an equal (case-sensitive) text registered before, else
     // the next index: 1, 2, 3 ... in order of first registration.
     uint8_t AddString(std::u16string_view text);
+    // Always a new entry, even for a text registered before: names that must run in consecutive
+    // indices (a terminal's channel names) stay in order.
+    uint8_t AddNewString(std::u16string_view text);
     // In index order.
     const std::vector<StringEntry>& Entries() const { return entries_; }
 
@@ -73,6 +76,7 @@ public:
     }
 
     uint8_t AddString(std::u16string_view text) { return strings_.AddString(text); }
+    uint8_t AddNewString(std::u16string_view text) { return strings_.AddNewString(text); }
     const StringTable& Strings() const { return strings_; }
 
     // Made on first request from the set's parameters; HighSpeedDevice is null below USB 2.0.

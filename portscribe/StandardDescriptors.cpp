@@ -1,6 +1,7 @@
 #include "portscribe/StandardDescriptors.h"
 
 #include "portscribe/Audio10Function.h"
+#include "portscribe/Audio20Function.h"
 #include "portscribe/AudioControlEntities.h"
 #include "portscribe/MidiFunction.h"
 
@@ -116,6 +117,12 @@ USBAUDIOSTREAMING10NODE* DESCCONFIG::AudioFunction10(const AudioFunctionRequest&
     if (audioFunction10_ == nullptr)
         audioFunction10_ = std::make_unique<USBAUDIOSTREAMING10NODE>(*this, request);
     return audioFunction10_.get();
+}
+
+USBAUDIOSTREAMING20NODE* DESCCONFIG::AudioFunction20(const AudioFunctionRequest& request) {
+    if (audioFunction20_ == nullptr)
+        audioFunction20_ = std::make_unique<USBAUDIOSTREAMING20NODE>(*this, request);
+    return audioFunction20_.get();
 }
 
 DESCMSINTERFACE* DESCCONFIG::MidiFunction(const MidiFunctionRequest& request) {

@@ -14,6 +14,7 @@ class DESCACENTITY;
 class DESCCONFIG;
 class DESCMSINTERFACE;
 class USBAUDIOSTREAMING10NODE;
+class USBAUDIOSTREAMING20NODE;
 struct AudioFunctionRequest;
 struct MidiFunctionRequest;
 
@@ -103,6 +104,8 @@ public:
 
     // The full-speed audio class 1.0 function, built on the first request.
     USBAUDIOSTREAMING10NODE* AudioFunction10(const AudioFunctionRequest& request);
+    // The high-speed audio class 2.0 function, built on the first request.
+    USBAUDIOSTREAMING20NODE* AudioFunction20(const AudioFunctionRequest& request);
     // The MIDI streaming interface, built on the first request.
     DESCMSINTERFACE* MidiFunction(const MidiFunctionRequest& request);
 
@@ -117,6 +120,7 @@ private:
     std::array<UsbInterfaceType, MaxInterfaces> interfaceTypes_{};
     std::vector<DESCACENTITY*> entities_;
     std::unique_ptr<USBAUDIOSTREAMING10NODE> audioFunction10_;
+    std::unique_ptr<USBAUDIOSTREAMING20NODE> audioFunction20_;
     DESCMSINTERFACE* midiFunction_ = nullptr;
 };
 

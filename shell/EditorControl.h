@@ -144,7 +144,12 @@ public:
     virtual std::string GetSelectedText() = 0;
     // An empty path changes nothing and succeeds. A file that cannot be opened changes nothing.
     virtual bool LoadFile(const std::string& path) = 0;
+    // Writes the text with the line ends of the file last loaded (CR LF for a new file).
     virtual bool SaveFile(const std::string& path) = 0;
+    // The whole text as SaveFile would write it; false when it is too long to copy.
+    virtual bool GetFileBytes(std::string& bytes) = 0;
+    // Marks the text as saved, for a save that wrote GetFileBytes by other means.
+    virtual void SetSavePoint() = 0;
     virtual bool IsModified() = 0;
     virtual void SetReadOnly(bool on) = 0;
     virtual bool GetReadOnly() = 0;
@@ -233,6 +238,8 @@ public:
     virtual void AddMarker(int line, int key, int marker) = 0;
     virtual int FindMarkerLine(int key, int marker) = 0;
     virtual void DeleteMarker(int line, int marker) = 0;
+    // Deletes every marker of that number, keeping the records of the others.
+    virtual void MarkerDeleteAll(int marker) = 0;
     virtual unsigned MarkersOnLine(int line) = 0;
 
     // Find, replace and highlight, with the stored search flags.

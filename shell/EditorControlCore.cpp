@@ -1,5 +1,6 @@
 #include "shell/EditorControlCore.h"
 
+#include "common/SequentialFiles.h"
 #include "shell/EditorControlFile.h"
 #include "shell/EditorControlXpm.h"
 #include "shell/EditorLexerChoice.h"
@@ -99,9 +100,11 @@ bool EditorControlCore::LoadFile(const std::string& path) {
         return true;
     SetLexerForFile(path);
     std::string text;
-    const EditorFileRead read = ReadEditorFile(path, text);
+    EditorLineEnds ends = EditorLineEnds::CrLf;
+    const EditorFileRead read = ReadEditorFile(path, text, &ends);
     if (read == EditorFileRead::NotOpened)
         return false;
+    lineEnds_ = ends;
     // An empty file empties the editor too: a reload must not keep the old text.
     SetText(text);
     DocSetSavePoint();
@@ -111,10 +114,18 @@ bool EditorControlCore::LoadFile(const std::string& path) {
 }
 
 bool EditorControlCore::SaveFile(const std::string& path) {
-    std::string text;
-    if (!GetTextString(text) || !WriteEditorFile(path, text))
+    std::string bytes;
+    if (!GetFileBytes(bytes) || !ReplaceFileContents(path, bytes))
         return false;
     DocSetSavePoint();
+    return true;
+}
+
+bool EditorControlCore::GetFileBytes(std::string& bytes) {
+    std::string text;
+    if (!GetTextString(text))
+        return false;
+    bytes = EditorTextToFile(text, lineEnds_);
     return true;
 }
 
@@ -308,8 +319,7 @@ void EditorControlCore::DeleteMarker(int line, int marker) {
     if (!ValidMarker(marker))
         return;
     if (line < 0) {
-        markers_.clear();
-        MarkerDeleteAllRaw(marker);
+        MarkerDeleteAll(marker);
         return;
     }
     // Each round takes one instance of the marker off the line; the bound only guards against a
@@ -323,6 +333,13 @@ void EditorControlCore::DeleteMarker(int line, int marker) {
         }
         MarkerDeleteRaw(line, marker);
     }
+}
+
+void EditorControlCore::MarkerDeleteAll(int marker) {
+    if (!ValidMarker(marker))
+        return;
+    std::erase_if(markers_, [marker](const MarkerRecord& record) { return record.marker == marker; });
+    MarkerDeleteAllRaw(marker);
 }
 
 bool EditorControlCore::FindForward(std::string_view text) {

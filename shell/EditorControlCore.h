@@ -3,6 +3,7 @@
 // brace matching, find and replace, word highlight, and the markers that follow their lines.
 #pragma once
 #include "shell/EditorControl.h"
+#include "shell/EditorControlFile.h"
 
 #include <cstdint>
 #include <string>
@@ -21,6 +22,8 @@ public:
     void SetText(std::string_view bytes) override;
     bool LoadFile(const std::string& path) override;
     bool SaveFile(const std::string& path) override;
+    bool GetFileBytes(std::string& bytes) override;
+    void SetSavePoint() override { DocSetSavePoint(); }
 
     bool SetLexerForFile(const std::string& path) override;
     const EditorLexerRow* GetLexerRow() const override { return lexerRow_; }
@@ -51,6 +54,7 @@ public:
     void AddMarker(int line, int key, int marker) override;
     int FindMarkerLine(int key, int marker) override;
     void DeleteMarker(int line, int marker) override;
+    void MarkerDeleteAll(int marker) override;
 
     void SetSearchFlags(unsigned flags) override { searchFlags_ = flags; }
     bool FindForward(std::string_view text) override;
@@ -128,6 +132,7 @@ private:
 
     std::vector<MarkerRecord> markers_; // newest last
     const EditorLexerRow* lexerRow_ = nullptr;
+    EditorLineEnds lineEnds_ = EditorLineEnds::CrLf; // of the file last loaded
     bool lineNumbersShown_ = false;
     bool markerMarginShown_ = true;
     bool foldMarginShown_ = false;

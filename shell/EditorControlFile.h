@@ -1,6 +1,7 @@
-// Reading and writing the files an editor shows. Sources on disk have CR LF line ends and the
-// editor holds LF only: a CR LF pair becomes LF on reading and every LF becomes CR LF on
-// writing. Every other byte, a lone CR included, passes unchanged, so a file with CR LF ends
+// Reading and writing the files an editor shows. The editor holds LF only: a CR LF pair becomes
+// LF on reading, and writing puts back the line ends the file had, so that one edited line never
+// shows as a whole-file change: a file with LF ends only is written with LF, every other file
+// (and a new one) with CR LF. Every other byte, a lone CR included, passes unchanged, so a file
 // is written back byte for byte as it was read.
 #pragma once
 #include "common/BoundedFileRead.h"
@@ -19,11 +20,19 @@ inline constexpr std::size_t EditorFileMaxBytes = 0x7FFFFFFE;
 // file is missing, unreadable, no regular file or too large (`text` is unchanged).
 using EditorFileRead = WholeFileRead;
 
-EditorFileRead ReadEditorFile(const std::string& path, std::string& text);
+enum class EditorLineEnds { CrLf, Lf };
+
+// Lf when the bytes hold a line feed and no CR LF pair; CrLf otherwise.
+EditorLineEnds DetectLineEnds(std::string_view bytes);
+// The editor's text as the file holds it.
+std::string EditorTextToFile(std::string_view text, EditorLineEnds ends);
+
+// `ends` (when given) receives the file's line ends.
+EditorFileRead ReadEditorFile(const std::string& path, std::string& text, EditorLineEnds* ends = nullptr);
 
 // Writes through a temporary file in the same folder and a rename, so a failed write leaves
 // the old file as it was. A symbolic link is followed and its target replaced; an existing
 // file keeps its permission bits. False on any failure.
-bool WriteEditorFile(const std::string& path, std::string_view text);
+bool WriteEditorFile(const std::string& path, std::string_view text, EditorLineEnds ends = EditorLineEnds::CrLf);
 
 } // namespace qor

@@ -22,7 +22,7 @@ std::string DecodeMessage(const std::string& message) {
 }
 
 bool HasMessage(const AsmSourceLine& line, const std::string& message) {
-    return std::find(line.messages.begin(), line.messages.end(), message) != line.messages.end();
+    return std::find(line.Messages().begin(), line.Messages().end(), message) != line.Messages().end();
 }
 
 } // namespace
@@ -40,13 +40,13 @@ AsmSourceLine& CAsm16::ReportLine(int32_t& index) {
         // Nothing read yet: the message goes to a line of its own that names the source.
         AsmSourceLine& line = lines_.AddLine("");
         line.SetFile(options.sourceFolder + options.sourceFileName, 1);
-        currentFileName_ = line.fileName;
+        currentFileName_ = line.FileName();
         lineIndex_ = 0;
         index = 0;
     }
     AsmSourceLine& line = lines_[static_cast<size_t>(index)];
-    if (!line.fileName.empty())
-        currentFileName_ = line.fileName;
+    if (!line.FileName().empty())
+        currentFileName_ = line.FileName();
     return line;
 }
 

@@ -65,7 +65,7 @@ void CAsm16::ListLine(const std::string& text, int32_t address) {
     const int32_t count = static_cast<int32_t>(lines_.Count());
     AsmSourceLine* line = lineIndex_ >= 0 && lineIndex_ < count ? &lines_[static_cast<size_t>(lineIndex_)] : nullptr;
     const bool generated = line && line->generated;
-    const bool hasMessages = line && !line->messages.empty();
+    const bool hasMessages = line && line->HasMessages();
     const int32_t tableLine = line && line->fileLine != -1 ? line->fileLine - 1 : -1;
     const bool registering = !listingModuleName_.empty() && listingModule_;
 
@@ -120,7 +120,7 @@ void CAsm16::ListLine(const std::string& text, int32_t address) {
         }
 
         if (options.compilerOutput && hasMessages) {
-            listed += "\t; ERROR: " + line->messages.front();
+            listed += "\t; ERROR: " + line->Messages().front();
             // Each error keeps its one diagnostic line, now named by the line listed here.
             const auto [first, last] = unlistedErrors_.equal_range(lineIndex_);
             for (auto it = first; it != last; ++it)
@@ -137,7 +137,7 @@ void CAsm16::ListLine(const std::string& text, int32_t address) {
 
     if (!line)
         return;
-    for (const std::string& message : line->messages) {
+    for (const std::string& message : line->Messages()) {
         std::string decoded = message;
         DecodeLineText(decoded, DecodeOptionsAsm16(true));
         listing_.Add(decoded);

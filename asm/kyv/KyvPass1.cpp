@@ -208,11 +208,11 @@ void CAsm16::Pass1End() {
 
 int CAsm16::Pass1Statement(int32_t lineIndex) {
     AsmSourceLine& line = lines_[static_cast<size_t>(lineIndex)];
-    if (!line.fileName.empty()) {
+    if (!line.FileName().empty()) {
         FlushPendingLabel(false, false);
-        pass1FileName_ = line.fileName;
+        pass1FileName_ = line.FileName();
         if (options.autoDebugRecords)
-            AddFileRecord(line.fileName, false);
+            AddFileRecord(line.FileName(), false);
     }
     if (!pass1FileName_.empty())
         currentFileName_ = pass1FileName_;

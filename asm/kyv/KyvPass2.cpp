@@ -58,9 +58,9 @@ void CAsm16::Pass2Line(int32_t lineIndex) {
     const AsmSourceLine& line = lines_[static_cast<size_t>(lineIndex)];
     const std::string& text = line.text;
 
-    if (!line.fileName.empty()) {
-        currentFileName_ = line.fileName;
-        OpenListingModule(line.fileName);
+    if (!line.FileName().empty()) {
+        currentFileName_ = line.FileName();
+        OpenListingModule(line.FileName());
     }
 
     std::string scanned;
@@ -227,7 +227,7 @@ void CAsm16::Pass2DirectiveLine(const std::string& scanned, const std::string& w
         }
         return;
     }
-    if (line.generated && line.messages.empty() && macroDebugLevel_ == 0)
+    if (line.generated && !line.HasMessages() && macroDebugLevel_ == 0)
         return;
     listIt();
 }

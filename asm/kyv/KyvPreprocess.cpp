@@ -190,7 +190,7 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
                 copy.SetFile(fileName, lineNumber);
                 ppFileChanged_ = false;
             } else {
-                copy.fileName.clear();
+                copy.ClearFileName();
                 copy.fileLine = lineNumber;
                 copy.generated = false;
             }

@@ -190,7 +190,7 @@ int32_t MacroDialectKyv::WriteSubstitutedLine(int32_t index, const std::string& 
         readable += "\t" + line.text.substr(comment);
     const int32_t fileLine = std::max(1, line.fileLine);
 
-    if (line.generated && line.messages.empty() && asm_.macroDebugLevel_ < 2) {
+    if (line.generated && !line.HasMessages() && asm_.macroDebugLevel_ < 2) {
         const int32_t origin = line.originLine;
         line.ClearAttributes();
         line.text = readable;

@@ -1,12 +1,57 @@
-// Chained buckets over one run array; links are 1-based indexes.
+// A window of consecutive keys beside chained buckets over one run array; links are 1-based
+// indexes.
 #include "asm/object/LineKeyIndex.h"
+
+#include <algorithm>
 
 namespace qor {
 
 LineKeyIndex::LineKeyIndex(uint32_t buckets, uint32_t longWalk)
     : firstBuckets_(buckets), longWalk_(longWalk), heads_(buckets, 0) {}
 
+LineKeyIndex::Run* LineKeyIndex::WindowSlot(int32_t key) {
+    if (window_.empty()) {
+        if (key < 0)
+            return nullptr;
+        windowStart_ = key;
+    }
+    if (key < windowStart_)
+        return nullptr;
+    const uint64_t offset = static_cast<uint64_t>(key - windowStart_);
+    if (offset >= window_.size()) {
+        // The window at most doubles at a time, so scattered keys cannot make it large.
+        const uint64_t reach = std::max<uint64_t>(2 * window_.size(), FirstWindow);
+        if (offset >= reach)
+            return nullptr;
+        const size_t oldSize = window_.size();
+        window_.resize(static_cast<size_t>(std::max<uint64_t>(offset + 1, std::min<uint64_t>(reach, 2 * oldSize + 1))));
+        for (size_t i = oldSize; i < window_.size(); ++i)
+            window_[i].key = static_cast<int32_t>(windowStart_ + static_cast<int64_t>(i));
+        TakeIntoWindow();
+    }
+    return &window_[offset];
+}
+
+void LineKeyIndex::TakeIntoWindow() {
+    const auto inWindow = [this](const Run& run) {
+        return run.key >= windowStart_ && static_cast<uint64_t>(run.key - windowStart_) < window_.size();
+    };
+    if (std::none_of(runs_.begin(), runs_.end(), inWindow))
+        return;
+    for (const Run& run : runs_) {
+        if (inWindow(run)) {
+            Run& slot = window_[static_cast<size_t>(run.key - windowStart_)];
+            slot.first = run.first;
+            slot.last = run.last;
+        }
+    }
+    std::erase_if(runs_, inWindow);
+    Relink();
+}
+
 const LineKeyIndex::Run* LineKeyIndex::Find(int32_t key) const {
+    if (!window_.empty() && key >= windowStart_ && static_cast<uint64_t>(key - windowStart_) < window_.size())
+        return &window_[static_cast<size_t>(key - windowStart_)];
     for (uint32_t index = heads_[Bucket(key)]; index != 0; index = runs_[index - 1].next)
         if (runs_[index - 1].key == key)
             return &runs_[index - 1];
@@ -18,10 +63,14 @@ LineKeyIndex::Run* LineKeyIndex::Find(int32_t key) {
 }
 
 LineKeyIndex::Run& LineKeyIndex::FindOrAdd(int32_t key) {
+    if (!window_.empty() && key >= windowStart_ && static_cast<uint64_t>(key - windowStart_) < window_.size())
+        return window_[static_cast<size_t>(key - windowStart_)];
     uint32_t walked = 0;
     for (uint32_t index = heads_[Bucket(key)]; index != 0; index = runs_[index - 1].next, ++walked)
         if (runs_[index - 1].key == key)
             return runs_[index - 1];
+    if (Run* slot = WindowSlot(key))
+        return *slot;
     // The buckets double when the keys would outnumber them, or when keys share a bucket by
     // their pattern (a long walk), then no further than to four buckets a key.
     if (runs_.size() >= heads_.size() || (walked > longWalk_ && heads_.size() < 4 * runs_.size()))
@@ -34,6 +83,11 @@ LineKeyIndex::Run& LineKeyIndex::FindOrAdd(int32_t key) {
 
 void LineKeyIndex::Grow() {
     heads_.assign(heads_.size() * 2 + 1, 0);
+    Relink();
+}
+
+void LineKeyIndex::Relink() {
+    std::fill(heads_.begin(), heads_.end(), 0);
     for (uint32_t index = 1; index <= runs_.size(); ++index) {
         Run& run = runs_[index - 1];
         uint32_t& head = heads_[Bucket(run.key)];
@@ -45,6 +99,8 @@ void LineKeyIndex::Grow() {
 void LineKeyIndex::Clear() {
     runs_.clear();
     heads_.assign(firstBuckets_, 0);
+    window_.clear();
+    windowStart_ = 0;
 }
 
 } // namespace qor

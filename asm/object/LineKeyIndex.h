@@ -1,7 +1,8 @@
-// The records of each key of a line table: the first and last record of the key, found through
-// hashed chains of keys. The buckets double as keys arrive, so that a look-up stays short
-// however many lines a module has; line numbers and addresses, the usual keys, come mostly in
-// runs of consecutive numbers, which fall into buckets of their own.
+// The records of each key of a line table: the first and last record of the key. Line numbers
+// and addresses, the usual keys, come mostly in runs of consecutive numbers: a key near the
+// first one the index met is found directly in a window of keys that grows by doubling; any
+// other key (-1, a far address) goes through hashed chains whose buckets double as keys arrive,
+// so that a look-up stays short however many lines a module has.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -16,9 +17,12 @@ public:
         uint32_t last = 0;
         uint32_t next = 0; // 1-based index of the next run of the bucket
     };
+    // The window's first size, and how far past its end a key may lie and still widen it.
+    static constexpr uint32_t FirstWindow = 256;
 
     LineKeyIndex(uint32_t buckets, uint32_t longWalk);
 
+    // A key the index never met may be found with no records.
     const Run* Find(int32_t key) const;
     Run* Find(int32_t key);
     Run& FindOrAdd(int32_t key);
@@ -27,11 +31,20 @@ public:
 private:
     uint32_t Bucket(int32_t key) const { return static_cast<uint32_t>(key) % static_cast<uint32_t>(heads_.size()); }
     void Grow();
+    // The window slot of a key not in the chains, widening the window when the key lies just
+    // past its end; null for a key outside.
+    Run* WindowSlot(int32_t key);
+    // Chained keys that the widened window covers move to their slots: a key lives in one place.
+    void TakeIntoWindow();
+    void Relink();
 
     uint32_t firstBuckets_;
     uint32_t longWalk_;
     std::vector<uint32_t> heads_;
     std::vector<Run> runs_;
+    // Keys from windowStart_ on, one slot each; empty until the first key of zero or more.
+    int64_t windowStart_ = 0;
+    std::vector<Run> window_;
 };
 
 } // namespace qor

@@ -8,11 +8,16 @@
 //   MSCommBlocks.cpp    block reads and writes of external memory with their verify
 //   MSCommFlash.cpp     internal flash, fuses, the session key and the configuration words
 //   MSCommCache.cpp     the QORCxxx cache lines written since the core last ran
+//   MSCommStartup.cpp   opening the link: the debug-interface board, the target's reset, secured
+//                       chips, the fast baud rate, and ending the session
+//   MSCommChipDetect.cpp recognising the chip family, model and memories
+//   MSCommChipSetup.cpp setting the chip up for debugging (clocks, memories, cache set-up program)
 //
 // Every wait is bounded and polls CQorComIf::AbortRequested at least every millisecond. Once the
 // target is lost (`Linked()` false) reads give their none value and writes send nothing, until
 // the link start-up marks it linked again.
 #pragma once
+#include "common/TargetProfile.h"
 #include "debug/link/CQorComIf.h"
 #include "debug/link/SerialTransport.h"
 #include "debug/link/TargetLinkTraits.h"
@@ -21,6 +26,10 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
 
 namespace qor {
 
@@ -46,6 +55,45 @@ public:
     static constexpr int InterfaceClosed = 0;
     static constexpr int InterfaceModemLines = 2;
     static constexpr int LastInterfaceKind = 6;
+
+    // Interface kinds (the debug-interface board between the PC and the chip).
+    static constexpr int InterfaceLegacySerial = 1;
+    static constexpr int InterfaceUsb2 = 3;
+    static constexpr int InterfaceUsb3 = 4;
+    static constexpr int InterfaceAdapter = 5;
+    static constexpr int InterfaceQorcBoard = 6;
+
+    // Results of the start-up operations; ErrorText gives their texts.
+    enum LinkError : int {
+        LinkOk = 0,
+        ErrorOpenPort = 1,
+        ErrorNoTarget = 2,
+        ErrorNoAck = 3,
+        ErrorHighBaud = 4,
+        ErrorNoLink = 5,
+        ErrorInvalidResponse = 6,
+        ErrorSecured = 7,
+        ErrorNoSessions = 8,
+    };
+    static const char* ErrorText(int code);
+    // "LNK-BX3", "USB-LNK-BX.2", ...; empty for kind 0.
+    static const char* InterfaceName(int kind);
+
+    static constexpr uint64_t StartupAckWaitMs = 1500;
+    // The chip's reply to an unlock request and the cache set-up program's report are bounded
+    // like every other wait; running out gives the error of that step.
+    static constexpr uint64_t UnlockReplyWaitMs = 1000;
+    static constexpr uint64_t CacheSetupWaitMs = 1000;
+    static constexpr uint64_t EraseReplyWaitMs = 1000;
+    static constexpr int SdramReadyPolls = 1000;
+    static constexpr size_t DeviceTextLimit = 127;
+    // Link options: the QORA43x debug RAM at CDPG.
+    static constexpr unsigned LinkOption32kCdpg = 1;
+    static constexpr unsigned LinkOption64kCdpg = 2;
+    // A target image by its resource id (the cache set-up program is 11006); nothing when the
+    // program carries none.
+    using TargetImageLookup = std::function<std::optional<std::span<const uint8_t>>(uint32_t id)>;
+    static constexpr uint32_t CacheSetupResource = 11006;
 
     MSComm(SerialPortOpenerIf& opener, PromptIf& prompt, const ClockIf& clock);
     MSComm(const MSComm&) = delete;
@@ -139,6 +187,39 @@ public:
     // Bytes thrown away at the start of commands since the port was opened.
     uint64_t StaleBytesDiscarded() const { return staleBytes_; }
 
+    // The chip the link talks to from now on (the command layouts follow its family).
+    void UseProfile(const TargetProfile& profile);
+
+    // Start-up (MSCommStartup.cpp). Each answers a LinkError.
+    bool OpenLink(unsigned port);
+    int Attach(CQorComIf* comIf, unsigned port, bool highBaud, unsigned linkOptions);
+    void IdentifyInterface();
+    int LinkTarget(CQorComIf* comIf, unsigned port, bool highBaud, unsigned linkOptions, bool noResetPrompt);
+    void Close(bool alternate);
+    void EndSession(bool alternate);
+    bool EraseSecuredChip();
+
+    // Chip recognition (MSCommChipDetect.cpp). Null when no chip could be told.
+    const CpuClass* DetectTargetChip(CQorComIf* comIf, unsigned port, bool highBaud);
+    bool DetectTargetProfile(TargetProfile& profile);
+
+    // Chip set-up (MSCommChipSetup.cpp); port 0 keeps the link as it is. A cache resource id of
+    // 0 writes the tag words from the host instead of running the set-up program.
+    int ConnectChip(CQorComIf* comIf, unsigned port, bool highBaud, const TargetProfile& profile, unsigned linkOptions,
+                    uint32_t cacheResource);
+    // Where ConnectChip finds target images (the compiled-in ones unless replaced).
+    void SetTargetImageLookup(TargetImageLookup lookup) { imageLookup_ = std::move(lookup); }
+
+    // What the board and the chip told at start-up.
+    int InterfaceVersion() const { return interfaceVersion_; }
+    bool TargetPresent() const { return targetPresent_; }
+    bool BoardCanReset() const { return boardCanReset_; }
+    bool ExtendedClose() const { return extendedClose_; }
+    const std::string& DeviceText() const { return deviceText_; }
+    uint16_t PackageCode() const { return packageCode_; }
+    const TargetProfile& Profile() const { return profile_; }
+    int CacheWays() const { return cacheWays_; }
+
 private:
     enum class Wait { Ready, TimedOut, Surplus, Aborted };
 
@@ -175,6 +256,34 @@ private:
     bool WritePiece(uint32_t address, size_t count, const uint16_t* words, bool verify);
     bool FlashRequest(uint32_t address, size_t count, const uint16_t* words);
     bool FindSessionWithKey(int& session);
+
+    // Start-up.
+    bool SendBoardByte(uint8_t byte);
+    bool WaitLineByte(uint8_t& byte, uint64_t timeoutMs);
+    bool WaitForBoardEnd(uint64_t timeoutMs);
+    enum class Announcement { Heard, Silent, Restart, Error };
+    Announcement AwaitAnnouncement(bool& unlockedOnce, int& error);
+    int SwitchToHighBaud();
+    // Chip set-up.
+    int SetUpFamily();
+    int SetUpQorc();
+    void SetCacheBookkeeping();
+    void FormDeviceText();
+    bool MemoryBusCheck();
+    int RunCacheSetup(uint32_t resource);
+    bool WriteTagBlocks();
+
+    TargetImageLookup imageLookup_;
+    TargetProfile profile_;
+    bool profileKnown_ = false;
+    bool highBaud_ = false;
+    unsigned linkOptions_ = 0;
+    int interfaceVersion_ = 0;
+    bool targetPresent_ = true;
+    bool boardCanReset_ = false;
+    bool extendedClose_ = false;
+    std::string deviceText_;
+    uint16_t packageCode_ = 0;
 
     SerialTransport transport_;
     PromptIf& prompt_;

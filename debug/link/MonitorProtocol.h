@@ -53,6 +53,39 @@ inline constexpr uint8_t StopRequest = 0xFF;
 // The monitor's answer when a secured chip has erased itself.
 inline constexpr uint8_t EraseDone = 0xEE;
 
+// Bytes addressed to the debug-interface board itself (sent with the interface select on). The
+// board answers an identification with IdentifyStart, interface type, protocol version, status
+// bits and BoardEnd; the acknowledges and closes are answered with BoardEnd.
+inline constexpr uint8_t BoardIdentify = 0xBC;
+inline constexpr uint8_t BoardIdentifyStart = 0xCB;
+inline constexpr uint8_t BoardEnd = 0xCA;
+inline constexpr uint8_t BoardAcknowledgeSerial = 0xB2; // boards behind the modem-line protocol
+inline constexpr uint8_t BoardAcknowledgeUsb = 0xB3;
+inline constexpr uint8_t BoardHighBaud = 0xB7; // the adapter board switches to 115200 baud
+inline constexpr uint8_t BoardClose = 0xB0;
+inline constexpr uint8_t BoardCloseExtended = 0xB4;
+
+// What a read-protected QORCxxx sends at start-up instead of the acknowledge: SecuredFirst + n
+// offers debug session n + 2 of SecuredSessions; SecuredUsedUp says every session is used.
+inline constexpr uint8_t SecuredFirst = 84;
+inline constexpr uint8_t SecuredLast = 89;
+inline constexpr uint8_t SecuredUsedUp = 90;
+inline constexpr int SecuredSessionOffset = 82;
+inline constexpr int SecuredSessions = 7;
+// Placeholders until checked against a chip: the two one-byte unlock requests (the chip answers
+// the first with the acknowledge, then starts again unlocked) and the two-byte erase request of a
+// secured chip (answered with EraseDone). None of them is an opcode or a board byte.
+inline constexpr uint8_t UnlockRequest = 0xD1;
+inline constexpr uint8_t UnlockConfirm = 0xD2;
+inline constexpr uint8_t EraseRequest[2] = {0xE5, 0x5E};
+
+// The QORCxxx cache set-up program: loaded at CacheSetupLoad, its code word 2 holds the family
+// id, word 3 its start address; it reports with CacheSetupDone when the cache is set up.
+inline constexpr uint32_t CacheSetupLoad = 0x400;
+inline constexpr size_t CacheSetupFamilyWord = 2;
+inline constexpr size_t CacheSetupStartWord = 3;
+inline constexpr uint8_t CacheSetupDone = 0xBB;
+
 inline constexpr size_t MaxReadBlockWords = 512;
 inline constexpr size_t MaxWriteBlockWords = 128;
 inline constexpr size_t FlashPageWords = 64;

@@ -74,7 +74,7 @@ TEST(Asm16Frame, StepOrder)
                                                   "pass1 1", "header", "switch fixd", "switch text", "pass2 0", "pass2 1",
                                                   "finish"}));
     // The first line names the source file; every line has its number in it.
-    EXPECT_EQ(a->Lines()[0].fileName, "/work/src/order.s");
+    EXPECT_EQ(a->Lines()[0].FileName(), "/work/src/order.s");
     EXPECT_EQ(a->Lines()[1].fileLine, 2);
 }
 

@@ -39,7 +39,7 @@ struct ReportBench {
         a->LineIndex() = current;
     }
     std::vector<std::string> Diagnostics() const { return {a->Diagnostics().begin(), a->Diagnostics().end()}; }
-    const std::vector<std::string>& Messages(size_t line) { return a->Lines()[line].messages; }
+    const std::vector<std::string>& Messages(size_t line) { return a->Lines()[line].Messages(); }
 };
 
 TEST(Diagnostics, ErrorIsAttachedRelativeAndReportedAbsolute)

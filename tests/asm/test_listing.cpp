@@ -52,7 +52,7 @@ protected:
     void Pass2Line(int32_t index) override
     {
         if (index == 0) {
-            OpenListingModule(lines_[0].fileName);
+            OpenListingModule(lines_[0].FileName());
             listingOff_ = nolist;
             compactMacros_ = compact;
             macroDebugLevel_ = debugLevel;

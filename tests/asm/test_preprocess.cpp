@@ -55,13 +55,13 @@ TEST(Asm16Preprocess, IncludeFindsFileWrittenInOtherCase)
     run.File();
     const AsmSourceLine* line = run.LineWithText("SUBVAL\tEQU 5");
     ASSERT_NE(line, nullptr);
-    EXPECT_TRUE(line->fileName.ends_with("/Sub.INC")) << line->fileName;
+    EXPECT_TRUE(line->FileName().ends_with("/Sub.INC")) << line->FileName();
     EXPECT_EQ(line->fileLine, 1);
     EXPECT_EQ(run.Value("SUBVAL"), 5);
     // The line after the include names the includer again.
     const AsmSourceLine* after = run.LineWithText("\tNOP");
     ASSERT_NE(after, nullptr);
-    EXPECT_TRUE(after->fileName.ends_with("/include_case.asm"));
+    EXPECT_TRUE(after->FileName().ends_with("/include_case.asm"));
     EXPECT_EQ(after->fileLine, 3);
     EXPECT_EQ(run.Count("include file"), 0);
 }

@@ -124,6 +124,31 @@ TEST(ModuleLineTable, GrowsPastItsFirstCapacity)
     }
 }
 
+// A key far past the consecutive keys waits in the chains until the keys reach it; then it
+// lives in one place: found once, duplicates refused, later records behind earlier ones.
+TEST(ModuleLineTable, FarKeyReachedByConsecutiveKeys)
+{
+    ModuleLineTable table;
+    ASSERT_TRUE(table.Add(false, 0, 0));
+    ASSERT_TRUE(table.Add(false, 600, 600));
+    ASSERT_TRUE(table.Add(false, -1, 601));
+    for (int32_t key = 1; key < 600; ++key) ASSERT_TRUE(table.Add(false, key, key));
+    ASSERT_TRUE(table.Add(false, 700, 700));
+    EXPECT_FALSE(table.Add(false, 600, 1));
+    ASSERT_TRUE(table.Add(true, 600, 5));
+    EXPECT_EQ(SecondKeysOf(table, 600), (std::vector<int32_t>{600, 5}));
+    EXPECT_EQ(SecondKeysOf(table, 5), (std::vector<int32_t>{5}));
+    EXPECT_EQ(table.FindBySecondKey(5).Get().firstKey, 5);
+    EXPECT_EQ(table.FindBySecondKey(601).Get().firstKey, -1);
+    EXPECT_EQ(table.FindByFirstKey(700).Get().secondKey, 700);
+    EXPECT_FALSE(table.FindByFirstKey(650));
+    EXPECT_FALSE(table.FindByFirstKey(100000));
+    table.Clear();
+    EXPECT_FALSE(table.FindByFirstKey(600));
+    ASSERT_TRUE(table.Add(false, 600, 1));
+    EXPECT_EQ(table.FindByFirstKey(600).Get().secondKey, 1);
+}
+
 // Lines without code (address -1) among lines with code, as a listing adds them: every key
 // keeps its records in the order they took it, also when a record in the middle of a long run
 // of equal keys takes an address, and when code placed again repeats the addresses.

@@ -89,9 +89,7 @@ TEST(LibraryBuild, ModeTwoWritesEveryVariantInOrderBehindTheVersionLine) {
                                                             "M vsel.s <default>", "M plain.s"}));
     EXPECT_EQ(rig.LogLines(),
               (std::vector<std::string>{"Compiling vsel.s", "Variant: _TARGET_IC==C2??", "Variant: _TARGET_IC==B7??",
-                                        "Variant: <default>", "Compiling plain.s",
-                                        "!I VARIANT: libx.a: No documentation files written, the documentation "
-                                        "tools are not available"}));
+                                        "Variant: <default>", "Compiling plain.s"}));
     EXPECT_EQ(rig.Host().Log().ErrorCount(), 0u);
 }
 
@@ -243,6 +241,19 @@ TEST(LibraryBuild, DocumentationOfGenericAndCxxxModulesIsWrittenBesideTheLibrary
     EXPECT_TRUE(fs::is_directory(out + "CommentDoc"));
     const std::vector<std::string> log = rig.LogLines();
     EXPECT_EQ(std::count(log.begin(), log.end(), "!W doc message"), 2);
+}
+
+TEST(LibraryBuild, DocumentedSourceGetsHeadersAndIndexFromTheDocumentationTools) {
+    LibraryRig rig(test::ScratchFolder(), 2, {"documented.s", "plain.s"});
+    CVariant variant(rig.Host(), &rig.Host().Log(), {});
+    ASSERT_TRUE(variant.BuildLibrary(&rig.Host().Log(), ""));
+    const std::string out = rig.project.Model().State().ProjectDir + "build/";
+    const std::string header = VariantBuildRig::ReadText(out + "CommentDoc/libx.h");
+    EXPECT_NE(header.find(" * Plain Library\r\n"), std::string::npos) << header;
+    EXPECT_NE(header.find("void plain(void)\r\n"), std::string::npos) << header;
+    EXPECT_TRUE(fs::exists(out + "CommentDoc/libx.doxygen.h"));
+    EXPECT_NE(VariantBuildRig::ReadText(out + "libx.lix").find("Plain Library"), std::string::npos);
+    EXPECT_EQ(rig.Host().Log().WarningCount(), 0u);
 }
 
 TEST(LibraryBuild, WrittenLibraryLinksWithKyvbind) {

@@ -47,7 +47,7 @@ TEST(AsmSourceLine, MessagesAreKeptOnceInOrder) {
     line.AddMessage("a");
     line.AddMessage("b");
     line.AddMessage("");
-    EXPECT_EQ(line.messages, (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(line.Messages(), (std::vector<std::string>{"b", "a"}));
 }
 
 TEST(AsmSourceLine, CopyAttributesKeepsTheText) {
@@ -61,17 +61,17 @@ TEST(AsmSourceLine, CopyAttributesKeepsTheText) {
     to.conditional = true;
     to.CopyAttributes(from);
     EXPECT_EQ(to.text, "$IF 1");
-    EXPECT_EQ(to.fileName, "m.s");
+    EXPECT_EQ(to.FileName(), "m.s");
     EXPECT_EQ(to.fileLine, 12);
     EXPECT_EQ(to.originLine, 4);
     EXPECT_TRUE(to.generated && to.longForm);
     EXPECT_FALSE(to.conditional);
-    EXPECT_EQ(to.messages, std::vector<std::string>{"!W m.s(12): w"});
+    EXPECT_EQ(to.Messages(), std::vector<std::string>{"!W m.s(12): w"});
 
     AsmSourceLine copy;
     copy.Assign(from);
     EXPECT_EQ(copy.text, from.text);
-    EXPECT_EQ(copy.messages, from.messages);
+    EXPECT_EQ(copy.Messages(), from.Messages());
     copy.Assign(copy);
     EXPECT_EQ(copy.text, from.text);
 }
@@ -86,7 +86,7 @@ TEST(AsmSourceLine, TextEdits) {
 
     line.SetFile("a.s", 5);
     line.SetFile("", 9); // no name: the name goes, the number stays
-    EXPECT_EQ(line.fileName, "");
+    EXPECT_EQ(line.FileName(), "");
     EXPECT_EQ(line.fileLine, 5);
 
     line.AddMessage("m");

@@ -1,6 +1,7 @@
 // Our descriptor bytes against a check written from the USB class documents and against
 // tshark's USB dissectors: every configuration the audio 1.0 builder makes must pass both, and
 // a copy with one damaged bLength must fail both.
+#include "portscribe/Audio20Function.h"
 #include "portscribe/DfuRpcInterfaces.h"
 #include "portscribe/MidiFunction.h"
 #include "tests/portscribe/UsbDescTestSupport.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <tuple>
 
 namespace qor::portscribe::test {
 namespace {
@@ -18,9 +20,9 @@ namespace {
 using qor::test::ProgramRequest;
 using qor::test::RunProgram;
 
-qor::test::ProgramResult Check(const std::vector<std::string>& files) {
+qor::test::ProgramResult Check(const std::vector<std::string>& files, const char* speed = "full") {
     ProgramRequest request;
-    request.argv = {PYTHON3_PROGRAM, USB_DESCRIPTOR_CHECK, "--tshark"};
+    request.argv = {PYTHON3_PROGRAM, USB_DESCRIPTOR_CHECK, "--tshark", "--speed", speed};
     request.argv.insert(request.argv.end(), files.begin(), files.end());
     return RunProgram(request);
 }
@@ -95,6 +97,41 @@ std::vector<std::vector<uint8_t>> MixedConfigurations() {
     return out;
 }
 
+// The high-speed class 2.0 function on each high-speed controller, within the channel limits
+// the validation allows per rate.
+std::vector<std::vector<uint8_t>> Audio20Configurations() {
+    std::vector<std::vector<uint8_t>> out;
+    const std::vector<ConfigText> names(24, u"Channel");
+    for (uint32_t chip : {0xCA01u, 0xCA03u, 0xCA05u}) {
+        for (const auto& [in, outChannels, highest] : std::vector<std::tuple<uint32_t, uint32_t, uint32_t>>{
+                 {0, 2, 192000}, {2, 0, 96000}, {2, 2, 48000}, {8, 8, 192000}, {24, 24, 48000}}) {
+            for (uint32_t bits : {16u, 24u}) {
+                auto set = SetOn(chip, 0x0200);
+                AudioFunctionRequest request;
+                request.bits = bits;
+                for (uint32_t rate : {44100u, 48000u, 96000u, 192000u}) {
+                    if (rate <= highest)
+                        request.rates.push_back(rate);
+                }
+                request.inChannels = in;
+                request.outChannels = outChannels;
+                request.inNames = names;
+                request.outNames = names;
+                request.inEndpoint = set->Chip().audioInEndpoint;
+                request.outEndpoint = set->Chip().audioOutEndpoint;
+                request.implicitFeedback = set->Chip().implicitFeedback;
+                request.feedbackEndpoint = set->Chip().feedbackEndpoint;
+                request.feedbackPacketSize = set->Chip().feedbackPacketSize;
+                request.highSpeed = true;
+                DESCCONFIG* config = set->HighSpeedDevice()->AddConfiguration(0, 0x80, 50);
+                ApplyFeatureOptions({true, true, true, true}, *config->AudioFunction20(request));
+                out.push_back(BytesOf(*config));
+            }
+        }
+    }
+    return out;
+}
+
 std::string Write(const std::string& folder, size_t index, const std::vector<uint8_t>& bytes) {
     const std::string path = folder + "config" + std::to_string(index) + ".bin";
     qor::test::WriteFileBytes(path, std::string(bytes.begin(), bytes.end()));
@@ -110,6 +147,16 @@ TEST(UsbDescOracle, EveryConfigurationPassesTheCheckAndTshark) {
     for (size_t i = 0; i < configurations.size(); ++i)
         files.push_back(Write(folder, i, configurations[i]));
     const auto result = Check(files);
+    EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+}
+
+TEST(UsbDescOracle, EveryHighSpeedConfigurationPassesTheCheckAndTshark) {
+    const std::string folder = qor::test::ScratchFolder();
+    std::vector<std::string> files;
+    const auto configurations = Audio20Configurations();
+    for (size_t i = 0; i < configurations.size(); ++i)
+        files.push_back(Write(folder, i, configurations[i]));
+    const auto result = Check(files, "high");
     EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
 }
 

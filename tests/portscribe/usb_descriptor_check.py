@@ -240,8 +240,10 @@ def check_audio_control(control, interfaces, entities, problems):
         for number in header[8:8 + collection]:
             if number not in known:
                 problems.add(offset, "baInterfaceNr %d is no streaming interface" % number)
-    if u16(header, 5) != total:
-        problems.add(offset, "AC wTotalLength %d, the class-specific descriptors hold %d" % (u16(header, 5), total))
+    # 2.0 puts bCategory before wTotalLength.
+    declared = u16(header, 6) if control.audio20 else u16(header, 5)
+    if declared != total:
+        problems.add(offset, "AC wTotalLength %d, the class-specific descriptors hold %d" % (declared, total))
 
     ids = set()
     for offset, d in control.class_specific[1:]:

@@ -134,6 +134,33 @@ TEST_F(EditorFile, SaveKeepsPermissionsAndFollowsLinks)
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
+TEST_F(EditorFile, SaveKeepsTheLineEndsTheFileHad)
+{
+    struct Case {
+        const char* name;
+        const char* onDisk;
+        const char* saved; // after typing "x" at the start
+    } const cases[] = {
+        {"crlf.s", "a\r\nb\r\n", "xa\r\nb\r\n"},
+        {"lf.s", "a\nb\n", "xa\nb\n"},
+        {"one-line.s", "a", "xa"},
+        {"mixed.s", "a\r\nb\n", "xa\r\nb\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(Path(c.name), c.onDisk);
+        FakeEditorControl editor;
+        ASSERT_TRUE(editor.LoadFile(Path(c.name)));
+        editor.TypeText("x");
+        ASSERT_TRUE(editor.SaveFile(Path(c.name)));
+        EXPECT_EQ(Read(Path(c.name)), c.saved);
+    }
+    FakeEditorControl fresh; // a new file gets CR LF
+    fresh.SetText("n\n");
+    ASSERT_TRUE(fresh.SaveFile(Path("new.s")));
+    EXPECT_EQ(Read(Path("new.s")), "n\r\n");
+}
+
 TEST(EditorLineEnds, Conversions)
 {
     EXPECT_EQ(CrLfToLf("a\r\nb\r\r\n\n\r"), "a\nb\r\n\n\r");

@@ -176,6 +176,25 @@ TEST(QorlanSmoke, FileOnTheCommandLineOpensInATab) {
   EXPECT_FALSE(written.HasValue("Recent File List", "File1"));
 }
 
+TEST(QorlanSmoke, FileSaveWritesTheTabsFileWithItsOwnLineEnds) {
+  QOR_REQUIRE_DISPLAY();
+  QorlanRun q("save");
+  std::string crlf = q.Home() + "crlf.s", lf = q.Home() + "lf.c";
+  std::ofstream(crlf, std::ios::binary) << "start:\r\n  nop\r\n";
+  std::ofstream(lf, std::ios::binary) << "int a;\nint b;\n";
+  for (const std::string& file : {crlf, lf}) {
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) - std::chrono::hours(1));
+    auto before = std::filesystem::last_write_time(file);
+    RunResult run = q.Start({file, "--command=57603"});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_NE(std::find(run.report.begin(), run.report.end(), "tab " + std::filesystem::path(file).filename().string()),
+              run.report.end());
+    EXPECT_GT(std::filesystem::last_write_time(file), before); // written, not left alone
+  }
+  EXPECT_EQ(ReadText(crlf), "start:\r\n  nop\r\n");
+  EXPECT_EQ(ReadText(lf), "int a;\nint b;\n");
+}
+
 TEST(QorlanSmoke, StandAloneProgramIsRecordedInTheRecentFileList) {
   QOR_REQUIRE_DISPLAY();
   QorlanRun q("program");

@@ -1,8 +1,8 @@
 // A collection of documentation comments, as the build uses it: library builds hand it every
 // library source they assemble and then write the library index (".lix"), the Doxygen main
 // page and the header comment from what it collected; the linked listing of a program build is
-// parsed into it for the project's own index. The documentation tools implement it; the build
-// only calls it, so that building runs without them.
+// parsed into it for the project's own index. CommentDoc implements it; tests of the build put
+// a recording stand-in in its place.
 #pragma once
 #include <string>
 #include <vector>
@@ -21,7 +21,8 @@ public:
                                  const std::vector<std::string>& lines) = 0;
     // Adds a header's name (relative to the project folder) once.
     virtual void AddHeaderFile(const std::string& relativePath) = 0;
-    // Whether anything was collected, asked before the files are written.
+    // Whether the generated headers are due: a parse completed and a document title was given.
+    // The library index is written either way.
     virtual bool HasDocumentation() const = 0;
     // Each writes one file and answers whether it could.
     virtual bool WriteLibraryIndex(const std::string& path) = 0;

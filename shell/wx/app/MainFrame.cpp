@@ -7,13 +7,11 @@
 #include "platform/wx/WxMenuBuilder.h"
 #include "platform/wx/WxPalette.h"
 #include "platform/wx/WxText.h"
-#include "shell/DiscardChanges.h"
 #include "shell/MainFrameClose.h"
 #include "shell/MainFrameTitle.h"
 #include "shell/OpenDocument.h"
 #include "shell/wx/app/MenuBarBuilder.h"
 #include "shell/wx/app/QorApp.h"
-#include "shell/wx/app/SourceTab.h"
 #include "shell/wx/app/StatusProgressWindow.h"
 #include "shell/WorkspaceLayout.h"
 #include "shell/wx/app/ToolbarIcons.h"
@@ -31,8 +29,9 @@ namespace {
 constexpr uint32_t UpdateCheckTimerId = 10373;
 constexpr uint32_t UpdateCheckDelayMs = 3000;
 constexpr int ProgressField = 2;
-// Field widths: message, line, progress, stretching, CAP, NUM, SCRL.
-const int StatusWidths[] = {380, 100, 400, -1, 40, 40, 40};
+// Field widths: message, line, progress, stretching, CAP, NUM, SCRL, OVR.
+const int StatusWidths[] = {380, 100, 400, -1, 40, 40, 40, 40};
+constexpr int OvertypeField = 7;
 
 #include "resources/qorlan16.xpm"
 #include "resources/qorlan32.xpm"
@@ -60,6 +59,7 @@ CMainFrame::CMainFrame(CQorApp& app, CommandRouter& router)
 CMainFrame::~CMainFrame() {
   app_.ForgetMainFrame();
   bridge_.reset();
+  sources_.reset();
   documents_.reset();
   panes_.reset();
   router_.SetActiveView(nullptr);
@@ -104,10 +104,20 @@ bool CMainFrame::Create() {
   for (const char* pane : {DebugBarPane, OutputPane, BuildPane}) panes_->Show(pane, false);
   ApplyVisualStyle(app_.Settings().visualStyle, *panes_, *documents_);
   documents_->SetColouredTabs(app_.Settings().tabColors != 0);
-  documents_->canClose = [this](wxWindow* page) { return MayCloseTabs({page}); };
+  sources_ = std::make_unique<FrameDocuments>(this, *documents_, project_, build_, prompt_);
+  sources_->tabsChanged = [this] { ScheduleMenuSwitch(); };
+  sources_->titleChanged = [this] { UpdateTitle(); };
+  sources_->offerRecentFile = [this](const std::string& path) { app_.AddToRecentFileList(path); };
+  // A tab's close button closes its document as File Close does, after the click has been
+  // handled: the document's questions may keep the tab.
+  documents_->canClose = [this](wxWindow* page) {
+    if (WxSourceView* view = sources_->ViewOf(page)) PostClose(view->Document());
+    return false;
+  };
   RestoreWorkspace();
 
   BuildCommands();
+  AddDocumentCommands();
   bridge_ = std::make_unique<WxCommandBridge>(this, router_);
   std::vector<std::string> refusedKeys;
   SetAcceleratorTable(BuildAcceleratorTable(FrameKeys(), refusedKeys));
@@ -230,8 +240,8 @@ void CMainFrame::RefreshRecentMenus() {
 }
 
 void CMainFrame::UpdateTitle() {
-  SourceTab* tab = documents_ ? TabOf(documents_->ActivePage()) : nullptr;
-  wxString title = ToWx(MainFrameTitle(model_.WindowTitle(), tab ? tab->Title() : std::string()));
+  CQorDoc* document = sources_ ? sources_->ActiveDocument() : nullptr;
+  wxString title = ToWx(MainFrameTitle(model_.WindowTitle(), document ? document->Title() : std::string()));
   if (GetTitle() != title) SetTitle(title);
 }
 
@@ -252,11 +262,35 @@ void CMainFrame::KeepWorkspace() {
   WriteWorkspaceLayout(layout, app_.Profile());
 }
 
-bool CMainFrame::MayCloseTabs(const std::vector<wxWindow*>& pages) {
-  std::vector<ClosingDocument> closing;
-  for (wxWindow* page : pages)
-    if (SourceTab* tab = TabOf(page)) closing.push_back(ClosingDocument{tab->Title(), tab->IsModified()});
-  return MayDiscardChanges(closing, prompt_);
+// Closing waits until the event in hand has been handled: the command or the click that asked
+// for it may come from the very tab that goes. The document may have gone meanwhile.
+void CMainFrame::PostClose(CQorDoc* document) {
+  if (!document) return;
+  timers_.Post([this, document] {
+    if (!sources_) return;
+    for (CQorDoc* open : sources_->Documents().Documents())
+      if (open == document) {
+        document->Close();
+        return;
+      }
+  });
+}
+
+// File Close, Save and Save As act on the document of the selected tab.
+void CMainFrame::AddDocumentCommands() {
+  CommandTable& t = Commands();
+  auto active = [this] { return sources_ ? sources_->ActiveDocument() : nullptr; };
+  auto enableWithDocument = [active](CommandUi& ui) { ui.Enable(active() != nullptr); };
+  t.On(cmd::FileClose, [this, active](CommandId) { PostClose(active()); });
+  t.Update(cmd::FileClose, enableWithDocument);
+  t.On(cmd::FileSave, [active](CommandId) {
+    if (CQorDoc* document = active()) document->OnSave();
+  });
+  t.Update(cmd::FileSave, enableWithDocument);
+  t.On(cmd::FileSaveAs, [active](CommandId) {
+    if (CQorDoc* document = active()) document->OnSaveAs();
+  });
+  t.Update(cmd::FileSaveAs, enableWithDocument);
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
@@ -264,9 +298,13 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     event.Skip();
     return;
   }
-  if (documents_ && !MayCloseTabs(documents_->Pages()) && event.CanVeto()) {
-    event.Veto();
-    return;
+  if (sources_ && event.CanVeto()) {
+    for (CQorDoc* document : sources_->Documents().Documents()) {
+      if (!document->SaveModified()) {
+        event.Veto();
+        return;
+      }
+    }
   }
   closing_ = true;
   KeepWorkspace();
@@ -291,6 +329,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
 
   timers_.KillTimer(this, UpdateCheckTimerId);
   bridge_.reset();
+  sources_.reset();
   documents_.reset();
   panes_.reset();
   Destroy();
@@ -310,13 +349,10 @@ void CMainFrame::OnDropFiles(wxDropFilesEvent& event) {
   for (int i = 0; i < event.GetNumberOfFiles(); ++i) app_.OpenDocumentFile(FromWx(event.GetFiles()[i]));
 }
 
-SourceTab* CMainFrame::TabOf(wxWindow* page) const { return dynamic_cast<SourceTab*>(page); }
-
 std::vector<WatchedDocumentIf*> CMainFrame::WatchedDocuments() const {
   std::vector<WatchedDocumentIf*> watched;
-  if (documents_)
-    for (wxWindow* page : documents_->Pages())
-      if (SourceTab* tab = TabOf(page)) watched.push_back(tab);
+  if (sources_)
+    for (WxSourceView* view : sources_->Views()) watched.push_back(view);
   return watched;
 }
 
@@ -336,34 +372,12 @@ void CMainFrame::ScheduleMenuSwitch() {
 }
 
 DocumentId CMainFrame::OpenDocument(const std::string& path) {
-  std::vector<wxWindow*> pages = documents_->Pages();
-  if (!path.empty()) {
-    for (size_t i = 0; i < pages.size(); ++i) {
-      SourceTab* tab = TabOf(pages[i]);
-      if (tab && !tab->Path().empty() && IsSameFile(tab->Path(), path)) {
-        documents_->Activate(pages[i]);
-        return static_cast<DocumentId>(i + 1);
-      }
-    }
-  }
-  std::string resolved = path.empty() ? path : ResolveExistingPath(path);
-  auto* tab = new SourceTab(documents_->Notebook(), resolved.empty() ? path : resolved);
-  if (!path.empty() && !tab->Load()) {
-    tab->Destroy();
-    ReportCannotOpen(prompt_, path);
-    return 0;
-  }
-  // Closing waits until the command that asked for it has returned: the tab's own command table
-  // is running it.
-  tab->Commands().On(cmd::FileClose, [this, tab](CommandId) {
-    if (!MayCloseTabs({tab})) return;
-    timers_.Post([this, tab] {
-      if (documents_ && documents_->Close(tab)) ScheduleMenuSwitch();
-    });
-  });
-  documents_->Open(tab, tab, tab->Title());
-  ScheduleMenuSwitch();
-  return static_cast<DocumentId>(documents_->Count());
+  CQorDoc* document = sources_->Documents().OpenDocumentFile(path);
+  if (!document) return 0;
+  std::vector<CQorDoc*> open = sources_->Documents().Documents();
+  for (size_t i = 0; i < open.size(); ++i)
+    if (open[i] == document) return static_cast<DocumentId>(i + 1);
+  return 0;
 }
 
 void CMainFrame::BeginStatusProgress(int32_t total) {
@@ -372,6 +386,7 @@ void CMainFrame::BeginStatusProgress(int32_t total) {
 
 void CMainFrame::SetStatusProgress(int32_t position) { progressWindow_->Apply(progress_.Set(position)); }
 
+// The lock keys' indicators and the active view's overtype indicator.
 void CMainFrame::RefreshLockIndicators() {
   wxStatusBar* bar = GetStatusBar();
   if (!bar) return;
@@ -384,6 +399,10 @@ void CMainFrame::RefreshLockIndicators() {
     wxString text = wxGetKeyState(lock.key) ? lock.text : "";
     if (bar->GetStatusText(lock.field) != text) bar->SetStatusText(text, lock.field);
   }
+  CQorDoc* document = sources_ ? sources_->ActiveDocument() : nullptr;
+  CScintillamfcView* view = document ? document->GetFirstView() : nullptr;
+  wxString overtype = view ? ToWx(view->OvertypeText()) : wxString();
+  if (bar->GetStatusText(OvertypeField) != overtype) bar->SetStatusText(overtype, OvertypeField);
 }
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {

@@ -17,6 +17,7 @@
 #include "shell/MainFrameProjectStandIn.h"
 #include "shell/MainFrameServices.h"
 #include "shell/RecentProjectMenu.h"
+#include "shell/wx/app/FrameDocuments.h"
 
 #include <functional>
 #include <memory>
@@ -25,7 +26,6 @@
 namespace qor {
 
 class CQorApp;
-class SourceTab;
 class StatusProgressWindow;
 
 // Names of the panes in the pane host.
@@ -46,6 +46,8 @@ public:
   void RestoreBreakpointMarkers() override {}
 
   FrameProjectIf& Project() { return project_; }
+  // The open source documents as the build and the debugger see them.
+  DocumentsIf& Documents() { return sources_->Engines(); }
   PromptIf& Prompt() { return prompt_; }
 
   void BeginStatusProgress(int32_t total);
@@ -69,7 +71,8 @@ private:
   void UpdateTitle();
   void RestoreWorkspace();
   void KeepWorkspace();
-  bool MayCloseTabs(const std::vector<wxWindow*>& pages);
+  void AddDocumentCommands();
+  void PostClose(CQorDoc* document);
 
   void OnClose(wxCloseEvent& event);
   void OnActivate(wxActivateEvent& event);
@@ -77,7 +80,6 @@ private:
   void OnPageClosed(wxAuiNotebookEvent& event);
   void OnIdle(wxIdleEvent& event);
 
-  SourceTab* TabOf(wxWindow* page) const;
   std::vector<WatchedDocumentIf*> WatchedDocuments() const;
 
   CQorApp& app_;
@@ -92,6 +94,8 @@ private:
   WxTimerHost timers_;
   std::unique_ptr<WxPaneHost> panes_;
   std::unique_ptr<WxDocumentRegistry> documents_;
+  // Goes before the tabs it shows its documents in.
+  std::unique_ptr<FrameDocuments> sources_;
   std::unique_ptr<WxCommandBridge> bridge_;
   StatusProgressWindow* progressWindow_ = nullptr;
   FrameMenuId menuId_ = FrameMenuId::NoDocument;

@@ -22,14 +22,13 @@ namespace {
 constexpr int ScriptedRunDelayMs = 1500;
 constexpr int ScriptedCommandSettleMs = 500;
 
-// The filter of File Open in the dialog's own form (no final "||").
+} // namespace
+
 wxString DialogFilter(const char* filter) {
   std::string text = filter;
   while (!text.empty() && text.back() == '|') text.pop_back();
   return ToWx(text);
 }
-
-} // namespace
 
 CQorApp& TheApp() { return wxGetApp(); }
 

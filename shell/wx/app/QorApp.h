@@ -31,6 +31,8 @@ public:
   SettingsStore& Profile() { return core_->Profile(); }
   const InstallFolders& Folders() const { return core_->Folders(); }
   const RecentFileList& RecentFiles() const { return core_->RecentFiles(); }
+  // Records the path while the recent-file flag is set.
+  void AddToRecentFileList(const std::string& path) { core_->AddToRecentFileList(path); }
   CMainFrame* MainFrame() const { return frame_; }
   // Called by the frame as it goes, so that nothing reaches it afterwards.
   void ForgetMainFrame() { frame_ = nullptr; }
@@ -54,6 +56,9 @@ private:
   AppCommandLine commandLine_;
   std::unique_ptr<wxTimer> scriptedRun_;
 };
+
+// A file filter ("text|pattern|...||") in the file dialogs' own form (no final "||").
+wxString DialogFilter(const char* filter);
 
 // The application object, as every part of the program reaches it.
 CQorApp& TheApp();

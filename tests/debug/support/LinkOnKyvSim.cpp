@@ -87,6 +87,22 @@ LinkOnKyvSim::~LinkOnKyvSim() {
 
 bool LinkOnKyvSim::Start(const std::vector<std::string>& arguments, const TargetLinkTraits& traits, std::string& error,
                          const std::string& settings) {
+    if (!StartTarget(arguments, error))
+        return false;
+    SerialTransport& transport = link_->Transport();
+    transport.SetPortNumber(PortNumber);
+    if (!transport.ApplySettings(settings) || !transport.OpenPort(true, true)) {
+        error = "cannot open the link: " + transport.LastError();
+        return false;
+    }
+    link_->SetComIf(&comIf_);
+    link_->SetTraits(traits);
+    link_->SetInterfaceKind(1);
+    link_->SetLinked(true);
+    return true;
+}
+
+bool LinkOnKyvSim::StartTarget(const std::vector<std::string>& arguments, std::string& error) {
     folder_ = ScratchFolder();
     // A socket path must be short (108 bytes); the scratch folders of CTest runs are deep.
     char socketFolder[] = "/tmp/qor-kyvsim-XXXXXX";
@@ -107,17 +123,7 @@ bool LinkOnKyvSim::Start(const std::vector<std::string>& arguments, const Target
     }
     sim_.UseAsComPort(PortNumber);
     link_ = std::make_unique<MSComm>(opener_, prompt_, clock_);
-    SerialTransport& transport = link_->Transport();
-    transport.SetPortNumber(PortNumber);
-    transport.SetCapturePath(folder_ + "capture.txt");
-    if (!transport.ApplySettings(settings) || !transport.OpenPort(true, true)) {
-        error = "cannot open the link: " + transport.LastError();
-        return false;
-    }
-    link_->SetComIf(&comIf_);
-    link_->SetTraits(traits);
-    link_->SetInterfaceKind(1);
-    link_->SetLinked(true);
+    link_->Transport().SetCapturePath(folder_ + "capture.txt");
     return true;
 }
 

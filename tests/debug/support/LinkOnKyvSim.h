@@ -48,6 +48,10 @@ public:
     bool Start(const std::vector<std::string>& arguments, const TargetLinkTraits& traits, std::string& error,
                const std::string& settings = "115200,N,8,1");
 
+    // Starts kyvsim and makes the link without opening it, for the link's own start-up to open
+    // it as port PortNumber.
+    bool StartTarget(const std::vector<std::string>& arguments, std::string& error);
+
     MSComm& Link() { return *link_; }
     ScriptedPrompt& Prompt() { return prompt_; }
     RecordingComIf& ComIf() { return comIf_; }

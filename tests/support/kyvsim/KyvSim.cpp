@@ -11,6 +11,19 @@ namespace {
 // What the monitor sends when it starts again after a reset by the board: its acknowledge, as
 // at link start-up. An assumption to check on hardware.
 constexpr uint8_t ResetAnnouncement = monitor::Acknowledge;
+// The legacy board passes the line through to the monitor, whose I/O register 254 divides this
+// clock: 256 - value steps per bit.
+constexpr uint8_t MonitorBaudIo = 254;
+constexpr unsigned MonitorBaudClock = 921600;
+constexpr uint16_t MonitorBaudSlow = 0xF0;
+// What a byte sent at the wrong speed arrives as.
+constexpr uint8_t GarbleMask = 0xA5;
+
+std::string HexByte(uint8_t byte) {
+  char hex[4];
+  std::snprintf(hex, sizeof hex, "%02X", byte);
+  return hex;
+}
 
 bool Hits(const Fault& fault, uint64_t bytes, uint64_t commands) {
   return fault.byCommand ? commands - fault.base == fault.number : bytes - fault.base == fault.number;
@@ -34,7 +47,91 @@ std::string ReplyText(const DecodedCommand& command) {
 
 } // namespace
 
-KyvSim::KyvSim(const KyvSimChip& chip) : chip_(chip), memory_(chip_), decoder_(chip_, memory_) {}
+KyvSim::KyvSim(const KyvSimChip& chip, const KyvSimBoardOptions& board)
+    : chip_(chip), memory_(chip_), decoder_(chip_, memory_), board_(board) {
+  locked_ = chip_.secured != 0;
+  if (board_.Kind() == BoardKind::Legacy) {
+    memory_.WriteIo(MonitorBaudIo, MonitorBaudSlow);
+    if (board_.RefusesBaud())
+      memory_.HookIo(MonitorBaudIo, nullptr, [](uint16_t) { return MonitorBaudSlow; });
+  }
+}
+
+unsigned KyvSim::LineBaud() {
+  if (board_.Kind() == BoardKind::Adapter)
+    return board_.AdapterBaud();
+  if (board_.Kind() != BoardKind::Legacy)
+    return 0;
+  unsigned steps = 256 - (memory_.ReadIo(MonitorBaudIo) & 0xFF);
+  return MonitorBaudClock / steps;
+}
+
+bool KyvSim::Mismatched() {
+  unsigned line = LineBaud();
+  return line != 0 && hostBaud_ != 0 && line != hostBaud_;
+}
+
+std::string KyvSim::SpeedText() {
+  unsigned line = LineBaud();
+  return "host " + std::to_string(hostBaud_) + " line " + std::to_string(line != 0 ? line : hostBaud_);
+}
+
+bool KyvSim::TakeStartupByte(uint8_t byte, double now) {
+  const double ready = std::max(now, inputEnd_) + latency_;
+  KyvSimBoard::Answer answer;
+  if (board_.Take(byte, answer)) {
+    Transcribe(now, "board " + HexByte(byte) + (answer.reply.empty() ? "" : " -> " + std::to_string(answer.reply.size()) + " bytes"));
+    if (!answer.reply.empty())
+      Queue(answer.reply, ready);
+    if (answer.resetTarget)
+      Restart(now, ready + answer.resetDelayMs);
+    return true;
+  }
+  if (eraseStarted_) {
+    eraseStarted_ = false;
+    if (byte == monitor::EraseRequest[1]) {
+      // The chip erases itself, read protection included.
+      locked_ = false;
+      unlocked_ = true;
+      Transcribe(now, "erase -> EE");
+      Queue({monitor::EraseDone}, ready);
+      return true;
+    }
+  }
+  if (byte == monitor::EraseRequest[0]) {
+    eraseStarted_ = true;
+    return true;
+  }
+  if (!locked_ || chip_.secured == monitor::SecuredUsedUp)
+    return false;
+  if (byte == monitor::UnlockRequest) {
+    unlockAnswered_ = chip_.unlockReply == monitor::Acknowledge;
+    Transcribe(now, "unlock -> " + (chip_.unlockReply < 0 ? std::string("none") : HexByte(static_cast<uint8_t>(chip_.unlockReply))));
+    if (chip_.unlockReply >= 0)
+      Queue({static_cast<uint8_t>(chip_.unlockReply)}, ready);
+    return true;
+  }
+  if (byte == monitor::UnlockConfirm && unlockAnswered_) {
+    unlocked_ = true;
+    Transcribe(now, "unlocked");
+    Restart(now, ready);
+    return true;
+  }
+  return false;
+}
+
+void KyvSim::Restart(double now, double due) {
+  decoder_.Forget();
+  eraseStarted_ = false;
+  locked_ = chip_.secured != 0 && !unlocked_;
+  std::string text = "none";
+  if (!chip_.silent) {
+    uint8_t announcement = locked_ ? chip_.secured : ResetAnnouncement;
+    text = HexByte(announcement);
+    Queue({announcement}, due);
+  }
+  Transcribe(now, "reset -> " + text);
+}
 
 void KyvSim::ArmFault(Fault fault) {
   if (fault.kind == FaultKind::Dead) {
@@ -69,6 +166,10 @@ void KyvSim::Receive(uint8_t byte, double now) {
   inputEnd_ = std::max(now, inputEnd_) + byteTime_;
   if (dead_)
     return;
+  if (Mismatched()) {
+    ++garbledIn_;
+    return;
+  }
   ++inBytes_;
   if (decoder_.PendingBytes() == 0)
     ++inCommands_;
@@ -111,6 +212,11 @@ void KyvSim::Feed(uint8_t byte, double now) {
       return;
     }
   }
+  if (decoder_.PendingBytes() == 0 && TakeStartupByte(byte, now))
+    return;
+  // A read-protected chip answers nothing until it is unlocked or erased.
+  if (locked_)
+    return;
   std::optional<DecodedCommand> command = decoder_.Feed(byte);
   if (!command)
     return;
@@ -120,18 +226,19 @@ void KyvSim::Feed(uint8_t byte, double now) {
 }
 
 void KyvSim::Reset(double now) {
-  decoder_.Forget();
   dead_ = false;
   out_.clear();
-  Transcribe(now, "reset -> AC");
-  Queue({ResetAnnouncement}, now + latency_);
+  Restart(now, now + latency_);
 }
 
 void KyvSim::Queue(const std::vector<uint8_t>& bytes, double ready) {
   if (dead_)
     return;
   ++outReplies_;
+  const bool garble = Mismatched();
   for (uint8_t byte : bytes) {
+    if (garble)
+      byte = static_cast<uint8_t>(byte ^ GarbleMask);
     ++outBytes_;
     int copies = 1;
     double extra = 0;

@@ -3,7 +3,13 @@
 // latency, the line rate (the time each byte takes on the wire, 0 to answer at once) and the
 // faults armed. The program around it (KyvSimLoop.cpp) moves the bytes between this object and
 // a pseudo-terminal; tests can drive it directly.
+//
+// With a board personality the simulated target also plays the debug-interface board and the
+// start-up of the monitor: the answers to board bytes, resets by the board, a read-protected
+// chip's unlock and erase exchanges, and the line speed on the target's side, which garbles every
+// byte while it differs from the host's.
 #pragma once
+#include "tests/support/kyvsim/KyvSimBoard.h"
 #include "tests/support/kyvsim/KyvSimChip.h"
 #include "tests/support/kyvsim/KyvSimDecoder.h"
 #include "tests/support/kyvsim/KyvSimFaults.h"
@@ -19,7 +25,7 @@ namespace qor::kyvsim {
 
 class KyvSim {
 public:
-  explicit KyvSim(const KyvSimChip& chip);
+  explicit KyvSim(const KyvSimChip& chip, const KyvSimBoardOptions& board = {});
   KyvSim(const KyvSim&) = delete;
   KyvSim& operator=(const KyvSim&) = delete;
 
@@ -41,6 +47,15 @@ public:
   // the start-up acknowledge is sent.
   void Reset(double now);
 
+  // The host's line speed as it set its port (0: unknown).
+  void SetHostBaud(unsigned baud) { hostBaud_ = baud; }
+  // The speed on the target's side of the board; 0 when it follows the host.
+  unsigned LineBaud();
+  // "host 115200 line 115200".
+  std::string SpeedText();
+  // Bytes lost on the way in because the speeds differed.
+  uint64_t GarbledIn() const { return garbledIn_; }
+
   std::vector<uint8_t> TakeDue(double now);
   // When the next byte is due; a negative value when nothing waits.
   double NextDue() const { return out_.empty() ? -1 : out_.front().due; }
@@ -57,6 +72,12 @@ private:
   void Queue(const std::vector<uint8_t>& bytes, double ready);
   void Feed(uint8_t byte, double now);
   void Transcribe(double now, const std::string& text);
+  // Board bytes and the secured chip's requests, taken between commands.
+  bool TakeStartupByte(uint8_t byte, double now);
+  // The monitor starts again and announces itself from `due` on (a secured chip with how many
+  // debug sessions it has used, a silent one not at all).
+  void Restart(double now, double due);
+  bool Mismatched();
 
   KyvSimChip chip_;
   KyvSimMemory memory_;
@@ -73,6 +94,13 @@ private:
   uint64_t outBytes_ = 0;
   uint64_t outReplies_ = 0;
   std::function<void(const std::string&)> transcript_;
+  KyvSimBoard board_;
+  unsigned hostBaud_ = 0;
+  uint64_t garbledIn_ = 0;
+  bool locked_ = false;
+  bool unlocked_ = false;
+  bool unlockAnswered_ = false;
+  bool eraseStarted_ = false;
 };
 
 } // namespace qor::kyvsim

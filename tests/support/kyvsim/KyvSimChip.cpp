@@ -6,8 +6,9 @@
 namespace qor::kyvsim {
 namespace {
 
-KyvSimChip QorA(const char* name, bool noAck) {
+KyvSimChip QorA(const char* name, bool noAck, uint16_t modelCode = 0) {
   KyvSimChip chip;
+  chip.packageCode = modelCode;
   chip.name = name;
   chip.family = noAck ? monitor::FamilyQorA42x : monitor::FamilyQorA43x;
   chip.qora = true;
@@ -23,8 +24,9 @@ KyvSimChip QorB(const char* name, uint16_t family) {
   return chip;
 }
 
-KyvSimChip QorC(const char* name) {
+KyvSimChip QorC(const char* name, uint16_t packageCode) {
   KyvSimChip chip;
+  chip.packageCode = packageCode;
   chip.name = name;
   chip.family = monitor::FamilyQorCxxx;
   chip.qorc = true;
@@ -35,12 +37,12 @@ KyvSimChip QorC(const char* name) {
 
 const std::vector<KyvSimChip>& Table() {
   static const std::vector<KyvSimChip> chips = {
-      QorA("QORA420", true),  QorA("QORA421", true),  QorA("QORA430", false), QorA("QORA431", false),
-      QorA("QORA432", false), QorA("QORA433", false), QorB("QORB620", monitor::FamilyQorB6xx),
+      QorA("QORA420", true),  QorA("QORA421", true),  QorA("QORA430", false, 0), QorA("QORA431", false, 12),
+      QorA("QORA432", false, 112), QorA("QORA433", false, 0x33), QorB("QORB620", monitor::FamilyQorB6xx),
       QorB("QORB621", monitor::FamilyQorB6xx), QorB("QORB630", monitor::FamilyQorB6xx),
       QorB("QORB720", monitor::FamilyQorB7x0), QorB("QORB730", monitor::FamilyQorB7x0),
-      QorB("QORB740", monitor::FamilyQorB7x0), QorC("QORC210"), QorC("QORC220"), QorC("QORC221"),
-      QorC("QORC222"), QorC("QORC231"), QorC("QORC242"),
+      QorB("QORB740", monitor::FamilyQorB7x0), QorC("QORC210", 0), QorC("QORC220", 12), QorC("QORC221", 4),
+      QorC("QORC222", 5), QorC("QORC231", 6), QorC("QORC242", 9),
   };
   return chips;
 }

@@ -25,6 +25,19 @@ struct KyvSimChip {
   KyvSimCacheLayout cache;
   size_t iramWords = 256;
   unsigned iramBits = 16;
+  // What the chip tells about itself: I/O 250 (package code; the model code on QORA43x chips)
+  // and I/O 251 (silicon revision).
+  uint16_t packageCode = 0;
+  uint16_t revision = 1;
+
+  // Start-up personality (kyvsim options).
+  bool silent = false;      // the monitor never announces itself after a reset
+  uint8_t secured = 0;      // QORCxxx read protection: sent instead of the acknowledge (84 to 90)
+  int unlockReply = 0xAC;   // the answer to the unlock request; -1 none
+  int setupReply = 0xBB;    // the cache set-up program's report
+  int banks = -1;           // 64K-word banks below 0x083F0000 (inclusive) that keep words; -1 all
+  bool sdramNeverReady = false;
+  int stuckIram = -1;       // an internal-RAM word that keeps its value whatever is written
 };
 
 // Null when the name is not in the table (letter case ignored).

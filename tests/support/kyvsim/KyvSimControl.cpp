@@ -40,6 +40,8 @@ std::string HandleControl(KyvSim& sim, std::string_view line, double now, bool& 
   KyvSimMemory& memory = sim.Memory();
   if (verb == "reset") {
     sim.Reset(now);
+  } else if (verb == "speed") {
+    return sim.SpeedText();
   } else if (verb == "quit") {
     quit = true;
   } else if (verb == "set-mem" && numbers.size() >= 2) {

@@ -7,6 +7,7 @@
 //   set-fuse INDEX VALUE           a fuse word (hex)
 //   dump mem|io|iram|fuse ADDR [N] N values (hex) from ADDR on, default 1
 //   fault ...                      arms a fault (KyvSimFaults.h); "fault clear" removes all
+//   speed                          "host BAUD line BAUD": the host's speed and the target side's
 //   quit                           the program ends
 //
 // The answer is "ok", the dumped values, or "error: " and the reason.

@@ -172,6 +172,15 @@ DecodedCommand KyvSimDecoder::Execute() {
     break;
   }
   case Go:
+    // The cache set-up program the host loads (the placeholder image included) runs to its end
+    // and reports back to the monitor, which stays in charge.
+    if (chip_.qorc && memory_.ReadWord(CacheSetupLoad + CacheSetupFamilyWord) == FamilyQorCxxx &&
+        memory_.ReadWord(CacheSetupLoad + CacheSetupStartWord) == U16(1)) {
+      c.text = name + " a=" + Hex(U16(1), 4) + " cache set-up";
+      if (chip_.setupReply >= 0)
+        c.reply.push_back(static_cast<uint8_t>(chip_.setupReply));
+      break;
+    }
     c.text = name + " a=" + Hex(U16(1), 4) + RunText();
     running_ = true;
     break;

@@ -33,7 +33,20 @@ const char Usage[] =
     "A simulated target for tests: prints \"pty <slave path>\" and answers the monitor protocol on\n"
     "that pseudo-terminal. --line-rate auto paces bytes to the baud rate the host set; --fault\n"
     "arms a fault as the control command \"fault FAULT\" does; --cache gives a QORCxxx chip the\n"
-    "code cache its host set up (tag base and cached limit in hex) and reports stale lines on GO/GR.\n";
+    "code cache its host set up (tag base and cached limit in hex) and reports stale lines on GO/GR.\n"
+    "\n"
+    "Start-up personality:\n"
+    "  --board legacy|usb2|adapter|usb3|cboard  the debug-interface board in front of the chip\n"
+    "  --board-status HEX     status bits of the board's identification answer\n"
+    "  --refuse-baud          the fast baud rate is never taken up\n"
+    "  --silent               the monitor never announces itself after a reset\n"
+    "  --secured BYTE         a read-protected QORCxxx: sends BYTE (84 to 90, decimal) instead of\n"
+    "                         the acknowledge until unlocked or erased\n"
+    "  --unlock-reply HEX|none  the answer to the unlock request (default AC)\n"
+    "  --setup-reply HEX|none   the cache set-up program's report (default BB)\n"
+    "  --banks N              64K-word banks of external memory below 0x083F0000 that keep words\n"
+    "  --sdram-never-ready    the SDRAM never reports ready\n"
+    "  --stuck-iram HEX       that internal-RAM word keeps its value whatever is written\n";
 
 constexpr const char* DefaultChip = "QORB621";
 // How long a paced byte may wait for the ones after it to go out with it.
@@ -49,7 +62,31 @@ struct Options {
   std::optional<double> latency;
   std::vector<std::string> faults;
   std::string cache;
+  KyvSimBoardOptions board;
+  // Start-up personality, applied to the chip.
+  bool silent = false;
+  int secured = 0;
+  int unlockReply = 0xAC;
+  int setupReply = 0xBB;
+  int banks = -1;
+  bool sdramNeverReady = false;
+  int stuckIram = -1;
 };
+
+// A number in `base`, or -1 for "none" where that is allowed; false when it cannot be read or
+// lies outside 0 to `limit`.
+bool Number(const std::string& text, int base, int limit, bool noneAllowed, int& value) {
+  if (noneAllowed && text == "none") {
+    value = -1;
+    return true;
+  }
+  char* end = nullptr;
+  long number = std::strtol(text.c_str(), &end, base);
+  if (text.empty() || *end != 0 || number < 0 || number > limit)
+    return false;
+  value = static_cast<int>(number);
+  return true;
+}
 
 int UsageError(const std::string& text) {
   std::fprintf(stderr, "kyvsim: %s\n%s", text.c_str(), Usage);
@@ -60,10 +97,11 @@ double NowMs(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Milliseconds one byte takes on the line as the host set it: start bit, data bits, parity and
-// stop bits.
-double ByteTime(int master) {
+// The baud rate the host set on its side and the bits of one character on the line: start bit,
+// data bits, parity and stop bits. Baud 0 when it cannot be told.
+unsigned HostBaud(int master, unsigned& bits) {
   termios state{};
+  bits = 10;
   if (tcgetattr(master, &state) != 0)
     return 0;
   static const struct {
@@ -77,10 +115,8 @@ double ByteTime(int master) {
     if (entry.speed == cfgetospeed(&state))
       baud = entry.baud;
   }
-  if (baud == 0)
-    return 0;
-  unsigned bits = 10 + ((state.c_cflag & (PARENB | CSTOPB)) ? 1 : 0);
-  return 1000.0 * bits / baud;
+  bits = 10 + ((state.c_cflag & (PARENB | CSTOPB)) ? 1 : 0);
+  return baud;
 }
 
 bool WriteAllTo(int fd, const std::vector<uint8_t>& bytes) {
@@ -170,6 +206,33 @@ int RunKyvSim(int argc, char** argv) {
     } else if (arg == "--cache") {
       if (!value(options.cache))
         return UsageError("--cache needs WAYS,TAGBASE,LIMIT");
+    } else if (arg == "--board") {
+      if (!value(text) || !ParseBoardKind(text, options.board.kind))
+        return UsageError("--board is legacy, usb2, adapter, usb3 or cboard");
+    } else if (arg == "--board-status") {
+      if (!value(text) || !Number(text, 16, 0xFF, false, options.board.status))
+        return UsageError("--board-status needs a hex byte");
+    } else if (arg == "--refuse-baud") {
+      options.board.refuseBaud = true;
+    } else if (arg == "--silent") {
+      options.silent = true;
+    } else if (arg == "--secured") {
+      if (!value(text) || !Number(text, 10, 90, false, options.secured) || options.secured < 84)
+        return UsageError("--secured needs a byte from 84 to 90");
+    } else if (arg == "--unlock-reply") {
+      if (!value(text) || !Number(text, 16, 0xFF, true, options.unlockReply))
+        return UsageError("--unlock-reply needs a hex byte or none");
+    } else if (arg == "--setup-reply") {
+      if (!value(text) || !Number(text, 16, 0xFF, true, options.setupReply))
+        return UsageError("--setup-reply needs a hex byte or none");
+    } else if (arg == "--banks") {
+      if (!value(text) || !Number(text, 10, 16, false, options.banks))
+        return UsageError("--banks needs a count from 0 to 16");
+    } else if (arg == "--sdram-never-ready") {
+      options.sdramNeverReady = true;
+    } else if (arg == "--stuck-iram") {
+      if (!value(text) || !Number(text, 16, 0xFFFF, false, options.stuckIram))
+        return UsageError("--stuck-iram needs a hex address");
     } else if (arg == "--fault") {
       if (!value(text))
         return UsageError("--fault needs a fault");
@@ -194,8 +257,17 @@ int RunKyvSim(int argc, char** argv) {
   if (!cache.empty() && (!chip.qorc || !ParseCacheLayout(cache, chip.cache)))
     return UsageError("--cache is WAYS,TAGBASE,LIMIT (ways 1 to 4, hex addresses) on a QORCxxx chip");
   bool pace = options.pace.value_or(scenario.pace.value_or(false));
+  if (options.secured != 0 && !chip.qorc)
+    return UsageError("--secured is for a QORCxxx chip");
+  chip.silent = options.silent;
+  chip.secured = static_cast<uint8_t>(options.secured);
+  chip.unlockReply = options.unlockReply;
+  chip.setupReply = options.setupReply;
+  chip.banks = options.banks;
+  chip.sdramNeverReady = options.sdramNeverReady;
+  chip.stuckIram = options.stuckIram;
 
-  KyvSim sim(chip);
+  KyvSim sim(chip, options.board);
   sim.SetLatency(options.latency.value_or(scenario.latency.value_or(0)));
   auto start = std::chrono::steady_clock::now();
   std::vector<std::string> setUp = scenario.preloads;
@@ -279,7 +351,11 @@ int RunKyvSim(int argc, char** argv) {
       uint8_t block[4096];
       ssize_t got = read(master, block, sizeof block);
       if (got > 0) {
-        sim.SetByteTime(pace ? ByteTime(master) : 0);
+        unsigned bits = 10;
+        sim.SetHostBaud(HostBaud(master, bits));
+        // Paced at the speed of the target's side of the board where it has its own.
+        unsigned baud = sim.LineBaud() != 0 ? sim.LineBaud() : HostBaud(master, bits);
+        sim.SetByteTime(pace && baud != 0 ? 1000.0 * bits / baud : 0);
         double now = NowMs(start);
         for (ssize_t i = 0; i < got; ++i)
           sim.Receive(block[i], now);

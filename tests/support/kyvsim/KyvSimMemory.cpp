@@ -1,23 +1,82 @@
 #include "tests/support/kyvsim/KyvSimMemory.h"
 
+#include "debug/link/MonitorProtocol.h"
+
 namespace qor::kyvsim {
+namespace {
+
+constexpr uint8_t QorcIdIo = 64;
+constexpr uint8_t PackageIo = 250;
+constexpr uint8_t RevisionIo = 251;
+constexpr uint8_t SdramIo = 23;
+// The 16 banks below and at 0x083F0000 that the host probes for external memory.
+constexpr uint32_t ProbeBank = 0x083F;
+constexpr uint32_t ProbeBanks = 16;
+constexpr uint32_t B7x0SignatureAddress = 0x083F0C86;
+constexpr uint16_t B7x0Signature = 0x6597;
+constexpr uint32_t B630Ram = 0x04000000;
+constexpr uint32_t B630RamWords = 0x2000;
+constexpr uint32_t B720Memory = 0x0C000000;
+
+} // namespace
 
 KyvSimMemory::KyvSimMemory(const KyvSimChip& chip)
-    : iram_(chip.iramWords, 0), iramMask_(static_cast<uint32_t>(chip.iramWords - 1)),
+    : chip_(chip), iram_(chip.iramWords, 0), iramMask_(static_cast<uint32_t>(chip.iramWords - 1)),
       iramValueMask_(chip.iramBits == 24 ? 0xFFFFFFu : 0xFFFFu) {
   fuses_.fill(0xFFFF);
+  io_[PackageIo] = chip.packageCode;
+  io_[RevisionIo] = chip.revision;
+  if (chip.qorc)
+    io_[QorcIdIo] = 1;
+  if (chip.family == monitor::FamilyQorB7x0)
+    words_[B7x0SignatureAddress] = B7x0Signature;
+  if (chip.name == "QORB740") {
+    // I/O 15 all ones opens the low byte of I/O 11 for the chip's own use.
+    HookIo(11, nullptr, [this](uint16_t value) { return io_[15] == 0xFFFF ? static_cast<uint16_t>(value & 0xFF00) : value; });
+  }
+  if (chip.name == "QORA421")
+    HookIo(13, [](uint16_t stored) { return static_cast<uint16_t>(stored & 0x0FFF); }, nullptr);
+  if (chip.qorc) {
+    // Starting the SDRAM (bit 6) reports it ready (bit 7) at once, unless it never gets there.
+    HookIo(SdramIo, nullptr, [this](uint16_t value) {
+      bool start = (value & 0x40) != 0 && !chip_.sdramNeverReady;
+      return static_cast<uint16_t>(start ? value | 0x80 : value & ~0x80);
+    });
+  }
+}
+
+bool KyvSimMemory::Place(uint32_t& address) const {
+  uint32_t page = address >> 16;
+  if (chip_.banks >= 0 && page <= ProbeBank && page + ProbeBanks > ProbeBank &&
+      ProbeBank - page >= static_cast<uint32_t>(chip_.banks))
+    return false;
+  if (chip_.name == "QORB630" && address >= B630Ram && address < B630Ram + 2 * B630RamWords)
+    address = B630Ram + (address - B630Ram) % B630RamWords;
+  if (chip_.family == monitor::FamilyQorB7x0 && chip_.name != "QORB720" && address >= B720Memory &&
+      address < B720Memory + 4)
+    return false;
+  return true;
 }
 
 uint16_t KyvSimMemory::ReadWord(uint32_t address) const {
+  if (!Place(address))
+    return 0xFFFF;
   auto it = words_.find(address);
   return it == words_.end() ? 0xFFFF : it->second;
 }
 
-void KyvSimMemory::WriteWord(uint32_t address, uint16_t value) { words_[address] = value; }
+void KyvSimMemory::WriteWord(uint32_t address, uint16_t value) {
+  if (Place(address))
+    words_[address] = value;
+}
 
 uint32_t KyvSimMemory::ReadIram(uint32_t index) const { return iram_[index & iramMask_]; }
 
-void KyvSimMemory::WriteIram(uint32_t index, uint32_t value) { iram_[index & iramMask_] = value & iramValueMask_; }
+void KyvSimMemory::WriteIram(uint32_t index, uint32_t value) {
+  if (chip_.stuckIram >= 0 && (index & iramMask_) == static_cast<uint32_t>(chip_.stuckIram))
+    return;
+  iram_[index & iramMask_] = value & iramValueMask_;
+}
 
 uint16_t KyvSimMemory::ReadIo(uint8_t reg) {
   return ioRead_[reg] ? ioRead_[reg](io_[reg]) : io_[reg];

@@ -1,7 +1,10 @@
 // The memories of the simulated target: external memory as sparse 16-bit words over the 32-bit
 // word address space (unwritten words read 0xFFFF, as erased flash and floating buses do), the
 // internal RAM, 256 I/O registers whose reads and writes a later feature can hook, the fuses,
-// and the DSP values the debug commands touch.
+// and the DSP values the debug commands touch. The chip's personality shapes them the way the
+// host's chip recognition probes them: how many banks of external memory keep their words, the
+// QORB630's internal RAM repeating at 0x2000, the QORB720's memory at 0x0C000000, the QORB740's
+// masked I/O 11, the QORA421's 12-bit I/O 13, the QORCxxx identification and SDRAM-ready bit.
 #pragma once
 #include "tests/support/kyvsim/KyvSimChip.h"
 
@@ -41,6 +44,10 @@ public:
   void WriteDsp(uint32_t key, uint32_t value) { dsp_[key] = value & 0xFFFFFF; }
 
 private:
+  // Where a word of external memory lives; false when nothing answers at `address`.
+  bool Place(uint32_t& address) const;
+
+  const KyvSimChip& chip_;
   std::unordered_map<uint32_t, uint16_t> words_;
   std::vector<uint32_t> iram_;
   uint32_t iramMask_;

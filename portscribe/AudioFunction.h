@@ -1,0 +1,55 @@
+// What both audio classes share: the request the set builder makes of an audio function, the
+// function's common face (its control interface and feature units), and the rule that turns
+// the configuration's feature choices into feature-unit controls.
+#pragma once
+#include "portscribe/AudioControlEntities.h"
+#include "portscribe/AudioInterfaces.h"
+#include "portscribe/ConfigRecord.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace qor::portscribe {
+
+// What the set builder asks of an audio function. "IN" is device to host, "OUT" host to device.
+struct AudioFunctionRequest {
+    uint32_t bits = 16;
+    std::vector<uint32_t> rates;         // ascending
+    std::span<const ConfigText> inNames; // class 2.0: one name a channel
+    std::span<const ConfigText> outNames;
+    uint32_t inChannels = 0;
+    uint32_t outChannels = 0;
+    uint8_t inEndpoint = 0;
+    uint8_t outEndpoint = 0;
+    bool implicitFeedback = false;
+    uint8_t feedbackEndpoint = 0; // 0: none
+    uint16_t feedbackPacketSize = 0;
+    bool highSpeed = false;
+    uint8_t productString = 0;
+};
+
+// The configuration's feature choices that become feature-unit controls.
+struct FeatureOptions {
+    bool inMute = false;
+    bool outMute = false;
+    bool outTone = false;
+    bool outVolume = false;
+};
+
+class USBAUDIOSTREAMINGNODE {
+public:
+    virtual ~USBAUDIOSTREAMINGNODE() = default;
+
+    virtual DESCACINTERFACE* ControlInterface() const = 0;
+    // The feature unit on the device-to-host path, made on first use; null without that path.
+    virtual DESCFEATUREUNIT* InputFeatureUnit() = 0;
+    // The same for the host-to-device path.
+    virtual DESCFEATUREUNIT* OutputFeatureUnit() = 0;
+};
+
+// Turns the feature choices into controls of the function's feature units; both units exist
+// afterwards whenever their paths do, with or without any choice.
+void ApplyFeatureOptions(const FeatureOptions& options, USBAUDIOSTREAMINGNODE& function);
+
+} // namespace qor::portscribe

@@ -1,0 +1,103 @@
+// The generic editor view: one editor control per view, its notifications turned into virtual
+// handlers (the source view fills them in), the standard edit commands with their enable rules,
+// the view commands 7101 to 7113 (margins, font and colours of the caret's style, keyword lists,
+// bookmarks), the "OVR" indicator and the word marks of a double click.
+//
+// The view joins its document when it is made and leaves it when it goes. The control is the
+// window side's (the wx view owns a WxEditorControl, tests a FakeEditorControl).
+#pragma once
+#include "platform/CommandRouter.h"
+#include "platform/Prompt.h"
+#include "shell/EditorControl.h"
+#include "shell/SourceDocumentServices.h"
+#include "shell/SourceFiles.h"
+
+#include <string>
+
+namespace qor {
+
+class CQorDoc;
+
+namespace cmd {
+inline constexpr CommandId EditClear = 57632, EditCopy = 57634, EditCut = 57635, EditFind = 57636, EditPaste = 57637,
+                           EditReplace = 57641, EditSelectAll = 57642, EditUndo = 57643, EditRedo = 57644;
+inline constexpr CommandId OvertypeIndicator = 59140;
+inline constexpr CommandId ViewLineNumbers = 7101, ViewFont = 7102, ViewForeground = 7103, ViewBackground = 7104,
+                           ViewWordList = 7105, ViewFoldMargin = 7106, ViewMarkerMargin = 7107,
+                           ViewToggleBookmark = 7108, ViewDeleteBookmark = 7109, ViewNextBookmark = 7110,
+                           ViewPreviousBookmark = 7111, ViewCommand7112 = 7112, ViewCommand7113 = 7113;
+} // namespace cmd
+
+// The text of the status indicator 59140 while overtype is on.
+inline constexpr const char* OvertypeIndicatorText = "OVR";
+
+class CScintillamfcView : public CommandTarget, public IEditorListener {
+public:
+    CScintillamfcView(CQorDoc& document, IEditorControl& editor, SourceFilesIf& files, PromptIf& prompt,
+                      ViewDialogsIf& dialogs);
+    ~CScintillamfcView() override;
+    CScintillamfcView(const CScintillamfcView&) = delete;
+    CScintillamfcView& operator=(const CScintillamfcView&) = delete;
+
+    CQorDoc& Document() const { return document_; }
+    IEditorControl& Editor() const { return editor_; }
+
+    // The initial update: the editor's set-up, the document's file and the fold margin. False
+    // when the file cannot be read completely.
+    bool OnInitialUpdate();
+
+    // Writes the editor's text (with the file's own line ends) and marks it saved; false when the
+    // file cannot be written.
+    virtual bool SaveFile(const std::string& path);
+
+    // Build messages under their lines: `line` is 1-based, kind 'E' an error, 'W' a warning.
+    void SetLineAnnotation(int line, char kind, const std::string& text);
+    void ClearAnnotations();
+    // The document took a new path: the lexer follows its extension.
+    virtual void UpdateLexerForPath(const std::string& path);
+
+    // What the status indicator 59140 shows.
+    std::string OvertypeText();
+
+    void OnEditorNotification(const EditorNotification& notification) override;
+
+protected:
+    virtual void OnCommand7112() { prompt_.Beep(); }
+    virtual void OnCommand7113() { prompt_.Beep(); }
+    virtual void OnFind() { prompt_.Beep(); }
+    virtual void OnReplace() { prompt_.Beep(); }
+    virtual void OnCharAdded(int /*character*/) {}
+    virtual void OnModified(const EditorNotification& /*notification*/) {}
+    virtual void OnUpdateUI(const EditorNotification& /*notification*/) {}
+    virtual bool OnMarginClick(int /*margin*/, int /*modifiers*/, int /*position*/) { return false; }
+    virtual bool OnMarginRightClick(int /*margin*/, int /*modifiers*/, int /*position*/) { return false; }
+    virtual void OnMouseMove(int /*x*/, int /*y*/) {}
+    virtual void OnHotspotDoubleClick(const EditorNotification& /*notification*/) {}
+    virtual void OnHotspotClick(const EditorNotification& /*notification*/) {}
+    virtual void OnAutoCSelection(const EditorNotification& /*notification*/) {}
+    virtual void OnAutoCCompleted(const EditorNotification& /*notification*/) {}
+    virtual void OnAutoCCharDeleted(const EditorNotification& /*notification*/) {}
+    virtual void OnCallTipClick(const EditorNotification& /*notification*/) {}
+    virtual void OnAutoCCancelled(const EditorNotification& /*notification*/) {}
+    virtual void OnKey(const EditorNotification& /*notification*/) {}
+
+    PromptIf& Prompt() const { return prompt_; }
+
+private:
+    void AddEditCommands();
+    void AddViewCommands();
+    // The caret's 0-based line, used as the 1-based line of the bookmark operations (so the
+    // bookmark goes on the line above the caret, as it always has).
+    int BookmarkLine();
+
+    CQorDoc& document_;
+    IEditorControl& editor_;
+    SourceFilesIf& files_;
+    PromptIf& prompt_;
+    ViewDialogsIf& dialogs_;
+    bool lineNumbersShown_ = false;
+    bool foldMarginShown_ = false;
+    bool markerMarginShown_ = true;
+};
+
+} // namespace qor

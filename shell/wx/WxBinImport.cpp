@@ -1,0 +1,112 @@
+#include "shell/wx/WxBinImport.h"
+
+#include "build/BinaryImport.h"
+#include "common/Paths.h"
+#include "platform/wx/WxText.h"
+#include "project/ProjectModel.h"
+
+#include <wx/combobox.h>
+#include <wx/filedlg.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace qor {
+
+namespace {
+
+// The toolkit's file dialog over the dialog.
+class WxFileChooser : public FileChooserIf {
+public:
+    explicit WxFileChooser(wxWindow* parent) : parent_(parent) {}
+
+    std::optional<std::string> ChooseFile(const FileChooserRequest& request) override {
+        std::string wildcard;
+        for (const auto& [description, pattern] : request.filters)
+            wildcard += (wildcard.empty() ? "" : "|") + description + "|" + pattern;
+        const bool open = request.mode == FileChooserRequest::Mode::Open;
+        long style = open ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE;
+        if (!open && request.confirmOverwrite)
+            style |= wxFD_OVERWRITE_PROMPT;
+        wxFileDialog chooser(parent_, request.title.empty() ? wxString(wxFileSelectorPromptStr) : ToWx(request.title),
+                             ToWx(request.folder), ToWx(request.fileName), ToWx(wildcard), style);
+        if (chooser.ShowModal() != wxID_OK)
+            return std::nullopt;
+        std::string path = FromWx(chooser.GetPath());
+        if (!open && !request.defaultExtension.empty() && PathExtension(path).empty())
+            path += "." + request.defaultExtension;
+        return path;
+    }
+
+private:
+    wxWindow* parent_;
+};
+
+} // namespace
+
+WxBinImport::WxBinImport(wxWindow* parent, const std::string& projectFolder, PromptIf& prompt)
+    : QorDialog(parent, BinImport::TemplateId), model_(projectFolder), prompt_(prompt),
+      ownChooser_(std::make_unique<WxFileChooser>(this)), chooser_(ownChooser_.get()) {
+    if (auto* segments = dynamic_cast<wxComboBox*>(Item(BinImport::IdSegment)))
+        for (std::string_view segment : BinaryImportSegments)
+            segments->Append(ToWx(segment));
+    // Bound after the base's handler of button 1, so it runs first and replaces it.
+    Bind(wxEVT_BUTTON, &WxBinImport::OnImport, this, BinImport::IdImport);
+    Bind(wxEVT_BUTTON, &WxBinImport::OnSelect, this, BinImport::IdSelect);
+    ShowModel();
+}
+
+void WxBinImport::ShowModel() {
+    auto setText = [this](uint32_t id, const std::string& text) {
+        if (auto* field = dynamic_cast<wxTextCtrl*>(Item(id)))
+            field->ChangeValue(ToWx(text));
+    };
+    setText(BinImport::IdSourcePath, model_.SourcePath());
+    setText(BinImport::IdDestination, model_.Destination());
+    setText(BinImport::IdSymbol, model_.Symbol());
+    if (auto* segments = dynamic_cast<wxComboBox*>(Item(BinImport::IdSegment)))
+        segments->SetSelection(static_cast<int>(model_.Segment()));
+    if (auto* message = dynamic_cast<wxStaticText*>(Item(BinImport::IdMessage)))
+        message->SetLabelText(ToWx(model_.Message()));
+    if (wxWindow* import = Item(BinImport::IdImport))
+        import->Enable(model_.ImportEnabled());
+}
+
+void WxBinImport::ReadFields() {
+    if (auto* field = dynamic_cast<wxTextCtrl*>(Item(BinImport::IdDestination)))
+        model_.SetDestination(FromWx(field->GetValue()));
+    if (auto* field = dynamic_cast<wxTextCtrl*>(Item(BinImport::IdSymbol)))
+        model_.SetSymbol(FromWx(field->GetValue()));
+    if (auto* segments = dynamic_cast<wxComboBox*>(Item(BinImport::IdSegment));
+        segments && segments->GetSelection() >= 0)
+        model_.SelectSegment(static_cast<size_t>(segments->GetSelection()));
+}
+
+void WxBinImport::OnSelect(wxCommandEvent&) {
+    ReadFields();
+    if (std::optional<std::string> path = chooser_->ChooseFile(model_.BrowseRequest())) {
+        model_.OnBrowse(*path);
+        ShowModel();
+    }
+}
+
+void WxBinImport::OnImport(wxCommandEvent&) {
+    ReadFields();
+    const bool written = model_.OnConvert(prompt_);
+    ShowModel();
+    if (!written)
+        return;
+    if (IsModal())
+        EndModal(IdOk);
+    else
+        Hide();
+}
+
+bool RunBinImport(wxWindow* parent, ProjectModel& project, PromptIf& prompt, int folder) {
+    WxBinImport dialog(parent, project.State().ProjectDir, prompt);
+    if (!dialog.Error().empty() || dialog.ShowModal() != QorDialog::IdOk)
+        return false;
+    dialog.Model().AddOutputToProject(project, folder);
+    return true;
+}
+
+} // namespace qor

@@ -1,0 +1,42 @@
+// The window of the Import Binary File dialog (template 243) over its model shell/BinImport:
+// Select... opens a file chooser, Import copies the fields into the model and ends the dialog
+// once the source is written; messages show in the dialog.
+#pragma once
+#include "platform/wx/QorDialog.h"
+#include "shell/BinImport.h"
+
+#include <memory>
+#include <string>
+
+namespace qor {
+
+class ProjectModel;
+class PromptIf;
+
+class WxBinImport : public QorDialog {
+public:
+    // Check Error() afterwards, as for every QorDialog. The prompt asks before a file is replaced.
+    WxBinImport(wxWindow* parent, const std::string& projectFolder, PromptIf& prompt);
+
+    BinImport& Model() { return model_; }
+    // In place of the standard file dialog; the chooser must outlive the dialog.
+    void SetFileChooser(FileChooserIf& chooser) { chooser_ = &chooser; }
+
+private:
+    void OnSelect(wxCommandEvent& event);
+    void OnImport(wxCommandEvent& event);
+    void ShowModel();
+    void ReadFields();
+
+    BinImport model_;
+    PromptIf& prompt_;
+    std::unique_ptr<FileChooserIf> ownChooser_;
+    FileChooserIf* chooser_;
+};
+
+// The Import Binary File command: runs the dialog for the project's folder and, once Import
+// wrote the source, adds it to the project's files under the project-tree folder. True when a
+// source was written.
+bool RunBinImport(wxWindow* parent, ProjectModel& project, PromptIf& prompt, int folder = 0);
+
+} // namespace qor

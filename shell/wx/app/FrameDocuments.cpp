@@ -1,0 +1,103 @@
+#include "shell/wx/app/FrameDocuments.h"
+
+#include "common/Paths.h"
+#include "platform/wx/WxText.h"
+#include "shell/wx/app/QorApp.h"
+
+#include <cstdio>
+#include <wx/filedlg.h>
+
+namespace qor {
+
+FrameDocuments::FrameDocuments(wxWindow* frame, WxDocumentRegistry& tabs, FrameProjectIf& project,
+                               BuildServiceIf& build, PromptIf& prompt)
+    : frame_(frame), tabs_(tabs), project_(project), build_(build), prompt_(prompt), dialogs_(frame),
+      documents_(std::make_unique<CQorMultiDocTemplate>(*this, *this, prompt, files_)), engines_(*documents_) {}
+
+FrameDocuments::~FrameDocuments() {
+  // The documents go first: closing them takes their tabs away.
+  documents_.reset();
+}
+
+WxSourceView* FrameDocuments::ViewOf(wxWindow* page) const { return dynamic_cast<WxSourceView*>(page); }
+
+std::vector<WxSourceView*> FrameDocuments::Views() const {
+  std::vector<WxSourceView*> views;
+  for (wxWindow* page : tabs_.Pages())
+    if (WxSourceView* view = ViewOf(page)) views.push_back(view);
+  return views;
+}
+
+CQorDoc* FrameDocuments::ActiveDocument() const {
+  WxSourceView* view = ViewOf(tabs_.ActivePage());
+  return view ? view->Document() : nullptr;
+}
+
+WxSourceView* FrameDocuments::PageOf(const CQorDoc& document) const {
+  for (WxSourceView* view : Views())
+    if (view->Document() == &document) return view;
+  return nullptr;
+}
+
+CScintillamfcView* FrameDocuments::CreateView(CQorDoc& document) {
+  auto* page = new WxSourceView(tabs_.Notebook(), document, *documents_, dialogs_);
+  tabs_.Open(page, page->View(), document.Title());
+  if (tabsChanged) tabsChanged();
+  return page->View();
+}
+
+void FrameDocuments::DestroyViews(CQorDoc& document) {
+  WxSourceView* page = PageOf(document);
+  if (!page) return;
+  page->Detach();
+  tabs_.Close(page);
+  if (tabsChanged) tabsChanged();
+}
+
+void FrameDocuments::ActivateView(CQorDoc& document) {
+  if (WxSourceView* page = PageOf(document)) tabs_.Activate(page);
+}
+
+void FrameDocuments::TitleChanged(CQorDoc& document) {
+  if (WxSourceView* page = PageOf(document)) tabs_.SetTitle(page, document.Title());
+  if (titleChanged) titleChanged();
+}
+
+std::string FrameDocuments::OutputImageBaseName() const {
+  return project_.ProjectOpen() ? PathBaseName(project_.LinkedListingPath()) : std::string();
+}
+
+void FrameDocuments::StopDebugSession() {
+  if (build_.DebugSessionActive()) build_.StartTarget(0);
+}
+
+void FrameDocuments::BoardDefinitionSaved(const std::string& path) {
+  // The board list belongs to device programming, which this frame does not carry yet: the
+  // saved definition is read at the next start.
+  prompt_.SetStatusText("Board definition " + PathFileName(path) + " saved");
+}
+
+void FrameDocuments::SourceClosing(const std::string& path) {
+  const std::string program = project_.AssemblerProjectName();
+  if (project_.ProjectOpen() || program.empty()) return;
+  const std::string stem = project_.AssemblerProjectFolder() + program;
+  if (!IsSameFile(path, stem + ".src") && !IsSameFile(path, stem + ".s")) return;
+  StopDebugSession();
+  project_.CloseAssemblerProject();
+}
+
+void FrameDocuments::OfferRecentFile(const std::string& path) {
+  if (offerRecentFile) offerRecentFile(path);
+}
+
+std::string FrameDocuments::ChooseSaveAsPath(const std::string& currentPath, const std::string& initialFolder,
+                                             const char* filter, const char* defaultExtension) {
+  wxFileDialog dialog(frame_, "Save As", ToWx(initialFolder), ToWx(PathFileName(currentPath)), DialogFilter(filter),
+                      wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dialog.ShowModal() != wxID_OK) return {};
+  std::string path = FromWx(dialog.GetPath());
+  if (PathExtension(path).empty()) path += std::string(".") + defaultExtension;
+  return path;
+}
+
+} // namespace qor

@@ -1,0 +1,72 @@
+// The main frame's source documents: the template with the open documents, their windows as
+// tabs of the frame's notebook, what the documents ask of the frame (project state, the debug
+// session, Save As, the recent-file list), and the engines' view of the documents.
+#pragma once
+#include "platform/wx/WxDocumentRegistry.h"
+#include "shell/BuildServiceIf.h"
+#include "shell/MainFrameServices.h"
+#include "shell/QorDocTemplate.h"
+#include "shell/ShellDocuments.h"
+#include "shell/SourceFiles.h"
+#include "shell/wx/WxSourceView.h"
+#include "shell/wx/WxViewDialogs.h"
+
+#include <functional>
+#include <memory>
+
+namespace qor {
+
+class FrameDocuments : public DocumentWindowsIf, public DocumentFrameIf {
+public:
+  FrameDocuments(wxWindow* frame, WxDocumentRegistry& tabs, FrameProjectIf& project, BuildServiceIf& build,
+                 PromptIf& prompt);
+  ~FrameDocuments() override;
+
+  CQorMultiDocTemplate& Documents() { return *documents_; }
+  DocumentsIf& Engines() { return engines_; }
+  WxSourceView* ViewOf(wxWindow* page) const;
+  // The document of the selected tab, or null.
+  CQorDoc* ActiveDocument() const;
+  std::vector<WxSourceView*> Views() const;
+
+  // Called when a tab comes or goes, and when the title of a document changes.
+  std::function<void()> tabsChanged;
+  std::function<void()> titleChanged;
+  // Offers a path to the application's recent-file list.
+  std::function<void(const std::string&)> offerRecentFile;
+
+  // DocumentWindowsIf
+  CScintillamfcView* CreateView(CQorDoc& document) override;
+  void DestroyViews(CQorDoc& document) override;
+  void ActivateView(CQorDoc& document) override;
+  void TitleChanged(CQorDoc& document) override;
+
+  // DocumentFrameIf
+  bool ProjectOpen() const override { return project_.ProjectOpen(); }
+  std::string ProjectFolder() const override { return project_.ProjectFolder(); }
+  std::string OutputImageBaseName() const override;
+  std::string AssemblerProjectName() const override { return project_.AssemblerProjectName(); }
+  bool AutoSaveOn() const override { return true; }
+  bool DebugSessionRunning() const override { return build_.DebugSessionActive(); }
+  void StopDebugSession() override;
+  void BoardDefinitionSaved(const std::string& path) override;
+  void SourceClosing(const std::string& path) override;
+  void OfferRecentFile(const std::string& path) override;
+  std::string ChooseSaveAsPath(const std::string& currentPath, const std::string& initialFolder, const char* filter,
+                               const char* defaultExtension) override;
+
+private:
+  WxSourceView* PageOf(const CQorDoc& document) const;
+
+  wxWindow* frame_;
+  WxDocumentRegistry& tabs_;
+  FrameProjectIf& project_;
+  BuildServiceIf& build_;
+  PromptIf& prompt_;
+  DiskSourceFiles files_;
+  WxViewDialogs dialogs_;
+  std::unique_ptr<CQorMultiDocTemplate> documents_;
+  ShellDocuments engines_;
+};
+
+} // namespace qor

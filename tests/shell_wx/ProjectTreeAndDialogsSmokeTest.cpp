@@ -1,0 +1,275 @@
+// The project tree window and the small dialogs on a real display: a file dragged onto a folder,
+// the in-place cell edit's Enter and Escape, the use-context chooser's OK without a selection,
+// the folder chooser opened on a scratch tree, and the project dialogs made from their
+// templates. A picture of the tree goes to the test output folder.
+#include "WxTestApp.h"
+
+#include "platform/wx/WxScreenshot.h"
+#include "project/ProjectTree.h"
+#include "shell/wx/ActiveConfigDialog.h"
+#include "shell/wx/DirDialog.h"
+#include "shell/wx/FileTypeDialog.h"
+#include "shell/wx/InPlaceEdit.h"
+#include "shell/wx/MessageBoxEx.h"
+#include "shell/wx/NewConfigDialog.h"
+#include "shell/wx/NewProjectDialog.h"
+#include "shell/wx/ProjectFolderPropDialog.h"
+#include "shell/wx/QorProjectTree.h"
+#include "shell/wx/SelectUseDialog.h"
+#include "tests/platform/support/ScriptedPrompt.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <wx/frame.h>
+#include <wx/radiobut.h>
+#include <wx/stopwatch.h>
+#include <wx/uiaction.h>
+
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Settle(int milliseconds = 100) {
+    wxStopWatch watch;
+    do {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        wxMilliSleep(10);
+    } while (watch.Time() < milliseconds);
+}
+
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 1000) {
+    wxStopWatch watch;
+    while (!done() && watch.Time() < milliseconds)
+        Settle(20);
+    return done();
+}
+
+wxPoint Centre(wxWindow* window, const wxRect& rect) {
+    return window->ClientToScreen(rect.GetPosition() + wxSize(rect.width / 2, rect.height / 2));
+}
+
+TEST(ProjectTreeSmoke, FileDraggedOntoAFolderMovesIntoIt) {
+    QOR_REQUIRE_WX();
+    ProjectFileList files;
+    CProjectTree tree;
+    tree.AddFolder("Src", 1, 0, true);
+    tree.AddFolder("Doc", 2, 0, false);
+    files.Insert("/p/a.c", false, 1);
+    files.Insert("/p/top.c", false, 0);
+    files.Insert("/p/lib/x.o", true, 0);
+    tree.InsertFileItem(1, &files[0]);
+    CProjectTree::Item* top = tree.InsertFileItem(0, &files[1]);
+    tree.InsertFileItem(0, &files[2]);
+    int changes = 0;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Project", wxDefaultPosition, wxSize(320, 260));
+    ProjectTreeViewHooks hooks;
+    hooks.changed = [&] { ++changes; };
+    auto* view = new CQorProjectTree(frame, wxID_ANY, tree, files, "/p/", hooks);
+    frame->Show();
+    Settle(200);
+    EXPECT_EQ(view->GetItemText(view->WindowItem(top)), "top.c");
+    EXPECT_EQ(view->GetItemText(view->WindowItem(tree.FindItemOfEntry(&files[2]))), "lib\\x.o [link only] [ignored]");
+
+    CProjectTree::Item* doc = tree.FindFolder(2);
+    for (int attempt = 0; attempt < 3 && top->parent != doc; ++attempt) {
+        frame->Raise();
+        Settle();
+        wxRect from, to;
+        ASSERT_TRUE(view->GetBoundingRect(view->WindowItem(top), from, true));
+        ASSERT_TRUE(view->GetBoundingRect(view->WindowItem(doc), to, true));
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(Centre(view, from));
+        Settle(50);
+        mouse.MouseDown();
+        for (int step = 1; step <= 10; ++step) {
+            wxPoint a = Centre(view, from), b = Centre(view, to);
+            mouse.MouseMove(a + (b - a) * step / 10);
+            Settle(30);
+        }
+        mouse.MouseUp();
+        WaitFor([&] { return top->parent == doc; });
+    }
+    EXPECT_EQ(top->parent, doc) << "dropped on a folder without children: inside it";
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(files[1].GetFileName(), "top.c") << "the file list follows the tree";
+
+    std::string error;
+    EXPECT_TRUE(SaveWindowScreenshot(frame, test::ScratchRoot() + "project-tree.png", error)) << error;
+    frame->Destroy();
+    Settle();
+}
+
+// Presses a key in the cell edit; true when the edit-done event came with `text`.
+struct CellEditFixture {
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Cells", wxDefaultPosition, wxSize(320, 200));
+    wxListCtrl* list = new wxListCtrl(frame, 4711, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
+    std::vector<std::string> done;
+    int keysAtFrame = 0; // keys the frame saw: the dialog around a list would act on them
+    CellEditFixture() {
+        frame->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+            ++keysAtFrame;
+            event.Skip();
+        });
+        list->InsertColumn(0, "Name", wxLIST_FORMAT_LEFT, 100);
+        list->InsertColumn(1, "Value", wxLIST_FORMAT_RIGHT, 100);
+        list->SetItem(list->InsertItem(0, "x"), 1, "0x10");
+        list->Bind(EVT_IN_PLACE_EDIT_DONE, [this](InPlaceEditDoneEvent& event) {
+            done.push_back(std::to_string(event.ListId()) + " " + std::to_string(event.row) + " " +
+                           std::to_string(event.column) + " " + event.text);
+        });
+        frame->Show();
+        Settle(200);
+    }
+    ~CellEditFixture() {
+        frame->Destroy();
+        Settle();
+    }
+    // Opens the edit and presses the key while it has the focus.
+    void Press(int key) {
+        CInPlaceEdit* edit = EditListCell(list, 900, 0, 1, 0, false, "0x10");
+        ASSERT_NE(edit, nullptr);
+        frame->Raise();
+        edit->SetFocus();
+        Settle();
+        wxUIActionSimulator keys;
+        keys.Char(key);
+        Settle(300);
+    }
+};
+
+TEST(InPlaceEditSmoke, EnterSendsTheTextEscapeSendsNothing) {
+    QOR_REQUIRE_WX();
+    {
+        CellEditFixture cells;
+        cells.Press(WXK_RETURN);
+        EXPECT_EQ(cells.done, (std::vector<std::string>{"4711 0 1 0x10"})) << "unchanged text is sent too";
+        EXPECT_EQ(cells.keysAtFrame, 0);
+    }
+    {
+        CellEditFixture cells;
+        cells.Press(WXK_ESCAPE);
+        EXPECT_TRUE(cells.done.empty());
+        EXPECT_EQ(cells.keysAtFrame, 0);
+    }
+    CellEditFixture cells;
+    EXPECT_EQ(EditListCell(cells.list, 900, 0, 2, 0, false, ""), nullptr) << "no such column";
+    EXPECT_EQ(EditListCell(cells.list, 900, 3, 0, 0, false, ""), nullptr) << "no such row";
+    cells.list->SetColumnWidth(0, 4);
+    EXPECT_EQ(EditListCell(cells.list, 900, 0, 0, 0, false, ""), nullptr) << "too narrow";
+}
+
+void PressOk(wxDialog* dialog) {
+    wxCommandEvent ok(wxEVT_BUTTON, QorDialog::IdOk);
+    ok.SetEventObject(dialog);
+    dialog->ProcessWindowEvent(ok);
+}
+
+TEST(SmallDialogsSmoke, SelectUseIgnoresOkWithoutASelection) {
+    QOR_REQUIRE_WX();
+    auto* dialog = new CSelectUseDialog(nullptr, {{"main", "a.s"}, {"none", std::nullopt}, {"dsp", "b.s"}}, "/p/");
+    ASSERT_EQ(dialog->Error(), "");
+    dialog->Show();
+    Settle();
+    ASSERT_EQ(dialog->List()->GetItemCount(), 2);
+    EXPECT_EQ(dialog->List()->GetItemText(1, 1), "/p/b.s");
+    PressOk(dialog);
+    EXPECT_TRUE(dialog->IsShown());
+    EXPECT_FALSE(dialog->ChosenUse());
+    dialog->List()->SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    PressOk(dialog);
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(dialog->ChosenUse(), 2u);
+    dialog->Destroy();
+    Settle();
+}
+
+TEST(SmallDialogsSmoke, FolderChooserOpensAtItsStartFolder) {
+    QOR_REQUIRE_WX();
+    std::string root = test::ScratchFolder();
+    fs::create_directories(root + "a/b/c");
+    fs::create_directories(root + "z");
+    root.pop_back();
+    const fs::path before = fs::current_path();
+    ScriptedPrompt prompt;
+    auto* dialog = new CDirDialog(nullptr, prompt, nullptr, {root});
+    ASSERT_EQ(dialog->Error(), "");
+    dialog->SetResultFolder(root + "/a/b");
+    dialog->SetAllowCreate(true);
+    dialog->Show();
+    Settle();
+    wxTreeCtrl* tree = dialog->Tree();
+    ASSERT_TRUE(tree->GetSelection().IsOk());
+    EXPECT_EQ(tree->GetItemText(tree->GetSelection()), "b");
+    EXPECT_TRUE(dialog->Item(1321)->IsShown());
+    EXPECT_EQ(static_cast<wxTextCtrl*>(dialog->Item(1001))->GetValue(), root + "/a/b");
+    PressOk(dialog);
+    EXPECT_EQ(dialog->ResultFolder(), root + "/a/b");
+    EXPECT_EQ(fs::current_path(), before);
+    dialog->Destroy();
+    Settle();
+}
+
+TEST(SmallDialogsSmoke, ProjectDialogsFromTheirTemplates) {
+    QOR_REQUIRE_WX();
+    ScriptedPrompt prompt;
+    SettingsStore profile;
+    std::vector<std::string> log;
+    {
+        CActiveConfig dialog(nullptr, {"Release2", "Release"}, "Release",
+                             {[&] { log.push_back("save"); }, nullptr, [&] { log.push_back("load"); }});
+        EXPECT_EQ(dialog.Error(), "");
+        EXPECT_EQ(static_cast<wxListBox*>(dialog.Item(1324))->GetSelection(), 1);
+        dialog.TransferDataFromWindow();
+        EXPECT_TRUE(log.empty());
+    }
+    {
+        CNewConfig dialog(nullptr, prompt, {"Debug"}, test::ScratchFolder());
+        EXPECT_EQ(dialog.Error(), "");
+        static_cast<wxTextCtrl*>(dialog.Item(1001))->SetValue("Rel 2.0");
+        EXPECT_EQ(static_cast<wxTextCtrl*>(dialog.Item(1316))->GetValue(), "Rel_2_0");
+    }
+    {
+        CNewDialog dialog(nullptr, prompt, profile, "/p", "Export", "");
+        EXPECT_EQ(dialog.Error(), "");
+        EXPECT_EQ(dialog.GetTitle(), "Export");
+        EXPECT_FALSE(dialog.Item(QorDialog::IdOk)->IsEnabled());
+        static_cast<wxTextCtrl*>(dialog.Item(1110))->SetValue("demo");
+        EXPECT_TRUE(dialog.Item(QorDialog::IdOk)->IsEnabled());
+        EXPECT_EQ(static_cast<wxTextCtrl*>(dialog.Item(1002))->GetValue(), "/p/demo");
+    }
+    {
+        CFileType dialog(nullptr, 0);
+        EXPECT_EQ(dialog.Error(), "");
+        EXPECT_FALSE(dialog.Item(QorDialog::IdOk)->IsEnabled());
+        auto* other = static_cast<wxRadioButton*>(dialog.Item(1169));
+        other->SetValue(true);
+        wxCommandEvent click(wxEVT_RADIOBUTTON, 1169);
+        click.SetEventObject(other);
+        other->ProcessWindowEvent(click);
+        EXPECT_TRUE(dialog.Item(QorDialog::IdOk)->IsEnabled());
+        EXPECT_FALSE(dialog.Item(1110)->IsEnabled());
+    }
+    {
+        CProjectFolderProp dialog(nullptr, "Src");
+        EXPECT_EQ(dialog.Error(), "");
+        static_cast<wxTextCtrl*>(dialog.Item(1780))->SetValue("Sources");
+        dialog.TransferDataFromWindow();
+        EXPECT_EQ(dialog.Title(), "Sources");
+    }
+    {
+        CMessageBoxEx dialog(nullptr);
+        EXPECT_EQ(dialog.Error(), "");
+        dialog.SetMessage("Overwrite?");
+        dialog.SetDontAsk(true);
+        EXPECT_TRUE(dialog.DontAsk());
+    }
+    Settle();
+}
+
+} // namespace
+} // namespace qor

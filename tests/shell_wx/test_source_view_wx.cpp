@@ -1,0 +1,117 @@
+// A source document in its real window: typing marks the title, saving writes the file's own
+// line ends and clears the mark, and undoing back to the save point clears it too.
+#include "WxTestApp.h"
+
+#include "platform/wx/WxScreenshot.h"
+#include "shell/wx/WxSourceView.h"
+#include "tests/platform/support/ScriptedPrompt.h"
+#include "tests/shell/support/DocumentFakes.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/utils.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace qor {
+namespace {
+
+// One frame whose only child is the view of the one open document.
+class FrameWindows : public DocumentWindowsIf {
+public:
+    wxFrame* frame = nullptr;
+    WxSourceView* page = nullptr;
+    CQorMultiDocTemplate* documents = nullptr;
+    ViewDialogsIf* dialogs = nullptr;
+
+    CScintillamfcView* CreateView(CQorDoc& document) override {
+        page = new WxSourceView(frame, document, *documents, *dialogs);
+        page->SetSize(frame->GetClientSize());
+        return page->View();
+    }
+    void DestroyViews(CQorDoc&) override {
+        if (!page)
+            return;
+        page->Detach();
+        page->Destroy();
+        page = nullptr;
+    }
+    void ActivateView(CQorDoc&) override {}
+    void TitleChanged(CQorDoc& document) override { frame->SetTitle(document.Title()); }
+};
+
+class WxSourceDocument : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!::qor::test::WxAvailable())
+            GTEST_SKIP() << "no display";
+        windows_.frame = new wxFrame(nullptr, wxID_ANY, "source", wxDefaultPosition, wxSize(480, 320));
+        windows_.dialogs = &dialogs_;
+        documents_ = std::make_unique<CQorMultiDocTemplate>(frame_, windows_, prompt_, files_);
+        windows_.documents = documents_.get();
+        windows_.frame->Show();
+        Settle();
+    }
+    void TearDown() override {
+        documents_.reset();
+        if (windows_.frame)
+            windows_.frame->Destroy();
+        Settle();
+    }
+    static void Settle() {
+        if (!::qor::test::WxAvailable())
+            return;
+        for (int i = 0; i < 5; ++i) {
+            wxTheApp->ProcessPendingEvents();
+            wxYield();
+            wxMilliSleep(10);
+        }
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::string dir_ = ::qor::test::ScratchFolder();
+    testing::RecordingDocumentFrame frame_;
+    ScriptedPrompt prompt_;
+    testing::FaultySourceFiles files_;
+    testing::ScriptedViewDialogs dialogs_;
+    FrameWindows windows_;
+    std::unique_ptr<CQorMultiDocTemplate> documents_;
+};
+
+TEST_F(WxSourceDocument, TypeSaveAndUndoToTheSavePoint) {
+    for (const char* bytes : {"start:\r\n  nop\r\n", "start:\n  nop\n"}) {
+        SCOPED_TRACE(bytes);
+        const std::string path = dir_ + "file.s";
+        std::ofstream(path, std::ios::binary) << bytes;
+        CQorDoc* document = documents_->OpenDocumentFile(path);
+        ASSERT_NE(document, nullptr);
+        wxStyledTextCtrl* control = windows_.page->Editor().Control();
+        EXPECT_EQ(document->Title(), "file.s");
+
+        control->InsertText(0, "; note\n");
+        Settle();
+        EXPECT_EQ(windows_.frame->GetTitle(), "file.s *");
+        ASSERT_TRUE(document->OnSave());
+        EXPECT_EQ(windows_.frame->GetTitle(), "file.s");
+        const bool crLf = std::string(bytes).find('\r') != std::string::npos;
+        EXPECT_EQ(Read(path), std::string(crLf ? "; note\r\n" : "; note\n") + bytes);
+
+        control->InsertText(0, "x");
+        EXPECT_EQ(document->Title(), "file.s *");
+        control->Undo();
+        EXPECT_EQ(document->Title(), "file.s");
+        Settle();
+        std::string error;
+        EXPECT_TRUE(SaveWindowScreenshot(windows_.frame, dir_ + "source-view.png", error)) << error;
+        ASSERT_TRUE(document->Close());
+        Settle();
+    }
+}
+
+} // namespace
+} // namespace qor
