@@ -1,0 +1,67 @@
+// The optimiser object of one C file: loading, compacting and the names it hands out.
+#include "optimiser/COptim.h"
+
+#include <algorithm>
+
+namespace qor {
+
+COptim::COptim(bool isCxxxChip, OptimReportSinkIf& reports, LibrarySymbolSinkIf* symbols, std::string projectFolder)
+    : isCxxx(isCxxxChip), reports_(reports), symbols_(symbols), projectFolder_(std::move(projectFolder)) {}
+
+void COptim::LoadAndAnalyse(const std::string& path, const std::string& module, const std::vector<std::string>& lines) {
+    // A fresh start, so that nothing of an earlier file leaks into this one's output.
+    FreeFunctions();
+    dataLines.clear();
+    dataLinePositions.clear();
+    referencedNames.clear();
+    definedNames.clear();
+    sourcePath = path;
+    moduleName = module;
+    nameCounter = 0;
+    unknownCounter = 0;
+    compilerLines = lines;
+    SplitFunctions(compilerLines);
+    originalSize = 0;
+    for (const std::unique_ptr<Function>& function : functions)
+        originalSize += function->originalSize;
+}
+
+void COptim::Compact() {
+    std::vector<Line>& lines = current->lines;
+    const size_t before = lines.size();
+    std::erase_if(lines, [](const Line& line) { return line.text.empty(); });
+    if (lines.size() != before)
+        current->modified = true;
+}
+
+void COptim::FreeFunctions() {
+    current = nullptr;
+    functions.clear();
+    unoptimisedFunctions.clear();
+}
+
+std::string COptim::NewLabel(const std::string& prefix) {
+    ++nameCounter;
+    return (prefix.empty() ? std::string("LL") : prefix) + std::to_string(nameCounter);
+}
+
+std::string COptim::NewTempName() {
+    ++nameCounter;
+    return "XX" + std::to_string(nameCounter);
+}
+
+void COptim::AddReference(const std::string& name) {
+    if (std::ranges::find(definedNames, name) != definedNames.end() ||
+        std::ranges::find(referencedNames, name) != referencedNames.end())
+        return;
+    referencedNames.push_back(name);
+}
+
+void COptim::AddDefinition(const std::string& name) {
+    if (std::ranges::find(definedNames, name) != definedNames.end())
+        return;
+    std::erase(referencedNames, name);
+    definedNames.push_back(name);
+}
+
+} // namespace qor

@@ -1,0 +1,177 @@
+// Splitting the compiler's text into functions. Declarations, jump tables and the frame
+// comments are taken out of the text into the model; the code between a ".dbfunc" and its XRET
+// becomes the function's line records. Everything else outside functions (areas, data) is not
+// part of the model: the writer takes it from the compiler lines again.
+#include "optimiser/COptim.h"
+
+#include "optimiser/OpcodeProperties.h"
+#include "optimiser/Opcodes.h"
+#include "optimiser/OptimSinks.h"
+
+namespace qor {
+
+namespace {
+
+struct FunctionHeader {
+    std::string name;
+    int returnKind = 1;
+};
+
+// The type text's first letter (after the "f" of a function type) tells what comes back in
+// registers: nothing for void and structures, two words for longs, one for the rest.
+int ReturnKindOf(std::string_view type) {
+    if (type.empty())
+        return 1;
+    switch (type[0]) {
+    case 'V':
+        return 0;
+    case 'L':
+    case 'l':
+        return 2;
+    case 'S':
+        return type.size() == 1 ? 1 : 0;
+    default:
+        return 1;
+    }
+}
+
+// " .dbfunc SCOPE NAME LABEL TYPE..." (normalised).
+FunctionHeader ParseFunctionHeader(std::string_view line) {
+    constexpr size_t NameStart = 11; // " .dbfunc" and the scope letter with its blanks
+    FunctionHeader header;
+    std::string_view rest = line.size() > NameStart ? line.substr(NameStart) : std::string_view();
+    const size_t nameEnd = rest.find(' ');
+    header.name = "_" + std::string(rest.substr(0, nameEnd));
+    if (nameEnd == std::string_view::npos)
+        return header;
+    rest = rest.substr(nameEnd + 1);
+    const size_t labelEnd = rest.find(' ');
+    if (labelEnd == std::string_view::npos)
+        return header;
+    const std::string_view type = rest.substr(labelEnd + 1);
+    header.returnKind = ReturnKindOf(type.empty() ? type : type.substr(1));
+    return header;
+}
+
+// "_table+4" names "_table".
+std::string SymbolOfOperand(const std::string& operand) {
+    return operand.substr(0, operand.find_first_of("+-", 1));
+}
+
+} // namespace
+
+void COptim::SplitFunctions(const std::vector<std::string>& lines) {
+    bool pending = false;
+    bool inFunction = false;
+    int returnKind = 1;
+    std::string pendingName;
+    int runningSize = 0;
+    std::unique_ptr<Function> open;
+
+    auto addRecord = [&](std::string text, int position) {
+        Line record;
+        record.text = std::move(text);
+        record.sourcePosition = position;
+        open->lines.push_back(std::move(record));
+        open->modified = true;
+        ParseLineAt(static_cast<int>(open->lines.size()) - 1);
+    };
+
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int position = static_cast<int>(i);
+        std::string line = lines[i];
+        if (!NormalizeLine(line, true))
+            continue;
+        const LineFields fields = SplitLine(line);
+        if (fields.mnemonic == "EXTRN" || fields.mnemonic == "DS")
+            continue;
+        if (fields.mnemonic == "PUBLIC") {
+            if (symbols_)
+                symbols_->AddSymbol(fields.operand1, moduleName, {}, false, {});
+            AddDefinition(fields.operand1);
+            continue;
+        }
+        if (fields.mnemonic == "DW") {
+            if (fields.operand1.starts_with('L')) {
+                if (!fields.label.empty()) {
+                    dataLines.push_back("START " + fields.label);
+                    dataLinePositions.push_back(position);
+                }
+                dataLines.push_back(fields.operand1);
+                dataLinePositions.push_back(position);
+            } else if (fields.operand1.starts_with('_')) {
+                const std::string name = SymbolOfOperand(fields.operand1);
+                AddReference(name);
+                if (symbols_)
+                    symbols_->AddSymbol(name, {}, moduleName, false, {});
+            }
+            continue;
+        }
+        if (fields.mnemonic == "LOCAL") {
+            int32_t offset = 0;
+            if (open && EvalNumber(fields.operand2, offset)) {
+                open->localNames.push_back(fields.operand1);
+                open->localOffsets.push_back(offset);
+                open->localWritten.push_back(0);
+                open->localRead.push_back(0);
+            }
+            continue;
+        }
+        if (line.starts_with(" .")) {
+            if (line.starts_with(" .dbfunc")) {
+                if (inFunction)
+                    PassThroughOpenFunction(std::move(open));
+                const FunctionHeader header = ParseFunctionHeader(line);
+                pending = true;
+                inFunction = false;
+                pendingName = header.name;
+                returnKind = header.returnKind;
+                open = std::make_unique<Function>();
+                current = open.get();
+            }
+            continue;
+        }
+        if (pending) {
+            open->name = pendingName;
+            open->returnKind = returnKind;
+            open->firstLine = position;
+            pending = false;
+            inFunction = true;
+            runningSize = 0;
+        }
+        if (!inFunction)
+            continue;
+        // A label that shares its line with an instruction gets a line of its own, so that
+        // neither is lost when the line is rebuilt.
+        if (!fields.label.empty() && !fields.mnemonic.empty()) {
+            addRecord(fields.label, position);
+            addRecord(line.substr(fields.label.size()), position);
+        } else {
+            addRecord(line, position);
+        }
+        // The size of the line as the compiler wrote it (before SBI became ADI).
+        runningSize += InstructionSize(LookupOpcode(fields.mnemonic), fields.operand1, fields.operand2);
+        open->lastLine = position;
+        if (fields.mnemonic == "XRET") {
+            open->originalSize = runningSize;
+            functions.push_back(std::move(open));
+            inFunction = false;
+            current = nullptr;
+        }
+    }
+    if (inFunction)
+        PassThroughOpenFunction(std::move(open));
+    current = nullptr;
+}
+
+void COptim::PassThroughOpenFunction(std::unique_ptr<Function> function) {
+    current = function.get();
+    function->originalSize = FunctionSize(*function);
+    // At its last line: the place where the XRET was due.
+    ReportWarning(static_cast<int>(function->lines.size()) - 1,
+                  "function " + function->name + " not optimised: no XRET");
+    unoptimisedFunctions.push_back(std::move(function));
+    current = nullptr;
+}
+
+} // namespace qor

@@ -1,0 +1,114 @@
+// Normalising, splitting and evaluating compiler-output lines.
+#include "optimiser/LineText.h"
+
+#include "common/TextHelpers.h"
+
+namespace qor {
+
+namespace {
+
+// "; name -> BP-3" as " LOCAL name,-3"; false when the comment names no variable.
+bool LocalsCommentToLine(std::string& line) {
+    const size_t arrow = line.find(" -> BP");
+    if (arrow == std::string::npos)
+        return false;
+    const std::string before = line.substr(0, arrow);
+    const size_t blank = before.rfind(' ');
+    const std::string name = blank == std::string::npos ? std::string() : before.substr(blank + 1);
+    if (name.empty())
+        return false;
+    line = " LOCAL " + name + "," + line.substr(arrow + 6);
+    return true;
+}
+
+} // namespace
+
+bool NormalizeLine(std::string& line, bool convertLocals) {
+    if (line.empty())
+        return false;
+    if (line[0] == ';')
+        return convertLocals && LocalsCommentToLine(line);
+    const size_t semicolon = line.find(';');
+    if (semicolon != std::string::npos)
+        line.erase(semicolon);
+    for (char& c : line)
+        if (c == '\t')
+            c = ' ';
+    std::string collapsed;
+    collapsed.reserve(line.size());
+    for (char c : line)
+        if (c != ' ' || collapsed.empty() || collapsed.back() != ' ')
+            collapsed += c;
+    while (!collapsed.empty() && collapsed.back() == ' ')
+        collapsed.pop_back();
+    line = std::move(collapsed);
+    return !line.empty() && line[0] != '$';
+}
+
+LineFields SplitLine(std::string_view line) {
+    LineFields fields;
+    std::string_view rest;
+    if (!line.empty() && line[0] == ' ') {
+        rest = line.substr(1);
+    } else {
+        const size_t blank = line.size() > 1 ? line.find(' ', 1) : std::string_view::npos;
+        if (blank == std::string_view::npos) {
+            fields.label = line;
+            return fields;
+        }
+        fields.label = line.substr(0, blank);
+        rest = line.substr(blank + 1);
+    }
+    const size_t blank = rest.find(' ');
+    fields.mnemonic = rest.substr(0, blank);
+    if (blank == std::string_view::npos)
+        return fields;
+    rest = rest.substr(blank + 1);
+    const size_t comma1 = rest.find(',');
+    fields.operand1 = rest.substr(0, comma1);
+    if (comma1 == std::string_view::npos)
+        return fields;
+    rest = rest.substr(comma1 + 1);
+    const size_t comma2 = rest.find(',');
+    fields.operand2 = rest.substr(0, comma2);
+    if (comma2 != std::string_view::npos)
+        fields.operand3 = rest.substr(comma2 + 1);
+    return fields;
+}
+
+bool EvalNumber(std::string_view text, int32_t& value) {
+    if (text.empty())
+        return false;
+    uint32_t total = 0;
+    bool subtract = false;
+    size_t at = 0;
+    while (true) {
+        bool negative = subtract;
+        while (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+            negative = negative != (text[at] == '-');
+            ++at;
+        }
+        const size_t digitsStart = at;
+        uint32_t term = 0;
+        while (at < text.size() && IsAsciiDigit(text[at]))
+            term = term * 10u + static_cast<uint32_t>(text[at++] - '0');
+        if (at == digitsStart)
+            return false;
+        total = negative ? total - term : total + term;
+        if (at == text.size())
+            break;
+        if (text[at] != '+' && text[at] != '-')
+            return false;
+        subtract = text[at] == '-';
+        ++at;
+    }
+    value = static_cast<int32_t>(total);
+    return true;
+}
+
+bool IsSystemTableName(std::string_view name) {
+    constexpr std::string_view prefix = "___systable_";
+    return name.starts_with(prefix) && name.substr(prefix.size()).find("__") != std::string_view::npos;
+}
+
+} // namespace qor

@@ -1,0 +1,39 @@
+// Text operations on single lines of compiler output, usable without a function: normalising
+// a line, cutting it into label, mnemonic and operands, and evaluating the plain decimal
+// operand sums the compiler and the optimiser write.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+// Comments go, tabs become blanks, runs of blanks shrink to one, trailing blanks go; a leading
+// blank stays (it marks a line without label). A compiler comment "; ... name -> BP-n" becomes
+// " LOCAL name,-n" when convertLocals is set. False for empty lines, other comment lines and
+// lines beginning with "$" (which the optimiser passes over).
+bool NormalizeLine(std::string& line, bool convertLocals);
+
+// A normalised line cut into its fields; missing fields are empty.
+struct LineFields {
+    std::string label;
+    std::string mnemonic;
+    std::string operand1;
+    std::string operand2;
+    // Everything after the second comma.
+    std::string operand3;
+};
+
+// A line not beginning with a blank starts with its label (a line without any blank after
+// its first character is only a label).
+LineFields SplitLine(std::string_view line);
+
+// Decimal terms joined by "+" and "-", each term with optional signs of its own, evaluated
+// left to right (5-2-1 is 2) with 32-bit wrap-around. False for an empty text, an empty term
+// or anything but digits in a term (hexadecimal included); value is then left unchanged.
+bool EvalNumber(std::string_view text, int32_t& value);
+
+// The names of the compiler's system tables: "___systable_" followed by text that holds "__".
+bool IsSystemTableName(std::string_view name);
+
+} // namespace qor

@@ -1,0 +1,122 @@
+// The optimiser's model of one function of compiler output: its line records, the labels they
+// define, the regions the flow passes divide it into, and the register loads that the code
+// move may hoist. A function owns all of them; line records point at label atoms of their own
+// function, which stay where they are for the function's life.
+#pragma once
+#include "optimiser/LineText.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qor {
+
+// A label of one function; created on first lookup by name.
+struct LabelAtom {
+    std::string name;
+    // Index of the region this label starts in its function's regions; -1 until they are built.
+    int region = -1;
+    // Index of the line that carries the label; -1 when no line does.
+    int definingLine = -1;
+    // Line records that carry this label.
+    int referenceCount = 0;
+};
+
+// One line of a function: a label line (opcode 0 with a label), an instruction, or an emptied
+// line that Compact drops. A line is removed by emptying it, so indexes stay valid during a walk.
+struct Line {
+    // Index of the compiler line it came from; inserted lines take that of their successor.
+    int sourcePosition = 0;
+    // Address in words from the function start, filled by the jump-range fixing.
+    int wordAddress = 0;
+    // The clean-up passes must not remove it.
+    bool isProtected = false;
+    // No pass may rewrite it.
+    bool locked = false;
+    // The frame offset of a frame access; kept only for LX, STX, $LX, $STX, LXS and STXS.
+    int attribute = 0;
+    std::string text;
+    // The current text cut into its fields.
+    LineFields parsed;
+    LabelAtom* label = nullptr;
+    int opcode = 0;
+    std::string operand1;
+    std::string operand2;
+    // For jumps the jump target.
+    std::string operand3;
+    // A mnemonic outside the table: opcode 0, yet the line is an instruction whose text is kept.
+    bool unknownInstruction = false;
+};
+
+// A stretch of a function from a label that does not begin with "X" to the next such label.
+struct Region {
+    int visitCount = 0;
+    LabelAtom* start = nullptr;
+    int firstLine = 0;
+    int lastLine = 0;
+    // Register contents R0-R7 when the region is entered.
+    std::array<std::string, 8> entryValues;
+    std::array<bool, 8> neededAtEntry{};
+    std::array<bool, 8> used{};
+    // The LXS/STXS conversion's figures for this region.
+    int lxsCount = 0;
+    int lxsMinOffset = 0;
+    int lxsMaxOffset = 0;
+    int lxsBase = 0;
+    bool lxsRewrite = false;
+};
+
+// One register load that the if/switch code move may hoist, and the blocks that begin with it.
+struct LOAD {
+    static constexpr size_t MaxBlocks = 256;
+    int destination = 0;
+    int opcode = 0;
+    std::string operand1;
+    std::string operand2;
+    // Line indexes of the blocks that start with this load; at most MaxBlocks.
+    std::vector<int> blockLines;
+};
+
+// One C function as the compiler wrote it, from its first instruction line to its XRET.
+struct Function {
+    Function();
+    Function(const Function&) = delete;
+    Function& operator=(const Function&) = delete;
+
+    // The atom of the name, created when the function has none yet.
+    LabelAtom& FindOrAddLabel(const std::string& name);
+    // Null when the function has no atom of that name.
+    LabelAtom* FindLabel(const std::string& name);
+    // Every atom undefined and unreferenced, before the lines are scanned again.
+    void ClearLabelDefinitions();
+
+    // "_" followed by the C name.
+    std::string name;
+    // The frame variables: name, BP offset (negative for locals, positive for parameters), and
+    // whether the frame analysis saw them written or read.
+    std::vector<std::string> localNames;
+    std::vector<int> localOffsets;
+    std::vector<uint8_t> localWritten;
+    std::vector<uint8_t> localRead;
+    // Words returned in registers: 0, 1 or 2.
+    int returnKind = 1;
+    // Compiler line indexes of the first instruction line and of the XRET line.
+    int firstLine = -1;
+    int lastLine = -1;
+    // Words as loaded.
+    int originalSize = 0;
+    std::array<bool, 8> registersUsed{};
+    int lxsCount = 0;
+    int lxsMaxOffset = 0;
+    int lxsMinOffset = 0;
+    int lxsBase = 0;
+    std::vector<Region> regions;
+    std::vector<Line> lines;
+    bool modified = false;
+    // Node-based, so the atoms never move while lines point at them.
+    std::unordered_map<std::string, LabelAtom> labelMap;
+};
+
+} // namespace qor

@@ -1,0 +1,100 @@
+// Reports of the optimiser with the C source line they concern, found from the compiler's
+// ".dbline" directives, and the one decision that needs the C text's comments.
+#include "optimiser/COptim.h"
+
+#include "common/Paths.h"
+#include "optimiser/Opcodes.h"
+#include "optimiser/OptimSinks.h"
+
+namespace qor {
+
+int COptim::SourceLineOf(int position) const {
+    const int count = static_cast<int>(compilerLines.size());
+    int p = position >= count - 1 ? position - 1 : position;
+    // A function's closing ".dbline -1" belongs to the lines after it.
+    if (p + 1 >= 0 && p + 1 < count && compilerLines[p + 1] == "\t.dbline -1") {
+        p += 4;
+        if (p > count)
+            return -1;
+    }
+    for (int i = std::min(p, count) - 1; i >= 0; --i) {
+        std::string line = compilerLines[i];
+        if (!NormalizeLine(line, false))
+            continue;
+        const LineFields fields = SplitLine(line);
+        if (fields.mnemonic != ".dbline")
+            continue;
+        int32_t value = 0;
+        if (!EvalNumber(fields.operand1, value))
+            return -1;
+        if (value == -1 || value > 0)
+            return value;
+    }
+    return -1;
+}
+
+void COptim::ReportAtPosition(bool error, int position, const std::string& text) {
+    const int sourceLine = SourceLineOf(position);
+    const std::string file = projectFolder_.empty() ? sourcePath : PathMakeRelative(sourcePath, projectFolder_);
+    if (error)
+        reports_.ReportError(file, sourceLine, text, true);
+    else
+        reports_.ReportWarning(file, sourceLine, text, true);
+}
+
+void COptim::ReportError(int index, const std::string& text) {
+    const std::vector<Line>& lines = current->lines;
+    if (lines.empty()) {
+        ReportAtPosition(true, current->firstLine, text);
+        return;
+    }
+    const size_t at = std::min(static_cast<size_t>(std::max(index, 0)), lines.size() - 1);
+    ReportAtPosition(true, lines[at].sourcePosition, text);
+}
+
+void COptim::ReportWarning(int index, const std::string& text) {
+    const std::vector<Line>& lines = current->lines;
+    if (index < 0) {
+        const std::string file = projectFolder_.empty() ? sourcePath : PathMakeRelative(sourcePath, projectFolder_);
+        reports_.ReportWarning(file, 1, text, true);
+        return;
+    }
+    if (lines.empty()) {
+        ReportAtPosition(false, current->firstLine, text);
+        return;
+    }
+    const size_t at = std::min(static_cast<size_t>(index), lines.size() - 1);
+    ReportAtPosition(false, lines[at].sourcePosition, text);
+}
+
+void COptim::ResolveLessOrEqual(int index) {
+    Line& line = current->lines[index];
+    int less = 0;
+    int lessOrEqual = 0;
+    for (int i = line.sourcePosition - 1; i >= 0 && i < static_cast<int>(compilerLines.size()); --i) {
+        const std::string& text = compilerLines[i];
+        if (text.starts_with("\t.dbline"))
+            break;
+        if (text.size() < 2 || text[0] != ';')
+            continue;
+        for (size_t at = 1; at + 1 < text.size(); ++at) {
+            if (text[at] != '<')
+                continue;
+            ++at;
+            if (text[at] == '=')
+                ++lessOrEqual;
+            else
+                ++less;
+        }
+    }
+    if (less == 1 && lessOrEqual == 0) {
+        line.opcode = OpJZ;
+        RebuildLine(line);
+    } else if (less == 0 && lessOrEqual == 1) {
+        EmptyLine(line);
+    } else {
+        ReportError(index, "Compiler internal error, cannot determine if < or <=, please simplify expression");
+    }
+}
+
+} // namespace qor

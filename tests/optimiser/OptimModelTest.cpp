@@ -1,0 +1,263 @@
+// Operations on the loaded model: rebuilding and inserting lines, label tidying, new names,
+// label marks, and reports with the C source line.
+#include "build/BuildLog.h"
+#include "optimiser/COptim.h"
+#include "optimiser/Opcodes.h"
+#include "optimiser/OptimBuildLogReports.h"
+#include "platform/MonotonicClock.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qor;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class OptimModel : public ::testing::Test {
+protected:
+    // Loads the text as f.s and makes its first function current.
+    void Load(const std::string& text) {
+        optim.LoadAndAnalyse("f.s", "f", Lines(text));
+        ASSERT_FALSE(optim.functions.empty());
+        optim.current = optim.functions.front().get();
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const Line& line : optim.current->lines)
+            texts.push_back(line.text);
+        return texts;
+    }
+    std::vector<std::string> Diagnostics() const { return log.Lines(); }
+
+    ManualClock clock;
+    BuildLog log{nullptr, BuildListControlId, clock};
+    bool failed = false;
+    OptimBuildLogReports reports{log, failed};
+    COptim optim{false, reports, nullptr, {}};
+};
+
+TEST_F(OptimModel, RebuildLineWritesEachJumpTargetOnce) {
+    Load("\t.dbfunc e f _f fV\n_f\n\tJRZ\tR1,L4\n\tDJNZ\tR2,L3\n\tJBZ\tR1,3,L9\n\tSJMP\tL7\n"
+         "\tLX\tR1,R3,2\n\tXRET\n");
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"_f", " JRZ R1,L4", " DJNZ R2,L3", " JBZ R1,3,L9", " SJMP L7",
+                                                 " LX R1,R3,2", " XRET"}));
+    const std::vector<Line>& lines = optim.current->lines;
+    EXPECT_EQ(lines[1].operand3, "L4");
+    EXPECT_EQ(lines[2].operand3, "L3");
+    EXPECT_EQ(lines[3].operand3, "L9");
+    EXPECT_EQ(lines[4].operand3, "L7");
+
+    // A rewrite of the opcode takes the target from where the new jump keeps it.
+    Line& line = optim.current->lines[4];
+    line.opcode = OpJNZ;
+    line.operand1 = "L8";
+    line.attribute = 5;
+    optim.RebuildLine(line);
+    EXPECT_EQ(line.text, " JNZ L8");
+    EXPECT_EQ(line.operand3, "L8");
+    EXPECT_EQ(line.attribute, 0);
+    EXPECT_EQ(line.parsed.mnemonic, "JNZ");
+
+    Line& frame = optim.current->lines[5];
+    frame.attribute = -2;
+    optim.RebuildLine(frame);
+    EXPECT_EQ(frame.attribute, -2);
+    EXPECT_EQ(frame.text, " LX R1,R3,2");
+}
+
+TEST_F(OptimModel, InsertedLinesTakeThePositionOfTheirSuccessor) {
+    Load("\t.dbfunc e f _f fV\n_f\n\tLI\tR1,1\n\tXRET\n");
+    int index = 1;
+    optim.InsertInstruction(index, OpADI, "R1", "2", true);
+    EXPECT_EQ(index, 2);
+    const std::string label = optim.NewLabel();
+    optim.InsertLabel(index, label);
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"_f", " ADI R1,2", "LL1", " LI R1,1", " XRET"}));
+    const std::vector<Line>& lines = optim.current->lines;
+    EXPECT_EQ(lines[1].sourcePosition, 2);
+    EXPECT_TRUE(lines[1].isProtected);
+    EXPECT_EQ(lines[2].sourcePosition, 2);
+    ASSERT_NE(lines[2].label, nullptr);
+    EXPECT_EQ(lines[2].label->definingLine, 2);
+    EXPECT_EQ(lines[2].label->referenceCount, 1);
+    EXPECT_TRUE(optim.current->modified);
+}
+
+TEST_F(OptimModel, NewNamesCountUpPerFile) {
+    Load("\t.dbfunc e f _f fV\n_f\n\tXRET\n");
+    EXPECT_EQ(optim.NewLabel(), "LL1");
+    EXPECT_EQ(optim.NewTempName(), "XX2");
+    EXPECT_EQ(optim.NewLabel("LS"), "LS3");
+    optim.LoadAndAnalyse("g.s", "g", Lines("\t.dbfunc e g _g fV\n_g\n\tXRET\n"));
+    EXPECT_EQ(optim.NewLabel(), "LL1");
+}
+
+TEST_F(OptimModel, DefinitionsAndReferencesExcludeEachOther) {
+    Load("\t.dbfunc e f _f fV\n_f\n\tXRET\n");
+    optim.AddReference("_a");
+    optim.AddReference("_a");
+    optim.AddReference("_b");
+    optim.AddDefinition("_a");
+    optim.AddDefinition("_a");
+    optim.AddReference("_a");
+    EXPECT_EQ(optim.referencedNames, (std::vector<std::string>{"_b"}));
+    EXPECT_EQ(optim.definedNames, (std::vector<std::string>{"_a"}));
+}
+
+TEST_F(OptimModel, RemoveUnusedLabelsKeepsTargetsTablesValuesAndPublicNames) {
+    Load("\t.dbfunc e f _f fV\n_f\nL1\n\tSJMP\tL2\nL2\nL3\nL4\nL5\n\tLIW\tR1,L5\n_g\n\tXRET\n"
+         "\t.area\tconst\nL9\tDW\tL4\n");
+    optim.RemoveUnusedLabels();
+    optim.Compact();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"_f", " SJMP L2", "L2", "L4", "L5", " LIW R1,L5", "_g", " XRET"}));
+    EXPECT_EQ(optim.current->FindLabel("L1")->referenceCount, 0);
+    EXPECT_EQ(optim.current->FindLabel("L2")->referenceCount, 1);
+}
+
+TEST_F(OptimModel, MergeAdjacentLabelsRenamesUsesToTheFirstLabelOfARun) {
+    Load("\t.dbfunc e f _f fV\n_f\n\tSJMP\tL3\nL2\nL3\n_pub\nL4\n\tJNZ\tL4\nL5\n\tLIW\tR1,L5\n\tXRET\n"
+         "\t.area\tconst\nL9\tDW\tL3\n");
+    optim.MergeAdjacentLabels();
+    optim.Compact();
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{"_f", " SJMP L2", "L2", "_pub", " JNZ L2", "L5", " LIW R1,L5", " XRET"}));
+    EXPECT_EQ(optim.dataLines, (std::vector<std::string>{"START L9", "L2"}));
+    EXPECT_EQ(optim.current->lines[4].operand3, "L2");
+}
+
+TEST_F(OptimModel, CompactDropsOnlyEmptiedLines) {
+    Load("\t.dbfunc e f _f fV\n_f\n\tLI\tR1,1\n\tfoo\tR1\n\tXRET\n");
+    optim.current->modified = false;
+    optim.Compact();
+    EXPECT_FALSE(optim.current->modified);
+    optim.EmptyLine(optim.current->lines[1]);
+    optim.Compact();
+    EXPECT_TRUE(optim.current->modified);
+    // The unknown instruction stays as written.
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"_f", " foo R1", " XRET"}));
+}
+
+TEST_F(OptimModel, LabelMarksGrowByDoublingAndIgnoreOtherNames) {
+    EXPECT_EQ(CompilerLabelNumber("L12", false), 12u);
+    EXPECT_EQ(CompilerLabelNumber("L12 DB 1", false), 0u);
+    EXPECT_EQ(CompilerLabelNumber("L12 DB 1", true), 12u);
+    EXPECT_EQ(CompilerLabelNumber("L12\tDB", true), 12u);
+    EXPECT_EQ(CompilerLabelNumber("L12x", true), 0u);
+    EXPECT_EQ(CompilerLabelNumber("L", true), 0u);
+    EXPECT_EQ(CompilerLabelNumber("LL3", true), 0u);
+    EXPECT_EQ(CompilerLabelNumber("_szUpper_1", false), UpperStringLabelNumber);
+    EXPECT_EQ(CompilerLabelNumber("_szUpper_", false), 0u);
+    EXPECT_EQ(CompilerLabelNumber("L99999999999999", false), 0u);
+
+    EXPECT_EQ(optim.labelBits.Capacity(), 0u);
+    optim.MarkPooled("L5");
+    EXPECT_EQ(optim.labelBits.Capacity(), 32u * 32u);
+    optim.MarkLocked("L2000");
+    EXPECT_EQ(optim.labelBits.Capacity(), 64u * 32u);
+    optim.MarkPooled("_szUpper_abc");
+    EXPECT_EQ(optim.labelBits.Capacity(), 2048u * 32u);
+    optim.MarkPooled("_other");
+    EXPECT_TRUE(optim.IsPooled(5));
+    EXPECT_FALSE(optim.IsLocked(5));
+    EXPECT_TRUE(optim.IsLocked(2000));
+    EXPECT_FALSE(optim.IsPooled(2000));
+    EXPECT_TRUE(optim.IsPooled(UpperStringLabelNumber));
+    EXPECT_FALSE(optim.IsPooled(0));
+    EXPECT_FALSE(optim.IsLocked(5000000));
+}
+
+// The C line comes from the nearest ".dbline" above; a function's closing ".dbline -1" is
+// skipped over.
+TEST_F(OptimModel, SourceLineOfFindsTheNearestDblineAbove) {
+    Load("\t.dbfunc e f _f fV\n" // 0
+         "_f\n"                  // 1
+         "\t.dbline 7\n"         // 2
+         "\tLI\tR1,1\n"          // 3
+         "\t.dbline 0\n"         // 4
+         "\tLI\tR1,2\n"          // 5
+         "\t.dbline x\n"         // 6
+         "\tLI\tR1,3\n"          // 7
+         "\t.dbline 9\n"         // 8
+         "\tXRET\n"              // 9
+         "\t.dbline -1\n"        // 10
+         "\t.dbend\n"            // 11
+         "\t.dbline 12\n"        // 12
+         "\tNOP\n"               // 13
+         "\t.dbline 13\n"        // 14
+         "\tLI\tR1,4\n");        // 15
+    EXPECT_EQ(optim.SourceLineOf(0), -1);
+    EXPECT_EQ(optim.SourceLineOf(3), 7);
+    EXPECT_EQ(optim.SourceLineOf(5), 7);
+    EXPECT_EQ(optim.SourceLineOf(7), -1);
+    EXPECT_EQ(optim.SourceLineOf(9), 12);
+    EXPECT_EQ(optim.SourceLineOf(15), 12);
+}
+
+TEST_F(OptimModel, ReportsNameTheCSourceAndItsLine) {
+    Load("\t.dbfunc e f _f fV\n_f\n\t.dbline 4\n\tLI\tR1,1\n\t.dbline 5\n\tXRET\n\t.dbend\n");
+    optim.ReportWarning(1, "w1");
+    optim.ReportWarning(99, "w2");
+    optim.ReportWarning(-1, "w3");
+    optim.ReportError(1, "e1");
+    optim.ReportError(1, "e1");
+    optim.ReportWarning(1, "e1");
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(Diagnostics(),
+              (std::vector<std::string>{"!W f.c(4): w1", "!W f.c(5): w2", "!W f.c(1): w3", "!E f.c(4): e1"}));
+    reports.SetDisableWarnings(true);
+    optim.ReportWarning(1, "w4");
+    optim.ReportError(2, "e2");
+    EXPECT_EQ(Diagnostics().size(), 5u);
+    EXPECT_EQ(Diagnostics().back(), "!E f.c(5): e2");
+}
+
+TEST_F(OptimModel, ReportsWithoutLineOmitTheParentheses) {
+    reports.ReportError("lib.a", -1, "Invalid library file format", false);
+    reports.ReportError("lib.a", -1, "Invalid library file format", false);
+    EXPECT_EQ(Diagnostics(), (std::vector<std::string>{"!E lib.a: Invalid library file format",
+                                                       "!E lib.a: Invalid library file format"}));
+}
+
+TEST_F(OptimModel, ResolveLessOrEqualReadsTheConditionFromTheCComments) {
+    const struct {
+        const char* comments;
+        const char* result; // the line's text afterwards
+        bool error;
+    } cases[] = {
+        {"; if (a < b)\n", " JZ L3", false},
+        {"; if (a <= b)\n", "", false},
+        {"; if (a < b && c <= d)\n", " JZBUG L3", true},
+        {"; if (a < b)\n; x = y << 2;\n", " JZBUG L3", true},
+        {"; while (a != b) <\n", " JZBUG L3", true},
+        {";<\n; if (a <= b)\n", "", false},
+    };
+    int cLine = 3; // a new C line per case, so that no report repeats the one before
+    for (const auto& c : cases) {
+        log.Clear();
+        failed = false;
+        ++cLine;
+        Load("\t.dbfunc e f _f fV\n_f\n; if (a < b < c) outside the statement\n\t.dbline " + std::to_string(cLine) +
+             "\n" + c.comments + "\tJZBUG\tL3\nL3\n\tXRET\n");
+        optim.ResolveLessOrEqual(1);
+        EXPECT_EQ(optim.current->lines[1].text, c.result) << c.comments;
+        EXPECT_EQ(failed, c.error) << c.comments;
+        const std::vector<std::string> expected{
+            "!E f.c(" + std::to_string(cLine) +
+            "): Compiler internal error, cannot determine if < or <=, please simplify expression"};
+        EXPECT_EQ(Diagnostics(), c.error ? expected : std::vector<std::string>{}) << c.comments;
+    }
+}
+
+} // namespace
