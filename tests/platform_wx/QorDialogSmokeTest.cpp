@@ -38,28 +38,19 @@ namespace {
 constexpr uint32_t CheckDialog = 64000, FirstPage = 64001, SecondPage = 64002;
 constexpr uint32_t TabStrip = 1000, Placeholder = 1462;
 
-void Settle(int milliseconds = 100) {
-    wxStopWatch watch;
-    do {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxMilliSleep(10);
-    } while (watch.Time() < milliseconds);
-}
-
 // Clicks the middle of `rect` of `window` with the pointer, as a user does; a few tries, since
 // another window on the display may cover ours for a moment.
 bool ClickUntil(wxWindow* window, const wxRect& rect, const std::function<bool()>& done) {
     for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
         wxGetTopLevelParent(window)->Raise();
-        Settle();
+        ::qor::test::SettleWx(100);
         wxUIActionSimulator mouse;
         mouse.MouseMove(window->ClientToScreen(rect.GetPosition() + wxSize(rect.width / 2, rect.height / 2)));
-        Settle(50);
+        ::qor::test::SettleWx(50);
         mouse.MouseClick();
         wxStopWatch watch;
         while (!done() && watch.Time() < 1000)
-            Settle(20);
+            ::qor::test::SettleWx(20);
     }
     return done();
 }
@@ -89,7 +80,7 @@ TEST(QorDialogSmoke, TabStripShowsTheClickedTemplatePage) {
     EXPECT_TRUE(dialog->Controls().UnknownClasses().empty());
     EXPECT_TRUE(pages.ShowPage(FirstPage));
     dialog->Show();
-    Settle(300);
+    ::qor::test::SettleWx(300);
     tabs->Bind(QOR_EVT_TAB_SELCHANGE, [&](wxCommandEvent& event) { pages.ShowPage(int(FirstPage) + event.GetInt()); });
 
     // Page controls sit where the template puts them, from the hidden placeholder's corner.
@@ -136,7 +127,7 @@ TEST(QorDialogSmoke, TabStripShowsTheClickedTemplatePage) {
         dialog->Raise();
         dialog->Refresh();
         dialog->Update();
-        Settle(300);
+        ::qor::test::SettleWx(300);
         ASSERT_TRUE(SaveWindowScreenshot(dialog, shot, error)) << error;
         wxImage picture(ToWx(shot), wxBITMAP_TYPE_PNG);
         ASSERT_TRUE(picture.IsOk());
@@ -165,7 +156,7 @@ TEST(QorDialogSmoke, TabStripShowsTheClickedTemplatePage) {
     EXPECT_EQ(dialog->Item(2001)->GetBackgroundColour(), window);
     SwitchDialogTheme(7);
     dialog->Destroy();
-    Settle();
+    ::qor::test::SettleWx(100);
 }
 
 TEST(QorDialogSmoke, ButtonOneAcceptsAndTwoCancels) {
@@ -180,7 +171,7 @@ TEST(QorDialogSmoke, ButtonOneAcceptsAndTwoCancels) {
         EXPECT_EQ(dialog->ShowModal(), button);
         dialog->Destroy();
     }
-    Settle();
+    ::qor::test::SettleWx(100);
 }
 
 TEST(QorDialogSmoke, DialogPaneKeepsItsMinimumInThePaneHost) {
@@ -197,11 +188,11 @@ TEST(QorDialogSmoke, DialogPaneKeepsItsMinimumInThePaneHost) {
         EXPECT_NE(bar->FindWindow(2011), nullptr);
         EXPECT_TRUE(OnFace(bar));
         frame->Show();
-        Settle();
+        ::qor::test::SettleWx(100);
         EXPECT_GE(bar->GetSize().y, 150);
     }
     frame->Destroy();
-    Settle();
+    ::qor::test::SettleWx(100);
 }
 
 TEST(QorDialogSmoke, EveryCompiledTemplateMakesAllItsControls) {
@@ -221,7 +212,7 @@ TEST(QorDialogSmoke, EveryCompiledTemplateMakesAllItsControls) {
         host->Destroy();
     }
     frame->Destroy();
-    Settle();
+    ::qor::test::SettleWx(100);
 }
 
 TEST(QorDialogSmoke, UnknownClassesAreRefusedAndOwnClassesMade) {
@@ -240,5 +231,5 @@ TEST(QorDialogSmoke, UnknownClassesAreRefusedAndOwnClassesMade) {
     EXPECT_EQ(factory.ControlOrigin(77), (PixelPoint{0, 0}));
     EXPECT_FALSE(factory.ControlOrigin(78));
     frame->Destroy();
-    Settle();
+    ::qor::test::SettleWx(100);
 }

@@ -33,19 +33,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Settle(int milliseconds = 100) {
-    wxStopWatch watch;
-    do {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-        wxMilliSleep(10);
-    } while (watch.Time() < milliseconds);
-}
-
 bool WaitFor(const std::function<bool()>& done, int milliseconds = 1000) {
     wxStopWatch watch;
     while (!done() && watch.Time() < milliseconds)
-        Settle(20);
+        ::qor::test::SettleWx(20);
     return done();
 }
 
@@ -71,25 +62,25 @@ TEST(ProjectTreeSmoke, FileDraggedOntoAFolderMovesIntoIt) {
     hooks.changed = [&] { ++changes; };
     auto* view = new CQorProjectTree(frame, wxID_ANY, tree, files, "/p/", hooks);
     frame->Show();
-    Settle(200);
+    ::qor::test::SettleWx(200);
     EXPECT_EQ(view->GetItemText(view->WindowItem(top)), "top.c");
     EXPECT_EQ(view->GetItemText(view->WindowItem(tree.FindItemOfEntry(&files[2]))), "lib\\x.o [link only] [ignored]");
 
     CProjectTree::Item* doc = tree.FindFolder(2);
     for (int attempt = 0; attempt < 3 && top->parent != doc; ++attempt) {
         frame->Raise();
-        Settle();
+        ::qor::test::SettleWx(100);
         wxRect from, to;
         ASSERT_TRUE(view->GetBoundingRect(view->WindowItem(top), from, true));
         ASSERT_TRUE(view->GetBoundingRect(view->WindowItem(doc), to, true));
         wxUIActionSimulator mouse;
         mouse.MouseMove(Centre(view, from));
-        Settle(50);
+        ::qor::test::SettleWx(50);
         mouse.MouseDown();
         for (int step = 1; step <= 10; ++step) {
             wxPoint a = Centre(view, from), b = Centre(view, to);
             mouse.MouseMove(a + (b - a) * step / 10);
-            Settle(30);
+            ::qor::test::SettleWx(30);
         }
         mouse.MouseUp();
         WaitFor([&] { return top->parent == doc; });
@@ -101,7 +92,7 @@ TEST(ProjectTreeSmoke, FileDraggedOntoAFolderMovesIntoIt) {
     std::string error;
     EXPECT_TRUE(SaveWindowScreenshot(frame, test::ScratchRoot() + "project-tree.png", error)) << error;
     frame->Destroy();
-    Settle();
+    ::qor::test::SettleWx(100);
 }
 
 // Presses a key in the cell edit; true when the edit-done event came with `text`.
@@ -123,11 +114,11 @@ struct CellEditFixture {
                            std::to_string(event.column) + " " + event.text);
         });
         frame->Show();
-        Settle(200);
+        ::qor::test::SettleWx(200);
     }
     ~CellEditFixture() {
         frame->Destroy();
-        Settle();
+        ::qor::test::SettleWx(100);
     }
     // Opens the edit and presses the key while it has the focus.
     void Press(int key) {
@@ -135,10 +126,10 @@ struct CellEditFixture {
         ASSERT_NE(edit, nullptr);
         frame->Raise();
         edit->SetFocus();
-        Settle();
+        ::qor::test::SettleWx(100);
         wxUIActionSimulator keys;
         keys.Char(key);
-        Settle(300);
+        ::qor::test::SettleWx(300);
     }
 };
 
@@ -174,7 +165,7 @@ TEST(SmallDialogsSmoke, SelectUseIgnoresOkWithoutASelection) {
     auto* dialog = new CSelectUseDialog(nullptr, {{"main", "a.s"}, {"none", std::nullopt}, {"dsp", "b.s"}}, "/p/");
     ASSERT_EQ(dialog->Error(), "");
     dialog->Show();
-    Settle();
+    ::qor::test::SettleWx(100);
     ASSERT_EQ(dialog->List()->GetItemCount(), 2);
     EXPECT_EQ(dialog->List()->GetItemText(1, 1), "/p/b.s");
     PressOk(dialog);
@@ -185,7 +176,7 @@ TEST(SmallDialogsSmoke, SelectUseIgnoresOkWithoutASelection) {
     EXPECT_FALSE(dialog->IsShown());
     EXPECT_EQ(dialog->ChosenUse(), 2u);
     dialog->Destroy();
-    Settle();
+    ::qor::test::SettleWx(100);
 }
 
 TEST(SmallDialogsSmoke, FolderChooserOpensAtItsStartFolder) {
@@ -201,7 +192,7 @@ TEST(SmallDialogsSmoke, FolderChooserOpensAtItsStartFolder) {
     dialog->SetResultFolder(root + "/a/b");
     dialog->SetAllowCreate(true);
     dialog->Show();
-    Settle();
+    ::qor::test::SettleWx(100);
     wxTreeCtrl* tree = dialog->Tree();
     ASSERT_TRUE(tree->GetSelection().IsOk());
     EXPECT_EQ(tree->GetItemText(tree->GetSelection()), "b");
@@ -211,7 +202,7 @@ TEST(SmallDialogsSmoke, FolderChooserOpensAtItsStartFolder) {
     EXPECT_EQ(dialog->ResultFolder(), root + "/a/b");
     EXPECT_EQ(fs::current_path(), before);
     dialog->Destroy();
-    Settle();
+    ::qor::test::SettleWx(100);
 }
 
 TEST(SmallDialogsSmoke, ProjectDialogsFromTheirTemplates) {
@@ -268,7 +259,7 @@ TEST(SmallDialogsSmoke, ProjectDialogsFromTheirTemplates) {
         dialog.SetDontAsk(true);
         EXPECT_TRUE(dialog.DontAsk());
     }
-    Settle();
+    ::qor::test::SettleWx(100);
 }
 
 } // namespace

@@ -45,26 +45,14 @@ protected:
         ASSERT_TRUE(editor_.Create(frame_, 10000, wxPoint(0, 0), frame_->GetClientSize()));
         editor_.Init();
         frame_->Show();
-        Settle();
+        ::qor::test::SettleWx();
     }
 
     void TearDown() override
     {
         if (frame_)
             frame_->Destroy();
-        Settle();
-    }
-
-    // TearDown runs after a skip too, when wx never started.
-    static void Settle()
-    {
-        if (!::qor::test::WxAvailable())
-            return;
-        for (int i = 0; i < 5; ++i) {
-            wxTheApp->ProcessPendingEvents();
-            wxYield();
-            wxMilliSleep(10);
-        }
+        ::qor::test::SettleWx();
     }
 
     std::string Path(const char* name) const { return (dir_ / name).string(); }
@@ -260,7 +248,7 @@ TEST_F(WxEditor, CallTipLinksReportTheirPositions)
     recorder.code = EditorNotify::CallTipClick;
     editor_.SetListener(&recorder);
     editor_.CallTipShow(2, "int f(\x1E" "3:Buffer\x1F b)\n\x1E" "4>Go to documentation...\x1F");
-    Settle();
+    ::qor::test::SettleWx();
     ASSERT_TRUE(editor_.CallTipActive());
     WxCallTipPopup* popup = editor_.CallTipWindow();
     ASSERT_EQ(popup->HitAreas().size(), 2u);
@@ -306,7 +294,7 @@ TEST_F(WxEditor, ScreenshotShowsTheTagPixmap)
         frame_->Raise();
         c->Refresh();
         c->Update();
-        Settle();
+        ::qor::test::SettleWx();
         const wxSize size = c->GetClientSize();
         wxBitmap shot(size);
         {

@@ -52,24 +52,14 @@ protected:
         documents_ = std::make_unique<CQorMultiDocTemplate>(frame_, windows_, prompt_, files_);
         windows_.documents = documents_.get();
         windows_.frame->Show();
-        Settle();
+        ::qor::test::SettleWx();
     }
     void TearDown() override {
         documents_.reset();
         if (windows_.frame)
             windows_.frame->Destroy();
-        Settle();
-    }
-    static void Settle() {
-        if (!::qor::test::WxAvailable())
-            return;
-        for (int i = 0; i < 5; ++i) {
-            wxTheApp->ProcessPendingEvents();
-            wxYield();
-            wxMilliSleep(10);
-        }
-    }
-    static std::string Read(const std::string& path) {
+        ::qor::test::SettleWx();
+    }    static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
@@ -94,7 +84,7 @@ TEST_F(WxSourceDocument, TypeSaveAndUndoToTheSavePoint) {
         EXPECT_EQ(document->Title(), "file.s");
 
         control->InsertText(0, "; note\n");
-        Settle();
+        ::qor::test::SettleWx();
         EXPECT_EQ(windows_.frame->GetTitle(), "file.s *");
         ASSERT_TRUE(document->OnSave());
         EXPECT_EQ(windows_.frame->GetTitle(), "file.s");
@@ -105,11 +95,11 @@ TEST_F(WxSourceDocument, TypeSaveAndUndoToTheSavePoint) {
         EXPECT_EQ(document->Title(), "file.s *");
         control->Undo();
         EXPECT_EQ(document->Title(), "file.s");
-        Settle();
+        ::qor::test::SettleWx();
         std::string error;
         EXPECT_TRUE(SaveWindowScreenshot(windows_.frame, dir_ + "source-view.png", error)) << error;
         ASSERT_TRUE(document->Close());
-        Settle();
+        ::qor::test::SettleWx();
     }
 }
 

@@ -5,6 +5,8 @@
 #include <wx/debug.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
 
 namespace qor::test {
 
@@ -50,6 +52,17 @@ bool WxAvailable() {
   started = wxTheApp->CallOnInit();
   if (started) wxInitAllImageHandlers();
   return started;
+}
+
+void SettleWx(int milliseconds) {
+  if (!WxAvailable())
+    return;
+  wxStopWatch watch;
+  do {
+    wxTheApp->ProcessPendingEvents();
+    wxYield();
+    wxMilliSleep(10);
+  } while (watch.Time() < milliseconds);
 }
 
 } // namespace qor::test

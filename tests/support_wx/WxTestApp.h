@@ -7,6 +7,10 @@ namespace qor::test {
 
 bool WxAvailable();
 
+// Lets the events posted so far run for at least `milliseconds`; does nothing without wx (a
+// fixture's TearDown runs after a skip too).
+void SettleWx(int milliseconds = 50);
+
 #define QOR_REQUIRE_WX()                                                 \
   do {                                                                   \
     if (!::qor::test::WxAvailable()) GTEST_SKIP() << "no display for wx"; \
