@@ -25,7 +25,7 @@ uint32_t IsochronousPacketSize(uint32_t highestRate, uint32_t bytesPerFrame, boo
 }
 
 USBAUDIOSTREAMING10NODE::USBAUDIOSTREAMING10NODE(DESCCONFIG& config, const AudioFunctionRequest& request)
-    : config_(config) {
+    : USBAUDIOSTREAMINGNODE(config) {
     DescriptorSet& set = config.Set();
     inFormat_ = set.Allocate<DESCAS10FORMAT_I>(request.inChannels, request.bits, request.rates);
     outFormat_ = set.Allocate<DESCAS10FORMAT_I>(request.outChannels, request.bits, request.rates);
@@ -107,22 +107,8 @@ void USBAUDIOSTREAMING10NODE::AddOutEndpoints(DescriptorSet& set, const AudioFun
             set.Allocate<DESCAS10FBENDPOINT>(request.feedbackEndpoint, request.feedbackPacketSize));
 }
 
-DESCFEATUREUNIT* USBAUDIOSTREAMING10NODE::InputFeatureUnit() {
-    if (inputFeatureUnit_ == nullptr && lineInput_ != nullptr) {
-        inputFeatureUnit_ = config_.Set().Allocate<DESCAC10FEATUREUNIT>(config_, *lineInput_, false);
-        USBDESC::AddSibling(control_->Header(), inputFeatureUnit_);
-        streamingOutput_->ConnectSource(*inputFeatureUnit_);
-    }
-    return inputFeatureUnit_;
-}
-
-DESCFEATUREUNIT* USBAUDIOSTREAMING10NODE::OutputFeatureUnit() {
-    if (outputFeatureUnit_ == nullptr && streamingInput_ != nullptr) {
-        outputFeatureUnit_ = config_.Set().Allocate<DESCAC10FEATUREUNIT>(config_, *streamingInput_, true);
-        USBDESC::AddSibling(control_->Header(), outputFeatureUnit_);
-        speaker_->ConnectSource(*outputFeatureUnit_);
-    }
-    return outputFeatureUnit_;
+DESCFEATUREUNIT* USBAUDIOSTREAMING10NODE::MakeFeatureUnit(const DESCACENTITY& source, bool outputSide) {
+    return config_.Set().Allocate<DESCAC10FEATUREUNIT>(config_, source, outputSide);
 }
 
 } // namespace qor::portscribe

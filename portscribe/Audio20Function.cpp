@@ -12,7 +12,7 @@ constexpr uint8_t EndpointAdaptive = 0x09;
 } // namespace
 
 USBAUDIOSTREAMING20NODE::USBAUDIOSTREAMING20NODE(DESCCONFIG& config, const AudioFunctionRequest& request)
-    : config_(config) {
+    : USBAUDIOSTREAMINGNODE(config) {
     DescriptorSet& set = config.Set();
     control_ = set.Allocate<DESCAC20INTERFACE>(request.productString);
     config.AddInterface(control_);
@@ -115,22 +115,8 @@ void USBAUDIOSTREAMING20NODE::AddOutEndpoints(DescriptorSet& set, const AudioFun
             set.Allocate<DESCAS20FBENDPOINT>(request.feedbackEndpoint, request.feedbackPacketSize));
 }
 
-DESCFEATUREUNIT* USBAUDIOSTREAMING20NODE::InputFeatureUnit() {
-    if (inputFeatureUnit_ == nullptr && lineInput_ != nullptr) {
-        inputFeatureUnit_ = config_.Set().Allocate<DESCAC20FEATUREUNIT>(config_, *lineInput_, false);
-        USBDESC::AddSibling(control_->Header(), inputFeatureUnit_);
-        streamingOutput_->ConnectSource(*inputFeatureUnit_);
-    }
-    return inputFeatureUnit_;
-}
-
-DESCFEATUREUNIT* USBAUDIOSTREAMING20NODE::OutputFeatureUnit() {
-    if (outputFeatureUnit_ == nullptr && streamingInput_ != nullptr) {
-        outputFeatureUnit_ = config_.Set().Allocate<DESCAC20FEATUREUNIT>(config_, *streamingInput_, true);
-        USBDESC::AddSibling(control_->Header(), outputFeatureUnit_);
-        speaker_->ConnectSource(*outputFeatureUnit_);
-    }
-    return outputFeatureUnit_;
+DESCFEATUREUNIT* USBAUDIOSTREAMING20NODE::MakeFeatureUnit(const DESCACENTITY& source, bool outputSide) {
+    return config_.Set().Allocate<DESCAC20FEATUREUNIT>(config_, source, outputSide);
 }
 
 } // namespace qor::portscribe

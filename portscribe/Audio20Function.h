@@ -12,38 +12,22 @@ public:
     USBAUDIOSTREAMING20NODE(DESCCONFIG& config, const AudioFunctionRequest& request);
 
     DESCAC20INTERFACE* ControlInterface() const override { return control_; }
-    DESCFEATUREUNIT* InputFeatureUnit() override;
-    DESCFEATUREUNIT* OutputFeatureUnit() override;
 
-    uint32_t InPacketSize() const { return inPacketSize_; }
-    uint32_t OutPacketSize() const { return outPacketSize_; }
-    uint32_t BytesPerSample() const { return bytesPerSample_; }
-    bool IsDoubleSpeed() const { return doubleSpeed_; }
     const DESCAS20CLOCKSELECTOR* ClockSelector() const { return clockSelector_; }
 
 private:
+    DESCFEATUREUNIT* MakeFeatureUnit(const DESCACENTITY& source, bool outputSide) override;
     // The names as consecutive string entries; the index of the first, or 0 without channels.
     uint8_t RegisterNames(std::span<const ConfigText> names, uint32_t channels);
     void BuildOutPath(DescriptorSet& set, const AudioFunctionRequest& request);
     void BuildInPath(DescriptorSet& set, const AudioFunctionRequest& request);
     void AddOutEndpoints(DescriptorSet& set, const AudioFunctionRequest& request);
 
-    DESCCONFIG& config_;
-    uint32_t inPacketSize_ = 0;
-    uint32_t outPacketSize_ = 0;
-    uint32_t bytesPerSample_ = 0;
-    bool doubleSpeed_ = false;
     DESCAC20INTERFACE* control_ = nullptr;
     DESCAS20CLOCKSELECTOR* clockSelector_ = nullptr;
     DESCAS20FORMAT_I* format_ = nullptr;
     DESCAS20INTERFACE* outAlternate1_ = nullptr;
     DESCAS20INTERFACE* inAlternate1_ = nullptr;
-    DESCAC20INPUTTERMINAL* streamingInput_ = nullptr; // OUT path: USB -> speaker
-    DESCAC20OUTPUTTERMINAL* speaker_ = nullptr;
-    DESCAC20INPUTTERMINAL* lineInput_ = nullptr; // IN path: line -> USB
-    DESCAC20OUTPUTTERMINAL* streamingOutput_ = nullptr;
-    DESCAC20FEATUREUNIT* inputFeatureUnit_ = nullptr;
-    DESCAC20FEATUREUNIT* outputFeatureUnit_ = nullptr;
 };
 
 } // namespace qor::portscribe

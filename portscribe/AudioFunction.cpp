@@ -2,6 +2,24 @@
 
 namespace qor::portscribe {
 
+DESCFEATUREUNIT* USBAUDIOSTREAMINGNODE::InputFeatureUnit() {
+    if (inputFeatureUnit_ == nullptr && lineInput_ != nullptr) {
+        inputFeatureUnit_ = MakeFeatureUnit(*lineInput_, false);
+        USBDESC::AddSibling(ControlInterface()->Header(), inputFeatureUnit_);
+        streamingOutput_->ConnectSource(*inputFeatureUnit_);
+    }
+    return inputFeatureUnit_;
+}
+
+DESCFEATUREUNIT* USBAUDIOSTREAMINGNODE::OutputFeatureUnit() {
+    if (outputFeatureUnit_ == nullptr && streamingInput_ != nullptr) {
+        outputFeatureUnit_ = MakeFeatureUnit(*streamingInput_, true);
+        USBDESC::AddSibling(ControlInterface()->Header(), outputFeatureUnit_);
+        speaker_->ConnectSource(*outputFeatureUnit_);
+    }
+    return outputFeatureUnit_;
+}
+
 void ApplyFeatureOptions(const FeatureOptions& options, USBAUDIOSTREAMINGNODE& function) {
     constexpr uint32_t Mute = 1;
     constexpr uint32_t Volume = 2;

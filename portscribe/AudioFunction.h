@@ -37,15 +37,44 @@ struct FeatureOptions {
     bool outVolume = false;
 };
 
+// What the functions of both classes hold alike: the packet sizes, the terminals of the two
+// paths and the feature units made on request between them.
 class USBAUDIOSTREAMINGNODE {
 public:
     virtual ~USBAUDIOSTREAMINGNODE() = default;
 
     virtual DESCACINTERFACE* ControlInterface() const = 0;
-    // The feature unit on the device-to-host path, made on first use; null without that path.
-    virtual DESCFEATUREUNIT* InputFeatureUnit() = 0;
-    // The same for the host-to-device path.
-    virtual DESCFEATUREUNIT* OutputFeatureUnit() = 0;
+    // The feature unit on the device-to-host path, made on first use (between the line input
+    // and the USB streaming output); null without that path.
+    DESCFEATUREUNIT* InputFeatureUnit();
+    // The same for the host-to-device path (between the USB streaming input and the speaker).
+    DESCFEATUREUNIT* OutputFeatureUnit();
+
+    uint32_t InPacketSize() const { return inPacketSize_; }
+    uint32_t OutPacketSize() const { return outPacketSize_; }
+    uint32_t BytesPerSample() const { return bytesPerSample_; }
+    // The highest rate is above 64000 Hz.
+    bool IsDoubleSpeed() const { return doubleSpeed_; }
+
+protected:
+    explicit USBAUDIOSTREAMINGNODE(DESCCONFIG& config) : config_(config) {}
+
+    // A feature unit of the function's class fed by source.
+    virtual DESCFEATUREUNIT* MakeFeatureUnit(const DESCACENTITY& source, bool outputSide) = 0;
+
+    DESCCONFIG& config_;
+    uint32_t inPacketSize_ = 0;
+    uint32_t outPacketSize_ = 0;
+    uint32_t bytesPerSample_ = 0;
+    bool doubleSpeed_ = false;
+    DESCACTERMINAL* streamingInput_ = nullptr; // OUT path: USB -> speaker
+    DESCACOUTPUTTERMINAL* speaker_ = nullptr;
+    DESCACTERMINAL* lineInput_ = nullptr; // IN path: line -> USB
+    DESCACOUTPUTTERMINAL* streamingOutput_ = nullptr;
+
+private:
+    DESCFEATUREUNIT* inputFeatureUnit_ = nullptr;
+    DESCFEATUREUNIT* outputFeatureUnit_ = nullptr;
 };
 
 // Turns the feature choices into controls of the function's feature units; both units exist
