@@ -1,6 +1,7 @@
 #include "shell/EditorControlFile.h"
 #include "tests/shell/support/FakeEditorControl.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +26,7 @@ protected:
 
     std::string Path(const char* name) const { return (dir_ / name).string(); }
 
-    static void Write(const std::string& path, const std::string& bytes)
-    {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
 
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
 
     fs::path dir_;
 };
@@ -42,7 +34,7 @@ protected:
 TEST_F(EditorFile, CrLfFileLoadsWithLineFeedsAndSavesBackIdentical)
 {
     const std::string bytes = "first\r\nsecond\r\n\r\nlast";
-    Write(Path("a.s"), bytes);
+    ::qor::test::WriteFileBytes(Path("a.s"), bytes);
     FakeEditorControl editor;
     ASSERT_TRUE(editor.LoadFile(Path("a.s")));
     EXPECT_EQ(editor.ControlText(), "first\nsecond\n\nlast");
@@ -50,7 +42,7 @@ TEST_F(EditorFile, CrLfFileLoadsWithLineFeedsAndSavesBackIdentical)
     EXPECT_FALSE(editor.IsModified());
     EXPECT_FALSE(editor.CanUndo());
     ASSERT_TRUE(editor.SaveFile(Path("b.s")));
-    EXPECT_EQ(Read(Path("b.s")), bytes);
+    EXPECT_EQ(::qor::test::ReadFileBytes(Path("b.s")), bytes);
 }
 
 TEST_F(EditorFile, EveryByteButLineEndsRoundTrips)
@@ -61,25 +53,25 @@ TEST_F(EditorFile, EveryByteButLineEndsRoundTrips)
             bytes.push_back(static_cast<char>(b));
     }
     bytes += "\r\n" + bytes;
-    Write(Path("all.bin"), bytes);
+    ::qor::test::WriteFileBytes(Path("all.bin"), bytes);
     FakeEditorControl editor;
     ASSERT_TRUE(editor.LoadFile(Path("all.bin")));
     std::string text;
     ASSERT_TRUE(editor.GetTextString(text));
     EXPECT_EQ(text.size(), bytes.size() - 1);
     ASSERT_TRUE(editor.SaveFile(Path("all.bin")));
-    EXPECT_EQ(Read(Path("all.bin")), bytes);
+    EXPECT_EQ(::qor::test::ReadFileBytes(Path("all.bin")), bytes);
 }
 
 TEST_F(EditorFile, LoneCarriageReturnsStayAsTheyAre)
 {
     const std::string bytes = "a\rb\r\r\nc\r";
-    Write(Path("cr.c"), bytes);
+    ::qor::test::WriteFileBytes(Path("cr.c"), bytes);
     FakeEditorControl editor;
     ASSERT_TRUE(editor.LoadFile(Path("cr.c")));
     EXPECT_EQ(editor.ControlText(), "a\rb\r\nc\r");
     ASSERT_TRUE(editor.SaveFile(Path("cr.c")));
-    EXPECT_EQ(Read(Path("cr.c")), bytes);
+    EXPECT_EQ(::qor::test::ReadFileBytes(Path("cr.c")), bytes);
 }
 
 TEST_F(EditorFile, MissingFileAndEmptyPath)
@@ -95,17 +87,17 @@ TEST_F(EditorFile, MissingFileAndEmptyPath)
 
 TEST_F(EditorFile, ReloadOfAnEmptiedFileEmptiesTheEditor)
 {
-    Write(Path("e.c"), "old text\r\n");
+    ::qor::test::WriteFileBytes(Path("e.c"), "old text\r\n");
     FakeEditorControl editor;
     ASSERT_TRUE(editor.LoadFile(Path("e.c")));
-    Write(Path("e.c"), "");
+    ::qor::test::WriteFileBytes(Path("e.c"), "");
     ASSERT_TRUE(editor.LoadFile(Path("e.c")));
     EXPECT_EQ(editor.ControlText(), "");
 }
 
 TEST_F(EditorFile, FailedSaveKeepsTheOldFileAndTheModifiedState)
 {
-    Write(Path("k.c"), "old\r\n");
+    ::qor::test::WriteFileBytes(Path("k.c"), "old\r\n");
     FakeEditorControl editor;
     ASSERT_TRUE(editor.LoadFile(Path("k.c")));
     editor.TypeText("new ");
@@ -113,22 +105,22 @@ TEST_F(EditorFile, FailedSaveKeepsTheOldFileAndTheModifiedState)
     // A file path below a regular file cannot be written.
     EXPECT_FALSE(editor.SaveFile(Path("k.c") + "/x.c"));
     EXPECT_TRUE(editor.IsModified());
-    EXPECT_EQ(Read(Path("k.c")), "old\r\n");
+    EXPECT_EQ(::qor::test::ReadFileBytes(Path("k.c")), "old\r\n");
     ASSERT_TRUE(editor.SaveFile(Path("k.c")));
     EXPECT_FALSE(editor.IsModified());
-    EXPECT_EQ(Read(Path("k.c")), "new old\r\n");
+    EXPECT_EQ(::qor::test::ReadFileBytes(Path("k.c")), "new old\r\n");
     for (const auto& entry : fs::directory_iterator(dir_))
         EXPECT_EQ(entry.path().filename(), "k.c"); // no temporary file left behind
 }
 
 TEST_F(EditorFile, SaveKeepsPermissionsAndFollowsLinks)
 {
-    Write(Path("p.c"), "x");
+    ::qor::test::WriteFileBytes(Path("p.c"), "x");
     ASSERT_EQ(::chmod(Path("p.c").c_str(), 0640), 0);
     fs::create_symlink(Path("p.c"), Path("link.c"));
     ASSERT_TRUE(WriteEditorFile(Path("link.c"), "y\n"));
     EXPECT_TRUE(fs::is_symlink(Path("link.c")));
-    EXPECT_EQ(Read(Path("p.c")), "y\r\n");
+    EXPECT_EQ(::qor::test::ReadFileBytes(Path("p.c")), "y\r\n");
     struct stat info {};
     ASSERT_EQ(::stat(Path("p.c").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
@@ -148,17 +140,17 @@ TEST_F(EditorFile, SaveKeepsTheLineEndsTheFileHad)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Write(Path(c.name), c.onDisk);
+        ::qor::test::WriteFileBytes(Path(c.name), c.onDisk);
         FakeEditorControl editor;
         ASSERT_TRUE(editor.LoadFile(Path(c.name)));
         editor.TypeText("x");
         ASSERT_TRUE(editor.SaveFile(Path(c.name)));
-        EXPECT_EQ(Read(Path(c.name)), c.saved);
+        EXPECT_EQ(::qor::test::ReadFileBytes(Path(c.name)), c.saved);
     }
     FakeEditorControl fresh; // a new file gets CR LF
     fresh.SetText("n\n");
     ASSERT_TRUE(fresh.SaveFile(Path("new.s")));
-    EXPECT_EQ(Read(Path("new.s")), "n\r\n");
+    EXPECT_EQ(::qor::test::ReadFileBytes(Path("new.s")), "n\r\n");
 }
 
 TEST(EditorLineEnds, Conversions)

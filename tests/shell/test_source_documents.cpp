@@ -4,6 +4,7 @@
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,7 @@ using testing::FaultySourceFiles;
 using testing::RecordingDocumentFrame;
 using testing::ScriptedViewDialogs;
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct SourceDocuments : ::testing::Test {
     std::string dir = ::qor::test::ScratchFolder();
@@ -38,7 +32,7 @@ struct SourceDocuments : ::testing::Test {
 
     // Writes the file and opens it.
     CQorDoc& Open(const std::string& name, const std::string& bytes = "line\r\n") {
-        WriteBytes(dir + name, bytes);
+        ::qor::test::WriteFileBytes(dir + name, bytes);
         CQorDoc* document = documents.OpenDocumentFile(dir + name);
         EXPECT_NE(document, nullptr) << name;
         return *document;
@@ -63,7 +57,7 @@ TEST_F(SourceDocuments, TypingMarksTheTitleAndSavingKeepsTheFilesLineEnds) {
         ASSERT_TRUE(document.OnSave());
         EXPECT_EQ(document.Title(), "file.s");
         EXPECT_FALSE(document.IsModified());
-        EXPECT_EQ(ReadBytes(dir + "file.s"), "x" + std::string(bytes));
+        EXPECT_EQ(::qor::test::ReadFileBytes(dir + "file.s"), "x" + std::string(bytes));
         ASSERT_TRUE(document.Close());
     }
     EXPECT_TRUE(prompt.Messages().empty());
@@ -91,7 +85,7 @@ TEST_F(SourceDocuments, AWriteProtectedFileAsksRetryOrCancel) {
     EXPECT_EQ(prompt.Messages()[0].text, "Save File failed:\nro.s is write protected!");
     EXPECT_EQ(prompt.Messages()[0].buttons, PromptButtons::RetryCancel);
     EXPECT_EQ(prompt.Messages()[0].icon, PromptIcon::Warning);
-    EXPECT_EQ(ReadBytes(document.Path()), "new old\r\n");
+    EXPECT_EQ(::qor::test::ReadFileBytes(document.Path()), "new old\r\n");
     EXPECT_EQ(document.Title(), "ro.s");
 }
 
@@ -105,7 +99,7 @@ TEST_F(SourceDocuments, CancelAfterAFailedWriteKeepsTheOldFileAndTheChanges) {
     EXPECT_EQ(Texts(), std::vector<std::string>(2, "Unable to write File:\n" + document.Path()));
     EXPECT_TRUE(document.IsModified());
     EXPECT_EQ(document.Title(), "w.s *");
-    EXPECT_EQ(ReadBytes(document.Path()), "old\r\n");
+    EXPECT_EQ(::qor::test::ReadFileBytes(document.Path()), "old\r\n");
     EXPECT_EQ(files.writes.size(), 2u);
 }
 
@@ -156,8 +150,8 @@ TEST_F(SourceDocuments, SaveAsTakesTheNewPathOnlyWhenTheWriteSucceeds) {
     EXPECT_EQ(document.Path(), dir + "new.s");
     EXPECT_EQ(document.Title(), "new.s");
     EXPECT_FALSE(document.IsModified());
-    EXPECT_EQ(ReadBytes(dir + "new.s"), "xint a;\n");
-    EXPECT_EQ(ReadBytes(oldPath), "int a;\n");
+    EXPECT_EQ(::qor::test::ReadFileBytes(dir + "new.s"), "xint a;\n");
+    EXPECT_EQ(::qor::test::ReadFileBytes(oldPath), "int a;\n");
     EXPECT_EQ(Editor(document).Lexer(), 34); // the lexer follows the new extension
     EXPECT_EQ(frame.lastFilter, SaveAsFilter);
     EXPECT_EQ(frame.calls.back(), "OfferRecentFile " + dir + "new.s");
@@ -171,14 +165,14 @@ TEST_F(SourceDocuments, AnUntitledDocumentSavesThroughSaveAs) {
     Editor(*document).TypeText("t\n");
     frame.saveAsAnswer = dir + "t.s";
     EXPECT_TRUE(document->OnSave());
-    EXPECT_EQ(ReadBytes(dir + "t.s"), "t\r\n");
+    EXPECT_EQ(::qor::test::ReadFileBytes(dir + "t.s"), "t\r\n");
 }
 
 TEST_F(SourceDocuments, AFileThatCannotBeOpenedMakesNoDocument) {
     EXPECT_EQ(documents.OpenDocumentFile(dir + "missing.s"), nullptr);
     EXPECT_EQ(documents.OpenDocumentFile(dir), nullptr); // a folder
     windows.refuseWindows = true;
-    WriteBytes(dir + "ok.s", "x");
+    ::qor::test::WriteFileBytes(dir + "ok.s", "x");
     EXPECT_EQ(documents.OpenDocumentFile(dir + "ok.s"), nullptr);
     EXPECT_EQ(documents.Count(), 0u);
     EXPECT_EQ(Texts(), (std::vector<std::string>{dir + "missing.s: cannot open file", dir + ": cannot open file",
@@ -226,7 +220,7 @@ TEST_F(SourceDocuments, ClosingAsksToSaveChanges) {
     prompt.Answer(PromptNo);
     const std::string path = kept.Path();
     EXPECT_TRUE(kept.Close());
-    EXPECT_EQ(ReadBytes(path), "k\r\n");
+    EXPECT_EQ(::qor::test::ReadFileBytes(path), "k\r\n");
     EXPECT_EQ(documents.Count(), 0u);
     EXPECT_EQ(windows.WindowCount(), 0u);
     EXPECT_EQ(frame.calls, std::vector<std::string>{"SourceClosing " + path});
@@ -236,7 +230,7 @@ TEST_F(SourceDocuments, ClosingAsksToSaveChanges) {
     prompt.Answer(PromptYes);
     const std::string savedPath = saved.Path();
     EXPECT_TRUE(saved.Close());
-    EXPECT_EQ(ReadBytes(savedPath), "xs\r\n");
+    EXPECT_EQ(::qor::test::ReadFileBytes(savedPath), "xs\r\n");
 }
 
 TEST_F(SourceDocuments, ClosingTheProgramListingAsksAboutDebugging) {

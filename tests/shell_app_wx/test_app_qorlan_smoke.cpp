@@ -6,6 +6,7 @@
 #include "shell/ProfileSettings.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,6 @@ std::string OutputFolder() {
   return folder;
 }
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -75,7 +72,7 @@ public:
     test::ProgramRequest request{args, "", env, ProgramTimeout};
     RunResult run;
     run.exitCode = test::RunProgram(request).exitStatus;
-    run.report = Lines(ReadText(report));
+    run.report = Lines(::qor::test::ReadFileBytes(report));
     return run;
   }
 
@@ -95,7 +92,7 @@ bool HasDisplay() {
   } while (0)
 
 bool IsPng(const std::string& path) {
-  std::string head = ReadText(path).substr(0, 8);
+  std::string head = ::qor::test::ReadFileBytes(path).substr(0, 8);
   return head == std::string("\x89PNG\r\n\x1a\n", 8);
 }
 
@@ -169,7 +166,7 @@ TEST(QorlanSmoke, FileOnTheCommandLineOpensInATab) {
             run.report.end());
   EXPECT_TRUE(IsPng(q.Screenshot()));
   // Showing a file never writes it, and a plain source stays out of the recent-file list.
-  EXPECT_EQ(ReadText(source), "start:\r\n  ld r0, #1 ; \xE9t\xE9\r\n");
+  EXPECT_EQ(::qor::test::ReadFileBytes(source), "start:\r\n  ld r0, #1 ; \xE9t\xE9\r\n");
   SettingsStore written;
   std::vector<std::string> problems;
   ASSERT_TRUE(written.Load(q.SettingsFile(), problems));
@@ -191,8 +188,8 @@ TEST(QorlanSmoke, FileSaveWritesTheTabsFileWithItsOwnLineEnds) {
               run.report.end());
     EXPECT_GT(std::filesystem::last_write_time(file), before); // written, not left alone
   }
-  EXPECT_EQ(ReadText(crlf), "start:\r\n  nop\r\n");
-  EXPECT_EQ(ReadText(lf), "int a;\nint b;\n");
+  EXPECT_EQ(::qor::test::ReadFileBytes(crlf), "start:\r\n  nop\r\n");
+  EXPECT_EQ(::qor::test::ReadFileBytes(lf), "int a;\nint b;\n");
 }
 
 TEST(QorlanSmoke, StandAloneProgramIsRecordedInTheRecentFileList) {

@@ -3,6 +3,7 @@
 #include "shell/EditorLexerChoice.h"
 #include "shell/wx/WxEditorControl.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
@@ -57,16 +58,7 @@ protected:
 
     std::string Path(const char* name) const { return (dir_ / name).string(); }
 
-    static void Write(const std::string& path, const std::string& bytes)
-    {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
 
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
 
     std::string ControlBytes()
     {
@@ -94,13 +86,13 @@ protected:
 TEST_F(WxEditor, CrLfFileHoldsLineFeedsOnlyAndSavesBackIdentical)
 {
     const std::string bytes = "first\r\nsecond\r\n\r\nlast\r\n";
-    Write(Path("a.s"), bytes);
+    ::qor::test::WriteFileBytes(Path("a.s"), bytes);
     ASSERT_TRUE(editor_.LoadFile(Path("a.s")));
     EXPECT_EQ(ControlBytes(), "first\nsecond\n\nlast\n");
     EXPECT_EQ(editor_.Control()->GetEOLMode(), wxSTC_EOL_LF);
     EXPECT_FALSE(editor_.IsModified());
     ASSERT_TRUE(editor_.SaveFile(Path("b.s")));
-    EXPECT_EQ(Read(Path("b.s")), bytes);
+    EXPECT_EQ(::qor::test::ReadFileBytes(Path("b.s")), bytes);
 }
 
 TEST_F(WxEditor, EveryByteSurvivesTheRealControl)
@@ -111,7 +103,7 @@ TEST_F(WxEditor, EveryByteSurvivesTheRealControl)
             bytes.push_back(static_cast<char>(b));
     }
     bytes += "\r\n" + bytes;
-    Write(Path("all.i24"), bytes);
+    ::qor::test::WriteFileBytes(Path("all.i24"), bytes);
     ASSERT_TRUE(editor_.LoadFile(Path("all.i24")));
     EXPECT_EQ(editor_.Control()->GetLineCount(), 2);
     // Typing at the end and taking it back again leaves the text as loaded.
@@ -119,7 +111,7 @@ TEST_F(WxEditor, EveryByteSurvivesTheRealControl)
     editor_.Control()->AddText("x");
     editor_.Control()->Undo();
     ASSERT_TRUE(editor_.SaveFile(Path("all.i24")));
-    EXPECT_EQ(Read(Path("all.i24")), bytes);
+    EXPECT_EQ(::qor::test::ReadFileBytes(Path("all.i24")), bytes);
 }
 
 TEST_F(WxEditor, LexerByExtension)

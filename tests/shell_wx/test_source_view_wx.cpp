@@ -7,6 +7,7 @@
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -59,10 +60,8 @@ protected:
         if (windows_.frame)
             windows_.frame->Destroy();
         ::qor::test::SettleWx();
-    }    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+
 
     std::string dir_ = ::qor::test::ScratchFolder();
     testing::RecordingDocumentFrame frame_;
@@ -89,7 +88,7 @@ TEST_F(WxSourceDocument, TypeSaveAndUndoToTheSavePoint) {
         ASSERT_TRUE(document->OnSave());
         EXPECT_EQ(windows_.frame->GetTitle(), "file.s");
         const bool crLf = std::string(bytes).find('\r') != std::string::npos;
-        EXPECT_EQ(Read(path), std::string(crLf ? "; note\r\n" : "; note\n") + bytes);
+        EXPECT_EQ(::qor::test::ReadFileBytes(path), std::string(crLf ? "; note\r\n" : "; note\n") + bytes);
 
         control->InsertText(0, "x");
         EXPECT_EQ(document->Title(), "file.s *");
