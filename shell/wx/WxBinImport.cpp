@@ -2,46 +2,15 @@
 
 #include "build/BinaryImport.h"
 #include "common/Paths.h"
+#include "platform/wx/WxFileChooser.h"
 #include "platform/wx/WxText.h"
 #include "project/ProjectModel.h"
 
 #include <wx/combobox.h>
-#include <wx/filedlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 namespace qor {
-
-namespace {
-
-// The toolkit's file dialog over the dialog.
-class WxFileChooser : public FileChooserIf {
-public:
-    explicit WxFileChooser(wxWindow* parent) : parent_(parent) {}
-
-    std::optional<std::string> ChooseFile(const FileChooserRequest& request) override {
-        std::string wildcard;
-        for (const auto& [description, pattern] : request.filters)
-            wildcard += (wildcard.empty() ? "" : "|") + description + "|" + pattern;
-        const bool open = request.mode == FileChooserRequest::Mode::Open;
-        long style = open ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE;
-        if (!open && request.confirmOverwrite)
-            style |= wxFD_OVERWRITE_PROMPT;
-        wxFileDialog chooser(parent_, request.title.empty() ? wxString(wxFileSelectorPromptStr) : ToWx(request.title),
-                             ToWx(request.folder), ToWx(request.fileName), ToWx(wildcard), style);
-        if (chooser.ShowModal() != wxID_OK)
-            return std::nullopt;
-        std::string path = FromWx(chooser.GetPath());
-        if (!open && !request.defaultExtension.empty() && PathExtension(path).empty())
-            path += "." + request.defaultExtension;
-        return path;
-    }
-
-private:
-    wxWindow* parent_;
-};
-
-} // namespace
 
 WxBinImport::WxBinImport(wxWindow* parent, const std::string& projectFolder, PromptIf& prompt)
     : QorDialog(parent, BinImport::TemplateId), model_(projectFolder), prompt_(prompt),
