@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks a USB configuration descriptor set against the published layouts.
 
-Written from the field tables of the USB 2.0 specification (chapter 9), the Interface
+Written from the field tables of the USB 2.0 standard's framework chapter, the Interface
 Association Descriptor ECN, USB Audio 1.0 and 2.0 (device class and formats documents),
 USB MIDI 1.0 and DFU 1.1 -- not from the code that produced the bytes, so that a
 misreading there does not hide here.
