@@ -201,31 +201,4 @@ void SplitThreeFields(std::string_view text, std::string& first, std::string& se
     }
 }
 
-int StringEscapeCode(char c) {
-    switch (AsciiToLower(c)) {
-    case '"':
-        return 0x22;
-    case '\'':
-        return 0x27;
-    case '\\':
-        return 0x5C;
-    case 'a':
-        return 0x07;
-    case 'b':
-        return 0x08;
-    case 'f':
-        return 0x0C;
-    case 'n':
-        return 0x0A;
-    case 'r':
-        return 0x0D;
-    case 't':
-        return 0x09;
-    case 'v':
-        return 0x0B;
-    default:
-        return -1;
-    }
-}
-
 } // namespace qor

@@ -17,10 +17,6 @@ namespace qor {
 // text. Never refuses a value.
 void EncodeDefinitionValue(std::string& value);
 
-// The byte a one-letter escape inside a string stands for (letters in either case, '"', '\'', '\\'),
-// or -1 when the letter is no escape.
-int StringEscapeCode(char c);
-
 // The first four blank-separated fields of the text; consecutive blanks give empty fields and
 // text after the fourth field is ignored. Fields the text does not reach are empty.
 void SplitThreeFields(std::string_view text, std::string& first, std::string& second, std::string& third,

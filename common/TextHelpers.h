@@ -71,6 +71,9 @@ void HtmlEscape(std::string& text);
 // ("##") and bullets ("* ") at line starts stay markup. A text starting with "#MARKDOWN" is
 // Markdown already and comes back without that mark.
 std::string MarkdownEscape(std::string_view text, bool keepLineStartMarkup);
+// The byte a one-letter escape inside a string stands for (letters in either case, '"', '\'', '\\'),
+// or -1 when the letter is no escape.
+int StringEscapeCode(char c);
 // The text in double quotes when it holds a blank.
 std::string QuoteIfContainsSpace(const std::string& text);
 

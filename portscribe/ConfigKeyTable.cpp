@@ -8,17 +8,10 @@ namespace {
 
 using Kind = ConfigKeyKind;
 
-constexpr KeyChoice Controllers[] = {
-    {"Kelvo QORCxxx FS Explicit FB", 0xCA00}, {"Kelvo QORCxxx HS Explicit FB", 0xCA01},
-    {"Kelvo QORCxxx FS Synchronous", 0xCA02}, {"Kelvo QORCxxx HS Synchronous", 0xCA03},
-    {"Kelvo QORCxxx FS Implicit FB", 0xCA04}, {"Kelvo QORCxxx HS Implicit FB", 0xCA05},
-};
 constexpr KeyChoice HighSpeedChannels[] = {{"0", 0},   {"2", 2},   {"4", 4},   {"6", 6},   {"8", 8},
                                            {"10", 10}, {"12", 12}, {"14", 14}, {"16", 16}, {"24", 24}};
 constexpr KeyChoice FullSpeedChannels[] = {{"0", 0}, {"2", 2}, {"4", 4}};
 constexpr KeyChoice SampleBits[] = {{"16", 16}, {"24", 24}};
-constexpr KeyChoice AllRates[] = {{"32000", 0x001}, {"44100", 0x002},  {"48000", 0x004}, {"88200", 0x010},
-                                  {"96000", 0x020}, {"176400", 0x080}, {"192000", 0x100}};
 constexpr KeyChoice MidiPorts[] = {{"0", 0},   {"1", 1},   {"2", 2},   {"3", 3},   {"4", 4},   {"5", 5},
                                    {"6", 6},   {"7", 7},   {"8", 8},   {"9", 9},   {"10", 10}, {"11", 11},
                                    {"12", 12}, {"13", 13}, {"14", 14}, {"15", 15}, {"16", 16}};
@@ -63,19 +56,20 @@ ConfigField InterfaceName(ConfigRecord& record, unsigned element) {
 
 // control, kind, elements, HS, choices, limit, count control, DFU row, key, default label, field
 const std::array<ConfigKeyRow, 41> Rows = {{
-    {2012, Kind::Choice, 0, false, Controllers, 0, 0, false, "ChipID", nullptr, Number<&ConfigRecord::ChipID>},
+    {2012, Kind::Choice, 0, false, ControllerChoices, 0, 0, false, "ChipID", nullptr, Number<&ConfigRecord::ChipID>},
     {3001, Kind::Choice, 0, true, HighSpeedChannels, 0, 0, false, "AudioHiIn", nullptr,
      Number<&ConfigRecord::AudioHiIn>},
     {3003, Kind::Choice, 0, true, HighSpeedChannels, 0, 0, false, "AudioHiOut", nullptr,
      Number<&ConfigRecord::AudioHiOut>},
     {3005, Kind::Choice, 0, true, SampleBits, 0, 0, false, "AudioHiBits", nullptr, Number<&ConfigRecord::AudioHiBits>},
-    {3007, Kind::RateMask, 0, true, AllRates, 0, 0, false, "AudioHiRate", nullptr, Number<&ConfigRecord::AudioHiRate>},
+    {3007, Kind::RateMask, 0, true, RateChoices, 0, 0, false, "AudioHiRate", nullptr,
+     Number<&ConfigRecord::AudioHiRate>},
     {4002, Kind::Choice, 0, false, FullSpeedChannels, 0, 0, false, "AudioLoIn", nullptr,
      Number<&ConfigRecord::AudioLoIn>},
     {4004, Kind::Choice, 0, false, FullSpeedChannels, 0, 0, false, "AudioLoOut", nullptr,
      Number<&ConfigRecord::AudioLoOut>},
     {4006, Kind::Choice, 0, false, SampleBits, 0, 0, false, "AudioLoBits", nullptr, Number<&ConfigRecord::AudioLoBits>},
-    {4008, Kind::RateMask, 0, false, std::span(AllRates).first(3), 0, 0, false, "AudioLoRate", nullptr,
+    {4008, Kind::RateMask, 0, false, std::span(RateChoices).first(3), 0, 0, false, "AudioLoRate", nullptr,
      Number<&ConfigRecord::AudioLoRate>},
     {5002, Kind::Choice, 0, false, MidiPorts, 0, 0, false, "MidiInChn", nullptr, Number<&ConfigRecord::MidiInChn>},
     {5004, Kind::Choice, 0, false, MidiPorts, 0, 0, false, "MidiOutChn", nullptr, Number<&ConfigRecord::MidiOutChn>},

@@ -13,11 +13,6 @@ namespace qor::portscribe {
 
 enum class ConfigKeyKind { Choice, RateMask, Text, Check, Hex, Decimal, Radio, NameListIn, NameListOut };
 
-struct KeyChoice {
-    const char* text;
-    uint32_t value;
-};
-
 // Where a row's value lives in a record: a number or a text (neither for the row without a
 // field).
 struct ConfigField {

@@ -79,6 +79,24 @@ inline const ChipDescription* ChipRow(const ConfigRecord& record) {
     return FindChipRow(record.ChipID);
 }
 
+// A choice a control offers: its display text and the value it stands for.
+struct KeyChoice {
+    const char* text;
+    uint32_t value;
+};
+
+// The six controller values of ChipID.
+inline constexpr KeyChoice ControllerChoices[] = {
+    {"Kelvo QORCxxx FS Explicit FB", 0xCA00}, {"Kelvo QORCxxx HS Explicit FB", 0xCA01},
+    {"Kelvo QORCxxx FS Synchronous", 0xCA02}, {"Kelvo QORCxxx HS Synchronous", 0xCA03},
+    {"Kelvo QORCxxx FS Implicit FB", 0xCA04}, {"Kelvo QORCxxx HS Implicit FB", 0xCA05},
+};
+
+// The seven rates of a rate mask in ascending order, each with its bit; the full-speed page
+// offers the first three.
+inline constexpr KeyChoice RateChoices[] = {{"32000", 0x001}, {"44100", 0x002},  {"48000", 0x004}, {"88200", 0x010},
+                                            {"96000", 0x020}, {"176400", 0x080}, {"192000", 0x100}};
+
 // The display text of one of the six controller values, or null.
 const char* ChipDisplayName(uint32_t value);
 
@@ -88,12 +106,5 @@ struct SelectedRates {
     bool highRates = false;
 };
 SelectedRates RatesFromMask(uint32_t mask);
-
-struct RateChoice {
-    const char* text;
-    uint32_t bit;
-};
-// The seven rates in ascending order; the full-speed page offers the first three.
-const std::array<RateChoice, 7>& RateTable();
 
 } // namespace qor::portscribe

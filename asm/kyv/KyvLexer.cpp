@@ -42,39 +42,6 @@ constexpr std::array<bool, 256> OperatorStarts = [] {
     return table;
 }();
 
-void AppendHexByte(std::string& out, uint32_t byte) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    out += digits[(byte >> 4) & 0xF];
-    out += digits[byte & 0xF];
-}
-
-int FixedEscape(char letter) {
-    switch (AsciiToLower(letter)) {
-    case 'a':
-        return 0x07;
-    case 'b':
-        return 0x08;
-    case 'f':
-        return 0x0C;
-    case 'n':
-        return 0x0A;
-    case 'r':
-        return 0x0D;
-    case 't':
-        return 0x09;
-    case 'v':
-        return 0x0B;
-    case '\\':
-        return 0x5C;
-    case '"':
-        return 0x22;
-    case '\'':
-        return 0x27;
-    default:
-        return -1;
-    }
-}
-
 // Problems found by the steps: recorded only when the caller may report them.
 struct LexProblems {
     bool reportable;
@@ -127,12 +94,12 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
                     escape = 0;
                     budget = 3;
                 } else {
-                    AppendHexByte(out, static_cast<unsigned char>(c));
+                    AppendHexWidth(out, static_cast<unsigned char>(c), 2);
                 }
                 break;
             case State::AfterBackslash:
-                if (const int fixed = FixedEscape(c); fixed >= 0) {
-                    AppendHexByte(out, static_cast<uint32_t>(fixed));
+                if (const int fixed = StringEscapeCode(c); fixed >= 0) {
+                    AppendHexWidth(out, static_cast<uint32_t>(fixed), 2);
                     state = State::InString;
                 } else if (c == 'x' || c == 'X') {
                     state = State::HexEscape;
@@ -144,7 +111,7 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
                     budget = 2;
                 } else {
                     problems.Set("Unrecognized escape sequence");
-                    AppendHexByte(out, static_cast<unsigned char>(c));
+                    AppendHexWidth(out, static_cast<unsigned char>(c), 2);
                     state = State::InString;
                 }
                 break;
@@ -158,7 +125,7 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
                 }
                 if (escape > 255)
                     problems.Set("string escape value overflow (" + HexToString(escape) + "H)");
-                AppendHexByte(out, escape & 0xFF);
+                AppendHexWidth(out, escape & 0xFF, 2);
                 state = State::InString;
                 again = true;
                 break;
