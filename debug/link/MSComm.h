@@ -219,6 +219,9 @@ public:
     uint16_t PackageCode() const { return packageCode_; }
     const TargetProfile& Profile() const { return profile_; }
     int CacheWays() const { return cacheWays_; }
+    uint32_t CacheTagBase() const { return tagBase_; }
+    // The tag word that leaves a line of the way invalid.
+    uint16_t CacheTag(int way) const { return tags_[static_cast<size_t>(way)]; }
 
 private:
     enum class Wait { Ready, TimedOut, Surplus, Aborted };

@@ -225,6 +225,13 @@ void KyvSim::Feed(uint8_t byte, double now) {
     Queue(command->reply, std::max(now, inputEnd_) + latency_);
 }
 
+void KyvSim::Halt(double now) {
+  DecodedCommand command = decoder_.Halt();
+  Transcribe(now, command.text + " -> " + ReplyText(command));
+  if (!command.reply.empty())
+    Queue(command.reply, std::max(now, inputEnd_) + latency_);
+}
+
 void KyvSim::Reset(double now) {
   dead_ = false;
   out_.clear();

@@ -32,6 +32,9 @@ public:
   const KyvSimChip& Chip() const { return chip_; }
   KyvSimMemory& Memory() { return memory_; }
   const KyvSimDecoder& Decoder() const { return decoder_; }
+  KyvSimCore& Core() { return decoder_.Core(); }
+  // The control command "halt": a running core stops and the monitor sends its stop reply.
+  void Halt(double now);
 
   void SetLatency(double milliseconds) { latency_ = milliseconds; }
   void SetByteTime(double milliseconds) { byteTime_ = milliseconds; }

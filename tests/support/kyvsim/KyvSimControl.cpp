@@ -38,8 +38,40 @@ std::string HandleControl(KyvSim& sim, std::string_view line, double now, bool& 
     }
   }
   KyvSimMemory& memory = sim.Memory();
+  KyvSimCoreState& core = sim.Core().State();
   if (verb == "reset") {
     sim.Reset(now);
+  } else if (verb == "halt") {
+    sim.Halt(now);
+  } else if (verb == "set-path") {
+    sim.Core().SetPath(numbers);
+  } else if (verb == "set-stop-reply" && numbers.size() == 1 && numbers[0] <= 0xFFFF) {
+    sim.Core().SetNextStopReply(static_cast<uint16_t>(numbers[0]));
+  } else if (verb == "set-frame" && numbers.size() == 2 && numbers[0] < sim.Chip().iramWords) {
+    core.frameBase = static_cast<uint16_t>(numbers[0]);
+    core.flags = numbers[1];
+  } else if (verb == "set-reg" && numbers.size() == 2 && numbers[0] < 19) {
+    // By the host's register numbers: R0-R7, DR4-DR7, DP0L, DP0H, DP1L, DP1H, XSPL, XSPH, BP.
+    const uint32_t n = numbers[0], v = numbers[1];
+    uint16_t* words[] = {&core.dp0l, &core.dp0h, &core.dp1l, &core.dp1h, &core.xspl, &core.xsph, &core.bp};
+    if (n < 8)
+      core.r[n] = static_cast<uint16_t>(v);
+    else if (n < 12)
+      core.dr[n - 8] = v;
+    else
+      *words[n - 12] = static_cast<uint16_t>(v);
+  } else if (verb == "set-trace") {
+    std::vector<uint8_t> bytes;
+    for (uint32_t value : numbers) {
+      if (value > 0xFF)
+        return "error: trace bytes go up to FF";
+      bytes.push_back(static_cast<uint8_t>(value));
+    }
+    sim.Core().SetTrace(std::move(bytes));
+  } else if (verb == "set-mailbox" && numbers.size() == 5 && sim.Chip().qorc) {
+    sim.Core().SetNextMailbox({numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]});
+  } else if (verb == "set-dsp" && numbers.size() == 2) {
+    memory.WriteDsp(numbers[0], numbers[1]);
   } else if (verb == "speed") {
     return sim.SpeedText();
   } else if (verb == "quit") {
@@ -67,6 +99,8 @@ std::string HandleControl(KyvSim& sim, std::string_view line, double now, bool& 
         value = HexText(memory.ReadIo(static_cast<uint8_t>(at)), 4);
       else if (words[1] == "iram")
         value = HexText(memory.ReadIram(at), sim.Chip().iramBits == 24 ? 6 : 4);
+      else if (words[1] == "dsp")
+        value = HexText(memory.ReadDsp(at), 6);
       else if (words[1] == "fuse" && at < 256)
         value = HexText(memory.ReadFuse(static_cast<uint8_t>(at)), 4);
       else

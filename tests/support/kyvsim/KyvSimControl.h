@@ -5,7 +5,21 @@
 //   set-io REG VALUE               an I/O register (hex)
 //   set-iram ADDR VALUE            an internal-RAM word (hex)
 //   set-fuse INDEX VALUE           a fuse word (hex)
-//   dump mem|io|iram|fuse ADDR [N] N values (hex) from ADDR on, default 1
+//   set-dsp KEY VALUE              a Wyx/DSP word (key: second operand << 16 | first operand)
+//   set-reg N VALUE                a Kyv register saved on the next stop, by the host's numbers
+//                                  (0-7 R0-R7, 8-B DR4-DR7, C-F DP0L-DP1H, 10/11 XSP, 12 BP)
+//   set-frame BASE FLAGS           where the monitor puts the stop frame and the saved flags
+//   set-path ADDR...               the next runs stop at these addresses in turn (no sweep)
+//   set-stop-reply WORD            the next stop is answered with WORD instead of 55AA
+//   set-trace BYTE...              what a free run streams (each AA doubled) until it is stopped
+//   set-mailbox CODE ADDR SAVED STATUS CAUSE
+//                                  QORCxxx: the monitor's mailbox words the next stop leaves
+//                                  (break 4142/4132, hardware 414F, 4158, NMI 414E)
+//   halt                           a running core stops (as on the host's stop request)
+//
+// A run-time error is set up with set-reg B C0DEBDBD, the message address in set-reg 0 / 1 and
+// the message text with set-mem; an NMI trap with set-mailbox 414E and the cause bits.
+//   dump mem|io|iram|fuse|dsp ADDR [N] N values (hex) from ADDR on, default 1
 //   fault ...                      arms a fault (KyvSimFaults.h); "fault clear" removes all
 //   speed                          "host BAUD line BAUD": the host's speed and the target side's
 //   quit                           the program ends

@@ -72,7 +72,18 @@ size_t KyvSimDecoder::CommandLength() const {
   }
 }
 
+DecodedCommand KyvSimDecoder::Halt() {
+  DecodedCommand c;
+  c.opcode = StopRequest;
+  std::string text;
+  c.reply = core_.Halt(text);
+  c.text = "halt" + text;
+  return c;
+}
+
 std::optional<DecodedCommand> KyvSimDecoder::Feed(uint8_t byte) {
+  if (pending_.empty() && byte == StopRequest && core_.Running())
+    return Halt();
   pending_.push_back(byte);
   size_t length = CommandLength();
   if (length == 0) {
@@ -113,6 +124,8 @@ DecodedCommand KyvSimDecoder::Execute() {
     uint32_t value = chip_.qorc ? U24(3) : U16(2);
     memory_.WriteIram(index, value);
     c.text = name + " a=" + Hex(index, chip_.qorc ? 3 : 2) + " v=" + Hex(value, chip_.qorc ? 6 : 4);
+    if (chip_.qorc && index == KyvSimCore::MailboxFirst && value == KyvSimCore::MailboxAcknowledge)
+      c.text += " mailbox acknowledged";
     acknowledge();
     break;
   }
@@ -181,13 +194,18 @@ DecodedCommand KyvSimDecoder::Execute() {
         c.reply.push_back(static_cast<uint8_t>(chip_.setupReply));
       break;
     }
-    c.text = name + " a=" + Hex(U16(1), 4) + RunText();
-    running_ = true;
+  {
+    std::string run;
+    c.reply = core_.Go(U16(1), run);
+    c.text = name + " a=" + Hex(U16(1), 4) + RunText() + run;
     break;
-  case Gr:
-    c.text = name + " v=" + Hex(pending_[1], 2) + RunText();
-    running_ = true;
+  }
+  case Gr: {
+    std::string run;
+    c.reply = core_.Resume(run);
+    c.text = name + " v=" + Hex(pending_[1], 2) + RunText() + run;
     break;
+  }
   case RdBlock: {
     uint16_t count = U16(5);
     c.text = name + " lo=" + Hex(U16(1), 4) + " hi=" + Hex(U16(3), 4) + " n=" + std::to_string(count);

@@ -5,6 +5,7 @@
 #pragma once
 #include "tests/support/kyvsim/KyvSimCache.h"
 #include "tests/support/kyvsim/KyvSimChip.h"
+#include "tests/support/kyvsim/KyvSimCore.h"
 #include "tests/support/kyvsim/KyvSimMemory.h"
 
 #include <cstdint>
@@ -23,18 +24,21 @@ struct DecodedCommand {
 
 class KyvSimDecoder {
 public:
-  KyvSimDecoder(const KyvSimChip& chip, KyvSimMemory& memory) : chip_(chip), memory_(memory) {
+  KyvSimDecoder(const KyvSimChip& chip, KyvSimMemory& memory) : chip_(chip), memory_(memory), core_(chip, memory) {
     cache_.SetLayout(chip.cache);
   }
 
-  // A complete command, or nothing while more bytes are needed or the byte was skipped.
+  // A complete command, or nothing while more bytes are needed or the byte was skipped. While
+  // the core runs, the stop request between commands halts it.
   std::optional<DecodedCommand> Feed(uint8_t byte);
   // Bytes of the command being gathered.
   size_t PendingBytes() const { return pending_.size(); }
   // Forgets a partly received command.
   void Forget() { pending_.clear(); }
-  // The run state the GO and GR commands leave.
-  bool Running() const { return running_; }
+  bool Running() const { return core_.Running(); }
+  KyvSimCore& Core() { return core_; }
+  // The control command "halt": the reply of the stop, empty when the core was not running.
+  DecodedCommand Halt();
 
 private:
   // 0 when the first byte names no command; else the length known so far (it may grow once a
@@ -54,8 +58,8 @@ private:
   const KyvSimChip& chip_;
   KyvSimMemory& memory_;
   KyvSimCache cache_;
+  KyvSimCore core_;
   std::vector<uint8_t> pending_;
-  bool running_ = false;
 };
 
 } // namespace qor::kyvsim

@@ -79,7 +79,8 @@ bool LoadScenario(const std::string& path, KyvSimScenario& scenario, std::string
         return fail("cannot take " + key + "=" + value + " in [target]");
       }
     } else if (StrEqualNoCase(section, "memory") || StrEqualNoCase(section, "io") ||
-               StrEqualNoCase(section, "iram") || StrEqualNoCase(section, "fuse")) {
+               StrEqualNoCase(section, "iram") || StrEqualNoCase(section, "fuse") || StrEqualNoCase(section, "dsp") ||
+               StrEqualNoCase(section, "reg")) {
       std::string verb = StrEqualNoCase(section, "memory") ? "set-mem" : "set-" + AsciiUpperCopy(section);
       for (char& c : verb)
         c = AsciiToLower(c);

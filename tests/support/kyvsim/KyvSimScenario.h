@@ -9,7 +9,9 @@
 //   cache=2,40000,8000    ; QORCxxx code cache: ways, tag base, cached limit (hex)
 //   [memory]              ; external memory: ADDR=WORD WORD ... (hex)
 //   0200=1234 5678
-//   [io]                  ; REG=VALUE (hex), likewise [iram] and [fuse]
+//   [io]                  ; REG=VALUE (hex), likewise [iram], [fuse], [dsp] (Wyx words by
+//                         ; WORD<<16|ADDRESS: per-core memory, break registers, status words)
+//                         ; and [reg] (the Kyv core's registers the monitor saves on a stop)
 //   10=1234
 //   [faults]              ; any key, the value as after the control command "fault"
 //   1=late 1500

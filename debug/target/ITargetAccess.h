@@ -1,0 +1,44 @@
+// What the debugger's views and the run control ask of the target: the Kyv core's registers as
+// the monitor saved them, its breakpoints, starting it with a temporary stop and the Wyx
+// memories. TargetAccess implements it over the link; view tests use a recording double.
+#pragma once
+#include "debug/target/KyvBreakpointList.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace qor {
+
+class ITargetAccess {
+public:
+    // Run states from this one on mean the Kyv core is halted and its registers can be read.
+    static constexpr int RunStateHalted = 4;
+
+    virtual ~ITargetAccess() = default;
+
+    virtual void SetRunState(int state) = 0;
+    virtual int RunState() const = 0;
+
+    // Forgets every cached register; `bank` selects the monitor's alternate save area.
+    virtual void ResetRegisterCache(bool bank) = 0;
+    virtual bool ReadCoreRegister(int index) = 0;
+    virtual uint32_t GetCoreRegister(int index) = 0;
+    virtual bool WriteCoreRegister(int index, uint32_t value) = 0;
+    virtual bool SetFlagBit(int bit, bool on) = 0;
+
+    virtual KyvBreakpoint* FindBreakpoint(int32_t address) = 0;
+    virtual KyvBreakpoint* AddListingBreakpoint(int32_t address, int32_t listingLine) = 0;
+    virtual KyvBreakpoint* AddSourceBreakpoint(int32_t address, std::string_view file, int32_t sourceLine) = 0;
+    virtual int CountBreakpoints(std::optional<std::string_view> file) const = 0;
+    virtual bool ArmBreakpoints(bool onlyPending) = 0;
+    virtual bool RemoveBreakpoint(KyvBreakpoint* breakpoint, bool restore) = 0;
+    virtual void ClearBreakpoints(bool restore) = 0;
+
+    virtual bool GoUntil(uint32_t start, uint32_t stop) = 0;
+
+    virtual uint32_t ReadWyx(uint16_t address, uint16_t word) = 0;
+    virtual void WriteWyx(uint16_t address, uint16_t word, uint32_t value) = 0;
+};
+
+} // namespace qor

@@ -1,0 +1,106 @@
+// A target for view and run-control tests: registers a test sets, a real breakpoint list, and
+// every call that would reach the target recorded as one line ("GoUntil 0100 0120").
+#pragma once
+#include "common/UnknownValue.h"
+#include "debug/target/CoreRegisters.h"
+#include "debug/target/ITargetAccess.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace qor::test {
+
+class RecordingTargetAccess : public ITargetAccess {
+public:
+    RecordingTargetAccess() { registers_.fill(UnknownValue); }
+
+    // What the target holds; reads give it while the core is halted.
+    void SetRegister(int index, uint32_t value) { registers_[static_cast<size_t>(index)] = value; }
+    // The answer of the next runs.
+    void SetGoUntilResult(bool result) { goUntilResult_ = result; }
+    void SetWyxWord(uint32_t value) { wyxWord_ = value; }
+    const std::vector<std::string>& Calls() const { return calls_; }
+    KyvBreakpointList& Breakpoints() { return breakpoints_; }
+
+    void SetRunState(int state) override { runState_ = state; }
+    int RunState() const override { return runState_; }
+
+    void ResetRegisterCache(bool bank) override { Record("ResetRegisterCache %d", bank); }
+    bool ReadCoreRegister(int index) override {
+        return runState_ >= RunStateHalted && Valid(index) && registers_[static_cast<size_t>(index)] != UnknownValue;
+    }
+    uint32_t GetCoreRegister(int index) override {
+        return ReadCoreRegister(index) ? registers_[static_cast<size_t>(index)] : UnknownValue;
+    }
+    bool WriteCoreRegister(int index, uint32_t value) override {
+        Record("WriteCoreRegister %d %X", index, value);
+        if (!Valid(index) || registers_[static_cast<size_t>(index)] == value)
+            return false;
+        registers_[static_cast<size_t>(index)] = value;
+        return true;
+    }
+    bool SetFlagBit(int bit, bool on) override {
+        Record("SetFlagBit %d %d", bit, on);
+        uint32_t& flags = registers_[CoreRegister::Flags];
+        const uint32_t old = flags == UnknownValue ? 0 : flags;
+        flags = on ? old | (1u << bit) : old & ~(1u << bit);
+        return flags != old;
+    }
+
+    KyvBreakpoint* FindBreakpoint(int32_t address) override { return breakpoints_.Find(address); }
+    KyvBreakpoint* AddListingBreakpoint(int32_t address, int32_t listingLine) override {
+        return breakpoints_.AddListing(address, listingLine);
+    }
+    KyvBreakpoint* AddSourceBreakpoint(int32_t address, std::string_view file, int32_t sourceLine) override {
+        return breakpoints_.AddSource(address, file, sourceLine);
+    }
+    int CountBreakpoints(std::optional<std::string_view> file) const override { return breakpoints_.Count(file); }
+    bool ArmBreakpoints(bool onlyPending) override {
+        Record("ArmBreakpoints %d", onlyPending);
+        bool visited = false;
+        for (KyvBreakpoint& b : breakpoints_.Items()) {
+            visited = visited || !onlyPending || b.pending;
+            b.pending = false;
+        }
+        return visited;
+    }
+    bool RemoveBreakpoint(KyvBreakpoint* breakpoint, bool restore) override {
+        Record("RemoveBreakpoint %X %d", breakpoint ? static_cast<unsigned>(breakpoint->address) : 0u, restore);
+        return breakpoints_.Erase(breakpoint);
+    }
+    void ClearBreakpoints(bool restore) override {
+        Record("ClearBreakpoints %d", restore);
+        breakpoints_.Clear();
+    }
+    bool GoUntil(uint32_t start, uint32_t stop) override {
+        Record("GoUntil %04X %04X", start, stop);
+        return goUntilResult_;
+    }
+    uint32_t ReadWyx(uint16_t address, uint16_t word) override {
+        Record("ReadWyx %04X %04X", address, word);
+        return wyxWord_;
+    }
+    void WriteWyx(uint16_t address, uint16_t word, uint32_t value) override {
+        Record("WriteWyx %04X %04X %06X", address, word, value);
+    }
+
+private:
+    static bool Valid(int index) { return index >= 0 && index < CoreRegister::Count; }
+    template <typename... Args>
+    void Record(const char* format, Args... args) {
+        char line[96];
+        std::snprintf(line, sizeof line, format, static_cast<unsigned>(args)...);
+        calls_.emplace_back(line);
+    }
+
+    std::array<uint32_t, CoreRegister::Count> registers_{};
+    int runState_ = 0;
+    bool goUntilResult_ = true;
+    uint32_t wyxWord_ = UnknownValue;
+    KyvBreakpointList breakpoints_;
+    std::vector<std::string> calls_;
+};
+
+} // namespace qor::test
