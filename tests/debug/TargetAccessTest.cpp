@@ -444,6 +444,98 @@ TEST(TargetAccess, DspWordsOfQorAChipsAndWyxWordsOfTheLaterOnes) {
     }
 }
 
+// ---- Session ------------------------------------------------------------------------------
+
+// The I/O writes to the QSPI controller (96-99) and the reads of the SRAM's window, in order.
+Lines QspiTraffic(const Lines& transcript) {
+    Lines traffic;
+    for (const std::string& line : transcript) {
+        if (line.rfind("WrIo r=6", 0) == 0)
+            traffic.push_back(line.substr(5, 11));
+        else if (line.rfind("RdXtMem lo=0000 hi=4000", 0) == 0)
+            traffic.push_back("read");
+        else if (line.rfind("WrXtMem lo=0000 hi=4000", 0) == 0)
+            traffic.push_back("write " + line.substr(line.find("v=") + 2, 4));
+    }
+    return traffic;
+}
+
+TEST(TargetAccess, PrepareTargetSetsTheQspiSramUpByItsPart) {
+    // Window 0x40000000 (bits 14-15), h = 3 << 1, timing 0x23, low bits 5 / 4.
+    struct Case {
+        const char* part;
+        uint16_t word;
+        Lines traffic;
+    };
+    const Lines opening = {"r=63 v=0010", "r=61 v=0000", "r=60 v=0203", "read"};
+    auto with = [&](Lines rest) {
+        Lines all = opening;
+        all.insert(all.end(), rest.begin(), rest.end());
+        return all;
+    };
+    const Case cases[] = {
+        {"APS6404", 0x5A35,
+         with({"r=62 v=0080", "r=60 v=6603", "write 0000",  "r=60 v=9903", "write 0000",  "r=62 v=0096", "r=60 v=0203",
+               "r=61 v=0004", "read",        "r=62 v=0496", "r=61 v=0006", "r=60 v=FF9F", "read",        "read",
+               "read",        "read",        "r=62 v=0096", "r=63 v=0023", "r=61 v=0165", "r=60 v=38EB"})},
+        {"23LC1024", 0x5A34,
+         with({"r=62 v=0086", "r=60 v=FF03", "write 0000", "r=62 v=008E", "r=60 v=0103", "write 0040", "r=61 v=0004",
+               "r=60 v=0203", "r=62 v=0096", "r=63 v=0023"})},
+        {"OTHER", 0x5A35, opening},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        Target t("QORC242");
+        ASSERT_TRUE(t.ok);
+        const TargetProfile profile = Profile("QORC242 INTRAM(32k)+EXTQSRAM(8M)");
+        ASSERT_EQ(profile.kindA, MemoryKind::QspiSram);
+        t.Access().SetQspiSram(c.word, c.part);
+        ASSERT_EQ(t.Access().PrepareTarget(nullptr, 0, false, profile, 0, 0), MSComm::LinkOk);
+        EXPECT_EQ(t.Access().FamilyId(), monitor::FamilyQorCxxx);
+        Lines transcript = t.sim.Transcript();
+        // What follows the link's own chip set-up (its internal RAM check comes last).
+        size_t from = 0;
+        for (size_t i = 0; i < transcript.size(); ++i) {
+            if (transcript[i].rfind("WrIram a=080", 0) == 0)
+                from = i + 1;
+        }
+        EXPECT_EQ(QspiTraffic(Lines(transcript.begin() + static_cast<std::ptrdiff_t>(from), transcript.end())),
+                  c.traffic);
+    }
+}
+
+class FixedQspiCatalog : public QspiCatalogIf {
+public:
+    std::string GetDriverFolder() const override { return {}; }
+    bool ScanTdfFolder(const std::string&, std::string&) override { return true; }
+    std::shared_ptr<const QspiDeviceDescription> GetQspiDriverParameters(const BoardQspiSettings&,
+                                                                         std::string&) override {
+        return nullptr;
+    }
+    QspiControllerWords ComputeQspiControllerSettings(const QspiDeviceDescription&, bool dual,
+                                                      bool singleBit) const override {
+        return {0x1111, 0x2222, static_cast<uint16_t>(dual ? 0x3331 : 0x3330),
+                static_cast<uint16_t>(singleBit ? 0x4441 : 0x4440)};
+    }
+};
+
+TEST(TargetAccess, QspiControllerTakesTheFlagWordFirst) {
+    Target t("QORC242");
+    ASSERT_TRUE(t.ok);
+    TargetAccess& a = t.Access();
+    EXPECT_FALSE(a.ConfigureQspiController(TargetAccess::QspiControllerIo));
+    FixedQspiCatalog catalog;
+    a.SetQspiDevice(std::make_shared<QspiDeviceDescription>(), true, false, &catalog);
+    EXPECT_TRUE(a.ConfigureQspiController(TargetAccess::QspiControllerIo));
+    Lines writes;
+    for (const std::string& line : t.sim.Transcript()) {
+        if (line.rfind("WrIo", 0) == 0)
+            writes.push_back(line);
+    }
+    EXPECT_EQ(writes, (Lines{"WrIo r=67 v=4440 -> AC", "WrIo r=64 v=1111 -> AC", "WrIo r=65 v=2222 -> AC",
+                             "WrIo r=66 v=3331 -> AC"}));
+}
+
 // ---- Project file -------------------------------------------------------------------------
 
 TEST(TargetAccess, BreakpointLinesRoundTripThroughTheProjectFolder) {
