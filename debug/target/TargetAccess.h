@@ -92,7 +92,9 @@ public:
     // Hardware slots and cache stops (TargetAccessHardware.cpp). Always false, as the debug bar
     // expects; a slot above 3 or an address above 0x7FFFF is ignored.
     bool SetHardwareBreakpoint(int slot, uint32_t address);
-    uint32_t HardwareSlot(int slot) const { return slots_[static_cast<size_t>(slot)]; }
+    uint32_t HardwareSlot(int slot) const {
+        return slot >= 0 && slot < HardwareSlots ? slots_[static_cast<size_t>(slot)] : 0;
+    }
     unsigned CacheSlotMap() const { return cacheSlotMap_; }
     bool SetCacheBreakpoint(uint32_t address);
     void RestoreCacheTags(uint32_t address);

@@ -72,9 +72,14 @@ bool TargetAccess::RemoveBreakpoint(KyvBreakpoint* breakpoint, bool restore) {
 }
 
 void TargetAccess::ClearBreakpoints(bool restore) {
-    if (restore && Halted()) {
-        for (KyvBreakpoint& breakpoint : breakpoints_.Items())
+    const bool repair = restore && Halted();
+    for (KyvBreakpoint& breakpoint : breakpoints_.Items()) {
+        if (repair)
             RestoreBreakpoint(breakpoint);
+        // A slot of a deleted breakpoint is free again; the registers follow at the next write
+        // to them with the core halted.
+        else if (breakpoint.slot != 0)
+            slots_[static_cast<size_t>(breakpoint.slot)] = 0;
     }
     breakpoints_.Clear();
     cacheSlotMap_ = 0;

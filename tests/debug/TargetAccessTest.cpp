@@ -396,6 +396,15 @@ TEST(TargetAccess, CacheModeBreakpointsTakeSlotsOneToThree) {
     a.ClearBreakpoints(true);
     EXPECT_EQ(t.Dump("io A9"), "0000");
     EXPECT_EQ(a.CacheSlotMap(), 0u);
+
+    // Cleared while the core runs: the target is left alone, but the slots are free again.
+    ASSERT_NE(a.InsertBreakpoint(0x1000), nullptr);
+    a.ArmBreakpoints(false);
+    EXPECT_EQ(a.HardwareSlot(1), 0x1000u);
+    a.SetRunState(3);
+    a.ClearBreakpoints(true);
+    EXPECT_EQ(t.Dump("io A9"), "0022");
+    EXPECT_EQ(a.HardwareSlot(1), 0u);
 }
 
 TEST(TargetAccess, CacheModeGoUntilPlantsInTheCacheAndDropsTheLineAfterwards) {
