@@ -433,6 +433,7 @@ TEST(TargetAccess, DspWordsOfQorAChipsAndWyxWordsOfTheLaterOnes) {
         EXPECT_EQ(a.ReadDspWord24(7), 0x00000ABCu);
         EXPECT_EQ(a.ReadWyx(1, 2), TargetAccess::NoWyxWord);
         EXPECT_EQ(a.SetWyxBreak(1, 2), TargetAccess::NoWyxBreak);
+        EXPECT_EQ(a.WaitWyxBreak(1, 2), TargetAccess::NoWyxBreak);
     }
     {
         Target t("QORC242");
@@ -448,6 +449,11 @@ TEST(TargetAccess, DspWordsOfQorAChipsAndWyxWordsOfTheLaterOnes) {
         EXPECT_EQ(a.ReadWyx(1, 2), 0x123456u);
         a.WriteWyx(1, 3, 0x654321);
         EXPECT_EQ(t.Dump("dsp 30001"), "654321");
+        // The break state of Wyx core 2 as a scenario set it.
+        ASSERT_EQ(t.Ask("set-wyx-status 2 0081"), "ok");
+        ASSERT_EQ(t.Ask("set-wyx-break 2 5 ABCDEF"), "ok");
+        EXPECT_EQ(a.WaitWyxBreak(0x100, 2), 0x81u);
+        EXPECT_EQ(a.ReadWyxBreakData(5, 2), 0xABCDEFu);
         a.SetRunState(3);
         EXPECT_EQ(a.ReadWyx(1, 2), UnknownValue);
     }

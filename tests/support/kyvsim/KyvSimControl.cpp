@@ -70,6 +70,10 @@ std::string HandleControl(KyvSim& sim, std::string_view line, double now, bool& 
     sim.Core().SetTrace(std::move(bytes));
   } else if (verb == "set-mailbox" && numbers.size() == 5 && sim.Chip().qorc) {
     sim.Core().SetNextMailbox({numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]});
+  } else if (verb == "set-wyx-status" && numbers.size() == 2 && numbers[0] < 256) {
+    memory.SetWyxStatus(static_cast<uint8_t>(numbers[0]), static_cast<uint16_t>(numbers[1]));
+  } else if (verb == "set-wyx-break" && numbers.size() == 3 && numbers[0] < 256 && numbers[1] <= 0xFFFF) {
+    memory.SetWyxBreakData(static_cast<uint8_t>(numbers[0]), static_cast<uint16_t>(numbers[1]), numbers[2]);
   } else if (verb == "set-dsp" && numbers.size() == 2) {
     memory.WriteDsp(numbers[0], numbers[1]);
   } else if (verb == "speed") {

@@ -231,12 +231,15 @@ DecodedCommand KyvSimDecoder::Execute() {
   }
   case WaitDspBk:
     c.text = name + " a=" + Hex(U16(1), 4) + " b=" + Hex(pending_[3], 2);
-    PutWord(c.reply, 0);
+    PutWord(c.reply, memory_.WyxStatus(pending_[3]));
     break;
   case RDspBkData:
     c.text = name + (chip_.qorc ? " a=" + Hex(U16(1), 4) + " b=" + Hex(pending_[3], 2)
                                 : " a=" + Hex(pending_[1], 2) + " b=" + Hex(pending_[2], 2));
-    Put24(c.reply, 0);
+    if (chip_.qorc)
+      Put24(c.reply, memory_.WyxBreakData(pending_[3], U16(1)));
+    else
+      Put24(c.reply, memory_.WyxBreakData(pending_[2], pending_[1]));
     break;
   case FuseOrFlash:
     if (chip_.qorc) {

@@ -96,4 +96,9 @@ uint32_t KyvSimMemory::ReadDsp(uint32_t key) const {
   return it == dsp_.end() ? 0 : it->second;
 }
 
+uint32_t KyvSimMemory::WyxBreakData(uint8_t core, uint16_t reg) const {
+  auto it = wyxBreak_.find(Key(core, reg));
+  return it == wyxBreak_.end() ? 0 : it->second;
+}
+
 } // namespace qor::kyvsim

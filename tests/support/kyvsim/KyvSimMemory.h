@@ -41,6 +41,12 @@ public:
   void WriteFuse(uint8_t index, uint16_t value) { fuses_[index] = value; }
 
   uint32_t ReadDsp(uint32_t key) const;
+  // The Wyx cores' break state: a status word per core, break data per core and register (0
+  // until a scenario sets them).
+  uint16_t WyxStatus(uint8_t core) const { return wyxStatus_[core]; }
+  void SetWyxStatus(uint8_t core, uint16_t value) { wyxStatus_[core] = value; }
+  uint32_t WyxBreakData(uint8_t core, uint16_t reg) const;
+  void SetWyxBreakData(uint8_t core, uint16_t reg, uint32_t value) { wyxBreak_[Key(core, reg)] = value & 0xFFFFFF; }
   void WriteDsp(uint32_t key, uint32_t value) { dsp_[key] = value & 0xFFFFFF; }
 
 private:
@@ -57,6 +63,9 @@ private:
   std::array<IoWriteHook, 256> ioWrite_{};
   std::array<uint16_t, 256> fuses_{};
   std::map<uint32_t, uint32_t> dsp_;
+  static uint32_t Key(uint8_t core, uint16_t reg) { return (static_cast<uint32_t>(core) << 16) | reg; }
+  std::array<uint16_t, 256> wyxStatus_{};
+  std::map<uint32_t, uint32_t> wyxBreak_;
 };
 
 } // namespace qor::kyvsim

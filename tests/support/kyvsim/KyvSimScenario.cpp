@@ -80,7 +80,8 @@ bool LoadScenario(const std::string& path, KyvSimScenario& scenario, std::string
       }
     } else if (StrEqualNoCase(section, "memory") || StrEqualNoCase(section, "io") ||
                StrEqualNoCase(section, "iram") || StrEqualNoCase(section, "fuse") || StrEqualNoCase(section, "dsp") ||
-               StrEqualNoCase(section, "reg")) {
+               StrEqualNoCase(section, "reg") || StrEqualNoCase(section, "wyx-status") ||
+               StrEqualNoCase(section, "wyx-break")) {
       std::string verb = StrEqualNoCase(section, "memory") ? "set-mem" : "set-" + AsciiUpperCopy(section);
       for (char& c : verb)
         c = AsciiToLower(c);

@@ -11,7 +11,8 @@
 //   0200=1234 5678
 //   [io]                  ; REG=VALUE (hex), likewise [iram], [fuse], [dsp] (Wyx words by
 //                         ; WORD<<16|ADDRESS: per-core memory, break registers, status words)
-//                         ; and [reg] (the Kyv core's registers the monitor saves on a stop)
+//                         ; [reg] (the Kyv core's registers the monitor saves on a stop),
+//                         ; [wyx-status] (CORE=WORD) and [wyx-break] (CORE REG=VALUE)
 //   10=1234
 //   [faults]              ; any key, the value as after the control command "fault"
 //   1=late 1500
