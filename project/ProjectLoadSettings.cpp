@@ -162,7 +162,9 @@ void ProjectLoader::ReadOptionalSettings() {
             c.LibraryVersion = ReadHexLine(lines[2]) & 0xFFFF;
     }
 
-    c.HexFile = Absolute(FirstLine(Section("HEX")), targetDir);
+    // An empty line leaves the output unnamed; the save then writes the project's default name.
+    const std::string hexLine = FirstLine(Section("HEX"));
+    c.HexFile = hexLine.empty() ? std::string() : Absolute(hexLine, targetDir);
 
     // ItemReader reads from the line it is given: each line is held while it is read.
     const std::string optimizeLine = FirstLine(Section("OPTIMIZE"));
