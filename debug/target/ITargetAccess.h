@@ -2,7 +2,7 @@
 // the monitor saved them, its breakpoints, starting it with a temporary stop and the Wyx
 // memories. TargetAccess implements it over the link; view tests use a recording double.
 #pragma once
-#include "debug/target/KyvBreakpointList.h"
+#include "debug/target/TargetBreakpointList.h"
 
 #include <cstdint>
 #include <optional>
@@ -27,12 +27,12 @@ public:
     virtual bool WriteCoreRegister(int index, uint32_t value) = 0;
     virtual bool SetFlagBit(int bit, bool on) = 0;
 
-    virtual KyvBreakpoint* FindBreakpoint(int32_t address) = 0;
-    virtual KyvBreakpoint* AddListingBreakpoint(int32_t address, int32_t listingLine) = 0;
-    virtual KyvBreakpoint* AddSourceBreakpoint(int32_t address, std::string_view file, int32_t sourceLine) = 0;
+    virtual TargetBreakpoint* FindBreakpoint(int32_t address) = 0;
+    virtual TargetBreakpoint* AddListingBreakpoint(int32_t address, int32_t listingLine) = 0;
+    virtual TargetBreakpoint* AddSourceBreakpoint(int32_t address, std::string_view file, int32_t sourceLine) = 0;
     virtual int CountBreakpoints(std::optional<std::string_view> file) const = 0;
     virtual bool ArmBreakpoints(bool onlyPending) = 0;
-    virtual bool RemoveBreakpoint(KyvBreakpoint* breakpoint, bool restore) = 0;
+    virtual bool RemoveBreakpoint(TargetBreakpoint* breakpoint, bool restore) = 0;
     virtual void ClearBreakpoints(bool restore) = 0;
 
     virtual bool GoUntil(uint32_t start, uint32_t stop) = 0;

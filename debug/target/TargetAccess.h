@@ -70,12 +70,12 @@ public:
     uint16_t FrameBase() const { return frameBase_; }
 
     // Breakpoints (TargetAccessBreakpoints.cpp).
-    KyvBreakpoint* InsertBreakpoint(int32_t address) { return breakpoints_.Insert(address); }
-    KyvBreakpoint* FindBreakpoint(int32_t address) override { return breakpoints_.Find(address); }
-    KyvBreakpoint* AddListingBreakpoint(int32_t address, int32_t listingLine) override {
+    TargetBreakpoint* InsertBreakpoint(int32_t address) { return breakpoints_.Insert(address); }
+    TargetBreakpoint* FindBreakpoint(int32_t address) override { return breakpoints_.Find(address); }
+    TargetBreakpoint* AddListingBreakpoint(int32_t address, int32_t listingLine) override {
         return breakpoints_.AddListing(address, listingLine);
     }
-    KyvBreakpoint* AddSourceBreakpoint(int32_t address, std::string_view file, int32_t sourceLine) override {
+    TargetBreakpoint* AddSourceBreakpoint(int32_t address, std::string_view file, int32_t sourceLine) override {
         return breakpoints_.AddSource(address, file, sourceLine);
     }
     int CountBreakpoints(std::optional<std::string_view> file) const override { return breakpoints_.Count(file); }
@@ -84,10 +84,10 @@ public:
     bool ArmBreakpoints(bool onlyPending) override;
     // With `restore` the target is repaired; refused (false, nothing changed) while the core
     // runs, since a running core cannot be written.
-    bool RemoveBreakpoint(KyvBreakpoint* breakpoint, bool restore) override;
+    bool RemoveBreakpoint(TargetBreakpoint* breakpoint, bool restore) override;
     void ClearBreakpoints(bool restore) override;
-    KyvBreakpointList& Breakpoints() { return breakpoints_; }
-    const KyvBreakpointList& Breakpoints() const { return breakpoints_; }
+    TargetBreakpointList& Breakpoints() { return breakpoints_; }
+    const TargetBreakpointList& Breakpoints() const { return breakpoints_; }
 
     // Hardware slots and cache stops (TargetAccessHardware.cpp). Always false, as the debug bar
     // expects; a slot above 3 or an address above 0x7FFFF is ignored.
@@ -131,7 +131,7 @@ private:
     bool WriteFrameWord(uint16_t address, uint32_t value);
     bool WriteContext();
     void WriteHardwareRegisters();
-    bool RestoreBreakpoint(KyvBreakpoint& breakpoint);
+    bool RestoreBreakpoint(TargetBreakpoint& breakpoint);
     void SetUpQspiSram();
     void RecomputeMonitorDivisor(uint32_t start);
 
@@ -142,7 +142,7 @@ private:
     uint16_t frameBase_ = 0;
     std::array<uint32_t, CoreRegister::Count> registers_{};
     int runState_ = 0;
-    KyvBreakpointList breakpoints_;
+    TargetBreakpointList breakpoints_;
     std::array<uint32_t, HardwareSlots> slots_{};
     unsigned cacheSlotMap_ = 0;
     std::unique_ptr<ProgramImage> image_;

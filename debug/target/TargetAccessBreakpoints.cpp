@@ -8,12 +8,12 @@ namespace qor {
 
 bool TargetAccess::ArmBreakpoints(bool onlyPending) {
     bool visited = false;
-    for (KyvBreakpoint& breakpoint : breakpoints_.Items()) {
+    for (TargetBreakpoint& breakpoint : breakpoints_.Items()) {
         if (onlyPending && !breakpoint.pending)
             continue;
         visited = true;
         breakpoint.pending = false;
-        if (breakpoint.address == KyvBreakpoint::None)
+        if (breakpoint.address == TargetBreakpoint::None)
             continue;
         const uint32_t address = static_cast<uint32_t>(breakpoint.address);
         const uint32_t word = link_.ReadXtMemAt(address);
@@ -24,7 +24,7 @@ bool TargetAccess::ArmBreakpoints(bool onlyPending) {
         }
         // Already planted (by an earlier arming, or the code holds the trap word itself): the
         // word saved before stays, and a breakpoint that never saved one never writes one back.
-        if (word == KyvBreakpoint::TrapWord)
+        if (word == TargetBreakpoint::TrapWord)
             continue;
         breakpoint.savedWord = static_cast<int32_t>(word);
         if (cacheMode_ && breakpoint.slot == 0) {
@@ -41,25 +41,25 @@ bool TargetAccess::ArmBreakpoints(bool onlyPending) {
         }
         if (breakpoint.slot != 0)
             SetHardwareBreakpoint(breakpoint.slot, address);
-        else if (!link_.WriteWord(address, KyvBreakpoint::TrapWord))
+        else if (!link_.WriteWord(address, TargetBreakpoint::TrapWord))
             breakpoint.pending = true;
     }
     return visited;
 }
 
-bool TargetAccess::RestoreBreakpoint(KyvBreakpoint& breakpoint) {
+bool TargetAccess::RestoreBreakpoint(TargetBreakpoint& breakpoint) {
     if (breakpoint.slot != 0) {
         SetHardwareBreakpoint(breakpoint.slot, 0);
         cacheSlotMap_ &= ~(1u << breakpoint.slot);
         breakpoint.slot = 0;
         return true;
     }
-    if (breakpoint.address == KyvBreakpoint::None || breakpoint.savedWord == KyvBreakpoint::None)
+    if (breakpoint.address == TargetBreakpoint::None || breakpoint.savedWord == TargetBreakpoint::None)
         return true;
     return link_.WriteWord(static_cast<uint32_t>(breakpoint.address), static_cast<uint16_t>(breakpoint.savedWord));
 }
 
-bool TargetAccess::RemoveBreakpoint(KyvBreakpoint* breakpoint, bool restore) {
+bool TargetAccess::RemoveBreakpoint(TargetBreakpoint* breakpoint, bool restore) {
     if (!breakpoints_.Contains(breakpoint))
         return false;
     if (restore) {
@@ -73,7 +73,7 @@ bool TargetAccess::RemoveBreakpoint(KyvBreakpoint* breakpoint, bool restore) {
 
 void TargetAccess::ClearBreakpoints(bool restore) {
     const bool repair = restore && Halted();
-    for (KyvBreakpoint& breakpoint : breakpoints_.Items()) {
+    for (TargetBreakpoint& breakpoint : breakpoints_.Items()) {
         if (repair)
             RestoreBreakpoint(breakpoint);
         // A slot of a deleted breakpoint is free again; the registers follow at the next write

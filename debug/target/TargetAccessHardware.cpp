@@ -54,7 +54,7 @@ bool TargetAccess::SetCacheBreakpoint(uint32_t address) {
     std::array<uint16_t, monitor::CacheLineWords> words{};
     for (uint32_t i = 0; i < monitor::CacheLineWords; ++i)
         words[i] = ImageWord(line + i);
-    words[address - line] = KyvBreakpoint::TrapWord;
+    words[address - line] = TargetBreakpoint::TrapWord;
     if (!link_.WriteMemory(CacheDataBase + line % CacheDataWords, static_cast<int>(words.size()), words.data(), true))
         return false;
     const int ways = link_.CacheWays();

@@ -54,7 +54,7 @@ bool TargetAccess::GoUntil(uint32_t start, uint32_t stop) {
     auto removeStop = [&] {
         if (cacheMode_)
             RestoreCacheTags(stop);
-        else if (saved != UnknownValue && saved != KyvBreakpoint::TrapWord)
+        else if (saved != UnknownValue && saved != TargetBreakpoint::TrapWord)
             link_.WriteWord(stop, static_cast<uint16_t>(saved));
     };
     if (cacheMode_) {
@@ -66,7 +66,7 @@ bool TargetAccess::GoUntil(uint32_t start, uint32_t stop) {
         saved = link_.ReadXtMemAt(stop);
         if (saved == UnknownValue)
             return false;
-        if (!link_.WriteWord(stop, KyvBreakpoint::TrapWord)) {
+        if (!link_.WriteWord(stop, TargetBreakpoint::TrapWord)) {
             removeStop();
             return false;
         }

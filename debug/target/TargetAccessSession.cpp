@@ -32,7 +32,7 @@ void TargetAccess::BindChip(const TargetProfile& profile) {
     cacheMode_ = profile.IsCxxx() && profile.codeMapping == CodeMappingCache;
     slots_.fill(0);
     cacheSlotMap_ = 0;
-    for (KyvBreakpoint& breakpoint : breakpoints_.Items())
+    for (TargetBreakpoint& breakpoint : breakpoints_.Items())
         breakpoint.slot = 0;
 }
 

@@ -2,9 +2,10 @@
 // stop frame the monitor saved, software, hardware and cache breakpoints, starting the core with
 // a temporary stop, the DSP and Wyx words, and the project file's breakpoint lines.
 #include "debug/target/TargetAccess.h"
+#include "common/Numbers.h"
 #include "common/TargetProfile.h"
 #include "debug/link/MSComm.h"
-#include "debug/target/BreakpointsSection.h"
+#include "debug/target/ProjectBreakpoints.h"
 #include "debug/target/TargetLocation.h"
 #include "tests/debug/support/LinkOnKyvSim.h"
 #include "tests/debug/support/RecordingTargetAccess.h"
@@ -206,15 +207,15 @@ TEST(TargetAccess, ArmingPlantsTheTrapAndRemovingPutsTheWordBack) {
     // The code itself holds the trap word here.
     ASSERT_EQ(t.Ask("set-mem 300 E710"), "ok");
     TargetAccess& a = t.Access();
-    KyvBreakpoint* first = a.AddSourceBreakpoint(0x201, "/p/main.c", 12);
-    KyvBreakpoint* planted = a.AddListingBreakpoint(0x300, 40);
+    TargetBreakpoint* first = a.AddSourceBreakpoint(0x201, "/p/main.c", 12);
+    TargetBreakpoint* planted = a.AddListingBreakpoint(0x300, 40);
     ASSERT_TRUE(first && planted);
     EXPECT_EQ(a.AddSourceBreakpoint(0x201, "/p/other.c", 3), nullptr);
     EXPECT_TRUE(a.ArmBreakpoints(true));
     EXPECT_EQ(t.Dump("mem 200 2"), "1111 E710");
     EXPECT_EQ(first->savedWord, 0x2222);
     EXPECT_FALSE(first->pending);
-    EXPECT_EQ(planted->savedWord, KyvBreakpoint::None);
+    EXPECT_EQ(planted->savedWord, TargetBreakpoint::None);
     // Nothing pending any more; arming all again keeps the word saved the first time.
     EXPECT_FALSE(a.ArmBreakpoints(true));
     EXPECT_TRUE(a.ArmBreakpoints(false));
@@ -235,13 +236,13 @@ TEST(TargetAccess, ArmingPlantsTheTrapAndRemovingPutsTheWordBack) {
 }
 
 TEST(TargetAccess, BreakpointListKeepsOrderAndValidationMarks) {
-    KyvBreakpointList list;
+    TargetBreakpointList list;
     list.AddSource(0x300, "/p/Main.c", 30);
     list.AddSource(0x100, "/p/main.c", 10);
     list.AddSource(0x200, "/p/util.c", 20);
-    list.Insert(KyvBreakpoint::None);
+    list.Insert(TargetBreakpoint::None);
     Lines order;
-    for (const KyvBreakpoint& b : list.Items())
+    for (const TargetBreakpoint& b : list.Items())
         order.push_back(std::to_string(b.address));
     EXPECT_EQ(order, (Lines{"-1", "256", "512", "768"}));
     EXPECT_EQ(list.Count(std::nullopt), 3);
@@ -553,30 +554,28 @@ TEST(TargetAccess, QspiControllerTakesTheFlagWordFirst) {
 
 // ---- Project file -------------------------------------------------------------------------
 
-TEST(TargetAccess, BreakpointLinesRoundTripThroughTheProjectFolder) {
-    KyvBreakpointList saved;
+TEST(TargetAccess, BreakpointsCrossToAndFromTheProjectFilesRecords) {
+    TargetBreakpointList saved;
     saved.AddSource(0x1234, "/work/proj/src/main.c", 12);
     saved.AddSource(0x40, "/work/lib/util.s", 7);
     saved.AddListing(0x50, 99);
-    const Lines lines = FormatBreakpointLines(saved, "/work/proj/");
-    EXPECT_EQ(lines, (Lines{"../lib/util.s;7;64", ";;80", "src/main.c;12;4660"}));
+    const std::vector<KyvBreakpoint> records = ProjectBreakpoints(saved);
+    ASSERT_EQ(records.size(), 2u); // a listing breakpoint has no source to keep
+    EXPECT_EQ(records[0].file, "/work/lib/util.s");
+    EXPECT_EQ(records[1].line, 12);
+    EXPECT_EQ(records[1].address, 0x1234);
 
-    Lines section = lines;
-    section.push_back("");
-    section.push_back("[NEXT]");
-    section.push_back("ignored;1;2");
-    KyvBreakpointList loaded;
-    EXPECT_EQ(ReadBreakpointLines(section, "/work/proj/", loaded), 4u);
-    ASSERT_EQ(loaded.Items().size(), 3u);
-    EXPECT_EQ(FormatBreakpointLines(loaded, "/work/proj/"), lines);
-    EXPECT_EQ(loaded.Find(0x1234)->sourceFile, "/work/proj/src/main.c");
-    EXPECT_EQ(loaded.Find(0x1234)->sourceLine, 12);
-    // One breakpoint per address; a line without numbers gives none.
-    KyvBreakpointList again;
-    const Lines twice = {"a.c;1;100", "b.c;2;100", "c.c;;"};
-    ReadBreakpointLines(twice, "/p/", again);
-    EXPECT_EQ(again.Find(100)->sourceFile, "/p/a.c");
-    EXPECT_EQ(again.Find(KyvBreakpoint::None)->sourceLine, KyvBreakpoint::None);
+    TargetBreakpointList loaded;
+    AddProjectBreakpoints(records, loaded);
+    AddProjectBreakpoints({{"/work/other.c", 5, 0x40}, {"/work/none.c", UnknownValueSigned, UnknownValueSigned}},
+                          loaded);
+    ASSERT_EQ(loaded.Items().size(), 3u); // one breakpoint per address
+    EXPECT_EQ(loaded.Find(0x40)->sourceFile, "/work/lib/util.s");
+    EXPECT_EQ(loaded.Find(TargetBreakpoint::None)->sourceLine, TargetBreakpoint::None);
+    const std::vector<KyvBreakpoint> again = ProjectBreakpoints(loaded);
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(again[1].file, records[0].file);
+    EXPECT_EQ(again[2].address, records[1].address);
 }
 
 // ---- Shared pieces --------------------------------------------------------------------------

@@ -22,7 +22,7 @@ public:
     void SetGoUntilResult(bool result) { goUntilResult_ = result; }
     void SetWyxWord(uint32_t value) { wyxWord_ = value; }
     const std::vector<std::string>& Calls() const { return calls_; }
-    KyvBreakpointList& Breakpoints() { return breakpoints_; }
+    TargetBreakpointList& Breakpoints() { return breakpoints_; }
 
     void SetRunState(int state) override { runState_ = state; }
     int RunState() const override { return runState_; }
@@ -49,24 +49,24 @@ public:
         return flags != old;
     }
 
-    KyvBreakpoint* FindBreakpoint(int32_t address) override { return breakpoints_.Find(address); }
-    KyvBreakpoint* AddListingBreakpoint(int32_t address, int32_t listingLine) override {
+    TargetBreakpoint* FindBreakpoint(int32_t address) override { return breakpoints_.Find(address); }
+    TargetBreakpoint* AddListingBreakpoint(int32_t address, int32_t listingLine) override {
         return breakpoints_.AddListing(address, listingLine);
     }
-    KyvBreakpoint* AddSourceBreakpoint(int32_t address, std::string_view file, int32_t sourceLine) override {
+    TargetBreakpoint* AddSourceBreakpoint(int32_t address, std::string_view file, int32_t sourceLine) override {
         return breakpoints_.AddSource(address, file, sourceLine);
     }
     int CountBreakpoints(std::optional<std::string_view> file) const override { return breakpoints_.Count(file); }
     bool ArmBreakpoints(bool onlyPending) override {
         Record("ArmBreakpoints %d", onlyPending);
         bool visited = false;
-        for (KyvBreakpoint& b : breakpoints_.Items()) {
+        for (TargetBreakpoint& b : breakpoints_.Items()) {
             visited = visited || !onlyPending || b.pending;
             b.pending = false;
         }
         return visited;
     }
-    bool RemoveBreakpoint(KyvBreakpoint* breakpoint, bool restore) override {
+    bool RemoveBreakpoint(TargetBreakpoint* breakpoint, bool restore) override {
         Record("RemoveBreakpoint %X %d", breakpoint ? static_cast<unsigned>(breakpoint->address) : 0u, restore);
         return breakpoints_.Erase(breakpoint);
     }
@@ -99,7 +99,7 @@ private:
     int runState_ = 0;
     bool goUntilResult_ = true;
     uint32_t wyxWord_ = UnknownValue;
-    KyvBreakpointList breakpoints_;
+    TargetBreakpointList breakpoints_;
     std::vector<std::string> calls_;
 };
 

@@ -1,7 +1,7 @@
 // The Kyv breakpoints of a debug session, in ascending address order, as plain data: where each
 // one is, what it replaced in the target and where it came from. Arming and removing them in the
-// target is TargetAccess's job; this list only keeps them, so the project file's reader can fill
-// it before any target is linked.
+// target is TargetAccess's job; this list only keeps them, so the project file's breakpoints can
+// fill it before any target is linked.
 #pragma once
 #include <cstdint>
 #include <list>
@@ -11,7 +11,7 @@
 
 namespace qor {
 
-struct KyvBreakpoint {
+struct TargetBreakpoint {
     static constexpr int32_t None = -1;
     // The instruction word that stops the Kyv core and hands it to the monitor.
     static constexpr uint16_t TrapWord = 0xE710;
@@ -31,15 +31,15 @@ struct KyvBreakpoint {
     int slot = 0;
 };
 
-class KyvBreakpointList {
+class TargetBreakpointList {
 public:
-    using List = std::list<KyvBreakpoint>;
+    using List = std::list<TargetBreakpoint>;
 
     // A new breakpoint in address order; null when one exists at that address.
-    KyvBreakpoint* Insert(int32_t address);
-    KyvBreakpoint* AddListing(int32_t address, int32_t listingLine);
-    KyvBreakpoint* AddSource(int32_t address, std::string_view file, int32_t sourceLine);
-    KyvBreakpoint* Find(int32_t address);
+    TargetBreakpoint* Insert(int32_t address);
+    TargetBreakpoint* AddListing(int32_t address, int32_t listingLine);
+    TargetBreakpoint* AddSource(int32_t address, std::string_view file, int32_t sourceLine);
+    TargetBreakpoint* Find(int32_t address);
 
     // Breakpoints with an address, of `file` (letter case ignored) or of all files.
     int Count(std::optional<std::string_view> file) const;
@@ -49,9 +49,9 @@ public:
     // clear; the count deleted.
     int DeleteUnmarked(std::optional<std::string_view> file);
 
-    bool Contains(const KyvBreakpoint* breakpoint) const;
+    bool Contains(const TargetBreakpoint* breakpoint) const;
     // Unlinks the breakpoint; false when it is not in the list.
-    bool Erase(const KyvBreakpoint* breakpoint);
+    bool Erase(const TargetBreakpoint* breakpoint);
     void Clear() { list_.clear(); }
 
     List& Items() { return list_; }
