@@ -177,7 +177,9 @@ TEST(OptimPassDriver, QoroptimRefusesUnknownAndUnbuiltSteps) {
     request.argv = {QOROPTIM_PROGRAM, "--pass", "compact", "--trace-passes", "count.s"};
     const test::ProgramResult run = test::RunProgram(request);
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    EXPECT_EQ(run.output, "load _main compact\npass _main compact\nwrite _main compact\nwrite _main compact\n");
+    EXPECT_EQ(
+        run.output,
+        "load _main compact\npass _main compact\nwrite _main compact\nwrite _main compact\nwrite _main compact\n");
 }
 
 } // namespace

@@ -6,11 +6,13 @@
 #include "optimiser/BuildLineIf.h"
 #include "optimiser/CProjectOptim.h"
 #include "platform/MonotonicClock.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,10 @@ protected:
         Write("lib/libcrtkyv.a", Module("M crt.s", "S __start Def0000\nS _main Ref0000\n"));
     }
 
-    void Write(const std::string& name, const std::string& text) { test::WriteFileBytes(folder + name, text); }
+    void Write(const std::string& name, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(folder + name).parent_path());
+        test::WriteFileBytes(folder + name, text);
+    }
 
     void Prepare(bool traceActive = false) {
         OptimBuildInputs inputs;
@@ -136,6 +141,21 @@ TEST_F(OptimSymbols, VariantModulesAreChosenByTheirConditions) {
         EXPECT_EQ(DefinerOf(name), "(none)") << name;
 }
 
+// qoroptim reads its libraries as the build does, with the build symbols it is given.
+TEST_F(OptimSymbols, QoroptimReadsItsLibrariesWithItsBuildSymbols) {
+    Write("libvar.a", Module("M first.s BOARD==2", "S _a Def0000\n") + Module("M first.s BOARD>1", "S _b Def0000\n"));
+    test::WriteFileBytes(folder + "x.s", "\tPUBLIC\t_main\n");
+    test::ProgramRequest request;
+    request.workingFolder = folder;
+    request.argv = {QOROPTIM_PROGRAM, "--lib", "libvar.a", "--define", "BOARD=2", "x.s"};
+    test::ProgramResult run = test::RunProgram(request);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.errors, "!E libvar.a:first.s: Matching multiple Variants first.s\n");
+    request.argv = {QOROPTIM_PROGRAM, "--lib", "libvar.a", "--define", "BOARD=3", "x.s"};
+    run = test::RunProgram(request);
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+}
+
 TEST_F(OptimSymbols, MalformedLibrariesAreRejectedWithTheirMessage) {
     Write("lib/libnostart.a", ".version 1000\nXH\nH 01\nM bad.s\nS _bad Def0000\n");
     Write("lib/libempty.a", "");
@@ -165,7 +185,7 @@ TEST_F(OptimSymbols, DisabledWarningsKeepTheErrors) {
 }
 
 TEST_F(OptimSymbols, ProjectObjectsDefineNamesAndASecondDefinitionWarnsAndWins) {
-    const std::string object = ".start\nXH\nH 01 areas 0001 global symbols\nM main.s\nA text size 0001 flags 00\n"
+    const std::string object = "XH\nH 01 areas 0001 global symbols\nM main.s\nA text size 0001 flags 00\n"
                                "S _main Def0000\nT 00 00 00 01\n";
     Write("obj/a.o", object);
     Write("obj/b.o", object);
