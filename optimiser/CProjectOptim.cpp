@@ -103,7 +103,10 @@ std::string CProjectOptim::ResolveFile(const std::string& name) const {
         return GetFileStatus(path, status) && status.kind != FileStatus::Kind::Folder ? path : std::string();
     }
     const PathContext context{inputs_.expand, inputs_.projectFolder};
-    return FindFileInDirectories(inputs_.libraryFolders, path, nullptr, context) ? path : std::string();
+    if (FindFileInDirectories(inputs_.libraryFolders, path, nullptr, context))
+        return path;
+    // Objects of the project are named relative to its folder.
+    return FindFileInDirectory(inputs_.projectFolder, path, nullptr, context) ? path : std::string();
 }
 
 bool CProjectOptim::LoadLines(const std::string& path) {

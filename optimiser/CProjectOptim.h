@@ -98,8 +98,8 @@ private:
         std::vector<std::string> lines;
     };
 
-    // The file's path: an absolute name as it is, else looked for in the library folders; empty
-    // when there is no such file.
+    // The file's path: an absolute name as it is, else looked for in the library folders, then
+    // in the project folder; empty when there is no such file.
     std::string ResolveFile(const std::string& name) const;
     bool LoadLines(const std::string& path);
     // Whether the module line's variant is taken; reports the variant errors.
