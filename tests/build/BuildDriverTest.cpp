@@ -6,6 +6,8 @@
 #include "asm/HeadlessBuildEnvironment.h"
 #include "build/BuildHost.h"
 #include "build/ImageTraceMarker.h"
+#include "common/Paths.h"
+#include "platform/Process.h"
 #include "support/BuildProjectFixture.h"
 #include "support/BuildStepDoubles.h"
 #include "support/RecordingDocuments.h"
@@ -409,6 +411,61 @@ TEST(BuildDriver, TraceMarkedEmbeddedImageTurnsTraceOnAndLinksTheTraceLibrary) {
     EXPECT_TRUE(rig.flags.traceActive);
     ASSERT_EQ(rig.commands.size(), 1u);
     EXPECT_TRUE(Holds(rig.commands[0].argv, "-ltrace"));
+}
+
+// The fixture project built with the real assembler and the real Kyvbind: image, map, debug
+// file and log are left; an error in one source leaves none of image and debug file. (The
+// fixture's lib/libcrtkyv.a and lib/libsys.a are its crtkyv.s and sys.s assembled by kyvasm for
+// the QORB620, each wrapped as the one module of a text library.)
+TEST(BuildDriver, TwoSourcesLinkedByKyvbind) {
+    for (const bool broken : {false, true}) {
+        const std::string folder = test::ScratchFolder();
+        std::filesystem::copy(std::string(QOR_FIXTURES_DIR) + "/asm-two", folder,
+                              std::filesystem::copy_options::recursive);
+        if (broken)
+            WriteFileBytes(folder + "b.s", "\tPUBLIC\t_twice\r\n\tSEGMENT\tCODE\r\n_twice\tNOSUCHOP\r\n");
+        BuildProjectFixture project(folder, "asm-two");
+        project.Settings([&](ProjectConfiguration& c) {
+            c.HexFile = folder + "build/asm-two.hex";
+            c.TargetProfileText = "QORB620";
+            c.Xdata = 0x04000000;
+            c.LibraryFolders = {folder + "lib/"};
+        });
+        project.File(folder + "a.s").File(folder + "b.s");
+        ScriptedPrompt prompt;
+        prompt.Answer(PromptYes); // create the output folder
+        ManualClock clock;
+        RecordingDocuments documents;
+        HeadlessBuildEnvironment environment;
+        BuildHostServices services{prompt, clock, documents, environment};
+        services.toolRunner = [](const ToolCommand& command, std::vector<std::string>& output, PromptIf& p) {
+            ToolCommand slow = command;
+            slow.timeLimitMilliseconds = 300000; // sanitized tools on a loaded machine
+            return RunToolProcess(slow, output, p);
+        };
+        BuildHost host(services, project.Model());
+        BuildDriverParts parts;
+        parts.programFolder = PathDirectory(KYVBIND_PROGRAM);
+        BuildDriver driver(host, parts);
+        const bool upToDate = driver.BuildProject(false, false);
+        const std::vector<std::string>& log = host.Log().Lines();
+        SCOPED_TRACE(broken);
+        const std::string out = folder + "build/asm-two.";
+        EXPECT_TRUE(Exists(out + "log"));
+        if (!broken) {
+            EXPECT_TRUE(upToDate);
+            EXPECT_TRUE(HoldsPrefix(log, "Linking..."));
+            EXPECT_EQ(log.back(), "Build completed 0 Error(s) 0 Warning(s) (0.00 +0.000)");
+            for (const char* extension : {"hex", "mp", "dbg"})
+                EXPECT_TRUE(Exists(out + extension)) << extension;
+        } else {
+            EXPECT_FALSE(upToDate);
+            EXPECT_FALSE(HoldsPrefix(log, "Linking..."));
+            EXPECT_EQ(log.back(), "Build completed 1 Error(s) 0 Warning(s) (0.00 +0.000)");
+            EXPECT_FALSE(Exists(out + "hex"));
+            EXPECT_FALSE(Exists(out + "dbg"));
+        }
+    }
 }
 
 TEST(ImageTraceMarker, FindsThePatternOnlyAsAWhole) {
