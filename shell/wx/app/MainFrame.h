@@ -11,7 +11,7 @@
 #include "platform/wx/WxTimerHost.h"
 #include "project/ProjectModel.h"
 #include "shell/MainFrameMenus.h"
-#include "shell/MainFrameBuildStandIn.h"
+#include "shell/MainFrameBuildService.h"
 #include "shell/MainFrameModifiedCheck.h"
 #include "shell/MainFrameProgress.h"
 #include "shell/MainFrameProjectStandIn.h"
@@ -86,9 +86,9 @@ private:
   CommandRouter& router_;
   WxPrompt prompt_;
   MainFrameProjectStandIn project_;
-  MainFrameBuildStandIn build_;
   // The open project, its configuration, user variables and recent list.
   ProjectModel model_;
+  MainFrameBuildService build_;
   ModifiedOutsideCheck modifiedCheck_;
   StatusProgress progress_;
   WxTimerHost timers_;
