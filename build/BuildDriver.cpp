@@ -476,7 +476,7 @@ void BuildDriver::Close(Run& run) {
     const std::string logPath = OutputSibling(".log");
     if (!log.WriteBuildLog(logPath))
         host_.Prompt().MessageBox("Cannot write build log " + logPath, "Qorlan", PromptButtons::Ok, PromptIcon::Error);
-    if (log.ErrorCount() > 0 || !run.started) {
+    if (log.ErrorCount() > 0) {
         if (parts_.pane)
             parts_.pane->DiscardDebugInfo();
         flags.imageUpToDate = false;
