@@ -190,6 +190,9 @@ bool BuildDriver::BuildProgram(Run& run) {
         return true;
     }
 
+    // From here on the image is judged by this build alone: a build that ends early (tools that
+    // cannot run, a map that cannot be read) must not report the last build's image as current.
+    host_.flags.imageUpToDate = false;
     CleanOldOutputs();
     FolderQuestions questions(host_.Prompt());
     if (!EnsureDirectory(host_.Configuration().OutputFolder(), &questions))

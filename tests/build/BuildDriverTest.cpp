@@ -329,7 +329,7 @@ TEST(BuildDriver, LinkedValuesAreWrittenBack) {
     EXPECT_EQ(placed.Settings().XdataStack, 0x00013100);
 }
 
-TEST(BuildDriver, UnreadableMapFailsWithoutClosingLine) {
+TEST(BuildDriver, UnreadableMapFailsWithoutClosingLineEvenAfterAGoodBuild) {
     DriverRig rig;
     rig.project.File(rig.Source("a.s"));
     BuildHostServices services = rig.Services();
@@ -339,8 +339,10 @@ TEST(BuildDriver, UnreadableMapFailsWithoutClosingLine) {
         return result;
     };
     BuildHost host(services, rig.project.Model());
+    host.flags.imageUpToDate = true; // the last build's image was current
     BuildDriver driver(host, {});
     EXPECT_FALSE(driver.BuildProject(false, false));
+    EXPECT_FALSE(host.flags.imageUpToDate);
     const std::vector<std::string>& log = host.Log().Lines();
     EXPECT_EQ(log.back().rfind("Cannot open map file " + rig.folder + "build/proj.mp", 0), 0u) << log.back();
     EXPECT_FALSE(HoldsPrefix(log, "Build completed"));
