@@ -175,11 +175,7 @@ bool BuildDriver::BuildProgram(Run& run) {
     BuildLog& log = host_.Log();
     const ProjectConfiguration& values = host_.Configuration().Values();
     log.AppendBuildLine("Defined variables:");
-    if (ParseTargetProfile(run.target.profile, values.TargetProfileText)) {
-        log.AppendBuildLine("!E Unknown target profile: " + values.TargetProfileText);
-        host_.flags.buildFailed = true;
-        return true;
-    }
+    run.target.profile = values.Profile;
     const bool generic = run.target.profile.Cpu().classMask == CpuClass::Generic().classMask;
     run.target.symbols = generic ? nullptr : &run.target.profile;
     run.chip = ChipMemoryFactsFor(run.target.profile);

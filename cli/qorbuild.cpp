@@ -5,20 +5,19 @@
 #include "asm/HeadlessBuildEnvironment.h"
 #include "build/BuildDriver.h"
 #include "build/BuildHost.h"
+#include "build/FirmwareImageCheck.h"
 #include "common/Paths.h"
 #include "common/VersionInfo.h"
 #include "platform/ConsolePrompt.h"
 #include "platform/InstallFolders.h"
 #include "platform/MonotonicClock.h"
 #include "platform/NoDocuments.h"
-#include "project/ProjectFileItems.h"
-#include "project/ProjectFileStore.h"
-#include "project/ProjectModel.h"
+#include "project/HeadlessProjectServices.h"
+#include "project/ProjectLoader.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,87 +56,24 @@ bool ParseMilliseconds(const std::string& text, uint32_t& out) {
     return out > 0;
 }
 
-// Reads the project into the model with the configuration asked for; the one place that knows
-// how a project file is opened. It reads the sections a build takes: names, files and the
-// configuration's folders, target, memory map, output, libraries, definitions and switches.
+// Reads the project into the model as the IDE opens it, with the configuration asked for.
 bool LoadProjectFile(qor::ProjectModel& model, qor::PromptIf& prompt, const std::string& path,
                      const std::optional<std::string>& configuration) {
-    using namespace qor;
-    ProjectFileText text;
-    if (!ReadProjectFile(path, prompt, text))
+    qor::FirmwareImageCheck imageCheck(prompt);
+    qor::HeadlessProjectServices services(prompt, imageCheck);
+    if (!configuration)
+        return qor::OpenProjectFile(model, services.Services(), path) == qor::LoadResult::Loaded;
+    qor::ProjectFileText text;
+    if (!text.Read(path))
         return false;
-    const auto lines = [&](const char* keyword, const std::string& config) {
-        const size_t header = text.FindSection(keyword, config);
-        return header == ProjectFileText::NotFound ? std::vector<std::string>() : text.SectionLines(header);
-    };
-    const auto line = [&](const char* keyword, const std::string& config, size_t index) {
-        const std::vector<std::string> found = lines(keyword, config);
-        return index < found.size() ? found[index] : std::string();
-    };
-    const std::string config = configuration ? *configuration : line("CURRENTCONFIG", {}, 0);
     const std::vector<std::string> names = text.ConfigurationNames();
-    if (std::find(names.begin(), names.end(), config) == names.end()) {
-        std::cerr << "qorbuild: " << path << " has no configuration " << config << "\n";
+    if (std::find(names.begin(), names.end(), *configuration) == names.end()) {
+        std::cerr << "qorbuild: " << path << " has no configuration " << *configuration << "\n";
         return false;
     }
     model.SetProjectFile(path);
-    model.SetProjectName(line("NAME", {}, 0));
-    model.SetCurrentConfigName(config);
-    const std::string folder = model.State().ProjectDir;
-    const PathExpander expand = [&model](const std::string& t) { return model.Variables().Expanded(t); };
-    model.SetTargetDir(PathFromProjectFile(line("TARGETDIR", config, 0), folder, expand));
-    ProjectConfiguration& c = model.Configuration();
-    c.TargetText = line("TARGET", config, 0);
-    c.TargetProfileText = line("TARGET", config, 1);
-    int32_t* const map[] = {&c.CodeSetting, &c.Xdata, &c.XdataStack,     &c.XdataAfterCode, &c.StackBySize,
-                            &c.StackSize,   nullptr,  &c.IramStackLimit, &c.XdataLinked};
-    const std::vector<std::string> mapLines = lines("MAP", config);
-    for (size_t i = 0; i < mapLines.size() && i < std::size(map); ++i)
-        if (map[i])
-            *map[i] = ReadHexLine(mapLines[i]);
-    if (c.CodeSetting != -1)
-        c.Code = c.CodeSetting;
-    c.HexFile = PathFromProjectFile(line("HEX", config, 0), c.TargetDir, expand);
-    c.LibraryFolders = {line("PATH", config, 0)};
-    c.IncludeFolders = {line("PATH", config, 1)};
-    for (const std::string& extra : lines("LIBRARYPATHS", config))
-        c.LibraryFolders.push_back(extra);
-    for (const std::string& extra : lines("INCLUDEPATHS", config))
-        c.IncludeFolders.push_back(extra);
-    for (const std::string& library : lines("LIBRARIES", config))
-        if (!library.empty())
-            c.Libraries.push_back(library);
-    c.UserDefinitions = lines("USERVARS", config);
-    const std::string optimize = line("OPTIMIZE", config, 0);
-    ItemReader optimizeItems(optimize);
-    c.OptimizeMode = optimizeItems.NextHex(0);
-    c.COptimizationLevel = optimizeItems.NextHex(2);
-    const std::string embed = line("EMBED", config, 0);
-    ItemReader embedItems(embed);
-    c.AsmOption = embedItems.NextNumber(1);
-    c.IdataStart = embedItems.NextNumber(-1);
-    c.CodeHighStart = embedItems.NextNumber(-1);
-    c.DebugEnabled = embedItems.NextNumber(1);
-    c.AsmWarningLevel = embedItems.NextNumber(3);
-    const std::string trace = line("TRACE", config, 0);
-    c.TraceEnabled = ItemReader(trace).NextNumber(0);
-    const std::vector<std::string> library = lines("CREATELIB", config);
-    const uint32_t packed = library.empty() ? 0u : static_cast<uint32_t>(ReadHexLine(library[0]));
-    c.LibraryMode = packed >= 1 && packed <= 3 ? static_cast<int32_t>(packed) : 0;
-    c.LibraryFile = PathJoin(c.TargetDir, "Lib" + model.State().ProjectName + ".a");
-    if (library.size() > 1 && !library[1].empty())
-        c.LibraryFile = PathFromProjectFile(library[1], c.TargetDir, expand);
-    if (library.size() > 2 && !library[2].empty())
-        c.LibraryVersion = ReadHexLine(library[2]) & 0xFFFF;
-    const std::vector<std::string> ignored = lines("IGNORED", config);
-    for (const std::string& file : lines("FILES", {})) {
-        if (file.empty())
-            continue;
-        const bool excluded = std::find(ignored.begin(), ignored.end(), file) != ignored.end();
-        model.AddFileToProject(PathFromProjectFile(file, folder, expand), excluded, 0);
-    }
-    model.State().ProjectOpen = true;
-    return true;
+    model.SetCurrentConfigName(*configuration);
+    return qor::ProjectLoader(model, services.Services()).LoadProject(true, false, true) == qor::LoadResult::Loaded;
 }
 
 } // namespace

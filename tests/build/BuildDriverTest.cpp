@@ -72,6 +72,7 @@ struct DriverRig {
         project.Settings([&](ProjectConfiguration& c) {
             c.HexFile = folder + "build/proj.hex";
             c.TargetProfileText = "QORB620";
+            ParseTargetProfile(c.Profile, c.TargetProfileText);
             c.Xdata = 0x04000000; // the chip's own internal RAM
             c.LibraryFolders = {folder + "lib/"};
             c.IncludeFolders.clear();
@@ -430,8 +431,10 @@ TEST(BuildDriver, TwoSourcesLinkedByKyvbind) {
         project.Settings([&](ProjectConfiguration& c) {
             c.HexFile = folder + "build/asm-two.hex";
             c.TargetProfileText = "QORB620";
+            ParseTargetProfile(c.Profile, c.TargetProfileText);
             c.Xdata = 0x04000000;
             c.LibraryFolders = {folder + "lib/"};
+            c.IncludeFolders = {folder + "inc/"};
         });
         project.File(folder + "a.s").File(folder + "b.s");
         ScriptedPrompt prompt;

@@ -22,6 +22,7 @@ struct ServiceRig {
     model.SetTargetDir(folder + "build/");
     model.Configuration().HexFile = folder + "build/radio.hex";
     model.Configuration().TargetProfileText = "QORB620";
+    ParseTargetProfile(model.Configuration().Profile, "QORB620");
     std::filesystem::create_directories(folder + "build");
     test::WriteFileBytes(folder + "main.s", "\tBADOP\r\n");
     model.AddFileToProject(folder + "main.s", false, 0);
