@@ -1,15 +1,20 @@
 // qoroptim: the C optimiser on one compiler output file, for tests and for developers who want
-// to see what the optimiser makes of a file. It loads the file as the build does and writes the
-// optimiser's diagnostics to standard error as build-log lines.
+// to see what the optimiser makes of a file. It loads the file as the build does, runs the step
+// sequences the options select and writes the optimiser's diagnostics to standard error as
+// build-log lines.
+#include "build/BuildDefines.h"
 #include "build/BuildLog.h"
 #include "common/LineListFiles.h"
 #include "optimiser/COptim.h"
+#include "optimiser/CProjectOptim.h"
 #include "optimiser/ModelDump.h"
-#include "optimiser/OptimBuildLogReports.h"
+#include "optimiser/OptimOptions.h"
+#include "optimiser/PassRegistry.h"
 #include "platform/MonotonicClock.h"
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -18,14 +23,66 @@
 namespace {
 
 constexpr const char* Usage =
-    "usage: qoroptim [--dump-model] IN.s\n"
-    "  IN.s          compiler output of one C file, loaded as the build loads it; diagnostics\n"
-    "                go to standard error as build-log lines (\"!W file(line): text\"), the\n"
-    "                file named relative to the current folder with its C extension.\n"
-    "  --dump-model  print the loaded model: functions with their locals and line records,\n"
-    "                jump-table entries, defined and referenced names.\n"
-    "Exit status: 0 loaded, 1 an error was reported or the output failed, 2 bad usage or an\n"
+    "usage: qoroptim [--level N] [--cxxx] [--emulate-lxs] [--trace] [--define NAME[=VALUE]]...\n"
+    "                [--lib LIB.a]... [--pass NAME]... [--trace-passes] [--list-passes]\n"
+    "                [--dump-model] IN.s\n"
+    "  IN.s            compiler output of one C file, loaded and optimised as the build does;\n"
+    "                  diagnostics go to standard error as build-log lines (\"!W file(line):\n"
+    "                  text\"), the file named relative to the current folder with its C\n"
+    "                  extension.\n"
+    "  --level N       optimisation level 0 to 4, or -1 for all passes switched on (default 2).\n"
+    "  --cxxx          the target is a chip of the Cxxx family.\n"
+    "  --emulate-lxs   the target lacks the LXS/STXS instructions.\n"
+    "  --trace         the project generates trace code (the trace FIFO is not reserved).\n"
+    "  --define NAME[=VALUE]  a build symbol, such as\n"
+    "                  _QORLAN_BUILD_LXS_OPTIMIZATION_THRESHOLD_=12.\n"
+    "  --lib LIB.a     a text library whose symbols enter the program's symbol table, read as\n"
+    "                  the build reads the project's libraries (variants chosen with the\n"
+    "                  build symbols); repeatable.\n"
+    "  --pass NAME     run only the named steps (repeatable); a step that is not built yet is\n"
+    "                  refused.\n"
+    "  --trace-passes  print every step as the sequences reach it: phase, function, step and\n"
+    "                  its arguments, \": not built\" for a step that does not exist yet.\n"
+    "  --list-passes   print every step's name, scope and whether it is built, then stop.\n"
+    "  --dump-model    print the model after the steps: functions with their locals and line\n"
+    "                  records, jump-table entries, defined and referenced names.\n"
+    "Exit status: 0 done, 1 an error was reported or the output failed, 2 bad usage or an\n"
     "unreadable input file.\n";
+
+int UsageError(const std::string& message = {}) {
+    if (!message.empty())
+        std::cerr << "qoroptim: " << message << "\n";
+    std::cerr << Usage;
+    return 2;
+}
+
+std::optional<int32_t> ParseLevel(std::string_view text) {
+    if (text == "-1")
+        return qor::CustomOptimLevel;
+    if (text.size() == 1 && text[0] >= '0' && text[0] <= '4')
+        return text[0] - '0';
+    return std::nullopt;
+}
+
+const char* ScopeName(qor::PassScope scope) {
+    switch (scope) {
+    case qor::PassScope::Function:
+        return "function";
+    case qor::PassScope::Region:
+        return "region";
+    case qor::PassScope::File:
+        return "file";
+    }
+    return "";
+}
+
+int ListPasses() {
+    for (const qor::PassEntry& entry : qor::AllPasses())
+        std::cout << entry.name << " " << ScopeName(entry.scope) << (entry.run ? " built" : " not built") << " - "
+                  << entry.summary << "\n";
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}
 
 } // namespace
 
@@ -35,22 +92,66 @@ int main(int argc, char** argv) {
         std::cout << Usage;
         return std::cout ? 0 : 1;
     }
+    if (args.size() == 1 && args[0] == "--list-passes")
+        return ListPasses();
+
     bool dumpModel = false;
+    bool tracePasses = false;
+    bool cxxx = false;
+    bool emulateLxs = false;
+    bool traceActive = false;
+    std::vector<std::string> libraries;
+    int32_t level = 2;
+    std::optional<std::bitset<qor::PassCount>> picked;
+    qor::BuildDefines defines;
     std::string input;
-    for (std::string_view arg : args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        const bool hasValue = i + 1 < args.size();
         if (arg == "--dump-model") {
             dumpModel = true;
+        } else if (arg == "--trace-passes") {
+            tracePasses = true;
+        } else if (arg == "--cxxx") {
+            cxxx = true;
+        } else if (arg == "--emulate-lxs") {
+            emulateLxs = true;
+        } else if (arg == "--trace") {
+            traceActive = true;
+        } else if (arg == "--lib" && hasValue) {
+            libraries.emplace_back(args[++i]);
+        } else if (arg == "--level" && hasValue) {
+            const std::optional<int32_t> value = ParseLevel(args[++i]);
+            if (!value)
+                return UsageError("level must be -1 to 4");
+            level = *value;
+        } else if (arg == "--define" && hasValue) {
+            const std::string_view definition = args[++i];
+            const size_t equals = definition.find('=');
+            if (definition.empty() || equals == 0)
+                return UsageError("--define needs a name");
+            if (equals == std::string_view::npos)
+                defines.DefineFlag(definition);
+            else
+                defines.DefineText(definition.substr(0, equals), definition.substr(equals + 1));
+        } else if (arg == "--pass" && hasValue) {
+            const std::string_view name = args[++i];
+            const qor::PassEntry* entry = qor::FindPass(name);
+            if (!entry)
+                return UsageError("no step is named " + std::string(name) + " (see --list-passes)");
+            if (!entry->run)
+                return UsageError("the step " + std::string(name) + " is not built yet");
+            if (!picked)
+                picked.emplace();
+            picked->set(static_cast<size_t>(entry->id));
         } else if (!arg.starts_with('-') && input.empty()) {
             input = arg;
         } else {
-            std::cerr << Usage;
-            return 2;
+            return UsageError();
         }
     }
-    if (input.empty()) {
-        std::cerr << Usage;
-        return 2;
-    }
+    if (input.empty())
+        return UsageError();
     std::vector<std::string> lines;
     if (!qor::ReadTextFileLines(input, lines)) {
         std::cerr << "qoroptim: cannot read " << input << "\n";
@@ -66,12 +167,34 @@ int main(int argc, char** argv) {
     qor::MonotonicClock clock;
     qor::BuildLog log(nullptr, qor::BuildListControlId, clock);
     bool failed = false;
-    qor::OptimBuildLogReports reports(log, failed);
-    qor::COptim optim(false, reports, nullptr, folder.string() + "/");
+    // The build's own order: the options and the symbol table first, then the libraries.
+    qor::CProjectOptim project;
+    project.options.level = level;
+    qor::OptimBuildInputs inputs;
+    inputs.log = &log;
+    inputs.errorFlag = &failed;
+    inputs.defines = &defines;
+    inputs.targetFlags = emulateLxs ? 0 : qor::TargetFlagHasLxs;
+    inputs.traceActive = traceActive;
+    inputs.projectFolder = folder.string() + "/";
+    inputs.libraryFolders = {inputs.projectFolder};
+    project.PrepareBuild(inputs);
+    for (const std::string& library : libraries)
+        project.ReadLibrary(library);
+    qor::COptim optim(project.options, cxxx, project, &project, inputs.projectFolder);
+    optim.defines = &defines;
+    if (picked)
+        optim.selectedPasses = *picked;
+    std::vector<std::string> trace;
+    if (tracePasses)
+        optim.passTrace = &trace;
     optim.LoadAndAnalyse(input, std::filesystem::path(input).stem().string(), lines);
+    optim.RunWritePhase();
 
     for (const std::string& line : log.Lines())
         std::cerr << line << "\n";
+    for (const std::string& line : trace)
+        std::cout << line << "\n";
     if (dumpModel)
         std::cout << qor::DumpModel(optim);
     std::cout.flush();

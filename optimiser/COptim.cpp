@@ -5,8 +5,10 @@
 
 namespace qor {
 
-COptim::COptim(bool isCxxxChip, OptimReportSinkIf& reports, LibrarySymbolSinkIf* symbols, std::string projectFolder)
-    : isCxxx(isCxxxChip), reports_(reports), symbols_(symbols), projectFolder_(std::move(projectFolder)) {}
+COptim::COptim(const OptimOptions& optimOptions, bool isCxxxChip, OptimReportSinkIf& reports,
+               LibrarySymbolSinkIf* symbols, std::string projectFolder)
+    : options(optimOptions), isCxxx(isCxxxChip), reports_(reports), symbols_(symbols),
+      projectFolder_(std::move(projectFolder)) {}
 
 void COptim::LoadAndAnalyse(const std::string& path, const std::string& module, const std::vector<std::string>& lines) {
     // A fresh start, so that nothing of an earlier file leaks into this one's output.
@@ -24,14 +26,17 @@ void COptim::LoadAndAnalyse(const std::string& path, const std::string& module, 
     originalSize = 0;
     for (const std::unique_ptr<Function>& function : functions)
         originalSize += function->originalSize;
+    RunLoadPhase();
 }
 
-void COptim::Compact() {
+bool COptim::Compact() {
     std::vector<Line>& lines = current->lines;
     const size_t before = lines.size();
     std::erase_if(lines, [](const Line& line) { return line.text.empty(); });
-    if (lines.size() != before)
-        current->modified = true;
+    if (lines.size() == before)
+        return false;
+    current->modified = true;
+    return true;
 }
 
 void COptim::FreeFunctions() {

@@ -5,8 +5,11 @@
 #pragma once
 #include "optimiser/LabelBits.h"
 #include "optimiser/OptimModel.h"
+#include "optimiser/OptimOptions.h"
+#include "optimiser/PassRegistry.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,30 +17,50 @@
 
 namespace qor {
 
+class BuildDefines;
 class LibrarySymbolSinkIf;
 class OptimReportSinkIf;
 
 class COptim {
 public:
-    // symbols may be null (a file optimised on its own, outside a project build). Reports name
-    // the C file relative to projectFolder when it is not empty.
-    COptim(bool isCxxx, OptimReportSinkIf& reports, LibrarySymbolSinkIf* symbols, std::string projectFolder);
+    // The options are the build's, prepared for it; they must outlive the optimiser. symbols may
+    // be null (a file optimised on its own, outside a project build). Reports name the C file
+    // relative to projectFolder when it is not empty.
+    COptim(const OptimOptions& options, bool isCxxx, OptimReportSinkIf& reports, LibrarySymbolSinkIf* symbols,
+           std::string projectFolder);
     COptim(const COptim&) = delete;
     COptim& operator=(const COptim&) = delete;
 
     // ---- Loading -------------------------------------------------------------------------------
 
     // Forgets any earlier file, keeps the names and a copy of the lines, restarts the name
-    // counters and splits the lines into functions; originalSize is then the sum of their sizes.
+    // counters and splits the lines into functions (originalSize is then the sum of their
+    // sizes), then runs the load phase over every function.
     void LoadAndAnalyse(const std::string& sourcePath, const std::string& moduleName,
                         const std::vector<std::string>& lines);
     void SplitFunctions(const std::vector<std::string>& lines);
     // Label, opcode and operands again from the line's text, then the text rebuilt from them.
     void ParseLine(Line& line);
     void ParseLineAt(int index);
-    // Drops the emptied lines of the current function.
-    void Compact();
+    // Drops the emptied lines of the current function; true when there were any.
+    bool Compact();
     void FreeFunctions();
+
+    // ---- The step sequences (the steps themselves are looked up in the pass registry) --------
+
+    // The steps after splitting, over every function.
+    void RunLoadPhase();
+    // The passes over the current function.
+    void RunPasses();
+    // Every function through the passes (or, with the optimiser disabled, through the mandatory
+    // conversions), then the steps that always run; the text is then ready to be written.
+    void RunWritePhase();
+    // Runs the step when it is selected and built, and traces it; true when it changed something.
+    bool RunStep(PassId id, PassArguments arguments = {});
+    // The region that starts at the line: a label line whose label does not begin with "X" starts
+    // one, numbered from 0 at the top of the function; it runs from the line after the label to
+    // the next such label line (or the last line).
+    bool GetRegion(int index, int& region, int& first, int& last);
 
     // ---- Line records of the current function ------------------------------------------------
 
@@ -90,7 +113,15 @@ public:
 
     // ---- State ---------------------------------------------------------------------------------
 
+    const OptimOptions& options;
     const bool isCxxx;
+    // The build symbols, for the build switches the passes read; null outside a build.
+    const BuildDefines* defines = nullptr;
+    // The steps allowed to run (all unless a developer picked some); a step that is not selected
+    // is neither run nor traced.
+    std::bitset<PassCount> selectedPasses = std::bitset<PassCount>().set();
+    // When set, every step the sequences reach is listed here as it runs.
+    std::vector<std::string>* passTrace = nullptr;
     int nameCounter = 0;
     std::string moduleName;
     std::string sourcePath;
@@ -111,10 +142,20 @@ public:
     std::array<std::string, 8> savedRegisterValues;
     Function* current = nullptr;
     int unknownCounter = 0;
+    int regionCounter = 0;
     int resultOriginalSize = 0;
     int resultNewSize = 0;
 
 private:
+    // Calls the body for every region of the current function, top to bottom.
+    template <typename Body>
+    void ForEachRegion(Body body);
+    // The step of every function's write phase with the optimiser on, and with it off.
+    void RunEnabledWriteSteps();
+    void RunDisabledWriteSteps();
+    void TraceStep(const PassEntry& entry, const PassArguments& arguments);
+
+    const char* phase_ = "load";
     void ReportAtPosition(bool error, int position, const std::string& text);
     // The loader's handling of a function that is still open where it must have ended.
     void PassThroughOpenFunction(std::unique_ptr<Function> function);

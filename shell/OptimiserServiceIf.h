@@ -1,20 +1,15 @@
-// What the shell asks of the C optimiser: its switches dialog. Implemented by a shell adapter
-// over the optimiser's own API; tests use FakeOptimiserService.
+// What the shell asks of the C optimiser: its settings dialog over the configuration's optimiser
+// options. Implemented by the dialog's wx view; tests use FakeOptimiserService.
 #pragma once
-#include <cstdint>
+#include "optimiser/OptimOptions.h"
 
 namespace qor {
-
-struct OptimiserSwitches {
-    uint32_t passes = 0; // one bit per switchable pass
-    bool showOriginalCode = false;
-};
 
 class OptimiserServiceIf {
 public:
     virtual ~OptimiserServiceIf() = default;
-    // Shows the switches; true on OK with `switches` updated.
-    virtual bool RunOptimiserDialog(OptimiserSwitches& switches) = 0;
+    // Shows the options; true on OK with the options updated (the level then the custom one).
+    virtual bool RunOptimiserDialog(OptimOptions& options) = 0;
 };
 
 } // namespace qor

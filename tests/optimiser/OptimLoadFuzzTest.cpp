@@ -70,7 +70,8 @@ TEST(OptimLoadFuzz, MutatedCompilerOutputLoadsSafely) {
     OptimBuildLogReports reports(log, failed);
     const size_t calls = test::RunMutationFuzz(seeds, options, [&](std::string_view text) {
         log.Clear();
-        COptim optim(false, reports, nullptr, {});
+        const OptimOptions optimOptions;
+        COptim optim(optimOptions, false, reports, nullptr, {});
         optim.LoadAndAnalyse("fuzz.s", "fuzz", SplitLines(text));
         for (const auto& function : optim.functions) {
             optim.current = function.get();
@@ -87,6 +88,8 @@ TEST(OptimLoadFuzz, MutatedCompilerOutputLoadsSafely) {
             EXPECT_GE(COptim::FunctionSize(*function), 0);
         }
         optim.current = nullptr;
+        // The step sequences walk the regions of what the helpers left.
+        optim.RunWritePhase();
         for (const std::string& line : SplitLines(text))
             optim.MarkPooled(line);
         DumpModel(optim);

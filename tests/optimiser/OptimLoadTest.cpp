@@ -29,7 +29,8 @@ Loaded LoadFixture(const std::string& name) {
     qor::BuildLog log(nullptr, qor::BuildListControlId, clock);
     bool failed = false;
     qor::OptimBuildLogReports reports(log, failed);
-    qor::COptim optim(false, reports, nullptr, {});
+    const qor::OptimOptions options;
+    qor::COptim optim(options, false, reports, nullptr, {});
     optim.LoadAndAnalyse(name + ".s", name, lines);
     Loaded loaded{qor::DumpModel(optim), {}};
     for (const std::string& line : log.Lines())

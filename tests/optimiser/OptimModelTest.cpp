@@ -44,7 +44,8 @@ protected:
     BuildLog log{nullptr, BuildListControlId, clock};
     bool failed = false;
     OptimBuildLogReports reports{log, failed};
-    COptim optim{false, reports, nullptr, {}};
+    const OptimOptions options;
+    COptim optim{options, false, reports, nullptr, {}};
 };
 
 TEST_F(OptimModel, RebuildLineWritesEachJumpTargetOnce) {

@@ -186,6 +186,23 @@ TEST(ProjectLoadFailures, FileListNeedsFilesWhenThereIsNoFileTree) {
     EXPECT_TRUE(none.prompt.Messages().empty());
 }
 
+TEST(ProjectLoadFailures, OnlyALoadedProjectGoesToTheRecentList) {
+    LoadedDemo demo;
+    SettingsStore profile;
+    demo.fakes.services.profile = &profile;
+    demo.SetSection("TRACE", std::nullopt);
+    EXPECT_EQ(demo.Load(), LoadResult::Failed);
+    EXPECT_EQ(demo.model.Recent().Entry(0), "");
+
+    LoadedDemo loaded;
+    loaded.fakes.services.profile = &profile;
+    ASSERT_EQ(loaded.Load(), LoadResult::Loaded);
+    ASSERT_EQ(loaded.Load(), LoadResult::Loaded);
+    EXPECT_EQ(loaded.model.Recent().Entry(0), loaded.file);
+    EXPECT_EQ(loaded.model.Recent().Entry(1), "");
+    EXPECT_EQ(profile.GetString(RecentProjectSection, "recent1", ""), loaded.file);
+}
+
 TEST(ProjectLoadFailures, UnknownConfigurationNameAndSettingsOnlyLoads) {
     LoadedDemo demo;
     demo.model.SetCurrentConfigName("Debug");
@@ -238,6 +255,10 @@ TEST(ProjectLoadTarget, BoardLookUpAndItsMessages) {
     EXPECT_EQ(board.Config().TargetText, "Radio Board");
     EXPECT_EQ(board.Config().TargetProfileText, FormatTargetProfile(board.Config().Profile));
     EXPECT_EQ(board.Config().Profile.Cpu().chipId, 0xB710);
+    ASSERT_TRUE(board.Save());
+    ProjectFileText saved = ProjectFileText::FromContent(test::ReadFile(board.file));
+    EXPECT_EQ(saved.SectionLines(saved.FindSection("TARGET", "<default>")),
+              (Lines{"Radio Board", board.Config().TargetProfileText}));
 
     struct Case {
         Lines target;

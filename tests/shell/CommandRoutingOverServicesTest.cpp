@@ -108,15 +108,18 @@ TEST(CommandRoutingOverServices, Table) {
 TEST(OptimiserService, SwitchesChangeOnlyOnOk) {
   FakeOptimiserService optimiser;
   OptimiserServiceIf& service = optimiser;
-  OptimiserSwitches switches{0x5, false};
-  optimiser.chosen = OptimiserSwitches{0x7FFF, true};
+  OptimOptions options;
+  options.xpush = 0;
+  optimiser.chosen.level = CustomOptimLevel;
+  optimiser.chosen.showOriginalCode = 1;
   optimiser.dialogOk = false;
-  EXPECT_FALSE(service.RunOptimiserDialog(switches));
-  EXPECT_EQ(switches.passes, 0x5u);
+  EXPECT_FALSE(service.RunOptimiserDialog(options));
+  EXPECT_EQ(options.xpush, 0);
   optimiser.dialogOk = true;
-  EXPECT_TRUE(service.RunOptimiserDialog(switches));
-  EXPECT_EQ(switches.passes, 0x7FFFu);
-  EXPECT_TRUE(switches.showOriginalCode);
-  EXPECT_EQ(optimiser.shown.passes, 0x5u);
+  EXPECT_TRUE(service.RunOptimiserDialog(options));
+  EXPECT_EQ(options.xpush, 1);
+  EXPECT_EQ(options.level, CustomOptimLevel);
+  EXPECT_EQ(options.showOriginalCode, 1);
+  EXPECT_EQ(optimiser.shown.xpush, 0);
   EXPECT_EQ(optimiser.runs, 2);
 }

@@ -7,15 +7,15 @@ namespace qor {
 class FakeOptimiserService : public OptimiserServiceIf {
 public:
   bool dialogOk = true;
-  OptimiserSwitches chosen;
-  OptimiserSwitches shown;
+  OptimOptions chosen;
+  OptimOptions shown;
   int runs = 0;
 
-  bool RunOptimiserDialog(OptimiserSwitches& switches) override {
+  bool RunOptimiserDialog(OptimOptions& options) override {
     ++runs;
-    shown = switches;
+    shown = options;
     if (!dialogOk) return false;
-    switches = chosen;
+    options = chosen;
     return true;
   }
 };

@@ -1,0 +1,16 @@
+// The build output's progress line, as the optimiser writes it ("Parsing libraries...", the
+// size line of each optimised file). The IDE and the headless build implement it over their
+// build output.
+#pragma once
+#include <string>
+
+namespace qor {
+
+class BuildLineIf {
+public:
+    virtual ~BuildLineIf() = default;
+    // With replace set the text takes the place of the line written last.
+    virtual void UpdateBuildLine(const std::string& text, bool replace) = 0;
+};
+
+} // namespace qor

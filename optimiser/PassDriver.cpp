@@ -1,0 +1,200 @@
+// The three fixed step sequences of one C file: the load phase after splitting, the passes of
+// each function, and the write phase. The order is fixed; the options only switch steps on and
+// off. Steps are reached through the pass registry, so a step that is not built yet is skipped
+// (and shown as such in a trace) instead of being imitated.
+#include "optimiser/COptim.h"
+
+namespace qor {
+
+namespace {
+
+// Each round of the jump-range fixing can only turn short jumps into long ones, so it settles
+// after at most one round per jump; the bound only guards against a step that never settles.
+int JumpRangeRoundLimit(const Function& function) {
+    return static_cast<int>(function.lines.size()) + 2;
+}
+
+} // namespace
+
+void COptim::TraceStep(const PassEntry& entry, const PassArguments& arguments) {
+    std::string line = std::string(phase_) + " " + (entry.scope == PassScope::File || !current ? "-" : current->name) +
+                       " " + entry.name;
+    if (entry.argument)
+        line += " " + std::string(entry.argument) + "=" + std::to_string(arguments.value);
+    if (entry.scope == PassScope::Region)
+        line += " region " + std::to_string(arguments.region) + " lines " + std::to_string(arguments.first) + "-" +
+                std::to_string(arguments.last);
+    if (!entry.run)
+        line += ": not built";
+    passTrace->push_back(std::move(line));
+}
+
+bool COptim::RunStep(PassId id, PassArguments arguments) {
+    if (!selectedPasses.test(static_cast<size_t>(id)))
+        return false;
+    const PassEntry& entry = PassOf(id);
+    if (passTrace)
+        TraceStep(entry, arguments);
+    return entry.run && entry.run(*this, arguments);
+}
+
+bool COptim::GetRegion(int index, int& region, int& first, int& last) {
+    if (index == 0)
+        regionCounter = 0;
+    const std::vector<Line>& lines = current->lines;
+    auto startsRegion = [&lines](size_t at) { return lines[at].label && !lines[at].label->name.starts_with('X'); };
+    if (index < 0 || static_cast<size_t>(index) >= lines.size() || !startsRegion(static_cast<size_t>(index)))
+        return false;
+    region = regionCounter++;
+    first = index + 1;
+    last = static_cast<int>(lines.size()) - 1;
+    for (size_t at = static_cast<size_t>(index) + 1; at < lines.size(); ++at)
+        if (startsRegion(at)) {
+            last = static_cast<int>(at);
+            break;
+        }
+    return true;
+}
+
+template <typename Body>
+void COptim::ForEachRegion(Body body) {
+    // The line count is read again each round: a step may insert or empty lines.
+    for (int index = 0; index < static_cast<int>(current->lines.size()); ++index) {
+        PassArguments arguments;
+        if (GetRegion(index, arguments.region, arguments.first, arguments.last))
+            body(arguments);
+    }
+}
+
+void COptim::RunLoadPhase() {
+    phase_ = "load";
+    auto eachFunction = [this](auto step) {
+        for (const std::unique_ptr<Function>& function : functions) {
+            current = function.get();
+            step();
+        }
+        current = nullptr;
+    };
+    eachFunction([this] { RunStep(PassId::JumpPatterns); });
+    if (isCxxx)
+        eachFunction([this] { RunStep(PassId::CxxxPatterns); });
+    if (options.enabled && options.patternMatch)
+        eachFunction([this] { RunStep(PassId::PatternMatch); });
+    eachFunction([this] {
+        RunStep(PassId::AnalyseLxs);
+        RunStep(PassId::AnalyseFrame);
+        if (options.farPointerRewrite)
+            RunStep(PassId::FarPointers);
+        if (options.checkCalls)
+            RunStep(PassId::CallMethods);
+        RunStep(PassId::Compact);
+        RunStep(PassId::CollectReferences);
+    });
+}
+
+void COptim::RunPasses() {
+    phase_ = "pass";
+    const int threshold = LxsThreshold(defines);
+    if (options.lxsStxs || options.emulateLxs)
+        RunStep(PassId::LxsConversion, {.value = threshold});
+    if (options.liCmpCpi)
+        RunStep(PassId::CompareImmediate);
+    if (options.checkCalls)
+        RunStep(PassId::CallParameters);
+    if (options.scrambleRegisters)
+        RunStep(PassId::ScrambleRegisters);
+    if (options.liLxStx)
+        ForEachRegion([this](PassArguments& region) { RunStep(PassId::LiLxStx, region); });
+    if (options.ifSwitchMove)
+        RunStep(PassId::IfSwitchMove);
+    RunStep(PassId::AnalyseLoads, {.value = 0});
+    ForEachRegion([this](PassArguments& region) {
+        if (options.registerFollow1)
+            RunStep(PassId::RegisterFollow, region);
+        if (options.xpush)
+            RunStep(PassId::XPush, region);
+    });
+    RunStep(PassId::AnalyseLoads, {.value = 0});
+    if (options.registerFollow2)
+        ForEachRegion([this](PassArguments& region) { RunStep(PassId::RegisterFollow, region); });
+    if (options.pushPopRemoval)
+        RunStep(PassId::PushPop);
+    if (options.lwRemoval)
+        RunStep(PassId::RegisterCopies);
+    RunStep(PassId::AnalyseLoads, {.value = 1});
+    // The custom level is below 2, so picked passes never include this one.
+    if (isCxxx && options.level >= 2)
+        RunStep(PassId::CxxxSymbolRegisters);
+    if (options.cleanup2)
+        ForEachRegion([this](PassArguments& region) {
+            region.value = 1;
+            RunStep(PassId::RegionCleanup, region);
+        });
+    RunStep(PassId::AnalyseLoads, {.value = 1});
+    RunStep(PassId::Compact);
+}
+
+void COptim::RunEnabledWriteSteps() {
+    RunPasses();
+    phase_ = "write";
+    if (options.uselessStxs)
+        RunStep(PassId::UselessStxs);
+    RunStep(PassId::Compact);
+    if (options.lwRemoval)
+        RunStep(PassId::RegisterCopies);
+    RunStep(PassId::Compact);
+    RunStep(PassId::LatePatterns, {.value = 1});
+    if (options.unreachableCode)
+        RunStep(PassId::UnreachableCode);
+    if (options.pushPopRemoval && !isCxxx)
+        RunStep(PassId::PushPop);
+    RunStep(PassId::LowerPseudo);
+    RunStep(PassId::EmulateExtended);
+}
+
+void COptim::RunDisabledWriteSteps() {
+    if (options.emulateLxs)
+        RunStep(PassId::LxsConversion, {.value = 1});
+    if (options.checkCalls)
+        RunStep(PassId::CallParameters);
+    RunStep(PassId::LowerPseudo);
+    RunStep(PassId::LatePatterns, {.value = 0});
+    RunStep(PassId::EmulateExtended);
+}
+
+void COptim::RunWritePhase() {
+    for (const std::unique_ptr<Function>& function : functions) {
+        current = function.get();
+        phase_ = "write";
+        if (options.enabled)
+            RunEnabledWriteSteps();
+        else
+            RunDisabledWriteSteps();
+    }
+    phase_ = "write";
+    for (const std::unique_ptr<Function>& function : functions) {
+        current = function.get();
+        RunStep(PassId::TraceCalls);
+        const int limit = JumpRangeRoundLimit(*function);
+        int rounds = 0;
+        while (RunStep(PassId::JumpRanges)) {
+            if (++rounds >= limit) {
+                ReportError(static_cast<int>(function->lines.size()) - 1,
+                            "jump ranges of " + function->name + " did not settle");
+                break;
+            }
+        }
+        if (isCxxx)
+            RunStep(PassId::LongAccess);
+    }
+    current = nullptr;
+    if (options.enabled && options.level >= 3)
+        RunStep(PassId::UncalledFunctions);
+    for (const std::unique_ptr<Function>& function : functions) {
+        current = function.get();
+        RunStep(PassId::Compact);
+    }
+    current = nullptr;
+}
+
+} // namespace qor

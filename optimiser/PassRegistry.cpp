@@ -1,0 +1,79 @@
+// The table of steps. A step is built when its row names the function that runs it.
+#include "optimiser/PassRegistry.h"
+
+#include "optimiser/COptim.h"
+
+#include <array>
+
+namespace qor {
+
+namespace {
+
+using S = PassScope;
+
+bool RunCompact(COptim& optim, PassArguments&) {
+    return optim.Compact();
+}
+
+// clang-format off
+constexpr std::array<PassEntry, PassCount> Passes = {{
+    {PassId::JumpPatterns, "jump-patterns", S::Function, nullptr, nullptr, "jump and bit-test pattern tables"},
+    {PassId::CxxxPatterns, "cxxx-patterns", S::Function, nullptr, nullptr, "Cxxx pattern table and locked instruction pairs"},
+    {PassId::PatternMatch, "pattern-match", S::Function, nullptr, nullptr, "peephole pattern matching"},
+    {PassId::AnalyseLxs, "analyse-lxs", S::Function, nullptr, nullptr, "LXS/STXS statistics"},
+    {PassId::AnalyseFrame, "analyse-frame", S::Function, nullptr, nullptr, "regions, locals and used registers"},
+    {PassId::FarPointers, "far-pointers", S::Function, nullptr, nullptr, "far-pointer rewriting and intrinsics"},
+    {PassId::CallMethods, "call-methods", S::Function, nullptr, nullptr, "call methods of the callees"},
+    {PassId::Compact, "compact", S::Function, RunCompact, nullptr, "drop the emptied lines"},
+    {PassId::CollectReferences, "collect-references", S::Function, nullptr, nullptr, "defined and referenced names"},
+    {PassId::LxsConversion, "lxs-conversion", S::Function, nullptr, "threshold", "LXS/STXS to LX/STX"},
+    {PassId::CompareImmediate, "compare-immediate", S::Function, nullptr, nullptr, "LI/CMP to CPI"},
+    {PassId::CallParameters, "call-parameters", S::Function, nullptr, nullptr, "register parameters of $XCALL calls"},
+    {PassId::ScrambleRegisters, "scramble-registers", S::Function, nullptr, nullptr, "register scrambling"},
+    {PassId::LiLxStx, "li-lx-stx", S::Region, nullptr, nullptr, "LI offsets folded into LX/STX"},
+    {PassId::IfSwitchMove, "if-switch-move", S::Function, nullptr, nullptr, "if/switch code move"},
+    {PassId::AnalyseLoads, "analyse-loads", S::Function, nullptr, "mode", "load analysis"},
+    {PassId::RegisterFollow, "register-follow", S::Region, nullptr, nullptr, "register following"},
+    {PassId::XPush, "xpush", S::Region, nullptr, nullptr, "XPUSH/XPUSHI rewriting"},
+    {PassId::PushPop, "push-pop", S::Function, nullptr, nullptr, "push/pop removal"},
+    {PassId::RegisterCopies, "register-copies", S::Function, nullptr, nullptr, "LW Ri,Rj removal"},
+    {PassId::CxxxSymbolRegisters, "cxxx-symbol-registers", S::Function, nullptr, nullptr, "long-address symbol registers"},
+    {PassId::RegionCleanup, "region-cleanup", S::Region, nullptr, "second-walk", "region clean-up"},
+    {PassId::UselessStxs, "useless-stxs", S::Function, nullptr, nullptr, "useless STXS removal"},
+    {PassId::LatePatterns, "late-patterns", S::Function, nullptr, "stage", "late pattern tables"},
+    {PassId::UnreachableCode, "unreachable-code", S::Function, nullptr, nullptr, "unreachable code and empty statements"},
+    {PassId::LowerPseudo, "lower-pseudo", S::Function, nullptr, nullptr, "pseudo-instruction lowering"},
+    {PassId::EmulateExtended, "emulate-extended", S::Function, nullptr, nullptr, "emulation of extended instructions"},
+    {PassId::TraceCalls, "trace-calls", S::Function, nullptr, nullptr, "trace call check"},
+    {PassId::JumpRanges, "jump-ranges", S::Function, nullptr, nullptr, "jump range fixing"},
+    {PassId::LongAccess, "long-access", S::Function, nullptr, nullptr, "long-address accesses on Cxxx chips"},
+    {PassId::UncalledFunctions, "uncalled-functions", S::File, nullptr, nullptr, "removal of functions nobody calls"},
+}};
+// clang-format on
+
+constexpr bool RowsInIdOrder() {
+    for (size_t i = 0; i < Passes.size(); ++i)
+        if (static_cast<size_t>(Passes[i].id) != i)
+            return false;
+    return true;
+}
+static_assert(RowsInIdOrder(), "PassOf indexes the table by id");
+
+} // namespace
+
+const PassEntry& PassOf(PassId id) {
+    return Passes[static_cast<size_t>(id)];
+}
+
+const PassEntry* FindPass(std::string_view name) {
+    for (const PassEntry& entry : Passes)
+        if (name == entry.name)
+            return &entry;
+    return nullptr;
+}
+
+std::span<const PassEntry> AllPasses() {
+    return Passes;
+}
+
+} // namespace qor

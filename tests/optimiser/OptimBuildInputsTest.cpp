@@ -1,0 +1,65 @@
+// A project build's inputs as the optimiser takes them from the build host: the configuration's
+// library folders (with $(NAME) references) and libraries, the trace setting, the chip's flag
+// word, and the host's link-first list.
+#include "asm/HeadlessBuildEnvironment.h"
+#include "build/BuildHost.h"
+#include "optimiser/OptimBuildInputsFromHost.h"
+#include "tests/build/support/BuildProjectFixture.h"
+#include "tests/build/support/RecordingDocuments.h"
+#include "tests/platform/support/ScriptedPrompt.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace qor;
+
+TEST(OptimBuildInputs, TheHostsProjectReachesTheSymbolTable) {
+    const std::string folder = test::ScratchFolder();
+    std::filesystem::create_directories(folder + "lib");
+    const auto module = [](const std::string& name, const std::string& records) {
+        return ".start\nXH\nH 01\nM " + name + "\n" + records + "T 00\n.end\n";
+    };
+    test::WriteFileBytes(folder + "lib/libckyv.a", module("printf.s", "S _printf Def0000\n"));
+    test::WriteFileBytes(folder + "lib/libcrtkyv.a", module("crt.s", "S __start Def0000\n"));
+    test::WriteFileBytes(folder + "lib/libdsp.a", module("fir.s", "S _fir Def0000\n"));
+    test::WriteFileBytes(folder + "start.o", "XH\nH 01 linkfirst\nM start.s\nS _reset Def0000\nT 00\n");
+
+    ScriptedPrompt prompt;
+    ManualClock clock;
+    test::RecordingDocuments documents;
+    HeadlessBuildEnvironment environment;
+    test::BuildProjectFixture project(folder, "radio");
+    project.Settings([](ProjectConfiguration& c) {
+        c.LibraryFolders = {"$(ProjectDir)lib/"};
+        c.Libraries = {"libdsp.a"};
+    });
+    BuildHost host(BuildHostServices{prompt, clock, documents, environment}, project.Model());
+    host.flags.traceActive = true;
+    bool failed = false;
+
+    CProjectOptim optim;
+    optim.PrepareBuild(OptimBuildInputsFromHost(host, nullptr, failed, nullptr));
+    EXPECT_EQ(optim.options.emulateLxs, 1);
+    EXPECT_EQ(optim.FindSymbol("___trace_fifo", false), nullptr);
+    optim.ParseLibraries();
+    optim.LoadProjectObject("start.o");
+    EXPECT_EQ(host.Log().Lines(), std::vector<std::string>{});
+    EXPECT_FALSE(failed);
+    ASSERT_NE(optim.FindSymbol("_fir", false), nullptr);
+    EXPECT_EQ(optim.FindSymbol("_fir", false)->definer, "libdsp.a:fir.s");
+    ASSERT_NE(optim.FindSymbol("_reset", false), nullptr);
+    EXPECT_EQ(optim.FindSymbol("_reset", false)->definer, "start.o");
+    EXPECT_EQ(host.linkFirst, std::vector<std::string>{"start.o"});
+
+    TargetProfile chip;
+    ASSERT_EQ(ParseTargetProfile(chip, "QORC220 CACHE(16k)"), std::nullopt);
+    optim.PrepareBuild(OptimBuildInputsFromHost(host, &chip, failed, nullptr));
+    EXPECT_EQ(optim.options.emulateLxs, 0);
+}
+
+} // namespace
