@@ -40,6 +40,8 @@ public:
     // that grows beyond bounds, with the reason in `error`.
     bool Expand(std::string& text, std::string* error = nullptr) const;
 
+    // The code start the link uses: the embedded image's, or the default when none is set.
+    void SetCodeStart(int32_t value) { project_.Configuration().Code = value; }
     // What the link placed, written back so that the settings pages and the next build see it.
     void SetXdataStart(int32_t value) { project_.Configuration().Xdata = value; }
     void SetStackTop(int32_t value) { project_.Configuration().XdataStack = value; }

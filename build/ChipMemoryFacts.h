@@ -22,3 +22,10 @@ struct ChipMemoryFacts {
 };
 
 } // namespace qor
+
+namespace qor {
+
+// The facts of the configuration's target profile.
+ChipMemoryFacts ChipMemoryFactsFor(const TargetProfile& profile);
+
+} // namespace qor

@@ -1,6 +1,7 @@
 // The prompt of the headless programs: nobody is there to answer, so every box is written to
 // standard error as "[box] text -> answer" and answered as if it were closed without a choice
-// (the safe answer); status and progress texts are dropped and nothing is ever cancelled.
+// (the safe answer), or Yes wherever a box offers it when the user said so in advance; status
+// and progress texts are dropped and nothing is ever cancelled.
 #pragma once
 #include "platform/Prompt.h"
 
@@ -10,7 +11,7 @@ namespace qor {
 
 class ConsolePrompt : public PromptIf {
 public:
-    explicit ConsolePrompt(std::ostream& out) : out_(out) {}
+    explicit ConsolePrompt(std::ostream& out, bool answerYes = false) : out_(out), answerYes_(answerYes) {}
 
     int MessageBox(std::string_view text, std::string_view caption, PromptButtons buttons, PromptIcon icon) override;
     void SetStatusText(std::string_view) override {}
@@ -22,6 +23,7 @@ public:
 
 private:
     std::ostream& out_;
+    bool answerYes_;
 };
 
 } // namespace qor

@@ -1,7 +1,10 @@
+#include "platform/ConsolePrompt.h"
 #include "platform/Palette.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 using namespace qor;
 
@@ -22,6 +25,33 @@ TEST(ScriptedPrompt, AnswersFromTheScriptThenDismisses) {
   EXPECT_FALSE(p.CancelRequested());
   EXPECT_TRUE(p.CancelRequested());
   EXPECT_TRUE(p.CancelRequested());
+}
+
+TEST(ConsolePrompt, WritesEveryBoxAndAnswersSafelyOrYesWhenAskedTo) {
+  struct Case {
+    PromptButtons buttons;
+    int safe;
+    int yes;
+    const char* answers; // as written by the safe prompt, then by the one that says Yes
+  };
+  const Case cases[] = {
+      {PromptButtons::Ok, PromptOk, PromptOk, "OK OK"},
+      {PromptButtons::OkCancel, PromptCancel, PromptCancel, "Cancel Cancel"},
+      {PromptButtons::YesNo, PromptNo, PromptYes, "No Yes"},
+      {PromptButtons::YesNoCancel, PromptCancel, PromptYes, "Cancel Yes"},
+      {PromptButtons::RetryCancel, PromptCancel, PromptCancel, "Cancel Cancel"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    ConsolePrompt safe(out);
+    ConsolePrompt agreeing(out, true);
+    EXPECT_EQ(safe.MessageBox("Create folder?", "Qorlan", c.buttons, PromptIcon::Question), c.safe);
+    EXPECT_EQ(agreeing.MessageBox("Create folder?", "Qorlan", c.buttons, PromptIcon::Question), c.yes);
+    const std::string answers(c.answers);
+    const size_t blank = answers.find(' ');
+    EXPECT_EQ(out.str(), "[box] Create folder? -> " + answers.substr(0, blank) + "\n[box] Create folder? -> " +
+                             answers.substr(blank + 1) + "\n");
+  }
 }
 
 TEST(Palette, VisualStyleValues) {

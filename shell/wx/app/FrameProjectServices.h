@@ -5,7 +5,7 @@
 #pragma once
 #include "project/HeadlessProjectServices.h"
 #include "project/ProjectModel.h"
-#include "shell/FirmwareImageCheck.h"
+#include "build/FirmwareImageCheck.h"
 #include "shell/wx/app/FrameDocuments.h"
 
 #include <memory>

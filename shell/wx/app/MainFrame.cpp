@@ -51,7 +51,7 @@ const MonotonicClock& Clock() {
 } // namespace
 
 CMainFrame::CMainFrame(CQorApp& app, CommandRouter& router)
-    : app_(app), router_(router), prompt_(this, 0), project_(model_), build_(prompt_) {
+    : app_(app), router_(router), prompt_(this, 0), project_(model_), build_(prompt_, model_, app.Folders().bin) {
   model_.Recent().Read(app_.Profile());
   model_.SetInstallFolders(app_.Folders());
 }
@@ -107,6 +107,7 @@ bool CMainFrame::Create() {
   ApplyVisualStyle(app_.Settings().visualStyle, *panes_, *documents_);
   documents_->SetColouredTabs(app_.Settings().tabColors != 0);
   sources_ = std::make_unique<FrameDocuments>(this, *documents_, project_, build_, prompt_);
+  build_.Attach(sources_->Engines());
   sources_->tabsChanged = [this] { ScheduleMenuSwitch(); };
   sources_->titleChanged = [this] { UpdateTitle(); };
   sources_->offerRecentFile = [this](const std::string& path) { app_.AddToRecentFileList(path); };

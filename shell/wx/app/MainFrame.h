@@ -11,7 +11,7 @@
 #include "platform/wx/WxTimerHost.h"
 #include "project/ProjectModel.h"
 #include "shell/MainFrameMenus.h"
-#include "shell/MainFrameBuildStandIn.h"
+#include "shell/MainFrameBuildService.h"
 #include "shell/MainFrameModifiedCheck.h"
 #include "shell/MainFrameProgress.h"
 #include "shell/FrameProject.h"
@@ -89,7 +89,7 @@ private:
   // The open project, its configuration, user variables and recent list.
   ProjectModel model_;
   FrameProject project_;
-  MainFrameBuildStandIn build_;
+  MainFrameBuildService build_;
   ModifiedOutsideCheck modifiedCheck_;
   StatusProgress progress_;
   WxTimerHost timers_;

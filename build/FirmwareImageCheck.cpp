@@ -1,6 +1,7 @@
 // The embedded image's header for the project load.
-#include "shell/FirmwareImageCheck.h"
+#include "build/FirmwareImageCheck.h"
 
+#include "build/ChipMemoryFacts.h"
 #include "build/FirmwareImage.h"
 #include "common/Paths.h"
 #include "project/ProjectConfiguration.h"
@@ -8,9 +9,7 @@
 namespace qor {
 
 std::array<int32_t, 4> FirmwareImageCheck::ReadImageHeader(const std::string& path, const TargetProfile& profile) {
-    ChipMemoryFacts chip;
-    chip.familyCode = profile.Cpu().familyCode;
-    chip.internalRamStart = profile.Cpu().kernelDataStart;
+    const ChipMemoryFacts chip = ChipMemoryFactsFor(profile);
     FirmwareCheckReport report;
     report.mode = FirmwareCheckMode::MessageBoxes;
     report.prompt = &prompt_;

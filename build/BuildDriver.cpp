@@ -1,0 +1,509 @@
+// The build driver's steps in their order. Every step reports through the build log and answers
+// true or false; a failing step sets buildFailed and the driver decides what still runs: the
+// remaining sources are still built, the link only when nothing failed, and the closing lines,
+// the log file and the clean-up of stale outputs always.
+#include "build/BuildDriver.h"
+
+#include "asm/AssembleFile.h"
+#include "build/AssembleStep.h"
+#include "build/BuildFileList.h"
+#include "build/BuildHost.h"
+#include "build/ChipMemoryFacts.h"
+#include "build/DefinitionValue.h"
+#include "build/FirmwareImage.h"
+#include "build/ImageTraceMarker.h"
+#include "build/LinkStep.h"
+#include "build/MapFileReader.h"
+#include "build/MemoryUsage.h"
+#include "build/SourceDocuments.h"
+#include "common/Folders.h"
+#include "common/LineListFiles.h"
+#include "common/Numbers.h"
+#include "common/Paths.h"
+#include "common/SequentialFiles.h"
+#include "common/TextHelpers.h"
+#include "project/UserVariablesFile.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace qor {
+
+namespace {
+
+// The questions of EnsureDirectory as message boxes.
+class FolderQuestions : public FolderPromptIf {
+public:
+    explicit FolderQuestions(PromptIf& prompt) : prompt_(prompt) {}
+    bool AskYesNo(const std::string& text) override {
+        return prompt_.MessageBox(text, "Qorlan", PromptButtons::YesNo, PromptIcon::Question) == PromptYes;
+    }
+    void ShowNotice(const std::string& text) override {
+        prompt_.MessageBox(text, "Qorlan", PromptButtons::Ok, PromptIcon::Information);
+    }
+
+private:
+    PromptIf& prompt_;
+};
+
+void RemoveFile(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove(PathToFileSystem(path), ignored);
+}
+
+} // namespace
+
+struct BuildDriver::Run {
+    bool rebuild = false;
+    bool binaryImageOnly = false;
+    bool libraryMode = false;
+    // Set once the log was emptied for this build: only then are outputs judged and removed.
+    bool started = false;
+    // The link failed, the map could not be read or the C tools could not run: the log ends
+    // with the reason instead of the closing line.
+    bool noClosingLine = false;
+    AssembleStepTarget target;
+    ChipMemoryFacts chip;
+    std::vector<std::string> userDefinitions;
+    BuildFileList files;
+    SequentialReadCache readCache;
+    int64_t originalTotal = 0;
+    int64_t newTotal = 0;
+};
+
+BuildDriver::BuildDriver(BuildHost& host, BuildDriverParts parts) : host_(host), parts_(std::move(parts)) {}
+
+std::string BuildDriver::EmbeddedImagePath() const {
+    const std::string& text = host_.Configuration().Values().EmbeddedImage;
+    if (text.empty())
+        return {};
+    return PathMakeAbsolute(host_.Configuration().ProjectFolder(), text, [this](const std::string& t) {
+        std::string expanded = t;
+        host_.Configuration().Expand(expanded);
+        return expanded;
+    });
+}
+
+std::string BuildDriver::OutputSibling(const std::string& extension) const {
+    const std::string image = host_.Configuration().OutputImagePath();
+    return PathDirectory(image) + PathBaseName(image) + extension;
+}
+
+bool BuildDriver::BuildProject(bool rebuildAll, bool binaryImageOnly) {
+    BuildFlags& flags = host_.flags;
+    Run run;
+    run.binaryImageOnly = binaryImageOnly;
+    run.libraryMode = host_.Configuration().Values().LibraryMode != 0;
+    run.rebuild = rebuildAll;
+    if (!flags.traceActive && IsMarkedImageFile(EmbeddedImagePath())) {
+        flags.traceActive = true;
+        run.rebuild = true;
+    }
+    if (binaryImageOnly && run.libraryMode) {
+        host_.Prompt().MessageBox("Cannot create binary file in create library mode", "Qorlan", PromptButtons::Ok,
+                                  PromptIcon::Warning);
+        return false;
+    }
+    flags.buildFailed = false;
+
+    if (!Prepare(run)) {
+        flags.buildFailed = true;
+        Close(run);
+        return false;
+    }
+    run.started = true;
+    host_.Log().Clear();
+    if (parts_.pane) {
+        parts_.pane->UpdateBuildMessages(true);
+        parts_.pane->ResetMessagePosition();
+    }
+    WriteHeader(run);
+    const ProjectConfiguration& values = host_.Configuration().Values();
+    if (!CollectUserDefines(values.UserDefinitions, parts_.boardDefinitions, host_.Configuration().ProjectFolder(),
+                            EncodeDefinitionValue, host_.Prompt(), run.userDefinitions))
+        host_.Log().AppendBuildLine("!E Failed to open user variables file");
+
+    if (run.libraryMode) {
+        CVariant library(host_, &host_.Log(), run.userDefinitions);
+        library.BuildLibrary(&host_.Log(), "", parts_.libraryHooks);
+    } else if (!BuildProgram(run)) {
+        return false;
+    }
+    Close(run);
+    return flags.imageUpToDate;
+}
+
+// Saves the open documents and makes sure the output folder exists; sets up the environment the
+// assembler reads its folders from.
+bool BuildDriver::Prepare(Run&) {
+    if (!SaveModifiedDocuments(host_.Documents()))
+        return false;
+    FolderQuestions questions(host_.Prompt());
+    const BuildConfigurationView& configuration = host_.Configuration();
+    if (!EnsureDirectory(configuration.OutputFolder(), &questions))
+        return false;
+    BuildEnvironment& environment = host_.Environment();
+    environment.projectFolder = configuration.ProjectFolder();
+    environment.outputFolder = configuration.OutputFolder();
+    environment.includePaths.clear();
+    for (std::string folder : configuration.Values().IncludeFolders) {
+        configuration.Expand(folder);
+        environment.includePaths.push_back(PathMakeAbsolute(configuration.ProjectFolder(), folder));
+    }
+    return true;
+}
+
+void BuildDriver::WriteHeader(const Run& run) {
+    const BuildConfigurationView& configuration = host_.Configuration();
+    const std::string names = configuration.ProjectName() + " Configuration: " + configuration.ConfigurationName();
+    std::string header;
+    if (run.binaryImageOnly) {
+        header = "---- Building binary image for: " + names;
+    } else if (run.libraryMode) {
+        const uint32_t version = static_cast<uint32_t>(configuration.Values().LibraryVersion) & 0xFFFF;
+        header =
+            "---- Building library: " + names + " V" + HexToString(version >> 12) + "." + HexString3(version & 0xFFF);
+    } else {
+        header = "---- Building project: " + names;
+    }
+    host_.Log().AppendBuildLine(header + "  ----");
+}
+
+// The program build from the defined symbols to the memory checks; false when the output folder
+// vanished before the sources were built (the build then stops where it is).
+bool BuildDriver::BuildProgram(Run& run) {
+    BuildLog& log = host_.Log();
+    const ProjectConfiguration& values = host_.Configuration().Values();
+    log.AppendBuildLine("Defined variables:");
+    run.target.profile = values.Profile;
+    const bool generic = run.target.profile.Cpu().classMask == CpuClass::Generic().classMask;
+    run.target.symbols = generic ? nullptr : &run.target.profile;
+    run.chip = ChipMemoryFactsFor(run.target.profile);
+    host_.FillDefines(run.target.symbols, run.userDefinitions);
+    host_.Defines().WriteToLog(log);
+    if (!run.rebuild && parts_.upToDate && parts_.upToDate->CheckUpToDate() && !run.binaryImageOnly) {
+        host_.flags.imageUpToDate = true;
+        return true;
+    }
+
+    // From here on the image is judged by this build alone: a build that ends early (tools that
+    // cannot run, a map that cannot be read) must not report the last build's image as current.
+    host_.flags.imageUpToDate = false;
+    CleanOldOutputs();
+    FolderQuestions questions(host_.Prompt());
+    if (!EnsureDirectory(host_.Configuration().OutputFolder(), &questions))
+        return false;
+    FillFileList(run);
+    if (BuildSources(run)) {
+        if (!host_.flags.buildFailed)
+            LinkAndCheck(run);
+    }
+    if (parts_.upToDate)
+        parts_.upToDate->EndBuild();
+    run.readCache.Clear();
+    return true;
+}
+
+// The linked listing and the debug file of the last build go before anything is built, so that
+// no failed build leaves them to be read as its own.
+void BuildDriver::CleanOldOutputs() {
+    const BuildConfigurationView& configuration = host_.Configuration();
+    const std::string listing = configuration.OutputFolder() + PathBaseName(configuration.OutputImagePath()) + ".lst";
+    if (!host_.Documents().FindDocument(listing).empty())
+        host_.Documents().CloseDocument(listing);
+    RemoveFile(listing);
+    RemoveFile(OutputSibling(".dbg"));
+}
+
+void BuildDriver::FillFileList(Run& run) {
+    ProjectFileList& files = host_.Configuration().Files();
+    for (size_t i = 0; i < files.Size(); ++i) {
+        ProjectFileEntry& entry = files[i];
+        if (!entry.ignored && (entry.kind == FileKind::KyvSource || entry.kind == FileKind::Object))
+            run.files.Add(entry, nullptr);
+    }
+    for (size_t i = 0; i < files.Size(); ++i) {
+        ProjectFileEntry& entry = files[i];
+        if (!entry.ignored && entry.kind == FileKind::C)
+            run.files.Add(entry, parts_.optimiser ? parts_.optimiser->NewFileOptimiser() : nullptr);
+    }
+    CVariant(host_, &host_.Log(), run.userDefinitions).CollectLinkLibraries();
+    host_.linkFirst.clear();
+    optimiserError_ = false;
+    if (parts_.optimiser) {
+        parts_.optimiser->PrepareBuild(host_.Log(), optimiserError_);
+        parts_.optimiser->ParseLibraries();
+    }
+}
+
+bool BuildDriver::BuildSources(Run& run) {
+    for (size_t i = 0; i < run.files.Size(); ++i) {
+        const std::string path = run.files[i].file->path;
+        if (HasSuffixNoCase(path, ".o")) {
+            if (parts_.optimiser)
+                parts_.optimiser->LoadProjectObject(path);
+            continue;
+        }
+        if (!run.rebuild && parts_.upToDate) {
+            const std::string object = ObjectPathFor(host_.Environment(), path);
+            if (std::filesystem::exists(PathToFileSystem(object)) && parts_.upToDate->ObjectUpToDate(path, object)) {
+                if (parts_.optimiser)
+                    parts_.optimiser->LoadProjectObject(object);
+                run.files.ReleaseOptimiser(i);
+                continue;
+            }
+        }
+        if (path.size() < 2)
+            continue;
+        if (HasSuffixNoCase(path, ".s")) {
+            BuildSource(run, i);
+        } else if (HasSuffixNoCase(path, ".c") && !BuildCSource(run, i, path)) {
+            host_.flags.buildFailed = true;
+            run.noClosingLine = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+void BuildDriver::BuildSource(Run& run, size_t index) {
+    ProjectFileEntry& entry = *run.files[index].file;
+    const std::string shown = QuoteIfContainsSpace(PathMakeRelative(entry.path, host_.Configuration().ProjectFolder()));
+    host_.Log().AppendBuildLine("Compiling " + shown);
+    host_.Prompt().SetStatusText("Compiling " + shown);
+    AssembleStepRequest request;
+    request.sourcePath = entry.path;
+    bool failed = false;
+    RunAssembleStep(host_, ResetSymbolDirectory(entry), run.readCache, request, run.target, run.userDefinitions,
+                    failed);
+    if (failed) {
+        host_.flags.buildFailed = true;
+        return;
+    }
+    if (parts_.optimiser) {
+        optimiserError_ = false;
+        parts_.optimiser->LoadProjectObject(ObjectPathFor(host_.Environment(), entry.path));
+        if (optimiserError_)
+            host_.flags.buildFailed = true;
+    }
+}
+
+// False when the build must end here: the tools could not run, or their output is missing.
+bool BuildDriver::BuildCSource(Run& run, size_t index, const std::string& path) {
+    BuildLog& log = host_.Log();
+    const std::string& projectFolder = host_.Configuration().ProjectFolder();
+    const std::string shown = QuoteIfContainsSpace(PathMakeRelative(path, projectFolder));
+    log.AppendBuildLine("Compiling " + shown);
+    host_.Prompt().SetStatusText("Compiling " + shown);
+    if (!parts_.compile || !run.files[index].optimiser) {
+        log.AppendBuildLine("!E " + path + NoCompileStepMessage);
+        host_.flags.buildFailed = true;
+        return true;
+    }
+    bool failed = false;
+    if (!parts_.compile->CompileCFile(path, log, failed))
+        return false;
+    if (failed) {
+        host_.flags.buildFailed = true;
+        return true;
+    }
+    const std::string output = projectFolder + PathBaseName(path) + ".s";
+    std::vector<std::string>& lines = run.files.GetLines(index);
+    if (!ReadTextFileLines(output, lines)) {
+        log.AppendBuildLine("!E " + output + ": Cannot find compiler generated source");
+        return false;
+    }
+    run.files[index].optimiser->LoadAndAnalyse(path, output, lines);
+    RemoveFile(output);
+    if (host_.Configuration().Values().COptimizationLevel >= 3)
+        return true;
+    std::vector<std::string> scratch;
+    FileOptimiserIf& optimiser = *run.files[index].optimiser;
+    optimiser.OptimizeAndWrite(lines, scratch);
+    run.originalTotal += optimiser.OriginalSize();
+    run.newTotal += optimiser.NewSize();
+    run.files.ReleaseOptimiser(index);
+    if (optimiserError_) {
+        host_.flags.buildFailed = true;
+        return true;
+    }
+    bool assembleFailed = false;
+    AssembleCompilerOutput(run, index, path, scratch, assembleFailed);
+    if (assembleFailed)
+        host_.flags.buildFailed = true;
+    return true;
+}
+
+void BuildDriver::AssembleCompilerOutput(Run& run, size_t index, const std::string& path,
+                                         const std::vector<std::string>& lines, bool& failed) {
+    AssembleStepRequest request;
+    request.sourcePath = ReplaceFileExtension(path, "s");
+    request.sourceLines = &lines;
+    request.compilerOutput = true;
+    RunAssembleStep(host_, ResetSymbolDirectory(*run.files[index].file), run.readCache, request, run.target,
+                    run.userDefinitions, failed);
+}
+
+// Levels 3 and 4 keep every C file loaded until the library modules are chosen; they are
+// written and assembled now, in list order.
+void BuildDriver::FinishHeldOptimisers(Run& run) {
+    bool& failed = host_.flags.buildFailed;
+    for (size_t i = 0; i < run.files.Size() && !failed; ++i) {
+        if (!run.files[i].optimiser)
+            continue;
+        FileOptimiserIf& optimiser = *run.files[i].optimiser;
+        std::vector<std::string> scratch;
+        optimiserError_ = false;
+        optimiser.OptimizeAndWrite(run.files.GetLines(i), scratch);
+        if (optimiserError_)
+            failed = true;
+        run.originalTotal += optimiser.OriginalSize();
+        run.newTotal += optimiser.NewSize();
+        run.files.ReleaseOptimiser(i);
+        if (!failed)
+            AssembleCompilerOutput(run, i, run.files[i].file->path, scratch, failed);
+    }
+}
+
+void BuildDriver::WriteSizeSummary(const Run& run) {
+    const int64_t o = run.originalTotal;
+    const int64_t n = run.newTotal;
+    if (!run.rebuild || o == 0 || n >= o)
+        return;
+    const bool emulate = parts_.optimiser && parts_.optimiser->EmulateLxs();
+    host_.Log().AppendBuildLine("TOTAL C: Original size= " + std::to_string(o) + " New size= " + std::to_string(n) +
+                                " Saved: " + std::to_string(o - n) + " [ " + (emulate ? "EMUL " : "") +
+                                std::to_string((o - n) * 100 / o) + "% ]");
+}
+
+void BuildDriver::LinkAndCheck(Run& run) {
+    BuildLog& log = host_.Log();
+    bool& failed = host_.flags.buildFailed;
+    if (parts_.optimiser) {
+        optimiserError_ = false;
+        parts_.optimiser->SelectLibraryModules();
+        if (optimiserError_)
+            failed = true;
+    }
+    // A failed choice of library modules leaves nothing sound to link.
+    if (failed)
+        return;
+    FinishHeldOptimisers(run);
+    if (failed)
+        return;
+    WriteSizeSummary(run);
+    log.AppendBuildLine("Linking...");
+    host_.Prompt().SetStatusText("Linking...");
+
+    LinkStepTarget target;
+    target.profile = run.target.profile;
+    target.programFolder = parts_.programFolder;
+    target.board = parts_.board;
+    target.qspiCatalog = parts_.qspiCatalog;
+    const FirmwareCheckReport report{FirmwareCheckMode::BuildLog, &host_.Prompt(), &log};
+    if (!CheckFirmwareImage(EmbeddedImagePath(), report, run.chip, target.embeddedImage)) {
+        failed = true;
+        return;
+    }
+    BuildConfigurationView& configuration = host_.Configuration();
+    const ProjectConfiguration& values = configuration.Values();
+    const FirmwareImageInfo& image = target.embeddedImage;
+    if (image.kind != 0 && image.codeStart != 0)
+        configuration.SetCodeStart(image.codeStart);
+    else if (values.CodeSetting == -1)
+        configuration.SetCodeStart(0x400);
+    bool xdataAfterCode = values.XdataAfterCode != 0;
+    LinkPlacement placement;
+    placement.xdataStart = values.Xdata;
+    placement.idataStart = values.IdataStart;
+    if (image.kernelIdata != 0)
+        placement.idataStart = image.kernelIdata;
+    if (image.kernelXdata != 0) {
+        placement.xdataStart = image.kernelXdata;
+        xdataAfterCode = false;
+    }
+    if (xdataAfterCode)
+        placement.xdataStart = -1;
+    placement.stackTop = values.StackBySize != 0 ? 0 : values.XdataStack;
+    placement.codeHighStart = values.CodeHighStart;
+
+    std::vector<std::string> output;
+    if (!RunLinker(host_, target, placement, output)) {
+        log.AppendLines(output);
+        failed = true;
+        run.noClosingLine = true;
+        return;
+    }
+    log.AppendLines(output);
+    MapFileReader map;
+    std::string error;
+    if (!map.Read(OutputSibling(".mp"), &error)) {
+        log.AppendBuildLine(error);
+        failed = true;
+        run.noClosingLine = true;
+        return;
+    }
+
+    if (xdataAfterCode)
+        configuration.SetXdataStart(map.Instance(MapArea::Bss, 0).range.start & 0xFFFF);
+    const MapRange& stack = map.Instance(MapArea::Stack, 0).range;
+    const uint32_t linkedPage = placement.xdataStart < 0 ? 0 : static_cast<uint32_t>(placement.xdataStart) >> 16;
+    configuration.SetStackTop(
+        static_cast<int32_t>(linkedPage << 16 | (static_cast<uint32_t>(stack.start + stack.size) & 0xFFFF)));
+    const MapRange& iram = map.Instance(MapArea::Iram, 0).range;
+    configuration.SetIramEnd(static_cast<int32_t>(iram.End()));
+
+    MemoryUsageRequest memory;
+    memory.outputImagePath = configuration.OutputImagePath();
+    memory.xdataStart = values.Xdata;
+    memory.stackTop = values.XdataStack;
+    memory.chip = run.chip;
+    int32_t xdataEnd = 0;
+    if (!CheckMemoryUsage(memory, host_.Defines(), log, host_.Prompt(), xdataEnd)) {
+        failed = true;
+        RemoveFile(configuration.OutputImagePath());
+    }
+    host_.flags.imageUpToDate = !failed;
+}
+
+void BuildDriver::Close(Run& run) {
+    BuildLog& log = host_.Log();
+    BuildFlags& flags = host_.flags;
+    if (!run.noClosingLine && !run.binaryImageOnly)
+        log.AppendBuildLine("Build completed " + std::to_string(log.ErrorCount()) + " Error(s) " +
+                            std::to_string(log.WarningCount()) + " Warning(s)");
+    const std::string logPath = OutputSibling(".log");
+    if (!log.WriteBuildLog(logPath))
+        host_.Prompt().MessageBox("Cannot write build log " + logPath, "Qorlan", PromptButtons::Ok, PromptIcon::Error);
+    if (log.ErrorCount() > 0) {
+        if (parts_.pane)
+            parts_.pane->DiscardDebugInfo();
+        flags.imageUpToDate = false;
+    }
+    if (parts_.pane)
+        parts_.pane->UpdateBuildMessages(true);
+    // A build that never started judged nothing: the outputs on disk stay as they are.
+    if (!run.libraryMode && run.started) {
+        if (flags.buildFailed) {
+            RemoveFile(OutputSibling(".dbg"));
+            RemoveFile(host_.Configuration().OutputImagePath());
+        } else if (!run.binaryImageOnly && parts_.postLink) {
+            host_.Prompt().SetStatusText("Building browse info");
+            if (!parts_.postLink->CreateListFiles(host_))
+                host_.Prompt().MessageBox(
+                    "Problem occured in building disassembly\ndisassembly step will not be available", "Qorlan",
+                    PromptButtons::Ok, PromptIcon::Warning);
+            if (parts_.pane)
+                parts_.pane->LoadDebugFile();
+        }
+        for (size_t i = 0; i < run.files.Size(); ++i)
+            if (run.files[i].optimiser)
+                run.files[i].optimiser->FreeFunctions();
+        if (parts_.optimiser)
+            parts_.optimiser->FreeModules();
+    }
+    host_.Prompt().SetStatusText("Ready");
+    run.files.Clear();
+}
+
+} // namespace qor

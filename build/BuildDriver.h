@@ -1,0 +1,76 @@
+// The build of the active configuration: one routine behind Build, Rebuild All, the build before
+// a debug session and the listing switch's build question. It owns the order of the steps, the
+// per-build file list, the size summary of the C optimiser and the flags that tell the IDE
+// whether the image on disk belongs to the sources.
+//
+// Steps run one after another: the outside tools share argument-file names in the project
+// folder, the log's line order is the output, and the optimiser's symbol table fills in list
+// order. What makes a build fast is not building: up-to-date checks through BuildUpToDateIf.
+#pragma once
+#include "build/BuildDriverSteps.h"
+#include "build/CVariant.h"
+#include "build/QspiCatalog.h"
+
+#include <string>
+#include <vector>
+
+namespace qor {
+
+class BuildHost;
+
+// What a build uses beyond the build host. The pointers may be null; see BuildDriverSteps.h.
+struct BuildDriverParts {
+    CCompileStepIf* compile = nullptr;
+    ProjectOptimiserIf* optimiser = nullptr;
+    BuildUpToDateIf* upToDate = nullptr;
+    PostLinkStepIf* postLink = nullptr;
+    BuildPaneIf* pane = nullptr;
+    std::string programFolder; // where kyvbind lies, ending with '/'
+    const BoardQspiSettings* board = nullptr;
+    QspiCatalogIf* qspiCatalog = nullptr;
+    std::vector<std::string> boardDefinitions; // the board's build definitions, after the user's
+    LibraryBuildHooks libraryHooks;
+};
+
+// The error line of a C source while the program has no C compile step.
+inline constexpr const char* NoCompileStepMessage = ": C compile step not available";
+
+class BuildDriver {
+public:
+    BuildDriver(BuildHost& host, BuildDriverParts parts);
+    BuildDriver(const BuildDriver&) = delete;
+    BuildDriver& operator=(const BuildDriver&) = delete;
+
+    // Builds the active configuration (every source when `rebuildAll`; up to the link only when
+    // `binaryImageOnly`). Returns whether the image is up to date afterwards.
+    bool BuildProject(bool rebuildAll, bool binaryImageOnly);
+
+private:
+    struct Run;
+
+    bool Prepare(Run& run);
+    void WriteHeader(const Run& run);
+    bool BuildProgram(Run& run);
+    void CleanOldOutputs();
+    void FillFileList(Run& run);
+    // False when the loop was left early (the tools could not run, the output is missing).
+    bool BuildSources(Run& run);
+    void BuildSource(Run& run, size_t index);
+    bool BuildCSource(Run& run, size_t index, const std::string& path);
+    void AssembleCompilerOutput(Run& run, size_t index, const std::string& path, const std::vector<std::string>& lines,
+                                bool& failed);
+    void FinishHeldOptimisers(Run& run);
+    void WriteSizeSummary(const Run& run);
+    void LinkAndCheck(Run& run);
+    void Close(Run& run);
+
+    std::string EmbeddedImagePath() const;
+    std::string OutputSibling(const std::string& extension) const;
+
+    BuildHost& host_;
+    BuildDriverParts parts_;
+    // The optimiser reports its errors here between PrepareBuild and FreeModules.
+    bool optimiserError_ = false;
+};
+
+} // namespace qor

@@ -1,0 +1,160 @@
+// qorbuild: builds a project's configuration headless, through the same project load and build
+// driver the IDE runs, and prints the build log. Questions and message boxes go to standard
+// error as a transcript; standard output holds only the log, so that it can be compared with a
+// stored one.
+#include "asm/HeadlessBuildEnvironment.h"
+#include "build/BuildDriver.h"
+#include "build/BuildHost.h"
+#include "build/FirmwareImageCheck.h"
+#include "common/Paths.h"
+#include "common/VersionInfo.h"
+#include "platform/ConsolePrompt.h"
+#include "platform/InstallFolders.h"
+#include "platform/MonotonicClock.h"
+#include "platform/NoDocuments.h"
+#include "project/HeadlessProjectServices.h"
+#include "project/ProjectLoader.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: qorbuild [options] PROJECT.dcp\n"
+    "Loads the project and builds one configuration as the IDE's Build command does: assembler\n"
+    "sources are assembled, the objects linked by kyvbind (found beside qorbuild), the memory use\n"
+    "checked. Every line of the build log goes to standard output as the .log file stores it;\n"
+    "message boxes and questions go to standard error as \"[box] text -> answer\".\n"
+    "Exit status: 0 the image is up to date, 1 the build failed, 2 bad usage or a project that\n"
+    "cannot be loaded.\n"
+    "\n"
+    "options:\n"
+    "  -c, --config NAME     build configuration NAME (default: the project's current one)\n"
+    "      --rebuild         build every source whatever its time (Rebuild All)\n"
+    "      --yes             answer Yes to every question (default: the safe answer, No or\n"
+    "                        Cancel, so that nothing is created or changed on a question)\n"
+    "      --tool-timeout MS stop an outside tool after MS milliseconds (default 600000)\n"
+    "      --fixed-clock     a clock that stands still: every progress line ends in\n"
+    "                        \" (0.00 +0.000)\", for logs compared with stored ones\n"
+    "  -h, --help            this text\n";
+
+int UsageError(const std::string& message) {
+    std::cerr << "qorbuild: " << message << "\n" << Usage;
+    return 2;
+}
+
+bool ParseMilliseconds(const std::string& text, uint32_t& out) {
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    out = static_cast<uint32_t>(std::stoul(text));
+    return out > 0;
+}
+
+// Reads the project into the model as the IDE opens it, with the configuration asked for.
+bool LoadProjectFile(qor::ProjectModel& model, qor::PromptIf& prompt, const std::string& path,
+                     const std::optional<std::string>& configuration) {
+    qor::FirmwareImageCheck imageCheck(prompt);
+    qor::HeadlessProjectServices services(prompt, imageCheck);
+    if (!configuration)
+        return qor::OpenProjectFile(model, services.Services(), path) == qor::LoadResult::Loaded;
+    qor::ProjectFileText text;
+    if (!text.Read(path))
+        return false;
+    const std::vector<std::string> names = text.ConfigurationNames();
+    if (std::find(names.begin(), names.end(), *configuration) == names.end()) {
+        std::cerr << "qorbuild: " << path << " has no configuration " << *configuration << "\n";
+        return false;
+    }
+    model.SetProjectFile(path);
+    model.SetCurrentConfigName(*configuration);
+    return qor::ProjectLoader(model, services.Services()).LoadProject(true, false, true) == qor::LoadResult::Loaded;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace qor;
+
+    std::string projectPath;
+    std::optional<std::string> configuration;
+    bool rebuild = false;
+    bool answerYes = false;
+    bool fixedClock = false;
+    uint32_t toolTimeout = DefaultToolTimeLimitMilliseconds;
+
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "-h" || arg == "--help") {
+            std::cout << Usage;
+            return 0;
+        } else if (arg == "-c" || arg == "--config") {
+            if (!hasValue || args[i + 1].empty())
+                return UsageError("missing configuration name after " + arg);
+            configuration = args[++i];
+        } else if (arg == "--rebuild") {
+            rebuild = true;
+        } else if (arg == "--yes") {
+            answerYes = true;
+        } else if (arg == "--tool-timeout") {
+            if (!hasValue || !ParseMilliseconds(args[++i], toolTimeout))
+                return UsageError("--tool-timeout needs a number of milliseconds");
+        } else if (arg == "--fixed-clock") {
+            fixedClock = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return UsageError("unknown option " + arg);
+        } else if (projectPath.empty()) {
+            projectPath = arg;
+        } else {
+            return UsageError("only one project may be given");
+        }
+    }
+    if (projectPath.empty())
+        return UsageError("no project given");
+    std::error_code noFolder;
+    projectPath = PathMakeAbsolute(std::filesystem::current_path(noFolder).string() + "/", projectPath);
+
+    ConsolePrompt prompt(std::cerr, answerYes);
+    const InstallFolders folders = DiscoverInstallFolders(ExecutablePath());
+    ProjectModel model;
+    model.SetInstallFolders(folders);
+    if (!LoadProjectFile(model, prompt, projectPath, configuration)) {
+        std::cerr << "qorbuild: cannot load " << projectPath << "\n";
+        return 2;
+    }
+
+    MonotonicClock monotonic;
+    ManualClock stopped;
+    NoDocuments documents;
+    HeadlessBuildEnvironment environment;
+    environment.projectLoaded = true;
+    BuildHostServices services{prompt, fixedClock ? static_cast<const ClockIf&>(stopped) : monotonic, documents,
+                               environment};
+    services.ideVersionBcd = GetProgramVersionBcd();
+    services.toolRunner = [toolTimeout](const ToolCommand& command, std::vector<std::string>& output,
+                                        PromptIf& runnerPrompt) {
+        ToolCommand limited = command;
+        limited.timeLimitMilliseconds = toolTimeout;
+        return RunToolProcess(limited, output, runnerPrompt);
+    };
+    BuildHost host(services, model);
+    host.flags.traceActive = host.Configuration().Kind() == BuildKind::DebugTrace;
+
+    BuildDriverParts parts;
+    parts.programFolder = folders.bin;
+    BuildDriver driver(host, parts);
+    const bool upToDate = driver.BuildProject(rebuild, false);
+    for (const std::string& line : host.Log().Lines())
+        std::cout << line << "\n";
+    std::cout.flush();
+    if (!std::cout)
+        return 1;
+    return upToDate ? 0 : 1;
+}
