@@ -55,7 +55,7 @@ struct ProjectConfiguration {
     int32_t COptimizationLevel = 2; // 0 none ... 4 full; -1 custom switches
     int32_t ShowOriginalCode = 0;
     int32_t DisableCWarnings = 0;
-    std::array<int32_t, 22> OptimizerDebug{}; // written, not read; live until the IDE ends
+    std::array<int32_t, 22> OptimizerDebug{}; // the optimiser's pass switches; items 4, 10 and 13 are always 1
     int32_t OptimizerSwitch1 = 1;
     int32_t OptimizerSwitch2 = 1;
     int32_t AsmOption = 1;

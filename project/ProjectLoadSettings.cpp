@@ -173,6 +173,18 @@ void ProjectLoader::ReadOptionalSettings() {
     c.COptimizationLevel = optimize.NextHex(2);
     c.ShowOriginalCode = optimize.NextHex(0);
     c.DisableCWarnings = optimize.NextHex(0);
+    // The optimiser's pass switches, far-pointer rewrite and call checks follow; a file that
+    // lacks them leaves the placeholder items 0, which the optimiser reads as "never stored".
+    const std::vector<std::string> optimizeLines = text_.SectionLines(Section("OPTIMIZE"));
+    if (optimizeLines.size() > 1) {
+        ItemReader switches(optimizeLines[1]);
+        for (int32_t& item : c.OptimizerDebug)
+            item = switches.NextHex(0);
+    }
+    if (optimizeLines.size() > 2)
+        c.OptimizerSwitch1 = ItemReader(optimizeLines[2]).NextHex(1);
+    if (optimizeLines.size() > 3)
+        c.OptimizerSwitch2 = ItemReader(optimizeLines[3]).NextHex(1);
 
     c.UserDefinitions = text_.SectionLines(Section("USERVARS"));
 

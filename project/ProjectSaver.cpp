@@ -10,8 +10,8 @@ namespace qor {
 
 namespace {
 
-// The optimiser switches that the Optim Debug dialog always keeps on.
-constexpr size_t AlwaysOnOptimizerSwitches[] = {2, 9, 17};
+// The placeholder items of the pass-switch line, always written as 1.
+constexpr size_t AlwaysOnOptimizerSwitches[] = {3, 9, 12};
 
 std::string Relative(const std::string& path, const std::string& base) {
     return ProjectFilePath(path, base);

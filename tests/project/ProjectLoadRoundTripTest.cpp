@@ -70,6 +70,24 @@ TEST(ProjectLoadRoundTrip, SaveAndLoadKeepTheProject) {
     EXPECT_EQ(test::ReadFile(demo.file), first);
 }
 
+// The optimiser's pass switches live in the file: a custom selection survives a save and a
+// load, and the three placeholder items are written as 1 whatever the model holds.
+TEST(ProjectLoadRoundTrip, OptimiserSwitchLineSurvives) {
+    LoadedDemo demo;
+    demo.SetSection("OPTIMIZE", Lines{"1;FFFFFFFF;0;0", "2;1;1;0;0;1;0;1;1;0;0;1;0;1;0;0;1;1;0;1;0;1", "0", "1"});
+    ASSERT_EQ(demo.Load(), LoadResult::Loaded);
+    EXPECT_EQ(demo.Config().OptimizerDebug[0], 2);
+    EXPECT_EQ(demo.Config().OptimizerDebug[21], 1);
+    EXPECT_EQ(demo.Config().OptimizerSwitch1, 0);
+    ASSERT_TRUE(demo.Save());
+
+    const ProjectFileText saved = ProjectFileText::FromContent(test::ReadFile(demo.file));
+    const size_t header = saved.FindSection("OPTIMIZE", "<default>");
+    ASSERT_NE(header, ProjectFileText::NotFound);
+    EXPECT_EQ(saved.SectionLines(header),
+              (Lines{"1;FFFFFFFF;0;0", "2;1;1;1;0;1;0;1;1;1;0;1;1;1;0;0;1;1;0;1;0;1", "0", "1"}));
+}
+
 TEST(ProjectLoadRoundTrip, SwitchingConfigurationsKeepsTheOtherBlock) {
     LoadedDemo demo;
     ASSERT_EQ(demo.Load(), LoadResult::Loaded);
@@ -103,7 +121,8 @@ TEST(ProjectLoadRoundTrip, HeadlessServicesOpenTheProject) {
     ASSERT_TRUE(SaveProject(model, headless.Services()));
     ProjectFileText saved = ProjectFileText::FromContent(test::ReadFile(demo.file));
     EXPECT_TRUE(saved.SectionLines(saved.FindSection("WINDOWS")).empty());
-    EXPECT_EQ(saved.SectionLines(saved.FindSection("BREAKPOINTS")), (Lines{"src\\main.s;5;1024", "src\\util.s;3;1030"}));
+    EXPECT_EQ(saved.SectionLines(saved.FindSection("BREAKPOINTS")),
+              (Lines{"src\\main.s;5;1024", "src\\util.s;3;1030"}));
     EXPECT_EQ(saved.SectionLines(saved.FindSection("MARKER")), (Lines{"7;src\\main.s", "2;src\\util.s"}));
 }
 

@@ -32,7 +32,9 @@ TEST(ProjectLoadFields, TableOfLoadedFields) {
         {"MAP", {"FFFFFFFF", "9000000", "9000400", "1", "1", "300", "100", "40", "9001000"}, &C::StackBySize, 1},
         {"MAP", {"FFFFFFFF", "9000000", "9000400", "1", "1", "300", "100", "40", "9001000"}, &C::StackSize, 0x300},
         {"MAP", {"FFFFFFFF", "9000000", "9000400", "1", "1", "300", "100", "40", "9001000"}, &C::IramStackLimit, 0x40},
-        {"MAP", {"FFFFFFFF", "9000000", "9000400", "1", "1", "300", "100", "40", "9001000"}, &C::XdataLinked,
+        {"MAP",
+         {"FFFFFFFF", "9000000", "9000400", "1", "1", "300", "100", "40", "9001000"},
+         &C::XdataLinked,
          0x9001000},
         // [BINARY] items are number literals: FFFF is none, 0xFFFF and FFFFH are.
         {"BINARY", {"demo.bin", "19269;1;0;0;1;FFFF;0;-1;0;0;0;0"}, &C::FillPattern, UnknownValueSigned},
@@ -50,6 +52,10 @@ TEST(ProjectLoadFields, TableOfLoadedFields) {
         {"OPTIMIZE", {"1A;-1;1;0"}, &C::COptimizationLevel, -1},
         {"OPTIMIZE", {"1A;;1;0"}, &C::COptimizationLevel, 2},
         {"OPTIMIZE", {";3"}, &C::OptimizeMode, UnknownValueSigned},
+        // Lines 3 and 4: far-pointer rewrite and call checks, 1 when the file lacks them.
+        {"OPTIMIZE", {"0;2;0;0", "", "0", "0"}, &C::OptimizerSwitch1, 0},
+        {"OPTIMIZE", {"0;2;0;0", "", "1", "0"}, &C::OptimizerSwitch2, 0},
+        {"OPTIMIZE", {"0;2;0;0"}, &C::OptimizerSwitch2, 1},
         {"EMBED", {";5;;0"}, &C::AsmOption, UnknownValueSigned},
         {"EMBED", {";5;;0"}, &C::IdataStart, 5},
         {"EMBED", {";5;;0"}, &C::DebugEnabled, 0},
@@ -150,10 +156,20 @@ TEST(ProjectLoadFailures, MissingRequiredSectionFailsSilentlyAndTheSaveKeepsTheF
         const char* config;
     };
     const Missing required[] = {
-        {"NAME", ""},   {"WINDOWS", ""},  {"BREAKPOINTS", ""}, {"WATCH", ""},     {"PATH", "<default>"},
-        {"LIBRARIES", "<default>"},       {"TARGETDIR", "<default>"},             {"TARGET", "<default>"},
-        {"OS", "<default>"},              {"MAP", "<default>"},                   {"HEX", "<default>"},
-        {"OPTIMIZE", "<default>"},        {"USERVARS", "<default>"},              {"EMBED", "<default>"},
+        {"NAME", ""},
+        {"WINDOWS", ""},
+        {"BREAKPOINTS", ""},
+        {"WATCH", ""},
+        {"PATH", "<default>"},
+        {"LIBRARIES", "<default>"},
+        {"TARGETDIR", "<default>"},
+        {"TARGET", "<default>"},
+        {"OS", "<default>"},
+        {"MAP", "<default>"},
+        {"HEX", "<default>"},
+        {"OPTIMIZE", "<default>"},
+        {"USERVARS", "<default>"},
+        {"EMBED", "<default>"},
         {"TRACE", "<default>"},
     };
     for (const Missing& m : required) {
@@ -320,8 +336,8 @@ TEST(ProjectLoadTarget, ImportConflicts) {
 TEST(ProjectLoadFolders, IncludeAndLibraryFoldersAreProbed) {
     LoadedDemo demo;
     demo.SetSection("INCLUDEPATHS", Lines{"$(IncDir)\\extra", "nothere", "INC", "$(IncDir)"});
-    demo.text.Lines().insert(demo.text.Lines().begin() + static_cast<std::ptrdiff_t>(
-                                                              demo.text.FindSection("LIBRARIES", "<default>")),
+    demo.text.Lines().insert(demo.text.Lines().begin() +
+                                 static_cast<std::ptrdiff_t>(demo.text.FindSection("LIBRARIES", "<default>")),
                              {"[LIBRARYPATHS]", "..\\gone"});
     ASSERT_EQ(demo.Load(), LoadResult::Loaded);
     // "INC" names the folder inc, found ignoring case; a text equal to one in the list is left out.
@@ -330,8 +346,8 @@ TEST(ProjectLoadFolders, IncludeAndLibraryFoldersAreProbed) {
     ASSERT_EQ(demo.prompt.Messages().size(), 2u);
     EXPECT_EQ(demo.prompt.Messages()[0].text,
               "Include Folder nothere not found,\nReverting to " + demo.dir + "install/include");
-    EXPECT_EQ(demo.prompt.Messages()[1].text, "Library Folder ..\\gone not found,\nReverting to " + demo.dir +
-                                                  "install/lib");
+    EXPECT_EQ(demo.prompt.Messages()[1].text,
+              "Library Folder ..\\gone not found,\nReverting to " + demo.dir + "install/lib");
 }
 
 } // namespace
