@@ -1,10 +1,16 @@
 // Our descriptor bytes against a check written from the USB class documents and against
-// tshark's USB dissectors: every configuration the audio 1.0 builder makes must pass both, and
-// a copy with one damaged bLength must fail both.
+// tshark's USB dissectors: every configuration the function builders make and every whole set
+// built from the fixture configurations must pass both, and a copy with one damaged bLength
+// must fail both.
 #include "portscribe/Audio20Function.h"
+#include "portscribe/ConfigValidation.h"
+#include "portscribe/DescriptorSetBuilder.h"
 #include "portscribe/DfuRpcInterfaces.h"
 #include "portscribe/MidiFunction.h"
+#include "portscribe/UcfFile.h"
+#include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/portscribe/UsbDescTestSupport.h"
+#include "tests/support/FixturePath.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
@@ -98,7 +104,7 @@ std::vector<std::vector<uint8_t>> MixedConfigurations() {
 }
 
 // The high-speed class 2.0 function on each high-speed controller, within the channel limits
-// the validation allows per rate.
+// the validation allows per rate, inside its association as the set builder places it.
 std::vector<std::vector<uint8_t>> Audio20Configurations() {
     std::vector<std::vector<uint8_t>> out;
     const std::vector<ConfigText> names(24, u"Channel");
@@ -124,7 +130,11 @@ std::vector<std::vector<uint8_t>> Audio20Configurations() {
                 request.feedbackPacketSize = set->Chip().feedbackPacketSize;
                 request.highSpeed = true;
                 DESCCONFIG* config = set->HighSpeedDevice()->AddConfiguration(0, 0x80, 50);
-                ApplyFeatureOptions({true, true, true, true}, *config->AudioFunction20(request));
+                DESCIFASSOC* association = config->AddAssociation(1, 0, 0x20, set->ProductString());
+                USBAUDIOSTREAMING20NODE* function = config->AudioFunction20(request);
+                ScriptedPrompt prompt;
+                association->SetFirstInterface(function->ControlInterface()->InterfaceNumber(), prompt);
+                ApplyFeatureOptions({true, true, true, true}, *function);
                 out.push_back(BytesOf(*config));
             }
         }
@@ -157,6 +167,48 @@ TEST(UsbDescOracle, EveryHighSpeedConfigurationPassesTheCheckAndTshark) {
     for (size_t i = 0; i < configurations.size(); ++i)
         files.push_back(Write(folder, i, configurations[i]));
     const auto result = Check(files, "high");
+    EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+}
+
+// The device, configuration and qualifier a device answers at one speed, as files named
+// "<speed>-device.bin" and so on in the folder. The qualifier answered at one speed describes
+// the device at the other.
+void WriteSpeed(const std::string& folder, const char* speed, DESCDEVICE& device, DESCDEVICE* other) {
+    const auto write = [&](const char* what, const USBDESC& node) {
+        const std::vector<uint8_t> bytes = BytesOf(node);
+        qor::test::WriteFileBytes(folder + speed + "-" + what + ".bin", std::string(bytes.begin(), bytes.end()));
+    };
+    write("device", device);
+    write("config", *device.Configuration());
+    if (other != nullptr)
+        write("qualifier", *other->Qualifier());
+}
+
+TEST(UsbDescOracle, EveryFixtureSetPassesTheCheckAndTshark) {
+    ProgramRequest request;
+    request.argv = {PYTHON3_PROGRAM, USB_DESCRIPTOR_CHECK, "--tshark"};
+    for (const char* name :
+         {"fs_only", "hs_only", "midi_only", "dfu_only", "rpc_only", "implicit_fb", "midi16", "hs_full"}) {
+        SCOPED_TRACE(name);
+        const std::string ucf = qor::test::FixturePath(std::string(name) + ".ucf");
+        const UcfFileRead read = ReadConfigFile(ucf);
+        ASSERT_EQ(read.status, UcfFileStatus::Loaded);
+        const ConfigRecord& record = read.content.record;
+        MessageList messages;
+        ASSERT_TRUE(ValidateConfig(record, BandwidthStatusOf(record), messages)) << messages.Entries()[0].text;
+        ScriptedPrompt prompt;
+        const auto set = BuildDescriptorSet(record, prompt);
+        ASSERT_NE(set, nullptr);
+        const std::string folder = qor::test::ScratchFolder(std::string("sets/") + name);
+        DESCDEVICE* fullSpeed = set->FullSpeedDevice();
+        DESCDEVICE* highSpeed = set->IsHighSpeed() ? set->HighSpeedDevice() : nullptr;
+        WriteSpeed(folder, "fs", *fullSpeed, highSpeed);
+        if (highSpeed != nullptr)
+            WriteSpeed(folder, "hs", *highSpeed, fullSpeed);
+        EXPECT_TRUE(prompt.Messages().empty());
+        request.argv.insert(request.argv.end(), {"--device-set", ucf, folder});
+    }
+    const auto result = RunProgram(request);
     EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
 }
 
