@@ -40,9 +40,14 @@ uint32_t LargestValue(const ConfigKeyRow& row) {
     return std::min(largest, DescriptorFieldLimit);
 }
 
-// How many elements of a number row the build reads: the high-speed rows only on a high-speed
-// controller, the DFU rows of the alternate settings made, the current only when the device takes
-// it from the bus. The others are never used, and their controls may be disabled.
+bool HasAudio(uint32_t rateMask, uint32_t in, uint32_t out) {
+    return HighestRate(rateMask) != 0 && (in != 0 || out != 0);
+}
+
+// How many elements of a row the build reads: the high-speed rows only on a high-speed
+// controller, a sample size only for audio that is built, the DFU rows of the alternate settings
+// made, the current only when the device takes it from the bus. The others are never used, and
+// their controls may be disabled.
 unsigned ElementsUsed(const ConfigKeyRow& row, ConfigRecord& record, const ChipDescription* chip) {
     if (row.highSpeedOnly && (chip == nullptr || !chip->highSpeed))
         return 0;
@@ -51,21 +56,40 @@ unsigned ElementsUsed(const ConfigKeyRow& row, ConfigRecord& record, const ChipD
             return 1;
         return record.DfuType == 2 ? std::clamp<unsigned>(record.DfuAltCount, 1, row.KeyCount()) : 0;
     }
-    if (row.field(record, 0).number == &record.BusPower)
-        return record.IsBusPowered != 0 ? 1 : 0;
-    return row.KeyCount();
+    const uint32_t* field = row.field(record, 0).number;
+    bool used = true;
+    if (field == &record.BusPower)
+        used = record.IsBusPowered != 0;
+    else if (field == &record.AudioHiBits)
+        used = HasAudio(record.AudioHiRate, record.AudioHiIn, record.AudioHiOut);
+    else if (field == &record.AudioLoBits)
+        used = HasAudio(record.AudioLoRate, record.AudioLoIn, record.AudioLoOut);
+    else if (field == &record.DfuAltCount)
+        used = record.DfuType == 2;
+    return used ? row.KeyCount() : 0;
 }
 
-// Numbers a hand-edited file may hold beyond what their edit box allows; they would reach the
-// descriptors cut to 16 bits. A control that already has a message keeps that one.
-void CheckNumberLimits(const ConfigRecord& record, const ChipDescription* chip, MessageList& messages) {
+bool WithinLimits(const ConfigKeyRow& row, uint32_t value) {
+    if (row.kind == ConfigKeyKind::Hex || row.kind == ConfigKeyKind::Decimal)
+        return value <= LargestValue(row);
+    return std::any_of(row.choices.begin(), row.choices.end(),
+                       [&](const KeyChoice& choice) { return choice.value == value; });
+}
+
+// Values a hand-edited file may hold beyond what their controls offer: numbers would reach the
+// descriptors cut to 16 bits, and the window would read a choice back as its first one, so a
+// build without the window would differ from one with it. A control that already has a message
+// keeps that one.
+void CheckValueLimits(const ConfigRecord& record, const ChipDescription* chip, MessageList& messages) {
     ConfigRecord copy = record;
     for (const ConfigKeyRow& row : ConfigKeyTable()) {
-        if ((row.kind != ConfigKeyKind::Hex && row.kind != ConfigKeyKind::Decimal) || !row.IsStored())
+        const bool limited = row.kind == ConfigKeyKind::Hex || row.kind == ConfigKeyKind::Decimal ||
+                             row.kind == ConfigKeyKind::Choice || row.kind == ConfigKeyKind::Radio;
+        if (!limited || !row.IsStored())
             continue;
         const unsigned elements = ElementsUsed(row, copy, chip);
         for (unsigned element = 0; element < elements; ++element) {
-            if (*row.field(copy, element).number > LargestValue(row) && messages.Find(row.control) == nullptr)
+            if (!WithinLimits(row, *row.field(copy, element).number) && messages.Find(row.control) == nullptr)
                 messages.Add(row.control, "Value of " + KeyName(row, element) + " out of range");
         }
     }
@@ -143,7 +167,7 @@ bool ValidateConfig(const ConfigRecord& record, uint32_t bandwidthStatus, Messag
 
     if (!IsIdentifier(record.SymbolName))
         messages.Add(1082, "Invalid Symbol-Name");
-    CheckNumberLimits(record, chip, messages);
+    CheckValueLimits(record, chip, messages);
     return messages.Empty();
 }
 

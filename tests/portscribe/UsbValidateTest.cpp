@@ -199,6 +199,32 @@ TEST(UsbValidate, OneRowPerRule) {
              r.HsProductID = 0x10000;
          },
          {}},
+        {"a sample size no page offers",
+         [](ConfigRecord& r) {
+             r.AudioLoOut = 2;
+             r.AudioLoRate = 0x4;
+             r.AudioLoBits = 0;
+         },
+         {{4006, "Value of AudioLoBits out of range"}}},
+        {"the sample size of audio not built", [](ConfigRecord& r) { r.AudioLoBits = 0; }, {}},
+        {"more MIDI ports than a function can have",
+         [](ConfigRecord& r) {
+             r.MidiInChn = 17;
+             r.MidiInName.fill(u"In");
+         },
+         {{5002, "Value of MidiInChn out of range"}}},
+        {"DFU alternate settings beyond eight",
+         [](ConfigRecord& r) {
+             r.DfuType = 2;
+             r.DfuAltCount = 9;
+         },
+         {{6004, "Value of DfuAltCount out of range"}}},
+        {"an RPC kind no button offers",
+         [](ConfigRecord& r) { r.BulkType = 3; },
+         {{6501, "Value of BulkType out of range"}}},
+        {"an unknown controller gets one message",
+         [](ConfigRecord& r) { r.ChipID = 7; },
+         {{2012, "Unknown USB-Controller"}}},
         {"a current read as -1 gets one message",
          [](ConfigRecord& r) {
              r.IsBusPowered = 1;
