@@ -59,7 +59,8 @@ std::vector<std::vector<uint8_t>> Audio10Configurations() {
     return out;
 }
 
-// Audio or not, MIDI port counts, DFU and RPC kinds side by side in one configuration.
+// Audio or not, MIDI port counts, DFU and RPC kinds side by side in one configuration; a
+// DFU-mode interface only on its own, as a device in DFU mode offers nothing else.
 std::vector<std::vector<uint8_t>> MixedConfigurations() {
     std::vector<std::vector<uint8_t>> out;
     for (bool audio : {false, true}) {
@@ -67,11 +68,15 @@ std::vector<std::vector<uint8_t>> MixedConfigurations() {
              std::vector<std::pair<uint32_t, uint32_t>>{{0, 0}, {1, 0}, {2, 2}, {16, 16}}) {
             for (uint32_t dfu : {0u, 1u, 2u}) {
                 for (uint32_t bulk : {0u, 1u, 2u}) {
+                    if (dfu == 2 && (audio || in + outPorts + bulk > 0))
+                        continue;
                     auto set = SetOn(0xCA00);
                     ConfigRecord record;
                     record.ProductString = u"Box (Pro)";
                     record.DfuType = dfu;
                     record.DfuAltCount = 3;
+                    for (DfuAltRow& row : record.DfuAlt)
+                        row.DfuTfrSize = 1024;
                     record.BulkType = bulk;
                     record.MidiInChn = in;
                     record.MidiOutChn = outPorts;
@@ -184,32 +189,66 @@ void WriteSpeed(const std::string& folder, const char* speed, DESCDEVICE& device
         write("qualifier", *other->Qualifier());
 }
 
+// Builds the fixture configuration's set and writes what the device answers at each speed into
+// a folder of that name below the test's own; the folder.
+std::string WriteFixtureSet(const std::string& testFolder, const std::string& name) {
+    const UcfFileRead read = ReadConfigFile(qor::test::FixturePath(name + ".ucf"));
+    EXPECT_EQ(read.status, UcfFileStatus::Loaded);
+    const ConfigRecord& record = read.content.record;
+    MessageList messages;
+    EXPECT_TRUE(ValidateConfig(record, BandwidthStatusOf(record), messages)) << messages.Entries()[0].text;
+    ScriptedPrompt prompt;
+    const auto set = BuildDescriptorSet(record, prompt);
+    EXPECT_TRUE(prompt.Messages().empty());
+    const std::string folder = testFolder + name + "/";
+    std::filesystem::create_directories(folder);
+    if (set == nullptr)
+        return folder;
+    DESCDEVICE* fullSpeed = set->FullSpeedDevice();
+    DESCDEVICE* highSpeed = set->IsHighSpeed() ? set->HighSpeedDevice() : nullptr;
+    WriteSpeed(folder, "fs", *fullSpeed, highSpeed);
+    if (highSpeed != nullptr)
+        WriteSpeed(folder, "hs", *highSpeed, fullSpeed);
+    return folder;
+}
+
 TEST(UsbDescOracle, EveryFixtureSetPassesTheCheckAndTshark) {
     ProgramRequest request;
     request.argv = {PYTHON3_PROGRAM, USB_DESCRIPTOR_CHECK, "--tshark"};
+    const std::string testFolder = qor::test::ScratchFolder();
     for (const char* name :
          {"fs_only", "hs_only", "midi_only", "dfu_only", "rpc_only", "implicit_fb", "midi16", "hs_full"}) {
         SCOPED_TRACE(name);
-        const std::string ucf = qor::test::FixturePath(std::string(name) + ".ucf");
-        const UcfFileRead read = ReadConfigFile(ucf);
-        ASSERT_EQ(read.status, UcfFileStatus::Loaded);
-        const ConfigRecord& record = read.content.record;
-        MessageList messages;
-        ASSERT_TRUE(ValidateConfig(record, BandwidthStatusOf(record), messages)) << messages.Entries()[0].text;
-        ScriptedPrompt prompt;
-        const auto set = BuildDescriptorSet(record, prompt);
-        ASSERT_NE(set, nullptr);
-        const std::string folder = qor::test::ScratchFolder(std::string("sets/") + name);
-        DESCDEVICE* fullSpeed = set->FullSpeedDevice();
-        DESCDEVICE* highSpeed = set->IsHighSpeed() ? set->HighSpeedDevice() : nullptr;
-        WriteSpeed(folder, "fs", *fullSpeed, highSpeed);
-        if (highSpeed != nullptr)
-            WriteSpeed(folder, "hs", *highSpeed, fullSpeed);
-        EXPECT_TRUE(prompt.Messages().empty());
-        request.argv.insert(request.argv.end(), {"--device-set", ucf, folder});
+        const std::string folder = WriteFixtureSet(testFolder, name);
+        request.argv.insert(request.argv.end(),
+                            {"--device-set", qor::test::FixturePath(std::string(name) + ".ucf"), folder});
     }
     const auto result = RunProgram(request);
     EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+}
+
+TEST(UsbDescOracle, ASetThatDiffersFromItsRecordOrItselfIsCaught) {
+    const std::string folder = WriteFixtureSet(qor::test::ScratchFolder(), "hs_full");
+    // The qualifier answered at full speed claims a class the high-speed device does not have.
+    std::string qualifier = qor::test::ReadFileBytes(folder + "fs-qualifier.bin");
+    qualifier[4] = 0;
+    qor::test::WriteFileBytes(folder + "fs-qualifier.bin", qualifier);
+    // A record asking for a third MIDI OUT port the set does not have.
+    std::string ucf = qor::test::ReadFileBytes(qor::test::FixturePath("hs_full.ucf"));
+    ucf.replace(ucf.find("MidiOutChn=2"), 12, "MidiOutChn=3");
+    qor::test::WriteFileBytes(folder + "record.ucf", ucf);
+
+    ProgramRequest request;
+    request.argv = {PYTHON3_PROGRAM, USB_DESCRIPTOR_CHECK, "--device-set", folder + "record.ucf", folder};
+    const auto result = RunProgram(request);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.output.find("fs-qualifier.bin: offset 0: the qualifier does not describe the device at the other"),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("hs-config.bin: offset 0: MIDI (IN ports, OUT ports, IN size, OUT size) (2, 2, 512, "
+                                 "512), the record (2, 3, 512, 512)"),
+              std::string::npos)
+        << result.output;
 }
 
 TEST(UsbDescOracle, OneDamagedLengthIsCaughtByBoth) {

@@ -86,6 +86,7 @@ class Interface:
         self.class_specific = []  # (offset, bytes) of CS_INTERFACE descriptors
         self.class_endpoints = []  # (offset, bytes, owning endpoint address)
         self.others = []
+        self.dfu_functional = []  # (offset, bytes)
 
     @property
     def audio20(self):
@@ -190,8 +191,13 @@ def parse(data, speed, problems, exceptions=None):
             if current is None or current.klass != 0xFE:
                 problems.add(offset, "DFU functional descriptor outside a DFU interface")
             elif expect_length(problems, offset, d, 9, "DFU functional"):
+                current.dfu_functional.append((offset, d))
                 if u16(d, 7) not in (0x0100, 0x0101, 0x011A):
                     problems.add(offset, "bcdDFUVersion 0x%04X" % u16(d, 7))
+                if d[2] & 0xF0:
+                    problems.add(offset, "DFU bmAttributes 0x%02X: reserved bits set" % d[2])
+                if u16(d, 5) == 0:
+                    problems.add(offset, "DFU wTransferSize 0")
         else:
             problems.add(offset, "descriptor type 0x%02X has no place in a configuration" % kind)
 
@@ -219,6 +225,7 @@ def parse(data, speed, problems, exceptions=None):
             problems.add(offset, "association does not precede its first interface %d" % first)
 
     check_associations(interfaces, associations, problems)
+    check_dfu(interfaces, problems)
     check_audio(interfaces, problems)
     check_midi(interfaces, problems)
     return Parsed(descriptors, interfaces, associations)
@@ -244,6 +251,26 @@ def check_associations(interfaces, associations, problems):
         if association is None or association[6] != IP_VERSION_02_00:
             problems.add(interface.offset, "audio 2.0 interface %d outside an association of protocol 0x20"
                          % interface.number)
+
+
+def check_dfu(interfaces, problems):
+    """DFU 1.1: every DFU interface setting carries one functional descriptor; a runtime
+    interface (protocol 1) has one setting; a device in DFU mode (protocol 2) offers nothing
+    but the DFU interface, whose settings may name further targets with protocol 1 or 2."""
+    dfu = [i for i in interfaces if i.klass == 0xFE]
+    for interface in dfu:
+        if interface.subclass != 1 or interface.protocol not in (1, 2):
+            problems.add(interface.offset, "DFU subclass %d protocol %d" % (interface.subclass, interface.protocol))
+        if len(interface.dfu_functional) != 1:
+            problems.add(interface.offset, "DFU interface setting with %d functional descriptors"
+                         % len(interface.dfu_functional))
+        if interface.endpoints:
+            problems.add(interface.offset, "DFU interface with endpoints")
+    mode = [i for i in dfu if i.protocol == 2 and i.alternate == 0]
+    if mode and len(dfu) != len(interfaces):
+        problems.add(mode[0].offset, "a DFU-mode configuration with other interfaces")
+    if not mode and len({i.number for i in dfu}) != len(dfu):
+        problems.add(dfu[0].offset, "a DFU runtime interface with alternate settings")
 
 
 def check_audio(interfaces, problems):
@@ -302,6 +329,16 @@ def check_audio_control(control, interfaces, entities, problems):
         for source in sources:
             if ("id", source) not in entities:
                 problems.add(offset, "entity %d names source %d, which does not exist" % (d[3], source))
+        # Audio 2.0: terminals take their clock from a clock entity, selector pins are clocks.
+        clocks = []
+        if control.audio20 and subtype in (2, 3):
+            clocks = [d[7] if subtype == 2 else d[8]]
+        elif control.audio20 and subtype == 0x0B:
+            clocks = list(d[5:5 + d[4]])
+        for clock in clocks:
+            entry = entities.get(("id", clock))
+            if entry is not None and entry[1][2] not in (0x0A, 0x0B, 0x0C):
+                problems.add(offset, "entity %d takes its clock from %d, which is no clock entity" % (d[3], clock))
         if subtype == 6:
             source_channels = channels_of(entities, d[4])
             controls_size = 4 if control.audio20 else d[5]
