@@ -1,6 +1,10 @@
 // Validation before an export: each rule with its control and exact text, the order of the
 // messages, and the bandwidth status the audio pages keep.
 #include "portscribe/ConfigValidation.h"
+#include "tests/support/FixturePath.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -325,6 +329,35 @@ TEST(UsbValidate, BandwidthStatus) {
         EXPECT_EQ(HighSpeedStatus(record), c.status) << c.in << "/" << c.out << " at mask " << c.rateMask;
         EXPECT_EQ(BandwidthStatusOf(record), c.status);
     }
+}
+
+qor::test::ProgramResult Ucfcheck(std::vector<std::string> arguments) {
+    qor::test::ProgramRequest request;
+    request.argv = {UCFCHECK_PROGRAM};
+    request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
+    return qor::test::RunProgram(request);
+}
+
+TEST(UsbValidate, UcfcheckListsTheProblemsOfAFile) {
+    const auto good = Ucfcheck({"--validate", qor::test::FixturePath("hs_full.ucf")});
+    EXPECT_EQ(good.exitStatus, 0) << good.output;
+    EXPECT_NE(good.output.find("\nProductString=\"Studio Box\"\n"), std::string::npos) << good.output;
+
+    const std::string path = qor::test::ScratchFolder() + "bad.ucf";
+    qor::test::WriteFileBytes(path, "[Bad]\r\nVendorID=0x1234\r\nMidiInChn=1\r\n");
+    const auto bad = Ucfcheck({"--validate", path});
+    EXPECT_EQ(bad.exitStatus, 1);
+    EXPECT_EQ(bad.output, "Error 2012: Unknown USB-Controller\n"
+                          "Error 5006: Some MIDI Ports not named\n"
+                          "Error 2002: Vendor Name not specified\n"
+                          "Error 2006: Produt Name not specified\n"
+                          "Error 2008: Produt ID not specified\n"
+                          "Error 1082: Invalid Symbol-Name\n");
+    EXPECT_EQ(Ucfcheck({path}).exitStatus, 0) << "without --validate only the reading counts";
+
+    for (const std::vector<std::string>& usage :
+         {std::vector<std::string>{}, {"--validate"}, {"--check", path}, {"--validate", path, path}})
+        EXPECT_EQ(Ucfcheck(usage).exitStatus, 2) << usage.size();
 }
 
 } // namespace
