@@ -551,11 +551,15 @@ class Expected:
         self.dfu_alternates = 0
         self.audio = {}  # direction -> (channels, bits, rates)
         self.midi = None  # (IN ports, OUT ports, IN endpoint size, OUT endpoint size)
+        self.dfu_transfer_sizes = []
         self.exceptions = {}
         if dfu_mode:
             self.dfu_alternates = min(max(get("DfuAltCount"), 1), 8)
+        else:
+            self.dfu_alternates = 1 if get("DfuType") == 1 else 0
+        self.dfu_transfer_sizes = [get("DfuTfrSize%02u" % row) for row in range(self.dfu_alternates)]
+        if dfu_mode:
             return
-        self.dfu_alternates = 1 if get("DfuType") == 1 else 0
         if get("BulkType") == 1:
             self.endpoints |= {RPC_IN_EP, RPC_OUT_EP}
         prefix = "AudioHi" if high else "AudioLo"
@@ -675,6 +679,9 @@ def check_against_record(problems, parsed, expected, high):
     dfu = [i for i in parsed.interfaces if i.klass == 0xFE]
     if len(dfu) != expected.dfu_alternates or len({i.number for i in dfu}) > 1:
         problems.add(0, "%d DFU interface settings, the record asks for %d" % (len(dfu), expected.dfu_alternates))
+    sizes = [u16(d, 5) for i in dfu for _, d in i.dfu_functional]
+    if sizes != expected.dfu_transfer_sizes:
+        problems.add(0, "DFU wTransferSize %s, the record %s" % (sizes, expected.dfu_transfer_sizes))
 
 
 def read_answer(folder, prefix, what):
