@@ -52,13 +52,17 @@ std::vector<std::string> Associations(const DESCCONFIG& config) {
     return out;
 }
 
-std::vector<uint8_t> JackIds(const USBDESC& root) {
-    std::vector<uint8_t> ids;
+// The dump descriptions of the MIDI jacks, in byte order.
+std::vector<std::string> Jacks(const USBDESC& root) {
+    std::vector<std::string> jacks;
     for (const USBDESC* node : NodesOf(root)) {
-        if (const auto* jack = dynamic_cast<const DESCMIDIJACK*>(node))
-            ids.push_back(jack->JackId());
+        if (dynamic_cast<const DESCMIDIJACK*>(node) != nullptr) {
+            TextBuffer text;
+            node->Describe(text);
+            jacks.push_back(text.Text());
+        }
     }
-    return ids;
+    return jacks;
 }
 
 std::u16string StringAt(const DescriptorSet& set, uint8_t index) {
@@ -90,9 +94,18 @@ TEST(UsbDescSet, HsFullFixtureInterfacesAssociationsAndJacks) {
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->InterfaceNumber(), 1);
     EXPECT_EQ(control->CollectionSize(), 3);
-    const std::vector<uint8_t> jacks{1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_EQ(JackIds(hs), jacks);
-    EXPECT_EQ(JackIds(fs), jacks);
+    const std::vector<std::string> jacks{
+        "MIDIJACK(IN,EMBEDDED,1, 6 Bytes)",
+        "MIDIJACK(IN,EMBEDDED,2, 6 Bytes)",
+        "MIDIJACK(IN,EXTERNAL,3, 6 Bytes)",
+        "MIDIJACK(IN,EXTERNAL,4, 6 Bytes)",
+        "MIDIJACK(OUT,EMBEDDED,5, 9 Bytes)->IN(Id3/Pin1)",
+        "MIDIJACK(OUT,EMBEDDED,6, 9 Bytes)->IN(Id4/Pin2)",
+        "MIDIJACK(OUT,EXTERNAL,7, 9 Bytes)->IN(Id1/Pin1)",
+        "MIDIJACK(OUT,EXTERNAL,8, 9 Bytes)->IN(Id2/Pin2)",
+    };
+    EXPECT_EQ(Jacks(hs), jacks);
+    EXPECT_EQ(Jacks(fs), jacks);
     // Each association comes right before its first interface.
     const std::vector<const USBDESC*> nodes = NodesOf(hs);
     for (const DESCIFASSOC* association : hs.Associations()) {
