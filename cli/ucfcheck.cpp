@@ -1,5 +1,7 @@
 // ucfcheck: reads a Portscribe configuration file the way Portscribe loads it and prints the
-// record it holds as the file's key=value lines, or why it cannot be loaded.
+// record it holds as the file's key=value lines, or why it cannot be loaded; with --validate,
+// first the problems Portscribe would list before an export.
+#include "portscribe/ConfigValidation.h"
 #include "portscribe/UcfFile.h"
 
 #include "common/TextHelpers.h"
@@ -10,19 +12,28 @@
 
 namespace {
 
-constexpr const char* Usage = "usage: ucfcheck FILE.ucf\n"
-                              "Prints the configuration the file holds as key=value lines (exit status 0), or the\n"
-                              "import error (exit status 1). Exit status 2: bad usage.\n";
+constexpr const char* Usage =
+    "usage: ucfcheck [--validate] FILE.ucf\n"
+    "Prints the configuration the file holds as key=value lines (exit status 0), or the\n"
+    "import error (exit status 1). With --validate the configuration must also pass the checks\n"
+    "made before an export: each problem is printed as \"Error <control id>: <text>\" instead\n"
+    "(exit status 1). Exit status 2: bad usage.\n";
 
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace qor::portscribe;
-    if (argc != 2 || std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help") {
-        (argc == 2 ? std::cout : std::cerr) << Usage;
-        return argc == 2 ? 0 : 2;
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help")) {
+        std::cout << Usage;
+        return 0;
     }
-    const std::string path = argv[1];
+    const bool validate = !arguments.empty() && arguments[0] == "--validate";
+    if (arguments.size() != (validate ? 2u : 1u) || arguments.back().starts_with("-")) {
+        std::cerr << Usage;
+        return 2;
+    }
+    const std::string path = arguments.back();
     const UcfFileRead read = ReadConfigFile(path);
     switch (read.status) {
     case UcfFileStatus::Unreadable:
@@ -37,8 +48,15 @@ int main(int argc, char** argv) {
     case UcfFileStatus::Loaded:
         break;
     }
+    const ConfigRecord& record = read.content.record;
+    MessageList messages;
+    if (validate && !ValidateConfig(record, BandwidthStatusOf(record), messages)) {
+        for (const Message& message : messages.Entries())
+            std::cout << "Error " << message.control << ": " << message.text << "\n";
+        return 1;
+    }
     std::vector<std::string> lines;
-    qor::SplitAtSeparator(lines, WriteUcfText(UcfSectionName(path), read.content.record), "\r\n", false);
+    qor::SplitAtSeparator(lines, WriteUcfText(UcfSectionName(path), record), "\r\n", false);
     // The record's lines only: not the section header.
     for (size_t i = 1; i < lines.size(); ++i) {
         if (!lines[i].empty())

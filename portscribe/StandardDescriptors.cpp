@@ -37,6 +37,32 @@ DESCCONFIG* DESCDEVICE::AddConfiguration(uint8_t configurationString, uint8_t at
     return configuration_;
 }
 
+DESCDEVQUAL* DESCDEVICE::Qualifier() {
+    if (qualifier_ == nullptr)
+        qualifier_ = set_.Allocate<DESCDEVQUAL>(*this);
+    return qualifier_;
+}
+
+void DESCDEVICE::RememberInterfaces(DESCINTERFACE* dfu, DESCINTERFACE* rpc) {
+    dfuInterface_ = dfu;
+    rpcInterface_ = rpc;
+}
+
+DESCDEVQUAL::DESCDEVQUAL(const DESCDEVICE& device) : USBDESC(UsbDescriptorDeviceQualifier) {
+    AppendBlock(FieldBytes()
+                    .U16(device.UsbVersion())
+                    .U8(device.DeviceClass())
+                    .U8(device.DeviceSubClass())
+                    .U8(device.DeviceProtocol())
+                    .U8(device.MaxPacketSize0())
+                    .U8(1)
+                    .U8(0));
+}
+
+void DESCDEVQUAL::Describe(TextBuffer& text) const {
+    text.Append("DEVQUAL");
+}
+
 DESCINTERFACE::DESCINTERFACE(uint8_t alternateSetting, uint8_t interfaceClass, uint8_t subClass, uint8_t protocol,
                              uint8_t interfaceString, UsbInterfaceType type)
     : USBDESC(UsbDescriptorInterface), type_(type) {
@@ -87,6 +113,14 @@ uint8_t DESCCONFIG::AddInterface(DESCINTERFACE* interface) {
     return number;
 }
 
+DESCIFASSOC* DESCCONFIG::AddAssociation(uint8_t functionClass, uint8_t subClass, uint8_t protocol,
+                                        uint8_t functionString) {
+    auto* association = Set().Allocate<DESCIFASSOC>(*this, functionClass, subClass, protocol, functionString);
+    AddChild(association);
+    associations_.push_back(association);
+    return association;
+}
+
 void DESCCONFIG::AddAlternateSetting(DESCINTERFACE* first, DESCINTERFACE* alternate) {
     alternate->SetByte(2, first->InterfaceNumber());
     DESCINTERFACE* last = first;
@@ -132,6 +166,28 @@ DESCMSINTERFACE* DESCCONFIG::MidiFunction(const MidiFunctionRequest& request) {
         midiFunction_->Build(Set(), request);
     }
     return midiFunction_;
+}
+
+DESCIFASSOC::DESCIFASSOC(const DESCCONFIG& config, uint8_t functionClass, uint8_t subClass, uint8_t protocol,
+                         uint8_t functionString)
+    : USBDESC(UsbDescriptorInterfaceAssociation), config_(config) {
+    AppendBlock(FieldBytes().U8(0).U8(0).U8(functionClass).U8(subClass).U8(protocol).U8(functionString));
+}
+
+void DESCIFASSOC::Describe(TextBuffer& text) const {
+    text.Print("INTERFACEASSOCIATION(FromIF %u, %u IFs, %d Bytes)", FirstInterface(), InterfaceCount(), Length());
+}
+
+void DESCIFASSOC::SetFirstInterface(uint8_t n, PromptIf& prompt) {
+    const uint8_t interfaces = config_.InterfaceCount();
+    if (FirstInterface() == 0 && InterfaceCount() == 0 && n <= interfaces) {
+        SetByte(2, n);
+        SetByte(3, static_cast<uint8_t>(interfaces - n));
+    } else if (InterfaceCount() > 0 && FirstInterface() + InterfaceCount() == n) {
+        SetByte(3, static_cast<uint8_t>(interfaces - FirstInterface()));
+    } else {
+        prompt.MessageBox("Invalid Interface Sequence!!", "Internal Error!!!", PromptButtons::Ok, PromptIcon::Error);
+    }
 }
 
 } // namespace qor::portscribe

@@ -1,5 +1,7 @@
-// The standard USB 2.0 descriptors of a set: device, configuration, interface and endpoint.
+// The standard USB 2.0 descriptors of a set: device and its qualifier, configuration, interface
+// association, interface and endpoint.
 #pragma once
+#include "platform/Prompt.h"
 #include "portscribe/DescriptorSet.h"
 #include "portscribe/UsbDescriptorNode.h"
 
@@ -12,6 +14,9 @@ namespace qor::portscribe {
 
 class DESCACENTITY;
 class DESCCONFIG;
+class DESCDEVQUAL;
+class DESCIFASSOC;
+class DESCINTERFACE;
 class DESCMSINTERFACE;
 class USBAUDIOSTREAMING10NODE;
 class USBAUDIOSTREAMING20NODE;
@@ -46,9 +51,37 @@ public:
     DESCCONFIG* Configuration() const { return configuration_; }
     DescriptorSet& Set() const { return set_; }
 
+    // The qualifier describing this device, made on the first request.
+    DESCDEVQUAL* Qualifier();
+
+    // The DFU and RPC interfaces of the configuration, which the descriptor table announces to
+    // the host's generic drivers; none for a DFU-mode set.
+    void RememberInterfaces(DESCINTERFACE* dfu, DESCINTERFACE* rpc);
+    DESCINTERFACE* DfuInterface() const { return dfuInterface_; }
+    DESCINTERFACE* RpcInterface() const { return rpcInterface_; }
+
+    uint16_t UsbVersion() const { return Word(2); }
+    uint8_t DeviceClass() const { return Byte(4); }
+    uint8_t DeviceSubClass() const { return Byte(5); }
+    uint8_t DeviceProtocol() const { return Byte(6); }
+    uint8_t MaxPacketSize0() const { return Byte(7); }
+    uint16_t ProductId() const { return Word(10); }
+
 private:
     DescriptorSet& set_;
     DESCCONFIG* configuration_ = nullptr;
+    DESCINTERFACE* dfuInterface_ = nullptr;
+    DESCINTERFACE* rpcInterface_ = nullptr;
+    DESCDEVQUAL* qualifier_ = nullptr;
+};
+
+// What a device reports of itself at the speed it does not run at; the descriptor table answers
+// each speed with the other speed's qualifier.
+class DESCDEVQUAL : public USBDESC {
+public:
+    explicit DESCDEVQUAL(const DESCDEVICE& device);
+
+    void Describe(TextBuffer& text) const override;
 };
 
 class DESCINTERFACE : public USBDESC {
@@ -95,6 +128,9 @@ public:
 
     // Gives the interface the next number, adds it as child and records its type.
     uint8_t AddInterface(DESCINTERFACE* interface);
+    // An association added as the next child, its range still empty until SetFirstInterface.
+    DESCIFASSOC* AddAssociation(uint8_t functionClass, uint8_t subClass, uint8_t protocol, uint8_t functionString);
+    const std::vector<DESCIFASSOC*>& Associations() const { return associations_; }
     // Adds another alternate setting of the interface, under the same number.
     void AddAlternateSetting(DESCINTERFACE* first, DESCINTERFACE* alternate);
 
@@ -119,9 +155,31 @@ private:
     DESCDEVICE& device_;
     std::array<UsbInterfaceType, MaxInterfaces> interfaceTypes_{};
     std::vector<DESCACENTITY*> entities_;
+    std::vector<DESCIFASSOC*> associations_;
     std::unique_ptr<USBAUDIOSTREAMING10NODE> audioFunction10_;
     std::unique_ptr<USBAUDIOSTREAMING20NODE> audioFunction20_;
     DESCMSINTERFACE* midiFunction_ = nullptr;
+};
+
+// Groups the interfaces of one function (an audio class 2.0 function, a MIDI function) so the
+// host binds one driver to all of them.
+class DESCIFASSOC : public USBDESC {
+public:
+    DESCIFASSOC(const DESCCONFIG& config, uint8_t functionClass, uint8_t subClass, uint8_t protocol,
+                uint8_t functionString);
+
+    void Describe(TextBuffer& text) const override;
+
+    // A fresh association starts at interface n and takes every interface made since; one
+    // whose range ends just before n grows to the configuration's last interface. Any other n
+    // would leave a gap or an overlap: the builder's fault, shown and refused.
+    void SetFirstInterface(uint8_t n, PromptIf& prompt);
+
+    uint8_t FirstInterface() const { return Byte(2); }
+    uint8_t InterfaceCount() const { return Byte(3); }
+
+private:
+    const DESCCONFIG& config_;
 };
 
 } // namespace qor::portscribe

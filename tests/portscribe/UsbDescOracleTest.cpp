@@ -1,10 +1,16 @@
 // Our descriptor bytes against a check written from the USB class documents and against
-// tshark's USB dissectors: every configuration the audio 1.0 builder makes must pass both, and
-// a copy with one damaged bLength must fail both.
+// tshark's USB dissectors: every configuration the function builders make and every whole set
+// built from the fixture configurations must pass both, and a copy with one damaged bLength
+// must fail both.
 #include "portscribe/Audio20Function.h"
+#include "portscribe/ConfigValidation.h"
+#include "portscribe/DescriptorSetBuilder.h"
 #include "portscribe/DfuRpcInterfaces.h"
 #include "portscribe/MidiFunction.h"
+#include "portscribe/UcfFile.h"
+#include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/portscribe/UsbDescTestSupport.h"
+#include "tests/support/FixturePath.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
@@ -53,7 +59,8 @@ std::vector<std::vector<uint8_t>> Audio10Configurations() {
     return out;
 }
 
-// Audio or not, MIDI port counts, DFU and RPC kinds side by side in one configuration.
+// Audio or not, MIDI port counts, DFU and RPC kinds side by side in one configuration; a
+// DFU-mode interface only on its own, as a device in DFU mode offers nothing else.
 std::vector<std::vector<uint8_t>> MixedConfigurations() {
     std::vector<std::vector<uint8_t>> out;
     for (bool audio : {false, true}) {
@@ -61,11 +68,15 @@ std::vector<std::vector<uint8_t>> MixedConfigurations() {
              std::vector<std::pair<uint32_t, uint32_t>>{{0, 0}, {1, 0}, {2, 2}, {16, 16}}) {
             for (uint32_t dfu : {0u, 1u, 2u}) {
                 for (uint32_t bulk : {0u, 1u, 2u}) {
+                    if (dfu == 2 && (audio || in + outPorts + bulk > 0))
+                        continue;
                     auto set = SetOn(0xCA00);
                     ConfigRecord record;
                     record.ProductString = u"Box (Pro)";
                     record.DfuType = dfu;
                     record.DfuAltCount = 3;
+                    for (DfuAltRow& row : record.DfuAlt)
+                        row.DfuTfrSize = 1024;
                     record.BulkType = bulk;
                     record.MidiInChn = in;
                     record.MidiOutChn = outPorts;
@@ -98,7 +109,7 @@ std::vector<std::vector<uint8_t>> MixedConfigurations() {
 }
 
 // The high-speed class 2.0 function on each high-speed controller, within the channel limits
-// the validation allows per rate.
+// the validation allows per rate, inside its association as the set builder places it.
 std::vector<std::vector<uint8_t>> Audio20Configurations() {
     std::vector<std::vector<uint8_t>> out;
     const std::vector<ConfigText> names(24, u"Channel");
@@ -124,7 +135,11 @@ std::vector<std::vector<uint8_t>> Audio20Configurations() {
                 request.feedbackPacketSize = set->Chip().feedbackPacketSize;
                 request.highSpeed = true;
                 DESCCONFIG* config = set->HighSpeedDevice()->AddConfiguration(0, 0x80, 50);
-                ApplyFeatureOptions({true, true, true, true}, *config->AudioFunction20(request));
+                DESCIFASSOC* association = config->AddAssociation(1, 0, 0x20, set->ProductString());
+                USBAUDIOSTREAMING20NODE* function = config->AudioFunction20(request);
+                ScriptedPrompt prompt;
+                association->SetFirstInterface(function->ControlInterface()->InterfaceNumber(), prompt);
+                ApplyFeatureOptions({true, true, true, true}, *function);
                 out.push_back(BytesOf(*config));
             }
         }
@@ -158,6 +173,82 @@ TEST(UsbDescOracle, EveryHighSpeedConfigurationPassesTheCheckAndTshark) {
         files.push_back(Write(folder, i, configurations[i]));
     const auto result = Check(files, "high");
     EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+}
+
+// The device, configuration and qualifier a device answers at one speed, as files named
+// "<speed>-device.bin" and so on in the folder. The qualifier answered at one speed describes
+// the device at the other.
+void WriteSpeed(const std::string& folder, const char* speed, DESCDEVICE& device, DESCDEVICE* other) {
+    const auto write = [&](const char* what, const USBDESC& node) {
+        const std::vector<uint8_t> bytes = BytesOf(node);
+        qor::test::WriteFileBytes(folder + speed + "-" + what + ".bin", std::string(bytes.begin(), bytes.end()));
+    };
+    write("device", device);
+    write("config", *device.Configuration());
+    if (other != nullptr)
+        write("qualifier", *other->Qualifier());
+}
+
+// Builds the fixture configuration's set and writes what the device answers at each speed into
+// a folder of that name below the test's own; the folder.
+std::string WriteFixtureSet(const std::string& testFolder, const std::string& name) {
+    const UcfFileRead read = ReadConfigFile(qor::test::FixturePath(name + ".ucf"));
+    EXPECT_EQ(read.status, UcfFileStatus::Loaded);
+    const ConfigRecord& record = read.content.record;
+    MessageList messages;
+    EXPECT_TRUE(ValidateConfig(record, BandwidthStatusOf(record), messages)) << messages.Entries()[0].text;
+    ScriptedPrompt prompt;
+    const auto set = BuildDescriptorSet(record, prompt);
+    EXPECT_TRUE(prompt.Messages().empty());
+    const std::string folder = testFolder + name + "/";
+    std::filesystem::create_directories(folder);
+    if (set == nullptr)
+        return folder;
+    DESCDEVICE* fullSpeed = set->FullSpeedDevice();
+    DESCDEVICE* highSpeed = set->IsHighSpeed() ? set->HighSpeedDevice() : nullptr;
+    WriteSpeed(folder, "fs", *fullSpeed, highSpeed);
+    if (highSpeed != nullptr)
+        WriteSpeed(folder, "hs", *highSpeed, fullSpeed);
+    return folder;
+}
+
+TEST(UsbDescOracle, EveryFixtureSetPassesTheCheckAndTshark) {
+    ProgramRequest request;
+    request.argv = {PYTHON3_PROGRAM, USB_DESCRIPTOR_CHECK, "--tshark"};
+    const std::string testFolder = qor::test::ScratchFolder();
+    for (const char* name :
+         {"fs_only", "hs_only", "midi_only", "dfu_only", "rpc_only", "implicit_fb", "midi16", "hs_full"}) {
+        SCOPED_TRACE(name);
+        const std::string folder = WriteFixtureSet(testFolder, name);
+        request.argv.insert(request.argv.end(),
+                            {"--device-set", qor::test::FixturePath(std::string(name) + ".ucf"), folder});
+    }
+    const auto result = RunProgram(request);
+    EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+}
+
+TEST(UsbDescOracle, ASetThatDiffersFromItsRecordOrItselfIsCaught) {
+    const std::string folder = WriteFixtureSet(qor::test::ScratchFolder(), "hs_full");
+    // The qualifier answered at full speed claims a class the high-speed device does not have.
+    std::string qualifier = qor::test::ReadFileBytes(folder + "fs-qualifier.bin");
+    qualifier[4] = 0;
+    qor::test::WriteFileBytes(folder + "fs-qualifier.bin", qualifier);
+    // A record asking for a third MIDI OUT port the set does not have.
+    std::string ucf = qor::test::ReadFileBytes(qor::test::FixturePath("hs_full.ucf"));
+    ucf.replace(ucf.find("MidiOutChn=2"), 12, "MidiOutChn=3");
+    qor::test::WriteFileBytes(folder + "record.ucf", ucf);
+
+    ProgramRequest request;
+    request.argv = {PYTHON3_PROGRAM, USB_DESCRIPTOR_CHECK, "--device-set", folder + "record.ucf", folder};
+    const auto result = RunProgram(request);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.output.find("fs-qualifier.bin: offset 0: the qualifier does not describe the device at the other"),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("hs-config.bin: offset 0: MIDI (IN ports, OUT ports, IN size, OUT size) (2, 2, 512, "
+                                 "512), the record (2, 3, 512, 512)"),
+              std::string::npos)
+        << result.output;
 }
 
 TEST(UsbDescOracle, OneDamagedLengthIsCaughtByBoth) {
