@@ -51,6 +51,8 @@ TEST(MarkdownModelLayout, WordPositions) {
         {"code block", "```\naa\n```", 300, "aa@24,8 "},
         {"blocks one below the other", "aa\n\nbb\n\n\ncc", 300, "aa@12,4 bb@12,23 cc@12,46 "},
         {"rule is 8 high", "aa\n\n---\nbb", 300, "aa@12,4 bb@12,35 "},
+        // Tabs reach the next multiple of three columns: "a\tb" is 4 columns wide.
+        {"code tabs", "```\na\tb\nc\n```", 300, "a\tb@24,8 c@59,8 "},
         {"code wraps at its own limit", "```\naaaa\nbbbb\n```", 100, "aaaa@24,8 bbbb@24,23 "},
     };
     for (const auto& c : cases)

@@ -60,6 +60,9 @@ public:
 
     // The point size of a font of that scale: trunc(12 x scale).
     static int PointsFor(float scale);
+    // The text a word shows: in code (fixed pitch) its tabs expanded with blanks to the next
+    // multiple of three columns, else the text itself.
+    static std::string DisplayText(const MarkdownWord& word, const MarkdownFont& font);
 
     std::vector<MarkdownFont> fonts;
     std::vector<MarkdownBlock> blocks;

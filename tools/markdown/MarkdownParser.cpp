@@ -426,7 +426,7 @@ private:
 
     void Measure(MarkdownWord& word) {
         const MarkdownFont& font = doc_.fonts[static_cast<size_t>(word.font)];
-        word.width = measurer_.TextWidth(font.key, word.text);
+        word.width = measurer_.TextWidth(font.key, MarkdownDoc::DisplayText(word, font));
         word.height = font.lineHeight;
     }
 
@@ -453,6 +453,23 @@ private:
 int MarkdownDoc::PointsFor(float scale) {
     // A scale stored a hair below a whole number of points still gives that number.
     return static_cast<int>(std::floor(static_cast<double>(BaseSize) * scale + 1e-4));
+}
+
+std::string MarkdownDoc::DisplayText(const MarkdownWord& word, const MarkdownFont& font) {
+    constexpr size_t TabColumns = 3;
+    if ((font.style & MarkdownFixedPitch) == 0 || word.text.find('\t') == std::string::npos)
+        return word.text;
+    std::string out;
+    for (char c : word.text) {
+        if (c != '\t') {
+            out += c;
+            continue;
+        }
+        do
+            out += ' ';
+        while (out.size() % TabColumns != 0);
+    }
+    return out;
 }
 
 void MarkdownDoc::Clear() {

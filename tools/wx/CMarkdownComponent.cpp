@@ -14,29 +14,8 @@
 
 namespace qor {
 
-namespace {
-
-constexpr int CodeTabColumns = 3;
-
-// Code is drawn with its tabs expanded to the next multiple of three columns.
-std::string ExpandTabs(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c != '\t') {
-            out += c;
-            continue;
-        }
-        do
-            out += ' ';
-        while (out.size() % CodeTabColumns != 0);
-    }
-    return out;
-}
-
-} // namespace
-
 CMarkdownComponent::CMarkdownComponent(wxWindow* parent, wxWindowID id)
-    : wxWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS,
+    : wxWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxFULL_REPAINT_ON_RESIZE,
                "MarkdownComponent") {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CMarkdownComponent::OnPaint, this);
@@ -44,7 +23,6 @@ CMarkdownComponent::CMarkdownComponent(wxWindow* parent, wxWindowID id)
     Bind(wxEVT_MOTION, &CMarkdownComponent::OnMotion, this);
     Bind(wxEVT_LEAVE_WINDOW, &CMarkdownComponent::OnLeave, this);
     Bind(wxEVT_LEFT_DOWN, &CMarkdownComponent::OnLeftDown, this);
-    Bind(wxEVT_LEFT_DCLICK, &CMarkdownComponent::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &CMarkdownComponent::OnLeftUp, this);
     Bind(wxEVT_RIGHT_DOWN, &CMarkdownComponent::OnRightDown, this);
     Bind(wxEVT_RIGHT_UP, &CMarkdownComponent::OnRightUp, this);
@@ -297,17 +275,16 @@ void CMarkdownComponent::PaintWord(wxDC& dc, const MarkdownWord& word, const Mar
     const MarkdownFont& font = doc.fonts[static_cast<size_t>(word.font)];
     const int y = word.y - page_.ScrollY();
     dc.SetFont(measurer_.Font(font.key));
-    const wxString text = ToWxWindows1252(block.code ? ExpandTabs(word.text) : word.text);
+    const wxString text = ToWxWindows1252(MarkdownDoc::DisplayText(word, font));
     MarkdownColour colour = block.quote ? ColourQuoteText : ColourText;
     if (word.link >= 0)
         colour = doc.links[static_cast<size_t>(word.link)].hovered ? ColourHoveredLink : ColourLink;
     else if (block.code)
         colour = ColourCodeText;
     if (word.selected) {
-        const int width = block.code ? dc.GetTextExtent(text).x : word.width;
         dc.SetPen(*wxTRANSPARENT_PEN);
         dc.SetBrush(wxBrush(ColourFromRef(colours_[ColourSelection])));
-        dc.DrawRectangle(word.x, y, width, word.height);
+        dc.DrawRectangle(word.x, y, word.width, word.height);
         if (word.link < 0)
             colour = ColourSelectedText;
     }
