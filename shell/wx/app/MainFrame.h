@@ -14,10 +14,11 @@
 #include "shell/MainFrameBuildStandIn.h"
 #include "shell/MainFrameModifiedCheck.h"
 #include "shell/MainFrameProgress.h"
-#include "shell/MainFrameProjectStandIn.h"
+#include "shell/FrameProject.h"
 #include "shell/MainFrameServices.h"
 #include "shell/RecentProjectMenu.h"
 #include "shell/wx/app/FrameDocuments.h"
+#include "shell/wx/app/FrameProjectServices.h"
 
 #include <functional>
 #include <memory>
@@ -85,10 +86,10 @@ private:
   CQorApp& app_;
   CommandRouter& router_;
   WxPrompt prompt_;
-  MainFrameProjectStandIn project_;
-  MainFrameBuildStandIn build_;
   // The open project, its configuration, user variables and recent list.
   ProjectModel model_;
+  FrameProject project_;
+  MainFrameBuildStandIn build_;
   ModifiedOutsideCheck modifiedCheck_;
   StatusProgress progress_;
   WxTimerHost timers_;
@@ -96,6 +97,7 @@ private:
   std::unique_ptr<WxDocumentRegistry> documents_;
   // Goes before the tabs it shows its documents in.
   std::unique_ptr<FrameDocuments> sources_;
+  std::unique_ptr<FrameProjectServices> projectServices_;
   std::unique_ptr<WxCommandBridge> bridge_;
   StatusProgressWindow* progressWindow_ = nullptr;
   FrameMenuId menuId_ = FrameMenuId::NoDocument;
