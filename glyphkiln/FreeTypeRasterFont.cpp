@@ -4,7 +4,7 @@
 // library, so fonts never share state.
 #include "glyphkiln/FreeTypeRasterFont.h"
 
-#include "glyphkiln/Windows1252.h"
+#include "common/Windows1252.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

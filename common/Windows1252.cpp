@@ -1,6 +1,6 @@
-#include "glyphkiln/Windows1252.h"
+#include "common/Windows1252.h"
 
-namespace qor::glyphkiln {
+namespace qor {
 
 char32_t Windows1252ToUnicode(uint8_t code) {
     // 0x80 to 0x9F: the only codes that differ from Latin-1.
@@ -15,4 +15,4 @@ char32_t Windows1252ToUnicode(uint8_t code) {
     return code;
 }
 
-} // namespace qor::glyphkiln
+} // namespace qor
