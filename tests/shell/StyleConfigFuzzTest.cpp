@@ -21,8 +21,9 @@ TEST(StyleConfigFuzz, MutatedConfigurationsNeverCrash) {
     options.seed = 30;
     options.iterations = 3000;
     options.maxLength = 4096;
-    options.dictionary = {"style.", "wordlist.", "$(", ")", "font:", "size:", "fore:#", "back:#", "bold", ",",
-                          "=", ".", "*", "\n", "/*", "*/", "//", "#", "\"", "[", "]", "\\\n", "1.5E3", "0x"};
+    options.dictionary = {"style.", "wordlist.", "$(", ")", "font:", "size:", "fore:#", "back:#",
+                          "bold",   ",",         "=",  ".", "*",     "\n",    "/*",     "*/",
+                          "//",     "#",         "\"", "[", "]",     "\\\n",  "1.5E3",  "0x"};
     size_t accepted = 0;
     const size_t runs = test::RunMutationFuzz(seeds, options, [&accepted](std::string_view text) {
         StylePropertySet set;
