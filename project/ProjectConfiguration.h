@@ -7,6 +7,8 @@
 // value a load starts from ("reset": what a setting keeps when its section or item is missing)
 // and the value a new project gets.
 #pragma once
+#include "common/TargetProfile.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -20,9 +22,13 @@ inline constexpr const char* DefaultConfigurationName = "<default>";
 
 struct ProjectConfiguration {
     // Target and folders. Paths are held absolute; the project file stores them relative.
-    std::string TargetDir;                                // build output folder, user variable "TargetDir"
-    std::string TargetText;                               // [TARGET] 1: board name, or the profile text without a board
-    std::string TargetProfileText;                        // [TARGET] 2: chip, code mapping and memory configuration
+    std::string TargetDir;         // build output folder, user variable "TargetDir"
+    std::string TargetText;        // [TARGET] 1: board name, or the profile text without a board
+    std::string TargetProfileText; // [TARGET] 2: chip, code mapping and memory configuration
+    TargetProfile Profile;         // TargetProfileText as read, over the board's profile
+    // The board definition the configuration uses; both names empty without a board.
+    std::string BoardName;
+    std::string BoardLegacyName;
     std::vector<std::string> LibraryFolders{"$(LibDir)"}; // never empty while a project is open
     std::vector<std::string> IncludeFolders{"$(IncDir)"}; // never empty while a project is open
     std::vector<std::string> Libraries;
@@ -42,7 +48,7 @@ struct ProjectConfiguration {
 
     // Embedded image (bootloader, start-up, fixed data); empty = none.
     std::string EmbeddedImage;
-    std::array<int32_t, 4> ImageHeader{}; // code and data words from the image's header
+    std::array<int32_t, 4> ImageHeader{}; // code and data words from the image's header (ImageHeaderField)
 
     // C optimiser and assembler.
     int32_t OptimizeMode = 0;
@@ -89,6 +95,14 @@ struct ProjectConfiguration {
     std::array<int32_t, 6> Fuses{1, 0, 1, 0, 7, 7};
     int32_t DebugOption = 0; // A43x external-memory debug choice; a load keeps it when absent
 };
+
+// What the four ImageHeader numbers hold; 0 means the image gives none.
+namespace ImageHeaderField {
+inline constexpr size_t Kind = 0;  // 1 start-up image, 2 bootloader, 3 fixed data
+inline constexpr size_t Code = 1;  // code address
+inline constexpr size_t Idata = 2; // kernel IDATA start
+inline constexpr size_t Xdata = 3; // XDATA address
+} // namespace ImageHeaderField
 
 // How a number setting is written in the project file.
 enum class FieldNotation {

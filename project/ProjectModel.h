@@ -9,6 +9,7 @@
 #include "platform/SettingsStore.h"
 #include "project/ProjectConfiguration.h"
 #include "project/ProjectState.h"
+#include "project/ProjectTree.h"
 #include "project/RecentProjects.h"
 #include "project/UserVariables.h"
 
@@ -47,6 +48,9 @@ public:
     const ProjectConfiguration& Configuration() const { return config_; }
     UserVariables& Variables() { return variables_; }
     const UserVariables& Variables() const { return variables_; }
+    // The folders of the project tree and the folder of each file.
+    CProjectTree& Tree() { return tree_; }
+    const CProjectTree& Tree() const { return tree_; }
     RecentProjects& Recent() { return recent_; }
     const RecentProjects& Recent() const { return recent_; }
 
@@ -93,6 +97,7 @@ public:
 private:
     ProjectState state_;
     ProjectConfiguration config_;
+    CProjectTree tree_;
     UserVariables variables_;
     RecentProjects recent_;
     LibraryIndexLoaderIf* libraryIndex_ = nullptr;

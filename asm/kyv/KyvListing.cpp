@@ -5,49 +5,11 @@
 // directory's global line index n.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/ListingLineShape.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
-#include "common/TextHelpers.h"
 
 namespace qor {
-namespace {
-
-// Where "ERROR" first occurs in the upper-cased text.
-size_t FindErrorKeyword(const std::string& text) {
-    return AsciiUpperCopy(text).find("ERROR");
-}
-
-// The shortened form of an expanded line under $NOLIST MACRO: nothing when the line is not
-// listed; joinable when it is a location that may go in front of the invocation line.
-struct CompactLine {
-    bool listed = true;
-    bool joinable = false;
-    std::string text;
-};
-
-CompactLine CompactMacroLine(const std::string& text) {
-    const size_t n = text.size();
-    if (n < 2)
-        return {false, false, {}};
-    if (text.starts_with("\t\t;"))
-        return {true, false, text};
-    if (text[0] == '\t') {
-        if (text[1] == '\t' || (n > 6 && text[5] == '\t'))
-            return {false, false, {}};
-        return {true, false, text.substr(0, 5) + "\t"};
-    }
-    if (n < 6)
-        return {false, false, {}};
-    if (n > 6 && text[4] == '\t' && text[5] == '\t')
-        return {true, false, text};
-    if (text[5] == '\t')
-        return {true, true, text.substr(0, 6)};
-    if (n < 9)
-        return {false, false, {}};
-    return {true, true, text.substr(0, 9) + "\t"};
-}
-
-} // namespace
 
 void CAsm16::ResetListingState() {
     listingModuleName_.clear();
@@ -72,11 +34,8 @@ void CAsm16::ListLine(const std::string& text, int32_t address) {
     const auto listStatement = [&]() {
         // Expansion lines that only steered the expansion, and an ERROR statement of a macro
         // body (its message is listed instead).
-        if (generated && !hasMessages && macroDebugLevel_ == 0 && !line->text.empty()) {
-            const char first = line->text[0];
-            if (first == '%' || first == '$' || (first == ';' && line->conditional) || FindErrorKeyword(text) == 3)
-                return;
-        }
+        if (generated && !hasMessages && macroDebugLevel_ == 0 && SteersExpansion(line->text, line->conditional, text))
+            return;
         if (listingOff_ && !hasMessages) {
             if (address != -1 && registering)
                 listingModule_.AddAddressLine(true, address, tableLine);
@@ -84,34 +43,20 @@ void CAsm16::ListLine(const std::string& text, int32_t address) {
         }
 
         std::string listed = text;
-        if (line && line->directive) {
-            const size_t dollar = listed.find('$');
-            if (dollar != std::string::npos)
-                listed.erase(dollar, 1);
-        } else if (line && line->conditional) {
-            const size_t semicolon = listed.find(';');
-            if (semicolon != std::string::npos)
-                listed.erase(semicolon, 1);
-        }
+        if (line)
+            DropStatementMark(listed, line->directive, line->conditional);
 
         if (generated) {
             if (compactMacros_ && !hasMessages && macroDebugLevel_ == 0) {
-                const CompactLine compact = CompactMacroLine(listed);
+                const CompactLine compact = CompactMacroLine(listed, KyvListingColumns);
                 if (!compact.listed)
                     return;
                 listed = compact.text;
-                if (compact.joinable && !listing_.Empty()) {
-                    // The first location of an expansion goes in front of its invocation line.
-                    size_t previous = listing_.Count() - 1;
-                    if (listing_[previous].starts_with("!") && previous > 0)
-                        --previous;
-                    const bool afterDirective = lineIndex_ > 0 && lines_[static_cast<size_t>(lineIndex_ - 1)].directive;
-                    if (afterDirective && listing_[previous].starts_with("\t\t")) {
-                        listing_[previous] = "M" + listed + listing_[previous].substr(2);
-                        if (registering)
-                            listingModule_.SetLineAddress(tableLine, address);
-                        return;
-                    }
+                const bool afterDirective = lineIndex_ > 0 && lines_[static_cast<size_t>(lineIndex_ - 1)].directive;
+                if (compact.joinable && afterDirective && JoinInvocationLine(listing_, listed)) {
+                    if (registering)
+                        listingModule_.SetLineAddress(tableLine, address);
+                    return;
                 }
             }
             if (listed == "\t\t\t\t" && macroDebugLevel_ == 0)

@@ -1,6 +1,6 @@
 // The location counter, the segment and area switch, the one-word advance with its stop, the
 // pending DB half word and the word write into the code image.
-#include "ScriptedAsm16.h"
+#include "support/ScriptedAsm16.h"
 
 #include <gtest/gtest.h>
 

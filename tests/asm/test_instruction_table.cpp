@@ -1,4 +1,4 @@
-#include "ScriptedAsm16.h"
+#include "support/ScriptedAsm16.h"
 
 #include "asm/kyv/KyvInstruction.h"
 

@@ -1,7 +1,7 @@
 // The Kyv listing: line forms, $NOLIST, macro expansions (full and compact), diagnostics
 // under their statement, compiler-output mode, and the rule that listing line n is the
 // program symbol directory's global line n.
-#include "ScriptedAsm16.h"
+#include "support/ScriptedAsm16.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Macro definitions and their expansion through the preprocessor: the lines an expansion
 // writes with their flags, arguments, return values, the limits and the messages.
-#include "MacroTestAsm.h"
+#include "support/MacroTestAsm.h"
 
 #include <gtest/gtest.h>
 

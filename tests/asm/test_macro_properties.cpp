@@ -1,6 +1,6 @@
 // Values of the macro language: lists, quoted strings, properties and their failures, and the
 // normal form of assigned values.
-#include "MacroTestAsm.h"
+#include "support/MacroTestAsm.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Macro variables: the assignment checks, scopes and the global rule, and the built-in values
 // with an injected clock and version.
-#include "MacroTestAsm.h"
+#include "support/MacroTestAsm.h"
 
 #include <gtest/gtest.h>
 

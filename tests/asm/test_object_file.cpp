@@ -1,6 +1,6 @@
 // The object text of a relocatable module: the header between the passes, the data records of
 // pass 2 in both forms, and the external references added at the end.
-#include "ScriptedAsm16.h"
+#include "support/ScriptedAsm16.h"
 
 #include "asm/object/ObjectRecord.h"
 #include "common/UnknownValue.h"

@@ -1,7 +1,7 @@
 // A Kyv assembler whose pass 2 runs on lines the test gives, with the symbols pass 1 would have
 // defined set by the test: pass 2 and the instruction encoder are checked on their own.
 #pragma once
-#include "ScriptedAsm16.h"
+#include "support/ScriptedAsm16.h"
 
 #include <string>
 #include <vector>

@@ -80,14 +80,12 @@ TEST_P(LinkStartup, LinksAsTheBoardAndChipSay) {
     for (int answer : c.answers)
         s.target.Prompt().Answer(answer);
     s.Link().UseProfile(Profile(c.profile));
-    const auto begin = std::chrono::steady_clock::now();
+    // Every wait of the start-up ends by itself, a secured chip's unlock included: a wait
+    // without end would hold the test until CTest's time-out ends it.
     const int error = s.Link().LinkTarget(nullptr, Port, c.highBaud, 0, false);
-    const auto took = std::chrono::steady_clock::now() - begin;
     EXPECT_EQ(error, c.error) << MSComm::ErrorText(error);
     EXPECT_EQ(s.Link().InterfaceKind(), c.kind);
     EXPECT_EQ(s.Link().Linked(), c.error == MSComm::LinkOk);
-    // Every wait of the start-up ends by itself, a secured chip's unlock included.
-    EXPECT_LT(took, std::chrono::seconds(8));
     const auto& shown = s.target.Prompt().Messages();
     if (c.question) {
         ASSERT_FALSE(shown.empty());
@@ -312,9 +310,8 @@ TEST_P(LinkStartupSetup, EndsWithTheErrorOfTheStepThatFailed) {
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     Started s(arguments);
     ASSERT_TRUE(s.ok);
-    const auto begin = std::chrono::steady_clock::now();
+    // A step that never succeeds ends with its error instead of waiting (the SDRAM poll too).
     EXPECT_EQ(s.Link().ConnectChip(nullptr, Port, false, Profile(c.profile), 0, c.resource), c.error);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(8));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -198,7 +198,10 @@ TEST_F(SerialTransportOnPty, CaptureRecordsBothDirectionsWithTimes) {
 }
 
 TEST_F(SerialTransportOnPty, HangUpIsReportedOnceAndLeavesTheReaderIdle) {
-  SerialTransport link(opener, prompt, clock);
+  // The link's clock counts its own readings, so "at once" below is told by the link's time,
+  // whatever the machine's load.
+  test::SteppingClock counting(1);
+  SerialTransport link(opener, prompt, counting);
   ASSERT_TRUE(Open(link)) << link.LastError();
   ASSERT_TRUE(pty.WriteMaster({0x99}));
   std::this_thread::sleep_for(50ms);
@@ -216,9 +219,9 @@ TEST_F(SerialTransportOnPty, HangUpIsReportedOnceAndLeavesTheReaderIdle) {
   double stamp = 0;
   ASSERT_TRUE(link.ReadByte(byte, stamp));
   EXPECT_EQ(byte, 0x99);
-  auto start = std::chrono::steady_clock::now();
+  const uint64_t before = counting.Peek();
   EXPECT_FALSE(link.ReadByte(byte, stamp));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 200ms);
+  EXPECT_LT(counting.Peek() - before, 100u) << "the read waited out its second";
 
   double cpuBefore = ProcessCpuSeconds();
   std::this_thread::sleep_for(2s);

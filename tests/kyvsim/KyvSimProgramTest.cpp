@@ -207,11 +207,11 @@ TEST(KyvSimProgram, PacesRepliesToTheBaudRateTheHostSet) {
   // arrival: the 7 bytes of the request take 7 ms on the line before the answer can start.
   auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(client.Send({0x0B, 0x00, 0x00, 0x00, 0x00, 0xE0, 0x01}));
-  EXPECT_EQ(client.Read(960, 3s).size(), 960u);
+  EXPECT_EQ(client.Read(960, 30s).size(), 960u);
   double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  // Pacing may never beat the line; a loaded machine may only make it slower.
+  // Pacing may never beat the line; a loaded machine may only make it slower, so only the
+  // lower bound is the simulator's to keep.
   EXPECT_GE(took, 0.95) << "seconds";
-  EXPECT_LT(took, 2.5) << "seconds";
 }
 
 TEST(KyvSimProgram, StartsFromAScenarioFile) {

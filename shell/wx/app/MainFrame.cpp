@@ -53,7 +53,7 @@ const MonotonicClock& Clock() {
 } // namespace
 
 CMainFrame::CMainFrame(CQorApp& app, CommandRouter& router)
-    : app_(app), router_(router), prompt_(this, 0), project_(prompt_), build_(prompt_) {
+    : app_(app), router_(router), prompt_(this, 0), project_(model_), build_(prompt_) {
   model_.Recent().Read(app_.Profile());
   model_.SetInstallFolders(app_.Folders());
 }
@@ -61,6 +61,7 @@ CMainFrame::CMainFrame(CQorApp& app, CommandRouter& router)
 CMainFrame::~CMainFrame() {
   app_.ForgetMainFrame();
   bridge_.reset();
+  projectServices_.reset();
   sources_.reset();
   documents_.reset();
   panes_.reset();
@@ -99,7 +100,8 @@ bool CMainFrame::Create() {
   // The debug bar docks left or right, the two output panes top or bottom; all start hidden.
   panes_->AddPane(DebugBarPane, new wxPanel(this), "Processor Registers", PaneDock::Right);
   panes_->AddPane(OutputPane, new wxPanel(this), "Assembly Project / Debug", PaneDock::Bottom);
-  panes_->AddPane(BuildPane, new wxPanel(this), "Project / Debug", PaneDock::Bottom);
+  auto* projectPane = new wxPanel(this);
+  panes_->AddPane(BuildPane, projectPane, "Project / Debug", PaneDock::Bottom);
   panes_->Manager().GetPane(DebugBarPane).TopDockable(false).BottomDockable(false);
   panes_->Manager().GetPane(OutputPane).LeftDockable(false).RightDockable(false);
   panes_->Manager().GetPane(BuildPane).LeftDockable(false).RightDockable(false);
@@ -112,6 +114,12 @@ bool CMainFrame::Create() {
   sources_->offerRecentFile = [this](const std::string& path) { app_.AddToRecentFileList(path); };
   sources_->editStyle = &editStyle_;
   SetEditStyle(app_.Settings().editStyle);
+  projectServices_ = std::make_unique<FrameProjectServices>(this, *sources_, *documents_, *projectPane, model_,
+                                                            prompt_, app_.Profile());
+  project_.AttachServices(projectServices_->Services());
+  project_.showBuildPane = [this](bool shown) {
+    if (panes_) panes_->Show(BuildPane, shown);
+  };
   // A tab's close button closes its document as File Close does, after the click has been
   // handled: the document's questions may keep the tab.
   documents_->canClose = [this](wxWindow* page) {
@@ -343,6 +351,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
 
   timers_.KillTimer(this, UpdateCheckTimerId);
   bridge_.reset();
+  projectServices_.reset();
   sources_.reset();
   documents_.reset();
   panes_.reset();
@@ -466,6 +475,8 @@ std::vector<std::string> CMainFrame::DescribeForReport() {
   if (panes_)
     for (const char* pane : {DebugBarPane, OutputPane, BuildPane})
       if (panes_->IsShown(pane)) lines.push_back(std::string("pane ") + pane);
+  if (projectServices_)
+    for (const std::string& item : projectServices_->DescribeTree()) lines.push_back("tree " + item);
   if (GetStatusBar()) lines.push_back("status " + FromWx(GetStatusBar()->GetStatusText(0)));
   return lines;
 }

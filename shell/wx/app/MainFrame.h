@@ -14,11 +14,12 @@
 #include "shell/MainFrameBuildStandIn.h"
 #include "shell/MainFrameModifiedCheck.h"
 #include "shell/MainFrameProgress.h"
-#include "shell/MainFrameProjectStandIn.h"
+#include "shell/FrameProject.h"
 #include "shell/MainFrameServices.h"
 #include "shell/RecentProjectMenu.h"
 #include "shell/styles/ActiveEditStyle.h"
 #include "shell/wx/app/FrameDocuments.h"
+#include "shell/wx/app/FrameProjectServices.h"
 
 #include <functional>
 #include <memory>
@@ -89,10 +90,10 @@ private:
   CQorApp& app_;
   CommandRouter& router_;
   WxPrompt prompt_;
-  MainFrameProjectStandIn project_;
-  MainFrameBuildStandIn build_;
   // The open project, its configuration, user variables and recent list.
   ProjectModel model_;
+  FrameProject project_;
+  MainFrameBuildStandIn build_;
   ModifiedOutsideCheck modifiedCheck_;
   StatusProgress progress_;
   WxTimerHost timers_;
@@ -101,6 +102,7 @@ private:
   // Goes before the tabs it shows its documents in.
   ActiveEditStyle editStyle_; // outlives the views that point at it
   std::unique_ptr<FrameDocuments> sources_;
+  std::unique_ptr<FrameProjectServices> projectServices_;
   std::unique_ptr<WxCommandBridge> bridge_;
   StatusProgressWindow* progressWindow_ = nullptr;
   FrameMenuId menuId_ = FrameMenuId::NoDocument;

@@ -1,0 +1,22 @@
+// Saving the open project: the project-wide sections from the live state (tree, windows,
+// breakpoints, watches, bookmarks), the current configuration from its live settings, every
+// other configuration copied line for line from the file as last read. The file is replaced
+// through a temporary file and then copied to its hidden backup.
+#pragma once
+#include "project/ProjectModel.h"
+#include "project/ProjectServices.h"
+
+#include <string>
+#include <vector>
+
+namespace qor {
+
+// The lines the project file gets. Sets the two values a save settles: a library version of 0
+// becomes 0x1000, and without an embedded image a CODEHIGH start that is set puts CODE at 0x400.
+std::vector<std::string> BuildProjectFileLines(ProjectModel& model, ProjectServices& services);
+
+// Writes the project file and its backup; false when the file could not be written (reported).
+// After a failed or refused load it writes nothing, clears SkipNextSave and gives true.
+bool SaveProject(ProjectModel& model, ProjectServices& services);
+
+} // namespace qor

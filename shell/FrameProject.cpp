@@ -1,0 +1,86 @@
+// The frame's project operations over the project loader and saver.
+#include "shell/FrameProject.h"
+
+#include "common/Paths.h"
+#include "project/ProjectLoader.h"
+#include "project/ProjectSaver.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace qor {
+
+std::string FrameProject::LinkedListingPath() const {
+    const ProjectState& state = model_.State();
+    if (!state.ProjectOpen)
+        return {};
+    return PathJoin(model_.Variables().Expanded(model_.Configuration().TargetDir), state.ProjectName + ".LST");
+}
+
+bool FrameProject::IsFileInProject(const std::string& path) const {
+    const ProjectFileList& files = model_.State().ProjectFiles;
+    return files.Find(path) != files.End();
+}
+
+void FrameProject::OpenProject(const std::string& path) {
+    CloseProject();
+    CloseAssemblerProject();
+    ShowBuildPane();
+    LoadProject(path);
+}
+
+int FrameProject::LoadProject(const std::string& projectFile) {
+    if (!services_)
+        return LoadResult::Failed;
+    const int result = OpenProjectFile(model_, *services_, projectFile);
+    if (result != LoadResult::Loaded)
+        CloseProject();
+    return result;
+}
+
+void FrameProject::CloseProject() {
+    ProjectState& state = model_.State();
+    if (state.ProjectOpen && services_)
+        qor::SaveProject(model_, *services_);
+    state.ProjectOpen = false;
+    state.ProjectValid = false;
+    model_.Tree().Clear();
+    state.ProjectFiles.Clear();
+    model_.SetProjectName("");
+    if (services_)
+        services_->pane.FillProjectTree();
+    if (showBuildPane)
+        showBuildPane(false);
+}
+
+void FrameProject::AddFileToProject(const std::string& path) {
+    if (!ProjectOpen() || !services_)
+        return;
+    if (AddFileToProjectTree(model_.Tree(), model_.State().ProjectFiles, nullptr, path, false))
+        services_->pane.FillProjectTree();
+}
+
+void FrameProject::DeleteHexFile() {
+    const std::string& hexFile = model_.Configuration().HexFile;
+    if (hexFile.empty())
+        return;
+    // A missing file is what is wanted; anything else the next build reports.
+    std::error_code error;
+    std::filesystem::remove(PathToFileSystem(model_.Variables().Expanded(hexFile)), error);
+}
+
+bool FrameProject::SaveProject() {
+    return ProjectOpen() && services_ && qor::SaveProject(model_, *services_);
+}
+
+void FrameProject::OpenAssemblerProject(const std::string& path) {
+    programName_ = PathBaseName(path);
+    programFolder_ = PathDirectory(path);
+}
+
+void FrameProject::CloseAssemblerProject() {
+    programName_.clear();
+    programFolder_.clear();
+}
+
+} // namespace qor

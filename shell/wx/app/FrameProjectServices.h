@@ -1,0 +1,60 @@
+// What the project load and save reach in the frame: the editor tabs (restored windows, their
+// recently-used order and selections), the project pane with its tree, the embedded-image check,
+// and, until the debugger and device programming are part of the program, the breakpoints,
+// watches, bookmarks and traps kept as the project file holds them.
+#pragma once
+#include "project/HeadlessProjectServices.h"
+#include "project/ProjectModel.h"
+#include "shell/FirmwareImageCheck.h"
+#include "shell/wx/app/FrameDocuments.h"
+
+#include <memory>
+#include <wx/panel.h>
+
+namespace qor {
+
+class CQorProjectTree;
+
+class FrameProjectServices : public ProjectWindowsIf, public ProjectPaneIf {
+public:
+  FrameProjectServices(wxWindow* frame, FrameDocuments& sources, WxDocumentRegistry& tabs, wxPanel& pane,
+                       ProjectModel& model, PromptIf& prompt, SettingsStore& profile);
+
+  ProjectServices& Services() { return services_; }
+
+  // ProjectWindowsIf
+  void BeginRestore() override;
+  void EndRestore() override;
+  void Restored(const std::string& path, int32_t anchor, int32_t caret) override;
+  std::vector<ProjectWindow> OpenWindows() const override;
+
+  // ProjectPaneIf
+  void ShowProjectName(const std::string& name) override;
+  void FillProjectTree() override;
+  void ClearBuildOutput() override {}
+  void ShowInfoRootPage() override {}
+  void ShowCurrentConfig(const std::string& name) override;
+  void ShowTargetProfile(const std::string&) override {}
+
+  // The tree's items as lines, indented two blanks per level, for the scripted-run report.
+  std::vector<std::string> DescribeTree() const;
+
+private:
+  wxWindow* frame_;
+  FrameDocuments& sources_;
+  WxDocumentRegistry& tabs_;
+  wxPanel& pane_;
+  ProjectModel& model_;
+  CQorProjectTree* tree_ = nullptr;
+  DiskFolderProbe files_;
+  NoBoardList boards_;
+  FirmwareImageCheck images_;
+  KeptTags tags_;
+  KeptBreakpoints breakpoints_;
+  KeptWatches watches_;
+  KeptDebuggerState debugger_;
+  TextHistories histories_;
+  ProjectServices services_;
+};
+
+} // namespace qor
