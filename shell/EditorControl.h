@@ -96,8 +96,54 @@ inline constexpr int KnownSymbol = 28; // library names of keyword list 6
 inline constexpr int AnnotationOther = 29;
 inline constexpr int AnnotationWarning = 30;
 inline constexpr int AnnotationError = 31;
+inline constexpr int Default = 32;
 inline constexpr int LineNumber = 33;
 } // namespace EditorStyle
+
+// Control messages, numbered as the control numbers them, that callers send through
+// IEditorControl::SendEditor where they follow the control's own sequence of messages.
+namespace EditorMessage {
+inline constexpr int EmptyUndoBuffer = 2175;
+inline constexpr int ConvertEols = 2029;
+inline constexpr int SetEolMode = 2031;
+inline constexpr int SetTabWidth = 2036;
+inline constexpr int MarkerDefine = 2040;
+inline constexpr int MarkerSetFore = 2041;
+inline constexpr int MarkerSetBack = 2042;
+inline constexpr int StyleClearAll = 2050;
+inline constexpr int StyleSetFore = 2051;
+inline constexpr int StyleSetBack = 2052;
+inline constexpr int StyleSetBold = 2053;
+inline constexpr int StyleSetItalic = 2054;
+inline constexpr int StyleSetSize = 2055;
+inline constexpr int StyleSetFont = 2056; // text
+inline constexpr int StyleSetEolFilled = 2057;
+inline constexpr int StyleResetDefault = 2058;
+inline constexpr int StyleSetUnderline = 2059;
+inline constexpr int StyleSetSizeFractional = 2061;
+inline constexpr int SetCaretFore = 2069;
+inline constexpr int SetCaretPeriod = 2076;
+inline constexpr int IndicSetStyle = 2080;
+inline constexpr int IndicSetFore = 2082;
+inline constexpr int SetCaretLineVisible = 2096;
+inline constexpr int SetCaretLineBack = 2098;
+inline constexpr int SetIndent = 2122;
+inline constexpr int SetUseTabs = 2124;
+inline constexpr int SetIndentationGuides = 2132;
+inline constexpr int SetFoldFlags = 2233;
+inline constexpr int SetMarginWidthN = 2242;
+inline constexpr int SetMarginMaskN = 2244;
+inline constexpr int SetMarginSensitiveN = 2246;
+inline constexpr int TextWidth = 2276; // text
+inline constexpr int SetFoldMarginColour = 2290;
+inline constexpr int SetFoldMarginHiColour = 2291;
+inline constexpr int SetCaretLineBackAlpha = 2470;
+inline constexpr int IndicSetUnder = 2510;
+inline constexpr int IndicSetAlpha = 2523;
+inline constexpr int AnnotationSetVisible = 2548;
+inline constexpr int SetCaretLineFrame = 2705;
+inline constexpr int SetKeywords = 4005; // text
+} // namespace EditorMessage
 
 // The indicator of the word highlight.
 inline constexpr int EditorWordIndicator = 8;
@@ -153,6 +199,12 @@ public:
     virtual bool IsModified() = 0;
     virtual void SetReadOnly(bool on) = 0;
     virtual bool GetReadOnly() = 0;
+
+    // One control message (EditorMessage), for callers that follow the control's own sequence;
+    // the text form passes system bytes as lParam. Messages that style 28 or keyword list 6 take
+    // go through the same mapping as the operations below.
+    virtual std::intptr_t SendEditor(int message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) = 0;
+    virtual std::intptr_t SendEditorText(int message, std::uintptr_t wParam, std::string_view bytes) = 0;
 
     // Lexer and styles.
     virtual bool SetLexerForFile(const std::string& path) = 0;

@@ -1,6 +1,7 @@
 #include "shell/ScintillaView.h"
 
 #include "shell/QorDoc.h"
+#include "shell/styles/ActiveEditStyle.h"
 
 #include <charconv>
 
@@ -46,6 +47,8 @@ bool CScintillamfcView::OnInitialUpdate() {
     const bool loaded = editor_.LoadFile(document_.Path());
     editor_.SetFoldMarginWidth(true);
     foldMarginShown_ = true;
+    if (editStyle_)
+        editStyle_->ApplyTo(editor_);
     return loaded;
 }
 
@@ -69,7 +72,8 @@ void CScintillamfcView::ClearAnnotations() {
 }
 
 void CScintillamfcView::UpdateLexerForPath(const std::string& path) {
-    editor_.SetLexerForFile(path);
+    if (editor_.SetLexerForFile(path) && editStyle_)
+        editStyle_->ApplyTo(editor_);
     editor_.Colourise();
 }
 

@@ -16,6 +16,7 @@
 
 namespace qor {
 
+class ActiveEditStyle;
 class CQorDoc;
 
 namespace cmd {
@@ -53,8 +54,11 @@ public:
     // Build messages under their lines: `line` is 1-based, kind 'E' an error, 'W' a warning.
     void SetLineAnnotation(int line, char kind, const std::string& text);
     void ClearAnnotations();
-    // The document took a new path: the lexer follows its extension.
+    // The document took a new path: the lexer follows its extension, and when it found one the
+    // style configuration is applied again for the new language.
     virtual void UpdateLexerForPath(const std::string& path);
+    // The frame's style configuration, applied at the initial update and on a new language.
+    void SetEditStyle(ActiveEditStyle* style) { editStyle_ = style; }
 
     // What the status indicator 59140 shows.
     std::string OvertypeText();
@@ -95,6 +99,7 @@ private:
     SourceFilesIf& files_;
     PromptIf& prompt_;
     ViewDialogsIf& dialogs_;
+    ActiveEditStyle* editStyle_ = nullptr;
     bool lineNumbersShown_ = false;
     bool foldMarginShown_ = false;
     bool markerMarginShown_ = true;

@@ -202,7 +202,9 @@ void WxEditorControl::SetUpKnownSymbols() {
         c->StyleSetFaceName(first, ToWx(BytesToEditorText(*look.face)));
     else
         c->StyleSetFaceName(first, EditorFace);
-    c->StyleSetSizeFractional(first, look.points ? *look.points * 100 : 1000);
+    c->StyleSetSizeFractional(first, look.hundredths ? *look.hundredths : 1000);
+    if (look.eolFilled)
+        c->StyleSetEOLFilled(first, *look.eolFilled);
     if (look.fore)
         c->StyleSetForeground(first, ToColour(*look.fore));
     if (look.back)
@@ -277,7 +279,7 @@ void WxEditorControl::SetFontName(int style, const std::string& face) {
 
 void WxEditorControl::SetFontSize(int style, int points) {
     if (style == EditorStyle::KnownSymbol)
-        knownLook_.points = points;
+        knownLook_.hundredths = points * 100;
     ForStyle(style, [&](int s) { control_->StyleSetSize(s, points); });
 }
 
@@ -315,6 +317,66 @@ void WxEditorControl::SetHotspot(int style, bool on) {
     if (style == EditorStyle::KnownSymbol)
         knownLook_.hotspot = on;
     ForStyle(style, [&](int s) { control_->StyleSetHotSpot(s, on); });
+}
+
+std::intptr_t WxEditorControl::SendEditor(int message, std::uintptr_t wParam, std::intptr_t lParam) {
+    namespace msg = EditorMessage;
+    const int style = static_cast<int>(wParam);
+    const auto colour = static_cast<std::uint32_t>(lParam);
+    switch (message) {
+    case msg::StyleSetFore:
+        SetForeground(style, colour);
+        return 0;
+    case msg::StyleSetBack:
+        SetBackground(style, colour);
+        return 0;
+    case msg::StyleSetBold:
+        SetBold(style, lParam != 0);
+        return 0;
+    case msg::StyleSetItalic:
+        SetItalic(style, lParam != 0);
+        return 0;
+    case msg::StyleSetUnderline:
+        SetUnderline(style, lParam != 0);
+        return 0;
+    case msg::StyleSetSize:
+        SetFontSize(style, static_cast<int>(lParam));
+        return 0;
+    case msg::StyleSetSizeFractional:
+        if (style == EditorStyle::KnownSymbol)
+            knownLook_.hundredths = static_cast<int>(lParam);
+        ForStyle(style, [&](int s) { control_->StyleSetSizeFractional(s, static_cast<int>(lParam)); });
+        return 0;
+    case msg::StyleSetEolFilled:
+        if (style == EditorStyle::KnownSymbol)
+            knownLook_.eolFilled = lParam != 0;
+        ForStyle(style, [&](int s) { control_->StyleSetEOLFilled(s, lParam != 0); });
+        return 0;
+    case msg::StyleClearAll:
+        // Every style, the known symbols' included, becomes the default style.
+        knownLook_ = KnownSymbolLook{};
+        control_->StyleClearAll();
+        return 0;
+    case msg::SetCaretLineFrame:
+        return 0; // the control of wx 3.2 draws no caret-line frame
+    default:
+        return control_->SendMsg(message, static_cast<wxUIntPtr>(wParam), static_cast<wxIntPtr>(lParam));
+    }
+}
+
+std::intptr_t WxEditorControl::SendEditorText(int message, std::uintptr_t wParam, std::string_view bytes) {
+    switch (message) {
+    case EditorMessage::StyleSetFont:
+        SetFontName(static_cast<int>(wParam), std::string(bytes));
+        return 0;
+    case EditorMessage::SetKeywords:
+        SetKeywords(static_cast<int>(wParam), bytes);
+        return 0;
+    default: {
+        const std::string utf8 = BytesToEditorText(bytes);
+        return control_->SendMsg(message, static_cast<wxUIntPtr>(wParam), reinterpret_cast<wxIntPtr>(utf8.c_str()));
+    }
+    }
 }
 
 int WxEditorControl::GetCurrentStyle() {

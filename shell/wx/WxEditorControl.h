@@ -47,6 +47,8 @@ public:
     void SetItalic(int style, bool on) override;
     void SetUnderline(int style, bool on) override;
     void SetHotspot(int style, bool on) override;
+    std::intptr_t SendEditor(int message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) override;
+    std::intptr_t SendEditorText(int message, std::uintptr_t wParam, std::string_view bytes) override;
     int GetCurrentStyle() override;
     void SetMarginSensitive(int margin, bool on) override;
 
@@ -151,7 +153,8 @@ private:
     // substyle whenever the C lexer is (re)created.
     struct KnownSymbolLook {
         std::optional<std::string> face;
-        std::optional<int> points;
+        std::optional<int> hundredths; // size in hundredths of a point
+        std::optional<bool> eolFilled;
         std::optional<std::uint32_t> fore;
         std::optional<std::uint32_t> back;
         std::optional<bool> bold;

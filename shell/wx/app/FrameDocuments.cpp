@@ -41,6 +41,7 @@ WxSourceView* FrameDocuments::PageOf(const CQorDoc& document) const {
 
 CScintillamfcView* FrameDocuments::CreateView(CQorDoc& document) {
   auto* page = new WxSourceView(tabs_.Notebook(), document, *documents_, dialogs_);
+  page->View()->SetEditStyle(editStyle);
   tabs_.Open(page, page->View(), document.Title());
   if (tabsChanged) tabsChanged();
   return page->View();

@@ -10,6 +10,7 @@
 #include "shell/SourceFiles.h"
 #include "shell/wx/WxSourceView.h"
 #include "shell/wx/WxViewDialogs.h"
+#include "shell/styles/ActiveEditStyle.h"
 
 #include <functional>
 #include <memory>
@@ -34,6 +35,8 @@ public:
   std::function<void()> titleChanged;
   // Offers a path to the application's recent-file list.
   std::function<void(const std::string&)> offerRecentFile;
+  // The frame's style configuration, given to every new view.
+  ActiveEditStyle* editStyle = nullptr;
 
   // DocumentWindowsIf
   CScintillamfcView* CreateView(CQorDoc& document) override;

@@ -13,7 +13,9 @@
 #include "shell/wx/app/MenuBarBuilder.h"
 #include "shell/wx/app/QorApp.h"
 #include "shell/wx/app/StatusProgressWindow.h"
+#include "shell/ProfileSettings.h"
 #include "shell/WorkspaceLayout.h"
+#include "shell/styles/BuiltinStyles.h"
 #include "shell/wx/app/ToolbarIcons.h"
 
 #include <cstdio>
@@ -111,6 +113,8 @@ bool CMainFrame::Create() {
   sources_->tabsChanged = [this] { ScheduleMenuSwitch(); };
   sources_->titleChanged = [this] { UpdateTitle(); };
   sources_->offerRecentFile = [this](const std::string& path) { app_.AddToRecentFileList(path); };
+  sources_->editStyle = &editStyle_;
+  SetEditStyle(app_.Settings().editStyle);
   projectServices_ = std::make_unique<FrameProjectServices>(this, *sources_, *documents_, *projectPane, model_,
                                                             prompt_, app_.Profile());
   project_.AttachServices(projectServices_->Services());
@@ -177,6 +181,10 @@ void CMainFrame::BuildCommands() {
   });
   t.UpdateRange(cmd::FirstTheme, cmd::LastTheme,
                 [&s](CommandUi& ui) { ui.SetRadio(ui.Id() == cmd::FirstTheme + CommandId(s.visualStyle)); });
+  for (const BuiltinStyle& style : BuiltinStyles) {
+    t.On(CommandId(style.command), [this, &style](CommandId) { SetEditStyle(style.key); });
+    t.Update(CommandId(style.command), [&s, &style](CommandUi& ui) { ui.SetCheck(s.editStyle == style.key); });
+  }
   t.On(cmd::ColouredTabs, [this, &s](CommandId) {
     s.tabColors = s.tabColors ? 0 : 1;
     documents_->SetColouredTabs(s.tabColors != 0);
@@ -252,6 +260,12 @@ void CMainFrame::UpdateTitle() {
   CQorDoc* document = sources_ ? sources_->ActiveDocument() : nullptr;
   wxString title = ToWx(MainFrameTitle(model_.WindowTitle(), document ? document->Title() : std::string()));
   if (GetTitle() != title) SetTitle(title);
+}
+
+void CMainFrame::SetEditStyle(const std::string& name) {
+  if (!editStyle_.Select(name, ConfigFolder(app_.Profile(), app_.Folders().root))) return;
+  app_.Settings().editStyle = name;
+  editStyle_.ApplyToViews(sources_->Documents());
 }
 
 void CMainFrame::RestoreWorkspace() {

@@ -17,6 +17,7 @@
 #include "shell/FrameProject.h"
 #include "shell/MainFrameServices.h"
 #include "shell/RecentProjectMenu.h"
+#include "shell/styles/ActiveEditStyle.h"
 #include "shell/wx/app/FrameDocuments.h"
 #include "shell/wx/app/FrameProjectServices.h"
 
@@ -74,6 +75,9 @@ private:
   void KeepWorkspace();
   void AddDocumentCommands();
   void PostClose(CQorDoc* document);
+  // Loads a built-in key or a configuration file; when it loaded, it becomes "EditStyle" and
+  // every open view shows it.
+  void SetEditStyle(const std::string& name);
 
   void OnClose(wxCloseEvent& event);
   void OnActivate(wxActivateEvent& event);
@@ -96,6 +100,7 @@ private:
   std::unique_ptr<WxPaneHost> panes_;
   std::unique_ptr<WxDocumentRegistry> documents_;
   // Goes before the tabs it shows its documents in.
+  ActiveEditStyle editStyle_; // outlives the views that point at it
   std::unique_ptr<FrameDocuments> sources_;
   std::unique_ptr<FrameProjectServices> projectServices_;
   std::unique_ptr<WxCommandBridge> bridge_;

@@ -107,6 +107,7 @@ public:
         : files_(files), prompt_(prompt), dialogs_(dialogs) {}
 
     bool refuseWindows = false;
+    ActiveEditStyle* editStyle = nullptr; // given to every new view
     std::vector<std::string> titles; // every title change, in order
     std::vector<std::string> activated;
 
@@ -115,6 +116,7 @@ public:
             return nullptr;
         auto window = std::make_unique<Window>();
         window->view = std::make_unique<CScintillamfcView>(document, window->editor, files_, prompt_, dialogs_);
+        window->view->SetEditStyle(editStyle);
         CScintillamfcView* view = window->view.get();
         windows_[&document].push_back(std::move(window));
         return view;

@@ -717,4 +717,20 @@ int FakeEditorControl::Edit(int start, int end, std::string_view utf8)
     return inserted;
 }
 
+std::intptr_t FakeEditorControl::SendEditor(int message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    sent_.push_back({message, wParam, lParam, std::nullopt});
+    if (message == EditorMessage::EmptyUndoBuffer)
+        DocEmptyUndoBuffer();
+    return 0;
+}
+
+std::intptr_t FakeEditorControl::SendEditorText(int message, std::uintptr_t wParam, std::string_view bytes)
+{
+    sent_.push_back({message, wParam, 0, std::string(bytes)});
+    if (message == EditorMessage::TextWidth)
+        return ViewTextWidth(static_cast<int>(wParam), bytes);
+    return 0;
+}
+
 } // namespace qor

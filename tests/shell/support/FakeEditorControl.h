@@ -38,6 +38,11 @@ public:
     void SetReadOnly(bool on) override { readOnly_ = on; }
     bool GetReadOnly() override { return readOnly_; }
 
+    // Control messages are recorded, not carried out; only the text width (the screen grid) and
+    // the emptying of the undo buffer act.
+    std::intptr_t SendEditor(int message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) override;
+    std::intptr_t SendEditorText(int message, std::uintptr_t wParam, std::string_view bytes) override;
+
     void SetLexer(int lexer) override { lexer_ = lexer; }
     void SetKeywords(int list, std::string_view words) override;
     void Colourise() override {}
@@ -118,6 +123,15 @@ public:
         std::string fillUps;
     };
 
+    struct SentMessage {
+        int message;
+        std::uintptr_t wParam;
+        std::intptr_t lParam; // 0 for a text message
+        std::optional<std::string> text;
+    };
+    const std::vector<SentMessage>& SentMessages() const { return sent_; }
+    void ClearSentMessages() { sent_.clear(); }
+
     // What the control holds and what was sent to it.
     const AutoCState& AutoC() const { return autoC_; }
     bool PopupUsed() const { return usePopup_; }
@@ -196,6 +210,7 @@ private:
         int caret;
     };
 
+    std::vector<SentMessage> sent_;
     int Clamp(int position) const;
     std::vector<int> LineStarts() const;
     bool MatchesAt(unsigned flags, std::size_t at, std::string_view utf8) const;
