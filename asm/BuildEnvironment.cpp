@@ -1,9 +1,24 @@
 // The parts of the build environment that do not depend on the window around it.
 #include "asm/BuildEnvironment.h"
 
+#include "common/BuildVersion.h"
 #include "common/Paths.h"
 
 namespace qor {
+
+// Our programs all carry the version the build sets.
+uint8_t BuildEnvironment::AppVersionByte(int i) const {
+    switch (i) {
+    case 0:
+        return QORLAN_VERSION_MAJOR;
+    case 1:
+        return QORLAN_VERSION_MINOR;
+    case 2:
+        return QORLAN_VERSION_PATCH;
+    default:
+        return 0;
+    }
+}
 
 bool BuildEnvironment::GetTraceFifo(int& driverSize, int& fifoSize) {
     int driver = 0;

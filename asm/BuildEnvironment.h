@@ -33,7 +33,7 @@ public:
     // A message box with an OK button.
     virtual void ShowMessage(const std::string& text) = 0;
     // Byte i (0 to 3) of the application's version number.
-    virtual uint8_t AppVersionByte(int i) const = 0;
+    virtual uint8_t AppVersionByte(int i) const;
     // Makes the text the IDE's current target profile (after $TARGET parsed it).
     virtual void ApplyTargetProfile(const std::string& profileText) = 0;
     virtual bool IsProjectLoaded() const = 0;

@@ -1,8 +1,6 @@
 // Recording build environment for headless drivers and tests.
 #include "asm/HeadlessBuildEnvironment.h"
 
-#include "common/BuildVersion.h"
-
 namespace qor {
 
 void HeadlessBuildEnvironment::Record(EventKind kind, std::string text, int value) {
@@ -30,19 +28,6 @@ void HeadlessBuildEnvironment::ShowMessage(const std::string& text) {
 
 void HeadlessBuildEnvironment::ApplyTargetProfile(const std::string& profileText) {
     Record(EventKind::TargetProfile, profileText, 0);
-}
-
-uint8_t HeadlessBuildEnvironment::AppVersionByte(int i) const {
-    switch (i) {
-    case 0:
-        return QORLAN_VERSION_MAJOR;
-    case 1:
-        return QORLAN_VERSION_MINOR;
-    case 2:
-        return QORLAN_VERSION_PATCH;
-    default:
-        return 0;
-    }
 }
 
 bool HeadlessBuildEnvironment::SelectedTraceDriver(int& driverSize, int& fifoSize) const {

@@ -37,7 +37,6 @@ public:
     void BeginProgress(int total) override;
     void SetProgress(int position) override;
     void ShowMessage(const std::string& text) override;
-    uint8_t AppVersionByte(int i) const override;
     void ApplyTargetProfile(const std::string& profileText) override;
     bool IsProjectLoaded() const override { return projectLoaded; }
 

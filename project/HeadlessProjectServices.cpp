@@ -4,25 +4,15 @@
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/TextHelpers.h"
+#include "platform/NoDocuments.h"
 
 #include <algorithm>
 
 namespace qor {
 
 // Documents, windows and panes of a program that has none.
-class HeadlessProjectServices::NoWindows : public DocumentsIf, public ProjectWindowsIf, public ProjectPaneIf {
+class HeadlessProjectServices::NoWindows : public NoDocuments, public ProjectWindowsIf, public ProjectPaneIf {
 public:
-    std::vector<OpenDocumentInfo> OpenDocuments() const override { return {}; }
-    bool OpenDocument(const std::string&) override { return false; }
-    std::string FindDocument(const std::string&) const override { return {}; }
-    bool CloseDocument(const std::string&) override { return false; }
-    bool AutoSave(const std::string&) override { return true; }
-    void SetReadOnly(const std::string&, bool) override {}
-    bool EditorLines(const std::string&, std::vector<std::string>&) const override { return false; }
-    void AddMarker(const std::string&, int, int, int) override {}
-    void DeleteMarker(const std::string&, int, int) override {}
-    int FindMarkerLine(const std::string&, int, int) const override { return -1; }
-
     void BeginRestore() override {}
     void EndRestore() override {}
     void Restored(const std::string&, int32_t, int32_t) override {}

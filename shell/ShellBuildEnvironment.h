@@ -16,7 +16,6 @@ public:
     void BeginProgress(int total) override { prompt_.SetProgressRange(0, total); }
     void SetProgress(int position) override { prompt_.SetProgressPosition(position); }
     void ShowMessage(const std::string& text) override;
-    uint8_t AppVersionByte(int i) const override;
     // The assembler's $TARGET reaches the status line; the configuration keeps its own profile.
     void ApplyTargetProfile(const std::string& profileText) override { prompt_.SetStatusText(profileText); }
     bool IsProjectLoaded() const override { return project_.State().ProjectOpen; }
