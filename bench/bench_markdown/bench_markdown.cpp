@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -77,5 +78,11 @@ int main() {
     std::printf("copy the text once:  %8.2f ms\n", copyTime);
     std::printf("parse and measure:   %8.2f ms (%.0fx the copy)\n", parse, parse / copyTime);
     std::printf("lay out:             %8.2f ms (%.0fx the copy)\n", layout, layout / copyTime);
+    // The page, its copy and the model are all alive here, so the high-water mark is the
+    // viewer's cost for one such page on top of the text.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory:         %8.1f MB (page %.1f MB)\n", usage.ru_maxrss / 1024.0,
+                static_cast<double>(page.size()) / (1024.0 * 1024.0));
     return 0;
 }
