@@ -1,4 +1,4 @@
-#include "tools/wx/WxMarkdownMeasurer.h"
+#include "shell/wx/WxMarkdownMeasurer.h"
 
 #include "platform/wx/WxText.h"
 

@@ -1,4 +1,4 @@
-#include "tools/wx/CMarkdownComponent.h"
+#include "shell/wx/CMarkdownComponent.h"
 
 #include "platform/wx/WxColour.h"
 #include "platform/wx/WxText.h"

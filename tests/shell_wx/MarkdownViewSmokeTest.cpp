@@ -10,7 +10,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/tools/support/DocIndexDouble.h"
 #include "tools/docs/LibraryIndexFile.h"
-#include "tools/wx/CMarkdownComponent.h"
+#include "shell/wx/CMarkdownComponent.h"
 
 #include <gtest/gtest.h>
 

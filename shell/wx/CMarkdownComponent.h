@@ -3,11 +3,11 @@
 // text, and follows links: web addresses in the desktop's browser, "file?text" in the editor
 // through the host's MarkdownSourcesIf, everything else through the documentation pages.
 #pragma once
+#include "shell/wx/WxMarkdownMeasurer.h"
 #include "tools/docs/DocPageGenerator.h"
 #include "tools/markdown/MarkdownColours.h"
 #include "tools/markdown/MarkdownLinks.h"
 #include "tools/markdown/MarkdownPage.h"
-#include "tools/wx/WxMarkdownMeasurer.h"
 
 #include <optional>
 #include <string>
