@@ -2,6 +2,7 @@
 // their LFUNC declarations and code, structures and enumerations) is written once, then read
 // into lines and parsed into a documentation model, and the library index is built from it.
 // The best of five wall times of each step is printed beside the time to read the file alone.
+#include "bench/BenchTiming.h"
 #include "common/TextFileLines.h"
 #include "tools/docs/CommentDoc.h"
 
@@ -55,14 +56,7 @@ std::string MakeSource() {
 }
 
 double BestOf(const std::function<void()>& work) {
-    double best = 1e30;
-    for (int run = 0; run < kRuns; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
+    return qor::bench::BestOfMilliseconds(kRuns, work);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // wide, as the viewer does for every new page. Words are measured at a fixed advance per
 // character, so the figures are the model's own, without a font. The best of five wall times of
 // each step is printed beside the time to copy the page's text once.
+#include "bench/BenchTiming.h"
 #include "tools/markdown/MarkdownDoc.h"
 #include "tools/markdown/MarkdownLayout.h"
 
@@ -48,14 +49,7 @@ std::string MakePage() {
 }
 
 double BestOf(const std::function<void()>& work) {
-    double best = 1e30;
-    for (int run = 0; run < kRuns; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count());
-    }
-    return best;
+    return qor::bench::BestOfMilliseconds(kRuns, work);
 }
 
 } // namespace
