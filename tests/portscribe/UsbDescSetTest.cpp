@@ -21,21 +21,6 @@ ConfigRecord Fixture(const char* name) {
     return read.content.record;
 }
 
-// A record that builds: identity, a controller and nothing else.
-ConfigRecord Plain(uint32_t chip) {
-    ConfigRecord record;
-    record.ChipID = chip;
-    record.VendorID = 0x1234;
-    record.ProductID = 0x5678;
-    record.HsProductID = 0x5679;
-    record.VendorString = u"Kelvo";
-    record.ProductString = u"Box";
-    record.AudioHiBits = 16;
-    record.AudioLoBits = 16;
-    record.SymbolName = u"UsbDescriptorInfo";
-    return record;
-}
-
 std::vector<UsbInterfaceType> InterfaceTypes(const DESCCONFIG& config) {
     std::vector<UsbInterfaceType> types;
     for (uint8_t number = 0; number < config.InterfaceCount(); ++number)
@@ -141,7 +126,7 @@ TEST(UsbDescSet, DeviceParametersPerControllerAndInterfaces) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ConfigRecord record = Plain(c.chip);
+        ConfigRecord record = PlainRecord(c.chip);
         record.DfuType = c.dfu;
         record.BulkType = c.bulk;
         ScriptedPrompt prompt;
@@ -170,7 +155,7 @@ TEST(UsbDescSet, BusPowerProductIdsAndSerialNumber) {
     };
     for (const Case& c :
          std::vector<Case>{{1, 100, 0x80, 50}, {1, 99, 0x80, 50}, {1, 500, 0x80, 250}, {0, 100, 0xC0, 0}}) {
-        ConfigRecord record = Plain(0xCA01);
+        ConfigRecord record = PlainRecord(0xCA01);
         record.IsBusPowered = c.busPowered;
         record.BusPower = c.busPower;
         ScriptedPrompt prompt;
@@ -181,7 +166,7 @@ TEST(UsbDescSet, BusPowerProductIdsAndSerialNumber) {
         }
     }
 
-    ConfigRecord record = Plain(0xCA01);
+    ConfigRecord record = PlainRecord(0xCA01);
     record.HsProductID = 0;
     ScriptedPrompt prompt;
     auto set = BuildDescriptorSet(record, prompt);
@@ -192,7 +177,7 @@ TEST(UsbDescSet, BusPowerProductIdsAndSerialNumber) {
     EXPECT_EQ(set->FullSpeedDevice()->Byte(14), 2) << "iManufacturer";
     EXPECT_EQ(set->FullSpeedDevice()->Byte(15), 3) << "iProduct";
 
-    record = Plain(0xCA01);
+    record = PlainRecord(0xCA01);
     record.EnableSerno = 1;
     set = BuildDescriptorSet(record, prompt);
     EXPECT_EQ(set->HighSpeedDevice()->ProductId(), 0x5679);
@@ -220,7 +205,7 @@ TEST(UsbDescSet, QualifiersCopyTheirDevice) {
 }
 
 TEST(UsbDescSet, LegacyWin7CutsOnlyTheHighSpeedMidiOutEndpoint) {
-    ConfigRecord record = Plain(0xCA01);
+    ConfigRecord record = PlainRecord(0xCA01);
     record.MidiInChn = 1;
     record.MidiOutChn = 1;
     record.MidiInName[0] = u"In";
@@ -276,7 +261,7 @@ TEST(UsbDescSet, DfuModeOnlySetHoldsNothingElse) {
 }
 
 TEST(UsbDescSet, RpcInterfaceComesFirstAndNamesTheConfiguration) {
-    ConfigRecord record = Plain(0xCA01);
+    ConfigRecord record = PlainRecord(0xCA01);
     record.BulkType = 2;
     record.AudioLoOut = 2;
     record.AudioLoRate = 0x4;
@@ -293,7 +278,7 @@ TEST(UsbDescSet, RpcInterfaceComesFirstAndNamesTheConfiguration) {
 
 TEST(UsbDescSet, UnknownControllerBuildsNothing) {
     ScriptedPrompt prompt;
-    EXPECT_EQ(BuildDescriptorSet(Plain(0xCA06), prompt), nullptr);
+    EXPECT_EQ(BuildDescriptorSet(PlainRecord(0xCA06), prompt), nullptr);
 }
 
 TEST(UsbDescSet, AssociationRangesGrowOnlyAtTheirEnd) {

@@ -2,6 +2,7 @@
 // dump of a configuration.
 #pragma once
 #include "portscribe/Audio10Function.h"
+#include "portscribe/ConfigRecord.h"
 #include "portscribe/DescriptorSet.h"
 
 #include <cstdint>
@@ -68,6 +69,25 @@ inline const DESCENDPOINT* EndpointAt(const USBDESC& root, uint8_t address) {
             return static_cast<const DESCENDPOINT*>(node);
     }
     return nullptr;
+}
+
+} // namespace qor::portscribe::test
+
+namespace qor::portscribe::test {
+
+// A record that builds and passes every rule: identity, the given controller and nothing else.
+inline ConfigRecord PlainRecord(uint32_t chip) {
+    ConfigRecord record;
+    record.ChipID = chip;
+    record.VendorID = 0x1234;
+    record.ProductID = 0x5678;
+    record.HsProductID = 0x5679;
+    record.VendorString = u"Kelvo";
+    record.ProductString = u"Box";
+    record.AudioHiBits = 16;
+    record.AudioLoBits = 16;
+    record.SymbolName = u"UsbDescriptorInfo";
+    return record;
 }
 
 } // namespace qor::portscribe::test

@@ -1,6 +1,7 @@
 // Validation before an export: each rule with its control and exact text, the order of the
 // messages, and the bandwidth status the audio pages keep.
 #include "portscribe/ConfigValidation.h"
+#include "tests/portscribe/UsbDescTestSupport.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
@@ -24,17 +25,7 @@ namespace {
 
 // A high-speed configuration that passes every rule.
 ConfigRecord Valid() {
-    ConfigRecord record;
-    record.ChipID = 0xCA01;
-    record.VendorID = 0x1234;
-    record.ProductID = 0x5678;
-    record.HsProductID = 0x5679;
-    record.VendorString = u"Kelvo";
-    record.ProductString = u"Box";
-    record.AudioHiBits = 16;
-    record.AudioLoBits = 16;
-    record.SymbolName = u"UsbDescriptorInfo";
-    return record;
+    return PlainRecord(0xCA01);
 }
 
 std::vector<Message> Validate(const ConfigRecord& record) {
