@@ -11,23 +11,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 namespace qor::test {
 namespace {
 
-// A project folder with the binary file my-data.bin (three bytes) in a folder beside it, both
-// inside the test's own scratch folder: CTest runs these tests side by side.
+// A project folder with the binary file my-data.bin (three bytes) in a folder beside it.
 struct Folders {
-    std::string base = ScratchFolder();
-    std::string project = base + "project/";
-    std::string data = base + "data/";
+    std::string project = ScratchFolder("project");
+    std::string data = ScratchFolder("data");
     std::string binary = data + "my-data.bin";
-    Folders() {
-        std::filesystem::create_directories(project);
-        std::filesystem::create_directories(data);
-        WriteFileBytes(binary, "\x01\x02\x03");
-    }
+    Folders() { WriteFileBytes(binary, "\x01\x02\x03"); }
 };
 
 TEST(BinImportDialog, StartsWithImportDisabledAndConstUpper) {

@@ -16,6 +16,12 @@ std::string Fresh(const fs::path& folder) {
     return folder.string() + "/";
 }
 
+// "Suite.Test" of the running test; empty outside a test (in a suite's set-up).
+std::string RunningTestName() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : std::string();
+}
+
 } // namespace
 
 std::string ScratchRoot() {
@@ -26,13 +32,15 @@ std::string ScratchRoot() {
 }
 
 std::string ScratchFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "no-test";
-    return Fresh(fs::path(ScratchRoot()) / name);
+    const std::string name = RunningTestName();
+    return Fresh(fs::path(ScratchRoot()) / (name.empty() ? "no-test" : name));
 }
 
 std::string ScratchFolder(std::string_view name) {
-    return Fresh(fs::path(ScratchRoot()) / name);
+    // CTest runs tests side by side, so a named folder is the running test's own: two tests
+    // asking for "project" must not empty or fill each other's.
+    const std::string test = RunningTestName();
+    return Fresh(fs::path(ScratchRoot()) / (test.empty() ? std::string(name) : test + "-" + std::string(name)));
 }
 
 } // namespace qor::test

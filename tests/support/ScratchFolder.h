@@ -13,7 +13,9 @@ std::string ScratchRoot();
 // A fresh, empty folder for the running test, named after its suite and test.
 std::string ScratchFolder();
 
-// A fresh, empty folder of the given name below ScratchRoot(), for tests that share a tree.
+// A fresh, empty folder of the given name below ScratchRoot(), for a test that needs several
+// folders side by side; the running test's name goes in front, so tests run in parallel never
+// share one. Outside a test (a suite's set-up) the name stands alone.
 std::string ScratchFolder(std::string_view name);
 
 } // namespace qor::test
