@@ -3,6 +3,7 @@
 #include "build/LineDatabase.h"
 #include "build/LineTables.h"
 #include "common/TextFileLines.h"
+#include "tests/support/MutationFuzz.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 
@@ -237,6 +238,32 @@ TEST(LineTables, EveryCutOffTailFailsCleanly) {
             EXPECT_TRUE(result.ok) << cut;
         }
     }
+}
+
+TEST(LineTables, DamagedTablesNeverCrashTheReader) {
+    ListingTables tables;
+    for (int i = 0; i < 60; ++i)
+        tables.AddKyv(0x400 + i * 5, i * 2);
+    tables.WyxProgram("W")->pairs = {{0, 70}, {1, 71}, {2047, 90}};
+    tables.WyxProgram("V")->pairs = {{3, 100}};
+    std::string text = FormatLineTables(tables);
+    std::string body = text.substr(text.find('\n') + 1);
+    test::MutationFuzzOptions options;
+    options.seed = 59;
+    options.iterations = 3000;
+    options.maxLength = 1024;
+    options.dictionary = {"\r\n", "\n\n", "WYX ", " 7FF ", "-", "/", "+", "hA", "FFFFFFFF"};
+    size_t failures = 0;
+    test::RunMutationFuzz({body}, options, [&](std::string_view mutated) {
+        std::vector<std::string_view> lines = SplitAtLf(mutated);
+        LineDatabase database;
+        std::string error;
+        if (!ReadLineTables(lines, 0, 60, 0x400 + 59 * 5, 118, database, error)) {
+            ++failures;
+            EXPECT_FALSE(error.empty());
+        }
+    });
+    EXPECT_GT(failures, 0u);
 }
 
 TEST(LineTables, AWyxProgramBeyondTheSlotsIsNotRecorded) {
