@@ -352,5 +352,37 @@ TEST(DriverImages, DataFlashDriverPageRoutines) {
     EXPECT_EQ(link.ReadIram(td::SumHighWord), sum >> 16);
 }
 
+// The QORB7x0 reaches its low range through I/O registers 9, 13 and 33; they are written only
+// when the range changes, and put back when the operation ends.
+TEST(FlashIf, B7x0WindowSwitchesItsRegistersOnlyOnAChange) {
+    Target t("QORB740");
+    ASSERT_TRUE(t.ok);
+    ASSERT_EQ(t.Ask("set-io 9 1234"), "ok");
+    ExtMemWindow& window = t.Flash().Window();
+    auto io = [&] {
+        t.sim.Settle();
+        std::vector<std::string> lines;
+        for (const std::string& line : t.sim.Transcript()) {
+            if (line.rfind("RdIo", 0) == 0 || line.rfind("WrIo", 0) == 0)
+                lines.push_back(line.substr(0, line.find(" ->")));
+        }
+        return lines;
+    };
+    window.Attach(t.Flash());
+    window.Select(0x100);
+    EXPECT_EQ(window.LinkAddress(), 0x20100u);
+    window.Select(0x1FFFF);
+    window.Select(0x20000);
+    EXPECT_EQ(window.LinkAddress(), 0x20000u);
+    window.Select(0x30000);
+    window.Restore();
+    window.Select(0x100);
+    EXPECT_EQ(io(), (std::vector<std::string>{"RdIo r=09", "WrIo r=0D v=0000", "WrIo r=21 v=0000",        // attach
+                                              "WrIo r=0D v=0004", "WrIo r=09 v=0000", "WrIo r=21 v=0004", // low
+                                              "WrIo r=09 v=1234", "WrIo r=0D v=0000", "WrIo r=21 v=0000", // high
+                                              "WrIo r=0D v=0004", "WrIo r=09 v=0000", "WrIo r=21 v=0004"}))
+        << "restored to the low range, then let go";
+}
+
 } // namespace
 } // namespace qor
