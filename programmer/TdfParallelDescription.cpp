@@ -76,10 +76,10 @@ public:
         if (!names)
             names = manufacturer->Value("Name");
         SplitAtChars(names.value_or("Parallel"), "|", drv_.manufacturerNames);
-        if (drv_.manufacturerNames.empty())
-            drv_.manufacturerNames.push_back("Parallel");
         for (std::string& alias : drv_.manufacturerNames)
             alias = std::string(TrimDriverText(alias));
+        if (drv_.manufacturerNames.empty() || drv_.manufacturerNames.front().empty())
+            drv_.manufacturerNames.insert(drv_.manufacturerNames.begin(), "Parallel");
         return Device() && Parts() && Tables() && Status();
     }
 
