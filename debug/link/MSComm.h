@@ -126,6 +126,8 @@ public:
     // The next reply byte: from the replay after a resent command, else from the line (waiting up
     // to a reply time-out). False when the target is lost, nothing came, or the replay is used up.
     bool ReceiveByte(uint8_t& byte, double& stamp);
+    // Reply bytes waiting to be taken, without waiting; 0 while the target is lost.
+    size_t ReceiveCount() { return linked_ ? Available() : 0; }
     uint32_t ReadReplyWord();
     uint32_t ReadReply24();
     bool WaitAck();

@@ -33,6 +33,7 @@ public:
   KyvSimMemory& Memory() { return memory_; }
   const KyvSimDecoder& Decoder() const { return decoder_; }
   KyvSimCore& Core() { return decoder_.Core(); }
+  KyvSimDriver& Driver() { return decoder_.Driver(); }
   // The control command "halt": a running core stops and the monitor sends its stop reply.
   void Halt(double now);
 

@@ -76,6 +76,21 @@ std::string HandleControl(KyvSim& sim, std::string_view line, double now, bool& 
     memory.SetWyxBreakData(static_cast<uint8_t>(numbers[0]), static_cast<uint16_t>(numbers[1]), numbers[2]);
   } else if (verb == "set-dsp" && numbers.size() == 2) {
     memory.WriteDsp(numbers[0], numbers[1]);
+  } else if (verb == "set-serial" && numbers.size() >= 2) {
+    for (size_t i = 1; i < numbers.size(); ++i)
+      sim.Driver().WriteSerial(numbers[0] + static_cast<uint32_t>(i - 1), static_cast<uint16_t>(numbers[i]));
+  } else if (verb == "set-driver-reply" && numbers.size() == 1 && numbers[0] <= 0xFF) {
+    sim.Driver().SetNextReply(static_cast<int>(numbers[0]));
+  } else if (verb == "set-driver-silent" && numbers.empty()) {
+    sim.Driver().SetNextReply(-1);
+  } else if (verb == "set-driver-noise" && !numbers.empty()) {
+    std::vector<uint8_t> bytes;
+    for (uint32_t value : numbers) {
+      if (value > 0xFF)
+        return "error: noise bytes go up to FF";
+      bytes.push_back(static_cast<uint8_t>(value));
+    }
+    sim.Driver().SetNoise(std::move(bytes));
   } else if (verb == "speed") {
     return sim.SpeedText();
   } else if (verb == "quit") {
@@ -105,6 +120,8 @@ std::string HandleControl(KyvSim& sim, std::string_view line, double now, bool& 
         value = HexText(memory.ReadIram(at), sim.Chip().iramBits == 24 ? 6 : 4);
       else if (words[1] == "dsp")
         value = HexText(memory.ReadDsp(at), 6);
+      else if (words[1] == "serial")
+        value = HexText(sim.Driver().ReadSerial(at), 4);
       else if (words[1] == "fuse" && at < 256)
         value = HexText(memory.ReadFuse(static_cast<uint8_t>(at)), 4);
       else

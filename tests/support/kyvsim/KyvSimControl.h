@@ -18,10 +18,15 @@
 //                                  QORCxxx: the monitor's mailbox words the next stop leaves
 //                                  (break 4142/4132, hardware 414F, 4158, NMI 414E)
 //   halt                           a running core stops (as on the host's stop request)
+//   set-serial ADDR WORD...        words of the DataFlash driver's serial flash from ADDR on
+//   set-driver-reply BYTE          the next target-driver routine answers BYTE
+//   set-driver-silent              the next target-driver routine never answers
+//   set-driver-noise BYTE...       bytes the next target-driver routine sends before its answer
 //
 // A run-time error is set up with set-reg B C0DEBDBD, the message address in set-reg 0 / 1 and
 // the message text with set-mem; an NMI trap with set-mailbox 414E and the cause bits.
-//   dump mem|io|iram|fuse|dsp ADDR [N] N values (hex) from ADDR on, default 1
+//   dump mem|io|iram|fuse|dsp|serial ADDR [N]
+//                                  N values (hex) from ADDR on, default 1
 //   fault ...                      arms a fault (KyvSimFaults.h); "fault clear" removes all
 //   speed                          "host BAUD line BAUD": the host's speed and the target side's
 //   quit                           the program ends

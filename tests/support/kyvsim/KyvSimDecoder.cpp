@@ -194,6 +194,15 @@ DecodedCommand KyvSimDecoder::Execute() {
         c.reply.push_back(static_cast<uint8_t>(chip_.setupReply));
       break;
     }
+    // A routine of the loaded target driver runs natively and answers with one byte.
+    {
+      std::string run;
+      if (std::optional<std::vector<uint8_t>> reply = driver_.Call(U16(1), run)) {
+        c.reply = *reply;
+        c.text = name + " a=" + Hex(U16(1), 4) + run;
+        break;
+      }
+    }
   {
     std::string run;
     c.reply = core_.Go(U16(1), run);

@@ -6,6 +6,7 @@
 #include "tests/support/kyvsim/KyvSimCache.h"
 #include "tests/support/kyvsim/KyvSimChip.h"
 #include "tests/support/kyvsim/KyvSimCore.h"
+#include "tests/support/kyvsim/KyvSimDriver.h"
 #include "tests/support/kyvsim/KyvSimMemory.h"
 
 #include <cstdint>
@@ -24,7 +25,8 @@ struct DecodedCommand {
 
 class KyvSimDecoder {
 public:
-  KyvSimDecoder(const KyvSimChip& chip, KyvSimMemory& memory) : chip_(chip), memory_(memory), core_(chip, memory) {
+  KyvSimDecoder(const KyvSimChip& chip, KyvSimMemory& memory)
+      : chip_(chip), memory_(memory), core_(chip, memory), driver_(memory) {
     cache_.SetLayout(chip.cache);
   }
 
@@ -37,6 +39,7 @@ public:
   void Forget() { pending_.clear(); }
   bool Running() const { return core_.Running(); }
   KyvSimCore& Core() { return core_; }
+  KyvSimDriver& Driver() { return driver_; }
   // The control command "halt": the reply of the stop, empty when the core was not running.
   DecodedCommand Halt();
 
@@ -59,6 +62,7 @@ private:
   KyvSimMemory& memory_;
   KyvSimCache cache_;
   KyvSimCore core_;
+  KyvSimDriver driver_;
   std::vector<uint8_t> pending_;
 };
 

@@ -1,0 +1,166 @@
+#include "programmer/FlashDriverIf.h"
+
+#include "common/UnknownValue.h"
+#include "debug/link/MSComm.h"
+#include "programmer/TargetDriverCalls.h"
+#include "programmer/TargetDriverProtocol.h"
+
+#include <algorithm>
+
+namespace qor {
+
+namespace td = targetdriver;
+
+FlashDriverIf::FlashDriverIf(MSComm& link, const TargetProfile& profile, FlashWindowIf* progressWindow)
+    : link_(link), profile_(profile), progressWindow_(progressWindow) {
+    window_.Select(0);
+}
+
+FlashDriverIf::~FlashDriverIf() {
+    window_.Restore();
+}
+
+void FlashDriverIf::SetProgress(bool phase) {
+    if (!progressWindow_)
+        return;
+    if (phase != currentPhase_) {
+        if (phase)
+            progressWindow_->SetProgressRange(totalMinimum_, totalMaximum_);
+        else
+            progressWindow_->SetProgressRange(stepMinimum_, stepMaximum_);
+        currentPhase_ = phase;
+    }
+    progressWindow_->SetProgressPosition(phase ? totalPosition_ : stepPosition_);
+}
+
+void FlashDriverIf::SetOperationState(std::string_view) {}
+void FlashDriverIf::ShowStatus(std::string_view) {}
+
+int FlashDriverIf::ShowMessage(std::string_view, std::string_view, unsigned) {
+    return FlashBox::IdOk;
+}
+
+bool FlashDriverIf::PollAbort() {
+    return false;
+}
+
+bool FlashDriverIf::ConnectTarget() {
+    return false;
+}
+
+void FlashDriverIf::ReportFlashResult() {
+    SetOperationState(ComposeFlashResult(kind_, status_, {errorAddress_, expected_, read_, custom_}));
+}
+
+void FlashDriverIf::SetResult(int code) {
+    status_ = code;
+    ReportFlashResult();
+}
+
+void FlashDriverIf::SetKind(int kind) {
+    kind_ = kind;
+    ReportFlashResult();
+}
+
+void FlashDriverIf::ReportText(std::string_view text) {
+    custom_ = text;
+    SetResult(FlashStatus::Custom);
+}
+
+// A range change always reaches the window: the phase is marked as the other one first, so
+// SetProgress sees a change.
+void FlashDriverIf::SetStepRange(int minimum, int maximum) {
+    stepMinimum_ = minimum;
+    stepMaximum_ = maximum;
+    stepPosition_ = 0;
+    currentPhase_ = true;
+    SetProgress(false);
+}
+
+void FlashDriverIf::SetStep(int value) {
+    stepPosition_ = value;
+    SetProgress(false);
+}
+
+void FlashDriverIf::AddStep(int n) {
+    stepPosition_ += n;
+    SetProgress(false);
+}
+
+void FlashDriverIf::SetTotalRange(int minimum, int maximum) {
+    totalMinimum_ = minimum;
+    totalMaximum_ = maximum;
+    totalPosition_ = 0;
+    currentPhase_ = false;
+    SetProgress(true);
+}
+
+void FlashDriverIf::ResetTotal() {
+    totalPosition_ = 0;
+    SetProgress(true);
+}
+
+void FlashDriverIf::AddTotal(int n) {
+    totalPosition_ += n;
+    SetProgress(true);
+}
+
+bool FlashDriverIf::UploadTargetDriver(std::string& error) {
+    driverLoaded_ = false;
+    if (Family() < FamilyCodeA43x)
+        return false;
+    if (!LoadDriverImage(image_, td::BlockImage, error, imageLookup_))
+        return false;
+    // An image for another host is not worth the upload.
+    if (image_.Word(td::CompatibilityWord) != td::Compatibility) {
+        error += "Incompatible Driver";
+        return false;
+    }
+    const std::array<uint16_t, td::BlockBlockWords - 3> parameters{};
+    if (!UploadDriverImage(*this) || !WriteDriverParameters(*this, td::BlockTag, parameters)) {
+        error += "Unable to upload Driver";
+        return false;
+    }
+    driverLoaded_ = true;
+    return true;
+}
+
+bool FlashDriverIf::TargetChecksum(uint32_t& sum, uint32_t start, uint32_t count) {
+    if (!driverLoaded_)
+        return false;
+    const uint32_t saved = window_.Address();
+    window_.Select(start);
+    bool ok = link_.WriteIram(td::SumLowWord, sum & 0xFFFF) && link_.WriteIram(td::SumHighWord, sum >> 16);
+    uint32_t done = 0;
+    while (ok && done < count) {
+        // A block never crosses a 64K-word boundary of the window address.
+        const uint32_t room = 0x10000 - (window_.Address() & 0xFFFF);
+        const uint32_t block = std::min(count - done, room);
+        const uint32_t address = window_.LinkAddress();
+        ok = link_.WriteIram(td::AddressLowWord, address & 0xFFFF) &&
+             link_.WriteIram(td::AddressHighWord, address >> 16) && link_.WriteIram(td::CountWord, block & 0xFFFF) &&
+             CallDriverRoutine(*this, td::Checksum, block);
+        if (!ok)
+            break;
+        done += block;
+        window_.Select(window_.Address() + block);
+        const uint32_t high = link_.ReadIram(td::SumHighWord);
+        const uint32_t low = link_.ReadIram(td::SumLowWord);
+        ok = high != UnknownValue && low != UnknownValue;
+        if (ok)
+            sum = ((high & 0xFFFF) << 16) | (low & 0xFFFF);
+    }
+    window_.Select(saved);
+    return ok;
+}
+
+uint32_t HostChecksum(uint32_t sum, const uint16_t* words, size_t count) {
+    uint32_t a = sum & 0xFFFF, b = sum >> 16;
+    for (size_t i = 0; i < count; ++i) {
+        a = (a + words[i]) % td::ChecksumModulus;
+        b = (b + a) % td::ChecksumModulus;
+    }
+    return a | (b << 16);
+}
+
+} // namespace qor
