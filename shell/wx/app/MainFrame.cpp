@@ -367,6 +367,9 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
   CloseMainFrame(project_, build_, app_.Settings(), state);
 
   timers_.KillTimer(this, UpdateCheckTimerId);
+  // A hidden frame gets no more idle updates of its menus and tools, which would reach the
+  // command handlers being taken down here.
+  Hide();
   bridge_.reset();
   projectCommands_.reset();
   projectServices_.reset();
