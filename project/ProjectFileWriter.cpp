@@ -25,7 +25,8 @@ private:
     std::vector<std::string>& lines_;
 };
 
-void WriteCurrentBlock(LineSink& out, const ConfigurationSections& c) {
+// An exported block carries no histories: they belong to the user's work in the project.
+void WriteCurrentBlock(LineSink& out, const ConfigurationSections& c, bool withHistories = true) {
     out.Section(ProjectFileHeader::Config, c.name);
     out.Section("[TARGETDIR]", c.targetDir);
     out.Section("[TARGET]", c.target);
@@ -51,9 +52,11 @@ void WriteCurrentBlock(LineSink& out, const ConfigurationSections& c) {
         out.Section("[FUSEB7X0]", *c.fuses);
     if (c.debugOption)
         out.Section("[DBGOPT]", *c.debugOption);
-    out.Section("[LRU-QUICKWATCH]", c.quickWatchHistory);
-    out.Section("[LRU-FIND]", c.findHistory);
-    out.Section("[LRU-REPLACE]", c.replaceHistory);
+    if (withHistories) {
+        out.Section("[LRU-QUICKWATCH]", c.quickWatchHistory);
+        out.Section("[LRU-FIND]", c.findHistory);
+        out.Section("[LRU-REPLACE]", c.replaceHistory);
+    }
     if (c.trap)
         out.Section("[TRAP]", *c.trap);
     out.Line(ProjectFileHeader::ConfigEnd);
@@ -94,6 +97,20 @@ std::vector<std::string> ProjectFileLines(const ProjectWideSections& project, co
     }
     if (!currentWritten)
         WriteCurrentBlock(out, current);
+    out.Line(ProjectFileHeader::End);
+    return lines;
+}
+
+std::vector<std::string> ExportedProjectFileLines(const std::string& name, const std::vector<std::string>& files,
+                                                  const ConfigurationSections& configuration) {
+    std::vector<std::string> lines;
+    LineSink out(lines);
+    out.Section(ProjectFileHeader::CurrentConfig, configuration.name);
+    out.Section("[NAME]", name);
+    out.Section("[FILES]", files);
+    for (const char* empty : {"[WINDOWS]", "[BREAKPOINTS]", "[WATCH]"})
+        out.Line(empty);
+    WriteCurrentBlock(out, configuration, false);
     out.Line(ProjectFileHeader::End);
     return lines;
 }

@@ -60,4 +60,10 @@ std::vector<std::string> ProjectFileLines(const ProjectWideSections& project, co
                                           const std::vector<std::string>& configurationNames,
                                           const ProjectFileText& previous);
 
+// The file of an exported configuration: the name, the files, empty window, breakpoint and watch
+// sections, and the one configuration block, without histories and without [TRAP] when the
+// block has none.
+std::vector<std::string> ExportedProjectFileLines(const std::string& name, const std::vector<std::string>& files,
+                                                  const ConfigurationSections& configuration);
+
 } // namespace qor

@@ -65,9 +65,10 @@ std::vector<std::string> Histories(const LruList& list) {
     return lines;
 }
 
-ConfigurationSections CurrentConfiguration(ProjectModel& model, ProjectServices& s) {
-    const ProjectState& state = model.State();
-    ProjectConfiguration& c = model.Configuration();
+} // namespace
+
+ConfigurationSections SavedConfigurationSections(const ProjectState& state, ProjectConfiguration& c,
+                                                 ProjectServices& s) {
     const std::string& dir = state.ProjectDir;
     if (c.LibraryVersion == 0)
         c.LibraryVersion = 0x1000;
@@ -137,11 +138,9 @@ ConfigurationSections CurrentConfiguration(ProjectModel& model, ProjectServices&
     return k;
 }
 
-} // namespace
-
 std::vector<std::string> BuildProjectFileLines(ProjectModel& model, ProjectServices& services) {
     const ProjectWideSections project = ProjectWide(model, services);
-    const ConfigurationSections current = CurrentConfiguration(model, services);
+    const ConfigurationSections current = SavedConfigurationSections(model.State(), model.Configuration(), services);
     return ProjectFileLines(project, current, model.State().ConfigurationNames,
                             ProjectFileText(model.State().ProjectLines));
 }

@@ -3,6 +3,7 @@
 // other configuration copied line for line from the file as last read. The file is replaced
 // through a temporary file and then copied to its hidden backup.
 #pragma once
+#include "project/ProjectFileWriter.h"
 #include "project/ProjectModel.h"
 #include "project/ProjectServices.h"
 
@@ -10,6 +11,11 @@
 #include <vector>
 
 namespace qor {
+
+// The current configuration's sections as a save writes them. Settles the two values a save
+// settles in `config` (see BuildProjectFileLines); give a copy to leave the project as it is.
+ConfigurationSections SavedConfigurationSections(const ProjectState& state, ProjectConfiguration& config,
+                                                 ProjectServices& services);
 
 // The lines the project file gets. Sets the two values a save settles: a library version of 0
 // becomes 0x1000, and without an embedded image a CODEHIGH start that is set puts CODE at 0x400.

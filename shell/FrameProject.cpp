@@ -22,9 +22,16 @@ bool FrameProject::IsFileInProject(const std::string& path) const {
     return files.Find(path) != files.End();
 }
 
-void FrameProject::OpenProject(const std::string& path) {
+void FrameProject::LeaveProject() {
     CloseProject();
     CloseAssemblerProject();
+    if (build_ && build_->DebugSessionActive())
+        build_->StartTarget(0);
+    ClearBuildCurrent();
+}
+
+void FrameProject::OpenProject(const std::string& path) {
+    LeaveProject();
     ShowBuildPane();
     LoadProject(path);
 }
@@ -39,9 +46,24 @@ int FrameProject::LoadProject(const std::string& projectFile) {
 }
 
 void FrameProject::CloseProject() {
+    if (build_ && build_->DebugSessionActive())
+        build_->StartTarget(0);
     ProjectState& state = model_.State();
-    if (state.ProjectOpen && services_)
+    if (state.ProjectOpen && services_) {
         qor::SaveProject(model_, *services_);
+        CloseAssemblerProject();
+        ProjectConfiguration& config = model_.Configuration();
+        config.LibraryMode = 0;
+        config.FixedSizeBootloader = 0;
+        config.BootloaderSize = 0x800;
+        config.ProtectedAreaStart = 0x400;
+        for (size_t i = 0; i < state.ProjectFiles.Size(); ++i)
+            CloseDocumentOf(model_.Variables().Expanded(state.ProjectFiles[i].path));
+        const std::string targetDir = model_.Variables().Expanded(config.TargetDir);
+        if (!targetDir.empty() && !config.HexFile.empty())
+            CloseDocumentOf(PathJoin(targetDir, PathBaseName(config.HexFile) + ".lst"));
+        services_->watches.Clear();
+    }
     state.ProjectOpen = false;
     state.ProjectValid = false;
     model_.Tree().Clear();
@@ -53,10 +75,17 @@ void FrameProject::CloseProject() {
         showBuildPane(false);
 }
 
+void FrameProject::CloseDocumentOf(const std::string& path) {
+    const std::string open = services_->documents.FindDocument(path);
+    if (!open.empty())
+        services_->documents.CloseDocument(open);
+}
+
 void FrameProject::AddFileToProject(const std::string& path) {
     if (!ProjectOpen() || !services_)
         return;
-    if (AddFileToProjectTree(model_.Tree(), model_.State().ProjectFiles, nullptr, path, false))
+    if (AddFileToProjectTree(model_.Tree(), model_.State().ProjectFiles,
+                             selectedTreeItem ? selectedTreeItem() : nullptr, path, false))
         services_->pane.FillProjectTree();
 }
 

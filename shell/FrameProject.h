@@ -1,9 +1,11 @@
 // The frame's project: opening, loading, saving and closing the project of the model through
 // the project loader and saver, with the services the frame gives them; and the stand-alone
-// assembler project's name and folder.
+// assembler project's name and folder. Leaving a project (before another is opened or made)
+// closes it, closes the stand-alone program, stops a debug session and marks the build stale.
 #pragma once
 #include "project/ProjectModel.h"
 #include "project/ProjectServices.h"
+#include "shell/BuildServiceIf.h"
 #include "shell/MainFrameServices.h"
 
 #include <functional>
@@ -15,6 +17,8 @@ public:
     explicit FrameProject(ProjectModel& model) : model_(model) {}
     // The frame's services exist once its windows do; project operations wait for them.
     void AttachServices(ProjectServices& services) { services_ = &services; }
+    // The debug session that leaving or closing a project stops.
+    void AttachBuild(BuildServiceIf& build) { build_ = &build; }
 
     bool ProjectOpen() const override { return model_.State().ProjectOpen; }
     bool LibraryMode() const override { return model_.Configuration().LibraryMode != 0; }
@@ -22,10 +26,13 @@ public:
     std::string LinkedListingPath() const override;
     bool IsFileInProject(const std::string& path) const override;
 
-    // Closes the open project, then loads the one named.
+    // Leaves the open project, then loads the one named.
     void OpenProject(const std::string& path) override;
-    // A project that did not load is closed again without saving over its file.
+    // Saves the open project, closes its documents and its linked listing, empties the watch
+    // list and hides the project pane. A project that did not load is closed again without
+    // saving over its file.
     void CloseProject() override;
+    void LeaveProject();
     int LoadProject(const std::string& projectFile) override;
     void AddFileToProject(const std::string& path) override;
     void DeleteHexFile() override;
@@ -34,7 +41,10 @@ public:
         if (showBuildPane)
             showBuildPane(true);
     }
-    void ClearBuildCurrent() override {}
+    void ClearBuildCurrent() override {
+        if (clearBuildCurrent)
+            clearBuildCurrent();
+    }
 
     std::string AssemblerProjectName() const override { return programName_; }
     std::string AssemblerProjectFolder() const override { return programFolder_; }
@@ -44,10 +54,18 @@ public:
 
     // Shows or hides the project pane.
     std::function<void(bool shown)> showBuildPane;
+    // Marks the last build as no longer current.
+    std::function<void()> clearBuildCurrent;
+    // The item selected in the project tree window: new files go into its folder.
+    std::function<const CProjectTree::Item*()> selectedTreeItem;
 
 private:
+    // Closes the document open on that file, if one is.
+    void CloseDocumentOf(const std::string& path);
+
     ProjectModel& model_;
     ProjectServices* services_ = nullptr;
+    BuildServiceIf* build_ = nullptr;
     std::string programName_, programFolder_;
 };
 

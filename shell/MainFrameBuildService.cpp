@@ -48,4 +48,9 @@ bool MainFrameBuildService::DebugSessionActive() const {
     return host_ && host_->flags.sessionRunning;
 }
 
+void MainFrameBuildService::ClearBuildCurrent() {
+    if (host_)
+        host_->flags.imageUpToDate = false;
+}
+
 } // namespace qor

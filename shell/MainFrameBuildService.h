@@ -28,6 +28,8 @@ public:
     void AppendBuildLine(const std::string& text) override;
     void ClearBuildLog() override;
     bool DebugSessionActive() const override;
+    // The image on disk no longer counts as built from the current sources.
+    void ClearBuildCurrent();
     void StartTarget(int) override {}
     void ShowBuildReport() override {}
     void FindInFiles() override {}

@@ -35,6 +35,12 @@ bool NewProjectForm::Confirm(PromptIf& prompt, SettingsStore& profile) {
     if (!OkEnabled())
         return false;
     std::string folder = Location();
+    if (check_) {
+        if (const std::string refused = check_(folder); !refused.empty()) {
+            prompt.MessageBox(refused, "New Project", PromptButtons::Ok, PromptIcon::Error);
+            return false;
+        }
+    }
     FileStatus status;
     if (GetFileStatus(PathToFileSystem(folder), status)) {
         // Only an existing folder can be reused; a file of that name is no project folder.
@@ -43,7 +49,7 @@ bool NewProjectForm::Confirm(PromptIf& prompt, SettingsStore& profile) {
                               PromptIcon::Error);
             return false;
         }
-        if (prompt.MessageBox(folder + ": folder already exists\nOverwrite?", "New Project", PromptButtons::YesNo,
+        if (prompt.MessageBox(folder + ": " + reuseQuestion_, "New Project", PromptButtons::YesNo,
                               PromptIcon::Question) != PromptYes)
             return false;
     } else if (!CreateFolderPath(EndsWithSeparator(folder) ? folder : folder + "/")) {

@@ -6,6 +6,7 @@
 #include "platform/Prompt.h"
 #include "platform/SettingsStore.h"
 
+#include <functional>
 #include <string>
 
 namespace qor {
@@ -26,6 +27,12 @@ public:
     // A folder chosen with "...".
     void SetBaseFolder(std::string folder) { base_ = std::move(folder); }
 
+    // A check of the project folder before it is made or reused: the text to show for a folder
+    // that cannot be used (OK then keeps the dialog open), empty for one that can.
+    void SetFolderCheck(std::function<std::string(const std::string& folder)> check) { check_ = std::move(check); }
+    // The question before an existing folder is reused, shown after "<folder>: ".
+    void SetReuseQuestion(std::string question) { reuseQuestion_ = std::move(question); }
+
     bool OkEnabled() const { return !name_.empty(); }
     const std::string& Name() const { return name_; }
     const std::string& BaseFolder() const { return base_; }
@@ -41,6 +48,8 @@ public:
 
 private:
     std::string base_, name_, projectFolder_;
+    std::function<std::string(const std::string&)> check_;
+    std::string reuseQuestion_ = "folder already exists\nOverwrite?";
 };
 
 } // namespace qor

@@ -34,4 +34,11 @@ inline wxString ToWxWindows1252(std::string_view text) {
     return out;
 }
 
+// A file filter ("text|pattern|...||") in the file dialogs' own form (no final "||").
+inline wxString DialogFilter(std::string_view filter) {
+    while (!filter.empty() && filter.back() == '|')
+        filter.remove_suffix(1);
+    return ToWx(filter);
+}
+
 } // namespace qor

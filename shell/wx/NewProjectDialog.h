@@ -20,6 +20,8 @@ public:
 
     bool TransferDataFromWindow() override;
     const NewProjectForm& Form() const { return form_; }
+    // The rules OK applies to the folder (see NewProjectForm).
+    NewProjectForm& Rules() { return form_; }
 
 private:
     void Update();

@@ -4,7 +4,6 @@
 #include "common/Paths.h"
 #include "platform/wx/WxFileChooser.h"
 #include "platform/wx/WxText.h"
-#include "project/ProjectModel.h"
 
 #include <wx/combobox.h>
 #include <wx/stattext.h>
@@ -68,14 +67,6 @@ void WxBinImport::OnImport(wxCommandEvent&) {
         EndModal(IdOk);
     else
         Hide();
-}
-
-bool RunBinImport(wxWindow* parent, ProjectModel& project, PromptIf& prompt, int folder) {
-    WxBinImport dialog(parent, project.State().ProjectDir, prompt);
-    if (!dialog.Error().empty() || dialog.ShowModal() != QorDialog::IdOk)
-        return false;
-    dialog.Model().AddOutputToProject(project, folder);
-    return true;
 }
 
 } // namespace qor

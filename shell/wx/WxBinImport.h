@@ -10,7 +10,6 @@
 
 namespace qor {
 
-class ProjectModel;
 class PromptIf;
 
 class WxBinImport : public QorDialog {
@@ -33,10 +32,5 @@ private:
     std::unique_ptr<FileChooserIf> ownChooser_;
     FileChooserIf* chooser_;
 };
-
-// The Import Binary File command: runs the dialog for the project's folder and, once Import
-// wrote the source, adds it to the project's files under the project-tree folder. True when a
-// source was written.
-bool RunBinImport(wxWindow* parent, ProjectModel& project, PromptIf& prompt, int folder = 0);
 
 } // namespace qor

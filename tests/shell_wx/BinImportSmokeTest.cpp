@@ -1,19 +1,24 @@
-// The Import Binary File dialog on a real display, run as the project command runs it: Cancel
-// leaves the project alone; a chosen file fills the fields, a bad symbol keeps the dialog open
-// with its message, and Import writes the source and adds it to the project. It takes no
-// picture: under GTK 3 a later picture in the same test program was seen to repeat an earlier
-// one, which the editor's picture test would then read.
+// The Import Binary File dialog on a real display, run by the project command (Project > Import
+// other Files > Import Binary File...): Cancel leaves the project alone; a chosen file fills the
+// fields, a bad symbol keeps the dialog open with its message, and Import writes the source and
+// the command adds it to the project. It takes no picture: under GTK 3 a later picture in the
+// same test program was seen to repeat an earlier one, which the editor's picture test would
+// then read.
 #include "WxTestApp.h"
 
 #include "platform/wx/WxText.h"
 #include "project/ProjectModel.h"
 #include "shell/wx/WxBinImport.h"
+#include "shell/wx/WxProjectDialogs.h"
 #include "tests/platform/support/ScriptedPrompt.h"
+#include "tests/project/support/ProjectServiceFakes.h"
+#include "tests/shell/support/FakeBuildService.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <wx/app.h>
 #include <wx/combobox.h>
@@ -65,8 +70,19 @@ TEST(BinImportSmoke, CancelLeavesTheProjectAndImportAddsTheSource) {
     test::WriteFileBytes(binary, "\x01\x02\x03");
     ProjectModel project;
     project.SetProjectFile(projectFolder + "demo.dcp");
+    project.SetProjectName("demo");
     ASSERT_EQ(project.State().ProjectDir, projectFolder);
+    project.State().ProjectOpen = true;
     ScriptedPrompt prompt;
+    test::FakeProjectServices fakes(prompt);
+    FrameProject frame(project);
+    frame.AttachServices(fakes.services);
+    FakeBuildService build;
+    SettingsStore profile;
+    int32_t noAsk = 0;
+    WxProjectDialogs dialogs(nullptr, prompt, profile, noAsk);
+    ProjectCommands commands(
+        ProjectCommandsParts{project, frame, fakes.services, build, dialogs, profile, nullptr, nullptr});
 
     WhenShown([](WxBinImport* dialog) {
         EXPECT_EQ(dialog->Error(), "");
@@ -78,8 +94,9 @@ TEST(BinImportSmoke, CancelLeavesTheProjectAndImportAddsTheSource) {
         EXPECT_EQ(segments->GetStringSelection(), "CONSTUPPER");
         Click(dialog, BinImport::IdCancel);
     });
-    EXPECT_FALSE(RunBinImport(nullptr, project, prompt));
+    commands.OnImportBinary();
     EXPECT_EQ(project.State().ProjectFiles.Size(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(projectFolder + "demo.dcp"));
 
     // Answers with the binary file and keeps what it was asked.
     struct Chooser : FileChooserIf {
@@ -109,13 +126,13 @@ TEST(BinImportSmoke, CancelLeavesTheProjectAndImportAddsTheSource) {
         dynamic_cast<wxComboBox*>(dialog->Item(BinImport::IdSegment))->SetSelection(2);
         Click(dialog, BinImport::IdImport);
     });
-    EXPECT_TRUE(RunBinImport(nullptr, project, prompt, 3));
+    commands.OnImportBinary();
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(chooser.asked.mode, FileChooserRequest::Mode::Open);
     EXPECT_EQ(chooser.asked.defaultExtension, "bin");
     ASSERT_EQ(project.State().ProjectFiles.Size(), 1u);
     EXPECT_EQ(project.State().ProjectFiles[0].path, projectFolder + "my-data.s");
-    EXPECT_EQ(project.State().ProjectFiles[0].folder, 3);
+    EXPECT_NE(test::ReadFileBytes(projectFolder + "demo.dcp").find("\r\nmy-data.s\r\n"), std::string::npos);
     const std::string text = test::ReadFileBytes(projectFolder + "my-data.s");
     EXPECT_NE(text.find("\tSEGMENT\tCONSTHIGH\r\n_my_data:\r\n\tPUBLIC _my_data\r\n\tdw\t0x0201, 0x0003\r\n"),
               std::string::npos)

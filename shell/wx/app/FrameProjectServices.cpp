@@ -91,11 +91,18 @@ void FrameProjectServices::FillProjectTree() {
   if (model_.State().ProjectFile.empty() || model_.State().ProjectName.empty()) return;
   ProjectTreeViewHooks hooks;
   hooks.openFile = [this](const std::string& path) { sources_.Documents().OpenDocumentFile(path); };
+  hooks.deleteHexFile = [this] {
+    if (deleteHexFile) deleteHexFile();
+  };
   tree_ = new CQorProjectTree(&pane_, ProjectTreeId, model_.Tree(), model_.State().ProjectFiles,
                               model_.State().ProjectDir, hooks);
   pane_.GetSizer()->Add(tree_, 1, wxEXPAND);
   tree_->Refill();
   pane_.Layout();
+}
+
+const CProjectTree::Item* FrameProjectServices::SelectedTreeItem() const {
+  return tree_ ? tree_->SelectedModelItem() : nullptr;
 }
 
 std::vector<std::string> FrameProjectServices::DescribeTree() const {

@@ -8,6 +8,7 @@
 #include "build/FirmwareImageCheck.h"
 #include "shell/wx/app/FrameDocuments.h"
 
+#include <functional>
 #include <memory>
 #include <wx/panel.h>
 
@@ -38,6 +39,12 @@ public:
 
   // The tree's items as lines, indented two blanks per level, for the scripted-run report.
   std::vector<std::string> DescribeTree() const;
+  // The item selected in the tree window, where new files go; null without one.
+  const CProjectTree::Item* SelectedTreeItem() const;
+
+  // The tree's keys that change what the build would link ('<', '>', Shift+Del) delete the
+  // project's HEX file through this.
+  std::function<void()> deleteHexFile;
 
 private:
   wxWindow* frame_;

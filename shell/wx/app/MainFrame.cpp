@@ -61,6 +61,7 @@ CMainFrame::CMainFrame(CQorApp& app, CommandRouter& router)
 CMainFrame::~CMainFrame() {
   app_.ForgetMainFrame();
   bridge_.reset();
+  projectCommands_.reset();
   projectServices_.reset();
   sources_.reset();
   documents_.reset();
@@ -121,6 +122,17 @@ bool CMainFrame::Create() {
   project_.showBuildPane = [this](bool shown) {
     if (panes_) panes_->Show(BuildPane, shown);
   };
+  project_.AttachBuild(build_);
+  project_.clearBuildCurrent = [this] { build_.ClearBuildCurrent(); };
+  project_.selectedTreeItem = [this] { return projectServices_->SelectedTreeItem(); };
+  projectServices_->deleteHexFile = [this] { project_.DeleteHexFile(); };
+  projectDialogs_ = std::make_unique<WxProjectDialogs>(this, prompt_, app_.Profile(), app_.Settings().noAsk);
+  projectCommands_ = std::make_unique<ProjectCommands>(ProjectCommandsParts{
+      model_, project_, projectServices_->Services(), build_, *projectDialogs_, app_.Profile(),
+      [this](const std::string& path) { app_.OpenDocumentFile(path); },
+      [this](bool shown) {
+        if (panes_) panes_->Show(OutputPane, shown);
+      }});
   // A tab's close button closes its document as File Close does, after the click has been
   // handled: the document's questions may keep the tab.
   documents_->canClose = [this](wxWindow* page) {
@@ -212,6 +224,7 @@ void CMainFrame::BuildCommands() {
     ui.SetCheck(panes_->IsShown(DebugBarPane));
   });
 
+  projectCommands_->AddTo(t);
   for (size_t i = 0; i < RecentProjects::Count; ++i)
     t.On(RecentProjectCommandIds[i], [this, i](CommandId) { OpenRecentProject(model_.Recent(), i, project_, build_); });
   // Menu 120 shows the first entry's item grayed while it holds its placeholder.
@@ -328,6 +341,9 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
         return;
       }
     }
+    // Each document has been saved or let go by the user: closing the project's documents
+    // below must not ask again.
+    for (CQorDoc* document : sources_->Documents().Documents()) document->SetModifiedFlag(false);
   }
   closing_ = true;
   KeepWorkspace();
@@ -351,7 +367,11 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
   CloseMainFrame(project_, build_, app_.Settings(), state);
 
   timers_.KillTimer(this, UpdateCheckTimerId);
+  // A hidden frame gets no more idle updates of its menus and tools, which would reach the
+  // command handlers being taken down here.
+  Hide();
   bridge_.reset();
+  projectCommands_.reset();
   projectServices_.reset();
   sources_.reset();
   documents_.reset();

@@ -16,9 +16,11 @@
 #include "shell/MainFrameProgress.h"
 #include "shell/FrameProject.h"
 #include "shell/MainFrameServices.h"
+#include "shell/ProjectCommands.h"
 #include "shell/RecentProjectMenu.h"
 #include "shell/styles/ActiveEditStyle.h"
 #include "shell/wx/app/FrameDocuments.h"
+#include "shell/wx/WxProjectDialogs.h"
 #include "shell/wx/app/FrameProjectServices.h"
 
 #include <functional>
@@ -103,6 +105,8 @@ private:
   ActiveEditStyle editStyle_; // outlives the views that point at it
   std::unique_ptr<FrameDocuments> sources_;
   std::unique_ptr<FrameProjectServices> projectServices_;
+  std::unique_ptr<WxProjectDialogs> projectDialogs_;
+  std::unique_ptr<ProjectCommands> projectCommands_;
   std::unique_ptr<WxCommandBridge> bridge_;
   StatusProgressWindow* progressWindow_ = nullptr;
   FrameMenuId menuId_ = FrameMenuId::NoDocument;

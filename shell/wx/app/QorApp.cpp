@@ -24,12 +24,6 @@ constexpr int ScriptedCommandSettleMs = 500;
 
 } // namespace
 
-wxString DialogFilter(const char* filter) {
-  std::string text = filter;
-  while (!text.empty() && text.back() == '|') text.pop_back();
-  return ToWx(text);
-}
-
 CQorApp& TheApp() { return wxGetApp(); }
 
 CQorApp::CQorApp() = default;

@@ -57,9 +57,6 @@ private:
   std::unique_ptr<wxTimer> scriptedRun_;
 };
 
-// A file filter ("text|pattern|...||") in the file dialogs' own form (no final "||").
-wxString DialogFilter(const char* filter);
-
 // The application object, as every part of the program reaches it.
 CQorApp& TheApp();
 
