@@ -2,7 +2,6 @@
 
 #include "build/BinaryImport.h"
 #include "common/Paths.h"
-#include "project/ProjectModel.h"
 
 namespace qor {
 
@@ -66,10 +65,6 @@ bool BinImport::OnConvert(PromptIf& prompt) {
         return false;
     written_ = outputPath;
     return true;
-}
-
-bool BinImport::AddOutputToProject(ProjectModel& project, int folder) const {
-    return !written_.empty() && project.AddFileToProject(written_, false, folder);
 }
 
 } // namespace qor

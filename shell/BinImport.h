@@ -13,8 +13,6 @@
 
 namespace qor {
 
-class ProjectModel;
-
 class BinImport {
 public:
     static constexpr uint32_t TemplateId = 243;
@@ -40,10 +38,6 @@ public:
     // it was written and the dialog ends; otherwise Message() says why, unless the source was
     // empty or the user kept the old file.
     bool OnConvert(PromptIf& prompt);
-
-    // After a successful OnConvert: adds the written source to the project's files under the
-    // project-tree folder, unless the project holds it already. False when nothing was added.
-    bool AddOutputToProject(ProjectModel& project, int folder = 0) const;
 
     const std::string& ProjectFolder() const { return projectFolder_; }
     const std::string& SourcePath() const { return sourcePath_; }

@@ -4,7 +4,6 @@
 #include "shell/BinImport.h"
 
 #include "build/BinaryImport.h"
-#include "project/ProjectModel.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
@@ -129,25 +128,6 @@ TEST(BinImportDialog, SourceFailures) {
     EXPECT_FALSE(dialog.OnConvert(prompt));
     EXPECT_EQ(dialog.Message(), "");
     EXPECT_EQ(ReadFileBytes(folders.project + "empty.s"), "");
-}
-
-TEST(BinImportDialog, OnlyAWrittenSourceJoinsTheProject) {
-    Folders folders;
-    ProjectModel project;
-    BinImport dialog(folders.project);
-    dialog.OnBrowse(folders.binary);
-    EXPECT_FALSE(dialog.AddOutputToProject(project));
-    EXPECT_EQ(project.State().ProjectFiles.Size(), 0u);
-
-    ScriptedPrompt prompt;
-    ASSERT_TRUE(dialog.OnConvert(prompt));
-    EXPECT_TRUE(dialog.AddOutputToProject(project, 2));
-    ASSERT_EQ(project.State().ProjectFiles.Size(), 1u);
-    EXPECT_EQ(project.State().ProjectFiles[0].path, folders.project + "my-data.s");
-    EXPECT_EQ(project.State().ProjectFiles[0].folder, 2);
-    EXPECT_FALSE(project.State().ProjectFiles[0].ignored);
-    EXPECT_FALSE(dialog.AddOutputToProject(project)); // in the project already
-    EXPECT_EQ(project.State().ProjectFiles.Size(), 1u);
 }
 
 } // namespace
