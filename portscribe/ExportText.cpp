@@ -49,12 +49,6 @@ void WriteObjectFile(TextBuffer& text, std::span<const uint16_t> words, std::str
     }
 }
 
-std::optional<ExportKind> ExportKindFromId(int id) {
-    if (id < static_cast<int>(ExportKind::Assembler) || id > static_cast<int>(ExportKind::Object))
-        return std::nullopt;
-    return static_cast<ExportKind>(id);
-}
-
 std::string_view ExportOutput::FileContent() const {
     if (kind == ExportKind::Binary)
         return {reinterpret_cast<const char*>(block.data()), block.size()};

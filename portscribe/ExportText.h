@@ -8,7 +8,6 @@
 #include "portscribe/DescriptorSet.h"
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,8 +24,6 @@ enum class ExportKind : int {
     Equates = 9005,
     Object = 9006,
 };
-
-std::optional<ExportKind> ExportKindFromId(int id);
 
 struct ExportOutput {
     ExportKind kind = ExportKind::Assembler;

@@ -1,7 +1,6 @@
 #include "portscribe/wx/ExportPreviewWindow.h"
 
 #include "common/TextHelpers.h"
-#include "common/VersionInfo.h"
 #include "platform/wx/WxText.h"
 
 #include <wx/button.h>
@@ -52,13 +51,6 @@ void ExportPreviewWindow::OnCopy() {
 
 void ExportPreviewWindow::OnSave() {
     SaveExportFile(services_.save, output_, baseName_);
-}
-
-int ShowExportPreview(wxWindow* owner, DescriptorSet& set, std::string_view symbolName, std::string_view baseName,
-                      ExportKind kind, ExportPreviewServices services) {
-    ExportPreviewWindow window(owner, BuildExportText(set, kind, baseName, symbolName, GetProgramVersionText()),
-                               std::string(baseName), services);
-    return window.ShowModal();
 }
 
 } // namespace qor::portscribe

@@ -1,6 +1,7 @@
 // The "Descriptor Preview" window: one export's text in a read-only fixed-pitch box, with
 // "Copy to Clipboard", "Save as File" and "CLOSE". The buttons act through the headless
 // export functions (ExportSave.h); sizers keep the box filling the window when it is resized.
+// Shown modally, "CLOSE" ends it with 1 and closing it otherwise with 0.
 #pragma once
 #include "portscribe/ExportSave.h"
 #include "portscribe/ExportText.h"
@@ -40,9 +41,5 @@ private:
     ExportPreviewServices services_;
     wxTextCtrl* text_ = nullptr;
 };
-
-// Runs the preview of the set's export modally; the window's result (1 after "CLOSE").
-int ShowExportPreview(wxWindow* owner, DescriptorSet& set, std::string_view symbolName, std::string_view baseName,
-                      ExportKind kind, ExportPreviewServices services);
 
 } // namespace qor::portscribe
