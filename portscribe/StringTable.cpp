@@ -1,10 +1,9 @@
 #include "portscribe/StringTable.h"
 
+#include "common/BoundedFileRead.h"
+
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace qor::portscribe {
 namespace {
@@ -135,8 +134,8 @@ void StringTable::LoadBuiltIn(std::string_view version) {
 
 bool StringTable::LoadFromBytes(std::string_view bytes, std::string_view version) {
     LoadBuiltIn(version);
-    if (bytes.size() < MinFileBytes || bytes.size() > MaxFileBytes || static_cast<uint8_t>(bytes[0]) != 0xFF ||
-        static_cast<uint8_t>(bytes[1]) != 0xFE)
+    if (bytes.size() < MinFileBytes || bytes.size() > MaxFileBytes ||
+        (static_cast<uint8_t>(bytes[0]) | static_cast<uint8_t>(bytes[1]) << 8) != ByteOrderMark)
         return false;
     std::u16string text;
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
@@ -165,15 +164,16 @@ bool StringTable::LoadFromBytes(std::string_view bytes, std::string_view version
 }
 
 bool StringTable::LoadLanguageStrings(const std::string& dataFolder, std::string_view version) {
-    const std::filesystem::path path = std::filesystem::path(dataFolder) / "Portscribe.lng";
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size < MinFileBytes || size > MaxFileBytes) {
+    std::string path = dataFolder;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    std::string bytes;
+    std::string error;
+    // One byte more than a usable file may have tells a file that is too large.
+    if (!ReadWholeFile(path + "Portscribe.lng", MaxFileBytes + 1, bytes, error)) {
         LoadBuiltIn(version);
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     return LoadFromBytes(bytes, version);
 }
 

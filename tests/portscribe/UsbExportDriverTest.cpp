@@ -24,21 +24,15 @@ qor::test::ProgramResult Export(const std::string& kind, const std::string& conf
     return qor::test::RunProgram(request);
 }
 
-TEST(UsbExportDriver, TheObjectFileLinksIntoAKyvImage) {
-    const std::string folder = qor::test::ScratchFolder();
-    const std::string config = qor::test::FixturePath("hs_full.ucf");
-    std::filesystem::create_directories(folder + "out");
-    ASSERT_EQ(Export("obj", config, folder + "out/usb.o").exitStatus, 0);
-    ASSERT_EQ(Export("bin", config, folder + "out/usb.bin").exitStatus, 0);
-    const std::string block = qor::test::ReadFileBytes(folder + "out/usb.bin");
-    ASSERT_FALSE(block.empty());
+// Links the object with a small program that refers to its symbol (so the linker takes the
+// block's module) and checks the map and the image against the raw block.
+void ExpectLinkedBlock(const std::string& folder, const std::string& object, const std::string& module,
+                       const std::string& block) {
     for (const char* name : {"crt.o", "main.o"})
-        std::filesystem::copy_file(qor::test::FixturePath(std::string("link/") + name), folder + name);
-
-    // main.o refers to _UsbDescriptorInfo, so the linker takes the block's module.
+        std::filesystem::copy_file(qor::test::FixturePath(std::string("link/") + name), folder + name,
+                                   std::filesystem::copy_options::overwrite_existing);
     qor::test::ProgramRequest link;
-    link.argv = {KYVBIND_PROGRAM, "-o", "image.bin", "-f",     "bin",      "-u",
-                 "crt.o",         "-m", "image.mp",  "main.o", "out/usb.o"};
+    link.argv = {KYVBIND_PROGRAM, "-o", "image.bin", "-f", "bin", "-u", "crt.o", "-m", "image.mp", "main.o", object};
     link.workingFolder = folder;
     const auto linked = qor::test::RunProgram(link);
     ASSERT_EQ(linked.exitStatus, 0) << linked.output << linked.errors;
@@ -48,11 +42,37 @@ TEST(UsbExportDriver, TheObjectFileLinksIntoAKyvImage) {
     char row[96];
     std::snprintf(row, sizeof row, "           const     404    %3zx       %3zu words (CON,REL,ROM)\r\n", words, words);
     EXPECT_NE(map.find(row), std::string::npos) << map;
-    EXPECT_NE(map.find("usb.o:hs_full.s"), std::string::npos) << map;
+    EXPECT_NE(map.find(module), std::string::npos) << map;
     EXPECT_NE(map.find("   00404  _UsbDescriptorInfo\r\n"), std::string::npos) << map;
     const std::string image = qor::test::ReadFileBytes(folder + "image.bin");
     ASSERT_GE(image.size(), 0x404 * 2 + block.size());
     EXPECT_EQ(image.substr(0x404 * 2, block.size()), block);
+}
+
+TEST(UsbExportDriver, TheObjectFileLinksIntoAKyvImage) {
+    const std::string folder = qor::test::ScratchFolder();
+    const std::string config = qor::test::FixturePath("hs_full.ucf");
+    std::filesystem::create_directories(folder + "out");
+    ASSERT_EQ(Export("obj", config, folder + "out/usb.o").exitStatus, 0);
+    ASSERT_EQ(Export("bin", config, folder + "out/usb.bin").exitStatus, 0);
+    const std::string block = qor::test::ReadFileBytes(folder + "out/usb.bin");
+    ASSERT_FALSE(block.empty());
+    ExpectLinkedBlock(folder, "out/usb.o", "usb.o:hs_full.s", block);
+}
+
+// The annotated source is what the firmware assembles: our assembler must make the same words
+// of it as the converter does.
+TEST(UsbExportDriver, TheAssemblerSourceAssemblesToTheSameBlock) {
+    const std::string folder = qor::test::ScratchFolder();
+    const std::string config = qor::test::FixturePath("hs_full.ucf");
+    ASSERT_EQ(Export("asm", config, folder + "usb.s").exitStatus, 0);
+    ASSERT_EQ(Export("bin", config, folder + "usb.bin").exitStatus, 0);
+    qor::test::ProgramRequest assemble;
+    assemble.argv = {KYVASM_PROGRAM, "-o", folder, folder + "usb.s"};
+    const auto assembled = qor::test::RunProgram(assemble);
+    ASSERT_EQ(assembled.exitStatus, 0) << assembled.output << assembled.errors;
+    EXPECT_NE(assembled.output.find("0 error(s) 0 warning(s)"), std::string::npos) << assembled.output;
+    ExpectLinkedBlock(folder, "usb.o", "usb.o:usb.s", qor::test::ReadFileBytes(folder + "usb.bin"));
 }
 
 TEST(UsbExportDriver, EveryKindEqualsTheExportThePreviewSaves) {
