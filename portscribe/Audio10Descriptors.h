@@ -117,6 +117,7 @@ public:
     void Describe(TextBuffer& text) const override;
 
     uint8_t Controls(uint32_t channel) const { return Byte(6 + channel); }
+    uint16_t ControlBitmap(uint32_t channel) const override { return Controls(channel); }
 
 private:
     uint32_t channels_;

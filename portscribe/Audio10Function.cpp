@@ -102,6 +102,7 @@ void USBAUDIOSTREAMING10NODE::AddOutEndpoints(DescriptorSet& set, const AudioFun
         static_cast<uint16_t>(outPacketSize_), explicitFeedback ? request.feedbackEndpoint : 0);
     outAlternate1_->AddEndpoint(data);
     data->AddGeneral(set, SamplingFrequencyControl(*outFormat_));
+    feedbackEndpoint_ = explicitFeedback;
     if (explicitFeedback)
         outAlternate1_->AddEndpoint(
             set.Allocate<DESCAS10FBENDPOINT>(request.feedbackEndpoint, request.feedbackPacketSize));

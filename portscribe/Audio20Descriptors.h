@@ -32,6 +32,7 @@ public:
     DESCAS20CLOCKSOURCE(DESCCONFIG& config, uint8_t clockString, std::span<const uint32_t> rates);
 
     const char* TypeName() const override { return "ClockSource"; }
+    bool WriteControlMap(TextBuffer& text, uint32_t& words, ControlTableRow& row) const override;
     void Describe(TextBuffer& text) const override;
 
     const std::vector<uint32_t>& Rates() const { return rates_; }
@@ -46,6 +47,7 @@ public:
     explicit DESCAS20CLOCKSELECTOR(DESCCONFIG& config);
 
     const char* TypeName() const override { return "ClockSelector"; }
+    bool WriteControlMap(TextBuffer& text, uint32_t& words, ControlTableRow& row) const override;
     void Describe(TextBuffer& text) const override;
 
     void ConnectSource(const DESCAS20CLOCKSOURCE& source);
@@ -86,7 +88,7 @@ public:
     void Describe(TextBuffer& text) const override;
 
     uint32_t Controls(uint32_t channel) const;
-    uint16_t ControlBitmap(uint32_t channel) const { return bitmaps_.at(channel); }
+    uint16_t ControlBitmap(uint32_t channel) const override { return bitmaps_.at(channel); }
 
 private:
     uint32_t channels_;

@@ -110,6 +110,7 @@ void USBAUDIOSTREAMING20NODE::AddOutEndpoints(DescriptorSet& set, const AudioFun
                                        static_cast<uint16_t>(outPacketSize_));
     outAlternate1_->AddEndpoint(data);
     data->AddGeneral(set);
+    feedbackEndpoint_ = explicitFeedback;
     if (explicitFeedback)
         outAlternate1_->AddEndpoint(
             set.Allocate<DESCAS20FBENDPOINT>(request.feedbackEndpoint, request.feedbackPacketSize));

@@ -2,6 +2,7 @@
 // units, each with its id in the configuration, and the channel questions an entity answers
 // for the units and terminals fed by it.
 #pragma once
+#include "portscribe/DescriptorTableText.h"
 #include "portscribe/StandardDescriptors.h"
 #include "portscribe/UsbDescriptorNode.h"
 
@@ -34,6 +35,9 @@ public:
     // The channel configuration bitmap and the number of logical channels.
     virtual uint32_t ChannelConfig() const { return 0; }
     virtual uint32_t ChannelCount() const { return 0; }
+    // Writes the entity's control map into the descriptor table and fills its control-table
+    // row; false for an entity without one (terminals).
+    virtual bool WriteControlMap(TextBuffer& text, uint32_t& words, ControlTableRow& row) const;
 
     uint8_t Subtype() const { return Byte(2); }
     uint8_t EntityId() const { return Byte(3); }
@@ -86,6 +90,9 @@ public:
     // Sets the control's bit for the channel (0 the master channel); a selector outside the
     // class's range or a channel beyond the unit's count changes nothing.
     virtual void AddControl(uint32_t channel, uint32_t selector) = 0;
+    // Bit (s - 1) set when control selector s is present on the channel (0 the master channel).
+    virtual uint16_t ControlBitmap(uint32_t channel) const = 0;
+    bool WriteControlMap(TextBuffer& text, uint32_t& words, ControlTableRow& row) const override;
 
     uint8_t SourceId() const { return Byte(4); }
     bool IsOutputSide() const { return outputSide_; }

@@ -55,6 +55,12 @@ public:
     uint32_t BytesPerSample() const { return bytesPerSample_; }
     // The highest rate is above 64000 Hz.
     bool IsDoubleSpeed() const { return doubleSpeed_; }
+    // Channels of the line input (device to host) and of the USB streaming input (host to
+    // device); 0 without that path.
+    uint32_t InChannels() const { return lineInput_ != nullptr ? lineInput_->ChannelCount() : 0; }
+    uint32_t OutChannels() const { return streamingInput_ != nullptr ? streamingInput_->ChannelCount() : 0; }
+    // The host-to-device path has an explicit feedback endpoint.
+    bool HasFeedbackEndpoint() const { return feedbackEndpoint_; }
 
 protected:
     explicit USBAUDIOSTREAMINGNODE(DESCCONFIG& config) : config_(config) {}
@@ -67,6 +73,7 @@ protected:
     uint32_t outPacketSize_ = 0;
     uint32_t bytesPerSample_ = 0;
     bool doubleSpeed_ = false;
+    bool feedbackEndpoint_ = false;
     DESCACTERMINAL* streamingInput_ = nullptr; // OUT path: USB -> speaker
     DESCACOUTPUTTERMINAL* speaker_ = nullptr;
     DESCACTERMINAL* lineInput_ = nullptr; // IN path: line -> USB

@@ -20,7 +20,7 @@ DescriptorSet::DescriptorSet(const DescriptorSetRequest& request) : request_(req
 
 DescriptorSet::~DescriptorSet() = default;
 
-uint8_t StringTable::AddString(std::u16string_view text) {
+uint8_t DescriptorStrings::AddString(std::u16string_view text) {
     if (text.empty())
         return 0;
     for (const StringEntry& entry : entries_) {
@@ -30,7 +30,7 @@ uint8_t StringTable::AddString(std::u16string_view text) {
     return AddNewString(text);
 }
 
-uint8_t StringTable::AddNewString(std::u16string_view text) {
+uint8_t DescriptorStrings::AddNewString(std::u16string_view text) {
     const uint8_t index = static_cast<uint8_t>(entries_.size() + 1);
     entries_.push_back({index, std::u16string(text.substr(0, MaxStringCharacters))});
     return index;

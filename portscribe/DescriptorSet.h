@@ -5,6 +5,7 @@
 #include "portscribe/ChipDescription.h"
 #include "portscribe/UsbDescriptorNode.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,7 +44,7 @@ struct StringEntry {
 };
 
 // The string descriptors of a set, each text once.
-class StringTable {
+class DescriptorStrings {
 public:
     // 0 for an empty text, the index of an equal (case-sensitive) text registered before, else
     // the next index: 1, 2, 3 ... in order of first registration.
@@ -77,7 +78,7 @@ public:
 
     uint8_t AddString(std::u16string_view text) { return strings_.AddString(text); }
     uint8_t AddNewString(std::u16string_view text) { return strings_.AddNewString(text); }
-    const StringTable& Strings() const { return strings_; }
+    const DescriptorStrings& Strings() const { return strings_; }
 
     // Made on first request from the set's parameters; HighSpeedDevice is null below USB 2.0.
     DESCDEVICE* FullSpeedDevice();
@@ -89,6 +90,16 @@ public:
     uint8_t DeviceType() const { return request_.chip->deviceType; }
     bool IsHighSpeed() const { return request_.chip->highSpeed; }
 
+    // The word offsets of the tables that entities of one kind share in the descriptor table
+    // being written (indexed by the entity's subtype; 0 while not written). Each table run
+    // clears them first, so writing a set again gives the same table.
+    void ClearSharedTables() { sharedTables_.fill(0); }
+    uint16_t SharedTable(uint8_t subtype) const { return subtype < sharedTables_.size() ? sharedTables_[subtype] : 0; }
+    void SetSharedTable(uint8_t subtype, uint16_t offset) {
+        if (subtype < sharedTables_.size())
+            sharedTables_[subtype] = offset;
+    }
+
     uint8_t ManufacturerString() const { return manufacturerString_; }
     uint8_t ProductString() const { return productString_; }
     uint8_t SerialNumberString() const { return serialNumberString_; }
@@ -96,12 +107,13 @@ public:
 private:
     DescriptorSetRequest request_;
     std::vector<std::unique_ptr<USBDESC>> pool_;
-    StringTable strings_;
+    DescriptorStrings strings_;
     uint8_t manufacturerString_ = 0;
     uint8_t productString_ = 0;
     uint8_t serialNumberString_ = 0;
     DESCDEVICE* fullSpeedDevice_ = nullptr;
     DESCDEVICE* highSpeedDevice_ = nullptr;
+    std::array<uint16_t, 16> sharedTables_{};
 };
 
 } // namespace qor::portscribe

@@ -147,6 +147,12 @@ UsbInterfaceType DESCCONFIG::InterfaceTypeOf(uint8_t number) const {
     return number < MaxInterfaces ? interfaceTypes_[number] : USBIF_NONE;
 }
 
+const USBAUDIOSTREAMINGNODE* DESCCONFIG::AudioFunction() const {
+    if (audioFunction20_ != nullptr)
+        return audioFunction20_.get();
+    return audioFunction10_.get();
+}
+
 USBAUDIOSTREAMING10NODE* DESCCONFIG::AudioFunction10(const AudioFunctionRequest& request) {
     if (audioFunction10_ == nullptr)
         audioFunction10_ = std::make_unique<USBAUDIOSTREAMING10NODE>(*this, request);

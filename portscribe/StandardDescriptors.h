@@ -18,6 +18,7 @@ class DESCDEVQUAL;
 class DESCIFASSOC;
 class DESCINTERFACE;
 class DESCMSINTERFACE;
+class USBAUDIOSTREAMINGNODE;
 class USBAUDIOSTREAMING10NODE;
 class USBAUDIOSTREAMING20NODE;
 struct AudioFunctionRequest;
@@ -137,6 +138,13 @@ public:
     // Entity ids run 1, 2, 3 ... in order of registration within the configuration.
     uint8_t RegisterEntity(DESCACENTITY* entity);
     DESCACENTITY* FindEntity(uint8_t id) const;
+    // In id order.
+    const std::vector<DESCACENTITY*>& Entities() const { return entities_; }
+    // The configuration's audio function of either class, or null.
+    const USBAUDIOSTREAMINGNODE* AudioFunction() const;
+    // Writes the control maps of the entities, the feature-configuration table when the set's
+    // table has none yet, and the control table; the control table's offset.
+    uint32_t WriteControlTables(TextBuffer& text, uint32_t& words) const;
 
     // The full-speed audio class 1.0 function, built on the first request.
     USBAUDIOSTREAMING10NODE* AudioFunction10(const AudioFunctionRequest& request);

@@ -2,6 +2,7 @@
 // the recent files.
 #include "portscribe/ConfigFileCommands.h"
 #include "tests/platform/support/ScriptedPrompt.h"
+#include "tests/portscribe/support/ScriptedChooser.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 
@@ -10,15 +11,7 @@
 namespace qor::portscribe {
 namespace {
 
-class ScriptedChooser : public FileChooserIf {
-public:
-    std::optional<std::string> ChooseFile(const FileChooserRequest& request) override {
-        requests.push_back(request);
-        return answer;
-    }
-    std::vector<FileChooserRequest> requests;
-    std::optional<std::string> answer;
-};
+using test::ScriptedChooser;
 
 struct Fixture {
     ScriptedChooser chooser;
@@ -30,7 +23,7 @@ struct Fixture {
 
 TEST(ConfigFileCommands, SaveAsProposesANameAndRemembersTheFolder) {
     Fixture f;
-    const std::string folder = test::ScratchFolder();
+    const std::string folder = qor::test::ScratchFolder();
     EditedConfig config;
     config.record.VendorID = 0x1234;
 
@@ -47,7 +40,7 @@ TEST(ConfigFileCommands, SaveAsProposesANameAndRemembersTheFolder) {
     EXPECT_EQ(config.path, folder + "dev.ucf");
     EXPECT_EQ(f.settings.GetString(PortscribeSettingsSection, "ConfigPath", ""), folder.substr(0, folder.size() - 1));
     EXPECT_EQ(f.recent.Paths(), std::vector<std::string>{folder + "dev.ucf"});
-    EXPECT_NE(test::ReadFileBytes(folder + "dev.ucf").find("VendorID=0x1234"), std::string::npos);
+    EXPECT_NE(qor::test::ReadFileBytes(folder + "dev.ucf").find("VendorID=0x1234"), std::string::npos);
 
     SaveConfigAs(f.context, config);
     EXPECT_EQ(f.chooser.requests.back().folder, folder);
@@ -62,9 +55,9 @@ TEST(ConfigFileCommands, SaveAsProposesANameAndRemembersTheFolder) {
 
 TEST(ConfigFileCommands, OpenLoadsAndListsEvenAFailedFile) {
     Fixture f;
-    const std::string folder = test::ScratchFolder();
-    test::WriteFileBytes(folder + "good.ucf", "[Good]\r\nProductID=0x42\r\n");
-    test::WriteFileBytes(folder + "bad.ucf", "ProductID=0x42\r\n");
+    const std::string folder = qor::test::ScratchFolder();
+    qor::test::WriteFileBytes(folder + "good.ucf", "[Good]\r\nProductID=0x42\r\n");
+    qor::test::WriteFileBytes(folder + "bad.ucf", "ProductID=0x42\r\n");
     EditedConfig config;
 
     EXPECT_FALSE(OpenConfigFile(f.context, config));

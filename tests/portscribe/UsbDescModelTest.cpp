@@ -90,7 +90,7 @@ TEST(UsbDescModel, DumpCountsChildrenAndHooksInByteOrder) {
 }
 
 TEST(UsbDescModel, StringIndicesRunInOrderOfFirstRegistration) {
-    StringTable strings;
+    DescriptorStrings strings;
     EXPECT_EQ(strings.AddString(u"Audio"), 1);
     EXPECT_EQ(strings.AddString(u"Midi"), 2);
     EXPECT_EQ(strings.AddString(u"Audio"), 1);
@@ -100,7 +100,7 @@ TEST(UsbDescModel, StringIndicesRunInOrderOfFirstRegistration) {
 }
 
 TEST(UsbDescModel, LongNamesKeepEveryCharacterADescriptorCanHold) {
-    StringTable strings;
+    DescriptorStrings strings;
     const std::u16string name62(62, u'\u6F22');
     strings.AddString(name62);
     EXPECT_EQ(strings.Entries().back().text, name62);

@@ -5,6 +5,8 @@
 #include "portscribe/Audio20Function.h"
 #include "portscribe/ConfigValidation.h"
 #include "portscribe/DescriptorSetBuilder.h"
+#include "portscribe/DescriptorTable.h"
+#include "portscribe/DescriptorTextConverter.h"
 #include "portscribe/DfuRpcInterfaces.h"
 #include "portscribe/MidiFunction.h"
 #include "portscribe/UcfFile.h"
@@ -225,6 +227,62 @@ TEST(UsbDescOracle, EveryFixtureSetPassesTheCheckAndTshark) {
     }
     const auto result = RunProgram(request);
     EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+}
+
+// The fixture's converted descriptor table, written as a file in the folder; the file's path.
+std::string WriteFixtureTable(const std::string& folder, const std::string& name) {
+    const UcfFileRead read = ReadConfigFile(qor::test::FixturePath(name + ".ucf"));
+    EXPECT_EQ(read.status, UcfFileStatus::Loaded);
+    ScriptedPrompt prompt;
+    const auto set = BuildDescriptorSet(read.content.record, prompt);
+    EXPECT_NE(set, nullptr);
+    if (set == nullptr)
+        return "";
+    TextBuffer text;
+    WriteDescriptorTable(*set, text);
+    const ConvertedBlock block = ConvertDescriptorText(text.Text());
+    EXPECT_FALSE(block.Failed()) << block.errorText;
+    const std::string path = folder + name + ".bin";
+    qor::test::WriteFileBytes(path, std::string(block.bytes.begin(), block.bytes.end()));
+    return path;
+}
+
+TEST(UsbDescOracle, DescriptorsFoundThroughTheTableHeaderPassTheCheckAndTshark) {
+    const std::string folder = qor::test::ScratchFolder();
+    ProgramRequest request;
+    request.argv = {PYTHON3_PROGRAM, USB_TABLE_WALK, "--tshark"};
+    for (const char* name :
+         {"fs_only", "hs_only", "midi_only", "dfu_only", "rpc_only", "implicit_fb", "midi16", "hs_full"}) {
+        SCOPED_TRACE(name);
+        request.argv.insert(request.argv.end(), {"--table", qor::test::FixturePath(std::string(name) + ".ucf"),
+                                                 WriteFixtureTable(folder, name)});
+    }
+    const auto result = RunProgram(request);
+    EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+}
+
+TEST(UsbDescOracle, TheTableWalkCatchesAWrongOffsetAndAWrongString) {
+    const std::string folder = qor::test::ScratchFolder();
+    const std::string path = WriteFixtureTable(folder, "hs_full");
+    std::string block = qor::test::ReadFileBytes(path);
+    // The full-speed information block's configuration offset one word too far.
+    const size_t info = static_cast<uint8_t>(block[4]) | static_cast<uint8_t>(block[5]) << 8;
+    block[2 * (info + 2)] = static_cast<char>(block[2 * (info + 2)] + 1);
+    qor::test::WriteFileBytes(folder + "moved.bin", block);
+    std::string ucf = qor::test::ReadFileBytes(qor::test::FixturePath("hs_full.ucf"));
+    ucf.replace(ucf.find("ProductString=\"") + 15, 1, "X");
+    qor::test::WriteFileBytes(folder + "renamed.ucf", ucf);
+
+    ProgramRequest request;
+    request.argv = {
+        PYTHON3_PROGRAM, USB_TABLE_WALK,         "--table", qor::test::FixturePath("hs_full.ucf"), folder + "moved.bin",
+        "--table",       folder + "renamed.ucf", path};
+    const auto result = RunProgram(request);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.output.find("moved.bin: fs configuration"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("hs_full.bin: fs device: string 3 is 'Studio Box', the record says 'Xtudio Box'"),
+              std::string::npos)
+        << result.output;
 }
 
 TEST(UsbDescOracle, ASetThatDiffersFromItsRecordOrItselfIsCaught) {
