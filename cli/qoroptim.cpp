@@ -1,10 +1,11 @@
 // qoroptim: the C optimiser on one compiler output file, for tests and for developers who want
 // to see what the optimiser makes of a file. It loads the file as the build does, runs the step
-// sequences the options select and writes the optimiser's diagnostics to standard error as
-// build-log lines.
+// sequences the options select and writes the optimiser's diagnostics and its size line to
+// standard error as build-log lines; with -o it writes the text the assembler would get.
 #include "build/BuildDefines.h"
 #include "build/BuildLog.h"
 #include "common/LineListFiles.h"
+#include "optimiser/BuildLineIf.h"
 #include "optimiser/COptim.h"
 #include "optimiser/CProjectOptim.h"
 #include "optimiser/ModelDump.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr const char* Usage =
     "usage: qoroptim [--level N] [--cxxx] [--emulate-lxs] [--trace] [--define NAME[=VALUE]]...\n"
     "                [--lib LIB.a]... [--pass NAME]... [--trace-passes] [--list-passes]\n"
-    "                [--dump-model] IN.s\n"
+    "                [--dump-model] [-o OUT.s] IN.s\n"
     "  IN.s            compiler output of one C file, loaded and optimised as the build does;\n"
     "                  diagnostics go to standard error as build-log lines (\"!W file(line):\n"
     "                  text\"), the file named relative to the current folder with its C\n"
@@ -44,8 +45,11 @@ constexpr const char* Usage =
     "  --trace-passes  print every step as the sequences reach it: phase, function, step and\n"
     "                  its arguments, \": not built\" for a step that does not exist yet.\n"
     "  --list-passes   print every step's name, scope and whether it is built, then stop.\n"
-    "  --dump-model    print the model after the steps: functions with their locals and line\n"
-    "                  records, jump-table entries, defined and referenced names.\n"
+    "  --dump-model    print the model as loaded (after the load phase): functions with their\n"
+    "                  locals and line records, jump-table entries, defined and referenced names.\n"
+    "  -o OUT.s        write the optimised text, as the assembler would get it, to OUT.s; with\n"
+    "                  the optimiser enabled the size line \"Optimizing ... size= N new size= M\"\n"
+    "                  goes to standard error. Nothing is written when an error was reported.\n"
     "Exit status: 0 done, 1 an error was reported or the output failed, 2 bad usage or an\n"
     "unreadable input file.\n";
 
@@ -76,6 +80,18 @@ const char* ScopeName(qor::PassScope scope) {
     return "";
 }
 
+// The build output's progress lines, kept until the diagnostics are printed.
+class BuildLines : public qor::BuildLineIf {
+public:
+    void UpdateBuildLine(const std::string& text, bool replace) override {
+        if (replace && !lines.empty())
+            lines.back() = text;
+        else
+            lines.push_back(text);
+    }
+    std::vector<std::string> lines;
+};
+
 int ListPasses() {
     for (const qor::PassEntry& entry : qor::AllPasses())
         std::cout << entry.name << " " << ScopeName(entry.scope) << (entry.run ? " built" : " not built") << " - "
@@ -105,6 +121,7 @@ int main(int argc, char** argv) {
     std::optional<std::bitset<qor::PassCount>> picked;
     qor::BuildDefines defines;
     std::string input;
+    std::string outputPath;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -118,6 +135,10 @@ int main(int argc, char** argv) {
             emulateLxs = true;
         } else if (arg == "--trace") {
             traceActive = true;
+        } else if (arg == "-o" && hasValue) {
+            outputPath = args[++i];
+            if (outputPath.empty())
+                return UsageError("-o needs a file name");
         } else if (arg == "--lib" && hasValue) {
             libraries.emplace_back(args[++i]);
         } else if (arg == "--level" && hasValue) {
@@ -188,15 +209,29 @@ int main(int argc, char** argv) {
     std::vector<std::string> trace;
     if (tracePasses)
         optim.passTrace = &trace;
+    BuildLines buildLines;
+    optim.buildLines = &buildLines;
     optim.LoadAndAnalyse(input, std::filesystem::path(input).stem().string(), lines);
-    optim.RunWritePhase();
+    // The load phase's model: the write phase lowers it into assembler forms.
+    const std::string model = dumpModel ? qor::DumpModel(optim) : std::string();
+    std::vector<std::string> output;
+    if (outputPath.empty())
+        optim.RunWritePhase();
+    else
+        optim.OptimizeAndWrite(&lines, output);
 
     for (const std::string& line : log.Lines())
         std::cerr << line << "\n";
+    for (const std::string& line : buildLines.lines)
+        std::cerr << line << "\n";
+    // A failed run leaves no file that looks like a result.
+    if (!outputPath.empty() && !failed && !qor::WriteTextFileLines(output, outputPath, false)) {
+        std::cerr << "qoroptim: cannot write " << outputPath << "\n";
+        failed = true;
+    }
     for (const std::string& line : trace)
         std::cout << line << "\n";
-    if (dumpModel)
-        std::cout << qor::DumpModel(optim);
+    std::cout << model;
     std::cout.flush();
     if (!std::cout)
         return 1;

@@ -18,6 +18,7 @@
 namespace qor {
 
 class BuildDefines;
+class BuildLineIf;
 class LibrarySymbolSinkIf;
 class OptimReportSinkIf;
 
@@ -61,6 +62,26 @@ public:
     // one, numbered from 0 at the top of the function; it runs from the line after the label to
     // the next such label line (or the last line).
     bool GetRegion(int index, int& region, int& first, int& last);
+
+    // ---- Writing -------------------------------------------------------------------------------
+
+    // The write phase over every function, the optimised text written into output (appended),
+    // the string constants pooled and, with the optimiser enabled, the size line; then the
+    // functions are freed and the size results set. 0 without compiler lines (nothing done), else 1.
+    int OptimizeAndWrite(const std::vector<std::string>* compilerLines, std::vector<std::string>& output);
+    // The compiler's lines again, each function's code replaced by its line records, text-area
+    // data moved to the const or systab area, jump tables from the model and the EXTRN lines
+    // reduced to the names still referenced. Marks the labels of DB runs pooled or locked.
+    void WriteOutput(const std::vector<std::string>& compilerLines, std::vector<std::string>& output);
+    // Moves the DB runs of pooled labels into the "cnstu" area at the end and comments every
+    // labelled DB run with its text.
+    void PoolConstants(std::vector<std::string>& output);
+    // The symbols the function's lines name enter the referenced names and the symbol table.
+    void CollectReferences(const Function& function);
+    // On the current function: ADI of a small negative number or a negated symbol as SBI,
+    // $LX/$STX/$XCALL as
+    // LX/STX/LCALL, $LWBPADI as LW from BP and an add or subtract, self-copies emptied.
+    bool LowerPseudoInstructions();
 
     // ---- Line records of the current function ------------------------------------------------
 
@@ -117,6 +138,8 @@ public:
     const bool isCxxx;
     // The build symbols, for the build switches the passes read; null outside a build.
     const BuildDefines* defines = nullptr;
+    // Where the size line goes; null: nowhere.
+    BuildLineIf* buildLines = nullptr;
     // The steps allowed to run (all unless a developer picked some); a step that is not selected
     // is neither run nor traced.
     std::bitset<PassCount> selectedPasses = std::bitset<PassCount>().set();
@@ -147,6 +170,8 @@ public:
     int resultNewSize = 0;
 
 private:
+    friend class OutputWalk;
+
     // Calls the body for every region of the current function, top to bottom.
     template <typename Body>
     void ForEachRegion(Body body);
@@ -157,6 +182,8 @@ private:
 
     const char* phase_ = "load";
     void ReportAtPosition(bool error, int position, const std::string& text);
+    // The C file as reports and the size line name it.
+    std::string ShownSourcePath() const;
     // The loader's handling of a function that is still open where it must have ended.
     void PassThroughOpenFunction(std::unique_ptr<Function> function);
 

@@ -33,9 +33,13 @@ int COptim::SourceLineOf(int position) const {
     return -1;
 }
 
+std::string COptim::ShownSourcePath() const {
+    return projectFolder_.empty() ? sourcePath : PathMakeRelative(sourcePath, projectFolder_);
+}
+
 void COptim::ReportAtPosition(bool error, int position, const std::string& text) {
     const int sourceLine = SourceLineOf(position);
-    const std::string file = projectFolder_.empty() ? sourcePath : PathMakeRelative(sourcePath, projectFolder_);
+    const std::string file = ShownSourcePath();
     if (error)
         reports_.ReportError(file, sourceLine, text, true);
     else
@@ -53,12 +57,12 @@ void COptim::ReportError(int index, const std::string& text) {
 }
 
 void COptim::ReportWarning(int index, const std::string& text) {
-    const std::vector<Line>& lines = current->lines;
+    // A file-wide warning needs no current function (the writer reports between functions).
     if (index < 0) {
-        const std::string file = projectFolder_.empty() ? sourcePath : PathMakeRelative(sourcePath, projectFolder_);
-        reports_.ReportWarning(file, 1, text, true);
+        reports_.ReportWarning(ShownSourcePath(), 1, text, true);
         return;
     }
+    const std::vector<Line>& lines = current->lines;
     if (lines.empty()) {
         ReportAtPosition(false, current->firstLine, text);
         return;

@@ -15,6 +15,15 @@ bool RunCompact(COptim& optim, PassArguments&) {
     return optim.Compact();
 }
 
+bool RunCollectReferences(COptim& optim, PassArguments&) {
+    optim.CollectReferences(*optim.current);
+    return false;
+}
+
+bool RunLowerPseudo(COptim& optim, PassArguments&) {
+    return optim.LowerPseudoInstructions();
+}
+
 // clang-format off
 constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::JumpPatterns, "jump-patterns", S::Function, nullptr, nullptr, "jump and bit-test pattern tables"},
@@ -25,7 +34,7 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::FarPointers, "far-pointers", S::Function, nullptr, nullptr, "far-pointer rewriting and intrinsics"},
     {PassId::CallMethods, "call-methods", S::Function, nullptr, nullptr, "call methods of the callees"},
     {PassId::Compact, "compact", S::Function, RunCompact, nullptr, "drop the emptied lines"},
-    {PassId::CollectReferences, "collect-references", S::Function, nullptr, nullptr, "defined and referenced names"},
+    {PassId::CollectReferences, "collect-references", S::Function, RunCollectReferences, nullptr, "defined and referenced names"},
     {PassId::LxsConversion, "lxs-conversion", S::Function, nullptr, "threshold", "LXS/STXS to LX/STX"},
     {PassId::CompareImmediate, "compare-immediate", S::Function, nullptr, nullptr, "LI/CMP to CPI"},
     {PassId::CallParameters, "call-parameters", S::Function, nullptr, nullptr, "register parameters of $XCALL calls"},
@@ -42,7 +51,7 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::UselessStxs, "useless-stxs", S::Function, nullptr, nullptr, "useless STXS removal"},
     {PassId::LatePatterns, "late-patterns", S::Function, nullptr, "stage", "late pattern tables"},
     {PassId::UnreachableCode, "unreachable-code", S::Function, nullptr, nullptr, "unreachable code and empty statements"},
-    {PassId::LowerPseudo, "lower-pseudo", S::Function, nullptr, nullptr, "pseudo-instruction lowering"},
+    {PassId::LowerPseudo, "lower-pseudo", S::Function, RunLowerPseudo, nullptr, "pseudo-instruction lowering"},
     {PassId::EmulateExtended, "emulate-extended", S::Function, nullptr, nullptr, "emulation of extended instructions"},
     {PassId::TraceCalls, "trace-calls", S::Function, nullptr, nullptr, "trace call check"},
     {PassId::JumpRanges, "jump-ranges", S::Function, nullptr, nullptr, "jump range fixing"},

@@ -1,0 +1,157 @@
+// Optimiser benchmark: a generated compiler output of about 50 000 lines (300 functions of mixed
+// size and one of 5 000 lines, locals, loops, calls with pushed arguments, strings in the const
+// area) is loaded, optimised and written as the build does it, at levels 0, 2 and 4. Its peer
+// is the assembly of the same written text by the Kyv assembler in process, which every build
+// does after the optimiser: at level 0 the optimiser should cost less than that. The best of
+// five wall times is printed per level as lines per second, with the peak memory.
+#include "asm/AssembleFile.h"
+#include "asm/HeadlessBuildEnvironment.h"
+#include "asm/object/ProgramSymbolDirectory.h"
+#include "bench/BenchTiming.h"
+#include "build/BuildLog.h"
+#include "common/ChipClasses.h"
+#include "common/SequentialFiles.h"
+#include "optimiser/COptim.h"
+#include "optimiser/OptimBuildLogReports.h"
+#include "platform/MonotonicClock.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kRuns = 5;
+constexpr int kFunctions = 300;
+constexpr int kLargeFunctionLines = 5000;
+constexpr size_t kTargetLines = 50000;
+
+// One function of about `lines` lines in the compiler's shape.
+void AddFunction(std::vector<std::string>& text, std::vector<std::string>& strings, int number, int lines) {
+    const std::string name = "f" + std::to_string(number);
+    text.push_back("\t.dbfile\tbench.c");
+    text.push_back("\t.dbfunc e " + name + " _" + name + " fI");
+    text.push_back("_" + name);
+    text.push_back("; int v -> BP-1");
+    const size_t start = text.size();
+    int cLine = number * 100;
+    for (int block = 0; text.size() - start + 12 < static_cast<size_t>(lines); ++block) {
+        const std::string label = "L" + std::to_string(number * 1000 + block + 1);
+        text.push_back("\t.dbline\t" + std::to_string(++cLine));
+        text.push_back("; v = v + " + std::to_string(block) + ";");
+        text.push_back("\tLXS\tR1,BP-1");
+        text.push_back("\tADI\tR1," + std::to_string(block % 200));
+        text.push_back("\tSTXS\tR1,BP-1");
+        text.push_back(label);
+        text.push_back("\tLI\tR2," + std::to_string(block % 7));
+        text.push_back("\tCMP\tR1,R2");
+        text.push_back("\tJZ\t" + label);
+        if (block % 4 == 0) {
+            const std::string stringLabel = "L" + std::to_string(900000 + static_cast<int>(strings.size()));
+            strings.push_back(stringLabel + "\tDB\t72,105,0");
+            text.push_back("\tLI\tR2," + stringLabel);
+            text.push_back("\tXPUSH\tR2");
+            text.push_back("\tXCALL\t_puts");
+        } else {
+            text.push_back("\tSBI\tR1,1");
+            text.push_back("\tSTXS\tR1,BP-1");
+        }
+    }
+    text.push_back("\t.dbline\t" + std::to_string(++cLine));
+    text.push_back("\tLXS\tR0,BP-1");
+    text.push_back("\tXRET");
+    text.push_back("\t.dbend");
+}
+
+std::vector<std::string> MakeCompilerOutput() {
+    std::vector<std::string> text = {"\tEXTRN\t_puts"};
+    for (int f = 0; f <= kFunctions; ++f)
+        text.push_back("\tPUBLIC\t_f" + std::to_string(f));
+    text.push_back("\t.area\ttext");
+    std::vector<std::string> strings;
+    AddFunction(text, strings, 0, kLargeFunctionLines);
+    // Sizes cycle from small to large so that the functions together fill the target.
+    const size_t perFunction = (kTargetLines - kLargeFunctionLines) / kFunctions;
+    for (int f = 1; f <= kFunctions; ++f)
+        AddFunction(text, strings, f, static_cast<int>(perFunction / 2 + (perFunction * (f % 5)) / 4));
+    text.push_back("\t.area\tconst");
+    text.insert(text.end(), strings.begin(), strings.end());
+    return text;
+}
+
+std::vector<std::string> Optimise(const std::vector<std::string>& input, int level) {
+    qor::ManualClock clock;
+    qor::BuildLog log(nullptr, qor::BuildListControlId, clock);
+    bool failed = false;
+    qor::OptimBuildLogReports reports(log, failed);
+    qor::OptimOptions options;
+    options.level = level;
+    options.projectOptimise = 1;
+    options.PrepareForBuild(qor::TargetFlagHasLxs);
+    qor::COptim optim(options, false, reports, nullptr, {});
+    optim.LoadAndAnalyse("bench.s", "bench", input);
+    std::vector<std::string> output;
+    optim.OptimizeAndWrite(&input, output);
+    if (failed)
+        std::fprintf(stderr, "the optimiser reported an error at level %d\n", level);
+    return output;
+}
+
+bool Assemble(const std::string& folder, const std::vector<std::string>& text) {
+    qor::HeadlessBuildEnvironment environment;
+    environment.target.cpu = qor::FindChipClass("QORA420");
+    environment.outputFolder = folder;
+    environment.projectFolder = folder;
+    environment.keepProgressEvents = false;
+    qor::ProgramSymbolDirectory directory;
+    qor::SequentialReadCache cache;
+    qor::AssembleRequest request;
+    request.sourcePath = folder + "bench.s";
+    request.sourceLines = &text;
+    request.compilerOutput = true;
+    request.settings.target = environment.target;
+    std::vector<std::string> log;
+    bool failed = false;
+    const qor::AssembleOutcome outcome = qor::AssembleFile(environment, directory, cache, request, log, failed);
+    return !failed && outcome.errors == 0;
+}
+
+} // namespace
+
+int main() {
+    const std::vector<std::string> input = MakeCompilerOutput();
+    const double lines = static_cast<double>(input.size());
+    std::printf("compiler output: %zu lines, %d functions (one of %d lines)\n", input.size(), kFunctions + 1,
+                kLargeFunctionLines);
+    double levelZero = 0;
+    // Untimed runs first: on a busy machine the first level timed otherwise pays alone for the
+    // allocator's growth and the caches.
+    std::vector<std::string> written;
+    for (int level : {0, 2, 4})
+        written = Optimise(input, level);
+    for (int level : {0, 2, 4}) {
+        const double ms = qor::bench::BestOfMilliseconds(kRuns, [&] { written = Optimise(input, level); });
+        if (level == 0)
+            levelZero = ms;
+        std::printf("level %d: %9.2f ms  %12.0f lines/s  (%zu lines written)\n", level, ms, lines / (ms / 1000.0),
+                    written.size());
+    }
+    written = Optimise(input, 0);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qorlan-bench-optimiser-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    bool clean = true;
+    const double assembly =
+        qor::bench::BestOfMilliseconds(kRuns, [&] { clean = Assemble(folder.string() + "/", written) && clean; });
+    std::filesystem::remove_all(folder);
+    std::printf("peer, assembling the level-0 output in process: %9.2f ms%s\n", assembly,
+                clean ? "" : " (with errors)");
+    std::printf("level 0 / assembly: %.2f (goal: below 1)\n", levelZero / assembly);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
+    return clean ? 0 : 1;
+}

@@ -1,0 +1,309 @@
+// Writing one C file's optimised text: the compiler's lines walked again in order, each
+// function's code replaced by its line records. Lines that no step changed are written exactly
+// as the compiler wrote them (comments included), so the listing still shows the compiler's
+// text wherever the optimiser left it alone.
+#include "optimiser/COptim.h"
+
+#include "optimiser/Opcodes.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace qor {
+
+namespace {
+
+constexpr std::string_view StartupTablePrefix = "___systable_StartupFunc_";
+constexpr std::string_view StringTablePrefix = "___systable_String";
+constexpr const char* ConstArea = "\t.area const(ROM,REL,CON)";
+constexpr const char* SystabArea = "\t.area systab(ROM,REL,CON)";
+// The word the compiler writes after a pointer to a string it may share.
+constexpr const char* PoolableStringMark = "\tDW\t30974";
+
+std::string Replaced(std::string text, char from, char to) {
+    std::ranges::replace(text, from, to);
+    return text;
+}
+
+// The leading decimal digits' value; 0 without any. Large values stay large (no wrap to 0).
+uint32_t LeadingNumber(std::string_view text) {
+    uint32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        value = std::min<uint32_t>(value * 10 + static_cast<uint32_t>(c - '0'), 1000000000);
+    }
+    return value;
+}
+
+bool IsDeclarationOrData(const std::string& mnemonic) {
+    return mnemonic == "EXTRN" || mnemonic == "PUBLIC" || mnemonic == "DS" || mnemonic == "DW" || mnemonic == "DB";
+}
+
+} // namespace
+
+// One walk over the compiler lines; lives for one WriteOutput call.
+class OutputWalk {
+public:
+    OutputWalk(COptim& optim, const std::vector<std::string>& lines, std::vector<std::string>& output)
+        : optim_(optim), lines_(lines), output_(output), showOriginal_(optim.options.showOriginalCode != 0) {
+        for (size_t k = 0; k < optim.dataLinePositions.size(); ++k)
+            tableEntryAt_.try_emplace(optim.dataLinePositions[k], k);
+    }
+
+    void Run() {
+        for (size_t i = 0; i < lines_.size(); ++i)
+            WriteLine(static_cast<int>(i));
+        // Lines of a function whose positions the walk never reached are not lost.
+        while (inside_)
+            WriteGroup(false);
+        for (const std::string& name : optim_.referencedNames)
+            if (!name.empty())
+                output_.push_back("\tEXTRN\t" + name);
+    }
+
+private:
+    void WriteLine(int i) {
+        const std::string& raw = lines_[static_cast<size_t>(i)];
+        std::string normal = raw;
+        const bool code = NormalizeLine(normal, false);
+        const LineFields fields = code ? SplitLine(normal) : LineFields();
+        const bool wasInside = inside_ != nullptr;
+        if (!inside_)
+            EnterFunctionAt(i);
+        if (!wasInside && DropsExtrn(fields, normal))
+            return;
+        if (inside_)
+            WriteInside(i, raw, normal, fields, code);
+        else if (InUnoptimisedFunction(i))
+            output_.push_back(raw);
+        else
+            WriteOutside(i, raw, fields, code);
+    }
+
+    void EnterFunctionAt(int i) {
+        const auto& functions = optim_.functions;
+        while (nextFunction_ < functions.size() && functions[nextFunction_]->lines.empty())
+            ++nextFunction_;
+        if (nextFunction_ >= functions.size() || functions[nextFunction_]->firstLine > i)
+            return;
+        inside_ = functions[nextFunction_++].get();
+        nextLine_ = 0;
+        pending_ = inside_->lines.front().sourcePosition;
+        ResumeTextArea();
+    }
+
+    // Data the walk moved out of the text area must not take the code after it along: the
+    // compiler's text area is taken up again before the next function (at its ".dbfunc", so
+    // that its debug scope starts in the text area too).
+    void ResumeTextArea() {
+        if (!textArea_ || (!constOpen_ && !systabOpen_))
+            return;
+        output_.push_back(textAreaLine_);
+        constOpen_ = false;
+        systabOpen_ = false;
+    }
+
+    // An EXTRN of a name the code no longer refers to; a kept one takes its name off the list
+    // of closing declarations.
+    bool DropsExtrn(const LineFields& fields, const std::string& normal) {
+        if (fields.mnemonic != "EXTRN" || !fields.operand1.starts_with('_'))
+            return false;
+        auto& names = optim_.referencedNames;
+        const auto found = std::ranges::find(names, fields.operand1);
+        if (found != names.end()) {
+            found->clear();
+            return false;
+        }
+        if (showOriginal_)
+            output_.push_back("\t\t\t\t\t;" + normal);
+        return true;
+    }
+
+    void WriteInside(int i, const std::string& raw, const std::string& normal, const LineFields& fields, bool code) {
+        if (!code) {
+            output_.push_back(raw);
+            return;
+        }
+        if (i >= pending_) {
+            // A group whose position was passed (a step placed a line out of order) is written
+            // here rather than lost.
+            while (inside_ && pending_ < i)
+                WriteGroup(false);
+            if (inside_ && pending_ == i)
+                WriteGroup(true, raw, normal);
+            return;
+        }
+        if (normal.starts_with(" .")) {
+            output_.push_back(raw);
+            return;
+        }
+        if (IsDeclarationOrData(fields.mnemonic)) {
+            // Not code: the loader took it out of the function, and dropping it would lose a
+            // declaration or a table the code jumps through.
+            if (tableEntryAt_.contains(i)) {
+                if (warnedTableIn_ != inside_)
+                    optim_.ReportAtPosition(false, i, "jump table inside function " + inside_->name + " kept in place");
+                warnedTableIn_ = inside_;
+                WriteTableLine(i, raw);
+            } else if (!DropsExtrn(fields, normal)) {
+                output_.push_back(raw);
+            }
+            return;
+        }
+        if (showOriginal_)
+            output_.push_back("\t\t\t\t\t;!" + raw);
+    }
+
+    // The function lines that stem from the pending position. own: the walk stands at that
+    // position, so unchanged lines are written as the compiler's raw line.
+    void WriteGroup(bool own, const std::string& raw = {}, const std::string& normal = {}) {
+        const std::vector<Line>& lines = inside_->lines;
+        if (lines[nextLine_].label)
+            lastFunctionLabel_ = lines[nextLine_].label->name;
+        const int position = pending_;
+        std::string comparison = normal;
+        bool originalShown = false;
+        while (nextLine_ < lines.size() && lines[nextLine_].sourcePosition == position) {
+            const Line& line = lines[nextLine_++];
+            if (own && line.text == comparison) {
+                output_.push_back(raw);
+                continue;
+            }
+            comparison = line.text;
+            std::string text = Replaced(line.text, ' ', '\t');
+            if (showOriginal_) {
+                text += "\t\t;!";
+                if (own && !originalShown)
+                    text += raw;
+                originalShown = true;
+            }
+            output_.push_back(std::move(text));
+        }
+        if (nextLine_ >= lines.size()) {
+            inside_ = nullptr;
+            pending_ = -1;
+        } else {
+            pending_ = lines[nextLine_].sourcePosition;
+        }
+    }
+
+    bool InUnoptimisedFunction(int i) const {
+        return std::ranges::any_of(optim_.unoptimisedFunctions, [i](const std::unique_ptr<Function>& function) {
+            return function->firstLine >= 0 && i >= function->firstLine && i <= function->lastLine;
+        });
+    }
+
+    void WriteOutside(int i, const std::string& raw, const LineFields& fields, bool code) {
+        bool dropped = false;
+        if (code) {
+            if (fields.mnemonic == ".area") {
+                constOpen_ = false;
+                systabOpen_ = false;
+                textArea_ = fields.operand1.starts_with("text");
+                if (textArea_)
+                    textAreaLine_ = raw;
+            } else if (fields.mnemonic == ".dbfunc") {
+                ResumeTextArea();
+            } else if (textArea_ && (fields.mnemonic == "DW" || fields.mnemonic == "DB")) {
+                PlaceTextAreaData(i, fields);
+            }
+            if (LookupOpcode(fields.mnemonic) != OpNone)
+                dropped = true;
+            else if (!fields.label.empty() && fields.mnemonic.empty())
+                dropped = fields.label.starts_with('L') || fields.label == lastFunctionLabel_;
+        }
+        if (tableEntryAt_.contains(i)) {
+            WriteTableLine(i, raw);
+            return;
+        }
+        if (dropped) {
+            if (showOriginal_)
+                output_.push_back("\t\t\t\t;!" + raw);
+            return;
+        }
+        if (!raw.empty())
+            output_.push_back(raw);
+    }
+
+    // The next compiler line, or nothing after the last one.
+    std::string_view NextLine(int i) const {
+        const size_t next = static_cast<size_t>(i) + 1;
+        return next < lines_.size() ? std::string_view(lines_[next]) : std::string_view();
+    }
+
+    void PlaceTextAreaData(int i, const LineFields& fields) {
+        const std::string& label = fields.label;
+        if (IsSystemTableName(label)) {
+            if (label.starts_with(StartupTablePrefix) && LeadingNumber(label.substr(StartupTablePrefix.size())) == 0)
+                optim_.ReportWarning(-1, "Startup Table, priority not a number:" + label);
+            const std::string_view next = NextLine(i);
+            if (label.starts_with(StringTablePrefix) && next.starts_with("\tDW\tL"))
+                optim_.MarkPooled(next.substr(4));
+            if (!systabOpen_) {
+                output_.push_back(SystabArea);
+                systabOpen_ = true;
+                constOpen_ = false;
+            }
+        } else if (!label.empty()) {
+            systabOpen_ = false;
+            if (!constOpen_) {
+                output_.push_back(ConstArea);
+                constOpen_ = true;
+            }
+        } else if (!constOpen_ && !systabOpen_) {
+            output_.push_back(ConstArea);
+            constOpen_ = true;
+        }
+        if (fields.mnemonic == "DW" && CompilerLabelNumber(fields.operand1, false) != 0) {
+            // Without the mark after it (also at the end of the text) the string stays put.
+            if (NextLine(i) == PoolableStringMark)
+                optim_.MarkPooled(fields.operand1);
+            else
+                optim_.MarkLocked(fields.operand1);
+        }
+    }
+
+    void WriteTableLine(int i, const std::string& raw) {
+        const size_t k = tableEntryAt_.at(i);
+        const auto& entries = optim_.dataLines;
+        std::string text;
+        if (entries[k].starts_with("START")) {
+            if (k + 1 >= entries.size()) {
+                output_.push_back(raw);
+                return;
+            }
+            text = entries[k].substr(6) + " DW " + entries[k + 1];
+        } else {
+            text = " DW " + entries[k];
+        }
+        const std::string blanks = Replaced(raw, '\t', ' ');
+        if (text != blanks && showOriginal_)
+            text += "\t\t\t;! " + blanks;
+        output_.push_back(std::move(text));
+    }
+
+    COptim& optim_;
+    const std::vector<std::string>& lines_;
+    std::vector<std::string>& output_;
+    const bool showOriginal_;
+    std::unordered_map<int, size_t> tableEntryAt_;
+    size_t nextFunction_ = 0;
+    Function* inside_ = nullptr;
+    size_t nextLine_ = 0;
+    int pending_ = -1;
+    std::string lastFunctionLabel_;
+    bool textArea_ = false;
+    bool constOpen_ = false;
+    bool systabOpen_ = false;
+    std::string textAreaLine_;
+    // The function whose jump table was reported last: one warning per function.
+    const Function* warnedTableIn_ = nullptr;
+};
+
+void COptim::WriteOutput(const std::vector<std::string>& lines, std::vector<std::string>& output) {
+    OutputWalk walk(*this, lines, output);
+    walk.Run();
+}
+
+} // namespace qor

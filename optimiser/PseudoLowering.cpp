@@ -1,0 +1,88 @@
+// The optimiser's pseudo-instructions and its internal forms turned back into instructions the
+// assembler takes: the write phase runs it on every function, with or without optimisation.
+#include "optimiser/COptim.h"
+
+#include "common/Numbers.h"
+#include "optimiser/Opcodes.h"
+
+namespace qor {
+
+namespace {
+
+// The loader holds "SBI R,n" as "ADI R,-n"; the short immediate form only takes 0 to 255. A
+// symbol the loader negated ("SBI R,_size" held as "ADI R,-_size") goes back to SBI as well:
+// the assembler cannot negate a relocatable symbol.
+bool LowerNegativeAdd(Line& line) {
+    int32_t value = 0;
+    if (EvalNumber(line.operand2, value)) {
+        if (value < -255 || value > -1)
+            return false;
+        line.operand2 = IntToString(-value);
+    } else if (line.operand2.size() > 1 && line.operand2[0] == '-' &&
+               line.operand2.find_first_of("+-", 1) == std::string::npos) {
+        line.operand2.erase(0, 1);
+    } else {
+        return false;
+    }
+    line.opcode = OpSBI;
+    return true;
+}
+
+} // namespace
+
+bool COptim::LowerPseudoInstructions() {
+    bool changed = false;
+    std::vector<Line>& lines = current->lines;
+    for (int index = 0; index < static_cast<int>(lines.size()); ++index) {
+        Line& line = lines[static_cast<size_t>(index)];
+        switch (line.opcode) {
+        case OpADI:
+            if (!LowerNegativeAdd(line))
+                continue;
+            RebuildLine(line);
+            break;
+        case OpPseudoLX:
+        case OpPseudoSTX:
+        case OpPseudoXCALL:
+            line.opcode = line.opcode == OpPseudoLX ? OpLX : line.opcode == OpPseudoSTX ? OpSTX : OpLCALL;
+            RebuildLine(line);
+            break;
+        case OpLW:
+            if (line.operand1 != line.operand2)
+                continue;
+            EmptyLine(line);
+            break;
+        case OpPseudoLWBPADI: {
+            const std::string reg = line.operand1;
+            std::string offset = line.operand2;
+            line.opcode = OpLW;
+            line.operand2 = "BP";
+            RebuildLine(line);
+            int32_t value = 0;
+            const bool number = EvalNumber(offset, value);
+            if (number && value == 0)
+                break;
+            int opcode = OpADI;
+            if (number && value < 0) {
+                opcode = OpSBI;
+                offset = IntToString(static_cast<int32_t>(0u - static_cast<uint32_t>(value)));
+            } else if (!number && offset.starts_with('-')) {
+                opcode = OpSBI;
+                offset.erase(0, 1);
+            }
+            int at = index + 1;
+            InsertInstruction(at, opcode, reg, offset, line.isProtected);
+            // The walk goes on after the inserted line.
+            index = at - 1;
+            break;
+        }
+        default:
+            continue;
+        }
+        changed = true;
+        current->modified = true;
+    }
+    return changed;
+}
+
+} // namespace qor

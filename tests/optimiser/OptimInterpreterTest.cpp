@@ -1,0 +1,89 @@
+// The test bench's interpreter must tell apart code that behaves differently, or "behaves the
+// same" would pass any rewrite: each case is a function and a rewrite of it, alike or not.
+#include "tests/optimiser/support/KyvInterpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qor::test {
+namespace {
+
+TextFunction Function(std::vector<std::string> lines, int returnKind = 1) {
+    TextFunction function;
+    function.name = "_f";
+    function.returnKind = returnKind;
+    function.lines = std::move(lines);
+    return function;
+}
+
+TEST(OptimInterpreter, RewritesThatChangeTheEffectAreCaught) {
+    const std::vector<std::string> loop = {"_f", " LI R2,3", " LI R0,0", "L1", " ADI R0,5", " DJNZ R2,L1", " XRET"};
+    const struct {
+        const char* what;
+        std::vector<std::string> before;
+        std::vector<std::string> after;
+        bool same;
+    } cases[] = {
+        {"an equal loop", loop, {"_f", " LI R0,0", " LI R2,3", "L9", " ADI R0,5", " DJNZ R2,L9", " XRET"}, true},
+        {"a loop one round short",
+         loop,
+         {"_f", " LI R2,2", " LI R0,0", "L1", " ADI R0,5", " DJNZ R2,L1", " XRET"},
+         false},
+        {"a frame store dropped",
+         {"_f", " LXS R1,BP-1", " STXS R1,BP-2", " XRET"},
+         {"_f", " LXS R1,BP-1", " XRET"},
+         false},
+        {"a store of the value already there",
+         {"_f", " LXS R1,BP-1", " XRET"},
+         {"_f", " LXS R1,BP-1", " STXS R1,BP-1", " XRET"},
+         false},
+        {"SBI as ADI of the negation", {"_f", " SBI R0,3", " XRET"}, {"_f", " ADI R0,-3", " XRET"}, true},
+        {"a compare that jumps the other way",
+         {"_f", " CPI R0,4", " JZ L2", " LI R0,1", "L2", " XRET"},
+         {"_f", " CPI R0,4", " JNZ L2", " LI R0,1", "L2", " XRET"},
+         false},
+        {"a pushed argument changed",
+         {"_f", " XPUSHI 1", " XCALL _g", " XRET 1"},
+         {"_f", " XPUSHI 2", " XCALL _g", " XRET 1"},
+         false},
+        {"PUSH/POP around a call kept",
+         {"_f", " PUSH R4", " XCALL _g", " POP R4", " LW R0,R4", " XRET"},
+         {"_f", " LW R5,R4", " XCALL _g", " LW R0,R5", " XRET"},
+         true},
+        {"an indexed store moved",
+         {"_f", " LI R1,_buf", " STX R0,R1+2", " XRET"},
+         {"_f", " LI R1,_buf", " STX R0,R1+1", " XRET"},
+         false},
+        {"a register the caller does not get back", {"_f", " LI R3,1", " XRET"}, {"_f", " XRET"}, true},
+    };
+    for (const auto& c : cases) {
+        const std::string difference = CompareRuns(Function(c.before), Function(c.after), 16);
+        EXPECT_EQ(difference.empty(), c.same) << c.what << ": " << difference;
+    }
+}
+
+TEST(OptimInterpreter, OnlyKnownInstructionsRun) {
+    EXPECT_EQ(FirstUnknownLine(Function({"_f", " LI R0,1", " XRET"})), "");
+    EXPECT_EQ(FirstUnknownLine(Function({"_f", " DADD R0,R2", " XRET"})), " DADD R0,R2");
+    const RunResult run = RunFunction(Function({"_f", " SJMP L_elsewhere", " XRET"}), 1);
+    EXPECT_EQ(run.notRunnable, " SJMP L_elsewhere");
+    const RunResult endless = RunFunction(Function({"_f", "L1", " SJMP L1", " XRET"}), 1);
+    EXPECT_FALSE(endless.finished);
+}
+
+TEST(OptimInterpreter, FunctionsAreCutFromDbfuncToXret) {
+    const std::vector<TextFunction> functions =
+        FunctionsOfText({"\t.area\ttext", "\t.dbfunc e f _f fV", "_f", "L1\tSJMP\tL1", "\tDW\tL1", "\tXRET", "\t.dbend",
+                         "\tLI\tR0,1", "\t.dbfunc s g _g fl", "_g", "\tXRET"});
+    ASSERT_EQ(functions.size(), 2u);
+    EXPECT_EQ(functions[0].name, "_f");
+    EXPECT_EQ(functions[0].returnKind, 0);
+    EXPECT_EQ(functions[0].lines, (std::vector<std::string>{"_f", "L1", " SJMP L1", " XRET"}));
+    EXPECT_EQ(functions[1].name, "_g");
+    EXPECT_EQ(functions[1].returnKind, 2);
+}
+
+} // namespace
+} // namespace qor::test

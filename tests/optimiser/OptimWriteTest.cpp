@@ -1,0 +1,39 @@
+// The writer over a model a step changed: a jump table follows a label the merging renamed.
+#include "build/BuildLog.h"
+#include "optimiser/COptim.h"
+#include "optimiser/OptimBuildLogReports.h"
+#include "platform/MonotonicClock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(OptimWrite, JumpTablesFollowRenamedLabels) {
+    const std::vector<std::string> lines = {
+        "\t.area\ttext", "\t.dbfunc e f _f fV", "_f", "L3", "L9", "\tSJMP\tL3", "\tXRET", "\t.dbend", "L5\tDW\tL9"};
+    for (int show : {0, 1}) {
+        qor::ManualClock clock;
+        qor::BuildLog log(nullptr, qor::BuildListControlId, clock);
+        bool failed = false;
+        qor::OptimBuildLogReports reports(log, failed);
+        qor::OptimOptions options;
+        options.level = 0;
+        options.showOriginalCode = show;
+        options.PrepareForBuild(qor::TargetFlagHasLxs);
+        qor::COptim optim(options, false, reports, nullptr, {});
+        optim.LoadAndAnalyse("f.s", "f", lines);
+        optim.current = optim.functions.front().get();
+        optim.RenameLabel("L9", "L3");
+        optim.current = nullptr;
+        std::vector<std::string> output;
+        optim.OptimizeAndWrite(&lines, output);
+        ASSERT_FALSE(output.empty());
+        EXPECT_EQ(output.back(), show ? "L5 DW L3\t\t\t;! L5 DW L9" : "L5 DW L3");
+        EXPECT_FALSE(failed);
+    }
+}
+
+} // namespace

@@ -1,0 +1,470 @@
+// The test interpreter of Kyv compiler output.
+#include "tests/optimiser/support/KyvInterpreter.h"
+
+#include "optimiser/LineText.h"
+
+#include <array>
+#include <functional>
+#include <set>
+#include <unordered_map>
+
+namespace qor::test {
+
+namespace {
+
+// Loops of the fixtures run at most 65536 rounds; more means a run that never ends.
+constexpr int StepLimit = 1'000'000;
+constexpr size_t CallStackWords = 4;
+
+uint64_t Mix(uint64_t value) {
+    value += 0x9E3779B97F4A7C15ull;
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
+    return value ^ (value >> 31);
+}
+
+uint16_t Seeded(uint64_t seed, char kind, int64_t key) {
+    return static_cast<uint16_t>(Mix(seed * 131 + static_cast<uint64_t>(kind) * 7919 + static_cast<uint64_t>(key)));
+}
+
+uint16_t NameValue(std::string_view name) {
+    return static_cast<uint16_t>(std::hash<std::string_view>()(name));
+}
+
+const std::set<std::string, std::less<>>& Known() {
+    static const std::set<std::string, std::less<>> known = {
+        "LI",    "LW",    "ADI",   "SBI",   "ANI",    "ORI",   "XRI",      "ADD",     "SUB", "AND",  "OR",  "XOR",
+        "CMP",   "CPI",   "TST",   "TSTI",  "SHL",    "SHR",   "SAR",      "RL",      "RR",  "NOT",  "NEG", "SJMP",
+        "RJMP",  "LJMP",  "JZ",    "JE",    "JNZ",    "JNE",   "JC",       "JB",      "JNC", "JAE",  "JS",  "JNS",
+        "JRZ",   "JRNZ",  "DJNZ",  "PUSH",  "POP",    "XPUSH", "XPUSHI",   "XPOP",    "LXS", "STXS", "LX",  "STX",
+        "XCALL", "LCALL", "RCALL", "SCALL", "XRCALL", "XRET",  "$LWBPADI", "$LWBPSBI"};
+    return known;
+}
+
+bool IsData(const std::string& mnemonic) {
+    return mnemonic == "DW" || mnemonic == "DB" || mnemonic == "DS" || mnemonic == "PUBLIC" || mnemonic == "EXTRN";
+}
+
+struct Instruction {
+    LineFields fields;
+    std::string text;
+};
+
+class Machine {
+public:
+    Machine(const TextFunction& function, uint64_t seed) : function_(function), seed_(seed) {
+        for (int r = 0; r < 8; ++r)
+            registers_[static_cast<size_t>(r)] = Seeded(seed, 'R', r);
+        bp_ = Seeded(seed, 'B', 0);
+        for (const std::string& line : function.lines) {
+            Instruction instruction{SplitLine(line), line};
+            if (!instruction.fields.label.empty())
+                labels_[instruction.fields.label] = code_.size();
+            if (!instruction.fields.mnemonic.empty())
+                code_.push_back(std::move(instruction));
+        }
+    }
+
+    RunResult Run() {
+        size_t pc = 0;
+        for (int step = 0; step < StepLimit && pc < code_.size(); ++step) {
+            const Instruction& instruction = code_[pc];
+            size_t next = pc + 1;
+            if (!Execute(instruction, next)) {
+                result_.notRunnable = instruction.text;
+                return result_;
+            }
+            if (done_) {
+                result_.finished = true;
+                for (int r = 0; r < function_.returnKind && r < 2; ++r)
+                    result_.results.push_back(registers_[static_cast<size_t>(r)]);
+                result_.xStack = xStack_;
+                return result_;
+            }
+            pc = next;
+        }
+        return result_;
+    }
+
+private:
+    static int RegisterIndex(std::string_view text) {
+        if (text.size() == 2 && text[0] == 'R' && text[1] >= '0' && text[1] <= '7')
+            return text[1] - '0';
+        if (text.size() == 4 && text[0] == 'R' && text[1] >= '0' && text[1] <= '6' && text.substr(2) == "+1")
+            return text[1] - '0' + 1;
+        return -1;
+    }
+
+    // A register, BP, a number, or a sum of terms (symbols stand for fixed addresses).
+    bool Value(std::string_view text, uint16_t& value) const {
+        if (text.empty())
+            return false;
+        const int r = RegisterIndex(text);
+        if (r >= 0) {
+            value = registers_[static_cast<size_t>(r)];
+            return true;
+        }
+        int32_t number = 0;
+        if (EvalNumber(text, number)) {
+            value = static_cast<uint16_t>(number);
+            return true;
+        }
+        uint32_t sum = 0;
+        size_t start = 0;
+        bool negative = false;
+        while (start <= text.size()) {
+            size_t end = text.find_first_of("+-", start + 1);
+            if (end == std::string_view::npos)
+                end = text.size();
+            std::string_view term = text.substr(start, end - start);
+            if (!term.empty() && (term[0] == '+' || term[0] == '-')) {
+                negative = term[0] == '-';
+                term.remove_prefix(1);
+            }
+            uint16_t part = 0;
+            const int termRegister = RegisterIndex(term);
+            if (term.empty())
+                return false;
+            if (term == "BP")
+                part = bp_;
+            else if (termRegister >= 0)
+                part = registers_[static_cast<size_t>(termRegister)];
+            else if (EvalNumber(term, number))
+                part = static_cast<uint16_t>(number);
+            else
+                part = NameValue(term);
+            sum = negative ? sum - part : sum + part;
+            start = end;
+            if (end == text.size())
+                break;
+        }
+        value = static_cast<uint16_t>(sum);
+        return true;
+    }
+
+    static bool FrameOffset(std::string_view text, int32_t& offset) {
+        if (!text.starts_with("BP") || text.size() < 3)
+            return false;
+        return EvalNumber(text.substr(2), offset);
+    }
+
+    void SetFlags(uint32_t wide, bool carry) {
+        const uint16_t value = static_cast<uint16_t>(wide);
+        zero_ = value == 0;
+        sign_ = (value & 0x8000) != 0;
+        carry_ = carry;
+    }
+
+    // 1 or 0 for a conditional jump taken or not, -1 for any other mnemonic.
+    int Condition(const std::string& m) const {
+        if (m == "JZ" || m == "JE")
+            return zero_;
+        if (m == "JNZ" || m == "JNE")
+            return !zero_;
+        if (m == "JC" || m == "JB")
+            return carry_;
+        if (m == "JNC" || m == "JAE")
+            return !carry_;
+        if (m == "JS")
+            return sign_;
+        if (m == "JNS")
+            return !sign_;
+        return -1;
+    }
+
+    bool Jump(const std::string& target, size_t& next) {
+        const auto at = labels_.find(target);
+        if (at == labels_.end())
+            return false;
+        next = at->second;
+        return true;
+    }
+
+    uint16_t PopFrom(std::vector<uint16_t>& stack, char kind) {
+        if (stack.empty())
+            return Seeded(seed_, kind, --underflow_);
+        const uint16_t value = stack.back();
+        stack.pop_back();
+        return value;
+    }
+
+    bool Call(const std::string& callee) {
+        std::string seen = callee + "(";
+        for (size_t k = 0; k < CallStackWords && k < xStack_.size(); ++k)
+            seen += std::to_string(xStack_[xStack_.size() - 1 - k]) + ",";
+        result_.calls.push_back(seen + ")");
+        for (int r = 0; r < 3; ++r)
+            registers_[static_cast<size_t>(r)] =
+                Seeded(NameValue(seen), 'C', static_cast<int64_t>(result_.calls.size()) * 8 + r);
+        SetFlags(1, false);
+        return true;
+    }
+
+    bool Execute(const Instruction& instruction, size_t& next) {
+        const std::string& m = instruction.fields.mnemonic;
+        const std::string& a = instruction.fields.operand1;
+        const std::string& b = instruction.fields.operand2;
+        const int d = RegisterIndex(a);
+        uint16_t& target = registers_[static_cast<size_t>(d < 0 ? 0 : d)];
+        uint16_t source = 0;
+        const bool hasSource = Value(b, source);
+        const std::string& last = !instruction.fields.operand3.empty() ? instruction.fields.operand3
+                                  : !b.empty()                         ? b
+                                                                       : a;
+
+        if (m == "LI" || m == "LW") {
+            if (d < 0 || !(hasSource || b == "BP"))
+                return false;
+            target = b == "BP" ? bp_ : source;
+            return true;
+        }
+        if (m == "$LWBPADI" || m == "$LWBPSBI") {
+            if (d < 0 || !hasSource)
+                return false;
+            target = static_cast<uint16_t>(m == "$LWBPADI" ? bp_ + source : bp_ - source);
+            return true;
+        }
+        if (m == "ADI" || m == "ADD" || m == "SBI" || m == "SUB" || m == "ANI" || m == "AND" || m == "ORI" ||
+            m == "OR" || m == "XRI" || m == "XOR") {
+            if (d < 0 || !hasSource)
+                return false;
+            uint32_t wide = 0;
+            bool carry = false;
+            if (m == "ADI" || m == "ADD") {
+                wide = static_cast<uint32_t>(target) + source;
+                carry = wide > 0xFFFF;
+            } else if (m == "SBI" || m == "SUB") {
+                wide = static_cast<uint32_t>(target) - source;
+                carry = source > target;
+            } else if (m == "ANI" || m == "AND") {
+                wide = target & source;
+            } else if (m == "ORI" || m == "OR") {
+                wide = target | source;
+            } else {
+                wide = target ^ source;
+            }
+            target = static_cast<uint16_t>(wide);
+            SetFlags(wide, carry);
+            return true;
+        }
+        if (m == "CMP" || m == "CPI") {
+            if (d < 0 || !hasSource)
+                return false;
+            SetFlags(static_cast<uint32_t>(target) - source, source > target);
+            return true;
+        }
+        if (m == "TST" || m == "TSTI") {
+            if (d < 0)
+                return false;
+            SetFlags(hasSource ? target & source : target, false);
+            return true;
+        }
+        if (m == "SHL" || m == "SHR" || m == "SAR" || m == "RL" || m == "RR" || m == "NOT" || m == "NEG") {
+            if (d < 0)
+                return false;
+            const int count = hasSource ? source & 15 : 1;
+            uint16_t v = target;
+            if (m == "SHL")
+                v = static_cast<uint16_t>(v << count);
+            else if (m == "SHR")
+                v = static_cast<uint16_t>(v >> count);
+            else if (m == "SAR")
+                v = static_cast<uint16_t>(static_cast<int16_t>(v) >> count);
+            else if (m == "RL")
+                v = static_cast<uint16_t>((v << count) | (v >> ((16 - count) & 15)));
+            else if (m == "RR")
+                v = static_cast<uint16_t>((v >> count) | (v << ((16 - count) & 15)));
+            else if (m == "NOT")
+                v = static_cast<uint16_t>(~v);
+            else
+                v = static_cast<uint16_t>(0u - v);
+            target = v;
+            SetFlags(v, false);
+            return true;
+        }
+        if (m == "SJMP" || m == "RJMP" || m == "LJMP")
+            return Jump(last, next);
+        if (int taken = Condition(m); taken >= 0)
+            return taken == 0 || Jump(last, next);
+        if (m == "JRZ" || m == "JRNZ" || m == "DJNZ") {
+            if (d < 0)
+                return false;
+            if (m == "DJNZ")
+                --target;
+            const bool taken = m == "JRZ" ? target == 0 : target != 0;
+            return !taken || Jump(last, next);
+        }
+        if (m == "PUSH" || m == "XPUSH" || m == "XPUSHI") {
+            uint16_t value = 0;
+            if (!Value(a, value))
+                return false;
+            (m == "PUSH" ? stack_ : xStack_).push_back(value);
+            return true;
+        }
+        if (m == "POP" || m == "XPOP") {
+            if (d < 0)
+                return false;
+            target = m == "POP" ? PopFrom(stack_, 'S') : PopFrom(xStack_, 'X');
+            return true;
+        }
+        if (m == "LXS" || m == "STXS") {
+            int32_t offset = 0;
+            if (d < 0 || !FrameOffset(b, offset))
+                return false;
+            if (m == "STXS") {
+                result_.frameWritten[offset] = target;
+                frame_[offset] = target;
+            } else {
+                const auto at = frame_.find(offset);
+                target = at != frame_.end() ? at->second : Seeded(seed_, 'F', offset);
+            }
+            return true;
+        }
+        if (m == "LX" || m == "STX") {
+            if (d < 0 || !hasSource)
+                return false;
+            if (m == "STX") {
+                result_.memoryWritten[source] = target;
+                memory_[source] = target;
+            } else {
+                const auto at = memory_.find(source);
+                target = at != memory_.end() ? at->second : Seeded(seed_, 'M', source);
+            }
+            return true;
+        }
+        if (m == "XCALL" || m == "LCALL" || m == "RCALL" || m == "SCALL" || m == "XRCALL")
+            return Call(a);
+        if (m == "XRET") {
+            uint16_t words = 0;
+            if (!a.empty() && !Value(a, words))
+                return false;
+            for (uint16_t k = 0; k < words; ++k)
+                PopFrom(xStack_, 'X');
+            done_ = true;
+            return true;
+        }
+        return false;
+    }
+
+    const TextFunction& function_;
+    uint64_t seed_;
+    std::vector<Instruction> code_;
+    std::unordered_map<std::string, size_t> labels_;
+    std::array<uint16_t, 8> registers_{};
+    uint16_t bp_ = 0;
+    bool zero_ = false;
+    bool carry_ = false;
+    bool sign_ = false;
+    bool done_ = false;
+    int64_t underflow_ = 0;
+    std::vector<uint16_t> stack_;
+    std::vector<uint16_t> xStack_;
+    std::map<int32_t, uint16_t> frame_;
+    std::map<uint32_t, uint16_t> memory_;
+    RunResult result_;
+};
+
+int ReturnKindOfType(std::string_view type) {
+    if (type.size() < 2)
+        return 1;
+    switch (type[1]) {
+    case 'V':
+        return 0;
+    case 'l':
+    case 'L':
+        return 2;
+    case 'S':
+        return type.size() == 2 ? 1 : 0;
+    default:
+        return 1;
+    }
+}
+
+std::string Describe(const RunResult& run) {
+    std::string text = run.finished ? "finished" : "unfinished";
+    text += " results";
+    for (uint16_t value : run.results)
+        text += " " + std::to_string(value);
+    text += " frame";
+    for (const auto& [offset, value] : run.frameWritten)
+        text += " " + std::to_string(offset) + "=" + std::to_string(value);
+    text += " memory";
+    for (const auto& [address, value] : run.memoryWritten)
+        text += " " + std::to_string(address) + "=" + std::to_string(value);
+    text += " xstack";
+    for (uint16_t value : run.xStack)
+        text += " " + std::to_string(value);
+    text += " calls";
+    for (const std::string& call : run.calls)
+        text += " " + call;
+    return text;
+}
+
+} // namespace
+
+std::vector<TextFunction> FunctionsOfText(const std::vector<std::string>& text) {
+    std::vector<TextFunction> functions;
+    bool open = false;
+    for (const std::string& raw : text) {
+        std::string line = raw;
+        if (!NormalizeLine(line, false))
+            continue;
+        const LineFields fields = SplitLine(line);
+        if (fields.mnemonic == ".dbfunc") {
+            // " .dbfunc SCOPE NAME LABEL TYPE"
+            TextFunction function;
+            std::vector<std::string> words;
+            size_t start = 1;
+            while (start < line.size()) {
+                const size_t end = std::min(line.find(' ', start), line.size());
+                words.push_back(line.substr(start, end - start));
+                start = end + 1;
+            }
+            function.name = words.size() > 2 ? "_" + words[2] : "?";
+            function.returnKind = words.size() > 4 ? ReturnKindOfType(words[4]) : 1;
+            functions.push_back(std::move(function));
+            open = true;
+            continue;
+        }
+        if (!open || line.starts_with(" .") || IsData(fields.mnemonic))
+            continue;
+        if (!fields.label.empty() && !fields.mnemonic.empty()) {
+            functions.back().lines.push_back(fields.label);
+            functions.back().lines.push_back(line.substr(fields.label.size()));
+        } else {
+            functions.back().lines.push_back(line);
+        }
+        if (fields.mnemonic == "XRET")
+            open = false;
+    }
+    return functions;
+}
+
+std::string FirstUnknownLine(const TextFunction& function) {
+    for (const std::string& line : function.lines) {
+        const LineFields fields = SplitLine(line);
+        if (!fields.mnemonic.empty() && !Known().contains(fields.mnemonic))
+            return line;
+    }
+    return {};
+}
+
+RunResult RunFunction(const TextFunction& function, uint64_t seed) {
+    Machine machine(function, seed);
+    return machine.Run();
+}
+
+std::string CompareRuns(const TextFunction& before, const TextFunction& after, int seeds) {
+    for (int seed = 1; seed <= seeds; ++seed) {
+        const RunResult first = RunFunction(before, static_cast<uint64_t>(seed));
+        if (!first.notRunnable.empty() || !first.finished)
+            continue;
+        const RunResult second = RunFunction(after, static_cast<uint64_t>(seed));
+        if (!(first == second))
+            return before.name + " seed " + std::to_string(seed) + ": before " + Describe(first) + "; after " +
+                   Describe(second) + (second.notRunnable.empty() ? "" : " (stopped at" + second.notRunnable + ")");
+    }
+    return {};
+}
+
+} // namespace qor::test

@@ -1,0 +1,53 @@
+// A small interpreter of Kyv compiler output for the optimiser's tests: it runs one function's
+// text from a given register, frame and stack state and records what the function leaves
+// behind, so that a function can be run before and after optimising from the same random state
+// and the two runs compared. It knows the instructions whose effect the optimiser reasons about
+// (loads and moves, immediates, arithmetic and logic, shifts, compares with conditional jumps,
+// jumps, PUSH/POP, XPUSH/XPOP, frame and indexed memory access, the BP-relative address loads,
+// XRET); calls are opaque: they see the X stack and clobber R0 to R2. Anything else makes a
+// function "not runnable".
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qor::test {
+
+struct TextFunction {
+    std::string name;
+    // Words returned in registers (the ".dbfunc" type): R0 for 1, R0 and R1 for 2.
+    int returnKind = 1;
+    // The normalised code lines from the function's first line to its XRET.
+    std::vector<std::string> lines;
+};
+
+// The functions of a compiler-output text, ".dbfunc" to XRET, in text order.
+std::vector<TextFunction> FunctionsOfText(const std::vector<std::string>& text);
+
+struct RunResult {
+    // Reached its XRET within the step bound.
+    bool finished = false;
+    // The first line the interpreter cannot run; empty when every line it reached ran.
+    std::string notRunnable;
+    std::vector<uint16_t> results;
+    std::map<int32_t, uint16_t> frameWritten;
+    std::map<uint32_t, uint16_t> memoryWritten;
+    std::vector<uint16_t> xStack;
+    // Each call: callee and the X stack it saw.
+    std::vector<std::string> calls;
+
+    bool operator==(const RunResult&) const = default;
+};
+
+// The first line of the function the interpreter does not know; empty when it knows them all.
+std::string FirstUnknownLine(const TextFunction& function);
+
+// Runs the function from the state the seed gives: registers, BP, unwritten frame words and
+// memory words and the words below the X stack all come from it.
+RunResult RunFunction(const TextFunction& function, uint64_t seed);
+
+// Empty when both texts behave alike over the seeds; else what differs.
+std::string CompareRuns(const TextFunction& before, const TextFunction& after, int seeds);
+
+} // namespace qor::test

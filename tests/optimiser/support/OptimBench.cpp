@@ -1,0 +1,109 @@
+// The optimiser test bench.
+#include "tests/optimiser/support/OptimBench.h"
+
+#include "asm/AssembleFile.h"
+#include "asm/HeadlessBuildEnvironment.h"
+#include "asm/object/ProgramSymbolDirectory.h"
+#include "build/BuildLog.h"
+#include "common/ChipClasses.h"
+#include "common/SequentialFiles.h"
+#include "optimiser/BuildLineIf.h"
+#include "optimiser/COptim.h"
+#include "optimiser/OptimBuildLogReports.h"
+#include "platform/MonotonicClock.h"
+#include "tests/optimiser/support/KyvInterpreter.h"
+
+namespace qor::test {
+
+namespace {
+
+constexpr int Seeds = 24;
+
+class RecordedBuildLines : public BuildLineIf {
+public:
+    void UpdateBuildLine(const std::string& text, bool replace) override {
+        if (replace && !lines.empty())
+            lines.back() = text;
+        else
+            lines.push_back(text);
+    }
+    std::vector<std::string> lines;
+};
+
+} // namespace
+
+BenchRun OptimiseText(const std::string& fileName, const std::vector<std::string>& lines,
+                      const BenchSettings& settings) {
+    ManualClock clock;
+    BuildLog log(nullptr, BuildListControlId, clock);
+    bool failed = false;
+    OptimBuildLogReports reports(log, failed);
+    OptimOptions options;
+    options.level = settings.level;
+    options.showOriginalCode = settings.showOriginalCode ? 1 : 0;
+    options.projectOptimise = 1;
+    options.PrepareForBuild(settings.emulateLxs ? 0 : TargetFlagHasLxs);
+    COptim optim(options, false, reports, nullptr, {});
+    RecordedBuildLines buildLines;
+    optim.buildLines = &buildLines;
+    optim.LoadAndAnalyse(fileName, fileName, lines);
+    BenchRun run;
+    optim.OptimizeAndWrite(&lines, run.output);
+    run.diagnostics = log.Lines();
+    run.diagnostics.insert(run.diagnostics.end(), buildLines.lines.begin(), buildLines.lines.end());
+    run.originalSize = optim.resultOriginalSize;
+    run.newSize = optim.resultNewSize;
+    return run;
+}
+
+std::vector<std::string> AssemblerMessages(const std::string& scratchFolder, const std::string& fileName,
+                                           const std::vector<std::string>& text) {
+    HeadlessBuildEnvironment environment;
+    environment.target.cpu = FindChipClass("QORA420");
+    environment.outputFolder = scratchFolder;
+    environment.projectFolder = scratchFolder;
+    ProgramSymbolDirectory directory;
+    SequentialReadCache cache;
+    AssembleRequest request;
+    request.sourcePath = scratchFolder + fileName;
+    request.sourceLines = &text;
+    request.compilerOutput = true;
+    request.settings.target = environment.target;
+    std::vector<std::string> log;
+    bool failed = false;
+    const AssembleOutcome outcome = AssembleFile(environment, directory, cache, request, log, failed);
+    std::vector<std::string> messages;
+    for (const std::string& line : log)
+        if (line.starts_with('!'))
+            messages.push_back(line);
+    if ((failed || outcome.errors != 0 || outcome.warnings != 0) && messages.empty())
+        messages.push_back(outcome.totalsLine.empty() ? "assembly failed" : outcome.totalsLine);
+    return messages;
+}
+
+BehaviourCheck CompareBehaviour(const std::vector<std::string>& input, const std::vector<std::string>& output) {
+    BehaviourCheck check;
+    const std::vector<TextFunction> before = FunctionsOfText(input);
+    const std::vector<TextFunction> after = FunctionsOfText(output);
+    for (const TextFunction& function : before) {
+        const std::string unknown = FirstUnknownLine(function);
+        if (!unknown.empty()) {
+            check.notRunnable.push_back(function.name + ":" + unknown);
+            continue;
+        }
+        const TextFunction* optimised = nullptr;
+        for (const TextFunction& candidate : after)
+            if (candidate.name == function.name)
+                optimised = &candidate;
+        if (!optimised) {
+            check.differences.push_back(function.name + ": missing from the output");
+            continue;
+        }
+        const std::string difference = CompareRuns(function, *optimised, Seeds);
+        if (!difference.empty())
+            check.differences.push_back(difference);
+    }
+    return check;
+}
+
+} // namespace qor::test

@@ -1,0 +1,41 @@
+// The optimiser test bench: one compiler-output text optimised in process as the build does
+// it, the result checked to assemble clean with the Kyv assembler in compiler-output mode and
+// to behave like the input under the test interpreter.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace qor::test {
+
+struct BenchSettings {
+    int level = 2;
+    bool showOriginalCode = false;
+    bool emulateLxs = false;
+};
+
+struct BenchRun {
+    std::vector<std::string> output;
+    // The optimiser's build-log lines, then the build output's progress lines.
+    std::vector<std::string> diagnostics;
+    int originalSize = 0;
+    int newSize = 0;
+};
+
+// Loads and optimises the text; the file name is what reports and the size line show.
+BenchRun OptimiseText(const std::string& fileName, const std::vector<std::string>& lines,
+                      const BenchSettings& settings);
+
+// The assembler's messages for the text (empty when it assembles clean); scratchFolder takes
+// the listing and the object.
+std::vector<std::string> AssemblerMessages(const std::string& scratchFolder, const std::string& fileName,
+                                           const std::vector<std::string>& text);
+
+// Every function of the input run before and after: the differences found, and the functions
+// the interpreter cannot run ("name: line"), which are only checked to assemble.
+struct BehaviourCheck {
+    std::vector<std::string> differences;
+    std::vector<std::string> notRunnable;
+};
+BehaviourCheck CompareBehaviour(const std::vector<std::string>& input, const std::vector<std::string>& output);
+
+} // namespace qor::test
