@@ -3,6 +3,7 @@
 #include "glyphkiln/CharacterSelection.h"
 #include "glyphkiln/ExportFileName.h"
 #include "glyphkiln/FontChoice.h"
+#include "glyphkiln/FontList.h"
 #include "glyphkiln/GlyphkilnSettings.h"
 #include "glyphkiln/PatternPresets.h"
 #include "glyphkiln/PreviewLayout.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -188,6 +190,16 @@ TEST(GlyphkilnModel, FontListOrderAndStoredFace) {
     EXPECT_EQ(FaceSelection(families, "Gone"), 0u) << "Arial";
     EXPECT_EQ(FaceSelection({"Beta", "Gamma"}, "Gone"), 0u) << "the first entry";
     EXPECT_EQ(FaceSelection({}, "Gone"), std::nullopt);
+}
+
+TEST(GlyphkilnModel, FontListOfTheInstalledFonts) {
+    const std::vector<std::string> ansi = TrueTypeFamilies(FontCharacterSet::Ansi);
+    EXPECT_EQ(ansi, SortedFamilies(ansi));
+    for (const char* family : {"DejaVu Sans", "DejaVu Sans Mono", "DejaVu Serif"}) {
+        EXPECT_NE(std::find(ansi.begin(), ansi.end(), family), ansi.end()) << family;
+    }
+    const std::vector<std::string> symbol = TrueTypeFamilies(FontCharacterSet::Symbol);
+    EXPECT_EQ(std::find(symbol.begin(), symbol.end(), "DejaVu Sans"), symbol.end());
 }
 
 // A font of blanks 4 wide and 'W' 9 wide, 10 pixels high.

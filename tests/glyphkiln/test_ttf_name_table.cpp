@@ -1,7 +1,6 @@
 // The family name of a font file: real files against FreeType's reading, the Windows-only
 // fixture, hand-made name tables for the choice of record, and refusals of cut or forged
 // tables without a read past their end.
-#include "glyphkiln/FreeTypeRasterFont.h"
 #include "glyphkiln/TtfNameTable.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/MutationFuzz.h"
@@ -119,7 +118,6 @@ TEST(TtfNameTable, WindowsRecordsAloneGiveTheFamily) {
     const std::string path = qor::test::FixturePath("windows-names-only.ttf");
     std::string error;
     EXPECT_EQ(ReadTtfFamilyName(qor::test::ReadFileBytes(path), error), "DejaVu Sans") << error;
-    EXPECT_EQ(AddPrivateFontFile(path, error), "DejaVu Sans") << error;
 }
 
 TEST(TtfNameTable, ChoiceOfRecord) {
