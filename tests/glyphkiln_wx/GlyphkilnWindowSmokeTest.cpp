@@ -77,6 +77,11 @@ TEST_F(GlyphkilnSmoke, ExportsWhatTheExportProgramWritesAndShowsThePreview) {
     qor::test::ProgramRequest request;
     request.argv = {
         GLYPHKILN_EXPORT_PROGRAM, "--font", MonoFontFile, "--size", "12", "--pattern", "0..9", "-o", fromProgram};
+    // The program runs with the user's own configuration folder, not the test's scratch one:
+    // fontconfig reads its per-user configuration from there.
+    request.environment = qor::test::EnvironmentWith(
+        {"XDG_CONFIG_HOME"},
+        oldConfig_ ? std::vector<std::string>{"XDG_CONFIG_HOME=" + *oldConfig_} : std::vector<std::string>{});
     const qor::test::ProgramResult run = qor::test::RunProgram(request);
     ASSERT_EQ(run.exitStatus, 0) << run.errors;
     const std::string table = qor::test::ReadFileBytes(fromWindow);
