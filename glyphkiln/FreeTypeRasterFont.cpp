@@ -4,7 +4,10 @@
 // library, so fonts never share state.
 #include "glyphkiln/FreeTypeRasterFont.h"
 
+#include "common/BoundedFileRead.h"
 #include "common/Windows1252.h"
+#include "glyphkiln/FontConfiguration.h"
+#include "glyphkiln/TtfNameTable.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -38,14 +41,6 @@ bool SameFamily(std::string a, std::string b) {
     return a == b;
 }
 
-// Glyphkiln's own fontconfig configuration, so that private fonts and matches never touch the
-// process's current one that a toolkit may share, and it is released at exit.
-FcConfig* FontConfiguration() {
-    static const std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> configuration(FcInitLoadConfigAndFonts(),
-                                                                                     &FcConfigDestroy);
-    return configuration.get();
-}
-
 // The slant of a synthesised italic: about 12 degrees, as FreeType's own oblique.
 constexpr FT_Fixed ItalicShear = 0x0366A;
 
@@ -75,29 +70,21 @@ int PixelSizeForCellHeight(int cellHeight, int unitsPerEm, int ascent, int desce
 }
 
 std::string AddPrivateFontFile(const std::string& path, std::string& error) {
-    int faces = 0;
-    FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(path.c_str()), 0, nullptr, &faces);
-    if (pattern == nullptr) {
-        error = path + " is no font file";
+    std::string bytes;
+    if (!ReadWholeFile(path, MaxFontFileBytes, bytes, error)) {
         return {};
     }
-    FcChar8* family = nullptr;
-    FcBool scalable = FcFalse;
-    std::string name;
-    if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch &&
-        FcPatternGetBool(pattern, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable) {
-        name = reinterpret_cast<const char*>(family);
-    }
-    FcPatternDestroy(pattern);
-    if (name.empty()) {
-        error = path + " is no scalable font with a family name";
+    std::string reason;
+    std::optional<std::string> name = ReadTtfFamilyName(bytes, reason);
+    if (!name) {
+        error = path + ": " + reason;
         return {};
     }
     if (!FcConfigAppFontAddFile(FontConfiguration(), reinterpret_cast<const FcChar8*>(path.c_str()))) {
         error = "fontconfig did not take " + path;
         return {};
     }
-    return name;
+    return *name;
 }
 
 FreeTypeRasterFont::FreeTypeRasterFont() : handles_(std::make_unique<Handles>()) {}

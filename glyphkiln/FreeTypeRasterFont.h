@@ -20,8 +20,11 @@ int CellHeightOfPointSize(int pointSize);
 // values, the hhea ones when OS/2 has none) fill the cell height.
 int PixelSizeForCellHeight(int cellHeight, int unitsPerEm, int ascent, int descent);
 
-// Adds a font file for this process only; its family name, or empty when the file is no
-// scalable font with a family name (error says why).
+// Font files larger than this are refused when added.
+constexpr size_t MaxFontFileBytes = 64u << 20;
+
+// Adds a font file for this process only; its family name as its name table gives it, or empty
+// when the file is no TrueType file with a family name (error says why).
 std::string AddPrivateFontFile(const std::string& path, std::string& error);
 
 class FreeTypeRasterFont : public RasterFont {
