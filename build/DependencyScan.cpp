@@ -174,7 +174,14 @@ private:
                 entry.scanning = false;
                 return true;
             }
-            std::string child = Resolve(include);
+            const std::string key = folder_ + (include.system ? "\n<" : "\n\"") + include.text;
+            std::string child;
+            if (const std::string* known = cache_.Resolved(key)) {
+                child = *known;
+            } else {
+                child = Resolve(include);
+                cache_.SetResolved(key, child);
+            }
             bool childComplete = false;
             const bool rebuild = Scan(child, childComplete);
             allComplete = allComplete && childComplete;

@@ -58,7 +58,13 @@ int64_t FileTimeCache::OwnTime(const std::string& name) const {
     return entry ? entry->ownTime : 0;
 }
 
+const std::string* FileTimeCache::Resolved(const std::string& key) const {
+    const auto found = resolved_.find(key);
+    return found == resolved_.end() ? nullptr : &found->second;
+}
+
 void FileTimeCache::Clear() {
+    resolved_.clear();
     // Chains are unlinked one entry at a time: a long chain freed by recursion could exhaust
     // the stack.
     for (std::unique_ptr<Entry>& head : buckets_)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace qor {
 
@@ -44,8 +45,15 @@ public:
     int64_t OwnTime(const std::string& name) const;
     void Clear();
 
+    // The paths include names were resolved to in this build, by a key of the caller's: a name
+    // that many sources include is looked up once (a miss reads a whole folder for a name that
+    // differs only in case). Null when the key was not resolved yet.
+    const std::string* Resolved(const std::string& key) const;
+    void SetResolved(const std::string& key, const std::string& path) { resolved_[key] = path; }
+
 private:
     std::array<std::unique_ptr<Entry>, BucketCount> buckets_;
+    std::unordered_map<std::string, std::string> resolved_;
 };
 
 } // namespace qor

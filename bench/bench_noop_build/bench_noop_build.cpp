@@ -130,6 +130,9 @@ int main() {
 
     bool allUpToDate = true;
     const double build = bench::BestOfMilliseconds(Runs, [&] { allUpToDate &= driver.BuildProject(false, false); });
+    // The up-to-date check alone, without the build's log file and its other fixed costs.
+    const double checkOnly =
+        bench::BestOfMilliseconds(Runs, [&] { allUpToDate &= !check.BuildNeeded(nullptr, StaleOutputs::Delete); });
     const double floor = FloorMilliseconds(p);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -138,6 +141,7 @@ int main() {
     std::printf("no-op build of %d sources, %d headers (%zu files), best of %d runs\n", CSources + AsmSources,
                 UpperHeaders + LowerHeaders, p.files.size(), Runs);
     std::printf("  build           %8.3f ms%s\n", build, allUpToDate ? "" : "  (NOT up to date: a build ran)");
+    std::printf("  check alone     %8.3f ms\n", checkOnly);
     std::printf("  floor (stat)    %8.3f ms\n", floor);
     std::printf("  ratio           %8.2f x the floor (goal: under 3x, and under 100 ms)\n",
                 floor > 0 ? build / floor : 0.0);
