@@ -22,4 +22,37 @@ bool BuildConfigurationView::Expand(std::string& text, std::string* error) const
     return project_.Variables().Expand(text, error);
 }
 
+PathExpander BuildConfigurationView::Expander() const {
+    return [this](const std::string& text) {
+        std::string expanded = text;
+        Expand(expanded);
+        return expanded;
+    };
+}
+
+std::string BuildConfigurationView::EmbeddedImagePath() const {
+    const std::string& text = Values().EmbeddedImage;
+    return text.empty() ? std::string() : PathMakeAbsolute(ProjectFolder(), text, Expander());
+}
+
+namespace {
+
+std::vector<std::string> AbsoluteFolders(const std::vector<std::string>& folders, const std::string& base,
+                                         const PathExpander& expand) {
+    std::vector<std::string> result;
+    for (const std::string& folder : folders)
+        result.push_back(PathMakeAbsolute(base, folder, expand));
+    return result;
+}
+
+} // namespace
+
+std::vector<std::string> BuildConfigurationView::IncludeFolders() const {
+    return AbsoluteFolders(Values().IncludeFolders, ProjectFolder(), Expander());
+}
+
+std::vector<std::string> BuildConfigurationView::LibraryFolders() const {
+    return AbsoluteFolders(Values().LibraryFolders, ProjectFolder(), Expander());
+}
+
 } // namespace qor

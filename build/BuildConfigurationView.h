@@ -3,10 +3,12 @@
 // link has placed the program. Everything comes from the project model, so the IDE and the
 // headless build driver see the same values.
 #pragma once
+#include "common/Paths.h"
 #include "project/ProjectModel.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qor {
 
@@ -39,6 +41,13 @@ public:
     // Replaces the $(NAME) references; false (text unchanged) for a reference loop or a text
     // that grows beyond bounds, with the reason in `error`.
     bool Expand(std::string& text, std::string* error = nullptr) const;
+    // The $(NAME) expansion as a path expander.
+    PathExpander Expander() const;
+    // The embedded image file, absolute; empty when the configuration has none.
+    std::string EmbeddedImagePath() const;
+    // The include and library folders, expanded and absolute, in order.
+    std::vector<std::string> IncludeFolders() const;
+    std::vector<std::string> LibraryFolders() const;
 
     // The code start the link uses: the embedded image's, or the default when none is set.
     void SetCodeStart(int32_t value) { project_.Configuration().Code = value; }
@@ -46,6 +55,8 @@ public:
     void SetXdataStart(int32_t value) { project_.Configuration().Xdata = value; }
     void SetStackTop(int32_t value) { project_.Configuration().XdataStack = value; }
     void SetIramEnd(int32_t value) { project_.Configuration().IramStackLimit = value; }
+    // The end of XDATA the memory check found; below the XDATA start until a link placed it.
+    void SetXdataEnd(int32_t value) { project_.Configuration().XdataLinked = value; }
 
 private:
     ProjectModel& project_;

@@ -16,6 +16,7 @@
 #include "build/MapFileReader.h"
 #include "build/MemoryUsage.h"
 #include "build/SourceDocuments.h"
+#include "build/TraceHeader.h"
 #include "common/Folders.h"
 #include "common/LineListFiles.h"
 #include "common/Numbers.h"
@@ -74,14 +75,7 @@ struct BuildDriver::Run {
 BuildDriver::BuildDriver(BuildHost& host, BuildDriverParts parts) : host_(host), parts_(std::move(parts)) {}
 
 std::string BuildDriver::EmbeddedImagePath() const {
-    const std::string& text = host_.Configuration().Values().EmbeddedImage;
-    if (text.empty())
-        return {};
-    return PathMakeAbsolute(host_.Configuration().ProjectFolder(), text, [this](const std::string& t) {
-        std::string expanded = t;
-        host_.Configuration().Expand(expanded);
-        return expanded;
-    });
+    return host_.Configuration().EmbeddedImagePath();
 }
 
 std::string BuildDriver::OutputSibling(const std::string& extension) const {
@@ -138,19 +132,23 @@ bool BuildDriver::BuildProject(bool rebuildAll, bool binaryImageOnly) {
 bool BuildDriver::Prepare(Run&) {
     if (!SaveModifiedDocuments(host_.Documents()))
         return false;
-    FolderQuestions questions(host_.Prompt());
-    const BuildConfigurationView& configuration = host_.Configuration();
-    if (!EnsureDirectory(configuration.OutputFolder(), &questions))
+    if (!EnsureOutputFolder())
         return false;
+    SetUpEnvironment();
+    return true;
+}
+
+bool BuildDriver::EnsureOutputFolder() {
+    FolderQuestions questions(host_.Prompt());
+    return EnsureDirectory(host_.Configuration().OutputFolder(), &questions);
+}
+
+void BuildDriver::SetUpEnvironment() {
+    const BuildConfigurationView& configuration = host_.Configuration();
     BuildEnvironment& environment = host_.Environment();
     environment.projectFolder = configuration.ProjectFolder();
     environment.outputFolder = configuration.OutputFolder();
-    environment.includePaths.clear();
-    for (std::string folder : configuration.Values().IncludeFolders) {
-        configuration.Expand(folder);
-        environment.includePaths.push_back(PathMakeAbsolute(configuration.ProjectFolder(), folder));
-    }
-    return true;
+    environment.includePaths = configuration.IncludeFolders();
 }
 
 void BuildDriver::WriteHeader(const Run& run) {
@@ -189,9 +187,10 @@ bool BuildDriver::BuildProgram(Run& run) {
     // From here on the image is judged by this build alone: a build that ends early (tools that
     // cannot run, a map that cannot be read) must not report the last build's image as current.
     host_.flags.imageUpToDate = false;
+    if (host_.flags.traceActive)
+        FixTraceHeader(host_.Environment().includePaths, log);
     CleanOldOutputs();
-    FolderQuestions questions(host_.Prompt());
-    if (!EnsureDirectory(host_.Configuration().OutputFolder(), &questions))
+    if (!EnsureOutputFolder())
         return false;
     FillFileList(run);
     if (BuildSources(run)) {
@@ -458,11 +457,12 @@ void BuildDriver::LinkAndCheck(Run& run) {
     memory.xdataStart = values.Xdata;
     memory.stackTop = values.XdataStack;
     memory.chip = run.chip;
-    int32_t xdataEnd = 0;
+    int32_t xdataEnd = values.XdataLinked; // kept when the map cannot be read
     if (!CheckMemoryUsage(memory, host_.Defines(), log, host_.Prompt(), xdataEnd)) {
         failed = true;
         RemoveFile(configuration.OutputImagePath());
     }
+    configuration.SetXdataEnd(xdataEnd);
     host_.flags.imageUpToDate = !failed;
 }
 

@@ -44,11 +44,19 @@ public:
     // Builds the active configuration (every source when `rebuildAll`; up to the link only when
     // `binaryImageOnly`). Returns whether the image is up to date afterwards.
     bool BuildProject(bool rebuildAll, bool binaryImageOnly);
+    // Compiles or assembles one source of the project (Compile Current File), or builds the
+    // library part of it in library mode. The outcome is in the log and in buildFailed; the
+    // program image and its debug file are deleted, so the next start asks for a build.
+    void BuildSingleFile(const std::string& path);
 
 private:
     struct Run;
 
     bool Prepare(Run& run);
+    // The folders and include paths the assembler reads from the environment.
+    void SetUpEnvironment();
+    // The output folder exists, or the user agreed to create it.
+    bool EnsureOutputFolder();
     void WriteHeader(const Run& run);
     bool BuildProgram(Run& run);
     void CleanOldOutputs();

@@ -61,6 +61,11 @@ void BuildLog::AppendBuildLine(std::string_view line) {
     lines_.push_back(std::move(text));
 }
 
+void BuildLog::ReplaceLastLine(std::string_view text) {
+    if (!lines_.empty())
+        lines_.back() = std::string(text);
+}
+
 void BuildLog::AppendLines(const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
         AppendBuildLine(line);

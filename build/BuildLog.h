@@ -27,6 +27,9 @@ public:
     void Clear();
     void AppendBuildLine(std::string_view line);
     void AppendLines(const std::vector<std::string>& lines);
+    // Puts the text in place of the last line as it is, without the time suffix; the counts
+    // and the shown list stay as they were. An empty log is left empty.
+    void ReplaceLastLine(std::string_view text);
     // Every line followed by "\n"; false when the stream failed.
     bool WriteTo(std::ostream& out) const;
     // Writes the log into the file (through a temporary file, so a failed write leaves no

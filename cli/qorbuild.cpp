@@ -6,6 +6,7 @@
 #include "build/BuildDriver.h"
 #include "build/BuildHost.h"
 #include "build/FirmwareImageCheck.h"
+#include "build/UpToDateCheck.h"
 #include "common/Paths.h"
 #include "common/VersionInfo.h"
 #include "platform/ConsolePrompt.h"
@@ -32,10 +33,17 @@ constexpr const char* Usage =
     "message boxes and questions go to standard error as \"[box] text -> answer\".\n"
     "Exit status: 0 the image is up to date, 1 the build failed, 2 bad usage or a project that\n"
     "cannot be loaded.\n"
+    "With --check nothing is built: the reasons for a build are printed, exit 0 when there is\n"
+    "nothing to build and 1 when there is. With --compile FILE only that source of the project is\n"
+    "compiled or assembled, as the IDE's Compile Current File does: nothing is linked, and the\n"
+    "image and its debug file are deleted (exit 0 without errors, 1 with).\n"
     "\n"
     "options:\n"
     "  -c, --config NAME     build configuration NAME (default: the project's current one)\n"
     "      --rebuild         build every source whatever its time (Rebuild All)\n"
+    "      --check           print why a build is needed (the question before a debug\n"
+    "                        session); changes no file\n"
+    "      --compile FILE    compile or assemble FILE (a source of the project) on its own\n"
     "      --yes             answer Yes to every question (default: the safe answer, No or\n"
     "                        Cancel, so that nothing is created or changed on a question)\n"
     "      --tool-timeout MS stop an outside tool after MS milliseconds (default 600000)\n"
@@ -76,6 +84,24 @@ bool LoadProjectFile(qor::ProjectModel& model, qor::PromptIf& prompt, const std:
     return qor::ProjectLoader(model, services.Services()).LoadProject(true, false, true) == qor::LoadResult::Loaded;
 }
 
+// The answer of the question before a debug session, on standard output.
+int PrintReasons(qor::BuildHost& host, qor::UpToDateCheck& check) {
+    std::vector<std::string> reasons;
+    const bool needed = check.BuildNeeded(&reasons, qor::StaleOutputs::Keep);
+    const std::string& name = host.Configuration().ProjectName();
+    if (!needed) {
+        std::cout << name << " is up to date.\n";
+    } else {
+        std::cout << name << " is not up to date.\nReason for build:\n";
+        for (const std::string& reason : reasons)
+            std::cout << reason << "\n";
+    }
+    std::cout.flush();
+    if (!std::cout)
+        return 2;
+    return needed ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +110,8 @@ int main(int argc, char** argv) {
     std::string projectPath;
     std::optional<std::string> configuration;
     bool rebuild = false;
+    bool check = false;
+    std::string compileFile;
     bool answerYes = false;
     bool fixedClock = false;
     uint32_t toolTimeout = DefaultToolTimeLimitMilliseconds;
@@ -101,6 +129,12 @@ int main(int argc, char** argv) {
             configuration = args[++i];
         } else if (arg == "--rebuild") {
             rebuild = true;
+        } else if (arg == "--check") {
+            check = true;
+        } else if (arg == "--compile") {
+            if (!hasValue || args[i + 1].empty())
+                return UsageError("missing source file after " + arg);
+            compileFile = args[++i];
         } else if (arg == "--yes") {
             answerYes = true;
         } else if (arg == "--tool-timeout") {
@@ -118,8 +152,11 @@ int main(int argc, char** argv) {
     }
     if (projectPath.empty())
         return UsageError("no project given");
+    if (static_cast<int>(check) + static_cast<int>(!compileFile.empty()) + static_cast<int>(rebuild) > 1)
+        return UsageError("--check, --compile and --rebuild exclude each other");
     std::error_code noFolder;
-    projectPath = PathMakeAbsolute(std::filesystem::current_path(noFolder).string() + "/", projectPath);
+    const std::string workingFolder = std::filesystem::current_path(noFolder).string() + "/";
+    projectPath = PathMakeAbsolute(workingFolder, projectPath);
 
     ConsolePrompt prompt(std::cerr, answerYes);
     const InstallFolders folders = DiscoverInstallFolders(ExecutablePath());
@@ -147,14 +184,35 @@ int main(int argc, char** argv) {
     BuildHost host(services, model);
     host.flags.traceActive = host.Configuration().Kind() == BuildKind::DebugTrace;
 
+    UpToDateTools tools;
+    tools.ideProgram = ExecutablePath();
+    tools.linkerProgram = folders.bin + "kyvbind";
+    tools.installIncludeFolder = folders.include;
+    UpToDateCheck upToDateCheck(host, tools);
+    if (check)
+        return PrintReasons(host, upToDateCheck);
+
     BuildDriverParts parts;
     parts.programFolder = folders.bin;
+    parts.upToDate = &upToDateCheck;
     BuildDriver driver(host, parts);
-    const bool upToDate = driver.BuildProject(rebuild, false);
+    bool succeeded = false;
+    if (!compileFile.empty()) {
+        compileFile = PathMakeAbsolute(workingFolder, compileFile);
+        const ProjectFileList& files = host.Configuration().Files();
+        if (files.Find(compileFile) == files.End()) {
+            std::cerr << "qorbuild: " << compileFile << " is no file of the project\n";
+            return 2;
+        }
+        driver.BuildSingleFile(compileFile);
+        succeeded = !host.flags.buildFailed;
+    } else {
+        succeeded = driver.BuildProject(rebuild, false);
+    }
     for (const std::string& line : host.Log().Lines())
         std::cout << line << "\n";
     std::cout.flush();
     if (!std::cout)
         return 1;
-    return upToDate ? 0 : 1;
+    return succeeded ? 0 : 1;
 }

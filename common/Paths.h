@@ -32,7 +32,8 @@ struct FileStatus {
     Kind kind = Kind::File;
     uint32_t permissions = 0; // the mode bits 07777
     uint64_t size = 0;
-    int64_t modifiedTime = 0; // seconds since 1970
+    int64_t modifiedTime = 0;   // seconds since 1970
+    int64_t modifiedTimeNs = 0; // the same time in nanoseconds, as exact as the file system keeps it
     // Equal for one file however it is named (another spelling, a link).
     uint64_t device = 0;
     uint64_t inode = 0;

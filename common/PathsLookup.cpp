@@ -49,6 +49,7 @@ bool GetFileStatus(const std::string& fileSystemPath, FileStatus& status, bool f
     status.permissions = static_cast<uint32_t>(st.st_mode & 07777);
     status.size = static_cast<uint64_t>(st.st_size);
     status.modifiedTime = static_cast<int64_t>(st.st_mtime);
+    status.modifiedTimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     status.device = static_cast<uint64_t>(st.st_dev);
     status.inode = static_cast<uint64_t>(st.st_ino);
     return true;

@@ -36,6 +36,8 @@ public:
     // Saves the document when it is modified; true when nothing needed saving or the save
     // succeeded.
     virtual bool AutoSave(const std::string& path) = 0;
+    // The document of that file is open and has changes not yet saved.
+    virtual bool IsModified(const std::string& path) const = 0;
     virtual void SetReadOnly(const std::string& path, bool readOnly) = 0;
     // The editor's lines of an open document; false when the file is not open.
     virtual bool EditorLines(const std::string& path, std::vector<std::string>& lines) const = 0;

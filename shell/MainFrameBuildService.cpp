@@ -1,25 +1,38 @@
-// Builds run on the user-interface thread, one at a time, as the commands start them.
+// Builds run on the user-interface thread, one at a time, as the commands start them. The
+// program has no debugger yet: Start Target checks and builds, then says that no session can
+// run.
 #include "shell/MainFrameBuildService.h"
 
 #include "common/VersionInfo.h"
+#include "platform/InstallFolders.h"
 
 namespace qor {
 
-MainFrameBuildService::MainFrameBuildService(PromptIf& prompt, ProjectModel& project, std::string programFolder)
-    : prompt_(prompt), project_(project), programFolder_(std::move(programFolder)), environment_(prompt, project) {}
+MainFrameBuildService::MainFrameBuildService(PromptIf& prompt, ProjectModel& project, std::string programFolder,
+                                             std::string installIncludeFolder)
+    : prompt_(prompt), project_(project), programFolder_(std::move(programFolder)),
+      installIncludeFolder_(std::move(installIncludeFolder)), environment_(prompt, project) {}
 
 MainFrameBuildService::~MainFrameBuildService() = default;
 
-void MainFrameBuildService::Attach(DocumentsIf& documents) {
+void MainFrameBuildService::Attach(DocumentsIf& documents, std::function<void(bool running)> sessionChanged) {
     BuildHostServices services{prompt_, clock_, documents, environment_};
     services.ideVersionBcd = GetProgramVersionBcd();
     host_ = std::make_unique<BuildHost>(services, project_);
+    UpToDateTools tools;
+    tools.ideProgram = ExecutablePath();
+    tools.linkerProgram = programFolder_ + "kyvbind";
+    tools.installIncludeFolder = installIncludeFolder_;
+    upToDate_ = std::make_unique<UpToDateCheck>(*host_, tools);
     BuildDriverParts parts;
     parts.programFolder = programFolder_;
+    parts.upToDate = upToDate_.get();
     driver_ = std::make_unique<BuildDriver>(*host_, parts);
+    commands_ = std::make_unique<BuildCommandHandlers>(*host_, *driver_, *upToDate_, nullptr);
+    commands_->sessionChanged = std::move(sessionChanged);
 }
 
-bool MainFrameBuildService::BuildProject(bool rebuild) {
+bool MainFrameBuildService::CanBuild() {
     if (!driver_ || !project_.State().ProjectOpen) {
         prompt_.SetStatusText("Cannot build: no project is open");
         return false;
@@ -27,11 +40,26 @@ bool MainFrameBuildService::BuildProject(bool rebuild) {
     // The configuration's trace choice holds unless a marked embedded image turned trace on.
     if (host_->Configuration().Kind() == BuildKind::DebugTrace)
         host_->flags.traceActive = true;
-    return driver_->BuildProject(rebuild, false);
+    return true;
+}
+
+bool MainFrameBuildService::BuildProject(bool rebuild) {
+    return CanBuild() && driver_->BuildProject(rebuild, false);
+}
+
+bool MainFrameBuildService::RebuildAll() {
+    return CanBuild() && commands_->RebuildAll();
 }
 
 void MainFrameBuildService::BuildSingleFile(const std::string& path) {
-    prompt_.SetStatusText("Cannot build " + path + ": Compile Current File is not available yet");
+    if (CanBuild())
+        driver_->BuildSingleFile(path);
+}
+
+void MainFrameBuildService::StartTarget(int flag) {
+    // A running session is stopped whatever is open; a new one needs the project.
+    if (commands_ && (DebugSessionActive() || CanBuild()))
+        commands_->StartTarget(flag != 0);
 }
 
 void MainFrameBuildService::AppendBuildLine(const std::string& text) {
@@ -51,6 +79,10 @@ bool MainFrameBuildService::DebugSessionActive() const {
 void MainFrameBuildService::ClearBuildCurrent() {
     if (host_)
         host_->flags.imageUpToDate = false;
+}
+
+bool MainFrameBuildService::LibraryMode() const {
+    return project_.Configuration().LibraryMode != 0;
 }
 
 } // namespace qor

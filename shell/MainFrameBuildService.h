@@ -1,15 +1,19 @@
-// The IDE's build service: the main frame's build host (flags, log, build symbols) and the build
-// driver over the open project, for the whole run of the frame. The documents are the frame's
-// editors, which exist only once the frame's windows do; until Attach no build runs.
+// The IDE's build service: the main frame's build host (flags, log, build symbols), the build
+// driver, the up-to-date check and the build commands over the open project, for the whole run
+// of the frame. The documents are the frame's editors, which exist only once the frame's
+// windows do; until Attach no build runs.
 #pragma once
+#include "build/BuildCommandHandlers.h"
 #include "build/BuildDriver.h"
 #include "build/BuildHost.h"
+#include "build/UpToDateCheck.h"
 #include "platform/MonotonicClock.h"
 #include "platform/Prompt.h"
 #include "project/ProjectModel.h"
 #include "shell/BuildServiceIf.h"
 #include "shell/ShellBuildEnvironment.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,11 +21,14 @@ namespace qor {
 
 class MainFrameBuildService : public BuildServiceIf {
 public:
-    // programFolder: where kyvbind lies, ending with '/'.
-    MainFrameBuildService(PromptIf& prompt, ProjectModel& project, std::string programFolder);
+    // programFolder: where kyvbind lies; installIncludeFolder: the installation's include
+    // folder; both ending with '/'.
+    MainFrameBuildService(PromptIf& prompt, ProjectModel& project, std::string programFolder,
+                          std::string installIncludeFolder);
     ~MainFrameBuildService() override;
 
-    void Attach(DocumentsIf& documents);
+    // `sessionChanged` is told when a debug session starts or stops (toolbar, panes).
+    void Attach(DocumentsIf& documents, std::function<void(bool running)> sessionChanged = {});
 
     bool BuildProject(bool rebuild) override;
     void BuildSingleFile(const std::string& path) override;
@@ -30,19 +37,30 @@ public:
     bool DebugSessionActive() const override;
     // The image on disk no longer counts as built from the current sources.
     void ClearBuildCurrent();
-    void StartTarget(int) override {}
+    void StartTarget(int flag) override;
     void ShowBuildReport() override {}
     void FindInFiles() override {}
     void GoToNextListEntry(bool) override {}
 
+    // The state the build commands' enabling reads; false before Attach.
+    bool LibraryMode() const;
+    // Rebuild All: ends a running session first.
+    bool RebuildAll();
+
 private:
+    // False (with a status text) while nothing can be built.
+    bool CanBuild();
+
     PromptIf& prompt_;
     ProjectModel& project_;
     std::string programFolder_;
+    std::string installIncludeFolder_;
     MonotonicClock clock_;
     ShellBuildEnvironment environment_;
     std::unique_ptr<BuildHost> host_;
+    std::unique_ptr<UpToDateCheck> upToDate_;
     std::unique_ptr<BuildDriver> driver_;
+    std::unique_ptr<BuildCommandHandlers> commands_;
 };
 
 } // namespace qor

@@ -41,6 +41,11 @@ bool ShellDocuments::AutoSave(const std::string& path) {
     return !document || document->AutoSave();
 }
 
+bool ShellDocuments::IsModified(const std::string& path) const {
+    const CQorDoc* document = documents_.FindDocument(path);
+    return document && document->IsModified();
+}
+
 void ShellDocuments::SetReadOnly(const std::string& path, bool readOnly) {
     if (CQorDoc* document = documents_.FindDocument(path))
         document->SetReadOnly(readOnly);

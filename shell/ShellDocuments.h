@@ -17,6 +17,7 @@ public:
     std::string FindDocument(const std::string& path) const override;
     bool CloseDocument(const std::string& path) override;
     bool AutoSave(const std::string& path) override;
+    bool IsModified(const std::string& path) const override;
     void SetReadOnly(const std::string& path, bool readOnly) override;
     // The lines without their line ends; an empty text is one empty line, as the editor counts.
     bool EditorLines(const std::string& path, std::vector<std::string>& lines) const override;

@@ -15,7 +15,7 @@ namespace qor {
 namespace {
 
 struct ServiceRig {
-  ServiceRig() : folder(test::ScratchFolder()), service(prompt, model, "/nonexistent/") {
+  ServiceRig() : folder(test::ScratchFolder()), service(prompt, model, "/nonexistent/", "/nonexistent/include/") {
     model.SetProjectFile(folder + "radio.dcp");
     model.SetProjectName("radio");
     model.SetCurrentConfigName("Debug");

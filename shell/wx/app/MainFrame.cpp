@@ -53,7 +53,7 @@ const MonotonicClock& Clock() {
 } // namespace
 
 CMainFrame::CMainFrame(CQorApp& app, CommandRouter& router)
-    : app_(app), router_(router), prompt_(this, 0), project_(model_), build_(prompt_, model_, app.Folders().bin) {
+    : app_(app), router_(router), prompt_(this, 0), project_(model_), build_(prompt_, model_, app.Folders().bin, app.Folders().include) {
   model_.Recent().Read(app_.Profile());
   model_.SetInstallFolders(app_.Folders());
 }
@@ -110,7 +110,10 @@ bool CMainFrame::Create() {
   ApplyVisualStyle(app_.Settings().visualStyle, *panes_, *documents_);
   documents_->SetColouredTabs(app_.Settings().tabColors != 0);
   sources_ = std::make_unique<FrameDocuments>(this, *documents_, project_, build_, prompt_);
-  build_.Attach(sources_->Engines());
+  build_.Attach(sources_->Engines(), [this](bool running) {
+    panes_->Show(DebugBarPane, running);
+    if (running) panes_->Show(BuildPane, true);
+  });
   sources_->tabsChanged = [this] { ScheduleMenuSwitch(); };
   sources_->titleChanged = [this] { UpdateTitle(); };
   sources_->offerRecentFile = [this](const std::string& path) { app_.AddToRecentFileList(path); };
@@ -143,6 +146,7 @@ bool CMainFrame::Create() {
 
   BuildCommands();
   AddDocumentCommands();
+  AddBuildCommands();
   bridge_ = std::make_unique<WxCommandBridge>(this, router_);
   std::vector<std::string> refusedKeys;
   SetAcceleratorTable(BuildAcceleratorTable(FrameKeys(), refusedKeys));

@@ -76,6 +76,8 @@ private:
   void RestoreWorkspace();
   void KeepWorkspace();
   void AddDocumentCommands();
+  // Build, Rebuild All, Compile Current File and Start Target, enabled by the build's table.
+  void AddBuildCommands();
   void PostClose(CQorDoc* document);
   // Loads a built-in key or a configuration file; when it loaded, it becomes "EditStyle" and
   // every open view shows it.

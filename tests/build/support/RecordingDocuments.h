@@ -66,6 +66,10 @@ struct RecordingDocuments : DocumentsIf {
     d->modified = false;
     return true;
   }
+  bool IsModified(const std::string& path) const override {
+    const Document* d = Lookup(path);
+    return d && d->modified;
+  }
   void SetReadOnly(const std::string& path, bool readOnly) override {
     calls.push_back("readonly " + path + (readOnly ? " 1" : " 0"));
     if (Document* d = Lookup(path)) d->readOnly = readOnly;

@@ -68,6 +68,7 @@ public:
         return true;
     }
     bool AutoSave(const std::string&) override { return true; }
+    bool IsModified(const std::string&) const override { return false; }
     void SetReadOnly(const std::string&, bool) override {}
     bool EditorLines(const std::string&, std::vector<std::string>&) const override { return false; }
     void AddMarker(const std::string&, int, int, int) override {}

@@ -1,0 +1,75 @@
+// Names compare byte for byte: two spellings of one header are two entries, which costs a
+// second scan but never a wrong answer.
+#include "build/FileTimeCache.h"
+
+namespace qor {
+
+size_t FileTimeCache::BucketOf(const std::string& name) {
+    if (name.empty())
+        return 0;
+    uint32_t h = static_cast<uint32_t>(static_cast<unsigned char>(name[0])) << 17;
+    for (size_t i = 1; i < name.size(); ++i) {
+        h = (h << 4) + static_cast<unsigned char>(name[i]);
+        if (h & 0xF0000000u)
+            h = (h ^ ((h & 0xF0000000u) >> 24)) & 0x0FFFFFFFu;
+    }
+    return h % BucketCount;
+}
+
+FileTimeCache::Entry* FileTimeCache::Find(const std::string& name) {
+    for (Entry* entry = buckets_[BucketOf(name)].get(); entry; entry = entry->next.get())
+        if (entry->name == name)
+            return entry;
+    return nullptr;
+}
+
+const FileTimeCache::Entry* FileTimeCache::Find(const std::string& name) const {
+    return const_cast<FileTimeCache*>(this)->Find(name);
+}
+
+FileTimeCache::Entry& FileTimeCache::Set(const std::string& name, int64_t time) {
+    if (Entry* entry = Find(name)) {
+        entry->ownTime = time;
+        return *entry;
+    }
+    std::unique_ptr<Entry>* slot = &buckets_[BucketOf(name)];
+    while (*slot)
+        slot = &(*slot)->next;
+    *slot = std::make_unique<Entry>();
+    Entry& entry = **slot;
+    entry.ownTime = time;
+    entry.youngest = time;
+    entry.name = name;
+    return entry;
+}
+
+void FileTimeCache::RaiseYoungest(const std::string& name, int64_t time) {
+    if (Entry* entry = Find(name); entry && time > entry->youngest)
+        entry->youngest = time;
+}
+
+int64_t FileTimeCache::Youngest(const std::string& name) const {
+    const Entry* entry = Find(name);
+    return entry ? entry->youngest : 0;
+}
+
+int64_t FileTimeCache::OwnTime(const std::string& name) const {
+    const Entry* entry = Find(name);
+    return entry ? entry->ownTime : 0;
+}
+
+const std::string* FileTimeCache::Resolved(const std::string& key) const {
+    const auto found = resolved_.find(key);
+    return found == resolved_.end() ? nullptr : &found->second;
+}
+
+void FileTimeCache::Clear() {
+    resolved_.clear();
+    // Chains are unlinked one entry at a time: a long chain freed by recursion could exhaust
+    // the stack.
+    for (std::unique_ptr<Entry>& head : buckets_)
+        while (head)
+            head = std::move(head->next);
+}
+
+} // namespace qor

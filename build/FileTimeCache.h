@@ -1,0 +1,59 @@
+// The file times one build has looked at. A header that many sources include is examined once:
+// its own time, and the youngest time of everything it includes, stay here for the whole build.
+//
+// An entry answers for the headers below it only once its scan ran to the end (`complete`). A
+// scan that stops at the first newer file has not seen the rest of the file's includes, and a
+// later source with a younger object must not be judged against that part of the tree.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace qor {
+
+class FileTimeCache {
+public:
+    struct Entry {
+        std::unique_ptr<Entry> next;
+        int64_t ownTime = 0;
+        int64_t youngest = 0;  // of the file and all it includes, as far as scanned
+        bool complete = false; // every include line was scanned
+        bool scanning = false; // its scan is running (an include cycle leads back to it)
+        std::string name;
+    };
+
+    static constexpr size_t BucketCount = 193;
+
+    FileTimeCache() = default;
+    FileTimeCache(const FileTimeCache&) = delete;
+    FileTimeCache& operator=(const FileTimeCache&) = delete;
+    ~FileTimeCache() { Clear(); }
+
+    // The bucket of a name: the ELF string hash with the first byte shifted left by 17 bits.
+    static size_t BucketOf(const std::string& name);
+
+    Entry* Find(const std::string& name);
+    const Entry* Find(const std::string& name) const;
+    // Records the file's own time; a new entry starts with it as its youngest time too.
+    Entry& Set(const std::string& name, int64_t time);
+    // Raises the youngest time of an existing entry.
+    void RaiseYoungest(const std::string& name, int64_t time);
+    // 0 when there is no entry.
+    int64_t Youngest(const std::string& name) const;
+    int64_t OwnTime(const std::string& name) const;
+    void Clear();
+
+    // The paths include names were resolved to in this build, by a key of the caller's: a name
+    // that many sources include is looked up once (a miss reads a whole folder for a name that
+    // differs only in case). Null when the key was not resolved yet.
+    const std::string* Resolved(const std::string& key) const;
+    void SetResolved(const std::string& key, const std::string& path) { resolved_[key] = path; }
+
+private:
+    std::array<std::unique_ptr<Entry>, BucketCount> buckets_;
+    std::unordered_map<std::string, std::string> resolved_;
+};
+
+} // namespace qor

@@ -1,0 +1,124 @@
+// Compile Current File: the one source the user edits is compiled or assembled on its own, to
+// see its messages. Nothing is linked; an assembler source is only checked (no object), and
+// the C compiler's assembler text is deleted unread. Because the sources may now differ from
+// the image, the image and its debug file go, so that the next start asks for a build.
+#include "asm/AssembleFile.h"
+#include "build/AssembleStep.h"
+#include "build/BuildDriver.h"
+#include "build/BuildFileList.h"
+#include "build/BuildHost.h"
+#include "build/CVariant.h"
+#include "build/DefinitionValue.h"
+#include "build/SourceDocuments.h"
+#include "build/TraceHeader.h"
+#include "common/Paths.h"
+#include "common/SequentialFiles.h"
+#include "common/TextHelpers.h"
+#include "project/UserVariablesFile.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace qor {
+
+namespace {
+
+void RemoveIfThere(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove(PathToFileSystem(path), ignored);
+}
+
+} // namespace
+
+void BuildDriver::BuildSingleFile(const std::string& path) {
+    BuildFlags& flags = host_.flags;
+    flags.buildFailed = false;
+    if (!SaveModifiedDocuments(host_.Documents()))
+        return;
+    BuildLog& log = host_.Log();
+    BuildConfigurationView& configuration = host_.Configuration();
+    const ProjectConfiguration& values = configuration.Values();
+    log.Clear();
+    if (parts_.pane) {
+        parts_.pane->UpdateBuildMessages(true);
+        parts_.pane->ResetMessagePosition();
+    }
+    std::vector<std::string> userDefinitions;
+    if (!CollectUserDefines(values.UserDefinitions, parts_.boardDefinitions, configuration.ProjectFolder(),
+                            EncodeDefinitionValue, host_.Prompt(), userDefinitions))
+        log.AppendBuildLine("!E Failed to open user variables file");
+
+    // The program image, also in library mode, where the configuration's output is the library.
+    std::string image = values.HexFile;
+    configuration.Expand(image);
+    bool noClosingLine = false;
+    if (values.LibraryMode != 0) {
+        SetUpEnvironment();
+        CVariant library(host_, &log, userDefinitions);
+        library.BuildLibrary(&log, path, parts_.libraryHooks);
+    } else {
+        log.AppendBuildLine("---- Building file: " + PathMakeRelative(path, configuration.ProjectFolder()) +
+                            " Configuration: " + configuration.ConfigurationName() + "  ----");
+        log.AppendBuildLine("Defined variables:");
+        AssembleStepTarget target;
+        target.profile = values.Profile;
+        const bool generic = target.profile.Cpu().classMask == CpuClass::Generic().classMask;
+        target.symbols = generic ? nullptr : &target.profile;
+        host_.FillDefines(target.symbols, userDefinitions);
+        host_.Defines().WriteToLog(log);
+        if (flags.traceActive && !FindOldTraceHeader(configuration.IncludeFolders()).empty())
+            host_.Prompt().MessageBox("Warning: trace.h, new version required", "Qorlan", PromptButtons::Ok,
+                                      PromptIcon::Warning);
+        CleanOldOutputs();
+        if (!EnsureOutputFolder())
+            return;
+        SetUpEnvironment();
+
+        ProjectFileList& files = configuration.Files();
+        const size_t found = files.Find(path);
+        if (found == files.End()) {
+            host_.Prompt().MessageBox(path + ": could not locate project file", "Qorlan", PromptButtons::Ok,
+                                      PromptIcon::Warning);
+            return;
+        }
+        ProjectFileEntry& entry = files[found];
+        if (HasSuffixNoCase(path, ".s")) {
+            SequentialReadCache readCache;
+            AssembleStepRequest request;
+            request.sourcePath = entry.path;
+            request.checkOnly = true;
+            RunAssembleStep(host_, ResetSymbolDirectory(entry), readCache, request, target, userDefinitions,
+                            flags.buildFailed);
+        } else if (HasSuffixNoCase(path, ".c")) {
+            ResetSymbolDirectory(entry);
+            if (!parts_.compile) {
+                log.AppendBuildLine("!E " + entry.path + NoCompileStepMessage);
+                flags.buildFailed = true;
+            } else if (!parts_.compile->CompileCFile(entry.path, log, flags.buildFailed)) {
+                flags.buildFailed = true;
+                noClosingLine = true;
+            } else {
+                // The compiler writes its text into the project folder, never beside the source:
+                // "<source without extension>.s" may be the user's own assembler source.
+                RemoveIfThere(configuration.ProjectFolder() + PathBaseName(entry.path) + ".s");
+            }
+        }
+    }
+
+    if (!noClosingLine)
+        log.AppendBuildLine("Build completed " + std::to_string(log.ErrorCount()) + " Error(s) " +
+                            std::to_string(log.WarningCount()) + " Warning(s)");
+    const std::string logPath = OutputSibling(".log");
+    if (!log.WriteBuildLog(logPath))
+        host_.Prompt().MessageBox("Cannot write build log " + logPath, "Qorlan", PromptButtons::Ok, PromptIcon::Error);
+    if (parts_.pane) {
+        parts_.pane->DiscardDebugInfo();
+        parts_.pane->UpdateBuildMessages(false);
+    }
+    RemoveIfThere(PathDirectory(image) + PathBaseName(image) + ".dbg");
+    RemoveIfThere(image);
+    flags.imageUpToDate = false;
+    host_.Prompt().SetStatusText("Ready");
+}
+
+} // namespace qor

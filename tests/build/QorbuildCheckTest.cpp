@@ -1,0 +1,101 @@
+// qorbuild --check and --compile as programs on a copy of the dep-chain fixture: the answer of
+// the question before a debug session once built, after a header two levels down changed and
+// after the next build; Compile Current File of a C source without a C compile step, which
+// must leave no image and never touch the user's own assembler source.
+#include "tests/support/RunProgram.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace qor {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Fixture = std::string(QOR_FIXTURES_DIR) + "/dep-chain/";
+
+class QorbuildCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::copy(Fixture, folder, fs::copy_options::recursive);
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder + "build"))
+            if (entry.path().filename() != ".gitignore")
+                fs::remove(entry.path());
+        // Every input older than anything a build writes.
+        const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file())
+                fs::last_write_time(entry.path(), past);
+    }
+
+    test::ProgramResult Run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), QORBUILD_PROGRAM);
+        test::ProgramRequest request;
+        request.argv = std::move(arguments);
+        request.workingFolder = folder;
+        request.timeout = std::chrono::seconds(600);
+        return test::RunProgram(request);
+    }
+
+    bool Exists(const std::string& name) const { return fs::exists(folder + name); }
+
+    std::string folder = test::ScratchFolder();
+};
+
+TEST_F(QorbuildCheck, ReasonsAfterAHeaderChangedAndNoneAfterTheBuild) {
+    const test::ProgramResult first = Run({"--check", "dep-chain.dcp"});
+    EXPECT_EQ(first.exitStatus, 1);
+    EXPECT_EQ(first.output, "dep-chain is not up to date.\nReason for build:\n" + folder +
+                                "build/dep-chain.hex: Hex file is old or does not exist\n");
+
+    const test::ProgramResult build = Run({"dep-chain.dcp"});
+    ASSERT_EQ(build.exitStatus, 0) << build.output << build.errors;
+    const test::ProgramResult built = Run({"--check", "dep-chain.dcp"});
+    EXPECT_EQ(built.exitStatus, 0) << built.output;
+    EXPECT_EQ(built.output, "dep-chain is up to date.\n");
+
+    fs::last_write_time(folder + "inc/deep.inc", fs::file_time_type::clock::now());
+    const auto image = fs::last_write_time(folder + "build/dep-chain.hex");
+    const test::ProgramResult touched = Run({"--check", "dep-chain.dcp"});
+    EXPECT_EQ(touched.exitStatus, 1);
+    EXPECT_EQ(touched.output,
+              "dep-chain is not up to date.\nReason for build:\n" + folder + "inc/deep.inc: Object is older\n");
+    EXPECT_EQ(fs::last_write_time(folder + "build/dep-chain.hex"), image); // the check changed nothing
+
+    // The build recompiles the source for the header and the check is satisfied again.
+    const test::ProgramResult rebuilt = Run({"dep-chain.dcp"});
+    EXPECT_EQ(rebuilt.exitStatus, 0) << rebuilt.output;
+    EXPECT_NE(rebuilt.output.find("\nCompiling src/main.s"), std::string::npos) << rebuilt.output;
+    EXPECT_EQ(Run({"--check", "dep-chain.dcp"}).exitStatus, 0);
+    // A build with nothing to do compiles nothing.
+    const test::ProgramResult noop = Run({"dep-chain.dcp"});
+    EXPECT_EQ(noop.exitStatus, 0);
+    EXPECT_EQ(noop.output.find("Compiling"), std::string::npos) << noop.output;
+}
+
+TEST_F(QorbuildCheck, CompileCurrentFileLeavesNoImageAndKeepsTheUsersSource) {
+    const std::string handWritten = test::ReadFileBytes(folder + "src/main.s");
+    test::WriteFileBytes(folder + "build/with-c.hex", ":00000001FF\r\n");
+    test::WriteFileBytes(folder + "build/with-c.dbg", "");
+    const test::ProgramResult result = Run({"--compile", "src/main.c", "with-c.dcp", "--fixed-clock"});
+    // Without a C compile step the source cannot be compiled; the build says so.
+    EXPECT_EQ(result.exitStatus, 1) << result.errors;
+    EXPECT_EQ(result.output.rfind("---- Building file: src/main.c Configuration: Debug  ----", 0), 0u) << result.output;
+    EXPECT_NE(result.output.find("\n!E " + folder + "src/main.c: C compile step not available\n"), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("\nBuild completed 1 Error(s) 0 Warning(s)"), std::string::npos);
+    EXPECT_FALSE(Exists("build/with-c.hex"));
+    EXPECT_FALSE(Exists("build/with-c.dbg"));
+    EXPECT_FALSE(Exists("main.s"));
+    EXPECT_EQ(test::ReadFileBytes(folder + "src/main.s"), handWritten);
+
+    EXPECT_EQ(Run({"--compile", "src/other.c", "with-c.dcp"}).exitStatus, 2);
+    EXPECT_EQ(Run({"--check", "--compile", "src/main.c", "with-c.dcp"}).exitStatus, 2);
+}
+
+} // namespace
+} // namespace qor
