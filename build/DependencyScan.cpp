@@ -6,6 +6,7 @@
 #include "common/TextFileLines.h"
 #include "common/TextHelpers.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -32,8 +33,16 @@ struct IncludeLine {
     bool system = false;
 };
 
+// The assembler and the C preprocessor both take an include written after blanks, so the scan
+// does too: an indented include missed here would leave a stale object linked.
+std::string_view SkipIndent(std::string_view line) {
+    line.remove_prefix(std::min(line.size(), line.find_first_not_of(" \t")));
+    return line;
+}
+
 IncludeLine ParseCLine(std::string_view line) {
     IncludeLine result;
+    line = SkipIndent(line);
     if (!line.starts_with("#include"))
         return result;
     result.kind = IncludeLine::Kind::Invalid;
@@ -53,6 +62,7 @@ IncludeLine ParseCLine(std::string_view line) {
 IncludeLine ParseAsmLine(std::string_view line) {
     static constexpr std::array<std::string_view, 5> Keywords{"$include", "#include", "$embed", "$incwyx", "#incwyx"};
     IncludeLine result;
+    line = SkipIndent(line);
     if (line.empty() || (line[0] != '$' && line[0] != '#'))
         return result;
     std::string text(line);

@@ -129,6 +129,9 @@ TEST(DependencyScan, IncludeLinesAndTheFilesTheyName) {
         // file is found although its own name differs in case.
         {"main.s", "$INCLUDE (\"Limits.INC\") ; the limits\n", "inc/Limits.INC"},
         {"main.s", "#include\tlimits.inc\n", "inc/limits.inc"},
+        // Indented includes count: the assembler and the preprocessor both take them.
+        {"main.s", "\t$INCLUDE limits.inc\n", "inc/limits.inc"},
+        {"main.c", "  #include \"both.h\"\n", "src/both.h"},
         {"main.s", "$embed table.bin\n", "src/table.bin"},
         {"main.s", "#incwyx filter.wyx, 3\n", "inc/filter.wyx"},
         {"main.s", "$INCWYX (filter.wyx),3 ; core 3\n", "inc/filter.wyx"},
@@ -151,7 +154,6 @@ TEST(DependencyScan, IncludeLinesAndTheFilesTheyName) {
 
 TEST(DependencyScan, LinesThatAreNoIncludesAndMissingFiles) {
     const char* const lines[] = {
-        " #include \"late.h\"\n",   // not in the first column
         "#INCLUDE \"late.h\"\n",    // C keywords keep their case
         "#include \"missing.h\"\n", // found nowhere: no reason to rebuild
         "// #include \"late.h\"\n",
