@@ -26,6 +26,7 @@
 #include "project/UserVariablesFile.h"
 
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 namespace qor {
@@ -117,11 +118,19 @@ bool BuildDriver::BuildProject(bool rebuildAll, bool binaryImageOnly) {
                             EncodeDefinitionValue, host_.Prompt(), run.userDefinitions))
         host_.Log().AppendBuildLine("!E Failed to open user variables file");
 
-    if (run.libraryMode) {
-        CVariant library(host_, &host_.Log(), run.userDefinitions);
-        library.BuildLibrary(&host_.Log(), "", parts_.libraryHooks);
-    } else if (!BuildProgram(run)) {
-        return false;
+    // A project too large for memory ends its build with an error line instead of taking the
+    // IDE down with it.
+    try {
+        if (run.libraryMode) {
+            CVariant library(host_, &host_.Log(), run.userDefinitions);
+            library.BuildLibrary(&host_.Log(), "", parts_.libraryHooks);
+        } else if (!BuildProgram(run)) {
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        host_.Log().AppendBuildLine("!E Out of memory: the build stopped");
+        flags.buildFailed = true;
+        flags.imageUpToDate = false;
     }
     Close(run);
     return flags.imageUpToDate;

@@ -280,6 +280,23 @@ TEST(BuildDriver, CompilerOutputIsOptimisedAssembledAndRemovedWithSizeSummaryOnR
     }
 }
 
+TEST(BuildDriver, RunningOutOfMemoryEndsTheBuildWithAnErrorAndNoImage) {
+    DriverRig rig;
+    rig.optimiser.outOfMemory = true;
+    rig.project.Settings([&](ProjectConfiguration& s) { s.COptimizationLevel = 2; });
+    rig.project.File(rig.Source("src/one.c", ""));
+    rig.compile.outputs[rig.folder + "src/one.c"] = SourceText;
+    WriteFileBytes(rig.folder + "build/proj.hex", ":00000001FF\r\n"); // an earlier build's image
+    const std::vector<std::string> log = rig.Build(true);
+
+    EXPECT_FALSE(rig.result);
+    EXPECT_TRUE(Holds(log, "!E Out of memory: the build stopped"));
+    EXPECT_TRUE(HoldsPrefix(log, "Build completed 1 Error(s)"));
+    EXPECT_TRUE(rig.flags.buildFailed);
+    EXPECT_FALSE(Exists(rig.folder + "build/proj.hex"));
+    EXPECT_TRUE(rig.commands.empty()); // never linked
+}
+
 TEST(BuildDriver, LinkOutputOtherThanWarningsFailsAndRemovesTheImage) {
     DriverRig rig;
     rig.project.File(rig.Source("a.s"));

@@ -7,6 +7,7 @@
 #include "tests/support/TestFiles.h"
 
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -61,13 +62,19 @@ struct RecordingProjectOptimiser : ProjectOptimiserIf {
   bool emulateLxs = false;
   // An object whose load reports an optimiser error.
   std::string failingObject;
+  // The libraries are too large for memory.
+  bool outOfMemory = false;
   bool* errorFlag = nullptr;
 
   void PrepareBuild(BuildLog&, bool& flag) override {
     calls.push_back("prepare");
     errorFlag = &flag;
   }
-  void ParseLibraries() override { calls.push_back("libraries"); }
+  void ParseLibraries() override {
+    calls.push_back("libraries");
+    if (outOfMemory)
+      throw std::bad_alloc();
+  }
   void LoadProjectObject(const std::string& objectPath) override {
     calls.push_back("object " + objectPath);
     if (objectPath == failingObject)
