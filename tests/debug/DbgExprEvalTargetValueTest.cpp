@@ -144,7 +144,8 @@ TEST_F(DbgExprEvalTargetValue, RegistersAndTheRegisterByteThatNamesNone) {
     EXPECT_EQ(value, UnknownValue);
     EXPECT_FALSE(TargetValue(target, At(LocationKind::CoreRegister, 22, ScalarKind::Short)).WriteValue(1));
 
-    ASSERT_TRUE(TargetValue(target, At(LocationKind::CoreRegisterPair, 0x0403, ScalarKind::Long)).WriteValue(0x11112222));
+    ASSERT_TRUE(
+        TargetValue(target, At(LocationKind::CoreRegisterPair, 0x0403, ScalarKind::Long)).WriteValue(0x11112222));
     EXPECT_EQ(target.GetCoreRegister(3), 0x2222u);
     EXPECT_EQ(target.GetCoreRegister(4), 0x1111u);
     // Writing the value a register already holds is no failure.
