@@ -355,6 +355,10 @@ bool Evaluator::EvaluatePointerValue(E& node, TargetLocation& record) {
     if (!Fetch(node, record, true))
         return false;
     const BaseType* pointer = dbginfo::SkipConstTypes(node.resultType);
+    if (!IsAnyPointer(pointer)) {
+        context_.Report(Level::Error, "Not a Pointer expression");
+        return false;
+    }
     if (IsFarPointer(pointer))
         record.Set(LocationKind::FullAddress, record.address);
     else
@@ -501,9 +505,15 @@ bool Evaluator::EvaluateNode(E& node, TargetLocation& record) {
         if (!located)
             return false;
         const BaseType* structure = dbginfo::SkipConstTypes(member.operand->resultType);
-        if (node.Kind() == Kind::PtrMember)
+        if (node.Kind() == Kind::PtrMember && structure != nullptr)
             structure = dbginfo::SkipConstTypes(structure->Base());
-        record.address += FindMember(structure, member.member)->offset;
+        // Typing found the member; a tree evaluated untyped has none to find.
+        const Member* found = IsKind(structure, TypeKind::StructUnion) ? FindMember(structure, member.member) : nullptr;
+        if (found == nullptr) {
+            context_.ReportFormatted(Level::Error, "Not a structure left of %s", member.member);
+            return false;
+        }
+        record.address += found->offset;
         record.highWordFirst = member.wordOrder;
         break;
     }

@@ -6,6 +6,8 @@
 #include "debug/expr/DbgExpressionSource.h"
 #include "debug/expr/TargetValue.h"
 
+#include <cstring>
+
 namespace qor {
 
 using dbginfo::BaseType;
@@ -13,12 +15,18 @@ using dbginfo::TypeKind;
 
 namespace {
 
+// Arrays of 1-byte characters or of "tagCHAR2" pairs; arrays of words are tables, not text.
 bool IsCharacterArray(const BaseType* type) {
     const BaseType* t = dbginfo::SkipConstTypes(type);
     if (t == nullptr || t->Kind() != TypeKind::Array)
         return false;
     const BaseType* element = dbginfo::SkipConstTypes(t->Base());
-    return element != nullptr && element->Kind() == TypeKind::Scalar && element->SizeInBytes() <= 2;
+    if (element == nullptr)
+        return false;
+    if (element->Kind() == TypeKind::Scalar)
+        return element->SizeInBytes() == 1;
+    return element->Kind() == TypeKind::StructUnion && element->TagName() != nullptr &&
+           std::strcmp(element->TagName(), "tagCHAR2") == 0;
 }
 
 DbgValueText Failure(const std::vector<std::string>& errors, size_t firstError) {

@@ -13,6 +13,7 @@
 #include "build/MapFileReader.h"
 #include "common/UnknownValue.h"
 #include "tests/debug/support/RecordingTargetAccess.h"
+#include "tests/support/MutationFuzz.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 
@@ -56,10 +57,10 @@ protected:
         return info.ParseTypeSpec(iram, text, false);
     }
 
-    // main.c globals: counter (short, 0x100), big (long, 0x102), p (short*, 0x110), fp (far
-    // short*, 0x112), lp (long*, 0x114), pt (struct tagPOINT, 0x130), table (long[3], 0x200),
-    // chars (char[4], 0x300), text30 (char[30], 0x310); main at lines 10-20 with the local
-    // value at frame offset -2.
+    // algo.wyx: the Wyx program ALGO with the local Gain (TBYTE) at 5. main.c globals: counter (short, 0x100), big
+    // (long, 0x102), p (short*, 0x110), fp (far short*, 0x112), lp (long*, 0x114), pt (struct tagPOINT, 0x130), table
+    // (long[3], 0x200), chars (char[4], 0x300), text30 (char[30], 0x310); main at lines 10-20 with the local value at
+    // frame offset -2.
     void Fill() {
         ASSERT_TRUE(info.SelectFile("c*|src|main.c"));
         info.OpenTag("tagPOINT", 6, false);
@@ -83,6 +84,12 @@ protected:
         info.AddLine(0x400, 10);
         info.AddLine(0x410, 20);
         info.EndFunction(0x41F);
+        ASSERT_TRUE(info.SelectFile("c*|src|algo.wyx"));
+        DebugInfo::Function* algo = info.AddWyxProgram("ALGO", 0x834, nullptr, false);
+        ASSERT_NE(algo, nullptr);
+        EXPECT_TRUE(info.AddLocal(*algo, "Gain", true, 5, Type("D"), false));
+        info.AddLine(0x400, 1);
+        info.EndFunction(0x40F);
         info.FinishTypes();
     }
 
@@ -255,6 +262,26 @@ TEST_F(DbgExprEval, WyxShortsAreTheUpper16BitsAndWriteShiftedLeft) {
     EXPECT_EQ(target.Calls().back(), "WriteWyx 0010 0834 432100");
 }
 
+TEST_F(DbgExprEval, WyxLocalsByCoreAndByTheWyxBase) {
+    target.SetWyxWord(0x0ABCDE);
+    // A core runs the program the debug bar's table names for it.
+    DbgExpressionContext::WyxCorePrograms programs;
+    programs[52 - DbgExpressionContext::FirstWyxCore] = "algo";
+    EXPECT_EQ(Error("'52:gain"), "Unable to evaluate"); // no table yet: silently unknown
+    context.SetWyxCorePrograms(&programs);
+    EXPECT_EQ(Value("'52:gain"), "703710 (0x0ABCDE)");
+    EXPECT_EQ(Locate("'52:gain").address, 0x08340005u);
+    EXPECT_EQ(Error("'53:gain"), "Unable to evaluate");
+
+    // Inside the Wyx source a local lies at the Wyx base the context was given.
+    context.SetSourcePosition("c:\\src\\algo.wyx", 0);
+    EXPECT_EQ(Error("Gain"), "Unsupported Gain");
+    context.SetWyxBase(0x835);
+    const TargetLocation gain = Locate("Gain");
+    EXPECT_EQ(gain.kind, LocationKind::WyxMemory);
+    EXPECT_EQ(gain.address, 0x08350005u);
+}
+
 TEST_F(DbgExprEval, RegistersSinglePairsAndCastsThroughThem) {
     target.SetRegister(5, 0x55);
     target.SetRegister(0, 0x1111);
@@ -361,6 +388,33 @@ TEST_F(DbgExprEval, MembersAreListedInOrderWithValuesAndNesting) {
     EXPECT_TRUE(list.Entries()[3].highWordFirst);
     EXPECT_FALSE(list.Build(Locate("counter").type));
     EXPECT_TRUE(list.Entries().empty());
+}
+
+// Any text the user types or the mouse points at evaluates to a value or an error text: never a
+// crash, a read without end or undefined behaviour, whatever the tree's types.
+TEST_F(DbgExprEval, MutatedExpressionsEvaluateSafely) {
+    SetWords(0x110, {0x0120, 0x0140, 0x0001, 0x0204});
+    SetText(0x310, "abcdefghijklmnopqrstuvwxyz0123");
+    DbgExpressionContext::WyxCorePrograms programs;
+    programs[4] = "ALGO";
+    context.SetWyxCorePrograms(&programs);
+    test::MutationFuzzOptions options;
+    options.seed = 0xE7A1;
+    options.iterations = 8000;
+    options.dictionary = {"counter", "pt", "p",  "fp", "lp",      "table",   "chars", "text30",    "'52:",     "gain",
+                          "->",      ".",  "[",  "]",  "(WORD*)", "(long*)", "*",     "x",         "total_LE", "R5",
+                          "DR4",     "/0", "%0", "<<", ">>",      "-",       "~",     "0x80000000"};
+    const std::vector<std::string> seeds = {"counter",   "pt.total_LE", "*(p+1)", "fp[1]", "table[2]", "chars[3]",
+                                            "(long*)lp", "'52:gain",    "-7/2",   "1<<33", "text30",   "(WORD*)R5"};
+    size_t values = 0;
+    test::RunMutationFuzz(seeds, options, [&](std::string_view text) {
+        errors.clear();
+        const DbgValueText result = EvaluateDbgValueText(text, context);
+        EXPECT_FALSE(result.text.empty()) << text;
+        values += result.ok ? 1 : 0;
+    });
+    // Enough inputs stay well-formed that values are read, not only errors reported.
+    EXPECT_GT(values, 200u);
 }
 
 } // namespace
