@@ -8,7 +8,7 @@
 namespace qor::test {
 namespace {
 
-constexpr uint32_t Area1 = 0x80010000;  // a relocatable area
+constexpr uint32_t Area1 = 0x80010000; // a relocatable area
 constexpr uint32_t Area2 = 0x80020000;
 
 class ExprAsm : public CAsm16 {
@@ -26,8 +26,7 @@ struct Eval {
     uint32_t kind = 0;
 
     explicit Eval(const char* chip = "QOR_GENERIC")
-        : bench(chip), a(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache)
-    {
+        : bench(chip), a(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache) {
         a.options.genericTarget = std::string(chip) == "QOR_GENERIC";
         a.Define("LABEL", 0x100, Area1);
         a.Define("LABEL2", 0x140, Area1);
@@ -36,18 +35,16 @@ struct Eval {
         a.Define("VAR", 5, SymbolFlag::Absolute);
         a.Define("R3", 3, SymbolFlag::PredefinedRegister);
     }
-    bool Run(const std::string& source, bool rejectRegisterName = false)
-    {
+    bool Run(const std::string& source, bool rejectRegisterName = false) {
         return a.EvaluateExpression(source, value, kind, rejectRegisterName);
     }
-    std::vector<std::string> Messages() const
-    {
+    std::vector<std::string> Messages() const {
         std::vector<std::string> out;
-        for (const std::string& line : a.Diagnostics()) out.push_back(line.substr(line.find("): ") + 3));
+        for (const std::string& line : a.Diagnostics())
+            out.push_back(line.substr(line.find("): ") + 3));
         return out;
     }
-    std::string Reported() const
-    {
+    std::string Reported() const {
         const auto all = Messages();
         return all.empty() ? std::string() : all.back();
     }
@@ -62,8 +59,7 @@ struct Case {
     const char* reported;
 };
 
-void RunTable(const std::vector<Case>& cases, bool oldSyntax)
-{
+void RunTable(const std::vector<Case>& cases, bool oldSyntax) {
     for (const Case& c : cases) {
         Eval e;
         e.a.SetOldSyntax(oldSyntax);
@@ -79,8 +75,7 @@ void RunTable(const std::vector<Case>& cases, bool oldSyntax)
 
 constexpr int32_t Min = std::numeric_limits<int32_t>::min();
 
-TEST(Asm16Expression, AbsoluteArithmetic)
-{
+TEST(Asm16Expression, AbsoluteArithmetic) {
     RunTable(
         {
             {"1+2*3", true, 7, 1, "", ""},
@@ -130,8 +125,7 @@ TEST(Asm16Expression, AbsoluteArithmetic)
         false);
 }
 
-TEST(Asm16Expression, RelocatableValues)
-{
+TEST(Asm16Expression, RelocatableValues) {
     RunTable(
         {
             {"LABEL+2", true, 0x102, Area1, "LABEL", ""},
@@ -173,8 +167,7 @@ TEST(Asm16Expression, RelocatableValues)
         false);
 }
 
-TEST(Asm16Expression, NamesAndRegisters)
-{
+TEST(Asm16Expression, NamesAndRegisters) {
     Eval e;
     EXPECT_FALSE(e.Run("R3", true));
     EXPECT_EQ(e.a.StatementMessage(), "R3: Illegal use of register in an expression");
@@ -200,8 +193,7 @@ TEST(Asm16Expression, NamesAndRegisters)
     EXPECT_TRUE(c.Messages().empty());
 }
 
-TEST(Asm16Expression, OldSyntax)
-{
+TEST(Asm16Expression, OldSyntax) {
     RunTable(
         {
             {"2+3*4", true, 14, 1, "", ""},
@@ -233,17 +225,18 @@ TEST(Asm16Expression, OldSyntax)
         true);
 }
 
-TEST(Asm16Expression, DepthIsBounded)
-{
+TEST(Asm16Expression, DepthIsBounded) {
     std::string chain = "1";
-    for (int i = 0; i < 300; ++i) chain += "+1";
+    for (int i = 0; i < 300; ++i)
+        chain += "+1";
     Eval ok;
     EXPECT_TRUE(ok.Run(chain));
     EXPECT_EQ(ok.value, 301);
 
     for (const bool oldSyntax : {false, true}) {
         std::string longChain = "1";
-        for (int i = 0; i < 5000; ++i) longChain += "+1";
+        for (int i = 0; i < 5000; ++i)
+            longChain += "+1";
         std::string groups(3000, '(');
         groups += "1" + std::string(3000, ')');
         for (const std::string& text : {longChain, groups}) {
@@ -255,8 +248,7 @@ TEST(Asm16Expression, DepthIsBounded)
     }
 }
 
-TEST(Asm16Expression, FrameHookGivesTheIntegerValue)
-{
+TEST(Asm16Expression, FrameHookGivesTheIntegerValue) {
     Eval e;
     // Symbols defined by EQU text are evaluated on first use through the frame's lookup.
     ASSERT_TRUE(e.a.DefineSymbolFromText("TWICE", "VAR*2", false));

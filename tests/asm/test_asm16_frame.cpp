@@ -12,10 +12,11 @@ namespace {
 
 using Kind = HeadlessBuildEnvironment::EventKind;
 
-std::vector<std::string> Lines(const CStrArray& array) { return {array.begin(), array.end()}; }
+std::vector<std::string> Lines(const CStrArray& array) {
+    return {array.begin(), array.end()};
+}
 
-TEST(Asm16Frame, CleanRunReportsStatusProgressAndTotals)
-{
+TEST(Asm16Frame, CleanRunReportsStatusProgressAndTotals) {
     AsmBench bench;
     auto a = bench.Make("prog.asm");
     AsmSourcefile source = Source({"; one", "; two", "\tEND"});
@@ -30,7 +31,8 @@ TEST(Asm16Frame, CleanRunReportsStatusProgressAndTotals)
     EXPECT_EQ(begins[0].value, 6);
     const auto positions = bench.env.EventsOf(Kind::SetProgress);
     std::vector<int> values;
-    for (const auto& p : positions) values.push_back(p.value);
+    for (const auto& p : positions)
+        values.push_back(p.value);
     EXPECT_EQ(values, (std::vector<int>{0, 1, 2, 3, 4, 5, 0}));
 
     EXPECT_EQ(Lines(a->Listing()), (std::vector<std::string>{"Kyv", "!0 error(s) 0 warning(s)"}));
@@ -40,13 +42,13 @@ TEST(Asm16Frame, CleanRunReportsStatusProgressAndTotals)
     EXPECT_EQ(a->CodeImage()[0], 0x4B45u);
 }
 
-TEST(Asm16Frame, ProgressGoesToTheListenerOnlyWhenNotKept)
-{
+TEST(Asm16Frame, ProgressGoesToTheListenerOnlyWhenNotKept) {
     AsmBench bench;
     bench.env.keepProgressEvents = false;
     std::vector<int> heard;
     bench.env.listener = [&](const HeadlessBuildEnvironment::Event& event) {
-        if (event.kind == Kind::SetProgress) heard.push_back(event.value);
+        if (event.kind == Kind::SetProgress)
+            heard.push_back(event.value);
     };
     auto a = bench.Make("prog.asm");
     AsmSourcefile source = Source({"; one", "; two", "\tEND"});
@@ -57,8 +59,7 @@ TEST(Asm16Frame, ProgressGoesToTheListenerOnlyWhenNotKept)
     EXPECT_EQ(bench.env.EventsOf(Kind::BeginProgress).size(), 1u);
 }
 
-TEST(Asm16Frame, StepOrder)
-{
+TEST(Asm16Frame, StepOrder) {
     AsmBench bench;
     auto a = bench.Make("order.s");
     a->pass1 = [](ScriptedAsm16&, int32_t index) {
@@ -70,16 +71,15 @@ TEST(Asm16Frame, StepOrder)
     };
     AsmSourcefile source = Source({"	LJMP x", "	END"});
     a->Build(source);
-    EXPECT_EQ(a->steps, (std::vector<std::string>{"preprocess /work/src/order.s", "switch cst", "switch text", "pass1 0",
-                                                  "pass1 1", "header", "switch fixd", "switch text", "pass2 0", "pass2 1",
-                                                  "finish"}));
+    EXPECT_EQ(a->steps, (std::vector<std::string>{"preprocess /work/src/order.s", "switch cst", "switch text",
+                                                  "pass1 0", "pass1 1", "header", "switch fixd", "switch text",
+                                                  "pass2 0", "pass2 1", "finish"}));
     // The first line names the source file; every line has its number in it.
     EXPECT_EQ(a->Lines()[0].FileName(), "/work/src/order.s");
     EXPECT_EQ(a->Lines()[1].fileLine, 2);
 }
 
-TEST(Asm16Frame, RelocatableByNameIgnoringCase)
-{
+TEST(Asm16Frame, RelocatableByNameIgnoringCase) {
     struct Case {
         const char* name;
         bool relocatable;
@@ -105,8 +105,7 @@ TEST(Asm16Frame, RelocatableByNameIgnoringCase)
     EXPECT_TRUE(forced->IsRelocatable());
 }
 
-TEST(ChipClasses, FindsModelsIgnoringCase)
-{
+TEST(ChipClasses, FindsModelsIgnoringCase) {
     EXPECT_EQ(ChipClasses().size(), 20u);
     ASSERT_NE(FindChipClass("qorc242"), nullptr);
     EXPECT_EQ(FindChipClass("QORC242")->familyCode, 0xCFFF);
@@ -114,8 +113,7 @@ TEST(ChipClasses, FindsModelsIgnoringCase)
     EXPECT_EQ(FindChipClass("QORX999"), nullptr);
 }
 
-TEST(Asm16Frame, AbsoluteAssemblyClearsOptionBitsAndAesSettings)
-{
+TEST(Asm16Frame, AbsoluteAssemblyClearsOptionBitsAndAesSettings) {
     AsmBench bench;
     bench.env.optionWord = 0x17;
     ASSERT_TRUE(bench.env.aesKey.Parse("0x0123 4567 89AB CDEF 0123 4567 89AB CDEF"));
@@ -133,8 +131,7 @@ TEST(Asm16Frame, AbsoluteAssemblyClearsOptionBitsAndAesSettings)
     EXPECT_TRUE(bench.env.aesKey.IsHidden());
 }
 
-TEST(Asm16Frame, PredefinesRegistersOfTheTargetClass)
-{
+TEST(Asm16Frame, PredefinesRegistersOfTheTargetClass) {
     {
         AsmBench bench;
         auto a = bench.Make("a.asm", true);
@@ -149,7 +146,7 @@ TEST(Asm16Frame, PredefinesRegistersOfTheTargetClass)
         EXPECT_EQ(registers, 26);
     }
     {
-        AsmBench bench("QORB630");  // class 0x4
+        AsmBench bench("QORB630"); // class 0x4
         auto a = bench.Make("a.asm");
         AsmSourcefile source = Source({"\tEND"});
         a->Build(source);
@@ -159,7 +156,7 @@ TEST(Asm16Frame, PredefinesRegistersOfTheTargetClass)
         EXPECT_EQ(flags, 0x61u);
         ASSERT_TRUE(a->LookupSymbol("LBSL", &value, &flags));
         EXPECT_EQ(value, 0x92u);
-        EXPECT_FALSE(a->LookupSymbol("DMA", &value));  // A42x only
+        EXPECT_FALSE(a->LookupSymbol("DMA", &value)); // A42x only
         ASSERT_TRUE(a->LookupSymbol("$XDATA_PAGE", &value, &flags));
         EXPECT_EQ(value, 0x400u);
         EXPECT_EQ(flags, 0x41u);
@@ -176,8 +173,7 @@ TEST(Asm16Frame, PredefinesRegistersOfTheTargetClass)
     }
 }
 
-TEST(Asm16Frame, ImageHeaderFollowsTheClassMask)
-{
+TEST(Asm16Frame, ImageHeaderFollowsTheClassMask) {
     for (const char* chip : {"QORC242", "QORA420"}) {
         AsmBench bench(chip);
         auto a = bench.Make("a.asm");
@@ -194,15 +190,14 @@ TEST(Asm16Frame, ImageHeaderFollowsTheClassMask)
             EXPECT_EQ(image[2], 0x1u);
             EXPECT_EQ(image[3], 0xE000u);
         } else {
-            EXPECT_EQ(image[1], 0x2345u);  // the high bits of every code cell are cleared at the end
+            EXPECT_EQ(image[1], 0x2345u); // the high bits of every code cell are cleared at the end
         }
         EXPECT_EQ(a->FinalCodeSize(), 0x12345);
         EXPECT_EQ(a->ErrorCount(), 0);
     }
 }
 
-TEST(Asm16Frame, PhaseErrorOnceAfterAllLinesInAbsoluteAssemblies)
-{
+TEST(Asm16Frame, PhaseErrorOnceAfterAllLinesInAbsoluteAssemblies) {
     for (const char* name : {"a.asm", "a.s"}) {
         AsmBench bench;
         auto a = bench.Make(name);
@@ -215,22 +210,24 @@ TEST(Asm16Frame, PhaseErrorOnceAfterAllLinesInAbsoluteAssemblies)
         const bool absolute = std::string(name) == "a.asm";
         EXPECT_EQ(a->ErrorCount(), absolute ? 1 : 0) << name;
         if (absolute) {
-            EXPECT_EQ(a->Diagnostics()[0], "!E /work/src/a.asm(3): Phase error between passes: binary sizes don't match");
+            EXPECT_EQ(a->Diagnostics()[0],
+                      "!E /work/src/a.asm(3): Phase error between passes: binary sizes don't match");
             EXPECT_EQ(a->Diagnostics().Last(), "1 error(s) 0 warning(s)");
             EXPECT_EQ(a->Listing().Last(), "!1 error(s) 0 warning(s)");
         }
     }
 }
 
-TEST(Asm16Frame, JumpFixRepeatsOnceForCurableJumps)
-{
+TEST(Asm16Frame, JumpFixRepeatsOnceForCurableJumps) {
     AsmBench bench;
     auto a = bench.Make("a.s");
     a->options.jumpFix = 1;
     a->pass2 = [](ScriptedAsm16& s, int32_t index) {
         const auto& fixes = s.PersistentJumpFixes();
-        const bool fixed = std::any_of(fixes.begin(), fixes.end(), [&](const JumpFixLocation& l) { return l.line == index; });
-        if (index == 1 && !fixed) s.ReportError("Jump out of range: (200) [-128:+127]", true);
+        const bool fixed =
+            std::any_of(fixes.begin(), fixes.end(), [&](const JumpFixLocation& l) { return l.line == index; });
+        if (index == 1 && !fixed)
+            s.ReportError("Jump out of range: (200) [-128:+127]", true);
     };
     AsmSourcefile source = Source({"\tNOP", "\tSJMP far", "\tEND"});
     a->Build(source);
@@ -242,30 +239,31 @@ TEST(Asm16Frame, JumpFixRepeatsOnceForCurableJumps)
     EXPECT_EQ(Lines(a->Diagnostics()), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
 }
 
-TEST(Asm16Frame, JumpFixStopsWhenNothingNewIsCollected)
-{
+TEST(Asm16Frame, JumpFixStopsWhenNothingNewIsCollected) {
     AsmBench bench;
     auto a = bench.Make("a.s");
     a->options.jumpFix = 1;
     a->pass2 = [](ScriptedAsm16& s, int32_t index) {
-        if (index == 0) s.ReportError("Function declared as (int)", true);
+        if (index == 0)
+            s.ReportError("Function declared as (int)", true);
     };
     AsmSourcefile source = Source({"\tCALL f", "\tEND"});
     a->Build(source);
     EXPECT_EQ(a->RunCount(), 2);
-    EXPECT_EQ(a->ErrorCount(), 1);  // reported once, by the last run
+    EXPECT_EQ(a->ErrorCount(), 1); // reported once, by the last run
     EXPECT_EQ(a->Diagnostics().Count(), 2u);
 }
 
-TEST(Asm16Frame, JumpFixRepetitionIsBounded)
-{
+TEST(Asm16Frame, JumpFixRepetitionIsBounded) {
     AsmBench bench;
     auto a = bench.Make("a.s");
     a->options.jumpFix = 1;
     // Each run finds a different location, as a fault that moves from run to run would.
     a->pass2 = [](ScriptedAsm16& s, int32_t index) {
-        if (index == 0) s.Lines()[0].fileLine = static_cast<int32_t>(s.PersistentJumpFixes().size()) + 10;
-        if (index == 0) s.ReportError("Jump out of range: (40000) [-32766:+32769]", true);
+        if (index == 0)
+            s.Lines()[0].fileLine = static_cast<int32_t>(s.PersistentJumpFixes().size()) + 10;
+        if (index == 0)
+            s.ReportError("Jump out of range: (40000) [-32766:+32769]", true);
     };
     AsmSourcefile source = Source({"\tLJMP x", "\tEND"});
     a->Build(source);
@@ -274,12 +272,12 @@ TEST(Asm16Frame, JumpFixRepetitionIsBounded)
     EXPECT_NE(a->Diagnostics()[1].find("Jump fixing did not settle after 8 runs"), std::string::npos);
 }
 
-TEST(Asm16Frame, NoJumpFixCollectionWhenTheSwitchIsOff)
-{
+TEST(Asm16Frame, NoJumpFixCollectionWhenTheSwitchIsOff) {
     AsmBench bench;
     auto a = bench.Make("a.s");
     a->pass2 = [](ScriptedAsm16& s, int32_t index) {
-        if (index == 0) s.ReportError("Jump out of range: (200) [-128:+127]", true);
+        if (index == 0)
+            s.ReportError("Jump out of range: (200) [-128:+127]", true);
     };
     AsmSourcefile source = Source({"\tSJMP x", "\tEND"});
     a->Build(source);
@@ -287,8 +285,7 @@ TEST(Asm16Frame, NoJumpFixCollectionWhenTheSwitchIsOff)
     EXPECT_EQ(a->ErrorCount(), 1);
 }
 
-TEST(Asm16Frame, TraceFifoPlacement)
-{
+TEST(Asm16Frame, TraceFifoPlacement) {
     struct Case {
         const char* define;
         uint32_t value;
@@ -314,7 +311,8 @@ TEST(Asm16Frame, TraceFifoPlacement)
                 s.Trace().tracegenLineIndex = 1;
                 s.SavedCounters()[SegmentCode] = 0x100;
                 s.SavedCounters()[SegmentXdata] = 0x10;
-                if (c.define) s.DefineSymbol(c.define, c.value, 0x1, false);
+                if (c.define)
+                    s.DefineSymbol(c.define, c.value, 0x1, false);
             }
             return 0;
         };
@@ -334,13 +332,12 @@ TEST(Asm16Frame, TraceFifoPlacement)
     }
 }
 
-TEST(Asm16Symbols, ValidateNewSymbol)
-{
+TEST(Asm16Symbols, ValidateNewSymbol) {
     static const Asm16Instruction add[] = {{0x1000, 0x20, "ADD", 0, 1, 0, {}}};
     struct Case {
         const char* name;
-        const char* message;  // null: valid
-        const char* shown = nullptr;  // the name as the message shows it, when decoded
+        const char* message;         // null: valid
+        const char* shown = nullptr; // the name as the message shows it, when decoded
     } cases[] = {
         {"a:b", ": Invalid symbol syntax[1]"},
         {"ADD", ": reserved keyword"},
@@ -348,9 +345,11 @@ TEST(Asm16Symbols, ValidateNewSymbol)
         {"XDATA", ": reserved keyword"},
         {"1abc", ": Invalid symbol syntax[2]"},
         {"a-b", ": Invalid symbol syntax[2]"},
-        {"a\xC5" "b", ": Invalid symbol syntax[2]", "a&&b"},
+        {"a\xC5"
+         "b",
+         ": Invalid symbol syntax[2]", "a&&b"},
         {"R0", ": Symbol already defined"},
-        {"EQU", nullptr},  // statements are not reserved as names
+        {"EQU", nullptr}, // statements are not reserved as names
         {"_a.b$9", nullptr},
     };
     AsmBench bench;
@@ -364,14 +363,14 @@ TEST(Asm16Symbols, ValidateNewSymbol)
         EXPECT_EQ(ok, c.message == nullptr) << c.name;
         if (c.message) {
             EXPECT_EQ(a->ErrorCount(), before + 1);
-            EXPECT_EQ(a->Diagnostics().Last(), "!E /work/src/v.asm(1): " + std::string(c.shown ? c.shown : c.name) + c.message);
+            EXPECT_EQ(a->Diagnostics().Last(),
+                      "!E /work/src/v.asm(1): " + std::string(c.shown ? c.shown : c.name) + c.message);
         }
     }
-    EXPECT_TRUE(a->ValidateNewSymbol("R0", true));  // redefinable names may exist
+    EXPECT_TRUE(a->ValidateNewSymbol("R0", true)); // redefinable names may exist
 }
 
-TEST(Asm16Symbols, DefineLookupAndRemove)
-{
+TEST(Asm16Symbols, DefineLookupAndRemove) {
     AsmBench bench;
     auto a = bench.Make("d.s");
     AsmSourcefile source = Source({"\tEND"});
@@ -403,13 +402,13 @@ TEST(Asm16Symbols, DefineLookupAndRemove)
     EXPECT_FALSE(a->LookupSymbol("Count"));
 }
 
-TEST(Asm16Symbols, DeferredDefinitionsEvaluateOnceAndRefuseCycles)
-{
+TEST(Asm16Symbols, DeferredDefinitionsEvaluateOnceAndRefuseCycles) {
     AsmBench bench;
     auto a = bench.Make("e.asm");
     a->evaluate = [](ScriptedAsm16& s, const std::string& text, AsmValue& v, uint32_t& flags) {
         uint32_t word = 0;
-        if (!s.LookupSymbol(text.substr(0, 1), &word, &flags)) return false;
+        if (!s.LookupSymbol(text.substr(0, 1), &word, &flags))
+            return false;
         v = AsmValue::FromInt(static_cast<int32_t>(word) + (text.size() > 1 ? 1 : 0));
         return true;
     };
@@ -423,7 +422,7 @@ TEST(Asm16Symbols, DeferredDefinitionsEvaluateOnceAndRefuseCycles)
     uint32_t value = 0, flags = 0;
     ASSERT_TRUE(a->LookupSymbol("X", &value, &flags));
     EXPECT_EQ(value, 42u);
-    EXPECT_EQ(flags, 0x81u);  // the record's own redefinable bit stays
+    EXPECT_EQ(flags, 0x81u); // the record's own redefinable bit stays
     EXPECT_TRUE(x->deferredExpression.empty());
 
     SymbolRecord* p = a->Symbols().Define("P", static_cast<int32_t>(UnknownValue), 0, 0);
@@ -435,8 +434,7 @@ TEST(Asm16Symbols, DeferredDefinitionsEvaluateOnceAndRefuseCycles)
     EXPECT_EQ(q->deferredExpression, "P");
 }
 
-TEST(Asm16Symbols, DollarReferenceMustBeDelimited)
-{
+TEST(Asm16Symbols, DollarReferenceMustBeDelimited) {
     AsmBench bench;
     auto a = bench.Make("e.asm");
     AsmSourcefile source = Source({"\tEND"});
@@ -446,13 +444,12 @@ TEST(Asm16Symbols, DollarReferenceMustBeDelimited)
     EXPECT_FALSE(a->EvaluateDollarReference("A$B", value, flags));
     EXPECT_FALSE(a->EvaluateDollarReference("$A", value, flags));
     EXPECT_TRUE(a->EvaluateDollarReference("$+2", value, flags));
-    EXPECT_EQ(value, UnknownValue);  // no evaluator here: the value is unknown
+    EXPECT_EQ(value, UnknownValue); // no evaluator here: the value is unknown
     EXPECT_TRUE(a->EvaluateDollarReference("$", value, flags));
     EXPECT_TRUE(a->EvaluateDollarReference("2\xC7$", value, flags));
 }
 
-TEST(Asm16Frame, SplitArgumentSpec)
-{
+TEST(Asm16Frame, SplitArgumentSpec) {
     const std::string open(1, '\xC9'), close(1, '\xCA');
     struct Case {
         std::string text, name, arguments;
@@ -471,19 +468,18 @@ TEST(Asm16Frame, SplitArgumentSpec)
     }
 }
 
-TEST(Asm16Frame, HashNameNoCase)
-{
+TEST(Asm16Frame, HashNameNoCase) {
     EXPECT_EQ(HashNameNoCase("abc"), HashNameNoCase("ABC"));
     EXPECT_EQ(HashNameNoCase(""), 5381u);
     EXPECT_LT(HashNameNoCase("a long program name that wraps around"), 0xFFFFFDu);
 }
 
-TEST(Asm16Reporters, WarningsFollowTheLevelAndRepeatsAreDropped)
-{
+TEST(Asm16Reporters, WarningsFollowTheLevelAndRepeatsAreDropped) {
     AsmBench bench;
     auto a = bench.Make("w.asm");
     a->pass2 = [](ScriptedAsm16& s, int32_t index) {
-        if (index != 0) return;
+        if (index != 0)
+            return;
         s.ReportMessage("minor", 3);
         s.ReportMessage("needs care", 2);
         s.ReportMessage("needs care", 2);
@@ -511,13 +507,13 @@ TEST(Asm16Reporters, WarningsFollowTheLevelAndRepeatsAreDropped)
                                    }));
 }
 
-TEST(Asm16Reporters, CompilerOutputRefersToTheListing)
-{
+TEST(Asm16Reporters, CompilerOutputRefersToTheListing) {
     AsmBench bench;
     auto a = bench.Make("c.s");
     a->options.compilerOutput = true;
     a->pass2 = [](ScriptedAsm16& s, int32_t index) {
-        if (index != 1) return;
+        if (index != 1)
+            return;
         s.ReportError("first", false);
         s.ReportError("second", false);
         s.ListLine("\t\tbad", -1);
@@ -527,12 +523,12 @@ TEST(Asm16Reporters, CompilerOutputRefersToTheListing)
     EXPECT_EQ(Lines(a->Listing()), (std::vector<std::string>{"Kyv", "\t\tbad\t; ERROR: first", "first", "second",
                                                              "!2 error(s) 0 warning(s)"}));
     // Each error once, named by the listing line of its statement.
-    EXPECT_EQ(Lines(a->Diagnostics()), (std::vector<std::string>{"!E /work/out/c.lis(2): first",
-                                                                 "!E /work/out/c.lis(2): second", "2 error(s) 0 warning(s)"}));
+    EXPECT_EQ(Lines(a->Diagnostics()),
+              (std::vector<std::string>{"!E /work/out/c.lis(2): first", "!E /work/out/c.lis(2): second",
+                                        "2 error(s) 0 warning(s)"}));
 }
 
-TEST(Asm16Reporters, ReportBeforeAnyLineNamesTheSource)
-{
+TEST(Asm16Reporters, ReportBeforeAnyLineNamesTheSource) {
     AsmBench bench;
     auto a = bench.Make("n.asm");
     a->ReportError("early", false);

@@ -14,8 +14,7 @@ public:
     using CAsm16::CAsm16;
     int32_t& PassIndex() { return passIndex_; }
     bool& KeepCase() { return keepCase_; }
-    void SetDollar(int32_t value, uint32_t flags)
-    {
+    void SetDollar(int32_t value, uint32_t flags) {
         dollar_ = &symbols_.Insert(symbols_.FindSlot("$"), "$", nullptr);
         dollar_->value = AsmValue::FromInt(value);
         dollar_->flags = flags;
@@ -28,32 +27,32 @@ struct Front {
     FrontAsm a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
 };
 
-std::string Lexed(FrontAsm& a, std::string line, bool* ok = nullptr, bool keepStrings = false)
-{
+std::string Lexed(FrontAsm& a, std::string line, bool* ok = nullptr, bool keepStrings = false) {
     const bool result = a.LexLine(line, keepStrings);
-    if (ok) *ok = result;
+    if (ok)
+        *ok = result;
     return line;
 }
 
-TEST(Asm16Lexer, StatementLineWithCall)
-{
+TEST(Asm16Lexer, StatementLineWithCall) {
     Front f;
     bool ok = false;
     const std::string text = Lexed(f.a, "L1:\tLI\tR0, TAB(I+1,-2) ;x", &ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(text, "L1: LI R0,TAB\xC9I+1\xCD\xCB" "2\xCA");
+    EXPECT_EQ(text, "L1: LI R0,TAB\xC9I+1\xCD\xCB"
+                    "2\xCA");
     std::string label, operation, op1, op2, op3;
     CAsm16::SplitStatement(text, label, operation, op1, op2, op3);
     EXPECT_EQ(label, "L1:");
     EXPECT_EQ(operation, "LI");
     EXPECT_EQ(op1, "R0");
-    EXPECT_EQ(op2, "TAB\xC9I+1\xCD\xCB" "2\xCA");
+    EXPECT_EQ(op2, "TAB\xC9I+1\xCD\xCB"
+                   "2\xCA");
     EXPECT_EQ(op3, "");
     EXPECT_EQ(CAsm16::CountOperands(text), 2);
 }
 
-TEST(Asm16Lexer, Table)
-{
+TEST(Asm16Lexer, Table) {
     struct Case {
         const char* source;
         const char* lexed;
@@ -74,20 +73,39 @@ TEST(Asm16Lexer, Table)
         {"\tDB\t\"AB", " DB '4142'", false, "Missing closing quote in string"},
         {"\tDB\t\"A\\x4", " DB '41'", false, "Missing closing quote in string"},
         {"\tDB\t\"A\x1B\" ignored", " DB '41'", false, "Missing closing quote in string"},
-        {" X a<<2", " X a\xC0" "2", true, ""},
+        {" X a<<2",
+         " X a\xC0"
+         "2",
+         true, ""},
         {" X a<>b", " X a=b", true, ""},
         {" X a<>b,c==d", " X a=b,c=d", false, " X a=b,c=d: potential conflict with old syntax"},
-        {"$IF a<>b && c==d", "$IF a=b\xC5" "c=d", true, ""},
+        {"$IF a<>b && c==d",
+         "$IF a=b\xC5"
+         "c=d",
+         true, ""},
         {"  $IF  A == B", "$IF A=B", true, ""},
         {"$INCWYX  my prog.wyx", "$INCWYX my prog.wyx", true, ""},
         {"$incwyxdeflate a b", "$incwyxdeflate a b", true, ""},
-        {"\tLI\tR0, -5", " LI R0,\xCB" "5", true, ""},
+        {"\tLI\tR0, -5",
+         " LI R0,\xCB"
+         "5",
+         true, ""},
         {"\tLI\tR0, A - 5", " LI R0,A-5", true, ""},
         {"\tLI\tR0, $-5", " LI R0,$-5", true, ""},
-        {"\tDW\tF(A,(B,C))", " DW F\xC9" "A\xCD(B,C)\xCA", true, ""},
+        {"\tDW\tF(A,(B,C))",
+         " DW F\xC9"
+         "A\xCD(B,C)\xCA",
+         true, ""},
         {"\tDW\tF()+G(\"A\")", " DW F\xC9\xCA+G\xC9'41'\xCA", true, ""},
-        {"\tDW\tF(A", " DW F\xC9" "A", false, "parenthesis mismatch"},
-        {"\tDW\t7 %% 2 >= 1", " DW 7\xCC" "2\xC3" "1", true, ""},
+        {"\tDW\tF(A",
+         " DW F\xC9"
+         "A",
+         false, "parenthesis mismatch"},
+        {"\tDW\t7 %% 2 >= 1",
+         " DW 7\xCC"
+         "2\xC3"
+         "1",
+         true, ""},
     };
     for (const Case& c : cases) {
         Front f;
@@ -98,8 +116,7 @@ TEST(Asm16Lexer, Table)
     }
 }
 
-TEST(Asm16Lexer, FlagsAndPasses)
-{
+TEST(Asm16Lexer, FlagsAndPasses) {
     Front f;
     Lexed(f.a, " X a<<2");
     EXPECT_FALSE(f.a.NewOperatorSeen());
@@ -134,21 +151,21 @@ TEST(Asm16Lexer, FlagsAndPasses)
     EXPECT_EQ(Lexed(k.a, "'41'+\"B\"", &ok, true), "'41'+'B'");
 }
 
-TEST(Asm16Lexer, DeepCallsAreRefused)
-{
+TEST(Asm16Lexer, DeepCallsAreRefused) {
     Front f;
     std::string line = " DW ";
-    for (int i = 0; i < 5000; ++i) line += "F(";
+    for (int i = 0; i < 5000; ++i)
+        line += "F(";
     line += "1";
-    for (int i = 0; i < 5000; ++i) line += ")";
+    for (int i = 0; i < 5000; ++i)
+        line += ")";
     bool ok = true;
     Lexed(f.a, line, &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(f.a.StatementMessage(), "Expression too complex");
 }
 
-TEST(Asm16Lexer, ScanLine)
-{
+TEST(Asm16Lexer, ScanLine) {
     Front f;
     std::string out;
     int problem = -1;
@@ -164,9 +181,9 @@ TEST(Asm16Lexer, ScanLine)
 
 // Lines made of the characters the front end treats specially: lexing, splitting and
 // evaluating them must end without a fault, whatever they hold.
-TEST(Asm16Lexer, ArbitraryLinesNeverFault)
-{
-    static constexpr char alphabet[] = "\"'\\xX0179AFhHbBrR$%()(),,;;\t  +-~!*/<>=&^|@.\x1B\x01\xC0\xC4\xC9\xCA\xCB\xCC\xCD\xFF";
+TEST(Asm16Lexer, ArbitraryLinesNeverFault) {
+    static constexpr char alphabet[] =
+        "\"'\\xX0179AFhHbBrR$%()(),,;;\t  +-~!*/<>=&^|@.\x1B\x01\xC0\xC4\xC9\xCA\xCB\xCC\xCD\xFF";
     std::mt19937 random(12345);
     std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
     std::uniform_int_distribution<size_t> length(0, 60);
@@ -175,7 +192,8 @@ TEST(Asm16Lexer, ArbitraryLinesNeverFault)
         f.a.PassIndex() = passIndex;
         for (int i = 0; i < 3000; ++i) {
             std::string line;
-            for (size_t n = length(random); n > 0; --n) line += alphabet[pick(random)];
+            for (size_t n = length(random); n > 0; --n)
+                line += alphabet[pick(random)];
             std::string text;
             int problem = 0;
             f.a.ScanLine(text, line, false, false, &problem);
@@ -190,8 +208,7 @@ TEST(Asm16Lexer, ArbitraryLinesNeverFault)
     }
 }
 
-TEST(Asm16StatementFields, Splitting)
-{
+TEST(Asm16StatementFields, Splitting) {
     std::string label, operation, op1, op2, op3;
     CAsm16::SplitStatement(" JMP L,M,N,O", label, operation, op1, op2, op3);
     EXPECT_EQ(label, "");
@@ -240,8 +257,7 @@ TEST(Asm16StatementFields, Splitting)
     EXPECT_EQ(label + "|" + f1 + "|" + f3, "|a|");
 }
 
-TEST(Asm16Literals, ParseLiteral)
-{
+TEST(Asm16Literals, ParseLiteral) {
     struct Case {
         std::string token;
         bool ok;
@@ -250,15 +266,41 @@ TEST(Asm16Literals, ParseLiteral)
     constexpr int32_t Min = std::numeric_limits<int32_t>::min();
     constexpr int32_t Max = std::numeric_limits<int32_t>::max();
     const Case cases[] = {
-        {"0x1F", true, 31},       {"1Fh", true, 31},          {"01FH", true, 31},        {"0b101", true, 5},
-        {"101b", true, 5},        {"0B1H", true, 177},        {"12b", false, 0},         {"0.5", true, 4194304},
-        {"0x", true, 0},          {"FFH", false, 0},          {"0FFH", true, 255},       {"1.5", true, 12582912},
-        {"256.0", true, Min},     {"-1.0", true, -8388608},   {"'4142'", true, 0x4142},  {"'4142434445'", false, 0},
-        {"''", true, 0},          {"'41X2'", false, 0},       {"99999999999", true, Max}, {"-99999999999", true, Min},
-        {"-12", true, -12},       {"+", true, 0},             {"1-2", true, 1},          {"", false, 0},
-        {"ABC", false, 0},        {"0x1G", false, 0},         {"0FFFFFFFFH", true, -1},  {"123456789ABH", true, 0x456789AB},
-        {"1.2.3", true, 10066329}, {"0b", true, 0},         {"-.5", true, -4194304},   {"5.", true, 41943040},
-        {".", true, 0},           {"-0.0000001", true, 0},    {"1" + std::string(400, '0') + ".0", true, Min},
+        {"0x1F", true, 31},
+        {"1Fh", true, 31},
+        {"01FH", true, 31},
+        {"0b101", true, 5},
+        {"101b", true, 5},
+        {"0B1H", true, 177},
+        {"12b", false, 0},
+        {"0.5", true, 4194304},
+        {"0x", true, 0},
+        {"FFH", false, 0},
+        {"0FFH", true, 255},
+        {"1.5", true, 12582912},
+        {"256.0", true, Min},
+        {"-1.0", true, -8388608},
+        {"'4142'", true, 0x4142},
+        {"'4142434445'", false, 0},
+        {"''", true, 0},
+        {"'41X2'", false, 0},
+        {"99999999999", true, Max},
+        {"-99999999999", true, Min},
+        {"-12", true, -12},
+        {"+", true, 0},
+        {"1-2", true, 1},
+        {"", false, 0},
+        {"ABC", false, 0},
+        {"0x1G", false, 0},
+        {"0FFFFFFFFH", true, -1},
+        {"123456789ABH", true, 0x456789AB},
+        {"1.2.3", true, 10066329},
+        {"0b", true, 0},
+        {"-.5", true, -4194304},
+        {"5.", true, 41943040},
+        {".", true, 0},
+        {"-0.0000001", true, 0},
+        {"1" + std::string(400, '0') + ".0", true, Min},
     };
     for (const Case& c : cases) {
         Front f;
@@ -274,8 +316,7 @@ TEST(Asm16Literals, ParseLiteral)
     EXPECT_EQ(f.a.StatementMessage(), "Empty string");
 }
 
-TEST(Asm16Literals, ValueText)
-{
+TEST(Asm16Literals, ValueText) {
     EXPECT_EQ(CAsm16::ValueToText("LOOP", 0x10, 0x80010000), "000000010H;LOOP;80010000");
     // The undefined marker is a value like any other here.
     EXPECT_EQ(CAsm16::ValueToText("", static_cast<int32_t>(0xEE00E0E0), 1), "0EE00E0E0H;;00000001");
@@ -293,8 +334,7 @@ TEST(Asm16Literals, ValueText)
     EXPECT_FALSE(f.a.TextToValue("", value, flags));
 }
 
-TEST(Asm16Literals, DefineSymbolFromText)
-{
+TEST(Asm16Literals, DefineSymbolFromText) {
     Front f;
     f.a.SetDollar(0x120, 1);
     // SET takes its value at once and may be set again.

@@ -1,9 +1,9 @@
-#include "asm/kyv/CAsm16.h"
-#include "asm/wyx/CAsm24.h"
-#include "common/ChipClasses.h"
 #include "asm/HeadlessBuildEnvironment.h"
+#include "asm/kyv/CAsm16.h"
 #include "asm/object/ProgramSymbolDirectory.h"
+#include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxLineMarker.h"
+#include "common/ChipClasses.h"
 #include "common/MemZip.h"
 #include "common/SequentialFiles.h"
 
@@ -19,7 +19,9 @@
 namespace qor {
 namespace {
 
-std::vector<std::string> Lines(const CStrArray& array) { return {array.begin(), array.end()}; }
+std::vector<std::string> Lines(const CStrArray& array) {
+    return {array.begin(), array.end()};
+}
 
 // A Wyx assembler whose pass 2 may be scripted and whose trial flag the test can read.
 class ProbeAsm24 : public CAsm24 {
@@ -31,8 +33,7 @@ public:
     int32_t& StatementEnd() { return statementEnd_; }
 
 protected:
-    void Pass2Line(int32_t index) override
-    {
+    void Pass2Line(int32_t index) override {
         if (pass2) {
             lineIndex_ = index;
             pass2(*this, index);
@@ -50,28 +51,26 @@ struct WyxBench {
     TargetProfile target;
     CAsm16 owner{env, directory, target, 0, cache};
 
-    std::unique_ptr<ProbeAsm24> Make(const std::vector<std::string>& source, const CpuClass& cpu = CpuClass::Generic())
-    {
+    std::unique_ptr<ProbeAsm24> Make(const std::vector<std::string>& source,
+                                     const CpuClass& cpu = CpuClass::Generic()) {
         auto wyx = std::make_unique<ProbeAsm24>(env, owner, directory, cpu, cache);
         wyx->sourceLines = source;
         wyx->outputFolder = "/work/out/";
         return wyx;
     }
     // Runs the three modes as the including assembly does.
-    static void Run(CAsm24& wyx)
-    {
+    static void Run(CAsm24& wyx) {
         wyx.Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
         wyx.Assemble("", CAsm24::ModePass1, 0);
         wyx.Assemble("", CAsm24::ModePass2, 7);
     }
 };
 
-TEST(WyxImageCells, CutNeverGrowsTheImageAndClearsTheMarker)
-{
+TEST(WyxImageCells, CutNeverGrowsTheImageAndClearsTheMarker) {
     WyxImage image;
     EXPECT_FALSE(image.Write(3, 0xABCDEF));
     EXPECT_TRUE(image.Write(3, 0x123456));
-    EXPECT_FALSE(image.Write(-1, 1));  // outside the image: nothing written
+    EXPECT_FALSE(image.Write(-1, 1)); // outside the image: nothing written
     image.CutTo(0x7FFFFFFF);
     EXPECT_EQ(image.Size(), WyxImage::ResetCells);
     EXPECT_EQ(image.Cell(0), 0u);
@@ -81,8 +80,7 @@ TEST(WyxImageCells, CutNeverGrowsTheImageAndClearsTheMarker)
     EXPECT_TRUE(image.Bytes().empty());
 }
 
-TEST(Asm24Frame, AssemblesLabelsAndInstructions)
-{
+TEST(Asm24Frame, AssemblesLabelsAndInstructions) {
     WyxBench bench;
     auto wyx = bench.Make({"START:", " LI X1,5", " IRET", "NEXT IRET"});
     wyx->imageStart = 0x10;
@@ -99,14 +97,13 @@ TEST(Asm24Frame, AssemblesLabelsAndInstructions)
     ASSERT_TRUE(wyx->LookupSymbol("NEXT", next));
     EXPECT_EQ(next.value.IntValue(), 2);
     EXPECT_EQ(next.relocationClass, 0);
-    EXPECT_EQ(Lines(wyx->Listing()), (std::vector<std::string>{"000\t\t\tSTART:", "000\tF20005\t LI X1,5",
-                                                                "001\t2004C0\t IRET", "002\t2004C0\tNEXT IRET",
-                                                                "!0 error(s) 0 warning(s)"}));
+    EXPECT_EQ(Lines(wyx->Listing()),
+              (std::vector<std::string>{"000\t\t\tSTART:", "000\tF20005\t LI X1,5", "001\t2004C0\t IRET",
+                                        "002\t2004C0\tNEXT IRET", "!0 error(s) 0 warning(s)"}));
     EXPECT_EQ(Lines(wyx->Messages()), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
 }
 
-TEST(Asm24Frame, LoadMarksFileAndLineNumbers)
-{
+TEST(Asm24Frame, LoadMarksFileAndLineNumbers) {
     WyxBench bench;
     auto wyx = bench.Make({" IRET", "; note"});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
@@ -115,30 +112,28 @@ TEST(Asm24Frame, LoadMarksFileAndLineNumbers)
     EXPECT_EQ(GetMarkerItem(wyx->Lines()[0], 'S'), "1");
     EXPECT_EQ(GetMarkerItem(wyx->Lines()[1], 'F'), "");
     EXPECT_EQ(GetMarkerItem(wyx->Lines()[1], 'S'), "2");
-    wyx->Assemble("", 3, 0);  // no such mode
+    wyx->Assemble("", 3, 0); // no such mode
     EXPECT_EQ(wyx->Lines().size(), 2u);
     EXPECT_TRUE(wyx->Listing().Empty());
 }
 
-TEST(Asm24Frame, ErrorsAreListedUnderTheirLineAndCounted)
-{
+TEST(Asm24Frame, ErrorsAreListedUnderTheirLineAndCounted) {
     WyxBench bench;
     auto wyx = bench.Make({" IRET", " FOO X1"});
     WyxBench::Run(*wyx);
-    EXPECT_EQ(Lines(wyx->Listing()),
-              (std::vector<std::string>{
-                  "000\t2004C0\t IRET", "001\t000000\t FOO X1",
-                  "!E ../src/prog.wyx(2): Instruction not supported by current target configuration",
-                  "!E ../src/prog.wyx(2): FOO: Unknown statement", "!2 error(s) 0 warning(s)"}));
-    EXPECT_EQ(Lines(wyx->Messages()),
-              (std::vector<std::string>{
-                  "!E /work/src/prog.wyx(2): Instruction not supported by current target configuration",
-                  "!E /work/src/prog.wyx(2): FOO: Unknown statement", "2 error(s) 0 warning(s)"}));
+    EXPECT_EQ(
+        Lines(wyx->Listing()),
+        (std::vector<std::string>{"000\t2004C0\t IRET", "001\t000000\t FOO X1",
+                                  "!E ../src/prog.wyx(2): Instruction not supported by current target configuration",
+                                  "!E ../src/prog.wyx(2): FOO: Unknown statement", "!2 error(s) 0 warning(s)"}));
+    EXPECT_EQ(
+        Lines(wyx->Messages()),
+        (std::vector<std::string>{"!E /work/src/prog.wyx(2): Instruction not supported by current target configuration",
+                                  "!E /work/src/prog.wyx(2): FOO: Unknown statement", "2 error(s) 0 warning(s)"}));
     EXPECT_EQ(wyx->ErrorCount(), 2);
 }
 
-TEST(Asm24Frame, Pass1MessagesAreListedUnderTheLineInPass2)
-{
+TEST(Asm24Frame, Pass1MessagesAreListedUnderTheLineInPass2) {
     WyxBench bench;
     auto wyx = bench.Make({"R0 IRET", " IRET"});
     WyxBench::Run(*wyx);
@@ -147,32 +142,29 @@ TEST(Asm24Frame, Pass1MessagesAreListedUnderTheLineInPass2)
                                         "001\t2004C0\t IRET", "!1 error(s) 0 warning(s)"}));
 }
 
-TEST(Asm24Frame, AReportBeforeLoadingGetsALineNamingTheSource)
-{
+TEST(Asm24Frame, AReportBeforeLoadingGetsALineNamingTheSource) {
     WyxBench bench;
     auto wyx = bench.Make({});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
     wyx->ReportError("oops");
     EXPECT_EQ(Lines(wyx->Messages()), (std::vector<std::string>{"!E /work/src/prog.wyx(1): oops"}));
-    wyx->ReportError("oops");  // the same error on the same line counts once
+    wyx->ReportError("oops"); // the same error on the same line counts once
     EXPECT_EQ(wyx->ErrorCount(), 1);
 }
 
-TEST(Asm24Frame, WarningsAboveTheLevelAreDropped)
-{
+TEST(Asm24Frame, WarningsAboveTheLevelAreDropped) {
     WyxBench bench;
     bench.owner.options.warningLevel = 1;
     auto wyx = bench.Make({" IRET"});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
     wyx->ReportMessage("kept", 1);
     wyx->ReportMessage("dropped", 2);
-    wyx->ReportMessage("note", -1);  // macro debug notes need $DEBUG
+    wyx->ReportMessage("note", -1); // macro debug notes need $DEBUG
     EXPECT_EQ(Lines(wyx->Messages()), (std::vector<std::string>{"!W1 /work/src/prog.wyx(1): kept"}));
     EXPECT_EQ(wyx->WarningCount(), 1);
 }
 
-TEST(Asm24Frame, WordAtTheLastRamAddressIsAcceptedAndTheNextRefused)
-{
+TEST(Asm24Frame, WordAtTheLastRamAddressIsAcceptedAndTheNextRefused) {
     WyxBench bench;
     auto wyx = bench.Make({});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
@@ -185,8 +177,7 @@ TEST(Asm24Frame, WordAtTheLastRamAddressIsAcceptedAndTheNextRefused)
               (std::vector<std::string>{"!E /work/src/prog.wyx(1): RAM address overflow (2048): 2048"}));
 }
 
-TEST(Asm24Frame, ProgramRunningPastTheRamGetsTheOverflowError)
-{
+TEST(Asm24Frame, ProgramRunningPastTheRamGetsTheOverflowError) {
     WyxBench bench;
     auto wyx = bench.Make(std::vector<std::string>(2049, " IRET"));
     WyxBench::Run(*wyx);
@@ -195,8 +186,7 @@ TEST(Asm24Frame, ProgramRunningPastTheRamGetsTheOverflowError)
     EXPECT_EQ(wyx->ObjectLines().Count(), 2048u);
 }
 
-TEST(Asm24Frame, NegativeAddressIsRefused)
-{
+TEST(Asm24Frame, NegativeAddressIsRefused) {
     WyxBench bench;
     auto wyx = bench.Make({});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
@@ -208,13 +198,12 @@ TEST(Asm24Frame, NegativeAddressIsRefused)
               (std::vector<std::string>{"!E /work/src/prog.wyx(1): RAM address underflow (0): -1"}));
 }
 
-TEST(Asm24Frame, OverlappingWordWarnsAndTakesTheNewValue)
-{
+TEST(Asm24Frame, OverlappingWordWarnsAndTakesTheNewValue) {
     WyxBench bench;
     auto wyx = bench.Make({});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
     wyx->EmitWord(5, 0x1111111, "", 1, false);
-    EXPECT_EQ(wyx->Image().Cell(5), 0x111111u);  // cut to 24 bits
+    EXPECT_EQ(wyx->Image().Cell(5), 0x111111u); // cut to 24 bits
     EXPECT_EQ(wyx->WarningCount(), 0);
     wyx->EmitWord(5, 0x222222, "", 1, false);
     EXPECT_EQ(wyx->Image().Cell(5), 0x222222u);
@@ -232,12 +221,13 @@ struct ObjectCase {
     std::vector<std::string> errors;
 };
 
-void PrintTo(const ObjectCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ObjectCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Asm24ObjectLines : public ::testing::TestWithParam<ObjectCase> {};
 
-TEST_P(Asm24ObjectLines, WordPlacement)
-{
+TEST_P(Asm24ObjectLines, WordPlacement) {
     const ObjectCase& c = GetParam();
     WyxBench bench;
     bench.owner.options.objectRecordFormat = c.format;
@@ -248,7 +238,8 @@ TEST_P(Asm24ObjectLines, WordPlacement)
     wyx->EmitWord(1, 0x123456, c.expression, static_cast<int32_t>(c.relocation), c.highForm);
     EXPECT_EQ(Lines(wyx->ObjectLines()), c.lines);
     std::vector<std::string> errors;
-    for (const std::string& m : wyx->Messages()) errors.push_back(m.substr(m.find("): ") + 3));
+    for (const std::string& m : wyx->Messages())
+        errors.push_back(m.substr(m.find("): ") + 3));
     EXPECT_EQ(errors, c.errors);
 }
 
@@ -262,23 +253,29 @@ INSTANTIATE_TEST_SUITE_P(
         ObjectCase{"V_relative", 0, 0, ":K", AreaThree, false, {"V 020003 123456 AW0003"}, {}},
         ObjectCase{"V_absolute_reference", 0, 0, ":K", 0x21, false, {}, {"Internal GenObj error"}},
         ObjectCase{"V_high_plain", 0, 0, "", 1, true, {"V 020003 123456"}, {}},
-        ObjectCase{"V_high_relative", 0, 0, ":K", AreaThree, true,
-                   {"T 00 02 56 00 12 34", "U 00 00 00 02 17 04 00 03"}, {"Internal GenObj error 17 04"}},
+        ObjectCase{"V_high_relative",
+                   0,
+                   0,
+                   ":K",
+                   AreaThree,
+                   true,
+                   {"T 00 02 56 00 12 34", "U 00 00 00 02 17 04 00 03"},
+                   {"Internal GenObj error 17 04"}},
         ObjectCase{"T_plain", 1, 0, "", 1, false, {"T 00 03 34 56 00 12", "U 00 00 00 02"}, {}},
-        ObjectCase{"T_relative", 1, 0, ":K", AreaThree, false,
-                   {"T 00 03 34 56 00 12", "U 00 00 00 02 17 02 00 03"}, {}},
-        ObjectCase{"T_high_relative", 1, 0, ":K", AreaThree, true,
-                   {"T 00 02 56 00 12 34", "U 00 00 00 02 17 04 00 03"}, {}},
+        ObjectCase{
+            "T_relative", 1, 0, ":K", AreaThree, false, {"T 00 03 34 56 00 12", "U 00 00 00 02 17 02 00 03"}, {}},
+        ObjectCase{
+            "T_high_relative", 1, 0, ":K", AreaThree, true, {"T 00 02 56 00 12 34", "U 00 00 00 02 17 04 00 03"}, {}},
         ObjectCase{"T_absolute_reference", 1, 0, ":K", 0x21, false, {}, {"Internal GenObj error"}}));
 
 // The block's 16-bit words back from the object lines of a compressed program.
-std::vector<uint8_t> BlockFromObjectLines(const CStrArray& lines, uint32_t firstAddress)
-{
+std::vector<uint8_t> BlockFromObjectLines(const CStrArray& lines, uint32_t firstAddress) {
     std::vector<uint8_t> block;
     for (const std::string& line : lines) {
         // "V AAaaaa wwww": area, byte address, word.
         EXPECT_EQ(line.size(), 13u) << line;
-        if (line.size() != 13) return {};
+        if (line.size() != 13)
+            return {};
         EXPECT_EQ(std::stoul(line.substr(4, 4), nullptr, 16), firstAddress + block.size()) << line;
         const unsigned long word = std::stoul(line.substr(9, 4), nullptr, 16);
         block.push_back(static_cast<uint8_t>(word));
@@ -287,11 +284,11 @@ std::vector<uint8_t> BlockFromObjectLines(const CStrArray& lines, uint32_t first
     return block;
 }
 
-TEST(Asm24Compressed, ImageRoundTripsThroughTheBlock)
-{
+TEST(Asm24Compressed, ImageRoundTripsThroughTheBlock) {
     WyxBench bench;
     std::vector<std::string> source;
-    for (int i = 0; i < 40; ++i) source.push_back(i % 3 ? " IRET" : " LI X1," + std::to_string(i));
+    for (int i = 0; i < 40; ++i)
+        source.push_back(i % 3 ? " IRET" : " LI X1," + std::to_string(i));
     auto wyx = bench.Make(source);
     wyx->deflate = true;
     wyx->imageStart = 0x40;
@@ -300,7 +297,7 @@ TEST(Asm24Compressed, ImageRoundTripsThroughTheBlock)
     wyx->Assemble("", CAsm24::ModePass1, 0);
     const int32_t trialSize = wyx->CompressedSize();
     EXPECT_GT(trialSize, 6);
-    EXPECT_TRUE(wyx->ObjectLines().Empty());  // the trial writes nothing
+    EXPECT_TRUE(wyx->ObjectLines().Empty()); // the trial writes nothing
     EXPECT_TRUE(wyx->Listing().Empty());
     EXPECT_FALSE(wyx->InTrial());
 
@@ -316,12 +313,11 @@ TEST(Asm24Compressed, ImageRoundTripsThroughTheBlock)
     ASSERT_TRUE(MemZipDecompress(block, back, error)) << error;
     EXPECT_EQ(back, wyx->Image().Bytes());
     ASSERT_EQ(back.size(), 120u);
-    EXPECT_EQ(back[0], 0x00);  // LI X1,0 = F20000, low byte first
+    EXPECT_EQ(back[0], 0x00); // LI X1,0 = F20000, low byte first
     EXPECT_EQ(back[2], 0xF2);
 }
 
-TEST(Asm24Compressed, TrialReportsAndListsNothing)
-{
+TEST(Asm24Compressed, TrialReportsAndListsNothing) {
     WyxBench bench;
     bench.owner.options.objectRecordFormat = 1;
     auto wyx = bench.Make({" IRET", " FOO"});
@@ -337,21 +333,19 @@ TEST(Asm24Compressed, TrialReportsAndListsNothing)
     EXPECT_EQ(wyx->ObjectLines()[1], "U 00 00 00 04");
 }
 
-TEST(Asm24Compressed, RelocatableWordIsRefused)
-{
+TEST(Asm24Compressed, RelocatableWordIsRefused) {
     WyxBench bench;
     auto wyx = bench.Make({});
     wyx->deflate = true;
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
     wyx->EmitWord(0, 0x100, ":K", static_cast<int32_t>(AreaThree), false);
     EXPECT_TRUE(wyx->ObjectLines().Empty());
-    EXPECT_EQ(Lines(wyx->Messages()),
-              (std::vector<std::string>{
-                  "!E /work/src/prog.wyx(1): :K: No relocatable symbols accepted for $wyxincdeflate"}));
+    EXPECT_EQ(
+        Lines(wyx->Messages()),
+        (std::vector<std::string>{"!E /work/src/prog.wyx(1): :K: No relocatable symbols accepted for $wyxincdeflate"}));
 }
 
-TEST(Asm24Compressed, Pass2ThatDiffersFromTheTrialGivesOneMismatch)
-{
+TEST(Asm24Compressed, Pass2ThatDiffersFromTheTrialGivesOneMismatch) {
     WyxBench bench;
     auto wyx = bench.Make({" IRET", " IRET"});
     wyx->deflate = true;
@@ -369,8 +363,7 @@ TEST(Asm24Compressed, Pass2ThatDiffersFromTheTrialGivesOneMismatch)
     EXPECT_NE(message.find("Mismatch"), std::string::npos) << message;
 }
 
-TEST(Asm24Compressed, EmptyProgramHasNoBlock)
-{
+TEST(Asm24Compressed, EmptyProgramHasNoBlock) {
     WyxBench bench;
     auto wyx = bench.Make({"; nothing"});
     wyx->deflate = true;
@@ -383,15 +376,16 @@ TEST(Asm24Compressed, EmptyProgramHasNoBlock)
 struct NameCase {
     const char* name;
     bool redefinable;
-    const char* error;  // empty: accepted
+    const char* error; // empty: accepted
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) { *os << '"' << c.name << '"'; }
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << '"' << c.name << '"';
+}
 
 class Asm24SymbolNames : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(Asm24SymbolNames, Validation)
-{
+TEST_P(Asm24SymbolNames, Validation) {
     const NameCase& c = GetParam();
     WyxBench bench;
     auto wyx = bench.Make({" IRET"});
@@ -417,11 +411,12 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{":K", false, ": Invalid symbol syntax"},
                       NameCase{"1AB", false, ": Invalid symbol syntax"},
                       NameCase{"A-B", false, ": Illegal character in symbol"},
-                      NameCase{"A\xC3" "B", false, ": Illegal character in symbol"},
+                      NameCase{"A\xC3"
+                               "B",
+                               false, ": Illegal character in symbol"},
                       NameCase{"TAKEN", false, ": Symbol already defined"}, NameCase{"TAKEN", true, ""}));
 
-TEST(Asm24Symbols, KyvSymbolsAreReachedWithAColon)
-{
+TEST(Asm24Symbols, KyvSymbolsAreReachedWithAColon) {
     WyxBench bench;
     const uint32_t flags = SymbolFlag::AreaRelative | (3u << SymbolFlag::AreaIndexShift) | SymbolFlag::Code;
     ASSERT_TRUE(bench.owner.DefineSymbol("K", 0x140, flags, true));
@@ -437,8 +432,7 @@ TEST(Asm24Symbols, KyvSymbolsAreReachedWithAColon)
     EXPECT_FALSE(wyx->LookupSymbol("", k));
 }
 
-TEST(Asm24Symbols, DeferredDefinitionsAreEvaluatedOnLookup)
-{
+TEST(Asm24Symbols, DeferredDefinitionsAreEvaluatedOnLookup) {
     WyxBench bench;
     auto wyx = bench.Make({" IRET"});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
@@ -467,8 +461,7 @@ TEST(Asm24Symbols, DeferredDefinitionsAreEvaluatedOnLookup)
     EXPECT_EQ(wyx->ErrorCount(), 1);
 }
 
-TEST(Asm24Symbols, DollarExpressionsNeedADelimitedDollar)
-{
+TEST(Asm24Symbols, DollarExpressionsNeedADelimitedDollar) {
     WyxBench bench;
     auto wyx = bench.Make({" IRET", " IRET"});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
@@ -481,7 +474,7 @@ TEST(Asm24Symbols, DollarExpressionsNeedADelimitedDollar)
     EXPECT_TRUE(wyx->DefineFromExpression("HERE", "$+1", false));
     EXPECT_FALSE(wyx->LookupSymbol("HERE", v));
 
-    wyx->Assemble("", CAsm24::ModePass1, 0);  // $ follows the counter to 2
+    wyx->Assemble("", CAsm24::ModePass1, 0); // $ follows the counter to 2
     ASSERT_TRUE(wyx->EvaluateDollarExpression("$+1", v));
     EXPECT_EQ(v.value.IntValue(), 3);
     ASSERT_TRUE(wyx->DefineFromExpression("HERE", "$+1", false));
@@ -489,8 +482,7 @@ TEST(Asm24Symbols, DollarExpressionsNeedADelimitedDollar)
     EXPECT_EQ(v.value.IntValue(), 3);
 }
 
-TEST(Asm24Frame, InstructionIndexFollowsTheChipClass)
-{
+TEST(Asm24Frame, InstructionIndexFollowsTheChipClass) {
     WyxBench bench;
     EXPECT_EQ(CAsm24::SymbolBucket("LI"), WyxInstructionIndex::Bucket("LI"));
     auto generic = bench.Make({});
@@ -498,7 +490,8 @@ TEST(Asm24Frame, InstructionIndexFollowsTheChipClass)
     EXPECT_EQ(generic->FindInstruction("DPL"), nullptr);
     const CpuClass* extended = nullptr;
     for (const CpuClass& row : ChipClasses())
-        if (row.classMask & 0x10) extended = &row;
+        if (row.classMask & 0x10)
+            extended = &row;
     ASSERT_NE(extended, nullptr);
     auto wyx = bench.Make({}, *extended);
     EXPECT_NE(wyx->FindInstruction("DPL"), nullptr);

@@ -1,14 +1,14 @@
-#include "asm/kyv/AesRegionList.h"
 #include "asm/AsmTextHelpers.h"
-#include "asm/kyv/KyvDirectiveTable.h"
-#include "asm/kyv/KyvPredefinedSymbolTable.h"
-#include "asm/kyv/EmbeddedFileList.h"
 #include "asm/IntArray.h"
 #include "asm/KeywordTrie.h"
+#include "asm/SymbolHashMap.h"
+#include "asm/kyv/AesRegionList.h"
+#include "asm/kyv/EmbeddedFileList.h"
+#include "asm/kyv/KyvDirectiveTable.h"
+#include "asm/kyv/KyvPredefinedSymbolTable.h"
+#include "asm/kyv/StatementRecord.h"
 #include "asm/macro/MacroTable.h"
 #include "asm/object/NumberedNameList.h"
-#include "asm/kyv/StatementRecord.h"
-#include "asm/SymbolHashMap.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,21 +22,21 @@
 namespace qor {
 namespace {
 
-TEST(AsmTables, CountsAndUniqueNames)
-{
+TEST(AsmTables, CountsAndUniqueNames) {
     EXPECT_EQ(Asm16DirectiveTable().size(), 78u);
     EXPECT_EQ(Asm16PredefinedSymbolTable().size(), 142u);
     std::map<std::string, int> seen;
-    for (const AsmDirective& d : Asm16DirectiveTable()) EXPECT_EQ(seen[d.name]++, 0) << d.name;
+    for (const AsmDirective& d : Asm16DirectiveTable())
+        EXPECT_EQ(seen[d.name]++, 0) << d.name;
 }
 
-TEST(AsmTables, RepeatedRegisterNamesHaveDisjointClasses)
-{
+TEST(AsmTables, RepeatedRegisterNamesHaveDisjointClasses) {
     std::map<std::string, uint32_t> classes;
     int allTargets = 0;
     for (const Asm16PredefinedSymbol& s : Asm16PredefinedSymbolTable()) {
         EXPECT_LE(std::string(s.name).size(), 19u);
-        if (s.flags & PredefinedSymbolFlag::AllTargets) ++allTargets;
+        if (s.flags & PredefinedSymbolFlag::AllTargets)
+            ++allTargets;
         uint32_t& mask = classes[s.name];
         const uint32_t own = s.flags & (PredefinedSymbolFlag::ClassMask | PredefinedSymbolFlag::AllTargets);
         EXPECT_EQ(mask & own, 0u) << s.name;
@@ -45,22 +45,21 @@ TEST(AsmTables, RepeatedRegisterNamesHaveDisjointClasses)
     EXPECT_EQ(allTargets, 26);
 }
 
-TEST(KeywordTrie, LookupIgnoresCaseAndRejectsOutsideCharacters)
-{
+TEST(KeywordTrie, LookupIgnoresCaseAndRejectsOutsideCharacters) {
     KeywordTrie trie;
     trie.LoadDirectives(Asm16DirectiveTable());
-    for (const char* w : {"equ", "EQU", "Equ"}) EXPECT_EQ(trie.Lookup(w), (KeywordMatch{2, 0xC1})) << w;
+    for (const char* w : {"equ", "EQU", "Equ"})
+        EXPECT_EQ(trie.Lookup(w), (KeywordMatch{2, 0xC1})) << w;
     EXPECT_EQ(trie.Lookup("EQU3"), KeywordMatch{});
     EXPECT_EQ(trie.Lookup(""), KeywordMatch{});
-    EXPECT_EQ(trie.Lookup("EQ"), KeywordMatch{});  // a prefix is no keyword
+    EXPECT_EQ(trie.Lookup("EQ"), KeywordMatch{}); // a prefix is no keyword
     EXPECT_EQ(trie.Lookup("%__iswyx"), (KeywordMatch{6, 0x109}));
     EXPECT_EQ(trie.Lookup("$endif"), (KeywordMatch{7, 0xE9}));
     trie.RemoveAll();
     EXPECT_EQ(trie.Lookup("EQU"), KeywordMatch{});
 }
 
-TEST(KeywordTrie, InstructionRecordsKeepTableOrderPerMnemonic)
-{
+TEST(KeywordTrie, InstructionRecordsKeepTableOrderPerMnemonic) {
     static const Asm16Instruction records[] = {
         {0x1000, 7, "MOV", 0, 1, 0, {}},
         {0x10, 9, "ADD", 0, 1, 0, {}},
@@ -71,14 +70,13 @@ TEST(KeywordTrie, InstructionRecordsKeepTableOrderPerMnemonic)
     trie.LoadInstructions(0x10 | 0x1000, records);
     const KeywordTrie::Node* mov = trie.FindNode("mov");
     ASSERT_NE(mov, nullptr);
-    ASSERT_EQ(mov->instructions.size(), 2u);  // the 0x2F record does not apply
+    ASSERT_EQ(mov->instructions.size(), 2u); // the 0x2F record does not apply
     EXPECT_EQ(mov->instructions[0], &records[0]);
     EXPECT_EQ(mov->instructions[1], &records[3]);
     EXPECT_EQ(trie.Lookup("ADD"), (KeywordMatch{1, 9}));
 }
 
-TEST(StatementRecord, SplitsFields)
-{
+TEST(StatementRecord, SplitsFields) {
     KeywordTrie trie;
     trie.LoadDirectives(Asm16DirectiveTable());
     StatementRecord s;
@@ -92,7 +90,7 @@ TEST(StatementRecord, SplitsFields)
     s.SetText(&trie, 5, "\tDW A ,B");
     EXPECT_TRUE(s.Label().IsEmpty());
     EXPECT_EQ(s.OperationKeyword(), (KeywordMatch{2, 0xCA}));
-    EXPECT_EQ(s.Text(s.Operand(0)), "A ");  // a blank before a comma stays
+    EXPECT_EQ(s.Text(s.Operand(0)), "A "); // a blank before a comma stays
     EXPECT_EQ(s.Text(s.Operand(1)), "B");
 
     s.SetText(&trie, 6, "X IS A,B,C");
@@ -105,8 +103,7 @@ TEST(StatementRecord, SplitsFields)
     EXPECT_TRUE(s.Label().IsEmpty());
 }
 
-TEST(NumberedNameList, NumbersInOrderOfUse)
-{
+TEST(NumberedNameList, NumbersInOrderOfUse) {
     NumberedNameList list;
     list.Add("A");
     list.Add("B");
@@ -116,21 +113,21 @@ TEST(NumberedNameList, NumbersInOrderOfUse)
     EXPECT_EQ(list.FindAndNumber("B")->number, 0);
     EXPECT_EQ(list.FindAndNumber("b"), nullptr);
     std::string order;
-    for (const auto& node : list.Chain()) order += node.name;
+    for (const auto& node : list.Chain())
+        order += node.name;
     EXPECT_EQ(order, "BAC");
     EXPECT_EQ(list.Chain().back().number, NumberedNameList::Unnumbered);
     EXPECT_EQ(list.NumberedCount(), 2);
     EXPECT_EQ(list.TotalCount(), 3u);
 }
 
-TEST(MacroTable, LineMapNamesInnermostInvocation)
-{
+TEST(MacroTable, LineMapNamesInnermostInvocation) {
     MacroTable table;
     table.AddDefinition("OUTER", "a.s", 1);
     table.AddDefinition("INNER", "a.s", 5);
     EXPECT_EQ(table.IndexOf("INNER"), 1);
     EXPECT_EQ(table.IndexOf("inner"), -1);
-    table.EndInvocation(3);  // nothing open: ignored
+    table.EndInvocation(3); // nothing open: ignored
     table.BeginInvocation(0, 10, 2, "");
     table.BeginInvocation(1, 11, 4, "x");
     table.EndInvocation(5);
@@ -147,8 +144,7 @@ TEST(MacroTable, LineMapNamesInnermostInvocation)
     EXPECT_EQ(table.DefinitionCount(), 0u);
 }
 
-TEST(IntArray, GrowsAndKeepsZeros)
-{
+TEST(IntArray, GrowsAndKeepsZeros) {
     IntArray a;
     a.Add(5);
     EXPECT_EQ(a.Capacity(), 1024);
@@ -159,17 +155,16 @@ TEST(IntArray, GrowsAndKeepsZeros)
     EXPECT_EQ(a[1999], 0);
 }
 
-TEST(AesRegionList, HoldsSixteen)
-{
+TEST(AesRegionList, HoldsSixteen) {
     AesRegionList list;
-    for (int i = 0; i < 16; ++i) EXPECT_TRUE(list.Add(i, i + 1, 0, 0, 0));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(list.Add(i, i + 1, 0, 0, 0));
     EXPECT_FALSE(list.Add(99, 100, 0, 0, 0));
     EXPECT_EQ(list.Count(), 16);
     EXPECT_EQ(list[15].start, 15u);
 }
 
-TEST(EmbeddedFileList, PadsToWordsAndSortsByName)
-{
+TEST(EmbeddedFileList, PadsToWordsAndSortsByName) {
     const std::filesystem::path dir = test::ScratchFolder();
     const std::string three = (dir / "embed3.bin").string();
     const std::string empty = (dir / "embed0.bin").string();
@@ -190,36 +185,41 @@ TEST(EmbeddedFileList, PadsToWordsAndSortsByName)
     std::ofstream(huge, std::ios::binary).put('x');
     std::filesystem::resize_file(huge, EmbeddedFileList::MaxBytes + 1);
     EXPECT_EQ(list.Add("h", huge), nullptr);
-    ASSERT_NE(list.Add("\xC1" "x", three), nullptr);
+    ASSERT_NE(list.Add("\xC1"
+                       "x",
+                       three),
+              nullptr);
     ASSERT_NE(list.Add("alpha", three), nullptr);
     std::string order;
-    for (const auto& [name, file] : list.Files()) order += name.substr(0, 1);
-    EXPECT_EQ(order, "az\xC1");  // byte order: 0xC1 sorts after letters
+    for (const auto& [name, file] : list.Files())
+        order += name.substr(0, 1);
+    EXPECT_EQ(order, "az\xC1"); // byte order: 0xC1 sorts after letters
 }
 
-TEST(AsmTextHelpers, ParseRegisterName)
-{
+TEST(AsmTextHelpers, ParseRegisterName) {
     const std::pair<const char*, int> cases[] = {
-        {"R0", 0}, {"r7", 7}, {" \tR4H", 4}, {"R5l", 5}, {"R8", -1}, {"R", -1},
-        {"R4X", -1}, {"R4HL", -1}, {"DR0", -1}, {"R4 ", -1}, {"", -1},
+        {"R0", 0},   {"r7", 7},    {" \tR4H", 4}, {"R5l", 5},  {"R8", -1}, {"R", -1},
+        {"R4X", -1}, {"R4HL", -1}, {"DR0", -1},   {"R4 ", -1}, {"", -1},
     };
-    for (const auto& [text, number] : cases) EXPECT_EQ(ParseRegisterName(text), number) << text;
+    for (const auto& [text, number] : cases)
+        EXPECT_EQ(ParseRegisterName(text), number) << text;
 }
 
-uint32_t FirstByteHash(std::string_view s, uint32_t) { return s.empty() ? 0 : static_cast<unsigned char>(s[0]); }
+uint32_t FirstByteHash(std::string_view s, uint32_t) {
+    return s.empty() ? 0 : static_cast<unsigned char>(s[0]);
+}
 
-TEST(SymbolHashMap, DefineRedefineRemove)
-{
+TEST(SymbolHashMap, DefineRedefineRemove) {
     SymbolHashMap map(SymbolHashMap::AssemblerBucketCount, FirstByteHash);
     EXPECT_EQ(map.BucketCount(), 7919u);
     SymbolRecord* a = map.Define("A1", 1, 0x80, 0x80);
     ASSERT_NE(a, nullptr);
     a->attachedText = "kept";
-    EXPECT_EQ(map.Define("A1", 2, 0x80, 0x80), a);  // same bucket chain, overwritten in place
+    EXPECT_EQ(map.Define("A1", 2, 0x80, 0x80), a); // same bucket chain, overwritten in place
     EXPECT_EQ(a->value.IntValue(), 2);
     EXPECT_EQ(a->attachedText, "kept");
     ASSERT_NE(map.Define("A2", 1, 0, 0), nullptr);
-    EXPECT_EQ(map.Define("A2", 5, 0x80, 0x80), nullptr);  // plain then redefinable: refused
+    EXPECT_EQ(map.Define("A2", 5, 0x80, 0x80), nullptr); // plain then redefinable: refused
     EXPECT_EQ(map.Lookup("A2")->value.IntValue(), 1);
     EXPECT_TRUE(map.Remove("A1"));
     EXPECT_FALSE(map.Remove("A1"));

@@ -8,8 +8,7 @@
 namespace qor {
 namespace {
 
-TEST(AsmValue, IntegerForm)
-{
+TEST(AsmValue, IntegerForm) {
     const AsmValue minusOne = AsmValue::FromInt(-1);
     EXPECT_EQ(minusOne.Raw(), -(int64_t{1} << 24));
     EXPECT_EQ(minusOne.ToFixedWord(0), 0xFFFFFFFFu);
@@ -18,8 +17,7 @@ TEST(AsmValue, IntegerForm)
     EXPECT_TRUE(AsmValue::Undefined().IsUndefined());
 }
 
-TEST(AsmValue, FractionToFixedWord)
-{
+TEST(AsmValue, FractionToFixedWord) {
     const AsmValue half = AsmValue::FromDouble(0.5);
     EXPECT_TRUE(half.IsFloat());
     EXPECT_EQ(half.ToFixedWord(0), 0x400000u);
@@ -38,41 +36,49 @@ struct IntCase {
     bool ok;
 };
 
-AsmValue Apply(const char* op, AsmValue a, const AsmValue& b, bool& ok)
-{
+AsmValue Apply(const char* op, AsmValue a, const AsmValue& b, bool& ok) {
     ok = true;
     switch (op[0]) {
-    case '+': a.Add(b); break;
-    case '-': a.Subtract(b); break;
-    case '*': a.Multiply(b); break;
-    case '/': ok = a.Divide(b); break;
-    case '%': ok = a.Modulo(b); break;
-    case '<': a.ShiftLeft(b); break;
-    case '>': a.ShiftRight(b); break;
-    case '&': a.And(b); break;
-    case '|': a.Or(b); break;
-    case '^': a.Xor(b); break;
+    case '+':
+        a.Add(b);
+        break;
+    case '-':
+        a.Subtract(b);
+        break;
+    case '*':
+        a.Multiply(b);
+        break;
+    case '/':
+        ok = a.Divide(b);
+        break;
+    case '%':
+        ok = a.Modulo(b);
+        break;
+    case '<':
+        a.ShiftLeft(b);
+        break;
+    case '>':
+        a.ShiftRight(b);
+        break;
+    case '&':
+        a.And(b);
+        break;
+    case '|':
+        a.Or(b);
+        break;
+    case '^':
+        a.Xor(b);
+        break;
     }
     return a;
 }
 
-TEST(AsmValue, IntegerArithmetic)
-{
+TEST(AsmValue, IntegerArithmetic) {
     const IntCase cases[] = {
-        {"+", 2, 3, 5, true},
-        {"-", 2, 3, -1, true},
-        {"*", -4, 3, -12, true},
-        {"/", 7, 2, 3, true},
-        {"/", 7, 0, 7, false},
-        {"%", 7, 3, 1, true},
-        {"%", -7, 3, -1, true},
-        {"%", 7, 0, 7, false},
-        {"<", 1, 4, 16, true},
-        {"<", 1, 0, 1, true},   // counts of 0 or less leave the value
-        {"<", 1, -3, 1, true},
-        {">", -16, 2, -4, true},
-        {"&", 12, 10, 8, true},
-        {"|", 12, 10, 14, true},
+        {"+", 2, 3, 5, true},   {"-", 2, 3, -1, true},   {"*", -4, 3, -12, true}, {"/", 7, 2, 3, true},
+        {"/", 7, 0, 7, false},  {"%", 7, 3, 1, true},    {"%", -7, 3, -1, true},  {"%", 7, 0, 7, false},
+        {"<", 1, 4, 16, true},  {"<", 1, 0, 1, true}, // counts of 0 or less leave the value
+        {"<", 1, -3, 1, true},  {">", -16, 2, -4, true}, {"&", 12, 10, 8, true},  {"|", 12, 10, 14, true},
         {"^", 12, 10, 6, true},
     };
     for (const IntCase& c : cases) {
@@ -84,8 +90,7 @@ TEST(AsmValue, IntegerArithmetic)
     }
 }
 
-TEST(AsmValue, GuardedEdgesAreDefined)
-{
+TEST(AsmValue, GuardedEdgesAreDefined) {
     // A divisor of 2^32 has a zero low word: refused, not a division by zero.
     AsmValue v = AsmValue::FromInt(5);
     EXPECT_FALSE(v.Divide(AsmValue::FromInt(int64_t{1} << 32)));
@@ -124,8 +129,7 @@ TEST(AsmValue, GuardedEdgesAreDefined)
     EXPECT_EQ(unchanged.IntValue(), 9);
 }
 
-TEST(AsmValue, FractionArithmetic)
-{
+TEST(AsmValue, FractionArithmetic) {
     AsmValue v = AsmValue::FromDouble(0.25);
     v.Add(AsmValue::FromInt(1));
     EXPECT_TRUE(v.IsFloat());
@@ -140,8 +144,7 @@ TEST(AsmValue, FractionArithmetic)
     EXPECT_DOUBLE_EQ(m.ToDouble(), -0.25);
 }
 
-TEST(AsmValue, Parsers)
-{
+TEST(AsmValue, Parsers) {
     AsmValue v;
     EXPECT_TRUE(v.ParseBinary("1011"));
     EXPECT_EQ(v.IntValue(), 11);
@@ -154,7 +157,7 @@ TEST(AsmValue, Parsers)
     EXPECT_EQ(v.Raw(), 255);
     EXPECT_TRUE(v.ParseDecimal("123x", 3));
     EXPECT_EQ(v.IntValue(), 123);
-    EXPECT_FALSE(v.ParseDecimal("12", 5));  // a length beyond the text is not read past it
+    EXPECT_FALSE(v.ParseDecimal("12", 5)); // a length beyond the text is not read past it
     EXPECT_TRUE(v.ParseFloat("1.5e1"));
     EXPECT_DOUBLE_EQ(v.ToDouble(), 15.0);
     EXPECT_FALSE(v.ParseFloat("2.5x"));

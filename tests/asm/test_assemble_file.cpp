@@ -14,8 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = HeadlessBuildEnvironment::EventKind;
 
-std::string ReadAll(const fs::path& path)
-{
+std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -24,8 +23,7 @@ std::string ReadAll(const fs::path& path)
 
 class AssembleFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         root = fs::path(ScratchFolder()).parent_path();
         fs::create_directories(root / "out");
         env.outputFolder = (root / "out").string() + "/";
@@ -33,8 +31,7 @@ protected:
     }
 
     AssembleOutcome Run(const std::string& source, bool compilerOutput = false, bool checkOnly = false,
-                        const std::vector<std::string>* lines = nullptr)
-    {
+                        const std::vector<std::string>* lines = nullptr) {
         AssembleRequest request;
         request.sourcePath = source;
         request.sourceLines = lines;
@@ -53,8 +50,7 @@ protected:
     bool failed = false;
 };
 
-TEST_F(AssembleFileTest, TwoCommentLinesGiveAListingOfCommentsAndAnEmptyObject)
-{
+TEST_F(AssembleFileTest, TwoCommentLinesGiveAListingOfCommentsAndAnEmptyObject) {
     const std::string source = std::string(QOR_FIXTURES_DIR) + "/two_comments.asm";
     const AssembleOutcome outcome = Run(source);
     EXPECT_FALSE(failed);
@@ -77,8 +73,7 @@ TEST_F(AssembleFileTest, TwoCommentLinesGiveAListingOfCommentsAndAnEmptyObject)
     EXPECT_EQ(directory.Generation(), 1u);
 }
 
-TEST_F(AssembleFileTest, UnreadableSourceFailsWithItsMessage)
-{
+TEST_F(AssembleFileTest, UnreadableSourceFailsWithItsMessage) {
     const std::string source = (root / "missing.s").string();
     Run(source);
     EXPECT_TRUE(failed);
@@ -90,8 +85,7 @@ TEST_F(AssembleFileTest, UnreadableSourceFailsWithItsMessage)
     EXPECT_TRUE(env.EventsOf(Kind::Status).empty());
 }
 
-TEST_F(AssembleFileTest, CompilerOutputAfterAFailedCompileDoesNothing)
-{
+TEST_F(AssembleFileTest, CompilerOutputAfterAFailedCompileDoesNothing) {
     failed = true;
     const std::vector<std::string> lines = {"; c"};
     const AssembleOutcome outcome = Run((root / "c.s").string(), true, false, &lines);
@@ -102,8 +96,7 @@ TEST_F(AssembleFileTest, CompilerOutputAfterAFailedCompileDoesNothing)
 
 // Each error of compiler output reaches the build log once, named by the listing line that
 // shows it.
-TEST_F(AssembleFileTest, CompilerOutputListsEachErrorOnceAtItsListingLine)
-{
+TEST_F(AssembleFileTest, CompilerOutputListsEachErrorOnceAtItsListingLine) {
     const std::vector<std::string> lines = {"; c", "\tLI\tR1,1", "\tLI\tR9,1", "\tLI\tR2,2", "\tBOGUS"};
     const AssembleOutcome outcome = Run((root / "c.s").string(), true, false, &lines);
     ASSERT_EQ(outcome.errors, 2);
@@ -111,7 +104,8 @@ TEST_F(AssembleFileTest, CompilerOutputListsEachErrorOnceAtItsListingLine)
     std::vector<std::string> listing;
     {
         std::ifstream in(outcome.listingPath, std::ios::binary);
-        for (std::string line; std::getline(in, line);) listing.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            listing.push_back(line);
     }
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0], "!E " + listingName + "(1) Assembly errors");
@@ -122,21 +116,21 @@ TEST_F(AssembleFileTest, CompilerOutputListsEachErrorOnceAtItsListingLine)
         ASSERT_GE(number, 1u);
         ASSERT_LE(number, listing.size());
         const std::string message = log[i].substr(log[i].find("): ") + 3);
-        EXPECT_NE(listing[number - 1].find("; ERROR: " + message), std::string::npos) << log[i] << " / " << listing[number - 1];
+        EXPECT_NE(listing[number - 1].find("; ERROR: " + message), std::string::npos)
+            << log[i] << " / " << listing[number - 1];
     }
 }
 
 // The one set-up every driver takes its assembler from.
-TEST_F(AssembleFileTest, SetUpFollowsTheKindOfSource)
-{
+TEST_F(AssembleFileTest, SetUpFollowsTheKindOfSource) {
     struct Case {
         const char* define;
         bool compilerOutput;
         int32_t policy;
     };
     const Case cases[] = {
-        {"_QORLAN_BUILD_C_DISABLE_RCALL_", true, 1},   {"_QORLAN_BUILD_C_DISABLE_RCALL_=2", true, 2},
-        {"_QORLAN_BUILD_C_DISABLE_RCALL_=x", true, 0}, {"OTHER=2", true, 0},
+        {"_QORLAN_BUILD_C_DISABLE_RCALL_", true, 1},    {"_QORLAN_BUILD_C_DISABLE_RCALL_=2", true, 2},
+        {"_QORLAN_BUILD_C_DISABLE_RCALL_=x", true, 0},  {"OTHER=2", true, 0},
         {"_QORLAN_BUILD_C_DISABLE_RCALL_=2", false, 0},
     };
     for (const Case& c : cases) {
@@ -157,8 +151,7 @@ TEST_F(AssembleFileTest, SetUpFollowsTheKindOfSource)
     }
 }
 
-TEST_F(AssembleFileTest, GivenLinesAndCheckOnlyLeaveNoObject)
-{
+TEST_F(AssembleFileTest, GivenLinesAndCheckOnlyLeaveNoObject) {
     std::ofstream(root / "out" / "m.o") << "stale";
     const std::vector<std::string> lines = {"; m"};
     const AssembleOutcome outcome = Run((root / "m.s").string(), false, true, &lines);
@@ -167,11 +160,10 @@ TEST_F(AssembleFileTest, GivenLinesAndCheckOnlyLeaveNoObject)
     EXPECT_TRUE(outcome.objectPath.empty());
     EXPECT_FALSE(fs::exists(root / "out" / "m.o"));
     EXPECT_TRUE(fs::exists(root / "out" / "m.lis"));
-    EXPECT_EQ(directory.Generation(), 2u);  // emptied before and, for a check, after
+    EXPECT_EQ(directory.Generation(), 2u); // emptied before and, for a check, after
 }
 
-TEST_F(AssembleFileTest, NeverWritesOverTheSource)
-{
+TEST_F(AssembleFileTest, NeverWritesOverTheSource) {
     // A source in the output folder whose name gives the object's name.
     const fs::path source = root / "out" / "prog.o";
     std::ofstream(source, std::ios::binary) << "; keep me\n";
@@ -188,8 +180,7 @@ TEST_F(AssembleFileTest, NeverWritesOverTheSource)
 namespace qor::test {
 namespace {
 
-TEST(HeadlessBuildEnvironment, TraceFifoFromOptions)
-{
+TEST(HeadlessBuildEnvironment, TraceFifoFromOptions) {
     HeadlessBuildEnvironment env;
     int driver = -1, fifo = -1;
     EXPECT_FALSE(env.GetTraceFifo(driver, fifo));
@@ -212,8 +203,7 @@ TEST(HeadlessBuildEnvironment, TraceFifoFromOptions)
 namespace qor::test {
 namespace {
 
-TEST(Asm16SourceLineText, ReadsLinesOfTheCurrentCFile)
-{
+TEST(Asm16SourceLineText, ReadsLinesOfTheCurrentCFile) {
     const fs::path dir = ScratchFolder();
     const fs::path cFile = dir / "main.c";
     std::ofstream(cFile, std::ios::binary) << "int a;\r\nTRACE(a);\r\nlast";
@@ -232,7 +222,7 @@ TEST(Asm16SourceLineText, ReadsLinesOfTheCurrentCFile)
     EXPECT_EQ(a.SourceLineText("-1"), "");
     EXPECT_EQ(a.SourceLineText("4"), "");
     EXPECT_EQ(a.SourceLineText("99999999999999999999"), "");
-    EXPECT_EQ(bench.cache.Count(), 1u);  // read once
+    EXPECT_EQ(bench.cache.Count(), 1u); // read once
     a.SetCFile((dir / "missing.c").string());
     EXPECT_EQ(a.SourceLineText("1"), "");
     a.SetCFile("");

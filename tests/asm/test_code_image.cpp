@@ -11,8 +11,8 @@ namespace {
 
 class SegmentAsm : public CAsm16 {
 public:
-    using CAsm16::CAsm16;
     using CAsm16::AdvanceWord;
+    using CAsm16::CAsm16;
     using CAsm16::EmitWord;
     using CAsm16::FlushPendingByte;
     using CAsm16::SwitchSegment;
@@ -27,28 +27,28 @@ public:
     uint32_t DollarFlags() const { return dollar_->flags; }
     int64_t DollarValue() const { return dollar_->value.IntValue(); }
     const AreaTable& Areas() const { return areas_; }
-    void PendHalfWord(uint16_t value)
-    {
+    void PendHalfWord(uint16_t value) {
         pendingDbByte_ = true;
         pendingDbValue_ = value;
     }
-    void Word(uint32_t value)
-    {
-        if (!InPass1()) EmitWord(locationCounter_, value, "", 0);
+    void Word(uint32_t value) {
+        if (!InPass1())
+            EmitWord(locationCounter_, value, "", 0);
         AdvanceWord();
     }
 
 protected:
-    int Pass1Line(int32_t index) override
-    {
-        if (pass1) pass1(*this, index);
+    int Pass1Line(int32_t index) override {
+        if (pass1)
+            pass1(*this, index);
         // As pass 1 does, so that the phase check finds pass 2 in step.
-        if (currentSegment_ == SegmentCode) highestCode_ = std::max(highestCode_, locationCounter_);
+        if (currentSegment_ == SegmentCode)
+            highestCode_ = std::max(highestCode_, locationCounter_);
         return 0;
     }
-    void Pass2Line(int32_t index) override
-    {
-        if (pass2) pass2(*this, index);
+    void Pass2Line(int32_t index) override {
+        if (pass2)
+            pass2(*this, index);
     }
 };
 
@@ -56,20 +56,21 @@ struct SegmentBench {
     AsmBench bench;
     std::unique_ptr<SegmentAsm> a;
 
-    explicit SegmentBench(const std::string& name = "prog.asm")
-    {
-        a = std::make_unique<SegmentAsm>(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache);
+    explicit SegmentBench(const std::string& name = "prog.asm") {
+        a = std::make_unique<SegmentAsm>(bench.env, bench.directory, bench.env.target, bench.env.optionWord,
+                                         bench.cache);
         a->options.sourceFolder = "/work/src/";
         a->options.sourceFileName = name;
         a->options.outputFolder = bench.env.outputFolder;
     }
     // Runs the statement in both passes (or only in pass 2).
-    void Build(const std::function<void(SegmentAsm&)>& statement, bool pass2Only = false)
-    {
+    void Build(const std::function<void(SegmentAsm&)>& statement, bool pass2Only = false) {
         const auto step = [statement](SegmentAsm& s, int32_t index) {
-            if (index == 0) statement(s);
+            if (index == 0)
+                statement(s);
         };
-        if (!pass2Only) a->pass1 = step;
+        if (!pass2Only)
+            a->pass1 = step;
         a->pass2 = step;
         AsmSourcefile source = Source({"\tstatement", "\tEND"});
         a->Build(source);
@@ -77,8 +78,7 @@ struct SegmentBench {
     std::vector<std::string> Diagnostics() const { return {a->Diagnostics().begin(), a->Diagnostics().end()}; }
 };
 
-TEST(CodeImage, OverlappingWrites)
-{
+TEST(CodeImage, OverlappingWrites) {
     SegmentBench b;
     b.Build(
         [](SegmentAsm& s) {
@@ -94,13 +94,12 @@ TEST(CodeImage, OverlappingWrites)
     EXPECT_EQ(b.a->CodeImage()[2], 0x4444u);
     EXPECT_EQ(b.a->CodeImage()[0], 0x5555u);
     EXPECT_EQ(b.a->WarningCount(), 2);
-    EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!W1 /work/src/prog.asm(1): .bin header overlap",
-                                                         "!W1 /work/src/prog.asm(1): Data overlap",
-                                                         "0 error(s) 2 warning(s)"}));
+    EXPECT_EQ(b.Diagnostics(),
+              (std::vector<std::string>{"!W1 /work/src/prog.asm(1): .bin header overlap",
+                                        "!W1 /work/src/prog.asm(1): Data overlap", "0 error(s) 2 warning(s)"}));
 }
 
-TEST(CodeImage, WritesOutsideTheImageAreErrors)
-{
+TEST(CodeImage, WritesOutsideTheImageAreErrors) {
     SegmentBench b;
     b.Build(
         [](SegmentAsm& s) {
@@ -115,8 +114,7 @@ TEST(CodeImage, WritesOutsideTheImageAreErrors)
     EXPECT_EQ(b.a->CodeImage()[CAsm16::ImageCells - 1], 0x3333u);
 }
 
-TEST(CodeImage, SegmentSwitchKeepsEachCounter)
-{
+TEST(CodeImage, SegmentSwitchKeepsEachCounter) {
     SegmentBench b;
     b.Build([](SegmentAsm& s) {
         const SegmentTarget code{SegmentCode, "", "", ""};
@@ -128,7 +126,7 @@ TEST(CodeImage, SegmentSwitchKeepsEachCounter)
         EXPECT_EQ(s.Location(), 0);
         EXPECT_EQ(s.DollarFlags(), 0x09u);
         s.AdvanceWord();
-        s.SwitchSegment(xdata, xdata);  // to the current segment: nothing happens
+        s.SwitchSegment(xdata, xdata); // to the current segment: nothing happens
         EXPECT_EQ(s.Location(), 1);
         s.CurrentSegment() = SegmentCode;
         s.SwitchSegment(xdata, code);
@@ -140,36 +138,35 @@ TEST(CodeImage, SegmentSwitchKeepsEachCounter)
     EXPECT_EQ(b.a->ErrorCount(), 0);
 }
 
-TEST(CodeImage, AreaSwitch)
-{
+TEST(CodeImage, AreaSwitch) {
     SegmentBench b("mod.s");
     b.Build([](SegmentAsm& s) {
-        if (!s.InPass1()) return;
+        if (!s.InPass1())
+            return;
         const SegmentTarget text{-1, "text", "ROM", "REL"};
         const SegmentTarget textAgain{-1, "text", "ROM", "rel"};
         const SegmentTarget vect{-1, "vect", "ROM", "ABS"};
         const SegmentTarget textCon{-1, "text", "ROM", "CON"};
         s.AdvanceWord();
-        s.SwitchSegment(text, textAgain);  // same area: nothing happens
+        s.SwitchSegment(text, textAgain); // same area: nothing happens
         EXPECT_EQ(s.Location(), 1);
         s.SwitchSegment(text, vect);
         EXPECT_EQ(s.Location(), 0);
-        EXPECT_EQ(s.DollarFlags(), 0x80020001u);  // area 2, ABS
+        EXPECT_EQ(s.DollarFlags(), 0x80020001u); // area 2, ABS
         s.AdvanceWord();
         s.AdvanceWord();
         s.SwitchSegment(vect, text);
         EXPECT_EQ(s.Location(), 1);
         EXPECT_EQ(s.DollarFlags(), 0x80010000u);
         s.AdvanceWord();
-        s.SwitchSegment(text, textCon);  // another attribute: the same counter is saved and reloaded
+        s.SwitchSegment(text, textCon); // another attribute: the same counter is saved and reloaded
         EXPECT_EQ(s.Location(), 2);
         EXPECT_EQ(s.Areas().Count(), 3u);
         EXPECT_TRUE(s.Areas()[2].absolute);
     });
 }
 
-TEST(CodeImage, CodeLimitIsTheFirstInvalidAddress)
-{
+TEST(CodeImage, CodeLimitIsTheFirstInvalidAddress) {
     // The generic row's CODE space holds 0x10000 words: the word at 0xFFFF is the last.
     SegmentBench fits;
     fits.Build([](SegmentAsm& s) {
@@ -196,8 +193,7 @@ TEST(CodeImage, CodeLimitIsTheFirstInvalidAddress)
     EXPECT_EQ(over.a->CodeImage()[0xFFFF], 0u);
 }
 
-TEST(CodeImage, IdataLimit)
-{
+TEST(CodeImage, IdataLimit) {
     SegmentBench b;
     b.Build([](SegmentAsm& s) {
         s.CurrentSegment() = SegmentIdata;
@@ -214,8 +210,7 @@ TEST(CodeImage, IdataLimit)
     EXPECT_EQ(b.Diagnostics()[0], "!E /work/src/prog.asm(1): IDATA segment overflow, Cannot continue");
 }
 
-TEST(CodeImage, AreasAndXdataHaveNoLimitHere)
-{
+TEST(CodeImage, AreasAndXdataHaveNoLimitHere) {
     SegmentBench area("mod.s");
     area.Build([](SegmentAsm& s) {
         s.Location() = 0x20000;
@@ -234,15 +229,14 @@ TEST(CodeImage, AreasAndXdataHaveNoLimitHere)
     EXPECT_EQ(xdata.a->ErrorCount(), 0);
 }
 
-TEST(CodeImage, PendingHalfWord)
-{
+TEST(CodeImage, PendingHalfWord) {
     SegmentBench b;
     b.Build([](SegmentAsm& s) {
         s.Location() = 0x10;
         s.PendHalfWord(0x41);
         s.FlushPendingByte(!s.InPass1());
         EXPECT_EQ(s.Location(), 0x11);
-        s.FlushPendingByte(!s.InPass1());  // nothing pending any more
+        s.FlushPendingByte(!s.InPass1()); // nothing pending any more
         EXPECT_EQ(s.Location(), 0x11);
         s.Location() = 0;
     });

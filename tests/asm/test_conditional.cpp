@@ -10,22 +10,21 @@ struct Shown {
     bool conditional;
 };
 
-std::vector<Shown> ShownLines(const KyvRun& run)
-{
+std::vector<Shown> ShownLines(const KyvRun& run) {
     std::vector<Shown> shown;
-    for (const AsmSourceLine& line : run.a->ExpandedSource().Lines()) shown.push_back({line.text, line.conditional});
+    for (const AsmSourceLine& line : run.a->ExpandedSource().Lines())
+        shown.push_back({line.text, line.conditional});
     return shown;
 }
 
-TEST(Asm16Conditional, TakenBranchStaysOthersBecomeComments)
-{
+TEST(Asm16Conditional, TakenBranchStaysOthersBecomeComments) {
     KyvRun run("conditional.asm");
     run.File();
     const std::vector<Shown> lines = ShownLines(run);
     ASSERT_GE(lines.size(), 8u);
     const std::vector<std::pair<std::string, bool>> expected = {
-        {"X\tEQU 2", false},   {"$IF X==1", false},  {";\tNOP", true},  {";$ELSIF X==2", true},
-        {"\tLI R0,1", false},  {";$ELSE", true},     {";\tRET", true},  {";$ENDIF", true}};
+        {"X\tEQU 2", false},  {"$IF X==1", false}, {";\tNOP", true}, {";$ELSIF X==2", true},
+        {"\tLI R0,1", false}, {";$ELSE", true},    {";\tRET", true}, {";$ENDIF", true}};
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(lines[i].text, expected[i].first) << i;
         EXPECT_EQ(lines[i].conditional, expected[i].second) << i;
@@ -34,12 +33,11 @@ TEST(Asm16Conditional, TakenBranchStaysOthersBecomeComments)
     EXPECT_EQ(run.a->ExpandedSource()[4].fileLine, 5);
 }
 
-TEST(Asm16Conditional, ConditionForms)
-{
+TEST(Asm16Conditional, ConditionForms) {
     struct Case {
         std::vector<const char*> lines;
         bool taken;
-        const char* message;  // expected error, or null
+        const char* message; // expected error, or null
     } cases[] = {
         {{"$IF 'ab'='ab'"}, true, nullptr},
         {{"$IF 'ab'='ac'"}, false, nullptr},
@@ -55,20 +53,22 @@ TEST(Asm16Conditional, ConditionForms)
     };
     for (const Case& c : cases) {
         AsmSourcefile source;
-        for (const char* line : c.lines) source.AddLine(line);
+        for (const char* line : c.lines)
+            source.AddLine(line);
         source.AddLine("HIT\tEQU 1");
         source.AddLine("$ENDIF");
         source.AddLine("LATER\tEQU 2");
         KyvRun run("prog.asm");
         run.a->Build(source);
         EXPECT_EQ(run.Value("HIT") == 1, c.taken) << c.lines.back();
-        if (c.message) EXPECT_EQ(run.Count(c.message), 1) << c.lines.back();
-        else EXPECT_EQ(run.Count("!E"), 0) << c.lines.back() << "\n" << run.AllDiagnostics();
+        if (c.message)
+            EXPECT_EQ(run.Count(c.message), 1) << c.lines.back();
+        else
+            EXPECT_EQ(run.Count("!E"), 0) << c.lines.back() << "\n" << run.AllDiagnostics();
     }
 }
 
-TEST(Asm16Conditional, ElseBranchesAndNesting)
-{
+TEST(Asm16Conditional, ElseBranchesAndNesting) {
     KyvRun run("prog.asm");
     run.Lines({"$IF 0", "$IF 1", "A\tEQU 1", "$ENDIF", "$ELSE", "$IF 1", "B\tEQU 1", "$ELSE", "C\tEQU 1", "$ENDIF",
                "$ELSE", "D\tEQU 1", "$ELSIF 1", "$ENDIF"});
@@ -80,8 +80,7 @@ TEST(Asm16Conditional, ElseBranchesAndNesting)
     EXPECT_EQ(run.Count("$elsif after $else: ignored"), 1);
 }
 
-TEST(Asm16Conditional, NoListIfDropsLinesNotTaken)
-{
+TEST(Asm16Conditional, NoListIfDropsLinesNotTaken) {
     KyvRun run("prog.asm");
     run.Lines({"$NOLIST IF", "$IF 0", "\tNOP", "$ELSE", "\tRET", "$ENDIF"});
     const std::vector<std::string> texts = run.Texts();
@@ -90,16 +89,14 @@ TEST(Asm16Conditional, NoListIfDropsLinesNotTaken)
     EXPECT_EQ(std::count(texts.begin(), texts.end(), ";$ENDIF"), 1);
 }
 
-TEST(Asm16Conditional, MissingEndif)
-{
+TEST(Asm16Conditional, MissingEndif) {
     KyvRun run("prog.asm");
     run.Lines({"$IF 1", "A\tEQU 1"});
     EXPECT_EQ(run.Count("$if/ifdef/ifndef, no matching $endif"), 1);
     EXPECT_EQ(run.Value("A"), 1);
 }
 
-TEST(Asm16Loop, SetCounterRepeatsThreeTimes)
-{
+TEST(Asm16Loop, SetCounterRepeatsThreeTimes) {
     KyvRun run("loop.asm");
     run.File();
     const std::vector<std::string> texts = run.Texts();
@@ -110,8 +107,7 @@ TEST(Asm16Loop, SetCounterRepeatsThreeTimes)
     EXPECT_EQ(run.Count("!E"), run.Count("Phase error") + run.Count("NOP: Unknown statement"));
 }
 
-TEST(Asm16Loop, EndlessLoopStopsAtTheLimit)
-{
+TEST(Asm16Loop, EndlessLoopStopsAtTheLimit) {
     KyvRun run("loop_endless.asm");
     run.File();
     const std::vector<std::string> texts = run.Texts();
@@ -120,8 +116,7 @@ TEST(Asm16Loop, EndlessLoopStopsAtTheLimit)
     EXPECT_EQ(run.Count("MACRO: $DO, no matching $LOOP"), 1);
 }
 
-TEST(Asm16Loop, LoopErrors)
-{
+TEST(Asm16Loop, LoopErrors) {
     KyvRun stray("prog.asm");
     stray.Lines({"$LOOP 1"});
     EXPECT_EQ(stray.Count("MACRO: no matching $DO for $LOOP"), 1);
@@ -132,8 +127,10 @@ TEST(Asm16Loop, LoopErrors)
     EXPECT_EQ(split.Count("MACRO: $DO, no matching $LOOP"), 1);
 
     AsmSourcefile deep;
-    for (int i = 0; i < 101; ++i) deep.AddLine("$DO");
-    for (int i = 0; i < 100; ++i) deep.AddLine("$LOOP 0");
+    for (int i = 0; i < 101; ++i)
+        deep.AddLine("$DO");
+    for (int i = 0; i < 100; ++i)
+        deep.AddLine("$LOOP 0");
     KyvRun nested("prog.asm");
     nested.a->Build(deep);
     EXPECT_EQ(nested.Count("MACRO: maximum nested $LOOP reached (100)"), 1);
@@ -150,8 +147,7 @@ TEST(Asm16Loop, LoopErrors)
 namespace qor::test {
 namespace {
 
-TEST(Asm16Conditional, KeyOfABranchNotTakenStaysOut)
-{
+TEST(Asm16Conditional, KeyOfABranchNotTakenStaysOut) {
     KyvRun run("prog.asm");
     run.Lines({"$IF 0", "$AESKEY 0x0123_4567_89AB_CDEF_0123_4567_89AB_CDEF", "$ENDIF"});
     EXPECT_NE(run.LineWithText(";$AESKEY"), nullptr) << ::testing::PrintToString(run.Texts());

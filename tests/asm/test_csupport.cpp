@@ -9,11 +9,11 @@ namespace qor::test {
 namespace {
 
 // The generated lines that follow the disabled line of the statement at source line n.
-std::vector<std::string> ExpansionOf(const KyvRun& run, int32_t fileLine)
-{
+std::vector<std::string> ExpansionOf(const KyvRun& run, int32_t fileLine) {
     std::vector<std::string> lines;
     for (const AsmSourceLine& line : run.a->ExpandedSource().Lines())
-        if (line.fileLine == fileLine && line.generated) lines.push_back(line.text);
+        if (line.fileLine == fileLine && line.generated)
+            lines.push_back(line.text);
     return lines;
 }
 
@@ -24,16 +24,14 @@ struct Case {
     Lines expected;
 };
 
-KyvRun Emulate(std::initializer_list<const char*> lines, bool tracking = false, const char* name = "c.s")
-{
+KyvRun Emulate(std::initializer_list<const char*> lines, bool tracking = false, const char* name = "c.s") {
     KyvRun run(name, "QORB620");
     run.a->options.registerTracking = tracking;
     run.Lines(lines);
     return run;
 }
 
-TEST(CSupport, ExpansionsWithTrackingOff)
-{
+TEST(CSupport, ExpansionsWithTrackingOff) {
     const Case cases[] = {
         {"\tXPUSH\tR3", {"\tLCALL\t__XPUSHR3"}},
         {"\tXPUSH\tX", {"\tPUSH\tR7", "\tLW\tR7,X", "\tLCALL\t__XPUSHR7", "\tPOP\tR7"}},
@@ -69,8 +67,7 @@ TEST(CSupport, ExpansionsWithTrackingOff)
     }
 }
 
-TEST(CSupport, RoutinesAreDeclaredOnceAtTheEnd)
-{
+TEST(CSupport, RoutinesAreDeclaredOnceAtTheEnd) {
     KyvRun run = Emulate({"\tXPUSH\tX", "\tXPUSH\tY", "\tXPUSH\tR3", "X\tEQU\t1", "Y\tEQU\t2"});
     const Lines texts = run.Texts();
     ASSERT_GE(texts.size(), 2u);
@@ -78,15 +75,13 @@ TEST(CSupport, RoutinesAreDeclaredOnceAtTheEnd)
     EXPECT_EQ(texts.back(), "\tEXTRN\t__XPUSHR3");
 }
 
-TEST(CSupport, UndisplacedFrameAddressIsAnErrorButStillAccessesBp)
-{
+TEST(CSupport, UndisplacedFrameAddressIsAnErrorButStillAccessesBp) {
     KyvRun run = Emulate({"\tLXS\tR1,BP+X"});
     EXPECT_EQ(run.Count("LXS: Cannot evaluate disp"), 1);
     EXPECT_EQ(ExpansionOf(run, 1), (Lines{"\tLW\tR1,BP", "\tLX\tR1,DP0+R1+0"}));
 }
 
-TEST(CSupport, FrameAccessWithoutRegisterIsReported)
-{
+TEST(CSupport, FrameAccessWithoutRegisterIsReported) {
     for (const char* line : {"\tLXS\tX,BP+2", "\tSTXS\tX,BP+2"}) {
         SCOPED_TRACE(line);
         KyvRun run = Emulate({line, "X\tEQU\t10"});
@@ -96,20 +91,17 @@ TEST(CSupport, FrameAccessWithoutRegisterIsReported)
     }
 }
 
-TEST(CSupport, SxspTakesTheSizeOfTheLocals)
-{
+TEST(CSupport, SxspTakesTheSizeOfTheLocals) {
     KyvRun run = Emulate({"F\tXFUNC", "\tLOCAL\ta:i,b:L", "\tSXSP\t$SZLOCAL", "\tXRET\t0", "\tENDFUNC"});
     EXPECT_EQ(ExpansionOf(run, 3), (Lines{"\tLW\tR0,XSPL", "\tSBI\tR0,3", "\tSTW\tR0,XSPL"}));
 }
 
-TEST(CSupport, LocalNamesBecomeFrameAddresses)
-{
+TEST(CSupport, LocalNamesBecomeFrameAddresses) {
     KyvRun run = Emulate({"F\tXFUNC\ta:i,b:L", "\tLXS\tR1,b", "\tENDFUNC NORET"});
     EXPECT_EQ(ExpansionOf(run, 2), (Lines{"\tLW\tR1,BP", "\tLX\tR1,DP0+R1+3"}));
 }
 
-TEST(CSupport, ReturnLabelIsPlacedAfterTheNextRjmp)
-{
+TEST(CSupport, ReturnLabelIsPlacedAfterTheNextRjmp) {
     KyvRun run = Emulate({"\tXPUSHI\t$+6", "\tRJMP\tR1", "\tXPUSHI\t$+6", "\tRJMP\tR2"});
     EXPECT_EQ(ExpansionOf(run, 1), (Lines{"\tPUSH\tR7", "\tLI\tR7,_asm16_0", "\tLCALL\t__XPUSHR7", "\tPOP\tR7"}));
     EXPECT_EQ(ExpansionOf(run, 2), (Lines{"_asm16_0"}));
@@ -117,37 +109,32 @@ TEST(CSupport, ReturnLabelIsPlacedAfterTheNextRjmp)
     EXPECT_EQ(ExpansionOf(run, 4), (Lines{"_asm16_1"}));
 }
 
-TEST(CSupport, AbsoluteSourcesAreWarned)
-{
+TEST(CSupport, AbsoluteSourcesAreWarned) {
     KyvRun run = Emulate({"\tXPUSH\tR1"}, false, "c.asm");
     EXPECT_EQ(run.Count("Emulating C support instructions outside of C context"), 1);
     EXPECT_EQ(ExpansionOf(run, 1), (Lines{"\tLCALL\t__XPUSHR1"}));
 }
 
-TEST(CSupport, XretInsideLfuncIsWarned)
-{
+TEST(CSupport, XretInsideLfuncIsWarned) {
     KyvRun run = Emulate({"L\tLFUNC\tR1", "\tXRET\t1", "\tENDFUNC"});
     EXPECT_EQ(run.Count("LFUNC: XRET found, should be RET?"), 1);
 }
 
-TEST(CSupport, GenericTargetRefusesTheInstructions)
-{
+TEST(CSupport, GenericTargetRefusesTheInstructions) {
     KyvRun run("g.s");
     run.Lines({"L2:\tXPUSH\tX", "X\tEQU\t1"});
     EXPECT_EQ(run.Count("Unsupported instruction, check target configuration"), 1);
     EXPECT_EQ(ExpansionOf(run, 1), (Lines{"L2:", "\tLW\tR0,R0"}));
 }
 
-TEST(CSupport, ChipsWithTheExtendedStackKeepTheStatement)
-{
+TEST(CSupport, ChipsWithTheExtendedStackKeepTheStatement) {
     KyvRun run("c.s", "QORB740");
     run.Lines({"\tXPUSH\tR3"});
     EXPECT_FALSE(run.a->ExpandedSource()[0].directive);
     EXPECT_TRUE(ExpansionOf(run, 1).empty());
 }
 
-TEST(CSupport, ReplaceIdentifierKeepsSeparators)
-{
+TEST(CSupport, ReplaceIdentifierKeepsSeparators) {
     std::string text = "a+(ab-a)|a#b";
     EXPECT_EQ(CAsm16::ReplaceIdentifier(text, "a", "BP+2"), 3);
     EXPECT_EQ(text, "BP+2+(ab-BP+2)|BP+2#b");
@@ -156,8 +143,7 @@ TEST(CSupport, ReplaceIdentifierKeepsSeparators)
 }
 
 // With tracking on, right after a label every register is free and reusable.
-TEST(CSupport, ExpansionsWithTrackingOn)
-{
+TEST(CSupport, ExpansionsWithTrackingOn) {
     KyvRun run = Emulate({"L0:", "\tLI\tR3,5", "\tXPUSHI\t5", "\tXPUSHI\t7", "\tXPUSHI\t7", "X\tEQU\t1"}, true);
     EXPECT_EQ(ExpansionOf(run, 3), (Lines{"\tLCALL\t__XPUSHR3"}));
     EXPECT_EQ(ExpansionOf(run, 4), (Lines{"\tLI\tR7,7", "\tLCALL\t__XPUSHR7"}));
@@ -166,9 +152,8 @@ TEST(CSupport, ExpansionsWithTrackingOn)
     KyvRun push = Emulate({"L0:\tXPUSH\tX", "X\tEQU\t1"}, true);
     EXPECT_EQ(ExpansionOf(push, 1), (Lines{"L0:", "\tLW\tR7,X", "\tLCALL\t__XPUSHR7"}));
 
-    KyvRun frame = Emulate({"L0:", "\tLXS\tR1,BP+2", "\tLXS\tR1,BP+2", "\tLXS\tR2,BP+2", "\tLXS\tR2,BP+5",
-                            "\tSTXS\tR4,BP+2"},
-                           true);
+    KyvRun frame = Emulate(
+        {"L0:", "\tLXS\tR1,BP+2", "\tLXS\tR1,BP+2", "\tLXS\tR2,BP+2", "\tLXS\tR2,BP+5", "\tSTXS\tR4,BP+2"}, true);
     EXPECT_EQ(ExpansionOf(frame, 2), (Lines{"\tLW\tR3,BP", "\tLX\tR1,DP0+R3+2"}));
     EXPECT_TRUE(ExpansionOf(frame, 3).empty());
     EXPECT_EQ(ExpansionOf(frame, 4), (Lines{"\tLW\tR2,R1"}));
@@ -178,8 +163,7 @@ TEST(CSupport, ExpansionsWithTrackingOn)
     EXPECT_EQ(frame.a->Registers().content[4], "*BP+2");
 }
 
-TEST(CSupport, SxspForgetsWhatR0Held)
-{
+TEST(CSupport, SxspForgetsWhatR0Held) {
     KyvRun run = Emulate({"L0:", "\tLI\tR0,5", "\tSXSP\t4", "\tXPUSHI\t5"}, true);
     EXPECT_EQ(ExpansionOf(run, 4), (Lines{"\tLI\tR7,5", "\tLCALL\t__XPUSHR7"}));
 }

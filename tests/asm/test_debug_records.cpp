@@ -5,18 +5,15 @@
 namespace qor::test {
 namespace {
 
-std::vector<std::string> Records(const KyvRun& run)
-{
+std::vector<std::string> Records(const KyvRun& run) {
     return run.a->pass1Records;
 }
 
-bool Has(const std::vector<std::string>& records, const std::string& record)
-{
+bool Has(const std::vector<std::string>& records, const std::string& record) {
     return std::find(records.begin(), records.end(), record) != records.end();
 }
 
-TEST(Asm16DebugRecords, DataLabelCarriesItsMeasuredSize)
-{
+TEST(Asm16DebugRecords, DataLabelCarriesItsMeasuredSize) {
     KyvRun run("data.s");
     run.a->options.autoDebugRecords = true;
     run.Lines({"TAB\tDB 1,2,3,4,5,6", "LONGS\tDD 1,2,3", "ONE\tDW 7", "\t.area\tiram(RAM,REL,CON)", "R\tDS 2",
@@ -31,33 +28,29 @@ TEST(Asm16DebugRecords, DataLabelCarriesItsMeasuredSize)
     EXPECT_TRUE(Has(records, "1 .dbsym e CODE CODE $")) << ::testing::PrintToString(records);
 }
 
-TEST(Asm16DebugRecords, AbsoluteAssemblyAndIdata)
-{
+TEST(Asm16DebugRecords, AbsoluteAssemblyAndIdata) {
     KyvRun run("data.asm");
     run.a->options.autoDebugRecords = true;
     run.Lines({"W\tDW 1,2", "N\tNOP", "\tSEGMENT IDATA", "I\tDS 2", "I2\tDS 1", "\tSEGMENT CODE"});
     const std::vector<std::string> records = Records(run);
     EXPECT_TRUE(Has(records, "0 .dbsym e W W A[2:2]ks")) << ::testing::PrintToString(records);
-    for (const std::string& record : records) EXPECT_EQ(record.find(" I I "), std::string::npos) << record;
+    for (const std::string& record : records)
+        EXPECT_EQ(record.find(" I I "), std::string::npos) << record;
 }
 
-TEST(Asm16DebugRecords, CompilerFunctionQualifiesItsSymbols)
-{
+TEST(Asm16DebugRecords, CompilerFunctionQualifiesItsSymbols) {
     KyvRun run("c.s");
     run.a->options.compilerOutput = true;
     run.Lines({"\t.dbfile\tC:\\src\\main.c", "\t.dbfunc e main _main fV", "\t.dbsym s x ;x I", "\t.dbline zz",
-               "\t.dbstruct 0 4 point", "\t.dbfield 2 y I", "\t.dbend", "\t.dbend", "\t.dbsym s y ;y I",
-               "\t.dbbogus"});
+               "\t.dbstruct 0 4 point", "\t.dbfield 2 y I", "\t.dbend", "\t.dbend", "\t.dbsym s y ;y I", "\t.dbbogus"});
     const std::vector<std::string> records = Records(run);
     EXPECT_EQ(records, (std::vector<std::string>{"1 .dbfile C:\\src\\main.c", "1 .dbfunc e main _main fV",
                                                  "1 .dbsym s x @main;x I", "1 .dbline 0 0", "1 .dbstruct 0 4 point",
-                                                 "1 .dbfield 2 y I", "1 .dbend 0", "1 .dbend 0",
-                                                 "1 .dbsym s y ;y I"}));
+                                                 "1 .dbfield 2 y I", "1 .dbend 0", "1 .dbend 0", "1 .dbsym s y ;y I"}));
     EXPECT_EQ(run.Count("Unrecognized statement"), 1);
 }
 
-TEST(Asm16DebugRecords, FunctionRecords)
-{
+TEST(Asm16DebugRecords, FunctionRecords) {
     KyvRun run("func.s");
     run.a->options.autoDebugRecords = true;
     run.Lines({"F\tXFUNC a:L,b", "\tLOCAL t", "\tXRET", "\tENDFUNC I", "g\tLFUNC R1:R2=len:L,R3 NOWRAPPER", "\tRET",

@@ -23,8 +23,7 @@ struct ReportBench {
     AsmBench bench;
     std::unique_ptr<ReportingAsm> a;
 
-    ReportBench()
-    {
+    ReportBench() {
         a = std::make_unique<ReportingAsm>(bench.env, bench.directory, bench.env.target, bench.env.optionWord,
                                            bench.cache);
         a->options.sourceFolder = "/proj/src/";
@@ -32,41 +31,38 @@ struct ReportBench {
         a->options.outputFolder = "/proj/out/";
     }
     // Source lines of /proj/src/main.s numbered from 1; the current line is the given one.
-    void Lines(std::initializer_list<const char*> texts, int32_t current)
-    {
+    void Lines(std::initializer_list<const char*> texts, int32_t current) {
         int32_t number = 1;
-        for (const char* text : texts) a->Lines().AddLine(text).SetFile("/proj/src/main.s", number++);
+        for (const char* text : texts)
+            a->Lines().AddLine(text).SetFile("/proj/src/main.s", number++);
         a->LineIndex() = current;
     }
     std::vector<std::string> Diagnostics() const { return {a->Diagnostics().begin(), a->Diagnostics().end()}; }
     const std::vector<std::string>& Messages(size_t line) { return a->Lines()[line].Messages(); }
 };
 
-TEST(Diagnostics, ErrorIsAttachedRelativeAndReportedAbsolute)
-{
+TEST(Diagnostics, ErrorIsAttachedRelativeAndReportedAbsolute) {
     ReportBench b;
     b.Lines({"", "", "", "", "", "", "", "", "", "", "", "\tnop"}, 11);
     b.a->ReportError("m");
-    b.a->ReportError("m");  // the same error again: listed and counted once
+    b.a->ReportError("m"); // the same error again: listed and counted once
     EXPECT_EQ(b.Messages(11), (std::vector<std::string>{"!E ../src/main.s(12): m"}));
     EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!E /proj/src/main.s(12): m"}));
     EXPECT_EQ(b.a->ErrorCount(), 1);
 
-    b.a->ReportError("say \"hi\"");  // double quotes become single quotes
+    b.a->ReportError("say \"hi\""); // double quotes become single quotes
     EXPECT_EQ(b.Diagnostics().back(), "!E /proj/src/main.s(12): say 'hi'");
     EXPECT_EQ(b.a->ErrorCount(), 2);
 }
 
-TEST(Diagnostics, WarningLevels)
-{
+TEST(Diagnostics, WarningLevels) {
     struct Case {
         int warningLevel;
         int level;
-        const char* diagnostic;  // null: dropped
+        const char* diagnostic; // null: dropped
     } cases[] = {
-        {3, 3, "!W3 /proj/src/main.s(1): w"}, {2, 3, nullptr},
-        {2, 2, "!W2 /proj/src/main.s(1): w"}, {0, 0, "!W /proj/src/main.s(1): w"},
-        {0, 1, nullptr},                        {3, 1, "!W1 /proj/src/main.s(1): w"},
+        {3, 3, "!W3 /proj/src/main.s(1): w"}, {2, 3, nullptr}, {2, 2, "!W2 /proj/src/main.s(1): w"},
+        {0, 0, "!W /proj/src/main.s(1): w"},  {0, 1, nullptr}, {3, 1, "!W1 /proj/src/main.s(1): w"},
     };
     for (const Case& c : cases) {
         ReportBench b;
@@ -85,8 +81,7 @@ TEST(Diagnostics, WarningLevels)
     }
 }
 
-TEST(Diagnostics, NothingIsCountedAfterTheStop)
-{
+TEST(Diagnostics, NothingIsCountedAfterTheStop) {
     ReportBench b;
     b.Lines({"\tnop"}, 0);
     b.a->ReportError("first");
@@ -101,22 +96,20 @@ TEST(Diagnostics, NothingIsCountedAfterTheStop)
     EXPECT_EQ(b.Messages(0).size(), 1u);
 }
 
-TEST(Diagnostics, MacroDebugNotes)
-{
+TEST(Diagnostics, MacroDebugNotes) {
     ReportBench b;
     b.Lines({"\tnop"}, 0);
     b.a->ReportMessage("quiet", -1);
     EXPECT_TRUE(b.Diagnostics().empty());
     b.a->MacroDebugLevel() = 1;
-    b.a->options.warningLevel = 0;  // notes do not depend on the warning level
+    b.a->options.warningLevel = 0; // notes do not depend on the warning level
     b.a->ReportMessage("a\nb", -1);
     EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!W /proj/src/main.s(1): MACRO DEBUG a\\nb"}));
     EXPECT_EQ(b.Messages(0), (std::vector<std::string>{"!W ../src/main.s(1): MACRO DEBUG a\\nb"}));
     EXPECT_EQ(b.a->WarningCount(), 1);
 }
 
-TEST(Diagnostics, ReportBeforeAnyLine)
-{
+TEST(Diagnostics, ReportBeforeAnyLine) {
     ReportBench b;
     b.a->LineIndex() = -1;
     b.a->ReportError("early");
@@ -125,8 +118,7 @@ TEST(Diagnostics, ReportBeforeAnyLine)
     EXPECT_EQ(b.a->LineIndex(), 0);
 }
 
-TEST(Diagnostics, CompilerOutputNamesTheListing)
-{
+TEST(Diagnostics, CompilerOutputNamesTheListing) {
     ReportBench b;
     b.a->options.compilerOutput = true;
     b.a->options.jumpFix = 1;
@@ -134,16 +126,16 @@ TEST(Diagnostics, CompilerOutputNamesTheListing)
     b.a->ReportError("Jump out of range: (200) [-128:+127]", true);
     b.a->ReportError("plain");
     EXPECT_EQ(b.Messages(1), (std::vector<std::string>{"Jump out of range: (200) [-128:+127]", "plain"}));
-    EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!E /work/out/main.lis(1): Jump out of range: (200) [-128:+127]",
-                                                         "!E /work/out/main.lis(1): plain"}));
+    EXPECT_EQ(b.Diagnostics(),
+              (std::vector<std::string>{"!E /work/out/main.lis(1): Jump out of range: (200) [-128:+127]",
+                                        "!E /work/out/main.lis(1): plain"}));
     EXPECT_EQ(b.a->RunJumpFixes(), (std::vector<JumpFixLocation>{{"/proj/src/main.s", 1}}));
 }
 
 // Two macros: OUTER (defined at line 5 of inc.s) expands to a line of its own and to an
 // invocation of INNER (defined at line 20), whose body line comes from line 21.
 struct MacroScene : ReportBench {
-    MacroScene()
-    {
+    MacroScene() {
         Lines({"\tOUTER", "\tmov\ta,[b]\t; note", "$\tINNER", "\tadd a,1", "\tnext"}, 0);
         MacroTable& macros = a->Macros();
         const int32_t outer = static_cast<int32_t>(macros.DefinitionCount());
@@ -160,14 +152,14 @@ struct MacroScene : ReportBench {
     }
 };
 
-TEST(Diagnostics, MacroTrace)
-{
+TEST(Diagnostics, MacroTrace) {
     struct Case {
         int32_t line;
         std::vector<std::string> trace;
     } cases[] = {
-        {3, {"!E /proj/src/main.s(4): Expanded from INNER in ../src/inc.s(21) to  ADD A,1",
-             "!E /proj/src/main.s(4): Invoked from OUTER in ../src/inc.s(5)"}},
+        {3,
+         {"!E /proj/src/main.s(4): Expanded from INNER in ../src/inc.s(21) to  ADD A,1",
+          "!E /proj/src/main.s(4): Invoked from OUTER in ../src/inc.s(5)"}},
         // The line as the lexer scans it: upper case, single blanks, no brackets, no comment.
         {1, {"!E /proj/src/main.s(2): Expanded from OUTER in ../src/inc.s(5) to  MOV A,B"}},
         // The line INNER began at is OUTER's.
@@ -185,8 +177,7 @@ TEST(Diagnostics, MacroTrace)
     }
 }
 
-TEST(Diagnostics, WarningsInExpansionsAreNotMerged)
-{
+TEST(Diagnostics, WarningsInExpansionsAreNotMerged) {
     MacroScene scene;
     scene.a->LineIndex() = 3;
     scene.a->ReportMessage("w", 1);
@@ -196,20 +187,19 @@ TEST(Diagnostics, WarningsInExpansionsAreNotMerged)
     EXPECT_EQ(scene.Diagnostics()[1], "!W1 /proj/src/main.s(4): Expanded from INNER in ../src/inc.s(21) to  ADD A,1");
 }
 
-TEST(Diagnostics, OpenFunctions)
-{
+TEST(Diagnostics, OpenFunctions) {
     ReportBench b;
     b.Lines({"\tnop"}, 0);
     b.a->CheckOpenFunctions();
     EXPECT_TRUE(b.Diagnostics().empty());
     b.a->OpenFunction() = OpenFunctionState{"_f", 7, 9};
     b.a->CheckOpenFunctions();
-    EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!W1 /proj/src/main.s(1): Missing ENDFUNC for XFUNC _f started in 7",
-                                                         "!W1 /proj/src/main.s(1): Missing ENDFUNC for LFUNC _f started in 9"}));
+    EXPECT_EQ(b.Diagnostics(),
+              (std::vector<std::string>{"!W1 /proj/src/main.s(1): Missing ENDFUNC for XFUNC _f started in 7",
+                                        "!W1 /proj/src/main.s(1): Missing ENDFUNC for LFUNC _f started in 9"}));
 }
 
-TEST(Diagnostics, StripSourceFolder)
-{
+TEST(Diagnostics, StripSourceFolder) {
     ReportBench b;
     EXPECT_EQ(b.a->StripSourceFolder("/proj/src/main.s"), "main.s");
     EXPECT_EQ(b.a->StripSourceFolder("/proj/SRC/main.s"), "/proj/SRC/main.s");

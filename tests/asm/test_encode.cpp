@@ -9,26 +9,24 @@
 namespace qor::test {
 namespace {
 
-bool Contains(const std::vector<std::string>& list, const std::string& text)
-{
+bool Contains(const std::vector<std::string>& list, const std::string& text) {
     return std::find(list.begin(), list.end(), text) != list.end();
 }
 
 std::vector<std::string> BuildListing(const char* chip, const char* name, std::initializer_list<const char*> lines,
-                                      std::vector<std::string>* diagnostics = nullptr)
-{
+                                      std::vector<std::string>* diagnostics = nullptr) {
     AsmBench bench(chip);
     CAsm16 a(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache);
     a.options.sourceFolder = "/work/src/";
     a.options.sourceFileName = name;
     AsmSourcefile source = Source(lines);
     a.Build(source);
-    if (diagnostics) *diagnostics = {a.Diagnostics().begin(), a.Diagnostics().end()};
+    if (diagnostics)
+        *diagnostics = {a.Diagnostics().begin(), a.Diagnostics().end()};
     return {a.Listing().begin(), a.Listing().end()};
 }
 
-TEST(KyvEncode, InstructionWords)
-{
+TEST(KyvEncode, InstructionWords) {
     struct Case {
         const char* chip;
         const char* line;
@@ -61,8 +59,7 @@ TEST(KyvEncode, InstructionWords)
     }
 }
 
-TEST(KyvEncode, BitJumpAndListing)
-{
+TEST(KyvEncode, BitJumpAndListing) {
     Pass2Bench t;
     t.a.Define("L", 2, SymbolFlag::Absolute | SymbolFlag::Code);
     t.a.Run({"\tJBZ\tR4H,3,L", "\tLI\tR3,5"});
@@ -70,8 +67,7 @@ TEST(KyvEncode, BitJumpAndListing)
     EXPECT_TRUE(Contains(t.a.ListingLines(), "00001\t0305 \t\tLI\tR3,5"));
 }
 
-TEST(KyvEncode, StatementsNoRecordTakesStillFillTheirWords)
-{
+TEST(KyvEncode, StatementsNoRecordTakesStillFillTheirWords) {
     struct Case {
         const char* line;
         int32_t words;
@@ -89,12 +85,12 @@ TEST(KyvEncode, StatementsNoRecordTakesStillFillTheirWords)
         Pass2Bench t;
         t.a.Run({c.line});
         EXPECT_EQ(t.a.Pc(), c.words) << c.line;
-        EXPECT_TRUE(Contains(t.a.Messages(), c.message)) << c.line << ": " << (t.a.Messages().empty() ? "" : t.a.Messages()[0]);
+        EXPECT_TRUE(Contains(t.a.Messages(), c.message))
+            << c.line << ": " << (t.a.Messages().empty() ? "" : t.a.Messages()[0]);
     }
 }
 
-TEST(KyvEncode, LongFormTwinMissingOnTheChipKeepsTheCountedWords)
-{
+TEST(KyvEncode, LongFormTwinMissingOnTheChipKeepsTheCountedWords) {
     std::vector<std::string> diagnostics;
     BuildListing("QORA420", "t.asm", {"\tORG\t0x10", "\tRDIO\tR3,R2", "\tRET"}, &diagnostics);
     const auto has = [&](const std::string& text) {
@@ -105,8 +101,7 @@ TEST(KyvEncode, LongFormTwinMissingOnTheChipKeepsTheCountedWords)
     EXPECT_FALSE(has("Phase error"));
 }
 
-TEST(KyvEncode, CallMappingName)
-{
+TEST(KyvEncode, CallMappingName) {
     CallMapping mapping;
     const std::string operand = std::string("F\xC9R4=X\xCDR5:R6=Y{R1-R3}\xCA");
     ASSERT_TRUE(MapCallOperand(operand, mapping));
@@ -119,8 +114,7 @@ TEST(KyvEncode, CallMappingName)
     EXPECT_FALSE(MapCallOperand(std::string("\xC9R1\xCA"), mapping));
 }
 
-TEST(KyvEncode, LcallThroughWrapperInRelocatableAssembly)
-{
+TEST(KyvEncode, LcallThroughWrapperInRelocatableAssembly) {
     Pass2Bench t("QORC210", true);
     t.a.DefineExternal("_F$R4R5R6$R1R2R3");
     t.a.Run({"\tLCALL\tF(R4=X,R5:R6=Y{R1-R3})"});
@@ -129,8 +123,7 @@ TEST(KyvEncode, LcallThroughWrapperInRelocatableAssembly)
     EXPECT_EQ(t.a.Pc(), 2);
 }
 
-TEST(KyvEncode, TracePatchLoadsByTheAreaOfItsValue)
-{
+TEST(KyvEncode, TracePatchLoadsByTheAreaOfItsValue) {
     struct Case {
         const char* area;
         uint32_t word;
@@ -153,8 +146,7 @@ TEST(KyvEncode, TracePatchLoadsByTheAreaOfItsValue)
     }
 }
 
-TEST(KyvEncode, InstructionWithoutOperandsCarriesNoRelocation)
-{
+TEST(KyvEncode, InstructionWithoutOperandsCarriesNoRelocation) {
     // A relocation left by the statement before must not patch RET's opcode at link time.
     Pass2Bench t("QORC210", true);
     t.a.DefineExternal("_F");
@@ -165,16 +157,14 @@ TEST(KyvEncode, InstructionWithoutOperandsCarriesNoRelocation)
     EXPECT_TRUE(object.back().ends_with(" D1CA")) << object.back();
 }
 
-TEST(KyvEncode, AbsoluteIdataEmitsNothing)
-{
+TEST(KyvEncode, AbsoluteIdataEmitsNothing) {
     Pass2Bench t;
     t.a.Run({"\tSEGMENT\tXDATA", "\tLI\tR3,5"});
     EXPECT_EQ(t.a.Pc(), 0);
     EXPECT_EQ(t.a.ListingLines().back(), "\t\t\tLI\tR3,5");
 }
 
-TEST(KyvEncode, RcallAtCacheCriticalOffset)
-{
+TEST(KyvEncode, RcallAtCacheCriticalOffset) {
     for (int32_t location : {6, 7}) {
         Pass2Bench t;
         t.bench.env.target.codeMapping = CodeMappingCache;
@@ -182,15 +172,15 @@ TEST(KyvEncode, RcallAtCacheCriticalOffset)
         a.Prepare(false);
         a.Pc() = location;
         a.Run({"\tRCALL\tR2"});
-        EXPECT_EQ(Contains(a.Messages(), "RCALL at Cache-Critical offset 0007, please relocate or insert ALIGN RCALL before"),
-                  location == 7);
+        EXPECT_EQ(
+            Contains(a.Messages(), "RCALL at Cache-Critical offset 0007, please relocate or insert ALIGN RCALL before"),
+            location == 7);
         a.Run({"\tALIGN\tRCALL"});
         EXPECT_NE(a.Pc() % 8, 7);
     }
 }
 
-TEST(KyvEncode, RelocatableDliListsItsParts)
-{
+TEST(KyvEncode, RelocatableDliListsItsParts) {
     Pass2Bench t("QORC210", true);
     t.a.DefineExternal("EXT");
     t.a.Run({"\tDLI\tDR1,EXT"});
@@ -206,15 +196,16 @@ TEST(KyvEncode, RelocatableDliListsItsParts)
 namespace qor::test {
 namespace {
 
-TEST(KyvEncode, EachFunctionUsesItsOwnParameterOffsets)
-{
+TEST(KyvEncode, EachFunctionUsesItsOwnParameterOffsets) {
     std::vector<std::string> diagnostics;
-    const auto listing = BuildListing("QORC210", "f.s",
-                                      {"F\tXFUNC\tA,B", "\tLXS\tR1,A", "\tXRET", "\tENDFUNC", "G\tXFUNC\tB,A",
-                                       "\tLOCAL\tT:L", "\tLXS\tR1,A", "\tSTXS\tR2,T", "\tRET\tnoxret", "\tRET", "\tXRET",
-                                       "\tENDFUNC"},
-                                      &diagnostics);
-    const auto has = [&](const std::string& text) { return std::find(listing.begin(), listing.end(), text) != listing.end(); };
+    const auto listing =
+        BuildListing("QORC210", "f.s",
+                     {"F\tXFUNC\tA,B", "\tLXS\tR1,A", "\tXRET", "\tENDFUNC", "G\tXFUNC\tB,A", "\tLOCAL\tT:L",
+                      "\tLXS\tR1,A", "\tSTXS\tR2,T", "\tRET\tnoxret", "\tRET", "\tXRET", "\tENDFUNC"},
+                     &diagnostics);
+    const auto has = [&](const std::string& text) {
+        return std::find(listing.begin(), listing.end(), text) != listing.end();
+    };
     EXPECT_TRUE(has("00000\tD2C9\t\tLXS\tR1,A"));
     EXPECT_TRUE(has("\t0002 "));
     EXPECT_TRUE(has("00003\tD2C9\t\tLXS\tR1,A"));

@@ -11,20 +11,18 @@
 namespace qor::test {
 namespace {
 
-std::string Mnemonic(const Asm16Instruction& record)
-{
+std::string Mnemonic(const Asm16Instruction& record) {
     return std::string(record.mnemonic, strnlen(record.mnemonic, sizeof record.mnemonic));
 }
 
-std::vector<std::string> Tokens(const Asm16OperandEntry* list)
-{
+std::vector<std::string> Tokens(const Asm16OperandEntry* list) {
     std::vector<std::string> tokens;
-    for (int i = 0; i < 32 && std::string(list[i].token) != OperandListEnd; ++i) tokens.emplace_back(list[i].token);
+    for (int i = 0; i < 32 && std::string(list[i].token) != OperandListEnd; ++i)
+        tokens.emplace_back(list[i].token);
     return tokens;
 }
 
-TEST(InstructionTable, CountsAndShape)
-{
+TEST(InstructionTable, CountsAndShape) {
     const auto table = Asm16InstructionTable();
     EXPECT_EQ(table.size(), 271u);
 
@@ -53,23 +51,26 @@ TEST(InstructionTable, CountsAndShape)
             ASSERT_NE(list, nullptr);
             lists.insert(list);
         }
-        if (record.cSupport) cSupport.insert(name);
+        if (record.cSupport)
+            cSupport.insert(name);
     }
     EXPECT_EQ(mnemonics.size(), 190u);
     EXPECT_EQ(lists.size(), 39u);
-    EXPECT_EQ(cSupport, (std::set<std::string>{"XPUSH", "XPOP", "SXSP", "XPUSHI", "XCALL", "LXS", "STXS", "UMUL", "XRET"}));
+    EXPECT_EQ(cSupport,
+              (std::set<std::string>{"XPUSH", "XPOP", "SXSP", "XPUSHI", "XCALL", "LXS", "STXS", "UMUL", "XRET"}));
 
     std::set<uint32_t> ids;
-    for (const Asm16Instruction& record : table) ids.insert(record.id);
+    for (const Asm16Instruction& record : table)
+        ids.insert(record.id);
     EXPECT_EQ(ids.size(), 190u);
 }
 
-TEST(InstructionTable, OperandLists)
-{
+TEST(InstructionTable, OperandLists) {
     const auto table = Asm16InstructionTable();
     auto find = [&](const char* name, int index) {
         for (const Asm16Instruction& record : table)
-            if (Mnemonic(record) == name) return record.operands[index];
+            if (Mnemonic(record) == name)
+                return record.operands[index];
         return static_cast<const Asm16OperandEntry*>(nullptr);
     };
     // LBI R4L, R3++ : Rb8 and Rw0inc.
@@ -94,8 +95,7 @@ TEST(InstructionTable, OperandLists)
 
 // The forms a target's trie holds for each mnemonic are exactly the table's records whose
 // mask shares a bit with the target's, in table order.
-void ExpectFormsFollowMask(const char* chip, bool generic)
-{
+void ExpectFormsFollowMask(const char* chip, bool generic) {
     AsmBench bench(chip);
     auto a = bench.Make("x.asm", generic);
     a->LoadKeywordTables();
@@ -103,25 +103,25 @@ void ExpectFormsFollowMask(const char* chip, bool generic)
     std::set<std::string> seen;
     for (const Asm16Instruction& record : Asm16InstructionTable()) {
         const std::string name = Mnemonic(record);
-        if (!seen.insert(name).second) continue;
+        if (!seen.insert(name).second)
+            continue;
         std::vector<const Asm16Instruction*> expected;
         for (const Asm16Instruction& other : Asm16InstructionTable())
-            if (Mnemonic(other) == name && (other.targetMask & mask)) expected.push_back(&other);
+            if (Mnemonic(other) == name && (other.targetMask & mask))
+                expected.push_back(&other);
         const auto forms = Asm16InstructionForms(a->Keywords(), name);
         EXPECT_EQ(std::vector<const Asm16Instruction*>(forms.begin(), forms.end()), expected) << chip << " " << name;
     }
 }
 
-TEST(InstructionTable, FormsFollowTheChipClass)
-{
+TEST(InstructionTable, FormsFollowTheChipClass) {
     ExpectFormsFollowMask("QORC220", false);
     ExpectFormsFollowMask("QORA430", false);
     ExpectFormsFollowMask("QORB630", false);
     ExpectFormsFollowMask("QORC220", true);
 }
 
-TEST(InstructionTable, ChipClassExamples)
-{
+TEST(InstructionTable, ChipClassExamples) {
     AsmBench generic;
     auto g = generic.Make("x.asm", true);
     EXPECT_TRUE(Asm16InstructionForms(g->Keywords(), "DADD").empty());
@@ -164,8 +164,7 @@ TEST(InstructionTable, ChipClassExamples)
     EXPECT_TRUE(Asm16InstructionForms(ax->Keywords(), "FOO").empty());
 }
 
-TEST(InstructionTable, LongFormTwins)
-{
+TEST(InstructionTable, LongFormTwins) {
     EXPECT_EQ(Asm16LongFormMnemonic("LI"), "LIL");
     EXPECT_EQ(Asm16LongFormMnemonic("xret"), "xretL");
     EXPECT_EQ(Asm16LongFormMnemonic("WRIO"), "WRIOL");
@@ -178,8 +177,7 @@ TEST(InstructionTable, LongFormTwins)
 
 // The register and ROM names are defined through the name check at the start of every run;
 // none of them may be a mnemonic of the class it is defined for.
-TEST(InstructionTable, PredefinedNamesAreNoMnemonics)
-{
+TEST(InstructionTable, PredefinedNamesAreNoMnemonics) {
     for (const CpuClass& row : ChipClasses()) {
         AsmBench bench(row.name.c_str());
         auto a = bench.Make("x.asm", row.classMask == 0x1000);

@@ -11,8 +11,7 @@ namespace {
 class FixingAsm16 : public CAsm16 {
 public:
     using CAsm16::CAsm16;
-    int32_t Symbol(const std::string& name)
-    {
+    int32_t Symbol(const std::string& name) {
         uint32_t value = 0;
         return LookupSymbol(name, &value) ? static_cast<int32_t>(value) : -1;
     }
@@ -22,34 +21,31 @@ struct JumpRun {
     AsmBench bench{"QORC210"};
     FixingAsm16 a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
 
-    explicit JumpRun(bool compilerOutput = true)
-    {
+    explicit JumpRun(bool compilerOutput = true) {
         a.options.sourceFolder = "/work/src/";
         a.options.sourceFileName = "j.asm";
         a.options.compilerOutput = compilerOutput;
         a.options.jumpFix = compilerOutput ? 1 : 0;
     }
-    void Build(std::initializer_list<const char*> lines)
-    {
+    void Build(std::initializer_list<const char*> lines) {
         AsmSourcefile source = Source(lines);
         a.Build(source);
     }
     // Diagnostic lines with the text, without the copies that compiler-output listings add.
-    int Count(const std::string& text) const
-    {
-        return static_cast<int>(std::count_if(a.Diagnostics().begin(), a.Diagnostics().end(), [&](const std::string& line) {
-            return line.find(text) != std::string::npos && line.find("): !") == std::string::npos;
-        }));
+    int Count(const std::string& text) const {
+        return static_cast<int>(
+            std::count_if(a.Diagnostics().begin(), a.Diagnostics().end(), [&](const std::string& line) {
+                return line.find(text) != std::string::npos && line.find("): !") == std::string::npos;
+            }));
     }
-    std::vector<uint32_t> Words(size_t start, size_t count) const
-    {
-        return {a.CodeImage().begin() + static_cast<long>(start), a.CodeImage().begin() + static_cast<long>(start + count)};
+    std::vector<uint32_t> Words(size_t start, size_t count) const {
+        return {a.CodeImage().begin() + static_cast<long>(start),
+                a.CodeImage().begin() + static_cast<long>(start + count)};
     }
     std::vector<std::string> ListingLines() const { return {a.Listing().begin(), a.Listing().end()}; }
 };
 
-TEST(KyvJumpFix, ConditionalJumpBecomesInverseAndLongJump)
-{
+TEST(KyvJumpFix, ConditionalJumpBecomesInverseAndLongJump) {
     JumpRun run;
     run.Build({"\tORG\t0x10", "\tJZ\tL", "\tDS\t200", "L\tRET"});
     EXPECT_EQ(run.a.RunCount(), 2);
@@ -59,15 +55,15 @@ TEST(KyvJumpFix, ConditionalJumpBecomesInverseAndLongJump)
     EXPECT_EQ(target, 0x10 + 3 + 200);
     EXPECT_EQ(run.Words(0x10, 3), (std::vector<uint32_t>{0xE302, 0xD0CE, static_cast<uint32_t>(target)}));
     const auto listing = run.ListingLines();
-    EXPECT_TRUE(std::any_of(listing.begin(), listing.end(), [](const std::string& l) { return l.starts_with("\t\t\tJZ\tL"); }));
+    EXPECT_TRUE(
+        std::any_of(listing.begin(), listing.end(), [](const std::string& l) { return l.starts_with("\t\t\tJZ\tL"); }));
     EXPECT_NE(std::find(listing.begin(), listing.end(), "M00010\tE302 \t\tJNZ\t$+3"), listing.end());
 }
 
-TEST(KyvJumpFix, ReplacementsOfEachForm)
-{
+TEST(KyvJumpFix, ReplacementsOfEachForm) {
     struct Case {
         const char* line;
-        std::vector<uint32_t> words;  // from 0x10; the target is 0x10 + words + 200
+        std::vector<uint32_t> words; // from 0x10; the target is 0x10 + words + 200
     };
     const Case cases[] = {
         {"X\tSJMP\tL", {0xD0CE, 0}},
@@ -89,8 +85,7 @@ TEST(KyvJumpFix, ReplacementsOfEachForm)
     EXPECT_EQ(labelled.a.Symbol("X"), 0x10);
 }
 
-TEST(KyvJumpFix, NoRepetitionWithoutCompilerOutputOrInRange)
-{
+TEST(KyvJumpFix, NoRepetitionWithoutCompilerOutputOrInRange) {
     JumpRun plain(false);
     plain.Build({"\tORG\t0x10", "\tSJMP\tL", "\tDS\t200", "L\tRET"});
     EXPECT_EQ(plain.a.RunCount(), 1);
@@ -110,8 +105,7 @@ TEST(KyvJumpFix, NoRepetitionWithoutCompilerOutputOrInRange)
     EXPECT_EQ(bitJump.a.RunCount(), 1);
 }
 
-TEST(KyvJumpFix, UncurableJumpEndsWithItsError)
-{
+TEST(KyvJumpFix, UncurableJumpEndsWithItsError) {
     JumpRun run;
     run.Build({"\tORG\t0x10", "\tJMP\tL", "\tDS\t40000", "L\tRET"});
     EXPECT_LE(run.a.RunCount(), CAsm16::MaxJumpFixRuns);

@@ -15,8 +15,7 @@ public:
     int32_t AddArea(const char* name) { return areas_.Add(name, false, true); }
     const std::vector<JumpFixLocation>& Collected() const { return runJumpFixes_; }
     void Define(const char* name, int32_t value, uint32_t flags) { symbols_.Define(name, value, flags, 0); }
-    void SetDollarFlags(uint32_t flags)
-    {
+    void SetDollarFlags(uint32_t flags) {
         dollar_ = &symbols_.Insert(symbols_.FindSlot("$"), "$", nullptr);
         dollar_->flags = flags;
     }
@@ -28,21 +27,19 @@ struct Fields {
     FieldRequest request;
 
     // The diagnostics without the file and line head.
-    std::vector<std::string> Messages() const
-    {
+    std::vector<std::string> Messages() const {
         std::vector<std::string> out;
-        for (const std::string& line : a.Diagnostics()) out.push_back(line.substr(line.find("): ") + 3));
+        for (const std::string& line : a.Diagnostics())
+            out.push_back(line.substr(line.find("): ") + 3));
         return out;
     }
-    std::string Message() const
-    {
+    std::string Message() const {
         const auto all = Messages();
         return all.empty() ? std::string() : all.back();
     }
 };
 
-TEST(KyvGenField, RangesAndFits)
-{
+TEST(KyvGenField, RangesAndFits) {
     struct Case {
         int code;
         int32_t value;
@@ -85,8 +82,7 @@ TEST(KyvGenField, RangesAndFits)
     }
 }
 
-TEST(KyvGenField, RegistersAndRelocation)
-{
+TEST(KyvGenField, RegistersAndRelocation) {
     Fields f;
     EXPECT_EQ(f.a.GenField(f.request, 1, 3, 0x51, "R3"), 3);
     EXPECT_EQ(f.Message(), "Loading register with address from register");
@@ -122,8 +118,7 @@ TEST(KyvGenField, RegistersAndRelocation)
     EXPECT_TRUE(r.request.negatedRelocation);
 }
 
-TEST(KyvGenField, ShortJumps)
-{
+TEST(KyvGenField, ShortJumps) {
     Fields f;
     f.a.options.jumpFix = 1;
     f.a.Pc() = 0x100;
@@ -146,8 +141,7 @@ TEST(KyvGenField, ShortJumps)
     EXPECT_EQ(n.Message(), "Jump out of range: (18) [+2: +17]");
 }
 
-TEST(KyvGenField, LongJumpsAndTargets)
-{
+TEST(KyvGenField, LongJumpsAndTargets) {
     Fields f;
     f.a.Pc() = 0x100;
     EXPECT_EQ(f.a.GenField(f.request, 14, 0x90, 1, "L"), 0xFF8E0000);
@@ -179,8 +173,7 @@ TEST(KyvGenField, LongJumpsAndTargets)
     EXPECT_EQ(r.a.RelocationName(), "");
 }
 
-TEST(KyvAddressing, DataPointer)
-{
+TEST(KyvAddressing, DataPointer) {
     struct Case {
         const char* text;
         bool pair;
@@ -211,10 +204,9 @@ TEST(KyvAddressing, DataPointer)
     }
 }
 
-TEST(KyvAddressing, RegisterPairsStackAndBase)
-{
+TEST(KyvAddressing, RegisterPairsStackAndBase) {
     struct Case {
-        int parser;  // 0 indexed, 1 pair with displacement, 2 LWIS, 3 STWIS, 4 base pointer
+        int parser; // 0 indexed, 1 pair with displacement, 2 LWIS, 3 STWIS, 4 base pointer
         const char* text;
         uint32_t bits;
         int32_t relocationExtra;
@@ -250,11 +242,21 @@ TEST(KyvAddressing, RegisterPairsStackAndBase)
         f.a.Define("X", 10, 1);
         uint32_t bits = 0;
         switch (c.parser) {
-        case 0: bits = f.a.EncodeIndexedOperand(f.request, c.text); break;
-        case 1: bits = f.a.EncodeDrOperand(f.request, c.text); break;
-        case 2: bits = f.a.EncodeStackOperand(f.request, "LWIS", c.text); break;
-        case 3: bits = f.a.EncodeStackOperand(f.request, "stwis", c.text); break;
-        default: bits = f.a.EncodeBpOperand(f.request, c.text); break;
+        case 0:
+            bits = f.a.EncodeIndexedOperand(f.request, c.text);
+            break;
+        case 1:
+            bits = f.a.EncodeDrOperand(f.request, c.text);
+            break;
+        case 2:
+            bits = f.a.EncodeStackOperand(f.request, "LWIS", c.text);
+            break;
+        case 3:
+            bits = f.a.EncodeStackOperand(f.request, "stwis", c.text);
+            break;
+        default:
+            bits = f.a.EncodeBpOperand(f.request, c.text);
+            break;
         }
         EXPECT_EQ(bits, c.bits) << c.text;
         EXPECT_EQ(f.request.extraWordKind, 1) << c.text;

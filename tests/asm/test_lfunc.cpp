@@ -16,43 +16,39 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-Lines GeneratedAt(const KyvRun& run, int32_t fileLine)
-{
+Lines GeneratedAt(const KyvRun& run, int32_t fileLine) {
     Lines lines;
     for (const AsmSourceLine& line : run.a->ExpandedSource().Lines())
-        if (line.fileLine == fileLine && line.generated && line.text.rfind(";;;", 0) != 0) lines.push_back(line.text);
+        if (line.fileLine == fileLine && line.generated && line.text.rfind(";;;", 0) != 0)
+            lines.push_back(line.text);
     return lines;
 }
 
-KyvRun Declared(std::initializer_list<const char*> lines, const char* chip = "QORB740")
-{
+KyvRun Declared(std::initializer_list<const char*> lines, const char* chip = "QORB740") {
     KyvRun run("l.s", chip);
     run.env.outputFolder = ScratchFolder();
     run.Lines(lines);
     return run;
 }
 
-std::string ReadAll(const std::string& path)
-{
+std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-TEST(Lfunc, DeclarationPublishesBothNames)
-{
+TEST(Lfunc, DeclarationPublishesBothNames) {
     KyvRun run = Declared({"L\tLFUNC\tR4=a, R5:R6=b {R4-R5,R7}", "\tRET", "\tENDFUNC"});
-    EXPECT_EQ(GeneratedAt(run, 1), (Lines{"\tPUBLIC\tL(R4=a,R5:R6=b{R4-R5,R7})", "_L$R4R5R6$R4R5R7:",
-                                          "\tPUBLIC\t_L$R4R5R6$R4R5R7"}));
+    EXPECT_EQ(GeneratedAt(run, 1),
+              (Lines{"\tPUBLIC\tL(R4=a,R5:R6=b{R4-R5,R7})", "_L$R4R5R6$R4R5R7:", "\tPUBLIC\t_L$R4R5R6$R4R5R7"}));
     KyvRun bare = Declared({"V\tLFUNC", "\tRET", "\tENDFUNC"});
     EXPECT_EQ(GeneratedAt(bare, 1), (Lines{"\tPUBLIC\tV(void)", "_V$$:", "\tPUBLIC\t_V$$"}));
     KyvRun noLabel = Declared({"W\tLFUNC\tR1 NOASMLABEL", "\tRET", "\tENDFUNC"});
     EXPECT_EQ(GeneratedAt(noLabel, 1), (Lines{"_W$R1$:", "\tPUBLIC\t_W$R1$"}));
 }
 
-TEST(Lfunc, DeclarationErrors)
-{
+TEST(Lfunc, DeclarationErrors) {
     struct Case {
         const char* declaration;
         const char* message;
@@ -75,8 +71,7 @@ TEST(Lfunc, DeclarationErrors)
     EXPECT_EQ(open.a->ErrorCount(), 0);
 }
 
-TEST(Lfunc, UnsavedDeclaredRegisterIsWarnedAtEndfunc)
-{
+TEST(Lfunc, UnsavedDeclaredRegisterIsWarnedAtEndfunc) {
     KyvRun run = Declared({"L\tLFUNC\tR1 {R4}", "\tXPOP\tR4", "\tRET", "\tENDFUNC"});
     EXPECT_EQ(run.Count("LFUNC: R4 may not be saved as declared"), 1);
     KyvRun pushed = Declared({"L\tLFUNC\tR1 {R4}", "\tPUSH\tR4", "\tXPOP\tR4", "\tRET", "\tENDFUNC"});
@@ -85,44 +80,60 @@ TEST(Lfunc, UnsavedDeclaredRegisterIsWarnedAtEndfunc)
     EXPECT_EQ(quad.Count("may not be saved"), 0) << quad.AllDiagnostics();
 }
 
-WrapperFrame Frame(const char* name, std::initializer_list<const char*> names, std::initializer_list<int> registers)
-{
+WrapperFrame Frame(const char* name, std::initializer_list<const char*> names, std::initializer_list<int> registers) {
     WrapperFrame frame;
     frame.name = name;
-    for (const char* text : names) frame.texts.Add(text);
-    for (int r : registers) frame.numbers.Add(r);
+    for (const char* text : names)
+        frame.texts.Add(text);
+    for (int r : registers)
+        frame.numbers.Add(r);
     return frame;
 }
 
-TEST(Lfunc, WrapperText)
-{
+TEST(Lfunc, WrapperText) {
     KyvRun run = Declared({});
     AsmSourcefile source;
     run.a->WriteLfuncWrapper(source, Frame("L", {"a", "b"}, {4, 5, 6}));
     run.a->WriteLfuncWrapper(source, Frame("M", {"a", "b", "c"}, {1, 2, 3}));
     Lines texts;
-    for (const AsmSourceLine& line : source.Lines()) texts.push_back(line.text);
-    EXPECT_EQ(texts, (Lines{"; wrapper object file: l_XW.o", "L\tXFUNC\ta,b", "\tLW\tR1,BP", "\tLX\tR4,DP0+R1+2",
-                            "\tLX\tR5,DP0+R1+3", "\tLX\tR6,DP0+R1+4", "\tLCALL\tL", "\tXRET\t3", "\tENDFUNC",
-                            "\tEXTRN\tL", "", "M\tXFUNC\ta,b,c", "\tLW\tR3,BP", "\tLX\tR1,DP0+R3+2",
-                            "\tLX\tR2,DP0+R3+3", "\tLX\tR3,DP0+R3+4", "\tLCALL\tM", "\tXRET\t3", "\tENDFUNC",
-                            "\tEXTRN\tM", ""}));
+    for (const AsmSourceLine& line : source.Lines())
+        texts.push_back(line.text);
+    EXPECT_EQ(texts, (Lines{"; wrapper object file: l_XW.o",
+                            "L\tXFUNC\ta,b",
+                            "\tLW\tR1,BP",
+                            "\tLX\tR4,DP0+R1+2",
+                            "\tLX\tR5,DP0+R1+3",
+                            "\tLX\tR6,DP0+R1+4",
+                            "\tLCALL\tL",
+                            "\tXRET\t3",
+                            "\tENDFUNC",
+                            "\tEXTRN\tL",
+                            "",
+                            "M\tXFUNC\ta,b,c",
+                            "\tLW\tR3,BP",
+                            "\tLX\tR1,DP0+R3+2",
+                            "\tLX\tR2,DP0+R3+3",
+                            "\tLX\tR3,DP0+R3+4",
+                            "\tLCALL\tM",
+                            "\tXRET\t3",
+                            "\tENDFUNC",
+                            "\tEXTRN\tM",
+                            ""}));
     EXPECT_EQ(run.a->WrapperObjectPath(), run.env.outputFolder + "l_XW.o");
 }
 
-TEST(Lfunc, WrapperWithoutXretCapability)
-{
+TEST(Lfunc, WrapperWithoutXretCapability) {
     KyvRun run = Declared({}, "QORB620");
     AsmSourcefile source;
     run.a->WriteLfuncWrapper(source, Frame("V", {}, {}));
     Lines texts;
-    for (const AsmSourceLine& line : source.Lines()) texts.push_back(line.text);
+    for (const AsmSourceLine& line : source.Lines())
+        texts.push_back(line.text);
     EXPECT_EQ(texts, (Lines{"; wrapper object file: l_XW.o", "\tEXTRN\t__XRET", "V\tXFUNC\t", "\tLCALL\tV",
                             "\tLI\tR7,1+0", "\tLJMP\t__XRET", "\tENDFUNC", "\tEXTRN\tV", ""}));
 }
 
-TEST(Lfunc, ProjectBuildWritesOneWrapperObject)
-{
+TEST(Lfunc, ProjectBuildWritesOneWrapperObject) {
     KyvRun run("two.s", "QORB740", std::string(QOR_FIXTURES_DIR) + "/csupport/");
     run.env.outputFolder = ScratchFolder();
     run.env.projectLoaded = true;
@@ -138,17 +149,18 @@ TEST(Lfunc, ProjectBuildWritesOneWrapperObject)
     // The nested listing reaches the expanded source as comment lines.
     Lines listed;
     for (const std::string& text : run.Texts())
-        if (text.rfind(";;;", 0) == 0) listed.push_back(text);
+        if (text.rfind(";;;", 0) == 0)
+            listed.push_back(text);
     ASSERT_FALSE(listed.empty());
     std::string all;
-    for (const std::string& line : listed) all += line + "\n";
+    for (const std::string& line : listed)
+        all += line + "\n";
     for (const char* expected : {"\tLW\tR1,BP", "\tLX\tR4,DP0+R1+2", "\tLX\tR5,DP0+R1+3", "\tLX\tR6,DP0+R1+4",
                                  "\tLCALL\tL", "\tXRET\t3", "M\tXFUNC\tx,y,z"})
         EXPECT_NE(all.find(expected), std::string::npos) << expected;
 }
 
-TEST(Lfunc, StandaloneAssemblyGetsNoWrapper)
-{
+TEST(Lfunc, StandaloneAssemblyGetsNoWrapper) {
     KyvRun run("two.s", "QORB740", std::string(QOR_FIXTURES_DIR) + "/csupport/");
     run.env.outputFolder = ScratchFolder();
     run.File();
@@ -156,22 +168,21 @@ TEST(Lfunc, StandaloneAssemblyGetsNoWrapper)
     EXPECT_FALSE(fs::exists(run.env.outputFolder + "two_XW.o"));
 }
 
-TEST(Lfunc, NoWrapperAndDollarLabelsAreSkipped)
-{
+TEST(Lfunc, NoWrapperAndDollarLabelsAreSkipped) {
     KyvRun run = Declared({"A\tLFUNC\tR1 NOWRAPPER", "\tRET", "\tENDFUNC", "B$1\tLFUNC\tR1", "\tRET", "\tENDFUNC"});
     EXPECT_EQ(run.Count("stand-alone"), 0);
     EXPECT_TRUE(run.a->WrapperObjectPath().empty());
 }
 
-TEST(Lfunc, LibraryBuildMakesOneModulePerChipClass)
-{
+TEST(Lfunc, LibraryBuildMakesOneModulePerChipClass) {
     KyvRun run("two.s", "QOR_GENERIC", std::string(QOR_FIXTURES_DIR) + "/csupport/");
     run.env.outputFolder = ScratchFolder();
     run.env.projectLoaded = true;
     run.File();
     const CStrArray& library = run.a->WrapperLibraryText();
     int starts = 0;
-    for (const std::string& line : library) starts += line == ".start";
+    for (const std::string& line : library)
+        starts += line == ".start";
     EXPECT_EQ(starts, 2) << run.AllDiagnostics();
     EXPECT_FALSE(fs::exists(run.env.outputFolder + "two_XW.o"));
     EXPECT_TRUE(run.a->options.genericTarget);

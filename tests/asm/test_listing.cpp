@@ -30,27 +30,26 @@ public:
     int32_t debugLevel = 0;
 
 protected:
-    void Preprocess(AsmSourcefile&, const std::string& fileName) override
-    {
+    void Preprocess(AsmSourcefile&, const std::string& fileName) override {
         // Expanded lines carry the number of the line that invoked them.
         int32_t number = 0;
         for (const Statement& s : statements) {
             AsmSourceLine& line = lines_.AddLine(s.source);
-            if (!s.generated) ++number;
+            if (!s.generated)
+                ++number;
             line.SetFile(fileName, number);
             line.generated = s.generated;
             line.directive = s.directive;
             line.conditional = s.conditional;
         }
     }
-    int Pass1Line(int32_t index) override
-    {
+    int Pass1Line(int32_t index) override {
         const Statement& s = statements[static_cast<size_t>(index)];
-        if (s.pass1Error) ReportError(s.pass1Error);
+        if (s.pass1Error)
+            ReportError(s.pass1Error);
         return 0;
     }
-    void Pass2Line(int32_t index) override
-    {
+    void Pass2Line(int32_t index) override {
         if (index == 0) {
             OpenListingModule(lines_[0].FileName());
             listingOff_ = nolist;
@@ -58,7 +57,8 @@ protected:
             macroDebugLevel_ = debugLevel;
         }
         const Statement& s = statements[static_cast<size_t>(index)];
-        if (s.pass2Error) ReportError(s.pass2Error);
+        if (s.pass2Error)
+            ReportError(s.pass2Error);
         ListLine(s.listed, s.address);
     }
 };
@@ -67,15 +67,14 @@ struct ListingBench {
     AsmBench bench;
     std::unique_ptr<ListingAsm> a;
 
-    ListingBench()
-    {
-        a = std::make_unique<ListingAsm>(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache);
+    ListingBench() {
+        a = std::make_unique<ListingAsm>(bench.env, bench.directory, bench.env.target, bench.env.optionWord,
+                                         bench.cache);
         a->options.sourceFolder = "/work/src/";
         a->options.sourceFileName = "prog.asm";
         a->options.outputFolder = bench.env.outputFolder;
     }
-    std::vector<std::string> Run(std::vector<Statement> statements)
-    {
+    std::vector<std::string> Run(std::vector<Statement> statements) {
         a->statements = std::move(statements);
         AsmSourcefile source;
         a->Build(source);
@@ -83,8 +82,7 @@ struct ListingBench {
     }
 };
 
-TEST(Listing, StatementsAndTheirDiagnostics)
-{
+TEST(Listing, StatementsAndTheirDiagnostics) {
     ListingBench b;
     const auto listing = b.Run({
         {"; hello", "\t\t; hello"},
@@ -93,13 +91,12 @@ TEST(Listing, StatementsAndTheirDiagnostics)
         {";\tskipped", "\t\t;\tskipped", -1, false, false, true},
         {"\tEND", "\t\t\tEND"},
     });
-    EXPECT_EQ(listing, (std::vector<std::string>{"Kyv", "\t\t; hello", "00000\t0000 \tnop",
-                                                 "!E ../src/prog.asm(2): early", "\t\tLIST", "\t\t\tskipped",
-                                                 "\t\t\tEND", "!1 error(s) 0 warning(s)"}));
+    EXPECT_EQ(listing,
+              (std::vector<std::string>{"Kyv", "\t\t; hello", "00000\t0000 \tnop", "!E ../src/prog.asm(2): early",
+                                        "\t\tLIST", "\t\t\tskipped", "\t\t\tEND", "!1 error(s) 0 warning(s)"}));
 }
 
-TEST(Listing, NolistKeepsStatementsWithDiagnosticsAndTheirCode)
-{
+TEST(Listing, NolistKeepsStatementsWithDiagnosticsAndTheirCode) {
     ListingBench b;
     b.a->nolist = true;
     const auto listing = b.Run({
@@ -118,22 +115,16 @@ TEST(Listing, NolistKeepsStatementsWithDiagnosticsAndTheirCode)
 }
 
 // The invocation of a macro M1 (a directive line listed with two tabs) and its expansion.
-std::vector<Statement> Expansion()
-{
+std::vector<Statement> Expansion() {
     return {
-        {"$\tM1", "\t\t$\tM1", -1, false, true},
-        {"\tmov a,b", "00000\t1234 \tmov a,b", 0, true},
-        {"\tnop", "00001\t0000 \tnop", 1, true},
-        {"; body comment", "\t\t; body comment", -1, true},
-        {"%x = 1", "\t\t%x = 1", -1, true},
-        {"\tERROR 'stop'", "\t\t\tERROR 'stop'", -1, true},
-        {"\tlabel:", "\t\tlabel:", -1, true},
-        {"\tEND", "\t\t\tEND"},
+        {"$\tM1", "\t\t$\tM1", -1, false, true}, {"\tmov a,b", "00000\t1234 \tmov a,b", 0, true},
+        {"\tnop", "00001\t0000 \tnop", 1, true}, {"; body comment", "\t\t; body comment", -1, true},
+        {"%x = 1", "\t\t%x = 1", -1, true},      {"\tERROR 'stop'", "\t\t\tERROR 'stop'", -1, true},
+        {"\tlabel:", "\t\tlabel:", -1, true},    {"\tEND", "\t\t\tEND"},
     };
 }
 
-TEST(Listing, MacroExpansionInFull)
-{
+TEST(Listing, MacroExpansionInFull) {
     ListingBench b;
     const auto listing = b.Run(Expansion());
     EXPECT_EQ(listing, (std::vector<std::string>{"Kyv", "\t\t\tM1", "M00000\t1234 \tmov a,b", "M00001\t0000 \tnop",
@@ -141,12 +132,11 @@ TEST(Listing, MacroExpansionInFull)
                                                  "!0 error(s) 0 warning(s)"}));
 }
 
-TEST(Listing, CompactMacroExpansion)
-{
+TEST(Listing, CompactMacroExpansion) {
     ListingBench b;
     b.a->compact = true;
     auto statements = Expansion();
-    statements[0].listed = "\t\tM1";  // the invocation line as pass 2 lists a directive
+    statements[0].listed = "\t\tM1"; // the invocation line as pass 2 lists a directive
     const auto listing = b.Run(statements);
     // The first location joins the invocation line; a line without code is dropped.
     EXPECT_EQ(listing, (std::vector<std::string>{"Kyv", "M00000\tM1", "M00001\t", "M\t\t; body comment", "\t\t\tEND",
@@ -158,8 +148,7 @@ TEST(Listing, CompactMacroExpansion)
     EXPECT_EQ(line, 0);
 }
 
-TEST(Listing, MacroDebugListsEverything)
-{
+TEST(Listing, MacroDebugListsEverything) {
     ListingBench b;
     b.a->compact = true;
     b.a->debugLevel = 1;
@@ -169,8 +158,7 @@ TEST(Listing, MacroDebugListsEverything)
     EXPECT_EQ(listing[6], "M\t\t\tERROR 'stop'");
 }
 
-TEST(Listing, ErrorStatementOfAMacroBodyListsItsMessageOnly)
-{
+TEST(Listing, ErrorStatementOfAMacroBodyListsItsMessageOnly) {
     ListingBench b;
     const auto listing = b.Run({
         {"$\tM1", "\t\t$\tM1", -1, false, true},
@@ -179,12 +167,12 @@ TEST(Listing, ErrorStatementOfAMacroBodyListsItsMessageOnly)
         {"\tEND", "\t\t\tEND"},
     });
     // With its message the statement is listed; without one it is not.
-    EXPECT_EQ(listing, (std::vector<std::string>{"Kyv", "\t\t\tM1", "M\t\t\tERROR 'stop'", "!E ../src/prog.asm(1): stop",
-                                                 "\t\t\tEND", "!1 error(s) 0 warning(s)"}));
+    EXPECT_EQ(listing,
+              (std::vector<std::string>{"Kyv", "\t\t\tM1", "M\t\t\tERROR 'stop'", "!E ../src/prog.asm(1): stop",
+                                        "\t\t\tEND", "!1 error(s) 0 warning(s)"}));
 }
 
-TEST(Listing, CompilerOutputNamesListingLines)
-{
+TEST(Listing, CompilerOutputNamesListingLines) {
     ListingBench b;
     b.a->options.compilerOutput = true;
     const auto listing = b.Run({
@@ -195,12 +183,11 @@ TEST(Listing, CompilerOutputNamesListingLines)
     EXPECT_EQ(listing, (std::vector<std::string>{"Kyv", "\t\t; c", "00000\t0000 \tbad\t; ERROR: first", "first",
                                                  "second", "\t\t\tEND", "!2 error(s) 0 warning(s)"}));
     const std::vector<std::string> diagnostics(b.a->Diagnostics().begin(), b.a->Diagnostics().end());
-    EXPECT_EQ(diagnostics, (std::vector<std::string>{"!E /work/out/prog.lis(3): first", "!E /work/out/prog.lis(3): second",
-                                                     "2 error(s) 0 warning(s)"}));
+    EXPECT_EQ(diagnostics, (std::vector<std::string>{"!E /work/out/prog.lis(3): first",
+                                                     "!E /work/out/prog.lis(3): second", "2 error(s) 0 warning(s)"}));
 }
 
-TEST(Listing, ListingLineIsDirectoryLine)
-{
+TEST(Listing, ListingLineIsDirectoryLine) {
     ListingBench b;
     const auto listing = b.Run({
         {"\tnop", "00000\t0000 \tnop", 0, false, false, false, "e1"},

@@ -11,34 +11,31 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-bool HasDiagnostic(const MacroAsm& a, const std::string& text)
-{
+bool HasDiagnostic(const MacroAsm& a, const std::string& text) {
     for (const std::string& line : a.DiagnosticLines())
-        if (line.find(text) != std::string::npos) return true;
+        if (line.find(text) != std::string::npos)
+            return true;
     return false;
 }
 
-TEST(MacroExpansion, StatementWithLabel)
-{
+TEST(MacroExpansion, StatementWithLabel) {
     AsmBench bench;
     MacroAsm a(bench);
     a.RunMain({"$MACRO M", "\tDW\t%1", "$ENDMACRO", "LBL\tM\t1"});
     // The expanded line is generated, so its substitution replaces it in place.
-    EXPECT_EQ(a.Output(true), (Lines{"$MACRO M |1", "$\tDW\t%1 |2 D", "$ENDMACRO |3", "$LBL\tM\t1 |4 D",
-                                     "LBL |4 G", "\tDW\t1 |4 o2 G"}));
+    EXPECT_EQ(a.Output(true), (Lines{"$MACRO M |1", "$\tDW\t%1 |2 D", "$ENDMACRO |3", "$LBL\tM\t1 |4 D", "LBL |4 G",
+                                     "\tDW\t1 |4 o2 G"}));
     EXPECT_EQ(a.ErrorCount(), 0);
 }
 
-TEST(MacroExpansion, PositionalArgumentsInsideWords)
-{
+TEST(MacroExpansion, PositionalArgumentsInsideWords) {
     AsmBench bench;
     MacroAsm a(bench);
     a.RunMain({"$MACRO M", " DB %1ABC,PRE%1,%10", "$ENDMACRO", " M X"});
     EXPECT_EQ(a.Output().back(), "\tDB\tXABC,PREX,X0");
 }
 
-TEST(MacroExpansion, FunctionFormReturnsItsValue)
-{
+TEST(MacroExpansion, FunctionFormReturnsItsValue) {
     AsmBench bench;
     MacroAsm a(bench);
     a.RunMain({"$MACRO M", " NOP", "$RETURN 5", "$ENDMACRO", " MOV A,M(1) ; load", " DW %M"});
@@ -50,8 +47,7 @@ TEST(MacroExpansion, FunctionFormReturnsItsValue)
                      "$ DW %M |6 D", "\tDW\t5 |6 G"}));
 }
 
-TEST(MacroExpansion, FunctionFormInsideABodyIsReplacedInPlace)
-{
+TEST(MacroExpansion, FunctionFormInsideABodyIsReplacedInPlace) {
     AsmBench bench;
     MacroAsm a(bench);
     a.RunMain({"$MACRO F", "$RETURN 7", "$ENDMACRO", "$MACRO G", " DW F", "$ENDMACRO", " G"});
@@ -59,8 +55,7 @@ TEST(MacroExpansion, FunctionFormInsideABodyIsReplacedInPlace)
     EXPECT_EQ(Lines(output.end() - 2, output.end()), (Lines{"\tDW\t7 |7 o5 G", "$RETURN 7 |7 o2 G"}));
 }
 
-TEST(MacroExpansion, WithoutReturnTheFunctionIsEmptyAndTheVariableUnset)
-{
+TEST(MacroExpansion, WithoutReturnTheFunctionIsEmptyAndTheVariableUnset) {
     AsmBench bench;
     MacroAsm a(bench);
     a.RunMain({"$MACRO M", " NOP", "$ENDMACRO", " DB 1+M(1)", " DB %M"});
@@ -69,8 +64,7 @@ TEST(MacroExpansion, WithoutReturnTheFunctionIsEmptyAndTheVariableUnset)
     EXPECT_EQ(a.Output()[a.Output().size() - 2], "\tDB\t1+");
 }
 
-TEST(MacroExpansion, ArgumentBinding)
-{
+TEST(MacroExpansion, ArgumentBinding) {
     struct Case {
         const char* call;
         const char* body;
@@ -93,8 +87,7 @@ TEST(MacroExpansion, ArgumentBinding)
     }
 }
 
-TEST(MacroExpansion, ReturnValueForms)
-{
+TEST(MacroExpansion, ReturnValueForms) {
     struct Case {
         const char* ret;
         const char* value;
@@ -115,12 +108,12 @@ TEST(MacroExpansion, ReturnValueForms)
         EXPECT_EQ(output[output.size() - 3], std::string("\tDB\t") + c.value) << c.ret;
         EXPECT_EQ(output.back(), std::string("\tDB\t") + c.value) << c.ret;
         // Nothing after $RETURN is expanded.
-        for (const std::string& line : output) EXPECT_NE(line, " NOP") << c.ret;
+        for (const std::string& line : output)
+            EXPECT_NE(line, " NOP") << c.ret;
     }
 }
 
-TEST(MacroExpansion, ReturnedStringKeepsItsProperties)
-{
+TEST(MacroExpansion, ReturnedStringKeepsItsProperties) {
     AsmBench bench;
     MacroAsm a(bench);
     a.RunMain({"$MACRO M", "$RETURN 'xy'", "$ENDMACRO", " M", " DB %M.size,%M.extract"});
@@ -128,8 +121,7 @@ TEST(MacroExpansion, ReturnedStringKeepsItsProperties)
     EXPECT_EQ(a.ErrorCount(), 0);
 }
 
-TEST(MacroExpansion, ReturnInsideAConditionalEndsTheBody)
-{
+TEST(MacroExpansion, ReturnInsideAConditionalEndsTheBody) {
     AsmBench bench;
     MacroAsm a(bench);
     a.RunMain({"$MACRO M", "$IF %1==1", "$RETURN 8", "$ENDIF", " DW 2", "$RETURN 9", "$ENDMACRO", " DB M(1),M(0)"});
@@ -138,8 +130,7 @@ TEST(MacroExpansion, ReturnInsideAConditionalEndsTheBody)
     EXPECT_EQ(std::count(output.begin(), output.end(), " DW 2"), 1);
 }
 
-TEST(MacroExpansion, ExpandPropertyRunsItsLinesHere)
-{
+TEST(MacroExpansion, ExpandPropertyRunsItsLinesHere) {
     AsmBench bench;
     MacroAsm a(bench);
     a.RunMain({"%S IS 'DW 1\n%V IS 5\n$RETURN %V+1'", " DB %S.expand", " DB %V"});
@@ -151,8 +142,7 @@ TEST(MacroExpansion, ExpandPropertyRunsItsLinesHere)
                      "$ DB %V |3 D", "\tDB\t5 |3 G"}));
 }
 
-TEST(MacroExpansion, ErrorEndsTheExpansion)
-{
+TEST(MacroExpansion, ErrorEndsTheExpansion) {
     AsmBench bench;
     MacroAsm a(bench);
     a.RunMain({"$MACRO M", " ERROR 0", " DB 1", " ERROR 1", " DB 2", "$ENDMACRO", " DW M"});
@@ -162,8 +152,7 @@ TEST(MacroExpansion, ErrorEndsTheExpansion)
     EXPECT_EQ(output.back(), "\tDW\t");
 }
 
-TEST(MacroExpansion, DefinitionMessages)
-{
+TEST(MacroExpansion, DefinitionMessages) {
     struct Case {
         std::vector<const char*> source;
         const char* message;
@@ -174,13 +163,14 @@ TEST(MacroExpansion, DefinitionMessages)
         {{"$MACRO M", " NOP", "$MACRO N", " DB 1", "$ENDMACRO"}, "Can't have $MACRO inside macro definition", 2},
         {{"$MACRO M", " NOP", " DB 1"}, "$MACRO, no $ENDMACRO found", 2},
         {{"$MACRO A:B", " NOP", "$ENDMACRO"}, "A:B: Invalid symbol syntax[1]", 0},
-        {{"$MACRO M X", " NOP", "$ENDMACRO"}, "", 1},  // the rest of the line is part of the name: MX
+        {{"$MACRO M X", " NOP", "$ENDMACRO"}, "", 1}, // the rest of the line is part of the name: MX
     };
     for (const Case& c : cases) {
         AsmBench bench;
         MacroAsm a(bench);
         AsmSourcefile source;
-        for (const char* text : c.source) source.AddLine(text);
+        for (const char* text : c.source)
+            source.AddLine(text);
         a.Run(source);
         if (*c.message) {
             EXPECT_TRUE(HasDiagnostic(a, c.message)) << c.message;
@@ -194,8 +184,7 @@ TEST(MacroExpansion, DefinitionMessages)
     }
 }
 
-TEST(MacroExpansion, RecursionStopsAtTheNestingLimit)
-{
+TEST(MacroExpansion, RecursionStopsAtTheNestingLimit) {
     AsmBench bench;
     MacroAsm a(bench);
     a.RunMain({"$MACRO R", " R", "$ENDMACRO", " R", " NOP"});
@@ -204,8 +193,7 @@ TEST(MacroExpansion, RecursionStopsAtTheNestingLimit)
     EXPECT_EQ(a.Depth(), 0);
 }
 
-TEST(MacroExpansion, ExpansionsOfOneRunAreBounded)
-{
+TEST(MacroExpansion, ExpansionsOfOneRunAreBounded) {
     AsmBench bench;
     MacroAsm a(bench);
     // Each level calls the next twice: within the nesting limit, but 2^100 expansions.
@@ -215,41 +203,42 @@ TEST(MacroExpansion, ExpansionsOfOneRunAreBounded)
     // Reported once: the rest of the runaway expansion is refused quietly.
     EXPECT_EQ(std::count_if(diagnostics.begin(), diagnostics.end(),
                             [](const std::string& line) {
-                                return line.ends_with("MACRO: more than 1000 expansions of R within one expansion of R");
+                                return line.ends_with(
+                                    "MACRO: more than 1000 expansions of R within one expansion of R");
                             }),
               1);
     EXPECT_EQ(a.Output().back(), " NOP");
 }
 
 // Calls that follow one another are not a runaway, however many a generated source holds.
-TEST(MacroExpansion, ManyCallsInSequenceAreNotBounded)
-{
+TEST(MacroExpansion, ManyCallsInSequenceAreNotBounded) {
     AsmBench bench;
     MacroAsm a(bench);
     AsmSourcefile source;
-    for (const char* text : {"$MACRO EMPTY", "$ENDMACRO"}) source.AddLine(text);
-    for (int i = 0; i < 100001; ++i) source.AddLine(" EMPTY");
+    for (const char* text : {"$MACRO EMPTY", "$ENDMACRO"})
+        source.AddLine(text);
+    for (int i = 0; i < 100001; ++i)
+        source.AddLine(" EMPTY");
     source.AddLine(" NOP");
     a.Run(source);
     EXPECT_EQ(a.ErrorCount(), 0) << (a.DiagnosticLines().empty() ? "" : a.DiagnosticLines().front());
     EXPECT_EQ(a.Output().back(), " NOP");
 }
 
-TEST(MacroExpansion, GeneratedTextOfOneRunIsBounded)
-{
+TEST(MacroExpansion, GeneratedTextOfOneRunIsBounded) {
     AsmBench bench;
     MacroAsm a(bench);
     // Each expansion generates two lines of 4 characters: 2 * (4 + 64) bytes.
     a.MacroLanguage().SetGeneratedTextBudget(5 * 2 * (4 + MacroEngine::GeneratedLineCost));
-    a.RunMain({"$MACRO TWO", " NOP", " NOP", "$ENDMACRO", " TWO", " TWO", " TWO", " TWO", " TWO", " TWO", " TWO", " DB 1"});
+    a.RunMain(
+        {"$MACRO TWO", " NOP", " NOP", "$ENDMACRO", " TWO", " TWO", " TWO", " TWO", " TWO", " TWO", " TWO", " DB 1"});
     EXPECT_TRUE(HasDiagnostic(a, "MACRO: expansions generate more than 680 bytes of text"));
     EXPECT_EQ(a.ErrorCount(), 1);
     EXPECT_EQ(a.Output().back(), " DB 1");
 }
 
 // OUTER invokes INNER; a later pass finds an error in INNER's body line.
-TEST(MacroExpansion, ErrorInNestedExpansionIsTraced)
-{
+TEST(MacroExpansion, ErrorInNestedExpansionIsTraced) {
     AsmBench bench;
     MacroAsm a(bench);
     a.RunMain({"$MACRO INNER", " NOP", " DB 1", "$ENDMACRO", "$MACRO OUTER", " INNER", "$ENDMACRO", " OUTER"});
@@ -265,8 +254,7 @@ TEST(MacroExpansion, ErrorInNestedExpansionIsTraced)
                      "!E /work/src/main.asm(8): Invoked from OUTER in ../src/main.asm(5)"}));
 }
 
-TEST(MacroExpansion, DebugLevelTwoKeepsTheUnsubstitutedLine)
-{
+TEST(MacroExpansion, DebugLevelTwoKeepsTheUnsubstitutedLine) {
     AsmBench bench;
     MacroAsm a(bench);
     a.DebugLevel() = 2;
@@ -275,8 +263,7 @@ TEST(MacroExpansion, DebugLevelTwoKeepsTheUnsubstitutedLine)
     EXPECT_EQ(Lines(output.end() - 2, output.end()), (Lines{"$ DB %1 |4 o2 G D", "\tDB\t4 |4 G"}));
 }
 
-TEST(MacroExpansion, ExcludedLinesAreNotSubstituted)
-{
+TEST(MacroExpansion, ExcludedLinesAreNotSubstituted) {
     AsmBench bench;
     MacroAsm a(bench);
     a.Relocatable() = true;

@@ -14,8 +14,7 @@ struct Case {
 
 // errorsAllowed: the setup itself may report (a value the evaluator finds malformed).
 void RunTable(std::initializer_list<std::pair<std::string, std::string>> variables, std::initializer_list<Case> cases,
-              bool errorsAllowed = false)
-{
+              bool errorsAllowed = false) {
     for (const Case& c : cases) {
         AsmBench bench;
         MacroAsm a(bench);
@@ -27,8 +26,7 @@ void RunTable(std::initializer_list<std::pair<std::string, std::string>> variabl
     }
 }
 
-TEST(MacroProperties, Lists)
-{
+TEST(MacroProperties, Lists) {
     RunTable({{"%L", "(A,(B,C),D)"}, {"%E", "()"}, {"%T", "(A,B,C)"}, {"%P", "(A,B)"}},
              {
                  {"%L.count", "3"},
@@ -57,54 +55,38 @@ TEST(MacroProperties, Lists)
              });
 }
 
-TEST(MacroProperties, Strings)
-{
-    RunTable({{"%S", "'ABC'"}, {"%N", "'a\\nb'"}, {"%W", "word"}},
-             {
-                 {"%S.size", "3"},
-                 {"%S.left(2)", "'AB'"},
-                 {"%S.left(3)", ""},  // the whole length is out of range
-                 {"%S.right(1)", "'C'"},
-                 {"%S.mid(1)", "'BC'"},
-                 {"%S.mid(0,2)", "'AB'"},
-                 {"%S.mid(1,2)", ""},
-                 {"%S.getat(0)", "'A'"},
-                 {"%S.find('B')", "1"},
-                 {"%S.find('Z')", "(-1)"},
-                 {"%S.find('')", "0"},
-                 {"%S.extract", "ABC"},
-                 {"%S.lcase", "'abc'"},
-                 {"%S.left(2).size", "2"},
-                 {"%N.size", "4"},  // the escape counts as two characters
-                 {"%N.extract", "ab"},
-                 {"%W.string", "'word'"},
-                 {"%W.ucase", "WORD"},
-                 {"%W.size", "4"},
-                 {"%W.left(2)", "wo"},
-             });
+TEST(MacroProperties, Strings) {
+    RunTable(
+        {{"%S", "'ABC'"}, {"%N", "'a\\nb'"}, {"%W", "word"}},
+        {
+            {"%S.size", "3"},         {"%S.left(2)", "'AB'"},   {"%S.left(3)", ""}, // the whole length is out of range
+            {"%S.right(1)", "'C'"},   {"%S.mid(1)", "'BC'"},    {"%S.mid(0,2)", "'AB'"},
+            {"%S.mid(1,2)", ""},      {"%S.getat(0)", "'A'"},   {"%S.find('B')", "1"},
+            {"%S.find('Z')", "(-1)"}, {"%S.find('')", "0"},     {"%S.extract", "ABC"},
+            {"%S.lcase", "'abc'"},    {"%S.left(2).size", "2"}, {"%N.size", "4"}, // the escape counts as two characters
+            {"%N.extract", "ab"},     {"%W.string", "'word'"},  {"%W.ucase", "WORD"},
+            {"%W.size", "4"},         {"%W.left(2)", "wo"},
+        });
 }
 
-TEST(MacroProperties, NumbersAndUnknownProperties)
-{
-    RunTable({{"%X", "3"}, {"%Y", "2*3"}, {"%Z", "ABC"}},
-             {
-                 {"%X.5", "3.5"},
-                 {"%Y", "6"},
-                 {"%Y.value", "6"},
-                 {"%Z", "ABC"},
-                 {"%Z.foo", "ABC.foo"},
-                 {"%Z.left", "ABC.left"},
-                 {"%Z.frob(1)", "ABC"},
-                 {"1.5", "1.5"},
-                 {"A.B", "A.B"},
-                 {"%IF", "%IF"},
-                 {"PRE%X", "PRE3"},
-                 {"%X+%X", "3+3"},
-             });
+TEST(MacroProperties, NumbersAndUnknownProperties) {
+    RunTable({{"%X", "3"}, {"%Y", "2*3"}, {"%Z", "ABC"}}, {
+                                                              {"%X.5", "3.5"},
+                                                              {"%Y", "6"},
+                                                              {"%Y.value", "6"},
+                                                              {"%Z", "ABC"},
+                                                              {"%Z.foo", "ABC.foo"},
+                                                              {"%Z.left", "ABC.left"},
+                                                              {"%Z.frob(1)", "ABC"},
+                                                              {"1.5", "1.5"},
+                                                              {"A.B", "A.B"},
+                                                              {"%IF", "%IF"},
+                                                              {"PRE%X", "PRE3"},
+                                                              {"%X+%X", "3+3"},
+                                                          });
 }
 
-TEST(MacroProperties, FailuresAreNotesOnlyUnderDebug)
-{
+TEST(MacroProperties, FailuresAreNotesOnlyUnderDebug) {
     struct Note {
         const char* expression;
         const char* note;
@@ -138,8 +120,7 @@ TEST(MacroProperties, FailuresAreNotesOnlyUnderDebug)
     }
 }
 
-TEST(MacroProperties, Quotes)
-{
+TEST(MacroProperties, Quotes) {
     EXPECT_EQ(MacroEngine::NormalizeQuotes("'it''s'"), "'its'");
     EXPECT_EQ(MacroEngine::NormalizeQuotes("'a'b'"), "'a'b'");
     EXPECT_EQ(MacroEngine::NormalizeQuotes("ab"), "ab");
@@ -155,8 +136,7 @@ namespace qor::test {
 namespace {
 
 // Odd and hostile references: each gives the stated text and never reads outside a value.
-TEST(MacroProperties, MalformedReferences)
-{
+TEST(MacroProperties, MalformedReferences) {
     RunTable({{"%S", "'ABC'"}, {"%L", "(A,B)"}, {"%Q", "'"}, {"%O", "(A"}},
              {
                  {"%S.left(2147483647)", ""},
@@ -167,7 +147,7 @@ TEST(MacroProperties, MalformedReferences)
                  {"%L.get(-1)", ""},
                  {"%L.left()", ""},
                  {"%L.insert()", ""},
-                 {"%Q.size", "0"},  // the lexer closed the lone quote
+                 {"%Q.size", "0"}, // the lexer closed the lone quote
                  {"%Q.extract", ""},
                  {"%O.count", ""},
                  {"%O(0)", ""},
@@ -180,8 +160,7 @@ TEST(MacroProperties, MalformedReferences)
              true);
 }
 
-TEST(MacroProperties, UnclosedParentheses)
-{
+TEST(MacroProperties, UnclosedParentheses) {
     struct Case {
         const char* expression;
         const char* value;

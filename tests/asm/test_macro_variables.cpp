@@ -9,8 +9,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-TEST(MacroVariables, AssignmentChecks)
-{
+TEST(MacroVariables, AssignmentChecks) {
     struct Case {
         const char* line;
         const char* error;
@@ -41,8 +40,7 @@ TEST(MacroVariables, AssignmentChecks)
     }
 }
 
-TEST(MacroVariables, OldSyntaxRefusesAssignments)
-{
+TEST(MacroVariables, OldSyntaxRefusesAssignments) {
     AsmBench bench;
     MacroAsm a(bench);
     a.SetOldSyntax(true);
@@ -51,8 +49,7 @@ TEST(MacroVariables, OldSyntaxRefusesAssignments)
               (Lines{"!E /work/src/main.asm(1): MACRO IS/ISGLOBAL: Macro variables are not supported by old syntax"}));
 }
 
-TEST(MacroVariables, OperandIsSubstitutedBeforeTheAssignment)
-{
+TEST(MacroVariables, OperandIsSubstitutedBeforeTheAssignment) {
     AsmBench bench;
     MacroAsm a(bench);
     a.RunMain({"%A IS 5", "%A IS %A+1", "%S IS 'it''s'", " DB %A,%S"});
@@ -60,8 +57,7 @@ TEST(MacroVariables, OperandIsSubstitutedBeforeTheAssignment)
     EXPECT_TRUE(a.NewOperatorSeen());
 }
 
-TEST(MacroVariables, ScopesAndTheGlobalRule)
-{
+TEST(MacroVariables, ScopesAndTheGlobalRule) {
     AsmBench bench;
     MacroAsm a(bench);
     a.DebugLevel() = 1;
@@ -73,25 +69,24 @@ TEST(MacroVariables, ScopesAndTheGlobalRule)
     EXPECT_EQ(output.back(), " DB %L");
     Lines notes;
     for (const std::string& line : a.DiagnosticLines())
-        if (line.find("MACRO DEBUG") != std::string::npos) notes.push_back(line);
+        if (line.find("MACRO DEBUG") != std::string::npos)
+            notes.push_back(line);
     // %G IS 1 at top level finds %G there as well; %__H never draws the note.
     EXPECT_EQ(notes, (Lines{"!W /work/src/main.asm(9): MACRO DEBUG %G is a global symbol"}));
     EXPECT_EQ(a.DiagnosticLines().back(), "!E /work/src/main.asm(11): MACRO: %L undefined");
 }
 
-TEST(MacroVariables, CallerVariablesAreShadowedNotChanged)
-{
+TEST(MacroVariables, CallerVariablesAreShadowedNotChanged) {
     AsmBench bench;
     MacroAsm a(bench);
-    a.RunMain({"$MACRO IN", "%V IS 2", " DB %V", "$ENDMACRO", "$MACRO OUT", "%V IS 1", " IN", " DW %V", "$ENDMACRO",
-               " OUT"});
+    a.RunMain(
+        {"$MACRO IN", "%V IS 2", " DB %V", "$ENDMACRO", "$MACRO OUT", "%V IS 1", " IN", " DW %V", "$ENDMACRO", " OUT"});
     const Lines output = a.Output();
     EXPECT_NE(std::find(output.begin(), output.end(), "\tDB\t2"), output.end());
     EXPECT_EQ(output.back(), "\tDW\t1");
 }
 
-TEST(MacroVariables, ValuesThatKeepDoublingStopAtTheLengthLimit)
-{
+TEST(MacroVariables, ValuesThatKeepDoublingStopAtTheLengthLimit) {
     AsmBench bench;
     MacroAsm a(bench);
     a.RunMain({"%X IS ABCDEFGHIJKLMNOP", "%N IS 0", "$DO", "%X IS %X%X", "%N IS %N+1", "$LOOP %N<20", " DB %X.size"});
@@ -101,8 +96,7 @@ TEST(MacroVariables, ValuesThatKeepDoublingStopAtTheLengthLimit)
     EXPECT_EQ(a.DiagnosticLines()[0], "!E /work/src/main.asm(4): MACRO: text longer than 1048576 characters");
 }
 
-TEST(MacroVariables, BuiltinValues)
-{
+TEST(MacroVariables, BuiltinValues) {
     struct Case {
         const char* name;
         const char* value;
@@ -127,8 +121,7 @@ TEST(MacroVariables, BuiltinValues)
 }
 
 // %__segment follows the switches of the lines preprocessed before it, not pass 1's state.
-TEST(MacroVariables, SegmentFollowsThePreprocessedLines)
-{
+TEST(MacroVariables, SegmentFollowsThePreprocessedLines) {
     struct Case {
         bool relocatable;
         std::vector<const char*> lines;
@@ -155,7 +148,8 @@ TEST(MacroVariables, SegmentFollowsThePreprocessedLines)
         // The global variable switches substitution on before the lines run.
         AsmSourcefile source;
         source.AddLine("%G IS 1");
-        for (const char* line : c.lines) source.AddLine(line);
+        for (const char* line : c.lines)
+            source.AddLine(line);
         source.AddLine(" DB %__segment");
         a.Run(source);
         EXPECT_EQ(a.Output().back(), std::string("\tDB\t") + c.value) << c.lines.back();
@@ -163,8 +157,7 @@ TEST(MacroVariables, SegmentFollowsThePreprocessedLines)
     }
 }
 
-TEST(MacroVariables, BuiltinValueEdges)
-{
+TEST(MacroVariables, BuiltinValueEdges) {
     AsmBench bench;
     MacroAsm a(bench);
     a.clock.ok = false;

@@ -1,11 +1,11 @@
 // The macro language over the Wyx dialect: values through the Wyx lexer and evaluator, the
 // Wyx built-in values and texts, and the marker items of written lines.
-#include "asm/kyv/CAsm16.h"
-#include "asm/wyx/CAsm24.h"
 #include "asm/HeadlessBuildEnvironment.h"
+#include "asm/kyv/CAsm16.h"
 #include "asm/macro/MacroDialectWyx.h"
 #include "asm/macro/MacroEngine.h"
 #include "asm/object/ProgramSymbolDirectory.h"
+#include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxLexer.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "common/SequentialFiles.h"
@@ -17,8 +17,7 @@ namespace {
 
 class FixedWyxClock : public MacroClock {
 public:
-    bool Now(MacroDateTime& now) const override
-    {
+    bool Now(MacroDateTime& now) const override {
         now = MacroDateTime{2026, 3, 5, 9, 7, 3};
         return true;
     }
@@ -31,8 +30,7 @@ public:
         : CAsm24(env, owner, directory, CpuClass::Generic(), cache),
           dialect(*this, WyxMacroHost{lines_, lineIndex_, currentFile_, sourceFileName_, owner,
                                       [this](const std::string& file) { return RelativeToOutput(file); }, nullptr}),
-          engine(table, dialect)
-    {
+          engine(table, dialect) {
         outputFolder = "/work/out/";
         sourceFileName_ = "/work/src/prog.wyx";
         currentFile_ = sourceFileName_;
@@ -45,10 +43,10 @@ public:
 
     // The value of a text with references, with the variables set at top level first.
     std::string Substitute(const std::string& text,
-                           std::initializer_list<std::pair<const char*, const char*>> variables)
-    {
+                           std::initializer_list<std::pair<const char*, const char*>> variables) {
         PreprocessScope scope(nullptr, true);
-        for (const auto& [name, value] : variables) engine.SetMacroVariable(name, dialect.Lex(value), scope);
+        for (const auto& [name, value] : variables)
+            engine.SetMacroVariable(name, dialect.Lex(value), scope);
         std::string work = dialect.Lex(text);
         engine.SubstituteText(work, 0, scope);
         return dialect.Decode(work, false);
@@ -69,13 +67,12 @@ struct WyxMacroBench {
     MacroWyxAsm wyx{env, owner, directory, cache};
 };
 
-TEST(MacroWyx, Values)
-{
+TEST(MacroWyx, Values) {
     struct Case {
         const char* text;
         const char* value;
     } cases[] = {
-        {"%F", "4194304"},  // 0.5 as its fixed-point word
+        {"%F", "4194304"}, // 0.5 as its fixed-point word
         {"%F.value", "4194304"},
         {"%S.find('Z')", "-1"},
         {"%S.find('C')", "2"},
@@ -94,8 +91,7 @@ TEST(MacroWyx, Values)
     }
 }
 
-TEST(MacroWyx, AssignmentMessages)
-{
+TEST(MacroWyx, AssignmentMessages) {
     struct Case {
         const char* name;
         const char* message;
@@ -117,8 +113,7 @@ TEST(MacroWyx, AssignmentMessages)
     EXPECT_TRUE(b.wyx.engine.SetMacroVariable("%__segment", "3", scope));
 }
 
-TEST(MacroWyx, DefinitionWritesMarkedLines)
-{
+TEST(MacroWyx, DefinitionWritesMarkedLines) {
     WyxMacroBench b;
     const std::string marker(LineMarkerStart);
     b.wyx.OutputLines() = {"$MACRO M" + marker + "S(4)"};
@@ -126,16 +121,14 @@ TEST(MacroWyx, DefinitionWritesMarkedLines)
     const std::vector<std::string> source = {"$MACRO M", " DC %1", "$ENDMACRO"};
     const MacroSourceLines lines{source.size(), [&source](size_t n) -> const std::string& { return source[n]; }};
     EXPECT_EQ(b.wyx.engine.DefineMacro(lines, "/work/src/prog.wyx", 0), 2u);
-    EXPECT_EQ(b.wyx.OutputLines(),
-              (std::vector<std::string>{"$MACRO M" + marker + "S(4)", "$ DC %1" + marker + "S(5)D",
-                                        "$ENDMACRO" + marker + "S(3)"}));
+    EXPECT_EQ(b.wyx.OutputLines(), (std::vector<std::string>{"$MACRO M" + marker + "S(4)", "$ DC %1" + marker + "S(5)D",
+                                                             "$ENDMACRO" + marker + "S(3)"}));
     ASSERT_EQ(b.wyx.table.DefinitionCount(), 1u);
     EXPECT_EQ(b.wyx.table.Definition(0).bodyLineNumbers[0], 5);
     EXPECT_TRUE(b.wyx.state.percentFlag);
 }
 
-TEST(MacroWyx, SubstitutedLines)
-{
+TEST(MacroWyx, SubstitutedLines) {
     const std::string marker(LineMarkerStart);
     struct Case {
         std::string line;

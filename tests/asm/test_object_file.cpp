@@ -27,31 +27,29 @@ public:
     void SetLocation(int32_t words) { locationCounter_ = words; }
     void BreakHeader() { objectText_[1] = "X 02"; }
     void SetAreaOrigin(int32_t origin) { areas_[static_cast<size_t>(currentArea_)].lowestOrigin = origin; }
-    void Enter(const std::string& area, const std::string& areaClass = "ROM", const std::string& attribute = "REL")
-    {
+    void Enter(const std::string& area, const std::string& areaClass = "ROM", const std::string& attribute = "REL") {
         SwitchSegment(openArea_, SegmentTarget{-1, area, areaClass, attribute});
     }
     // What END does in an area: the area's counter is kept and no area stays open.
     void CloseArea() { SwitchSegment(openArea_, SegmentTarget{-1, "", openArea_.areaClass, openArea_.attribute}); }
-    void Word(uint32_t value, const std::string& expression = "", uint32_t flags = 0)
-    {
-        if (!InPass1()) EmitWord(locationCounter_, value, expression, flags);
+    void Word(uint32_t value, const std::string& expression = "", uint32_t flags = 0) {
+        if (!InPass1())
+            EmitWord(locationCounter_, value, expression, flags);
         AdvanceWord();
     }
-    void EmitAt(int32_t address, uint32_t value, const std::string& expression = "", uint32_t flags = 0)
-    {
+    void EmitAt(int32_t address, uint32_t value, const std::string& expression = "", uint32_t flags = 0) {
         EmitWord(address, value, expression, flags);
     }
 
 protected:
-    int Pass1Line(int32_t index) override
-    {
-        if (pass1) pass1(*this, index);
+    int Pass1Line(int32_t index) override {
+        if (pass1)
+            pass1(*this, index);
         return 0;
     }
-    void Pass2Line(int32_t index) override
-    {
-        if (pass2) pass2(*this, index);
+    void Pass2Line(int32_t index) override {
+        if (pass2)
+            pass2(*this, index);
     }
 };
 
@@ -59,19 +57,20 @@ struct ObjectBench {
     AsmBench bench;
     std::unique_ptr<ObjectAsm> a;
 
-    explicit ObjectBench(const std::string& name = "demo.s")
-    {
-        a = std::make_unique<ObjectAsm>(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache);
+    explicit ObjectBench(const std::string& name = "demo.s") {
+        a = std::make_unique<ObjectAsm>(bench.env, bench.directory, bench.env.target, bench.env.optionWord,
+                                        bench.cache);
         a->options.sourceFolder = "/work/src/";
         a->options.sourceFileName = name;
         a->options.outputFolder = bench.env.outputFolder;
     }
     // Runs both passes over one statement (scripted) and the END line.
-    std::vector<std::string> Build(const std::function<void(ObjectAsm&)>& statement)
-    {
+    std::vector<std::string> Build(const std::function<void(ObjectAsm&)>& statement) {
         const auto step = [statement](ObjectAsm& s, int32_t index) {
-            if (index == 0) statement(s);
-            else s.CloseArea();
+            if (index == 0)
+                statement(s);
+            else
+                s.CloseArea();
         };
         a->pass1 = step;
         a->pass2 = step;
@@ -83,19 +82,18 @@ struct ObjectBench {
 
 // The module of the worked example: public _main at word 0 of "text", the words 0x1234 and a
 // reference to the external _putc.
-void DemoModule(ObjectBench& b)
-{
+void DemoModule(ObjectBench& b) {
     b.a->Publics().Add("_main", 0, static_cast<int32_t>(UnknownValue));
     b.a->DefineSymbol("_main", 0, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift), true);
     b.a->DefineSymbol("_putc", 0, SymbolFlag::External, true);
     b.a->Externals().Add("_putc");
 }
 
-TEST(ObjectFile, WorkedExampleInVRecords)
-{
+TEST(ObjectFile, WorkedExampleInVRecords) {
     ObjectBench b;
     const auto lines = b.Build([&b](ObjectAsm& s) {
-        if (s.InPass1()) DemoModule(b);
+        if (s.InPass1())
+            DemoModule(b);
         s.Word(0x1234);
         s.Word(0, "_putc", WordFlag::External);
     });
@@ -105,28 +103,28 @@ TEST(ObjectFile, WorkedExampleInVRecords)
     EXPECT_EQ(b.a->ErrorCount(), 0);
 }
 
-TEST(ObjectFile, WorkedExampleInTuRecords)
-{
+TEST(ObjectFile, WorkedExampleInTuRecords) {
     ObjectBench b;
     b.a->options.objectRecordFormat = 1;
     const auto lines = b.Build([&b](ObjectAsm& s) {
-        if (s.InPass1()) DemoModule(b);
+        if (s.InPass1())
+            DemoModule(b);
         s.Word(0x1234);
         s.Word(0, "_putc", WordFlag::External);
     });
     ASSERT_EQ(lines.size(), 11u);
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 7, lines.end()),
-              (std::vector<std::string>{"T 00 00 12 34", "U 00 00 00 01", "T 00 02 00 00", "U 00 00 00 01 57 02 00 00"}));
+    EXPECT_EQ(
+        std::vector<std::string>(lines.begin() + 7, lines.end()),
+        (std::vector<std::string>{"T 00 00 12 34", "U 00 00 00 01", "T 00 02 00 00", "U 00 00 00 01 57 02 00 00"}));
 }
 
-TEST(ObjectFile, RelocationFieldsAndScales)
-{
+TEST(ObjectFile, RelocationFieldsAndScales) {
     // Area-relative words refer to the area of "target" (area 1, text).
     struct Case {
         uint32_t flags;
-        const char* external;  // V relocation of an external reference
-        const char* local;     // V relocation of an area-relative reference
-        const char* u;         // U relocation entry of the external reference
+        const char* external; // V relocation of an external reference
+        const char* local;    // V relocation of an area-relative reference
+        const char* u;        // U relocation entry of the external reference
     } cases[] = {
         {WordFlag::External, " RW0000", " AW0001", " 57 02 00 00"},
         {WordFlag::External | 0x1000, " SW0000", " BW0001", " 57 02 00 00"},
@@ -162,21 +160,20 @@ TEST(ObjectFile, RelocationFieldsAndScales)
     }
 }
 
-TEST(ObjectFile, WordsWithoutRelocation)
-{
+TEST(ObjectFile, WordsWithoutRelocation) {
     ObjectBench b;
     const auto lines = b.Build([](ObjectAsm& s) {
-        if (s.InPass1()) s.DefineSymbol("k", 5, SymbolFlag::Absolute, true);
-        s.Word(5, "k", 0);                                 // absolute: nothing to relocate
-        s.Word(7, "k", WordFlag::NoRelocation | 0x0300);   // a scale alone still marks the object
+        if (s.InPass1())
+            s.DefineSymbol("k", 5, SymbolFlag::Absolute, true);
+        s.Word(5, "k", 0);                               // absolute: nothing to relocate
+        s.Word(7, "k", WordFlag::NoRelocation | 0x0300); // a scale alone still marks the object
     });
     EXPECT_EQ(lines[0], "XH *");
     EXPECT_EQ(lines[lines.size() - 2], "V 010000 0005");
     EXPECT_EQ(lines.back(), "V 010002 0007");
 }
 
-TEST(ObjectFile, ExternalsAreNumberedByUse)
-{
+TEST(ObjectFile, ExternalsAreNumberedByUse) {
     ObjectBench b;
     const auto lines = b.Build([](ObjectAsm& s) {
         if (s.InPass1()) {
@@ -201,15 +198,15 @@ TEST(ObjectFile, ExternalsAreNumberedByUse)
     EXPECT_NE(b.a->Diagnostics()[0].find("_unknown: Unsupported expression with external"), std::string::npos);
 }
 
-TEST(ObjectFile, HighAddressesAndAliasing)
-{
+TEST(ObjectFile, HighAddressesAndAliasing) {
     ObjectBench b;
     const auto lines = b.Build([](ObjectAsm& s) {
-        if (s.InPass1()) return;
+        if (s.InPass1())
+            return;
         s.EmitAt(0x7FFF, 1);
         s.EmitAt(0x8000, 2);
         s.EmitAt(0x7FFFFF, 3);
-        s.EmitAt(0x800000, 4);  // six digits of byte address hold no more
+        s.EmitAt(0x800000, 4); // six digits of byte address hold no more
         s.EmitAt(-1, 5);
     });
     const std::vector<std::string> data(lines.end() - 3, lines.end());
@@ -220,7 +217,8 @@ TEST(ObjectFile, HighAddressesAndAliasing)
     ObjectBench tu;
     tu.a->options.objectRecordFormat = 1;
     const auto tuLines = tu.Build([](ObjectAsm& s) {
-        if (s.InPass1()) return;
+        if (s.InPass1())
+            return;
         s.EmitAt(0x7FFF, 1);
         s.EmitAt(0x8000, 2);
     });
@@ -230,16 +228,15 @@ TEST(ObjectFile, HighAddressesAndAliasing)
     EXPECT_NE(tu.a->Diagnostics()[0].find("Word address 00008000 beyond the T record range"), std::string::npos);
 }
 
-TEST(ObjectFile, AreaRecords)
-{
+TEST(ObjectFile, AreaRecords) {
     struct Case {
         const char* name;
         const char* areaClass;
         const char* attribute;
         int32_t words;
-        int32_t origin;  // -1: no ORG
+        int32_t origin; // -1: no ORG
         const char* record;
-        const char* error;  // expected error text, or null
+        const char* error; // expected error text, or null
     } cases[] = {
         {"data", "RAM", "REL", 3, -1, "A data size 0003 flags 20", nullptr},
         {"fixd", "ROM", "REL", 0xFBFF, -1, "A fixd size FBFF flags 00", nullptr},
@@ -254,9 +251,11 @@ TEST(ObjectFile, AreaRecords)
     for (const Case& c : cases) {
         ObjectBench b;
         const auto lines = b.Build([&c](ObjectAsm& s) {
-            if (!s.InPass1()) return;
+            if (!s.InPass1())
+                return;
             s.Enter(c.name, c.areaClass, c.attribute);
-            if (c.origin >= 0) s.SetAreaOrigin(c.origin);
+            if (c.origin >= 0)
+                s.SetAreaOrigin(c.origin);
             s.SetLocation(c.words);
         });
         ASSERT_GE(lines.size(), 6u);
@@ -270,14 +269,15 @@ TEST(ObjectFile, AreaRecords)
     }
 }
 
-TEST(ObjectFile, PublicsFollowTheirArea)
-{
+TEST(ObjectFile, PublicsFollowTheirArea) {
     ObjectBench b;
     // _table lives in area 3 of 5 (idata).
     b.a->options.variantCondition = "_TARGET_IC==C2??";
     const auto lines = b.Build([](ObjectAsm& s) {
-        if (!s.InPass1()) return;
-        for (const char* area : {"data", "idata", "const"}) s.Enter(area);
+        if (!s.InPass1())
+            return;
+        for (const char* area : {"data", "idata", "const"})
+            s.Enter(area);
         s.Publics().Add("_table", 0, static_cast<int32_t>(UnknownValue));
         s.DefineSymbol("_table", 0x9000, SymbolFlag::AreaRelative | (3u << SymbolFlag::AreaIndexShift), true);
         s.Publics().Add("_missing", 0, static_cast<int32_t>(UnknownValue));
@@ -290,29 +290,28 @@ TEST(ObjectFile, PublicsFollowTheirArea)
         s.DebugRecords().Add("4 .dbline 12 0 1 2");
         s.SetLinkFirst();
     });
-    EXPECT_EQ(lines, (std::vector<std::string>{"XH", "H 05 areas 0004 global symbols linkfirst",
-                                               "M demo.s _TARGET_IC==C2??", "A cst size 0000 flags 80",
-                                               "S _missing Def0000", "S _outside Def0000", "S _abs Def0020",
-                                               "A text size 0000 flags 00", "A data size 0000 flags 00",
-                                               "A idata size 0000 flags 00", "dbfile C*|src|a?b.c   ",
-                                               "S _table Def12000", "A const size 0000 flags 00",
-                                               "dbline 12 0 1 2"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"XH", "H 05 areas 0004 global symbols linkfirst", "M demo.s _TARGET_IC==C2??",
+                                        "A cst size 0000 flags 80", "S _missing Def0000", "S _outside Def0000",
+                                        "S _abs Def0020", "A text size 0000 flags 00", "A data size 0000 flags 00",
+                                        "A idata size 0000 flags 00", "dbfile C*|src|a?b.c   ", "S _table Def12000",
+                                        "A const size 0000 flags 00", "dbline 12 0 1 2"}));
     ASSERT_EQ(b.a->ErrorCount(), 2);
     EXPECT_NE(b.a->Diagnostics()[0].find("_missing: Undefined Symbol"), std::string::npos);
     EXPECT_NE(b.a->Diagnostics()[1].find("_outside: Cannot declare public an external symbol"), std::string::npos);
 }
 
-TEST(ObjectFile, DebugLinesOfAFunction)
-{
+TEST(ObjectFile, DebugLinesOfAFunction) {
     ObjectBench b;
     const auto lines = b.Build([](ObjectAsm& s) {
-        if (!s.InPass1()) return;
+        if (!s.InPass1())
+            return;
         s.DefineSymbol("_f", 4, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift), true);
         s.DefineSymbol("LIMIT", 9, SymbolFlag::Absolute, true);
-        for (const char* record : {"1 .dbfunc e f _f 0 fI", "1 .dbline FFFFFFFF 0", "1 .dbline 3 0",
-                                   "1 .dbsym r x 16 I", "1 .dbsym s lim LIMIT I", "1 .dbsym s gone nowhere I",
-                                   "1 .dbend", "1 .dbsym s g _f I", "1 .dbstruct 0 4 .1", "1 .dbfield 0 a I",
-                                   "1 .dbend", "1 .unknown 1 2 3 4"})
+        for (const char* record :
+             {"1 .dbfunc e f _f 0 fI", "1 .dbline FFFFFFFF 0", "1 .dbline 3 0", "1 .dbsym r x 16 I",
+              "1 .dbsym s lim LIMIT I", "1 .dbsym s gone nowhere I", "1 .dbend", "1 .dbsym s g _f I",
+              "1 .dbstruct 0 4 .1", "1 .dbfield 0 a I", "1 .dbend", "1 .unknown 1 2 3 4"})
             s.DebugRecords().Add(record);
     });
     const std::vector<std::string> debug(lines.begin() + 5, lines.end());
@@ -321,19 +320,18 @@ TEST(ObjectFile, DebugLinesOfAFunction)
                                                "dbfield 0 a I ", "dbend    "}));
 }
 
-TEST(ObjectFile, FinishObjectNeedsTheHeader)
-{
+TEST(ObjectFile, FinishObjectNeedsTheHeader) {
     ObjectBench b;
     const auto lines = b.Build([](ObjectAsm& s) {
-        if (s.InPass1()) return;
+        if (s.InPass1())
+            return;
         s.BreakHeader();
     });
     ASSERT_EQ(b.a->ErrorCount(), 1);
     EXPECT_NE(b.a->Diagnostics()[0].find("Invalid Object File Format X 02"), std::string::npos);
 }
 
-TEST(ObjectFile, AbsoluteAssemblyWritesNoObject)
-{
+TEST(ObjectFile, AbsoluteAssemblyWritesNoObject) {
     ObjectBench b("prog.asm");
     const auto lines = b.Build([](ObjectAsm& s) { s.Word(0x1234); });
     EXPECT_TRUE(lines.empty());

@@ -5,8 +5,7 @@
 namespace qor::test {
 namespace {
 
-TEST(Asm16Pass1, Align)
-{
+TEST(Asm16Pass1, Align) {
     struct Case {
         const char* origin;
         const char* align;
@@ -35,8 +34,7 @@ TEST(Asm16Pass1, Align)
     EXPECT_EQ(cxxx.Value("AFTER"), 8);
 }
 
-TEST(Asm16Pass1, DataSizes)
-{
+TEST(Asm16Pass1, DataSizes) {
     KyvRun run("prog.asm");
     run.Lines({"A\tDB 1", "B\tDB 2,3", "C\tNOP", "D\tDB 1,WORDALIGN,2", "E\tDB _QORLAN_APP_VERSION_", "F\tDD 1,2",
                "G\tDW 1,2,3", "H\tDB 'abc'", "I\tDS 3", "J\tNOP"});
@@ -58,8 +56,7 @@ TEST(Asm16Pass1, DataSizes)
     EXPECT_EQ(packed.Value("K"), 3);
 }
 
-TEST(Asm16Pass1, DataPlacementErrors)
-{
+TEST(Asm16Pass1, DataPlacementErrors) {
     KyvRun run("prog.asm");
     run.Lines({"\tSEGMENT XDATA", "\tDB 1", "\tDW 1", "\tNOP", "\tDS X", "\tSEGMENT CODE", "\tDS 2"});
     EXPECT_EQ(run.Count("DB allowed only in"), 1);
@@ -69,8 +66,7 @@ TEST(Asm16Pass1, DataPlacementErrors)
     EXPECT_EQ(run.Count("DS in a read only segment"), 1);
 }
 
-TEST(Asm16Pass1, ExternWithPrototype)
-{
+TEST(Asm16Pass1, ExternWithPrototype) {
     KyvRun run("ext.s");
     run.Lines({"\tEXTRN f(R0,R2:R3),g", "\tEXTRN f,h", "\tEXTRN v(void)", "\tEXTRN w(x)"});
     uint32_t flags = 0;
@@ -93,8 +89,7 @@ TEST(Asm16Pass1, ExternWithPrototype)
     EXPECT_EQ(mismatch.Value("k"), 0);
 }
 
-TEST(Asm16Pass1, XfuncParametersAndLocals)
-{
+TEST(Asm16Pass1, XfuncParametersAndLocals) {
     // A chip class that executes XRET (the generic target refuses the C-support instructions).
     KyvRun run("func.s", "QORB740");
     run.Lines({"F\tXFUNC a:iL,b", "\tLOCAL x:L,y", "\tXRET", "\tENDFUNC"});
@@ -117,8 +112,7 @@ TEST(Asm16Pass1, XfuncParametersAndLocals)
     EXPECT_EQ(twice.Count("No matching XFUNC/LFUNC"), 1);
 }
 
-TEST(Asm16Pass1, LabelsAndPublics)
-{
+TEST(Asm16Pass1, LabelsAndPublics) {
     KyvRun run("lab.s");
     run.Lines({"\tPUBLIC early", "one:", ":", "early\tNOP", "\tPUBLIC one,one", "S\tSET 1", "\tPUBLIC S",
                "lab\tPUBLIC early"});
@@ -130,8 +124,7 @@ TEST(Asm16Pass1, LabelsAndPublics)
     EXPECT_EQ(run.Count("No label allowed; Ignored"), 1);
 }
 
-TEST(Asm16Pass1, ExternalDefinedHereChecksPrototype)
-{
+TEST(Asm16Pass1, ExternalDefinedHereChecksPrototype) {
     KyvRun run("lab.s");
     run.Lines({"\tEXTRN f(R0)", "f\tNOP", "\tEXTRN g(R1)", "g\tNOP R1"});
     EXPECT_EQ(run.Count("Function declared as (R0)"), 1);
@@ -140,14 +133,14 @@ TEST(Asm16Pass1, ExternalDefinedHereChecksPrototype)
     EXPECT_EQ(flags & SymbolFlag::External, 0u);
 }
 
-TEST(Asm16Pass1, ForwardOperandTakesTheLongForm)
-{
+TEST(Asm16Pass1, ForwardOperandTakesTheLongForm) {
     KyvRun run("func.s", "QORB740");
     run.Lines({"F\tXFUNC", "\tXRET LATER", "\tXRET 3", "\tXRET 9", "AFTER\tNOP", "LATER\tNOP", "\tENDFUNC"});
     const auto& lines = run.a->ExpandedSource().Lines();
     const auto lineOf = [&](const char* text) {
         for (const AsmSourceLine& line : lines)
-            if (line.text == text) return &line;
+            if (line.text == text)
+                return &line;
         return static_cast<const AsmSourceLine*>(nullptr);
     };
     ASSERT_NE(lineOf("\tXRET LATER"), nullptr);
@@ -162,11 +155,10 @@ TEST(Asm16Pass1, ForwardOperandTakesTheLongForm)
     EXPECT_EQ(outside.Count("$szPARAM undefined outside of XFUNC"), 1);
 }
 
-TEST(Asm16Pass1, OrgRules)
-{
+TEST(Asm16Pass1, OrgRules) {
     KyvRun run("org.s");
-    run.Lines({"\tORG 4", "\tORG 2", "\t.area\tbss(RAM,REL,CON)", "\tORG 8", "\t.area\tfixd(ROM,ABS,CON)",
-               "\tORG 3", "\tORG LBL", "LBL\tNOP"});
+    run.Lines({"\tORG 4", "\tORG 2", "\t.area\tbss(RAM,REL,CON)", "\tORG 8", "\t.area\tfixd(ROM,ABS,CON)", "\tORG 3",
+               "\tORG LBL", "LBL\tNOP"});
     EXPECT_EQ(run.Count("ORG location already allocated!"), 1);
     EXPECT_EQ(run.Count("ORG only allowed in CODE segment"), 1);
     EXPECT_EQ(run.Count("Fixdat access not available on QORAxxx!"), 1);
@@ -181,8 +173,7 @@ TEST(Asm16Pass1, OrgRules)
     EXPECT_EQ(absolute.a->FirstOrigin(SegmentCode), 0x10);
 }
 
-TEST(Asm16Pass1, AreaStatements)
-{
+TEST(Asm16Pass1, AreaStatements) {
     KyvRun run("area.s");
     run.Lines({"\t.area x(ROM)", "\t.area PUSH", "\t.area PUSH const", "C1\tDW 1", "\t.area POP", "T1\tNOP",
                "\t.area POP", "\t.area POP", "\t.area systab"});
@@ -190,15 +181,15 @@ TEST(Asm16Pass1, AreaStatements)
     EXPECT_EQ(run.Count(".area: systab is not a C compatible area name"), 1);
     EXPECT_EQ(run.Count(".area: x is"), 0);
     // NOP is no Kyv mnemonic: pass 2 reports it.
-    EXPECT_EQ(run.Count("!E"), 1 + run.Count("Phase error") + run.Count("NOP: Unknown statement")) << run.AllDiagnostics();
+    EXPECT_EQ(run.Count("!E"), 1 + run.Count("Phase error") + run.Count("NOP: Unknown statement"))
+        << run.AllDiagnostics();
 
     KyvRun absolute("area.asm");
     absolute.Lines({"\t.area\tconst"});
     EXPECT_EQ(absolute.Count(".AREA not allowed in absolute assembly, please use SEGMENT"), 1);
 }
 
-TEST(Asm16Pass1, EndChecksRamAndRomVariables)
-{
+TEST(Asm16Pass1, EndChecksRamAndRomVariables) {
     KyvRun run("end.s");
     run.Lines({"\tSEGMENT RAMVAR", "\tDS 2", "\tSEGMENT ROMVAR", "\tDW 1"});
     EXPECT_EQ(run.Count("RAMVAR and ROMVAR segments size mismatch"), 1);
@@ -207,8 +198,7 @@ TEST(Asm16Pass1, EndChecksRamAndRomVariables)
     EXPECT_EQ(same.Count("RAMVAR and ROMVAR segments size mismatch"), 0);
 }
 
-TEST(Asm16Pass1, FatalOnQorc)
-{
+TEST(Asm16Pass1, FatalOnQorc) {
     KyvRun run("fatal.s", "QORC242");
     run.Lines({"\tFATAL 'abc'", "AFTER\tNOP", "\tFATAL 1"});
     EXPECT_EQ(run.Value("AFTER"), 6);
@@ -224,8 +214,7 @@ TEST(Asm16Pass1, FatalOnQorc)
 namespace qor::test {
 namespace {
 
-TEST(Asm16Pass1, EmbeddedFiles)
-{
+TEST(Asm16Pass1, EmbeddedFiles) {
     KyvRun run("prog.asm");
     run.Lines({"$EMBED five.bin", "A\tNOP", "$EMBED \"four.bin\"", "B\tNOP", "$EMBED five.bin", "$EMBED none.bin",
                "$EMBED", "\tSEGMENT XDATA", "$EMBED four.bin"});
@@ -237,8 +226,7 @@ TEST(Asm16Pass1, EmbeddedFiles)
     EXPECT_EQ(run.Count("$EMBED only allowed in ROM segments"), 1);
 }
 
-TEST(Asm16Pass1, RcallInCompilerOutput)
-{
+TEST(Asm16Pass1, RcallInCompilerOutput) {
     for (int policy : {0, 1, 2}) {
         KyvRun run("c.s");
         run.a->options.compilerOutput = true;
@@ -256,15 +244,15 @@ TEST(Asm16Pass1, RcallInCompilerOutput)
 namespace qor::test {
 namespace {
 
-TEST(Asm16Pass1, PublicBeforeAndAfterDefinitionIsListedOnce)
-{
+TEST(Asm16Pass1, PublicBeforeAndAfterDefinitionIsListedOnce) {
     KyvRun run("pub.s");
     run.Lines({"\tPUBLIC late", "late\tNOP", "\tPUBLIC late"});
     int definitions = 0;
     for (const std::string& line : run.a->ObjectText())
-        if (line.starts_with("S late Def")) ++definitions;
-    EXPECT_EQ(definitions, 1) << ::testing::PrintToString(std::vector<std::string>(run.a->ObjectText().begin(),
-                                                                                    run.a->ObjectText().end()));
+        if (line.starts_with("S late Def"))
+            ++definitions;
+    EXPECT_EQ(definitions, 1) << ::testing::PrintToString(
+        std::vector<std::string>(run.a->ObjectText().begin(), run.a->ObjectText().end()));
     EXPECT_EQ(run.Count("already public"), 0);
 }
 

@@ -14,15 +14,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Contains(const std::vector<std::string>& list, const std::string& text)
-{
+bool Contains(const std::vector<std::string>& list, const std::string& text) {
     return std::find(list.begin(), list.end(), text) != list.end();
 }
 
-std::string First(const std::vector<std::string>& list) { return list.empty() ? std::string() : list.front(); }
+std::string First(const std::vector<std::string>& list) {
+    return list.empty() ? std::string() : list.front();
+}
 
-TEST(KyvPass2, DbPacksBytesIntoWordsAndLeavesAHalfWord)
-{
+TEST(KyvPass2, DbPacksBytesIntoWordsAndLeavesAHalfWord) {
     Pass2Bench t;
     t.a.Pc() = 0x10;
     t.a.Run({"\tDB\t1,2,3"});
@@ -39,8 +39,7 @@ TEST(KyvPass2, DbPacksBytesIntoWordsAndLeavesAHalfWord)
     EXPECT_EQ(t.a.Pc(), 0x13);
 }
 
-TEST(KyvPass2, DbAfterAPendingByteStartsWithTheHighHalf)
-{
+TEST(KyvPass2, DbAfterAPendingByteStartsWithTheHighHalf) {
     Pass2Bench t;
     t.a.Pc() = 0x10;
     t.a.Run({"\tDB\t'A'", "\tDB\t'BC',WORDALIGN,4"});
@@ -51,8 +50,7 @@ TEST(KyvPass2, DbAfterAPendingByteStartsWithTheHighHalf)
     EXPECT_TRUE(Contains(listing, "00010\t42..\t\tDB\t'BC',WORDALIGN,4"));
 }
 
-TEST(KyvPass2, DbErrors)
-{
+TEST(KyvPass2, DbErrors) {
     struct Case {
         const char* line;
         const char* message;
@@ -72,8 +70,7 @@ TEST(KyvPass2, DbErrors)
     EXPECT_EQ(t.a.ErrorCount(), 0);
 }
 
-TEST(KyvPass2, DwAndDdRanges)
-{
+TEST(KyvPass2, DwAndDdRanges) {
     Pass2Bench t;
     t.a.Pc() = 0x10;
     t.a.Run({"\tDW\t0x10000", "\tDW\t-32768,0xFFFF", "\tDD\t0x12345678"});
@@ -85,8 +82,7 @@ TEST(KyvPass2, DwAndDdRanges)
     EXPECT_TRUE(Contains(listing, "00014\t1234 "));
 }
 
-TEST(KyvPass2, FarAddressOfAnExternalInVRecords)
-{
+TEST(KyvPass2, FarAddressOfAnExternalInVRecords) {
     Pass2Bench t("QORC210", true);
     t.a.DefineExternal("EXT");
     t.a.Run({"\tDW\tEXT,EXT$SEGMENT$"});
@@ -100,8 +96,7 @@ TEST(KyvPass2, FarAddressOfAnExternalInVRecords)
     EXPECT_TRUE(Contains(listing, "00001\t0000 RS"));
 }
 
-TEST(KyvPass2, AlignInsertsFillWords)
-{
+TEST(KyvPass2, AlignInsertsFillWords) {
     struct Case {
         int32_t location;
         const char* line;
@@ -116,9 +111,11 @@ TEST(KyvPass2, AlignInsertsFillWords)
         t.a.Pc() = c.location;
         t.a.Run({c.line});
         EXPECT_EQ(t.a.Pc(), c.location + c.inserted) << c.line;
-        const bool warned = Contains(t.a.Messages(), "Injected " + std::to_string(c.inserted) + " dummy word(s) for alignment");
+        const bool warned =
+            Contains(t.a.Messages(), "Injected " + std::to_string(c.inserted) + " dummy word(s) for alignment");
         EXPECT_EQ(warned, c.inserted > 0) << c.line;
-        for (int32_t i = 0; i < c.inserted; ++i) EXPECT_EQ(t.a.CodeImage()[static_cast<size_t>(c.location + i)], 0x8000u);
+        for (int32_t i = 0; i < c.inserted; ++i)
+            EXPECT_EQ(t.a.CodeImage()[static_cast<size_t>(c.location + i)], 0x8000u);
     }
     Pass2Bench t;
     t.a.Pc() = 5;
@@ -128,8 +125,7 @@ TEST(KyvPass2, AlignInsertsFillWords)
     EXPECT_FALSE(Contains(t.a.ListingLines(), "\t\t\tALIGN\t4"));
 }
 
-TEST(KyvPass2, EquAndSetListing)
-{
+TEST(KyvPass2, EquAndSetListing) {
     Pass2Bench t;
     t.a.Define("BIG", 0x12345, SymbolFlag::Absolute);
     t.a.Define("TOP", 0xFFFF, SymbolFlag::Absolute);
@@ -141,8 +137,7 @@ TEST(KyvPass2, EquAndSetListing)
     EXPECT_TRUE(Contains(t.a.Messages(), "EQU: cannot evaluate or assign argument"));
 }
 
-TEST(KyvPass2, NolistAndList)
-{
+TEST(KyvPass2, NolistAndList) {
     Pass2Bench t;
     t.a.Pc() = 0x10;
     t.a.Run({"$NOLIST", "\tRET", "\t$LIST", "\tRET"});
@@ -154,8 +149,7 @@ TEST(KyvPass2, NolistAndList)
     EXPECT_TRUE(Contains(t.a.Messages(), "No debugging possible of unlisted portion"));
 }
 
-TEST(KyvPass2, SegmentOrgAndDs)
-{
+TEST(KyvPass2, SegmentOrgAndDs) {
     Pass2Bench t;
     t.a.Run({"\tORG\t0x100", "\tRET", "\tORG\t0x100", "\tSEGMENT\tBOGUS", "\tDS\t4", "\tRET"});
     EXPECT_TRUE(Contains(t.a.Messages(), "Risk of data overlap"));
@@ -167,15 +161,13 @@ TEST(KyvPass2, SegmentOrgAndDs)
     EXPECT_TRUE(Contains(big.a.Messages(), "Page overflow (90000H)"));
 }
 
-TEST(KyvPass2, ErrorStatement)
-{
+TEST(KyvPass2, ErrorStatement) {
     Pass2Bench t;
     t.a.Run({"\tERROR\t0,'fine'", "\tERROR\t1,'broken'"});
     EXPECT_EQ(t.a.Messages(), std::vector<std::string>{"ERROR: broken"});
 }
 
-TEST(KyvPass2, CExportWritesDefinesThroughTheFile)
-{
+TEST(KyvPass2, CExportWritesDefinesThroughTheFile) {
     const fs::path folder = fs::path(ScratchFolder()).parent_path();
 
     Pass2Bench t;
@@ -190,21 +182,21 @@ TEST(KyvPass2, CExportWritesDefinesThroughTheFile)
 
     Pass2Bench relocatable("QORC210", true);
     relocatable.a.Run({"\tCEXPORTFILE\tout.h"});
-    EXPECT_EQ(relocatable.a.Messages(), std::vector<std::string>{"CEXPORTFILE requires absolute addresses and C support"});
+    EXPECT_EQ(relocatable.a.Messages(),
+              std::vector<std::string>{"CEXPORTFILE requires absolute addresses and C support"});
     Pass2Bench unwritable;
     unwritable.a.Run({"\tCEXPORTFILE\t/nonexistent/folder/x.h"});
     EXPECT_EQ(unwritable.a.Messages(), std::vector<std::string>{"/nonexistent/folder/x.h: Cannot create file"});
 }
 
-TEST(KyvPass2, CExportFileQuotedNameIsTheTextInsideTheQuotes)
-{
+TEST(KyvPass2, CExportFileQuotedNameIsTheTextInsideTheQuotes) {
     const fs::path folder = test::ScratchFolder();
     struct Case {
         const char* line;
         const char* file;
     };
-    for (const Case& c : {Case{"\tCEXPORTFILE\t\"Quoted.h\"", "Quoted.h"}, Case{"\tCEXPORTFILE\t'single.h'", "single.h"},
-                          Case{"\tCEXPORTFILE\tplain.h", "plain.h"}}) {
+    for (const Case& c : {Case{"\tCEXPORTFILE\t\"Quoted.h\"", "Quoted.h"},
+                          Case{"\tCEXPORTFILE\t'single.h'", "single.h"}, Case{"\tCEXPORTFILE\tplain.h", "plain.h"}}) {
         Pass2Bench t;
         t.a.options.sourceFolder = folder.string() + "/";
         t.a.Define("N", 10, SymbolFlag::Absolute);
@@ -228,8 +220,7 @@ TEST(KyvPass2, CExportFileQuotedNameIsTheTextInsideTheQuotes)
     EXPECT_FALSE(fs::exists(folder / "x"));
 }
 
-TEST(KyvPass2, FatalPlacesItsMessageAndCall)
-{
+TEST(KyvPass2, FatalPlacesItsMessageAndCall) {
     Pass2Bench t("QORC210", true);
     t.a.Run({"\tFATAL\t'x'"});
     EXPECT_EQ(t.a.ErrorCount(), 0) << First(t.a.Messages());
@@ -243,8 +234,7 @@ TEST(KyvPass2, FatalPlacesItsMessageAndCall)
 
 // A long-form twin written directly is sized by its own record, which must count the words
 // its encoding emits, or the run ends in a phase error.
-TEST(KyvPass2, LongFormTwinWrittenDirectlySizesAsItEncodes)
-{
+TEST(KyvPass2, LongFormTwinWrittenDirectlySizesAsItEncodes) {
     AsmBench bench{"QORC210"};
     CAsm16 a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
     a.options.sourceFolder = "/work/src/";

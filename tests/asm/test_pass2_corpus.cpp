@@ -17,8 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path)
-{
+std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -31,19 +30,26 @@ struct CorpusSource {
 };
 
 constexpr CorpusSource Corpus[] = {
-    {"forms_a.asm", "QORA420"}, {"forms_b.asm", "QORB620"}, {"forms_c.asm", "QORC210"},
-    {"forms_c_reloc.s", "QORC210"}, {"directives.asm", "QORC210"}, {"preproc.asm", "QORC210"},
+    {"forms_a.asm", "QORA420"},
+    {"forms_b.asm", "QORB620"},
+    {"forms_c.asm", "QORC210"},
+    {"forms_c_reloc.s", "QORC210"},
+    {"directives.asm", "QORC210"},
+    {"preproc.asm", "QORC210"},
     {"reloc.s", "QORC210"},
     // ALIGN as the last code statement before a segment switch, a backward ORG and the end.
-    {"align_segment.asm", "QORC210"}, {"align_org.asm", "QORC210"}, {"align_end.asm", "QORC210"},
+    {"align_segment.asm", "QORC210"},
+    {"align_org.asm", "QORC210"},
+    {"align_end.asm", "QORC210"},
 };
 
-fs::path CorpusFolder() { return fs::path(QOR_FIXTURES_DIR).parent_path() / "corpus"; }
+fs::path CorpusFolder() {
+    return fs::path(QOR_FIXTURES_DIR).parent_path() / "corpus";
+}
 
 class KyvCorpus : public ::testing::TestWithParam<CorpusSource> {};
 
-TEST_P(KyvCorpus, MatchesItsGoldenFilesWithoutPhaseError)
-{
+TEST_P(KyvCorpus, MatchesItsGoldenFilesWithoutPhaseError) {
     const CorpusSource& source = GetParam();
     const fs::path work = fs::path(ScratchFolder(std::string("kyv_corpus/") + source.file)).parent_path();
     // Assembled in a copy: CEXPORTFILE writes beside the source.
@@ -66,7 +72,8 @@ TEST_P(KyvCorpus, MatchesItsGoldenFilesWithoutPhaseError)
     bool failed = false;
     const AssembleOutcome outcome = AssembleFile(env, directory, cache, request, log, failed);
     ASSERT_TRUE(outcome.sourceRead);
-    for (const std::string& line : log) EXPECT_EQ(line.find("Phase error"), std::string::npos) << line;
+    for (const std::string& line : log)
+        EXPECT_EQ(line.find("Phase error"), std::string::npos) << line;
 
     const std::string stem = fs::path(source.file).stem().string();
     const std::string listing = ReadAll(outcome.listingPath);
@@ -86,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Sources, KyvCorpus, ::testing::ValuesIn(Corpus),
                          [](const ::testing::TestParamInfo<CorpusSource>& info) {
                              std::string name = fs::path(info.param.file).stem().string();
                              for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
                              return name;
                          });
 

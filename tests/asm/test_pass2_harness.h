@@ -12,19 +12,18 @@ class Pass2Asm : public CAsm16 {
 public:
     using CAsm16::CAsm16;
 
-    void Prepare(bool relocatable)
-    {
+    void Prepare(bool relocatable) {
         relocatable_ = relocatable;
         ResetRun();
         DefinePredefinedSymbols();
         dollar_ = &symbols_.Insert(symbols_.FindSlot("$"), "$", nullptr);
         dollar_->flags = relocatable ? 0 : SegmentFlagWord::Code;
         passIndex_ = 1;
-        if (relocatable) SwitchSegment(SegmentTarget{}, SegmentTarget{-1, "text", "ROM", "REL"});
+        if (relocatable)
+            SwitchSegment(SegmentTarget{}, SegmentTarget{-1, "text", "ROM", "REL"});
     }
     void Define(const std::string& name, int32_t value, uint32_t flags) { symbols_.Define(name, value, flags, 0); }
-    void DefineExternal(const std::string& name)
-    {
+    void DefineExternal(const std::string& name) {
         symbols_.Define(name, 0, SymbolFlag::External, 0);
         externals_.Add(name);
     }
@@ -34,11 +33,11 @@ public:
     AsmSourcefile& Lines() { return lines_; }
 
     // Adds the lines and runs pass 2 over them; a line starting with '~' gets the long-form mark.
-    void Run(std::initializer_list<std::string> texts)
-    {
+    void Run(std::initializer_list<std::string> texts) {
         for (std::string text : texts) {
             const bool longForm = !text.empty() && text[0] == '~';
-            if (longForm) text.erase(0, 1);
+            if (longForm)
+                text.erase(0, 1);
             AsmSourceLine& line = lines_.AddLine(text);
             line.SetFile("/src/t.asm", static_cast<int32_t>(lines_.Count()));
             line.longForm = longForm;
@@ -48,17 +47,16 @@ public:
             Pass2Line(next_);
         }
     }
-    std::vector<std::string> Messages() const
-    {
+    std::vector<std::string> Messages() const {
         std::vector<std::string> out;
-        for (const std::string& line : Diagnostics()) out.push_back(line.substr(line.find("): ") + 3));
+        for (const std::string& line : Diagnostics())
+            out.push_back(line.substr(line.find("): ") + 3));
         return out;
     }
     std::vector<std::string> ListingLines() const { return {Listing().begin(), Listing().end()}; }
     std::vector<std::string> ObjectLines() const { return {ObjectText().begin(), ObjectText().end()}; }
     // The image words from start.
-    std::vector<uint32_t> Words(size_t start, size_t count) const
-    {
+    std::vector<uint32_t> Words(size_t start, size_t count) const {
         return std::vector<uint32_t>(CodeImage().begin() + static_cast<long>(start),
                                      CodeImage().begin() + static_cast<long>(start + count));
     }
@@ -71,8 +69,7 @@ struct Pass2Bench {
     AsmBench bench;
     Pass2Asm a;
     explicit Pass2Bench(const char* chip = "QORC210", bool relocatable = false)
-        : bench(chip), a(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache)
-    {
+        : bench(chip), a(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache) {
         a.options.sourceFolder = "/src/";
         a.options.sourceFileName = relocatable ? "t.s" : "t.asm";
         a.Prepare(relocatable);

@@ -10,17 +10,24 @@
 namespace qor {
 namespace {
 
-TEST(TargetProfilePredefinedSymbol, FindsTheEntryOfTheChipsClass)
-{
+TEST(TargetProfilePredefinedSymbol, FindsTheEntryOfTheChipsClass) {
     const struct {
         const char* chip;
         const char* name;
         uint16_t value;
     } cases[] = {
-        {"QORB710", "DIVIDE16", 0x2EF}, {"QORA430", "divide16", 0x200}, {"QORB630", "Divide16", 0x75},
-        {"QORC231", "DIVIDE16", 0},     {"QORC231", "DR4", 0x18},       {"QORB710", "DR4", 0},
-        {"QORC231", "SP", 0xC},         {"QORA420", "sp", 0xC},         {"QOR_GENERIC", "SP", 0xC},
-        {"QOR_GENERIC", "DR4", 0},      {"QORC231", "READFUSE", 0x28},  {"QORC231", "NO_SUCH_NAME", 0},
+        {"QORB710", "DIVIDE16", 0x2EF},
+        {"QORA430", "divide16", 0x200},
+        {"QORB630", "Divide16", 0x75},
+        {"QORC231", "DIVIDE16", 0},
+        {"QORC231", "DR4", 0x18},
+        {"QORB710", "DR4", 0},
+        {"QORC231", "SP", 0xC},
+        {"QORA420", "sp", 0xC},
+        {"QOR_GENERIC", "SP", 0xC},
+        {"QOR_GENERIC", "DR4", 0},
+        {"QORC231", "READFUSE", 0x28},
+        {"QORC231", "NO_SUCH_NAME", 0},
         {"QORC231", "", 0},
     };
     for (const auto& c : cases) {
@@ -30,8 +37,7 @@ TEST(TargetProfilePredefinedSymbol, FindsTheEntryOfTheChipsClass)
     }
 }
 
-TEST(TargetProfileAsmTarget, TargetLineReadsAWholeProfileText)
-{
+TEST(TargetProfileAsmTarget, TargetLineReadsAWholeProfileText) {
     test::KyvRun whole("prog.asm");
     whole.Lines({"$TARGET QORC221 INTRAM(32k,Host)+EXTSDR(8M,CL3/Row12/Col9)+1:EXTNAND(1G)"});
     EXPECT_EQ(whole.Count("Unknown target"), 0) << whole.AllDiagnostics();

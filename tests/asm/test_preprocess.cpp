@@ -5,8 +5,7 @@
 namespace qor::test {
 namespace {
 
-TEST(Asm16Preprocess, SegmentBecomesAreaInRelocatableSource)
-{
+TEST(Asm16Preprocess, SegmentBecomesAreaInRelocatableSource) {
     KyvRun run("seg.s");
     run.Lines({"\tSEGMENT XDATA", "\tSEGMENT PUSH", "\tSEGMENT PUSH,CONST", "\tSEGMENT POP", "\tSEGMENT POP",
                "\tSEGMENT POP"});
@@ -29,8 +28,7 @@ TEST(Asm16Preprocess, SegmentBecomesAreaInRelocatableSource)
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "\t.area\tconst(ROM,REL,CON)"), 1);
 }
 
-TEST(Asm16Preprocess, SegmentNamesOfQorcOnly)
-{
+TEST(Asm16Preprocess, SegmentNamesOfQorcOnly) {
     KyvRun generic("seg.s");
     generic.Lines({"\tSEGMENT IDATAHIGH", "\tSEGMENT FASTDATA"});
     EXPECT_EQ(generic.Count("IDATAHIGH: Invalid segment"), 1);
@@ -40,8 +38,7 @@ TEST(Asm16Preprocess, SegmentNamesOfQorcOnly)
     EXPECT_NE(cxxx.LineWithText("\t.area\tiramh(RAM,REL,CON)"), nullptr);
 }
 
-TEST(Asm16Preprocess, AreaInAbsoluteSourceBecomesSegment)
-{
+TEST(Asm16Preprocess, AreaInAbsoluteSourceBecomesSegment) {
     KyvRun run("prog.asm");
     run.Lines({"\t.area\tbss(RAM,REL,CON)", "\t.area\tother"});
     EXPECT_EQ(run.Count(".area not supported by absolute assemblies, use SEGMENT"), 2);
@@ -49,8 +46,7 @@ TEST(Asm16Preprocess, AreaInAbsoluteSourceBecomesSegment)
     EXPECT_NE(run.LineWithText("\tSEGMENT\tXDATA"), nullptr);
 }
 
-TEST(Asm16Preprocess, IncludeFindsFileWrittenInOtherCase)
-{
+TEST(Asm16Preprocess, IncludeFindsFileWrittenInOtherCase) {
     KyvRun run("include_case.asm");
     run.File();
     const AsmSourceLine* line = run.LineWithText("SUBVAL\tEQU 5");
@@ -66,16 +62,14 @@ TEST(Asm16Preprocess, IncludeFindsFileWrittenInOtherCase)
     EXPECT_EQ(run.Count("include file"), 0);
 }
 
-TEST(Asm16Preprocess, MissingIncludeStopsTheAssembly)
-{
+TEST(Asm16Preprocess, MissingIncludeStopsTheAssembly) {
     KyvRun run("include_missing.asm");
     run.File();
     EXPECT_EQ(run.Count("MISSING.INC: Cannot find include file, Kyv assembly stopped"), 1);
     EXPECT_EQ(run.Texts(), (std::vector<std::string>{"$INCLUDE missing.inc"}));
 }
 
-TEST(Asm16Preprocess, SelfIncludeOverflowsOnce)
-{
+TEST(Asm16Preprocess, SelfIncludeOverflowsOnce) {
     KyvRun run("include_self.asm");
     run.File();
     EXPECT_EQ(run.Count("Preprocessor stack overflow"), 1) << run.AllDiagnostics();
@@ -83,8 +77,7 @@ TEST(Asm16Preprocess, SelfIncludeOverflowsOnce)
     EXPECT_NE(run.LineWithText("\tNOP"), nullptr);
 }
 
-TEST(Asm16Preprocess, EquSetAndMacroVariableRules)
-{
+TEST(Asm16Preprocess, EquSetAndMacroVariableRules) {
     KyvRun run("prog.asm");
     run.Lines({"A\tEQU 2+3", "B\tSET A*2", "B\tSET B+1", "\tEQU 1", "\tSET 1", "\tIS 1", "V\tIS 1", "A\tSET 1"});
     EXPECT_EQ(run.Value("A"), 5);
@@ -96,8 +89,7 @@ TEST(Asm16Preprocess, EquSetAndMacroVariableRules)
     EXPECT_EQ(run.Count("A: Cannot modify symbol"), 1);
 }
 
-TEST(Asm16Preprocess, StrayDirectivesAreReported)
-{
+TEST(Asm16Preprocess, StrayDirectivesAreReported) {
     KyvRun run("prog.asm");
     run.Lines({"$ENDIF", "%END", "$BOGUS 1"});
     EXPECT_EQ(run.Count("$endif : Missing $if/$ifdef/$ifndef"), 1);
@@ -105,8 +97,7 @@ TEST(Asm16Preprocess, StrayDirectivesAreReported)
     EXPECT_EQ(run.Count("$BOGUS: Invalid preprocessor directive"), 1);
 }
 
-TEST(Asm16Preprocess, WarningDebugAndTargetDirectives)
-{
+TEST(Asm16Preprocess, WarningDebugAndTargetDirectives) {
     KyvRun run("prog.asm");
     run.Lines({"$WARNING 7", "$DEBUG 5", "$TARGET QORC242", "$TARGET QORB740", "$JUMPFIX 2", "$NAME m", "$NAME n"});
     EXPECT_EQ(run.Count("$WARNING: allowed levels are 0 to 3, assuming 3 (all warnings)"), 1);
@@ -125,8 +116,7 @@ TEST(Asm16Preprocess, WarningDebugAndTargetDirectives)
     EXPECT_EQ(relocatable.Value("$CPU_TYPE"), -999999);
 }
 
-TEST(Asm16Preprocess, AesKeyNeverReachesTheExpandedSource)
-{
+TEST(Asm16Preprocess, AesKeyNeverReachesTheExpandedSource) {
     const char* key = "0x0123_4567_89AB_CDEF_0123_4567_89AB_CDEF";
     KyvRun run("prog.asm");
     const std::string line = std::string("$AESKEY ") + key;
@@ -140,8 +130,7 @@ TEST(Asm16Preprocess, AesKeyNeverReachesTheExpandedSource)
     EXPECT_NE(run.LineWithText("$AESKEY"), nullptr);
 
     // A key with more behind it, or a short one, fails the build and leaves no key.
-    for (const char* bad : {"$AESKEY 0x0123_4567_89AB_CDEF_0123_4567_89AB_CDEF_1", "$AESKEY 0x0123_4567",
-                            "$AESKEY"}) {
+    for (const char* bad : {"$AESKEY 0x0123_4567_89AB_CDEF_0123_4567_89AB_CDEF_1", "$AESKEY 0x0123_4567", "$AESKEY"}) {
         KyvRun wrong("prog.asm");
         wrong.Lines({bad});
         EXPECT_EQ(wrong.Count("!E"), 1) << bad;
@@ -150,8 +139,7 @@ TEST(Asm16Preprocess, AesKeyNeverReachesTheExpandedSource)
     }
 }
 
-TEST(Asm16Preprocess, AesRegions)
-{
+TEST(Asm16Preprocess, AesRegions) {
     KyvRun run("prog.asm");
     run.Lines({"$AESREGION 0x100-0x200", "$AESREGION 0x300-0x400,0x10,0x20,byte", "$AESREGION 0x200-0x100",
                "$AESREGION 1-2-3-4-5-6", "$AESREGION 1-2,3,4,word"});
@@ -165,17 +153,18 @@ TEST(Asm16Preprocess, AesRegions)
 
     // The seventeenth region is refused with an error, never dropped in silence.
     std::vector<std::string> texts;
-    for (int i = 0; i < 17; ++i) texts.push_back("$AESREGION " + std::to_string(i * 16) + "-" + std::to_string(i * 16 + 8));
+    for (int i = 0; i < 17; ++i)
+        texts.push_back("$AESREGION " + std::to_string(i * 16) + "-" + std::to_string(i * 16 + 8));
     AsmSourcefile source;
-    for (const std::string& text : texts) source.AddLine(text);
+    for (const std::string& text : texts)
+        source.AddLine(text);
     KyvRun full("prog.asm");
     full.a->Build(source);
     EXPECT_EQ(full.env.aesRegions.Count(), 16);
     EXPECT_EQ(full.Count("$AESREGION: no more than 16 regions"), 1);
 }
 
-TEST(Asm16Preprocess, BuildDefines)
-{
+TEST(Asm16Preprocess, BuildDefines) {
     KyvRun run("prog.asm");
     run.a->options.buildDefines = {"ONE", "TWO=2", "%VAR=x"};
     run.a->options.autoDebugRecords = true;
@@ -188,8 +177,7 @@ TEST(Asm16Preprocess, BuildDefines)
     EXPECT_EQ(run.a->ExpandedSource()[0].fileLine, 1);
 }
 
-TEST(Asm16Preprocess, FunctionBookkeeping)
-{
+TEST(Asm16Preprocess, FunctionBookkeeping) {
     // A chip class that executes XRET (the generic target refuses the C-support instructions).
     KyvRun run("func.s", "QORB740");
     run.Lines({"f\tXFUNC a:L,b", "\tLOCAL x:L,y,z", "$IF $SZPARAM==3", "P3\tEQU 1", "$ENDIF", "\tRET", "\tENDFUNC",
@@ -205,8 +193,7 @@ TEST(Asm16Preprocess, FunctionBookkeeping)
 namespace qor::test {
 namespace {
 
-TEST(Asm16Preprocess, DcmtReturnAndErrorLines)
-{
+TEST(Asm16Preprocess, DcmtReturnAndErrorLines) {
     KyvRun run("prog.asm");
     run.Lines({"\tDCMT (\"a b\", c d)", "$RETURN 'xy' 5", "AFTER\tEQU 1", "\tERROR 1"});
     EXPECT_NE(run.LineWithText(";!a bCD"), nullptr) << ::testing::PrintToString(run.Texts());
@@ -215,11 +202,10 @@ TEST(Asm16Preprocess, DcmtReturnAndErrorLines)
     EXPECT_NE(run.LineWithText("\tERROR 1"), nullptr);
 }
 
-TEST(Asm16Preprocess, ReturnBookkeepingOfFunctions)
-{
+TEST(Asm16Preprocess, ReturnBookkeepingOfFunctions) {
     KyvRun run("func.s", "QORB740");
-    run.Lines({"f\tLFUNC R0=a", "\tXRET", "\tENDFUNC", "g\tLFUNC R0=a", "\tRET", "\tENDFUNC", "h\tXFUNC",
-               "\tRET", "\tENDFUNC NORET"});
+    run.Lines({"f\tLFUNC R0=a", "\tXRET", "\tENDFUNC", "g\tLFUNC R0=a", "\tRET", "\tENDFUNC", "h\tXFUNC", "\tRET",
+               "\tENDFUNC NORET"});
     EXPECT_EQ(run.Count("LFUNC: XRET found, should be RET?"), 1);
     EXPECT_EQ(run.Count("LFUNC: no RET found"), 1);
     EXPECT_EQ(run.Count("XFUNC: no XRET found"), 0);
@@ -231,8 +217,7 @@ TEST(Asm16Preprocess, ReturnBookkeepingOfFunctions)
 namespace qor::test {
 namespace {
 
-TEST(Asm16Preprocess, LexerProblemsAreReportedOnce)
-{
+TEST(Asm16Preprocess, LexerProblemsAreReportedOnce) {
     KyvRun run("prog.asm");
     run.Lines({"\tDB 'abc", "\tDW F(1"});
     // Pass 2 adds its own level-3 warning: the odd DB byte completed by the DW.

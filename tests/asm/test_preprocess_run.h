@@ -1,10 +1,10 @@
 // A real Kyv assembler run over a few lines or a fixture file, and what the tests read of it:
 // the expanded source, the diagnostic lines and symbol values.
 #pragma once
-#include "asm/kyv/CAsm16.h"
-#include "common/ChipClasses.h"
 #include "asm/HeadlessBuildEnvironment.h"
+#include "asm/kyv/CAsm16.h"
 #include "asm/object/ProgramSymbolDirectory.h"
+#include "common/ChipClasses.h"
 #include "common/SequentialFiles.h"
 
 #include <algorithm>
@@ -22,8 +22,7 @@ public:
     std::vector<std::string> pass1Records;
 
 protected:
-    void WriteObjectHeader() override
-    {
+    void WriteObjectHeader() override {
         pass1Records.assign(debugRecords_.begin(), debugRecords_.end());
         CAsm16::WriteObjectHeader();
     }
@@ -37,8 +36,7 @@ struct KyvRun {
 
     // name decides relocatable (".s") or absolute; folder ends with '/'.
     explicit KyvRun(const std::string& name, const char* chip = "QOR_GENERIC",
-                    const std::string& folder = std::string(QOR_FIXTURES_DIR) + "/pre/")
-    {
+                    const std::string& folder = std::string(QOR_FIXTURES_DIR) + "/pre/") {
         env.target.cpu = FindChipClass(chip);
         env.outputFolder = folder;
         env.projectFolder = folder;
@@ -51,53 +49,52 @@ struct KyvRun {
             a->LoadKeywordTables();
         }
     }
-    KyvRun& Lines(std::initializer_list<const char*> lines)
-    {
+    KyvRun& Lines(std::initializer_list<const char*> lines) {
         AsmSourcefile source;
-        for (const char* line : lines) source.AddLine(line);
+        for (const char* line : lines)
+            source.AddLine(line);
         source.AddLine("\tEND");
         a->Build(source);
         return *this;
     }
-    KyvRun& File()
-    {
+    KyvRun& File() {
         AsmSourcefile source;
         source.Load(a->options.sourceFolder + a->options.sourceFileName);
         source.AddLine("\tEND");
         a->Build(source);
         return *this;
     }
-    std::vector<std::string> Texts() const
-    {
+    std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
-        for (const AsmSourceLine& line : a->ExpandedSource().Lines()) texts.push_back(line.text);
+        for (const AsmSourceLine& line : a->ExpandedSource().Lines())
+            texts.push_back(line.text);
         return texts;
     }
-    const AsmSourceLine* LineWithText(const std::string& text) const
-    {
+    const AsmSourceLine* LineWithText(const std::string& text) const {
         for (const AsmSourceLine& line : a->ExpandedSource().Lines())
-            if (line.text == text) return &line;
+            if (line.text == text)
+                return &line;
         return nullptr;
     }
     // Diagnostic lines that contain the text.
-    int Count(const std::string& text) const
-    {
+    int Count(const std::string& text) const {
         int n = 0;
         for (const std::string& line : a->Diagnostics())
-            if (line.find(text) != std::string::npos) ++n;
+            if (line.find(text) != std::string::npos)
+                ++n;
         return n;
     }
-    std::string AllDiagnostics() const
-    {
+    std::string AllDiagnostics() const {
         std::string all;
-        for (const std::string& line : a->Diagnostics()) all += line + "\n";
+        for (const std::string& line : a->Diagnostics())
+            all += line + "\n";
         return all;
     }
     // The value of a defined symbol; -999999 when it is not defined.
-    int32_t Value(const std::string& name, uint32_t* flags = nullptr) const
-    {
+    int32_t Value(const std::string& name, uint32_t* flags = nullptr) const {
         uint32_t value = 0;
-        if (!a->LookupSymbol(name, &value, flags, false, true)) return -999999;
+        if (!a->LookupSymbol(name, &value, flags, false, true))
+            return -999999;
         return static_cast<int32_t>(value);
     }
 };

@@ -8,15 +8,14 @@
 namespace qor {
 namespace {
 
-std::vector<int32_t> SecondKeysOf(const ModuleLineTable& table, int32_t firstKey)
-{
+std::vector<int32_t> SecondKeysOf(const ModuleLineTable& table, int32_t firstKey) {
     std::vector<int32_t> keys;
-    for (auto p = table.FindByFirstKey(firstKey); p; p = table.Next(p)) keys.push_back(p.Get().secondKey);
+    for (auto p = table.FindByFirstKey(firstKey); p; p = table.Next(p))
+        keys.push_back(p.Get().secondKey);
     return keys;
 }
 
-TEST(ModuleLineTable, DuplicatesAndOrder)
-{
+TEST(ModuleLineTable, DuplicatesAndOrder) {
     ModuleLineTable table;
     EXPECT_TRUE(table.Add(false, 10, 5));
     EXPECT_FALSE(table.Add(false, 10, 6));
@@ -29,12 +28,11 @@ TEST(ModuleLineTable, DuplicatesAndOrder)
     EXPECT_FALSE(table.FindByFirstKey(11));
 }
 
-TEST(ModuleLineTable, KeysSharingABucket)
-{
+TEST(ModuleLineTable, KeysSharingABucket) {
     ModuleLineTable table;
     ASSERT_TRUE(table.Add(false, 394, 394 + 389));
     ASSERT_TRUE(table.Add(false, 5, 5));
-    ASSERT_TRUE(table.Add(false, -384, -1));  // negative keys hash as unsigned numbers
+    ASSERT_TRUE(table.Add(false, -384, -1)); // negative keys hash as unsigned numbers
     EXPECT_EQ(table.FindByFirstKey(5).Get().secondKey, 5);
     EXPECT_EQ(table.FindByFirstKey(394).Get().secondKey, 783);
     EXPECT_EQ(table.FindBySecondKey(783).Get().firstKey, 394);
@@ -50,8 +48,7 @@ TEST(ModuleLineTable, KeysSharingABucket)
 
 // Keys of one bucket, rising, falling and repeated; then records move to other second keys,
 // the last record of a chain among them, and later records must still join the chains in order.
-void CheckChainOrder(ModuleLineTable& table)
-{
+void CheckChainOrder(ModuleLineTable& table) {
     constexpr int32_t B = static_cast<int32_t>(ModuleLineTable::Buckets);
     ASSERT_TRUE(table.Add(true, 3 * B, 3 * B));
     ASSERT_TRUE(table.Add(true, 5 * B, 5 * B));
@@ -68,12 +65,14 @@ void CheckChainOrder(ModuleLineTable& table)
     ASSERT_TRUE(table.Add(true, 11 * B, 4 * B));
     const auto firstKeysOf = [&](int32_t secondKey) {
         std::vector<int32_t> keys;
-        for (auto p = table.FindBySecondKey(secondKey); p; p = table.Next(p)) keys.push_back(p.Get().firstKey);
+        for (auto p = table.FindBySecondKey(secondKey); p; p = table.Next(p))
+            keys.push_back(p.Get().firstKey);
         return keys;
     };
     std::vector<int32_t> chain;
     for (int32_t key : {B, 3 * B, 4 * B, 5 * B, 7 * B, 8 * B, 9 * B})
-        for (int32_t first : firstKeysOf(key)) chain.push_back(first);
+        for (int32_t first : firstKeysOf(key))
+            chain.push_back(first);
     EXPECT_EQ(chain, (std::vector<int32_t>{B, 3 * B, 11 * B, 5 * B, 9 * B, 6 * B, 10 * B}));
     EXPECT_EQ(firstKeysOf(2), (std::vector<int32_t>{5 * B}));
 
@@ -97,14 +96,12 @@ void CheckChainOrder(ModuleLineTable& table)
     EXPECT_EQ(firstKeysOf(3), (std::vector<int32_t>{14 * B}));
 }
 
-TEST(ModuleLineTable, ChainOrderOfASmallTable)
-{
+TEST(ModuleLineTable, ChainOrderOfASmallTable) {
     ModuleLineTable table;
     CheckChainOrder(table);
 }
 
-TEST(ModuleLineTable, ChainOrderOfALargeTable)
-{
+TEST(ModuleLineTable, ChainOrderOfALargeTable) {
     // Chains long enough that their ends are kept; the records lie in another bucket.
     ModuleLineTable table;
     constexpr int32_t B = static_cast<int32_t>(ModuleLineTable::Buckets);
@@ -114,10 +111,10 @@ TEST(ModuleLineTable, ChainOrderOfALargeTable)
     EXPECT_EQ(table.FindByFirstKey(1 + 7 * B).Get().secondKey, 1 + 7 * B);
 }
 
-TEST(ModuleLineTable, GrowsPastItsFirstCapacity)
-{
+TEST(ModuleLineTable, GrowsPastItsFirstCapacity) {
     ModuleLineTable table;
-    for (int32_t i = 0; i < 1000; ++i) ASSERT_TRUE(table.Add(false, i, 1000 - i));
+    for (int32_t i = 0; i < 1000; ++i)
+        ASSERT_TRUE(table.Add(false, i, 1000 - i));
     for (int32_t i = 0; i < 1000; ++i) {
         ASSERT_EQ(table.FindByFirstKey(i).Get().secondKey, 1000 - i);
         ASSERT_EQ(table.FindBySecondKey(1000 - i).Get().firstKey, i);
@@ -126,13 +123,13 @@ TEST(ModuleLineTable, GrowsPastItsFirstCapacity)
 
 // A key far past the consecutive keys waits in the chains until the keys reach it; then it
 // lives in one place: found once, duplicates refused, later records behind earlier ones.
-TEST(ModuleLineTable, FarKeyReachedByConsecutiveKeys)
-{
+TEST(ModuleLineTable, FarKeyReachedByConsecutiveKeys) {
     ModuleLineTable table;
     ASSERT_TRUE(table.Add(false, 0, 0));
     ASSERT_TRUE(table.Add(false, 600, 600));
     ASSERT_TRUE(table.Add(false, -1, 601));
-    for (int32_t key = 1; key < 600; ++key) ASSERT_TRUE(table.Add(false, key, key));
+    for (int32_t key = 1; key < 600; ++key)
+        ASSERT_TRUE(table.Add(false, key, key));
     ASSERT_TRUE(table.Add(false, 700, 700));
     EXPECT_FALSE(table.Add(false, 600, 1));
     ASSERT_TRUE(table.Add(true, 600, 5));
@@ -152,14 +149,15 @@ TEST(ModuleLineTable, FarKeyReachedByConsecutiveKeys)
 // Lines without code (address -1) among lines with code, as a listing adds them: every key
 // keeps its records in the order they took it, also when a record in the middle of a long run
 // of equal keys takes an address, and when code placed again repeats the addresses.
-TEST(ModuleLineTable, LongRunsOfEqualKeys)
-{
+TEST(ModuleLineTable, LongRunsOfEqualKeys) {
     ModuleLineTable table;
     constexpr int32_t Lines = 3000;
-    for (int32_t line = 0; line < Lines; ++line) ASSERT_TRUE(table.Add(true, line, line % 3 == 0 ? 0x100 + line % 64 : -1));
+    for (int32_t line = 0; line < Lines; ++line)
+        ASSERT_TRUE(table.Add(true, line, line % 3 == 0 ? 0x100 + line % 64 : -1));
     const auto firstKeysOf = [&](int32_t secondKey) {
         std::vector<int32_t> keys;
-        for (auto p = table.FindBySecondKey(secondKey); p; p = table.Next(p)) keys.push_back(p.Get().firstKey);
+        for (auto p = table.FindBySecondKey(secondKey); p; p = table.Next(p))
+            keys.push_back(p.Get().firstKey);
         return keys;
     };
     std::vector<int32_t> noCode = firstKeysOf(-1);
@@ -192,22 +190,20 @@ struct Program {
     ProgramModuleRef main;
     ProgramModuleRef include;
 
-    Program()
-    {
+    Program() {
         main = directory.AddModule("/p/main.s", 1, 0, false, false, "", -1, -1);
         main.AddListedLine(true, 6, -1);
         main.AddListedLine(true, 7, -1);
         main.AddListedLine(true, 7, -1);
         main.AddListedLine(true, 7, 0x20);
         main.AddListedLine(true, 8, 0x21);
-        main.AddAddressLine(true, 0x30, 9);  // code of a line under $NOLIST
+        main.AddAddressLine(true, 0x30, 9); // code of a line under $NOLIST
         include = directory.AddModule("/p/inc.s", 6, 0, false, false, "", -1, -1);
         include.AddListedLine(true, 1, -1);
     }
 };
 
-TEST(ProgramSymbolDirectory, LineIndexOf)
-{
+TEST(ProgramSymbolDirectory, LineIndexOf) {
     Program p;
     EXPECT_EQ(p.directory.LineIndexOf("/p/main.s", 7, false), 2);
     EXPECT_EQ(p.directory.LineIndexOf("/p/main.s", 7, true), 4);
@@ -224,8 +220,7 @@ TEST(ProgramSymbolDirectory, LineIndexOf)
     EXPECT_EQ(p.directory.LineIndexOf("/p/main.s", 6, true), 7);
 }
 
-TEST(ProgramSymbolDirectory, FindSourceOfAddress)
-{
+TEST(ProgramSymbolDirectory, FindSourceOfAddress) {
     Program p;
     std::string name;
     int32_t line = 0;
@@ -249,26 +244,24 @@ TEST(ProgramSymbolDirectory, FindSourceOfAddress)
     EXPECT_EQ(line, -1);
 }
 
-TEST(ProgramSymbolDirectory, AddressAtLine)
-{
+TEST(ProgramSymbolDirectory, AddressAtLine) {
     Program p;
     bool wyx = true;
-    int32_t index = 2;  // the label line of line 7
+    int32_t index = 2; // the label line of line 7
     EXPECT_EQ(p.directory.AddressAtLine(index, wyx), 0x20);
     EXPECT_EQ(index, 4);
     EXPECT_FALSE(wyx);
-    index = 1;  // line 6 has no code and nothing follows of it
+    index = 1; // line 6 has no code and nothing follows of it
     EXPECT_EQ(p.directory.AddressAtLine(index, wyx), -1);
     EXPECT_EQ(index, 2);
     index = 5;
     EXPECT_EQ(p.directory.AddressAtLine(index, wyx), 0x21);
     EXPECT_EQ(index, 5);
-    index = 0;  // before every module
+    index = 0; // before every module
     EXPECT_EQ(p.directory.AddressAtLine(index, wyx), -1);
 }
 
-TEST(ProgramSymbolDirectory, SourceLineAt)
-{
+TEST(ProgramSymbolDirectory, SourceLineAt) {
     Program p;
     ProgramModuleRef m = p.directory.AddModule("/p/b.s", 7, 0, false, false, "", -1, -1);
     m.AddListedLine(true, 3, 0x50);
@@ -276,19 +269,18 @@ TEST(ProgramSymbolDirectory, SourceLineAt)
     std::string name;
     int32_t line = 0;
     p.directory.SourceLineAt(name, 8, line, true);
-    EXPECT_EQ(name, "");  // line 3 was shown with its code already
+    EXPECT_EQ(name, ""); // line 3 was shown with its code already
     p.directory.SourceLineAt(name, 8, line, false);
     EXPECT_EQ(name, "/p/b.s");
     EXPECT_EQ(line, 3);
-    p.directory.SourceLineAt(name, 4, line, true);  // the first of line 7 with code
+    p.directory.SourceLineAt(name, 4, line, true); // the first of line 7 with code
     EXPECT_EQ(name, "/p/main.s");
     EXPECT_EQ(line, 7);
     p.directory.SourceLineAt(name, 99, line, false);
     EXPECT_EQ(name, "");
 }
 
-TEST(ProgramSymbolDirectory, FindSymbol)
-{
+TEST(ProgramSymbolDirectory, FindSymbol) {
     ProgramSymbolDirectory directory;
     ProgramModuleRef kyv = directory.AddModule("/p/main.s", 0, 0, false, false, "", -1, -1);
     kyv.AddSymbol("START", 0x10, 0x21, 1);
@@ -322,8 +314,7 @@ TEST(ProgramSymbolDirectory, FindSymbol)
     EXPECT_FALSE(directory.FindSymbol("", value, kind, source, extra, true));
 }
 
-TEST(ProgramSymbolDirectory, WyxPrograms)
-{
+TEST(ProgramSymbolDirectory, WyxPrograms) {
     Program p;
     ProgramModuleRef dsp = p.directory.AddModule("/p/dsp.wyx", 7, 0, false, true, "Prog", 0, 0);
     dsp.AddListedLine(true, 1, 0);
@@ -339,7 +330,7 @@ TEST(ProgramSymbolDirectory, WyxPrograms)
     std::string name = "x";
     EXPECT_TRUE(p.directory.WyxProgramAtLine(name, 7, ""));
     EXPECT_EQ(name, "Prog");
-    EXPECT_TRUE(p.directory.WyxProgramAtLine(name, 8, "/p/main.s"));  // source line 8 of main.s
+    EXPECT_TRUE(p.directory.WyxProgramAtLine(name, 8, "/p/main.s")); // source line 8 of main.s
     EXPECT_EQ(name, "");
     EXPECT_FALSE(p.directory.WyxProgramAtLine(name, 50, ""));
     EXPECT_EQ(p.directory.GetWyxProgramName(2), "Prog");
@@ -347,8 +338,7 @@ TEST(ProgramSymbolDirectory, WyxPrograms)
     EXPECT_EQ(p.directory.GetSourceName(9), "");
 }
 
-TEST(ProgramSymbolDirectory, ModulesAndEmptyReferences)
-{
+TEST(ProgramSymbolDirectory, ModulesAndEmptyReferences) {
     ProgramSymbolDirectory directory;
     EXPECT_FALSE(directory.AddModule("", 0, 0, false, false, "", -1, -1));
     ProgramModuleRef none;

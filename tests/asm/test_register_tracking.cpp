@@ -9,18 +9,16 @@ namespace {
 struct Tracked {
     KyvRun run{"r.s", "QORB620"};
     CAsm16& a;
-    explicit Tracked(bool on) : a(*run.a)
-    {
+    explicit Tracked(bool on) : a(*run.a) {
         a.options.registerTracking = on;
         run.Lines({});
     }
     void Set(int r, const char* content, bool reusable) { a.Registers().Set(r, content, reusable); }
-    void Fill(const char* content)
-    {
-        for (int r = 0; r < 8; ++r) Set(r, content, false);
+    void Fill(const char* content) {
+        for (int r = 0; r < 8; ++r)
+            Set(r, content, false);
     }
-    PreprocessStatement Statement(const char* line)
-    {
+    PreprocessStatement Statement(const char* line) {
         PreprocessStatement statement;
         std::string scanned;
         a.ScanLine(scanned, line, false, false);
@@ -29,8 +27,7 @@ struct Tracked {
     }
 };
 
-TEST(RegisterTracking, SwitchedOffNothingIsFound)
-{
+TEST(RegisterTracking, SwitchedOffNothingIsFound) {
     Tracked t(false);
     t.Fill("");
     t.Set(3, "BP", true);
@@ -47,8 +44,7 @@ TEST(RegisterTracking, SwitchedOffNothingIsFound)
     }
 }
 
-TEST(RegisterTracking, FreeRegisterSearch)
-{
+TEST(RegisterTracking, FreeRegisterSearch) {
     Tracked t(true);
     t.a.InvalidateRegisters();
     EXPECT_EQ(t.a.FindFreeRegister(), 7);
@@ -65,8 +61,7 @@ TEST(RegisterTracking, FreeRegisterSearch)
     EXPECT_EQ(t.a.FindFreeBaseRegister(), 2);
 }
 
-TEST(RegisterTracking, AliasesAreFoundByEachPart)
-{
+TEST(RegisterTracking, AliasesAreFoundByEachPart) {
     Tracked t(true);
     t.Fill("");
     t.a.AddRegisterAlias(4, "5");
@@ -79,8 +74,7 @@ TEST(RegisterTracking, AliasesAreFoundByEachPart)
     EXPECT_EQ(t.a.FindRegisterHolding(0, "*BP"), -1);
 }
 
-TEST(RegisterTracking, BaseRegisterNearTheFrameAddress)
-{
+TEST(RegisterTracking, BaseRegisterNearTheFrameAddress) {
     Tracked t(true);
     t.Fill("");
     int32_t delta = 99;
@@ -97,8 +91,7 @@ TEST(RegisterTracking, BaseRegisterNearTheFrameAddress)
     EXPECT_EQ(t.a.FindBaseRegister("BP+UNDEFINED", delta), -1);
 }
 
-TEST(RegisterTracking, RegisterNumbers)
-{
+TEST(RegisterTracking, RegisterNumbers) {
     Tracked t(true);
     EXPECT_EQ(t.a.RegisterNumber("R5H"), 5);
     EXPECT_EQ(t.a.RegisterNumber("R4L"), 4);
@@ -112,8 +105,7 @@ TEST(RegisterTracking, RegisterNumbers)
     EXPECT_FALSE(t.a.IsRegisterOperandValue(std::string(1, '\xCB') + "1"));
 }
 
-TEST(RegisterTracking, ClobbersOfOrdinaryStatements)
-{
+TEST(RegisterTracking, ClobbersOfOrdinaryStatements) {
     Tracked t(true);
     t.Fill("");
     t.a.TrackClobbers(t.Statement(" LW R2,X"));
@@ -133,7 +125,8 @@ TEST(RegisterTracking, ClobbersOfOrdinaryStatements)
 
     t.Fill("");
     t.a.TrackClobbers(t.Statement(" STBI R1,R0++"));
-    for (int r = 0; r < 8; ++r) EXPECT_EQ(t.a.Registers().content[static_cast<size_t>(r)], "?");
+    for (int r = 0; r < 8; ++r)
+        EXPECT_EQ(t.a.Registers().content[static_cast<size_t>(r)], "?");
 
     t.Fill("");
     t.a.TrackClobbers(t.Statement(" RDSP"));
@@ -142,8 +135,7 @@ TEST(RegisterTracking, ClobbersOfOrdinaryStatements)
     EXPECT_EQ(t.a.Registers().content[7], "");
 }
 
-TEST(RegisterTracking, LabelsCallsAndFunctionStartsFreeRegisters)
-{
+TEST(RegisterTracking, LabelsCallsAndFunctionStartsFreeRegisters) {
     KyvRun run("r.s", "QORB620");
     run.a->options.registerTracking = true;
     run.Lines({"L0:", "\tLI\tR7,1", "\tLI\tR6,1", "\tLCALL\tX", "\tXPUSHI\t9"});

@@ -9,37 +9,33 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-Lines GeneratedAt(const KyvRun& run, int32_t fileLine)
-{
+Lines GeneratedAt(const KyvRun& run, int32_t fileLine) {
     Lines lines;
     for (const AsmSourceLine& line : run.a->ExpandedSource().Lines())
-        if (line.fileLine == fileLine && line.generated) lines.push_back(line.text);
+        if (line.fileLine == fileLine && line.generated)
+            lines.push_back(line.text);
     return lines;
 }
 
-KyvRun Traced(std::initializer_list<const char*> lines, const char* chip = "QORB620", const char* name = "t.s")
-{
+KyvRun Traced(std::initializer_list<const char*> lines, const char* chip = "QORB620", const char* name = "t.s") {
     KyvRun run(name, chip, std::string(QOR_FIXTURES_DIR) + "/csupport/");
     run.a->options.traceEnabled = true;
     run.Lines(lines);
     return run;
 }
 
-std::string Mangled(std::string text)
-{
+std::string Mangled(std::string text) {
     CAsm16::MangleTraceName(text);
     return text;
 }
 
-TEST(Trace, MangledNamesAreSymbols)
-{
+TEST(Trace, MangledNamesAreSymbols) {
     EXPECT_EQ(Mangled("*a b$"), "_2Aa_20b_24");
     EXPECT_EQ(Mangled("Az09"), "Az09");
     EXPECT_EQ(Mangled(std::string("x\x1F\xA3")), "x_1F_A3");
 }
 
-TEST(Trace, RegisterValueNeedsNoLoad)
-{
+TEST(Trace, RegisterValueNeedsNoLoad) {
     KyvRun run = Traced({"\tTRACE\t'x',r5"});
     const std::string label = "_" + Mangled("*t.s 1 r5 2 x");
     EXPECT_EQ(GeneratedAt(run, 1),
@@ -48,11 +44,10 @@ TEST(Trace, RegisterValueNeedsNoLoad)
     EXPECT_EQ(run.Texts().back(), "\tEXTRN\t___trace_entryA");
 }
 
-TEST(Trace, ValueForms)
-{
+TEST(Trace, ValueForms) {
     struct Case {
         const char* statement;
-        Lines code;  // between the push of r4 and the lil line
+        Lines code; // between the push of r4 and the lil line
         const char* nameValue;
         int kind;
     };
@@ -62,12 +57,15 @@ TEST(Trace, ValueForms)
         {"\tTRACE\t'x',bp+2",
          {"\tpush\tr5", "\tpush\tdp0", "\tlw\tr5,bp", "\tadi\tr5,2", "\tstw\tr5,dp0l", "\tlw\tr5,xsph",
           "\tstw\tr5,dp0h", "\tlx\tr5,dp0"},
-         "*bp+2", 2},
+         "*bp+2",
+         2},
         {"\tTRACE\t'x',sp-1", {"\tpush\tr5", "\tlw\tr5,sp", "\tsbi\tr5,1", "\tlwi\tr5,r5"}, "*sp-1", 2},
         {"\tTRACE\t'x',dp0+r2", {"\tpush\tr5", "\tlx\tr5,dp0+r2"}, "*dp0+r2", 2},
         {"\tTRACE\t'x',dp1+r6", {"\tpush\tr5", "\tpush\tr1", "\tlw\tr1,r6", "\tlx\tr5,dp1+r1"}, "*dp1+r6", 2},
-        {"\tTRACE\t'x',r3:r4", {"\tpush\tr5", "\tpush\tr6", "\tpush\tr3", "\tpush\tr4", "\tpop\tr5", "\tpop\tr6"},
-         "r3:r4", 132},
+        {"\tTRACE\t'x',r3:r4",
+         {"\tpush\tr5", "\tpush\tr6", "\tpush\tr3", "\tpush\tr4", "\tpop\tr5", "\tpop\tr6"},
+         "r3:r4",
+         132},
         {"\tTRACE\t'x',bp", {"\tpush\tr5", "\tpush\tr1", "\tlw\tr1,bp", "\tlx\tr5,dp0+r1"}, "*bp", 2},
         {"\tTRACE\t'x',*bp", {"\tpush\tr5", "\tpush\tr6", "\tlw\tr5,bp", "\tlw\tr6,xsph"}, "*bp", 132},
         {"\tTRACE\t'x',dp0", {"\tpush\tr5", "\tlx\tr5,dp0"}, "*dp0", 2},
@@ -78,13 +76,17 @@ TEST(Trace, ValueForms)
         {"\tTRACE\t'x',#5:3",
          {"\tpush\tr5", "\tpush\tr3", "\tpush\tr6", "\tli\tr4,0805h", "\tli\tr3,3", "\trdsp", "\tlbb\tr5h,r6l",
           "\tlbb\tr6l,r6h"},
-         "#5:3", 3},
+         "#5:3",
+         3},
         {"\tTRACE\t'x',page:3",
          {"\tpush\tr5", "\tpush\tr3", "\tpush\tr6", "\tli\tr4,0500h", "\tli\tr3,3", "\trdsp", "\tlbb\tr5h,r6l",
           "\tlbb\tr6l,r6h"},
-         "page:3", 3},
-        {"\tTRACE\t'x',cnt:3", {"\tpush\tr5", "\tpush\tdp0", "\tliw\tdp0h,cnt", "\tliw\tdp0l,3", "\tlx\tr5,dp0"},
-         "cnt:3", 2},
+         "page:3",
+         3},
+        {"\tTRACE\t'x',cnt:3",
+         {"\tpush\tr5", "\tpush\tdp0", "\tliw\tdp0h,cnt", "\tliw\tdp0l,3", "\tlx\tr5,dp0"},
+         "cnt:3",
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -95,23 +97,21 @@ TEST(Trace, ValueForms)
         EXPECT_EQ(Lines(lines.begin() + 1, lines.begin() + 1 + static_cast<long>(c.code.size())), c.code);
         const size_t lil = 1 + c.code.size();
         EXPECT_EQ(lines[lil], "\tlil\tr4," + std::to_string((c.kind & 0x7F) * 256));
-        EXPECT_EQ(lines[lil + 1], "_" + Mangled(std::string("*t.s 2 ") + c.nameValue + " " + std::to_string(c.kind) +
-                                                " x") +
-                                      "\tlcall\t___trace_entryA");
+        EXPECT_EQ(lines[lil + 1],
+                  "_" + Mangled(std::string("*t.s 2 ") + c.nameValue + " " + std::to_string(c.kind) + " x") +
+                      "\tlcall\t___trace_entryA");
         EXPECT_EQ(lines.back(), "\tpop\tr4");
     }
 }
 
-TEST(Trace, PushedRegistersArePoppedInReverse)
-{
+TEST(Trace, PushedRegistersArePoppedInReverse) {
     KyvRun run = Traced({"\tTRACE\t'x',dp1+r6"});
     const Lines lines = GeneratedAt(run, 1);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(Lines(lines.end() - 3, lines.end()), (Lines{"\tpop\tr1", "\tpop\tr5", "\tpop\tr4"}));
 }
 
-TEST(Trace, ErrorsEndTheStatementsCode)
-{
+TEST(Trace, ErrorsEndTheStatementsCode) {
     struct Case {
         const char* statement;
         const char* message;
@@ -136,8 +136,7 @@ TEST(Trace, ErrorsEndTheStatementsCode)
     EXPECT_EQ(noArgument.Count("TRACE: no argument"), 1);
 }
 
-TEST(Trace, WarningsOfTheStarForms)
-{
+TEST(Trace, WarningsOfTheStarForms) {
     KyvRun assumed = Traced({"\tTRACE\t'x',bp+2"});
     EXPECT_EQ(assumed.Count("TRACE: '*' assumed"), 1);
     KyvRun notAllowed = Traced({"\tTRACE\t'x',*r3"});
@@ -145,8 +144,7 @@ TEST(Trace, WarningsOfTheStarForms)
     EXPECT_EQ(GeneratedAt(notAllowed, 1)[2], "\tlw\tr5,r3");
 }
 
-TEST(Trace, CapableChipReadsTheFrameDirectly)
-{
+TEST(Trace, CapableChipReadsTheFrameDirectly) {
     KyvRun run = Traced({"\tTRACE\t'x',bp+3"}, "QORB740");
     const Lines lines = GeneratedAt(run, 1);
     ASSERT_GE(lines.size(), 3u);
@@ -154,8 +152,7 @@ TEST(Trace, CapableChipReadsTheFrameDirectly)
     EXPECT_EQ(lines[2], "\tlxs\tr5,bp+3");
 }
 
-TEST(Trace, LocalVariablesOfTheOpenXfunc)
-{
+TEST(Trace, LocalVariablesOfTheOpenXfunc) {
     KyvRun run = Traced({"F\tXFUNC\ta:i,b:L", "\tTRACE\t'x',a", "\tTRACE\t'y',b", "\tXRET\t3", "\tENDFUNC"});
     EXPECT_EQ(GeneratedAt(run, 2)[1], "\tpush\tr1");
     EXPECT_EQ(GeneratedAt(run, 2)[4], "\tlx\tr5,dp0+r1+2");
@@ -164,8 +161,7 @@ TEST(Trace, LocalVariablesOfTheOpenXfunc)
     EXPECT_NE(std::find(longValue.begin(), longValue.end(), "\tlil\tr4,1024"), longValue.end());
 }
 
-TEST(Trace, DollarBecomesHash)
-{
+TEST(Trace, DollarBecomesHash) {
     KyvRun run = Traced({"\tTRACE\t'x',a$b", "a$b\tEQU\t1"}, "QORB620", "t.asm");
     const Lines lines = GeneratedAt(run, 1);
     ASSERT_EQ(lines.size(), 7u);
@@ -173,8 +169,7 @@ TEST(Trace, DollarBecomesHash)
     EXPECT_EQ(lines[4], Mangled("*t.asm 1 A#B 2 x") + "\tljmp\t$+2");
 }
 
-TEST(Trace, DisabledTracingLeavesOnlyTheDisabledLine)
-{
+TEST(Trace, DisabledTracingLeavesOnlyTheDisabledLine) {
     KyvRun run("t.s", "QORB620", std::string(QOR_FIXTURES_DIR) + "/csupport/");
     run.Lines({"\tTRACE\t'x',r5", "L1\tTRACE\t'x',r5"});
     EXPECT_TRUE(GeneratedAt(run, 1).empty());
@@ -183,8 +178,7 @@ TEST(Trace, DisabledTracingLeavesOnlyTheDisabledLine)
     EXPECT_EQ(run.a->TraceFifo().traceCount, 0);
 }
 
-TEST(Trace, MaximumNumberOfTraces)
-{
+TEST(Trace, MaximumNumberOfTraces) {
     KyvRun run("trace_limit.s", "QORB620", std::string(QOR_FIXTURES_DIR) + "/csupport/");
     run.a->options.traceEnabled = true;
     run.File();
@@ -194,8 +188,7 @@ TEST(Trace, MaximumNumberOfTraces)
     EXPECT_FALSE(GeneratedAt(run, 64).empty());
 }
 
-TEST(Trace, TracegenWritesTheFifoLines)
-{
+TEST(Trace, TracegenWritesTheFifoLines) {
     KyvRun run("t.asm", "QORB620");
     run.Lines({"\tTRACEGEN\t12:34"});
     EXPECT_EQ(GeneratedAt(run, 1), (Lines{"__TRACE_FIFO\tequ\t(12<<16)|34", "TRACEFIFOSIZE\tequ\t260"}));
@@ -216,14 +209,13 @@ TEST(Trace, TracegenWritesTheFifoLines)
     EXPECT_TRUE(GeneratedAt(relocatable, 1).empty());
 }
 
-TEST(Trace, PurgeAndStringForms)
-{
+TEST(Trace, PurgeAndStringForms) {
     KyvRun purge = Traced({"\tTRACEPURGE"});
     EXPECT_EQ(GeneratedAt(purge, 1), (Lines{"\tlcall\t___trace_baselevelA"}));
     KyvRun string = Traced({"\tTRACE_STR\tDR3"}, "QORC242");
-    EXPECT_EQ(GeneratedAt(string, 1), (Lines{"\tdpush\tdr2", "\tdlr\tdr2,\tDR3", "\tpush\tr7", "\tlil\tr7,\t-1",
-                                             "_" + Mangled("*t.s 1 $ $") + "\tlcall\t__trace_entryS", "\tpop\tr7",
-                                             "\tdpop\tdr2"}));
+    EXPECT_EQ(GeneratedAt(string, 1),
+              (Lines{"\tdpush\tdr2", "\tdlr\tdr2,\tDR3", "\tpush\tr7", "\tlil\tr7,\t-1",
+                     "_" + Mangled("*t.s 1 $ $") + "\tlcall\t__trace_entryS", "\tpop\tr7", "\tdpop\tdr2"}));
     KyvRun bad = Traced({"\tTRACE_STR\tR3"}, "QORC242");
     EXPECT_EQ(bad.Count("TRACE_STR: argument must be a 32 Bit register"), 1);
 }
@@ -235,20 +227,21 @@ namespace qor::test {
 namespace {
 
 // Compiler output names the places where the C source called a trace macro.
-KyvRun CompilerOutput(const std::string& cLine)
-{
+KyvRun CompilerOutput(const std::string& cLine) {
     const std::string folder = std::string(QOR_FIXTURES_DIR) + "/csupport/";
     KyvRun run("c.s", "QORB620", folder);
     run.a->options.traceEnabled = true;
     run.a->options.compilerOutput = true;
     const std::string dbfile = "\t.dbfile " + folder + "ctrace.c";
     const std::string dbline = "\t.dbline " + cLine;
-    run.Lines({dbfile.c_str(), dbline.c_str(), "\xA3" "ERRTRACE" "\xA3:"});
+    run.Lines({dbfile.c_str(), dbline.c_str(),
+               "\xA3"
+               "ERRTRACE"
+               "\xA3:"});
     return run;
 }
 
-TEST(Trace, CSourceTraceNamesTheMarker)
-{
+TEST(Trace, CSourceTraceNamesTheMarker) {
     KyvRun run = CompilerOutput("3");
     const std::string file = std::string(QOR_FIXTURES_DIR) + "/csupport/ctrace.c";
     const AsmSourceLine& marker = run.a->ExpandedSource()[2];
@@ -260,12 +253,13 @@ TEST(Trace, CSourceTraceNamesTheMarker)
     EXPECT_EQ(run.a->ErrorCount(), 0) << run.AllDiagnostics();
 }
 
-TEST(Trace, CSourceStringTraceAndMissingValue)
-{
+TEST(Trace, CSourceStringTraceAndMissingValue) {
     KyvRun string = CompilerOutput("4");
     EXPECT_NE(string.a->ExpandedSource()[2].text.find("_204_20_24_20_24"), std::string::npos);
     KyvRun noValue = CompilerOutput("5");
-    EXPECT_EQ(noValue.a->ExpandedSource()[2].text, "\xA3" "ERRTRACE" "\xA3:");
+    EXPECT_EQ(noValue.a->ExpandedSource()[2].text, "\xA3"
+                                                   "ERRTRACE"
+                                                   "\xA3:");
     KyvRun missing = CompilerOutput("99");
     EXPECT_GE(missing.Count("TRACE: could not find C source trace"), 1);
 }

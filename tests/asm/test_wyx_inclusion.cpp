@@ -11,16 +11,15 @@ namespace {
 const std::string Folder = std::string(QOR_FIXTURES_DIR) + "/wyxinc/";
 constexpr const char* WyxChip = "QORB620";
 
-std::vector<std::string> ListingWith(const CAsm16& a, const std::string& text)
-{
+std::vector<std::string> ListingWith(const CAsm16& a, const std::string& text) {
     std::vector<std::string> found;
     for (const std::string& line : a.Listing())
-        if (line.find(text) != std::string::npos) found.push_back(line);
+        if (line.find(text) != std::string::npos)
+            found.push_back(line);
     return found;
 }
 
-TEST(WyxInclusion, ProgramNameAndSymbols)
-{
+TEST(WyxInclusion, ProgramNameAndSymbols) {
     // The base name names the program; a parameter renames it.
     KyvRun plain("plain.asm", WyxChip, Folder);
     plain.Lines({"\tORG\t100H", "\t$INCWYX five.wyx", "V1\tEQU\tFIVE:LAST", "V2\tEQU\tfive:second"});
@@ -43,8 +42,7 @@ TEST(WyxInclusion, ProgramNameAndSymbols)
     EXPECT_EQ(invalid.Count("2BAD: Invalid symbol syntax"), 1) << invalid.AllDiagnostics();
 }
 
-TEST(WyxInclusion, ImageSizes)
-{
+TEST(WyxInclusion, ImageSizes) {
     struct Case {
         const char* file;
         int32_t words;
@@ -52,14 +50,13 @@ TEST(WyxInclusion, ImageSizes)
     for (const Case& c : cases) {
         const std::string statement = std::string("\t") + c.file;
         KyvRun run("sizes.asm", WyxChip, Folder);
-    run.Lines({"\tORG\t100H", statement.c_str(), "AFTER\tDW\t0"});
+        run.Lines({"\tORG\t100H", statement.c_str(), "AFTER\tDW\t0"});
         EXPECT_EQ(run.Value("AFTER"), 0x100 + c.words) << c.file;
         EXPECT_EQ(run.a->ErrorCount(), 0) << run.AllDiagnostics();
     }
 }
 
-TEST(WyxInclusion, AbsoluteImageBytes)
-{
+TEST(WyxInclusion, AbsoluteImageBytes) {
     // Five words 1..5 as three bytes each, low byte first, padded to 16 bytes.
     KyvRun run("image.asm", WyxChip, Folder);
     run.Lines({"\tORG\t100H", "\t$INCWYX five.wyx", "\tDW\t0"});
@@ -79,11 +76,11 @@ TEST(WyxInclusion, AbsoluteImageBytes)
     EXPECT_EQ(overlap.Count("Data overlap by Wyx code"), 1) << overlap.AllDiagnostics();
 }
 
-TEST(WyxInclusion, CompressedImage)
-{
+TEST(WyxInclusion, CompressedImage) {
     KyvRun run("deflate.asm", WyxChip, Folder);
     run.Lines({"\tORG\t100H", "\t$INCWYXDEFLATE five.wyx", "AFTER\tDW\t0"});
-    const std::vector<std::string> sizes = ListingWith(*run.a, ">>>> Sizes in Kyv words - before deflate= 8, after deflate= ");
+    const std::vector<std::string> sizes =
+        ListingWith(*run.a, ">>>> Sizes in Kyv words - before deflate= 8, after deflate= ");
     ASSERT_EQ(sizes.size(), 1u);
     // The location counter moves on by the compressed size the sizes line names.
     const size_t at = sizes[0].find("after deflate= ") + 15;
@@ -105,8 +102,7 @@ TEST(WyxInclusion, CompressedImage)
     EXPECT_EQ(run.a->ErrorCount(), 0) << run.AllDiagnostics();
 }
 
-TEST(WyxInclusion, ListingAndDiagnosticsMerged)
-{
+TEST(WyxInclusion, ListingAndDiagnosticsMerged) {
     KyvRun run("faulty.asm", WyxChip, Folder);
     run.Lines({"\tORG\t100H", "\t$INCWYX faulty.wyx", "AFTER\tDW\t0"});
     // The Wyx listing follows the statement, each line behind '>'; its totals line too.
@@ -115,8 +111,10 @@ TEST(WyxInclusion, ListingAndDiagnosticsMerged)
     EXPECT_EQ(ListingWith(*run.a, ">!1 error(s) 1 warning(s)").size(), 1u);
     size_t statement = 0, firstWyx = 0;
     for (size_t i = 0; i < run.a->Listing().Count(); ++i) {
-        if (run.a->Listing()[i].find("$INCWYX") != std::string::npos && !statement) statement = i;
-        if (run.a->Listing()[i].starts_with(">") && !firstWyx) firstWyx = i;
+        if (run.a->Listing()[i].find("$INCWYX") != std::string::npos && !statement)
+            statement = i;
+        if (run.a->Listing()[i].starts_with(">") && !firstWyx)
+            firstWyx = i;
     }
     EXPECT_EQ(firstWyx, statement + 1);
     // The Wyx diagnostics reach the Kyv lines, and the counts add up.
@@ -132,16 +130,14 @@ TEST(WyxInclusion, ListingAndDiagnosticsMerged)
     EXPECT_EQ(quiet.Count("Debugging of this Wyx program portion will not be possible"), 1);
 }
 
-TEST(WyxInclusion, MissingFileStopsTheAssembly)
-{
+TEST(WyxInclusion, MissingFileStopsTheAssembly) {
     KyvRun run("missing.asm", WyxChip, Folder);
     run.Lines({"\tDW\t0", "\t$INCWYX nowhere.wyx", "NEVER\tDW\t0"});
     EXPECT_EQ(run.Count("NOWHERE.WYX: Cannot find include file, Kyv assembly stopped"), 1) << run.AllDiagnostics();
     EXPECT_EQ(run.LineWithText("NEVER\tDW\t0"), nullptr);
 }
 
-TEST(WyxInclusion, StatementsThatIncludeNothing)
-{
+TEST(WyxInclusion, StatementsThatIncludeNothing) {
     // Without a file name: an error, and the next statement still gets its own program.
     KyvRun bare("bare.asm", WyxChip, Folder);
     bare.Lines({"\t$INCWYX", "\t$INCWYX five.wyx,DSP1", "V1\tEQU\tDSP1:LAST", "AFTER\tDW\t0"});
@@ -160,15 +156,15 @@ TEST(WyxInclusion, StatementsThatIncludeNothing)
     texts.push_back("AFTER\tDW\t0");
     KyvRun many("many.asm", WyxChip, Folder);
     AsmSourcefile source;
-    for (const std::string& text : texts) source.AddLine(text);
+    for (const std::string& text : texts)
+        source.AddLine(text);
     source.AddLine("\tEND");
     many.a->Build(source);
     EXPECT_EQ(many.Count("more than 64 Wyx programs"), 1) << many.AllDiagnostics();
     EXPECT_EQ(many.Value("AFTER"), 64 * 6);
 }
 
-TEST(WyxInclusion, SignatureHashesNamesOnly)
-{
+TEST(WyxInclusion, SignatureHashesNamesOnly) {
     // The base names of both files and the parameter, not the folders: DD $SIGNATURE shows it.
     const uint32_t signature = HashNameNoCase("sigSIGDSP1") & 0xFFFFFF;
     KyvRun run("sig.asm", WyxChip, Folder);
@@ -177,8 +173,7 @@ TEST(WyxInclusion, SignatureHashesNamesOnly)
     EXPECT_EQ(run.a->CodeImage()[0x101] & 0xFF, signature >> 16);
 }
 
-TEST(WyxInclusion, RelocatableRecordsAndObjectLines)
-{
+TEST(WyxInclusion, RelocatableRecordsAndObjectLines) {
     KyvRun run("reloc.s", WyxChip, Folder);
     run.a->options.autoDebugRecords = true;
     run.Lines({"\tDW\t7", "\t$INCWYX five.wyx", "AFTER\tDW\t0"});
@@ -205,8 +200,7 @@ TEST(WyxInclusion, RelocatableRecordsAndObjectLines)
     EXPECT_EQ(quiet.Count("Debugging of this Wyx program"), 0);
 }
 
-TEST(WyxInclusion, MacrosOfTheIncludedProgram)
-{
+TEST(WyxInclusion, MacrosOfTheIncludedProgram) {
     // The included program expands its macros; its built-in values see the Kyv assembly.
     KyvRun run("macro.asm", WyxChip, Folder);
     run.Lines({"\tORG\t100H", "\t$INCWYX macro.wyx,M1", "V1\tEQU\tM1:SECOND", "AFTER\tDW\t0"});
@@ -217,8 +211,7 @@ TEST(WyxInclusion, MacrosOfTheIncludedProgram)
     EXPECT_EQ(ListingWith(*run.a, ">M001\t000003").size(), 1u);
 }
 
-TEST(WyxInclusion, RecordOfAKyvSymbolTakesTheKyvClass)
-{
+TEST(WyxInclusion, RecordOfAKyvSymbolTakesTheKyvClass) {
     // A Wyx name for a relocatable Kyv symbol: "ks" in the text area; in iram (which only a
     // QORCxxx target lets the statement reach) the record cannot be written.
     struct Case {
@@ -233,14 +226,14 @@ TEST(WyxInclusion, RecordOfAKyvSymbolTakesTheKyvClass)
         run.Lines({"KSYM\tDW\t1", c.area, "\t$INCWYX kref.wyx"});
         int found = 0;
         for (const std::string& record : run.a->pass1Records)
-            if (record.ends_with(c.record)) ++found;
+            if (record.ends_with(c.record))
+                ++found;
         EXPECT_EQ(found, 1) << c.chip;
         EXPECT_EQ(run.Count("Cannot reference IRAM Kyv symbol from Wyx program"), c.iramErrors) << run.AllDiagnostics();
     }
 }
 
-TEST(WyxInclusion, StatementRefusedByPassOneIsSkippedByPassTwo)
-{
+TEST(WyxInclusion, StatementRefusedByPassOneIsSkippedByPassTwo) {
     // Pass 1 refuses the inclusion in a constant area that pass 2 would take: pass 2 places
     // nothing for it, and the next statement still gets its own program.
     KyvRun run("refused.s", WyxChip, Folder);
@@ -250,7 +243,8 @@ TEST(WyxInclusion, StatementRefusedByPassOneIsSkippedByPassTwo)
     EXPECT_EQ(run.Value("V1"), 4);
     int wyxWords = 0;
     for (const std::string& line : run.a->ObjectText())
-        if (line.starts_with("V ") && line.size() - line.rfind(' ') == 7) ++wyxWords;
+        if (line.starts_with("V ") && line.size() - line.rfind(' ') == 7)
+            ++wyxWords;
     EXPECT_EQ(wyxWords, 5);
 }
 

@@ -21,14 +21,14 @@ const char* const MnemonicsInOrder =
     "VDPMUL VDPMAC VDPNMAC FILTER VLP1 VHP1 DPSOFN VMACLAT1 VNMACLAT1 VMACLAT2 ADDRINC MIX8 VADD_MOD "
     "VSUB_MOD SVADD_MOD SVSUB_MOD VMAC_MOD VMUL_MOD SVMAC_MOD SVMUL_MOD";
 
-TEST(WyxInstructionTable, HasEveryFormAndMnemonicInOrder)
-{
+TEST(WyxInstructionTable, HasEveryFormAndMnemonicInOrder) {
     const auto& table = WyxInstructionTable();
     EXPECT_EQ(table.size(), 226u);
     std::vector<std::string> firstSeen;
     std::set<std::string> names;
     for (const WyxInstruction& record : table)
-        if (names.insert(record.mnemonic).second) firstSeen.push_back(record.mnemonic);
+        if (names.insert(record.mnemonic).second)
+            firstSeen.push_back(record.mnemonic);
     EXPECT_EQ(names.size(), 161u);
     std::istringstream expected(MnemonicsInOrder);
     std::vector<std::string> expectedOrder;
@@ -37,8 +37,7 @@ TEST(WyxInstructionTable, HasEveryFormAndMnemonicInOrder)
     EXPECT_EQ(firstSeen, expectedOrder);
 }
 
-TEST(WyxInstructionTable, ExpandsOperandLists)
-{
+TEST(WyxInstructionTable, ExpandsOperandLists) {
     const auto& table = WyxInstructionTable();
     const WyxInstruction& l = table[0];
     EXPECT_EQ(l.mnemonic, "L");
@@ -56,23 +55,23 @@ TEST(WyxInstructionTable, ExpandsOperandLists)
     EXPECT_EQ(first[11].bits, 0x13000u);
 
     for (const WyxInstruction& record : table) {
-        if (record.mnemonic != "DPSOFN") continue;
+        if (record.mnemonic != "DPSOFN")
+            continue;
         EXPECT_TRUE(record.IsVectorForm());
         EXPECT_EQ(record.VectorSyntax(), 0x6B875u);
     }
 }
 
-TEST(WyxInstructionIndex, SelectsFormsByChipClass)
-{
+TEST(WyxInstructionIndex, SelectsFormsByChipClass) {
     WyxInstructionIndex index;
     index.LoadInstructionTable(0x1000);
     EXPECT_EQ(index.FindInstruction("DPL"), nullptr);
     EXPECT_EQ(index.FindInstruction("DMUL"), nullptr);
     ASSERT_NE(index.FindInstruction("LI"), nullptr);
     EXPECT_EQ(index.FindInstruction("LI")->opcodeTemplate, 0xF00000u);
-    EXPECT_EQ(index.FindInstruction("li"), nullptr);  // the hash is taken over the text as written
+    EXPECT_EQ(index.FindInstruction("li"), nullptr); // the hash is taken over the text as written
 
-    index.LoadInstructionTable(0x04);  // QORB630
+    index.LoadInstructionTable(0x04); // QORB630
     EXPECT_NE(index.FindInstruction("DMUL"), nullptr);
     EXPECT_EQ(index.FindInstruction("AOUT")->opcodeTemplate, 0x200598u);
 
@@ -85,11 +84,10 @@ TEST(WyxInstructionIndex, SelectsFormsByChipClass)
         const auto& chain = index.Chain(record.mnemonic);
         indexed += static_cast<size_t>(std::count(chain.begin(), chain.end(), &record));
     }
-    EXPECT_EQ(indexed, 226u);  // every form exists on the extended classes
+    EXPECT_EQ(indexed, 226u); // every form exists on the extended classes
 }
 
-TEST(WyxInstructionIndex, BucketHash)
-{
+TEST(WyxInstructionIndex, BucketHash) {
     EXPECT_EQ(WyxInstructionIndex::Bucket("L"), size_t{0x4C});
     // "LI": (0x4C * 16 + 0x49) = 0x509 = 1289; 1289 mod 251 = 34.
     EXPECT_EQ(WyxInstructionIndex::Bucket("LI"), size_t{34});

@@ -12,8 +12,7 @@
 namespace qor {
 
 // The text with control bytes and bytes 0x7F-0xFF as \xHH, for test names and messages.
-inline std::string Printable(std::string_view text)
-{
+inline std::string Printable(std::string_view text) {
     std::string out;
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
@@ -31,18 +30,16 @@ inline std::string Printable(std::string_view text)
 class WyxTestLink : public WyxAssemblerLink {
 public:
     void ReportError(const std::string& message) override { errors.push_back(message); }
-    void ReportWarning(const std::string& message, int level) override
-    {
+    void ReportWarning(const std::string& message, int level) override {
         warnings.push_back(std::to_string(level) + " " + message);
     }
-    bool EvaluateExpression(std::string_view text, WyxValue& result) override
-    {
+    bool EvaluateExpression(std::string_view text, WyxValue& result) override {
         return WyxExpressionEvaluator(*this).EvaluateExpression(text, result);
     }
-    bool LookupSymbol(std::string_view name, WyxValue& value) override
-    {
+    bool LookupSymbol(std::string_view name, WyxValue& value) override {
         const auto it = symbols.find(std::string(name));
-        if (it == symbols.end()) return false;
+        if (it == symbols.end())
+            return false;
         value = it->second;
         return true;
     }

@@ -1,10 +1,10 @@
 // The macro language inside the Wyx preprocessor: definitions, statement and function calls,
 // variables with Wyx values, and the differences of the Wyx dialect, seen in the line array
 // the passes read and in the diagnostics.
-#include "asm/kyv/CAsm16.h"
-#include "asm/wyx/CAsm24.h"
 #include "asm/HeadlessBuildEnvironment.h"
+#include "asm/kyv/CAsm16.h"
 #include "asm/object/ProgramSymbolDirectory.h"
+#include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "common/SequentialFiles.h"
 
@@ -26,9 +26,9 @@ struct WyxMacroRun {
     CAsm16 owner{env, directory, env.target, env.optionWord, cache};
     CAsm24 wyx{env, owner, directory, CpuClass::Generic(), cache};
 
-    explicit WyxMacroRun(std::initializer_list<const char*> lines, bool passes = false)
-    {
-        for (const char* line : lines) wyx.sourceLines.emplace_back(line);
+    explicit WyxMacroRun(std::initializer_list<const char*> lines, bool passes = false) {
+        for (const char* line : lines)
+            wyx.sourceLines.emplace_back(line);
         wyx.programName = "PROG";
         wyx.Assemble("/src/prog.wyx", CAsm24::ModeLoad, 0);
         if (passes) {
@@ -37,39 +37,39 @@ struct WyxMacroRun {
         }
     }
     // The output lines without their markers.
-    std::vector<std::string> Texts() const
-    {
+    std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
-        for (const std::string& line : wyx.Lines()) texts.push_back(StripLineMarker(line));
+        for (const std::string& line : wyx.Lines())
+            texts.push_back(StripLineMarker(line));
         return texts;
     }
-    std::string Dump() const
-    {
+    std::string Dump() const {
         std::string all;
         for (const std::string& line : wyx.Lines()) {
             std::string shown;
-            for (char c : line) shown += c == '\x1B' ? std::string("<ESC>") : std::string(1, c);
+            for (char c : line)
+                shown += c == '\x1B' ? std::string("<ESC>") : std::string(1, c);
             all += shown + "\n";
         }
-        for (const std::string& message : wyx.Messages()) all += message + "\n";
+        for (const std::string& message : wyx.Messages())
+            all += message + "\n";
         return all;
     }
-    bool HasText(const std::string& text) const
-    {
+    bool HasText(const std::string& text) const {
         for (const std::string& line : Texts())
-            if (line == text) return true;
+            if (line == text)
+                return true;
         return false;
     }
 };
 
 // Values are Wyx values: fractions become their 1.23 word; .find says -1 when nothing is
 // found; %0 may be assigned, a name with a digit after %0.. is refused with the Wyx text.
-TEST(WyxMacro, DialectDifferences)
-{
+TEST(WyxMacro, DialectDifferences) {
     struct Case {
         std::vector<const char*> lines;
-        const char* text;     // an output line expected, or ""
-        const char* message;  // a diagnostic expected, or ""
+        const char* text;    // an output line expected, or ""
+        const char* message; // a diagnostic expected, or ""
     } cases[] = {
         {{"%f\tIS\t0.5", "\tDD\t%f"}, "\tDD\t4194304", ""},
         {{"%f\tIS\t0.5", "\tDD\t%f.value"}, "\tDD\t4194304", ""},
@@ -90,7 +90,8 @@ TEST(WyxMacro, DialectDifferences)
         if (*c.message) {
             bool found = false;
             for (const std::string& message : run.wyx.Messages())
-                if (message.find(c.message) != std::string::npos) found = true;
+                if (message.find(c.message) != std::string::npos)
+                    found = true;
             EXPECT_TRUE(found) << c.message << "\n" << run.Dump();
         } else {
             EXPECT_EQ(run.wyx.ErrorCount(), 0) << run.Dump();
@@ -98,8 +99,7 @@ TEST(WyxMacro, DialectDifferences)
     }
 }
 
-TEST(WyxMacro, DebugTwoKeepsTheUnsubstitutedLine)
-{
+TEST(WyxMacro, DebugTwoKeepsTheUnsubstitutedLine) {
     WyxMacroRun run({"$DEBUG 2", "%g\tIS\t7", "\tDD\t%g"});
     const std::vector<std::string>& lines = run.wyx.Lines();
     ASSERT_GE(lines.size(), 4u) << run.Dump();
@@ -110,8 +110,7 @@ TEST(WyxMacro, DebugTwoKeepsTheUnsubstitutedLine)
     EXPECT_EQ(GetMarkerItem(lines[3], 'M'), "1");
 }
 
-TEST(WyxMacro, StatementCallWithLabel)
-{
+TEST(WyxMacro, StatementCallWithLabel) {
     WyxMacroRun run({"$MACRO PAIR", "\tDD\t%1,%2", "$ENDMACRO", "LAB\tPAIR\t1,2"}, true);
     const std::vector<std::string>& lines = run.wyx.Lines();
     ASSERT_GE(lines.size(), 6u) << run.Dump();
@@ -132,11 +131,10 @@ TEST(WyxMacro, StatementCallWithLabel)
     EXPECT_EQ(run.wyx.ErrorCount(), 0) << run.Dump();
 }
 
-TEST(WyxMacro, FunctionCallsAndReturn)
-{
-    WyxMacroRun run({"$MACRO SUM", "$RETURN %1+%2", "$ENDMACRO", "\tDD\tSUM(2,3)", "\tDD\t%SUM",
-                     "$MACRO FIRST", "$IF %1 == 1", "$RETURN 10", "$ENDIF", "\tDD\t99", "$RETURN 20", "$ENDMACRO",
-                     "\tDD\tFIRST(1)", "\tDD\tFIRST(2)"},
+TEST(WyxMacro, FunctionCallsAndReturn) {
+    WyxMacroRun run({"$MACRO SUM", "$RETURN %1+%2", "$ENDMACRO", "\tDD\tSUM(2,3)", "\tDD\t%SUM", "$MACRO FIRST",
+                     "$IF %1 == 1", "$RETURN 10", "$ENDIF", "\tDD\t99", "$RETURN 20", "$ENDMACRO", "\tDD\tFIRST(1)",
+                     "\tDD\tFIRST(2)"},
                     true);
     EXPECT_TRUE(run.HasText("\tDD\t5")) << run.Dump();
     EXPECT_TRUE(run.HasText("\tDD\t10"));
@@ -144,7 +142,8 @@ TEST(WyxMacro, FunctionCallsAndReturn)
     // $RETURN inside the conditional ends the first expansion before its DD 99.
     int nineties = 0;
     for (const std::string& text : run.Texts())
-        if (text == "\tDD\t99") ++nineties;
+        if (text == "\tDD\t99")
+            ++nineties;
     EXPECT_EQ(nineties, 1);
     const std::vector<uint32_t>& cells = run.wyx.Image().Cells();
     ASSERT_EQ(cells.size(), 5u) << run.Dump();
@@ -155,8 +154,7 @@ TEST(WyxMacro, FunctionCallsAndReturn)
     EXPECT_EQ(cells[4], 20u);
 }
 
-TEST(WyxMacro, Failures)
-{
+TEST(WyxMacro, Failures) {
     struct Case {
         std::vector<const char*> lines;
         const char* message;
@@ -174,17 +172,18 @@ TEST(WyxMacro, Failures)
         run.wyx.Assemble("/src/prog.wyx", CAsm24::ModeLoad, 0);
         bool found = false;
         for (const std::string& message : run.wyx.Messages())
-            if (message.find(c.message) != std::string::npos) found = true;
+            if (message.find(c.message) != std::string::npos)
+                found = true;
         EXPECT_TRUE(found) << c.message << "\n" << run.Dump();
     }
 }
 
-TEST(WyxMacro, ErrorEndsTheExpansion)
-{
+TEST(WyxMacro, ErrorEndsTheExpansion) {
     WyxMacroRun run({"$MACRO STOP", "\tERROR\t%1", "\tDD\t7", "$ENDMACRO", "\tSTOP\t1", "\tSTOP\t0"});
     int sevens = 0;
     for (const std::string& text : run.Texts())
-        if (text == "\tDD\t7") ++sevens;
+        if (text == "\tDD\t7")
+            ++sevens;
     EXPECT_EQ(sevens, 1) << run.Dump();
 }
 

@@ -1,12 +1,12 @@
 // A Wyx assembler inside an including Kyv assembler with no source of its own, run through
 // its three modes, for the tests of the passes and the preprocessor.
 #pragma once
-#include "asm/kyv/CAsm16.h"
-#include "asm/wyx/CAsm24.h"
-#include "common/ChipClasses.h"
 #include "asm/HeadlessBuildEnvironment.h"
+#include "asm/kyv/CAsm16.h"
 #include "asm/object/ProgramSymbolDirectory.h"
+#include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxLineMarker.h"
+#include "common/ChipClasses.h"
 #include "common/SequentialFiles.h"
 
 #include <memory>
@@ -15,13 +15,15 @@
 
 namespace qor {
 
-inline std::vector<std::string> LinesOf(const CStrArray& array) { return {array.begin(), array.end()}; }
+inline std::vector<std::string> LinesOf(const CStrArray& array) {
+    return {array.begin(), array.end()};
+}
 
 // The diagnostic lines without the totals line.
-inline std::vector<std::string> MessagesOf(const CAsm24& wyx)
-{
+inline std::vector<std::string> MessagesOf(const CAsm24& wyx) {
     std::vector<std::string> lines = LinesOf(wyx.Messages());
-    if (!lines.empty() && lines.back().find(" error(s) ") != std::string::npos) lines.pop_back();
+    if (!lines.empty() && lines.back().find(" error(s) ") != std::string::npos)
+        lines.pop_back();
     return lines;
 }
 
@@ -32,23 +34,20 @@ struct WyxPassBench {
     TargetProfile target;
     CAsm16 owner{env, directory, target, 0, cache};
 
-    std::unique_ptr<CAsm24> Make(const std::vector<std::string>& source)
-    {
+    std::unique_ptr<CAsm24> Make(const std::vector<std::string>& source) {
         auto wyx = std::make_unique<CAsm24>(env, owner, directory, CpuClass::Generic(), cache);
         wyx->sourceLines = source;
         wyx->programName = "DSP1";
         wyx->outputFolder = "/work/src/";
         return wyx;
     }
-    static void Run(CAsm24& wyx, const std::string& file = "/work/src/prog.wyx")
-    {
+    static void Run(CAsm24& wyx, const std::string& file = "/work/src/prog.wyx") {
         wyx.Assemble(file, CAsm24::ModeLoad, 0);
         wyx.Assemble("", CAsm24::ModePass1, 0);
         wyx.Assemble("", CAsm24::ModePass2, 0);
     }
     // The first n image words.
-    static std::vector<uint32_t> Words(const CAsm24& wyx, size_t n)
-    {
+    static std::vector<uint32_t> Words(const CAsm24& wyx, size_t n) {
         const std::vector<uint32_t>& cells = wyx.Image().Cells();
         return {cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(std::min(n, cells.size()))};
     }

@@ -16,8 +16,7 @@ struct DataCase {
 
 class WyxDataStatements : public ::testing::TestWithParam<DataCase> {};
 
-TEST_P(WyxDataStatements, WordsAndWarnings)
-{
+TEST_P(WyxDataStatements, WordsAndWarnings) {
     const DataCase& c = GetParam();
     WyxPassBench bench;
     auto wyx = bench.Make(c.source);
@@ -68,8 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         DataCase{"MissingArgument", {" DD", " DD 4"}, {4}, {"!E /work/src/prog.wyx(1): Missing argument"}}),
     [](const ::testing::TestParamInfo<DataCase>& info) { return std::string(info.param.name); });
 
-TEST(WyxPasses, ReserveAdvancesWithoutWordsAndATrailingReserveIsNotCounted)
-{
+TEST(WyxPasses, ReserveAdvancesWithoutWordsAndATrailingReserveIsNotCounted) {
     WyxPassBench bench;
     auto wyx = bench.Make({" DS 3", "A IRET", " DS 5"});
     WyxPassBench::Run(*wyx);
@@ -79,8 +77,7 @@ TEST(WyxPasses, ReserveAdvancesWithoutWordsAndATrailingReserveIsNotCounted)
     EXPECT_TRUE(MessagesOf(*wyx).empty());
 }
 
-TEST(WyxPasses, ReserveBeyondTheRamIsReportedInPass1)
-{
+TEST(WyxPasses, ReserveBeyondTheRamIsReportedInPass1) {
     WyxPassBench bench;
     auto wyx = bench.Make({" DS 2049"});
     WyxPassBench::Run(*wyx);
@@ -88,18 +85,16 @@ TEST(WyxPasses, ReserveBeyondTheRamIsReportedInPass1)
               (std::vector<std::string>{"!E /work/src/prog.wyx(1): RAM address overflow (2048): 2049"}));
 }
 
-TEST(WyxPasses, AHugeFillStopsAtTheFirstWordOutsideTheRam)
-{
+TEST(WyxPasses, AHugeFillStopsAtTheFirstWordOutsideTheRam) {
     WyxPassBench bench;
     auto wyx = bench.Make({" ORG 2046", " DS 100000,1"});
     WyxPassBench::Run(*wyx);
     EXPECT_EQ(wyx->Image().Cell(2047), 1u);
-    EXPECT_EQ(wyx->ErrorCount(), 2);  // pass 1's overflow and the emitter's refusal
+    EXPECT_EQ(wyx->ErrorCount(), 2); // pass 1's overflow and the emitter's refusal
     EXPECT_EQ(MessagesOf(*wyx).back(), "!E /work/src/prog.wyx(2): RAM address overflow (2048): 2048");
 }
 
-TEST(WyxPasses, ModRaisesToTheNextMultipleAndLabelsFollow)
-{
+TEST(WyxPasses, ModRaisesToTheNextMultipleAndLabelsFollow) {
     WyxPassBench bench;
     auto wyx = bench.Make({" ORG 21H", "A MOD 16", " IRET", "B MOD 16", " IRET", " MOD 0"});
     WyxPassBench::Run(*wyx);
@@ -108,15 +103,14 @@ TEST(WyxPasses, ModRaisesToTheNextMultipleAndLabelsFollow)
     ASSERT_TRUE(wyx->LookupSymbol("A", a));
     ASSERT_TRUE(wyx->LookupSymbol("B", b));
     EXPECT_EQ(a.value.IntValue(), 0x30);
-    EXPECT_EQ(b.value.IntValue(), 0x40);  // 0x31 moves on; 0x40 itself stays
+    EXPECT_EQ(b.value.IntValue(), 0x40); // 0x31 moves on; 0x40 itself stays
     EXPECT_EQ(wyx->Image().Cell(0x30), 0x2004C0u);
     EXPECT_EQ(wyx->Image().Cell(0x40), 0x2004C0u);
     EXPECT_EQ(MessagesOf(*wyx), (std::vector<std::string>{
                                     "!E /work/src/prog.wyx(6): MOD, argument does not resolve to reasonable value"}));
 }
 
-TEST(WyxPasses, SetValueThatChangesBetweenPassesGivesAPhaseError)
-{
+TEST(WyxPasses, SetValueThatChangesBetweenPassesGivesAPhaseError) {
     WyxPassBench bench;
     auto wyx = bench.Make({"N SET LATER", " DS N", "HERE IRET", "LATER IRET"});
     WyxPassBench::Run(*wyx);
@@ -125,8 +119,7 @@ TEST(WyxPasses, SetValueThatChangesBetweenPassesGivesAPhaseError)
               messages.end());
 }
 
-TEST(WyxPasses, LabelColonIsDroppedOnlyOnALineOfItsOwn)
-{
+TEST(WyxPasses, LabelColonIsDroppedOnlyOnALineOfItsOwn) {
     WyxPassBench bench;
     auto wyx = bench.Make({"START:", "BACK: IRET", " JMP START"});
     WyxPassBench::Run(*wyx);
@@ -135,8 +128,7 @@ TEST(WyxPasses, LabelColonIsDroppedOnlyOnALineOfItsOwn)
     EXPECT_EQ(MessagesOf(*wyx), (std::vector<std::string>{"!E /work/src/prog.wyx(2): BACK:: Invalid symbol syntax"}));
 }
 
-TEST(WyxPasses, ErrorStatementReportsItsWholeMessage)
-{
+TEST(WyxPasses, ErrorStatementReportsItsWholeMessage) {
     WyxPassBench bench;
     auto wyx = bench.Make({" ERROR 0, 'never'", " ERROR 1, 'too big'", " ERROR 0.00000001, 'rounds to 0'",
                            " ERROR 2, 'say \"no\" here'"});
@@ -148,44 +140,39 @@ TEST(WyxPasses, ErrorStatementReportsItsWholeMessage)
     EXPECT_NE(std::find(listing.begin(), listing.end(), "!E prog.wyx(4): ERROR: say 'no' here"), listing.end());
 }
 
-TEST(WyxPasses, ListingShapes)
-{
+TEST(WyxPasses, ListingShapes) {
     WyxPassBench bench;
     auto wyx =
         bench.Make({"; note", "X EQU 5", "N SET 2", "HERE:", " DD 1,2", " DS 2", " DS 2,3", " IRET", " ERROR 0,'x'"});
     WyxPassBench::Run(*wyx);
     EXPECT_EQ(LinesOf(wyx->Listing()),
-              (std::vector<std::string>{"\t\t\t; note", "\t000005\tX EQU 5", "\t00000002\tN SET 2", "000\t\t\tHERE:",
-                                        "000\t000001 \t DD 1,2", "001\t000002 ", "002\t\t\t DS 2",
+              (std::vector<std::string>{"\t\t\t; note", "\t000005\tX EQU 5", "\t00000002\tN SET 2",
+                                        "000\t\t\tHERE:", "000\t000001 \t DD 1,2", "001\t000002 ", "002\t\t\t DS 2",
                                         "004\t000003\t DS 2,3", "005\t000003\t\tdd\t0x000003", "006\t2004C0\t IRET",
                                         "\t\t ERROR 0,'x'", "!0 error(s) 0 warning(s)"}));
 }
 
-TEST(WyxPasses, NolistHidesLinesUntilList)
-{
+TEST(WyxPasses, NolistHidesLinesUntilList) {
     WyxPassBench bench;
     auto wyx = bench.Make({" IRET", "$NOLIST", " IRET", "$LIST", " IRET", "$NOLIST FOO", " IRET"});
     WyxPassBench::Run(*wyx);
     EXPECT_EQ(LinesOf(wyx->Listing()),
-              (std::vector<std::string>{"000\t2004C0\t IRET", "\t\t\t$NOLIST", "\t\t\t$LIST", "002\t2004C0\t IRET",
-                                        "\t\t\t$NOLIST FOO",
-                                        "!W3 prog.wyx(6): Unrecognized parameter, assuming $NOLIST",
-                                        "!0 error(s) 1 warning(s)"}));
+              (std::vector<std::string>{
+                  "000\t2004C0\t IRET", "\t\t\t$NOLIST", "\t\t\t$LIST", "002\t2004C0\t IRET", "\t\t\t$NOLIST FOO",
+                  "!W3 prog.wyx(6): Unrecognized parameter, assuming $NOLIST", "!0 error(s) 1 warning(s)"}));
 }
 
-TEST(WyxPasses, CompressedProgramStartsEveryPass2AfreshAndMatchesItsTrial)
-{
+TEST(WyxPasses, CompressedProgramStartsEveryPass2AfreshAndMatchesItsTrial) {
     WyxPassBench bench;
     auto wyx = bench.Make({" DD 0.5", " FIXFORMAT 1.8.15", " DD 0.5", "$NOLIST"});
     wyx->deflate = true;
     WyxPassBench::Run(*wyx);
     EXPECT_EQ(wyx->ErrorCount(), 0);
     EXPECT_EQ(WyxPassBench::Words(*wyx, 2), (std::vector<uint32_t>{0x400000, 0x004000}));
-    EXPECT_EQ(wyx->Listing().Count(), 5u);  // the final pass lists from the top
+    EXPECT_EQ(wyx->Listing().Count(), 5u); // the final pass lists from the top
 }
 
-TEST(WyxPasses, LabelsAndSignatureAreRecordedInTheDirectory)
-{
+TEST(WyxPasses, LabelsAndSignatureAreRecordedInTheDirectory) {
     WyxPassBench bench;
     auto wyx = bench.Make({" IRET", "BACK IRET", "SIG DD $SIGNATURE"});
     wyx->signature = 0xABCDEF;
@@ -201,20 +188,18 @@ TEST(WyxPasses, LabelsAndSignatureAreRecordedInTheDirectory)
     EXPECT_EQ(bench.directory.GetWyxProgramName(0), "DSP1");
 }
 
-TEST(WyxPasses, TrailingFillCountsInTheSizeOfPass1)
-{
+TEST(WyxPasses, TrailingFillCountsInTheSizeOfPass1) {
     WyxPassBench bench;
     auto wyx = bench.Make({" IRET", " DS 3,7,2", " DS 4"});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
     wyx->Assemble("", CAsm24::ModePass1, 0);
-    EXPECT_EQ(wyx->HighestLocation(), 4);  // what the including program reserves
+    EXPECT_EQ(wyx->HighestLocation(), 4); // what the including program reserves
     wyx->Assemble("", CAsm24::ModePass2, 0);
     EXPECT_EQ(wyx->HighestLocation(), 4);
     EXPECT_EQ(wyx->Image().Size(), 4);
 }
 
-TEST(WyxPasses, RelocatableKyvReferenceIsMarkedAndTravelsWithTheWord)
-{
+TEST(WyxPasses, RelocatableKyvReferenceIsMarkedAndTravelsWithTheWord) {
     WyxPassBench bench;
     bench.owner.DefineSymbol("KV", 0x10, SymbolFlag::AreaRelative | (2u << SymbolFlag::AreaIndexShift), true);
     auto wyx = bench.Make({" DD :KV+1"});
@@ -223,8 +208,7 @@ TEST(WyxPasses, RelocatableKyvReferenceIsMarkedAndTravelsWithTheWord)
     EXPECT_EQ(LinesOf(wyx->ObjectLines()), (std::vector<std::string>{"V 000000 000011 AW0002"}));
 }
 
-TEST(WyxPasses, ValuesThatDoNotEvaluate)
-{
+TEST(WyxPasses, ValuesThatDoNotEvaluate) {
     for (const bool oldSyntax : {false, true}) {
         WyxPassBench bench;
         auto wyx = bench.Make({" DS NOPE", " ORG NOPE", " DD NOPE", "X EQU NOPE", " DD 1"});
@@ -249,8 +233,7 @@ TEST(WyxPasses, ValuesThatDoNotEvaluate)
 }
 
 // With debug number 3, as the including assembly would give it.
-std::vector<std::string> DebugRecordsOf(const std::vector<std::string>& source, bool debug = true)
-{
+std::vector<std::string> DebugRecordsOf(const std::vector<std::string>& source, bool debug = true) {
     WyxPassBench bench;
     auto wyx = bench.Make(source);
     wyx->debugRecords = debug;
@@ -260,12 +243,12 @@ std::vector<std::string> DebugRecordsOf(const std::vector<std::string>& source, 
     WyxPassBench::Run(*wyx);
     std::vector<std::string> records;
     for (const std::string& record : wyx->DebugRecords())
-        if (record.find(".dbsym") != std::string::npos) records.push_back(record);
+        if (record.find(".dbsym") != std::string::npos)
+            records.push_back(record);
     return records;
 }
 
-TEST(WyxDebugRecords, LabelRecords)
-{
+TEST(WyxDebugRecords, LabelRecords) {
     EXPECT_EQ(DebugRecordsOf({"TAB DW 1,2,3", "NEXT IRET"}),
               (std::vector<std::string>{"3 .dbsym e TAB TAB A[3:3]ks", "3 .dbsym e NEXT NEXT $"}));
     EXPECT_EQ(DebugRecordsOf({"V DW 1", " DD 2", " ORG 10"}), (std::vector<std::string>{"3 .dbsym e V V A[2:2]kD"}));
@@ -281,8 +264,7 @@ TEST(WyxDebugRecords, LabelRecords)
 
 // A DW, even without a label, keeps the DD lines after it from writing line records until
 // the next label.
-TEST(WyxDebugRecords, FileFunctionAndLineRecords)
-{
+TEST(WyxDebugRecords, FileFunctionAndLineRecords) {
     WyxPassBench bench;
     auto wyx = bench.Make({" IRET", "", " IRET", " DW 1", " DD 2", "L DD 3"});
     wyx->debugRecords = true;
@@ -291,8 +273,7 @@ TEST(WyxDebugRecords, FileFunctionAndLineRecords)
     WyxPassBench::Run(*wyx, "C:\\dsp\\prog.wyx");
     EXPECT_EQ(LinesOf(wyx->DebugRecords()),
               (std::vector<std::string>{"3 .dbfile C*|dsp|prog.wyx", "3 .dbfunc e DSP1: 256 fv", "3 .dbline 1 100",
-                                        "3 .dbline 3 101", "3 .dbline 6 104",
-                                        "3 .dbsym e L L kD"}));
+                                        "3 .dbline 3 101", "3 .dbline 6 104", "3 .dbsym e L L kD"}));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "test_wyx_pass_bench.h"
 
-#include "asm/wyx/WyxPreprocessCall.h"
 #include "asm/wyx/WyxLexer.h"
 #include "asm/wyx/WyxPassStatement.h"
+#include "asm/wyx/WyxPreprocessCall.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +13,28 @@ namespace {
 
 const std::string Esc = "\x1B";
 
-std::string Fixture(const std::string& name) { return std::string(QOR_FIXTURES_DIR) + "/wyx_pre/" + name; }
+std::string Fixture(const std::string& name) {
+    return std::string(QOR_FIXTURES_DIR) + "/wyx_pre/" + name;
+}
 
 // Assembles a fixture file as the including assembly would: its lines loaded, then the modes.
-std::unique_ptr<CAsm24> RunFile(WyxPassBench& bench, const std::string& path)
-{
+std::unique_ptr<CAsm24> RunFile(WyxPassBench& bench, const std::string& path) {
     auto wyx = bench.Make({});
     const SequentialReadCache::CachedFile* file = bench.cache.Get(path);
     EXPECT_NE(file, nullptr) << path;
-    if (file) file->Read(wyx->sourceLines);
+    if (file)
+        file->Read(wyx->sourceLines);
     WyxPassBench::Run(*wyx, path);
     return wyx;
 }
 
-std::unique_ptr<CAsm24> RunSource(WyxPassBench& bench, const std::vector<std::string>& source)
-{
+std::unique_ptr<CAsm24> RunSource(WyxPassBench& bench, const std::vector<std::string>& source) {
     auto wyx = bench.Make(source);
     WyxPassBench::Run(*wyx);
     return wyx;
 }
 
-TEST(WyxPreprocessor, LineMarkersNameTheFileAgainAfterAnInclude)
-{
+TEST(WyxPreprocessor, LineMarkersNameTheFileAgainAfterAnInclude) {
     WyxPassBench bench;
     const std::string main = Fixture("main.wyx");
     auto wyx = RunFile(bench, main);
@@ -50,8 +50,7 @@ TEST(WyxPreprocessor, LineMarkersNameTheFileAgainAfterAnInclude)
     EXPECT_TRUE(MessagesOf(*wyx).empty());
 }
 
-TEST(WyxPreprocessor, EveryFileHasItsModuleAtItsListingLines)
-{
+TEST(WyxPreprocessor, EveryFileHasItsModuleAtItsListingLines) {
     WyxPassBench bench;
     const std::string main = Fixture("main.wyx");
     auto wyx = bench.Make({});
@@ -67,29 +66,26 @@ TEST(WyxPreprocessor, EveryFileHasItsModuleAtItsListingLines)
     EXPECT_EQ(bench.directory.LineIndexOf(main, 3, false), 14);
 }
 
-TEST(WyxPreprocessor, MissingIncludeStopsTheAssembly)
-{
+TEST(WyxPreprocessor, MissingIncludeStopsTheAssembly) {
     WyxPassBench bench;
     auto wyx = RunFile(bench, Fixture("missing.wyx"));
-    EXPECT_EQ(wyx->Lines().size(), 2u);  // nothing after the include line
+    EXPECT_EQ(wyx->Lines().size(), 2u); // nothing after the include line
     EXPECT_EQ(MessagesOf(*wyx).size(), 1u);
     EXPECT_TRUE(MessagesOf(*wyx)[0].ends_with("NOTHERE.INC: Cannot find include file, Wyx assembly stopped"))
         << MessagesOf(*wyx)[0];
 }
 
-TEST(WyxPreprocessor, SelfIncludeHitsTheDepthLimitOnce)
-{
+TEST(WyxPreprocessor, SelfIncludeHitsTheDepthLimitOnce) {
     WyxPassBench bench;
     auto wyx = RunFile(bench, Fixture("self.wyx"));
     const std::vector<std::string> messages = MessagesOf(*wyx);
     EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
                             [](const std::string& m) { return m.ends_with("Preprocessor stack overflow"); }),
               1);
-    EXPECT_EQ(wyx->HighestLocation(), 100);  // every enclosing file goes on with its DD
+    EXPECT_EQ(wyx->HighestLocation(), 100); // every enclosing file goes on with its DD
 }
 
-TEST(WyxPreprocessor, DirectiveMessages)
-{
+TEST(WyxPreprocessor, DirectiveMessages) {
     WyxPassBench bench;
     auto wyx = RunSource(bench, {"$case", "$ENDIF", " EQU 1", " SET 2", "R0 SET 3", "%IF 1"});
     EXPECT_EQ(MessagesOf(*wyx), (std::vector<std::string>{
@@ -103,27 +99,24 @@ TEST(WyxPreprocessor, DirectiveMessages)
                                 }));
 }
 
-TEST(WyxPreprocessor, EquAndSetAreKnownToLaterConditions)
-{
+TEST(WyxPreprocessor, EquAndSetAreKnownToLaterConditions) {
     WyxPassBench bench;
-    auto wyx = RunSource(bench, {"A EQU B+1", "B EQU 2", "C SET 1", "C SET C+A", "$IF C=4", " DD 1", "$ELSE", " DD 2",
-                                 "$ENDIF"});
+    auto wyx = RunSource(
+        bench, {"A EQU B+1", "B EQU 2", "C SET 1", "C SET C+A", "$IF C=4", " DD 1", "$ELSE", " DD 2", "$ENDIF"});
     EXPECT_EQ(WyxPassBench::Words(*wyx, 1), (std::vector<uint32_t>{1}));
     EXPECT_TRUE(MessagesOf(*wyx).empty());
 }
 
-TEST(WyxPreprocessor, PredefinedSymbols)
-{
+TEST(WyxPreprocessor, PredefinedSymbols) {
     WyxPassBench bench;
     auto wyx = bench.Make({" DD A", " DD B"});
     wyx->defines = {"A=5+1", "B"};
     WyxPassBench::Run(*wyx);
     EXPECT_EQ(WyxPassBench::Words(*wyx, 2), (std::vector<uint32_t>{6, 1}));
-    EXPECT_EQ(wyx->Lines().size(), 2u);  // no line is written for them
+    EXPECT_EQ(wyx->Lines().size(), 2u); // no line is written for them
 }
 
-TEST(WyxPreprocessor, LoopWithAFractionConditionRunsAThousandTimes)
-{
+TEST(WyxPreprocessor, LoopWithAFractionConditionRunsAThousandTimes) {
     WyxPassBench bench;
     auto wyx = RunSource(bench, {"N SET 0", "$DO", "N SET N+1", "$LOOP 0.5", " DD N"});
     EXPECT_EQ(WyxPassBench::Words(*wyx, 1), (std::vector<uint32_t>{1000}));
@@ -133,8 +126,7 @@ TEST(WyxPreprocessor, LoopWithAFractionConditionRunsAThousandTimes)
                                 }));
 }
 
-TEST(WyxPreprocessor, LoopEndsWhenItsConditionTurnsFalse)
-{
+TEST(WyxPreprocessor, LoopEndsWhenItsConditionTurnsFalse) {
     WyxPassBench bench;
     auto wyx = RunSource(bench, {"N SET 0", "$DO", " DD N", "N SET N+1", "$LOOP N<3", "$LOOP 1", "$DO", "$LOOP FOO"});
     EXPECT_EQ(WyxPassBench::Words(*wyx, 3), (std::vector<uint32_t>{0, 1, 2}));
@@ -152,8 +144,7 @@ public:
     void LimitLines(size_t count) { maxOutputLines_ = count; }
 };
 
-TEST(WyxPreprocessor, NestedLoopsStopAtTheLineLimit)
-{
+TEST(WyxPreprocessor, NestedLoopsStopAtTheLineLimit) {
     WyxPassBench bench;
     ShortAsm24 wyx(bench.env, bench.owner, bench.directory, CpuClass::Generic(), bench.cache);
     wyx.LimitLines(500);
@@ -161,13 +152,12 @@ TEST(WyxPreprocessor, NestedLoopsStopAtTheLineLimit)
     wyx.outputFolder = "/work/src/";
     WyxPassBench::Run(wyx);
     EXPECT_EQ(wyx.Lines().size(), 500u);
-    EXPECT_EQ(wyx.HighestLocation(), 0);  // nothing after the loops was laid out
+    EXPECT_EQ(wyx.HighestLocation(), 0); // nothing after the loops was laid out
     EXPECT_EQ(MessagesOf(wyx).front(),
               "!E /work/src/prog.wyx(3): Wyx source too long after preprocessing, Wyx assembly stopped");
 }
 
-TEST(WyxPreprocessor, TheHundredAndFirstNestedDoRestartsTheInnermost)
-{
+TEST(WyxPreprocessor, TheHundredAndFirstNestedDoRestartsTheInnermost) {
     WyxPassBench bench;
     auto wyx = RunSource(bench, std::vector<std::string>(101, "$DO"));
     EXPECT_EQ(MessagesOf(*wyx), (std::vector<std::string>{
@@ -176,8 +166,7 @@ TEST(WyxPreprocessor, TheHundredAndFirstNestedDoRestartsTheInnermost)
                                 }));
 }
 
-TEST(WyxPreprocessor, DebugLevel)
-{
+TEST(WyxPreprocessor, DebugLevel) {
     struct Case {
         const char* line;
         int32_t level;
@@ -202,8 +191,7 @@ struct BlockCase {
 
 class WyxConditionalBlocks : public ::testing::TestWithParam<BlockCase> {};
 
-TEST_P(WyxConditionalBlocks, TakesOneBranch)
-{
+TEST_P(WyxConditionalBlocks, TakesOneBranch) {
     const BlockCase& c = GetParam();
     WyxPassBench bench;
     auto wyx = RunSource(bench, c.source);
@@ -262,8 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"MissingEndif", {"$IF 1", " DD 1"}, {1}, {E + "1): $IF/IFDEF/IFNDEF, no matching $ENDIF"}}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
 
-TEST(WyxConditional, LinesOfBranchesNotTakenBecomeMarkedComments)
-{
+TEST(WyxConditional, LinesOfBranchesNotTakenBecomeMarkedComments) {
     WyxPassBench bench;
     auto wyx = bench.Make({});
     WyxPreprocessCall call;
@@ -284,12 +271,11 @@ TEST(WyxConditional, LinesOfBranchesNotTakenBecomeMarkedComments)
     EXPECT_EQ(collected[9], ";$ENDIF;" + Esc + "S(11)I");
 }
 
-TEST(WyxConditional, NolistIfDropsTheLinesNotTaken)
-{
+TEST(WyxConditional, NolistIfDropsTheLinesNotTaken) {
     WyxPassBench bench;
     auto wyx = RunSource(bench, {"$NOLIST IF", "$IF 0", " DD 1", "$ELSE", " DD 2", "$ENDIF"});
     EXPECT_TRUE(wyx->NoListConditionals());
-    EXPECT_EQ(wyx->Lines().size(), 5u);  // " DD 1" is gone; $ELSE and $ENDIF stay as comments
+    EXPECT_EQ(wyx->Lines().size(), 5u); // " DD 1" is gone; $ELSE and $ENDIF stay as comments
     EXPECT_EQ(WyxPassBench::Words(*wyx, 1), (std::vector<uint32_t>{2}));
     const std::vector<std::string> listing = LinesOf(wyx->Listing());
     EXPECT_NE(std::find(listing.begin(), listing.end(), "\t\t\t$ELSE"), listing.end());
@@ -303,20 +289,20 @@ public:
 
 protected:
     bool PreprocessMacroStatement(WyxPreprocessCall&, const WyxStatement& statement, const std::vector<std::string>&,
-                                  size_t&) override
-    {
-        if (statement.opcode != "TWICE") return false;
+                                  size_t&) override {
+        if (statement.opcode != "TWICE")
+            return false;
         std::string& call = lines_.back();
         int number = -1;
         GetMarkerItem(call, 'S', &number);
         call = "$" + call + "D";
-        for (int k = 0; k < 2; ++k) lines_.push_back(" IRET" + MakeLineMarker(number));
+        for (int k = 0; k < 2; ++k)
+            lines_.push_back(" IRET" + MakeLineMarker(number));
         return true;
     }
 };
 
-TEST(WyxListing, ExpansionLinesAreMarkedAndCompactedUnderNolistMacro)
-{
+TEST(WyxListing, ExpansionLinesAreMarkedAndCompactedUnderNolistMacro) {
     WyxPassBench bench;
     TwiceAsm24 wyx(bench.env, bench.owner, bench.directory, CpuClass::Generic(), bench.cache);
     wyx.sourceLines = {" TWICE", "$NOLIST MACRO", " TWICE", "$LIST MACRO"};

@@ -5,8 +5,7 @@
 namespace qor {
 namespace {
 
-TEST(WyxStatementFields, SplitsStatements)
-{
+TEST(WyxStatementFields, SplitsStatements) {
     std::string label, opcode;
     std::vector<std::string> ops;
     EXPECT_EQ(SplitStatement("LOOP LI X1,5", label, opcode, ops, 6), 2);
@@ -34,8 +33,7 @@ TEST(WyxStatementFields, SplitsStatements)
     EXPECT_EQ(ops[0], "A, B C");
 }
 
-TEST(WyxStatementFields, OperandHelpers)
-{
+TEST(WyxStatementFields, OperandHelpers) {
     EXPECT_EQ(OperandText(" LI X1,5"), "X1,5");
     EXPECT_EQ(OperandText(" RET"), "");
     EXPECT_EQ(CountOperands(" LI X1,5"), 2);

@@ -8,8 +8,7 @@ namespace qor::test {
 
 // "b-e" for the match and each group ("-" for a group that did not take part), "none" for no
 // match, or "error: <text>".
-inline std::string DescribeMatch(const RegExpResult& r, bool ok, const char* text)
-{
+inline std::string DescribeMatch(const RegExpResult& r, bool ok, const char* text) {
     if (!ok)
         return r.getLastError() ? std::string("error: ") + r.getLastError() : "none";
     std::string out;

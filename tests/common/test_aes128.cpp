@@ -9,8 +9,7 @@
 namespace qor {
 namespace {
 
-std::vector<uint8_t> FromHex(const std::string& hex)
-{
+std::vector<uint8_t> FromHex(const std::string& hex) {
     std::vector<uint8_t> bytes;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
         bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
@@ -30,8 +29,7 @@ const AesVector Vectors[] = {
     {"000102030405060708090A0B0C0D0E0F", "00000000000000000000000000000000", "C6A13B37878F5B826F4F8162A1C8D879"},
 };
 
-TEST(Aes128, EncryptsAndDecryptsReferenceVectors)
-{
+TEST(Aes128, EncryptsAndDecryptsReferenceVectors) {
     for (const AesVector& v : Vectors) {
         SCOPED_TRACE(v.cipher);
         const auto key = FromHex(v.key);
@@ -47,8 +45,7 @@ TEST(Aes128, EncryptsAndDecryptsReferenceVectors)
     }
 }
 
-TEST(Aes128, NullInputIsTheZeroBlockAndInPlaceWorks)
-{
+TEST(Aes128, NullInputIsTheZeroBlockAndInPlaceWorks) {
     const auto key = FromHex(Vectors[0].key);
     const AesCipher aes(key.data());
     std::array<uint8_t, 16> fromNull{};
@@ -62,8 +59,7 @@ TEST(Aes128, NullInputIsTheZeroBlockAndInPlaceWorks)
     EXPECT_EQ(block, FromHex(Vectors[0].plain));
 }
 
-TEST(Aes128, SetKeyReplacesTheScheduleAndDefaultIsTheZeroKey)
-{
+TEST(Aes128, SetKeyReplacesTheScheduleAndDefaultIsTheZeroKey) {
     const std::vector<uint8_t> zeroKey(16, 0);
     const AesCipher byDefault;
     const AesCipher explicitZero(zeroKey.data());
@@ -80,8 +76,7 @@ TEST(Aes128, SetKeyReplacesTheScheduleAndDefaultIsTheZeroKey)
     EXPECT_EQ(std::vector<uint8_t>(a.begin(), a.end()), FromHex(Vectors[1].cipher));
 }
 
-TEST(Aes128, BlockHelpers)
-{
+TEST(Aes128, BlockHelpers) {
     std::array<uint8_t, 16> block{};
     block.fill(0xAA);
     AesCopyBlock(block.data(), nullptr);

@@ -116,7 +116,8 @@ TEST(AsmSourcefile, AddingLines) {
     AsmSourceLine& first = source.AddLine("A");
     first.SetFile("m.s", 1);
     // Copies of lines of the same array survive the array's growth.
-    for (int i = 0; i < 600; ++i) source.AddLineCopy(source[0]);
+    for (int i = 0; i < 600; ++i)
+        source.AddLineCopy(source[0]);
     EXPECT_EQ(source.Count(), 601u);
     EXPECT_EQ(source[600].text, "A");
     EXPECT_EQ(source[600].fileLine, 1);

@@ -12,8 +12,7 @@ namespace {
 
 using IntTree = BalancedTree<int, int>;
 
-std::size_t Height(const BalancedTreeCore::Node* node)
-{
+std::size_t Height(const BalancedTreeCore::Node* node) {
     // Breadth-first so that a degenerate tree of any size is measured without recursion.
     std::size_t height = 0;
     std::vector<const BalancedTreeCore::Node*> level;
@@ -33,18 +32,18 @@ std::size_t Height(const BalancedTreeCore::Node* node)
     return height;
 }
 
-std::vector<int> Forward(const IntTree& tree)
-{
+std::vector<int> Forward(const IntTree& tree) {
     std::vector<int> keys;
     for (auto* n = tree.First(); n != nullptr; n = IntTree::Next(n))
         keys.push_back(n->key);
     return keys;
 }
 
-int Key(const BalancedTreeCore::Node* node) { return static_cast<const IntTree::TNode*>(node)->key; }
+int Key(const BalancedTreeCore::Node* node) {
+    return static_cast<const IntTree::TNode*>(node)->key;
+}
 
-TEST(BalancedTree, EmptyTreeHasNoEnds)
-{
+TEST(BalancedTree, EmptyTreeHasNoEnds) {
     IntTree tree(true);
     EXPECT_EQ(tree.First(), nullptr);
     EXPECT_EQ(tree.Last(), nullptr);
@@ -56,8 +55,7 @@ TEST(BalancedTree, EmptyTreeHasNoEnds)
     EXPECT_EQ(tree.Root(), nullptr);
 }
 
-TEST(BalancedTree, RedBlackShapeOfOneToSeven)
-{
+TEST(BalancedTree, RedBlackShapeOfOneToSeven) {
     IntTree tree(true);
     for (int k = 1; k <= 7; ++k)
         tree.Insert(k, k * 10);
@@ -82,8 +80,7 @@ TEST(BalancedTree, RedBlackShapeOfOneToSeven)
     EXPECT_EQ(backwards, (std::vector<int>{7, 6, 5, 4, 3, 2, 1}));
 }
 
-TEST(BalancedTree, EqualKeysKeepInsertionOrder)
-{
+TEST(BalancedTree, EqualKeysKeepInsertionOrder) {
     IntTree tree(true);
     for (int i = 0; i < 5; ++i)
         tree.Insert(1, i);
@@ -93,8 +90,7 @@ TEST(BalancedTree, EqualKeysKeepInsertionOrder)
     EXPECT_EQ(values, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
-TEST(BalancedTree, RebalanceOfAVineGivesCompleteTree)
-{
+TEST(BalancedTree, RebalanceOfAVineGivesCompleteTree) {
     IntTree tree(false);
     for (int k = 1; k <= 10; ++k)
         tree.Insert(k, 0);
@@ -113,8 +109,7 @@ TEST(BalancedTree, RebalanceOfAVineGivesCompleteTree)
     EXPECT_EQ(only->right, nullptr);
 }
 
-TEST(BalancedTree, DeleteSubtreeUnlinksIt)
-{
+TEST(BalancedTree, DeleteSubtreeUnlinksIt) {
     IntTree tree(true);
     for (int k = 1; k <= 7; ++k)
         tree.Insert(k, 0);
@@ -124,8 +119,7 @@ TEST(BalancedTree, DeleteSubtreeUnlinksIt)
     EXPECT_EQ(tree.Root(), nullptr);
 }
 
-TEST(BalancedTree, DepthStatistics)
-{
+TEST(BalancedTree, DepthStatistics) {
     IntTree tree(true);
     for (int k = 1; k <= 7; ++k)
         tree.Insert(k, 0);
@@ -139,8 +133,7 @@ TEST(BalancedTree, DepthStatistics)
 
 // A million nodes: rebuilt from a million-long chain, walked, and freed as a chain, with
 // nothing depending on the stack depth. Keys go in shuffled so that building stays fast.
-TEST(BalancedTree, MillionNodesWithoutRecursion)
-{
+TEST(BalancedTree, MillionNodesWithoutRecursion) {
     constexpr int count = 1000000;
     std::vector<int> keys(count);
     for (int k = 0; k < count; ++k)

@@ -16,19 +16,16 @@ namespace {
 
 using testing::FormulaContext;
 
-std::vector<unsigned char> CopyBlock(const FormulaContext& formula)
-{
+std::vector<unsigned char> CopyBlock(const FormulaContext& formula) {
     return {formula.Block(), formula.Block() + formula.BlockSize()};
 }
 
-double Evaluate(const std::vector<unsigned char>& block, std::vector<double> variables = {0.0})
-{
+double Evaluate(const std::vector<unsigned char>& block, std::vector<double> variables = {0.0}) {
     return ExEvaluate(block.data(), static_cast<int>(block.size()), variables.data(),
                       static_cast<int>(variables.size()));
 }
 
-TEST(ExpressionBlocks, FlatFormOfOnePlusX)
-{
+TEST(ExpressionBlocks, FlatFormOfOnePlusX) {
     FormulaContext formula;
     ASSERT_TRUE(formula.Parse("1+x"));
     auto block = CopyBlock(formula);
@@ -57,8 +54,7 @@ TEST(ExpressionBlocks, FlatFormOfOnePlusX)
     EXPECT_EQ(ExFlatten(out.data(), length, out.data() + 32, 32), 0);
 }
 
-TEST(ExpressionBlocks, TreeDepthCountsLeaves)
-{
+TEST(ExpressionBlocks, TreeDepthCountsLeaves) {
     FormulaContext formula({"A", "B", "C"}, 3);
     ASSERT_TRUE(formula.Parse("(a+b)*c"));
     EXPECT_EQ(ExTreeDepth(formula.Block(), formula.BlockSize(), formula.Root()), 3);
@@ -67,8 +63,7 @@ TEST(ExpressionBlocks, TreeDepthCountsLeaves)
     EXPECT_EQ(ExTreeDepth(formula.Block(), formula.BlockSize(), formula.Block()), -1);
 }
 
-TEST(ExpressionBlocks, DecodeTakesNodesApart)
-{
+TEST(ExpressionBlocks, DecodeTakesNodesApart) {
     FormulaContext formula;
     ASSERT_TRUE(formula.Parse("x=x>0 ? len(3,4) : -x"));
     const unsigned char* block = formula.Block();
@@ -107,8 +102,7 @@ TEST(ExpressionBlocks, DecodeTakesNodesApart)
     EXPECT_EQ(leaf.kind, 0);
 }
 
-TEST(ExpressionBlocks, NativeAndUnknownBlocks)
-{
+TEST(ExpressionBlocks, NativeAndUnknownBlocks) {
     std::vector<unsigned char> native = {'%', 1, 0, 0, 0, 0, 0, 0, 0xC3};
     EXPECT_TRUE(std::isnan(Evaluate(native)));
     std::vector<unsigned char> other = {'Z', 1, 0, 0, 0, 0, 0, 0};
@@ -118,8 +112,7 @@ TEST(ExpressionBlocks, NativeAndUnknownBlocks)
 
 // Damaged copies of the compiled block of "x+1": the binary root sits right after the
 // constant, then the constant node, then the variable node that was written first.
-TEST(ExpressionBlocks, DamagedTreeBlocksAreRefused)
-{
+TEST(ExpressionBlocks, DamagedTreeBlocksAreRefused) {
     FormulaContext formula;
     ASSERT_TRUE(formula.Parse("x+1"));
     const auto good = CopyBlock(formula);
@@ -159,8 +152,7 @@ TEST(ExpressionBlocks, DamagedTreeBlocksAreRefused)
     EXPECT_TRUE(std::isnan(Evaluate(shortBlock, {2})));
 }
 
-TEST(ExpressionBlocks, SharedNodesCannotMultiplyTheWork)
-{
+TEST(ExpressionBlocks, SharedNodesCannotMultiplyTheWork) {
     // Sixty binary nodes whose two children are both the next node: as a tree that would be
     // 2^60 leaves.
     std::vector<unsigned char> block = {'&', 1, 0, 0, 0, 0, 0, 0};
@@ -173,8 +165,7 @@ TEST(ExpressionBlocks, SharedNodesCannotMultiplyTheWork)
     EXPECT_EQ(ExTreeDepth(block.data(), static_cast<int>(block.size()), block.data() + 8), -1);
 }
 
-TEST(ExpressionBlocks, DamagedFlatBlocksAreRefused)
-{
+TEST(ExpressionBlocks, DamagedFlatBlocksAreRefused) {
     auto flat = [](std::vector<unsigned char> code) {
         std::vector<unsigned char> block = {'$', 2, 0, 0, 0, 0, 0, 0};
         double one = 1.0;
@@ -203,8 +194,7 @@ TEST(ExpressionBlocks, DamagedFlatBlocksAreRefused)
     EXPECT_TRUE(std::isnan(Evaluate(flat(overflows))));
 }
 
-TEST(ExpressionBlocks, FlatteningRefusesCodeBeyondTheStack)
-{
+TEST(ExpressionBlocks, FlatteningRefusesCodeBeyondTheStack) {
     auto nested = [](int depth) {
         std::string text;
         for (int i = 0; i < depth; ++i)
@@ -235,8 +225,7 @@ TEST(ExpressionBlocks, FlatteningRefusesCodeBeyondTheStack)
     EXPECT_EQ(ExFlattenAll(&list.Context(), out.data(), 8), 0);
 }
 
-TEST(ExpressionBlocks, DamagedContextsAreRefused)
-{
+TEST(ExpressionBlocks, DamagedContextsAreRefused) {
     FormulaContext formula({"X"}, 1, 4);
     ASSERT_TRUE(formula.Parse("x+1;2;"));
     std::vector<double> variables{1};

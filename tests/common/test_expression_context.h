@@ -15,8 +15,7 @@ public:
     explicit FormulaContext(std::vector<const char*> predefined = {"X"}, int nameCapacity = 1, int rootCapacity = 8,
                             int codeSize = 1000, int constantCapacity = 50)
         : code(static_cast<std::size_t>(codeSize)), constants(static_cast<std::size_t>(constantCapacity)),
-          names(predefined), roots(static_cast<std::size_t>(rootCapacity))
-    {
+          names(predefined), roots(static_cast<std::size_t>(rootCapacity)) {
         names.resize(static_cast<std::size_t>(nameCapacity) > names.size() ? static_cast<std::size_t>(nameCapacity)
                                                                            : names.size());
         holder.errors = &errors;
@@ -34,8 +33,7 @@ public:
         c.rootCapacity = rootCapacity;
     }
 
-    bool Parse(const std::string& formula)
-    {
+    bool Parse(const std::string& formula) {
         text = formula;
         errors.clear();
         holder.context.source = text.c_str();
@@ -47,14 +45,12 @@ public:
     int BlockSize() const { return holder.context.codeUsed; }
     const unsigned char* Root() const { return Block() + 8 + 8 * holder.context.constantCount; }
 
-    double EvaluateTree(std::vector<double>& variables) const
-    {
+    double EvaluateTree(std::vector<double>& variables) const {
         return ExEvaluate(Block(), BlockSize(), variables.data(), static_cast<int>(variables.size()));
     }
 
     // The flat form of the compiled block, or an empty vector when flattening failed.
-    std::vector<unsigned char> Flat() const
-    {
+    std::vector<unsigned char> Flat() const {
         std::vector<unsigned char> out(1 << 18);
         int length = ExFlatten(Block(), BlockSize(), out.data(), static_cast<int>(out.size()));
         out.resize(static_cast<std::size_t>(length));
@@ -69,13 +65,11 @@ private:
         std::vector<std::string>* errors = nullptr;
     };
 
-    static void Collect(ExContext* context, const char* message)
-    {
+    static void Collect(ExContext* context, const char* message) {
         reinterpret_cast<Holder*>(context)->errors->push_back(message);
     }
 
-    static int CompareIgnoringCase(const char* name, const char* text)
-    {
+    static int CompareIgnoringCase(const char* name, const char* text) {
         for (;; ++name, ++text) {
             char a = (*name >= 'a' && *name <= 'z') ? static_cast<char>(*name - 32) : *name;
             char b = (*text >= 'a' && *text <= 'z') ? static_cast<char>(*text - 32) : *text;
@@ -94,8 +88,7 @@ private:
     Holder holder;
 };
 
-inline bool SameValue(double a, double b)
-{
+inline bool SameValue(double a, double b) {
     return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
 }
 

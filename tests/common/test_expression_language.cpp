@@ -70,8 +70,7 @@ const ValueCase valueCases[] = {
     {" X *\t2\r\n", 3, 6.0},
 };
 
-TEST(ExpressionLanguage, ValuesAgreeBetweenTreeAndFlat)
-{
+TEST(ExpressionLanguage, ValuesAgreeBetweenTreeAndFlat) {
     for (const auto& c : valueCases) {
         SCOPED_TRACE(c.formula);
         FormulaContext formula;
@@ -90,8 +89,7 @@ TEST(ExpressionLanguage, ValuesAgreeBetweenTreeAndFlat)
     }
 }
 
-TEST(ExpressionLanguage, SinSquaredPlusCosSquaredIsOneForAnyX)
-{
+TEST(ExpressionLanguage, SinSquaredPlusCosSquaredIsOneForAnyX) {
     FormulaContext formula;
     ASSERT_TRUE(formula.Parse("sin(x)^2+cos(x)^2"));
     for (double x : {-100.0, -1.0, 0.0, 0.3, 2.0, 1e6}) {
@@ -105,8 +103,7 @@ struct ErrorCase {
     std::vector<std::string> errors;
 };
 
-TEST(ExpressionLanguage, RefusedFormulas)
-{
+TEST(ExpressionLanguage, RefusedFormulas) {
     const ErrorCase cases[] = {
         {"1;2", {"syntax error"}},
         {"", {"syntax error"}},
@@ -134,8 +131,7 @@ TEST(ExpressionLanguage, RefusedFormulas)
     }
 }
 
-TEST(ExpressionLanguage, NewNamesAreAddedAndMustBeAssigned)
-{
+TEST(ExpressionLanguage, NewNamesAreAddedAndMustBeAssigned) {
     FormulaContext formula({"X"}, 3);
     ASSERT_TRUE(formula.Parse("y = x*2; total=y+1; y+total;"));
     EXPECT_EQ(formula.Context().nameCount, 3);
@@ -160,8 +156,7 @@ TEST(ExpressionLanguage, NewNamesAreAddedAndMustBeAssigned)
     EXPECT_EQ(unassigned.errors, std::vector<std::string>{"syntax error"});
 }
 
-TEST(ExpressionLanguage, AssignmentStatementStoresItsValue)
-{
+TEST(ExpressionLanguage, AssignmentStatementStoresItsValue) {
     FormulaContext formula;
     ASSERT_TRUE(formula.Parse("x=1"));
     std::vector<double> variables{0};
@@ -174,8 +169,7 @@ TEST(ExpressionLanguage, AssignmentStatementStoresItsValue)
     EXPECT_EQ(flatVariables[0], 1.0);
 }
 
-TEST(ExpressionLanguage, StatementLists)
-{
+TEST(ExpressionLanguage, StatementLists) {
     FormulaContext formula;
     ASSERT_TRUE(formula.Parse("1;2;"));
     EXPECT_EQ(formula.Context().rootCount, 2);
@@ -194,16 +188,15 @@ TEST(ExpressionLanguage, StatementLists)
     EXPECT_EQ(one.errors, std::vector<std::string>{"Too many Statements"});
 }
 
-TEST(ExpressionLanguage, NamesWithoutComparison)
-{
+TEST(ExpressionLanguage, NamesWithoutComparison) {
     FormulaContext formula;
     formula.Context().compareNames = nullptr;
     EXPECT_FALSE(formula.Parse("x"));
-    EXPECT_EQ(formula.errors, (std::vector<std::string>{"VarCompare undefined!", "Undefined: X", "Undefined variable"}));
+    EXPECT_EQ(formula.errors,
+              (std::vector<std::string>{"VarCompare undefined!", "Undefined: X", "Undefined variable"}));
 }
 
-TEST(ExpressionLanguage, ConstantsAreSharedAndTheirTableBounded)
-{
+TEST(ExpressionLanguage, ConstantsAreSharedAndTheirTableBounded) {
     FormulaContext formula;
     ASSERT_TRUE(formula.Parse("2.5+2.5*x"));
     EXPECT_EQ(formula.Context().constantCount, 1);
@@ -218,8 +211,7 @@ TEST(ExpressionLanguage, ConstantsAreSharedAndTheirTableBounded)
     EXPECT_EQ(formula.errors, std::vector<std::string>{"Constants Buffer overflow"});
 }
 
-TEST(ExpressionLanguage, CodeBufferTooSmall)
-{
+TEST(ExpressionLanguage, CodeBufferTooSmall) {
     // "1+2" takes 10 bytes of nodes and 24 of header and constants.
     for (int size = 1; size <= 34; ++size) {
         SCOPED_TRACE(size);
@@ -235,8 +227,7 @@ TEST(ExpressionLanguage, CodeBufferTooSmall)
     EXPECT_EQ(names.errors, (std::vector<std::string>{"Undefined: LONG", "Undefined variable"}));
 }
 
-TEST(ExpressionLanguage, NestingAndTokenLimits)
-{
+TEST(ExpressionLanguage, NestingAndTokenLimits) {
     auto nested = [](int depth) { return std::string(depth, '(') + "x" + std::string(depth, ')'); };
     FormulaContext formula({"X"}, 1, 8, 4000);
     EXPECT_TRUE(formula.Parse(nested(400)));
@@ -249,8 +240,7 @@ TEST(ExpressionLanguage, NestingAndTokenLimits)
     EXPECT_TRUE(formula.Parse(std::string(511, '7')));
 }
 
-TEST(ExpressionLanguage, LongChainsEvaluateWithoutDeepRecursion)
-{
+TEST(ExpressionLanguage, LongChainsEvaluateWithoutDeepRecursion) {
     constexpr int terms = 20000;
     std::string chain = "1";
     for (int i = 1; i < terms; ++i)

@@ -13,8 +13,7 @@ namespace {
 const std::array<uint8_t, 16> Sequential = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
                                             0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F};
 
-TEST(Key128, NewAndEmptyKeysAreHiddenAndZero)
-{
+TEST(Key128, NewAndEmptyKeysAreHiddenAndZero) {
     Key128 key;
     EXPECT_TRUE(key.IsHidden());
     EXPECT_EQ(key.Bytes(), (std::array<uint8_t, 16>{}));
@@ -48,8 +47,7 @@ const HexCase HexCases[] = {
     {"0x", false, "0x0000_0000_0000_0000_0000_0000_0000_0000"},
 };
 
-TEST(Key128, ParsesHexGroupsAndFormatsThemBack)
-{
+TEST(Key128, ParsesHexGroupsAndFormatsThemBack) {
     for (const HexCase& c : HexCases) {
         SCOPED_TRACE(c.text);
         Key128 key;
@@ -73,10 +71,11 @@ TEST(Key128, ParsesHexGroupsAndFormatsThemBack)
     EXPECT_EQ(key.Format(0, true), "0x000102030405060708090A0B0C0D0E0F");
 }
 
-TEST(Key128Text, BraceFormRoundTripsAndParsesHidden)
-{
+TEST(Key128Text, BraceFormRoundTripsAndParsesHidden) {
     const std::array<uint8_t, 16> keys[] = {
-        {}, Sequential, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+        {},
+        Sequential,
+        {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
         {0x2B, 0x7E, 0x15, 0x16, 0x28, 0xAE, 0xD2, 0xA6, 0xAB, 0xF7, 0x15, 0x88, 0x09, 0xCF, 0x4F, 0x3C}};
     for (const auto& bytes : keys) {
         const std::string text = AesKeyTextEncode(bytes.data());
@@ -98,10 +97,11 @@ TEST(Key128Text, BraceFormRoundTripsAndParsesHidden)
 
 // Every single-character change of a brace text must be caught, at every position and with
 // every other character of the alphabet (and a few outside it).
-TEST(Key128Text, RefusesAnyChangedDigit)
-{
+TEST(Key128Text, RefusesAnyChangedDigit) {
     const std::array<uint8_t, 16> keys[] = {
-        Sequential, {}, {0x2B, 0x7E, 0x15, 0x16, 0x28, 0xAE, 0xD2, 0xA6, 0xAB, 0xF7, 0x15, 0x88, 0x09, 0xCF, 0x4F, 0x3C}};
+        Sequential,
+        {},
+        {0x2B, 0x7E, 0x15, 0x16, 0x28, 0xAE, 0xD2, 0xA6, 0xAB, 0xF7, 0x15, 0x88, 0x09, 0xCF, 0x4F, 0x3C}};
     std::string alphabet;
     {
         // The alphabet is whatever characters the encoder uses; collect them from many keys.
@@ -134,12 +134,11 @@ TEST(Key128Text, RefusesAnyChangedDigit)
     }
 }
 
-TEST(Key128Text, RefusesWrongShape)
-{
+TEST(Key128Text, RefusesWrongShape) {
     const std::string good = AesKeyTextEncode(Sequential.data());
     std::array<uint8_t, 16> out{};
-    EXPECT_FALSE(AesKeyTextDecode(out.data(), good.substr(0, 25) ));        // 25 characters
-    EXPECT_FALSE(AesKeyTextDecode(out.data(), good.substr(0, 25) + "A}"));  // 27 characters
+    EXPECT_FALSE(AesKeyTextDecode(out.data(), good.substr(0, 25)));        // 25 characters
+    EXPECT_FALSE(AesKeyTextDecode(out.data(), good.substr(0, 25) + "A}")); // 27 characters
     EXPECT_FALSE(AesKeyTextDecode(out.data(), "(" + good.substr(1)));
     EXPECT_FALSE(AesKeyTextDecode(out.data(), good.substr(0, 25) + ")"));
     EXPECT_FALSE(AesKeyTextDecode(out.data(), ""));
@@ -150,8 +149,7 @@ TEST(Key128Text, RefusesWrongShape)
     EXPECT_EQ(key.Bytes(), (std::array<uint8_t, 16>{}));
 }
 
-TEST(Key128, KeyCheckBlockLayout)
-{
+TEST(Key128, KeyCheckBlockLayout) {
     std::array<uint8_t, 16> block{};
     MakeKeyCheckBlock(block.data(), 0x00051234);
     EXPECT_EQ(std::string(block.begin(), block.begin() + 12), std::string(KeyCheckPrefix, 12));
@@ -167,8 +165,7 @@ TEST(Key128, KeyCheckBlockLayout)
         EXPECT_TRUE(c >= 0x21 && c <= 0x7E) << "the boot code expects printable ASCII";
 }
 
-TEST(Key128, EncryptCheckBlockGivesWordsFromTheEnd)
-{
+TEST(Key128, EncryptCheckBlockGivesWordsFromTheEnd) {
     Key128 key;
     ASSERT_TRUE(key.Parse("000102030405060708090A0B0C0D0E0F"));
     // The block "QorlanAesCtr" 00 05 12 34 encrypted under this key is
@@ -183,8 +180,7 @@ TEST(Key128, EncryptCheckBlockGivesWordsFromTheEnd)
     EXPECT_EQ(key.EncryptCheckBlock(0)[0], (block[14] << 8) | block[15]);
 }
 
-TEST(Key128, RandomizeGivesDifferentPassingKeys)
-{
+TEST(Key128, RandomizeGivesDifferentPassingKeys) {
     Key128 a, b;
     ASSERT_TRUE(a.Randomize(1234));
     ASSERT_TRUE(b.Randomize(1234));

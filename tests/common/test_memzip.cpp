@@ -10,19 +10,16 @@
 namespace qor {
 namespace {
 
-uint32_t Le32(const std::vector<uint8_t>& b, std::size_t at)
-{
+uint32_t Le32(const std::vector<uint8_t>& b, std::size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
-void SetLe32(std::vector<uint8_t>& b, std::size_t at, uint32_t v)
-{
+void SetLe32(std::vector<uint8_t>& b, std::size_t at, uint32_t v) {
     for (unsigned i = 0; i < 4; ++i)
         b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-std::vector<uint8_t> RandomBytes(std::size_t n)
-{
+std::vector<uint8_t> RandomBytes(std::size_t n) {
     std::mt19937 gen(20261213);
     std::vector<uint8_t> bytes(n);
     for (auto& b : bytes)
@@ -32,8 +29,7 @@ std::vector<uint8_t> RandomBytes(std::size_t n)
 
 // Inflates the stream from offset 12 up to the total length with zlib alone, as the
 // firmware does, so the format is checked independently of our reader.
-std::vector<uint8_t> InflateRaw(const std::vector<uint8_t>& block, std::size_t expected)
-{
+std::vector<uint8_t> InflateRaw(const std::vector<uint8_t>& block, std::size_t expected) {
     std::vector<uint8_t> out(expected + 1);
     z_stream z{};
     EXPECT_EQ(inflateInit2(&z, -15), Z_OK);
@@ -47,16 +43,14 @@ std::vector<uint8_t> InflateRaw(const std::vector<uint8_t>& block, std::size_t e
     return out;
 }
 
-std::vector<uint8_t> Compress(const std::vector<uint8_t>& data)
-{
+std::vector<uint8_t> Compress(const std::vector<uint8_t>& data) {
     std::vector<uint8_t> block;
     const int64_t total = MemZipCompress(data, &block);
     EXPECT_EQ(total, static_cast<int64_t>(block.size()));
     return block;
 }
 
-TEST(MemZip, RoundTripsAndKeepsTheLayout)
-{
+TEST(MemZip, RoundTripsAndKeepsTheLayout) {
     const std::vector<std::vector<uint8_t>> inputs = {
         {}, {0x41}, {0x41, 0x42}, {1, 2, 3}, RandomBytes(1 << 20), std::vector<uint8_t>(1 << 20, 0)};
     for (const auto& data : inputs) {
@@ -85,15 +79,13 @@ TEST(MemZip, RoundTripsAndKeepsTheLayout)
     }
 }
 
-TEST(MemZip, SameBytesGiveTheSameBlockAndNoBlockGivesZero)
-{
+TEST(MemZip, SameBytesGiveTheSameBlockAndNoBlockGivesZero) {
     const auto data = RandomBytes(5000);
     EXPECT_EQ(Compress(data), Compress(data));
     EXPECT_EQ(MemZipCompress(data, nullptr), 0);
 }
 
-TEST(MemZip, TotalLengthNeedsTheMagicAndAHeader)
-{
+TEST(MemZip, TotalLengthNeedsTheMagicAndAHeader) {
     std::vector<uint8_t> block = Compress({1, 2, 3});
     EXPECT_EQ(MemZipTotalLength(std::span<const uint8_t>(block.data(), 11)), 0u);
     EXPECT_EQ(MemZipTotalLength({}), 0u);
@@ -118,8 +110,7 @@ const Damage Damages[] = {
          b.resize(b.size() + 2, 0);
          SetLe32(b, 8, Le32(b, 8) + 2);
      }},
-    {"total cuts the stream",
-     [](std::vector<uint8_t>& b) { SetLe32(b, 8, Le32(b, 8) - 2); }},
+    {"total cuts the stream", [](std::vector<uint8_t>& b) { SetLe32(b, 8, Le32(b, 8) - 2); }},
     {"length too small", [](std::vector<uint8_t>& b) { SetLe32(b, 4, Le32(b, 4) - 1); }},
     {"length too large", [](std::vector<uint8_t>& b) { SetLe32(b, 4, Le32(b, 4) + 1); }},
     {"length impossible", [](std::vector<uint8_t>& b) { SetLe32(b, 4, 0xFFFFFFF0u); }},
@@ -130,8 +121,7 @@ const Damage Damages[] = {
      }},
 };
 
-TEST(MemZip, ReaderRefusesDamagedBlocks)
-{
+TEST(MemZip, ReaderRefusesDamagedBlocks) {
     const auto data = RandomBytes(3000);
     for (const Damage& d : Damages) {
         SCOPED_TRACE(d.what);
@@ -145,8 +135,7 @@ TEST(MemZip, ReaderRefusesDamagedBlocks)
     }
 }
 
-TEST(MemZip, ReaderRefusesLyingLengthsOnTinyBlocks)
-{
+TEST(MemZip, ReaderRefusesLyingLengthsOnTinyBlocks) {
     for (const std::vector<uint8_t>& data : {std::vector<uint8_t>{}, std::vector<uint8_t>{7}}) {
         std::vector<uint8_t> block = Compress(data);
         SetLe32(block, 4, Le32(block, 4) + 1);

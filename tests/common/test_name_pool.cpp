@@ -14,8 +14,7 @@ namespace {
 
 constexpr uint32_t NoModulo = 0xFFFFFFFFu; // above every hash value
 
-TEST(StringHash, Values)
-{
+TEST(StringHash, Values) {
     EXPECT_EQ(StringHash("", NoModulo), 0u);
     EXPECT_EQ(StringHash("A", NoModulo), 0x41u << 17);
     EXPECT_EQ(StringHash("AB", NoModulo), (0x41u << 17) * 16 + 0x42);
@@ -32,8 +31,7 @@ TEST(StringHash, Values)
     EXPECT_EQ(StringHash("ABC", 0), 0u);
 }
 
-TEST(NamePool, InternByCase)
-{
+TEST(NamePool, InternByCase) {
     NamePool pool;
     const char* name = pool.Intern("Name", false);
     ASSERT_NE(name, nullptr);
@@ -57,8 +55,7 @@ TEST(NamePool, InternByCase)
     EXPECT_STREQ(pool.Intern("", true), "");
 }
 
-TEST(NamePool, ChainsStayAscending)
-{
+TEST(NamePool, ChainsStayAscending) {
     std::map<uint32_t, std::vector<std::string>> byBucket;
     for (int k = 0; k < 5000; ++k) {
         const std::string name = "sym" + std::to_string(k);
@@ -87,8 +84,7 @@ TEST(NamePool, ChainsStayAscending)
         EXPECT_EQ(pool.Intern(stored[i], true), stored[i]);
 }
 
-TEST(NamePool, AllocSizesBlocksAndLarge)
-{
+TEST(NamePool, AllocSizesBlocksAndLarge) {
     NamePool pool;
     auto* a = static_cast<unsigned char*>(pool.Alloc(1));
     auto* b = static_cast<unsigned char*>(pool.Alloc(1));
@@ -119,8 +115,7 @@ TEST(NamePool, AllocSizesBlocksAndLarge)
     EXPECT_EQ(pool.Alloc(SIZE_MAX - 8), nullptr);
 }
 
-TEST(NamePool, ResetEmptiesNamesAndLongNamesWork)
-{
+TEST(NamePool, ResetEmptiesNamesAndLongNamesWork) {
     NamePool pool;
     const std::string longName(10000, 'q');
     const char* stored = pool.Intern(longName, true);

@@ -13,8 +13,7 @@ struct HexCase {
     uint32_t value;
 };
 
-TEST(NumbersParseHex, Table)
-{
+TEST(NumbersParseHex, Table) {
     const std::vector<HexCase> cases = {
         {"1A", 26},
         {"0x1a", 26},
@@ -31,8 +30,7 @@ TEST(NumbersParseHex, Table)
         EXPECT_EQ(ParseHex(c.text), c.value) << c.text;
 }
 
-TEST(NumbersParseHex, SixtyFourBitsAndTry)
-{
+TEST(NumbersParseHex, SixtyFourBitsAndTry) {
     EXPECT_EQ(ParseHex64("0x123456789ABCDEF0"), 0x123456789ABCDEF0ull);
     EXPECT_EQ(ParseHex64("zz"), UnknownValue64);
 
@@ -47,8 +45,7 @@ TEST(NumbersParseHex, SixtyFourBitsAndTry)
     EXPECT_EQ(static_cast<uint32_t>(out), UnknownValue);
 }
 
-TEST(NumbersParseHex, DigitsAndBytes)
-{
+TEST(NumbersParseHex, DigitsAndBytes) {
     EXPECT_EQ(ParseHexDigits("0x12A", 2), 0x12u);
     EXPECT_EQ(ParseHexDigits("1G", 2), UnknownValue);
     EXPECT_EQ(ParseHexDigits("1G", 1), 1u); // the G is not looked at
@@ -66,8 +63,7 @@ TEST(NumbersParseHex, DigitsAndBytes)
     EXPECT_EQ(b, 7);
 }
 
-TEST(NumbersQuoted, LiteralsCountsAndBytes)
-{
+TEST(NumbersQuoted, LiteralsCountsAndBytes) {
     EXPECT_TRUE(IsQuotedLiteral("'41'"));
     EXPECT_TRUE(IsQuotedLiteral("''"));
     EXPECT_FALSE(IsQuotedLiteral("'41'x"));
@@ -103,8 +99,7 @@ struct DecodeCase {
     int32_t value;
 };
 
-TEST(NumbersDecodeValue, Table)
-{
+TEST(NumbersDecodeValue, Table) {
     const int32_t unknown = UnknownValueSigned;
     const std::vector<DecodeCase> cases = {
         {"", unknown},
@@ -167,7 +162,9 @@ TEST(NumbersDecodeValue, Table)
         // bytes above 0x7F are ordinary data, never a number
         {"\x80", unknown},
         {"1\xFF", unknown},
-        {"\xC0" "5", unknown},
+        {"\xC0"
+         "5",
+         unknown},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DecodeValue(c.text), c.value) << c.text;
@@ -177,8 +174,7 @@ TEST(NumbersDecodeValue, Table)
 
 // Texts whose restating rules would repeat without end, and very long texts: each gives a
 // result and nothing else.
-TEST(NumbersDecodeValue, RestatingAndLongTextsEnd)
-{
+TEST(NumbersDecodeValue, RestatingAndLongTextsEnd) {
     const int32_t unknown = UnknownValueSigned;
     EXPECT_EQ(DecodeValue("0BB"), unknown);
     EXPECT_EQ(DecodeValue("0BBBBBBBB"), unknown);
@@ -196,8 +192,7 @@ TEST(NumbersDecodeValue, RestatingAndLongTextsEnd)
 }
 
 // Counts and line numbers from damaged files clamp instead of wrapping negative.
-TEST(NumbersLeadingDecimal, StopsAtNonDigitAndClamps)
-{
+TEST(NumbersLeadingDecimal, StopsAtNonDigitAndClamps) {
     EXPECT_EQ(LeadingDecimalClamped(""), 0);
     EXPECT_EQ(LeadingDecimalClamped("x12"), 0);
     EXPECT_EQ(LeadingDecimalClamped("123:45"), 123);
@@ -206,8 +201,7 @@ TEST(NumbersLeadingDecimal, StopsAtNonDigitAndClamps)
     EXPECT_EQ(LeadingDecimalClamped(std::string(400, '9')), INT32_MAX);
 }
 
-TEST(NumbersSemicolonList, ItemsAndValues)
-{
+TEST(NumbersSemicolonList, ItemsAndValues) {
     int pos = 0;
     EXPECT_EQ(NextSemicolonItem("a;;b", pos), "a");
     EXPECT_EQ(pos, 2);
@@ -232,8 +226,7 @@ struct TextCase {
     std::string expected;
 };
 
-TEST(NumbersFormat, Table)
-{
+TEST(NumbersFormat, Table) {
     const std::vector<TextCase> cases = {
         {IntToString(0), "0"},
         {IntToString(-2147483647 - 1), "-2147483648"},
@@ -277,8 +270,7 @@ TEST(NumbersFormat, Table)
     EXPECT_EQ(text, "xBEEF????????");
 }
 
-TEST(NumbersFormat, GeneralNotation)
-{
+TEST(NumbersFormat, GeneralNotation) {
     const std::vector<TextCase> cases = {
         {FloatToString(1.0f), "1."},
         {FloatToString(0.5f), "0.5"},

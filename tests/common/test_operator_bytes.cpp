@@ -9,16 +9,14 @@
 namespace qor {
 namespace {
 
-std::string Decoded(std::string text, const DecodeOptions& options, bool* complete = nullptr)
-{
+std::string Decoded(std::string text, const DecodeOptions& options, bool* complete = nullptr) {
     const bool ok = DecodeLineText(text, options);
     if (complete)
         *complete = ok;
     return text;
 }
 
-TEST(OperatorBytes, CodesUnderEachPolicy)
-{
+TEST(OperatorBytes, CodesUnderEachPolicy) {
     const std::string allCodes = "\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE";
     EXPECT_EQ(Decoded(allCodes, DecodeOptionsStd(true)), "<<>><=>=!=&&||*&()-%,\xCE");
     EXPECT_EQ(Decoded(allCodes, DecodeOptionsAsm16(false)), "<<>><=>=!=&&||*&()-%%,\xCE");
@@ -30,14 +28,16 @@ TEST(OperatorBytes, CodesUnderEachPolicy)
     const DecodeOptionsAsm24 asm24(true);
     const DecodeOptionsBuild build(false);
     for (const DecodeOptions* options : std::vector<const DecodeOptions*>{&std, &asm16, &asm24, &build}) {
-        EXPECT_EQ(Decoded("\xC0" "3", *options), "<<3");
+        EXPECT_EQ(Decoded("\xC0"
+                          "3",
+                          *options),
+                  "<<3");
         EXPECT_EQ(Decoded("X='414243'", *options), "X='ABC'");
         EXPECT_EQ(Decoded("\xBF\xCF", *options), "\xBF\xCF"); // neighbours of the codes stay
     }
 }
 
-TEST(OperatorBytes, StringCharactersByPolicy)
-{
+TEST(OperatorBytes, StringCharactersByPolicy) {
     struct Case {
         std::string text;
         std::unique_ptr<DecodeOptions> options;
@@ -65,8 +65,7 @@ TEST(OperatorBytes, StringCharactersByPolicy)
     }
 }
 
-TEST(OperatorBytes, OpenOrBrokenLiteralKeepsHexDigits)
-{
+TEST(OperatorBytes, OpenOrBrokenLiteralKeepsHexDigits) {
     bool complete = true;
     EXPECT_EQ(Decoded("\xCB'4142", DecodeOptionsAsm16(false), &complete), "-'4142");
     EXPECT_FALSE(complete);
@@ -86,8 +85,7 @@ TEST(OperatorBytes, OpenOrBrokenLiteralKeepsHexDigits)
     EXPECT_TRUE(complete);
 }
 
-TEST(OperatorBytes, LongTextDecodes)
-{
+TEST(OperatorBytes, LongTextDecodes) {
     std::string text = "'";
     for (int k = 0; k < (1 << 19); ++k)
         text += "41";
@@ -99,8 +97,7 @@ TEST(OperatorBytes, LongTextDecodes)
     EXPECT_EQ(out.size(), (1u << 19) + 2 + (2u << 20));
 }
 
-TEST(OperatorBytes, WarningMarker)
-{
+TEST(OperatorBytes, WarningMarker) {
     EXPECT_EQ(MakeWarningMarker(0), "!W ");
     EXPECT_EQ(MakeWarningMarker(-1), "!W ");
     EXPECT_EQ(MakeWarningMarker(2), "!W2 ");

@@ -20,7 +20,9 @@ public:
         root_ = fs::path(test::ScratchFolder("paths_" + name)).parent_path();
     }
     ~ScratchTree() { fs::remove_all(root_); }
-    std::string Path(const std::string& rel = "") const { return rel.empty() ? root_.string() : (root_ / rel).string(); }
+    std::string Path(const std::string& rel = "") const {
+        return rel.empty() ? root_.string() : (root_ / rel).string();
+    }
     void File(const std::string& rel, const std::string& content = "x") const {
         fs::create_directories((root_ / rel).parent_path());
         std::ofstream(root_ / rel, std::ios::binary) << content;
@@ -97,7 +99,8 @@ TEST(PathTexts, MakeAbsoluteExpandsUserVariablesInBoth) {
     PathExpander expand = [](const std::string& text) {
         std::string out = text;
         for (auto [name, value] : {std::pair{"$(Proj)", "/p"}, std::pair{"$(Inc)", "include"}}) {
-            for (size_t at; (at = out.find(name)) != std::string::npos;) out.replace(at, std::string(name).size(), value);
+            for (size_t at; (at = out.find(name)) != std::string::npos;)
+                out.replace(at, std::string(name).size(), value);
         }
         return out;
     };
@@ -152,7 +155,7 @@ TEST(PathLookup, ExactNameFirstThenOneCaseVariant) {
     tree.File("two/foo.inc", "lower");
     std::string root = tree.Path();
 
-    EXPECT_EQ(ResolveExistingPath(root + "/build/..\\inc\\Defs.INC"), "");  // no build folder
+    EXPECT_EQ(ResolveExistingPath(root + "/build/..\\inc\\Defs.INC"), ""); // no build folder
     fs::create_directories(tree.Path("build"));
     EXPECT_EQ(ResolveExistingPath(root + "/build/..\\inc\\Defs.INC"), root + "/build/../inc/defs.inc");
     EXPECT_EQ(ResolveExistingPath(root + "\\INC\\DEFS.inc"), root + "/inc/defs.inc");
@@ -186,9 +189,7 @@ TEST(PathLookup, FindFileInDirectory) {
     EXPECT_EQ(name, "sub.inc");
     EXPECT_FALSE(FindFileInDirectory("", name, nullptr, context));
 
-    context.expand = [&](const std::string& text) {
-        return text == "$(IncDir)" ? tree.Path("inc") : text;
-    };
+    context.expand = [&](const std::string& text) { return text == "$(IncDir)" ? tree.Path("inc") : text; };
     name = "defs.inc";
     ASSERT_TRUE(FindFileInDirectories({tree.Path("nothing"), "$(IncDir)"}, name, nullptr, context));
     EXPECT_EQ(name, tree.Path("inc/defs.inc"));
@@ -206,8 +207,8 @@ TEST(PathLookup, FileStatusTellsKindsAndFollowsLinksOnRequest) {
         bool found;
         FileStatus::Kind kind;
     } cases[] = {
-        {"f.txt", true, true, FileStatus::Kind::File},    {"dir", true, true, FileStatus::Kind::Folder},
-        {"link", true, true, FileStatus::Kind::File},     {"link", false, true, FileStatus::Kind::Link},
+        {"f.txt", true, true, FileStatus::Kind::File},     {"dir", true, true, FileStatus::Kind::Folder},
+        {"link", true, true, FileStatus::Kind::File},      {"link", false, true, FileStatus::Kind::Link},
         {"dangling", true, false, FileStatus::Kind::File}, {"dangling", false, true, FileStatus::Kind::Link},
         {"missing", true, false, FileStatus::Kind::File},
     };
@@ -219,7 +220,7 @@ TEST(PathLookup, FileStatusTellsKindsAndFollowsLinksOnRequest) {
             EXPECT_EQ(status.kind, c.kind);
         }
     }
-    const struct utimbuf times {1767323045, 1767323045}; // 2026-01-02 03:04:05 UTC
+    const struct utimbuf times { 1767323045, 1767323045 }; // 2026-01-02 03:04:05 UTC
     ASSERT_EQ(::utime(tree.Path("f.txt").c_str(), &times), 0);
     FileStatus file, link;
     ASSERT_TRUE(GetFileStatus(tree.Path("f.txt"), file));

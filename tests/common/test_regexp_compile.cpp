@@ -10,22 +10,19 @@
 namespace qor {
 namespace {
 
-const RegExpProgram& compiled(RegExp& re, const std::string& pattern, bool ignoreCase = false)
-{
+const RegExpProgram& compiled(RegExp& re, const std::string& pattern, bool ignoreCase = false) {
     EXPECT_TRUE(re.Compile(pattern.data(), pattern.data() + pattern.size(), ignoreCase))
         << pattern << ": " << (re.getLastError() ? re.getLastError() : "");
     static RegExpProgram empty(0, false);
     return re.getProgram() ? *re.getProgram() : empty;
 }
 
-std::string dump(const std::string& pattern)
-{
+std::string dump(const std::string& pattern) {
     RegExp re;
     return compiled(re, pattern).Dump();
 }
 
-TEST(RegExpCompile, ProgramLayout)
-{
+TEST(RegExpCompile, ProgramLayout) {
     RegExp re;
     const RegExpProgram& p = compiled(re, "a{2,3}");
     const uint8_t* code = p.getCode();
@@ -44,18 +41,19 @@ TEST(RegExpCompile, ProgramLayout)
     EXPECT_EQ(p.getParens(), 0);
 }
 
-TEST(RegExpCompile, NodeShapes)
-{
+TEST(RegExpCompile, NodeShapes) {
     struct Case {
         const char* pattern;
         const char* dump;
     } cases[] = {
         {"ab{2}", "1:BRANCH(23)\n4:EXACTLY(10)a\n10:CURLY(23) {2,2}\n17:EXACTLY(0)b\n23:END(0)\nstart `a' \n"},
         // The group is emitted twice, both copies group 1.
-        {"(ab){2}", "1:BRANCH(44)\n4:OPEN(9) 1\n9:BRANCH(19)\n12:EXACTLY(19)ab\n19:CLOSE(24) 1\n24:OPEN(29) 1\n"
-                    "29:BRANCH(39)\n32:EXACTLY(39)ab\n39:CLOSE(44) 1\n44:END(0)\nstart `ab' must have \"abab\" back 0 \n"},
-        {"(ab){2,2}", "1:BRANCH(44)\n4:OPEN(9) 1\n9:BRANCH(19)\n12:EXACTLY(19)ab\n19:CLOSE(24) 1\n24:OPEN(29) 1\n"
-                      "29:BRANCH(39)\n32:EXACTLY(39)ab\n39:CLOSE(44) 1\n44:END(0)\nstart `ab' must have \"abab\" back 0 \n"},
+        {"(ab){2}",
+         "1:BRANCH(44)\n4:OPEN(9) 1\n9:BRANCH(19)\n12:EXACTLY(19)ab\n19:CLOSE(24) 1\n24:OPEN(29) 1\n"
+         "29:BRANCH(39)\n32:EXACTLY(39)ab\n39:CLOSE(44) 1\n44:END(0)\nstart `ab' must have \"abab\" back 0 \n"},
+        {"(ab){2,2}",
+         "1:BRANCH(44)\n4:OPEN(9) 1\n9:BRANCH(19)\n12:EXACTLY(19)ab\n19:CLOSE(24) 1\n24:OPEN(29) 1\n"
+         "29:BRANCH(39)\n32:EXACTLY(39)ab\n39:CLOSE(44) 1\n44:END(0)\nstart `ab' must have \"abab\" back 0 \n"},
         {"(a)*b", "1:BRANCH(41)\n4:BRANCH(29)\n7:OPEN(12) 1\n12:BRANCH(21)\n15:EXACTLY(21)a\n21:CLOSE(26) 1\n"
                   "26:BACK(4)\n29:BRANCH(32)\n32:NOTHING(35)\n35:EXACTLY(41)b\n41:END(0)\nmust have \"b\" back -1 \n"},
         {"a?", "1:BRANCH(19)\n4:BRANCH(13)\n7:EXACTLY(16)a\n13:BRANCH(16)\n16:NOTHING(19)\n19:END(0)\n\n"},
@@ -68,8 +66,7 @@ TEST(RegExpCompile, NodeShapes)
         EXPECT_EQ(dump(c.pattern), c.dump) << c.pattern;
 }
 
-TEST(RegExpCompile, GroupCountAfterRewrite)
-{
+TEST(RegExpCompile, GroupCountAfterRewrite) {
     RegExp re;
     EXPECT_EQ(compiled(re, "(ab){3}(c)").getParens(), 2);
     EXPECT_EQ(compiled(re, "((a)(b)){2,4}").getParens(), 3);
@@ -79,8 +76,7 @@ TEST(RegExpCompile, GroupCountAfterRewrite)
     EXPECT_EQ(pattern, "(x){12}");
 }
 
-TEST(RegExpCompile, LiteralRunsSplitAt127)
-{
+TEST(RegExpCompile, LiteralRunsSplitAt127) {
     RegExp re;
     std::string pattern(200, 'q');
     const RegExpProgram& p = compiled(re, pattern);
@@ -92,8 +88,7 @@ TEST(RegExpCompile, LiteralRunsSplitAt127)
     EXPECT_EQ(code[second + 3], 73);
 }
 
-TEST(RegExpCompile, RefusedPatterns)
-{
+TEST(RegExpCompile, RefusedPatterns) {
     struct Case {
         std::string pattern;
         const char* error;
@@ -130,18 +125,16 @@ TEST(RegExpCompile, RefusedPatterns)
     };
     for (const Case& c : cases) {
         RegExp re;
-        EXPECT_FALSE(re.Compile(c.pattern.data(), c.pattern.data() + c.pattern.size()))
-            << c.pattern.substr(0, 40);
+        EXPECT_FALSE(re.Compile(c.pattern.data(), c.pattern.data() + c.pattern.size())) << c.pattern.substr(0, 40);
         EXPECT_EQ(re.getProgram(), nullptr);
         ASSERT_NE(re.getLastError(), nullptr) << c.pattern.substr(0, 40);
         EXPECT_STREQ(re.getLastError(), c.error) << c.pattern.substr(0, 40);
     }
 }
 
-TEST(RegExpCompile, AcceptedEdgeForms)
-{
-    for (const char* pattern : {"\\b?", "a{", "a{x}", "a{1,x}", "x{,3}", "}", "a{0,}", "(ab){0,}", "(ab){1,}",
-                                "[]a]", "[a-]", "[-a]", "[\\d-z]", "(((((a)))))", ""}) {
+TEST(RegExpCompile, AcceptedEdgeForms) {
+    for (const char* pattern : {"\\b?", "a{", "a{x}", "a{1,x}", "x{,3}", "}", "a{0,}", "(ab){0,}", "(ab){1,}", "[]a]",
+                                "[a-]", "[-a]", "[\\d-z]", "(((((a)))))", ""}) {
         RegExp re;
         EXPECT_TRUE(re.Compile(pattern)) << pattern << ": " << (re.getLastError() ? re.getLastError() : "");
         EXPECT_EQ(re.getLastError(), nullptr);
@@ -153,8 +146,7 @@ TEST(RegExpCompile, AcceptedEdgeForms)
     EXPECT_EQ(re.getProgram()->getParens(), 200);
 }
 
-TEST(RegExpCompile, NullPatternAndRecompile)
-{
+TEST(RegExpCompile, NullPatternAndRecompile) {
     RegExp re;
     EXPECT_TRUE(re.Compile("a"));
     EXPECT_FALSE(re.Compile(nullptr));
@@ -167,8 +159,7 @@ TEST(RegExpCompile, NullPatternAndRecompile)
 }
 
 // The bytes of the one EXACTLY node that a literal pattern compiles to.
-std::string literalOf(const std::string& pattern, bool ignoreCase = false)
-{
+std::string literalOf(const std::string& pattern, bool ignoreCase = false) {
     RegExp re;
     const RegExpProgram& p = compiled(re, pattern, ignoreCase);
     const uint8_t* code = p.getCode();
@@ -177,8 +168,7 @@ std::string literalOf(const std::string& pattern, bool ignoreCase = false)
     return std::string(reinterpret_cast<const char*>(code + 8), code[7]);
 }
 
-TEST(RegExpCompile, Escapes)
-{
+TEST(RegExpCompile, Escapes) {
     EXPECT_EQ(literalOf("\\101"), "A");
     EXPECT_EQ(literalOf("\\x41"), "A");
     EXPECT_EQ(literalOf("\\x414"), "\x14");
@@ -188,13 +178,14 @@ TEST(RegExpCompile, Escapes)
     EXPECT_EQ(literalOf("\\.\\*\\\\"), ".*\\");
     EXPECT_EQ(literalOf("x\\0y"), std::string("x\0y", 3));
     // \89 is no back reference (no groups): the zero byte, then the digits as literals.
-    EXPECT_EQ(literalOf("\\89"), std::string("\0" "89", 3));
+    EXPECT_EQ(literalOf("\\89"), std::string("\0"
+                                             "89",
+                                             3));
     EXPECT_EQ(literalOf("AbC", true), "abc");
     EXPECT_EQ(literalOf("\\x41", true), "a");
 }
 
-TEST(RegExpCompile, BackReferenceOrOctal)
-{
+TEST(RegExpCompile, BackReferenceOrOctal) {
     // Two digits make a back reference only to a group already opened.
     RegExp re;
     const RegExpProgram& p = compiled(re, "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)\\11");
@@ -206,8 +197,7 @@ TEST(RegExpCompile, BackReferenceOrOctal)
 }
 
 // Whether byte c is a member of the class that pattern compiles to.
-bool inClass(const std::string& pattern, unsigned char c, bool ignoreCase = false)
-{
+bool inClass(const std::string& pattern, unsigned char c, bool ignoreCase = false) {
     RegExp re;
     const RegExpProgram& p = compiled(re, pattern, ignoreCase);
     const uint8_t* code = p.getCode();
@@ -215,8 +205,7 @@ bool inClass(const std::string& pattern, unsigned char c, bool ignoreCase = fals
     return !(code[7 + (c >> 3)] & (1u << (c & 7)));
 }
 
-TEST(RegExpCompile, Classes)
-{
+TEST(RegExpCompile, Classes) {
     EXPECT_TRUE(inClass("[a-]", 'a'));
     EXPECT_TRUE(inClass("[a-]", '-'));
     EXPECT_FALSE(inClass("[a-]", 'b'));
@@ -244,8 +233,7 @@ TEST(RegExpCompile, Classes)
     EXPECT_TRUE(inClass("[\x80-\xff]", 0xC5));
 }
 
-TEST(RegExpCompile, SearchHints)
-{
+TEST(RegExpCompile, SearchHints) {
     RegExp re;
     const RegExpProgram& a = compiled(re, "a.*bar");
     EXPECT_STREQ(a.getStart().getText(), "a");
@@ -298,8 +286,7 @@ TEST(RegExpCompile, SearchHints)
     EXPECT_EQ(z.getStart().getLen(), 2);
 }
 
-TEST(RegExpCompile, DumpOnlyWhenAsked)
-{
+TEST(RegExpCompile, DumpOnlyWhenAsked) {
     testing::internal::CaptureStdout();
     RegExp re;
     ASSERT_TRUE(re.Compile("a(b|c)*d"));

@@ -15,8 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The test program lives in <build>/tests/common; the library in <build>/common.
-fs::path exportsLibrary()
-{
+fs::path exportsLibrary() {
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (ec)
@@ -24,8 +23,7 @@ fs::path exportsLibrary()
     return self.parent_path().parent_path().parent_path() / "common" / "libqorlan_exports.so";
 }
 
-TEST(RegExpExports, OnlyTheExportedClassesAndFunctions)
-{
+TEST(RegExpExports, OnlyTheExportedClassesAndFunctions) {
     const fs::path library = exportsLibrary();
     ASSERT_TRUE(fs::exists(library)) << library;
     qor::test::ProgramRequest request;
@@ -51,8 +49,8 @@ TEST(RegExpExports, OnlyTheExportedClassesAndFunctions)
         names.push_back(name);
         EXPECT_TRUE(std::regex_match(name, allowed)) << "unexpected export: " << line;
     }
-    for (const char* expected : {"qor::RegExp::Compile(", "qor::RegExpResult::Evaluate(",
-                                 "qor::rxString::FbmInstr(", "qor::RegExpProgram::setMust("}) {
+    for (const char* expected : {"qor::RegExp::Compile(", "qor::RegExpResult::Evaluate(", "qor::rxString::FbmInstr(",
+                                 "qor::RegExpProgram::setMust("}) {
         bool found = false;
         for (const std::string& name : names)
             found = found || name.rfind(expected, 0) == 0;

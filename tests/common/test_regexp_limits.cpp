@@ -18,8 +18,7 @@ struct Outcome {
     long begin = -1, end = -1;
 };
 
-Outcome evaluate(const RegExpProgram* program, const std::string& text)
-{
+Outcome evaluate(const RegExpProgram* program, const std::string& text) {
     RegExpResult r;
     Outcome o;
     o.matched = r.Evaluate(program, text.data(), nullptr, text.data() + text.size());
@@ -31,8 +30,7 @@ Outcome evaluate(const RegExpProgram* program, const std::string& text)
     return o;
 }
 
-TEST(RegExpLimits, MegabyteLineWithRepeatedGroup)
-{
+TEST(RegExpLimits, MegabyteLineWithRepeatedGroup) {
     std::string line;
     for (int i = 0; i < (1 << 19); ++i)
         line += "ab";
@@ -45,8 +43,7 @@ TEST(RegExpLimits, MegabyteLineWithRepeatedGroup)
     EXPECT_EQ(o.end, static_cast<long>(line.size()));
 }
 
-TEST(RegExpLimits, MegabyteLineWithExponentialBacktracking)
-{
+TEST(RegExpLimits, MegabyteLineWithExponentialBacktracking) {
     std::string line(1 << 20, 'a');
     line += "b";
     RegExp re;
@@ -56,8 +53,7 @@ TEST(RegExpLimits, MegabyteLineWithExponentialBacktracking)
     EXPECT_EQ(o.error, "regexp backtracking too long");
 }
 
-TEST(RegExpLimits, ShortTextWithExponentialBacktracking)
-{
+TEST(RegExpLimits, ShortTextWithExponentialBacktracking) {
     RegExp re;
     ASSERT_TRUE(re.Compile("^(a|a)*(a|a)*(a|a)*c"));
     Outcome o = evaluate(re.getProgram(), std::string(60, 'a') + "b c");
@@ -65,8 +61,7 @@ TEST(RegExpLimits, ShortTextWithExponentialBacktracking)
     EXPECT_EQ(o.error, "regexp backtracking too long");
 }
 
-TEST(RegExpLimits, MegabyteLineWithQuadraticWork)
-{
+TEST(RegExpLimits, MegabyteLineWithQuadraticWork) {
     // Each start gives back a megabyte run one count at a time, or compares it with itself.
     struct Case {
         const char* pattern;
@@ -84,8 +79,7 @@ TEST(RegExpLimits, MegabyteLineWithQuadraticWork)
     }
 }
 
-TEST(RegExpLimits, GroupRepeatedMillionsOfTimes)
-{
+TEST(RegExpLimits, GroupRepeatedMillionsOfTimes) {
     std::string line(5 << 19, 'a');
     line += "b";
     RegExp re;
@@ -97,8 +91,7 @@ TEST(RegExpLimits, GroupRepeatedMillionsOfTimes)
 
 // Compiles pattern and lets change alter the code before evaluating text.
 template <typename Change>
-std::string corrupted(const char* pattern, Change change, const std::string& text = "xaab")
-{
+std::string corrupted(const char* pattern, Change change, const std::string& text = "xaab") {
     RegExp re;
     EXPECT_TRUE(re.Compile(pattern));
     auto* program = const_cast<RegExpProgram*>(re.getProgram());
@@ -107,13 +100,17 @@ std::string corrupted(const char* pattern, Change change, const std::string& tex
     return o.matched ? "matched" : o.error;
 }
 
-TEST(RegExpLimits, CorruptedPrograms)
-{
+TEST(RegExpLimits, CorruptedPrograms) {
     EXPECT_EQ(corrupted("a", [](uint8_t* c, size_t) { c[0] = 0; }), "corrupted regexp program");
     EXPECT_EQ(corrupted("xa", [](uint8_t* c, size_t) { c[4] = 99; }), "regexp memory corruption");
     // Node layout of "(a)b": 1 BRANCH, 4 OPEN, 9 BRANCH, 12 EXACTLY, 18 CLOSE, 23 EXACTLY, 29 END.
     EXPECT_EQ(corrupted("(a)b", [](uint8_t* c, size_t) { c[5] = 0x7F; }), "corrupted regexp pointers");
-    EXPECT_EQ(corrupted("(a)b", [](uint8_t* c, size_t) { c[5] = 0; c[6] = 0; }), "corrupted regexp pointers");
+    EXPECT_EQ(corrupted("(a)b",
+                        [](uint8_t* c, size_t) {
+                            c[5] = 0;
+                            c[6] = 0;
+                        }),
+              "corrupted regexp pointers");
     EXPECT_EQ(corrupted("(a)b", [](uint8_t* c, size_t) { c[8] = 200; }), "corrupted regexp program");
     EXPECT_EQ(corrupted("(a)b", [](uint8_t* c, size_t) { c[15] = 120; }), "corrupted regexp program");
     // The repeated item of "a*b" (STAR at 4, item at 7) turned into a word boundary.
@@ -123,8 +120,7 @@ TEST(RegExpLimits, CorruptedPrograms)
     EXPECT_TRUE(loop == "regexp backtracking too deep" || loop == "regexp backtracking too long") << loop;
 }
 
-TEST(RegExpLimits, RandomPatternsNeverCrash)
-{
+TEST(RegExpLimits, RandomPatternsNeverCrash) {
     const std::string alphabet = "ab()|*+?{}[]^$.\\-,0123wbdsSB\n";
     const std::string texts[] = {"", "a", "ab\nba", "aab{2}[x]\\", "a\nbbb aaa 12 3a b_b", std::string("a\0b\n", 4)};
     std::mt19937 rng(12345);

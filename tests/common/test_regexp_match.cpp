@@ -14,8 +14,7 @@
 namespace qor {
 namespace {
 
-std::string run(const std::string& pattern, const std::string& text, bool ignoreCase = false)
-{
+std::string run(const std::string& pattern, const std::string& text, bool ignoreCase = false) {
     RegExp re;
     if (!re.Compile(pattern.data(), pattern.data() + pattern.size(), ignoreCase))
         return std::string("compile: ") + re.getLastError();
@@ -31,8 +30,7 @@ struct Case {
     bool ignoreCase = false;
 };
 
-TEST(RegExpMatch, Table)
-{
+TEST(RegExpMatch, Table) {
     const Case cases[] = {
         // Edge cases of the language.
         {"(a*)\\1x", "aaaax", "0-5 0-2"},
@@ -114,8 +112,7 @@ TEST(RegExpMatch, Table)
         EXPECT_EQ(run(c.pattern, c.text, c.ignoreCase), c.expected) << "/" << c.pattern << "/ on \"" << c.text << "\"";
 }
 
-TEST(RegExpMatch, SearchFromInsideTheText)
-{
+TEST(RegExpMatch, SearchFromInsideTheText) {
     RegExp re;
     ASSERT_TRUE(re.Compile("c(d)"));
     const char* text = "abcdcd";
@@ -144,8 +141,7 @@ TEST(RegExpMatch, SearchFromInsideTheText)
     EXPECT_FALSE(r.Evaluate(re.getProgram(), word, word + 3, word + 3));
 }
 
-TEST(RegExpMatch, ResultReusedAcrossPrograms)
-{
+TEST(RegExpMatch, ResultReusedAcrossPrograms) {
     RegExp big, small;
     ASSERT_TRUE(big.Compile("(a)(b)(c)"));
     ASSERT_TRUE(small.Compile("x"));
@@ -165,8 +161,7 @@ TEST(RegExpMatch, ResultReusedAcrossPrograms)
     EXPECT_STREQ(r.getLastError(), "NULL regexp parameter");
 }
 
-TEST(RegExpMatch, ZeroBytesInTheText)
-{
+TEST(RegExpMatch, ZeroBytesInTheText) {
     const std::string text("ab\0CD\0x y", 9);
     EXPECT_EQ(run("\\S+", text), "0-7");
     EXPECT_EQ(run("b\\S", text), "1-3");
@@ -184,8 +179,7 @@ TEST(RegExpMatch, ZeroBytesInTheText)
     EXPECT_FALSE(r.Evaluate(re.getProgram(), text.c_str()));
 }
 
-TEST(RegExpMatch, SharedProgram)
-{
+TEST(RegExpMatch, SharedProgram) {
     RegExp re;
     ASSERT_TRUE(re.Compile("(\\d+)-(\\d+)"));
     RegExpResult one, two;
@@ -199,9 +193,9 @@ TEST(RegExpMatch, SharedProgram)
 
 // Where the two languages share their syntax and meaning (no anchors, no line feeds, no back
 // references, ASCII only), a backtracking ECMAScript matcher finds the same leftmost match.
-TEST(RegExpMatch, AgreesWithEcmaScriptOnSharedSyntax)
-{
-    const char* pieces[] = {"a", "b", "ab", ".", "[ab]", "[^a]", "\\w", "\\s", "\\b", "(", ")", "|", "*", "+", "?", "{1,2}", "{2}", " "};
+TEST(RegExpMatch, AgreesWithEcmaScriptOnSharedSyntax) {
+    const char* pieces[] = {"a", "b", "ab", ".", "[ab]", "[^a]", "\\w",   "\\s", "\\b",
+                            "(", ")", "|",  "*", "+",    "?",    "{1,2}", "{2}", " "};
     std::mt19937 rng(777);
     int compared = 0;
     for (int i = 0; i < 3000; ++i) {
@@ -231,8 +225,10 @@ TEST(RegExpMatch, AgreesWithEcmaScriptOnSharedSyntax)
             const bool theirs = std::regex_search(begin, begin + text.size(), m, ecma);
             ASSERT_EQ(ours, theirs) << "/" << pattern << "/ on \"" << text << "\"";
             if (ours) {
-                EXPECT_EQ(r.getParenBegin(0) - text.data(), m.position(0)) << "/" << pattern << "/ on \"" << text << "\"";
-                EXPECT_EQ(r.getParenEnd(0) - r.getParenBegin(0), m.length(0)) << "/" << pattern << "/ on \"" << text << "\"";
+                EXPECT_EQ(r.getParenBegin(0) - text.data(), m.position(0))
+                    << "/" << pattern << "/ on \"" << text << "\"";
+                EXPECT_EQ(r.getParenEnd(0) - r.getParenBegin(0), m.length(0))
+                    << "/" << pattern << "/ on \"" << text << "\"";
             }
         }
     }

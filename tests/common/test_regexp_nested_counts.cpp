@@ -24,8 +24,7 @@ namespace {
 
 // Group positions as "b-e" each (0 = the whole match, "-" for a group that took no part), or
 // "none", or "compile: <error>".
-std::string ours(const std::string& pattern, const std::string& text)
-{
+std::string ours(const std::string& pattern, const std::string& text) {
     RegExp re;
     if (!re.Compile(pattern.data(), pattern.data() + pattern.size(), false))
         return std::string("compile: ") + re.getLastError();
@@ -34,8 +33,7 @@ std::string ours(const std::string& pattern, const std::string& text)
     return test::DescribeMatch(r, ok, text.data());
 }
 
-TEST(RegExpNestedCounts, EveryCopyIsTheGroupAsWritten)
-{
+TEST(RegExpNestedCounts, EveryCopyIsTheGroupAsWritten) {
     struct Case {
         const char* pattern;
         const char* text;
@@ -68,8 +66,7 @@ public:
     std::string pattern() { return sequence(0).text; }
 
     // An empty text matches no pattern here, so the texts have at least one character.
-    std::string text()
-    {
+    std::string text() {
         std::string out;
         const int length = 1 + pick(12);
         for (int k = 0; k < length; ++k)
@@ -85,8 +82,7 @@ private:
 
     int pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
 
-    Part sequence(int depth)
-    {
+    Part sequence(int depth) {
         Part out{"", true};
         const int pieces = 1 + pick(depth == 0 ? 3 : 2);
         for (int k = 0; k < pieces; ++k) {
@@ -97,8 +93,7 @@ private:
         return out;
     }
 
-    Part piece(int depth)
-    {
+    Part piece(int depth) {
         Part atom{std::string(1, "abxy"[pick(4)]), false};
         if (depth < 3 && pick(3) != 0) {
             atom = sequence(depth + 1);
@@ -107,12 +102,18 @@ private:
         const int n = 1 + pick(2);
         const std::string upTo = "{" + std::to_string(n) + "," + std::to_string(n + pick(2)) + "}";
         switch (pick(atom.canBeEmpty ? 4 : 7)) {
-        case 0: return atom;
-        case 1: return {atom.text + "?", true};
-        case 2: return {atom.text + "{" + std::to_string(n) + "}", atom.canBeEmpty};
-        case 3: return {atom.text + upTo, atom.canBeEmpty};
-        case 4: return {atom.text + "+", false};
-        default: return {atom.text + "{" + std::to_string(n) + ",}", false};
+        case 0:
+            return atom;
+        case 1:
+            return {atom.text + "?", true};
+        case 2:
+            return {atom.text + "{" + std::to_string(n) + "}", atom.canBeEmpty};
+        case 3:
+            return {atom.text + upTo, atom.canBeEmpty};
+        case 4:
+            return {atom.text + "+", false};
+        default:
+            return {atom.text + "{" + std::to_string(n) + ",}", false};
         }
     }
 
@@ -142,8 +143,7 @@ for line in open(sys.argv[1]).read().split('\n'):
 )";
 
 // Runs python3 with the arguments; false when it cannot be started or does not exit with 0.
-bool runPython(const std::vector<std::string>& arguments)
-{
+bool runPython(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{"python3"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     qor::test::ProgramRequest request;
@@ -151,8 +151,7 @@ bool runPython(const std::vector<std::string>& arguments)
     return qor::test::RunProgram(request).exitStatus == 0;
 }
 
-TEST(RegExpNestedCounts, AgreesWithPythonOnRandomNestedPatterns)
-{
+TEST(RegExpNestedCounts, AgreesWithPythonOnRandomNestedPatterns) {
     namespace fs = std::filesystem;
     const fs::path folder = qor::test::ScratchFolder();
     const fs::path script = folder / "side.py";

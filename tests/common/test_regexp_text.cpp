@@ -8,8 +8,7 @@
 namespace qor {
 namespace {
 
-TEST(RegExpText, SetCatAndClear)
-{
+TEST(RegExpText, SetCatAndClear) {
     rxString s("abc");
     EXPECT_EQ(s.getLen(), 3);
     s += "de";
@@ -43,8 +42,7 @@ TEST(RegExpText, SetCatAndClear)
     EXPECT_EQ(copy.getLen(), 0);
 }
 
-TEST(RegExpText, EveryChangeDropsTheSkipTable)
-{
+TEST(RegExpText, EveryChangeDropsTheSkipTable) {
     rxString s("abc");
     s.FbmCompile(false);
     EXPECT_TRUE(s.haveFBM());
@@ -55,8 +53,7 @@ TEST(RegExpText, EveryChangeDropsTheSkipTable)
     EXPECT_FALSE(s.haveFBM());
 }
 
-TEST(RegExpText, SetNumber)
-{
+TEST(RegExpText, SetNumber) {
     rxString s("a{12}b");
     char* text = &s[0];
     EXPECT_TRUE(s.setNumber(text + 2, 2, 7));
@@ -73,8 +70,7 @@ TEST(RegExpText, SetNumber)
     EXPECT_STREQ(s.getText(), "a{23}9");
 }
 
-TEST(RegExpText, SkipTable)
-{
+TEST(RegExpText, SkipTable) {
     rxString s("abxab");
     s.FbmCompile(false);
     EXPECT_EQ(s.getSkip('a'), 1);
@@ -90,8 +86,7 @@ TEST(RegExpText, SkipTable)
     EXPECT_EQ(s.getRareOffset(), 2);
 }
 
-TEST(RegExpText, Search)
-{
+TEST(RegExpText, Search) {
     const std::string text = "the cat sat on the mat; THE MAT";
     auto find = [&](const char* what, bool fold, bool compile = true) -> long {
         rxString s(what);
@@ -118,8 +113,7 @@ TEST(RegExpText, Search)
     EXPECT_EQ(other.FbmInstr(in), in.getText() + 20);
 }
 
-TEST(RegExpText, TailSearch)
-{
+TEST(RegExpText, TailSearch) {
     rxString s("xy");
     s.FbmCompile(false);
     s.setTail(true);
@@ -140,8 +134,7 @@ TEST(RegExpText, TailSearch)
     EXPECT_EQ(at("XYa"), -1);
 }
 
-TEST(RegExpText, LongTextsKeepTheirSkipDistances)
-{
+TEST(RegExpText, LongTextsKeepTheirSkipDistances) {
     // 300 bytes: every distance above 255 is stored as 255, and no byte but the last wraps to 0.
     std::string needle;
     for (int i = 0; i < 300; ++i)

@@ -25,9 +25,7 @@ const std::string kFixtures = QOR_FIXTURES_DIR;
 
 class Scratch {
 public:
-    explicit Scratch(const std::string& name) {
-        root_ = fs::path(test::ScratchFolder("seq_" + name)).parent_path();
-    }
+    explicit Scratch(const std::string& name) { root_ = fs::path(test::ScratchFolder("seq_" + name)).parent_path(); }
     ~Scratch() { fs::remove_all(root_); }
     std::string Path(const std::string& rel) const { return (root_ / rel).string(); }
     std::string Write(const std::string& rel, const std::string& content) const {
@@ -62,7 +60,9 @@ TEST(LineSplitting, ReadersAcceptEveryLineEnd) {
         {"lf", "A\n\nB", {"A", "", "B"}, {"A", "", "B"}},
         {"only a line end", "\r\n", {""}, {"", ""}},
         {"empty", "", {}, {""}},
-        {"nul and high bytes", std::string("a\0b\r\n\xC0\xFF", 7), {std::string("a\0b", 3), "\xC0\xFF"},
+        {"nul and high bytes",
+         std::string("a\0b\r\n\xC0\xFF", 7),
+         {std::string("a\0b", 3), "\xC0\xFF"},
          {std::string("a\0b", 3), "\xC0\xFF"}},
     };
     Scratch scratch("split");
@@ -254,7 +254,8 @@ TEST(StringPtrArray, GrowthSlotsAndWriting) {
     items.Append(items);
     EXPECT_EQ(items.Count(), 8u);
     EXPECT_EQ(items[6], "b+");
-    for (int i = 0; i < 130; ++i) items.Add("n");
+    for (int i = 0; i < 130; ++i)
+        items.Add("n");
     EXPECT_EQ(items.Capacity(), 256u);
 
     Scratch scratch("strings");

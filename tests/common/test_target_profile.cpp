@@ -83,7 +83,8 @@ const std::vector<ProfileCase>& ProfileCases() {
          [](const TargetProfile& p) { EXPECT_EQ(p.sizeA, 19); }},
         {"QORC231 INTRAM+EXTNOR(4M)", std::nullopt, "QORC231 INTRAM(32k)+EXTNOR(4M,8/8WS)",
          [](const TargetProfile& p) { EXPECT_EQ(p.kindA, MemoryKind::Nor); }},
-        {"QORC231 INTRAM+EXTSDR(8M)+EXTSDR(16M)", std::nullopt, "QORC231 INTRAM(32k)+EXTNONE+EXTSDR(16M,CL2/Row13/Col9)",
+        {"QORC231 INTRAM+EXTSDR(8M)+EXTSDR(16M)", std::nullopt,
+         "QORC231 INTRAM(32k)+EXTNONE+EXTSDR(16M,CL2/Row13/Col9)",
          [](const TargetProfile& p) { EXPECT_TRUE(p.portBFirst); }},
         {"QORC231 INTRAM+EXTSDR(8M,CL4/Row12/Col9)", 15, "QORC231 INTRAM(32k)", nullptr},
         {"QORC231 INTRAM+EXTSDR(8M,CL3/Row12/Col9x)", 15, "QORC231 INTRAM(32k)", nullptr},
@@ -243,11 +244,11 @@ TEST(TargetProfileFormat, MutatedTextsReadBackToTheirCanonicalText) {
     options.seed = 0x5141;
     options.iterations = 40000;
     options.maxLength = 200;
-    options.dictionary = {"+",      " ",      "(",       ")",       ",",       "/",       "\xC9",     "\xCA",
-                          "\xCD",   "k",      "M",       "G",       "ib",      "WS",      "2x",       "4x",
-                          "XIO",    "CL3",    "/Row12",  "/Col9",   "1:",      "EXTSDR",  "EXTDDR",   "EXTNOR",
-                          "EXTMEM", "EXTNONE", "EXTNAND", "EXTQNOR", "EXTQSRAM", "INTRAM", "FLASH",    "CACHE",
-                          "COM",    "Host",   "Nand",    "Mem200",  "OSC2:",   "Slow",    "QORB710",  "QORC210"};
+    options.dictionary = {"+",      " ",       "(",       ")",       ",",        "/",      "\xC9",    "\xCA",
+                          "\xCD",   "k",       "M",       "G",       "ib",       "WS",     "2x",      "4x",
+                          "XIO",    "CL3",     "/Row12",  "/Col9",   "1:",       "EXTSDR", "EXTDDR",  "EXTNOR",
+                          "EXTMEM", "EXTNONE", "EXTNAND", "EXTQNOR", "EXTQSRAM", "INTRAM", "FLASH",   "CACHE",
+                          "COM",    "Host",    "Nand",    "Mem200",  "OSC2:",    "Slow",   "QORB710", "QORC210"};
     size_t readWhole = 0;
     test::RunMutationFuzz(seeds, options, [&](std::string_view text) {
         TargetProfile first;
@@ -311,8 +312,12 @@ TEST(TargetProfileFormat, SdramGeometryAndMemoryKinds) {
         int firstKind;
         std::string expected;
     } geometries[] = {
-        {0, 1, ""},           {1, 2, "??"},         {2 | 2 << 2, 2, "2x32Mib"},
-        {2 | 7 << 2, 2, "2x1Gib"}, {3 | 7 << 2, 2, "4x512Mib"}, {3 | 7 << 2, 1, "Invalid XCSDEC=7"},
+        {0, 1, ""},
+        {1, 2, "??"},
+        {2 | 2 << 2, 2, "2x32Mib"},
+        {2 | 7 << 2, 2, "2x1Gib"},
+        {3 | 7 << 2, 2, "4x512Mib"},
+        {3 | 7 << 2, 1, "Invalid XCSDEC=7"},
         {3 | 6 << 2, 1, "4x256Mib"},
     };
     for (const auto& g : geometries) {
@@ -344,8 +349,8 @@ TEST(TargetProfileChip, ResetForChipKeepsOrChoosesTheMappingByFamily) {
         bool known;
         int mapping;
     } cases[] = {
-        {"QORA420", 0, true, 1}, {"QORA430", 0, true, 0}, {"QORA430", 3, true, 1}, {"QORB620", 1, true, 1},
-        {"QORB630", 0, true, 0}, {"QORB630", 1, true, 2}, {"QORB710", 1, true, 2}, {"QORB710", 5, true, 5},
+        {"QORA420", 0, true, 1}, {"QORA430", 0, true, 0},      {"QORA430", 3, true, 1}, {"QORB620", 1, true, 1},
+        {"QORB630", 0, true, 0}, {"QORB630", 1, true, 2},      {"QORB710", 1, true, 2}, {"QORB710", 5, true, 5},
         {"QORC231", 5, true, 0}, {"QOR_GENERIC", 3, false, 3},
     };
     for (const auto& c : cases) {
@@ -381,9 +386,9 @@ TEST(TargetProfileChip, TableLookups) {
         const char* text;
         const char* model; // null: none
     } lookups[] = {
-        {"QORC231", "QORC231"}, {"c231", "QORC231"},  {"qorc220b", "QORC220"}, {"QORA410", "QORA420"},
-        {"AX20", "QORA420"},    {"B610", "QORB620"},  {"qorb611", "QORB621"},  {"C232", "QORC242"},
-        {"QORC2", nullptr},     {"QOR_GENERIC", nullptr}, {"", nullptr},       {"QORQORC231", nullptr},
+        {"QORC231", "QORC231"}, {"c231", "QORC231"},      {"qorc220b", "QORC220"}, {"QORA410", "QORA420"},
+        {"AX20", "QORA420"},    {"B610", "QORB620"},      {"qorb611", "QORB621"},  {"C232", "QORC242"},
+        {"QORC2", nullptr},     {"QOR_GENERIC", nullptr}, {"", nullptr},           {"QORQORC231", nullptr},
     };
     for (const auto& l : lookups) {
         const CpuClass* row = LookupChipModel(l.text);
@@ -405,7 +410,7 @@ TEST(TargetProfileChip, TableLookups) {
         int32_t family;
         const char* name;
     } families[] = {{0xA42F, "A42x"}, {0xA43F, "A43x"}, {0xB600, "B6xx"}, {0xB630, "B630"},
-                    {0xB7F0, "B7x0"}, {0xCFFF, "Cxxx"}, {0, "invalid"},     {0xC000, "invalid"}};
+                    {0xB7F0, "B7x0"}, {0xCFFF, "Cxxx"}, {0, "invalid"},   {0xC000, "invalid"}};
     for (const auto& f : families)
         EXPECT_EQ(FamilyName(f.family), f.name);
     EXPECT_EQ(FindChipClass("qorb630")->GetFamilyName(), "B630");

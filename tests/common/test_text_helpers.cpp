@@ -94,7 +94,7 @@ TEST(TextHelpers, CaseBlindComparisonIsAsciiOnly) {
     EXPECT_TRUE(HasPrefixNoCase("dp1+4", "DP1"));
     EXPECT_TRUE(HasSuffixNoCase("main.S", ".s"));
     EXPECT_TRUE(HasSuffixNoCase(".s", ".s"));
-    EXPECT_FALSE(HasSuffixNoCase("s", ".s")); // shorter than the suffix
+    EXPECT_FALSE(HasSuffixNoCase("s", ".s"));           // shorter than the suffix
     EXPECT_FALSE(HasPrefixNoCase("\xE9t\xE9", "\xC9")); // Latin-1 stays as it is here too
 }
 
@@ -165,8 +165,14 @@ TEST(CompactCode, IntegersRoundTrip) {
         int32_t value;
         const char* code;
     } cases[] = {
-        {0, "A"}, {15, "P"}, {16, "hA"}, {-5, "-F"}, {1000, "h+I"}, {123456, "nxkA"},
-        {2147483647, "j/////P"}, {-2147483647, "-j/////P"},
+        {0, "A"},
+        {15, "P"},
+        {16, "hA"},
+        {-5, "-F"},
+        {1000, "h+I"},
+        {123456, "nxkA"},
+        {2147483647, "j/////P"},
+        {-2147483647, "-j/////P"},
         // Its magnitude has no signed form: it is coded as an unsigned magnitude and read back.
         {INT_MIN, "-kgggggA"},
     };
@@ -225,7 +231,8 @@ TEST(CompactCode, DeltaPairs) {
     // A table read pair by pair until the end.
     std::string_view text = all;
     int pairs = 0;
-    for (int32_t a, b; DecodeDeltaPair(text, a, b);) ++pairs;
+    for (int32_t a, b; DecodeDeltaPair(text, a, b);)
+        ++pairs;
     EXPECT_EQ(pairs, 7);
 }
 

@@ -10,8 +10,7 @@
 namespace qor {
 namespace {
 
-std::vector<std::string> AllTokens(const std::string& text, const std::string& delimiters)
-{
+std::vector<std::string> AllTokens(const std::string& text, const std::string& delimiters) {
     CTokenizer tokenizer(text, delimiters);
     std::vector<std::string> tokens;
     for (int guard = 0; tokenizer.HasMore() && guard < 100; ++guard)
@@ -19,8 +18,7 @@ std::vector<std::string> AllTokens(const std::string& text, const std::string& d
     return tokens;
 }
 
-TEST(Tokenizer, SplitsAtEveryDelimiter)
-{
+TEST(Tokenizer, SplitsAtEveryDelimiter) {
     struct Case {
         const char* text;
         const char* delimiters;
@@ -39,16 +37,14 @@ TEST(Tokenizer, SplitsAtEveryDelimiter)
         EXPECT_EQ(AllTokens(c.text, c.delimiters), c.tokens) << '"' << c.text << '"';
 }
 
-TEST(Tokenizer, TokenAtTheEndIsEmpty)
-{
+TEST(Tokenizer, TokenAtTheEndIsEmpty) {
     CTokenizer tokenizer("x", "|");
     EXPECT_EQ(tokenizer.NextToken(), "x");
     EXPECT_FALSE(tokenizer.HasMore());
     EXPECT_EQ(tokenizer.NextToken(), "");
 }
 
-TEST(Tokenizer, NumbersFallBackWhenTheTokenIsNoNumber)
-{
+TEST(Tokenizer, NumbersFallBackWhenTheTokenIsNoNumber) {
     CTokenizer tokenizer("12abc,x", ",");
     EXPECT_EQ(tokenizer.NextInt(7), 12);
     EXPECT_EQ(tokenizer.NextInt(7), 7);
@@ -56,15 +52,21 @@ TEST(Tokenizer, NumbersFallBackWhenTheTokenIsNoNumber)
     EXPECT_EQ(tokenizer.NextInt(7), 7);
 }
 
-TEST(Tokenizer, IntegerForms)
-{
+TEST(Tokenizer, IntegerForms) {
     struct Case {
         const char* token;
         long expected;
     };
     const Case cases[] = {
-        {" -42", -42}, {"+5", 5}, {"0", 0}, {"-", 99}, {"", 99}, {"x1", 99}, {"0x10", 0},
-        {"99999999999999999999999", 2147483647}, {"-99999999999999999999999", -2147483648L},
+        {" -42", -42},
+        {"+5", 5},
+        {"0", 0},
+        {"-", 99},
+        {"", 99},
+        {"x1", 99},
+        {"0x10", 0},
+        {"99999999999999999999999", 2147483647},
+        {"-99999999999999999999999", -2147483648L},
     };
     for (const Case& c : cases) {
         CTokenizer tokenizer(c.token, ",");
@@ -76,8 +78,7 @@ TEST(Tokenizer, IntegerForms)
     EXPECT_EQ(longs.NextLong(0), std::numeric_limits<long>::max());
 }
 
-TEST(Tokenizer, FloatingPointForms)
-{
+TEST(Tokenizer, FloatingPointForms) {
     CTokenizer tokenizer("2.5e3|-0.125|+1.5x|.5|abc|1e999|1e-999", "|");
     EXPECT_DOUBLE_EQ(tokenizer.NextDouble(-1), 2500.0);
     EXPECT_FLOAT_EQ(tokenizer.NextFloat(-1), -0.125f);
@@ -88,8 +89,7 @@ TEST(Tokenizer, FloatingPointForms)
     EXPECT_DOUBLE_EQ(tokenizer.NextDouble(-1), 0.0);
 }
 
-TEST(Tokenizer, Truths)
-{
+TEST(Tokenizer, Truths) {
     CTokenizer tokenizer("TRUE|2|0|yes|False|-1", "|");
     EXPECT_TRUE(tokenizer.NextBool(false));
     EXPECT_TRUE(tokenizer.NextBool(false));
@@ -100,8 +100,7 @@ TEST(Tokenizer, Truths)
     EXPECT_TRUE(tokenizer.NextBool(true)); // exhausted
 }
 
-TEST(Tokenizer, QuotedStringsAlwaysMakeProgress)
-{
+TEST(Tokenizer, QuotedStringsAlwaysMakeProgress) {
     CTokenizer tokenizer("\"a,b\",\"c\"x,\"open", ",");
     EXPECT_EQ(tokenizer.NextString(true, "-"), "a,b");
     EXPECT_EQ(tokenizer.NextString(true, "-"), "c");
@@ -116,8 +115,7 @@ TEST(Tokenizer, QuotedStringsAlwaysMakeProgress)
     EXPECT_FALSE(unquoted.HasMore());
 }
 
-TEST(Tokenizer, NewTextRestartsAndNewDelimitersApply)
-{
+TEST(Tokenizer, NewTextRestartsAndNewDelimitersApply) {
     CTokenizer tokenizer("a|b", "|");
     EXPECT_EQ(tokenizer.NextToken(), "a");
     tokenizer.SetText("x;y|z");

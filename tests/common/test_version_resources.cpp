@@ -17,8 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(VersionInfo, OwnProgramCarriesTheBuildVersion)
-{
+TEST(VersionInfo, OwnProgramCarriesTheBuildVersion) {
     VersionInfo info;
     ASSERT_TRUE(info.Load());
     EXPECT_EQ(info.LastError(), 0u);
@@ -46,8 +45,7 @@ TEST(VersionInfo, OwnProgramCarriesTheBuildVersion)
     EXPECT_EQ(copy.Translation(), moved.Translation());
 }
 
-TEST(VersionInfo, OtherFilesHaveNone)
-{
+TEST(VersionInfo, OtherFilesHaveNone) {
     fs::path plain = fs::temp_directory_path() / "qorlan_version_plain.txt";
     std::ofstream(plain) << "no version here";
     for (std::string path : {std::string("/nonexistent/qorlan/file.exe"), plain.string()}) {
@@ -61,8 +59,7 @@ TEST(VersionInfo, OtherFilesHaveNone)
     fs::remove(plain);
 }
 
-TEST(VersionInfo, ProgramVersionAsPackedDecimal)
-{
+TEST(VersionInfo, ProgramVersionAsPackedDecimal) {
     EXPECT_EQ(GetProgramVersionBcd("10.2"), 0x102u);
     EXPECT_EQ(GetProgramVersionBcd("1.2"), 0x12u);
     EXPECT_EQ(GetProgramVersionBcd(""), 0u);
@@ -71,8 +68,7 @@ TEST(VersionInfo, ProgramVersionAsPackedDecimal)
     EXPECT_EQ(WineVersion(), nullptr);
 }
 
-TEST(ResourceStrings, TableLookUp)
-{
+TEST(ResourceStrings, TableLookUp) {
     std::string text;
     EXPECT_TRUE(LoadResString(1582, text));
     EXPECT_EQ(text.rfind("Enter an expression based on global symbols and literal values\nDisplay format", 0), 0u);
@@ -82,8 +78,7 @@ TEST(ResourceStrings, TableLookUp)
     EXPECT_EQ(text, "No String for 4294967295");
 }
 
-TEST(ResourceStrings, FormatToBuffer128)
-{
+TEST(ResourceStrings, FormatToBuffer128) {
     char buffer[128];
     EXPECT_EQ(FormatToBuffer128(buffer, "\\StringFileInfo\\%08X\\%s", 0x040904B0u, "FileVersion"), 36);
     EXPECT_STREQ(buffer, "\\StringFileInfo\\040904B0\\FileVersion");
@@ -96,10 +91,7 @@ TEST(ResourceStrings, FormatToBuffer128)
 
 class FolderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        root = fs::path(test::ScratchFolder()).parent_path();
-    }
+    void SetUp() override { root = fs::path(test::ScratchFolder()).parent_path(); }
     void TearDown() override { fs::remove_all(root); }
 
     std::string Under(const std::string& relative) const { return root.string() + "/" + relative; }
@@ -110,8 +102,7 @@ protected:
 class ScriptedPrompt : public FolderPromptIf {
 public:
     explicit ScriptedPrompt(bool answer) : answer(answer) {}
-    bool AskYesNo(const std::string& text) override
-    {
+    bool AskYesNo(const std::string& text) override {
         texts.push_back(text);
         return answer;
     }
@@ -121,8 +112,7 @@ public:
     std::vector<std::string> texts;
 };
 
-TEST_F(FolderTest, CreateDirectoryPathCreatesEveryEndedPart)
-{
+TEST_F(FolderTest, CreateDirectoryPathCreatesEveryEndedPart) {
     EXPECT_TRUE(CreateDirectoryPath(Under("a/b/")));
     EXPECT_TRUE(fs::is_directory(root / "a"));
     EXPECT_TRUE(fs::is_directory(root / "a" / "b"));
@@ -140,8 +130,7 @@ TEST_F(FolderTest, CreateDirectoryPathCreatesEveryEndedPart)
     EXPECT_TRUE(CreateDirectoryPath(Under("a/b/")));
 }
 
-TEST_F(FolderTest, EnsureDirectoryAsksOnlyWhenMissing)
-{
+TEST_F(FolderTest, EnsureDirectoryAsksOnlyWhenMissing) {
     ScriptedPrompt yes(true), no(false);
     EXPECT_TRUE(EnsureDirectory(root.string(), &yes));
     EXPECT_TRUE(EnsureDirectory(root.string() + "/", nullptr));

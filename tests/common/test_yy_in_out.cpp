@@ -16,8 +16,7 @@ public:
     bool Fatal(const std::string&) override { return true; }
 };
 
-TEST(YyInOutStream, ReadsOneLineAtATime)
-{
+TEST(YyInOutStream, ReadsOneLineAtATime) {
     const std::string text = "ab\ncdé\r\n\nxyz";
     StringSource source(text, true);
     char buffer[8];
@@ -26,8 +25,8 @@ TEST(YyInOutStream, ReadsOneLineAtATime)
         std::string text;
         int line;
     };
-    const Read reads[] = {{8, "AB\n", 1}, {2, "CD", 2}, {8, "\xC3\xA9\r\n", 2}, {8, "\n", 3},
-                          {8, "XYZ", 4},  {8, "", 4}};
+    const Read reads[] = {{8, "AB\n", 1}, {2, "CD", 2},  {8, "\xC3\xA9\r\n", 2},
+                          {8, "\n", 3},   {8, "XYZ", 4}, {8, "", 4}};
     for (const Read& r : reads) {
         size_t count = source.Read(buffer, r.maximum);
         EXPECT_EQ(std::string(buffer, count), r.text);

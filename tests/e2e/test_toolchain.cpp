@@ -35,36 +35,37 @@ const std::vector<std::string> LibraryModules{"scale", "unused"};
 const char* const KeyLine = "-A0xA1B2-C3D4-E5F6-0718-293A-4B5C-6D7E-8F90\n";
 const char* const KeyGroups[] = {"a1b2", "c3d4", "e5f6", "0718", "293a", "4b5c", "6d7e", "8f90"};
 
-std::string Fixture(const std::string& name) { return FixturePath(name); }
+std::string Fixture(const std::string& name) {
+    return FixturePath(name);
+}
 
-std::string Lower(std::string text)
-{
+std::string Lower(std::string text) {
     for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return text;
 }
 
 // Byte offset of the first difference, or npos when both are equal; keeps binary failures short.
-size_t FirstDifference(const std::string& a, const std::string& b)
-{
+size_t FirstDifference(const std::string& a, const std::string& b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return i;
+        if (a[i] != b[i])
+            return i;
     return a.size() == b.size() ? std::string::npos : n;
 }
 
 // The 16-bit word at a word address of a binary image (low byte first).
-uint16_t WordAt(const std::string& image, size_t address)
-{
+uint16_t WordAt(const std::string& image, size_t address) {
     const size_t at = 2 * address;
-    if (at + 1 >= image.size()) return 0;
+    if (at + 1 >= image.size())
+        return 0;
     return static_cast<uint16_t>(static_cast<uint8_t>(image[at]) | static_cast<uint8_t>(image[at + 1]) << 8);
 }
 
 // Runs a program in a folder without a shell, in the UTC time zone.
 ProgramResult RunTool(const char* program, const std::filesystem::path& folder,
-                      const std::vector<std::string>& arguments)
-{
+                      const std::vector<std::string>& arguments) {
     ProgramRequest request;
     request.argv = {program};
     request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
@@ -79,10 +80,10 @@ protected:
 
     // Assembles every source, wraps the library modules' objects in the library container
     // and gives every object and the library the fixed time stamp.
-    void SetUp() override
-    {
+    void SetUp() override {
         dir = std::filesystem::path(ScratchFolder()).parent_path();
-        for (const std::string& name : Sources) std::filesystem::copy_file(Fixture(name), dir / name);
+        for (const std::string& name : Sources)
+            std::filesystem::copy_file(Fixture(name), dir / name);
         std::filesystem::copy_file(Fixture("filter.wyx"), dir / "filter.wyx");
         for (const std::string& name : Sources) {
             const ProgramResult run = RunTool(KYVASM_PROGRAM, dir, {"-t", "QORB620", "--debug", name});
@@ -96,28 +97,25 @@ protected:
         }
         WriteFileBytes(dir / "libscale.a", library);
         for (const char* name : {"crt.o", "main.o", "libscale.a"}) {
-            const struct utimbuf times{FixtureTime, FixtureTime};
+            const struct utimbuf times { FixtureTime, FixtureTime };
             ASSERT_EQ(::utime((dir / name).c_str(), &times), 0) << name;
         }
     }
 
-    ProgramResult LinkHex()
-    {
+    ProgramResult LinkHex() {
         return RunTool(KYVBIND_PROGRAM, dir, {"-o", "prog.hex", "-f", "qorhex", "-u", "crt.o", "-lscale", "main.o"});
     }
 
     // The binary, its sealed twin (the text block encrypted), their DFU files, the map and the
     // debug file in one link.
-    ProgramResult LinkImages()
-    {
+    ProgramResult LinkImages() {
         WriteFileBytes(dir / "key.rsp", KeyLine);
         return RunTool(KYVBIND_PROGRAM, dir,
-                          {"-o", "prog.bin", "-f", "bin,sealed", "@key.rsp", "-b#text:400",
-                           "-U200,1234,5678,9ABC,10000", "-m", "-g", "-u", "crt.o", "-lscale", "main.o"});
+                       {"-o", "prog.bin", "-f", "bin,sealed", "@key.rsp", "-b#text:400", "-U200,1234,5678,9ABC,10000",
+                        "-m", "-g", "-u", "crt.o", "-lscale", "main.o"});
     }
 
-    void ExpectGolden(const std::string& produced, const std::string& golden)
-    {
+    void ExpectGolden(const std::string& produced, const std::string& golden) {
         const std::string text = ReadFileBytes(dir / produced);
         EXPECT_FALSE(text.empty()) << produced;
         EXPECT_EQ(FirstDifference(text, ReadFileBytes(Fixture("golden/" + golden))), std::string::npos)
@@ -125,16 +123,14 @@ protected:
     }
 };
 
-TEST_F(Toolchain, HexImageMatchesGolden)
-{
+TEST_F(Toolchain, HexImageMatchesGolden) {
     const ProgramResult run = LinkHex();
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.output, "");
     ExpectGolden("prog.hex", "prog.hex");
 }
 
-TEST_F(Toolchain, ImagesMapAndDebugFileMatchGolden)
-{
+TEST_F(Toolchain, ImagesMapAndDebugFileMatchGolden) {
     const ProgramResult run = LinkImages();
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.output, "");
@@ -142,25 +138,23 @@ TEST_F(Toolchain, ImagesMapAndDebugFileMatchGolden)
         ExpectGolden(name, name);
 }
 
-TEST_F(Toolchain, ImageHoldsTheWyxProgramAndTheBoundCall)
-{
+TEST_F(Toolchain, ImageHoldsTheWyxProgramAndTheBoundCall) {
     ASSERT_EQ(LinkImages().exitStatus, 0);
     const std::string image = ReadFileBytes(dir / "prog.bin");
     // crt.s at 0400 (3 words), main.s at 0403, the library's scale.s behind main.s's 13 words.
-    EXPECT_EQ(WordAt(image, 0x400), 0xD0CF);   // LCALL _main
+    EXPECT_EQ(WordAt(image, 0x400), 0xD0CF); // LCALL _main
     EXPECT_EQ(WordAt(image, 0x401), 0x0403);
-    EXPECT_EQ(WordAt(image, 0x406), 0x0410);   // LCALL _lib_scale, bound into the library module
-    EXPECT_EQ(WordAt(image, 0x407), 0xD1CA);   // RET, untouched by the call's fixup
+    EXPECT_EQ(WordAt(image, 0x406), 0x0410); // LCALL _lib_scale, bound into the library module
+    EXPECT_EQ(WordAt(image, 0x407), 0xD1CA); // RET, untouched by the call's fixup
     // The Wyx image at 0408: five 24-bit words as three bytes each, low byte first.
     const std::string wyx = image.substr(2 * 0x408, 15);
     EXPECT_EQ(wyx, std::string("\x05\x00\xF2\xC0\x04\x20\x01\xA8\x30\x56\x34\x12\x21\x43\x05", 15));
-    EXPECT_EQ(WordAt(image, 0x410), 0x9101);   // ADD R1,R1 of _lib_scale
+    EXPECT_EQ(WordAt(image, 0x410), 0x9101); // ADD R1,R1 of _lib_scale
     // The library's other module is not needed and not linked.
     EXPECT_EQ(ReadFileBytes(dir / "prog.mp").find("unused"), std::string::npos);
 }
 
-TEST_F(Toolchain, KeyStaysOutOfLogAndOutput)
-{
+TEST_F(Toolchain, KeyStaysOutOfLogAndOutput) {
     const ProgramResult run = LinkImages();
     const std::string log = Lower(ReadFileBytes(dir / "prog.link"));
     EXPECT_NE(log.find("generating encrypted binary using secret aes key"), std::string::npos);
@@ -175,7 +169,8 @@ TEST_F(Toolchain, KeyStaysOutOfLogAndOutput)
     ASSERT_EQ(plain.size(), sealed.size());
     size_t differing = 0;
     for (size_t address = 0; 2 * address < plain.size(); ++address) {
-        if (WordAt(plain, address) == WordAt(sealed, address)) continue;
+        if (WordAt(plain, address) == WordAt(sealed, address))
+            continue;
         ++differing;
         EXPECT_TRUE(address >= 0x400 && address <= 0x413) << std::hex << address;
     }

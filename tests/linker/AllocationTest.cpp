@@ -23,8 +23,9 @@ std::string ObjectText(const std::string& module, const std::vector<std::pair<st
     return text.str();
 }
 
-std::vector<std::string> Write(const std::filesystem::path& dir,
-                               const std::vector<std::pair<std::string, std::vector<std::pair<std::string, uint32_t>>>>& modules) {
+std::vector<std::string>
+Write(const std::filesystem::path& dir,
+      const std::vector<std::pair<std::string, std::vector<std::pair<std::string, uint32_t>>>>& modules) {
     std::vector<std::string> paths;
     for (const auto& [name, areas] : modules)
         paths.push_back(WriteText(dir / (name + ".o"), ObjectText(name, areas)));
@@ -43,8 +44,8 @@ uint32_t ValueOf(const LinkContext& ctx, const std::string& name) {
 
 TEST(Allocation, SegmentOrderAndClasses) {
     const auto dir = ScratchDir();
-    const auto files = Write(dir, {{"one", {{"text", 0x10}, {"data", 4}, {"rodata", 2}}},
-                                   {"two", {{"xram", 8}, {"bss", 6}, {"text", 2}}}});
+    const auto files = Write(
+        dir, {{"one", {{"text", 0x10}, {"data", 4}, {"rodata", 2}}}, {"two", {{"xram", 8}, {"bss", 6}, {"text", 2}}}});
     LinkContext ctx;
     const LinkRun run = LinkInProcess(ctx, Arguments({"-V", "-r"}, files));
     ASSERT_EQ(run.status, 0) << run.out;
@@ -95,7 +96,7 @@ TEST(Allocation, SizeLimit) {
     const LinkRun failed = LinkInProcess(overflow, Arguments({"-V", "-r", "-blim:1000.200"}, over));
     EXPECT_NE(failed.status, 0);
     EXPECT_NE(failed.out.find("Segment lim Overflow (640/512)\n"), std::string::npos) << failed.out;
-    EXPECT_NE(failed.out.find("] Done!"), std::string::npos);   // the link goes on
+    EXPECT_NE(failed.out.find("] Done!"), std::string::npos); // the link goes on
 }
 
 TEST(Allocation, AlignedSegmentRoundsAreas) {
@@ -118,8 +119,8 @@ TEST(Allocation, UserDefinitionTakesTheReferencedValue) {
 
 TEST(Allocation, CodeAndConstantsKeptInOnePage) {
     const auto dir = ScratchDir();
-    const auto files = Write(dir, {{"first", {{"text", 0x8000}, {"const", 0x100}}},
-                                   {"second", {{"text", 0x8000}, {"const", 0x100}}}});
+    const auto files =
+        Write(dir, {{"first", {{"text", 0x8000}, {"const", 0x100}}}, {"second", {{"text", 0x8000}, {"const", 0x100}}}});
     LinkContext ctx;
     const LinkRun run =
         LinkInProcess(ctx, Arguments({"-V", "-r", "-btext:400", "-bconst:@text", "-bidata:@const"}, files));

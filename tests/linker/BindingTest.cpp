@@ -48,12 +48,12 @@ TEST(Binding, LowLevelInitDefaultIsAliased) {
 
 TEST(Binding, LowLevelInitIsRelocatedWithWhatItNeeds) {
     const auto dir = ScratchDir();
-    const std::string lowinit = WriteText(dir / "lowinit.o",
-                                          "XH\nH 01 areas 0002 global symbols\nM lowinit.s\nS _helper Ref0000\n"
-                                          "A text size 0001 flags 00\nS __lowlevel_init Def0000\n");
+    const std::string lowinit =
+        WriteText(dir / "lowinit.o", "XH\nH 01 areas 0002 global symbols\nM lowinit.s\nS _helper Ref0000\n"
+                                     "A text size 0001 flags 00\nS __lowlevel_init Def0000\n");
     LinkContext ctx;
-    const LinkRun run = LinkInProcess(ctx, {"-V", "-fbin", "-u", Fixture("crtll.o"), Fixture("unused.o"),
-                                            Fixture("helper.o"), lowinit});
+    const LinkRun run = LinkInProcess(
+        ctx, {"-V", "-fbin", "-u", Fixture("crtll.o"), Fixture("unused.o"), Fixture("helper.o"), lowinit});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("] Found __lowlevel_init in Module lowinit.o$lowinit.s\n"), std::string::npos);
     EXPECT_NE(run.out.find("] Relocating module lowinit.o$lowinit.s...\n"), std::string::npos);

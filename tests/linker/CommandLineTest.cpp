@@ -71,7 +71,8 @@ TEST(CommandLine, ParseErrors) {
         {{"-U1,2,0,4,5"}, ParseUnknownArgument, "Invalid DFU Spec: 1,2,0,4,5\nUnknown argument -U1,2,0,4,5\n"},
         {{"-a100"}, ParseUnknownArgument, "Invalid Encryption Block: 100\nUnknown argument -a100\n"},
         {{"-a100,20x"}, ParseUnknownArgument, "Invalid Encryption Block: 100,20x\nUnknown argument -a100,20x\n"},
-        {{"-A0x0011-2233-4455-6677-8899-AABB-CCDD-EEFF,BYTE"}, ParseUnknownArgument,
+        {{"-A0x0011-2233-4455-6677-8899-AABB-CCDD-EEFF,BYTE"},
+         ParseUnknownArgument,
          "Invalid AES key text: <hidden>,BYTE\nUnknown argument -A<hidden>\n"},
         {{"/?"}, ParseUsage, nullptr},
     };
@@ -87,10 +88,31 @@ TEST(CommandLine, ParseErrors) {
 
 TEST(CommandLine, OptionValues) {
     LinkContext ctx;
-    const Parsed parsed =
-        Parse(ctx, {"-F5", "-fBIN", "-f", "zbin,Sealed", "-P", "512x", "-E1FFFF", "-I10", "-C100,200", "-a10,20,30",
-                    "-U10,20,30,40,50,60", "-l", "mylib", "-lother.lib", "-lmylib", "-L", "lib/dir", "-Llib\\dir\\",
-                    "-t", "C210", "-r", "-s", "-i", "ignored.a", "x.o"});
+    const Parsed parsed = Parse(ctx, {"-F5",
+                                      "-fBIN",
+                                      "-f",
+                                      "zbin,Sealed",
+                                      "-P",
+                                      "512x",
+                                      "-E1FFFF",
+                                      "-I10",
+                                      "-C100,200",
+                                      "-a10,20,30",
+                                      "-U10,20,30,40,50,60",
+                                      "-l",
+                                      "mylib",
+                                      "-lother.lib",
+                                      "-lmylib",
+                                      "-L",
+                                      "lib/dir",
+                                      "-Llib\\dir\\",
+                                      "-t",
+                                      "C210",
+                                      "-r",
+                                      "-s",
+                                      "-i",
+                                      "ignored.a",
+                                      "x.o"});
     ASSERT_EQ(parsed.result, ParseOk) << parsed.out;
     EXPECT_EQ(parsed.files, std::vector<std::string>{"x.o"});
     EXPECT_EQ(ctx.options.fillWord, 0x0505);
@@ -213,12 +235,9 @@ TEST(CommandLine, UserDefinitions) {
         const char* argument;
         const char* out;
     } cases[] = {
-        {"-dNOVALUE", "Bad Definition: NOVALUE\n"},
-        {"-dX:12G", "Bad Definition: X:12G\n"},
-        {"-dSIZE:1", "Duplicate Definition: SIZE:1\n"},
-        {"-dX:@nothing", "Undefined Reference: nothing\n"},
-        {"-dX:$", "Missing Linker Variable\n"},
-        {"-dX:$other", "Invalid Linker Variable: other\n"},
+        {"-dNOVALUE", "Bad Definition: NOVALUE\n"},     {"-dX:12G", "Bad Definition: X:12G\n"},
+        {"-dSIZE:1", "Duplicate Definition: SIZE:1\n"}, {"-dX:@nothing", "Undefined Reference: nothing\n"},
+        {"-dX:$", "Missing Linker Variable\n"},         {"-dX:$other", "Invalid Linker Variable: other\n"},
     };
     for (const Case& c : cases) {
         const Parsed parsed = Parse(ctx, {c.argument});

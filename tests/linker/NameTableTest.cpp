@@ -30,14 +30,14 @@ TEST(LinkPool, BlocksAndLargeRequests) {
     LinkPool pool;
     void* a = pool.Alloc(10);
     void* b = pool.Alloc(10);
-    EXPECT_EQ(static_cast<char*>(a) - static_cast<char*>(b), 16);   // from the end downwards, rounded
+    EXPECT_EQ(static_cast<char*>(a) - static_cast<char*>(b), 16); // from the end downwards, rounded
     EXPECT_EQ(pool.HeapBytes(), 65536u);
-    pool.Alloc(9000);   // a block of its own
+    pool.Alloc(9000); // a block of its own
     EXPECT_EQ(pool.HeapBytes(), 65536u + 9000u);
     for (int i = 0; i < 8; ++i)
-        pool.Alloc(8000);   // 64032 of the first block's 65528 bytes used
+        pool.Alloc(8000); // 64032 of the first block's 65528 bytes used
     EXPECT_EQ(pool.HeapBytes(), 65536u + 9000u);
-    pool.Alloc(8000);   // no room left in the first block: a new one
+    pool.Alloc(8000); // no room left in the first block: a new one
     EXPECT_EQ(pool.Allocations(), 12u);
     EXPECT_EQ(pool.HeapBytes(), 2u * 65536u + 9000u);
 }

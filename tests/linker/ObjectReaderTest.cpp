@@ -33,7 +33,7 @@ TEST(ObjectReader, WrongStateLinesAreReportedOnce) {
 TEST(ObjectReader, LineErrors) {
     struct Case {
         const char* text;
-        const char* report;   // "[line]: name detail"
+        const char* report; // "[line]: name detail"
     } cases[] = {
         {"XH\nH 01 areas 0001 global symbols\nM m.s\nA text size 0002 flags 00\nS _a Def0001\n",
          "[5]: eByteOffset S _a Def0001"},
@@ -77,11 +77,10 @@ TEST(ObjectReader, LineErrors) {
 
 TEST(ObjectReader, AfterAnErrorTheModuleStaysFailedUntilTheNextHeader) {
     LinkContext ctx;
-    const LinkRun run = ReadObject(ctx,
-                                   "XH\nH 01 areas 0001 global symbols\nM a.s\nA text size 0002 flags 00\n"
-                                   "S _a Def0001\nV 000000 1234\nS _b Def0000\n.end\n"
-                                   "XH\nH 01 areas 0001 global symbols\nM b.s\nA text size 0001 flags 00\n"
-                                   "S _b Def0000\n");
+    const LinkRun run = ReadObject(ctx, "XH\nH 01 areas 0001 global symbols\nM a.s\nA text size 0002 flags 00\n"
+                                        "S _a Def0001\nV 000000 1234\nS _b Def0000\n.end\n"
+                                        "XH\nH 01 areas 0001 global symbols\nM b.s\nA text size 0001 flags 00\n"
+                                        "S _b Def0000\n");
     EXPECT_EQ(CountOf(run.out, ": e"), 1u) << run.out;
     EXPECT_EQ(FindSymbol(ctx, "_b")->module, ModuleOf(ctx, "t.o$b.s"));
     EXPECT_EQ(FindSymbol(ctx, "_a")->module, nullptr);
@@ -114,7 +113,7 @@ TEST(ObjectReader, DataLinesAndFixups) {
     ASSERT_NE(text.data, nullptr);
     const uint8_t expected[12] = {0xDE, 0xBC, 0x0A, 0xFF, 0x34, 0x12, 0xFE, 0xCA, 0x01, 0x00, 0x78, 0x55};
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(text.data[i], expected[i]) << i;   // five digits: three bytes; never beyond the area
+        EXPECT_EQ(text.data[i], expected[i]) << i; // five digits: three bytes; never beyond the area
     EXPECT_EQ(m->areas[0].data, nullptr);
     const Fixup* f = text.fixups;
     ASSERT_NE(f, nullptr);
@@ -145,9 +144,8 @@ TEST(ObjectReader, DataLinesAndFixups) {
 // The default format keeps scales like every other: skipping one would write a wrong word.
 TEST(ObjectReader, ScaleKeptWithQorhexToo) {
     LinkContext ctx;
-    const LinkRun run = ReadObject(ctx,
-                                   "XH *\nH 01 areas 0000 global symbols\nM m.s\nA text size 0002 flags 00\n"
-                                   "V 000000 1234 AW0000 *3\n");
+    const LinkRun run = ReadObject(ctx, "XH *\nH 01 areas 0000 global symbols\nM m.s\nA text size 0002 flags 00\n"
+                                        "V 000000 1234 AW0000 *3\n");
     EXPECT_EQ(run.out.find("Fixup Scale"), std::string::npos) << run.out;
     EXPECT_EQ(ModuleOf(ctx, "t.o$m.s")->areas[0].fixups->scale, 3);
 }
@@ -162,7 +160,7 @@ TEST(ObjectReader, AbsoluteAreaMovesTheSegment) {
     EXPECT_EQ(vectors->base, 0x100u);
     const Module* m = ModuleOf(ctx, "t.o$m.s");
     EXPECT_NE(m->bound, BoundState::NotBound);
-    EXPECT_EQ(m->areas[0].data[2], 0x34);   // byte 0x202 less twice the origin
+    EXPECT_EQ(m->areas[0].data[2], 0x34); // byte 0x202 less twice the origin
 }
 
 TEST(ObjectReader, DuplicateDefinitionIsAnError) {
@@ -179,20 +177,20 @@ TEST(ObjectReader, DuplicateDefinitionIsAnError) {
 
 TEST(ObjectReader, FileLoadedTwice) {
     LinkContext ctx;
-    const LinkRun run = LinkInProcess(ctx, {"-V", "-r", Fixture("main.o"), std::string(QOR_FIXTURES_DIR) + "/./main.o"});
-    EXPECT_NE(run.out.find("] File " + std::string(QOR_FIXTURES_DIR) + "/./main.o already loaded\n"),
-              std::string::npos)
+    const LinkRun run =
+        LinkInProcess(ctx, {"-V", "-r", Fixture("main.o"), std::string(QOR_FIXTURES_DIR) + "/./main.o"});
+    EXPECT_NE(run.out.find("] File " + std::string(QOR_FIXTURES_DIR) + "/./main.o already loaded\n"), std::string::npos)
         << run.out;
 }
 
 TEST(ObjectReader, DebugLinesShareCompoundTypes) {
     LinkContext ctx;
     const std::string type = "dbstruct 4 .1\ndbfield 0 a int\ndbfield 2 b int\ndbend\n";
-    const LinkRun run = ReadObject(ctx,
-                                   "XH\nH 01 areas 0000 global symbols\nM a.s\nA text size 0002 flags 00\n" + type +
-                                       "dbsym s 0 x int[.1]\n.end\n"
-                                       "XH\nH 01 areas 0000 global symbols\nM b.s\nA text size 0002 flags 00\n" +
-                                       type + "dbsym s 0 y int[.1]\n");
+    const LinkRun run =
+        ReadObject(ctx, "XH\nH 01 areas 0000 global symbols\nM a.s\nA text size 0002 flags 00\n" + type +
+                            "dbsym s 0 x int[.1]\n.end\n"
+                            "XH\nH 01 areas 0000 global symbols\nM b.s\nA text size 0002 flags 00\n" +
+                            type + "dbsym s 0 y int[.1]\n");
     EXPECT_NE(run.out.find("/t.o[8]: Created _anon1 for compound type .1\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("/t.o[18]: Mapped compound type .1 to _anon1\n"), std::string::npos) << run.out;
     const Module* a = ModuleOf(ctx, "t.o$a.s");
@@ -201,7 +199,7 @@ TEST(ObjectReader, DebugLinesShareCompoundTypes) {
     EXPECT_STREQ(a->debugFirst->tokens[2], "_anon1");
     EXPECT_STREQ(a->debugLast->tokens[4], "int[_anon1]");
     ASSERT_NE(b->debugFirst, nullptr);
-    EXPECT_EQ(b->debugFirst, b->debugLast);   // the type itself is listed once, in a.s
+    EXPECT_EQ(b->debugFirst, b->debugLast); // the type itself is listed once, in a.s
     EXPECT_STREQ(b->debugFirst->tokens[4], "int[_anon1]");
 }
 

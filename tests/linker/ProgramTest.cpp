@@ -16,7 +16,7 @@ TEST(Program, NoArgumentsPrintsUsage) {
     EXPECT_NE(run.out.find("\n -y Like w, but patches locations in encrypted image only (static values only)\n"),
               std::string::npos);
     EXPECT_NE(run.out.find("Specific hints:\n"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::is_empty(dir));   // nothing linked, no log
+    EXPECT_TRUE(std::filesystem::is_empty(dir)); // nothing linked, no log
 }
 
 TEST(Program, QorhexCannotBeCombined) {
@@ -76,7 +76,7 @@ TEST(Program, ArgumentsFromResponseFile) {
     const auto dir = ScratchDir();
     WriteText(dir / "args.txt", "-r\r\n-A\r\n0x00112233445566778899AABBCCDDEEFF\r\n\r\n-o\nresp.hex\nmissing.o\n");
     const LinkRun run = RunKyvbind(dir, {"@args.txt"});
-    EXPECT_NE(run.status, 0);   // missing.o
+    EXPECT_NE(run.status, 0); // missing.o
     const std::string log = ReadFileBytes(dir / "resp.link");
     EXPECT_NE(log.find("Unable to open missing.o"), std::string::npos) << log;
     EXPECT_EQ(log.find("8899"), std::string::npos);

@@ -14,16 +14,24 @@ std::string Mutate(std::string text, std::mt19937& random) {
     for (int e = 0; e < edits && !text.empty(); ++e) {
         const size_t at = random() % text.size();
         switch (random() % 5) {
-        case 0: text[at] = alphabet[random() % (sizeof alphabet - 1)]; break;
-        case 1: text.insert(at, 1, alphabet[random() % (sizeof alphabet - 1)]); break;
-        case 2: text.erase(at, 1 + random() % 6); break;
+        case 0:
+            text[at] = alphabet[random() % (sizeof alphabet - 1)];
+            break;
+        case 1:
+            text.insert(at, 1, alphabet[random() % (sizeof alphabet - 1)]);
+            break;
+        case 2:
+            text.erase(at, 1 + random() % 6);
+            break;
         case 3: {
             const size_t end = text.find('\n', at);
             text.insert(end == std::string::npos ? text.size() : end + 1,
                         text.substr(at, end == std::string::npos ? std::string::npos : end - at + 1));
             break;
         }
-        default: text[at] = static_cast<char>(random() % 256); break;
+        default:
+            text[at] = static_cast<char>(random() % 256);
+            break;
         }
     }
     return text;
@@ -44,8 +52,8 @@ TEST(ReaderFuzz, DamagedObjectsAreReportedNotFatal) {
         const std::string& source = sources[static_cast<size_t>(round) % sources.size()];
         const std::string path = WriteText(dir / "f.o", Mutate(source, random));
         LinkContext ctx;
-        const LinkRun run = LinkInProcess(ctx, {"-V", round % 2 == 0 ? "-fbin" : "-fqorhex", "-t", "C210", "-u",
-                                                path, path});
+        const LinkRun run =
+            LinkInProcess(ctx, {"-V", round % 2 == 0 ? "-fbin" : "-fqorhex", "-t", "C210", "-u", path, path});
         ASSERT_NE(run.out.find("] Done!"), std::string::npos) << round;
     }
 }

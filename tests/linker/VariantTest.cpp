@@ -17,12 +17,12 @@ TEST(VariantCondition, Evaluation) {
         {"C210", "_TARGET_IC==D???", 0},
         {"C210", "!_TARGET_IC==D???", 1},
         {"C210", "!!_TARGET_IC==C210", 1},
-        {"c210", "_TARGET_IC==C210", 0},   // case-sensitive
-        {"C210", "_TARGET_IC==C2100", 0},  // longer pattern: no match
+        {"c210", "_TARGET_IC==C210", 0},  // case-sensitive
+        {"C210", "_TARGET_IC==C2100", 0}, // longer pattern: no match
         {"C210", "_TARGET_IC==C21", -3},
         {"C210", "_TARGET_IC==D???||_TARGET_IC==C???", 1},
         {"C210", "_TARGET_IC==D???&&_TARGET_IC==C???", 0},
-        {"C210", "_TARGET_IC==C???||_TARGET_IC==D???&&_TARGET_IC==E???", 1},   // left to right
+        {"C210", "_TARGET_IC==C???||_TARGET_IC==D???&&_TARGET_IC==E???", 1}, // left to right
         {"C210", "(_TARGET_IC==D???||_TARGET_IC==C2?\?)&&!(_TARGET_IC==C21?)", 0},
         {"C220", "(_TARGET_IC==D???||_TARGET_IC==C2?\?)&&!(_TARGET_IC==C21?)", 1},
         {"C210", "(_TARGET_IC==C???", -1},
@@ -85,7 +85,7 @@ TEST(Variants, LibrariesFromFolders) {
     EXPECT_NE(run.out.find("] Reading " + Fixture("libvariants.a") + " ["), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\nUnable to open libnothere.a\n"), std::string::npos);
     EXPECT_NE(run.out.find("] Unable to open libckyv.a\n"), std::string::npos);
-    EXPECT_NE(run.status, 0);   // a named library is missing; the implied one is not an error
+    EXPECT_NE(run.status, 0); // a named library is missing; the implied one is not an error
 }
 
 } // namespace

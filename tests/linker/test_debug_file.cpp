@@ -14,10 +14,10 @@ TEST(DebugFile, MatchesGoldenFileAndLogsMalformedLines) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadFileBytes(dir / "dep.dbg"), ReadFileBytes(Fixture("depgolden.dbg")));
     const std::string log = ReadFileBytes(dir / "dep.link");
-    for (const char* line : {"] Writing DbgFile dep.dbg...\r\n",
-                             "] Error: Invalid dbgsym Command q in depmain.o$main.s[main.s]\r\n",
-                             "] Error: Invalid dbgfunc Command x in depmain.o$main.s[main.s]\r\n",
-                             "] Error: Invalid Debug Statement dbwhat in depmain.o$main.s[main.s]\r\n"})
+    for (const char* line :
+         {"] Writing DbgFile dep.dbg...\r\n", "] Error: Invalid dbgsym Command q in depmain.o$main.s[main.s]\r\n",
+          "] Error: Invalid dbgfunc Command x in depmain.o$main.s[main.s]\r\n",
+          "] Error: Invalid Debug Statement dbwhat in depmain.o$main.s[main.s]\r\n"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
     EXPECT_FALSE(std::filesystem::exists(dir / "dep.dep"));
 }
@@ -28,8 +28,8 @@ TEST(DebugFile, SystemTableSymbolsLieAtTheirEntries) {
     const auto dir = CopyFixtures({"sealmain.o", "dbgtabs.o"});
     RunKyvbind(dir, {"-r", "-g", "-f", "bin", "-bsystab:1000", "-o", "t.bin", "sealmain.o", "dbgtabs.o"});
     EXPECT_EQ(ReadFileBytes(dir / "t.dbg"), "RODEVEVIZA DEBUG FORMAT\r\nVERSION 1.2\r\nCPU KYV\r\n"
-                                       "DEFGLOBAL __systable_CMD_word__B 1004 int\r\n"
-                                       "DEFGLOBAL __systable_CMD_word__A 1003 int\r\n");
+                                            "DEFGLOBAL __systable_CMD_word__B 1004 int\r\n"
+                                            "DEFGLOBAL __systable_CMD_word__A 1003 int\r\n");
 }
 
 TEST(DebugFile, UnwritablePathGivesFalse) {

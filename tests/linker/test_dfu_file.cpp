@@ -18,9 +18,15 @@ uint32_t BitwiseCrc(const std::string& bytes) {
     return crc;
 }
 
-uint32_t Byte(const std::string& s, size_t at) { return static_cast<uint8_t>(s.at(at)); }
-uint32_t Le16(const std::string& s, size_t at) { return Byte(s, at) | Byte(s, at + 1) << 8; }
-uint32_t Le32(const std::string& s, size_t at) { return Le16(s, at) | Le16(s, at + 2) << 16; }
+uint32_t Byte(const std::string& s, size_t at) {
+    return static_cast<uint8_t>(s.at(at));
+}
+uint32_t Le16(const std::string& s, size_t at) {
+    return Byte(s, at) | Byte(s, at + 1) << 8;
+}
+uint32_t Le32(const std::string& s, size_t at) {
+    return Le16(s, at) | Le16(s, at + 2) << 16;
+}
 
 std::vector<uint8_t> Data(size_t count) {
     std::vector<uint8_t> bytes(count);
@@ -50,13 +56,31 @@ TEST(DfuFile, ThreeFragmentsForOneByteMore) {
 
     // The header, written last byte first: "KELV", 0x01, 0x20, the header length, the DFU
     // product, the payload, the entry count, the fragment count and two zero bytes.
-    const std::string forward{'K', 'E', 'L', 'V', 0x01, 0x20, 0, 20, static_cast<char>(0x9A), static_cast<char>(0xBC),
-                              0x01, static_cast<char>(0xF4), 0, 1, 0, 0, 0, 3, 0, 0};
+    const std::string forward{'K',
+                              'E',
+                              'L',
+                              'V',
+                              0x01,
+                              0x20,
+                              0,
+                              20,
+                              static_cast<char>(0x9A),
+                              static_cast<char>(0xBC),
+                              0x01,
+                              static_cast<char>(0xF4),
+                              0,
+                              1,
+                              0,
+                              0,
+                              0,
+                              3,
+                              0,
+                              0};
     EXPECT_EQ(file.substr(1536, header), std::string(forward.rbegin(), forward.rend()));
     EXPECT_EQ(file.substr(1536 + header - 6, 6), std::string("\x20\x01VLEK"));
 
     const std::string suffix = file.substr(file.size() - 16);
-    EXPECT_EQ(Le16(suffix, 0), 0xFFFFu);   // device value 0
+    EXPECT_EQ(Le16(suffix, 0), 0xFFFFu); // device value 0
     EXPECT_EQ(Le16(suffix, 2), 0x5678u);
     EXPECT_EQ(Le16(suffix, 4), 0x1234u);
     EXPECT_EQ(Le16(suffix, 6), 0x0100u);
@@ -73,8 +97,8 @@ TEST(DfuFile, FragmentCountsAndEdges) {
     DfuParameters device = Params;
     device.deviceValue = 0x0203;
     const std::string empty = DfuFileBytes(nullptr, 0, device).value();
-    ASSERT_EQ(empty.size(), 16u + 16u);   // no entry: header of 16 bytes, then the suffix
-    EXPECT_EQ(Byte(empty, 8), 16u);       // header length, low byte (reversed)
+    ASSERT_EQ(empty.size(), 16u + 16u); // no entry: header of 16 bytes, then the suffix
+    EXPECT_EQ(Byte(empty, 8), 16u);     // header length, low byte (reversed)
     EXPECT_EQ(Le16(empty, 16), 0x0203u);
     EXPECT_EQ(Le32(empty, 28), BitwiseCrc(empty.substr(0, 28)));
 
@@ -90,8 +114,8 @@ TEST(DfuFile, FragmentCountsAndEdges) {
 // The DFU file of a link holds the binary image, and only a usable fragment size gives one.
 TEST(DfuFile, WrittenFromTheLinkedImage) {
     const auto dir = ScratchDir();
-    const LinkRun run = RunKyvbind(dir, {"-r", "-f", "bin", "-U", "40C,1234,5678,9ABC,100", "-o", "x.bin",
-                                         Fixture("image.o")});
+    const LinkRun run =
+        RunKyvbind(dir, {"-r", "-f", "bin", "-U", "40C,1234,5678,9ABC,100", "-o", "x.bin", Fixture("image.o")});
     ASSERT_EQ(run.status, 0) << run.out;
     const std::string image = ReadFileBytes(dir / "x.bin");
     DfuParameters params{0x40C, 0x1234, 0x5678, 0x9ABC, 0x100, 0};

@@ -6,8 +6,17 @@
 namespace qor::kyvbind::test {
 namespace {
 
-const std::vector<std::string> FixupLink = {"-r", "-b", "far:12345", "-b", "lfar:2ABCD", "-d", "_b20:20",
-                                            "-o", "fix.hex", Fixture("fixa.o"), Fixture("fixfar.o")};
+const std::vector<std::string> FixupLink = {"-r",
+                                            "-b",
+                                            "far:12345",
+                                            "-b",
+                                            "lfar:2ABCD",
+                                            "-d",
+                                            "_b20:20",
+                                            "-o",
+                                            "fix.hex",
+                                            Fixture("fixa.o"),
+                                            Fixture("fixfar.o")};
 
 // Fixups that do not fit are errors: the link fails and writes no HEX file. The default format
 // applies scales as every other one does, so the *O fixup is not among them.
@@ -94,17 +103,16 @@ TEST(Fixups, UndefinedExternalOfNamedFileIsAnError) {
 // the link fails without an image.
 TEST(Fixups, DamagedFixupsAreReportedAndFailTheLink) {
     const auto dir = ScratchDir();
-    const std::string object = WriteText(dir / "d.o",
-                                         "XH\nH 01 areas 0001 global symbols\nM d.s\nA text size 0003 flags 00\n"
-                                         "S __boot_entry Def0000\nV 000000 1234 RL0000\nV 000002 0000 AW07\n"
-                                         "V 000004 0000 RW0009\nV 000005 0000 RW0000\n");
+    const std::string object =
+        WriteText(dir / "d.o", "XH\nH 01 areas 0001 global symbols\nM d.s\nA text size 0003 flags 00\n"
+                               "S __boot_entry Def0000\nV 000000 1234 RL0000\nV 000002 0000 AW07\n"
+                               "V 000004 0000 RW0009\nV 000005 0000 RW0000\n");
     LinkContext ctx;
     const LinkRun run = LinkInProcess(ctx, {"-r", "-f", "bin", "-o", (dir / "d.hex").string(), object});
-    EXPECT_EQ(run.out,
-              "Fixup outside its Area in d.o$d.s(text,00400+00000)\n"
-              "Fixup to unknown Area 7 in d.o$d.s(text,00400+00001)\n"
-              "Fixup to unknown Symbol 9 in d.o$d.s(text,00400+00002)\n"
-              "Fixup outside its Area in d.o$d.s(text,00400+00002)\n");
+    EXPECT_EQ(run.out, "Fixup outside its Area in d.o$d.s(text,00400+00000)\n"
+                       "Fixup to unknown Area 7 in d.o$d.s(text,00400+00001)\n"
+                       "Fixup to unknown Symbol 9 in d.o$d.s(text,00400+00002)\n"
+                       "Fixup outside its Area in d.o$d.s(text,00400+00002)\n");
     EXPECT_NE(run.status, 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "d.bin"));
 }

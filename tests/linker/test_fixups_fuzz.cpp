@@ -14,9 +14,15 @@ std::string Damage(std::string text, std::mt19937& random) {
     for (int e = 0; e < edits && !text.empty(); ++e) {
         const size_t at = random() % text.size();
         switch (random() % 3) {
-        case 0: text[at] = alphabet[random() % (sizeof alphabet - 1)]; break;
-        case 1: text.insert(at, 1, alphabet[random() % (sizeof alphabet - 1)]); break;
-        default: text.erase(at, 1 + random() % 4); break;
+        case 0:
+            text[at] = alphabet[random() % (sizeof alphabet - 1)];
+            break;
+        case 1:
+            text.insert(at, 1, alphabet[random() % (sizeof alphabet - 1)]);
+            break;
+        default:
+            text.erase(at, 1 + random() % 4);
+            break;
         }
     }
     return text;
@@ -42,10 +48,9 @@ TEST(FixupsFuzz, DamagedObjectsLinkWithoutFaults) {
         const std::string path = WriteText(dir / "f.o", Damage(source, random));
         const std::string other = WriteText(dir / "g.o", round % 5 == 0 ? Damage(far, random) : far);
         LinkContext ctx;
-        const LinkRun run =
-            LinkInProcess(ctx, {"-V", "-r", round % 2 == 0 ? "-fbin" : "-fqorhex", "-b", "far:12345", "-b",
-                                "lfar:2ABCD", "-d", "_b20:20", "-t", "C100", "-o", (dir / "f.hex").string(), path,
-                                other});
+        const LinkRun run = LinkInProcess(ctx, {"-V", "-r", round % 2 == 0 ? "-fbin" : "-fqorhex", "-b", "far:12345",
+                                                "-b", "lfar:2ABCD", "-d", "_b20:20", "-t", "C100", "-o",
+                                                (dir / "f.hex").string(), path, other});
         ASSERT_NE(run.out.find("] Done!"), std::string::npos) << round;
     }
 }

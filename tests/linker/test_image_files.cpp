@@ -18,12 +18,14 @@ namespace {
 std::vector<uint16_t> WordsOf(const std::string& bytes) {
     std::vector<uint16_t> words(bytes.size() / 2);
     for (size_t i = 0; i < words.size(); ++i)
-        words[i] = static_cast<uint16_t>(static_cast<uint8_t>(bytes[i * 2]) |
-                                         static_cast<uint8_t>(bytes[i * 2 + 1]) << 8);
+        words[i] =
+            static_cast<uint16_t>(static_cast<uint8_t>(bytes[i * 2]) | static_cast<uint8_t>(bytes[i * 2 + 1]) << 8);
     return words;
 }
 
-int Hex(const std::string& s, size_t at, size_t digits) { return std::stoi(s.substr(at, digits), nullptr, 16); }
+int Hex(const std::string& s, size_t at, size_t digits) {
+    return std::stoi(s.substr(at, digits), nullptr, 16);
+}
 
 // Reads HEX records back into bytes by address; checks every record's checksum and that no data
 // record crosses a 64 KB boundary.
@@ -149,7 +151,8 @@ TEST(ImageFiles, ImageSizeOverflowWritesNoImage) {
     EXPECT_EQ(run.out, "Error: Image Size Overflow (1300/1000)\n");
     for (const char* name : {"over.hex", "over.bin", "over.z.bin", "over.z.s"})
         EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
-    EXPECT_NE(ReadFileBytes(dir / "over.link").find("\r\nError: Image Size Overflow (1300/1000)\r\n"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(dir / "over.link").find("\r\nError: Image Size Overflow (1300/1000)\r\n"),
+              std::string::npos);
 }
 
 TEST(ImageFiles, ImageStartOffset) {
@@ -175,7 +178,7 @@ TEST(ImageFiles, ImageStartOffset) {
         const LinkRun failed = LinkImage(dir, c.options);
         EXPECT_NE(failed.status, 0) << c.message;
         EXPECT_EQ(failed.out, c.message);
-        EXPECT_FALSE(std::filesystem::exists(dir / "s.bin")) << c.message;   // also the earlier run's
+        EXPECT_FALSE(std::filesystem::exists(dir / "s.bin")) << c.message; // also the earlier run's
         EXPECT_FALSE(std::filesystem::exists(dir / "s_low.bin")) << c.message;
     }
 }

@@ -13,45 +13,45 @@ namespace {
 namespace fs = std::filesystem;
 
 // Code at 0x400 and a block "vec" after it in the list but placed below it by -b.
-const char *const CodeAndVectors = "XH\nH 02 areas 0001 global symbols\nM m.s\n"
+const char* const CodeAndVectors = "XH\nH 02 areas 0001 global symbols\nM m.s\n"
                                    "A text size 0002 flags 00\nS __boot_entry Def0000\n"
                                    "A vec size 0002 flags 00\n"
                                    "V 000000 1111\nV 000002 2222\nV 010000 AAAA\nV 010002 BBBB\n";
 
 // The same with the vectors in an absolute area of the object, and a reference from there to a
 // routine of another object that nothing else needs.
-const char *const AbsoluteVectors = "XH\nH 02 areas 0002 global symbols\nM m.s\nS _handler Ref0000\n"
+const char* const AbsoluteVectors = "XH\nH 02 areas 0002 global symbols\nM m.s\nS _handler Ref0000\n"
                                     "A text size 0002 flags 00\nS __boot_entry Def0000\n"
                                     "A vec size 0002 flags 00 org 0010\n"
                                     "V 000000 1111\nV 000002 2222\nV 010020 0000 RW0000\nV 010022 BBBB\n";
-const char *const Handler = "XH\nH 01 areas 0001 global symbols\nM h.s\nA text size 0001 flags 00\n"
+const char* const Handler = "XH\nH 01 areas 0001 global symbols\nM h.s\nA text size 0001 flags 00\n"
                             "S _handler Def0000\nV 000000 4848\n";
 
 // A module at a fixed address whose external nobody defines.
-const char *const AbsoluteUndefined = "XH\nH 01 areas 0001 global symbols\nM u.s\nS _none Ref0000\n"
+const char* const AbsoluteUndefined = "XH\nH 01 areas 0001 global symbols\nM u.s\nS _none Ref0000\n"
                                       "A vec size 0001 flags 00 org 0010\nV 000020 0000 RW0000\n";
 
 // A plain module nothing refers to.
-const char *const Unused = "XH\nH 01 areas 0001 global symbols\nM n.s\nA text size 0001 flags 00\n"
+const char* const Unused = "XH\nH 01 areas 0001 global symbols\nM n.s\nA text size 0001 flags 00\n"
                            "S _unused Def0000\nV 000000 1234\n";
 
 // A boot module with one more data line.
-std::string BootWithData(const std::string &dataLine) {
+std::string BootWithData(const std::string& dataLine) {
     return "XH\nH 01 areas 0001 global symbols\nM b.s\nA text size 0002 flags 00\nS __boot_entry Def0000\n"
            "V 000000 1111\n" +
            dataLine + "\n";
 }
 
 // A boot module referring to "_far" (see Far); the text of its one fixup line is spliced in.
-std::string BootWith(const std::string &fixupLine) {
+std::string BootWith(const std::string& fixupLine) {
     return "XH\nH 01 areas 0002 global symbols\nM b.s\nS _far Ref0000\nA text size 0002 flags 00\n"
            "S __boot_entry Def0000\nV 000000 1111\n" +
            fixupLine + "\n";
 }
-const char *const Far = "XH\nH 01 areas 0001 global symbols\nM f.s\nA far size 0001 flags 00\nS _far Def0000\n"
+const char* const Far = "XH\nH 01 areas 0001 global symbols\nM f.s\nA far size 0001 flags 00\nS _far Def0000\n"
                         "V 000000 4444\n";
 
-std::vector<uint16_t> Words(const std::string &bytes) {
+std::vector<uint16_t> Words(const std::string& bytes) {
     std::vector<uint16_t> words(bytes.size() / 2);
     for (size_t i = 0; i < words.size(); ++i)
         words[i] =
@@ -60,7 +60,7 @@ std::vector<uint16_t> Words(const std::string &bytes) {
 }
 
 // objcopy's binary of a HEX file: from its lowest address on, gaps filled with zero bytes.
-std::string ObjcopyBinary(const fs::path &dir, const std::string &hex) {
+std::string ObjcopyBinary(const fs::path& dir, const std::string& hex) {
     const std::string out = (dir / (hex + ".objcopy")).string();
     const std::string command = "objcopy -I ihex -O binary '" + (dir / hex).string() + "' '" + out + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -69,9 +69,9 @@ std::string ObjcopyBinary(const fs::path &dir, const std::string &hex) {
     return bytes;
 }
 
-std::map<std::string, std::string> Contents(const fs::path &dir) {
+std::map<std::string, std::string> Contents(const fs::path& dir) {
     std::map<std::string, std::string> files;
-    for (const auto &entry : fs::recursive_directory_iterator(dir))
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
         if (entry.is_regular_file())
             files[fs::relative(entry.path(), dir).string()] = ReadFileBytes(entry.path());
     return files;
@@ -133,7 +133,7 @@ TEST(LinkOutcome, SourceExportOfANameWithoutLetters) {
 }
 
 struct FailedLink {
-    const char *what;
+    const char* what;
     std::vector<std::pair<std::string, std::string>> inputs; // file name, text
     std::vector<std::string> arguments;
     std::string output; // a line standard output must hold
@@ -224,14 +224,14 @@ TEST(LinkOutcome, FailedLinksLeaveNoImage) {
     };
     const auto root = ScratchDir();
     int number = 0;
-    for (const FailedLink &c : cases) {
+    for (const FailedLink& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path dir = root / std::to_string(number++);
         fs::create_directories(dir);
-        for (const auto &[name, text] : c.inputs)
+        for (const auto& [name, text] : c.inputs)
             WriteText(dir / name, text);
         std::set<std::string> inputs;
-        for (const auto &input : c.inputs)
+        for (const auto& input : c.inputs)
             inputs.insert(input.first);
         // The image an earlier link of the same name left behind; a link that never got past
         // its options has not started and removes nothing.
@@ -245,13 +245,13 @@ TEST(LinkOutcome, FailedLinksLeaveNoImage) {
         EXPECT_NE(run.out.find(c.output), std::string::npos) << run.out;
         auto after = Contents(dir);
         after.erase("x.link");
-        for (const auto &[name, text] : before) {
+        for (const auto& [name, text] : before) {
             if (inputs.count(name) != 0) {
                 EXPECT_EQ(after[name], text) << name << " changed";
                 after.erase(name);
             }
         }
-        for (const auto &[name, text] : after)
+        for (const auto& [name, text] : after)
             ADD_FAILURE() << name << " left behind";
     }
 }

@@ -11,9 +11,9 @@ const std::vector<std::string> MapFixtures{"mapcrt.o", "mapmain.o", "libmaplib.a
 
 TEST(MapFile, MatchesGoldenFile) {
     const auto dir = CopyFixtures(MapFixtures);
-    const LinkRun run = RunKyvbind(dir, {"-o", "map.hex", "-f", "bin", "-m", "-u", "mapcrt.o", "-t", "C210",
-                                         "-bstack:8000.100", "-bheap:9000.200", "-dXDATAPAGE:3", "-dTOP:@__stack_end",
-                                         "-lmaplib", "mapmain.o"});
+    const LinkRun run =
+        RunKyvbind(dir, {"-o", "map.hex", "-f", "bin", "-m", "-u", "mapcrt.o", "-t", "C210", "-bstack:8000.100",
+                         "-bheap:9000.200", "-dXDATAPAGE:3", "-dTOP:@__stack_end", "-lmaplib", "mapmain.o"});
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(ReadFileBytes(dir / "map.mp"), ReadFileBytes(Fixture("mapgolden.mp")));
     EXPECT_NE(ReadFileBytes(dir / "map.link").find("] Writing MapFile map.mp...\r\n"), std::string::npos);

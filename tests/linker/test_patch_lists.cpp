@@ -53,9 +53,9 @@ TEST(PatchLists, ItemKinds) {
     const std::string file = WriteText(dir / "odd.bin", std::string("\x01\x02\x03\x04\x05", 5));
     const std::vector<uint16_t> image =
         Apply(ctx, "2:4B45,#,1234L,#L,#<100,[ABC],'xy',$Size*2,MAX(1,2),~" + file + ",ABCDE", 0x20, 0x20, 0x1300);
-    const std::vector<uint16_t> expected = {0xFFFF, 0xFFFF, 0x4B45, 0x1300, 0x0000, 0x1234, 0x1300, 0x0000,
-                                            0x0100, 0x4241, 0x0043, 0x0078, 0x0079, 0x2600, 0x0002, 0x0201,
-                                            0x0403, 0xBCDE, 0xFFFF};
+    const std::vector<uint16_t> expected = {0xFFFF, 0xFFFF, 0x4B45, 0x1300, 0x0000, 0x1234, 0x1300,
+                                            0x0000, 0x0100, 0x4241, 0x0043, 0x0078, 0x0079, 0x2600,
+                                            0x0002, 0x0201, 0x0403, 0xBCDE, 0xFFFF};
     EXPECT_EQ(std::vector<uint16_t>(image.begin(), image.begin() + 19), expected);
     const std::string text = out.Text();
     EXPECT_NE(text.find("File " + file + " has uneven size\n"), std::string::npos) << text;
@@ -98,10 +98,12 @@ TEST(PatchLists, OptionErrors) {
     } cases[] = {
         {{"-w", "@sym"}, "Missing colon: @sym\nUnknown argument -w\n"},
         {{"-w", "10:4B45x"}, "Parse Error: syntax error\nInvalid Write Spec: 10:4B45x\nUnknown argument -w\n"},
-        {{"-W", "10:~nothere.bin"}, "File not found: nothere.bin\nInvalid Write Spec: 10:~nothere.bin\n"
-                                    "Unknown argument -W\n"},
-        {{"-w", "10:$Foo"}, "Undefined: FOO\nParse Error: Undefined variable\nInvalid Write Spec: 10:$Foo\n"
-                            "Unknown argument -w\n"},
+        {{"-W", "10:~nothere.bin"},
+         "File not found: nothere.bin\nInvalid Write Spec: 10:~nothere.bin\n"
+         "Unknown argument -W\n"},
+        {{"-w", "10:$Foo"},
+         "Undefined: FOO\nParse Error: Undefined variable\nInvalid Write Spec: 10:$Foo\n"
+         "Unknown argument -w\n"},
         {{"-Y", "nocolon"}, "Bad Definition: nocolon\nUnknown argument -Y\n"},
         {{"-Y", "_s:1,(2"}, "Parse Error: syntax error\nInvalid Symbol Spec: _s:1,(2\nUnknown argument -Y\n"},
         {{"-d", "_s:5", "-Y", "_s:1"}, "Duplicate Definition: _s:1\nUnknown argument -Y\n"},
@@ -118,10 +120,9 @@ TEST(PatchLists, OptionErrors) {
 
 TEST(PatchLists, StaticDataSymbolIsPlacedWhenReferenced) {
     const auto dir = ScratchDir();
-    const std::string user = WriteText(dir / "y.o",
-                                       "XH\nH 01 areas 0002 global symbols\nM y.s\nS _tab Ref0000\n"
-                                       "A text size 0002 flags 00\nS __boot_entry Def0000\n"
-                                       "V 000000 0000 RW0000\nV 000002 0000 RW0001\n");
+    const std::string user = WriteText(dir / "y.o", "XH\nH 01 areas 0002 global symbols\nM y.s\nS _tab Ref0000\n"
+                                                    "A text size 0002 flags 00\nS __boot_entry Def0000\n"
+                                                    "V 000000 0000 RW0000\nV 000002 0000 RW0001\n");
     LinkContext ctx;
     const LinkRun run = LinkInProcess(ctx, {"-V", "-r", "-f", "bin", "-Y", "_tab:1234,#,@__boot_entry", "-Y",
                                             "_unused:1", "-o", (dir / "y.hex").string(), user});
@@ -133,10 +134,10 @@ TEST(PatchLists, StaticDataSymbolIsPlacedWhenReferenced) {
         return static_cast<uint16_t>(static_cast<uint8_t>(bin[at * 2]) | static_cast<uint8_t>(bin[at * 2 + 1]) << 8);
     };
     ASSERT_GE(bin.size(), 0x405u * 2);
-    EXPECT_EQ(word(0x400), 0x402);    // the reference to _tab
+    EXPECT_EQ(word(0x400), 0x402); // the reference to _tab
     EXPECT_EQ(word(0x402), 0x1234);
-    EXPECT_EQ(word(0x403), 0);        // a static list sees the size 0
-    EXPECT_EQ(word(0x404), 0x400);    // symbol values are known when the list is applied
+    EXPECT_EQ(word(0x403), 0);     // a static list sees the size 0
+    EXPECT_EQ(word(0x404), 0x400); // symbol values are known when the list is applied
 }
 
 } // namespace

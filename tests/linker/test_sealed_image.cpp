@@ -70,11 +70,11 @@ TEST(SealedImage, WordModeStartsInsideTheBlock) {
 TEST(SealedImage, WindowAndBaseSetTheCounter) {
     struct Case {
         uint32_t address, base, window;
-        std::array<uint32_t, 2> counters;   // of the first two blocks
+        std::array<uint32_t, 2> counters; // of the first two blocks
     };
     for (const Case& c : {Case{0x1000, 0x20000, 0x800, {0x20000, 0x20008}},
-                          Case{0x17FC, 0x20000, 0x800, {0x207F8, 0x20000}},   // wraps in the window
-                          Case{0x0400, 0x13, 0, {0x410, 0x418}}}) {           // low base bits dropped
+                          Case{0x17FC, 0x20000, 0x800, {0x207F8, 0x20000}}, // wraps in the window
+                          Case{0x0400, 0x13, 0, {0x410, 0x418}}}) {         // low base bits dropped
         std::vector<uint16_t> words = Plain(16);
         EncryptImageWords(Key, c.address, words.data(), words.size(), c.base, c.window, false);
         const unsigned first = c.address % 8;
@@ -169,13 +169,14 @@ TEST(SealedImage, ByteModeAndWindowAreLogged) {
     EXPECT_NE(run.log.find("Generating encrypted Binary using secret AES Key with Byte Encryption\n"),
               std::string::npos);
     EXPECT_NE(run.log.find("Encrypting for Transfer Buffer at 00020000 (Size 0x0800)\n"), std::string::npos);
-    EXPECT_EQ(run.sealed, Plain(8));   // nothing marked for encryption
+    EXPECT_EQ(run.sealed, Plain(8)); // nothing marked for encryption
 }
 
 std::vector<uint16_t> Words(const std::string& bytes) {
     std::vector<uint16_t> words(bytes.size() / 2);
     for (size_t i = 0; i < words.size(); ++i)
-        words[i] = static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+        words[i] =
+            static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
     return words;
 }
 
@@ -235,9 +236,9 @@ TEST(SealedImage, ProgramWritesSealedBinaryAndDfuFiles) {
     for (uint32_t a = 0; a + 2 < plain.size(); ++a) {
         uint16_t expected = a == 0x402 ? 0xBEEF : plain[a];
         if (a >= 0x800 && a < 0x806)
-            expected ^= keyWord(a & ~7u, a % 8);   // the encrypted segment at its base
+            expected ^= keyWord(a & ~7u, a % 8); // the encrypted segment at its base
         else if (a >= 0x400 && a < 0x404)
-            expected ^= keyWord(0x9000, a - 0x400);   // the AES block at its virtual address
+            expected ^= keyWord(0x9000, a - 0x400); // the AES block at its virtual address
         EXPECT_EQ(sealed[a], expected) << std::hex << a;
     }
     EXPECT_EQ(plain[0x400], 0x1234);

@@ -47,15 +47,18 @@ TEST(SystemTables, SortedLayoutNullTableAndListing) {
     EXPECT_EQ(systab->base, 0x403u);
     const std::string bin = ReadFileBytes(dir / "st.bin");
     EXPECT_EQ(Words(bin, 0x400, 3), (std::vector<uint16_t>{0x406, 3, 0x40F}));
-    EXPECT_EQ(Words(bin, 0x403, 12), (std::vector<uint16_t>{0x5354, 2, 3, 0x0001, 0xBBBB, 0x0002, 0xCCCC, 0x0003,
-                                                            0xAAAA, 0x5354, 0, 0}));
+    EXPECT_EQ(Words(bin, 0x403, 12),
+              (std::vector<uint16_t>{0x5354, 2, 3, 0x0001, 0xBBBB, 0x0002, 0xCCCC, 0x0003, 0xAAAA, 0x5354, 0, 0}));
     EXPECT_EQ(FindSymbol(ctx, "___systable_CMD_word__B")->value, 0x406u);
     EXPECT_EQ(FindSymbol(ctx, "___systable_CMD_word__A")->value, 0x40Au);
 
     const std::string listing = ReadFileBytes(dir / "st.systab");
     EXPECT_EQ(listing.rfind("System Tables\r\n\r\nTable ___systable_CMD, 3 Entries (2 Words) at Address: 00406, "
-                            "ordered by word\r\n" + std::string(85, '=') + "\r\n00406 ___systable_CMD_word__B\r\n  "
-                            "0x0001 0xBBBB\r\n", 0),
+                            "ordered by word\r\n" +
+                                std::string(85, '=') +
+                                "\r\n00406 ___systable_CMD_word__B\r\n  "
+                                "0x0001 0xBBBB\r\n",
+                            0),
               0u)
         << listing;
     EXPECT_NE(listing.find("\r\nTable NULL, 0 Entries (0 Words) at Address: 0040F, ordered by symbol\r\n"),
@@ -72,8 +75,7 @@ TEST(SystemTables, UniqueViolationMalformedNameAndForcedBinding) {
               "SysTab entry ___systable_U_word_unique__Y (0005) unique violation with ___systable_U_word_unique__X "
               "(0005)\nSysTab entry skipped ___systable_9x__E, improper table name\n");
     const std::string log = ReadFileBytes(dir / "u.link");
-    EXPECT_NE(log.find("] Enforce binding for Module su.o$su.s due to use of System Table\r\n"),
-              std::string::npos)
+    EXPECT_NE(log.find("] Enforce binding for Module su.o$su.s due to use of System Table\r\n"), std::string::npos)
         << log;
     // Tables in name order: CMD, U, then NULL. The violating entry still goes in, before the one
     // it collides with.
@@ -97,14 +99,13 @@ TEST(SystemTables, StringPointersAndMovedFixups) {
         "V 000000 0002 AW01\nV 010000 0000 AW02\nV 010002 78FE\nV 010004 0002 AW02\nV 010006 78FE\n"
         "V 020000 7A7A\nV 020002 0000\nV 020004 6261\nV 020006 0000\n");
     LinkContext ctx;
-    const LinkRun run =
-        LinkInProcess(ctx, {"-V", "-r", "-m", "-f", "bin", "-o", (dir / "sp.hex").string(), object});
+    const LinkRun run = LinkInProcess(ctx, {"-V", "-r", "-m", "-f", "bin", "-o", (dir / "sp.hex").string(), object});
     EXPECT_NE(run.out.find("] LocalFixup: Symbol ___systable_STR_stringptr__Y(sp.o$sp.s) from Offset 0002 to 0003\n"),
               std::string::npos)
         << run.out;
     const std::string bin = ReadFileBytes(dir / "sp.bin");
-    EXPECT_EQ(Words(bin, 0x400, 12), (std::vector<uint16_t>{0x404, 0x5354, 2, 2, 0x040A, 0, 0x0408, 0, 0x7A7A, 0,
-                                                            0x6261, 0}));
+    EXPECT_EQ(Words(bin, 0x400, 12),
+              (std::vector<uint16_t>{0x404, 0x5354, 2, 2, 0x040A, 0, 0x0408, 0, 0x7A7A, 0, 0x6261, 0}));
     const std::string listing = ReadFileBytes(dir / "sp.systab");
     EXPECT_NE(listing.find("Table ___systable_STR, 2 Entries (2 Words) at Address: 00404, ordered by stringptr\r\n"),
               std::string::npos)

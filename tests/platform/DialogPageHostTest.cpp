@@ -43,7 +43,8 @@ std::vector<uint8_t> Page(std::initializer_list<Control> controls) {
 class PageHostTest : public ::testing::Test {
 protected:
     PageHostTest() {
-        templates_[206] = Page({{0x82, 1500, dlg::WS_VISIBLE, 7, 7, 40, 8}, {0x81, 1501, dlg::WS_BORDER, 50, 7, 60, 14}});
+        templates_[206] =
+            Page({{0x82, 1500, dlg::WS_VISIBLE, 7, 7, 40, 8}, {0x81, 1501, dlg::WS_BORDER, 50, 7, 60, 14}});
         templates_[207] = Page({{0x83, 1502, dlg::WS_BORDER | dlg::LBS_NOTIFY, 7, 7, 80, 40},
                                 {0, 1503, 0, 90, 7, 80, 40},
                                 {0x80, 1500, dlg::BS_AUTOCHECKBOX, 7, 50, 50, 10}});

@@ -1,6 +1,6 @@
+#include "platform/DialogTemplateReader.h"
 #include "platform/DialogResources.h"
 #include "platform/DialogStyles.h"
-#include "platform/DialogTemplateReader.h"
 #include "tests/platform/support/TemplateBytesBuilder.h"
 
 #include <gtest/gtest.h>
@@ -144,18 +144,17 @@ TEST(DialogTemplateText, EscapesAndUnitsAboveAByte) {
         std::string text;
     };
     const Case cases[] = {
-        {UnitsOf("\\x41"), "A"},            // backslash, x, 4, 1
-        {UnitsOf("\\X4a!"), "J!"},          // upper-case X, lower-case digit, a non-digit left over
-        {UnitsOf("a\\\\b"), "a\\b"},     // two backslashes read as one
-        {UnitsOf("\\q"), "q"},              // a backslash before any other unit gives that unit
-        {UnitsOf("\\x10041"), "A"},         // only 16 bits kept
+        {UnitsOf("\\x41"), "A"},        // backslash, x, 4, 1
+        {UnitsOf("\\X4a!"), "J!"},      // upper-case X, lower-case digit, a non-digit left over
+        {UnitsOf("a\\\\b"), "a\\b"},    // two backslashes read as one
+        {UnitsOf("\\q"), "q"},          // a backslash before any other unit gives that unit
+        {UnitsOf("\\x10041"), "A"},     // only 16 bits kept
         {{0x141, 0x2A, 0xFF20}, "A* "}, // units above 0xFF keep their low byte
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TemplateText(FieldOf(c.units), 0), c.text) << c.text;
     }
 }
-
 
 TEST(DialogTemplateText, CountedReadsStopAtTheirCount) {
     // "\x" with no digit gives 0; the unit after it is read next.

@@ -11,9 +11,10 @@ bool WxAvailable();
 // fixture's TearDown runs after a skip too).
 void SettleWx(int milliseconds = 50);
 
-#define QOR_REQUIRE_WX()                                                 \
-  do {                                                                   \
-    if (!::qor::test::WxAvailable()) GTEST_SKIP() << "no display for wx"; \
-  } while (0)
+#define QOR_REQUIRE_WX()                                                                                               \
+    do {                                                                                                               \
+        if (!::qor::test::WxAvailable())                                                                               \
+            GTEST_SKIP() << "no display for wx";                                                                       \
+    } while (0)
 
 } // namespace qor::test

@@ -15,8 +15,7 @@ namespace qor::test {
 class FixedClock : public MacroClock {
 public:
     bool ok = true;
-    bool Now(MacroDateTime& now) const override
-    {
+    bool Now(MacroDateTime& now) const override {
         now = MacroDateTime{2026, 3, 5, 9, 7, 3};
         return ok;
     }
@@ -27,8 +26,7 @@ public:
     static constexpr const char* MainFile = "/work/src/main.asm";
 
     explicit MacroAsm(AsmBench& bench)
-        : CAsm16(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache)
-    {
+        : CAsm16(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache) {
         options.sourceFolder = "/work/src/";
         options.sourceFileName = "main.asm";
         options.outputFolder = bench.env.outputFolder;
@@ -49,24 +47,26 @@ public:
     int Depth() const { return ppDepth_; }
 
     // The main source: its lines run at top level; the result of the run.
-    std::string RunMain(std::initializer_list<const char*> texts)
-    {
+    std::string RunMain(std::initializer_list<const char*> texts) {
         AsmSourcefile source;
-        for (const char* text : texts) source.AddLine(text);
+        for (const char* text : texts)
+            source.AddLine(text);
         return Run(source);
     }
 
     // The output texts (each with its line number, origin and flags when detailed).
-    std::vector<std::string> Output(bool detailed = false) const
-    {
+    std::vector<std::string> Output(bool detailed = false) const {
         std::vector<std::string> texts;
         for (const AsmSourceLine& line : lines_.Lines()) {
             std::string text = line.text;
             if (detailed) {
                 text += " |" + std::to_string(line.fileLine);
-                if (line.originLine > 0) text += " o" + std::to_string(line.originLine);
-                if (line.generated) text += " G";
-                if (line.directive) text += " D";
+                if (line.originLine > 0)
+                    text += " o" + std::to_string(line.originLine);
+                if (line.generated)
+                    text += " G";
+                if (line.directive)
+                    text += " D";
             }
             texts.push_back(text);
         }
@@ -75,8 +75,7 @@ public:
     std::vector<std::string> DiagnosticLines() const { return {Diagnostics().begin(), Diagnostics().end()}; }
 
     // The pass-through text (the macro index) is not needed here.
-    std::string Run(AsmSourcefile& source)
-    {
+    std::string Run(AsmSourcefile& source) {
         std::string result;
         PreprocessLines(result, source, MainFile, std::string(), std::string(), nullptr, true);
         return result;
@@ -84,8 +83,7 @@ public:
 
     // The value of an expression with references, as the substitution leaves it, at top level
     // after the setup lines ran.
-    std::string Substitute(const std::string& text)
-    {
+    std::string Substitute(const std::string& text) {
         PreprocessScope scope(nullptr, true);
         for (const auto& [name, value] : variables) {
             std::string lexed = value;

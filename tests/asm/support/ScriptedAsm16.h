@@ -2,10 +2,10 @@
 // repetition and reporting can be driven without the language features.
 #pragma once
 #include "asm/AssembleFile.h"
-#include "asm/kyv/CAsm16.h"
-#include "common/ChipClasses.h"
 #include "asm/HeadlessBuildEnvironment.h"
+#include "asm/kyv/CAsm16.h"
 #include "asm/object/ProgramSymbolDirectory.h"
+#include "common/ChipClasses.h"
 #include "common/SequentialFiles.h"
 
 #include <functional>
@@ -38,31 +38,27 @@ public:
     bool KeepsCase() const { return keepCase_; }
 
 protected:
-    void Preprocess(AsmSourcefile& source, const std::string& fileName) override
-    {
+    void Preprocess(AsmSourcefile& source, const std::string& fileName) override {
         steps.push_back("preprocess " + fileName);
         CAsm16::Preprocess(source, fileName);
     }
     // The frame's repetition is scripted through pass 2; no line is rewritten.
     bool FixJumpLine(const AsmSourceLine&, const PreprocessStatement&) override { return false; }
-    int Pass1Line(int32_t index) override
-    {
+    int Pass1Line(int32_t index) override {
         steps.push_back("pass1 " + std::to_string(index));
         return pass1 ? pass1(*this, index) : 0;
     }
-    void Pass2Line(int32_t index) override
-    {
+    void Pass2Line(int32_t index) override {
         steps.push_back("pass2 " + std::to_string(index));
-        if (pass2) pass2(*this, index);
+        if (pass2)
+            pass2(*this, index);
     }
     void WriteObjectHeader() override { steps.push_back("header"); }
     void FinishObject() override { steps.push_back("finish"); }
-    bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags) override
-    {
+    bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags) override {
         return evaluate ? evaluate(*this, text, value, flags) : false;
     }
-    void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to) override
-    {
+    void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to) override {
         segmentSwitches.push_back(from.area + ">" + to.area);
         steps.push_back("switch " + to.area);
     }
@@ -74,13 +70,11 @@ struct AsmBench {
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
 
-    explicit AsmBench(const char* chip = "QOR_GENERIC")
-    {
+    explicit AsmBench(const char* chip = "QOR_GENERIC") {
         env.target.cpu = FindChipClass(chip);
         env.outputFolder = "/work/out/";
     }
-    std::unique_ptr<ScriptedAsm16> Make(const std::string& sourceName, bool generic = false)
-    {
+    std::unique_ptr<ScriptedAsm16> Make(const std::string& sourceName, bool generic = false) {
         auto a = std::make_unique<ScriptedAsm16>(env, directory, env.target, env.optionWord, cache);
         a->options.sourceFolder = "/work/src/";
         a->options.sourceFileName = sourceName;
@@ -90,10 +84,10 @@ struct AsmBench {
     }
 };
 
-inline AsmSourcefile Source(std::initializer_list<const char*> lines)
-{
+inline AsmSourcefile Source(std::initializer_list<const char*> lines) {
     AsmSourcefile source;
-    for (const char* line : lines) source.AddLine(line);
+    for (const char* line : lines)
+        source.AddLine(line);
     return source;
 }
 

@@ -19,17 +19,22 @@
 
 namespace qor::kyvbind::test {
 
-inline std::string Fixture(const std::string& name) { return ::qor::test::FixturePath(name); }
+inline std::string Fixture(const std::string& name) {
+    return ::qor::test::FixturePath(name);
+}
 
 // The current test's own folder (made when missing, never emptied): every file a test makes goes
 // there, none into the folder the tests were started from.
 inline std::filesystem::path TestFolder() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::filesystem::path(::qor::test::ScratchRoot()) / (std::string(info->test_suite_name()) + "." + info->name());
+    return std::filesystem::path(::qor::test::ScratchRoot()) /
+           (std::string(info->test_suite_name()) + "." + info->name());
 }
 
 // A fresh scratch folder for one test.
-inline std::filesystem::path ScratchDir() { return std::filesystem::path(::qor::test::ScratchFolder()).parent_path(); }
+inline std::filesystem::path ScratchDir() {
+    return std::filesystem::path(::qor::test::ScratchFolder()).parent_path();
+}
 
 using ::qor::test::ReadFileBytes;
 
@@ -41,7 +46,7 @@ inline std::string WriteText(const std::filesystem::path& path, const std::strin
 
 struct LinkRun {
     int status = -1;
-    std::string out;   // standard output (with -V the log too)
+    std::string out; // standard output (with -V the log too)
 };
 
 // Runs a link inside the test on the given context, in the test's folder (a link without -o

@@ -16,7 +16,7 @@ inline std::filesystem::path CopyFixtures(const std::vector<std::string>& names)
     const auto dir = ScratchDir();
     for (const std::string& name : names) {
         std::filesystem::copy_file(Fixture(name), dir / name);
-        const struct utimbuf times{FixtureTime, FixtureTime};
+        const struct utimbuf times { FixtureTime, FixtureTime };
         ::utime((dir / name).c_str(), &times);
     }
     ::setenv("TZ", "UTC", 1);

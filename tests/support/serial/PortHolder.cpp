@@ -29,7 +29,9 @@ PortHolder::PortHolder(const std::string& path) {
     close(ready[0]);
 }
 
-PortHolder::~PortHolder() { Release(); }
+PortHolder::~PortHolder() {
+    Release();
+}
 
 void PortHolder::Release() {
     if (child_ > 0) {

@@ -9,15 +9,15 @@ namespace qor::test {
 
 class SteppingClock : public ClockIf {
 public:
-  explicit SteppingClock(uint64_t step) : step_(step) {}
-  uint64_t NowMilliseconds() const override { return now_.fetch_add(step_) + step_; }
-  // Where the clock stands, without moving it.
-  uint64_t Peek() const { return now_.load(); }
-  void SetStep(uint64_t step) { step_ = step; }
+    explicit SteppingClock(uint64_t step) : step_(step) {}
+    uint64_t NowMilliseconds() const override { return now_.fetch_add(step_) + step_; }
+    // Where the clock stands, without moving it.
+    uint64_t Peek() const { return now_.load(); }
+    void SetStep(uint64_t step) { step_ = step; }
 
 private:
-  mutable std::atomic<uint64_t> now_{0};
-  std::atomic<uint64_t> step_;
+    mutable std::atomic<uint64_t> now_{0};
+    std::atomic<uint64_t> step_;
 };
 
 } // namespace qor::test
