@@ -68,9 +68,15 @@ public:
     struct ExWyxAddress;
     struct ExWyxSymbol;
 
+    // What evaluation asks of the debugger (DbgExpressionContext.h).
+    class Context;
+
     NodeKind Kind() const { return kind_; }
     bool IsBinary() const { return kind_ <= NodeKind::Shr; }
     bool IsPrefix() const { return kind_ >= NodeKind::Deref && kind_ <= NodeKind::ArithNot; }
+
+    // The type of the node's value, set when the tree is typed against the debug information.
+    dbginfo::BaseType* resultType = nullptr;
 
 protected:
     explicit DbgExpression(NodeKind kind) : kind_(kind) {}

@@ -79,6 +79,10 @@ public:
         void Clear() { entries.clear(); }
     };
 
+    // The name of a location kind of the debugger's values: 0 "invalid", 1 "literal", 2 and 3
+    // "const", 4 "data", 5 "scope", 6 "port", 7 "iram", 8 "WYX", 11 "address", others "???".
+    static const char* SymbolKindName(int kind);
+
     DebugInfo();
     ~DebugInfo();
     DebugInfo(const DebugInfo&) = delete;

@@ -1,6 +1,7 @@
 // What the debugger's views and the run control ask of the target: the Kyv core's registers as
-// the monitor saved them, its breakpoints, starting it with a temporary stop and the Wyx
-// memories. TargetAccess implements it over the link; view tests use a recording double.
+// the monitor saved them, its breakpoints, starting it with a temporary stop, its memories, I/O
+// registers and internal RAM, and the Wyx memories. TargetAccess implements it over the link; view tests use a
+// recording double.
 #pragma once
 #include "debug/target/TargetBreakpointList.h"
 
@@ -37,8 +38,17 @@ public:
 
     virtual bool GoUntil(uint32_t start, uint32_t stop) = 0;
 
+    // Word reads answer UnknownValue when they fail; writes whether the target took the word.
+    virtual uint32_t ReadMemoryWord(uint32_t address) = 0;
+    virtual bool WriteMemoryWord(uint32_t address, uint16_t value) = 0;
+    virtual uint32_t ReadIoRegister(uint8_t reg) = 0;
+    virtual bool WriteIoRegister(uint8_t reg, uint16_t value) = 0;
+    virtual uint32_t ReadIramWord(uint16_t address) = 0;
+    virtual bool WriteIramWord(uint16_t address, uint16_t value) = 0;
+
     virtual uint32_t ReadWyx(uint16_t address, uint16_t word) = 0;
-    virtual void WriteWyx(uint16_t address, uint16_t word, uint32_t value) = 0;
+    // False when the chip has no Wyx cores or the target did not take the word.
+    virtual bool WriteWyx(uint16_t address, uint16_t word, uint32_t value) = 0;
 };
 
 } // namespace qor

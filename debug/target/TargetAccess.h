@@ -7,6 +7,7 @@
 //
 // One file per job: TargetAccessRegisters.cpp, TargetAccessBreakpoints.cpp,
 // TargetAccessHardware.cpp (hardware slots and cache stops), TargetAccessRun.cpp (GoUntil),
+// TargetAccessMemory.cpp,
 // TargetAccessDsp.cpp, TargetAccessSession.cpp (chip preparation and QSPI).
 #pragma once
 #include "build/ProgramImage.h"
@@ -102,13 +103,21 @@ public:
     // Starts the Kyv core at `start` with a temporary stop at `stop` (TargetAccessRun.cpp).
     bool GoUntil(uint32_t start, uint32_t stop) override;
 
+    // Memory words, I/O registers and internal RAM over the link (TargetAccessMemory.cpp).
+    uint32_t ReadMemoryWord(uint32_t address) override;
+    bool WriteMemoryWord(uint32_t address, uint16_t value) override;
+    uint32_t ReadIoRegister(uint8_t reg) override;
+    bool WriteIoRegister(uint8_t reg, uint16_t value) override;
+    uint32_t ReadIramWord(uint16_t address) override;
+    bool WriteIramWord(uint16_t address, uint16_t value) override;
+
     // DSP words of the QORAxxx chips and the Wyx cores of the later ones (TargetAccessDsp.cpp).
     uint32_t ReadDspHigh(uint16_t index);
     uint32_t ReadDspWord24(uint16_t index);
     uint32_t ReadDspWord32(uint16_t index);
     void WriteDspWord(uint16_t index, uint32_t value);
     uint32_t ReadWyx(uint16_t address, uint16_t word) override;
-    void WriteWyx(uint16_t address, uint16_t word, uint32_t value) override;
+    bool WriteWyx(uint16_t address, uint16_t word, uint32_t value) override;
     uint32_t SetWyxBreak(uint16_t address, uint8_t core);
     uint32_t WaitWyxBreak(uint16_t address, uint8_t core);
     uint32_t ReadWyxBreakData(uint16_t reg, uint8_t core);

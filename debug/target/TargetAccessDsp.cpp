@@ -52,10 +52,10 @@ uint32_t TargetAccess::ReadWyx(uint16_t address, uint16_t word) {
     return link_.ReadDsp(address, word);
 }
 
-void TargetAccess::WriteWyx(uint16_t address, uint16_t word, uint32_t value) {
+bool TargetAccess::WriteWyx(uint16_t address, uint16_t word, uint32_t value) {
     if (!link_.Linked() || familyId_ <= LastQorA)
-        return;
-    link_.WriteDsp(address, word, value);
+        return false;
+    return link_.WriteDsp(address, word, value);
 }
 
 uint32_t TargetAccess::SetWyxBreak(uint16_t address, uint8_t core) {

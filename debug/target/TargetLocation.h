@@ -1,7 +1,9 @@
 // Where a value of the target lies, as expression evaluation fills it and target values and
-// trace read it: the kind of memory, the address (or the value itself for a literal) and the
-// word order of 32-bit values.
+// trace read it: the kind of memory, the address (or the value itself for a literal), the type
+// of the value, and the word order of 32-bit values.
 #pragma once
+#include "debug/info/DebugTypes.h"
+
 #include <cstdint>
 
 namespace qor {
@@ -27,11 +29,16 @@ struct TargetLocation {
     uint32_t address = 0;
     // A 32-bit value's high word comes first; callers start with it set.
     bool highWordFirst = true;
+    dbginfo::BaseType* type = nullptr;
+    // Characters lie two to a word, the first in the low byte; an indexed one names its byte.
+    enum class ByteLane : uint8_t { Word, Low, High };
+    ByteLane lane = ByteLane::Word;
 
     // I/O registers, internal RAM and register pairs keep the low word first, all else the high.
     void Set(LocationKind newKind, uint32_t newAddress) {
         kind = newKind;
         address = newAddress;
+        lane = ByteLane::Word;
         highWordFirst = !(kind == LocationKind::IoRegister || kind == LocationKind::InternalRam ||
                           kind == LocationKind::CoreRegisterPair);
     }

@@ -1,5 +1,7 @@
-// A target for view and run-control tests: registers a test sets, a real breakpoint list, and
-// every call that would reach the target recorded as one line ("GoUntil 0100 0120").
+// A target for view, run-control and value tests: registers and memories a test sets, a real
+// breakpoint list, and every call that would reach the target recorded as one line
+// ("GoUntil 0100 0120"). Memory, I/O and internal-RAM words never set read as 0; a word named
+// by FailMemoryAt fails to read and to write, as over a link that died.
 #pragma once
 #include "common/UnknownValue.h"
 #include "debug/target/CoreRegisters.h"
@@ -7,6 +9,8 @@
 
 #include <array>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +24,15 @@ public:
     void SetRegister(int index, uint32_t value) { registers_[static_cast<size_t>(index)] = value; }
     // The answer of the next runs.
     void SetGoUntilResult(bool result) { goUntilResult_ = result; }
+    // The answer of every Wyx read at an address not written before.
     void SetWyxWord(uint32_t value) { wyxWord_ = value; }
+    void SetMemory(uint32_t address, uint16_t value) { memory_[address] = value; }
+    uint16_t Memory(uint32_t address) const { return Word(memory_, address); }
+    void SetIo(uint8_t reg, uint16_t value) { io_[reg] = value; }
+    uint16_t Io(uint8_t reg) const { return Word(io_, reg); }
+    void SetIram(uint16_t address, uint16_t value) { iram_[address] = value; }
+    uint16_t Iram(uint16_t address) const { return Word(iram_, address); }
+    void FailMemoryAt(uint32_t address) { failing_.insert(address); }
     const std::vector<std::string>& Calls() const { return calls_; }
     TargetBreakpointList& Breakpoints() { return breakpoints_; }
 
@@ -78,16 +90,45 @@ public:
         Record("GoUntil %04X %04X", start, stop);
         return goUntilResult_;
     }
+    uint32_t ReadMemoryWord(uint32_t address) override {
+        return failing_.count(address) != 0 ? UnknownValue : Word(memory_, address);
+    }
+    bool WriteMemoryWord(uint32_t address, uint16_t value) override {
+        Record("WriteMemoryWord %X %04X", address, value);
+        if (failing_.count(address) != 0)
+            return false;
+        memory_[address] = value;
+        return true;
+    }
+    uint32_t ReadIoRegister(uint8_t reg) override { return Word(io_, reg); }
+    bool WriteIoRegister(uint8_t reg, uint16_t value) override {
+        Record("WriteIoRegister %X %04X", reg, value);
+        io_[reg] = value;
+        return true;
+    }
+    uint32_t ReadIramWord(uint16_t address) override { return Word(iram_, address); }
+    bool WriteIramWord(uint16_t address, uint16_t value) override {
+        Record("WriteIramWord %X %04X", address, value);
+        iram_[address] = value;
+        return true;
+    }
     uint32_t ReadWyx(uint16_t address, uint16_t word) override {
         Record("ReadWyx %04X %04X", address, word);
-        return wyxWord_;
+        const auto found = wyx_.find((static_cast<uint32_t>(word) << 16) | address);
+        return found != wyx_.end() ? found->second : wyxWord_;
     }
-    void WriteWyx(uint16_t address, uint16_t word, uint32_t value) override {
+    bool WriteWyx(uint16_t address, uint16_t word, uint32_t value) override {
         Record("WriteWyx %04X %04X %06X", address, word, value);
+        wyx_[(static_cast<uint32_t>(word) << 16) | address] = value;
+        return true;
     }
 
 private:
     static bool Valid(int index) { return index >= 0 && index < CoreRegister::Count; }
+    static uint16_t Word(const std::map<uint32_t, uint16_t>& words, uint32_t address) {
+        const auto found = words.find(address);
+        return found != words.end() ? found->second : 0;
+    }
     template <typename... Args>
     void Record(const char* format, Args... args) {
         char line[96];
@@ -99,6 +140,11 @@ private:
     int runState_ = 0;
     bool goUntilResult_ = true;
     uint32_t wyxWord_ = UnknownValue;
+    std::map<uint32_t, uint32_t> wyx_;
+    std::map<uint32_t, uint16_t> memory_;
+    std::map<uint32_t, uint16_t> io_;
+    std::map<uint32_t, uint16_t> iram_;
+    std::set<uint32_t> failing_;
     TargetBreakpointList breakpoints_;
     std::vector<std::string> calls_;
 };
