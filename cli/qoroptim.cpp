@@ -80,18 +80,6 @@ const char* ScopeName(qor::PassScope scope) {
     return "";
 }
 
-// The build output's progress lines, kept until the diagnostics are printed.
-class BuildLines : public qor::BuildLineIf {
-public:
-    void UpdateBuildLine(const std::string& text, bool replace) override {
-        if (replace && !lines.empty())
-            lines.back() = text;
-        else
-            lines.push_back(text);
-    }
-    std::vector<std::string> lines;
-};
-
 int ListPasses() {
     for (const qor::PassEntry& entry : qor::AllPasses())
         std::cout << entry.name << " " << ScopeName(entry.scope) << (entry.run ? " built" : " not built") << " - "
@@ -209,7 +197,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> trace;
     if (tracePasses)
         optim.passTrace = &trace;
-    BuildLines buildLines;
+    // The progress lines are kept until the diagnostics are printed.
+    qor::BuildLineList buildLines;
     optim.buildLines = &buildLines;
     optim.LoadAndAnalyse(input, std::filesystem::path(input).stem().string(), lines);
     // The load phase's model: the write phase lowers it into assembler forms.

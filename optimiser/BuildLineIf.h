@@ -3,6 +3,7 @@
 // build output.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace qor {
 
@@ -11,6 +12,18 @@ public:
     virtual ~BuildLineIf() = default;
     // With replace set the text takes the place of the line written last.
     virtual void UpdateBuildLine(const std::string& text, bool replace) = 0;
+};
+
+// The lines kept in memory, for a caller that prints them when the run is over.
+class BuildLineList : public BuildLineIf {
+public:
+    void UpdateBuildLine(const std::string& text, bool replace) override {
+        if (replace && !lines.empty())
+            lines.back() = text;
+        else
+            lines.push_back(text);
+    }
+    std::vector<std::string> lines;
 };
 
 } // namespace qor

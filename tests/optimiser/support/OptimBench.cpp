@@ -19,17 +19,6 @@ namespace {
 
 constexpr int Seeds = 24;
 
-class RecordedBuildLines : public BuildLineIf {
-public:
-    void UpdateBuildLine(const std::string& text, bool replace) override {
-        if (replace && !lines.empty())
-            lines.back() = text;
-        else
-            lines.push_back(text);
-    }
-    std::vector<std::string> lines;
-};
-
 } // namespace
 
 BenchRun OptimiseText(const std::string& fileName, const std::vector<std::string>& lines,
@@ -44,7 +33,7 @@ BenchRun OptimiseText(const std::string& fileName, const std::vector<std::string
     options.projectOptimise = 1;
     options.PrepareForBuild(settings.emulateLxs ? 0 : TargetFlagHasLxs);
     COptim optim(options, false, reports, nullptr, {});
-    RecordedBuildLines buildLines;
+    BuildLineList buildLines;
     optim.buildLines = &buildLines;
     optim.LoadAndAnalyse(fileName, fileName, lines);
     BenchRun run;
