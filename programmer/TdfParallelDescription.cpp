@@ -7,7 +7,7 @@
 namespace qor {
 namespace {
 
-// An id specification of this length or more is refused: nothing real is that long.
+// Id text of this length or more is refused: nothing real is that long.
 constexpr size_t MaxIdSpecLength = 100;
 constexpr size_t MaxIdChecks = 4;
 constexpr uint64_t KiloWords = 1024;
@@ -167,7 +167,7 @@ private:
         return true;
     }
 
-    // name[id specification] = a uniform layout or a CFI word.
+    // name[id text] = a uniform layout or a CFI word.
     bool Parts() {
         const TdfSection* parts = file_.Find("PARTS");
         if (!parts)
