@@ -2,8 +2,7 @@
 // the question before a debug session once built, after a header two levels down changed and
 // after the next build; Compile Current File of a C source without a C compile step, which
 // must leave no image and never touch the user's own assembler source.
-#include "tests/support/RunProgram.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/build/support/QorbuildRun.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -16,34 +15,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Fixture = std::string(QOR_FIXTURES_DIR) + "/dep-chain/";
-
-class QorbuildCheck : public ::testing::Test {
+class QorbuildCheck : public test::QorbuildRun {
 protected:
     void SetUp() override {
-        fs::copy(Fixture, folder, fs::copy_options::recursive);
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder + "build"))
-            if (entry.path().filename() != ".gitignore")
-                fs::remove(entry.path());
+        CopyFixture("dep-chain");
         // Every input older than anything a build writes.
         const auto past = fs::file_time_type::clock::now() - std::chrono::hours(1);
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
             if (entry.is_regular_file())
                 fs::last_write_time(entry.path(), past);
     }
-
-    test::ProgramResult Run(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), QORBUILD_PROGRAM);
-        test::ProgramRequest request;
-        request.argv = std::move(arguments);
-        request.workingFolder = folder;
-        request.timeout = std::chrono::seconds(600);
-        return test::RunProgram(request);
-    }
-
-    bool Exists(const std::string& name) const { return fs::exists(folder + name); }
-
-    std::string folder = test::ScratchFolder();
 };
 
 TEST_F(QorbuildCheck, ReasonsAfterAHeaderChangedAndNoneAfterTheBuild) {

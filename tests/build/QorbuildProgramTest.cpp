@@ -1,7 +1,6 @@
 // qorbuild run as a program on a copy of the asm-two fixture: the log it prints against the
 // stored one, the files a build leaves, a source error, a refused output folder, and bad usage.
-#include "tests/support/RunProgram.h"
-#include "tests/support/ScratchFolder.h"
+#include "tests/build/support/QorbuildRun.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -15,28 +14,9 @@ namespace fs = std::filesystem;
 
 const std::string Fixture = std::string(QOR_FIXTURES_DIR) + "/asm-two/";
 
-class QorbuildProgram : public ::testing::Test {
+class QorbuildProgram : public test::QorbuildRun {
 protected:
-    void SetUp() override {
-        fs::copy(Fixture, folder, fs::copy_options::recursive);
-        // Whatever an earlier run from the source tree left in the fixture's output folder.
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder + "build"))
-            if (entry.path().filename() != ".gitignore")
-                fs::remove(entry.path());
-    }
-
-    test::ProgramResult Run(std::vector<std::string> arguments) {
-        arguments.insert(arguments.begin(), QORBUILD_PROGRAM);
-        test::ProgramRequest request;
-        request.argv = std::move(arguments);
-        request.workingFolder = folder;
-        request.timeout = std::chrono::seconds(600); // sanitized tools on a loaded machine
-        return test::RunProgram(request);
-    }
-
-    bool Exists(const std::string& name) const { return fs::exists(folder + name); }
-
-    std::string folder = test::ScratchFolder();
+    void SetUp() override { CopyFixture("asm-two"); }
 };
 
 TEST_F(QorbuildProgram, BuildsTheFixtureAndPrintsItsLog) {
