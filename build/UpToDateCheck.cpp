@@ -123,7 +123,7 @@ bool UpToDateCheck::BuildNeeded(std::vector<std::string>* reasons, StaleOutputs 
     // Newer user variables change what every source means; the source rule below then finds
     // the deleted objects (or, when only looking, the answer is a build all the same).
     bool variablesChanged = false;
-    if (UserVariableFilesChanged(values.UserDefinitions, configuration.ProjectFolder(), imageTime / 1000000000)) {
+    if (UserVariableFilesChanged(values.UserDefinitions, configuration.ProjectFolder(), imageTime)) {
         if (deleting)
             DeleteObjects();
         reason("User defined variables modified");
