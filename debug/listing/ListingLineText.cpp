@@ -20,11 +20,14 @@ size_t AddressStart(std::string_view line) {
     return position;
 }
 
-// Replaces up to `count` characters from `position` (as many as the line holds) by `text`.
+// Replaces up to `count` characters from `position` by `text`; a field cut short by a TAB or
+// the line's end is replaced as far as it goes.
 void ReplaceField(std::string& line, size_t position, size_t count, const std::string& text) {
     if (position > line.size())
         return;
-    line.replace(position, std::min(count, line.size() - position), text);
+    const size_t tab = line.find('\t', position);
+    const size_t end = std::min(tab == std::string::npos ? line.size() : tab, position + count);
+    line.replace(position, end - position, text);
 }
 
 } // namespace
