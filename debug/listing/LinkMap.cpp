@@ -45,16 +45,16 @@ LinkMap::LinkMap() : symbols(SymbolBuckets, StringHash) {}
 namespace {
 
 enum class MapState {
-    Scan,             // between the tables
-    Symbols,          // rows of "Addr  Global Symbol"
-    FilesByModule,    // "Files linked by Module:" and its file headings
-    FileMembers,      // the member line under a file heading
-    SymbolsHeading,   // the dashes under "Addr  Global Symbol"
-    ModulesHeading,   // the dashes under "Addr Size Module"
-    Modules,          // rows of "Addr Size Module"
-    AreaHeading,      // the dashes under "Area ..."
-    AreaRow,          // the row that names the area
-    LinkOrder,        // "Files linked by order:"
+    Scan,           // between the tables
+    Symbols,        // rows of "Addr  Global Symbol"
+    FilesByModule,  // "Files linked by Module:" and its file headings
+    FileMembers,    // the member line under a file heading
+    SymbolsHeading, // the dashes under "Addr  Global Symbol"
+    ModulesHeading, // the dashes under "Addr Size Module"
+    Modules,        // rows of "Addr Size Module"
+    AreaHeading,    // the dashes under "Area ..."
+    AreaRow,        // the row that names the area
+    LinkOrder,      // "Files linked by order:"
 };
 
 std::string_view WithoutLeadingBlanks(std::string_view text) {

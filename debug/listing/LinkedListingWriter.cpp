@@ -135,10 +135,9 @@ bool LinkedListingWriter::ConvertModuleListing(const std::vector<std::string>& l
                     // The system tables are placed by the linker: the map's address holds.
                     slot.current = value;
                 } else if (value != expected) {
-                    const std::string text = "Out of Sync on Symbol " + label + ": " +
-                                             HexString5(static_cast<uint32_t>(value)) + " / " +
-                                             HexString5(static_cast<uint32_t>(expected)) + " in area " +
-                                             std::string(ListingAreaLabel(area));
+                    const std::string text =
+                        "Out of Sync on Symbol " + label + ": " + HexString5(static_cast<uint32_t>(value)) + " / " +
+                        HexString5(static_cast<uint32_t>(expected)) + " in area " + std::string(ListingAreaLabel(area));
                     prompt_.MessageBox(text, "Qorlan", PromptButtons::Ok, PromptIcon::Warning);
                     error += text + "\r\n";
                 }

@@ -35,7 +35,8 @@ constexpr std::array<AreaName, 8> ExactNames{{
 }};
 
 constexpr std::array<std::string_view, ListingAreaCount> Labels{
-    "None", "Text", "Const", "Data", "Iram", "Iramh", "Fixd", "Fixi", "Txth", "Cnsth", "Cnstu", "SysTab", "Bss", "Idata",
+    "None", "Text", "Const", "Data",  "Iram",   "Iramh", "Fixd",
+    "Fixi", "Txth", "Cnsth", "Cnstu", "SysTab", "Bss",   "Idata",
 };
 
 } // namespace

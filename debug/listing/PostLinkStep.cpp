@@ -82,8 +82,8 @@ void OfferExclusion(std::vector<ListedSource>& sources, PromptIf& prompt) {
             unused.push_back(&source);
     if (unused.empty())
         return;
-    std::string text = std::string("The following file") + (unused.size() == 1 ? " is" : "s are") +
-                       " not referenced:\r\n\r\n";
+    std::string text =
+        std::string("The following file") + (unused.size() == 1 ? " is" : "s are") + " not referenced:\r\n\r\n";
     for (const ListedSource* source : unused)
         text += source->entry->GetFileName() + "\r\n";
     text += "\r\nShould they set to ignored for this configuration\r\nto conserve some compilation time?";
@@ -135,7 +135,8 @@ bool PostLinkStep::CreateListFiles(BuildHost& host) {
         const std::optional<std::string> key = ModuleKey(module->name);
         if (!key)
             continue;
-        auto source = std::find_if(sources.begin(), sources.end(), [&](const ListedSource& s) { return s.key == *key; });
+        auto source =
+            std::find_if(sources.begin(), sources.end(), [&](const ListedSource& s) { return s.key == *key; });
         if (source == sources.end())
             continue;
         // An unreadable module listing is left out; its source was linked all the same.

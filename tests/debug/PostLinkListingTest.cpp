@@ -82,12 +82,12 @@ TEST(PostLinkListingText, StatementsSplitIntoLabelMnemonicAndOperands) {
 
 TEST(PostLinkListingText, AreaKinds) {
     const std::pair<const char*, ListingArea> cases[] = {
-        {"text", ListingArea::Text},     {"TEXT3", ListingArea::Text},   {"constx", ListingArea::Const},
-        {"txth1", ListingArea::Txth},    {"cnsth", ListingArea::Cnsth},  {"Cnstu", ListingArea::Cnstu},
-        {"data", ListingArea::Data},     {"iram", ListingArea::Iram},    {"iramh", ListingArea::Iramh},
-        {"fixd", ListingArea::Fixd},     {"fixi", ListingArea::Fixi},    {"SYSTAB", ListingArea::SysTab},
-        {"bss", ListingArea::Bss},       {"idata", ListingArea::Idata},  {"data1", ListingArea::None},
-        {"cst", ListingArea::None},      {"", ListingArea::None},
+        {"text", ListingArea::Text},  {"TEXT3", ListingArea::Text},  {"constx", ListingArea::Const},
+        {"txth1", ListingArea::Txth}, {"cnsth", ListingArea::Cnsth}, {"Cnstu", ListingArea::Cnstu},
+        {"data", ListingArea::Data},  {"iram", ListingArea::Iram},   {"iramh", ListingArea::Iramh},
+        {"fixd", ListingArea::Fixd},  {"fixi", ListingArea::Fixi},   {"SYSTAB", ListingArea::SysTab},
+        {"bss", ListingArea::Bss},    {"idata", ListingArea::Idata}, {"data1", ListingArea::None},
+        {"cst", ListingArea::None},   {"", ListingArea::None},
     };
     for (const auto& [name, area] : cases)
         EXPECT_EQ(AreaKindOf(name), area) << name;
@@ -176,12 +176,11 @@ TEST(PostLinkLinkMap, DamagedRowsAreNamed) {
 class PostLinkModuleListing : public ::testing::Test {
 protected:
     PostLinkModuleListing() {
-        const std::vector<std::string> text = Lines(MapText(
-            {{"text", {"00400 0020 m.o:m.s"}, {"00400  _main"}},
-             {"const", {"00500 0004 m.o:m.s"}, {"00500  _tab"}},
-             {"fixd", {"00020 0004 m.o:m.s"}, {}},
-             {"systab", {"00600 0020 m.o:m.s"}, {"00610  _sys"}}},
-            {"m.o:m.s"}));
+        const std::vector<std::string> text = Lines(MapText({{"text", {"00400 0020 m.o:m.s"}, {"00400  _main"}},
+                                                             {"const", {"00500 0004 m.o:m.s"}, {"00500  _tab"}},
+                                                             {"fixd", {"00020 0004 m.o:m.s"}, {}},
+                                                             {"systab", {"00600 0020 m.o:m.s"}, {"00610  _sys"}}},
+                                                            {"m.o:m.s"}));
         const std::vector<std::string_view> views(text.begin(), text.end());
         std::string error;
         EXPECT_TRUE(ReadLinkMap(views, map, error)) << error;
@@ -287,15 +286,21 @@ TEST_F(PostLinkModuleListing, AListingWithoutAnchorFails) {
 }
 
 TEST_F(PostLinkModuleListing, EmbeddedWyxProgramsTakeTheirWordsFromTheImage) {
-    ASSERT_TRUE(Convert({"00000\t0000 \t_main\tRET", "\t\t\t$INCWYX prog.wyx,FILTER ; two words",
-                         ">\t\t\t; a comment", ">000\t000000 \tA\tDD\t1", "!W3 a note the listing drops",
-                         ">001\t000000 ", ">!0 error(s)", "\t0000 R", "\t\t$INCWYX prog.wyx", ">\t000003\tG\tEQU\t3",
-                         "\t0000 R"}));
+    ASSERT_TRUE(Convert({"00000\t0000 \t_main\tRET", "\t\t\t$INCWYX prog.wyx,FILTER ; two words", ">\t\t\t; a comment",
+                         ">000\t000000 \tA\tDD\t1", "!W3 a note the listing drops", ">001\t000000 ", ">!0 error(s)",
+                         "\t0000 R", "\t\t$INCWYX prog.wyx", ">\t000003\tG\tEQU\t3", "\t0000 R"}));
     // Words 401 and 402 are the bytes 01 B4 02 B4 03 B4, least significant first.
     const std::vector<std::string> expected{
-        "00400\tB400 \t_main\tRET", "\t\t\t$INCWYX prog.wyx", ">\t\t\t; a comment", ">000\t02B401 \tA\tDD\t1",
-        ">001\tB403B4 ",           ">!0 error(s)",       "\tB404 R",           "\t\t$INCWYX prog.wyx",
-        ">\t000003\tG\tEQU\t3",    "\tB407 R",
+        "00400\tB400 \t_main\tRET",
+        "\t\t\t$INCWYX prog.wyx",
+        ">\t\t\t; a comment",
+        ">000\t02B401 \tA\tDD\t1",
+        ">001\tB403B4 ",
+        ">!0 error(s)",
+        "\tB404 R",
+        "\t\t$INCWYX prog.wyx",
+        ">\t000003\tG\tEQU\t3",
+        "\tB407 R",
     };
     EXPECT_EQ(writer.Lines(), expected);
     ASSERT_EQ(writer.Tables().Wyx().size(), 2u);
@@ -318,7 +323,8 @@ TEST_F(PostLinkModuleListing, TheSixtyFifthWyxProgramGetsAnErrorLineAndNoTable) 
     ASSERT_TRUE(Convert(lis));
     EXPECT_EQ(writer.Tables().Wyx().size(), ListingTables::MaxWyxPrograms);
     EXPECT_EQ(writer.Tables().Wyx().back().name, "P63");
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{"!E m.lis(131): More than 64 Wyx programs: P64 gets no line table"});
+    EXPECT_EQ(log.Lines(),
+              std::vector<std::string>{"!E m.lis(131): More than 64 Wyx programs: P64 gets no line table"});
     EXPECT_EQ(writer.Lines().size(), lis.size());
 }
 
@@ -340,8 +346,8 @@ TEST_F(PostLinkModuleListing, CompressedProgramsAdvanceByTheirBlock) {
     ASSERT_EQ(block.size() % 2, 0u);
     for (size_t i = 0; i < block.size(); i += 2)
         image.WordAt(static_cast<uint32_t>(0x401 + i / 2)) = static_cast<uint16_t>(block[i] | block[i + 1] << 8);
-    ASSERT_TRUE(Convert({"00000\t0000 \t_main\tRET", "\t\t\t$INCWYXDEFLATE prog.wyx", ">000\t123456 \tA\tDD\t1",
-                         "\t0000 R"}));
+    ASSERT_TRUE(
+        Convert({"00000\t0000 \t_main\tRET", "\t\t\t$INCWYXDEFLATE prog.wyx", ">000\t123456 \tA\tDD\t1", "\t0000 R"}));
     const uint32_t after = 0x401 + static_cast<uint32_t>(block.size() / 2);
     EXPECT_EQ(writer.Lines()[2], ">000\t123456 \tA\tDD\t1"); // the code stays packed
     EXPECT_EQ(writer.Lines()[3], "\t" + HexString4(0xB000 | (after & 0xFFF)) + " R");
@@ -349,8 +355,8 @@ TEST_F(PostLinkModuleListing, CompressedProgramsAdvanceByTheirBlock) {
 
     // A block header that the image does not hold is never read: the program takes no words.
     image.SetSize(0x6FE);
-    ASSERT_TRUE(Convert({"00000\t0000 \t_main\tRET", "M006FD\t\t\t.area\ttext", "\t\t\t$INCWYXDEFLATE late.wyx",
-                         "\t0000 R"}));
+    ASSERT_TRUE(
+        Convert({"00000\t0000 \t_main\tRET", "M006FD\t\t\t.area\ttext", "\t\t\t$INCWYXDEFLATE late.wyx", "\t0000 R"}));
     ASSERT_EQ(prompt.Messages().size(), 1u);
     EXPECT_EQ(prompt.Messages()[0].text, "Internal error: Cannot get deflated Wyx code length of LATE.WYX");
     EXPECT_EQ(writer.Lines().back(), "\tFFFF R");

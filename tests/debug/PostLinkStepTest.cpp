@@ -2,13 +2,13 @@
 // the linked listing against the reviewed one, the line tables appended to the debug file and
 // read back, the question about sources the link did not take, and the failures that end the
 // step.
+#include "debug/listing/PostLinkStep.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "build/BuildHost.h"
 #include "build/LineDatabase.h"
 #include "build/LineTables.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
-#include "debug/listing/PostLinkStep.h"
 #include "tests/build/support/BuildProjectFixture.h"
 #include "tests/build/support/RecordingDocuments.h"
 #include "tests/platform/support/ScriptedPrompt.h"
@@ -138,7 +138,8 @@ TEST_F(PostLinkStepRun, YesExcludesExactlyTheUnreferencedEntries) {
     // The link takes unused.o (the first unused.s, whose listing is gone): the other one is the
     // unreferenced source.
     Replace("build/app.mp", "\r\n   dsp.o:dsp.s\r\n", "\r\n   dsp.o:dsp.s\r\n   unused.o:unused.s\r\n");
-    Replace("build/app.mp", "   0040D 0007 dsp.o:dsp.s\r\n", "   0040D 0007 dsp.o:dsp.s\r\n   00414 0000 unused.o:unused.s\r\n");
+    Replace("build/app.mp", "   0040D 0007 dsp.o:dsp.s\r\n",
+            "   0040D 0007 dsp.o:dsp.s\r\n   00414 0000 unused.o:unused.s\r\n");
     prompt.Answer(PromptYes);
     ASSERT_TRUE(RunStep());
     EXPECT_NE(prompt.Messages()[0].text.find(":\r\n\r\nscale.s\r\nunused.s\r\n\r\n"), std::string::npos);
@@ -205,7 +206,8 @@ TEST(PostLinkStep, FailuresShowTheirReasonAndLeaveNoListing) {
         c.damage(rig);
         EXPECT_FALSE(rig.RunStep()) << c.name;
         ASSERT_FALSE(rig.prompt.Messages().empty()) << c.name;
-        EXPECT_TRUE(rig.prompt.Messages()[0].text.starts_with(c.box)) << c.name << ": " << rig.prompt.Messages()[0].text;
+        EXPECT_TRUE(rig.prompt.Messages()[0].text.starts_with(c.box))
+            << c.name << ": " << rig.prompt.Messages()[0].text;
         EXPECT_FALSE(rig.Exists("build/app.lst")) << c.name;
     }
 }
