@@ -13,7 +13,7 @@
 
 namespace qor {
 
-class BuildPaneIf;
+class DebugInfoViewsIf;
 class LineDatabase;
 class ListingTableReaderIf;
 class PromptIf;
@@ -46,7 +46,7 @@ public:
     CBuild(const CBuild&) = delete;
     CBuild& operator=(const CBuild&) = delete;
 
-    void SetPane(BuildPaneIf* pane) { pane_ = pane; }
+    void SetViews(DebugInfoViewsIf* views) { views_ = views; }
     void SetListingTableReader(ListingTableReaderIf* reader) { listingReader_ = reader; }
     // Where grammar errors of the debug file go (the debugger output); never to the user.
     void SetDebugOutput(std::function<void(const std::string&)> output) { debugOutput_ = std::move(output); }
@@ -78,7 +78,7 @@ private:
 
     PromptIf& prompt_;
     LineDatabase& lines_;
-    BuildPaneIf* pane_ = nullptr;
+    DebugInfoViewsIf* views_ = nullptr;
     ListingTableReaderIf* listingReader_ = nullptr;
     std::function<void(const std::string&)> debugOutput_;
     MapFileReader map_;
