@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor {
@@ -31,6 +32,10 @@ struct FunctionListEntry {
     std::string name;
     int32_t firstLine = 0; // 0-based
 };
+
+// The first function, in list order, whose name is `name` or `name` followed by "$" and more
+// (a local function main$1 is found as main); -1 when none is.
+int FindDocEntry(const std::vector<FunctionListEntry>& functions, std::string_view name);
 
 // Where the active configuration's debug files lie.
 struct DebugFileLocation {
