@@ -169,8 +169,13 @@ void CBuildPane::SelectTab(BuildPaneTab tab) {
     AcceptDrops();
 }
 
+// GTK takes files through a drop target that may be set only once: it changes with the tab.
 void CBuildPane::AcceptDrops() {
-    DragAcceptFiles(model_.AcceptsDroppedFiles());
+    const bool accept = model_.AcceptsDroppedFiles();
+    if (accept == acceptingDrops_)
+        return;
+    acceptingDrops_ = accept;
+    DragAcceptFiles(accept);
 }
 
 void CBuildPane::OnTabChanged(wxBookCtrlEvent& event) {

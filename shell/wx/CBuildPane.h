@@ -97,6 +97,7 @@ private:
     wxPanel* tracePage_ = nullptr;
     std::unique_ptr<WxBuildList> buildListView_;
     bool filling_ = false;
+    bool acceptingDrops_ = false;
 };
 
 } // namespace qor

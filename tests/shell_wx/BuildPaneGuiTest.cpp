@@ -131,6 +131,8 @@ TEST_F(BuildPaneGui, DropsAreAcceptedOnlyOnTheProjectTab) {
         event.SetEventObject(pane);
         pane->GetEventHandler()->ProcessEvent(event);
     };
+    // A project's tree brings the Project tab to the front again, where drops are taken.
+    pane->Model().ShowProjectTab();
     ChooseTab(4);
     drop();
     EXPECT_TRUE(prompt.Messages().empty());
