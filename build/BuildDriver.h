@@ -24,7 +24,7 @@ struct BuildDriverParts {
     ProjectOptimiserIf* optimiser = nullptr;
     BuildUpToDateIf* upToDate = nullptr;
     PostLinkStepIf* postLink = nullptr;
-    BuildPaneIf* pane = nullptr;
+    BuildDriverPaneIf* pane = nullptr;
     std::string programFolder; // where kyvbind lies, ending with '/'
     const BoardQspiSettings* board = nullptr;
     QspiCatalogIf* qspiCatalog = nullptr;

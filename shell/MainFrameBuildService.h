@@ -11,6 +11,7 @@
 #include "platform/MonotonicClock.h"
 #include "platform/Prompt.h"
 #include "project/ProjectModel.h"
+#include "shell/BuildPaneModel.h"
 #include "shell/BuildServiceIf.h"
 #include "shell/ShellBuildEnvironment.h"
 
@@ -28,8 +29,11 @@ public:
                           std::string installIncludeFolder);
     ~MainFrameBuildService() override;
 
-    // `sessionChanged` is told when a debug session starts or stops (toolbar, panes).
-    void Attach(DocumentsIf& documents, std::function<void(bool running)> sessionChanged = {});
+    // `sessionChanged` is told when a debug session starts or stops (toolbar, panes). The build
+    // pane (null without one) shows the log in its list and takes the build's messages and debug
+    // information.
+    void Attach(DocumentsIf& documents, std::function<void(bool running)> sessionChanged = {},
+                BuildPaneModel* pane = nullptr, BuildListOwnerIf* listOwner = nullptr);
     // Where the post-link step asks for the "Auto Document Project" setting at each build;
     // unset, the program is documented.
     void SetAutoDocument(std::function<bool()> autoDocument) { autoDocument_ = std::move(autoDocument); }
@@ -44,7 +48,9 @@ public:
     void StartTarget(int flag) override;
     void ShowBuildReport() override {}
     void FindInFiles() override {}
-    void GoToNextListEntry(bool) override {}
+    void GoToNextListEntry(bool previous) override;
+    // The active configuration's image; empty before Attach.
+    std::string OutputImagePath() const;
 
     // The state the build commands' enabling reads; false before Attach.
     bool LibraryMode() const;
@@ -67,6 +73,7 @@ private:
     std::unique_ptr<PostLinkStep> postLink_;
     std::unique_ptr<BuildDriver> driver_;
     std::unique_ptr<BuildCommandHandlers> commands_;
+    BuildPaneModel* pane_ = nullptr;
 };
 
 } // namespace qor
