@@ -10,6 +10,7 @@ namespace {
 constexpr uint32_t Registers = 0x0A008000;
 constexpr uint32_t Windows[] = {0x80000000, 0x40000000};
 constexpr uint32_t PageWords = 1024;
+constexpr uint32_t ErrorFlags = 24;
 constexpr uint16_t DoneBit = 0x2;
 constexpr uint16_t EccBit = 0x4;
 constexpr uint16_t StatusReady = 0xE0;
@@ -56,7 +57,7 @@ uint16_t KyvSimNandFlash::Word(uint32_t row, uint32_t index) const {
 
 bool KyvSimNandFlash::Read(uint32_t address, uint16_t& value) {
   if (address >= Registers && address - Registers < registers_.size()) {
-    value = registers_[address - Registers];
+    value = address - Registers == ErrorFlags ? errorFlags_ : registers_[address - Registers];
     return true;
   }
   for (uint32_t window : Windows) {
@@ -71,8 +72,10 @@ bool KyvSimNandFlash::Read(uint32_t address, uint16_t& value) {
 bool KyvSimNandFlash::Write(uint32_t address, uint16_t value) {
   if (address >= Registers && address - Registers < registers_.size()) {
     const uint32_t reg = address - Registers;
-    // The status registers are the controller's own.
-    if (reg > 1)
+    // The status registers are the controller's own; a one written to an error flag clears it.
+    if (reg == ErrorFlags)
+      errorFlags_ = static_cast<uint16_t>(errorFlags_ & ~value);
+    else if (reg > 1)
       registers_[reg] = value;
     if (reg == 2 && value == 1)
       Run();

@@ -2,9 +2,10 @@
 // answer at 0x0A008000 + n: writing 1 to register 2 runs the command in register 10 (FF reset,
 // 70 read status, EC read parameter page, 60 erase block, 80 program page, 00 read page) on the
 // row in registers 15 and 26, and sets the done bit (1) of register 0, with bit 2 for a page the
-// ECC cannot correct. Page data pass through the data window, 1024 words at 0x80000000 and at
-// 0x40000000. The part holds its pages of 1024 words; only block 0 is ever expected to be
-// written, so an erase or program beyond it is refused and counted.
+// ECC cannot correct; register 24 reads the controller's error flags. Page data pass through the
+// data window, 1024 words at 0x80000000 and at 0x40000000. The part holds its pages of 1024
+// words; only block 0 is ever expected to be written, so an erase or program beyond it is
+// refused and counted.
 //
 //   nand attach [bus16] [pages N]   (hex) pages per block, default 4
 //   nand fault stuck-page ROW | flip ROW | not-onfi | never-done | clear
@@ -42,6 +43,7 @@ private:
   std::array<uint16_t, 1024> window_{};
   std::map<uint32_t, std::vector<uint16_t>> pages_;
   uint16_t status_ = 0xE0;
+  uint16_t errorFlags_ = 0; // register 24 as read
   uint32_t beyond_ = 0;
   std::set<uint32_t> stuckRows_;
   std::set<uint32_t> flipRows_;
