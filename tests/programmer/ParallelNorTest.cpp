@@ -294,6 +294,59 @@ TEST(ParallelNor, BlockDriverProgramsPagesAndQuickVerifies) {
               "Parallel Flash: Program FAILED at 00020020: Exp=" + HexString4(image[0x20]) + " Read=FFFF");
 }
 
+TEST(ParallelNor, BlockDriverTakesTheProgramTableWithItsCodes) {
+    FlashDriverTDF words = Driver("Parts.TDF");
+    std::string error;
+    // Internal RAM 67 on: status type (block word 8), error mask, command mask, time-out, the
+    // number of pairs (block word 15), then the pairs.
+    std::vector<uint16_t> expected(45, 0);
+    expected[5] = 0;
+    expected[6] = 0x28;
+    expected[7] = 0xF800;
+    expected[8] = 0xFFFF;
+    expected[9] = 300;
+    expected[12] = 4;
+    const uint16_t pairs[] = {0x555, 0xAA, 0x2AA, 0x55, 0x555, 0xA0, 0x8001, 0x8001};
+    std::copy(std::begin(pairs), std::end(pairs), expected.begin() + 13);
+    EXPECT_EQ(words.BlockDriverParameters(error), expected);
+    EXPECT_TRUE(error.empty());
+
+    // A page write: the block pair carries the page's words, the count stays a code.
+    TdfDrv page = Description("Cfi.TDF");
+    FlashDriverTDF pages;
+    pages.UseDescription(page);
+    const std::vector<uint16_t> block = pages.BlockDriverParameters(error);
+    ASSERT_EQ(block.size(), 45u);
+    const std::vector<uint16_t> table(block.begin() + 13, block.begin() + 25);
+    EXPECT_EQ(table, (std::vector<uint16_t>{0x555, 0xAA, 0x2AA, 0x55, 0x8001, 0x25, 0x8001, 0x8004, 0x8002, 0x8001,
+                                            0x8001, 0x29}));
+
+    // More pairs than the block holds are refused, not cut short.
+    page.pageWrite.resize(17, page.pageWrite.front());
+    pages.UseDescription(page);
+    EXPECT_TRUE(pages.BlockDriverParameters(error).empty());
+    EXPECT_EQ(error, "Program command table too long for the target driver");
+}
+
+TEST(ParallelNor, BlockDriverProgramsWordByWordWithTheStatusRegister) {
+    NewChip t("0089 8896 8x1000 status");
+    ASSERT_TRUE(t.ok);
+    FlashDriverTDF driver = Driver("Intel.TDF");
+    std::string error;
+    t.Flash().Window().Select(0x3000);
+    ASSERT_TRUE(driver.Prepare(t.Flash(), error)) << error;
+    const std::vector<uint16_t> image = Pattern(0x30, 0x4400);
+    ASSERT_TRUE(driver.EraseRange(t.Flash(), 0x30)) << LastResult(t);
+    ASSERT_TRUE(driver.Program(t.Flash(), image)) << LastResult(t);
+    EXPECT_EQ(LastResult(t), "Parallel Flash: Program and Verify Success");
+    EXPECT_EQ(t.Ask("nor dump 302E 2"), Dump({image[0x2E], image[0x2F]}));
+    EXPECT_EQ(t.Ask("nor state"), "array");
+    t.Tell("nor fault stuck-page 3011");
+    t.Flash().Window().Select(0x3000);
+    EXPECT_FALSE(driver.Program(t.Flash(), Pattern(0x30, 0)));
+    EXPECT_EQ(LastResult(t), "Parallel Flash: Program FAILED at 00003011: Exp=1111 Read=" + HexString4(image[0x11]));
+}
+
 TEST(ParallelNor, BlankCheckFindsTheFirstWrittenWord) {
     for (const char* chip : {"QORA421", "QORA430"}) {
         const bool old = std::string(chip) == "QORA421";
