@@ -115,7 +115,7 @@ bool FlashDriverTDF::Program(FlashDriverIf& context, std::span<const uint16_t> w
     const uint32_t start = keeper.Start(), count = static_cast<uint32_t>(words.size());
     // The older chips do not reach the lowest words: refuse rather than pass over them.
     if (context.Family() < FamilyCodeA43x && start < A42xFirstWord && count > 0) {
-        const uint32_t last = std::min<uint64_t>(uint64_t{start} + count, A42xFirstWord) - 1;
+        const uint32_t last = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{start} + count, A42xFirstWord) - 1);
         context.SetErrorAddress(start);
         context.ReportText("Program FAILED: words " + HexString8(start) + "-" + HexString8(last) +
                            " cannot be programmed on this chip (start at " + HexString8(A42xFirstWord) + " or above)");

@@ -243,6 +243,13 @@ TEST(ParallelNor, AWaitThatNeverEndsTimesOut) {
     EXPECT_EQ(LastResult(t), "Parallel Flash: Could not erase sector, FAILED - Addr= 00000000");
     EXPECT_GE(elapsed, std::chrono::milliseconds(300));
     EXPECT_LT(elapsed, std::chrono::milliseconds(5000));
+
+    // An abort ends the wait and the attempts at once.
+    const size_t erases = t.Lines("v=0030").size();
+    t.Flash().AbortAfterPolls(2);
+    EXPECT_FALSE(driver.EraseRange(t.Flash(), 0x10));
+    EXPECT_EQ(LastResult(t), "Parallel Flash: Aborted by User - Addr=00001000");
+    EXPECT_EQ(t.Lines("v=0030").size(), erases + 1);
 }
 
 TEST(ParallelNor, StatusRegisterPartsClearTheErrorAndReadTheArrayAgain) {

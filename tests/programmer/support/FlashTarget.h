@@ -46,7 +46,7 @@ struct FlashTarget {
         }
         return lines;
     }
-    // The whole transcript from line `from` on, one line after the other.
+    // The whole transcript so far, one line per command.
     std::vector<std::string> Transcript() {
         sim.Settle();
         return sim.Transcript();
