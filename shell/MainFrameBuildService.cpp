@@ -81,6 +81,16 @@ void MainFrameBuildService::ClearBuildCurrent() {
         host_->flags.imageUpToDate = false;
 }
 
+void MainFrameBuildService::DeleteCObjects() {
+    if (commands_)
+        commands_->DeleteCObjects();
+}
+
+void MainFrameBuildService::DeleteAsmObjects() {
+    if (commands_)
+        commands_->DeleteAsmObjects();
+}
+
 bool MainFrameBuildService::LibraryMode() const {
     return project_.Configuration().LibraryMode != 0;
 }

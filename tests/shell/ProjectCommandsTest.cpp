@@ -25,7 +25,8 @@ struct Menu {
         : dir(test::ScratchFolder()), fakes(prompt), project(model), dialogs(prompt, profile),
           commands(ProjectCommandsParts{model, project, fakes.services, build, dialogs, profile,
                                         [this](const std::string& path) { opened.push_back(path); },
-                                        [this](bool shown) { outputShown = shown; }}) {
+                                        [this](bool shown) { outputShown = shown; },
+                                        [this] { ++cObjectsDeleted; }, [this] { ++asmObjectsDeleted; }}) {
         project.AttachServices(fakes.services);
         project.AttachBuild(build);
         project.showBuildPane = [this](bool shown) { paneShown = shown; };
@@ -76,6 +77,7 @@ struct Menu {
     std::vector<std::string> opened;
     bool paneShown = false, outputShown = true;
     int buildCurrentCleared = 0;
+    int cObjectsDeleted = 0, asmObjectsDeleted = 0;
 };
 
 TEST(ProjectCommands, NewWritesLoadsAndRemembersTheProject) {
