@@ -180,7 +180,9 @@ void ProjectSettings::ApplyAdvanced(ProjectConfiguration& c) {
     std::string library = f.Text(IdLibraryFile);
     if (library.empty())
         library = "Lib" + state.ProjectName + ".a";
-    if (!HasPrefixNoCase(library, "Lib"))
+    // The name is checked, not the folder: a configuration made from another one keeps its
+    // library in the other one's folder, shown as "..\build\Libdemo.a".
+    if (!HasPrefixNoCase(PathFileName(library), "Lib"))
         RecordSettingsError("Library files should start with 'Lib'", IdLibraryFile);
     else
         c.LibraryFile = PathMakeAbsolute(c.TargetDir, PathWithoutExtension(library) + ".a");
@@ -273,6 +275,8 @@ bool ProjectSettings::ValidateAndApplySettings(bool askFirst) {
 
     SettingsForm& f = *form_;
     const ProjectState& state = model_.State();
+    // Change detection may have stopped before the Output page's fields were parsed.
+    CheckOutputPage();
     model_.SetCurrentConfigName(state.CurrentConfigName);
     ProjectConfiguration c = model_.Configuration();
     const bool librariesChangedBefore = librariesChanged_;

@@ -31,7 +31,7 @@ std::vector<std::string> SplitUserDefinitions(const std::string& text) {
     std::string encoded = text;
     EncodeDefinitionValue(encoded);
     encoded.erase(std::remove(encoded.begin(), encoded.end(), ' '), encoded.end());
-    const DecodeOptionsBuild readable(false);
+    const DecodeOptionsBuild readable(true);
     size_t start = 0;
     while (start < encoded.size()) {
         size_t end = encoded.find(';', start);

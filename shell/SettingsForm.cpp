@@ -134,13 +134,16 @@ void SettingsForm::ClickRadio(uint32_t id) {
     auto found = index_.find(id);
     if (found == index_.end() || !IsRadio(controls_[found->second]))
         return;
+    // A group runs from a control that starts one to the next such control of the same page.
+    const int page = controls_[found->second].page;
     size_t first = found->second;
-    while (first > 0 && !(controls_[first].style & dlg::WS_GROUP) && IsRadio(controls_[first - 1]))
+    while (first > 0 && !(controls_[first].style & dlg::WS_GROUP) && controls_[first - 1].page == page)
         --first;
-    for (size_t i = first; i < controls_.size() && IsRadio(controls_[i]); ++i) {
+    for (size_t i = first; i < controls_.size() && controls_[i].page == page; ++i) {
         if (i > first && (controls_[i].style & dlg::WS_GROUP))
             break;
-        controls_[i].checked = i == found->second;
+        if (IsRadio(controls_[i]))
+            controls_[i].checked = i == found->second;
     }
 }
 

@@ -78,7 +78,7 @@ public:
     // Ticks the button of that index and clears the others; an index outside clears all.
     void SetRadio(std::span<const uint32_t> group, int index);
 
-    // A click on a radio button: it is ticked, the other buttons of its group (from the button
+    // A click on a radio button: it is ticked, the other buttons of its group (from the control
     // that starts the group up to the next one that starts a group) are cleared.
     void ClickRadio(uint32_t id);
 

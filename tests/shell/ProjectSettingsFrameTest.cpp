@@ -83,13 +83,14 @@ TEST(SettingsFrame, LibraryModeHidesTheBuildPages) {
     EXPECT_TRUE(f.form().Enabled(IdLibraryFile));
 }
 
-// Three configurations: the demo's own and two made with New...
+// Four configurations: the demo's two and two made with New...
 void AddTwoConfigurations(SettingsFixture& f) {
     f.choosers.configurations.push_back({"Second", f.dir + "demo/second/"});
     f.choosers.configurations.push_back({"Third", f.dir + "demo/third/"});
     f.settings.NewConfiguration();
     f.settings.NewConfiguration();
-    ASSERT_EQ(f.model.State().ConfigurationNames, (std::vector<std::string>{"<default>", "Second", "Third"}));
+    ASSERT_EQ(f.model.State().ConfigurationNames,
+              (std::vector<std::string>{"<default>", "Release", "Second", "Third"}));
 }
 
 TEST(SettingsFrame, NewConfigurationIsSavedAndCurrent) {
@@ -115,13 +116,13 @@ TEST(SettingsFrame, DeletingTheFirstMakesTheSecondCurrent) {
     ASSERT_EQ(f.model.State().CurrentConfigName, "<default>");
     f.prompt.Answer(PromptYes);
     f.settings.DeleteConfiguration();
-    EXPECT_EQ(f.model.State().CurrentConfigName, "Second");
-    EXPECT_EQ(f.model.State().ConfigurationNames, (std::vector<std::string>{"Second", "Third"}));
-    EXPECT_EQ(f.form().Control(IdConfigList).items, (std::vector<std::string>{"Second", "Third"}));
+    EXPECT_EQ(f.model.State().CurrentConfigName, "Release");
+    EXPECT_EQ(f.model.State().ConfigurationNames, (std::vector<std::string>{"Release", "Second", "Third"}));
+    EXPECT_EQ(f.form().Control(IdConfigList).items, (std::vector<std::string>{"Release", "Second", "Third"}));
     EXPECT_EQ(f.prompt.Messages().back().text, "Configuration <default> will be removed from project\nAre you sure?");
     const std::string text = f.ProjectText();
     EXPECT_EQ(text.find("[CONFIG]\r\n<default>"), std::string::npos);
-    EXPECT_NE(text.find("[CURRENTCONFIG]\r\nSecond"), std::string::npos);
+    EXPECT_NE(text.find("[CURRENTCONFIG]\r\nRelease"), std::string::npos);
 }
 
 TEST(SettingsFrame, DeletingAnInnerOneMakesThePreviousCurrent) {
@@ -133,15 +134,20 @@ TEST(SettingsFrame, DeletingAnInnerOneMakesThePreviousCurrent) {
     EXPECT_EQ(f.model.State().CurrentConfigName, "Second");
     f.prompt.Answer(PromptNo);
     f.settings.DeleteConfiguration();
-    EXPECT_EQ(f.model.State().ConfigurationNames.size(), 2u);
+    EXPECT_EQ(f.model.State().ConfigurationNames.size(), 3u);
 }
 
 TEST(SettingsFrame, TheOnlyConfigurationIsNotDeleted) {
     SettingsFixture f;
     f.Open();
-    const std::string before = f.ProjectText();
+    f.settings.SelectConfiguration(1);
+    f.prompt.Answer(PromptYes);
     f.settings.DeleteConfiguration();
-    EXPECT_TRUE(f.prompt.Messages().empty());
+    ASSERT_EQ(f.model.State().ConfigurationNames, std::vector<std::string>{"<default>"});
+    const std::string before = f.ProjectText();
+    const size_t messages = f.prompt.Messages().size();
+    f.settings.DeleteConfiguration();
+    EXPECT_EQ(f.prompt.Messages().size(), messages);
     EXPECT_EQ(f.model.State().ConfigurationNames, std::vector<std::string>{"<default>"});
     EXPECT_EQ(f.ProjectText(), before);
 }
@@ -152,7 +158,7 @@ TEST(SettingsFrame, SwitchingUnchangedSettingsNeitherAsksNorSaves) {
     AddTwoConfigurations(f);
     const std::string before = f.ProjectText();
     const size_t messages = f.prompt.Messages().size();
-    f.settings.SelectConfiguration(1);
+    f.settings.SelectConfiguration(2);
     EXPECT_EQ(f.model.State().CurrentConfigName, "Second");
     EXPECT_EQ(f.prompt.Messages().size(), messages);
     EXPECT_EQ(f.ProjectText(), before);
@@ -174,7 +180,7 @@ TEST(SettingsFrame, SwitchingChangedSettingsAsksFirst) {
     f.settings.SelectConfiguration(0);
     EXPECT_EQ(f.model.State().CurrentConfigName, "<default>");
     // The edited configuration was saved before the switch.
-    f.settings.SelectConfiguration(2);
+    f.settings.SelectConfiguration(3);
     EXPECT_EQ(f.model.Configuration().FillPattern, 0);
 }
 

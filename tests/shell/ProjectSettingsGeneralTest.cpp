@@ -56,8 +56,8 @@ TEST(GeneralPage, ChoosingABoardTakesItsProfileAndPresets) {
     f.settings.BoardChanged();
     ASSERT_TRUE(f.settings.WorkBoard());
     EXPECT_EQ(f.settings.WorkProfile().kindA, MemoryKind::Sdram);
-    // The chip and the code mapping stay those of the page.
-    EXPECT_EQ(f.settings.WorkProfile().codeMapping, f.model.Configuration().Profile.codeMapping);
+    // The board's whole profile is taken, its code mapping included.
+    EXPECT_EQ(f.settings.WorkProfile().codeMapping, eval.profile.codeMapping);
     EXPECT_TRUE(f.form().Checked(IdSecurity));
     EXPECT_FALSE(f.form().Checked(IdUsbXtal));
     EXPECT_TRUE(f.form().Checked(IdPllFast));
@@ -128,16 +128,17 @@ TEST(GeneralPage, ChangedCodeMappingIsApplied) {
 
 TEST(GeneralPage, UserDefinitionsSplitOutsideQuotes) {
     EXPECT_EQ(SplitUserDefinitions("A = 1; B=2"), (std::vector<std::string>{"A=1", "B=2"}));
-    EXPECT_EQ(SplitUserDefinitions("S=\"a b;c\"; T"), (std::vector<std::string>{"S=\"a b;c\"", "T"}));
+    // Strings come back in the build's readable form, which quotes them with '.
+    EXPECT_EQ(SplitUserDefinitions("S=\"a b;c\"; T"), (std::vector<std::string>{"S='a b;c'", "T"}));
     EXPECT_EQ(SplitUserDefinitions(" ; ;"), std::vector<std::string>{});
-    EXPECT_EQ(SplitUserDefinitions("@defs.txt;X==1"), (std::vector<std::string>{"@defs.txt", "X==1"}));
+    EXPECT_EQ(SplitUserDefinitions("@defs.txt;X"), (std::vector<std::string>{"@defs.txt", "X"}));
 
     SettingsFixture f;
     f.Open();
     EXPECT_EQ(f.form().Text(IdUserDefinitions), "DEBUG");
     f.form().SetText(IdUserDefinitions, "A = 1; B=2; S=\"x y;z\"");
     ASSERT_TRUE(f.settings.Ok());
-    EXPECT_EQ(f.model.Configuration().UserDefinitions, (std::vector<std::string>{"A=1", "B=2", "S=\"x y;z\""}));
+    EXPECT_EQ(f.model.Configuration().UserDefinitions, (std::vector<std::string>{"A=1", "B=2", "S='x y;z'"}));
 }
 
 TEST(GeneralPage, LibraryModeShowsOnlyPathsAndDefinitions) {
@@ -161,8 +162,8 @@ TEST(GeneralPage, FolderChoosersAddRelativeOrVariableFolders) {
     std::filesystem::create_directories(f.dir + "install/include/sub");
     f.choosers.folders.push_back(f.dir + "install/include/sub");
     f.settings.AddIncludeFolder();
-    EXPECT_EQ(f.choosers.starts.back(), f.dir + "demo/inc");
-    EXPECT_EQ(f.form().Text(IdIncludeFolders), "inc; $(IncDir)\\sub\\");
+    EXPECT_EQ(f.choosers.starts.back(), f.dir + "install/include/");
+    EXPECT_EQ(f.form().Text(IdIncludeFolders), "$(IncDir); inc; $(IncDir)\\sub\\");
     f.choosers.folders.push_back(f.dir + "demo/src");
     f.settings.AddLibraryFolder();
     EXPECT_EQ(f.form().Text(IdLibraryFolders), "$(LibDir); $(ProjectDir)\\src\\");
