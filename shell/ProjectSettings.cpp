@@ -207,7 +207,8 @@ void ProjectSettings::NewConfiguration() {
     if (!ValidateAndApplySettings(true))
         return;
     ProjectState& state = model_.State();
-    const std::optional<NewConfigAnswer> answer = choosers_.NewConfiguration(state.ConfigurationNames, state.ProjectDir);
+    const std::optional<NewConfigAnswer> answer =
+        choosers_.NewConfiguration(state.ConfigurationNames, state.ProjectDir);
     if (!answer)
         return;
     model_.SetCurrentConfigName(answer->name);

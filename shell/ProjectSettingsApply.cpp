@@ -247,8 +247,9 @@ void ProjectSettings::ApplyChipPages(ProjectConfiguration& c) {
     }
 
     if (!f.Checked(IdPllFast) && c.Fuses[0] != 0) {
-        if (services_.prompt.MessageBox("Do you want to switch off PLL fast?\nThis is not compliant with KELVO library.",
-                                        "", PromptButtons::YesNo, PromptIcon::Question) == PromptYes)
+        if (services_.prompt.MessageBox(
+                "Do you want to switch off PLL fast?\nThis is not compliant with KELVO library.", "",
+                PromptButtons::YesNo, PromptIcon::Question) == PromptYes)
             c.Fuses[0] = 0;
     } else {
         c.Fuses[0] = f.Checked(IdPllFast) ? 1 : 0;

@@ -189,7 +189,7 @@ void ProjectSettings::LoadOutputPage() {
     f.SetText(IdSplitAddress, Low16(config.SplitAddress));
     f.SetText(IdDfuLoadAddress, HexString8(static_cast<uint32_t>(config.DfuLoadAddress)));
     f.SetText(IdVersion, config.FirmwareVersion);
-    output_ = {config.FirmwareSignature, config.FirmwareVersion, config.FillPattern,   mode,
+    output_ = {config.FirmwareSignature, config.FirmwareVersion, config.FillPattern,  mode,
                config.SplitAddress,      config.DfuVendorId,     config.DfuProductId, config.DfuId,
                config.DfuLoadAddress};
     CheckOutputPage();

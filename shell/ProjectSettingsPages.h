@@ -28,8 +28,8 @@ inline constexpr std::array<SettingsPage, 9> Pages{{{"General", 206},
                                                     {"Link", 211},
                                                     {"Output", 214},
                                                     {"Advanced", 210}}};
-inline constexpr int GeneralPage = 0, B7x0Page = 1, A43xPage = 2, CxxxPage = 3, CPage = 4, AsmPage = 5,
-                     LinkPage = 6, OutputPage = 7, AdvancedPage = 8;
+inline constexpr int GeneralPage = 0, B7x0Page = 1, A43xPage = 2, CxxxPage = 3, CPage = 4, AsmPage = 5, LinkPage = 6,
+                     OutputPage = 7, AdvancedPage = 8;
 
 // The template ids of the pages in page order.
 std::span<const uint32_t> PageTemplates();
@@ -50,8 +50,8 @@ inline constexpr uint32_t IdOk = 1, IdCancel = 2, IdNew = 1312, IdDelete = 1313,
 inline constexpr uint32_t IdProfileText = 2202, IdIncludeFolders = 2203, IdLibraryFolders = 2204,
                           IdUserDefinitions = 2205, IdLibraryFolderBrowse = 2206, IdIncludeFolderBrowse = 2207,
                           IdChip = 2210, IdCodeMapping = 2211, IdSetDefaults = 2212, IdChipLabel = 2213,
-                          IdCodeMappingLabel = 2214, IdGeneralLibraryMode = 2215, IdBoard = 2216,
-                          IdBoardLabel = 2217, IdBoardDefinitions = 2219, IdDebugTrace = 2220;
+                          IdCodeMappingLabel = 2214, IdGeneralLibraryMode = 2215, IdBoard = 2216, IdBoardLabel = 2217,
+                          IdBoardDefinitions = 2219, IdDebugTrace = 2220;
 // C and Asm pages.
 inline constexpr uint32_t IdOptimDebug = 2401, IdShowOriginalCode = 2408, IdDisableCWarnings = 2409,
                           IdCLibraryMode = 2410;
@@ -75,12 +75,12 @@ inline constexpr uint32_t IdEmbedImage = 2501, IdImageFile = 2503, IdLibraryMode
                           IdImageBrowse = 2509, IdImageKind = 2510, IdProtectedStart = 2511, IdLegacyLibrary = 1535;
 // The bootloader and image controls, shown only for B7x0 chips.
 inline constexpr std::array<uint32_t, 11> BootloaderControls{2507, 1565, 2511, 1564, 2508, 1566,
-                                                            2501, 1567, 2503, 1568, 2509};
+                                                             2501, 1567, 2503, 1568, 2509};
 // Chip pages.
 inline constexpr uint32_t IdPllFast = 2701, IdWatchdog = 2702, IdUsbXtal = 2703, IdSecurity = 2704,
                           IdWatchdogMax = 2705, IdWatchdogMin = 2706, IdB7x0LibraryMode = 2714,
-                          IdA43xLibraryMode = 2804, IdCxxxLibraryMode = 2901, IdSdramSize = 2905,
-                          IdPageOrder = 2904, IdAesKey = 2920;
+                          IdA43xLibraryMode = 2804, IdCxxxLibraryMode = 2901, IdSdramSize = 2905, IdPageOrder = 2904,
+                          IdAesKey = 2920;
 inline constexpr std::array<uint32_t, 3> DebugOptionRadios{2801, 2802, 2803};
 
 } // namespace settings

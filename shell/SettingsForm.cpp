@@ -2,11 +2,11 @@
 // the two always hold the same controls.
 #include "shell/SettingsForm.h"
 
+#include "common/TextHelpers.h"
 #include "platform/ControlClasses.h"
 #include "platform/DialogResources.h"
 #include "platform/DialogStyles.h"
 #include "platform/DialogTemplateReader.h"
-#include "common/TextHelpers.h"
 
 namespace qor {
 
@@ -52,7 +52,7 @@ bool IsRadio(const SettingsControl& c) {
 } // namespace
 
 std::optional<SettingsForm> SettingsForm::FromTemplates(uint32_t frameId, std::span<const uint32_t> pageIds,
-                                                       std::string& error) {
+                                                        std::string& error) {
     SettingsForm form;
     if (!ReadTemplate(frameId, -1, form.controls_, error))
         return std::nullopt;

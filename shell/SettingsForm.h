@@ -41,7 +41,7 @@ public:
     // The controls of the frame template and of each page template, in that order. Nothing,
     // with `error` set, when a template is missing or malformed.
     static std::optional<SettingsForm> FromTemplates(uint32_t frameId, std::span<const uint32_t> pageIds,
-                                                    std::string& error);
+                                                     std::string& error);
 
     bool Has(uint32_t id) const { return index_.count(id) != 0; }
     // Every control in template order, the frame's first.

@@ -82,6 +82,10 @@ void CSettingN::ClickTab(int tab) {
 void CSettingN::ShowForm() {
     showing_ = true;
     SettingsForm& form = settings_.Form();
+    // The page host also shows and hides the page's texts without an id; the form then decides
+    // about each control that has one.
+    const int shown = settings_.ShownPage();
+    pages_.ShowPage(shown >= 0 ? int(Pages[size_t(shown)].templateId) : -1);
     for (const SettingsControl& c : form.Controls()) {
         wxWindow* window = c.id == 0xFFFF || c.id == 0xFFFFFFFF ? nullptr : Item(c.id);
         if (!window || c.id == IdTabs || c.id == IdPlaceholder)

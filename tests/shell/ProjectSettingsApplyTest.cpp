@@ -1,7 +1,7 @@
 // The apply of the settings dialog on the demo project: what each kind of change makes stale,
 // the checks with only the last failure shown on its page, and that a failed apply changes
 // nothing in memory or on disk.
-#include "ProjectSettingsFixture.h"
+#include "tests/shell/support/SettingsFixture.h"
 
 #include "platform/Prompt.h"
 #include "project/ProjectSaver.h"
@@ -38,7 +38,8 @@ TEST(SettingsApply, EachChangeMakesItsResultsStale) {
         {"asm warnings", [](SettingsForm& f) { f.SetRadio(AsmWarningRadios, 1); }, {"current", "asm objects"}},
         {"fill pattern", [](SettingsForm& f) { f.SetText(IdFill, "0000"); }, {"current", "hex"}},
         {"include folders", [](SettingsForm& f) { f.SetText(IdIncludeFolders, "inc; src"); }, {"current", "c objects"}},
-        {"user definitions", [](SettingsForm& f) { f.SetText(IdUserDefinitions, "X=1"); },
+        {"user definitions",
+         [](SettingsForm& f) { f.SetText(IdUserDefinitions, "X=1"); },
          {"current", "c objects", "asm objects"}},
         {"debug variant", [](SettingsForm& f) { f.Select(IdDebugTrace, 0); }, {"current", "c objects", "asm objects"}},
         {"IDATA", [](SettingsForm& f) { f.SetText(IdIdata, "20"); }, {"current", "hex"}},
@@ -162,8 +163,7 @@ TEST(SettingsApply, FoldersAreCheckedExpandedAndStoredAsTyped) {
     f.Open();
     f.form().SetText(IdIncludeFolders, "inc; $(LibDir)\\extra");
     EXPECT_FALSE(f.settings.Ok());
-    EXPECT_EQ(f.prompt.Messages().back().text,
-              "$(LibDir)\\extra(" + f.dir + "install/lib/extra): Invalid path");
+    EXPECT_EQ(f.prompt.Messages().back().text, "$(LibDir)\\extra(" + f.dir + "install/lib/extra): Invalid path");
     EXPECT_EQ(f.settings.CurrentPage(), GeneralPage);
     EXPECT_EQ(f.form().selectAllOf, IdIncludeFolders);
     std::filesystem::create_directories(f.dir + "install/lib/extra");

@@ -2,7 +2,7 @@
 // its page, the configuration list switches, adds and deletes through the project file, Apply
 // then Cancel keeps what Apply saved, the destination folder is made on request, and every
 // control the pages need is in the compiled templates.
-#include "ProjectSettingsFixture.h"
+#include "tests/shell/support/SettingsFixture.h"
 
 #include "common/ChipClasses.h"
 #include "platform/Prompt.h"
@@ -39,8 +39,8 @@ TEST(SettingsFrame, TabsFollowTheChipFamily) {
 }
 
 TEST(SettingsFrame, ChipTabShowsThePageOfTheFamily) {
-    const std::pair<int32_t, int> cases[] = {{FamilyCodeB7x0, B7x0Page}, {FamilyCodeA43x, A43xPage},
-                                             {FamilyCodeCxxx, CxxxPage}};
+    const std::pair<int32_t, int> cases[] = {
+        {FamilyCodeB7x0, B7x0Page}, {FamilyCodeA43x, A43xPage}, {FamilyCodeCxxx, CxxxPage}};
     for (auto [family, page] : cases) {
         SettingsFixture f;
         f.Open();
@@ -260,8 +260,8 @@ TEST(SettingsFrame, TemplatesHoldEveryControlOfThePages) {
         // Advanced
         2501, 2503, 2504, 2505, 2506, 2507, 2508, 2509, 2510, 2511, 1535, 1564, 1565, 1566, 1567, 1568,
         // Link
-        2602, 2603, 2604, 2605, 2606, 2607, 2608, 2609, 2610, 2611, 2612, 2613, 2614, 2615, 2616, 2617, 2618,
-        2619, 2620, 2621, 1399,
+        2602, 2603, 2604, 2605, 2606, 2607, 2608, 2609, 2610, 2611, 2612, 2613, 2614, 2615, 2616, 2617, 2618, 2619,
+        2620, 2621, 1399,
         // C and Asm
         2401, 2402, 2403, 2404, 2405, 2407, 2408, 2409, 2410, 2302, 2303, 2304, 2305,
         // Output

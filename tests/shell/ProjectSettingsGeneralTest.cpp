@@ -1,6 +1,6 @@
 // The General page: the board list of the chosen chip, chip and code-mapping changes with the
 // Link page's defaults, board presets, the folder choosers, the user definitions and library mode.
-#include "ProjectSettingsFixture.h"
+#include "tests/shell/support/SettingsFixture.h"
 
 #include "common/ChipClasses.h"
 #include "shell/ProjectSettingsText.h"
@@ -146,8 +146,8 @@ TEST(GeneralPage, LibraryModeShowsOnlyPathsAndDefinitions) {
     f.Open();
     f.form().SetChecked(IdLibraryModeBox, true);
     f.settings.SelectTab(0);
-    for (uint32_t id : {IdSetDefaults, IdChip, IdChipLabel, IdCodeMapping, IdCodeMappingLabel, IdBoard, IdBoardLabel,
-                        IdProfileText})
+    for (uint32_t id :
+         {IdSetDefaults, IdChip, IdChipLabel, IdCodeMapping, IdCodeMappingLabel, IdBoard, IdBoardLabel, IdProfileText})
         EXPECT_FALSE(f.form().Visible(id)) << id;
     for (uint32_t id : {IdIncludeFolders, IdLibraryFolders, IdUserDefinitions, IdDebugTrace, IdGeneralLibraryMode})
         EXPECT_TRUE(f.form().Visible(id)) << id;
