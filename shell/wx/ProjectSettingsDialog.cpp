@@ -115,6 +115,9 @@ void CSettingN::ShowForm() {
         window->Enable(c.enabled);
         window->Show(c.visible);
     }
+    // The Output page's status line: red while it warns, green otherwise.
+    if (wxWindow* status = Item(IdOutputStatus))
+        status->SetForegroundColour(settings_.OutputWarning() ? wxColour(255, 0, 0) : wxColour(0, 128, 0));
     if (auto* tabs = dynamic_cast<QorTabControl*>(Item(IdTabs))) {
         const std::vector<std::string>& wanted = settings_.Tabs();
         bool same = tabs->GetItemCount() == int(wanted.size());
