@@ -27,6 +27,11 @@ void MainFrameBuildService::Attach(DocumentsIf& documents, std::function<void(bo
     BuildDriverParts parts;
     parts.programFolder = programFolder_;
     parts.upToDate = upToDate_.get();
+    PostLinkStepOptions postLink;
+    postLink.autoDocument = [this] { return !autoDocument_ || autoDocument_(); };
+    postLink.documentationWritten = [this] { project_.ReloadLibraryIndex(); };
+    postLink_ = std::make_unique<PostLinkStep>(std::move(postLink));
+    parts.postLink = postLink_.get();
     driver_ = std::make_unique<BuildDriver>(*host_, parts);
     commands_ = std::make_unique<BuildCommandHandlers>(*host_, *driver_, *upToDate_, nullptr);
     commands_->sessionChanged = std::move(sessionChanged);

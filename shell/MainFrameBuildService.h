@@ -7,6 +7,7 @@
 #include "build/BuildDriver.h"
 #include "build/BuildHost.h"
 #include "build/UpToDateCheck.h"
+#include "debug/listing/PostLinkStep.h"
 #include "platform/MonotonicClock.h"
 #include "platform/Prompt.h"
 #include "project/ProjectModel.h"
@@ -29,6 +30,9 @@ public:
 
     // `sessionChanged` is told when a debug session starts or stops (toolbar, panes).
     void Attach(DocumentsIf& documents, std::function<void(bool running)> sessionChanged = {});
+    // Where the post-link step asks for the "Auto Document Project" setting at each build;
+    // unset, the program is documented.
+    void SetAutoDocument(std::function<bool()> autoDocument) { autoDocument_ = std::move(autoDocument); }
 
     bool BuildProject(bool rebuild) override;
     void BuildSingleFile(const std::string& path) override;
@@ -63,6 +67,8 @@ private:
     ShellBuildEnvironment environment_;
     std::unique_ptr<BuildHost> host_;
     std::unique_ptr<UpToDateCheck> upToDate_;
+    std::function<bool()> autoDocument_;
+    std::unique_ptr<PostLinkStep> postLink_;
     std::unique_ptr<BuildDriver> driver_;
     std::unique_ptr<BuildCommandHandlers> commands_;
 };

@@ -114,6 +114,7 @@ bool CMainFrame::Create() {
     panes_->Show(DebugBarPane, running);
     if (running) panes_->Show(BuildPane, true);
   });
+  build_.SetAutoDocument([this] { return app_.Settings().autoDoc != 0; });
   sources_->tabsChanged = [this] { ScheduleMenuSwitch(); };
   sources_->titleChanged = [this] { UpdateTitle(); };
   sources_->offerRecentFile = [this](const std::string& path) { app_.AddToRecentFileList(path); };
