@@ -25,6 +25,12 @@ struct BoardMatch {
     std::string name;
     std::string legacyName;
     TargetProfile profile;
+    std::string fileName;                     // of its .bdl file, without folder
+    std::vector<std::string> userDefinitions; // added to the build's definitions
+    std::string memoryDescription;            // its memories, one per line
+    // B7x0 fuse presets of SECURITY and the USB crystal: 0 none, 1 on, 2 off.
+    int securityPreset = 0;
+    int usbXtalPreset = 0;
 };
 
 class BoardListIf {
@@ -34,6 +40,8 @@ public:
     virtual void Rebuild() = 0;
     // The first board whose name, or else whose legacy name, equals the text ignoring case.
     virtual std::optional<BoardMatch> FindBoard(const std::string& boardText) const = 0;
+    // Every board definition in list order; a program that reads none has none.
+    virtual std::vector<BoardMatch> Boards() const { return {}; }
 };
 
 class ImageCheckIf {

@@ -101,6 +101,16 @@ std::string MainFrameBuildService::OutputImagePath() const {
     return host_ ? host_->Configuration().OutputImagePath() : std::string();
 }
 
+void MainFrameBuildService::DeleteCObjects() {
+    if (commands_)
+        commands_->DeleteCObjects();
+}
+
+void MainFrameBuildService::DeleteAsmObjects() {
+    if (commands_)
+        commands_->DeleteAsmObjects();
+}
+
 bool MainFrameBuildService::LibraryMode() const {
     return project_.Configuration().LibraryMode != 0;
 }

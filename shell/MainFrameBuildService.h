@@ -45,6 +45,10 @@ public:
     bool DebugSessionActive() const override;
     // The image on disk no longer counts as built from the current sources.
     void ClearBuildCurrent();
+    // The objects of every C (or assembler) source, after a settings change made them stale;
+    // nothing before Attach.
+    void DeleteCObjects();
+    void DeleteAsmObjects();
     void StartTarget(int flag) override;
     void ShowBuildReport() override {}
     void FindInFiles() override {}

@@ -26,6 +26,25 @@ std::string ParentFolder(const std::string& folder) {
     return parent.empty() ? folder : parent;
 }
 
+// What applied settings make stale, over the frame's project and the build's object deletion.
+class FrameSettingsResults : public SettingsBuildResultsIf {
+public:
+    explicit FrameSettingsResults(const ProjectCommandsParts& parts) : p_(parts) {}
+    void ClearBuildCurrent() override { p_.frame.ClearBuildCurrent(); }
+    void DeleteCObjects() override {
+        if (p_.deleteCObjects)
+            p_.deleteCObjects();
+    }
+    void DeleteAsmObjects() override {
+        if (p_.deleteAsmObjects)
+            p_.deleteAsmObjects();
+    }
+    void DeleteHexFile() override { p_.frame.DeleteHexFile(); }
+
+private:
+    const ProjectCommandsParts& p_;
+};
+
 } // namespace
 
 bool ProjectCommands::ProjectEditable() const {
@@ -141,7 +160,16 @@ void ProjectCommands::OnImportBinary() {
 }
 
 void ProjectCommands::OnProjectSettings() {
-    p_.services.prompt.SetStatusText("Project Settings: the settings dialog is not available yet");
+    FrameSettingsResults results(p_);
+    ProjectSettings settings({p_.model, p_.services, p_.dialogs, results});
+    if (!settings.InitDialog()) {
+        p_.services.prompt.MessageBox("Project Settings: " + settings.Error(), "Qorlan", PromptButtons::Ok,
+                                      PromptIcon::Error);
+        return;
+    }
+    p_.dialogs.RunProjectSettings(settings);
+    if (settings.LibrariesChanged())
+        p_.model.ReloadLibraryIndex();
 }
 
 void ProjectCommands::OnSetActiveConfiguration() {

@@ -11,6 +11,7 @@
 #include "shell/ActiveConfigChoice.h"
 #include "shell/BuildServiceIf.h"
 #include "shell/FrameProject.h"
+#include "shell/ProjectSettings.h"
 
 #include <functional>
 #include <optional>
@@ -44,7 +45,8 @@ struct NewProjectAnswer {
     std::string folder; // exists after OK; may lack a final separator
 };
 
-class ProjectDialogsIf {
+// The choosers of the settings dialog come from here too: they open over that dialog.
+class ProjectDialogsIf : public SettingsChoosersIf {
 public:
     virtual ~ProjectDialogsIf() = default;
     // None after Cancel.
@@ -60,6 +62,8 @@ public:
     // Select Active Configuration (199); OK runs the actions when another configuration is chosen.
     virtual void SelectActiveConfiguration(const std::vector<std::string>& names, const std::string& current,
                                            const ActiveConfigSwitch& actions) = 0;
+    // Project Settings (201) over its model, initialised; returns when the dialog has closed.
+    virtual void RunProjectSettings(ProjectSettings& settings) = 0;
 };
 
 // The filters of Add Files.
@@ -80,6 +84,9 @@ struct ProjectCommandsParts {
     std::function<void(const std::string& path)> openFile;
     // Shows or hides the output pane of the stand-alone program.
     std::function<void(bool shown)> showOutputPane;
+    // Delete the objects of every C (or assembler) source once applied settings made them stale.
+    std::function<void()> deleteCObjects;
+    std::function<void()> deleteAsmObjects;
 };
 
 class ProjectCommands {

@@ -4,8 +4,11 @@
 #include "platform/wx/WxFileChooser.h"
 #include "platform/wx/WxText.h"
 #include "shell/wx/ActiveConfigDialog.h"
+#include "shell/wx/DirDialog.h"
 #include "shell/wx/MyFileDialog.h"
+#include "shell/wx/NewConfigDialog.h"
 #include "shell/wx/NewProjectDialog.h"
+#include "shell/wx/ProjectSettingsDialog.h"
 #include "shell/wx/WxBinImport.h"
 
 namespace qor {
@@ -55,6 +58,36 @@ void WxProjectDialogs::SelectActiveConfiguration(const std::vector<std::string>&
     CActiveConfig dialog(parent_, names, current, actions);
     if (dialog.Error().empty())
         dialog.ShowModal();
+}
+
+std::optional<std::string> WxProjectDialogs::ChooseFolder(const std::string& start) {
+    CDirDialog chooser(parent_, prompt_);
+    chooser.SetResultFolder(start);
+    if (!chooser.Error().empty() || chooser.ShowModal() != QorDialog::IdOk)
+        return std::nullopt;
+    return chooser.ResultFolder();
+}
+
+std::optional<NewConfigAnswer> WxProjectDialogs::NewConfiguration(const std::vector<std::string>& names,
+                                                                  const std::string& projectDir) {
+    CNewConfig dialog(parent_, prompt_, names, projectDir);
+    if (!dialog.Error().empty() || dialog.ShowModal() != QorDialog::IdOk)
+        return std::nullopt;
+    return NewConfigAnswer{dialog.Form().Name(), dialog.Form().Folder()};
+}
+
+void WxProjectDialogs::RunProjectSettings(ProjectSettings& settings) {
+    CSettingN dialog(parent_, settings);
+    if (!dialog.Error().empty() || !dialog.PageError().empty()) {
+        prompt_.MessageBox("Project Settings: " + dialog.Error() + dialog.PageError(), "Qorlan", PromptButtons::Ok,
+                           PromptIcon::Error);
+        return;
+    }
+    // The dialogs it opens stand on it.
+    wxWindow* frame = parent_;
+    parent_ = &dialog;
+    dialog.ShowModal();
+    parent_ = frame;
 }
 
 } // namespace qor

@@ -1,6 +1,6 @@
 // The dialogs of the project commands as the IDE shows them: New Project (175), the file dialog
 // of Open, Add Files with its "noask" check box, Import Binary File (243) and Select Active
-// Configuration (199).
+// Configuration (199), Project Settings (201) with its folder chooser and New Configuration (198).
 #pragma once
 #include "platform/Prompt.h"
 #include "platform/SettingsStore.h"
@@ -24,6 +24,10 @@ public:
     std::optional<std::string> ImportBinary(const std::string& projectFolder) override;
     void SelectActiveConfiguration(const std::vector<std::string>& names, const std::string& current,
                                    const ActiveConfigSwitch& actions) override;
+    std::optional<std::string> ChooseFolder(const std::string& start) override;
+    std::optional<NewConfigAnswer> NewConfiguration(const std::vector<std::string>& names,
+                                                    const std::string& projectDir) override;
+    void RunProjectSettings(ProjectSettings& settings) override;
 
 private:
     wxWindow* parent_;

@@ -498,6 +498,9 @@ TEST(ImageTraceMarker, FindsThePatternOnlyAsAWhole) {
     const std::string marker("\x11\x11\x00\x04\xCE\xD0\x04\x00", 8);
     const Case cases[] = {
         {marker, true},
+        // Words 0x1234, 0x0300, 0xD0CE, 0x0004, and the same with 0x0301.
+        {std::string("\x34\x12\x00\x03\xCE\xD0\x04\x00", 8), true},
+        {std::string("\x34\x12\x01\x03\xCE\xD0\x04\x00", 8), false},
         {std::string("\x11\x11\x22\x22", 4) + marker.substr(0, 6) + std::string("\x06\x00", 2), true},
         // A word that breaks the pattern is never taken as its first word again.
         {std::string("\x11\x11", 2) + marker.substr(0, 6) + std::string("\x05\x00", 2), false},

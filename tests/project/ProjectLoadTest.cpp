@@ -261,7 +261,9 @@ TEST(ProjectLoadFailures, UnreadableOrEmptyFile) {
 TEST(ProjectLoadTarget, BoardLookUpAndItsMessages) {
     // A board of the list: its profile, then line 2 over it; the save names the board.
     LoadedDemo board;
-    BoardMatch match{"Radio Board", "RB1", TargetProfile()};
+    BoardMatch match;
+    match.name = "Radio Board";
+    match.legacyName = "RB1";
     ASSERT_FALSE(ParseTargetProfile(match.profile, "QORB710 FLASH"));
     board.fakes.boards.Add(match);
     board.SetSection("TARGET", Lines{"rb1", "QORB710"});

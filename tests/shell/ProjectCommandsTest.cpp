@@ -25,7 +25,8 @@ struct Menu {
         : dir(test::ScratchFolder()), fakes(prompt), project(model), dialogs(prompt, profile),
           commands(ProjectCommandsParts{model, project, fakes.services, build, dialogs, profile,
                                         [this](const std::string& path) { opened.push_back(path); },
-                                        [this](bool shown) { outputShown = shown; }}) {
+                                        [this](bool shown) { outputShown = shown; },
+                                        [this] { ++cObjectsDeleted; }, [this] { ++asmObjectsDeleted; }}) {
         project.AttachServices(fakes.services);
         project.AttachBuild(build);
         project.showBuildPane = [this](bool shown) { paneShown = shown; };
@@ -76,6 +77,7 @@ struct Menu {
     std::vector<std::string> opened;
     bool paneShown = false, outputShown = true;
     int buildCurrentCleared = 0;
+    int cObjectsDeleted = 0, asmObjectsDeleted = 0;
 };
 
 TEST(ProjectCommands, NewWritesLoadsAndRemembersTheProject) {
@@ -246,9 +248,34 @@ TEST(ProjectCommands, EnabledStatesFollowTheProjectAndTheSession) {
         EXPECT_FALSE(m.Enabled(id)) << id;
     for (CommandId id : {cmd::CloseProject, cmd::ExportConfiguration})
         EXPECT_TRUE(m.Enabled(id)) << id;
+}
+
+// Project > Settings runs the settings dialog on the open project; its OK applies through the
+// frame: the objects the change made stale are deleted and the project file holds the change.
+TEST(ProjectCommands, SettingsOpensTheDialogAndAppliesItsChanges) {
+    Menu m;
+    m.OpenDemo();
+    m.dialogs.settings = [](ProjectSettings& settings) {
+        EXPECT_EQ(settings.Title(), "Project Settings - demo");
+        settings.Form().SetRadio(settings::COptimizerRadios, 4);
+        // The demo's "dsp.a" is no valid library name: the first OK shows why and stays open.
+        EXPECT_FALSE(settings.Ok());
+        settings.Form().SetText(settings::IdLibraries, "");
+        EXPECT_TRUE(settings.Ok());
+    };
     m.Run(cmd::ProjectSettings);
-    ASSERT_FALSE(m.prompt.StatusTexts().empty());
-    EXPECT_NE(m.prompt.StatusTexts().back().find("not available yet"), std::string::npos);
+    EXPECT_EQ(m.dialogs.settingsRuns, 1);
+    EXPECT_EQ(m.prompt.Messages().back().text, "dsp.a: Invalid library name");
+    EXPECT_EQ(m.model.Configuration().COptimizationLevel, 4);
+    EXPECT_EQ(m.cObjectsDeleted, 1);
+    EXPECT_EQ(m.asmObjectsDeleted, 0);
+    EXPECT_GE(m.buildCurrentCleared, 1);
+    // Cancel at once changes nothing.
+    const std::string saved = test::ReadFileBytes(m.file);
+    m.dialogs.settings = nullptr;
+    m.Run(cmd::ProjectSettings);
+    EXPECT_EQ(m.dialogs.settingsRuns, 2);
+    EXPECT_EQ(test::ReadFileBytes(m.file), saved);
 }
 
 TEST(ProjectCommands, ActiveConfigurationSwitchSavesSetsTheNameAndLoads) {

@@ -82,7 +82,7 @@ TEST(BinImportSmoke, CancelLeavesTheProjectAndImportAddsTheSource) {
     int32_t noAsk = 0;
     WxProjectDialogs dialogs(nullptr, prompt, profile, noAsk);
     ProjectCommands commands(
-        ProjectCommandsParts{project, frame, fakes.services, build, dialogs, profile, nullptr, nullptr});
+        ProjectCommandsParts{project, frame, fakes.services, build, dialogs, profile, nullptr, nullptr, nullptr, nullptr});
 
     WhenShown([](WxBinImport* dialog) {
         EXPECT_EQ(dialog->Error(), "");

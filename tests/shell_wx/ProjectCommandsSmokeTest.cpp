@@ -110,7 +110,7 @@ TEST(ProjectCommandsSmoke, NewShowsTheProjectInTheTree) {
     project.AttachServices(services);
     FakeBuildService build;
     WxProjectDialogs dialogs(frame, prompt, profile, noAsk);
-    ProjectCommands commands(ProjectCommandsParts{model, project, services, build, dialogs, profile, nullptr, nullptr});
+    ProjectCommands commands(ProjectCommandsParts{model, project, services, build, dialogs, profile, nullptr, nullptr, nullptr, nullptr});
     frame->Show();
     ::qor::test::SettleWx(200);
 

@@ -31,6 +31,7 @@ public:
                 return board;
         return std::nullopt;
     }
+    std::vector<BoardMatch> Boards() const override { return boards_; }
     int rebuilds = 0;
 
 private:

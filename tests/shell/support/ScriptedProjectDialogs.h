@@ -7,6 +7,7 @@
 #include "shell/ProjectCommands.h"
 
 #include <deque>
+#include <functional>
 
 namespace qor::test {
 
@@ -21,6 +22,12 @@ public:
     std::deque<std::optional<std::string>> importBinary;
     // The configuration chosen in Select Active Configuration; none is Cancel.
     std::deque<std::optional<std::string>> activeConfiguration;
+    // The folder chosen in a folder chooser and the New Configuration answer; none is Cancel.
+    std::deque<std::optional<std::string>> chooseFolder;
+    std::deque<std::optional<NewConfigAnswer>> newConfiguration;
+    // What the user does in Project Settings; without it the dialog is cancelled at once.
+    std::function<void(ProjectSettings&)> settings;
+    int settingsRuns = 0;
 
     std::vector<NewProjectRequest> newRequests;
     std::vector<std::string> addFilesFilters;
@@ -59,6 +66,16 @@ public:
                 selected = static_cast<int>(i);
         if (chosen)
             ConfirmActiveConfig(names, ActiveConfigInitialIndex(names, current), selected, actions);
+    }
+
+    std::optional<std::string> ChooseFolder(const std::string&) override { return Next(chooseFolder); }
+    std::optional<NewConfigAnswer> NewConfiguration(const std::vector<std::string>&, const std::string&) override {
+        return Next(newConfiguration);
+    }
+    void RunProjectSettings(ProjectSettings& dialog) override {
+        ++settingsRuns;
+        if (settings)
+            settings(dialog);
     }
 
 private:

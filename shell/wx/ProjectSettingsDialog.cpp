@@ -1,0 +1,169 @@
+// Pages lie beside the tab strip as siblings made after it, so they paint above it; no
+// z-order change is needed.
+#include "shell/wx/ProjectSettingsDialog.h"
+
+#include "platform/wx/QorTabControl.h"
+#include "platform/wx/WxText.h"
+
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace qor {
+
+using namespace settings;
+
+CSettingN::CSettingN(wxWindow* parent, ProjectSettings& settings)
+    : QorDialog(parent, FrameTemplate), settings_(settings) {
+    if (!Error().empty())
+        return;
+    if (!pages_.Attach(Controls(), Controls(), IdPlaceholder))
+        return;
+    for (size_t page = 0; page < Pages.size(); ++page)
+        if (!pages_.CreateControlsFromTemplate(Pages[page].tab, Pages[page].templateId))
+            return;
+    Controls().ApplyDialogColours();
+    BindActions();
+    SetTitle(ToWx(settings_.Title()));
+    ShowForm();
+}
+
+void CSettingN::BindActions() {
+    auto onButton = [this](uint32_t id, auto action) {
+        Bind(
+            wxEVT_BUTTON, [this, action](wxCommandEvent&) { Run(action); }, int(id));
+    };
+    onButton(IdApply, [this] { settings_.Apply(); });
+    onButton(IdNew, [this] { settings_.NewConfiguration(); });
+    onButton(IdDelete, [this] { settings_.DeleteConfiguration(); });
+    onButton(IdDestinationBrowse, [this] { settings_.BrowseDestination(); });
+    onButton(IdIncludeFolderBrowse, [this] { settings_.AddIncludeFolder(); });
+    onButton(IdLibraryFolderBrowse, [this] { settings_.AddLibraryFolder(); });
+    onButton(IdSetDefaults, [this] { settings_.SetDefaults(); });
+    auto onChoice = [this](uint32_t id, auto action) {
+        Bind(
+            wxEVT_COMBOBOX,
+            [this, action](wxCommandEvent&) {
+                if (!showing_)
+                    Run(action);
+            },
+            int(id));
+    };
+    onChoice(IdConfigList, [this] {
+        // The model puts the selection back on the edited configuration until the switch is done.
+        settings_.SelectConfiguration(settings_.Form().Selection(IdConfigList));
+    });
+    onChoice(IdChip, [this] { settings_.ChipChanged(); });
+    onChoice(IdCodeMapping, [this] { settings_.CodeMappingChanged(); });
+    onChoice(IdBoard, [this] { settings_.BoardChanged(); });
+    if (wxWindow* destination = Item(IdDestination))
+        destination->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+            event.Skip();
+            if (!showing_)
+                Run([this] { settings_.DestinationFocusLost(); });
+        });
+    // The toolkit always shows one button of a group as chosen, so a group follows the user's
+    // clicks instead of the buttons' state: a group the configuration leaves without a choice
+    // keeps none.
+    Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent& event) {
+        if (!showing_ && event.GetId() > 0)
+            settings_.Form().ClickRadio(uint32_t(event.GetId()));
+    });
+    if (auto* tabs = dynamic_cast<QorTabControl*>(Item(IdTabs)))
+        tabs->Bind(QOR_EVT_TAB_SELCHANGE, [this](wxCommandEvent& event) { ClickTab(event.GetInt()); });
+}
+
+void CSettingN::ClickTab(int tab) {
+    Run([this, tab] { settings_.SelectTab(tab); });
+}
+
+void CSettingN::ShowForm() {
+    showing_ = true;
+    SettingsForm& form = settings_.Form();
+    // The page host also shows and hides the page's texts without an id; the form then decides
+    // about each control that has one.
+    const int shown = settings_.ShownPage();
+    pages_.ShowPage(shown >= 0 ? int(Pages[size_t(shown)].templateId) : -1);
+    for (const SettingsControl& c : form.Controls()) {
+        wxWindow* window = c.id == 0xFFFF || c.id == 0xFFFFFFFF ? nullptr : Item(c.id);
+        if (!window || c.id == IdTabs || c.id == IdPlaceholder)
+            continue;
+        if (auto* text = dynamic_cast<wxTextCtrl*>(window)) {
+            if (FromWx(text->GetValue()) != c.text)
+                text->ChangeValue(ToWx(c.text));
+        } else if (auto* check = dynamic_cast<wxCheckBox*>(window)) {
+            check->SetValue(c.checked);
+        } else if (auto* radio = dynamic_cast<wxRadioButton*>(window)) {
+            if (c.checked)
+                radio->SetValue(true);
+        } else if (auto* list = dynamic_cast<wxComboBox*>(window)) {
+            bool same = list->GetCount() == c.items.size();
+            for (size_t i = 0; same && i < c.items.size(); ++i)
+                same = FromWx(list->GetString(unsigned(i))) == c.items[i];
+            if (!same) {
+                list->Clear();
+                for (const std::string& item : c.items)
+                    list->Append(ToWx(item));
+            }
+            list->SetSelection(c.selection);
+        } else if (auto* label = dynamic_cast<wxStaticText*>(window)) {
+            if (FromWx(label->GetLabel()) != c.text)
+                label->SetLabel(ToWx(c.text));
+        }
+        window->Enable(c.enabled);
+        window->Show(c.visible);
+    }
+    // The Output page's status line: red while it warns, green otherwise.
+    if (wxWindow* status = Item(IdOutputStatus))
+        status->SetForegroundColour(settings_.OutputWarning() ? wxColour(255, 0, 0) : wxColour(0, 128, 0));
+    if (auto* tabs = dynamic_cast<QorTabControl*>(Item(IdTabs))) {
+        const std::vector<std::string>& wanted = settings_.Tabs();
+        bool same = tabs->GetItemCount() == int(wanted.size());
+        for (int i = 0; same && i < tabs->GetItemCount(); ++i)
+            same = tabs->GetItemText(i) == wanted[size_t(i)];
+        if (!same) {
+            tabs->DeleteAllItems();
+            for (const std::string& text : wanted)
+                tabs->AddTab(text);
+        }
+        tabs->SetCurSel(settings_.CurrentTab());
+        tabs->Refresh();
+    }
+    if (form.focus != 0) {
+        if (wxWindow* window = Item(form.focus))
+            window->SetFocus();
+        form.focus = 0;
+    }
+    if (form.selectAllOf != 0) {
+        if (auto* text = dynamic_cast<wxTextCtrl*>(Item(form.selectAllOf)))
+            text->SelectAll();
+        form.selectAllOf = 0;
+    }
+    showing_ = false;
+}
+
+void CSettingN::ReadForm() {
+    SettingsForm& form = settings_.Form();
+    for (const SettingsControl& c : form.Controls()) {
+        wxWindow* window = c.id == 0xFFFF || c.id == 0xFFFFFFFF ? nullptr : Item(c.id);
+        if (!window)
+            continue;
+        if (auto* text = dynamic_cast<wxTextCtrl*>(window))
+            form.SetText(c.id, FromWx(text->GetValue()));
+        else if (auto* check = dynamic_cast<wxCheckBox*>(window))
+            form.SetChecked(c.id, check->GetValue());
+        else if (auto* list = dynamic_cast<wxComboBox*>(window))
+            form.Select(c.id, list->GetSelection());
+    }
+}
+
+bool CSettingN::TransferDataFromWindow() {
+    ReadForm();
+    const bool closes = settings_.Ok();
+    ShowForm();
+    return closes;
+}
+
+} // namespace qor

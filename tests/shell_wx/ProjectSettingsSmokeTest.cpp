@@ -1,0 +1,125 @@
+// Project Settings on a real display over the demo project: every tab clicked with the pointer
+// shows its page (a picture of each goes to the test output folder), and a chip chosen in the
+// list and applied reaches the project file.
+#include "WxTestApp.h"
+
+#include "platform/wx/QorTabControl.h"
+#include "platform/wx/WxScreenshot.h"
+#include "shell/wx/ProjectSettingsDialog.h"
+#include "tests/shell/support/SettingsFixture.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/stopwatch.h>
+#include <wx/uiaction.h>
+
+namespace qor {
+namespace {
+
+using namespace settings;
+
+bool ClickUntil(wxWindow* window, const wxRect& rect, const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 3 && !done(); ++attempt) {
+        wxGetTopLevelParent(window)->Raise();
+        ::qor::test::SettleWx(100);
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(window->ClientToScreen(rect.GetPosition() + wxSize(rect.width / 2, rect.height / 2)));
+        ::qor::test::SettleWx(50);
+        mouse.MouseClick();
+        wxStopWatch watch;
+        while (!done() && watch.Time() < 1000)
+            ::qor::test::SettleWx(20);
+    }
+    return done();
+}
+
+// A control that only its page shows.
+uint32_t ControlOfPage(int page) {
+    const uint32_t controls[] = {IdIncludeFolders, IdPllFast,       2801, IdAesKey, 2402, 2302, IdLibraries,
+                                 IdHexFile,        IdLibraryModeBox};
+    return controls[page];
+}
+
+// The dialog over the demo project (seven tabs), shown.
+struct ShownDialog {
+    ShownDialog() {
+        f.Open();
+        dialog = new CSettingN(nullptr, f.settings);
+        tabs = dynamic_cast<QorTabControl*>(dialog->Item(IdTabs));
+        dialog->Show();
+        test::SettleWx(300);
+    }
+    ~ShownDialog() {
+        dialog->Destroy();
+        test::SettleWx(50);
+    }
+    // The screen is read once per test program: under GTK 3 later pictures of one run were
+    // seen to repeat the first, so each picture has a test of its own.
+    void Picture(const std::string& name) {
+        dialog->Raise();
+        dialog->Refresh();
+        dialog->Update();
+        test::SettleWx(400);
+        std::string error;
+        EXPECT_TRUE(SaveWindowScreenshot(dialog, test::ScratchRoot() + name, error)) << error;
+    }
+    test::SettingsFixture f;
+    CSettingN* dialog = nullptr;
+    QorTabControl* tabs = nullptr;
+};
+
+class ProjectSettingsSmokeTab : public testing::TestWithParam<int> {};
+
+TEST_P(ProjectSettingsSmokeTab, ClickShowsItsPage) {
+    QOR_REQUIRE_WX();
+    ShownDialog d;
+    ASSERT_EQ(d.dialog->Error(), "");
+    ASSERT_EQ(d.dialog->PageError(), "");
+    EXPECT_EQ(d.dialog->GetTitle(), "Project Settings - demo");
+    ASSERT_NE(d.tabs, nullptr);
+    ASSERT_EQ(d.tabs->GetItemCount(), 7);
+    const int tab = GetParam();
+    const wxRect rect = d.tabs->ItemRect(tab);
+    ASSERT_FALSE(rect.IsEmpty());
+    EXPECT_TRUE(ClickUntil(d.tabs, rect, [&] { return d.f.settings.CurrentTab() == tab; }));
+    const int page = d.f.settings.CurrentPage();
+    EXPECT_EQ(d.tabs->GetCurSel(), tab);
+    EXPECT_TRUE(d.dialog->Item(ControlOfPage(page))->IsShown());
+    for (int other = 0; other < int(Pages.size()); ++other)
+        if (other != page) {
+            EXPECT_FALSE(d.dialog->Item(ControlOfPage(other))->IsShown()) << other;
+        }
+    d.Picture("ProjectSettings-" + std::to_string(page) + "-" + d.tabs->GetItemText(tab) + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTab, ProjectSettingsSmokeTab, testing::Range(0, 7));
+
+TEST(ProjectSettingsSmoke, ChosenChipIsAppliedToTheProjectFile) {
+    QOR_REQUIRE_WX();
+    ShownDialog d;
+    ASSERT_EQ(d.dialog->Error(), "");
+    auto* chips = dynamic_cast<wxComboBox*>(d.dialog->Item(IdChip));
+    ASSERT_NE(chips, nullptr);
+    const int b740 = chips->FindString("QORB740");
+    ASSERT_GE(b740, 0);
+    chips->SetSelection(b740);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, int(IdChip));
+    chosen.SetEventObject(chips);
+    chips->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_TRUE(d.dialog->Item(IdSetDefaults)->IsShown());
+    wxCommandEvent apply(wxEVT_BUTTON, int(IdApply));
+    apply.SetEventObject(d.dialog->Item(IdApply));
+    d.dialog->Item(IdApply)->GetEventHandler()->ProcessEvent(apply);
+    EXPECT_NE(d.f.ProjectText().find("[TARGET]\r\nQORB740"), std::string::npos);
+    EXPECT_EQ(d.f.model.Configuration().Profile.Cpu().name, "QORB740");
+    // The fields show the applied configuration: nothing is left to apply.
+    EXPECT_FALSE(d.f.settings.DetectSettingsChanges());
+    d.Picture("ProjectSettings-applied-chip.png");
+}
+
+} // namespace
+} // namespace qor
