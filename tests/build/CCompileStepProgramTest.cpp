@@ -86,6 +86,24 @@ TEST_F(CCompileStepProgram, RebuildShowsTheSizeTotalOnlyWhenWordsWereSaved) {
     EXPECT_FALSE(Contains(build.output, "TOTAL C:")) << build.output;
 }
 
+TEST_F(CCompileStepProgram, AtLevelFourEveryCFileIsLoadedBeforeAnyIsWritten) {
+    CopyFixture("c-hello");
+    std::string project = test::ReadFileBytes(folder + "c-hello.dcp");
+    const size_t levels = project.find("[OPTIMIZE]\r\n0;2;");
+    ASSERT_NE(levels, std::string::npos);
+    project.replace(levels, 15, "[OPTIMIZE]\r\n0;4;");
+    test::WriteFileBytes(folder + "c-hello.dcp", project);
+    const test::ProgramResult result = Run({"c-hello.dcp", "--bin", Bin, "--fixed-clock"});
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    EXPECT_TRUE(Contains(result.output, "Compiling src/main.c (0.00 +0.000)\n"
+                                        "Compiling src/twice.c (0.00 +0.000)\n"
+                                        "Optimizing src/main.c size= 12 new size= 12 [ EMUL 0% ] (0.00 +0.000)\n"
+                                        "Optimizing src/twice.c size= 13 new size= 13 [ EMUL 0% ] (0.00 +0.000)\n"
+                                        "Linking..."))
+        << result.output;
+    EXPECT_TRUE(Exists("build/c-hello.hex"));
+}
+
 // One run of the c-faults project per fault of the stand-in compiler, with that fault's source
 // as src/main.c.
 TEST_F(CCompileStepProgram, CompilerFaults) {
