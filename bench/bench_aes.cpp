@@ -12,8 +12,7 @@
 
 namespace {
 
-void EncryptBlocks(benchmark::State& state)
-{
+void EncryptBlocks(benchmark::State& state) {
     const uint8_t key[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     const qor::AesCipher aes(key);
     uint8_t block[16] = {};
@@ -25,8 +24,7 @@ void EncryptBlocks(benchmark::State& state)
 }
 BENCHMARK(EncryptBlocks);
 
-void KeyStreamWords(benchmark::State& state)
-{
+void KeyStreamWords(benchmark::State& state) {
     qor::Key128 key;
     key.Parse("0001-0203-0405-0607-0809-0A0B-0C0D-0E0F");
     uint32_t number = 0;
@@ -36,8 +34,7 @@ void KeyStreamWords(benchmark::State& state)
 }
 BENCHMARK(KeyStreamWords);
 
-std::vector<uint8_t> ImageLikeBytes()
-{
+std::vector<uint8_t> ImageLikeBytes() {
     // Words with a small spread of values, about as compressible as code.
     std::mt19937 gen(1);
     std::vector<uint8_t> bytes(1 << 20);
@@ -46,8 +43,7 @@ std::vector<uint8_t> ImageLikeBytes()
     return bytes;
 }
 
-void MemZipCompress1MiB(benchmark::State& state)
-{
+void MemZipCompress1MiB(benchmark::State& state) {
     const std::vector<uint8_t> data = ImageLikeBytes();
     std::vector<uint8_t> block;
     for (auto _ : state)
@@ -56,8 +52,7 @@ void MemZipCompress1MiB(benchmark::State& state)
 }
 BENCHMARK(MemZipCompress1MiB);
 
-void MemZipDecompress1MiB(benchmark::State& state)
-{
+void MemZipDecompress1MiB(benchmark::State& state) {
     std::vector<uint8_t> block;
     qor::MemZipCompress(ImageLikeBytes(), &block);
     std::vector<uint8_t> out;

@@ -11,14 +11,12 @@ namespace {
 
 const char* const Formula = "x>0 ? sin(x)^2+cos(x)^2*len(x,3)/(1+x) : round(x*100)/100";
 
-int CompareNames(const char* name, const char* text)
-{
+int CompareNames(const char* name, const char* text) {
     return std::strcmp(name, text);
 }
 
 struct Compiled {
-    Compiled()
-    {
+    Compiled() {
         context.code = code.data();
         context.codeSize = static_cast<int>(code.size());
         context.constants = constants.data();
@@ -28,8 +26,7 @@ struct Compiled {
         context.nameCapacity = 1;
         context.nameCount = 1;
     }
-    bool Parse()
-    {
+    bool Parse() {
         context.source = Formula;
         return ExParse(&context) == 1;
     }
@@ -40,16 +37,14 @@ struct Compiled {
     ExContext context{};
 };
 
-void CompileFormula(benchmark::State& state)
-{
+void CompileFormula(benchmark::State& state) {
     Compiled compiled;
     for (auto _ : state)
         benchmark::DoNotOptimize(compiled.Parse());
 }
 BENCHMARK(CompileFormula);
 
-void EvaluateTree(benchmark::State& state)
-{
+void EvaluateTree(benchmark::State& state) {
     Compiled compiled;
     if (!compiled.Parse())
         state.SkipWithError("formula not compiled");
@@ -62,8 +57,7 @@ void EvaluateTree(benchmark::State& state)
 }
 BENCHMARK(EvaluateTree);
 
-void EvaluateFlat(benchmark::State& state)
-{
+void EvaluateFlat(benchmark::State& state) {
     Compiled compiled;
     if (!compiled.Parse())
         state.SkipWithError("formula not compiled");

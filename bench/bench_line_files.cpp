@@ -15,7 +15,8 @@ const std::string& SourcePath() {
     static const std::string path = [] {
         std::string file = (std::filesystem::temp_directory_path() / "bench_line_files.s").string();
         std::string text;
-        while (text.size() < (4u << 20)) text += "label:  MOV R1, 0x1234      ; a comment of some length\r\n";
+        while (text.size() < (4u << 20))
+            text += "label:  MOV R1, 0x1234      ; a comment of some length\r\n";
         qor::ReplaceFileContents(file, text);
         return file;
     }();
@@ -45,7 +46,8 @@ void BM_WriteLines(benchmark::State& state) {
     std::string out = (std::filesystem::temp_directory_path() / "bench_line_files.lis").string();
     for (auto _ : state) {
         qor::SequentialWriteFile file;
-        for (int i = 0; i < 70000; ++i) file.AppendLine("0001  1234  label:  MOV R1, 0x1234");
+        for (int i = 0; i < 70000; ++i)
+            file.AppendLine("0001  1234  label:  MOV R1, 0x1234");
         benchmark::DoNotOptimize(file.WriteToFile(out));
     }
     std::remove(out.c_str());

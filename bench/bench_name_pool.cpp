@@ -9,8 +9,7 @@
 
 namespace {
 
-std::vector<std::string> MakeNames(int count)
-{
+std::vector<std::string> MakeNames(int count) {
     std::vector<std::string> names;
     names.reserve(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k)
@@ -18,8 +17,7 @@ std::vector<std::string> MakeNames(int count)
     return names;
 }
 
-void BM_InternFreshPool(benchmark::State& state)
-{
+void BM_InternFreshPool(benchmark::State& state) {
     const auto names = MakeNames(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         qor::NamePool pool;
@@ -30,8 +28,7 @@ void BM_InternFreshPool(benchmark::State& state)
 }
 BENCHMARK(BM_InternFreshPool)->Arg(1000)->Arg(10000);
 
-void BM_InternAfterReset(benchmark::State& state)
-{
+void BM_InternAfterReset(benchmark::State& state) {
     const auto names = MakeNames(static_cast<int>(state.range(0)));
     qor::NamePool pool;
     for (auto _ : state) {
@@ -43,8 +40,7 @@ void BM_InternAfterReset(benchmark::State& state)
 }
 BENCHMARK(BM_InternAfterReset)->Arg(1000)->Arg(10000);
 
-void BM_LookUpStored(benchmark::State& state)
-{
+void BM_LookUpStored(benchmark::State& state) {
     const auto names = MakeNames(static_cast<int>(state.range(0)));
     qor::NamePool pool;
     for (const auto& n : names)

@@ -30,14 +30,14 @@ struct Corpus {
     std::vector<Line> lines;
 };
 
-const Corpus& corpus()
-{
+const Corpus& corpus() {
     static const Corpus c = [] {
         Corpus c;
-        const char* words[] = {"int", "value", "return", "static", "the", "buffer", "count", "for", "if", "else",
-                               "struct", "sample", "filter", "gain", "mix", "left", "right", "channel", "delay",
-                               "coef", "state", "index", "note", "block", "frame", "error", "warning", "src",
-                               "main", "init", "table", "rate", "level", "out", "in", "x", "y", "tmp"};
+        const char* words[] = {"int",   "value",   "return",  "static", "the",    "buffer", "count", "for",
+                               "if",    "else",    "struct",  "sample", "filter", "gain",   "mix",   "left",
+                               "right", "channel", "delay",   "coef",   "state",  "index",  "note",  "block",
+                               "frame", "error",   "warning", "src",    "main",   "init",   "table", "rate",
+                               "level", "out",     "in",      "x",      "y",      "tmp"};
         const size_t nWords = sizeof words / sizeof words[0];
         uint32_t seed = 0x2545F491u;
         auto next = [&] {
@@ -92,14 +92,12 @@ const Pattern Patterns[] = {
     {"backref", "\\b(\\w+) \\1\\b", "\\b(\\w+) \\1\\b", "\\b(\\w+) \\1\\b"},
 };
 
-void report(benchmark::State& state, size_t bytes, long matches)
-{
+void report(benchmark::State& state, size_t bytes, long matches) {
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * static_cast<int64_t>(state.iterations()));
     state.counters["matches"] = static_cast<double>(matches);
 }
 
-void OursLines(benchmark::State& state, const Pattern* p)
-{
+void OursLines(benchmark::State& state, const Pattern* p) {
     const Corpus& c = corpus();
     qor::RegExp re;
     if (!re.Compile(p->ours)) {
@@ -116,8 +114,7 @@ void OursLines(benchmark::State& state, const Pattern* p)
     report(state, c.text.size(), matches);
 }
 
-void GlibcLines(benchmark::State& state, const Pattern* p)
-{
+void GlibcLines(benchmark::State& state, const Pattern* p) {
     const Corpus& c = corpus();
     regex_t re;
     if (regcomp(&re, p->posix, REG_EXTENDED) != 0) {
@@ -138,8 +135,7 @@ void GlibcLines(benchmark::State& state, const Pattern* p)
     report(state, c.text.size(), matches);
 }
 
-void StdLines(benchmark::State& state, const Pattern* p)
-{
+void StdLines(benchmark::State& state, const Pattern* p) {
     const Corpus& c = corpus();
     const std::regex re(p->ecma);
     std::cmatch m;
@@ -153,8 +149,7 @@ void StdLines(benchmark::State& state, const Pattern* p)
 }
 
 // One search over a whole text whose only match is on its last line.
-const std::string& wholeText(size_t bytes)
-{
+const std::string& wholeText(size_t bytes) {
     static std::map<size_t, std::string> texts;
     std::string& t = texts[bytes];
     if (t.empty()) {
@@ -168,8 +163,7 @@ const std::string& wholeText(size_t bytes)
     return t;
 }
 
-void OursWhole(benchmark::State& state, const Pattern* p)
-{
+void OursWhole(benchmark::State& state, const Pattern* p) {
     const std::string& t = wholeText(TextBytes);
     qor::RegExp re;
     re.Compile(p->ours);
@@ -180,8 +174,7 @@ void OursWhole(benchmark::State& state, const Pattern* p)
     report(state, t.size(), matches);
 }
 
-void GlibcWhole(benchmark::State& state, const Pattern* p)
-{
+void GlibcWhole(benchmark::State& state, const Pattern* p) {
     const std::string& t = wholeText(TextBytes);
     regex_t re;
     regcomp(&re, p->posix, REG_EXTENDED);
@@ -196,8 +189,7 @@ void GlibcWhole(benchmark::State& state, const Pattern* p)
     report(state, t.size(), matches);
 }
 
-void StdWhole(benchmark::State& state, const Pattern* p)
-{
+void StdWhole(benchmark::State& state, const Pattern* p) {
     const std::string& t = wholeText(TextBytes);
     const std::regex re(p->ecma);
     std::cmatch m;
@@ -211,8 +203,7 @@ void StdWhole(benchmark::State& state, const Pattern* p)
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> rates;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             auto it = run.counters.find("bytes_per_second");
             if (it != run.counters.end())
@@ -224,12 +215,14 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     for (const Pattern& p : Patterns) {
-        benchmark::RegisterBenchmark((std::string("lines/") + p.name + "/qor").c_str(), OursLines, &p)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("lines/") + p.name + "/glibc").c_str(), GlibcLines, &p)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("lines/") + p.name + "/std").c_str(), StdLines, &p)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("lines/") + p.name + "/qor").c_str(), OursLines, &p)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("lines/") + p.name + "/glibc").c_str(), GlibcLines, &p)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("lines/") + p.name + "/std").c_str(), StdLines, &p)
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("whole/literal/qor", OursWhole, &Patterns[0])->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("whole/literal/glibc", GlibcWhole, &Patterns[0])->Unit(benchmark::kMillisecond);
@@ -239,7 +232,8 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\n%-16s %12s %12s %12s %10s %10s\n", "search", "qor MB/s", "glibc MB/s", "std MB/s", "qor/glibc", "qor/std");
+    std::printf("\n%-16s %12s %12s %12s %10s %10s\n", "search", "qor MB/s", "glibc MB/s", "std MB/s", "qor/glibc",
+                "qor/std");
     for (const char* mode : {"lines/literal", "lines/class", "lines/backref", "whole/literal"}) {
         const std::string m = mode;
         const double q = reporter.rates[m + "/qor"];
@@ -247,7 +241,8 @@ int main(int argc, char** argv)
         const double s = reporter.rates[m + "/std"];
         if (q == 0.0)
             continue;
-        std::printf("%-16s %12.1f %12.1f %12.1f %10.2f %10.2f\n", mode, q, g, s, g > 0 ? q / g : 0.0, s > 0 ? q / s : 0.0);
+        std::printf("%-16s %12.1f %12.1f %12.1f %10.2f %10.2f\n", mode, q, g, s, g > 0 ? q / g : 0.0,
+                    s > 0 ? q / s : 0.0);
     }
     return 0;
 }

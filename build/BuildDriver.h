@@ -26,7 +26,7 @@ struct BuildDriverParts {
     ProjectOptimiserIf* optimiser = nullptr;
     BuildUpToDateIf* upToDate = nullptr;
     PostLinkStepIf* postLink = nullptr;
-    BuildPaneIf* pane = nullptr;
+    BuildDriverPaneIf* pane = nullptr;
     std::string programFolder; // where kyvbind lies, ending with '/'
     // Where the outside C tools icppw and iccomkyv lie, ending with '/'; empty: programFolder.
     // Used by the driver's own C compile step when `compile` is null.

@@ -75,10 +75,11 @@ public:
     virtual bool CreateListFiles(BuildHost& host) = 0;
 };
 
-// The build pane around the log, and the debug information it holds.
-class BuildPaneIf {
+// What the build driver asks of the build pane: the messages of the log it holds and the debug
+// information it owns.
+class BuildDriverPaneIf {
 public:
-    virtual ~BuildPaneIf() = default;
+    virtual ~BuildDriverPaneIf() = default;
     // Rebuilds the per-file messages from the log; with `selectLast` the list shows its end.
     virtual void UpdateBuildMessages(bool selectLast) = 0;
     virtual void ResetMessagePosition() = 0;

@@ -58,6 +58,8 @@ public:
     void GotoNextBuildEntry(bool previous);
     // The item last opened as a diagnostic; -1 before any.
     int SavedSelection() const { return savedSelection_; }
+    // A new build starts: no line has been opened from its log yet.
+    void ResetSavedSelection() { savedSelection_ = -1; }
 
 private:
     BuildLog& log_;

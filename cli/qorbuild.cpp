@@ -11,6 +11,7 @@
 #include "common/VersionInfo.h"
 #include "optimiser/BuildOptimiser.h"
 #include "optimiser/CProjectOptim.h"
+#include "debug/listing/PostLinkStep.h"
 #include "platform/ConsolePrompt.h"
 #include "platform/InstallFolders.h"
 #include "platform/MonotonicClock.h"
@@ -37,6 +38,8 @@ constexpr const char* Usage =
     "message boxes and questions go to standard error as \"[box] text -> answer\".\n"
     "Exit status: 0 the image is up to date, 1 the build failed, 2 bad usage or a project that\n"
     "cannot be loaded.\n"
+    "After a successful link the linked listing (.lst) is written beside the objects and its\n"
+    "line tables are appended to the debug file.\n"
     "With --check nothing is built: the reasons for a build are printed, exit 0 when there is\n"
     "nothing to build and 1 when there is. With --compile FILE only that source of the project is\n"
     "compiled or assembled, as the IDE's Compile Current File does: nothing is linked, and the\n"
@@ -215,6 +218,8 @@ int main(int argc, char** argv) {
     parts.cToolFolder = cToolFolder;
     parts.optimiser = &projectOptimiser;
     parts.upToDate = &upToDateCheck;
+    PostLinkStep postLink;
+    parts.postLink = &postLink;
     BuildDriver driver(host, parts);
     bool succeeded = false;
     if (!compileFile.empty()) {

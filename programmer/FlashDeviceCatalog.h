@@ -14,6 +14,8 @@
 
 namespace qor {
 
+class FlashDriverIf;
+
 namespace FlashDeviceKind {
 inline constexpr int Parallel = 0;
 inline constexpr int Serial = 1;
@@ -91,6 +93,12 @@ public:
     // The first QSPI entry whose manufacturer id << 16 | ID equals `identification` and whose
     // further id checks hold for `idBytes`.
     const FlashDeviceEntry* FindQspiDeviceById(uint32_t identification, const std::array<uint8_t, 8>& idBytes) const;
+    // Reads the parallel part's identification once at the window's current address (leaving
+    // the identification word in the context) and answers the entry of the device it shows: the
+    // first description whose identified device has the manufacturer and device id read, unless
+    // a later one recognises the part by its own id rather than by CFI. Null when none does or
+    // the link failed.
+    const FlashDeviceEntry* FindParallelDeviceById(FlashDriverIf& context) const;
 
 private:
     std::list<TdfDrv> descriptions_;

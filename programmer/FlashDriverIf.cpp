@@ -105,7 +105,7 @@ void FlashDriverIf::AddTotal(int n) {
     SetProgress(true);
 }
 
-bool FlashDriverIf::UploadTargetDriver(std::string& error) {
+bool FlashDriverIf::UploadTargetDriver(std::string& error, std::span<const uint16_t> parameters) {
     driverLoaded_ = false;
     if (Family() < FamilyCodeA43x)
         return false;
@@ -116,8 +116,13 @@ bool FlashDriverIf::UploadTargetDriver(std::string& error) {
         error += "Incompatible Driver";
         return false;
     }
-    const std::array<uint16_t, td::BlockBlockWords - 3> parameters{};
-    if (!UploadDriverImage(*this) || !WriteDriverParameters(*this, td::BlockTag, parameters)) {
+    std::array<uint16_t, td::BlockBlockWords - 3> block{};
+    if (parameters.size() > block.size()) {
+        error += "Driver parameters do not fit";
+        return false;
+    }
+    std::copy(parameters.begin(), parameters.end(), block.begin());
+    if (!UploadDriverImage(*this) || !WriteDriverParameters(*this, td::BlockTag, block)) {
         error += "Unable to upload Driver";
         return false;
     }

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -117,9 +118,10 @@ public:
     void SetIdentificationWord(uint32_t word) { identification_ = word; }
     std::array<uint8_t, 8>& IdBytes() { return idBytes_; }
 
-    // The block driver (image 11002): loaded, uploaded, checked and parameterised. False on chips
-    // before the QORA43x without a message, else with the reason added to `error`.
-    bool UploadTargetDriver(std::string& error);
+    // The block driver (image 11002): loaded, uploaded, checked and parameterised with
+    // `parameters` (internal RAM 67 on; the rest of the block zero). False on chips before the
+    // QORA43x without a message, else with the reason added to `error`.
+    bool UploadTargetDriver(std::string& error, std::span<const uint16_t> parameters = {});
     // The quick-verify sum of `count` words from word address `start` computed by the uploaded
     // block driver, continuing from `sum` (A in the low half, B in the high half).
     bool TargetChecksum(uint32_t& sum, uint32_t start, uint32_t count);

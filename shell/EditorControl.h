@@ -267,6 +267,8 @@ public:
     virtual int GetLineTotal() = 0; // lines of the text
     virtual int LineFromPosition(int position) = 0;
     virtual int PositionFromLine(int line) = 0;
+    // Where the line's text ends, before its line end (whatever line end the file has).
+    virtual int LineEndPosition(int line) = 0;
     virtual int ByteColumnFromPosition(int position) = 0;
     virtual int PositionFromByteColumn(int line, int column) = 0;
     virtual void SetFocus() = 0;

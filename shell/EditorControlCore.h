@@ -40,6 +40,7 @@ public:
     int GetCurrentLine() override;
     void GotoLine(int line1) override;
     void ShowLineCentered(int line) override;
+    int LineEndPosition(int line) override { return DocLineEnd(line); }
     int ByteColumnFromPosition(int position) override;
     int PositionFromByteColumn(int line, int column) override;
     std::string GetLine(int line) override;

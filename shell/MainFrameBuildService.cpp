@@ -15,9 +15,12 @@ MainFrameBuildService::MainFrameBuildService(PromptIf& prompt, ProjectModel& pro
 
 MainFrameBuildService::~MainFrameBuildService() = default;
 
-void MainFrameBuildService::Attach(DocumentsIf& documents, std::function<void(bool running)> sessionChanged) {
+void MainFrameBuildService::Attach(DocumentsIf& documents, std::function<void(bool running)> sessionChanged,
+                                   BuildPaneModel* pane, BuildListOwnerIf* listOwner) {
     BuildHostServices services{prompt_, clock_, documents, environment_};
     services.ideVersionBcd = GetProgramVersionBcd();
+    services.listOwner = listOwner;
+    pane_ = pane;
     host_ = std::make_unique<BuildHost>(services, project_);
     UpToDateTools tools;
     tools.ideProgram = ExecutablePath();
@@ -29,9 +32,17 @@ void MainFrameBuildService::Attach(DocumentsIf& documents, std::function<void(bo
     parts.programFolder = programFolder_;
     parts.optimiser = projectOptimiser_.get();
     parts.upToDate = upToDate_.get();
+    PostLinkStepOptions postLink;
+    postLink.autoDocument = [this] { return !autoDocument_ || autoDocument_(); };
+    postLink.documentationWritten = [this] { project_.ReloadLibraryIndex(); };
+    postLink_ = std::make_unique<PostLinkStep>(std::move(postLink));
+    parts.postLink = postLink_.get();
+    parts.pane = pane;
     driver_ = std::make_unique<BuildDriver>(*host_, parts);
     commands_ = std::make_unique<BuildCommandHandlers>(*host_, *driver_, *upToDate_, nullptr);
     commands_->sessionChanged = std::move(sessionChanged);
+    if (pane_)
+        pane_->AttachLog(host_->Log());
 }
 
 bool MainFrameBuildService::CanBuild() {
@@ -81,6 +92,15 @@ bool MainFrameBuildService::DebugSessionActive() const {
 void MainFrameBuildService::ClearBuildCurrent() {
     if (host_)
         host_->flags.imageUpToDate = false;
+}
+
+void MainFrameBuildService::GoToNextListEntry(bool previous) {
+    if (pane_)
+        pane_->GotoNextListEntry(previous);
+}
+
+std::string MainFrameBuildService::OutputImagePath() const {
+    return host_ ? host_->Configuration().OutputImagePath() : std::string();
 }
 
 bool MainFrameBuildService::LibraryMode() const {

@@ -9,9 +9,11 @@
 #include "build/UpToDateCheck.h"
 #include "optimiser/BuildOptimiser.h"
 #include "optimiser/CProjectOptim.h"
+#include "debug/listing/PostLinkStep.h"
 #include "platform/MonotonicClock.h"
 #include "platform/Prompt.h"
 #include "project/ProjectModel.h"
+#include "shell/BuildPaneModel.h"
 #include "shell/BuildServiceIf.h"
 #include "shell/ShellBuildEnvironment.h"
 
@@ -29,8 +31,14 @@ public:
                           std::string installIncludeFolder);
     ~MainFrameBuildService() override;
 
-    // `sessionChanged` is told when a debug session starts or stops (toolbar, panes).
-    void Attach(DocumentsIf& documents, std::function<void(bool running)> sessionChanged = {});
+    // `sessionChanged` is told when a debug session starts or stops (toolbar, panes). The build
+    // pane (null without one) shows the log in its list and takes the build's messages and debug
+    // information.
+    void Attach(DocumentsIf& documents, std::function<void(bool running)> sessionChanged = {},
+                BuildPaneModel* pane = nullptr, BuildListOwnerIf* listOwner = nullptr);
+    // Where the post-link step asks for the "Auto Document Project" setting at each build;
+    // unset, the program is documented.
+    void SetAutoDocument(std::function<bool()> autoDocument) { autoDocument_ = std::move(autoDocument); }
 
     bool BuildProject(bool rebuild) override;
     void BuildSingleFile(const std::string& path) override;
@@ -42,7 +50,9 @@ public:
     void StartTarget(int flag) override;
     void ShowBuildReport() override {}
     void FindInFiles() override {}
-    void GoToNextListEntry(bool) override {}
+    void GoToNextListEntry(bool previous) override;
+    // The active configuration's image; empty before Attach.
+    std::string OutputImagePath() const;
 
     // The state the build commands' enabling reads; false before Attach.
     bool LibraryMode() const;
@@ -64,8 +74,11 @@ private:
     // Its options and symbol table live as long as the frame, its build view as long as the host.
     CProjectOptim optimiser_;
     std::unique_ptr<BuildProjectOptimiser> projectOptimiser_;
+    std::function<bool()> autoDocument_;
+    std::unique_ptr<PostLinkStep> postLink_;
     std::unique_ptr<BuildDriver> driver_;
     std::unique_ptr<BuildCommandHandlers> commands_;
+    BuildPaneModel* pane_ = nullptr;
 };
 
 } // namespace qor

@@ -19,9 +19,9 @@
 #include "BenchSources.h"
 
 #include "asm/AssembleFile.h"
-#include "common/ChipClasses.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/object/ProgramSymbolDirectory.h"
+#include "common/ChipClasses.h"
 #include "common/SequentialFiles.h"
 
 #include <fcntl.h>
@@ -55,10 +55,10 @@ struct Figures {
 
 // Runs the program to its end with standard input from /dev/null; the run's wall time and peak
 // resident memory join figures.
-void RunOnce(std::vector<std::string> args, Figures& figures, bool first)
-{
+void RunOnce(std::vector<std::string> args, Figures& figures, bool first) {
     std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -81,17 +81,18 @@ void RunOnce(std::vector<std::string> args, Figures& figures, bool first)
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     figures.seconds = first ? seconds : std::min(figures.seconds, seconds);
     figures.peakKiB = std::max(figures.peakKiB, usage.ru_maxrss);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) figures.ok = false;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        figures.ok = false;
 }
 
-int AssembleKyv(const fs::path& source, const char* chip)
-{
+int AssembleKyv(const fs::path& source, const char* chip) {
     const fs::path folder = source.parent_path();
     qor::HeadlessBuildEnvironment env;
     // The bar's positions are a record for tests, not part of an assembly's cost.
     env.keepProgressEvents = false;
     env.target.cpu = qor::FindChipClass(chip);
-    if (!env.target.cpu) return 2;
+    if (!env.target.cpu)
+        return 2;
     env.outputFolder = (folder / "out").string() + "/";
     env.projectFolder = folder.string() + "/";
     std::error_code error;
@@ -104,14 +105,15 @@ int AssembleKyv(const fs::path& source, const char* chip)
     std::vector<std::string> log;
     bool failed = false;
     const qor::AssembleOutcome outcome = qor::AssembleFile(env, directory, cache, request, log, failed);
-    if (!failed && outcome.errors == 0) return 0;
+    if (!failed && outcome.errors == 0)
+        return 0;
     std::cerr << "Kyv assembly: " << outcome.totalsLine << "\n";
-    for (size_t i = 0; i < log.size() && i < 10; ++i) std::cerr << log[i] << "\n";
+    for (size_t i = 0; i < log.size() && i < 10; ++i)
+        std::cerr << log[i] << "\n";
     return 1;
 }
 
-void Print(const char* name, const qor::bench::LineCounts& counts, const Figures& figures)
-{
+void Print(const char* name, const qor::bench::LineCounts& counts, const Figures& figures) {
     const double rate = figures.seconds > 0 ? static_cast<double>(counts.Total()) / figures.seconds : 0;
     std::printf("  %-9s %9lld lines in %7.3f s: %10.0f lines/s, peak memory %7.1f MiB%s\n", name,
                 static_cast<long long>(counts.Total()), figures.seconds, rate,
@@ -126,8 +128,7 @@ struct SizeResult {
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<long long> sizes;
     int runs = 3;
     const char* chip = "QORC210";
@@ -135,18 +136,25 @@ int main(int argc, char** argv)
     bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--lines" && i + 1 < argc) sizes.push_back(std::atoll(argv[++i]));
-        else if (arg == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
-        else if (arg == "--chip" && i + 1 < argc) chip = argv[++i];
-        else if (arg == "--assemble" && i + 1 < argc) assemble = argv[++i];
-        else if (arg == "--keep") keep = true;
+        if (arg == "--lines" && i + 1 < argc)
+            sizes.push_back(std::atoll(argv[++i]));
+        else if (arg == "--runs" && i + 1 < argc)
+            runs = std::atoi(argv[++i]);
+        else if (arg == "--chip" && i + 1 < argc)
+            chip = argv[++i];
+        else if (arg == "--assemble" && i + 1 < argc)
+            assemble = argv[++i];
+        else if (arg == "--keep")
+            keep = true;
         else {
             std::cerr << "usage: bench_asm [--lines N]... [--runs R] [--chip NAME] [--keep]\n";
             return 2;
         }
     }
-    if (assemble) return AssembleKyv(assemble, chip);
-    if (sizes.empty()) sizes = {50000, 500000, 2000000};
+    if (assemble)
+        return AssembleKyv(assemble, chip);
+    if (sizes.empty())
+        sizes = {50000, 500000, 2000000};
     const qor::CpuClass* row = qor::FindChipClass(chip);
     if (!row || runs <= 0 || std::any_of(sizes.begin(), sizes.end(), [](long long n) { return n <= 0; })) {
         std::cerr << "bench_asm: unknown chip, line count or number of runs\n";
@@ -166,7 +174,8 @@ int main(int argc, char** argv)
     bool ok = true;
     for (long long lines : sizes) {
         const int64_t blocks = qor::bench::BlocksFor(lines);
-        const qor::bench::LineCounts kyvCounts = qor::bench::WriteKyvSource(folder.string(), row->classMask, row->codeLimit, blocks);
+        const qor::bench::LineCounts kyvCounts =
+            qor::bench::WriteKyvSource(folder.string(), row->classMask, row->codeLimit, blocks);
         const qor::bench::LineCounts gasCounts = qor::bench::WriteGasSource(folder.string(), row->codeLimit, blocks);
         const std::string kyvSource = (folder / "kyv_main.asm").string();
         const std::string gasSource = (folder / "gas_main.s").string();
@@ -186,7 +195,8 @@ int main(int argc, char** argv)
         if (result.kyv.seconds > 0 && result.gas.seconds > 0)
             std::printf("  time kyvasm / GNU as: %.2fx, peak memory kyvasm / GNU as: %.2fx\n",
                         result.kyv.seconds / result.gas.seconds,
-                        static_cast<double>(result.kyv.peakKiB) / static_cast<double>(std::max(1L, result.gas.peakKiB)));
+                        static_cast<double>(result.kyv.peakKiB) /
+                            static_cast<double>(std::max(1L, result.gas.peakKiB)));
         std::fflush(stdout);
         ok = ok && result.kyv.ok && result.gas.ok;
         results.push_back(result);
@@ -194,12 +204,15 @@ int main(int argc, char** argv)
     for (size_t i = 1; i < results.size(); ++i) {
         const SizeResult& small = results[i - 1];
         const SizeResult& large = results[i];
-        if (small.kyv.seconds <= 0 || small.gas.seconds <= 0) continue;
+        if (small.kyv.seconds <= 0 || small.gas.seconds <= 0)
+            continue;
         std::printf("scaling %lld -> %lld lines (%.2fx the lines): kyvasm %.2fx the time, GNU as %.2fx\n", small.lines,
                     large.lines, static_cast<double>(large.lines) / static_cast<double>(small.lines),
                     large.kyv.seconds / small.kyv.seconds, large.gas.seconds / small.gas.seconds);
     }
-    if (keep) std::printf("sources of the last size kept in %s\n", folder.c_str());
-    else fs::remove_all(folder);
+    if (keep)
+        std::printf("sources of the last size kept in %s\n", folder.c_str());
+    else
+        fs::remove_all(folder);
     return ok ? 0 : 1;
 }

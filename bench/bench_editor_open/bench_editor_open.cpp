@@ -29,8 +29,7 @@ extern char** environ;
 
 namespace {
 
-void WriteSource(const std::string& path, long lines)
-{
+void WriteSource(const std::string& path, long lines) {
     std::ofstream out(path, std::ios::binary);
     char line[160];
     for (long i = 0; i < lines; ++i) {
@@ -45,8 +44,7 @@ void WriteSource(const std::string& path, long lines)
 }
 
 // The child: one open-and-scroll, printing its time in milliseconds.
-int RunOnce(bool real, const std::string& path)
-{
+int RunOnce(bool real, const std::string& path) {
     static char name[] = "bench_editor_open";
     static char* argv[] = {name, nullptr};
     int argc = 1;
@@ -91,8 +89,7 @@ struct Figures {
     int lines = 0;
 };
 
-bool RunChild(const char* self, const char* mode, const std::string& path, Figures& figures)
-{
+bool RunChild(const char* self, const char* mode, const std::string& path, Figures& figures) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         return false;
@@ -126,8 +123,7 @@ bool RunChild(const char* self, const char* mode, const std::string& path, Figur
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc == 3 && (std::strcmp(argv[1], "real") == 0 || std::strcmp(argv[1], "bare") == 0))
         return RunOnce(std::strcmp(argv[1], "real") == 0, argv[2]);
 
@@ -161,8 +157,10 @@ int main(int argc, char** argv)
     }
     std::remove(path.c_str());
     std::printf("open %ld lines and scroll to the end, best of %d runs\n", lines, runs);
-    std::printf("  bare wxStyledTextCtrl : %8.1f ms  peak %7ld KiB  (%d lines)\n", best[0].ms, best[0].peakKb, best[0].lines);
-    std::printf("  editor control        : %8.1f ms  peak %7ld KiB  (%d lines)\n", best[1].ms, best[1].peakKb, best[1].lines);
+    std::printf("  bare wxStyledTextCtrl : %8.1f ms  peak %7ld KiB  (%d lines)\n", best[0].ms, best[0].peakKb,
+                best[0].lines);
+    std::printf("  editor control        : %8.1f ms  peak %7ld KiB  (%d lines)\n", best[1].ms, best[1].peakKb,
+                best[1].lines);
     std::printf("  ratio                 : %8.2fx time, %.2fx memory\n", best[1].ms / best[0].ms,
                 static_cast<double>(best[1].peakKb) / static_cast<double>(best[0].peakKb));
     return 0;

@@ -16,13 +16,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
 #include <vector>
 
 namespace {
@@ -30,8 +30,8 @@ namespace {
 constexpr int Objects = 2000;
 constexpr int SymbolsPerObject = 24;
 constexpr int LibraryModules = 100;
-constexpr int SymbolsPerLibraryModule = 20;        // 2000 * 24 + 100 * 20 = 50,000
-constexpr int FixupsPerObject = 250;               // 2000 * 250 = 500,000
+constexpr int SymbolsPerLibraryModule = 20;         // 2000 * 24 + 100 * 20 = 50,000
+constexpr int FixupsPerObject = 250;                // 2000 * 250 = 500,000
 constexpr int TableSize = 2 * SymbolsPerObject + 2; // own, next object's, two of the library
 constexpr int Runs = 3;
 constexpr int TableSymbols = 65000;
@@ -109,7 +109,9 @@ bool OnPath(const std::string& program) {
     return false;
 }
 
-void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void Write(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 std::string Hex(unsigned value, int digits) {
     char text[16];
@@ -128,7 +130,7 @@ std::string TableName(const char* prefix, int i, int j) {
 }
 
 std::vector<std::string> GenerateKyv(const fs::path& dir) {
-    constexpr int AreaWords = 2 * FixupsPerObject;   // a double-word fixup per two words
+    constexpr int AreaWords = 2 * FixupsPerObject; // a double-word fixup per two words
     std::vector<std::string> names;
     for (int i = 0; i < Objects; ++i) {
         const bool boot = i == 0;
@@ -147,8 +149,8 @@ std::vector<std::string> GenerateKyv(const fs::path& dir) {
             const int slot = f % TableSize;
             // Table places: refs are 0..25, (boot entry), then the own symbols.
             const int index = slot < TableSize - SymbolsPerObject ? slot : slot + (boot ? 1 : 0);
-            text += "V 00" + Hex(static_cast<unsigned>(4 * f), 4) + " 00000000 RD" + Hex(static_cast<unsigned>(index), 4) +
-                    "\n";
+            text += "V 00" + Hex(static_cast<unsigned>(4 * f), 4) + " 00000000 RD" +
+                    Hex(static_cast<unsigned>(index), 4) + "\n";
         }
         names.push_back("obj" + std::to_string(i) + ".o");
         Write(dir / names.back(), text);
@@ -158,7 +160,8 @@ std::vector<std::string> GenerateKyv(const fs::path& dir) {
         library += ".start\nXH\nH 01 areas " + Hex(SymbolsPerLibraryModule, 4) + " global symbols\nM lib" +
                    std::to_string(m) + ".s\nA text size " + Hex(SymbolsPerLibraryModule, 4) + " flags 00\n";
         for (int k = 0; k < SymbolsPerLibraryModule; ++k)
-            library += "S kl" + std::to_string(m) + "_" + std::to_string(k) + " Def" + Hex(static_cast<unsigned>(2 * k), 4) + "\n";
+            library += "S kl" + std::to_string(m) + "_" + std::to_string(k) + " Def" +
+                       Hex(static_cast<unsigned>(2 * k), 4) + "\n";
         library += "T 00 00 00 01\nU 00 00 00 00\n.end\n";
     }
     Write(dir / "libbench.a", library);
@@ -168,8 +171,8 @@ std::vector<std::string> GenerateKyv(const fs::path& dir) {
 // One module in its own block at 0x10000: a boot entry and TableSymbols entries of one word,
 // each a fixup to the next entry's symbol.
 void GenerateTable(const fs::path& dir) {
-    std::string text = "XH\nH 01 areas " + Hex(TableSymbols + 1, 4) + " global symbols\nM table.s\n" +
-                       "A tab size " + Hex(TableSymbols, 4) + " flags 00\nS __boot_entry Def0000\n";
+    std::string text = "XH\nH 01 areas " + Hex(TableSymbols + 1, 4) + " global symbols\nM table.s\n" + "A tab size " +
+                       Hex(TableSymbols, 4) + " flags 00\nS __boot_entry Def0000\n";
     for (int i = 0; i < TableSymbols; ++i)
         text += "S t" + std::to_string(i) + " Def" + Hex(static_cast<unsigned>(2 * i), 5) + "\n";
     for (int i = 0; i < TableSymbols; ++i)
@@ -272,8 +275,8 @@ int main() {
     fs::create_directories(kyv);
     fs::create_directories(elf);
 
-    std::printf("Workload: %d objects and a library of %d modules, %d global symbols, %d fixups/relocations\n",
-                Objects, LibraryModules, Objects * SymbolsPerObject + LibraryModules * SymbolsPerLibraryModule,
+    std::printf("Workload: %d objects and a library of %d modules, %d global symbols, %d fixups/relocations\n", Objects,
+                LibraryModules, Objects * SymbolsPerObject + LibraryModules * SymbolsPerLibraryModule,
                 Objects * FixupsPerObject);
     const std::vector<std::string> kyvObjects = GenerateKyv(kyv);
     std::vector<std::string> kyvArgs{KYVBIND_PROGRAM, "-r", "-f", "bin", "-lbench", "-o", "out.bin"};

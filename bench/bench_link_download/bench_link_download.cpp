@@ -79,8 +79,7 @@ int main() {
     for (size_t i = 0; i < image.size(); ++i)
         image[i] = static_cast<uint16_t>(i * 40503u + (i >> 7));
     std::printf("256 KiB image (%zu words) written with verify to kyvsim --line-rate auto\n", image.size());
-    std::printf("%8s %9s %10s %10s %12s %12s\n", "baud", "seconds", "sent", "received", "image B/s",
-                "utilisation");
+    std::printf("%8s %9s %10s %10s %12s %12s\n", "baud", "seconds", "sent", "received", "image B/s", "utilisation");
     bool allOk = true;
     for (unsigned baud : {115200u, 921600u}) {
         Figures figures;

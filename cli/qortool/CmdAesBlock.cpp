@@ -9,8 +9,7 @@
 
 namespace qor::tool {
 
-int CmdAesBlock(const Args& args)
-{
+int CmdAesBlock(const Args& args) {
     if (args.size() != 3 || (args[0] != "encrypt" && args[0] != "decrypt")) {
         std::fprintf(stderr, "usage: qortool aes encrypt|decrypt KEYFILE BLOCK (32 hex digits)\n");
         return 2;

@@ -6,14 +6,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 namespace qor::tool {
 namespace {
 
-int CompareUpper(const char* name, const char* text)
-{
+int CompareUpper(const char* name, const char* text) {
     for (; *name && *text; ++name, ++text) {
         if (AsciiToUpper(*name) != *text)
             return 1;
@@ -21,15 +20,13 @@ int CompareUpper(const char* name, const char* text)
     return *name != *text;
 }
 
-void PrintError(ExContext*, const char* message)
-{
+void PrintError(ExContext*, const char* message) {
     std::fprintf(stderr, "qortool: %s\n", message);
 }
 
 } // namespace
 
-int CmdExpr(const Args& args)
-{
+int CmdExpr(const Args& args) {
     if (args.empty()) {
         std::fprintf(stderr, "usage: qortool expr FORMULA [NAME=VALUE...]\n");
         return 2;

@@ -9,8 +9,7 @@
 
 namespace qor::tool {
 
-int CmdMatch(const Args& args)
-{
+int CmdMatch(const Args& args) {
     std::size_t first = 0;
     bool ignoreCase = false;
     if (!args.empty() && args[0] == "-i") {

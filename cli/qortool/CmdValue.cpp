@@ -7,8 +7,7 @@
 
 namespace qor::tool {
 
-int CmdValue(const Args& args)
-{
+int CmdValue(const Args& args) {
     if (args.empty()) {
         std::fprintf(stderr, "usage: qortool value TEXT...\n");
         return 2;

@@ -7,8 +7,7 @@
 
 namespace qor::tool {
 
-int CmdZfed(const Args& args)
-{
+int CmdZfed(const Args& args) {
     if (args.size() != 3 || (args[0] != "pack" && args[0] != "unpack")) {
         std::fprintf(stderr, "usage: qortool zfed pack|unpack IN OUT\n");
         return 2;

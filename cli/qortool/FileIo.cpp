@@ -6,8 +6,7 @@
 
 namespace qor::tool {
 
-bool ReadWholeFile(const std::string& path, std::string& data)
-{
+bool ReadWholeFile(const std::string& path, std::string& data) {
     SequentialReadFile file;
     if (!file.Open(path)) {
         std::fprintf(stderr, "qortool: cannot read %s\n", path.c_str());
@@ -17,8 +16,7 @@ bool ReadWholeFile(const std::string& path, std::string& data)
     return true;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& data)
-{
+bool WriteWholeFile(const std::string& path, const std::string& data) {
     if (!ReplaceFileContents(path, data)) {
         std::fprintf(stderr, "qortool: cannot write %s\n", path.c_str());
         return false;

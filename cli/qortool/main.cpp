@@ -24,16 +24,14 @@ const Command kCommands[] = {
     {"aes", qor::tool::CmdAesBlock, "aes encrypt|decrypt KEYFILE BLOCK   one AES-128 block (key read from a file)"},
 };
 
-void PrintUsage()
-{
+void PrintUsage() {
     std::printf("qortool %s - the Qorlan common engines from the command line\n\nusage:\n", QORLAN_VERSION_TEXT);
     for (const Command& c : kCommands)
         std::printf("  qortool %s\n", c.help);
     std::printf("  qortool demo                 run a few examples of each\n");
 }
 
-int Demo()
-{
+int Demo() {
     std::printf("$ qortool value 0x1f 1BH 0B1H 101b 0.5 -12 FFH\n");
     qor::tool::CmdValue({"0x1f", "1BH", "0B1H", "101b", "0.5", "-12", "FFH"});
     std::printf("\n$ qortool expr 'sin(x)^2+cos(x)^2' x=0.3\n");
@@ -45,8 +43,7 @@ int Demo()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         PrintUsage();
         return argc < 2 ? 2 : 0;

@@ -9,11 +9,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor {
 
-class BuildPaneIf;
+class DebugInfoViewsIf;
 class LineDatabase;
 class ListingTableReaderIf;
 class PromptIf;
@@ -32,6 +33,10 @@ struct FunctionListEntry {
     int32_t firstLine = 0; // 0-based
 };
 
+// The first function, in list order, whose name is `name` or `name` followed by "$" and more
+// (a local function main$1 is found as main); -1 when none is.
+int FindDocEntry(const std::vector<FunctionListEntry>& functions, std::string_view name);
+
 // Where the active configuration's debug files lie.
 struct DebugFileLocation {
     // The image file; the map and the debug file share its folder and base name.
@@ -46,7 +51,7 @@ public:
     CBuild(const CBuild&) = delete;
     CBuild& operator=(const CBuild&) = delete;
 
-    void SetPane(BuildPaneIf* pane) { pane_ = pane; }
+    void SetViews(DebugInfoViewsIf* views) { views_ = views; }
     void SetListingTableReader(ListingTableReaderIf* reader) { listingReader_ = reader; }
     // Where grammar errors of the debug file go (the debugger output); never to the user.
     void SetDebugOutput(std::function<void(const std::string&)> output) { debugOutput_ = std::move(output); }
@@ -78,7 +83,7 @@ private:
 
     PromptIf& prompt_;
     LineDatabase& lines_;
-    BuildPaneIf* pane_ = nullptr;
+    DebugInfoViewsIf* views_ = nullptr;
     ListingTableReaderIf* listingReader_ = nullptr;
     std::function<void(const std::string&)> debugOutput_;
     MapFileReader map_;

@@ -12,8 +12,8 @@
 #include "common/Paths.h"
 #include "common/TextFileLines.h"
 #include "common/UnknownValue.h"
-#include "debug/info/BuildPaneIf.h"
 #include "debug/info/CBuild.h"
+#include "debug/info/DebugInfoViewsIf.h"
 #include "debug/info/DebugRecord.h"
 #include "debug/info/ListingTableReaderIf.h"
 #include "platform/Prompt.h"
@@ -301,8 +301,8 @@ bool CBuild::ReadDebugFile(const std::string& path, const std::string& projectFo
     TextFileLines text;
     if (!text.Load(path)) {
         info_.Clear();
-        if (pane_ != nullptr)
-            pane_->ResetInfoPage();
+        if (views_ != nullptr)
+            views_->ResetInfoPage();
         lastError_ = "Cannot read debug file " + path;
         return false;
     }
@@ -342,10 +342,10 @@ void CBuild::RefillFunctionList() {
         if (!entry.name.starts_with("__"))
             selector.push_back(entry.name);
     }
-    if (pane_ != nullptr) {
-        pane_->ReparseSymbolList();
-        pane_->ResetInfoPage();
-        pane_->FillFunctionSelector(selector, "main");
+    if (views_ != nullptr) {
+        views_->ReparseSymbolList();
+        views_->ResetInfoPage();
+        views_->FillFunctionSelector(selector, "main");
     }
 }
 

@@ -1,9 +1,13 @@
 #include "shell/wx/QorProjectTree.h"
 
 #include "common/Paths.h"
+#include "platform/wx/WxCommandIds.h"
 #include "platform/wx/WxText.h"
+#include "shell/ProjectTreeMenu.h"
 #include "shell/wx/ProjectFolderPropDialog.h"
+#include "shell/wx/WxPopupMenu.h"
 
+#include <memory>
 #include <wx/artprov.h>
 #include <wx/imaglist.h>
 
@@ -36,6 +40,7 @@ CQorProjectTree::CQorProjectTree(wxWindow* parent, wxWindowID id, CProjectTree& 
     Bind(wxEVT_TREE_ITEM_ACTIVATED, &CQorProjectTree::OnActivated, this);
     Bind(wxEVT_TREE_ITEM_EXPANDED, &CQorProjectTree::OnExpandedOrCollapsed, this);
     Bind(wxEVT_TREE_ITEM_COLLAPSED, &CQorProjectTree::OnExpandedOrCollapsed, this);
+    Bind(wxEVT_CONTEXT_MENU, &CQorProjectTree::OnContextMenu, this);
     Bind(wxEVT_CHAR, &CQorProjectTree::OnChar, this);
     Bind(wxEVT_KEY_DOWN, &CQorProjectTree::OnKeyDown, this);
     Refill();
@@ -122,6 +127,47 @@ void CQorProjectTree::OnEndDrag(wxTreeEvent& event) {
         DropItem(ModelItem(event.GetItem()), item);
 }
 
+std::optional<std::string> CQorProjectTree::AskFolderTitle(const std::string& title) {
+    if (hooks_.askFolderTitle)
+        return hooks_.askFolderTitle(title);
+    CProjectFolderProp dialog(this, title);
+    if (dialog.ShowModal() == QorDialog::IdOk)
+        return dialog.Title();
+    return std::nullopt;
+}
+
+// The item under the cursor (on its icon, label or state icon) becomes the selected one; the
+// menu is tracked here and its command carried out on that item.
+void CQorProjectTree::OnContextMenu(wxContextMenuEvent& event) {
+    wxTreeItemId hitId;
+    if (event.GetPosition() == wxDefaultPosition) {
+        hitId = GetSelection();
+    } else {
+        int flags = 0;
+        hitId = HitTest(ScreenToClient(event.GetPosition()), flags);
+        if (!(flags & (wxTREE_HITTEST_ONITEMICON | wxTREE_HITTEST_ONITEMLABEL | wxTREE_HITTEST_ONITEMSTATEICON)))
+            hitId = wxTreeItemId();
+    }
+    if (hitId.IsOk())
+        SelectItem(hitId);
+    CProjectTree::Item* hit = hitId.IsOk() ? ModelItem(hitId) : nullptr;
+    const std::vector<PopupItem> items = ProjectTreeMenu(hit, files_, projectFolder_);
+    if (items.empty())
+        return;
+    std::unique_ptr<wxMenu> menu(BuildPopupMenu(items));
+    const int chosen = GetPopupMenuSelectionFromUser(*menu);
+    if (chosen == wxID_NONE)
+        return;
+    ProjectTreeMenuHooks menuHooks{hooks_.deleteHexFile, [this] { return AskFolderTitle(std::string()); }};
+    // The removed item must not be looked for again as the selection to keep.
+    if (static_cast<int>(FromWxId(chosen)) == ProjectTreeMenuId::Remove)
+        UnselectAll();
+    if (RunProjectTreeMenuCommand(static_cast<int>(FromWxId(chosen)), tree_, files_, hit, menuHooks)) {
+        Refill();
+        Changed();
+    }
+}
+
 void CQorProjectTree::OnActivated(wxTreeEvent& event) {
     CProjectTree::Item* item = ModelItem(event.GetItem());
     if (!item)
@@ -135,14 +181,7 @@ void CQorProjectTree::OnActivated(wxTreeEvent& event) {
         });
         return;
     }
-    std::optional<std::string> title;
-    if (hooks_.askFolderTitle) {
-        title = hooks_.askFolderTitle(item->name);
-    } else {
-        CProjectFolderProp dialog(this, item->name);
-        if (dialog.ShowModal() == QorDialog::IdOk)
-            title = dialog.Title();
-    }
+    const std::optional<std::string> title = AskFolderTitle(item->name);
     if (title && CProjectTree::RenameFolder(item, *title)) {
         SetItemText(event.GetItem(), ToWx(*title));
         Changed();

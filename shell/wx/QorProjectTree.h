@@ -1,7 +1,8 @@
 // The project tree window: a view of CProjectTree, filled again from the model after every
 // change. Files are dragged between folders, opened with a double click (after the click's own
 // handling), taken out of the build with '<' and back with '>', removed with Shift+Delete; a
-// double click on a folder renames it. After a drop the project's file list follows the tree.
+// double click on a folder renames it; the context menu does the same to the item clicked and
+// adds folders. After a drop the project's file list follows the tree.
 #pragma once
 #include "project/ProjectTree.h"
 #include "project/ProjectTreeKeys.h"
@@ -44,6 +45,10 @@ private:
     void OnBeginDrag(wxTreeEvent& event);
     void OnEndDrag(wxTreeEvent& event);
     void OnActivated(wxTreeEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    // The folder's new title from the hook or the "Project Folder Properties" dialog; none when
+    // cancelled.
+    std::optional<std::string> AskFolderTitle(const std::string& title);
     void OnExpandedOrCollapsed(wxTreeEvent& event);
     void OnChar(wxKeyEvent& event);
     void OnKeyDown(wxKeyEvent& event);

@@ -27,6 +27,10 @@ TEST_F(QorbuildProgram, BuildsTheFixtureAndPrintsItsLog) {
         EXPECT_TRUE(Exists(std::string("build/") + name)) << name;
     // The .log file holds the lines as printed, each ended by a line feed.
     EXPECT_EQ(test::ReadFileBytes(folder + "build/asm-two.log"), result.output);
+    // After the link: the linked listing, and its line tables behind the debug file's records.
+    const std::string listing = test::ReadFileBytes(folder + "build/asm-two.lst");
+    EXPECT_NE(listing.find("\r\n00403\tD0CF\t_main\tLCALL\t_twice\r\n\t0406 RE\r\n"), std::string::npos) << listing;
+    EXPECT_NE(test::ReadFileBytes(folder + "build/asm-two.dbg").find("\r\nKYVLIST 3 406 "), std::string::npos);
 }
 
 TEST_F(QorbuildProgram, AnErrorInOneSourceLeavesNoImage) {

@@ -2,7 +2,7 @@
 // the loader makes up, the structural warnings of one load in one box, where it stops, and the
 // loaded flag that spares the start of debugging a second read.
 #include "build/LineDatabase.h"
-#include "debug/info/BuildPaneIf.h"
+#include "debug/info/DebugInfoViewsIf.h"
 #include "debug/info/CBuild.h"
 #include "debug/info/DebugInfoDump.h"
 #include "debug/info/ListingTableReaderIf.h"
@@ -36,7 +36,7 @@ size_t Count(const std::string& text, const std::string& part) {
     return count;
 }
 
-class RecordingPane : public BuildPaneIf {
+class RecordingPane : public DebugInfoViewsIf {
 public:
     void ResetInfoPage() override { ++infoResets; }
     void ReparseSymbolList() override { ++reparses; }
@@ -76,7 +76,7 @@ protected:
         std::filesystem::create_directories(folder + "src");
         test::WriteFileBytes(folder + "src/main.c", "int main(void) { return 0; }\n");
         std::filesystem::copy_file(test::FixturePath("app/build/app.mp"), folder + "build/x.mp");
-        build.SetPane(&pane);
+        build.SetViews(&pane);
         build.SetDebugOutput([this](const std::string& line) { output.push_back(line); });
     }
 

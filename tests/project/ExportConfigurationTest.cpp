@@ -112,8 +112,8 @@ TEST(ExportConfiguration, FilesOutsideGoInByBareNameAndLibraryModeKeepsSourcesOn
 
     ASSERT_TRUE(f.Export("all"));
     EXPECT_EQ(f.Section(f.target + "all.dcp", "FILES"),
-              (std::vector<std::string>{"src\\main.s", "src\\util.s", "inc\\defs.inc", "util.c", "src\\main.c",
-                                        "notes", "src\\dsp.o"}));
+              (std::vector<std::string>{"src\\main.s", "src\\util.s", "inc\\defs.inc", "util.c", "src\\main.c", "notes",
+                                        "src\\dsp.o"}));
     EXPECT_EQ(test::ReadFile(f.target + "util.c"), "int util;\n");
     EXPECT_FALSE(fs::exists(f.target + "src/skip.s"));
 
@@ -156,10 +156,10 @@ TEST(ExportConfiguration, CollisionsAndMissingFilesAreFoundBeforeAnythingIsCopie
         std::vector<std::string> outsideFiles; // below two sibling folders a/ and b/
         bool missing;
     };
-    for (const Case& c : {Case{"two bare names", {"a/util.c", "b/util.c"}, false},
-                          Case{"bare name on the project file", {"a/x.dcp"}, false},
-                          Case{"bare name on a project file", {"a/main.c"}, false},
-                          Case{"missing file", {"a/gone.c"}, true}}) {
+    for (const Case& c :
+         {Case{"two bare names", {"a/util.c", "b/util.c"}, false},
+          Case{"bare name on the project file", {"a/x.dcp"}, false},
+          Case{"bare name on a project file", {"a/main.c"}, false}, Case{"missing file", {"a/gone.c"}, true}}) {
         ExportFixture f;
         ASSERT_EQ(f.Load(), 1);
         const std::string outside = test::ScratchFolder("outside");

@@ -9,7 +9,8 @@ namespace {
 
 const ConfigurationField* FieldNamed(const std::string& name) {
     for (const ConfigurationField& field : ConfigurationFields())
-        if (name == field.name) return &field;
+        if (name == field.name)
+            return &field;
     return nullptr;
 }
 
@@ -22,23 +23,40 @@ TEST(ProjectConfiguration, ResetAndNewValues) {
         int32_t reset;
         int32_t newValue;
     } rows[] = {
-        {"CodeSetting", Kept, Kept},        {"Code", Kept, 0x400},
-        {"XdataAfterCode", 0, 0},           {"StackBySize", 0, 1},
-        {"StackSize", 0x400, 0x400},        {"IramStackLimit", Kept, 0},
-        {"OptimizeMode", 0, Kept},          {"COptimizationLevel", 2, 2},
-        {"ShowOriginalCode", 0, 0},         {"DisableCWarnings", 0, 0},
-        {"OptimizerSwitch1", 1, 1},         {"OptimizerSwitch2", 1, 1},
-        {"AsmOption", 1, 1},                {"IdataStart", -1, -1},
-        {"CodeHighStart", -1, -1},          {"DebugEnabled", 1, 1},
-        {"AsmWarningLevel", 3, 3},          {"TraceEnabled", 0, 0},
-        {"LibraryMode", 0, 0},              {"FixedSizeBootloader", 0, 0},
-        {"BootloaderSize", 0x800, 2048},    {"ProtectedAreaStart", 0x400, 1024},
-        {"LibraryVersion", 0x1000, 0x1000}, {"FirmwareSignature", 0x4B45, 0x4B45},
-        {"OutputReserved1", 1, 1},          {"OutputReserved2", 0, 0},
-        {"OutputReserved3", 0, 0},          {"FillPattern", 0xFFFF, 0xFFFF},
-        {"OutputFileMode", 1, 1},           {"SplitAddress", -1, -1},
-        {"DfuVendorId", 0, 0},              {"DfuProductId", 0, 0},
-        {"DfuId", 0, 0},                    {"DfuLoadAddress", 0, 0},
+        {"CodeSetting", Kept, Kept},
+        {"Code", Kept, 0x400},
+        {"XdataAfterCode", 0, 0},
+        {"StackBySize", 0, 1},
+        {"StackSize", 0x400, 0x400},
+        {"IramStackLimit", Kept, 0},
+        {"OptimizeMode", 0, Kept},
+        {"COptimizationLevel", 2, 2},
+        {"ShowOriginalCode", 0, 0},
+        {"DisableCWarnings", 0, 0},
+        {"OptimizerSwitch1", 1, 1},
+        {"OptimizerSwitch2", 1, 1},
+        {"AsmOption", 1, 1},
+        {"IdataStart", -1, -1},
+        {"CodeHighStart", -1, -1},
+        {"DebugEnabled", 1, 1},
+        {"AsmWarningLevel", 3, 3},
+        {"TraceEnabled", 0, 0},
+        {"LibraryMode", 0, 0},
+        {"FixedSizeBootloader", 0, 0},
+        {"BootloaderSize", 0x800, 2048},
+        {"ProtectedAreaStart", 0x400, 1024},
+        {"LibraryVersion", 0x1000, 0x1000},
+        {"FirmwareSignature", 0x4B45, 0x4B45},
+        {"OutputReserved1", 1, 1},
+        {"OutputReserved2", 0, 0},
+        {"OutputReserved3", 0, 0},
+        {"FillPattern", 0xFFFF, 0xFFFF},
+        {"OutputFileMode", 1, 1},
+        {"SplitAddress", -1, -1},
+        {"DfuVendorId", 0, 0},
+        {"DfuProductId", 0, 0},
+        {"DfuId", 0, 0},
+        {"DfuLoadAddress", 0, 0},
         {"DebugOption", Kept, Kept},
     };
     for (const Row& row : rows) {
@@ -131,7 +149,8 @@ TEST(ProjectConfiguration, MarkWarningSeenOncePerLoad) {
 TEST(ProjectConfiguration, OpeningOneProjectTwiceKeepsOneRecentEntry) {
     ProjectModel model;
     SettingsStore profile;
-    for (int i = 9; i >= 0; --i) model.Recent().SetEntry(static_cast<size_t>(9 - i), "/p/" + std::to_string(i) + ".dcp");
+    for (int i = 9; i >= 0; --i)
+        model.Recent().SetEntry(static_cast<size_t>(9 - i), "/p/" + std::to_string(i) + ".dcp");
     model.SetProjectFile("/p/5.dcp");
     model.UpdateRecentProjects(profile);
     model.UpdateRecentProjects(profile);
@@ -145,7 +164,7 @@ TEST(ProjectConfiguration, OpeningOneProjectTwiceKeepsOneRecentEntry) {
     model.SetProjectFile("/p/new.dcp");
     model.UpdateRecentProjects(profile);
     EXPECT_EQ(model.Recent().Entry(0), "/p/new.dcp");
-    EXPECT_EQ(model.Recent().Entry(9), "/p/1.dcp");  // the oldest dropped out
+    EXPECT_EQ(model.Recent().Entry(9), "/p/1.dcp"); // the oldest dropped out
     EXPECT_EQ(profile.GetString("Cproject", "recent10", "?"), "/p/1.dcp");
 }
 
@@ -187,7 +206,7 @@ TEST(ProjectConfiguration, LibraryIndexSourcesFollowTheOutput) {
         void Reload(const LibraryIndexRequest& request) override { requests.push_back(request); }
     } loader;
     ProjectModel model;
-    model.ReloadLibraryIndex();  // nothing attached: nothing happens
+    model.ReloadLibraryIndex(); // nothing attached: nothing happens
     model.SetLibraryIndexLoader(&loader);
     ProjectConfiguration& config = model.Configuration();
     config.LibrariesAsRead = {"dsp.a"};

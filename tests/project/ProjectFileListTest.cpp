@@ -14,12 +14,17 @@ TEST(ProjectFileList, KindsByExtension) {
         const char* path;
         int kind;
     } cases[] = {
-        {"main.c", 1},      {"x.H", 2},         {"prog.src", 16},  {"a.S", 32},
-        {"x.Inc", 64},      {"dsp.wyx", 128},   {"m.o", 256},      {"lib.A", 512},
-        {"m.lst", 1024},    {"m.DBG", 2048},    {"board.bdl", 4096},
-        {"Makefile", 0x8000}, {"notes.txt", 0x8000}, {"dir.c/README", 0x8000}, {"C:\\src\\X.C", 1},
+        {"main.c", 1},         {"x.H", 2},
+        {"prog.src", 16},      {"a.S", 32},
+        {"x.Inc", 64},         {"dsp.wyx", 128},
+        {"m.o", 256},          {"lib.A", 512},
+        {"m.lst", 1024},       {"m.DBG", 2048},
+        {"board.bdl", 4096},   {"Makefile", 0x8000},
+        {"notes.txt", 0x8000}, {"dir.c/README", 0x8000},
+        {"C:\\src\\X.C", 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(FileKindOf(c.path), c.kind) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(FileKindOf(c.path), c.kind) << c.path;
     EXPECT_EQ(FileKind::Built, 1 | 32 | 256 | 512);
 }
 
@@ -28,7 +33,7 @@ TEST(ProjectFileList, InsertFindAndSameFileSpelling) {
     test::WriteFile(dir + "main.c", "");
     ProjectFileList list;
     EXPECT_EQ(list.Insert(dir + "main.c", false, 0), 0u);
-    EXPECT_EQ(list.Insert(dir + "MAIN.C", true, 3), list.End());  // one file on disk
+    EXPECT_EQ(list.Insert(dir + "MAIN.C", true, 3), list.End()); // one file on disk
     EXPECT_EQ(list.Size(), 1u);
     EXPECT_FALSE(list[0].ignored);
     EXPECT_EQ(list.Find(dir + "Main.c"), 0u);
@@ -63,11 +68,11 @@ TEST(ProjectFileList, MoveToRemoveAtAndCopies) {
     list.Insert("/p/c.o", true, 2);
     const ProjectFileEntry* b = &list[1];
 
-    EXPECT_TRUE(list.MoveTo(b, 1));  // to itself: nothing changes
+    EXPECT_TRUE(list.MoveTo(b, 1)); // to itself: nothing changes
     EXPECT_EQ(list[1].path, "/p/b.s");
     EXPECT_TRUE(list.MoveTo(b, 2));
     EXPECT_EQ(list[1].path, "/p/c.o");
-    EXPECT_EQ(&list[2], b);  // entries keep their address
+    EXPECT_EQ(&list[2], b); // entries keep their address
 
     ProjectFileEntry stranger;
     EXPECT_FALSE(list.MoveTo(&stranger, 0));

@@ -1,7 +1,7 @@
 // The project file on disk: the backup copy, refused writes and the old-format conversion.
-#include "tests/platform/support/ScriptedPrompt.h"
-#include "project/ProjectFileConversion.h"
 #include "project/ProjectFileStore.h"
+#include "project/ProjectFileConversion.h"
+#include "tests/platform/support/ScriptedPrompt.h"
 
 #include "ProjectTestFiles.h"
 
@@ -71,7 +71,8 @@ TEST(ProjectFileStore, OldFormatRefusedLeavesTheFile) {
     ASSERT_EQ(prompt.Messages().size(), 2u);
     EXPECT_EQ(prompt.Messages()[0].text,
               "Qorlan detected an old format project file.\nDo you want to convert to new format and save the old "
-              "file under\n" + dir + "demo_old.dcp ?");
+              "file under\n" +
+                  dir + "demo_old.dcp ?");
     EXPECT_EQ(prompt.Messages()[0].buttons, PromptButtons::YesNo);
     EXPECT_EQ(prompt.Messages()[1].text, "Cannot process project file");
     EXPECT_EQ(test::ReadFile(dir + "demo.dcp"), OldFormat);
@@ -86,13 +87,14 @@ TEST(ProjectFileStore, OldFormatConverts) {
     ProjectFileText text;
     ASSERT_TRUE(ReadProjectFile(dir + "demo.dcp", prompt, text));
     const std::vector<std::string> expected = {
-        "[CURRENTCONFIG]", "<default>", "[NAME]", "demo", "[FILES]", "main.c", "[WINDOWS]", "[BREAKPOINTS]",
-        "[WATCH]", "[CONFIG]", "<default>", "[TARGETDIR]", "build\\", "[TARGET]", "QORB710", "[OS]", "\"\"",
-        "[MAP]", "400", "[HEX]", "demo.hex", "[PATH]", "lib", "inc", "[LIBRARIES]", "[OPTIMIZE]", "0",
-        "[USERVARS]", "[EMBED]", "1;-1;-1", "[TRACE]", "1", "[CONFIGEND]", "[END]"};
+        "[CURRENTCONFIG]", "<default>", "[NAME]",   "demo",        "[FILES]",     "main.c",  "[WINDOWS]",
+        "[BREAKPOINTS]",   "[WATCH]",   "[CONFIG]", "<default>",   "[TARGETDIR]", "build\\", "[TARGET]",
+        "QORB710",         "[OS]",      "\"\"",     "[MAP]",       "400",         "[HEX]",   "demo.hex",
+        "[PATH]",          "lib",       "inc",      "[LIBRARIES]", "[OPTIMIZE]",  "0",       "[USERVARS]",
+        "[EMBED]",         "1;-1;-1",   "[TRACE]",  "1",           "[CONFIGEND]", "[END]"};
     EXPECT_EQ(text.Lines(), expected);
     EXPECT_EQ(test::ReadFile(dir + "demo_old.dcp"), OldFormat);
-    EXPECT_FALSE(fs::exists(dir + "demo.dcp"));  // written by the next save
+    EXPECT_FALSE(fs::exists(dir + "demo.dcp")); // written by the next save
     EXPECT_TRUE(fs::is_directory(dir + "default"));
 }
 

@@ -1,7 +1,7 @@
 // The project file's text layer: lines, sections, configuration blocks, items, history escapes,
 // the writer's order and the golden round trip.
-#include "project/ProjectFileItems.h"
 #include "project/ProjectFileText.h"
+#include "project/ProjectFileItems.h"
 #include "project/ProjectFileWriter.h"
 
 #include "ProjectTestFiles.h"
@@ -21,15 +21,19 @@ std::vector<std::string> Section(const ProjectFileText& text, const char* keywor
 template <size_t N>
 std::array<std::string, N> Fixed(const std::vector<std::string>& lines) {
     std::array<std::string, N> out;
-    for (size_t i = 0; i < N && i < lines.size(); ++i) out[i] = lines[i];
+    for (size_t i = 0; i < N && i < lines.size(); ++i)
+        out[i] = lines[i];
     return out;
 }
 
-std::string One(const std::vector<std::string>& lines) { return lines.empty() ? std::string() : lines[0]; }
+std::string One(const std::vector<std::string>& lines) {
+    return lines.empty() ? std::string() : lines[0];
+}
 
 std::optional<std::string> Optional(const ProjectFileText& text, const char* keyword, const std::string& config) {
     size_t header = text.FindSection(keyword, config);
-    if (header == ProjectFileText::NotFound) return std::nullopt;
+    if (header == ProjectFileText::NotFound)
+        return std::nullopt;
     return One(text.SectionLines(header));
 }
 
@@ -68,13 +72,15 @@ ConfigurationSections ConfigurationOf(const ProjectFileText& text, const std::st
     c.trace = One(Section(text, "TRACE", name));
     c.createLib = Fixed<3>(Section(text, "CREATELIB", name));
     c.binary = Fixed<3>(Section(text, "BINARY", name));
-    if (auto aes = Optional(text, "AES", name)) c.aesKeyText = aes->substr(4);
+    if (auto aes = Optional(text, "AES", name))
+        c.aesKeyText = aes->substr(4);
     c.fuses = Optional(text, "FUSEB7X0", name);
     c.debugOption = Optional(text, "DBGOPT", name);
     c.quickWatchHistory = Section(text, "LRU-QUICKWATCH", name);
     c.findHistory = Section(text, "LRU-FIND", name);
     c.replaceHistory = Section(text, "LRU-REPLACE", name);
-    if (text.FindSection("TRAP", name) != ProjectFileText::NotFound) c.trap = Fixed<3>(Section(text, "TRAP", name));
+    if (text.FindSection("TRAP", name) != ProjectFileText::NotFound)
+        c.trap = Fixed<3>(Section(text, "TRAP", name));
     return c;
 }
 
@@ -85,7 +91,8 @@ TEST(ProjectFileText, GoldenRoundTripKeepsTheOtherBlockByteForByte) {
     // Read with LF line ends the file comes back with CR LF, the Release block unchanged.
     std::string unixForm;
     for (char c : original)
-        if (c != '\r') unixForm += c;
+        if (c != '\r')
+            unixForm += c;
     for (const std::string& content : {original, unixForm}) {
         ProjectFileText text = ProjectFileText::FromContent(content);
         ASSERT_EQ(text.ConfigurationNames(), (std::vector<std::string>{"<default>", "Release"}));
@@ -146,12 +153,12 @@ TEST(ProjectFileText, FindingSections) {
                           "[INCLUDEPATHS]", "[CONFIGEND]", "[CONFIG]", "release", "[MAP]", "2", "[CONFIGEND]",
                           "[WATCH]", "x", "[END]"});
     EXPECT_EQ(text.FindSection("NAME"), 2u);
-    EXPECT_EQ(text.FindSection("MAP", "Debug"), 7u);  // [map] written in lower case
+    EXPECT_EQ(text.FindSection("MAP", "Debug"), 7u); // [map] written in lower case
     EXPECT_EQ(text.SectionLines(text.FindSection("MAP", "Debug")), std::vector<std::string>{"1"});
-    EXPECT_EQ(text.FindSection("MAP", "Release"), ProjectFileText::NotFound);  // names compare exactly
+    EXPECT_EQ(text.FindSection("MAP", "Release"), ProjectFileText::NotFound); // names compare exactly
     EXPECT_EQ(text.FindSection("MAP", "release"), 13u);
-    EXPECT_EQ(text.FindSection("MAP"), ProjectFileText::NotFound);    // not project-wide
-    EXPECT_EQ(text.FindSection("WATCH"), ProjectFileText::NotFound);  // after the first [CONFIG]
+    EXPECT_EQ(text.FindSection("MAP"), ProjectFileText::NotFound);   // not project-wide
+    EXPECT_EQ(text.FindSection("WATCH"), ProjectFileText::NotFound); // after the first [CONFIG]
     EXPECT_EQ(text.FindSection("NAME", "Debug"), ProjectFileText::NotFound);
     size_t include = text.FindSection("INCLUDEPATHS", "Debug");
     EXPECT_EQ(include, 9u);
@@ -200,7 +207,8 @@ TEST(ProjectFileItems, OptimizeLineReadsBackAsWritten) {
     std::string line = JoinHexItems(written);
     EXPECT_EQ(line, "1A;FFFFFFFF;B;0");
     ItemReader items(line);
-    for (int32_t value : written) EXPECT_EQ(items.NextHex(2), value);
+    for (int32_t value : written)
+        EXPECT_EQ(items.NextHex(2), value);
 
     ItemReader other("-1;;0x0C;x");
     EXPECT_EQ(other.NextHex(0), -1);

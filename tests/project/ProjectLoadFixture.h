@@ -1,11 +1,11 @@
 // A copy of the demo project in a scratch folder, loaded through the fakes of the services; the
 // tests change one section of the copy before they load it.
 #pragma once
-#include "tests/platform/support/ScriptedPrompt.h"
 #include "project/ProjectFileText.h"
 #include "project/ProjectLoader.h"
 #include "project/ProjectSaver.h"
 #include "support/ProjectServiceFakes.h"
+#include "tests/platform/support/ScriptedPrompt.h"
 
 #include "ProjectTestFiles.h"
 

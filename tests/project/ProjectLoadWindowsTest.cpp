@@ -17,8 +17,9 @@ TEST(ProjectLoadWindows, OnlySourcesOpenAndNothingSwitchesProjects) {
     test::WriteFile(demo.dir + "prog.src", "nop\r\n");
     test::WriteFile(demo.dir + "lib.o", "");
     test::WriteFile(demo.dir + "dsp.a", "");
-    demo.SetSection("WINDOWS", Lines{"src\\util.s;12;14;0", "other.dcp;0;0;0", "prog.src", "lib.o;1;1;0", "dsp.a",
-                                     "missing.s;1;2;0", "SRC\\MAIN.S;40;45;0", "inc\\defs.inc"},
+    demo.SetSection("WINDOWS",
+                    Lines{"src\\util.s;12;14;0", "other.dcp;0;0;0", "prog.src", "lib.o;1;1;0", "dsp.a",
+                          "missing.s;1;2;0", "SRC\\MAIN.S;40;45;0", "inc\\defs.inc"},
                     "");
     demo.Write();
     const std::string before = test::ReadFile(demo.file);

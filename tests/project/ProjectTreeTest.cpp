@@ -88,14 +88,10 @@ TEST(ProjectTree, FileTexts) {
         bool ignored;
         const char* text;
     } cases[] = {
-        {"lib/x.o", false, "lib\\x.o [link only]"},
-        {"lib/y.o", true, "lib\\y.o [link only] [ignored]"},
-        {"m.a", true, "m.a [link only] [ignored]"},
-        {"a.h", true, "a.h [export ignored]"},
-        {"main.c", true, "main.c [ignored]"},
-        {"k.s", true, "k.s [ignored]"},
-        {"d.wyx", true, "d.wyx [export ignored]"},
-        {"main2.c", false, "main2.c"},
+        {"lib/x.o", false, "lib\\x.o [link only]"}, {"lib/y.o", true, "lib\\y.o [link only] [ignored]"},
+        {"m.a", true, "m.a [link only] [ignored]"}, {"a.h", true, "a.h [export ignored]"},
+        {"main.c", true, "main.c [ignored]"},       {"k.s", true, "k.s [ignored]"},
+        {"d.wyx", true, "d.wyx [export ignored]"},  {"main2.c", false, "main2.c"},
     };
     for (const Case& c : cases) {
         Item* item = t.AddFile(c.path, 0, c.ignored);

@@ -8,13 +8,15 @@ namespace {
 
 RecentProjects Numbered() {
     RecentProjects r;
-    for (size_t i = 0; i < RecentProjects::Count; ++i) r.SetEntry(i, "/p/" + std::to_string(i) + ".dcp");
+    for (size_t i = 0; i < RecentProjects::Count; ++i)
+        r.SetEntry(i, "/p/" + std::to_string(i) + ".dcp");
     return r;
 }
 
 std::vector<std::string> Entries(const RecentProjects& r) {
     std::vector<std::string> out;
-    for (size_t i = 0; i < RecentProjects::Count; ++i) out.push_back(r.Entry(i));
+    for (size_t i = 0; i < RecentProjects::Count; ++i)
+        out.push_back(r.Entry(i));
     return out;
 }
 
@@ -23,10 +25,18 @@ TEST(RecentProjects, RemoveMovesTheRestUp) {
         size_t index;
         std::vector<std::string> expected;
     } cases[] = {
-        {9, {"/p/0.dcp", "/p/1.dcp", "/p/2.dcp", "/p/3.dcp", "/p/4.dcp", "/p/5.dcp", "/p/6.dcp", "/p/7.dcp", "/p/8.dcp", ""}},
-        {0, {"/p/1.dcp", "/p/2.dcp", "/p/3.dcp", "/p/4.dcp", "/p/5.dcp", "/p/6.dcp", "/p/7.dcp", "/p/8.dcp", "/p/9.dcp", ""}},
-        {4, {"/p/0.dcp", "/p/1.dcp", "/p/2.dcp", "/p/3.dcp", "/p/5.dcp", "/p/6.dcp", "/p/7.dcp", "/p/8.dcp", "/p/9.dcp", ""}},
-        {10, {"/p/0.dcp", "/p/1.dcp", "/p/2.dcp", "/p/3.dcp", "/p/4.dcp", "/p/5.dcp", "/p/6.dcp", "/p/7.dcp", "/p/8.dcp", "/p/9.dcp"}},
+        {9,
+         {"/p/0.dcp", "/p/1.dcp", "/p/2.dcp", "/p/3.dcp", "/p/4.dcp", "/p/5.dcp", "/p/6.dcp", "/p/7.dcp", "/p/8.dcp",
+          ""}},
+        {0,
+         {"/p/1.dcp", "/p/2.dcp", "/p/3.dcp", "/p/4.dcp", "/p/5.dcp", "/p/6.dcp", "/p/7.dcp", "/p/8.dcp", "/p/9.dcp",
+          ""}},
+        {4,
+         {"/p/0.dcp", "/p/1.dcp", "/p/2.dcp", "/p/3.dcp", "/p/5.dcp", "/p/6.dcp", "/p/7.dcp", "/p/8.dcp", "/p/9.dcp",
+          ""}},
+        {10,
+         {"/p/0.dcp", "/p/1.dcp", "/p/2.dcp", "/p/3.dcp", "/p/4.dcp", "/p/5.dcp", "/p/6.dcp", "/p/7.dcp", "/p/8.dcp",
+          "/p/9.dcp"}},
     };
     for (const Case& c : cases) {
         RecentProjects r = Numbered();
@@ -40,11 +50,19 @@ TEST(RecentProjects, MoveToTop) {
         const char* path;
         std::vector<std::string> expected;
     } cases[] = {
-        {"/p/0.dcp", {"/p/0.dcp", "/p/1.dcp", "/p/2.dcp", "/p/3.dcp", "/p/4.dcp", "/p/5.dcp", "/p/6.dcp", "/p/7.dcp", "/p/8.dcp", "/p/9.dcp"}},
-        {"/p/4.dcp", {"/p/4.dcp", "/p/0.dcp", "/p/1.dcp", "/p/2.dcp", "/p/3.dcp", "/p/5.dcp", "/p/6.dcp", "/p/7.dcp", "/p/8.dcp", "/p/9.dcp"}},
-        {"/p/9.dcp", {"/p/9.dcp", "/p/0.dcp", "/p/1.dcp", "/p/2.dcp", "/p/3.dcp", "/p/4.dcp", "/p/5.dcp", "/p/6.dcp", "/p/7.dcp", "/p/8.dcp"}},
+        {"/p/0.dcp",
+         {"/p/0.dcp", "/p/1.dcp", "/p/2.dcp", "/p/3.dcp", "/p/4.dcp", "/p/5.dcp", "/p/6.dcp", "/p/7.dcp", "/p/8.dcp",
+          "/p/9.dcp"}},
+        {"/p/4.dcp",
+         {"/p/4.dcp", "/p/0.dcp", "/p/1.dcp", "/p/2.dcp", "/p/3.dcp", "/p/5.dcp", "/p/6.dcp", "/p/7.dcp", "/p/8.dcp",
+          "/p/9.dcp"}},
+        {"/p/9.dcp",
+         {"/p/9.dcp", "/p/0.dcp", "/p/1.dcp", "/p/2.dcp", "/p/3.dcp", "/p/4.dcp", "/p/5.dcp", "/p/6.dcp", "/p/7.dcp",
+          "/p/8.dcp"}},
         // The comparison is exact: another spelling is another entry.
-        {"/P/4.dcp", {"/P/4.dcp", "/p/0.dcp", "/p/1.dcp", "/p/2.dcp", "/p/3.dcp", "/p/4.dcp", "/p/5.dcp", "/p/6.dcp", "/p/7.dcp", "/p/8.dcp"}},
+        {"/P/4.dcp",
+         {"/P/4.dcp", "/p/0.dcp", "/p/1.dcp", "/p/2.dcp", "/p/3.dcp", "/p/4.dcp", "/p/5.dcp", "/p/6.dcp", "/p/7.dcp",
+          "/p/8.dcp"}},
     };
     for (const Case& c : cases) {
         RecentProjects r = Numbered();
@@ -69,7 +87,7 @@ TEST(RecentProjects, ReadAndWriteTheProfile) {
     EXPECT_EQ(r.Entry(0), "/a/x.dcp");
     EXPECT_EQ(r.Entry(1), "");
     EXPECT_EQ(r.Entry(2), "/b/y.dcp");
-    EXPECT_EQ(r.ShownCount(), 1u);  // the empty second entry ends the menu
+    EXPECT_EQ(r.ShownCount(), 1u); // the empty second entry ends the menu
 
     r.Remove(0);
     r.Write(store);

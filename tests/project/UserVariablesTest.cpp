@@ -47,7 +47,7 @@ TEST(UserVariables, SetGetAndRemove) {
     EXPECT_EQ(vars.Count(), 1u);
     vars.Set("Dir", "/home/u/", true);
     EXPECT_EQ(vars.Get("Dir"), "/home/u");
-    vars.Set("Root", "/", true);  // the root keeps its only character
+    vars.Set("Root", "/", true); // the root keeps its only character
     EXPECT_EQ(vars.Get("Root"), "/");
     vars.Set("dir", "", true);
     EXPECT_EQ(vars.Get("Dir"), "");
@@ -108,7 +108,7 @@ TEST(UserVariables, EqualLengthsKeepTheOrderTheyWereSetIn) {
     EXPECT_EQ(vars.SubstituteVariables(text), 1);
     EXPECT_EQ(text, "$(First)");
 
-    vars.Set("First", "/a/b", false);  // set again: now the later one
+    vars.Set("First", "/a/b", false); // set again: now the later one
     text = "/a/b";
     vars.SubstituteVariables(text);
     EXPECT_EQ(text, "$(Second)");
@@ -140,7 +140,8 @@ TEST(UserVariables, LoopsAreReportedAndLeaveTheText) {
 
 TEST(UserVariables, DeepNestingAndRunawayGrowthStop) {
     UserVariables chain;
-    for (int i = 0; i < 40; ++i) chain.Set("V" + std::to_string(i), "$(V" + std::to_string(i + 1) + ")", false);
+    for (int i = 0; i < 40; ++i)
+        chain.Set("V" + std::to_string(i), "$(V" + std::to_string(i + 1) + ")", false);
     std::string text = "$(V0)";
     std::string error;
     EXPECT_FALSE(chain.Expand(text, &error));
@@ -151,7 +152,8 @@ TEST(UserVariables, DeepNestingAndRunawayGrowthStop) {
     UserVariables fan;
     for (int i = 0; i < 8; ++i) {
         std::string value;
-        for (int k = 0; k < 8; ++k) value += "$(F" + std::to_string(i + 1) + ")";
+        for (int k = 0; k < 8; ++k)
+            value += "$(F" + std::to_string(i + 1) + ")";
         fan.Set("F" + std::to_string(i), value, false);
     }
     fan.Set("F8", "leaf", false);

@@ -34,7 +34,12 @@ void CMainFrame::AddBuildCommands() {
         if (build_.BuildProject(false))
             timers_.Post([this] { build_.StartTarget(1); });
     });
-    t.On(BuildCommandId::CompileCurrent, [this](CommandId) {
+    // F4 and Shift+F4 step through the build pane's current list while a project is open.
+  for (const bool previous : {false, true})
+    t.On(previous ? 32875 : 32874, [this, previous](CommandId) {
+      if (project_.ProjectOpen()) build_.GoToNextListEntry(previous);
+    });
+  t.On(BuildCommandId::CompileCurrent, [this](CommandId) {
         if (CQorDoc* document = sources_ ? sources_->ActiveDocument() : nullptr)
             build_.BuildSingleFile(document->Path());
     });

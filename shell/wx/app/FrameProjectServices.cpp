@@ -2,6 +2,7 @@
 #include "shell/wx/app/FrameProjectServices.h"
 
 #include "platform/wx/WxText.h"
+#include "shell/wx/CBuildPane.h"
 #include "shell/wx/QorProjectTree.h"
 
 #include <wx/sizer.h>
@@ -16,13 +17,11 @@ constexpr int ProjectTreeId = 1468;
 } // namespace
 
 FrameProjectServices::FrameProjectServices(wxWindow* frame, FrameDocuments& sources, WxDocumentRegistry& tabs,
-                                           wxPanel& pane, ProjectModel& model, PromptIf& prompt,
+                                           CBuildPane& pane, ProjectModel& model, PromptIf& prompt,
                                            SettingsStore& profile)
     : frame_(frame), sources_(sources), tabs_(tabs), pane_(pane), model_(model), images_(prompt),
       services_{prompt,       files_,   boards_,   images_, sources.Engines(), *this,       tags_,
-                breakpoints_, watches_, debugger_, *this,   &histories_,       &profile} {
-  pane_.SetSizer(new wxBoxSizer(wxVERTICAL));
-}
+                breakpoints_, watches_, debugger_, *this,   &histories_,       &profile} {}
 
 void FrameProjectServices::BeginRestore() {
   wxBeginBusyCursor();
@@ -79,9 +78,13 @@ std::vector<ProjectWindow> FrameProjectServices::OpenWindows() const {
   return windows;
 }
 
-void FrameProjectServices::ShowProjectName(const std::string&) {}
+void FrameProjectServices::ShowProjectName(const std::string& name) { pane_.ShowProjectName(name); }
 
-void FrameProjectServices::ShowCurrentConfig(const std::string& name) { pane_.SetLabel(ToWx(name)); }
+void FrameProjectServices::ShowCurrentConfig(const std::string& name) { pane_.ShowCurrentConfig(name); }
+
+void FrameProjectServices::ClearBuildOutput() { pane_.Model().ClearBuildLog(); }
+
+void FrameProjectServices::ShowInfoRootPage() { pane_.ShowInfoRootPage(); }
 
 void FrameProjectServices::FillProjectTree() {
   if (tree_) {
@@ -89,16 +92,18 @@ void FrameProjectServices::FillProjectTree() {
     tree_ = nullptr;
   }
   if (model_.State().ProjectFile.empty() || model_.State().ProjectName.empty()) return;
+  pane_.Model().ShowProjectTab();
   ProjectTreeViewHooks hooks;
   hooks.openFile = [this](const std::string& path) { sources_.Documents().OpenDocumentFile(path); };
   hooks.deleteHexFile = [this] {
     if (deleteHexFile) deleteHexFile();
   };
-  tree_ = new CQorProjectTree(&pane_, ProjectTreeId, model_.Tree(), model_.State().ProjectFiles,
+  wxPanel& page = pane_.ProjectPage();
+  tree_ = new CQorProjectTree(&page, ProjectTreeId, model_.Tree(), model_.State().ProjectFiles,
                               model_.State().ProjectDir, hooks);
-  pane_.GetSizer()->Add(tree_, 1, wxEXPAND);
+  page.GetSizer()->Add(tree_, 1, wxEXPAND);
   tree_->Refill();
-  pane_.Layout();
+  page.Layout();
 }
 
 const CProjectTree::Item* FrameProjectServices::SelectedTreeItem() const {

@@ -1,5 +1,5 @@
 // What the project load and save reach in the frame: the editor tabs (restored windows, their
-// recently-used order and selections), the project pane with its tree, the embedded-image check,
+// recently-used order and selections), the build pane with the project tree, the embedded-image check,
 // and, until the debugger and device programming are part of the program, the breakpoints,
 // watches, bookmarks and traps kept as the project file holds them.
 #pragma once
@@ -10,15 +10,14 @@
 
 #include <functional>
 #include <memory>
-#include <wx/panel.h>
-
 namespace qor {
 
+class CBuildPane;
 class CQorProjectTree;
 
 class FrameProjectServices : public ProjectWindowsIf, public ProjectPaneIf {
 public:
-  FrameProjectServices(wxWindow* frame, FrameDocuments& sources, WxDocumentRegistry& tabs, wxPanel& pane,
+  FrameProjectServices(wxWindow* frame, FrameDocuments& sources, WxDocumentRegistry& tabs, CBuildPane& pane,
                        ProjectModel& model, PromptIf& prompt, SettingsStore& profile);
 
   ProjectServices& Services() { return services_; }
@@ -32,8 +31,8 @@ public:
   // ProjectPaneIf
   void ShowProjectName(const std::string& name) override;
   void FillProjectTree() override;
-  void ClearBuildOutput() override {}
-  void ShowInfoRootPage() override {}
+  void ClearBuildOutput() override;
+  void ShowInfoRootPage() override;
   void ShowCurrentConfig(const std::string& name) override;
   void ShowTargetProfile(const std::string&) override {}
 
@@ -50,7 +49,7 @@ private:
   wxWindow* frame_;
   FrameDocuments& sources_;
   WxDocumentRegistry& tabs_;
-  wxPanel& pane_;
+  CBuildPane& pane_;
   ProjectModel& model_;
   CQorProjectTree* tree_ = nullptr;
   DiskFolderProbe files_;

@@ -10,6 +10,7 @@
 #include "shell/MainFrameClose.h"
 #include "shell/MainFrameTitle.h"
 #include "shell/OpenDocument.h"
+#include "shell/wx/CBuildPane.h"
 #include "shell/wx/app/MenuBarBuilder.h"
 #include "shell/wx/app/QorApp.h"
 #include "shell/wx/app/StatusProgressWindow.h"
@@ -66,6 +67,7 @@ CMainFrame::~CMainFrame() {
   sources_.reset();
   documents_.reset();
   panes_.reset();
+  delete buildPane_;
   router_.SetActiveView(nullptr);
   router_.SetFrame(nullptr);
 }
@@ -98,28 +100,35 @@ bool CMainFrame::Create() {
   panes_ = std::make_unique<WxPaneHost>(this);
   documents_ = std::make_unique<WxDocumentRegistry>(this, router_);
   panes_->SetCentre(documents_->Notebook());
+  sources_ = std::make_unique<FrameDocuments>(this, *documents_, project_, build_, prompt_);
+  paneDocuments_ = std::make_unique<BuildPaneDocuments>(BuildPaneDocumentsParts{
+      sources_->Documents(), project_, [this](const std::string& path) { return app_.OpenDocumentFile(path) != 0; },
+      [this] { return sources_ ? sources_->ActiveDocument() : nullptr; }, [this] { return build_.OutputImagePath(); }});
+  buildPane_ = new CBuildPane(this, *paneDocuments_, prompt_, lines_, project_);
   // The debug bar docks left or right, the two output panes top or bottom; all start hidden.
   panes_->AddPane(DebugBarPane, new wxPanel(this), "Processor Registers", PaneDock::Right);
   panes_->AddPane(OutputPane, new wxPanel(this), "Assembly Project / Debug", PaneDock::Bottom);
-  auto* projectPane = new wxPanel(this);
-  panes_->AddPane(BuildPane, projectPane, "Project / Debug", PaneDock::Bottom);
+  panes_->AddPane(BuildPane, buildPane_, "Project / Debug", PaneDock::Bottom);
   panes_->Manager().GetPane(DebugBarPane).TopDockable(false).BottomDockable(false);
   panes_->Manager().GetPane(OutputPane).LeftDockable(false).RightDockable(false);
   panes_->Manager().GetPane(BuildPane).LeftDockable(false).RightDockable(false);
   for (const char* pane : {DebugBarPane, OutputPane, BuildPane}) panes_->Show(pane, false);
   ApplyVisualStyle(app_.Settings().visualStyle, *panes_, *documents_);
   documents_->SetColouredTabs(app_.Settings().tabColors != 0);
-  sources_ = std::make_unique<FrameDocuments>(this, *documents_, project_, build_, prompt_);
-  build_.Attach(sources_->Engines(), [this](bool running) {
-    panes_->Show(DebugBarPane, running);
-    if (running) panes_->Show(BuildPane, true);
-  });
+  build_.Attach(
+      sources_->Engines(),
+      [this](bool running) {
+        panes_->Show(DebugBarPane, running);
+        if (running) panes_->Show(BuildPane, true);
+      },
+      &buildPane_->Model(), buildPane_);
+  build_.SetAutoDocument([this] { return app_.Settings().autoDoc != 0; });
   sources_->tabsChanged = [this] { ScheduleMenuSwitch(); };
   sources_->titleChanged = [this] { UpdateTitle(); };
   sources_->offerRecentFile = [this](const std::string& path) { app_.AddToRecentFileList(path); };
   sources_->editStyle = &editStyle_;
   SetEditStyle(app_.Settings().editStyle);
-  projectServices_ = std::make_unique<FrameProjectServices>(this, *sources_, *documents_, *projectPane, model_,
+  projectServices_ = std::make_unique<FrameProjectServices>(this, *sources_, *documents_, *buildPane_, model_,
                                                             prompt_, app_.Profile());
   project_.AttachServices(projectServices_->Services());
   project_.showBuildPane = [this](bool shown) {
@@ -502,6 +511,10 @@ std::vector<std::string> CMainFrame::DescribeForReport() {
       if (panes_->IsShown(pane)) lines.push_back(std::string("pane ") + pane);
   if (projectServices_)
     for (const std::string& item : projectServices_->DescribeTree()) lines.push_back("tree " + item);
+  if (buildPane_) {
+    const BuildListIf* list = buildPane_->FindList(BuildListControlId);
+    for (int i = 0; i < list->Count(); ++i) lines.push_back("build " + list->ItemText(i));
+  }
   if (GetStatusBar()) lines.push_back("status " + FromWx(GetStatusBar()->GetStatusText(0)));
   return lines;
 }

@@ -3,6 +3,7 @@
 // the three dockable panes (empty until their subsystems fill them), the frame's timers, dropped
 // files and the check for files changed outside.
 #pragma once
+#include "build/LineDatabase.h"
 #include "platform/CommandRouter.h"
 #include "platform/wx/WxCommandBridge.h"
 #include "platform/wx/WxDocumentRegistry.h"
@@ -10,6 +11,7 @@
 #include "platform/wx/WxPrompt.h"
 #include "platform/wx/WxTimerHost.h"
 #include "project/ProjectModel.h"
+#include "shell/BuildPaneDocuments.h"
 #include "shell/MainFrameMenus.h"
 #include "shell/MainFrameBuildService.h"
 #include "shell/MainFrameModifiedCheck.h"
@@ -29,6 +31,7 @@
 
 namespace qor {
 
+class CBuildPane;
 class CQorApp;
 class StatusProgressWindow;
 
@@ -58,7 +61,8 @@ public:
   void SetStatusProgress(int32_t position);
 
   // What the window shows, as lines: "menu <title>", "checked <menu>/<item>" for each checked
-  // item, "tab <title>", "pane <name>" for each shown pane, "status <text>".
+  // item, "tab <title>", "pane <name>" for each shown pane, "build <line>" for each line of the
+  // build list, "status <text>".
   std::vector<std::string> DescribeForReport();
 
   // The update check that timer 10373 runs once, 3000 ms after start, when "CheckUpdates" is
@@ -106,6 +110,10 @@ private:
   // Goes before the tabs it shows its documents in.
   ActiveEditStyle editStyle_; // outlives the views that point at it
   std::unique_ptr<FrameDocuments> sources_;
+  // The listing queries' line tables, filled when the build pane loads the debug file.
+  LineDatabase lines_;
+  std::unique_ptr<BuildPaneDocuments> paneDocuments_;
+  CBuildPane* buildPane_ = nullptr; // a child window, destroyed before the members it uses
   std::unique_ptr<FrameProjectServices> projectServices_;
   std::unique_ptr<WxProjectDialogs> projectDialogs_;
   std::unique_ptr<ProjectCommands> projectCommands_;

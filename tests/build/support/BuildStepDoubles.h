@@ -88,7 +88,7 @@ struct RecordingProjectOptimiser : ProjectOptimiserIf {
   bool EmulateLxs() const override { return emulateLxs; }
 };
 
-struct RecordingBuildPane : BuildPaneIf {
+struct RecordingBuildPane : BuildDriverPaneIf {
   std::vector<std::string> calls;
   void UpdateBuildMessages(bool selectLast) override { calls.push_back(selectLast ? "update last" : "update"); }
   void ResetMessagePosition() override { calls.push_back("reset position"); }

@@ -19,7 +19,8 @@ public:
     std::optional<BoardMatch> FindBoard(const std::string& text) const override {
         auto same = [](const std::string& a, const std::string& b) {
             return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                       return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+                       return std::tolower(static_cast<unsigned char>(x)) ==
+                              std::tolower(static_cast<unsigned char>(y));
                    });
         };
         for (const BoardMatch& board : boards_)
@@ -103,7 +104,7 @@ public:
 // One set of services over the fakes, with the headless program's kept state.
 struct FakeProjectServices {
     explicit FakeProjectServices(PromptIf& prompt)
-        : services{prompt,  files,   boards,   imageCheck, windows, windows,    tags,
+        : services{prompt,      files,   boards,   imageCheck, windows,    windows, tags,
                    breakpoints, watches, debugger, windows,    &histories, nullptr} {}
 
     DiskFolderProbe files;

@@ -1,6 +1,7 @@
 #include "tests/support/kyvsim/KyvSimControl.h"
 
 #include "common/TextHelpers.h"
+#include "tests/support/kyvsim/KyvSimParallelFlash.h"
 
 #include <charconv>
 #include <cstdio>
@@ -91,6 +92,8 @@ std::string HandleControl(KyvSim& sim, std::string_view line, double now, bool& 
       bytes.push_back(static_cast<uint8_t>(value));
     }
     sim.Driver().SetNoise(std::move(bytes));
+  } else if (verb == "nor" || verb == "nand") {
+    return ParallelFlashControl(memory, words);
   } else if (verb == "speed") {
     return sim.SpeedText();
   } else if (verb == "quit") {

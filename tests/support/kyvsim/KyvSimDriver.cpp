@@ -1,6 +1,7 @@
 #include "tests/support/kyvsim/KyvSimDriver.h"
 
 #include "programmer/TargetDriverProtocol.h"
+#include "tests/support/kyvsim/KyvSimBlockProgram.h"
 
 #include <cstdio>
 
@@ -82,6 +83,14 @@ bool KyvSimDriver::Block(int routine, std::string& text) {
   }
   if (routine == td::BlankCheck || routine == td::ProgramBlock) {
     const uint32_t buffer = memory_.ReadWord(td::LoadAddress + td::BufferWord);
+    // Parallel flash: the host's command table programs the part.
+    if (routine == td::ProgramBlock && HasProgramTable(memory_)) {
+      uint32_t failed = 0;
+      if (ProgramByTable(memory_, address, count, buffer, failed))
+        return true;
+      memory_.WriteIram(td::FailOffsetWord, failed);
+      return false;
+    }
     for (uint32_t i = 0; i < count; ++i) {
       if (routine == td::ProgramBlock) {
         const uint16_t wanted = memory_.ReadWord(buffer + i);

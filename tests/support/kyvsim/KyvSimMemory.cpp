@@ -58,7 +58,30 @@ bool KyvSimMemory::Place(uint32_t& address) const {
   return true;
 }
 
+void KyvSimMemory::Attach(const std::string& name, std::unique_ptr<KyvSimBusDevice> device) {
+  for (auto& [known, attached] : devices_) {
+    if (known == name) {
+      attached = std::move(device);
+      return;
+    }
+  }
+  devices_.emplace_back(name, std::move(device));
+}
+
+KyvSimBusDevice* KyvSimMemory::Device(const std::string& name) const {
+  for (const auto& [known, attached] : devices_) {
+    if (known == name)
+      return attached.get();
+  }
+  return nullptr;
+}
+
 uint16_t KyvSimMemory::ReadWord(uint32_t address) const {
+  uint16_t value = 0;
+  for (const auto& device : devices_) {
+    if (device.second->Read(address, value))
+      return value;
+  }
   if (!Place(address))
     return 0xFFFF;
   auto it = words_.find(address);
@@ -66,6 +89,10 @@ uint16_t KyvSimMemory::ReadWord(uint32_t address) const {
 }
 
 void KyvSimMemory::WriteWord(uint32_t address, uint16_t value) {
+  for (const auto& device : devices_) {
+    if (device.second->Write(address, value))
+      return;
+  }
   if (Place(address))
     words_[address] = value;
 }

@@ -6,12 +6,15 @@
 // QORB630's internal RAM repeating at 0x2000, the QORB720's memory at 0x0C000000, the QORB740's
 // masked I/O 11, the QORA421's 12-bit I/O 13, the QORCxxx identification and SDRAM-ready bit.
 #pragma once
+#include "tests/support/kyvsim/KyvSimBusDevice.h"
 #include "tests/support/kyvsim/KyvSimChip.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -23,6 +26,11 @@ public:
   using IoWriteHook = std::function<uint16_t(uint16_t value)>; // answers what is stored
 
   explicit KyvSimMemory(const KyvSimChip& chip);
+
+  // Devices on the external bus answer their addresses before memory does; the one named `name`
+  // is replaced.
+  void Attach(const std::string& name, std::unique_ptr<KyvSimBusDevice> device);
+  KyvSimBusDevice* Device(const std::string& name) const;
 
   uint16_t ReadWord(uint32_t address) const;
   void WriteWord(uint32_t address, uint16_t value);
@@ -54,6 +62,7 @@ private:
   bool Place(uint32_t& address) const;
 
   const KyvSimChip& chip_;
+  std::vector<std::pair<std::string, std::unique_ptr<KyvSimBusDevice>>> devices_;
   std::unordered_map<uint32_t, uint16_t> words_;
   std::vector<uint32_t> iram_;
   uint32_t iramMask_;

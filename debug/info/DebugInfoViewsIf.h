@@ -1,5 +1,7 @@
-// What the debug-file loader asks of the build pane's window once the debug information has
-// changed. The shell implements it over the pane; headless callers leave it out.
+// The build pane's windows that show the debug information (Info page, symbol list, function
+// selector), as the debug-file loader refreshes them once the information has changed. Not to
+// be confused with BuildDriverPaneIf, what the build driver asks of the pane.
+// The shell implements it over the pane; headless callers leave it out.
 #pragma once
 #include <string>
 #include <string_view>
@@ -7,9 +9,9 @@
 
 namespace qor {
 
-class BuildPaneIf {
+class DebugInfoViewsIf {
 public:
-    virtual ~BuildPaneIf() = default;
+    virtual ~DebugInfoViewsIf() = default;
     // The Info page shows nothing of the old information any more.
     virtual void ResetInfoPage() = 0;
     // The symbol list parses its items again against the new information.

@@ -1,0 +1,236 @@
+#include "shell/wx/CBuildPane.h"
+
+#include "platform/wx/WxText.h"
+#include "shell/DroppedFiles.h"
+#include "shell/wx/CMarkdownComponent.h"
+#include "shell/wx/WxPopupMenu.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/listbox.h>
+#include <wx/notebook.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace qor {
+namespace {
+
+// The control ids the pane's controls have always had.
+constexpr int ProjectNameId = 1001;
+constexpr int FunctionSelectorId = 1124;
+constexpr int TabControlId = 1149;
+constexpr int HexBoxId = 1151;
+constexpr int WatchRefreshId = 1469;
+constexpr int InfoViewerId = 1480;
+constexpr int ConfigNameId = 3101;
+constexpr int SaveStackCommand = 32907;
+
+const char* const TabTitles[] = {"Project", "Build", "Watch", "Call Stack", "Find in Files", "Info", "Trace"};
+
+} // namespace
+
+void WxBuildList::ResetContent() {
+    list_.Clear();
+}
+
+// The build runs on this thread without a message loop: the list is drawn at once.
+void WxBuildList::AppendAndShow(std::string_view text) {
+    const int index = list_.Append(ToWx(text));
+    list_.SetFirstItem(index);
+    list_.Update();
+}
+
+int WxBuildList::Count() const {
+    return static_cast<int>(list_.GetCount());
+}
+
+std::string WxBuildList::ItemText(int index) const {
+    return FromWx(list_.GetString(static_cast<unsigned>(index)));
+}
+
+int WxBuildList::Selection() const {
+    const int selection = list_.GetSelection();
+    return selection == wxNOT_FOUND ? -1 : selection;
+}
+
+void WxBuildList::Select(int index) {
+    if (index < 0 || index >= Count()) {
+        list_.SetSelection(wxNOT_FOUND);
+        return;
+    }
+    list_.SetSelection(index);
+    list_.EnsureVisible(index);
+}
+
+void WxBuildList::Repaint() {
+    list_.Refresh();
+    list_.Update();
+}
+
+CBuildPane::CBuildPane(wxWindow* parent, BuildPaneHostIf& host, PromptIf& prompt, LineDatabase& lines,
+                       FrameProjectIf& project)
+    : wxPanel(parent, wxID_ANY), prompt_(prompt), project_(project), model_(host, prompt, lines) {
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    auto label = [this, top](const char* text) {
+        top->Add(new wxStaticText(this, wxID_ANY, text), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+    };
+    label("Project:");
+    projectName_ = new wxTextCtrl(this, ProjectNameId, wxString(), wxDefaultPosition, wxSize(140, -1), wxTE_READONLY);
+    top->Add(projectName_, 0, wxALIGN_CENTER_VERTICAL);
+    label("Config:");
+    configName_ = new wxTextCtrl(this, ConfigNameId, wxString(), wxDefaultPosition, wxSize(100, -1), wxTE_READONLY);
+    top->Add(configName_, 0, wxALIGN_CENTER_VERTICAL);
+    label("Functions");
+    functions_ = new wxComboBox(this, FunctionSelectorId, wxString(), wxDefaultPosition, wxSize(180, -1), 0, nullptr,
+                                wxCB_DROPDOWN | wxCB_SORT);
+    top->Add(functions_, 0, wxALIGN_CENTER_VERTICAL);
+    hex_ = new wxCheckBox(this, HexBoxId, "Hex");
+    hex_->SetValue(true);
+    top->Add(hex_, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+    top->Add(new wxButton(this, WatchRefreshId, "Watch Refresh"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 8);
+
+    tabs_ = new wxNotebook(this, TabControlId);
+    projectPage_ = new wxPanel(tabs_, wxID_ANY);
+    projectPage_->SetSizer(new wxBoxSizer(wxVERTICAL));
+    // The list scrolls sideways as far as its longest line reaches.
+    buildList_ = new wxListBox(tabs_, BuildListControlId, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                               wxLB_SINGLE | wxLB_HSCROLL | wxLB_NEEDED_SB);
+    buildListView_ = std::make_unique<WxBuildList>(*buildList_);
+    info_ = new CMarkdownComponent(tabs_, InfoViewerId);
+    // The pages of the watch lists, the call stack and the find results stay empty until their
+    // lists are part of the program.
+    wxWindow* pages[] = {projectPage_, buildList_, new wxPanel(tabs_), new wxPanel(tabs_), new wxPanel(tabs_), info_};
+    for (size_t i = 0; i < std::size(pages); ++i)
+        tabs_->AddPage(pages[i], TabTitles[i], i == 0);
+    tracePage_ = new wxPanel(tabs_);
+    tracePage_->Hide();
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(top, 0, wxEXPAND | wxALL, 4);
+    column->Add(tabs_, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+    SetSizer(column);
+
+    model_.AttachView(this);
+    AcceptDrops();
+    tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CBuildPane::OnTabChanged, this);
+    buildList_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { model_.OpenSelectedBuildLine(); });
+    hex_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { model_.ToggleHex(); });
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { model_.RefreshDebugViews(false); }, WatchRefreshId);
+    functions_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) {
+        if (!filling_)
+            model_.FunctionChosen(FromWx(functions_->GetValue()));
+    });
+    Bind(wxEVT_CONTEXT_MENU, &CBuildPane::OnContextMenu, this);
+    Bind(wxEVT_DROP_FILES, &CBuildPane::OnDropFiles, this);
+}
+
+// A removed Trace page is still a child of the notebook and goes with it.
+CBuildPane::~CBuildPane() {
+    model_.AttachView(nullptr);
+}
+
+BuildListIf* CBuildPane::FindList(int controlId) {
+    return controlId == BuildListControlId ? buildListView_.get() : nullptr;
+}
+
+void CBuildPane::ShowProjectName(const std::string& name) {
+    projectName_->ChangeValue(ToWx(name));
+}
+
+void CBuildPane::ShowCurrentConfig(const std::string& name) {
+    configName_->ChangeValue(ToWx(name));
+}
+
+void CBuildPane::ShowTraceTabPage(bool shown) {
+    const int index = tabs_->FindPage(tracePage_);
+    // GTK selects no page whose window is hidden.
+    if (shown && index == wxNOT_FOUND) {
+        tracePage_->Show();
+        tabs_->AddPage(tracePage_, TabTitles[static_cast<int>(BuildPaneTab::Trace)]);
+    } else if (!shown && index != wxNOT_FOUND)
+        tabs_->RemovePage(static_cast<size_t>(index));
+}
+
+int CBuildPane::PageIndexOf(BuildPaneTab tab) const {
+    if (tab == BuildPaneTab::Trace)
+        return tabs_->FindPage(tracePage_);
+    return static_cast<int>(tab);
+}
+
+void CBuildPane::SelectTab(BuildPaneTab tab) {
+    if (tab == BuildPaneTab::Trace)
+        ShowTraceTabPage(true);
+    const int index = PageIndexOf(tab);
+    if (index != wxNOT_FOUND && tabs_->GetSelection() != index)
+        tabs_->ChangeSelection(static_cast<size_t>(index));
+    AcceptDrops();
+}
+
+// GTK takes files through a drop target that may be set only once: it changes with the tab.
+void CBuildPane::AcceptDrops() {
+    const bool accept = model_.AcceptsDroppedFiles();
+    if (accept == acceptingDrops_)
+        return;
+    acceptingDrops_ = accept;
+    DragAcceptFiles(accept);
+}
+
+void CBuildPane::OnTabChanged(wxBookCtrlEvent& event) {
+    event.Skip();
+    if (event.GetEventObject() != tabs_)
+        return;
+    int index = event.GetSelection();
+    if (index >= 0 && tabs_->GetPage(static_cast<size_t>(index)) == tracePage_)
+        index = static_cast<int>(BuildPaneTab::Trace);
+    model_.TabChosen(index);
+    AcceptDrops();
+}
+
+void CBuildPane::FillFunctionSelector(const std::vector<std::string>& names, std::string_view selected) {
+    filling_ = true;
+    functions_->Clear();
+    for (const std::string& name : names)
+        functions_->Append(ToWx(name));
+    const int index = functions_->FindString(ToWx(selected), true);
+    if (index != wxNOT_FOUND)
+        functions_->SetSelection(index);
+    filling_ = false;
+}
+
+void CBuildPane::ShowInfoRootPage() {
+    info_->ClearHistory();
+    info_->GenerateDocPage(";ROOT;");
+}
+
+void CBuildPane::OnContextMenu(wxContextMenuEvent& event) {
+    std::vector<PopupItem> items;
+    switch (model_.Tab()) {
+    case BuildPaneTab::Trace:
+        items = TraceTabMenu(traceStatements ? traceStatements() : std::vector<TraceStatementRow>{},
+                             selectedTraceStatement ? selectedTraceStatement() : -1, kyvRunState ? kyvRunState() : 0);
+        break;
+    case BuildPaneTab::CallStack:
+        items = {PopupCommand(SaveStackCommand, "Save stack to file...")};
+        break;
+    default:
+        event.Skip();
+        return;
+    }
+    std::unique_ptr<wxMenu> menu(BuildPopupMenu(items));
+    wxPoint at = event.GetPosition();
+    PopupMenu(menu.get(), at == wxDefaultPosition ? wxDefaultPosition : ScreenToClient(at));
+}
+
+void CBuildPane::OnDropFiles(wxDropFilesEvent& event) {
+    if (!model_.AcceptsDroppedFiles())
+        return;
+    std::vector<std::string> paths;
+    for (int i = 0; i < event.GetNumberOfFiles(); ++i)
+        paths.push_back(FromWx(event.GetFiles()[i]));
+    DropFilesOnProject(paths, project_, prompt_, loadBoardDefinitions);
+}
+
+} // namespace qor

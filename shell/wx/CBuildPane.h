@@ -1,0 +1,103 @@
+// The build pane's window: the project and configuration names, the function selector, the
+// "Hex" box and "Watch Refresh" button above one notebook whose tabs are "Project", "Build",
+// "Watch", "Call Stack", "Find in Files", "Info" and, while trace is in use, "Trace". A thin view
+// over BuildPaneModel: its events go to the model, which decides what they do. The Build tab's
+// list is the build log's list box: lines appear (and the list repaints) as the build appends
+// them, since the build runs on this thread.
+#pragma once
+#include "build/BuildList.h"
+#include "shell/BuildPaneModel.h"
+#include "shell/MainFrameServices.h"
+#include "shell/TraceFilterMenu.h"
+
+#include <functional>
+#include <memory>
+#include <wx/panel.h>
+
+class wxBookCtrlEvent;
+class wxCheckBox;
+class wxComboBox;
+class wxContextMenuEvent;
+class wxDropFilesEvent;
+class wxListBox;
+class wxNotebook;
+class wxTextCtrl;
+
+namespace qor {
+
+class CMarkdownComponent;
+
+// The list box of the Build tab as the build log sees it.
+class WxBuildList : public BuildListIf {
+public:
+    explicit WxBuildList(wxListBox& list) : list_(list) {}
+    void ResetContent() override;
+    void AppendAndShow(std::string_view text) override;
+    int Count() const override;
+    std::string ItemText(int index) const override;
+    int Selection() const override;
+    void Select(int index) override;
+    void Repaint() override;
+
+private:
+    wxListBox& list_;
+};
+
+class CBuildPane : public wxPanel, public BuildListOwnerIf, public BuildPaneViewIf {
+public:
+    // `project` and `prompt` serve dropped files; the model is the pane's for its whole life.
+    CBuildPane(wxWindow* parent, BuildPaneHostIf& host, PromptIf& prompt, LineDatabase& lines, FrameProjectIf& project);
+    ~CBuildPane() override;
+
+    BuildPaneModel& Model() { return model_; }
+    // The page of the "Project" tab, where the project tree goes.
+    wxPanel& ProjectPage() { return *projectPage_; }
+    wxListBox& BuildListBox() { return *buildList_; }
+    CMarkdownComponent& InfoViewer() { return *info_; }
+    wxNotebook& Tabs() { return *tabs_; }
+
+    void ShowProjectName(const std::string& name);
+    void ShowCurrentConfig(const std::string& name);
+    // The "Trace" tab comes and goes with the project's trace setting.
+    void ShowTraceTabPage(bool shown);
+
+    // The board list is read again after a board-definitions file was dropped.
+    std::function<void()> loadBoardDefinitions;
+    // The trace statement table and the Kyv run state, for the Trace tab's context menu; the
+    // statement of the trace list's selected row, -1 without one.
+    std::function<std::vector<TraceStatementRow>()> traceStatements;
+    std::function<int()> kyvRunState;
+    std::function<int()> selectedTraceStatement;
+
+    // BuildListOwnerIf
+    BuildListIf* FindList(int controlId) override;
+    // BuildPaneViewIf
+    void SelectTab(BuildPaneTab tab) override;
+    void FillFunctionSelector(const std::vector<std::string>& names, std::string_view selected) override;
+    void ShowInfoRootPage() override;
+
+private:
+    int PageIndexOf(BuildPaneTab tab) const;
+    void AcceptDrops();
+    void OnTabChanged(wxBookCtrlEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnDropFiles(wxDropFilesEvent& event);
+
+    PromptIf& prompt_;
+    FrameProjectIf& project_;
+    BuildPaneModel model_;
+    wxTextCtrl* projectName_ = nullptr;
+    wxTextCtrl* configName_ = nullptr;
+    wxComboBox* functions_ = nullptr;
+    wxCheckBox* hex_ = nullptr;
+    wxNotebook* tabs_ = nullptr;
+    wxPanel* projectPage_ = nullptr;
+    wxListBox* buildList_ = nullptr;
+    CMarkdownComponent* info_ = nullptr;
+    wxPanel* tracePage_ = nullptr;
+    std::unique_ptr<WxBuildList> buildListView_;
+    bool filling_ = false;
+    bool acceptingDrops_ = false;
+};
+
+} // namespace qor

@@ -1,0 +1,14 @@
+// A pop-up of the panes (shell/PopupMenuModel.h) as a wx menu: command ids through ToWxId,
+// check marks and grayed titles as the model gives them.
+#pragma once
+#include "shell/PopupMenuModel.h"
+
+#include <vector>
+#include <wx/menu.h>
+
+namespace qor {
+
+// The caller owns the menu; items whose id has no wx form are left out.
+wxMenu* BuildPopupMenu(const std::vector<PopupItem>& items);
+
+} // namespace qor

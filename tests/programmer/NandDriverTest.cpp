@@ -1,0 +1,165 @@
+// The NAND driver against the simulated controller and ONFI part: detection from the parameter
+// page, erase and program of block 0 and its verification, and the failures of a part that is
+// not ONFI, a page that does not program or read back, and a controller that never finishes.
+#include "common/Numbers.h"
+#include "programmer/FlashDriverNAND.h"
+#include "tests/programmer/support/FlashTarget.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace qor {
+namespace {
+
+using test::FlashTarget;
+
+// A QORC220 with the NAND controller; its part has 4 pages of 1024 words in a block.
+struct NandChip : FlashTarget {
+    explicit NandChip(const std::string& options) : FlashTarget("QORC220") {
+        Tell("nand attach " + options);
+        Flash().SetKind(FlashMemory::Nand);
+    }
+    std::string LastResult() {
+        const std::vector<std::string> results = Flash().Results();
+        return results.empty() ? std::string() : results.back();
+    }
+};
+
+std::vector<uint16_t> Pattern(size_t count) {
+    std::vector<uint16_t> words(count);
+    for (size_t i = 0; i < count; ++i)
+        words[i] = static_cast<uint16_t>(0x5A00 + 7 * i);
+    return words;
+}
+
+std::string Dump(const std::vector<uint16_t>& words, size_t first, size_t count) {
+    std::string text;
+    for (size_t i = first; i < first + count; ++i)
+        text += (i > first ? " " : "") + (i < words.size() ? HexString4(words[i]) : std::string("FFFF"));
+    return text;
+}
+
+TEST(NandDriver, SixteenBitPartIsDetectedAndSetsTheBusWidth) {
+    NandChip t("bus16");
+    ASSERT_TRUE(t.ok);
+    FlashDriverNAND nand;
+    std::string error;
+    ASSERT_TRUE(nand.Detect(t.Flash(), error)) << error;
+    EXPECT_TRUE(nand.Detected());
+    EXPECT_EQ(nand.GetManufacturerName(), "KYVSIM");
+    EXPECT_EQ(nand.GetDeviceName(), "SIMNAND1G");
+    EXPECT_EQ(nand.BlockWords(), 4096u);
+    EXPECT_EQ(nand.DataWindow(), 0x40000000u);
+    EXPECT_EQ(nand.Parameters().addressCycles, 0x23);
+    EXPECT_EQ(t.Lines("WrXtMem lo=8008 hi=0A00 v=0001").size(), 1u);
+    EXPECT_TRUE(t.Lines("WrXtMem lo=800C hi=0A00 v=0200").empty());
+    ASSERT_TRUE(nand.Program(t.Flash(), Pattern(100))) << t.LastResult();
+    // Reset with the part's bus width, and the status reads of a 16-bit part.
+    EXPECT_EQ(t.Lines("WrXtMem lo=8008 hi=0A00 v=0001").size(), 3u);
+    EXPECT_FALSE(t.Lines("WrXtMem lo=800C hi=0A00 v=0200").empty());
+    EXPECT_TRUE(t.Lines("WrXtMem lo=800C hi=0A00 v=0100").empty());
+}
+
+TEST(NandDriver, PartWithoutOnfiPageIsRefusedAndTheWindowCleared) {
+    NandChip t("");
+    ASSERT_TRUE(t.ok);
+    t.Tell("nand fault not-onfi");
+    FlashDriverNAND nand;
+    std::string error;
+    EXPECT_FALSE(nand.Detect(t.Flash(), error));
+    EXPECT_EQ(error, "Device not ONFI compatible");
+    EXPECT_FALSE(nand.Detected());
+    EXPECT_EQ(nand.DataWindow(), 0u);
+    EXPECT_FALSE(nand.Program(t.Flash(), Pattern(10)));
+    EXPECT_EQ(t.LastResult(), "No ONFI NAND device detected");
+    EXPECT_TRUE(t.Lines("lo=800A hi=0A00 v=0060").empty());
+}
+
+TEST(NandDriver, ImagesUpToBlockZeroProgramAndVerify) {
+    // A whole block, and a short image whose last page keeps its erased rest.
+    for (size_t words : {size_t{4096}, size_t{1500}}) {
+        NandChip t("");
+        ASSERT_TRUE(t.ok);
+        t.Tell("nand fault clear");
+        FlashDriverNAND nand;
+        std::string error;
+        ASSERT_TRUE(nand.Detect(t.Flash(), error)) << error;
+        const std::vector<uint16_t> image = Pattern(words);
+        ASSERT_TRUE(nand.Program(t.Flash(), image)) << words << ": " << t.LastResult();
+        EXPECT_EQ(t.LastResult(), "Program and Verify Success") << words;
+        for (size_t at : {size_t{0}, size_t{0x3FE}, words - 2, size_t{0xFFC}})
+            EXPECT_EQ(t.Ask("nand dump " + HexToString(static_cast<uint32_t>(at)) + " 4"), Dump(image, at, 4))
+                << words << " at " << at;
+        EXPECT_EQ(t.Ask("nand beyond"), "0");
+        ASSERT_TRUE(nand.Verify(t.Flash(), image)) << t.LastResult();
+        EXPECT_EQ(t.LastResult(), "Verify Success");
+    }
+}
+
+TEST(NandDriver, ImageLargerThanBlockZeroIsRefusedBeforeTheErase) {
+    NandChip t("");
+    ASSERT_TRUE(t.ok);
+    FlashDriverNAND nand;
+    std::string error;
+    ASSERT_TRUE(nand.Detect(t.Flash(), error)) << error;
+    EXPECT_FALSE(nand.Program(t.Flash(), Pattern(4097)));
+    EXPECT_EQ(t.LastResult(), "Image of 4097 words does not fit block 0 (4096 words)");
+    t.Flash().Window().Select(0x400);
+    EXPECT_FALSE(nand.Program(t.Flash(), Pattern(10)));
+    EXPECT_EQ(t.LastResult(), "NAND programming starts at address 0, not 00000400");
+    // Not even a reset reached the controller after detection.
+    EXPECT_TRUE(t.Lines("lo=800A hi=0A00 v=0060").empty());
+    EXPECT_TRUE(t.Lines("lo=800A hi=0A00 v=0080").empty());
+    EXPECT_EQ(t.Ask("nand beyond"), "0");
+}
+
+TEST(NandDriver, PageTheEccCannotCorrectIsNamedByAnEccAddress) {
+    NandChip t("");
+    ASSERT_TRUE(t.ok);
+    t.Tell("nand fault flip 1");
+    FlashDriverNAND nand;
+    std::string error;
+    ASSERT_TRUE(nand.Detect(t.Flash(), error)) << error;
+    EXPECT_FALSE(nand.Program(t.Flash(), Pattern(3000)));
+    EXPECT_EQ(t.LastResult(), "Verify FAILED at ECC00400: Exp=0000 Read=E006");
+}
+
+TEST(NandDriver, PageThatDoesNotProgramFails) {
+    NandChip t("");
+    ASSERT_TRUE(t.ok);
+    t.Tell("nand fault stuck-page 2");
+    FlashDriverNAND nand;
+    std::string error;
+    ASSERT_TRUE(nand.Detect(t.Flash(), error)) << error;
+    const std::vector<uint16_t> image = Pattern(4096);
+    EXPECT_FALSE(nand.Program(t.Flash(), image));
+    EXPECT_EQ(t.LastResult(), "Program FAILED at 00000800: Exp=" + HexString4(image[0x800]) + " Read=????");
+    EXPECT_EQ(t.Ask("nand dump 800"), "FFFF");
+}
+
+TEST(NandDriver, ControllerThatNeverFinishesFailsAfterOneSecond) {
+    NandChip t("");
+    ASSERT_TRUE(t.ok);
+    t.Tell("nand fault never-done");
+    FlashDriverNAND nand;
+    const auto start = std::chrono::steady_clock::now();
+    const uint32_t status = nand.Reset(t.Flash(), false);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(status, FlashDriverNAND::ResultFailed);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1000));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(4000));
+    std::string error;
+    EXPECT_FALSE(nand.Detect(t.Flash(), error));
+    EXPECT_EQ(error, "Unable to detect Device");
+    const std::vector<std::string> notes = t.sim.Capture().notes;
+    EXPECT_EQ(std::count_if(notes.begin(), notes.end(),
+                            [](const std::string& note) {
+                                return note.find("FlashDriverNAND: Error 8000") != std::string::npos;
+                            }),
+              2);
+}
+
+} // namespace
+} // namespace qor

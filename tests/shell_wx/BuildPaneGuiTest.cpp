@@ -1,0 +1,217 @@
+// The build pane on a real display: its tabs, the Build tab's list filling while a build
+// appends lines, the messages read again when the tab is chosen, a double-click on a message
+// from a macro expansion, Shift+F4 wrapping to the last line, drops refused off the Project
+// tab, and a picture of the pane in the test output folder.
+#include "WxTestApp.h"
+
+#include "build/LineDatabase.h"
+#include "platform/MonotonicClock.h"
+#include "platform/NoDocuments.h"
+#include "platform/wx/WxScreenshot.h"
+#include "platform/wx/WxText.h"
+#include "shell/MainFrameBuildService.h"
+#include "shell/wx/CBuildPane.h"
+#include "tests/platform/support/ScriptedPrompt.h"
+#include "tests/shell/support/AppFakes.h"
+#include "tests/shell/support/RecordingBuildPaneHost.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <wx/frame.h>
+#include <wx/listbox.h>
+#include <wx/notebook.h>
+
+using namespace qor;
+
+namespace {
+
+bool Has(const std::vector<std::string>& calls, const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+class BuildPaneGui : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::WxAvailable())
+            return;
+        host.list.projectFolder = "/p/";
+        frame = new wxFrame(nullptr, wxID_ANY, "Build pane");
+        pane = new CBuildPane(frame, host, prompt, lines, project);
+        log = std::make_unique<BuildLog>(pane, BuildListControlId, clock);
+        pane->Model().AttachLog(*log);
+        frame->SetClientSize(900, 260);
+        frame->Show();
+        test::SettleWx(100);
+    }
+    void TearDown() override {
+        if (frame)
+            frame->Destroy();
+        test::SettleWx(20);
+    }
+    void ChooseTab(int index) {
+        pane->Tabs().SetSelection(static_cast<size_t>(index));
+        test::SettleWx(20);
+    }
+    void DoubleClick(int index) {
+        wxListBox& list = pane->BuildListBox();
+        list.SetSelection(index);
+        wxCommandEvent event(wxEVT_LISTBOX_DCLICK, list.GetId());
+        event.SetEventObject(&list);
+        event.SetInt(index);
+        list.GetEventHandler()->ProcessEvent(event);
+    }
+
+    test::RecordingBuildPaneHost host;
+    ScriptedPrompt prompt;
+    LineDatabase lines;
+    qor::testing::FakeFrame project;
+    ManualClock clock;
+    wxFrame* frame = nullptr;
+    CBuildPane* pane = nullptr;
+    std::unique_ptr<BuildLog> log;
+};
+
+TEST_F(BuildPaneGui, ShowsTheTabsAndTheBuildLinesAsTheyComeAndOpensMessages) {
+    QOR_REQUIRE_WX();
+    wxNotebook& tabs = pane->Tabs();
+    std::vector<std::string> titles;
+    for (size_t i = 0; i < tabs.GetPageCount(); ++i)
+        titles.push_back(FromWx(tabs.GetPageText(i)));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Project", "Build", "Watch", "Call Stack", "Find in Files", "Info"}));
+    EXPECT_EQ(pane->Model().Tab(), BuildPaneTab::Project);
+
+    // The build appends on this thread: each line is in the list before any event runs.
+    wxListBox& list = pane->BuildListBox();
+    log->Clear();
+    const std::vector<std::string> lines = {"Assembling a.s", "!E /p/a.s(12): text Expanded from M1 in /p/m.inc(7)",
+                                            "!W /p/b.s(3): odd"};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        log->AppendBuildLine(lines[i]);
+        ASSERT_EQ(list.GetCount(), i + 1);
+    }
+    EXPECT_EQ(FromWx(list.GetString(0)).rfind("Assembling a.s (", 0), 0u);
+    EXPECT_EQ(FromWx(list.GetString(1)), lines[1]);
+
+    // Choosing the Build tab reads the messages again: the open document gets its annotation.
+    host.list.documents = {"/p/a.s"};
+    ChooseTab(1);
+    EXPECT_EQ(pane->Model().Tab(), BuildPaneTab::Build);
+    EXPECT_TRUE(Has(host.list.calls, "annotate /p/a.s 12 E !E a.s(12): text Expanded from M1 in /p/m.inc(7)"))
+        << ::testing::PrintToString(host.list.calls);
+    EXPECT_EQ(list.GetSelection(), wxNOT_FOUND);
+
+    // A message from a macro opens the macro's file at its line.
+    host.list.calls.clear();
+    DoubleClick(1);
+    EXPECT_EQ(host.list.calls, (std::vector<std::string>{"open /p/m.inc", "show line 6"}));
+
+    // Shift+F4 on the first line wraps to the last one, and opens it.
+    host.list.calls.clear();
+    list.SetSelection(0);
+    pane->Model().GotoNextListEntry(true);
+    EXPECT_EQ(list.GetSelection(), 2);
+    EXPECT_EQ(host.list.calls, (std::vector<std::string>{"open /p/b.s", "show line 2"}));
+
+    std::string error;
+    EXPECT_TRUE(SaveWindowScreenshot(frame, test::ScratchRoot() + "BuildPane.png", error)) << error;
+}
+
+TEST_F(BuildPaneGui, DropsAreAcceptedOnlyOnTheProjectTab) {
+    QOR_REQUIRE_WX();
+    project.projectFolder = "/p/";
+    project.projectOpen = true;
+    auto drop = [this] {
+        // The event owns the array and deletes it.
+        auto* files = new wxString[1]{"/p/notes.txt"};
+        wxDropFilesEvent event(wxEVT_DROP_FILES, 1, files);
+        event.SetEventObject(pane);
+        pane->GetEventHandler()->ProcessEvent(event);
+    };
+    // A project's tree brings the Project tab to the front again, where drops are taken.
+    pane->Model().ShowProjectTab();
+    ChooseTab(4);
+    drop();
+    EXPECT_TRUE(prompt.Messages().empty());
+    ChooseTab(0);
+    drop();
+    ASSERT_EQ(prompt.Messages().size(), 1u);
+    EXPECT_EQ(prompt.Messages()[0].caption, "Dropped Files into Project");
+}
+
+TEST_F(BuildPaneGui, TheTraceTabComesAndGoes) {
+    QOR_REQUIRE_WX();
+    pane->Model().ShowTraceTab();
+    ASSERT_EQ(pane->Tabs().GetPageCount(), 7u);
+    EXPECT_EQ(FromWx(pane->Tabs().GetPageText(6)), "Trace");
+    EXPECT_EQ(pane->Tabs().GetSelection(), 6);
+    pane->ShowTraceTabPage(false);
+    EXPECT_EQ(pane->Tabs().GetPageCount(), 6u);
+    pane->Model().ShowInfoTab();
+    EXPECT_EQ(pane->Tabs().GetSelection(), 5);
+}
+
+// Notes the last line the build list shows each time the build reports its progress.
+class ListWatchingPrompt : public ScriptedPrompt {
+public:
+    void SetStatusText(std::string_view text) override {
+        ScriptedPrompt::SetStatusText(text);
+        if (list && list->GetCount() > 0)
+            seen.push_back(std::string(text) + " | " + FromWx(list->GetString(list->GetCount() - 1)));
+    }
+    wxListBox* list = nullptr;
+    std::vector<std::string> seen;
+};
+
+TEST(BuildPaneGuiBuild, ABuildShowsItsLinesWhileItRuns) {
+    QOR_REQUIRE_WX();
+    const std::string folder = test::ScratchFolder("build-pane-build");
+    std::filesystem::create_directories(folder + "build");
+    test::WriteFileBytes(folder + "main.s", "\tBADOP\r\n");
+    ProjectModel model;
+    model.SetProjectFile(folder + "radio.dcp");
+    model.SetProjectName("radio");
+    model.SetCurrentConfigName("Debug");
+    model.SetTargetDir(folder + "build/");
+    model.Configuration().HexFile = folder + "build/radio.hex";
+    model.Configuration().TargetProfileText = "QORB620";
+    ParseTargetProfile(model.Configuration().Profile, "QORB620");
+    model.AddFileToProject(folder + "main.s", false, 0);
+    model.State().ProjectOpen = true;
+
+    ListWatchingPrompt prompt;
+    test::RecordingBuildPaneHost host;
+    host.list.projectFolder = folder;
+    LineDatabase lines;
+    qor::testing::FakeFrame project;
+    NoDocuments documents;
+    MainFrameBuildService build(prompt, model, "/nonexistent/", "/nonexistent/include/");
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Build pane");
+    auto* pane = new CBuildPane(frame, host, prompt, lines, project);
+    build.Attach(documents, {}, &pane->Model(), pane);
+    frame->SetClientSize(900, 260);
+    frame->Show();
+    test::SettleWx(50);
+    prompt.list = &pane->BuildListBox();
+
+    // What the Build Only command runs.
+    EXPECT_FALSE(build.BuildProject(false));
+    // The compile line was in the list when the build said it was compiling.
+    EXPECT_TRUE(std::any_of(prompt.seen.begin(), prompt.seen.end(), [](const std::string& seen) {
+        return seen.starts_with("Compiling main.s | Compiling main.s (");
+    })) << ::testing::PrintToString(prompt.seen);
+    // At the end the Build tab shows the whole log, the error included.
+    EXPECT_EQ(pane->Model().Tab(), BuildPaneTab::Build);
+    EXPECT_EQ(pane->Tabs().GetSelection(), 1);
+    const wxListBox& list = pane->BuildListBox();
+    ASSERT_GE(list.GetCount(), 3u);
+    EXPECT_EQ(FromWx(list.GetString(list.GetCount() - 1)).rfind("Build completed 1 Error(s) 0 Warning(s)", 0), 0u);
+    prompt.list = nullptr;
+    frame->Destroy();
+    test::SettleWx(20);
+}
+
+} // namespace

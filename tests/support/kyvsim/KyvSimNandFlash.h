@@ -1,0 +1,54 @@
+// The simulated NAND controller with an ONFI NAND flash behind it. The controller's registers
+// answer at 0x0A008000 + n: writing 1 to register 2 runs the command in register 10 (FF reset,
+// 70 read status, EC read parameter page, 60 erase block, 80 program page, 00 read page) on the
+// row in registers 15 and 26, and sets the done bit (1) of register 0, with bit 2 for a page the
+// ECC cannot correct; register 24 reads the controller's error flags. Page data pass through the
+// data window, 1024 words at 0x80000000 and at 0x40000000. The part holds its pages of 1024
+// words; only block 0 is ever expected to be written, so an erase or program beyond it is
+// refused and counted.
+//
+//   nand attach [bus16] [pages N]   (hex) pages per block, default 4
+//   nand fault stuck-page ROW | flip ROW | not-onfi | never-done | clear
+//   nand dump ADDR [N]               words of the part by word address (row = ADDR >> 10)
+//   nand beyond                      operations refused beyond block 0
+#pragma once
+#include "tests/support/kyvsim/KyvSimBusDevice.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qor::kyvsim {
+
+class KyvSimNandFlash : public KyvSimBusDevice {
+public:
+  static std::unique_ptr<KyvSimNandFlash> Make(const std::vector<std::string>& words, std::string& error);
+
+  bool Read(uint32_t address, uint16_t& value) override;
+  bool Write(uint32_t address, uint16_t value) override;
+  std::string Control(const std::vector<std::string>& words) override;
+
+private:
+  void Run();
+  void ParameterPage();
+  uint16_t Word(uint32_t row, uint32_t index) const;
+
+  bool bus16_ = false;
+  uint32_t pagesPerBlock_ = 4;
+  std::array<uint16_t, 32> registers_{};
+  std::array<uint16_t, 1024> window_{};
+  std::map<uint32_t, std::vector<uint16_t>> pages_;
+  uint16_t status_ = 0xE0;
+  uint16_t errorFlags_ = 0; // register 24 as read
+  uint32_t beyond_ = 0;
+  std::set<uint32_t> stuckRows_;
+  std::set<uint32_t> flipRows_;
+  bool notOnfi_ = false;
+  bool neverDone_ = false;
+};
+
+} // namespace qor::kyvsim
