@@ -5,6 +5,7 @@
 #include "common/MacroIdentifier.h"
 #include "common/Numbers.h"
 #include "common/StringHash.h"
+#include "common/TextHelpers.h"
 
 #include <algorithm>
 
@@ -166,8 +167,10 @@ void BuildDefines::CompilerDefines(std::string& out) const {
     for (const auto& entry : order_) {
         if (entry->name.starts_with('%'))
             continue;
-        out += " -D";
-        out += Item(entry->name, entry->value);
+        // A blank or quote would split the entry into words of the compiler's command line.
+        const std::string option = "-D" + Item(entry->name, entry->value);
+        out += ' ';
+        out += option.find_first_of(" \t\"") == std::string::npos ? option : QuoteToolArgument(option);
     }
 }
 

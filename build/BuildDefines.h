@@ -63,7 +63,8 @@ public:
     void WriteToLog(BuildLog& log) const;
     // One "NAME" or "NAME=value" item per symbol, appended.
     void ToStringArray(std::vector<std::string>& items) const;
-    // " -DNAME" or " -DNAME=value" for every symbol whose name does not begin with '%'.
+    // " -DNAME" or " -DNAME=value" for every symbol whose name does not begin with '%'; an
+    // option holding a blank or a double quote is written as one quoted entry.
     void CompilerDefines(std::string& out) const;
 
 private:

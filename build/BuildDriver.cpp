@@ -8,6 +8,7 @@
 #include "build/AssembleStep.h"
 #include "build/BuildFileList.h"
 #include "build/BuildHost.h"
+#include "build/CCompileStep.h"
 #include "build/ChipMemoryFacts.h"
 #include "build/DefinitionValue.h"
 #include "build/FirmwareImage.h"
@@ -73,7 +74,15 @@ struct BuildDriver::Run {
     int64_t newTotal = 0;
 };
 
-BuildDriver::BuildDriver(BuildHost& host, BuildDriverParts parts) : host_(host), parts_(std::move(parts)) {}
+BuildDriver::BuildDriver(BuildHost& host, BuildDriverParts parts) : host_(host), parts_(std::move(parts)) {
+    if (!parts_.compile) {
+        ownCompileStep_ = std::make_unique<CCompileStep>(host_, parts_.cToolFolder.empty() ? parts_.programFolder
+                                                                                           : parts_.cToolFolder);
+        parts_.compile = ownCompileStep_.get();
+    }
+}
+
+BuildDriver::~BuildDriver() = default;
 
 std::string BuildDriver::EmbeddedImagePath() const {
     return host_.Configuration().EmbeddedImagePath();
@@ -303,11 +312,14 @@ bool BuildDriver::BuildCSource(Run& run, size_t index, const std::string& path) 
     const std::string shown = QuoteIfContainsSpace(PathMakeRelative(path, projectFolder));
     log.AppendBuildLine("Compiling " + shown);
     host_.Prompt().SetStatusText("Compiling " + shown);
-    if (!parts_.compile || !run.files[index].optimiser) {
-        log.AppendBuildLine("!E " + path + NoCompileStepMessage);
+    if (!run.files[index].optimiser) {
+        log.AppendBuildLine("!E " + path + NoOptimiserMessage);
         host_.flags.buildFailed = true;
         return true;
     }
+    // The compiler takes the configuration's own symbols, not those of an assembler source's
+    // variant built before it.
+    host_.FillDefines(run.target.symbols, run.userDefinitions);
     bool failed = false;
     if (!parts_.compile->CompileCFile(path, log, failed))
         return false;

@@ -11,12 +11,14 @@
 #include "build/CVariant.h"
 #include "build/QspiCatalog.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace qor {
 
 class BuildHost;
+class CCompileStep;
 
 // What a build uses beyond the build host. The pointers may be null; see BuildDriverSteps.h.
 struct BuildDriverParts {
@@ -26,18 +28,23 @@ struct BuildDriverParts {
     PostLinkStepIf* postLink = nullptr;
     BuildDriverPaneIf* pane = nullptr;
     std::string programFolder; // where kyvbind lies, ending with '/'
+    // Where the outside C tools icppw and iccomkyv lie, ending with '/'; empty: programFolder.
+    // Used by the driver's own C compile step when `compile` is null.
+    std::string cToolFolder;
     const BoardQspiSettings* board = nullptr;
     QspiCatalogIf* qspiCatalog = nullptr;
     std::vector<std::string> boardDefinitions; // the board's build definitions, after the user's
     LibraryBuildHooks libraryHooks;
 };
 
-// The error line of a C source while the program has no C compile step.
-inline constexpr const char* NoCompileStepMessage = ": C compile step not available";
+// The error line of a C source in a program built without the C optimiser: the compiler's
+// text cannot be assembled as it stands.
+inline constexpr const char* NoOptimiserMessage = ": C optimiser not available";
 
 class BuildDriver {
 public:
     BuildDriver(BuildHost& host, BuildDriverParts parts);
+    ~BuildDriver();
     BuildDriver(const BuildDriver&) = delete;
     BuildDriver& operator=(const BuildDriver&) = delete;
 
@@ -77,6 +84,8 @@ private:
 
     BuildHost& host_;
     BuildDriverParts parts_;
+    // The C compile step over the host when the parts name none.
+    std::unique_ptr<CCompileStep> ownCompileStep_;
     // The optimiser reports its errors here between PrepareBuild and FreeModules.
     bool optimiserError_ = false;
 };

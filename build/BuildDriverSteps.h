@@ -15,7 +15,8 @@ class BuildHost;
 class BuildLog;
 
 // Runs the outside C preprocessor and compiler for one source; their assembler output lands in
-// the project folder as "<base>.s".
+// the project folder as "<base>.s". CCompileStep is the one the programs run; without one named
+// the driver makes its own.
 class CCompileStepIf {
 public:
     virtual ~CCompileStepIf() = default;

@@ -82,17 +82,6 @@ void RemoveFile(const std::string& path) {
     std::filesystem::remove(PathToFileSystem(path), ignored);
 }
 
-// Why a run that printed nothing the link fails on still failed; empty when it succeeded.
-std::string ExitFailure(const std::string& program, const ToolRunResult& result) {
-    if (result.Succeeded())
-        return {};
-    if (result.exited)
-        return "!E " + program + ": exited with status " + std::to_string(result.exitStatus);
-    if (result.signal != 0)
-        return "!E " + program + ": terminated by signal " + std::to_string(result.signal);
-    return "!E " + program + ": its exit status is unknown";
-}
-
 } // namespace
 
 std::string LinkerCommandText(const LinkerCommand& command) {
@@ -141,9 +130,9 @@ bool RunLinker(BuildHost& host, const LinkStepTarget& target, const LinkPlacemen
         output.push_back(std::move(line));
     }
     if (!failed) {
-        const std::string exitFailure = ExitFailure(PathFileName(tool.argv[0]), result);
+        const std::string exitFailure = ToolEndFailure(result);
         if (!exitFailure.empty()) {
-            output.push_back(exitFailure);
+            output.push_back("!E " + PathFileName(tool.argv[0]) + ": " + exitFailure);
             failed = true;
         }
     }

@@ -91,15 +91,14 @@ void BuildDriver::BuildSingleFile(const std::string& path) {
                             flags.buildFailed);
         } else if (HasSuffixNoCase(path, ".c")) {
             ResetSymbolDirectory(entry);
-            if (!parts_.compile) {
-                log.AppendBuildLine("!E " + entry.path + NoCompileStepMessage);
-                flags.buildFailed = true;
-            } else if (!parts_.compile->CompileCFile(entry.path, log, flags.buildFailed)) {
+            if (!parts_.compile->CompileCFile(entry.path, log, flags.buildFailed)) {
                 flags.buildFailed = true;
                 noClosingLine = true;
-            } else {
+            } else if (!flags.buildFailed) {
                 // The compiler writes its text into the project folder, never beside the source:
-                // "<source without extension>.s" may be the user's own assembler source.
+                // "<source without extension>.s" may be the user's own assembler source. A
+                // failed compile removed its text itself, or refused to run because that name
+                // is a file of the project.
                 RemoveIfThere(configuration.ProjectFolder() + PathBaseName(entry.path) + ".s");
             }
         }

@@ -10,6 +10,8 @@
 #include "common/Paths.h"
 #include "common/VersionInfo.h"
 #include "debug/listing/PostLinkStep.h"
+#include "optimiser/BuildOptimiser.h"
+#include "optimiser/CProjectOptim.h"
 #include "platform/ConsolePrompt.h"
 #include "platform/InstallFolders.h"
 #include "platform/MonotonicClock.h"
@@ -28,9 +30,11 @@ namespace {
 
 constexpr const char* Usage =
     "usage: qorbuild [options] PROJECT.dcp\n"
-    "Loads the project and builds one configuration as the IDE's Build command does: assembler\n"
-    "sources are assembled, the objects linked by kyvbind (found beside qorbuild), the memory use\n"
-    "checked. Every line of the build log goes to standard output as the .log file stores it;\n"
+    "Loads the project and builds one configuration as the IDE's Build command does: C sources\n"
+    "are compiled by the outside tools icppw and iccomkyv (from the installation's bin folder or\n"
+    "--bin) and optimised, assembler sources are assembled, the objects linked by kyvbind (found\n"
+    "beside qorbuild), the memory use checked. Every line of the build log goes to standard\n"
+    "output as the .log file stores it;\n"
     "message boxes and questions go to standard error as \"[box] text -> answer\".\n"
     "Exit status: 0 the image is up to date, 1 the build failed, 2 bad usage or a project that\n"
     "cannot be loaded.\n"
@@ -49,7 +53,9 @@ constexpr const char* Usage =
     "      --compile FILE    compile or assemble FILE (a source of the project) on its own\n"
     "      --yes             answer Yes to every question (default: the safe answer, No or\n"
     "                        Cancel, so that nothing is created or changed on a question)\n"
-    "      --tool-timeout MS stop an outside tool after MS milliseconds (default 600000)\n"
+    "      --bin DIR         run the C preprocessor and compiler from DIR (default: the\n"
+    "                        installation's bin folder)\n"
+    "      --tool-timeout MS stop an outside tool after MS milliseconds (default 30000)\n"
     "      --fixed-clock     a clock that stands still: every progress line ends in\n"
     "                        \" (0.00 +0.000)\", for logs compared with stored ones\n"
     "  -h, --help            this text\n";
@@ -117,6 +123,7 @@ int main(int argc, char** argv) {
     std::string compileFile;
     bool answerYes = false;
     bool fixedClock = false;
+    std::string cToolFolder;
     uint32_t toolTimeout = DefaultToolTimeLimitMilliseconds;
 
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -140,6 +147,10 @@ int main(int argc, char** argv) {
             compileFile = args[++i];
         } else if (arg == "--yes") {
             answerYes = true;
+        } else if (arg == "--bin") {
+            if (!hasValue || args[i + 1].empty())
+                return UsageError("missing folder after " + arg);
+            cToolFolder = args[++i];
         } else if (arg == "--tool-timeout") {
             if (!hasValue || !ParseMilliseconds(args[++i], toolTimeout))
                 return UsageError("--tool-timeout needs a number of milliseconds");
@@ -160,6 +171,11 @@ int main(int argc, char** argv) {
     std::error_code noFolder;
     const std::string workingFolder = std::filesystem::current_path(noFolder).string() + "/";
     projectPath = PathMakeAbsolute(workingFolder, projectPath);
+    if (!cToolFolder.empty()) {
+        cToolFolder = PathMakeAbsolute(workingFolder, cToolFolder);
+        if (cToolFolder.back() != '/')
+            cToolFolder += '/';
+    }
 
     ConsolePrompt prompt(std::cerr, answerYes);
     const InstallFolders folders = DiscoverInstallFolders(ExecutablePath());
@@ -195,8 +211,12 @@ int main(int argc, char** argv) {
     if (check)
         return PrintReasons(host, upToDateCheck);
 
+    CProjectOptim optimiser;
+    BuildProjectOptimiser projectOptimiser(host, optimiser);
     BuildDriverParts parts;
     parts.programFolder = folders.bin;
+    parts.cToolFolder = cToolFolder;
+    parts.optimiser = &projectOptimiser;
     parts.upToDate = &upToDateCheck;
     PostLinkStep postLink;
     parts.postLink = &postLink;

@@ -76,5 +76,9 @@ std::string MarkdownEscape(std::string_view text, bool keepLineStartMarkup);
 int StringEscapeCode(char c);
 // The text in double quotes when it holds a blank.
 std::string QuoteIfContainsSpace(const std::string& text);
+// The text as one double-quoted entry of an outside tool's argument file: a quote inside
+// becomes \", and backslashes before a quote or the closing quote are doubled, so that no text
+// can end the entry early and add words of its own.
+std::string QuoteToolArgument(std::string_view text);
 
 } // namespace qor

@@ -158,6 +158,16 @@ std::string SecondsText(uint32_t milliseconds) {
 
 } // namespace
 
+std::string ToolEndFailure(const ToolRunResult& result) {
+    if (!result.ran || result.Succeeded())
+        return {};
+    if (result.exited)
+        return "exited with status " + std::to_string(result.exitStatus);
+    if (result.signal != 0)
+        return "terminated by signal " + std::to_string(result.signal);
+    return "its exit status is unknown";
+}
+
 std::string ToolCommandText(const std::vector<std::string>& argv) {
     std::string text;
     for (size_t i = 0; i < argv.size(); ++i) {

@@ -41,6 +41,11 @@ struct ToolRunResult {
     bool Succeeded() const { return ran && exited && exitStatus == 0; }
 };
 
+// Why a program that ran to its end failed, for the line after its output: "exited with
+// status N", "terminated by signal N" or "its exit status is unknown"; empty when it succeeded
+// or did not run to its end (the runner has said why then).
+std::string ToolEndFailure(const ToolRunResult& result);
+
 // The command as the user reads it in messages: the program in double quotes, then the
 // arguments separated by blanks, those that are empty or hold a blank in double quotes.
 std::string ToolCommandText(const std::vector<std::string>& argv);

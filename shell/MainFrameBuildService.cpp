@@ -27,8 +27,10 @@ void MainFrameBuildService::Attach(DocumentsIf& documents, std::function<void(bo
     tools.linkerProgram = programFolder_ + "kyvbind";
     tools.installIncludeFolder = installIncludeFolder_;
     upToDate_ = std::make_unique<UpToDateCheck>(*host_, tools);
+    projectOptimiser_ = std::make_unique<BuildProjectOptimiser>(*host_, optimiser_);
     BuildDriverParts parts;
     parts.programFolder = programFolder_;
+    parts.optimiser = projectOptimiser_.get();
     parts.upToDate = upToDate_.get();
     PostLinkStepOptions postLink;
     postLink.autoDocument = [this] { return !autoDocument_ || autoDocument_(); };

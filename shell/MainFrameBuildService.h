@@ -1,6 +1,6 @@
 // The IDE's build service: the main frame's build host (flags, log, build symbols), the build
-// driver, the up-to-date check and the build commands over the open project, for the whole run
-// of the frame. The documents are the frame's editors, which exist only once the frame's
+// driver, the C optimiser, the up-to-date check and the build commands over the open project,
+// for the whole run of the frame. The documents are the frame's editors, which exist only once the frame's
 // windows do; until Attach no build runs.
 #pragma once
 #include "build/BuildCommandHandlers.h"
@@ -8,6 +8,8 @@
 #include "build/BuildHost.h"
 #include "build/UpToDateCheck.h"
 #include "debug/listing/PostLinkStep.h"
+#include "optimiser/BuildOptimiser.h"
+#include "optimiser/CProjectOptim.h"
 #include "platform/MonotonicClock.h"
 #include "platform/Prompt.h"
 #include "project/ProjectModel.h"
@@ -23,7 +25,7 @@ namespace qor {
 
 class MainFrameBuildService : public BuildServiceIf {
 public:
-    // programFolder: where kyvbind lies; installIncludeFolder: the installation's include
+    // programFolder: where kyvbind and the outside C tools lie; installIncludeFolder: the installation's include
     // folder; both ending with '/'.
     MainFrameBuildService(PromptIf& prompt, ProjectModel& project, std::string programFolder,
                           std::string installIncludeFolder);
@@ -73,6 +75,9 @@ private:
     ShellBuildEnvironment environment_;
     std::unique_ptr<BuildHost> host_;
     std::unique_ptr<UpToDateCheck> upToDate_;
+    // Its options and symbol table live as long as the frame, its build view as long as the host.
+    CProjectOptim optimiser_;
+    std::unique_ptr<BuildProjectOptimiser> projectOptimiser_;
     std::function<bool()> autoDocument_;
     std::unique_ptr<PostLinkStep> postLink_;
     std::unique_ptr<BuildDriver> driver_;

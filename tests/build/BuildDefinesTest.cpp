@@ -142,9 +142,12 @@ TEST(BuildDefines, CompilerDefinesSkipPercentNames)
     defines.DefineFlag("A");
     defines.DefineText("%B", "1");
     defines.DefineText("C", "x y");
+    defines.DefineText("D", "say \"hi\\\"");
+    defines.DefineText("E", "C:\\p\\");
     std::string out = "old";
     defines.CompilerDefines(out);
-    EXPECT_EQ(out, " -DA -DC=x y");
+    // Values with blanks or quotes stay one entry of the argument file, whatever they hold.
+    EXPECT_EQ(out, " -DA \"-DC=x y\" \"-DD=say \\\"hi\\\\\\\"\" -DE=C:\\p\\");
 }
 
 TEST(BuildDefines, LogListsWholeItemsInLinesOfAtMostHundredCharacters)

@@ -108,6 +108,7 @@ struct DriverRig {
         BuildHost host(Services(), project.Model());
         BuildDriverParts parts;
         parts.compile = withCompileStep ? &compile : nullptr;
+        parts.cToolFolder = cToolFolder;
         parts.optimiser = withOptimiser ? &optimiser : nullptr;
         parts.pane = &pane;
         BuildDriver driver(host, parts);
@@ -128,6 +129,7 @@ struct DriverRig {
     RecordingProjectOptimiser optimiser;
     RecordingBuildPane pane;
     bool withCompileStep = true;
+    std::string cToolFolder;
     bool withOptimiser = true;
     std::vector<MapRow> map{{"text", 0x400, 0x10}, {"bss", 0x100, 0x20}, {"stack", 0x200, 0x40}, {"iram", 0x18, 8}};
     std::vector<std::string> linkOutput;
@@ -228,15 +230,30 @@ TEST(BuildDriver, CompileToolsThatCannotRunEndTheBuild) {
     EXPECT_FALSE(rig.result);
 }
 
-TEST(BuildDriver, WithoutCompileStepACSourceFailsTheBuild) {
+TEST(BuildDriver, WithoutOptimiserACSourceFailsTheBuildUncompiled) {
     DriverRig rig;
-    rig.withCompileStep = false;
+    rig.withOptimiser = false;
     rig.project.File(rig.Source("main.c", "")).File(rig.Source("a.s"));
     const std::vector<std::string> log = rig.Build();
-    EXPECT_TRUE(Holds(log, "!E " + rig.folder + "main.c: C compile step not available"));
+    EXPECT_TRUE(Holds(log, "!E " + rig.folder + "main.c: C optimiser not available"));
+    EXPECT_TRUE(rig.compile.calls.empty());
     EXPECT_TRUE(Holds(log, "Compiling a.s (0.00 +0.000)"));
     EXPECT_EQ(log.back(), "Build completed 1 Error(s) 0 Warning(s) (0.00 +0.000)");
     EXPECT_TRUE(rig.commands.empty());
+}
+
+TEST(BuildDriver, WithoutACompileStepOfItsOwnTheDriverRunsTheCToolsFromTheirFolder) {
+    DriverRig rig;
+    rig.withCompileStep = false;
+    rig.cToolFolder = "/opt/rodeveviza/bin/";
+    rig.project.File(rig.Source("src/main.c", ""));
+    const std::vector<std::string> log = rig.Build();
+    ASSERT_EQ(rig.commands.size(), 2u);
+    EXPECT_EQ(rig.commands[0].argv, (std::vector<std::string>{"/opt/rodeveviza/bin/icppw", "-D_KYV", "@-_PreProc_"}));
+    EXPECT_EQ(rig.commands[1].argv, (std::vector<std::string>{"/opt/rodeveviza/bin/iccomkyv", "-g", "@-_Compile_"}));
+    EXPECT_EQ(rig.commands[0].folder, rig.folder);
+    // The stand-in link of the rig writes no compiler text.
+    EXPECT_EQ(log.back(), "!E " + rig.folder + "main.s: Cannot find compiler generated source");
 }
 
 TEST(BuildDriver, CompilerOutputIsOptimisedAssembledAndRemovedWithSizeSummaryOnRebuild) {

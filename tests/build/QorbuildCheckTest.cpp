@@ -1,6 +1,6 @@
 // qorbuild --check and --compile as programs on a copy of the dep-chain fixture: the answer of
 // the question before a debug session once built, after a header two levels down changed and
-// after the next build; Compile Current File of a C source without a C compile step, which
+// after the next build; Compile Current File of a C source through the stand-in C tools, which
 // must leave no image and never touch the user's own assembler source.
 #include "tests/build/support/QorbuildRun.h"
 #include "tests/support/TestFiles.h"
@@ -62,16 +62,17 @@ TEST_F(QorbuildCheck, CompileCurrentFileLeavesNoImageAndKeepsTheUsersSource) {
     const std::string handWritten = test::ReadFileBytes(folder + "src/main.s");
     test::WriteFileBytes(folder + "build/with-c.hex", ":00000001FF\r\n");
     test::WriteFileBytes(folder + "build/with-c.dbg", "");
-    const test::ProgramResult result = Run({"--compile", "src/main.c", "with-c.dcp", "--fixed-clock"});
-    // Without a C compile step the source cannot be compiled; the build says so.
-    EXPECT_EQ(result.exitStatus, 1) << result.errors;
+    const test::ProgramResult result =
+        Run({"--compile", "src/main.c", "with-c.dcp", "--fixed-clock", "--bin", QOR_TEST_BIN_DIR});
+    EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
     EXPECT_EQ(result.output.rfind("---- Building file: src/main.c Configuration: Debug  ----", 0), 0u) << result.output;
-    EXPECT_NE(result.output.find("\n!E " + folder + "src/main.c: C compile step not available\n"), std::string::npos)
-        << result.output;
-    EXPECT_NE(result.output.find("\nBuild completed 1 Error(s) 0 Warning(s)"), std::string::npos);
+    EXPECT_TRUE(result.output.ends_with("\nBuild completed 0 Error(s) 0 Warning(s) (0.00 +0.000)\n")) << result.output;
     EXPECT_FALSE(Exists("build/with-c.hex"));
     EXPECT_FALSE(Exists("build/with-c.dbg"));
-    EXPECT_FALSE(Exists("main.s"));
+    // The compiler's text in the project folder is dropped unread; the user's source beside the
+    // C file stays as it was.
+    for (const char* name : {"main.s", "main.i", "main.so", "_PreProc_", "_Compile_"})
+        EXPECT_FALSE(Exists(name)) << name;
     EXPECT_EQ(test::ReadFileBytes(folder + "src/main.s"), handWritten);
 
     EXPECT_EQ(Run({"--compile", "src/other.c", "with-c.dcp"}).exitStatus, 2);

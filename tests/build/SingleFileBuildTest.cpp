@@ -28,9 +28,9 @@ struct SingleFileRig : UpToDateRig {
         // The user's own assembler source beside the C source: no project file, never touched.
         File("src/util.s", SourcesAt, "; written by hand\r\n");
     }
-    void Build(const std::string& path) {
+    void Build(const std::string& path, bool ownCompileStep = false) {
         BuildDriverParts parts;
-        parts.compile = &compile;
+        parts.compile = ownCompileStep ? nullptr : &compile;
         parts.pane = &pane;
         BuildDriver(host, parts).BuildSingleFile(path);
     }
@@ -90,6 +90,16 @@ TEST(SingleFileBuild, CToolsThatCannotRunEndWithoutTheClosingLine) {
     EXPECT_FALSE(HoldsPrefix(rig.Log(), "Build completed"));
     EXPECT_TRUE(rig.Exists("build/proj.log"));
     EXPECT_FALSE(rig.Exists("build/proj.hex"));
+}
+
+TEST(SingleFileBuild, CompilerOutputNamedLikeAProjectFileIsRefusedAndTheFileKept) {
+    SingleFileRig rig;
+    rig.project.File(rig.File("util.s", rig.SourcesAt, "; the project's own\r\n"));
+    rig.Build(rig.folder + "src/util.c", true);
+    EXPECT_TRUE(HoldsPrefix(rig.Log(), "!E " + rig.folder + "src/util.c: compiler output util.s would overwrite"));
+    EXPECT_EQ(rig.Log().back(), "Build completed 1 Error(s) 0 Warning(s) (0.00 +0.000)");
+    EXPECT_EQ(test::ReadFileBytes(rig.folder + "util.s"), "; the project's own\r\n");
+    EXPECT_TRUE(rig.host.flags.buildFailed);
 }
 
 TEST(SingleFileBuild, OldTraceHeaderOnlyWarnsWhileTheProgramBuildRewritesIt) {

@@ -31,6 +31,7 @@ protected:
         ProgramRequest request;
         request.argv = std::move(arguments);
         request.workingFolder = folder;
+        request.environment = environment;
         request.timeout = std::chrono::seconds(600); // sanitized tools on a loaded machine
         return RunProgram(request);
     }
@@ -38,6 +39,8 @@ protected:
     bool Exists(const std::string& name) const { return std::filesystem::exists(folder + name); }
 
     std::string folder = ScratchFolder();
+    // "NAME=value" entries the program runs with; empty: the test's own environment.
+    std::vector<std::string> environment;
 };
 
 } // namespace qor::test
