@@ -59,6 +59,10 @@ bool KyvSimMemory::Place(uint32_t& address) const {
 }
 
 uint16_t KyvSimMemory::ReadWord(uint32_t address) const {
+  for (const Window& window : windows_) {
+    if (std::optional<uint16_t> value = window.read(address))
+      return *value;
+  }
   if (!Place(address))
     return 0xFFFF;
   auto it = words_.find(address);
@@ -66,6 +70,10 @@ uint16_t KyvSimMemory::ReadWord(uint32_t address) const {
 }
 
 void KyvSimMemory::WriteWord(uint32_t address, uint16_t value) {
+  for (const Window& window : windows_) {
+    if (window.write(address, value))
+      return;
+  }
   if (Place(address))
     words_[address] = value;
 }
