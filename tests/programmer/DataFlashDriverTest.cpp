@@ -54,11 +54,11 @@ struct DataFlashTarget {
     FlashDriverDF driver;
     bool ok = false;
 
-    DataFlashTarget() {
-        EXPECT_FALSE(ParseTargetProfile(profile, "QORC220").has_value());
+    explicit DataFlashTarget(const std::string& chip = "QORC220") {
+        EXPECT_FALSE(ParseTargetProfile(profile, chip).has_value());
         std::string error;
-        ok =
-            sim.Start({"--scenario", test::FixturePath("serialflash/kyvsim/dataflash.ini")}, TargetLinkTraits{}, error);
+        ok = sim.Start({"--scenario", test::FixturePath("serialflash/kyvsim/dataflash.ini"), "--chip", chip},
+                       TargetLinkTraits{}, error);
         EXPECT_TRUE(ok) << error;
         std::string messages;
         EXPECT_TRUE(drivers.ScanTdfFolder(test::FixturePath("serialflash/tdf"), messages)) << messages;
@@ -79,10 +79,10 @@ struct DataFlashTarget {
         ADD_FAILURE() << name;
         return nullptr;
     }
-    bool Use(const std::string& name) {
+    bool Use(const std::string& name, uint16_t pin = P03Low) {
         const FlashDeviceEntry* entry = Entry(name);
         std::string error;
-        const bool set = entry && driver.SetDevice({{P03Low}, {}}, entry->serial, profile.Cpu(), error);
+        const bool set = entry && driver.SetDevice({{pin}, {}}, entry->serial, profile.Cpu(), error);
         EXPECT_TRUE(set) << error;
         return set;
     }
@@ -272,6 +272,22 @@ TEST(DataFlashDriver, BlankCheckOnAQorcChipFailsWithAStatus) {
     ASSERT_TRUE(t.Use("AT45TINY"));
     EXPECT_FALSE(t.driver.BlankCheck(t.Flash()));
     EXPECT_EQ(t.Flash().StatusCode(), FlashStatus::Custom);
+}
+
+// A QORB6xx reaches the device through I/O 16 and the dedicated select DFCS, and can blank-check.
+TEST(DataFlashDriver, QorB6xxWithTheDedicatedSelect) {
+    DataFlashTarget t("QORB620");
+    ASSERT_TRUE(t.ok);
+    ASSERT_EQ(t.Ask("spi select 9 5 0"), "ok");
+    ASSERT_TRUE(t.Use("AT45BASIC", SerialPinKind::Dfcs));
+    EXPECT_TRUE(t.driver.BlankCheck(t.Flash())) << t.LastResult();
+    const std::vector<uint16_t> image = TestImage(2 * 132);
+    EXPECT_TRUE(t.driver.Program(t.Flash(), {image, 0, image.size()})) << t.LastResult();
+    EXPECT_EQ(t.Serial(0x84, 1), Words(image, 0x84, 1));
+    EXPECT_FALSE(t.driver.BlankCheck(t.Flash()));
+    EXPECT_EQ(t.LastResult(), "Serial Flash: Device is NOT BLANK - Addr= 00000000: Read=" + Hex(image[0], 4));
+    EXPECT_TRUE(t.driver.Erase(t.Flash())) << t.LastResult();
+    EXPECT_TRUE(t.driver.BlankCheck(t.Flash())) << t.LastResult();
 }
 
 TEST(DataFlashPins, DisableListAndSelectLevels) {

@@ -185,6 +185,38 @@ TEST(QspiDriver, ADeviceThatStaysBusyTimesOut) {
     EXPECT_GE(t.clock.Peek() - before, FlashDriverQSPI::EraseUnitMs);
 }
 
+// Each kind of device wait: the status register alone, the flag status before it, and the
+// DataFlash-style status; each ends a wait for a device that stays busy.
+TEST(QspiDriver, EveryStatusKindWaitsAndTimesOut) {
+    for (const char* name : {"Winbond:W25X05", "Winbond:W25Q128FS", "Winbond:W25Q128DS"}) {
+        SCOPED_TRACE(name);
+        QspiTarget t;
+        ASSERT_TRUE(t.ok);
+        if (std::string(name) == "Winbond:W25X05") {
+            ASSERT_EQ(t.Ask("qspi id EF 30 10"), "ok");
+            ASSERT_EQ(t.Ask("qspi sector 1000"), "ok");
+        }
+        ASSERT_EQ(t.Ask("qspi busy-polls 3"), "ok");
+        ASSERT_TRUE(t.Select(name));
+        std::string error;
+        ASSERT_TRUE(t.driver.CheckDevice(t.Flash(), error)) << error;
+        const std::vector<uint16_t> image = TestImage();
+        ASSERT_TRUE(t.driver.EraseRange(t.Flash(), 64)) << t.LastResult();
+        t.Flash().Window().Select(0);
+        const std::vector<uint16_t> part(image.begin(), image.begin() + 64);
+        EXPECT_TRUE(t.driver.Program(t.Flash(), {part, 0, part.size()})) << t.LastResult();
+        EXPECT_EQ(t.DeviceWords(64), part);
+        ASSERT_EQ(t.Ask("qspi never-ready"), "ok");
+        t.Flash().Window().Select(0);
+        bool aborted = false;
+        EXPECT_FALSE(t.driver.WaitReady(t.Flash(), 1000, aborted));
+        EXPECT_FALSE(aborted);
+        t.Flash().AbortAfterPolls(0);
+        EXPECT_FALSE(t.driver.WaitReady(t.Flash(), 1000, aborted));
+        EXPECT_TRUE(aborted);
+    }
+}
+
 TEST(QspiDriver, ConfigurationRefusedLeavesTheDeviceAlone) {
     QspiTarget t;
     ASSERT_TRUE(t.ok);
