@@ -16,9 +16,15 @@ bool FileTimeOf(const std::string& path, const PathContext& context, int64_t& ti
     std::string where = PathToFileSystem(path);
     if (!PathIsAbsolute(where) && !context.projectFolder.empty())
         where = PathJoin(context.projectFolder, where);
-    const std::string found = ResolveExistingPath(where);
+    // The name as written nearly always exists: one look at it, and the search through names
+    // that differ in case only when it does not.
     FileStatus status;
-    if (found.empty() || !GetFileStatus(found, status) || status.kind == FileStatus::Kind::Folder)
+    if (const std::string direct = DirectFileSystemPath(where); direct.empty() || !GetFileStatus(direct, status)) {
+        const std::string found = ResolveExistingPath(where);
+        if (found.empty() || !GetFileStatus(found, status))
+            return false;
+    }
+    if (status.kind == FileStatus::Kind::Folder)
         return false;
     time = status.modifiedTimeNs;
     return true;
@@ -165,7 +171,7 @@ private:
         if (!PathIsAbsolute(where) && !search_.context.projectFolder.empty())
             where = PathJoin(search_.context.projectFolder, where);
         TextFileLines lines;
-        if (!lines.Load(ResolveExistingPath(where)))
+        if (!lines.Load(where))
             return true;
         const bool cLike = HasSuffixNoCase(name, ".h") || HasSuffixNoCase(name, ".c");
         FileTimeCache::Entry& entry = *cache_.Find(name);
@@ -207,7 +213,7 @@ private:
         return false;
     }
 
-    std::string Resolve(const IncludeLine& include) const {
+    std::string Resolve(const IncludeLine& include) {
         std::string name = PathToFileSystem(include.text);
         if (PathIsAbsolute(name))
             return name;
@@ -220,11 +226,35 @@ private:
             }
             return search_.installIncludeFolder + name;
         }
-        std::string found = name;
-        if (FindFileInDirectory(folder_, found, nullptr, search_.context) ||
-            FindFileInDirectories(search_.includeFolders, found, nullptr, search_.context))
-            return found;
+        if (FindInFolder(folder_, name))
+            return name;
+        for (const std::string& folder : search_.includeFolders)
+            if (FindInFolder(folder, name))
+                return name;
         return name;
+    }
+
+    // FindFileInDirectory for a plain file name, with the folder's names read once per build.
+    // On a hit the name becomes the file's full path.
+    bool FindInFolder(const std::string& folder, std::string& name) {
+        if (name.find('/') != std::string::npos)
+            return FindFileInDirectory(folder, name, nullptr, search_.context);
+        const std::string where = SearchFolderPath(folder, search_.context);
+        const std::string direct = DirectFileSystemPath(where);
+        if (direct.empty())
+            return FindFileInDirectory(folder, name, nullptr, search_.context);
+        FileStatus status;
+        std::string found = direct + name;
+        if (!GetFileStatus(found, status, false)) {
+            const std::string entry = cache_.FolderEntryIgnoringCase(direct, name);
+            if (entry.empty())
+                return !GetFileStatus(direct, status) && FindFileInDirectory(folder, name, nullptr, search_.context);
+            found = direct + entry;
+        }
+        if (!GetFileStatus(found, status) || status.kind == FileStatus::Kind::Folder)
+            return false;
+        name = found;
+        return true;
     }
 
     void Reason(const std::string& text) {

@@ -2,6 +2,11 @@
 // second scan but never a wrong answer.
 #include "build/FileTimeCache.h"
 
+#include "common/TextHelpers.h"
+
+#include <filesystem>
+#include <system_error>
+
 namespace qor {
 
 size_t FileTimeCache::BucketOf(const std::string& name) {
@@ -63,8 +68,24 @@ const std::string* FileTimeCache::Resolved(const std::string& key) const {
     return found == resolved_.end() ? nullptr : &found->second;
 }
 
+std::string FileTimeCache::FolderEntryIgnoringCase(const std::string& folder, const std::string& name) {
+    auto [names, added] = folders_.try_emplace(folder);
+    if (added) {
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            std::string entry = it->path().filename().string();
+            auto [slot, fresh] = names->second.try_emplace(AsciiUpperCopy(entry), entry);
+            if (!fresh)
+                slot->second.clear();
+        }
+    }
+    const auto found = names->second.find(AsciiUpperCopy(name));
+    return found == names->second.end() ? std::string() : found->second;
+}
+
 void FileTimeCache::Clear() {
     resolved_.clear();
+    folders_.clear();
     // Chains are unlinked one entry at a time: a long chain freed by recursion could exhaust
     // the stack.
     for (std::unique_ptr<Entry>& head : buckets_)

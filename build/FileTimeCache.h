@@ -51,8 +51,15 @@ public:
     const std::string* Resolved(const std::string& key) const;
     void SetResolved(const std::string& key, const std::string& path) { resolved_[key] = path; }
 
+    // The one entry of a folder ("/"-terminated file-system path) whose name equals `name`
+    // ignoring case; empty when there is none or several. The folder is read once per build:
+    // an include missing from the source's folder is looked for there by every source.
+    std::string FolderEntryIgnoringCase(const std::string& folder, const std::string& name);
+
 private:
     std::array<std::unique_ptr<Entry>, BucketCount> buckets_;
+    // Per folder: upper-case entry name to the entry's name, "" where names differ only in case.
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> folders_;
     std::unordered_map<std::string, std::string> resolved_;
 };
 

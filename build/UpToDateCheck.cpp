@@ -123,7 +123,7 @@ bool UpToDateCheck::BuildNeeded(std::vector<std::string>* reasons, StaleOutputs 
     // Newer user variables change what every source means; the source rule below then finds
     // the deleted objects (or, when only looking, the answer is a build all the same).
     bool variablesChanged = false;
-    if (UserVariableFilesChanged(values.UserDefinitions, configuration.ProjectFolder(), imageTime / 1000000000)) {
+    if (UserVariableFilesChanged(values.UserDefinitions, configuration.ProjectFolder(), imageTime)) {
         if (deleting)
             DeleteObjects();
         reason("User defined variables modified");
@@ -164,11 +164,12 @@ bool UpToDateCheck::BuildNeeded(std::vector<std::string>* reasons, StaleOutputs 
         }
     }
 
-    const std::vector<std::string> sources = Sources();
+    // The objects' times are read once: nothing between the two rules writes an object.
+    std::vector<int64_t> objectTimes;
     {
         FileTimeCache cache;
         const DependencySearch search = Search();
-        for (const std::string& source : sources) {
+        for (const std::string& source : Sources()) {
             int64_t objectTime = 0;
             if (!FileTimeOf(ObjectOf(source), context, objectTime)) {
                 flags.imageUpToDate = false;
@@ -177,6 +178,7 @@ bool UpToDateCheck::BuildNeeded(std::vector<std::string>* reasons, StaleOutputs 
             }
             if (ScanDependencies(cache, search, PathDirectory(source), source, objectTime, reasons))
                 return true;
+            objectTimes.push_back(objectTime);
         }
     }
     if (!FileTimeOf(image, context, imageTime)) {
@@ -184,12 +186,7 @@ bool UpToDateCheck::BuildNeeded(std::vector<std::string>* reasons, StaleOutputs 
         reason(image + ": Hex file not found");
         return true;
     }
-    for (const std::string& source : sources) {
-        int64_t objectTime = 0;
-        if (!FileTimeOf(ObjectOf(source), context, objectTime)) {
-            flags.imageUpToDate = false;
-            return true;
-        }
+    for (const int64_t objectTime : objectTimes) {
         if (objectTime > imageTime) {
             flags.imageUpToDate = false;
             reason(image + ": Hex file is older than object");

@@ -95,9 +95,18 @@ std::string ResolveExistingPath(std::string_view path);
 // is followed unless followLinks is false. False when nothing is there.
 bool GetFileStatus(const std::string& fileSystemPath, FileStatus& status, bool followLinks = true);
 
+// The path as written, where the file system can look it up directly: the stored path with '/'
+// separators, empty for a path that names nothing here (a drive letter). A caller that finds
+// nothing under it falls back to ResolveExistingPath.
+std::string DirectFileSystemPath(std::string_view path);
+
 // True when both stored paths resolve to one existing file or folder (the same file-system
 // object, however it is spelt).
 bool IsSameFile(std::string_view a, std::string_view b);
+
+// The file-system form of a search folder, ending in '/': expanded, and taken from the project
+// folder when relative. Empty for an empty folder (which would otherwise become the root).
+std::string SearchFolderPath(std::string_view folder, const PathContext& context = {});
 
 // Looks for the file (the name may hold folders) in the folder; a relative folder is taken from
 // the project folder. On a hit the name becomes the file's full path and the status, when

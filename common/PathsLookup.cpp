@@ -55,12 +55,17 @@ bool GetFileStatus(const std::string& fileSystemPath, FileStatus& status, bool f
     return true;
 }
 
-std::string ResolveExistingPath(std::string_view path) {
+std::string DirectFileSystemPath(std::string_view path) {
     std::string exact = PathToFileSystem(path);
-    if (exact.empty())
-        return {};
     if (PathRoot(exact).size() == 2)
         return {}; // a drive letter names nothing here
+    return exact;
+}
+
+std::string ResolveExistingPath(std::string_view path) {
+    std::string exact = DirectFileSystemPath(path);
+    if (exact.empty())
+        return {};
     if (EntryExists(exact))
         return exact;
 
@@ -94,16 +99,22 @@ bool IsSameFile(std::string_view a, std::string_view b) {
     return sa.device == sb.device && sa.inode == sb.inode;
 }
 
-bool FindFileInDirectory(std::string_view folder, std::string& name, FileStatus* status, const PathContext& context) {
+std::string SearchFolderPath(std::string_view folder, const PathContext& context) {
     std::string where = PathToFileSystem(context.Expand(std::string(folder)));
-    // An empty folder would otherwise become the root folder.
     if (where.empty())
-        return false;
+        return {};
     if (where.back() != '/')
         where += '/';
     if (!PathIsAbsolute(where) && !context.projectFolder.empty()) {
         where = PathMakeAbsolute(context.Expand(context.projectFolder), where); // where is expanded already
     }
+    return where;
+}
+
+bool FindFileInDirectory(std::string_view folder, std::string& name, FileStatus* status, const PathContext& context) {
+    const std::string where = SearchFolderPath(folder, context);
+    if (where.empty())
+        return false;
     std::string found = ResolveExistingPath(where + PathToFileSystem(name));
     if (found.empty())
         return false;

@@ -155,11 +155,20 @@ bool CreateEmptyFile(const std::string& path) {
 
 bool SequentialReadFile::Open(const std::string& path) {
     buffer_.clear();
-    std::string found = ResolveExistingPath(path);
-    if (found.empty())
-        return false;
     std::string error;
-    return ReadFileUpTo(found, std::numeric_limits<size_t>::max(), buffer_, error) == WholeFileRead::Complete;
+    // The name as written first; the search through names that differ in case only when
+    // nothing opens under it.
+    std::string found = DirectFileSystemPath(path);
+    WholeFileRead read = WholeFileRead::NotOpened;
+    if (!found.empty())
+        read = ReadFileUpTo(found, std::numeric_limits<size_t>::max(), buffer_, error);
+    if (read == WholeFileRead::NotOpened) {
+        found = ResolveExistingPath(path);
+        if (found.empty())
+            return false;
+        read = ReadFileUpTo(found, std::numeric_limits<size_t>::max(), buffer_, error);
+    }
+    return read == WholeFileRead::Complete;
 }
 
 bool SequentialReadFile::ReadLines(ArrayReference& target) const {

@@ -40,6 +40,12 @@ bool IsDeclarationOrData(const std::string& mnemonic) {
     return mnemonic == "EXTRN" || mnemonic == "PUBLIC" || mnemonic == "DS" || mnemonic == "DW" || mnemonic == "DB";
 }
 
+bool InAnyRange(const std::vector<std::unique_ptr<Function>>& functions, int i) {
+    return std::ranges::any_of(functions, [i](const std::unique_ptr<Function>& function) {
+        return function->firstLine >= 0 && i >= function->firstLine && i <= function->lastLine;
+    });
+}
+
 } // namespace
 
 // One walk over the compiler lines; lives for one WriteOutput call.
@@ -75,7 +81,7 @@ private:
             return;
         if (inside_)
             WriteInside(i, raw, normal, fields, code);
-        else if (InUnoptimisedFunction(i))
+        else if (InAnyRange(optim_.unoptimisedFunctions, i))
             output_.push_back(raw);
         else
             WriteOutside(i, raw, fields, code);
@@ -188,12 +194,6 @@ private:
         }
     }
 
-    bool InUnoptimisedFunction(int i) const {
-        return std::ranges::any_of(optim_.unoptimisedFunctions, [i](const std::unique_ptr<Function>& function) {
-            return function->firstLine >= 0 && i >= function->firstLine && i <= function->lastLine;
-        });
-    }
-
     void WriteOutside(int i, const std::string& raw, const LineFields& fields, bool code) {
         bool dropped = false;
         if (code) {
@@ -208,9 +208,13 @@ private:
             } else if (textArea_ && (fields.mnemonic == "DW" || fields.mnemonic == "DB")) {
                 PlaceTextAreaData(i, fields);
             }
-            if (LookupOpcode(fields.mnemonic) != OpNone)
-                dropped = true;
-            else if (!fields.label.empty() && fields.mnemonic.empty())
+            if (LookupOpcode(fields.mnemonic) != OpNone) {
+                // Within a loaded function's lines, an instruction the walk did not write was
+                // removed or replaced by the optimised code.
+                dropped = InAnyRange(optim_.functions, i);
+                if (!dropped)
+                    KeepStrayInstruction(i);
+            } else if (!fields.label.empty() && fields.mnemonic.empty())
                 dropped = fields.label.starts_with('L') || fields.label == lastFunctionLabel_;
         }
         if (tableEntryAt_.contains(i)) {
@@ -224,6 +228,16 @@ private:
         }
         if (!raw.empty())
             output_.push_back(raw);
+    }
+
+    // An instruction that no function holds (assembler text written at file scope, code without
+    // a function scope) has no optimised copy: dropping it would delete code from the program.
+    // It stays as written, in the area the compiler put it in.
+    void KeepStrayInstruction(int i) {
+        ResumeTextArea();
+        if (!warnedStrayCode_)
+            optim_.ReportAtPosition(false, i, "instruction outside every function kept unchanged");
+        warnedStrayCode_ = true;
     }
 
     // The next compiler line, or nothing after the last one.
@@ -299,6 +313,8 @@ private:
     std::string textAreaLine_;
     // The function whose jump table was reported last: one warning per function.
     const Function* warnedTableIn_ = nullptr;
+    // One warning per file for instructions outside every function.
+    bool warnedStrayCode_ = false;
 };
 
 void COptim::WriteOutput(const std::vector<std::string>& lines, std::vector<std::string>& output) {

@@ -21,20 +21,36 @@ constexpr KindByExtension Kinds[] = {
     {"LST", FileKind::Listing}, {"DBG", FileKind::DebugFile}, {"BDL", FileKind::BoardFile},
 };
 
-// A path asked for, with what it resolves to on disk worked out once.
+// A path asked for, with what it resolves to on disk and the file it names worked out once: a
+// search of a long list then looks at each entry's file once.
 struct WantedFile {
-    explicit WantedFile(std::string_view path) : text(path), resolved(ResolveExistingPath(path)) {}
+    explicit WantedFile(std::string_view path) : text(path), resolved(ResolveExistingPath(path)) {
+        FileStatus status;
+        identified = !resolved.empty() && GetFileStatus(resolved, status);
+        device = status.device;
+        inode = status.inode;
+    }
     std::string_view text;
     std::string resolved;
+    bool identified = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
 };
 
 bool IsSameProjectFile(const WantedFile& wanted, const std::string& entryPath) {
     if (wanted.text == entryPath)
         return true;
     if (!wanted.resolved.empty()) {
-        std::string entryResolved = ResolveExistingPath(entryPath);
+        // Both existing: the same file however spelt. The entry's name as written is looked at
+        // first; only a miss searches for a spelling that differs in case.
+        FileStatus status;
+        const std::string direct = DirectFileSystemPath(entryPath);
+        if (!direct.empty() && GetFileStatus(direct, status))
+            return wanted.identified && status.device == wanted.device && status.inode == wanted.inode;
+        const std::string entryResolved = ResolveExistingPath(entryPath);
         if (!entryResolved.empty())
-            return IsSameFile(wanted.resolved, entryResolved);
+            return wanted.identified && GetFileStatus(entryResolved, status) && status.device == wanted.device &&
+                   status.inode == wanted.inode;
     }
     return StrEqualNoCase(PathToFileSystem(wanted.text), PathToFileSystem(entryPath));
 }

@@ -79,7 +79,7 @@ bool CollectUserDefines(const std::vector<std::string>& userDefinitions,
 }
 
 bool UserVariableFilesChanged(const std::vector<std::string>& userDefinitions, const std::string& projectFolder,
-                              int64_t time) {
+                              int64_t timeNs) {
     for (const std::string& entry : userDefinitions) {
         if (entry.empty() || entry[0] != '@')
             continue;
@@ -87,7 +87,7 @@ bool UserVariableFilesChanged(const std::vector<std::string>& userDefinitions, c
         FileStatus status;
         if (found.empty() || !GetFileStatus(found, status))
             return true;
-        if (status.modifiedTime > time)
+        if (status.modifiedTimeNs > timeNs)
             return true;
     }
     return false;

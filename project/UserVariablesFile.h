@@ -26,9 +26,10 @@ bool CollectUserDefines(const std::vector<std::string>& userDefinitions,
                         const std::vector<std::string>& boardDefinitions, const std::string& projectFolder,
                         const DefinitionEncoder& encode, PromptIf& prompt, std::vector<std::string>& definitions);
 
-// True at the first '@' entry whose file is missing or was modified after `time` (seconds since
-// 1970): the build then rebuilds everything.
+// True at the first '@' entry whose file is missing or was modified after `timeNs` (nanoseconds
+// since 1970, as the image's time is read): the build then rebuilds everything. Whole seconds
+// would miss a file saved within the second after the link.
 bool UserVariableFilesChanged(const std::vector<std::string>& userDefinitions, const std::string& projectFolder,
-                              int64_t time);
+                              int64_t timeNs);
 
 } // namespace qor

@@ -136,8 +136,10 @@ TEST(DependencyScan, IncludeLinesAndTheFilesTheyName) {
         {"main.s", "#incwyx filter.wyx, 3\n", "inc/filter.wyx"},
         {"main.s", "$INCWYX (filter.wyx),3 ; core 3\n", "inc/filter.wyx"},
         {"main.s", "$include <sys.inc>\n", "inc/sys.inc"},
-        // The source's own folder comes before the include folders.
+        // The source's own folder comes before the include folders, also where only the
+        // case of the name matches there.
         {"main.c", "#include \"both.h\"\n", "src/both.h"},
+        {"main.c", "#include \"Both.H\"\n", "src/both.h"},
         {"main.c", "#include <sys.h>\n", "inc/sys.h"},
         // Not in the first include folder: the installation's include folder.
         {"main.c", "#include <only.h>\n", "install/include/only.h"},
@@ -157,10 +159,13 @@ TEST(DependencyScan, LinesThatAreNoIncludesAndMissingFiles) {
         "#INCLUDE \"late.h\"\n",    // C keywords keep their case
         "#include \"missing.h\"\n", // found nowhere: no reason to rebuild
         "// #include \"late.h\"\n",
+        "#include \"twin.h\"\n", // two names that differ only in case: neither is guessed
     };
     for (const char* line : lines) {
         Tree t;
         t.File("src/late.h", "\n", 2000);
+        t.File("src/Twin.h", "\n", 2000);
+        t.File("src/TWIN.h", "\n", 2000);
         EXPECT_FALSE(t.Scan(t.File("src/main.c", line, 0), 1000)) << line;
         EXPECT_TRUE(t.reasons.empty()) << line;
     }

@@ -86,6 +86,7 @@ const FixtureCase WriteCases[] = {
     {"write/tables", "write/tables", 0, true, "jump tables outside and inside a function"},
     {"write/extrn", "write/extrn", 0, true, "declarations kept, dropped and added"},
     {"write/noxret", "write/noxret", 2, false, "a function without XRET written as the compiler wrote it"},
+    {"write/stray", "write/stray", 2, false, "code outside every function kept, after the moved data, with a warning"},
 };
 // clang-format on
 

@@ -1,10 +1,11 @@
 // User variables files and the collection of the build's definitions.
 #include "project/UserVariablesFile.h"
+#include "common/Paths.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 
 #include "ProjectTestFiles.h"
 
-#include <ctime>
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -65,11 +66,17 @@ TEST(CollectUserDefines, EntriesFilesAndBoardInOrder) {
 TEST(UserVariableFilesChanged, MissingOrNewerFileMeansRebuild) {
   std::string dir = test::ScratchFolder();
   test::WriteFile(dir + "a.txt", "X\n");
-  std::filesystem::last_write_time(dir + "a.txt", std::filesystem::file_time_type::clock::now());
-  int64_t now = static_cast<int64_t>(std::time(nullptr));
-  EXPECT_FALSE(UserVariableFilesChanged({"PLAIN", "@a.txt"}, dir, now + 100));
-  EXPECT_TRUE(UserVariableFilesChanged({"@a.txt"}, dir, now - 100));
-  EXPECT_TRUE(UserVariableFilesChanged({"@gone.txt", "@a.txt"}, dir, now + 100));
+  // Half a second into a second, so that an image 300 ms older lies in the same second.
+  const auto now = std::filesystem::file_time_type::clock::now();
+  std::filesystem::last_write_time(dir + "a.txt",
+                                   std::chrono::floor<std::chrono::seconds>(now) + std::chrono::milliseconds(500));
+  FileStatus status;
+  ASSERT_TRUE(GetFileStatus(dir + "a.txt", status));
+  const int64_t written = status.modifiedTimeNs;
+  EXPECT_FALSE(UserVariableFilesChanged({"PLAIN", "@a.txt"}, dir, written));
+  // Saved within the second the image was written, after it: still newer.
+  EXPECT_TRUE(UserVariableFilesChanged({"@a.txt"}, dir, written - 300000000));
+  EXPECT_TRUE(UserVariableFilesChanged({"@gone.txt", "@a.txt"}, dir, written + 100));
   EXPECT_FALSE(UserVariableFilesChanged({}, dir, 0));
 }
 
