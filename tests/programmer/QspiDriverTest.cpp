@@ -316,6 +316,29 @@ TEST(QspiDriver, EraseAllErasesEveryUnit) {
     EXPECT_EQ(t.Ask("qspi dump 0 FFFE 2"), "FF FF");
 }
 
+// The target address picks the controller: below 0x40000000 I/O 96, up to 0xC0000000 I/O 100,
+// above I/O 104 (after switching its pins through I/O 28 and 11).
+TEST(QspiDriver, TargetAddressChoosesTheController) {
+    struct Case {
+        int controller;
+        uint32_t address;
+    };
+    for (const Case& c : {Case{96, 0x20000}, Case{100, 0}, Case{104, 0xC0000000}}) {
+        SCOPED_TRACE(c.controller);
+        QspiTarget t;
+        ASSERT_TRUE(t.ok);
+        ASSERT_EQ(t.Ask("qspi controller " + std::to_string(c.controller)), "ok");
+        ASSERT_EQ(t.Ask("set-io 1C 1234"), "ok");
+        t.Flash().Window().Select(c.address);
+        EXPECT_EQ(t.driver.ReadDeviceId(t.Flash(), false, false), 0xEF4018u);
+        EXPECT_EQ(t.driver.ControllerRegister(), c.controller);
+        EXPECT_EQ(t.Ask("dump io 1C"), c.controller == 104 ? "0000" : "1234");
+        if (c.controller == 104) {
+            EXPECT_EQ(std::stoul(t.Ask("dump io B"), nullptr, 16) & 0x70, 0x70u);
+        }
+    }
+}
+
 TEST(QspiDriver, ControllerThatStaysBusyEndsTheWait) {
     QspiTarget t;
     ASSERT_TRUE(t.ok);

@@ -34,6 +34,13 @@ KyvSimQspi::KyvSimQspi(KyvSimMemory& memory) : memory_(memory) {
     device.SetSize(0x1000000);
     device.SetId({0xEF, 0x40, 0x18, 0x00, 0x00, 0x00, 0x00, 0x00});
   }
+}
+
+// Until a test asks for the flash, the registers and memory stay plain.
+void KyvSimQspi::Attach() {
+  if (attached_)
+    return;
+  attached_ = true;
   memory_.HookWindow([this](uint32_t address) { return ReadWindow(address); },
                      [this](uint32_t address, uint16_t value) { return WriteWindow(address, value); });
   HookRegisters();
@@ -164,6 +171,7 @@ bool KyvSimQspi::WriteWindow(uint32_t address, uint16_t value) {
 std::string KyvSimQspi::Control(const std::vector<std::string>& words) {
   if (words.empty())
     return "error: qspi what?";
+  Attach();
   const std::string& what = words[0];
   std::vector<uint32_t> numbers;
   bool numeric = what != "dual" && what != "window" && what != "controller-busy" && what != "controller" &&

@@ -14,6 +14,9 @@
 // The window: controller 96 below 0x40000000, 100 from there to 0xC0000000, 104 above (swapped
 // 96/100 with "window swap"). Address lines above the device size are not decoded.
 //
+// The model takes over its registers and window with the first control command; until then they
+// are plain I/O registers and memory.
+//
 // Control commands (after "qspi"; hex numbers unless noted):
 //   controller N          decimal 96, 100 or 104 (default 100)
 //   size BYTES            device size (default 1000000)
@@ -57,6 +60,7 @@ public:
 private:
   enum class Phase { Idle, Armed, Reading, Writing, Mapped };
 
+  void Attach();
   void HookRegisters();
   bool InWindow(uint32_t address) const;
   uint32_t Offset(uint32_t address) const;
@@ -67,6 +71,7 @@ private:
   int Lanes() const { return dual_ ? 2 : 1; }
 
   KyvSimMemory& memory_;
+  bool attached_ = false;
   std::array<KyvSimQspiDevice, 2> devices_;
   int controller_ = 100;
   bool dual_ = false;

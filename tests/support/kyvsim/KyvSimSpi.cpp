@@ -30,7 +30,6 @@ KyvSimSpi::KyvSimSpi(const KyvSimChip& chip, KyvSimMemory& memory, KyvSimSerialS
     : memory_(memory), store_(store) {
   register_ = chip.family == monitor::FamilyQorB6xx ? 16 : 28;
   qorc_ = chip.qorc;
-  HookController();
 }
 
 void KyvSimSpi::HookController() {
@@ -129,6 +128,11 @@ void KyvSimSpi::End() {
 std::string KyvSimSpi::Control(const std::vector<std::string>& words) {
   if (words.empty())
     return "error: spi what?";
+  // Until a test asks for the device, the controller's registers stay plain.
+  if (!attached_) {
+    attached_ = true;
+    HookController();
+  }
   const std::string& what = words[0];
   std::vector<uint32_t> numbers;
   uint32_t number = 0;

@@ -14,6 +14,8 @@
 // binary page-size configuration (3D 2A 80 A6), which shows in the status at once and changes
 // the page size at the next power cycle. The EEPROM answers nothing to an id.
 //
+// The model takes over the controller's registers with the first control command.
+//
 // Control commands (after "spi"; hex unless noted):
 //   device dataflash|eeprom       the kind (default dataflash)
 //   select REG BIT LEVEL          the I/O register bit that selects the device at LEVEL (0/1)
@@ -60,6 +62,7 @@ private:
 
   KyvSimMemory& memory_;
   KyvSimSerialStore& store_;
+  bool attached_ = false;
   uint8_t register_ = 28;
   bool qorc_ = false;
   Mode mode_ = Mode::None;
