@@ -4,10 +4,13 @@
 #include "asm/HeadlessBuildEnvironment.h"
 #include "build/BuildHost.h"
 #include "build/DefinitionValue.h"
+#include "build/FirmwareImageCheck.h"
 #include "build/SourceDocuments.h"
 #include "build/SourceLineReader.h"
 #include "common/Paths.h"
 #include "tests/platform/support/ScriptedPrompt.h"
+#include "project/HeadlessProjectServices.h"
+#include "project/ProjectLoader.h"
 #include "project/UserVariablesFile.h"
 #include "support/BuildProjectFixture.h"
 #include "support/RecordingDocuments.h"
@@ -160,6 +163,56 @@ TEST(BuildHost, ConfigurationViewReadsAndWritesBackTheActiveConfiguration)
     EXPECT_EQ(fixture.Model().Configuration().Xdata, 0x09001000);
     EXPECT_EQ(fixture.Model().Configuration().XdataStack, 0x09007F00);
     EXPECT_EQ(fixture.Model().Configuration().IramStackLimit, 0xE0);
+}
+
+// Most build tests set their project up with the fixture builder instead of loading a project
+// file: what the build reads of it must be what the project model gives for the same project
+// read from its file.
+TEST(BuildHost, FixtureBuilderGivesWhatALoadedProjectGives)
+{
+    const std::string folder = test::ScratchFolder();
+    std::filesystem::copy_file(std::string(QOR_FIXTURES_DIR) + "/asm-two/asm-two.dcp", folder + "asm-two.dcp");
+    ScriptedPrompt prompt;
+    FirmwareImageCheck imageCheck(prompt);
+    HeadlessProjectServices services(prompt, imageCheck);
+    ProjectModel loaded;
+    ASSERT_EQ(OpenProjectFile(loaded, services.Services(), folder + "asm-two.dcp"), LoadResult::Loaded);
+    // The builder's configuration is always the default one.
+    loaded.SetCurrentConfigName(DefaultConfigurationName);
+
+    // The settings the test would set are taken from the file; the project's place, its output
+    // folder and its files are the builder's own.
+    BuildProjectFixture fixture(folder, "asm-two");
+    const ProjectConfiguration& read = loaded.Configuration();
+    fixture.Settings([&read](ProjectConfiguration& c) {
+        const std::string outputFolder = c.TargetDir;
+        c = read;
+        c.TargetDir = outputFolder;
+    });
+    fixture.File(folder + "a.s").File(folder + "b.s");
+
+    const BuildConfigurationView fromFile(loaded);
+    const BuildConfigurationView built(fixture.Model());
+    EXPECT_EQ(built.ProjectName(), fromFile.ProjectName());
+    EXPECT_EQ(built.ConfigurationName(), fromFile.ConfigurationName());
+    EXPECT_EQ(built.ProjectFolder(), fromFile.ProjectFolder());
+    EXPECT_EQ(built.OutputFolder(), fromFile.OutputFolder());
+    EXPECT_EQ(built.OutputImagePath(), fromFile.OutputImagePath());
+    EXPECT_EQ(built.Kind(), fromFile.Kind());
+    EXPECT_EQ(built.IncludeFolders(), fromFile.IncludeFolders());
+    EXPECT_EQ(built.LibraryFolders(), fromFile.LibraryFolders());
+    EXPECT_EQ(built.EmbeddedImagePath(), fromFile.EmbeddedImagePath());
+    for (const char* variable : {"$(ProjectDir)", "$(TargetDir)", "$(ProjectName)", "$(LibDir)", "$(IncDir)"}) {
+        std::string a = variable, b = variable;
+        EXPECT_EQ(built.Expand(a), fromFile.Expand(b)) << variable;
+        EXPECT_EQ(a, b) << variable;
+    }
+    ASSERT_EQ(built.Files().Size(), fromFile.Files().Size());
+    for (size_t i = 0; i < built.Files().Size(); ++i) {
+        EXPECT_EQ(PathToFileSystem(built.Files()[i].path), PathToFileSystem(fromFile.Files()[i].path));
+        EXPECT_EQ(built.Files()[i].kind, fromFile.Files()[i].kind);
+        EXPECT_EQ(built.Files()[i].ignored, fromFile.Files()[i].ignored);
+    }
 }
 
 TEST(BuildHost, UserVariablesFilesAreReadThroughTheDefinitionEncoder)
