@@ -43,8 +43,9 @@ const CpuClass& Chip(const char* name) {
     return profile.Cpu();
 }
 
-// A QORC220 with the DataFlash of dataflash.ini, the test descriptions and a flash context whose
-// device waits run on a clock that steps 100 ms a look.
+// A QORC220 with the DataFlash of dataflash.ini, the test descriptions, a flash context and a
+// clock stepping 100 ms a look for the time-out tests (a target-driver routine keeps the real
+// clock: its own limit would pass before the simulated chip answers).
 struct DataFlashTarget {
     LinkOnKyvSim sim;
     TargetProfile profile;
@@ -64,7 +65,6 @@ struct DataFlashTarget {
         EXPECT_TRUE(drivers.ScanTdfFolder(test::FixturePath("serialflash/tdf"), messages)) << messages;
         sim.Link().UseProfile(profile);
         flash = std::make_unique<RecordingFlashIf>(sim.Link(), profile);
-        flash->SetClock(clock);
         flash->Window().Attach(*flash);
         flash->Window().Select(0);
         flash->SetKind(FlashMemory::Serial);
@@ -165,6 +165,7 @@ TEST(DataFlashDriver, DeviceThatNeverGetsReadyEndsTheSwitchAndTheErase) {
         DataFlashTarget t;
         ASSERT_TRUE(t.ok);
         ASSERT_EQ(t.Ask("spi busy-polls 100000"), "ok");
+        t.Flash().SetClock(t.clock);
         ASSERT_TRUE(t.Use("AT45TINY"));
         t.Flash().AnswerMessages({FlashBox::IdYes});
         std::string error;
@@ -175,6 +176,7 @@ TEST(DataFlashDriver, DeviceThatNeverGetsReadyEndsTheSwitchAndTheErase) {
         DataFlashTarget t;
         ASSERT_TRUE(t.ok);
         ASSERT_EQ(t.Ask("spi never-ready"), "ok");
+        t.Flash().SetClock(t.clock);
         ASSERT_TRUE(t.Use("AT45BASIC"));
         EXPECT_FALSE(t.driver.Erase(t.Flash()));
         EXPECT_EQ(t.LastResult(), "Serial Flash: Could not erase sector, FAILED - Addr= 00000000");

@@ -35,8 +35,9 @@ std::string Hex8(uint32_t value) {
     return text;
 }
 
-// A QORC220 with the 16 MiB flash of qspi16m.ini, the devices of the test descriptions and a
-// flash context whose device waits run on a clock that steps 100 ms a look.
+// A QORC220 with the 16 MiB flash of qspi16m.ini, the devices of the test descriptions, a
+// flash context and a clock stepping 100 ms a look for the time-out tests (a target-driver
+// routine keeps the real clock: its own limit would pass before the simulated chip answers).
 struct QspiTarget {
     LinkOnKyvSim sim;
     TargetProfile profile;
@@ -55,7 +56,6 @@ struct QspiTarget {
         EXPECT_TRUE(drivers.ScanTdfFolder(test::FixturePath("serialflash/tdf"), messages)) << messages;
         sim.Link().UseProfile(profile);
         flash = std::make_unique<RecordingFlashIf>(sim.Link(), profile);
-        flash->SetClock(clock);
         flash->Window().Attach(*flash);
         flash->Window().Select(0);
     }
@@ -178,6 +178,7 @@ TEST(QspiDriver, ADeviceThatStaysBusyTimesOut) {
     ASSERT_TRUE(t.Select("Winbond:W25Q128"));
     ASSERT_TRUE(t.driver.CheckDevice(t.Flash(), error)) << error;
     ASSERT_EQ(t.Ask("qspi never-ready"), "ok");
+    t.Flash().SetClock(t.clock);
     const uint64_t before = t.clock.Peek();
     EXPECT_FALSE(t.driver.EraseRange(t.Flash(), 16));
     EXPECT_EQ(t.Flash().StatusCode(), FlashStatus::SectorEraseFailed);
@@ -207,6 +208,7 @@ TEST(QspiDriver, EveryStatusKindWaitsAndTimesOut) {
         EXPECT_TRUE(t.driver.Program(t.Flash(), {part, 0, part.size()})) << t.LastResult();
         EXPECT_EQ(t.DeviceWords(64), part);
         ASSERT_EQ(t.Ask("qspi never-ready"), "ok");
+        t.Flash().SetClock(t.clock);
         t.Flash().Window().Select(0);
         bool aborted = false;
         EXPECT_FALSE(t.driver.WaitReady(t.Flash(), 1000, aborted));
