@@ -14,6 +14,8 @@
 #include "tests/support/kyvsim/KyvSimDecoder.h"
 #include "tests/support/kyvsim/KyvSimFaults.h"
 #include "tests/support/kyvsim/KyvSimMemory.h"
+#include "tests/support/kyvsim/KyvSimQspi.h"
+#include "tests/support/kyvsim/KyvSimSpi.h"
 
 #include <cstdint>
 #include <deque>
@@ -34,6 +36,8 @@ public:
   const KyvSimDecoder& Decoder() const { return decoder_; }
   KyvSimCore& Core() { return decoder_.Core(); }
   KyvSimDriver& Driver() { return decoder_.Driver(); }
+  KyvSimQspi& Qspi() { return qspi_; }
+  KyvSimSpi& Spi() { return spi_; }
   // The control command "halt": a running core stops and the monitor sends its stop reply.
   void Halt(double now);
 
@@ -86,6 +90,8 @@ private:
   KyvSimChip chip_;
   KyvSimMemory memory_;
   KyvSimDecoder decoder_;
+  KyvSimQspi qspi_{memory_};
+  KyvSimSpi spi_{chip_, memory_, decoder_.Driver().Serial()};
   double latency_ = 0;
   double byteTime_ = 0;
   double inputEnd_ = 0;

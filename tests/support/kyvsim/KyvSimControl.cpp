@@ -40,7 +40,10 @@ std::string HandleControl(KyvSim& sim, std::string_view line, double now, bool& 
   }
   KyvSimMemory& memory = sim.Memory();
   KyvSimCoreState& core = sim.Core().State();
-  if (verb == "reset") {
+  if (verb == "qspi" || verb == "spi") {
+    std::vector<std::string> rest(words.begin() + 1, words.end());
+    return verb == "qspi" ? sim.Qspi().Control(rest) : sim.Spi().Control(rest);
+  } else if (verb == "reset") {
     sim.Reset(now);
   } else if (verb == "halt") {
     sim.Halt(now);

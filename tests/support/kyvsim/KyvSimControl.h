@@ -29,6 +29,7 @@
 //                                  N values (hex) from ADDR on, default 1
 //   fault ...                      arms a fault (KyvSimFaults.h); "fault clear" removes all
 //   speed                          "host BAUD line BAUD": the host's speed and the target side's
+//   qspi ..., spi ...              the QSPI flash and the serial flash (KyvSimQspi.h, KyvSimSpi.h)
 //   quit                           the program ends
 //
 // The answer is "ok", the dumped values, or "error: " and the reason.

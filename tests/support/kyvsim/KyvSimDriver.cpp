@@ -18,11 +18,6 @@ std::string Hex(uint32_t value) {
 
 } // namespace
 
-uint16_t KyvSimDriver::ReadSerial(uint32_t address) const {
-  auto it = serial_.find(address);
-  return it == serial_.end() ? 0xFFFF : it->second;
-}
-
 uint32_t KyvSimDriver::Count() const {
   uint32_t count = memory_.ReadIram(td::CountWord) & 0xFFFF;
   return count == 0 ? 0x10000 : count;

@@ -11,11 +11,11 @@
 #pragma once
 #include "tests/support/kyvsim/KyvSimChip.h"
 #include "tests/support/kyvsim/KyvSimMemory.h"
+#include "tests/support/kyvsim/KyvSimSerialStore.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace qor::kyvsim {
@@ -29,8 +29,9 @@ public:
   std::optional<std::vector<uint8_t>> Call(uint16_t entry, std::string& text);
 
   // The serial flash behind the DataFlash driver, by word address; unwritten words read FFFF.
-  uint16_t ReadSerial(uint32_t address) const;
-  void WriteSerial(uint32_t address, uint16_t value) { serial_[address] = value; }
+  uint16_t ReadSerial(uint32_t address) const { return serial_.Read(address); }
+  void WriteSerial(uint32_t address, uint16_t value) { serial_.Write(address, value); }
+  KyvSimSerialStore& Serial() { return serial_; }
 
   // The next routine answers `reply` (negative: not at all) after `noise`.
   void SetNextReply(int reply) { nextReply_ = reply; }
@@ -44,7 +45,7 @@ private:
   void Sum(uint32_t address, uint32_t count, bool serial);
 
   KyvSimMemory& memory_;
-  std::unordered_map<uint32_t, uint16_t> serial_;
+  KyvSimSerialStore serial_;
   int nextReply_ = -2; // -2: the routine's own answer
   std::vector<uint8_t> noise_;
   int calls_ = 0;

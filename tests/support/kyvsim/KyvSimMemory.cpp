@@ -82,6 +82,10 @@ uint16_t KyvSimMemory::ReadWord(uint32_t address) const {
     if (device.second->Read(address, value))
       return value;
   }
+  for (const Window& window : windows_) {
+    if (std::optional<uint16_t> hooked = window.read(address))
+      return *hooked;
+  }
   if (!Place(address))
     return 0xFFFF;
   auto it = words_.find(address);
@@ -91,6 +95,10 @@ uint16_t KyvSimMemory::ReadWord(uint32_t address) const {
 void KyvSimMemory::WriteWord(uint32_t address, uint16_t value) {
   for (const auto& device : devices_) {
     if (device.second->Write(address, value))
+      return;
+  }
+  for (const Window& window : windows_) {
+    if (window.write(address, value))
       return;
   }
   if (Place(address))

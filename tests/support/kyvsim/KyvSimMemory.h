@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +25,10 @@ class KyvSimMemory {
 public:
   using IoReadHook = std::function<uint16_t(uint16_t stored)>;
   using IoWriteHook = std::function<uint16_t(uint16_t value)>; // answers what is stored
+  // A device model answering part of external memory: a read answers a word or nothing (not the
+  // model's address), a write whether the model took the word.
+  using WindowRead = std::function<std::optional<uint16_t>(uint32_t address)>;
+  using WindowWrite = std::function<bool(uint32_t address, uint16_t value)>;
 
   explicit KyvSimMemory(const KyvSimChip& chip);
 
@@ -44,6 +49,7 @@ public:
   uint16_t ReadIo(uint8_t reg);
   void WriteIo(uint8_t reg, uint16_t value);
   void HookIo(uint8_t reg, IoReadHook onRead, IoWriteHook onWrite);
+  void HookWindow(WindowRead onRead, WindowWrite onWrite) { windows_.push_back({std::move(onRead), std::move(onWrite)}); }
 
   uint16_t ReadFuse(uint8_t index) const { return fuses_[index]; }
   void WriteFuse(uint8_t index, uint16_t value) { fuses_[index] = value; }
@@ -70,6 +76,11 @@ private:
   std::array<uint16_t, 256> io_{};
   std::array<IoReadHook, 256> ioRead_{};
   std::array<IoWriteHook, 256> ioWrite_{};
+  struct Window {
+    WindowRead read;
+    WindowWrite write;
+  };
+  std::vector<Window> windows_;
   std::array<uint16_t, 256> fuses_{};
   std::map<uint32_t, uint32_t> dsp_;
   static uint32_t Key(uint8_t core, uint16_t reg) { return (static_cast<uint32_t>(core) << 16) | reg; }

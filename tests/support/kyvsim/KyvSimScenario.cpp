@@ -86,6 +86,9 @@ bool LoadScenario(const std::string& path, KyvSimScenario& scenario, std::string
       for (char& c : verb)
         c = AsciiToLower(c);
       scenario.preloads.push_back(verb + " " + key + " " + value);
+    } else if (StrEqualNoCase(section, "qspi") || StrEqualNoCase(section, "spi")) {
+      std::string verb = StrEqualNoCase(section, "qspi") ? "qspi" : "spi";
+      scenario.preloads.push_back(verb + " " + key + " " + value);
     } else if (StrEqualNoCase(section, "faults")) {
       scenario.faults.push_back(value);
     } else {

@@ -14,6 +14,8 @@
 //                         ; [reg] (the Kyv core's registers the monitor saves on a stop),
 //                         ; [wyx-status] (CORE=WORD) and [wyx-break] (CORE REG=VALUE)
 //   10=1234
+//   [qspi]                ; KEY=VALUE as after the control command "qspi" (KyvSimQspi.h)
+//   controller=100        ; likewise [spi] (KyvSimSpi.h)
 //   [faults]              ; any key, the value as after the control command "fault"
 //   1=late 1500
 #pragma once

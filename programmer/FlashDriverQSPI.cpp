@@ -1,0 +1,481 @@
+#include "programmer/FlashDriverQSPI.h"
+
+#include "common/UnknownValue.h"
+#include "debug/link/LinkDeadline.h"
+#include "debug/link/MSComm.h"
+#include "programmer/FlashDriverIf.h"
+#include "programmer/QspiControllerSettings.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace qor {
+namespace {
+
+constexpr uint8_t PackageIo = 250;
+constexpr uint16_t BusyBit = 0x8000; // R2: a transfer is running; R3: a data phase is running
+constexpr uint16_t OpenBit = 0x0400; // R2: cleared to close a transfer
+constexpr uint16_t TransferR3 = 6;
+constexpr uint8_t WriteEnable = 0x06;
+// The erase unit that depends on the device: 64 KiB when id byte 4 is 1, else 256 KiB.
+constexpr uint32_t SpansionSmallUnit = 0x10000;
+constexpr uint32_t SpansionLargeUnit = 0x40000;
+constexpr uint64_t LargestUnit = 0x7EEDFFFF;
+constexpr auto DevicePollInterval = std::chrono::milliseconds(10);
+constexpr uint32_t VerifyBlockWords = 0x4000;
+constexpr uint32_t ReadBackWords = 128;
+
+std::string Hex(uint32_t value, int digits = 0) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+bool ReadFailed(uint32_t value) {
+    return value > 0xFFFF;
+}
+
+} // namespace
+
+bool FlashDriverQSPI::SelectDevice(const FlashDeviceEntry* entry, bool dualRequested, bool singleBit) {
+    entry_ = entry;
+    dualRequested_ = dualRequested;
+    singleBit_ = singleBit;
+    eraseUnits_.clear();
+    SetConfigured(entry != nullptr);
+    return true;
+}
+
+uint32_t FlashDriverQSPI::GetManufacturerId() const {
+    return entry_ && entry_->qspi.manufacturerId >= 0 ? static_cast<uint32_t>(entry_->qspi.manufacturerId) : 0;
+}
+
+std::string FlashDriverQSPI::GetManufacturerName() const {
+    return entry_ ? entry_->manufacturer->Name() : "GENERIC QSPI";
+}
+
+uint32_t FlashDriverQSPI::GetDeviceId() const {
+    return entry_ ? entry_->qspi.deviceId : 0;
+}
+
+std::string FlashDriverQSPI::GetDeviceName() const {
+    return entry_ ? entry_->name : "GENERIC QSPI";
+}
+
+uint32_t FlashDriverQSPI::GetDeviceSize() const {
+    return entry_ ? static_cast<uint32_t>(entry_->qspi.deviceSize) : 0;
+}
+
+uint32_t FlashDriverQSPI::DeviceWords() const {
+    const uint64_t bytes = Params().deviceSize;
+    return static_cast<uint32_t>(dual_ ? bytes : bytes / 2);
+}
+
+uint32_t FlashDriverQSPI::PageWords() const {
+    const uint32_t words = dual_ ? Params().pageSize : Params().pageSize / 2;
+    return std::max<uint32_t>(words, 1);
+}
+
+uint32_t FlashDriverQSPI::TargetAddress(FlashDriverIf& context) const {
+    return context.Window().LinkAddress();
+}
+
+// The window the address lies in decides the controller; the profile's data-window flag (the
+// page order "DevB, DevA") swaps the two lower ones.
+void FlashDriverQSPI::ChooseController(FlashDriverIf& context) {
+    const uint32_t address = TargetAddress(context);
+    const bool swapped = context.Profile().portBFirst;
+    if (address < 0x40000000) {
+        controller_ = swapped ? 100 : 96;
+    } else if (address < 0xC0000000) {
+        controller_ = swapped ? 96 : 100;
+    } else {
+        MSComm& link = context.Link();
+        link.WriteIo(28, 0);
+        const uint32_t value = link.ReadIo(11);
+        if (!ReadFailed(value))
+            link.WriteIo(11, static_cast<uint16_t>(value | 0x70));
+        controller_ = 104;
+    }
+}
+
+bool FlashDriverQSPI::WriteRegister(FlashDriverIf& context, int index, uint16_t value) {
+    return context.Link().WriteIo(static_cast<uint8_t>(controller_ + index), value);
+}
+
+FlashDriverQSPI::Wait FlashDriverQSPI::WaitClear(FlashDriverIf& context, int index, uint16_t bit) {
+    LinkDeadline deadline(context.Clock(), ControllerIdleMs);
+    for (;;) {
+        const uint32_t value = context.Link().ReadIo(static_cast<uint8_t>(controller_ + index));
+        if (ReadFailed(value))
+            return Wait::LinkDown;
+        if (!(value & bit))
+            return Wait::Done;
+        if (context.PollAbort())
+            return Wait::Aborted;
+        if (deadline.Passed())
+            return Wait::TimedOut;
+    }
+}
+
+bool FlashDriverQSPI::SetUpTransfer(FlashDriverIf& context, uint16_t r0, uint16_t r1, uint16_t r2) {
+    return WriteRegister(context, 0, r0) && WriteRegister(context, 1, r1) && WriteRegister(context, 2, r2) &&
+           WriteRegister(context, 3, TransferR3);
+}
+
+FlashDriverQSPI::Wait FlashDriverQSPI::CloseTransfer(FlashDriverIf& context) {
+    const uint32_t r2 = context.Link().ReadIo(static_cast<uint8_t>(controller_ + 2));
+    if (ReadFailed(r2) || !WriteRegister(context, 2, static_cast<uint16_t>(r2 & ~OpenBit)))
+        return Wait::LinkDown;
+    return WaitClear(context, 2, BusyBit);
+}
+
+FlashDriverQSPI::Wait FlashDriverQSPI::Command(FlashDriverIf& context, uint8_t command) {
+    if (!SetUpTransfer(context, static_cast<uint16_t>(command << 8 | 5), 0, Lanes(0x0080, 0x0880)) ||
+        !context.Link().WriteWord(TargetAddress(context), 0))
+        return Wait::LinkDown;
+    return WaitClear(context, 2, BusyBit);
+}
+
+uint32_t FlashDriverQSPI::ReadDeviceId(FlashDriverIf& context, bool allowDual, bool singleBit,
+                                       std::array<uint8_t, 8>* bytes) {
+    MSComm& link = context.Link();
+    link.ReadIo(PackageIo);
+    dual_ = identified_ = false;
+    singleBit_ = singleBit;
+    ChooseController(context);
+    const uint32_t r2 = link.ReadIo(static_cast<uint8_t>(controller_ + 2));
+    if (ReadFailed(r2) || !WriteRegister(context, 2, static_cast<uint16_t>(r2 & ~OpenBit)) ||
+        WaitClear(context, 2, BusyBit) != Wait::Done || !WriteRegister(context, 3, TransferR3) ||
+        !SetUpTransfer(context, 0x019F, 0, 0x0C90))
+        return 0;
+    std::array<uint16_t, 8> words{};
+    const bool read = link.ReadMemory(TargetAddress(context), 8, words.data());
+    if (CloseTransfer(context) != Wait::Done || !read)
+        return 0;
+    std::array<uint8_t, 8> id{};
+    for (size_t i = 0; i < id.size(); ++i)
+        id[i] = static_cast<uint8_t>(words[i]);
+    if (id[0] == id[1] && id[1] == id[2])
+        return 0;
+    if (id[0] == 'O' && id[1] == 'N' && id[2] == 'F' && id[3] == 'I')
+        return 0;
+    if (allowDual) {
+        dual_ =
+            std::all_of(words.begin(), words.begin() + 3, [](uint16_t word) { return (word >> 8) == (word & 0xFF); });
+    }
+    context.IdBytes() = id;
+    if (bytes)
+        *bytes = id;
+    identified_ = true;
+    return static_cast<uint32_t>(id[0]) << 16 | static_cast<uint32_t>(id[1]) << 8 | id[2];
+}
+
+bool FlashDriverQSPI::CheckDevice(FlashDriverIf& context, std::string& error) {
+    if (!entry_) {
+        error += "No Driver Selected\r\n";
+        return false;
+    }
+    const QspiDeviceParams& p = Params();
+    const uint32_t manufacturer = static_cast<uint32_t>(p.manufacturerId) & 0xFFFF;
+    const uint32_t id = ReadDeviceId(context, dualRequested_, singleBit_);
+    if (id != (manufacturer << 16 | p.deviceId)) {
+        error += "DeviceID Mismatch:, read " + Hex(id >> 16, 4) + ":" + Hex(id & 0xFFFF, 4) + ",\r\nexpected " +
+                 Hex(manufacturer, 4) + ":" + Hex(p.deviceId, 4);
+        return false;
+    }
+    if (dualRequested_ && !dual_) {
+        error += "Dual QSPI requested but not available!";
+        return false;
+    }
+    uint64_t unit = p.eraseUnit;
+    if (unit == 0)
+        unit = context.IdBytes()[4] == 1 ? SpansionSmallUnit : SpansionLargeUnit;
+    // A unit below 1 KiB cannot be listed in KiB; one beyond the tag range is no unit at all.
+    if (unit > LargestUnit || unit < 1024 || p.deviceSize % unit != 0) {
+        error += "Invalid Tag in EraseUnit Specification!";
+        return false;
+    }
+    eraseUnits_.clear();
+    const uint32_t unitKiB = static_cast<uint32_t>(unit / 1024);
+    for (uint64_t i = 1; i <= p.deviceSize / unit; ++i)
+        eraseUnits_.push_back(static_cast<uint32_t>(i * unitKiB));
+    if (singleBit_) {
+        if (p.singleConfig && p.singleConfig->mask != 0 && !CheckConfiguration(context, *p.singleConfig, error))
+            return false;
+        if (!(p.options & QspiOption::ConfigAlways))
+            return true;
+    }
+    const std::optional<QspiConfiguration>& config = p.alwaysConfig ? p.alwaysConfig : p.config;
+    return !config || CheckConfiguration(context, *config, error);
+}
+
+FlashDriverQSPI::Wait FlashDriverQSPI::PollStatus(FlashDriverIf& context, uint16_t r0, uint16_t r2, uint64_t timeoutMs,
+                                                  bool untilSet, uint16_t bits) {
+    if (!SetUpTransfer(context, r0, 0, r2))
+        return Wait::LinkDown;
+    LinkDeadline deadline(context.Clock(), timeoutMs);
+    const uint16_t lanes = dual_ ? 0xFFFF : 0x00FF;
+    const uint16_t wanted = static_cast<uint16_t>((bits | bits << 8) & lanes);
+    for (;;) {
+        const uint32_t read = context.Link().ReadXtMemAt(TargetAddress(context));
+        if (read == UnknownValue)
+            return Wait::LinkDown;
+        lastStatus_ = static_cast<uint16_t>(read & lanes);
+        const uint16_t seen = lastStatus_ & wanted;
+        if (untilSet ? seen == wanted : seen == 0)
+            return Wait::Done;
+        if (context.PollAbort())
+            return Wait::Aborted;
+        if (deadline.Passed())
+            return Wait::TimedOut;
+        std::this_thread::sleep_for(DevicePollInterval);
+    }
+}
+
+bool FlashDriverQSPI::WaitReady(FlashDriverIf& context, uint64_t timeoutMs, bool& aborted) {
+    const QspiDeviceParams& p = Params();
+    MSComm& link = context.Link();
+    if (p.options & QspiOption::DataFlashStatus) {
+        const Wait wait = PollStatus(context, 0x50D7, Lanes(0x0088, 0x0890), timeoutMs, true, 0x80);
+        aborted = wait == Wait::Aborted;
+        return wait == Wait::Done && link.WriteWord(TargetAddress(context), 0);
+    }
+    bool flagFailed = false;
+    if (p.options & QspiOption::MicronFlagStatus) {
+        const Wait wait = PollStatus(context, 0x5070, Lanes(0x0088, 0x0890), timeoutMs, true, 0x80);
+        if (wait == Wait::Aborted) {
+            aborted = true;
+            return false;
+        }
+        if (wait == Wait::Done)
+            link.WriteWord(TargetAddress(context), 0);
+        flagFailed = wait != Wait::Done;
+    }
+    const Wait wait = PollStatus(context, 0x0205, 0x0890, timeoutMs, false, 0x01);
+    if (wait != Wait::Done) {
+        aborted = wait == Wait::Aborted;
+        return false;
+    }
+    const uint16_t errors = static_cast<uint16_t>(p.statusErrorMask & 0xFF);
+    return !(lastStatus_ & (errors | errors << 8)) && !flagFailed;
+}
+
+bool FlashDriverQSPI::EraseUnit(FlashDriverIf& context, uint32_t address, bool& aborted) {
+    context.Window().Select(address);
+    const QspiDeviceParams& p = Params();
+    Wait wait = Command(context, WriteEnable);
+    if (wait == Wait::Done) {
+        const uint16_t r0 = static_cast<uint16_t>((p.eraseSector & 0xFF) << 8 | 11);
+        if (!SetUpTransfer(context, r0, static_cast<uint16_t>(p.addressBytes * 2), Lanes(0x0080, 0x0880)) ||
+            !context.Link().WriteWord(TargetAddress(context), 0))
+            wait = Wait::LinkDown;
+        else
+            wait = WaitClear(context, 2, BusyBit);
+    }
+    if (wait != Wait::Done) {
+        aborted = wait == Wait::Aborted;
+        return false;
+    }
+    return WaitReady(context, EraseUnitMs, aborted);
+}
+
+bool FlashDriverQSPI::EraseAll(FlashDriverIf& context) {
+    context.SetResult(FlashStatus::Erasing);
+    if (!entry_ || eraseUnits_.empty()) {
+        context.ReportText("No QSPI Flash Driver Loaded");
+        return false;
+    }
+    const uint32_t base = context.Window().Address() / DeviceWords() * DeviceWords();
+    context.SetStepRange(0, static_cast<int>(eraseUnits_.back()));
+    uint32_t startKiB = 0;
+    for (uint32_t endKiB : eraseUnits_) {
+        const uint32_t address = base + startKiB * WordsPerKiB();
+        bool aborted = false;
+        if (!EraseUnit(context, address, aborted)) {
+            context.SetErrorAddress(address);
+            context.SetResult(aborted ? FlashStatus::Aborted : FlashStatus::SectorEraseFailed);
+            return false;
+        }
+        context.SetStep(static_cast<int>(startKiB));
+        context.ShowStatus("EXT:" + Hex(address));
+        startKiB = endKiB;
+    }
+    context.SetResult(FlashStatus::ChipEraseSuccess);
+    return true;
+}
+
+bool FlashDriverQSPI::EraseRange(FlashDriverIf& context, uint32_t words) {
+    if (!entry_ || eraseUnits_.empty()) {
+        context.ReportText("No QSPI Flash Driver Loaded");
+        return false;
+    }
+    const uint32_t start = context.Window().Address();
+    const uint64_t end = uint64_t{start} + words;
+    context.SetStepRange(0, static_cast<int>(words));
+    for (uint64_t block = start / DeviceWords() * uint64_t{DeviceWords()}; block < end; block += DeviceWords()) {
+        uint32_t startKiB = 0;
+        for (uint32_t endKiB : eraseUnits_) {
+            const uint64_t first = block + uint64_t{startKiB} * WordsPerKiB();
+            const uint64_t last = block + uint64_t{endKiB} * WordsPerKiB();
+            startKiB = endKiB;
+            if (last <= start || first >= end)
+                continue;
+            const uint32_t address = static_cast<uint32_t>(first);
+            bool aborted = false;
+            if (!EraseUnit(context, address, aborted)) {
+                context.Window().Select(start);
+                context.SetErrorAddress(address);
+                context.SetResult(aborted ? FlashStatus::Aborted : FlashStatus::SectorEraseFailed);
+                return false;
+            }
+            context.SetStep(static_cast<int>(first > start ? first - start : 0));
+            context.ShowStatus("EXT:" + Hex(address));
+        }
+    }
+    context.Window().Select(start);
+    context.SetResult(FlashStatus::ChipEraseSuccess);
+    return true;
+}
+
+// Pages are written from the current address up to the next page boundary each, so a start
+// inside a page never wraps round inside the device's page buffer.
+bool FlashDriverQSPI::Program(FlashDriverIf& context, const FlashImageRange& image) {
+    const std::span<const uint16_t> words = image.Words();
+    if (!entry_ || !identified_) {
+        context.ReportText("No QSPI Flash Driver Loaded");
+        return false;
+    }
+    MSComm& link = context.Link();
+    const QspiDeviceParams& p = Params();
+    const uint32_t start = context.Window().Address();
+    const uint32_t page = PageWords();
+    uint32_t reported = 0;
+    for (uint32_t done = 0; done < words.size();) {
+        const uint32_t address = start + done;
+        const uint32_t count = std::min<uint32_t>(page - address % page, static_cast<uint32_t>(words.size()) - done);
+        context.Window().Select(address);
+        if ((address & 0xFF) == 0) {
+            if (context.PollAbort()) {
+                context.SetErrorAddress(address);
+                context.SetResult(FlashStatus::Aborted);
+                return false;
+            }
+            context.ShowStatus("EXT:" + Hex(address));
+            context.AddStep(static_cast<int>(done - reported));
+            reported = done;
+        }
+        bool aborted = false;
+        bool ok = Command(context, WriteEnable) == Wait::Done &&
+                  SetUpTransfer(context, static_cast<uint16_t>((p.pageProgram & 0xFF) << 8 | 3),
+                                static_cast<uint16_t>(p.addressBytes * 2), Lanes(0x0490, 0x0C90)) &&
+                  link.WriteMemory(TargetAddress(context), static_cast<int>(count), words.data() + done, false) &&
+                  WaitClear(context, 3, BusyBit) == Wait::Done && CloseTransfer(context) == Wait::Done &&
+                  WaitReady(context, PageProgramMs, aborted);
+        if (!ok) {
+            const uint32_t now = link.ReadXtMemAt(TargetAddress(context));
+            context.SetErrorAddress(address);
+            context.SetExpectedValue(words[done]);
+            context.SetReadValue(now == UnknownValue ? -1 : static_cast<int32_t>(now & 0xFFFF));
+            context.SetResult(aborted ? FlashStatus::Aborted : FlashStatus::ProgramFailed);
+            return false;
+        }
+        done += count;
+    }
+    context.AddStep(static_cast<int>(words.size() - reported));
+    context.SetResult(FlashStatus::Verifying);
+    context.Window().Select(start);
+    if (!Verify(context, image))
+        return false;
+    context.SetResult(FlashStatus::ProgramVerified);
+    return true;
+}
+
+bool FlashDriverQSPI::Verify(FlashDriverIf& context, const FlashImageRange& image) {
+    const std::span<const uint16_t> words = image.Words();
+    if (!entry_ || !identified_) {
+        context.ReportText("No QSPI Flash Driver Loaded");
+        return false;
+    }
+    std::string error;
+    if (!context.UploadTargetDriver(error)) {
+        context.ShowMessage(error.empty() ? "Unable to upload Driver" : error, "QSPI Flash", FlashBox::Ok);
+        context.SetResult(FlashStatus::VerifyFailed);
+        return false;
+    }
+    const std::array<uint16_t, 4> mapped = ComputeQspiControllerSettings(Params(), dual_, singleBit_);
+    auto writeSettings = [&] {
+        for (int i = 0; i < 4; ++i) {
+            if (!WriteRegister(context, i, mapped[static_cast<size_t>(i)]))
+                return false;
+        }
+        return true;
+    };
+    if (!writeSettings()) {
+        context.SetResult(FlashStatus::VerifyFailed);
+        return false;
+    }
+    MSComm& link = context.Link();
+    const uint32_t start = context.Window().Address();
+    const uint32_t total = static_cast<uint32_t>(words.size());
+    context.SetTotalRange(0, static_cast<int>(total));
+    uint32_t targetSum = 0, hostSum = 0;
+    bool equal = true;
+    for (uint32_t done = 0; done < total && equal;) {
+        const uint32_t count = std::min(VerifyBlockWords, total - done);
+        const uint32_t address = start + done;
+        context.ShowStatus("EXT:" + Hex(address));
+        if (!context.TargetChecksum(targetSum, address, count)) {
+            context.SetErrorAddress(address);
+            context.SetResult(FlashStatus::Aborted);
+            equal = false;
+            break;
+        }
+        hostSum = HostChecksum(hostSum, words.data() + done, count);
+        if (targetSum != hostSum) {
+            // Name the first differing word; a block whose words all read back equal still
+            // failed its sum, and fails at its start.
+            equal = false;
+            uint32_t at = 0, read = words[done];
+            bool found = false;
+            for (uint32_t piece = 0; piece < count && !found; piece += ReadBackWords) {
+                const uint32_t n = std::min(ReadBackWords, count - piece);
+                std::array<uint16_t, ReadBackWords> back{};
+                context.Window().Select(address + piece);
+                if (!link.ReadMemory(context.Window().LinkAddress(), static_cast<int>(n), back.data())) {
+                    at = piece;
+                    read = UnknownValue;
+                    found = true;
+                    break;
+                }
+                for (uint32_t i = 0; i < n; ++i) {
+                    if (back[i] != words[done + piece + i]) {
+                        at = piece + i;
+                        read = back[i];
+                        found = true;
+                        break;
+                    }
+                }
+            }
+            context.Window().Select(start);
+            context.SetErrorAddress(address + at);
+            context.SetExpectedValue(words[done + at]);
+            context.SetReadValue(read == UnknownValue ? -1 : static_cast<int32_t>(read));
+            context.SetResult(FlashStatus::VerifyFailed);
+            break;
+        }
+        context.AddTotal(static_cast<int>(count));
+        done += count;
+    }
+    // The controller is left in memory-mapped reading for whoever reads the flash next.
+    if (CloseTransfer(context) != Wait::Done || !writeSettings()) {
+        if (equal)
+            context.SetResult(FlashStatus::VerifyFailed);
+        return false;
+    }
+    return equal;
+}
+
+} // namespace qor
