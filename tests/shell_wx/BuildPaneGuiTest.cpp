@@ -208,7 +208,13 @@ TEST(BuildPaneGuiBuild, ABuildShowsItsLinesWhileItRuns) {
     EXPECT_EQ(pane->Tabs().GetSelection(), 1);
     const wxListBox& list = pane->BuildListBox();
     ASSERT_GE(list.GetCount(), 3u);
-    EXPECT_EQ(FromWx(list.GetString(list.GetCount() - 1)).rfind("Build completed 1 Error(s) 0 Warning(s)", 0), 0u);
+    std::string shown;
+    for (unsigned i = 0; i < list.GetCount(); ++i)
+        shown += FromWx(list.GetString(i)) + "\n";
+    // The project has no runtime libraries either: those errors come first.
+    EXPECT_NE(shown.find("main.s(1): BADOP"), std::string::npos) << shown;
+    EXPECT_EQ(FromWx(list.GetString(list.GetCount() - 1)).rfind("Build completed 3 Error(s) 0 Warning(s)", 0), 0u)
+        << shown;
     prompt.list = nullptr;
     frame->Destroy();
     test::SettleWx(20);
