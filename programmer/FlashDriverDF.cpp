@@ -4,6 +4,7 @@
 #include "debug/link/LinkDeadline.h"
 #include "debug/link/MSComm.h"
 #include "programmer/FlashDriverIf.h"
+#include "programmer/FlashResult.h"
 #include "programmer/TargetDriverCalls.h"
 #include "programmer/TargetDriverImage.h"
 #include "programmer/TargetDriverProtocol.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 namespace qor {
@@ -33,12 +33,6 @@ constexpr uint32_t CompareWords = 128;
 // Parameter block words (counted from the tag at internal RAM 64).
 constexpr size_t SpiRegisterWord = 3, CxxxWord = 4, TypeWord = 8, AddressBytesWord = 9, SizeWord = 10,
                  PageWordsWord = 12, ControlWord = 13, PinCountWord = 15, FirstPinWord = 16;
-
-std::string Hex(uint32_t value, int digits = 0) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
 
 bool Failed(uint32_t value) {
     return value > 0xFFFF;
@@ -386,7 +380,7 @@ bool FlashDriverDF::StartChecked(FlashDriverIf& context, uint32_t start) {
     if (start % pageWords_ == 0)
         return true;
     const std::string text = "Device Address not on a Page Boundary (multiple of " + std::to_string(pageWords_) +
-                             "/0x" + Hex(pageWords_, 4) + " Words)";
+                             "/0x" + FlashHex(pageWords_, 4) + " Words)";
     context.ShowMessage(text, AlertCaption, FlashBox::Ok);
     context.ReportText(text);
     return false;
@@ -429,7 +423,7 @@ bool FlashDriverDF::Program(FlashDriverIf& context, const FlashImageRange& image
             return false;
         }
         context.AddStep(static_cast<int>(count));
-        context.ShowStatus("DF:" + Hex(address));
+        context.ShowStatus("DF:" + FlashHex(address));
         done += count;
     }
     // Quick verify: the target's sum over the pages against the host's over the image.
@@ -450,7 +444,7 @@ bool FlashDriverDF::Program(FlashDriverIf& context, const FlashImageRange& image
         }
         done += count;
         context.Window().Select(start + done);
-        context.ShowStatus("DF:" + Hex(start + done));
+        context.ShowStatus("DF:" + FlashHex(start + done));
         context.AddTotal(static_cast<int>(count));
     }
     const uint32_t low = link.ReadIram(td::SumLowWord), high = link.ReadIram(td::SumHighWord);
@@ -506,7 +500,7 @@ bool FlashDriverDF::Verify(FlashDriverIf& context, const FlashImageRange& image)
             return false;
         }
         context.AddStep(static_cast<int>(count));
-        context.ShowStatus("DF:" + Hex(address));
+        context.ShowStatus("DF:" + FlashHex(address));
     }
     return true;
 }
@@ -537,7 +531,7 @@ bool FlashDriverDF::BlankCheck(FlashDriverIf& context) {
             return false;
         }
         context.AddStep(static_cast<int>(pageWords_));
-        context.ShowStatus("DF:" + Hex(address));
+        context.ShowStatus("DF:" + FlashHex(address));
     }
     return true;
 }
@@ -585,7 +579,7 @@ bool FlashDriverDF::Erase(FlashDriverIf& context) {
         }
         Pause();
         context.AddStep(static_cast<int>(pageWords_));
-        context.ShowStatus("DF:" + Hex(address));
+        context.ShowStatus("DF:" + FlashHex(address));
     }
     return true;
 }

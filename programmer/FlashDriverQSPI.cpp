@@ -4,11 +4,11 @@
 #include "debug/link/LinkDeadline.h"
 #include "debug/link/MSComm.h"
 #include "programmer/FlashDriverIf.h"
+#include "programmer/FlashResult.h"
 #include "programmer/QspiControllerSettings.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 namespace qor {
@@ -26,12 +26,6 @@ constexpr uint64_t LargestUnit = 0x7EEDFFFF;
 constexpr auto DevicePollInterval = std::chrono::milliseconds(10);
 constexpr uint32_t VerifyBlockWords = 0x4000;
 constexpr uint32_t ReadBackWords = 128;
-
-std::string Hex(uint32_t value, int digits = 0) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
 
 bool ReadFailed(uint32_t value) {
     return value > 0xFFFF;
@@ -182,8 +176,8 @@ bool FlashDriverQSPI::CheckDevice(FlashDriverIf& context, std::string& error) {
     const uint32_t manufacturer = static_cast<uint32_t>(p.manufacturerId) & 0xFFFF;
     const uint32_t id = ReadDeviceId(context, dualRequested_, singleBit_);
     if (id != (manufacturer << 16 | p.deviceId)) {
-        error += "DeviceID Mismatch:, read " + Hex(id >> 16, 4) + ":" + Hex(id & 0xFFFF, 4) + ",\r\nexpected " +
-                 Hex(manufacturer, 4) + ":" + Hex(p.deviceId, 4);
+        error += "DeviceID Mismatch:, read " + FlashHex(id >> 16, 4) + ":" + FlashHex(id & 0xFFFF, 4) +
+                 ",\r\nexpected " + FlashHex(manufacturer, 4) + ":" + FlashHex(p.deviceId, 4);
         return false;
     }
     if (dualRequested_ && !dual_) {
@@ -195,7 +189,7 @@ bool FlashDriverQSPI::CheckDevice(FlashDriverIf& context, std::string& error) {
         unit = context.IdBytes()[4] == 1 ? SpansionSmallUnit : SpansionLargeUnit;
     // A unit below 1 KiB cannot be listed in KiB; one beyond the tag range is no unit at all.
     if (unit > LargestUnit || unit < 1024 || p.deviceSize % unit != 0) {
-        error += "Invalid Tag in EraseUnit Specification!";
+        error += "Invalid Tag in EraseUnit Setting!";
         return false;
     }
     eraseUnits_.clear();
@@ -300,7 +294,7 @@ bool FlashDriverQSPI::EraseAll(FlashDriverIf& context) {
             return false;
         }
         context.SetStep(static_cast<int>(startKiB));
-        context.ShowStatus("EXT:" + Hex(address));
+        context.ShowStatus("EXT:" + FlashHex(address));
         startKiB = endKiB;
     }
     context.SetResult(FlashStatus::ChipEraseSuccess);
@@ -332,7 +326,7 @@ bool FlashDriverQSPI::EraseRange(FlashDriverIf& context, uint32_t words) {
                 return false;
             }
             context.SetStep(static_cast<int>(first > start ? first - start : 0));
-            context.ShowStatus("EXT:" + Hex(address));
+            context.ShowStatus("EXT:" + FlashHex(address));
         }
     }
     context.Window().Select(start);
@@ -363,7 +357,7 @@ bool FlashDriverQSPI::Program(FlashDriverIf& context, const FlashImageRange& ima
                 context.SetResult(FlashStatus::Aborted);
                 return false;
             }
-            context.ShowStatus("EXT:" + Hex(address));
+            context.ShowStatus("EXT:" + FlashHex(address));
             context.AddStep(static_cast<int>(done - reported));
             reported = done;
         }
@@ -426,7 +420,7 @@ bool FlashDriverQSPI::Verify(FlashDriverIf& context, const FlashImageRange& imag
     for (uint32_t done = 0; done < total && equal;) {
         const uint32_t count = std::min(VerifyBlockWords, total - done);
         const uint32_t address = start + done;
-        context.ShowStatus("EXT:" + Hex(address));
+        context.ShowStatus("EXT:" + FlashHex(address));
         if (!context.TargetChecksum(targetSum, address, count)) {
             context.SetErrorAddress(address);
             context.SetResult(FlashStatus::Aborted);

@@ -57,4 +57,8 @@ struct FlashResultDetail {
 // outside 0-19 gives the prefix and the number, so a wrong code still shows.
 std::string ComposeFlashResult(int kind, int code, const FlashResultDetail& detail);
 
+// A value in upper-case hex digits, at least `digits` of them, as the flash messages show
+// addresses, ids and words.
+std::string FlashHex(uint32_t value, int digits = 0);
+
 } // namespace qor

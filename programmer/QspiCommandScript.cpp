@@ -4,19 +4,13 @@
 #include "debug/link/MSComm.h"
 #include "programmer/FlashDriverIf.h"
 #include "programmer/FlashDriverQSPI.h"
+#include "programmer/FlashResult.h"
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 namespace qor {
 namespace {
-
-std::string Hex4(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
-    return text;
-}
 
 // The byte a parameter stands for: itself, or byte n of the configuration value for "%n".
 bool ConfigByte(int parameter, int& byte) {
@@ -62,8 +56,9 @@ bool FlashDriverQSPI::RunScript(FlashDriverIf& context, const std::vector<QspiSc
                 }
                 const uint32_t low = word & 0xFF, high = (word >> 8) & 0xFF;
                 if (Dual() && low != high) {
-                    error += "DQSPI Pairing Mismatch!\r\nReg 0x" + Hex4(static_cast<uint32_t>(command)) + ": 0x" +
-                             Hex4(low) + "/0x" + Hex4(high);
+                    error += "DQSPI Pairing Mismatch!\r\nReg 0x" +
+                             FlashHex(static_cast<uint32_t>(command) & 0xFFFF, 4) + ": 0x" + FlashHex(low, 4) + "/0x" +
+                             FlashHex(high, 4);
                     result = false;
                     break;
                 }
