@@ -16,15 +16,8 @@ bool FileTimeOf(const std::string& path, const PathContext& context, int64_t& ti
     std::string where = PathToFileSystem(path);
     if (!PathIsAbsolute(where) && !context.projectFolder.empty())
         where = PathJoin(context.projectFolder, where);
-    // The name as written nearly always exists: one look at it, and the search through names
-    // that differ in case only when it does not.
     FileStatus status;
-    if (const std::string direct = DirectFileSystemPath(where); direct.empty() || !GetFileStatus(direct, status)) {
-        const std::string found = ResolveExistingPath(where);
-        if (found.empty() || !GetFileStatus(found, status))
-            return false;
-    }
-    if (status.kind == FileStatus::Kind::Folder)
+    if (!GetStoredPathStatus(where, status) || status.kind == FileStatus::Kind::Folder)
         return false;
     time = status.modifiedTimeNs;
     return true;

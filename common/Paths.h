@@ -100,6 +100,11 @@ bool GetFileStatus(const std::string& fileSystemPath, FileStatus& status, bool f
 // nothing under it falls back to ResolveExistingPath.
 std::string DirectFileSystemPath(std::string_view path);
 
+// The status of the file or folder a stored path names (links followed): the name as written
+// is looked at first, the search through names that differ in case only when nothing is there.
+// False when nothing is found.
+bool GetStoredPathStatus(std::string_view path, FileStatus& status);
+
 // True when both stored paths resolve to one existing file or folder (the same file-system
 // object, however it is spelt).
 bool IsSameFile(std::string_view a, std::string_view b);

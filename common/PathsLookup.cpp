@@ -91,6 +91,13 @@ std::string ResolveExistingPath(std::string_view path) {
     return EntryExists(resolved) ? resolved : std::string();
 }
 
+bool GetStoredPathStatus(std::string_view path, FileStatus& status) {
+    if (const std::string direct = DirectFileSystemPath(path); !direct.empty() && GetFileStatus(direct, status))
+        return true;
+    const std::string found = ResolveExistingPath(path);
+    return !found.empty() && GetFileStatus(found, status);
+}
+
 bool IsSameFile(std::string_view a, std::string_view b) {
     std::string pathA = ResolveExistingPath(a), pathB = ResolveExistingPath(b);
     FileStatus sa, sb;

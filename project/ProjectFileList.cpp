@@ -41,16 +41,13 @@ bool IsSameProjectFile(const WantedFile& wanted, const std::string& entryPath) {
     if (wanted.text == entryPath)
         return true;
     if (!wanted.resolved.empty()) {
-        // Both existing: the same file however spelt. The entry's name as written is looked at
-        // first; only a miss searches for a spelling that differs in case.
+        // Both existing: the same file however spelt. An entry that resolves to a link
+        // pointing nowhere is no file to compare.
         FileStatus status;
-        const std::string direct = DirectFileSystemPath(entryPath);
-        if (!direct.empty() && GetFileStatus(direct, status))
+        if (GetStoredPathStatus(entryPath, status))
             return wanted.identified && status.device == wanted.device && status.inode == wanted.inode;
-        const std::string entryResolved = ResolveExistingPath(entryPath);
-        if (!entryResolved.empty())
-            return wanted.identified && GetFileStatus(entryResolved, status) && status.device == wanted.device &&
-                   status.inode == wanted.inode;
+        if (!ResolveExistingPath(entryPath).empty())
+            return false;
     }
     return StrEqualNoCase(PathToFileSystem(wanted.text), PathToFileSystem(entryPath));
 }

@@ -83,9 +83,8 @@ bool UserVariableFilesChanged(const std::vector<std::string>& userDefinitions, c
     for (const std::string& entry : userDefinitions) {
         if (entry.empty() || entry[0] != '@')
             continue;
-        std::string found = ResolveExistingPath(EntryPath(entry, projectFolder));
         FileStatus status;
-        if (found.empty() || !GetFileStatus(found, status))
+        if (!GetStoredPathStatus(EntryPath(entry, projectFolder), status))
             return true;
         if (status.modifiedTimeNs > timeNs)
             return true;
