@@ -237,7 +237,7 @@ void ProjectSettings::ApplyChipPages(ProjectConfiguration& c) {
         c.Code = c.CodeSetting == -1 ? 0x400 : c.CodeSetting;
     } else {
         const std::string path = PathMakeAbsolute(model_.State().ProjectDir, image);
-        const std::array<int32_t, 4> header = services_.imageCheck.ReadImageHeader(path, c.Profile);
+        const std::array<int32_t, 4> header = services_.imageCheck.ReadImageHeader(path, c.Profile, false);
         if (header == std::array<int32_t, 4>{})
             RecordSettingsError("", IdImageFile);
         else {
