@@ -189,7 +189,12 @@ void ProjectSettings::ApplyAdvanced(ProjectConfiguration& c) {
 
     std::string version = f.Text(IdLibraryVersion);
     version.erase(std::remove(version.begin(), version.end(), '.'), version.end());
-    c.LibraryVersion = static_cast<int32_t>(ParseHex(version) & 0xFFFF);
+    // A version that is not hex is refused on its field rather than stored as the parser's
+    // marker value, which would show as a version nobody typed.
+    if (const uint32_t parsed = ParseHex(version); parsed == UnknownValue)
+        RecordSettingsError("Invalid Hex number", IdLibraryVersion);
+    else
+        c.LibraryVersion = static_cast<int32_t>(parsed & 0xFFFF);
 
     c.FixedSizeBootloader = f.Checked(IdFixedBootloader) ? 1 : 0;
     if (const uint32_t size = ParseHex(f.Text(IdBootloaderSize)); size == UnknownValue)

@@ -300,6 +300,19 @@ TEST(AdvancedPage, LibraryVersionTexts) {
     }
 }
 
+TEST(AdvancedPage, ALibraryVersionThatIsNotHexIsRefused) {
+    SettingsFixture f;
+    f.Open();
+    const int32_t before = f.model.Configuration().LibraryVersion;
+    f.form().SetChecked(IdLibraryModeBox, true);
+    f.settings.LibraryModeClicked();
+    f.form().SetText(IdLibraryVersion, "1.2x");
+    EXPECT_FALSE(f.settings.Ok());
+    EXPECT_EQ(LastMessage(f), "Invalid Hex number");
+    EXPECT_EQ(f.form().selectAllOf, IdLibraryVersion);
+    EXPECT_EQ(f.model.Configuration().LibraryVersion, before);
+}
+
 TEST(AdvancedPage, LibraryModeStartsInTheLegacyFormat) {
     SettingsFixture f;
     f.Open();
