@@ -13,6 +13,7 @@
 #pragma once
 #include "project/ProjectModel.h"
 #include "project/ProjectServices.h"
+#include "shell/EfuFile.h"
 #include "shell/OptimiserServiceIf.h"
 #include "shell/ProjectSettingsPages.h"
 #include "shell/SettingsForm.h"
@@ -42,6 +43,8 @@ public:
     // An existing image file (*.bin); the chooser starts with `start`, a file or a folder ending
     // with a separator. None after Cancel.
     virtual std::optional<std::string> ChooseImageFile(const std::string& start) = 0;
+    // "Generate EFU File" with the proposed text, which the user may edit and save.
+    virtual void ShowEfuFile(const EfuFileProposal& proposal) = 0;
 };
 
 // The build results an applied change makes stale.
@@ -147,6 +150,12 @@ public:
     // The image's kind, and the Link page's fields the image fixes, from its header (read
     // without messages; an empty path gives none).
     void ShowEmbeddedImageInfo(const std::string& path);
+
+    // Cxxx page: the AES key's display follows every change of its text; Randomize puts a new
+    // key in; Make EFU proposes the eFuse file of the typed key.
+    void AesKeyChanged();
+    void RandomizeKey();
+    void MakeEfuFile();
 
     // The Output page's fields parsed; the status line and its colour.
     void CheckOutputPage();

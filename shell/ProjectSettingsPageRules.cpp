@@ -1,9 +1,12 @@
-// What a click or a finished edit does on the Link, C, Output and Advanced pages: the fields a
-// choice fills, empties, enables or locks, the choosers of library and image files, and the
-// header of an embedded image fixing the Link page's addresses.
+// What a click or a finished edit does on the Link, C, Output, Advanced and Cxxx pages: the fields
+// a choice fills, empties, enables or locks, the choosers of library and image files, the header
+// of an embedded image fixing the Link page's addresses, and the AES key with its eFuse file.
+#include "common/Key128.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/SemicolonLists.h"
+#include "platform/Prompt.h"
+#include "shell/AesKeyDisplay.h"
 #include "shell/ProjectSettings.h"
 #include "shell/ProjectSettingsText.h"
 
@@ -144,6 +147,34 @@ void ProjectSettings::BrowseImage() {
 void ProjectSettings::ImageFileFocusLost() {
     const std::string& text = form_->Text(IdImageFile);
     ShowEmbeddedImageInfo(text.empty() ? std::string() : PathMakeAbsolute(model_.State().ProjectDir, text));
+}
+
+void ProjectSettings::AesKeyChanged() {
+    form_->SetText(IdAesKeyDisplay, AesKeyDisplayText(form_->Text(IdAesKey)));
+}
+
+void ProjectSettings::RandomizeKey() {
+    Key128 key;
+    if (!key.Randomize(0)) {
+        services_.prompt.MessageBox("No random key could be made: the system's random source failed", "Randomize",
+                                    PromptButtons::Ok, PromptIcon::Error);
+        return;
+    }
+    form_->SetText(IdAesKey, key.Format('-', false));
+    AesKeyChanged();
+}
+
+void ProjectSettings::MakeEfuFile() {
+    Key128 key;
+    const std::string& text = form_->Text(IdAesKey);
+    if (text.empty() || !key.Parse(text) || key.IsHidden()) {
+        services_.prompt.MessageBox("Please enter a valid, non secured AES key to generate the EFU file",
+                                    "Invalid or not set AES key", PromptButtons::Ok, PromptIcon::Warning);
+        return;
+    }
+    const ProjectConfiguration& config = model_.Configuration();
+    choosers_.ShowEfuFile(
+        {EfuFileName(config.HexFile), config.TargetDir, EfuFileText(model_.State().ProjectName, key.Format(0, true))});
 }
 
 void ProjectSettings::ShowEmbeddedImageInfo(const std::string& path) {

@@ -143,6 +143,7 @@ void ProjectSettings::LoadChipPages() {
     const int32_t option = config.DebugOption & 3;
     f.SetRadio(DebugOptionRadios, option == 0 ? 0 : (option & 1) ? 1 : 2);
     f.SetText(IdAesKey, config.AesKeyText);
+    AesKeyChanged();
 }
 
 void ProjectSettings::LoadOutputPage() {

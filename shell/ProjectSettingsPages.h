@@ -81,7 +81,7 @@ inline constexpr std::array<uint32_t, 11> BootloaderControls{2507, 1565, 2511, 1
 inline constexpr uint32_t IdPllFast = 2701, IdWatchdog = 2702, IdUsbXtal = 2703, IdSecurity = 2704,
                           IdWatchdogMax = 2705, IdWatchdogMin = 2706, IdB7x0LibraryMode = 2714,
                           IdA43xLibraryMode = 2804, IdCxxxLibraryMode = 2901, IdSdramSize = 2905, IdPageOrder = 2904,
-                          IdAesKey = 2920;
+                          IdAesKey = 2920, IdAesKeyDisplay = 2921, IdMakeEfu = 1562, IdRandomizeKey = 1563;
 inline constexpr std::array<uint32_t, 3> DebugOptionRadios{2801, 2802, 2803};
 
 } // namespace settings

@@ -48,6 +48,16 @@ void CSettingN::BindActions() {
     onButton(IdLibraryBrowse, [this] { settings_.AddLibraries(); });
     onButton(IdOutputSetDefaults, [this] { settings_.OutputSetDefaults(); });
     onButton(IdImageBrowse, [this] { settings_.BrowseImage(); });
+    onButton(IdRandomizeKey, [this] { settings_.RandomizeKey(); });
+    onButton(IdMakeEfu, [this] { settings_.MakeEfuFile(); });
+    // The key's display follows each keystroke.
+    Bind(
+        wxEVT_TEXT,
+        [this](wxCommandEvent&) {
+            if (!showing_)
+                Run([this] { settings_.AesKeyChanged(); });
+        },
+        int(IdAesKey));
     Bind(
         wxEVT_BUTTON,
         [this](wxCommandEvent&) {

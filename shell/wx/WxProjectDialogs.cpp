@@ -6,6 +6,7 @@
 #include "platform/wx/WxText.h"
 #include "shell/wx/ActiveConfigDialog.h"
 #include "shell/wx/DirDialog.h"
+#include "shell/wx/EfuFileDialog.h"
 #include "shell/wx/MyFileDialog.h"
 #include "shell/wx/NewConfigDialog.h"
 #include "shell/wx/NewProjectDialog.h"
@@ -92,6 +93,12 @@ std::optional<std::string> WxProjectDialogs::ChooseImageFile(const std::string& 
     request.folder = PathDirectory(start);
     request.fileName = PathFileName(start);
     return WxFileChooser(parent_).ChooseFile(request);
+}
+
+void WxProjectDialogs::ShowEfuFile(const EfuFileProposal& proposal) {
+    CEfuFileDialog dialog(parent_, prompt_, proposal);
+    if (dialog.Error().empty())
+        dialog.ShowModal();
 }
 
 std::optional<NewConfigAnswer> WxProjectDialogs::NewConfiguration(const std::vector<std::string>& names,

@@ -29,6 +29,7 @@ public:
                                                     const std::string& projectDir) override;
     std::vector<std::string> ChooseLibraryFiles(const std::string& folder) override;
     std::optional<std::string> ChooseImageFile(const std::string& start) override;
+    void ShowEfuFile(const EfuFileProposal& proposal) override;
     void RunProjectSettings(ProjectSettings& settings) override;
 
 private:

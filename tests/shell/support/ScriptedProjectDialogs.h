@@ -74,6 +74,7 @@ public:
     }
     std::vector<std::string> ChooseLibraryFiles(const std::string&) override { return {}; }
     std::optional<std::string> ChooseImageFile(const std::string&) override { return std::nullopt; }
+    void ShowEfuFile(const EfuFileProposal&) override {}
     void RunProjectSettings(ProjectSettings& dialog) override {
         ++settingsRuns;
         if (settings)
