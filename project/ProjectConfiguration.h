@@ -135,6 +135,8 @@ inline constexpr int32_t Cxxx = 0xCFFF;
 
 // The chip whose "Enable USB Xtal" fuse is off by default.
 inline constexpr int32_t ChipIdQorB730 = 0xB730;
+// The B7x0 chip whose chip selects also take SDRAM and DDR SDRAM.
+inline constexpr int32_t ChipIdQorB740 = 0xB740;
 
 // The XDATA address of a new project on a chip of this family.
 int32_t NewProjectXdata(int32_t familyCode);

@@ -151,6 +151,13 @@ public:
     // without messages; an empty path gives none).
     void ShowEmbeddedImageInfo(const std::string& path);
 
+    // B7x0 page: the chip-select types and wait states and the XCS decode of the working profile.
+    void Cs0TypeChanged();
+    void Cs1TypeChanged();
+    void Cs0TimeChanged() { MemoryTimeChanged(settings::IdCs0Time, workProfile_.kindB); }
+    void Cs1TimeChanged() { MemoryTimeChanged(settings::IdCs1Time, workProfile_.sizeB); }
+    void XcsDecodeChanged();
+
     // Cxxx page: the AES key's display follows every change of its text; Randomize puts a new
     // key in; Make EFU proposes the eFuse file of the typed key.
     void AesKeyChanged();
@@ -207,6 +214,10 @@ private:
 
     // Page rules (ProjectSettingsPageRules.cpp).
     void AutoLocateClicked(uint32_t box, uint32_t field);
+
+    // B7x0 page (ProjectSettingsB7x0Page.cpp).
+    void FillB7x0MemoryLists();
+    void MemoryTimeChanged(uint32_t list, int& waitStates);
 
     // Apply (ProjectSettingsApply.cpp).
     void RecordSettingsError(std::string text, uint32_t control);

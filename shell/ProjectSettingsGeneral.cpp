@@ -112,6 +112,8 @@ void ProjectSettings::FillTargetCombos(bool refill) {
     }
     if (f.Selection(IdCodeMapping) < 0)
         f.Select(IdCodeMapping, 0);
+    if (workProfile_.IsB7x0())
+        FillB7x0MemoryLists();
 }
 
 void ProjectSettings::ShowProfileAndBoardText() {

@@ -78,6 +78,7 @@ inline constexpr uint32_t IdEmbedImage = 2501, IdImageFile = 2503, IdLibraryMode
 inline constexpr std::array<uint32_t, 11> BootloaderControls{2507, 1565, 2511, 1564, 2508, 1566,
                                                              2501, 1567, 2503, 1568, 2509};
 // Chip pages.
+inline constexpr uint32_t IdCs0Type = 2710, IdCs1Type = 2711, IdXcsDecode = 2712, IdCs0Time = 2715, IdCs1Time = 2716;
 inline constexpr uint32_t IdPllFast = 2701, IdWatchdog = 2702, IdUsbXtal = 2703, IdSecurity = 2704,
                           IdWatchdogMax = 2705, IdWatchdogMin = 2706, IdB7x0LibraryMode = 2714,
                           IdA43xLibraryMode = 2804, IdCxxxLibraryMode = 2901, IdSdramSize = 2905, IdPageOrder = 2904,

@@ -111,6 +111,11 @@ void CSettingN::BindActions() {
     onChoice(IdChip, [this] { settings_.ChipChanged(); });
     onChoice(IdCodeMapping, [this] { settings_.CodeMappingChanged(); });
     onChoice(IdBoard, [this] { settings_.BoardChanged(); });
+    onChoice(IdCs0Type, [this] { settings_.Cs0TypeChanged(); });
+    onChoice(IdCs1Type, [this] { settings_.Cs1TypeChanged(); });
+    onChoice(IdCs0Time, [this] { settings_.Cs0TimeChanged(); });
+    onChoice(IdCs1Time, [this] { settings_.Cs1TimeChanged(); });
+    onChoice(IdXcsDecode, [this] { settings_.XcsDecodeChanged(); });
     if (wxWindow* destination = Item(IdDestination))
         destination->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
             event.Skip();
