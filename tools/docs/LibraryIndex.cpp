@@ -91,6 +91,7 @@ void LibraryIndex::Clear() {
     nodes_.clear();
     root_ = nullptr;
     entryCount_ = 0;
+    ++generation_;
     texts_.Reset();
 }
 

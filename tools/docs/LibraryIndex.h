@@ -109,6 +109,8 @@ public:
     LibraryIndex& operator=(const LibraryIndex&) = delete;
 
     void Clear();
+    // Counts the clears, so that a holder of entries can tell that they are gone.
+    unsigned Generation() const { return generation_; }
     size_t EntryCount() const { return entryCount_; }
     size_t NodeCount() const { return nodes_.size(); }
     const LibraryIndexNode* Root() const { return root_; }
@@ -151,6 +153,7 @@ private:
     std::deque<LibraryIndexNode> nodes_;
     LibraryIndexNode* root_ = nullptr;
     size_t entryCount_ = 0;
+    unsigned generation_ = 0;
     NamePool texts_;
 };
 
