@@ -178,6 +178,18 @@ TEST(LibraryIndexAdd, FirstEntryOfANameStaysAndListsAreCut) {
     EXPECT_TRUE(index.AddEntry("", LibraryEntryKind::Function, {}, "ab\x01z", "", "", "", ""));
     EXPECT_NE(Entry(index, "ab"), nullptr);
     EXPECT_EQ(index.EntryCount(), 2u);
+    // An inner node named as owner that later becomes an entry owned by its own member does
+    // not close its chain into a ring.
+    EXPECT_TRUE(index.AddEntry("", LibraryEntryKind::Function, {}, "abc", "", "", "", ""));
+    EXPECT_TRUE(index.AddEntry("a", LibraryEntryKind::Function, {}, "x", "", "", "", ""));
+    EXPECT_TRUE(index.AddEntry("x", LibraryEntryKind::Function, {}, "a", "", "", "", ""));
+    EXPECT_TRUE(index.AddEntry("x", LibraryEntryKind::Function, {}, "y", "", "", "", ""));
+    EXPECT_TRUE(index.AddEntry("a", LibraryEntryKind::Function, {}, "z", "", "", "", ""));
+    size_t steps = 0;
+    for (const LibraryIndexNode* m = Entry(index, "a"); m && steps < 10; m = m->nextMember)
+        ++steps;
+    EXPECT_EQ(steps, 4u); // a, x, y, z
+    EXPECT_EQ(Entry(index, "a")->owner, Entry(index, "x"));
     index.Clear();
     EXPECT_EQ(index.EntryCount(), 0u);
     EXPECT_EQ(index.Root(), nullptr);

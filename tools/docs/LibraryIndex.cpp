@@ -159,7 +159,9 @@ bool LibraryIndex::AddEntry(std::string_view ownerName, LibraryEntryKind kind, c
         node->members.push_back(Intern(members[i]));
     node->kind = kind;
     node->owner = owner;
-    if (owner && owner != node) {
+    // A node that heads a chain of its own (an inner node named as owner before it became an
+    // entry) joins no other chain: the two could close into a ring that no walk would leave.
+    if (owner && owner != node && !node->nextMember) {
         // Chains of different owners may run into one another; the end is the end of the walk.
         LibraryIndexNode* last = owner->lastMember ? owner->lastMember : owner;
         while (last->nextMember)
