@@ -4,6 +4,8 @@
 #include "tests/support/TestFiles.h"
 #include "tests/tools/support/DocIndexDouble.h"
 #include "tools/docs/CommentDoc.h"
+#include "tools/docs/LibraryIndex.h"
+#include "tools/docs/LibraryIndexDocView.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +26,7 @@ std::vector<LibraryIndexRecord> IndexOfSource(const std::vector<std::string>& li
     return Read(BuildLibraryIndex(doc.Model(), "lib.lix"));
 }
 
-TEST(DocPages, FixtureIndexGivesTheGoldenPages) {
-    test::DocIndexDouble index(Read(test::ReadFileBytes(test::FixturePath("doc/golden/mylib.lix"))));
+void ExpectGoldenPages(const DocIndexIf& index) {
     test::RecordingDocLocator locator;
     locator.known = {"dsp_fir_init", "Filter functions"};
     DocPageGenerator pages(index, locator);
@@ -42,6 +43,22 @@ TEST(DocPages, FixtureIndexGivesTheGoldenPages) {
     EXPECT_FALSE(pages.GenerateDocPage("no_such_name", page));
     EXPECT_FALSE(pages.GenerateDocPage("", page));
     EXPECT_EQ(page, "unchanged");
+}
+
+TEST(DocPages, FixtureIndexGivesTheGoldenPages) {
+    ExpectGoldenPages(test::DocIndexDouble(Read(test::ReadFileBytes(test::FixturePath("doc/golden/mylib.lix")))));
+}
+
+// The editor's own index, loaded from the same file, gives the same pages.
+TEST(DocPages, EditorIndexGivesTheGoldenPages) {
+    LibraryIndex index;
+    std::string error;
+    ASSERT_TRUE(index.LoadIndexFile(test::FixturePath("doc/golden/mylib.lix"), error)) << error;
+    const LibraryIndexDocView view(index);
+    ExpectGoldenPages(view);
+    // A reload drops the records of the entries before it.
+    index.Clear();
+    EXPECT_TRUE(view.FindMatches("dsp_fir_init", 2, DocSearchMatchCase | DocSearchWholeName).empty());
 }
 
 TEST(DocPages, TildeTargetsLocateAndAlwaysAnswerTrue) {

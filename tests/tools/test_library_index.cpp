@@ -7,6 +7,7 @@
 #include "tests/support/TestFiles.h"
 #include "tools/docs/CommentDoc.h"
 #include "tools/docs/LibraryDocumentation.h"
+#include "tools/docs/LibraryIndex.h"
 #include "tools/docs/LibraryIndexFile.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +90,9 @@ TEST(LibraryIndex, SourceWithoutCommentsGivesThreeEntries) {
         EXPECT_EQ(entry.kind, LibraryEntryKind::PseudoPage);
 }
 
-TEST(LibraryIndex, EntriesKindsParentsAndListsReadBack) {
+// Two groups sharing a function, a function named like a return type and an enumeration of
+// 130 elements.
+std::vector<std::string> TwoGroupSource() {
     std::vector<std::string> lines{";!Headerfile: a.h",
                                    ";!DefGroup: g1 One",
                                    ";!DefGroup: g2 Two",
@@ -111,6 +114,11 @@ TEST(LibraryIndex, EntriesKindsParentsAndListsReadBack) {
     for (int i = 0; i < 130; ++i)
         lines.push_back(";!EnumElem: E" + std::to_string(i) + " value " + std::to_string(i));
     lines.push_back("mix LFUNC R0=a");
+    return lines;
+}
+
+TEST(LibraryIndex, EntriesKindsParentsAndListsReadBack) {
+    const std::vector<std::string> lines = TwoGroupSource();
     const std::vector<LibraryIndexRecord> entries = IndexOf(lines);
 
     const LibraryIndexRecord* mix = Find(entries, "mix");
@@ -140,6 +148,64 @@ TEST(LibraryIndex, EntriesKindsParentsAndListsReadBack) {
     EXPECT_EQ(Find(entries, ";IDX;mylib;@")->text, "g1;g2");
     for (const LibraryIndexRecord& entry : entries)
         EXPECT_EQ(entry.parent >= 0, !entry.parentName.empty()) << entry.name;
+}
+
+// The editor's index holds what the file reader reads: the same entries, kinds, owners and
+// texts, and the first 32 items of each list (the file keeps 127).
+TEST(LibraryIndex, EveryIndexLoadsIntoTheEditorIndex) {
+    CommentDoc doc;
+    std::vector<std::string> messages;
+    doc.ParseSourceFile(messages, "t.s", TwoGroupSource());
+    const std::vector<std::pair<std::string, std::string>> files{
+        {"golden/mylib.lix", test::ReadFileBytes(test::FixturePath("doc/golden/mylib.lix"))},
+        {"mylib.lix", BuildLibraryIndex(doc.Model(), "mylib.lix")}};
+    for (const auto& [name, data] : files) {
+        SCOPED_TRACE(name);
+        std::vector<LibraryIndexRecord> records;
+        std::string error;
+        ASSERT_TRUE(ReadLibraryIndex(data, records, error)) << error;
+        LibraryIndex index;
+        ASSERT_TRUE(index.LoadIndexData(data, name, error)) << error;
+        ASSERT_EQ(index.EntryCount(), records.size());
+        for (const LibraryIndexRecord& record : records) {
+            LibraryMatchList found;
+            index.FindMatches(found, record.name, 2,
+                              LibraryLookup::MatchCase | LibraryLookup::ExactEntry | LibraryLookup::WithPages);
+            ASSERT_EQ(found.Count(), 1u) << record.name;
+            const LibraryIndexNode& node = *found[0];
+            EXPECT_EQ(node.kind, record.kind) << record.name;
+            auto text = [](const char* interned) { return std::string(interned ? interned : ""); };
+            EXPECT_EQ(text(node.detail), record.text) << record.name;
+            EXPECT_EQ(text(node.cArgs), record.arguments) << record.name;
+            EXPECT_EQ(text(node.asmArgs), record.asmArguments) << record.name;
+            EXPECT_EQ(text(node.extra), record.description) << record.name;
+            EXPECT_EQ(node.owner ? node.owner->Prefix() : std::string(),
+                      record.parent >= 0 ? records[static_cast<size_t>(record.parent)].name : std::string())
+                << record.name;
+            std::vector<std::string> members;
+            for (const char* member : node.members)
+                members.push_back(text(member));
+            const size_t kept = std::min(record.list.size(), LibraryIndex::MaxMembers);
+            EXPECT_EQ(members, std::vector<std::string>(record.list.begin(), record.list.begin() + kept))
+                << record.name;
+        }
+    }
+    std::vector<LibraryIndexRecord> records;
+    std::string error;
+    ASSERT_TRUE(ReadLibraryIndex(files[1].second, records, error));
+    EXPECT_EQ(Find(records, "BIG")->list.size(), 127u);
+    // The function of two groups is one entry, named in both groups' member lists.
+    LibraryIndex index;
+    ASSERT_TRUE(index.LoadIndexData(files[1].second, "mylib.lix", error));
+    LibraryMatchList found;
+    index.FindMatches(found, "mix", 0, LibraryLookup::MatchCase | LibraryLookup::ExactEntry);
+    EXPECT_EQ(found.Count(), 1u);
+    for (const char* group : {";IDX;mylib;g1;?", ";IDX;mylib;g2;?"}) {
+        index.FindMatches(found, group, 2,
+                          LibraryLookup::MatchCase | LibraryLookup::ExactEntry | LibraryLookup::WithPages);
+        ASSERT_EQ(found.Count(), 1u) << group;
+        EXPECT_NE(std::string(found[0]->detail).find(" mix"), std::string::npos) << group;
+    }
 }
 
 TEST(LibraryIndex, ReaderRefusesDamagedFiles) {

@@ -1,0 +1,220 @@
+// The prefix tree of the library index: adding entries and the lookups over it.
+#include "tools/docs/LibraryIndex.h"
+
+#include <stdexcept>
+
+namespace qor {
+namespace {
+
+constexpr uint32_t KindBits =
+    LibraryLookup::KindFunction | LibraryLookup::KindValue | LibraryLookup::KindStruct | LibraryLookup::KindEnum;
+
+bool IsAsciiLetter(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+unsigned char OtherCase(unsigned char c) {
+    return static_cast<unsigned char>(c ^ 0x20);
+}
+
+// A kind bit keeps only kind-7 entries out: every other entry passes whatever kind it has.
+// Callers that want one kind check what they get back.
+bool PassesKindFilter(const LibraryIndexNode& node, uint32_t flags) {
+    return (flags & KindBits) == 0 || (flags & LibraryLookup::WithPages) != 0 ||
+           node.kind != LibraryEntryKind::PseudoPage;
+}
+
+bool CountsAsEntry(const LibraryIndexNode& node, uint32_t flags) {
+    return node.IsEntry() && ((flags & LibraryLookup::FunctionsOnly) == 0 || node.asmArgs != nullptr);
+}
+
+bool SubtreeHasFunction(const LibraryIndexNode& node) {
+    if (node.IsEntry() && node.asmArgs)
+        return true;
+    for (const LibraryIndexNode* child : node.children)
+        if (child && SubtreeHasFunction(*child))
+            return true;
+    return false;
+}
+
+const LibraryIndexNode* OnlyChild(const LibraryIndexNode& node) {
+    for (const LibraryIndexNode* child : node.children)
+        if (child)
+            return child;
+    return nullptr;
+}
+
+void CollectPrefix(const LibraryIndexNode& node, std::string_view text, uint32_t flags, LibraryMatchList& result) {
+    if (text.empty()) {
+        if ((flags & LibraryLookup::ExactEntry) == 0 || node.IsEntry())
+            result.Add(&node);
+        return;
+    }
+    const auto c = static_cast<unsigned char>(text[0]);
+    const uint32_t inner = flags & ~static_cast<uint32_t>(LibraryLookup::AnyPosition);
+    if (const LibraryIndexNode* child = node.Child(c))
+        CollectPrefix(*child, text.substr(1), inner, result);
+    if ((flags & LibraryLookup::MatchCase) == 0 && IsAsciiLetter(c))
+        if (const LibraryIndexNode* child = node.Child(OtherCase(c)))
+            CollectPrefix(*child, text.substr(1), inner, result);
+    if (flags & LibraryLookup::AnyPosition) {
+        for (const LibraryIndexNode* child : node.children)
+            if (child && (child->character != ';' || (flags & LibraryLookup::WithPages)))
+                CollectPrefix(*child, text, flags, result);
+    }
+}
+
+void CollectEntries(const LibraryIndexNode& start, std::string_view text, size_t maximum, uint32_t flags,
+                    LibraryMatchList& result) {
+    const LibraryIndexNode* node = &start;
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const LibraryIndexNode* next = node->Child(c);
+        if (!next && (flags & LibraryLookup::MatchCase) == 0 && IsAsciiLetter(c))
+            next = node->Child(OtherCase(c));
+        if (!next)
+            return;
+        node = next;
+    }
+    if (CountsAsEntry(*node, flags) && PassesKindFilter(*node, flags))
+        result.Add(node);
+    if (flags & LibraryLookup::ExactEntry)
+        return;
+    for (const LibraryIndexNode* child : node->children)
+        if (child && (maximum == 0 || result.Count() < maximum))
+            CollectEntries(*child, {}, maximum, flags, result);
+}
+
+} // namespace
+
+void LibraryIndex::Clear() {
+    nodes_.clear();
+    root_ = nullptr;
+    entryCount_ = 0;
+    ++generation_;
+    texts_.Reset();
+}
+
+LibraryIndexNode* LibraryIndex::NewNode(LibraryIndexNode* parent, char character) {
+    LibraryIndexNode& node = nodes_.emplace_back();
+    node.parent = parent;
+    node.character = character;
+    return &node;
+}
+
+const char* LibraryIndex::Intern(std::string_view text) {
+    if (text.empty())
+        return nullptr;
+    const char* stored = texts_.Intern(text, true);
+    if (!stored)
+        throw std::bad_alloc();
+    return stored;
+}
+
+const LibraryIndexNode* LibraryIndex::FindNode(std::string_view name) const {
+    const LibraryIndexNode* node = root_;
+    for (size_t i = 0; node && i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < LibraryIndexNode::FirstCharacter ||
+            c >= LibraryIndexNode::FirstCharacter + LibraryIndexNode::ChildSlots)
+            return nullptr;
+        node = node->Child(c);
+    }
+    return node;
+}
+
+bool LibraryIndex::AddEntry(std::string_view ownerName, LibraryEntryKind kind, const std::vector<std::string>& members,
+                            std::string_view name, std::string_view detail, std::string_view cArgs,
+                            std::string_view asmArgs, std::string_view extra) {
+    // The name's path ends at its first character outside 32 to 127.
+    size_t length = 0;
+    while (length < name.size() && length < MaxNameLength &&
+           static_cast<unsigned char>(name[length]) >= LibraryIndexNode::FirstCharacter &&
+           static_cast<unsigned char>(name[length]) < LibraryIndexNode::FirstCharacter + LibraryIndexNode::ChildSlots)
+        ++length;
+    name = name.substr(0, length);
+    if (name.empty())
+        return false;
+    if (!root_)
+        root_ = NewNode(nullptr, 0);
+    LibraryIndexNode* owner = ownerName.empty() ? nullptr : const_cast<LibraryIndexNode*>(FindNode(ownerName));
+
+    LibraryIndexNode* node = root_;
+    for (const char ch : name) {
+        const auto slot = static_cast<size_t>(static_cast<unsigned char>(ch) - LibraryIndexNode::FirstCharacter);
+        if (!node->children[slot]) {
+            node->children[slot] = NewNode(node, ch);
+            ++node->childCount;
+        }
+        node = node->children[slot];
+    }
+    if (node->IsEntry())
+        return false;
+    node->name = Intern(name);
+    node->detail = Intern(detail);
+    node->cArgs = Intern(cArgs);
+    node->asmArgs = Intern(asmArgs);
+    node->extra = Intern(extra);
+    for (size_t i = 0; i < members.size() && i < MaxMembers; ++i)
+        node->members.push_back(Intern(members[i]));
+    node->kind = kind;
+    node->owner = owner;
+    // A node that heads a chain of its own (an inner node named as owner before it became an
+    // entry) joins no other chain: the two could close into a ring that no walk would leave.
+    if (owner && owner != node && !node->nextMember) {
+        // Chains of different owners may run into one another; the end is the end of the walk.
+        LibraryIndexNode* last = owner->lastMember ? owner->lastMember : owner;
+        while (last->nextMember)
+            last = last->nextMember;
+        last->nextMember = node;
+        owner->lastMember = node;
+    }
+    ++entryCount_;
+    return true;
+}
+
+void LibraryIndex::FindMatches(LibraryMatchList& result, std::string_view text, size_t maximum, uint32_t flags) const {
+    result.Clear();
+    if (!root_)
+        return;
+    LibraryMatchList current;
+    CollectPrefix(*root_, text, flags, current);
+    // Every round that grows goes at least one level deeper, so the depth of the tree bounds
+    // the rounds.
+    for (size_t round = 0; round <= MaxNameLength + 1; ++round) {
+        LibraryMatchList next;
+        bool grew = false;
+        for (const LibraryIndexNode* node : current.Items()) {
+            bool stepped = false;
+            while (!node->IsEntry() && node->childCount == 1) {
+                node = OnlyChild(*node);
+                stepped = true;
+            }
+            if (node->IsEntry()) {
+                CollectEntries(*node, {}, maximum, flags, next);
+                grew = grew || stepped;
+            } else if (node->childCount > 1) {
+                if ((flags & LibraryLookup::FunctionsOnly) && !SubtreeHasFunction(*node))
+                    continue;
+                for (const LibraryIndexNode* child : node->children)
+                    if (child)
+                        next.Add(child);
+                grew = true;
+            }
+        }
+        current.TakeFrom(next);
+        if (!grew || (maximum != 0 && current.Count() >= maximum))
+            break;
+    }
+    result.TakeFrom(current);
+}
+
+void LibraryIndex::ListAll(std::string& result, uint32_t flags) const {
+    if (!root_)
+        return;
+    LibraryMatchList all;
+    CollectEntries(*root_, {}, 0, flags & ~static_cast<uint32_t>(LibraryLookup::ExactEntry), all);
+    all.Format(result, flags | LibraryLookup::ShowPrefixes, " ");
+}
+
+} // namespace qor
