@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,25 @@ TEST_F(WyxLoad, AStoppedCoreIsResetFirst) {
                   (Lines{"WriteWyx 0000 08BF 004000", "WriteWyx 0000 08BF 000000", "WriteWyx 0000 083F 002211"}))
             << status;
     }
+}
+
+TEST_F(WyxLoad, AWordTheCoreRefusesEndsTheLoad) {
+    target.FailWyxWriteAt(1, 0x83F);
+    EXPECT_FALSE(build.LoadWyxProgram());
+    EXPECT_EQ(target.Calls(), (Lines{"WriteWyx 0000 083F 332211", "WriteWyx 0001 083F 665544"}));
+    EXPECT_TRUE(cores.calls.empty());
+    EXPECT_TRUE(refreshes.empty());
+    EXPECT_EQ(prompt.StatusTexts().back(), "Ready");
+    EXPECT_EQ(prompt.ProgressPosition(), 0);
+
+    // A reset the core refuses loads nothing.
+    target = test::RecordingTargetAccess();
+    target.SetRunState(4);
+    SetImage({0x2211});
+    SetStatus(63, 0x40);
+    target.FailWyxWriteAt(0, 0x8BF);
+    EXPECT_FALSE(build.LoadWyxProgram());
+    EXPECT_EQ(target.Calls(), Lines{"WriteWyx 0000 08BF 004000"});
 }
 
 TEST_F(WyxLoad, ARunningCoreIsRefused) {
