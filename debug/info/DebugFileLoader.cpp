@@ -326,7 +326,7 @@ void CBuild::ShowWarnings(const std::vector<std::string>& warnings) {
         text += (i == 0 ? "" : "\n") + warnings[i];
     if (warnings.size() > listed)
         text += "\n(" + std::to_string(warnings.size() - listed) + " more warnings)";
-    prompt_.MessageBox(text, "Qorlan", PromptButtons::Ok, PromptIcon::Warning);
+    prompt_.MessageBox(text, ApplicationTitle, PromptButtons::Ok, PromptIcon::Warning);
 }
 
 void CBuild::RefillFunctionList() {

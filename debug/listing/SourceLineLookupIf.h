@@ -1,6 +1,6 @@
 // The debug information's answers the listing queries build on: where a source line produced
-// code, and which source line a code address belongs to. The debug information implements it;
-// tests use a table.
+// code, and which source line a code address belongs to. The build pane's debugger state
+// (CBuild) answers them from the debug information; tests use a table.
 #pragma once
 #include "build/SourceLocationList.h"
 

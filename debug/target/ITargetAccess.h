@@ -40,6 +40,17 @@ public:
 
     // Word reads answer UnknownValue when they fail; writes whether the target took the word.
     virtual uint32_t ReadMemoryWord(uint32_t address) = 0;
+    // Reads count words from address on; false when any of them could not be read. Word by word
+    // unless the target has a faster way.
+    virtual bool ReadMemoryBlock(uint32_t address, int count, uint16_t* words) {
+        for (int i = 0; i < count; ++i) {
+            const uint32_t word = ReadMemoryWord(address + static_cast<uint32_t>(i));
+            if (word > 0xFFFF)
+                return false;
+            words[i] = static_cast<uint16_t>(word);
+        }
+        return true;
+    }
     virtual bool WriteMemoryWord(uint32_t address, uint16_t value) = 0;
     virtual uint32_t ReadIoRegister(uint8_t reg) = 0;
     virtual bool WriteIoRegister(uint8_t reg, uint16_t value) = 0;

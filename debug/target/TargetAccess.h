@@ -105,6 +105,7 @@ public:
 
     // Memory words, I/O registers and internal RAM over the link (TargetAccessMemory.cpp).
     uint32_t ReadMemoryWord(uint32_t address) override;
+    bool ReadMemoryBlock(uint32_t address, int count, uint16_t* words) override;
     bool WriteMemoryWord(uint32_t address, uint16_t value) override;
     uint32_t ReadIoRegister(uint8_t reg) override;
     bool WriteIoRegister(uint8_t reg, uint16_t value) override;

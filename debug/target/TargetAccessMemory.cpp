@@ -16,6 +16,10 @@ uint32_t TargetAccess::ReadMemoryWord(uint32_t address) {
     return link_.ReadXtMemAt(address);
 }
 
+bool TargetAccess::ReadMemoryBlock(uint32_t address, int count, uint16_t* words) {
+    return link_.ReadMemory(address, count, words);
+}
+
 bool TargetAccess::WriteMemoryWord(uint32_t address, uint16_t value) {
     return link_.WriteWord(address, value);
 }

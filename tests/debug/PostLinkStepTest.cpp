@@ -9,8 +9,7 @@
 #include "build/LineTables.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
-#include "tests/build/support/BuildProjectFixture.h"
-#include "tests/build/support/RecordingDocuments.h"
+#include "tests/debug/support/PostLinkRig.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
@@ -26,48 +25,6 @@ namespace qor {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string Fixture = std::string(QOR_BUILD_FIXTURES_DIR) + "/postlink/";
-
-// The fixture copied into a folder of its own, as a project "app" whose output folder is build/.
-struct PostLinkRig {
-    explicit PostLinkRig(std::string scratch) : folder(std::move(scratch)), project(folder, "app") {
-        fs::copy(Fixture, folder, fs::copy_options::recursive);
-        project.Settings([&](ProjectConfiguration& c) { c.HexFile = folder + "build/app.hex"; });
-        // scale.s is linked as a member of libscale.a only, unused.s not at all.
-        for (const char* name : {"main.s", "dsp.s", "scale.s", "unused.s"})
-            project.File(folder + name);
-        environment.outputFolder = folder + "build/";
-        environment.projectLoaded = true;
-    }
-
-    bool RunStep() {
-        BuildHostServices services{prompt, clock, documents, environment};
-        BuildHost host(services, project.Model());
-        PostLinkStep step(options);
-        const bool result = step.CreateListFiles(host);
-        log = host.Log().Lines();
-        return result;
-    }
-
-    std::string Read(const std::string& name) const { return test::ReadFileBytes(folder + name); }
-    bool Exists(const std::string& name) const { return fs::exists(folder + name); }
-    void Replace(const std::string& name, const std::string& from, const std::string& to) {
-        std::string text = Read(name);
-        ASSERT_NE(text.find(from), std::string::npos) << from;
-        ReplaceAll(text, from, to);
-        test::WriteFileBytes(folder + name, text);
-    }
-
-    std::string folder;
-    test::BuildProjectFixture project;
-    ScriptedPrompt prompt;
-    ManualClock clock;
-    test::RecordingDocuments documents;
-    HeadlessBuildEnvironment environment;
-    PostLinkStepOptions options;
-    std::vector<std::string> log;
-};
 
 class PostLinkStepRun : public ::testing::Test, public PostLinkRig {
 protected:

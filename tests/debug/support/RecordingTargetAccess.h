@@ -33,6 +33,8 @@ public:
     void SetIram(uint16_t address, uint16_t value) { iram_[address] = value; }
     uint16_t Iram(uint16_t address) const { return Word(iram_, address); }
     void FailMemoryAt(uint32_t address) { failing_.insert(address); }
+    // The Wyx word at that address and word is refused (recorded all the same).
+    void FailWyxWriteAt(uint16_t address, uint16_t word) { failingWyx_.insert(WyxKey(address, word)); }
     const std::vector<std::string>& Calls() const { return calls_; }
     TargetBreakpointList& Breakpoints() { return breakpoints_; }
 
@@ -114,16 +116,19 @@ public:
     }
     uint32_t ReadWyx(uint16_t address, uint16_t word) override {
         Record("ReadWyx %04X %04X", address, word);
-        const auto found = wyx_.find((static_cast<uint32_t>(word) << 16) | address);
+        const auto found = wyx_.find(WyxKey(address, word));
         return found != wyx_.end() ? found->second : wyxWord_;
     }
     bool WriteWyx(uint16_t address, uint16_t word, uint32_t value) override {
         Record("WriteWyx %04X %04X %06X", address, word, value);
-        wyx_[(static_cast<uint32_t>(word) << 16) | address] = value;
+        if (failingWyx_.count(WyxKey(address, word)) != 0)
+            return false;
+        wyx_[WyxKey(address, word)] = value;
         return true;
     }
 
 private:
+    static uint32_t WyxKey(uint16_t address, uint16_t word) { return (static_cast<uint32_t>(word) << 16) | address; }
     static bool Valid(int index) { return index >= 0 && index < CoreRegister::Count; }
     static uint16_t Word(const std::map<uint32_t, uint16_t>& words, uint32_t address) {
         const auto found = words.find(address);
@@ -145,6 +150,7 @@ private:
     std::map<uint32_t, uint16_t> io_;
     std::map<uint32_t, uint16_t> iram_;
     std::set<uint32_t> failing_;
+    std::set<uint32_t> failingWyx_;
     TargetBreakpointList breakpoints_;
     std::vector<std::string> calls_;
 };
