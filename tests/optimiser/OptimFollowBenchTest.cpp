@@ -11,7 +11,9 @@
 #include "platform/MonotonicClock.h"
 #include "tests/optimiser/support/OptimBench.h"
 #include "tests/support/FixturePath.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,16 @@ TEST(OptimFollowBench, OfferedRewritesKeepTheBehaviour) {
     const BehaviourCheck check = CompareBehaviour(lines, applied.output);
     EXPECT_EQ(check.differences, std::vector<std::string>());
     EXPECT_EQ(check.notRunnable, std::vector<std::string>());
+}
+
+// The driver shows the region records and the walk line by line, tables included.
+TEST(OptimFollowBench, QoroptimDumpsRegionsAndTheWalk) {
+    ProgramRequest request;
+    request.workingFolder = FixturePath("follow");
+    request.argv = {QOROPTIM_PROGRAM, "--dump-regions", "--dump-follow", "follow.s"};
+    const ProgramResult run = RunProgram(request);
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_EQ(run.output, ReadFileBytes(FixturePath("follow/follow.expected.dump")));
 }
 
 } // namespace

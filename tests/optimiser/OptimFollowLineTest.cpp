@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -91,6 +92,10 @@ const Case Cases[] = {
 };
 // clang-format on
 
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
+
 std::string Normalised(const RegisterTable& table) {
     static const std::regex unknown("\\?[0-9]+");
     std::string text;
@@ -149,8 +154,9 @@ TEST_P(OptimFollowLine, ResultAndTableAfter) {
     }
     EXPECT_EQ(result, c.expected);
     EXPECT_EQ(Normalised(optim.registerValues), c.table);
-    if (*c.suggestion)
+    if (*c.suggestion) {
         EXPECT_EQ(OpcodeMnemonic(suggestion), c.suggestion);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OptimFollowLine, ::testing::ValuesIn(Cases), [](const auto& info) {
