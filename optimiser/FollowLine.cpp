@@ -547,10 +547,17 @@ int COptim::FollowOpcode(int index, int* suggestedOpcode, int mode, RegisterMask
         ClearAliases();
         return -1;
     }
-    case OpLCALL:
+    case OpLCALL: {
+        // The registers the routine changes become unknown below; a routine that changes any
+        // may change memory too.
         valueStack.clear();
-        ClearAliases();
+        RegisterMask reads = 0;
+        RegisterMask writes = 0;
+        RoutineRegisters(line.operand1, reads, writes);
+        if (writes)
+            ClearAliases();
         return -1;
+    }
     case OpPseudoLWBPADI:
     case OpPseudoLWBPSBI: {
         if (d < 0)

@@ -116,10 +116,13 @@ bool COptim::IsRegisterNeededFrom(int start, int region, int reg, bool useRegion
         if (line.opcode == OpRJMP)
             return true;
         if (line.opcode == OpLCALL) {
-            std::array<int, 8> helper{};
-            HelperRegisters(line.operand1, helper);
-            if (helper[static_cast<size_t>(reg)])
+            RegisterMask reads = 0;
+            RegisterMask writes = 0;
+            RoutineRegisters(line.operand1, reads, writes);
+            if (reads & RegisterBit(reg))
                 return true;
+            if (writes & RegisterBit(reg))
+                return false;
             continue;
         }
         if (line.opcode == OpXCALL)

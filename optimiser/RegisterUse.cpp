@@ -145,6 +145,38 @@ int IndexRegister(std::string_view operand) {
     return -1;
 }
 
+bool CalleeRegisterSets(std::string_view callee, RegisterMask& parameters, RegisterMask& preserved) {
+    parameters = preserved = 0;
+    const size_t first = callee.find('$');
+    const size_t second = first == std::string_view::npos ? std::string_view::npos : callee.find('$', first + 1);
+    if (second == std::string_view::npos)
+        return false;
+    const auto mark = [](std::string_view set) {
+        RegisterMask mask = 0;
+        for (size_t at = 0; at + 2 <= set.size(); at += 2)
+            mask |= RegisterBit(ParseRegisterName(set.substr(at, 2)));
+        return mask;
+    };
+    parameters = mark(callee.substr(first + 1, second - first - 1));
+    preserved = mark(callee.substr(second + 1));
+    return true;
+}
+
+void RoutineRegisters(std::string_view callee, RegisterMask& reads, RegisterMask& writes) {
+    for (const HelperRow& row : HelperTable)
+        if (row.name == callee) {
+            reads = row.reads;
+            writes = 0;
+            return;
+        }
+    RegisterMask preserved = 0;
+    if (CalleeRegisterSets(callee, reads, preserved)) {
+        writes = static_cast<RegisterMask>(~preserved);
+        return;
+    }
+    reads = writes = AllRegisters;
+}
+
 int PostIncrementRegister(std::string_view operand) {
     if (operand.find("++") == std::string_view::npos || operand.starts_with("++"))
         return -1;
@@ -301,11 +333,10 @@ RegisterMask COptim::ReadRegisterMask(int index, bool sourceOnly) {
             if (parameters[static_cast<size_t>(reg)])
                 mask |= RegisterBit(reg);
     if (line.opcode == OpLCALL) {
-        std::array<int, 8> helper{};
-        HelperRegisters(line.operand1, helper);
-        for (int reg = 0; reg < 8; ++reg)
-            if (helper[static_cast<size_t>(reg)])
-                mask |= RegisterBit(reg);
+        RegisterMask reads = 0;
+        RegisterMask writes = 0;
+        RoutineRegisters(line.operand1, reads, writes);
+        mask |= reads;
     }
     if (line.opcode == OpXRET || IsRegisterReturn(index)) {
         if (current->returnKind >= 1)
@@ -353,6 +384,12 @@ RegisterMask COptim::WrittenRegisterMask(int index) {
         for (int reg = 0; reg < 8; ++reg)
             if (!preserved[static_cast<size_t>(reg)])
                 mask |= RegisterBit(reg);
+    if (line.opcode == OpLCALL) {
+        RegisterMask reads = 0;
+        RegisterMask writes = 0;
+        RoutineRegisters(line.operand1, reads, writes);
+        mask |= writes;
+    }
     return mask;
 }
 
@@ -414,24 +451,15 @@ bool COptim::CallRegisterSets(int index, std::array<int, 8>* parameters, std::ar
     const Line& line = current->lines[static_cast<size_t>(index)];
     if (line.opcode != OpPseudoXCALL)
         return false;
-    if (parameters)
-        parameters->fill(0);
-    if (preserved)
-        preserved->fill(0);
-    const std::string& callee = line.operand1;
-    const size_t first = callee.find('$');
-    const size_t second = first == std::string::npos ? std::string::npos : callee.find('$', first + 1);
-    if (second == std::string::npos)
-        return true;
-    const auto mark = [](std::string_view set, std::array<int, 8>* marks) {
-        if (!marks)
-            return;
-        for (size_t at = 0; at + 2 <= set.size(); at += 2)
-            if (const int reg = ParseRegisterName(set.substr(at, 2)); reg >= 0)
-                (*marks)[static_cast<size_t>(reg)] = 1;
-    };
-    mark(std::string_view(callee).substr(first + 1, second - first - 1), parameters);
-    mark(std::string_view(callee).substr(second + 1), preserved);
+    RegisterMask read = 0;
+    RegisterMask kept = 0;
+    CalleeRegisterSets(line.operand1, read, kept);
+    for (int reg = 0; reg < 8; ++reg) {
+        if (parameters)
+            (*parameters)[static_cast<size_t>(reg)] = (read & RegisterBit(reg)) ? 1 : 0;
+        if (preserved)
+            (*preserved)[static_cast<size_t>(reg)] = (kept & RegisterBit(reg)) ? 1 : 0;
+    }
     return true;
 }
 

@@ -106,6 +106,15 @@ bool IsByteRegister(std::string_view text);
 // the register of a post-incremented "R1++"; -1 when the operand has neither.
 int IndexRegister(std::string_view operand);
 
+// The register sets in a callee name "name$parameters$preserved" (each a run of "R0".."R7");
+// false, with both masks empty, when the name has fewer than two "$".
+bool CalleeRegisterSets(std::string_view callee, RegisterMask& parameters, RegisterMask& preserved);
+
+// What the routine an LCALL names does to the registers: the runtime comparison helpers read R4
+// and R5 and change none; a name with register sets (a lowered $XCALL) reads its parameters and
+// changes what it does not preserve; any other routine may read and change every register.
+void RoutineRegisters(std::string_view callee, RegisterMask& reads, RegisterMask& writes);
+
 // The register a post-incremented operand advances ("DP0+R3++" gives 3, "R1++" gives 1); -1
 // when the operand has no "++".
 int PostIncrementRegister(std::string_view operand);

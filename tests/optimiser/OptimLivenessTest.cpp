@@ -177,6 +177,16 @@ TEST_F(OptimLiveness, UnknownFlowIsNeeded) {
     EXPECT_TRUE(Needed(" SJMP L77", 4));
     Load("\tLI\tR4,1\n\tSCALL\t_sub\n\tXRET\n", "V");
     EXPECT_TRUE(Needed(" SCALL _sub", 4));
+    // A runtime routine nobody describes may take its arguments in any register.
+    Load("\tLI\tR4,1\n\tLCALL\t__div16\n\tXRET\n", "V");
+    EXPECT_TRUE(Needed(" LCALL __div16", 6));
+    Load("\tLI\tR4,1\n\tLCALL\t__SCMPLT\n\tXRET\n", "V");
+    EXPECT_TRUE(Needed(" LCALL __SCMPLT", 5));
+    EXPECT_FALSE(Needed(" LCALL __SCMPLT", 6));
+    Load("\tLI\tR4,1\n\tLCALL\t_f$R6$R5\n\tLW\tR0,R5\n\tXRET\n", "V");
+    EXPECT_TRUE(Needed(" LCALL _f$R6$R5", 6));
+    EXPECT_TRUE(Needed(" LCALL _f$R6$R5", 5));
+    EXPECT_FALSE(Needed(" LCALL _f$R6$R5", 4));
 }
 
 TEST_F(OptimLiveness, RegionFlagsCountAsReads) {
