@@ -282,6 +282,9 @@ private:
     int Remove(int index) const;
     // The stretch of ReleaseR3 from the line that loads R3; false when no register can take it.
     bool ReleaseR3Stretch(int start, int& end);
+    // LabelLine and RegionOfLine on labels already brought up to date (RefreshLabelLines).
+    int FindLabelLine(const std::string& name, int& region) const;
+    int RegionBefore(int index) const;
     // The line a jump with a "$" target lands on; -1 when it cannot be told.
     int DollarTargetLine(int index) const;
 

@@ -15,6 +15,8 @@
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
 
+#include <algorithm>
+
 namespace qor {
 
 namespace {

@@ -8,6 +8,8 @@
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
 
+#include <algorithm>
+
 namespace qor {
 
 namespace {
@@ -36,7 +38,7 @@ bool COptim::IsRegisterNeeded(int index, int reg, bool useRegionFlags) {
             record.visitCount = 0;
         return IsRegisterNeededFrom(start, region, reg, useRegionFlags);
     };
-    if (walk(index, RegionOfLine(index)))
+    if (walk(index, RegionBefore(index)))
         return true;
     // A label right after an unconditional jump: a caller asking here may mean the point behind
     // the jump, so the jump's destination must not need the register either.
@@ -45,7 +47,7 @@ bool COptim::IsRegisterNeeded(int index, int reg, bool useRegionFlags) {
         const Line& before = lines[static_cast<size_t>(index) - 1];
         if (before.opcode == OpSJMP || before.opcode == OpLJMP) {
             int region = 0;
-            const int target = LabelLine(before.operand1, region);
+            const int target = FindLabelLine(before.operand1, region);
             return target < 0 || walk(target + 1, region);
         }
     }
@@ -72,7 +74,7 @@ bool COptim::IsRegisterNeededFrom(int start, int region, int reg, bool useRegion
     // Follows a jump to a label: true when the register is (or may be) read there.
     const auto followTarget = [&](const std::string& target) {
         int targetRegion = 0;
-        const int line = LabelLine(target, targetRegion);
+        const int line = FindLabelLine(target, targetRegion);
         if (line < 0)
             return true;
         if (neededAtEntry(targetRegion))
@@ -150,6 +152,7 @@ bool COptim::IsRegisterNeededFrom(int start, int region, int reg, bool useRegion
 bool COptim::IsCarryUsed(int index) {
     // Flags pass along the fall-through and through unconditional jumps; each line is looked at
     // once, so a loop ends the walk.
+    RefreshLabelLines();
     std::vector<bool> seen(current->lines.size(), false);
     int i = std::max(index, 0);
     while (static_cast<size_t>(i) < current->lines.size()) {
@@ -166,7 +169,7 @@ bool COptim::IsCarryUsed(int index) {
             return false;
         if (line.opcode == OpSJMP || line.opcode == OpLJMP) {
             int region = 0;
-            const int target = LabelLine(line.operand1, region);
+            const int target = FindLabelLine(line.operand1, region);
             if (target < 0)
                 return true;
             i = target + 1;

@@ -8,6 +8,8 @@
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
 
+#include <algorithm>
+
 namespace qor {
 
 namespace {
@@ -98,6 +100,10 @@ void COptim::RefreshLabelLines() {
 
 int COptim::RegionOfLine(int index) {
     RefreshLabelLines();
+    return RegionBefore(index);
+}
+
+int COptim::RegionBefore(int index) const {
     const std::vector<Line>& lines = current->lines;
     for (int i = std::min(index, static_cast<int>(lines.size())) - 1; i >= 0; --i)
         if (StartsRegion(lines[static_cast<size_t>(i)]))
@@ -106,15 +112,22 @@ int COptim::RegionOfLine(int index) {
 }
 
 int COptim::LabelLine(const std::string& name, int& region) {
+    RefreshLabelLines();
+    return FindLabelLine(name, region);
+}
+
+int COptim::FindLabelLine(const std::string& name, int& region) const {
     if (name.empty() || name.starts_with('$'))
         return -1;
-    RefreshLabelLines();
-    const LabelAtom* label = current->FindLabel(name);
-    if (!label || label->referenceCount <= 0 || label->definingLine < 0)
+    const auto at = current->labelMap.find(name);
+    if (at == current->labelMap.end())
         return -1;
-    region = StartsRegion(current->lines[static_cast<size_t>(label->definingLine)]) ? label->region
-                                                                                    : RegionOfLine(label->definingLine);
-    return label->definingLine;
+    const LabelAtom& label = at->second;
+    if (label.referenceCount <= 0 || label.definingLine < 0)
+        return -1;
+    region = StartsRegion(current->lines[static_cast<size_t>(label.definingLine)]) ? label.region
+                                                                                   : RegionBefore(label.definingLine);
+    return label.definingLine;
 }
 
 int COptim::LabelIndex(const std::string& name) {

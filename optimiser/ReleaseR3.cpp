@@ -7,6 +7,8 @@
 #include "common/RegisterNames.h"
 #include "optimiser/Opcodes.h"
 
+#include <algorithm>
+
 namespace qor {
 
 namespace {
