@@ -8,6 +8,7 @@
 #include "optimiser/BuildLineIf.h"
 #include "optimiser/COptim.h"
 #include "optimiser/CProjectOptim.h"
+#include "optimiser/FollowDump.h"
 #include "optimiser/ModelDump.h"
 #include "optimiser/OptimOptions.h"
 #include "optimiser/PassRegistry.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr const char* Usage =
     "usage: qoroptim [--level N] [--cxxx] [--emulate-lxs] [--trace] [--define NAME[=VALUE]]...\n"
     "                [--lib LIB.a]... [--pass NAME]... [--trace-passes] [--list-passes]\n"
-    "                [--dump-model] [-o OUT.s] IN.s\n"
+    "                [--dump-model] [--dump-follow] [--dump-regions] [-o OUT.s] IN.s\n"
     "  IN.s            compiler output of one C file, loaded and optimised as the build does;\n"
     "                  diagnostics go to standard error as build-log lines (\"!W file(line):\n"
     "                  text\"), the file named relative to the current folder with its C\n"
@@ -47,6 +48,12 @@ constexpr const char* Usage =
     "  --list-passes   print every step's name, scope and whether it is built, then stop.\n"
     "  --dump-model    print the model as loaded (after the load phase): functions with their\n"
     "                  locals and line records, jump-table entries, defined and referenced names.\n"
+    "  --dump-follow   print every function walked line by line with the register following as\n"
+    "                  the passes see it (after the load phase): each line's result (8 redundant,\n"
+    "                  0-7 the register holding its value and the suggested opcode, -1 none) and\n"
+    "                  the register value table after it.\n"
+    "  --dump-regions  print every function's region records: number, starting label, lines,\n"
+    "                  registers needed at entry and used.\n"
     "  -o OUT.s        write the optimised text, as the assembler would get it, to OUT.s; with\n"
     "                  the optimiser enabled the size line \"Optimizing ... size= N new size= M\"\n"
     "                  goes to standard error. Nothing is written when an error was reported.\n"
@@ -100,6 +107,8 @@ int main(int argc, char** argv) {
         return ListPasses();
 
     bool dumpModel = false;
+    bool dumpFollow = false;
+    bool dumpRegions = false;
     bool tracePasses = false;
     bool cxxx = false;
     bool emulateLxs = false;
@@ -115,6 +124,10 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < args.size();
         if (arg == "--dump-model") {
             dumpModel = true;
+        } else if (arg == "--dump-follow") {
+            dumpFollow = true;
+        } else if (arg == "--dump-regions") {
+            dumpRegions = true;
         } else if (arg == "--trace-passes") {
             tracePasses = true;
         } else if (arg == "--cxxx") {
@@ -202,7 +215,11 @@ int main(int argc, char** argv) {
     optim.buildLines = &buildLines;
     optim.LoadAndAnalyse(input, std::filesystem::path(input).stem().string(), lines);
     // The load phase's model: the write phase lowers it into assembler forms.
-    const std::string model = dumpModel ? qor::DumpModel(optim) : std::string();
+    std::string model = dumpModel ? qor::DumpModel(optim) : std::string();
+    if (dumpRegions)
+        model += qor::DumpRegions(optim);
+    if (dumpFollow)
+        model += qor::DumpFollow(optim);
     std::vector<std::string> output;
     if (outputPath.empty())
         optim.RunWritePhase();

@@ -7,6 +7,7 @@
 #include "optimiser/OptimModel.h"
 #include "optimiser/OptimOptions.h"
 #include "optimiser/PassRegistry.h"
+#include "optimiser/RegisterUse.h"
 
 #include <array>
 #include <bitset>
@@ -58,10 +59,100 @@ public:
     void RunWritePhase();
     // Runs the step when it is selected and built, and traces it; true when it changed something.
     bool RunStep(PassId id, PassArguments arguments = {});
+
+    // ---- Register facts of one line (the passes' view of what a line reads and writes) --------
+
+    // The register the line loads as a whole and the text of the value it receives; -1 when it
+    // loads none. A byte half (R4L) is no load of the register.
+    int LoadedRegister(int index, std::string* source = nullptr);
+    // The registers the line names as operands (sourceOnly: only those that feed a loaded value),
+    // packed from r1; the count 0-2.
+    int ReadRegisters(int index, int& r1, int& r2, bool sourceOnly);
+    // The loaded register (and a post-incremented index register), the operand pair or R7 of the
+    // arithmetic; CMP counts as writing both its registers. Count 0-2.
+    int WrittenRegisters(int index, int& r1, int& r2);
+    bool ReadsRegister(int index, int reg, bool sourceOnly);
+    bool LoadsRegister(int index, int reg);
+    // A use the register analysis does not see: a byte half or a register inside an operand text.
+    bool NamesRegisterPart(int index, int reg);
+    bool PairUsesRegister(int index, int reg);
+    // 2: two register-pair operands; 1: one pair; 0: no pair.
+    int PairKind(int index);
+    // Every register the line reads (sourceOnly as above), pairs, quads and implicit operands
+    // (R7 of the multiplications, the port register, callee parameters) included; bit n = Rn.
+    RegisterMask ReadRegisterMask(int index, bool sourceOnly);
+    // Every register the line changes, whatever the form: pairs, quads, post-increments, the
+    // registers a call does not preserve. The compare is not among them.
+    RegisterMask WrittenRegisterMask(int index);
+    // $XCALL callee sets from its name "name$params$preserved"; false for any other line.
+    bool CallRegisterSets(int index, std::array<int, 8>* parameters, std::array<int, 8>* preserved);
+    // 1 when the $XCALL reads the register (0 for any other line).
+    int CallReads(int index, int reg);
+    // 1 when the $XCALL preserves the register (1 for any other line).
+    int CallPreserves(int index, int reg);
+    // ORs into regs the registers the runtime routine reads.
+    static void HelperRegisters(const std::string& name, std::array<int, 8>& regs);
+    // R1-R3 form one class, R0 and R4-R7 the other.
+    static bool SameRegisterClass(int a, int b);
+
+    // ---- Regions and labels --------------------------------------------------------------------
+
     // The region that starts at the line: a label line whose label does not begin with "X" starts
     // one, numbered from 0 at the top of the function; it runs from the line after the label to
     // the next such label line (or the last line).
     bool GetRegion(int index, int& region, int& first, int& last);
+    // The labels' defining lines and reference counts from the lines as they stand, each
+    // region-starting label's region number, and one region record per region (records already
+    // there keep their fields).
+    void RefreshLabelLines();
+    // The region of the nearest region-starting label before the line.
+    int RegionOfLine(int index);
+    // The defining line of a defined label and the region it lies in; -1 for "$" targets and
+    // labels no line defines. Labels beginning with "X" are found too: flow reaches them.
+    int LabelLine(const std::string& name, int& region);
+    int LabelIndex(const std::string& name);
+    // Where an unconditional jump or a switch jump goes (see the source for the forms); false when
+    // the line is neither or the switch table is not found.
+    bool GetJumpTargets(int index, std::vector<std::string>* targets, bool examineLine);
+    // An RJMP right after " XPOP BP": the function's return through a register.
+    bool IsRegisterReturn(int index) const;
+
+    // ---- Liveness --------------------------------------------------------------------------------
+
+    // Is the value the register holds before the line read later? Unknown flow answers yes.
+    bool IsRegisterNeeded(int index, int reg, bool useRegionFlags);
+    bool IsRegisterNeededFrom(int start, int region, int reg, bool useRegionFlags);
+    // Does code from the line on read the flags before something sets them?
+    bool IsCarryUsed(int index);
+    // The registers POPped from the line on, up to a label or a call.
+    void CollectPoppedRegisters(int index, std::array<int, 8>& regs);
+    // The highest register that lines first..end-1 neither read nor write and that is not excluded.
+    int FindFreeRegister(int first, int end, const std::array<int, 8>& excluded);
+    // Every stretch that loads R3 gets another register for it, so R3 can address the frame.
+    bool ReleaseR3();
+    // The local-variable slot holding the frame offset; -1 outside the locals.
+    int FindLocalSlot(int offset);
+
+    // ---- Register value table --------------------------------------------------------------------
+
+    std::string NewUnknownValue(bool withColon);
+    std::string RegisterValue(int reg);
+    int FindRegisterWithValue(const std::string& value);
+    bool NextRegisterAlias(int reg, std::string& alias, int& position);
+    int FindRegisterWithAlias(const std::string& alias);
+    void RemoveAlias(const std::string& alias);
+    void ClearAliases();
+    void ClearRegisterValues(RegisterTable* table = nullptr);
+    static void CopyRegisterValues(const RegisterTable& from, RegisterTable& to);
+    // The operand's canonical value text: registers replaced by their values, frame offsets folded.
+    std::string EvalOperand(const std::string& operand);
+
+    // ---- Register following ----------------------------------------------------------------------
+
+    // Applies the line to the value table and the value stack. 8: the line is redundant; 0-7: that
+    // register already holds the value (the caller rewrites the line to the suggested opcode with
+    // it as operand 2); -1: no rewrite. Mode 1 tracks only loads and symbol arithmetic.
+    int FollowLine(int index, int* suggestedOpcode, int mode);
 
     // ---- Writing -------------------------------------------------------------------------------
 
@@ -161,8 +252,10 @@ public:
     std::vector<int> dataLinePositions;
     std::vector<std::string> referencedNames;
     std::vector<std::string> definedNames;
-    std::array<std::string, 8> registerValues;
-    std::array<std::string, 8> savedRegisterValues;
+    RegisterTable registerValues;
+    RegisterTable savedRegisterValues;
+    // Values pushed with PUSH, for the POP that takes them back.
+    std::vector<std::string> valueStack;
     Function* current = nullptr;
     int unknownCounter = 0;
     int regionCounter = 0;
@@ -179,6 +272,21 @@ private:
     void RunEnabledWriteSteps();
     void RunDisabledWriteSteps();
     void TraceStep(const PassEntry& entry, const PassArguments& arguments);
+
+    // Register following: the joins of jumps into the line, the rules of one opcode.
+    void ForgetAtJoin(int index);
+    int FollowOpcode(int index, int* suggestedOpcode, int mode, RegisterMask& handled);
+    void ForgetRegisters(RegisterMask registers);
+    void ForgetFrameValues();
+    int Offer(int index, int reg) const;
+    int Remove(int index) const;
+    // The stretch of ReleaseR3 from the line that loads R3; false when no register can take it.
+    bool ReleaseR3Stretch(int start, int& end);
+    // LabelLine and RegionOfLine on labels already brought up to date (RefreshLabelLines).
+    int FindLabelLine(const std::string& name, int& region) const;
+    int RegionBefore(int index) const;
+    // The line a jump with a "$" target lands on; -1 when it cannot be told.
+    int DollarTargetLine(int index) const;
 
     const char* phase_ = "load";
     void ReportAtPosition(bool error, int position, const std::string& text);

@@ -38,24 +38,6 @@ bool COptim::RunStep(PassId id, PassArguments arguments) {
     return entry.run && entry.run(*this, arguments);
 }
 
-bool COptim::GetRegion(int index, int& region, int& first, int& last) {
-    if (index == 0)
-        regionCounter = 0;
-    const std::vector<Line>& lines = current->lines;
-    auto startsRegion = [&lines](size_t at) { return lines[at].label && !lines[at].label->name.starts_with('X'); };
-    if (index < 0 || static_cast<size_t>(index) >= lines.size() || !startsRegion(static_cast<size_t>(index)))
-        return false;
-    region = regionCounter++;
-    first = index + 1;
-    last = static_cast<int>(lines.size()) - 1;
-    for (size_t at = static_cast<size_t>(index) + 1; at < lines.size(); ++at)
-        if (startsRegion(at)) {
-            last = static_cast<int>(at);
-            break;
-        }
-    return true;
-}
-
 template <typename Body>
 void COptim::ForEachRegion(Body body) {
     // The line count is read again each round: a step may insert or empty lines.

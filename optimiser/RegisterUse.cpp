@@ -1,0 +1,495 @@
+// The register table of the opcodes and the per-line register questions built on it.
+//
+// The rows were checked against the Kyv instruction forms: 32-bit instructions name their pair as
+// DRn, so every pair operand counts both registers; byte halves (R4L) change only part of a
+// register, so a line writing one loads nothing and still reads the register; instructions whose
+// effect on the registers is not settled (SMUL, the ROM entry, the subroutine calls) count as
+// touching more rather than less, because a pass that believes a register untouched may delete
+// or reuse a value that the line changed.
+#include "optimiser/COptim.h"
+
+#include "common/RegisterNames.h"
+#include "optimiser/Opcodes.h"
+
+#include <initializer_list>
+
+namespace qor {
+
+namespace {
+
+using UseTable = std::array<OpcodeRegisterUse, HighestOpcode + 1>;
+
+template <typename Set>
+void ForEach(UseTable& table, std::initializer_list<Opcode> opcodes, Set set) {
+    for (Opcode opcode : opcodes)
+        set(table[opcode]);
+}
+
+UseTable BuildUseTable() {
+    UseTable t{};
+    ForEach(t, {OpLI, OpLW, OpLIW, OpLXL}, [](auto& u) { u.load = LoadForm::Operand2; });
+    ForEach(t, {OpLX, OpPseudoLX, OpLXS}, [](auto& u) { u.load = LoadForm::Memory; });
+    ForEach(t, {OpLWI, OpRDIO, OpRDTR0, OpRDTR1, OpPOP, OpXPOP, OpDRDIO, OpDLA, OpDLX, OpDLXS, OpDLIS},
+            [](auto& u) { u.load = LoadForm::Unknown; });
+    ForEach(t, {OpDRDIO, OpDLA, OpDLX, OpDLXS, OpDLIS}, [](auto& u) { u.loadsPair = true; });
+    t[OpSTW].load = LoadForm::Store;
+    t[OpCLRW].load = LoadForm::Zero;
+    t[OpPseudoLWBPADI].load = LoadForm::FrameAddress;
+    t[OpPseudoLWBPSBI].load = LoadForm::FrameAddress;
+
+    ForEach(t,
+            {OpADI, OpORI, OpANI, OpSBI, OpXRI, OpADD, OpAND, OpOR, OpSUB, OpLBI, OpLWI, OpINCW, OpDECW, OpLBB, OpADB,
+             OpLWHB, OpLWBS, OpDJNZ, OpSTL, OpSHL, OpRL, OpRLC, OpSAR, OpSHR, OpRR, OpRRC, OpNOT, OpNEG, OpADC, OpPOP,
+             OpXPOP, OpXOR, OpRDIO, OpRDTR0, OpRDTR1,
+             // Checked against the instruction forms: these load operand 1 as well.
+             OpLFW, OpLXA, OpLXI, OpLXI24, OpBLXI, OpFFL, OpFFR, OpDFFL, OpDFFR},
+            [](auto& u) { u.write = WriteForm::Operand1; });
+    ForEach(t,
+            {OpDADD, OpDAND, OpDOR, OpDSUB, OpDXOR, OpDNOT, OpDNEG, OpDMUL, OpDSHL, OpDSAR, OpDSHR, OpDRDIO,
+             // Checked against the instruction forms: these change their pair as well.
+             OpSWAP, OpBSWAP, OpDLRU, OpDLR, OpDLI, OpDLIS, OpDLX, OpDLXS, OpDLA, OpDPOP, OpDLXI, OpCWD},
+            [](auto& u) { u.write = WriteForm::Pair1; });
+    ForEach(t, {OpMUL, OpUMUL, OpPseudoIMUL}, [](auto& u) { u.write = WriteForm::R7; });
+    t[OpQPOP].write = WriteForm::Quad1;
+    t[OpSMUL].write = WriteForm::Operands12R7;
+    t[OpCMP].countsAsWriting = true;
+
+    ForEach(t, {OpDCMP, OpDADD, OpDAND, OpDOR, OpDSUB, OpDTST, OpDXOR, OpDMUL, OpDLR}, [](auto& u) { u.pairKind = 2; });
+    ForEach(t,
+            {OpDNOT, OpDNEG, OpSWAP, OpDLA, OpBSWAP, OpDLRU, OpDSHL, OpDSAR, OpDSHR, OpDWRIO, OpDRDIO,
+             // Checked against the instruction forms: their operand 1 is a pair too.
+             OpDLX, OpDSTX, OpDLXS, OpDSTXS, OpDPUSH, OpDPOP, OpDXPUSH, OpDLI, OpDLIS, OpDLXI, OpDSTXI, OpCWD},
+            [](auto& u) { u.pairKind = 1; });
+    ForEach(t, {OpLXI, OpSTXI, OpDFFL, OpDFFR}, [](auto& u) { u.readsPair2 = true; });
+    t[OpQPUSH].readsQuad1 = true;
+    ForEach(t, {OpMUL, OpUMUL, OpPseudoIMUL, OpSMUL}, [](auto& u) { u.readsR7 = true; });
+    ForEach(t, {OpRDIO, OpWRIO, OpDRDIO, OpDWRIO}, [](auto& u) { u.portInR0 = true; });
+    ForEach(t, {OpANDIO, OpORIO}, [](auto& u) { u.readsR0 = true; });
+
+    ForEach(t, {OpCLRW, OpLFW, OpINCW, OpDECW, OpLIW}, [](auto& u) { u.writesMemoryOperand1 = true; });
+    ForEach(t,
+            {OpSTX, OpPseudoSTX, OpSTXS, OpSTWI, OpSTBI, OpSTXI, OpSTXA, OpSTXL, OpBSTXI, OpSTXI24, OpDSTX, OpDSTXS,
+             OpDSTXI, OpXPUSH, OpXPUSHI, OpDXPUSH},
+            [](auto& u) { u.storesMemory = true; });
+    ForEach(t, {OpQPUSH, OpQPOP, OpDPUSH, OpDPOP}, [](auto& u) { u.touchesStack = true; });
+
+    ForEach(t,
+            {OpJC, OpJNC, OpJAE, OpJB, OpJZ, OpJNZ, OpJS, OpJNS, OpJE, OpJNE, OpJAS, OpJAES, OpJBS, OpJBES, OpJZBUG,
+             OpRLC, OpRRC, OpADC},
+            [](auto& u) { u.readsFlags = true; });
+    ForEach(t, {OpCPI, OpADI, OpSBI, OpCMP,   OpADD, OpSUB, OpADB,   OpSTL,         OpSHL,  OpRL,   OpSAR,       OpSHR,
+                OpRR,  OpNEG, OpMUL, OpLCALL, OpSTC, OpCLC, OpXCALL, OpPseudoXCALL, OpXRET, OpUMUL, OpPseudoIMUL},
+            [](auto& u) { u.setsFlags = true; });
+
+    t[OpXRET].flow = FlowForm::Return;
+    ForEach(t, {OpSCALL, OpRCALL, OpROM, OpRET, OpJZBUG}, [](auto& u) { u.flow = FlowForm::Opaque; });
+    return t;
+}
+
+int RegisterOf(std::string_view text) {
+    return OperandRegister(text);
+}
+
+void Pack(int a, int b, int& r1, int& r2) {
+    r1 = a >= 0 ? a : b;
+    r2 = a >= 0 ? b : -1;
+}
+
+int Count(int r1, int r2) {
+    return (r1 >= 0 ? 1 : 0) + (r2 >= 0 ? 1 : 0);
+}
+
+RegisterMask Run(int first, int count) {
+    RegisterMask mask = 0;
+    for (int reg = first; first >= 0 && reg < first + count; ++reg)
+        mask |= RegisterBit(reg);
+    return mask;
+}
+
+struct HelperRow {
+    std::string_view name;
+    RegisterMask reads;
+};
+
+constexpr HelperRow HelperTable[] = {
+    {"__SCMPLT", RegisterBit(4) | RegisterBit(5)},
+    {"__SCMPLE", RegisterBit(4) | RegisterBit(5)},
+    {"__SCMPGT", RegisterBit(4) | RegisterBit(5)},
+    {"__SCMPGE", RegisterBit(4) | RegisterBit(5)},
+};
+
+} // namespace
+
+const OpcodeRegisterUse& RegisterUseOf(int opcode) {
+    static const UseTable table = BuildUseTable();
+    static const OpcodeRegisterUse none{};
+    return opcode > 0 && opcode <= HighestOpcode ? table[opcode] : none;
+}
+
+int OperandRegister(std::string_view text) {
+    if (text.size() == 3 && text[0] == 'D' && text[1] == 'R' && text[2] >= '0' && text[2] <= '7')
+        return text[2] - '0';
+    return ParseRegisterName(text);
+}
+
+bool IsByteRegister(std::string_view text) {
+    return text.size() == 3 && ParseRegisterName(text) >= 0;
+}
+
+int IndexRegister(std::string_view operand) {
+    const size_t plus = operand.find("+R");
+    if (plus != std::string_view::npos)
+        return ParseRegisterName(operand.substr(plus + 1, 2));
+    if (operand.size() > 2 && operand.ends_with("++"))
+        return ParseRegisterName(operand.substr(0, operand.size() - 2));
+    return -1;
+}
+
+bool CalleeRegisterSets(std::string_view callee, RegisterMask& parameters, RegisterMask& preserved) {
+    parameters = preserved = 0;
+    const size_t first = callee.find('$');
+    const size_t second = first == std::string_view::npos ? std::string_view::npos : callee.find('$', first + 1);
+    if (second == std::string_view::npos)
+        return false;
+    const auto mark = [](std::string_view set) {
+        RegisterMask mask = 0;
+        for (size_t at = 0; at + 2 <= set.size(); at += 2)
+            mask |= RegisterBit(ParseRegisterName(set.substr(at, 2)));
+        return mask;
+    };
+    parameters = mark(callee.substr(first + 1, second - first - 1));
+    preserved = mark(callee.substr(second + 1));
+    return true;
+}
+
+void RoutineRegisters(std::string_view callee, RegisterMask& reads, RegisterMask& writes) {
+    for (const HelperRow& row : HelperTable)
+        if (row.name == callee) {
+            reads = row.reads;
+            writes = 0;
+            return;
+        }
+    RegisterMask preserved = 0;
+    if (CalleeRegisterSets(callee, reads, preserved)) {
+        writes = static_cast<RegisterMask>(~preserved);
+        return;
+    }
+    reads = writes = AllRegisters;
+}
+
+int PostIncrementRegister(std::string_view operand) {
+    if (operand.find("++") == std::string_view::npos || operand.starts_with("++"))
+        return -1;
+    return IndexRegister(operand);
+}
+
+int COptim::LoadedRegister(int index, std::string* source) {
+    const Line& line = current->lines[static_cast<size_t>(index)];
+    const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
+    if (use.load == LoadForm::None)
+        return -1;
+    if (use.load == LoadForm::Store) {
+        const int reg = IsByteRegister(line.operand2) ? -1 : RegisterOf(line.operand2);
+        if (reg >= 0 && source)
+            *source = line.operand1;
+        return reg;
+    }
+    const int reg = IsByteRegister(line.operand1) ? -1 : RegisterOf(line.operand1);
+    if (reg < 0 || !source)
+        return reg;
+    switch (use.load) {
+    case LoadForm::Zero:
+        *source = "0";
+        break;
+    case LoadForm::Unknown:
+        *source = NewUnknownValue(false);
+        break;
+    case LoadForm::FrameAddress:
+        *source = "*BP" + std::string(line.operand2.starts_with('-') ? "" : "+") + line.operand2;
+        break;
+    case LoadForm::Memory: {
+        std::string address = line.operand2;
+        if (const size_t at = address.find("DP0+"); at != std::string::npos)
+            address.erase(at, 4);
+        std::string framed;
+        for (size_t i = 0; i < address.size(); ++i) {
+            if (address.compare(i, 2, "BP") == 0 && (i == 0 || address[i - 1] != '*'))
+                framed += '*';
+            framed += address[i];
+        }
+        *source = EvalOperand(framed);
+        break;
+    }
+    default:
+        *source = line.operand2;
+        break;
+    }
+    return reg;
+}
+
+int COptim::ReadRegisters(int index, int& r1, int& r2, bool sourceOnly) {
+    r1 = r2 = -1;
+    const Line& line = current->lines[static_cast<size_t>(index)];
+    const int opcode = line.opcode;
+    if (opcode == OpNone)
+        return 0;
+    if (sourceOnly && LoadedRegister(index) >= 0) {
+        switch (opcode) {
+        case OpLW:
+        case OpLWI:
+            r1 = opcode == OpLWI && IndexRegister(line.operand2) >= 0 ? IndexRegister(line.operand2)
+                                                                      : RegisterOf(line.operand2);
+            break;
+        case OpSTW:
+            r1 = RegisterOf(line.operand1);
+            break;
+        case OpRDIO:
+        case OpDRDIO:
+            r1 = line.operand2.empty() ? 0 : RegisterOf(line.operand2);
+            break;
+        default:
+            // Every addressed load reads its index register.
+            r1 = IndexRegister(line.operand2);
+            break;
+        }
+        return Count(r1, r2);
+    }
+    const OpcodeRegisterUse& use = RegisterUseOf(opcode);
+    if (opcode == OpMUL || opcode == OpUMUL || opcode == OpPseudoIMUL) {
+        Pack(RegisterOf(line.operand1), 7, r1, r2);
+    } else if (use.portInR0) {
+        Pack(RegisterOf(line.operand1), line.operand2.empty() ? 0 : RegisterOf(line.operand2), r1, r2);
+    } else if (use.readsR0) {
+        r1 = 0;
+    } else {
+        const int index2 = IndexRegister(line.operand2);
+        Pack(RegisterOf(line.operand1), index2 >= 0 ? index2 : RegisterOf(line.operand2), r1, r2);
+    }
+    return Count(r1, r2);
+}
+
+int COptim::WrittenRegisters(int index, int& r1, int& r2) {
+    r1 = r2 = -1;
+    const Line& line = current->lines[static_cast<size_t>(index)];
+    const int loaded = LoadedRegister(index);
+    if (loaded >= 0) {
+        r1 = loaded;
+        r2 = PostIncrementRegister(line.operand2);
+        return Count(r1, r2);
+    }
+    const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
+    const int reg = RegisterOf(line.operand1);
+    if (use.countsAsWriting) {
+        Pack(reg, RegisterOf(line.operand2), r1, r2);
+    } else if (use.write == WriteForm::Operand1 || use.write == WriteForm::Operands12R7) {
+        r1 = reg;
+    } else if (use.write == WriteForm::Pair1 || use.write == WriteForm::Quad1) {
+        if (reg >= 0) {
+            r1 = reg;
+            r2 = reg < 7 ? reg + 1 : -1;
+        }
+    } else if (use.write == WriteForm::R7) {
+        r1 = 7;
+    }
+    return Count(r1, r2);
+}
+
+RegisterMask COptim::ReadRegisterMask(int index, bool sourceOnly) {
+    const Line& line = current->lines[static_cast<size_t>(index)];
+    if (line.unknownInstruction)
+        return AllRegisters;
+    const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
+    if (use.flow == FlowForm::Opaque)
+        return AllRegisters;
+    int r1 = -1;
+    int r2 = -1;
+    ReadRegisters(index, r1, r2, sourceOnly);
+    RegisterMask mask = RegisterBit(r1) | RegisterBit(r2);
+    const bool loadSource = sourceOnly && LoadedRegister(index) >= 0;
+    if (!loadSource) {
+        const int first = RegisterOf(line.operand1);
+        const int second = IndexRegister(line.operand2) >= 0 ? -1 : RegisterOf(line.operand2);
+        if (use.pairKind >= 1 && first >= 0)
+            mask |= Run(first, 2);
+        if ((use.pairKind == 2 || use.readsPair2) && second >= 0)
+            mask |= Run(second, 2);
+        if (use.readsQuad1 && first >= 0)
+            mask |= Run(first, 4);
+        if (use.readsR7)
+            mask |= RegisterBit(7);
+        if (use.portInR0 && line.operand2.empty())
+            mask |= RegisterBit(0);
+        // The pair rule of the shared view: the register after each register read.
+        if (use.pairKind >= 1)
+            mask |= RegisterBit(r1 >= 0 ? r1 + 1 : -1);
+        if (use.pairKind == 2)
+            mask |= RegisterBit(r2 >= 0 ? r2 + 1 : -1);
+    }
+    if (use.readsR0)
+        mask |= RegisterBit(0);
+    std::array<int, 8> parameters{};
+    if (CallRegisterSets(index, &parameters, nullptr))
+        for (int reg = 0; reg < 8; ++reg)
+            if (parameters[static_cast<size_t>(reg)])
+                mask |= RegisterBit(reg);
+    if (line.opcode == OpLCALL) {
+        RegisterMask reads = 0;
+        RegisterMask writes = 0;
+        RoutineRegisters(line.operand1, reads, writes);
+        mask |= reads;
+    }
+    if (line.opcode == OpXRET || IsRegisterReturn(index)) {
+        if (current->returnKind >= 1)
+            mask |= RegisterBit(0);
+        if (current->returnKind >= 2)
+            mask |= RegisterBit(1);
+    }
+    return mask;
+}
+
+RegisterMask COptim::WrittenRegisterMask(int index) {
+    const Line& line = current->lines[static_cast<size_t>(index)];
+    const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
+    if (line.unknownInstruction || use.flow == FlowForm::Opaque || line.opcode == OpXCALL || line.opcode == OpXRCALL)
+        return AllRegisters;
+    RegisterMask mask = 0;
+    const int loaded = LoadedRegister(index);
+    if (loaded >= 0)
+        mask |= Run(loaded, use.loadsPair ? 2 : 1);
+    const int first = RegisterOf(line.operand1);
+    if (use.load != LoadForm::None && use.load != LoadForm::Store && IsByteRegister(line.operand1))
+        mask |= RegisterBit(first);
+    mask |= RegisterBit(PostIncrementRegister(line.operand2));
+    switch (use.write) {
+    case WriteForm::None:
+        break;
+    case WriteForm::Operand1:
+        mask |= RegisterBit(first);
+        break;
+    case WriteForm::Pair1:
+        mask |= Run(first, 2);
+        break;
+    case WriteForm::R7:
+        mask |= RegisterBit(7);
+        break;
+    case WriteForm::Quad1:
+        mask |= Run(first, 4);
+        break;
+    case WriteForm::Operands12R7:
+        mask |= RegisterBit(first) | RegisterBit(RegisterOf(line.operand2)) | RegisterBit(7);
+        break;
+    }
+    std::array<int, 8> preserved{};
+    if (CallRegisterSets(index, nullptr, &preserved))
+        for (int reg = 0; reg < 8; ++reg)
+            if (!preserved[static_cast<size_t>(reg)])
+                mask |= RegisterBit(reg);
+    if (line.opcode == OpLCALL) {
+        RegisterMask reads = 0;
+        RegisterMask writes = 0;
+        RoutineRegisters(line.operand1, reads, writes);
+        mask |= writes;
+    }
+    return mask;
+}
+
+bool COptim::ReadsRegister(int index, int reg, bool sourceOnly) {
+    return (ReadRegisterMask(index, sourceOnly) & RegisterBit(reg)) != 0;
+}
+
+bool COptim::LoadsRegister(int index, int reg) {
+    return reg >= 0 && reg == LoadedRegister(index);
+}
+
+bool COptim::NamesRegisterPart(int index, int reg) {
+    if (reg < 0 || reg > 7)
+        return false;
+    const Line& line = current->lines[static_cast<size_t>(index)];
+    const std::string name = RegisterName(reg);
+    const auto halfOf = [&name](const std::string& operand) { return operand == name + "L" || operand == name + "H"; };
+    const auto contains = [&name](const std::string& operand) { return operand.find(name) != std::string::npos; };
+    switch (line.opcode) {
+    case OpSTWI:
+    case OpSTBI:
+        if (contains(line.operand1))
+            return true;
+        break;
+    case OpLBB:
+    case OpADB:
+        if (contains(line.operand1) || contains(line.operand2))
+            return true;
+        break;
+    case OpLWHB:
+    case OpLWBS:
+        if (contains(line.operand2))
+            return true;
+        break;
+    default:
+        break;
+    }
+    // A byte half of the register, whatever the opcode: the other half lives on.
+    return line.opcode != OpNone && (halfOf(line.operand1) || halfOf(line.operand2));
+}
+
+bool COptim::PairUsesRegister(int index, int reg) {
+    const Line& line = current->lines[static_cast<size_t>(index)];
+    const OpcodeRegisterUse& use = RegisterUseOf(line.opcode);
+    if (use.pairKind == 0 || reg < 0)
+        return false;
+    const int first = RegisterOf(line.operand1);
+    if (first >= 0 && (reg == first || reg == first + 1))
+        return true;
+    const int second = RegisterOf(line.operand2);
+    return (use.pairKind == 2 || use.readsPair2) && second >= 0 && (reg == second || reg == second + 1);
+}
+
+int COptim::PairKind(int index) {
+    return RegisterUseOf(current->lines[static_cast<size_t>(index)].opcode).pairKind;
+}
+
+bool COptim::CallRegisterSets(int index, std::array<int, 8>* parameters, std::array<int, 8>* preserved) {
+    const Line& line = current->lines[static_cast<size_t>(index)];
+    if (line.opcode != OpPseudoXCALL)
+        return false;
+    RegisterMask read = 0;
+    RegisterMask kept = 0;
+    CalleeRegisterSets(line.operand1, read, kept);
+    for (int reg = 0; reg < 8; ++reg) {
+        if (parameters)
+            (*parameters)[static_cast<size_t>(reg)] = (read & RegisterBit(reg)) ? 1 : 0;
+        if (preserved)
+            (*preserved)[static_cast<size_t>(reg)] = (kept & RegisterBit(reg)) ? 1 : 0;
+    }
+    return true;
+}
+
+int COptim::CallReads(int index, int reg) {
+    std::array<int, 8> parameters{};
+    if (reg < 0 || reg > 7 || !CallRegisterSets(index, &parameters, nullptr))
+        return 0;
+    return parameters[static_cast<size_t>(reg)];
+}
+
+int COptim::CallPreserves(int index, int reg) {
+    std::array<int, 8> preserved{};
+    if (reg < 0 || reg > 7 || !CallRegisterSets(index, nullptr, &preserved))
+        return 1;
+    return preserved[static_cast<size_t>(reg)];
+}
+
+void COptim::HelperRegisters(const std::string& name, std::array<int, 8>& regs) {
+    for (const HelperRow& row : HelperTable)
+        if (row.name == name)
+            for (int reg = 0; reg < 8; ++reg)
+                if (row.reads & RegisterBit(reg))
+                    regs[static_cast<size_t>(reg)] = 1;
+}
+
+bool COptim::SameRegisterClass(int a, int b) {
+    if (a == b)
+        return true;
+    const auto classOf = [](int reg) { return reg >= 1 && reg <= 3 ? 1 : reg == 0 || (reg >= 4 && reg <= 7) ? 2 : 0; };
+    return classOf(a) != 0 && classOf(a) == classOf(b);
+}
+
+} // namespace qor

@@ -1,0 +1,182 @@
+// The register value table: what R0-R7 hold, as value texts that the passes compare, with the
+// memory cells known to hold the same value (aliases). Two values are the same only when their
+// texts are, so every value that nobody can name gets a fresh "?n" of its own.
+#include "optimiser/COptim.h"
+
+#include "common/RegisterNames.h"
+#include "optimiser/LineText.h"
+
+namespace qor {
+
+namespace {
+
+bool IsOperatorCharacter(char c) {
+    switch (c) {
+    case '+':
+    case '-':
+    case '*':
+    case '<':
+    case '>':
+    case '&':
+    case '|':
+    case '^':
+    case '~':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// "*BP" plus a decimal sum as "*BP+n" or "*BP-n"; other texts unchanged.
+std::string FoldFrameOffset(const std::string& text) {
+    if (!text.starts_with("*BP"))
+        return text;
+    if (text.size() == 3)
+        return "*BP+0";
+    int32_t offset = 0;
+    if (!EvalNumber("0" + text.substr(3), offset))
+        return text;
+    return offset < 0 ? "*BP" + std::to_string(offset) : "*BP+" + std::to_string(offset);
+}
+
+} // namespace
+
+std::string COptim::NewUnknownValue(bool withColon) {
+    ++unknownCounter;
+    return "?" + std::to_string(unknownCounter) + (withColon ? ":" : "");
+}
+
+std::string COptim::RegisterValue(int reg) {
+    if (reg < 0 || reg > 7)
+        return {};
+    const std::string& entry = registerValues[static_cast<size_t>(reg)];
+    const size_t colon = entry.find(':');
+    return colon == std::string::npos ? std::string() : entry.substr(0, colon);
+}
+
+int COptim::FindRegisterWithValue(const std::string& value) {
+    if (value.empty())
+        return -1;
+    for (int reg = 0; reg < 8; ++reg)
+        if (RegisterValue(reg) == value)
+            return reg;
+    return -1;
+}
+
+bool COptim::NextRegisterAlias(int reg, std::string& alias, int& position) {
+    if (reg < 0 || reg > 7 || position < 0)
+        return false;
+    const std::string& entry = registerValues[static_cast<size_t>(reg)];
+    if (entry.empty())
+        return false;
+    if (position == 0) {
+        const size_t colon = entry.find(':');
+        if (colon == std::string::npos) {
+            position = -1;
+            return false;
+        }
+        position = static_cast<int>(colon) + 1;
+    }
+    const size_t end = entry.find(';', static_cast<size_t>(position));
+    if (end == std::string::npos)
+        return false;
+    alias = entry.substr(static_cast<size_t>(position), end - static_cast<size_t>(position));
+    position = static_cast<int>(end) + 1;
+    return true;
+}
+
+int COptim::FindRegisterWithAlias(const std::string& alias) {
+    for (int reg = 0; reg < 8; ++reg) {
+        std::string candidate;
+        int position = 0;
+        while (NextRegisterAlias(reg, candidate, position))
+            if (candidate == alias)
+                return reg;
+    }
+    return -1;
+}
+
+void COptim::RemoveAlias(const std::string& alias) {
+    for (int reg = 0; reg < 8; ++reg) {
+        std::string& entry = registerValues[static_cast<size_t>(reg)];
+        const size_t colon = entry.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string kept = entry.substr(0, colon + 1);
+        std::string candidate;
+        int position = 0;
+        while (NextRegisterAlias(reg, candidate, position))
+            if (candidate != alias)
+                kept += candidate + ";";
+        entry = std::move(kept);
+    }
+}
+
+void COptim::ClearAliases() {
+    for (std::string& entry : registerValues)
+        if (const size_t colon = entry.find(':'); colon != std::string::npos)
+            entry.erase(colon + 1);
+}
+
+void COptim::ClearRegisterValues(RegisterTable* table) {
+    for (std::string& entry : table ? *table : registerValues)
+        entry.clear();
+}
+
+void COptim::CopyRegisterValues(const RegisterTable& from, RegisterTable& to) {
+    to = from;
+}
+
+std::string COptim::EvalOperand(const std::string& operand) {
+    if (operand.empty())
+        return {};
+    if (operand == "?")
+        return NewUnknownValue(true);
+    std::string text = operand;
+    const size_t increment = text.find("++");
+    const bool postIncremented = increment != std::string::npos && increment > 0;
+    if (postIncremented)
+        text.resize(text.size() - 2);
+    std::string result;
+    int baseRegister = -1;
+    int lastTokenRegister = -1;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = at;
+        while (end < text.size() && !IsOperatorCharacter(text[end]))
+            ++end;
+        const std::string token = text.substr(at, end - at);
+        const int reg = ParseRegisterName(token);
+        lastTokenRegister = reg;
+        if (reg < 0) {
+            result += token;
+        } else if (token.size() == 3) {
+            // A byte half holds no value of the table; it stands for a value of its own.
+            result += NewUnknownValue(false);
+        } else {
+            std::string value = RegisterValue(reg);
+            if (value.empty()) {
+                value = NewUnknownValue(false);
+                registerValues[static_cast<size_t>(reg)] = value + ":";
+            }
+            result += value;
+            if (reg >= 1 && reg <= 3)
+                baseRegister = reg;
+        }
+        if (end >= text.size())
+            break;
+        result += text[end];
+        at = end + 1;
+    }
+    if (postIncremented && baseRegister >= 0) {
+        registerValues[static_cast<size_t>(baseRegister)] = NewUnknownValue(true);
+        if (lastTokenRegister >= 0) {
+            const std::string value = NewUnknownValue(true);
+            registerValues[static_cast<size_t>(lastTokenRegister)] = value;
+            return value;
+        }
+    }
+    return FoldFrameOffset(result);
+}
+
+} // namespace qor

@@ -1,0 +1,110 @@
+// Freeing R3 for frame addressing: each stretch of code that loads R3 gets another register for
+// it. The new register must be free for the whole stretch (nothing in it reads or writes it, no
+// call in it changes it, and its old value is not needed behind the stretch), and R3's value
+// must not be needed behind the stretch, or the rename would change what the code computes.
+#include "optimiser/COptim.h"
+
+#include "common/RegisterNames.h"
+#include "optimiser/Opcodes.h"
+
+#include <algorithm>
+
+namespace qor {
+
+namespace {
+
+bool EndsStretch(const COptim& optim, const Line& line, int index) {
+    return (line.label && !line.label->name.starts_with('X')) || line.opcode == OpXCALL || line.opcode == OpXRCALL ||
+           optim.IsRegisterReturn(index);
+}
+
+bool IsNameCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Every "R3" that stands as a register name of its own (not inside a longer name) renamed.
+bool RenameR3(std::string& operand, const std::string& replacement) {
+    bool changed = false;
+    for (size_t at = operand.find("R3"); at != std::string::npos; at = operand.find("R3", at + 2)) {
+        const bool before = at > 0 && IsNameCharacter(operand[at - 1]);
+        const size_t after = at + 2;
+        const bool tail =
+            after < operand.size() && IsNameCharacter(operand[after]) && operand[after] != 'L' && operand[after] != 'H';
+        if (before || tail)
+            continue;
+        operand.replace(at, 2, replacement);
+        changed = true;
+    }
+    return changed;
+}
+
+} // namespace
+
+bool COptim::ReleaseR3Stretch(int start, int& end) {
+    const int count = static_cast<int>(current->lines.size());
+    const int last = count - 1;
+    RegisterMask used = 0;
+    bool indexUse = false;
+    end = start;
+    for (; end < last; ++end) {
+        const Line& line = current->lines[static_cast<size_t>(end)];
+        if (end > start && EndsStretch(*this, line, end))
+            break;
+        used |= ReadRegisterMask(end, false) | WrittenRegisterMask(end);
+        // R3 inside a pair, as a whole or as its second half, cannot be renamed alone.
+        if (PairUsesRegister(end, 3))
+            return false;
+        if ((line.opcode == OpLX || line.opcode == OpSTX || line.opcode == OpPseudoLX || line.opcode == OpPseudoSTX) &&
+            IndexRegister(line.operand2) == 3)
+            indexUse = true;
+        // R3 used without being named (a callee's parameter, a quad, a call that changes it)
+        // cannot move to another register by renaming operands.
+        const bool named = OperandRegister(line.operand1) == 3 || OperandRegister(line.operand2) == 3 ||
+                           IndexRegister(line.operand2) == 3;
+        if (((ReadRegisterMask(end, false) | WrittenRegisterMask(end)) & RegisterBit(3)) && !named)
+            return false;
+    }
+    // Whatever R3 holds at the end of the stretch stays R3's for the code behind it.
+    if (IsRegisterNeeded(end, 3, false))
+        return false;
+    int replacement = -1;
+    const auto usable = [&](int reg) { return !(used & RegisterBit(reg)) && !IsRegisterNeeded(start, reg, false); };
+    if (indexUse) {
+        for (int reg : {1, 2})
+            if (usable(reg)) {
+                replacement = reg;
+                break;
+            }
+    } else {
+        for (int reg = 7; reg >= 0 && replacement < 0; --reg)
+            if (reg != 3 && usable(reg))
+                replacement = reg;
+    }
+    if (replacement < 0)
+        return false;
+    const std::string name = RegisterName(replacement);
+    for (int i = start; i < end; ++i) {
+        Line& line = current->lines[static_cast<size_t>(i)];
+        const bool first = RenameR3(line.operand1, name);
+        const bool second = RenameR3(line.operand2, name);
+        if (first || second) {
+            RebuildLine(line);
+            current->modified = true;
+        }
+    }
+    return true;
+}
+
+bool COptim::ReleaseR3() {
+    for (int i = 0; i < static_cast<int>(current->lines.size()); ++i) {
+        if (LoadedRegister(i) != 3)
+            continue;
+        int end = i;
+        if (!ReleaseR3Stretch(i, end))
+            return false;
+        i = std::max(i, end - 1);
+    }
+    return true;
+}
+
+} // namespace qor

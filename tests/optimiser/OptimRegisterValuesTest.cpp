@@ -1,0 +1,114 @@
+// The register value table and operand values: unknowns, frame-slot folding, aliases.
+#include "build/BuildLog.h"
+#include "optimiser/COptim.h"
+#include "optimiser/OptimBuildLogReports.h"
+#include "platform/MonotonicClock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace qor;
+
+class OptimRegisterValues : public ::testing::Test {
+protected:
+    ManualClock clock;
+    BuildLog log{nullptr, BuildListControlId, clock};
+    bool failed = false;
+    OptimBuildLogReports reports{log, failed};
+    OptimOptions options;
+    COptim optim{options, false, reports, nullptr, {}};
+};
+
+TEST_F(OptimRegisterValues, EvalOperandTable) {
+    struct Case {
+        const char* operand;
+        const char* result;
+        // The table afterwards, as "R1=..." pairs of the entries that are not empty.
+        const char* table;
+    };
+    // Each case starts from an empty table and a fresh counter.
+    const Case cases[] = {
+        {"*BP-3+1", "*BP-2", ""},
+        {"*BP-4-1", "*BP-5", ""},
+        {"*BP", "*BP+0", ""},
+        {"*BP+2+2", "*BP+4", ""},
+        {"*BP+_x", "*BP+_x", ""},
+        {"R1+2", "?1+2", "R1=?1:"},
+        {"R1+R2*4", "?1+?2*4", "R1=?1: R2=?2:"},
+        {"_table+4", "_table+4", ""},
+        {"", "", ""},
+        {"?", "?1:", ""},
+        // A byte half stands for a value of its own and leaves its register alone.
+        {"R4L+1", "?1+1", ""},
+        // Post-increment: the base and the last register get new values, the last one is the result.
+        {"R3++", "?3:", "R3=?3:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operand);
+        optim.ClearRegisterValues();
+        optim.unknownCounter = 0;
+        EXPECT_EQ(optim.EvalOperand(c.operand), c.result);
+        std::string table;
+        for (int reg = 0; reg < 8; ++reg)
+            if (!optim.registerValues[static_cast<size_t>(reg)].empty())
+                table += std::string(table.empty() ? "" : " ") + "R" + std::to_string(reg) + "=" +
+                         optim.registerValues[static_cast<size_t>(reg)];
+        EXPECT_EQ(table, c.table);
+    }
+    // A register met again keeps its value.
+    optim.ClearRegisterValues();
+    const std::string first = optim.EvalOperand("R1+2");
+    EXPECT_EQ(optim.EvalOperand("R1+2"), first);
+    // A register holding a frame slot folds into the slot.
+    optim.registerValues[3] = "*BP+2:";
+    EXPECT_EQ(optim.EvalOperand("R3+2"), "*BP+4");
+}
+
+TEST_F(OptimRegisterValues, AliasesAndLookups) {
+    optim.registerValues[4] = "5:_a;_b;";
+    std::string alias;
+    int position = 0;
+    ASSERT_TRUE(optim.NextRegisterAlias(4, alias, position));
+    EXPECT_EQ(alias, "_a");
+    ASSERT_TRUE(optim.NextRegisterAlias(4, alias, position));
+    EXPECT_EQ(alias, "_b");
+    EXPECT_FALSE(optim.NextRegisterAlias(4, alias, position));
+    EXPECT_EQ(optim.FindRegisterWithAlias("_b"), 4);
+    EXPECT_EQ(optim.FindRegisterWithAlias("_c"), -1);
+
+    optim.registerValues[6] = "7:_a;";
+    optim.RemoveAlias("_a");
+    EXPECT_EQ(optim.registerValues[4], "5:_b;");
+    EXPECT_EQ(optim.registerValues[6], "7:");
+    optim.ClearAliases();
+    EXPECT_EQ(optim.registerValues[4], "5:");
+
+    EXPECT_EQ(optim.FindRegisterWithValue(""), -1);
+    EXPECT_EQ(optim.FindRegisterWithValue("7"), 6);
+    EXPECT_EQ(optim.RegisterValue(4), "5");
+    EXPECT_EQ(optim.RegisterValue(0), "");
+
+    // An entry without a colon answers like any other: no value, no aliases, no new unknown.
+    optim.registerValues[2] = "?";
+    const int counter = optim.unknownCounter;
+    EXPECT_EQ(optim.RegisterValue(2), "");
+    position = 0;
+    EXPECT_FALSE(optim.NextRegisterAlias(2, alias, position));
+    EXPECT_EQ(optim.unknownCounter, counter);
+
+    RegisterTable saved;
+    COptim::CopyRegisterValues(optim.registerValues, saved);
+    optim.ClearRegisterValues();
+    EXPECT_EQ(optim.RegisterValue(4), "");
+    EXPECT_EQ(saved[4], "5:");
+    optim.ClearRegisterValues(&saved);
+    EXPECT_EQ(saved[6], "");
+
+    EXPECT_EQ(optim.NewUnknownValue(true), "?" + std::to_string(counter + 1) + ":");
+    EXPECT_EQ(optim.NewUnknownValue(false), "?" + std::to_string(counter + 2));
+}
+
+} // namespace
