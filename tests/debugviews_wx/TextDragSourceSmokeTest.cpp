@@ -33,20 +33,28 @@ TEST(TextDragSource, StartsADragOnATextControlAndCancelsIt) {
     // Escape while the drag loop runs; should it not end the drag, the button goes up a while
     // later, so that the test never waits for a drag that does not end.
     wxTimer escape, release;
-    escape.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+    bool escapeSent = false, released = false;
+    escape.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        escapeSent = true;
         wxUIActionSimulator sim;
         sim.Char(WXK_ESCAPE);
     });
-    release.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().MouseUp(); });
+    release.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        released = true;
+        wxUIActionSimulator().MouseUp();
+    });
 
     int drags = 0;
     bool result = false;
+    bool endedByEscape = false;
     text->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent&) {
         if (drags++ > 0)
             return;
         escape.StartOnce(300);
         release.StartOnce(3000);
         result = RunDragDrop(text, drag);
+        // The loop ran until the Escape, not past it to the release.
+        endedByEscape = escapeSent && !released;
     });
 
     wxUIActionSimulator sim;
@@ -61,6 +69,7 @@ TEST(TextDragSource, StartsADragOnATextControlAndCancelsIt) {
 
     EXPECT_EQ(drags, 1);
     EXPECT_TRUE(result);
+    EXPECT_TRUE(endedByEscape);
     EXPECT_EQ(FromWx(text->GetValue()), "caf\xE9 to drag");
     escape.Stop();
     release.Stop();
