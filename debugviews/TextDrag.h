@@ -20,6 +20,8 @@ class SelectedTextDrag : public TextDrag {
 public:
     SelectedTextDrag(const std::string& text, size_t anchor, size_t caret)
         : text_(text), anchor_(anchor), caret_(caret) {}
+    // The text must outlive the drag: a temporary one would be gone when the drag asks.
+    SelectedTextDrag(std::string&&, size_t, size_t) = delete;
 
     void Select(size_t anchor, size_t caret) {
         anchor_ = anchor;

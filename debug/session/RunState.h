@@ -9,13 +9,7 @@ enum class RunState : int {
     Idle = 1,       // a session runs, the target was reset and nothing ran yet
     StepFailed = 2, // the last step or run did not reach its stop
     Running = 3,
-    Halted = 4,
+    Halted = 4, // the views count this state and any above it as halted: the target can be read
 };
-
-// States from Halted on (the bar counts some halted variants above it) let the views read the
-// target's memory.
-constexpr bool TargetReadable(int state) {
-    return state >= static_cast<int>(RunState::Halted);
-}
 
 } // namespace qor
