@@ -15,7 +15,7 @@ namespace qor {
 class ITargetAccess {
 public:
     // Run states from this one on mean the Kyv core is halted and its registers can be read.
-    static constexpr int RunStateHalted = static_cast<int>(RunState::Halted);
+    static constexpr int RunStateHalted = static_cast<int>(qor::RunState::Halted);
 
     virtual ~ITargetAccess() = default;
 
