@@ -57,4 +57,7 @@ struct BreakpointLocation {
     }
 };
 
+// The debugger views' name of the same record: any source or listing position resolved to code.
+using SourceLocation = BreakpointLocation;
+
 } // namespace qor

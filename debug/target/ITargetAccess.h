@@ -3,6 +3,7 @@
 // registers and internal RAM, and the Wyx memories. TargetAccess implements it over the link; view tests use a
 // recording double.
 #pragma once
+#include "debug/session/RunState.h"
 #include "debug/target/TargetBreakpointList.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ namespace qor {
 class ITargetAccess {
 public:
     // Run states from this one on mean the Kyv core is halted and its registers can be read.
-    static constexpr int RunStateHalted = 4;
+    static constexpr int RunStateHalted = static_cast<int>(qor::RunState::Halted);
 
     virtual ~ITargetAccess() = default;
 

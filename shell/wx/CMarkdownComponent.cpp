@@ -1,5 +1,6 @@
 #include "shell/wx/CMarkdownComponent.h"
 
+#include "debugviews/wx/TextDragSource.h"
 #include "platform/wx/WxColour.h"
 #include "platform/wx/WxText.h"
 
@@ -7,12 +8,25 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/dcbuffer.h>
-#include <wx/dnd.h>
 #include <wx/menu.h>
 #include <wx/renderer.h>
 #include <wx/utils.h>
 
 namespace qor {
+
+namespace {
+
+// A drag out of the page carries the page's selected words.
+class PageSelectionDrag : public TextDrag {
+public:
+    explicit PageSelectionDrag(const MarkdownPage& page) : page_(page) {}
+    std::string DragBytes() const override { return page_.DragText(); }
+
+private:
+    const MarkdownPage& page_;
+};
+
+} // namespace
 
 CMarkdownComponent::CMarkdownComponent(wxWindow* parent, wxWindowID id)
     : wxWindow(parent, id, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxFULL_REPAINT_ON_RESIZE,
@@ -124,9 +138,7 @@ void CMarkdownComponent::Apply(const MouseOutcome& outcome) {
         Refresh();
     UpdateCursor();
     if (outcome.startDrag) {
-        wxTextDataObject data(ToWxWindows1252(page_.DragText()));
-        wxDropSource source(data, this);
-        source.DoDragDrop(wxDrag_AllowMove);
+        RunDragDrop(this, PageSelectionDrag(page_));
         page_.DragEnded();
     }
     if (outcome.link)
