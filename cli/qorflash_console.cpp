@@ -2,6 +2,7 @@
 
 #include "platform/ConsolePrompt.h"
 #include "platform/PosixSerialPort.h"
+#include "programmer/FlashBoxButtons.h"
 
 #include <csignal>
 
@@ -12,17 +13,6 @@ volatile std::sig_atomic_t interrupted = 0;
 
 extern "C" void OnInterrupt(int) {
     interrupted = 1;
-}
-
-PromptButtons ButtonsOf(unsigned flags) {
-    switch (flags & FlashBox::ButtonMask) {
-    case FlashBox::OkCancel:
-        return PromptButtons::OkCancel;
-    case FlashBox::YesNo:
-        return PromptButtons::YesNo;
-    default:
-        return PromptButtons::Ok;
-    }
 }
 
 } // namespace
@@ -45,7 +35,7 @@ int ConsoleFlashIf::ShowMessage(std::string_view text, std::string_view caption,
     // Setting the security bit locks the chip for good: only its own option says yes to it.
     const bool yes = caption == "Security Bit" ? answers_.securityBit : answers_.yes;
     ConsolePrompt prompt(err_, yes);
-    return prompt.MessageBox(text, caption, ButtonsOf(flags), PromptIcon::None);
+    return prompt.MessageBox(text, caption, FlashBoxButtons(flags), PromptIcon::None);
 }
 
 bool ConsoleFlashIf::PollAbort() {
