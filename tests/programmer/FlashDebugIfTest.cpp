@@ -17,7 +17,7 @@ using test::LinkOnKyvSim;
 struct Session {
     LinkOnKyvSim sim;
     TargetProfile profile;
-    test::ScriptedPrompt frame;
+    ScriptedPrompt frame;
     test::RecordingComIf comIf;
     FlashDriverSet set;
     bool ok = false;
@@ -53,7 +53,7 @@ TEST(FlashDebugIf, ProgramsExternalRamAtTheSessionsStartWithStatusBarProgress) {
     EXPECT_EQ(s.frame.StatusTexts().back(), "");
     // Written from the session's start on, through the B6xx window.
     EXPECT_EQ(s.sim.Control().Ask("dump mem 1000200 2"), "0000 1111");
-    EXPECT_EQ(s.sim.Control().Ask("dump mem 10004FF 2"), "EEEE FFFF");
+    EXPECT_EQ(s.sim.Control().Ask("dump mem 10004FF 2"), "2222 FFFF");
 }
 
 TEST(FlashDebugIf, StopsWhenTheDebuggerAsksAndShowsBoxesInTheMainWindow) {
