@@ -62,12 +62,13 @@ inline constexpr uint32_t IdCodePage = 2602, IdCode = 2603, IdXdataPage = 2604, 
                           IdStackSize = 2607, IdIntramSize = 2608, IdLibraries = 2609, IdXdataAfterCode = 2611,
                           IdIdataAuto = 2613, IdCodeHighAuto = 2614, IdIdata = 2615, IdCodeHigh = 2616,
                           IdCodeHighPage = 2617, IdStackBySize = 2618, IdLinkSetDefaults = 2619,
-                          IdCodeUseDefault = 2620, IdLinkLibraryMode = 1399;
+                          IdCodeUseDefault = 2620, IdLinkLibraryMode = 1399, IdLibraryBrowse = 2610;
 inline constexpr std::array<uint32_t, 2> StackRadios{2612, 2618};
 // Output page.
 inline constexpr uint32_t IdHexFile = 1001, IdSplitAddress = 2106, IdSplitLabel = 2107, IdSignature = 2111,
                           IdVersion = 2112, IdFill = 2115, IdOutputStatus = 2116, IdOutputLibraryMode = 2125,
-                          IdDfuVendor = 2126, IdDfuProduct = 2127, IdDfuId = 2128, IdDfuLoadAddress = 2129;
+                          IdDfuVendor = 2126, IdDfuProduct = 2127, IdDfuId = 2128, IdDfuLoadAddress = 2129,
+                          IdOutputSetDefaults = 2117;
 inline constexpr std::array<uint32_t, 5> OutputModeRadios{2101, 2102, 2103, 2104, 2105};
 // Advanced page.
 inline constexpr uint32_t IdEmbedImage = 2501, IdImageFile = 2503, IdLibraryModeBox = 2504, IdLibraryFile = 2505,

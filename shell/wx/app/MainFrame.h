@@ -21,6 +21,7 @@
 #include "shell/ProjectCommands.h"
 #include "shell/RecentProjectMenu.h"
 #include "shell/styles/ActiveEditStyle.h"
+#include "shell/wx/COptimDialog.h"
 #include "shell/wx/app/FrameDocuments.h"
 #include "shell/wx/WxProjectDialogs.h"
 #include "shell/wx/app/FrameProjectServices.h"
@@ -116,6 +117,7 @@ private:
   CBuildPane* buildPane_ = nullptr; // a child window, destroyed before the members it uses
   std::unique_ptr<FrameProjectServices> projectServices_;
   std::unique_ptr<WxProjectDialogs> projectDialogs_;
+  WxOptimiserService optimiserService_{this};
   std::unique_ptr<ProjectCommands> projectCommands_;
   std::unique_ptr<WxCommandBridge> bridge_;
   StatusProgressWindow* progressWindow_ = nullptr;

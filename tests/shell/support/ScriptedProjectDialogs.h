@@ -72,6 +72,8 @@ public:
     std::optional<NewConfigAnswer> NewConfiguration(const std::vector<std::string>&, const std::string&) override {
         return Next(newConfiguration);
     }
+    std::vector<std::string> ChooseLibraryFiles(const std::string&) override { return {}; }
+    std::optional<std::string> ChooseImageFile(const std::string&) override { return std::nullopt; }
     void RunProjectSettings(ProjectSettings& dialog) override {
         ++settingsRuns;
         if (settings)
