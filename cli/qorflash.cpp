@@ -1,53 +1,90 @@
-// qorflash: the programmer without its dialog. "devlist" reads the flash-device descriptions of
-// a driver folder and writes the device list, as the programmer's Export Device List does.
+// qorflash: the programmer without its dialog, over the same engine. "devlist" reads the
+// flash-device descriptions of a driver folder and writes the device list, as the programmer's
+// Export Device List does; "program", "verify", "erase" and "blank" run the engine's user
+// operations on one programming target over the link, printing each result line.
+#include "cli/qorflash_console.h"
+#include "common/BoundedFileRead.h"
+#include "common/Key128.h"
+#include "common/TextHelpers.h"
+#include "platform/ComPortOpener.h"
+#include "platform/ComPortPaths.h"
+#include "platform/ConsolePrompt.h"
+#include "platform/MonotonicClock.h"
 #include "programmer/DeviceListExport.h"
+#include "programmer/FirmwareKeyCheck.h"
 #include "programmer/FlashDriverSet.h"
 
+#include <algorithm>
+#include <charconv>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char* Usage =
     "usage: qorflash devlist [--csv] --driver-dir DIR -o FILE\n"
-    "Reads every *.TDF flash-device description in DIR and writes the list of the devices they\n"
-    "describe to FILE: a text table, or CSV with --csv (CR LF lines). Problems found in the\n"
-    "descriptions go to standard error; the devices of the files that could be read are listed\n"
-    "all the same. Exit status: 0 written, 1 written but a description had errors, or nothing\n"
-    "written (no descriptions, the file could not be written), 2 bad usage.\n"
+    "       qorflash program|verify TARGET IMAGE --chip CHIP --port PORT [options]\n"
+    "       qorflash erase|blank TARGET --chip CHIP --port PORT [options]\n"
+    "\n"
+    "devlist reads every *.TDF flash-device description in DIR and writes the list of the\n"
+    "devices they describe to FILE: a text table, or CSV with --csv (CR LF lines). Problems found\n"
+    "in the descriptions go to standard error; the devices of the files that could be read are\n"
+    "listed all the same.\n"
+    "\n"
+    "program, verify, erase and blank run on one programming target: embedded, embedded+parallel,\n"
+    "embedded+serial, embedded+ram, parallel, serial, ram, qspi, mpqspi, nand (or its number\n"
+    "1-10). IMAGE is Intel HEX (.hex) or a flat binary. Each result line is printed; questions go\n"
+    "to standard error with their safe answer. Ctrl+C stops a running operation.\n"
+    "\n"
+    "Exit status: 0 success (devlist: written), 1 failed (devlist: written but a description had\n"
+    "errors, or nothing written), 2 bad usage or input.\n"
     "\n"
     "options:\n"
-    "  --csv             CSV instead of the text table\n"
-    "  --driver-dir DIR  the folder of the descriptions\n"
-    "  -o FILE           the list to write\n"
-    "  -h, --help        this text\n";
+    "  --csv                 devlist: CSV instead of the text table\n"
+    "  --driver-dir DIR      the folder of the flash-device descriptions\n"
+    "  -o FILE               devlist: the list to write\n"
+    "  --chip CHIP           the project's target profile text (QORB720, QORC231 ...)\n"
+    "  --port COMn|PATH      the COM port, or the device path, of the debug interface\n"
+    "  --device NAME         the device of the target from the descriptions (needs --driver-dir)\n"
+    "  --pins CODE[,CODE]    serial flash: the pin codes (hex) that select the device\n"
+    "  --dual                QSPI: a pair of devices on both byte lanes\n"
+    "  --single-bit          QSPI: one data line\n"
+    "  --start ADDR          the device's start address (hex words), default 0\n"
+    "  --key-file FILE       check an encrypted firmware image against this project key first\n"
+    "  --nand-boot           with --key-file: the image boots from NAND flash\n"
+    "  --yes                 answer Yes to questions (a QSPI configuration to write)\n"
+    "  --allow-security-bit  let an image set the chip's read-out security bit (for good)\n"
+    "  -h, --help            this text\n";
 
 int UsageError(const std::string& message) {
     std::cerr << "qorflash: " << message << "\n" << Usage;
     return 2;
 }
 
-// Messages of the descriptions come with CR LF line ends; the console takes LF.
-void PrintMessages(const std::string& text) {
+// Messages of the descriptions and the engine come with CR LF line ends; the console takes LF.
+std::string ConsoleLines(const std::string& text) {
     std::string lines;
     for (char c : text) {
         if (c != '\r')
             lines += c;
     }
-    std::cerr << lines;
+    return lines;
 }
 
-int DeviceList(int argc, char** argv) {
+int DeviceList(const std::vector<std::string>& arguments) {
     std::string folder, output;
     qor::DeviceListFormat format = qor::DeviceListFormat::Text;
-    for (int i = 2; i < argc; ++i) {
-        const std::string argument = argv[i];
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         if (argument == "--csv") {
             format = qor::DeviceListFormat::Csv;
         } else if (argument == "--driver-dir" || argument == "-o") {
-            if (i + 1 >= argc)
+            if (i + 1 >= arguments.size())
                 return UsageError(argument + " needs a value");
-            (argument == "-o" ? output : folder) = argv[++i];
+            (argument == "-o" ? output : folder) = arguments[++i];
         } else {
             return UsageError("unknown argument " + argument);
         }
@@ -57,7 +94,7 @@ int DeviceList(int argc, char** argv) {
     qor::FlashDriverSet drivers;
     std::string messages;
     const bool clean = drivers.ScanTdfFolder(folder, messages);
-    PrintMessages(messages);
+    std::cerr << ConsoleLines(messages);
     // Without a single description there is no list to write.
     if (!drivers.OnfiEntry())
         return 1;
@@ -69,17 +106,233 @@ int DeviceList(int argc, char** argv) {
     return clean ? 0 : 1;
 }
 
+struct Options {
+    std::string command;
+    int target = 0;
+    std::string image;
+    std::string chip;
+    std::string port;
+    std::string driverDir;
+    std::string device;
+    std::vector<uint16_t> pins;
+    bool dual = false;
+    bool singleBit = false;
+    uint32_t start = 0;
+    std::string keyFile;
+    bool nandBoot = false;
+    qor::ConsoleAnswers answers;
+};
+
+bool ParseHex(const std::string& text, uint32_t& value) {
+    const char* end = text.data() + text.size();
+    auto [at, ec] = std::from_chars(text.data(), end, value, 16);
+    return !text.empty() && ec == std::errc() && at == end;
+}
+
+// Nothing when the arguments are fine, else the usage error.
+std::optional<std::string> ParseOptions(const std::vector<std::string>& arguments, Options& o) {
+    std::vector<std::string> positional;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        const bool valued = a == "--chip" || a == "--port" || a == "--driver-dir" || a == "--device" || a == "--pins" ||
+                            a == "--start" || a == "--key-file";
+        if (valued && i + 1 >= arguments.size())
+            return a + " needs a value";
+        if (a == "--chip") {
+            o.chip = arguments[++i];
+        } else if (a == "--port") {
+            o.port = arguments[++i];
+        } else if (a == "--driver-dir") {
+            o.driverDir = arguments[++i];
+        } else if (a == "--device") {
+            o.device = arguments[++i];
+        } else if (a == "--key-file") {
+            o.keyFile = arguments[++i];
+        } else if (a == "--start") {
+            if (!ParseHex(arguments[++i], o.start))
+                return "--start takes a hex word address";
+        } else if (a == "--pins") {
+            const std::string& list = arguments[++i];
+            for (size_t from = 0; from <= list.size();) {
+                const size_t comma = std::min(list.find(',', from), list.size());
+                const std::string code = list.substr(from, comma - from);
+                from = comma + 1;
+                uint32_t value = 0;
+                if (!ParseHex(code, value) || value > 0xFFFF)
+                    return "--pins takes hex pin codes separated by commas";
+                o.pins.push_back(static_cast<uint16_t>(value));
+            }
+        } else if (a == "--dual") {
+            o.dual = true;
+        } else if (a == "--single-bit") {
+            o.singleBit = true;
+        } else if (a == "--nand-boot") {
+            o.nandBoot = true;
+        } else if (a == "--yes") {
+            o.answers.yes = true;
+        } else if (a == "--allow-security-bit") {
+            o.answers.securityBit = true;
+        } else if (a.starts_with("-")) {
+            return "unknown option " + a;
+        } else {
+            positional.push_back(a);
+        }
+    }
+    const bool needsImage = o.command == "program" || o.command == "verify";
+    if (positional.size() != (needsImage ? 2u : 1u))
+        return o.command + (needsImage ? " needs a TARGET and an IMAGE" : " needs a TARGET");
+    o.target = qor::ParseProgrammingTarget(positional[0]);
+    if (o.target == qor::ProgrammingTarget::None)
+        return "unknown target " + positional[0];
+    if (needsImage)
+        o.image = positional[1];
+    if (o.chip.empty() || o.port.empty())
+        return o.command + " needs --chip and --port";
+    if (!o.device.empty() && o.driverDir.empty())
+        return "--device needs --driver-dir";
+    return std::nullopt;
+}
+
+// Gives the drivers the device the options name; false with the reason.
+bool SelectDevice(qor::FlashDriverSet& set, const Options& o, const qor::TargetProfile& profile, std::string& error) {
+    namespace T = qor::ProgrammingTarget;
+    if (o.device.empty())
+        return true;
+    if (o.target == T::Qspi || o.target == T::MpQspi) {
+        const qor::FlashDeviceEntry* entry = set.Catalog().FindQspiDevice(o.device);
+        if (!entry) {
+            error = "no QSPI device " + o.device + " in " + o.driverDir;
+            return false;
+        }
+        (o.target == T::Qspi ? set.QspiDriver() : set.MpQspiDriver()).SelectDevice(entry, o.dual, o.singleBit);
+        return true;
+    }
+    for (const qor::FlashDeviceEntry& entry : set.Catalog().Entries()) {
+        if (entry.name != o.device)
+            continue;
+        if (entry.kind == qor::FlashDeviceKind::Parallel && entry.parallel) {
+            set.ParallelDriver().UseDescription(*entry.parallel);
+            return true;
+        }
+        if (entry.kind == qor::FlashDeviceKind::Serial) {
+            if (o.pins.empty()) {
+                error = "a serial device needs --pins";
+                return false;
+            }
+            return set.SerialDriver().SetDevice({o.pins, {}}, entry.serial, profile.Cpu(), error);
+        }
+    }
+    error = "no device " + o.device + " for this target in " + o.driverDir;
+    return false;
+}
+
+bool LoadImage(qor::FlashDriverSet& set, const std::string& path, std::string& error) {
+    qor::ProgramImage& image = set.Image();
+    const bool hex = qor::HasSuffixNoCase(path, ".hex");
+    if (!(hex ? image.LoadHexFile(path, error) : image.LoadBinaryFile(path, error)))
+        return false;
+    image.DetectImageKind();
+    set.ImageLoaded();
+    return true;
+}
+
+// The project key from its file; the key text is never echoed, whatever is wrong with it.
+bool CheckKey(qor::FlashDriverSet& set, const Options& o, std::string& error) {
+    std::string text;
+    if (!qor::ReadWholeFile(o.keyFile, 4096, text, error))
+        return false;
+    const size_t end = text.find_first_of("\r\n");
+    qor::Key128 key;
+    const bool parsed = key.Parse(std::string_view(text).substr(0, end));
+    std::fill(text.begin(), text.end(), '\0');
+    if (!parsed) {
+        error = o.keyFile + ": not a key";
+        return false;
+    }
+    std::string message;
+    if (qor::CheckFirmwareAesKey(key, set.Image().Words(), o.nandBoot, message, o.start))
+        return true;
+    error = ConsoleLines(message);
+    return false;
+}
+
+unsigned PortNumber(const std::string& port) {
+    return qor::ParseComPortName(port);
+}
+
+int RunOperation(const std::vector<std::string>& arguments, const std::string& command) {
+    Options o;
+    o.command = command;
+    if (std::optional<std::string> problem = ParseOptions(arguments, o))
+        return UsageError(*problem);
+    qor::TargetProfile profile;
+    if (qor::ParseTargetProfile(profile, o.chip).has_value())
+        return UsageError("cannot read the target profile " + o.chip);
+    qor::FlashDriverSet set;
+    std::string error;
+    if (!o.driverDir.empty()) {
+        std::string messages;
+        set.ScanTdfFolder(o.driverDir, messages);
+        std::cerr << ConsoleLines(messages);
+    }
+    if (!SelectDevice(set, o, profile, error)) {
+        std::cerr << "qorflash: " << error << "\n";
+        return 2;
+    }
+    if (!o.image.empty() && !LoadImage(set, o.image, error)) {
+        std::cerr << "qorflash: " << ConsoleLines(error) << "\n";
+        return 2;
+    }
+    if (!o.keyFile.empty() && !CheckKey(set, o, error)) {
+        std::cerr << "qorflash: " << error << "\n";
+        return 1;
+    }
+    set.SetTarget(o.target);
+
+    const unsigned number = PortNumber(o.port);
+    std::unique_ptr<qor::SerialPortOpenerIf> opener;
+    if (number != 0)
+        opener = std::make_unique<qor::ComPortOpener>(nullptr);
+    else
+        opener = std::make_unique<qor::PathPortOpener>(o.port);
+    qor::ConsolePrompt prompt(std::cerr);
+    qor::MonotonicClock clock;
+    qor::MSComm link(*opener, prompt, clock);
+    bool started = false;
+    bool succeeded = false;
+    {
+        qor::ConsoleFlashIf context(link, profile, number != 0 ? number : 1, o.answers, o.start, std::cout, std::cerr);
+        qor::ConsoleFlashIf::CatchInterrupt();
+        if (command == "program")
+            started = set.ProgramDevice(context, error);
+        else if (command == "verify")
+            started = set.VerifyDevice(context, error);
+        else if (command == "erase")
+            started = set.EraseDevice(context);
+        else
+            started = set.BlankCheckDevice(context);
+        succeeded = started && qor::IsSuccessfulFlashResult(context.StatusCode(), context.CustomStatus());
+    }
+    link.Close(false);
+    if (!started && !error.empty())
+        std::cerr << "qorflash: " << ConsoleLines(error) << "\n";
+    return succeeded ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2)
         return UsageError("a command is needed");
     const std::string command = argv[1];
+    const std::vector<std::string> arguments(argv + 2, argv + argc);
     if (command == "-h" || command == "--help") {
         std::cout << Usage;
         return 0;
     }
     if (command == "devlist")
-        return DeviceList(argc, argv);
+        return DeviceList(arguments);
+    if (command == "program" || command == "verify" || command == "erase" || command == "blank")
+        return RunOperation(arguments, command);
     return UsageError("unknown command " + command);
 }

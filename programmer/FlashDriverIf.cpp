@@ -109,6 +109,12 @@ bool FlashDriverIf::UploadTargetDriver(std::string& error, std::span<const uint1
     driverLoaded_ = false;
     if (Family() < FamilyCodeA43x)
         return false;
+    // Code running from the embedded flash would put the driver into the flash, over the
+    // firmware there.
+    if (link_.Traits().MapsFlash() && td::LoadAddress < link_.Traits().internalFlashWords) {
+        error += "The target driver needs the code in internal RAM: it would overwrite the embedded Flash";
+        return false;
+    }
     if (!LoadDriverImage(image_, td::BlockImage, error, imageLookup_))
         return false;
     // An image for another host is not worth the upload.

@@ -118,6 +118,13 @@ public:
     void SetIdentificationWord(uint32_t word) { identification_ = word; }
     std::array<uint8_t, 8>& IdBytes() { return idBytes_; }
 
+    // External RAM from the window's address on, in blocks of 128 words, each written with
+    // read-back: a block that does not stay written reports code 8 at its first differing word.
+    // An abort reports "Programming aborted". False on either.
+    bool WriteExternalRam(std::span<const uint16_t> words);
+    // Reads the same blocks back: code 10 at the first difference or a failed read.
+    bool VerifyExternalRam(std::span<const uint16_t> words);
+
     // The block driver (image 11002): loaded, uploaded, checked and parameterised with
     // `parameters` (internal RAM 67 on; the rest of the block zero). False on chips before the
     // QORA43x without a message, else with the reason added to `error`.

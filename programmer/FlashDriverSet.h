@@ -1,11 +1,29 @@
 // What device programming works with for the length of a dialog or an operation: the device
-// catalogue read from the driver folder, with the built-in ONFI entry of the NAND driver.
+// catalogue read from the driver folder (with the built-in ONFI entry of the NAND driver), one
+// driver of each kind with its selection, the loaded image and the programming target; and the
+// four user operations on them (ProgrammingEngine*.cpp).
+//
+// The user operations return false only when they refuse to start, with the reason in the error
+// text or shown through the context's ShowMessage; once started they return true and the outcome
+// is the last result line the context received. A failure is never followed by a success line.
 #pragma once
+#include "build/ProgramImage.h"
+#include "build/QspiCatalog.h"
 #include "programmer/FlashDeviceCatalog.h"
+#include "programmer/FlashDriverDF.h"
+#include "programmer/FlashDriverNAND.h"
+#include "programmer/FlashDriverQSPI.h"
+#include "programmer/FlashDriverTDF.h"
+#include "programmer/FlashImageRange.h"
+#include "programmer/ProgrammingTarget.h"
 
+#include <cstddef>
+#include <span>
 #include <string>
 
 namespace qor {
+
+class FlashDriverIf;
 
 class FlashDriverSet {
 public:
@@ -21,9 +39,68 @@ public:
     // go to `error` as "Warning(s) in NAME:" without failing the scan.
     bool ScanTdfFolder(const std::string& folder, std::string& error);
 
+    // The QSPI device of `board` as the catalogue describes it, taken through a driver of its
+    // own with the board's pair and single-bit settings. False with "Please select compatible
+    // Board ..." or "Unable to retrieve Driver Parameters for ...".
+    bool GetQspiDriverParameters(QspiDeviceParams& parameters, const BoardQspiSettings* board,
+                                 std::string& error) const;
+
+    FlashDriverTDF& ParallelDriver() { return parallel_; }
+    FlashDriverDF& SerialDriver() { return serial_; }
+    FlashDriverQSPI& QspiDriver() { return qspi_; }
+    FlashDriverQSPI& MpQspiDriver() { return mpQspi_; }
+    FlashDriverNAND& NandDriver() { return nand_; }
+
+    // The loaded image; its end (one past the last word written) starts as its length.
+    ProgramImage& Image() { return image_; }
+    void ImageLoaded() {
+        imageStart_ = 0;
+        imageEnd_ = static_cast<size_t>(image_.Length());
+    }
+    size_t ImageStart() const { return imageStart_; }
+    size_t ImageEnd() const { return imageEnd_; }
+    // The dialog's "Total Size": the end is the start plus `words`, never past the image.
+    void SetImageEnd(size_t end) { imageEnd_ = std::min(end, static_cast<size_t>(image_.Length())); }
+
+    int Target() const { return target_; }
+    void SetTarget(int target) { target_ = target; }
+
+    bool ProgramDevice(FlashDriverIf& context, std::string& error);
+    bool VerifyDevice(FlashDriverIf& context, std::string& error);
+    bool BlankCheckDevice(FlashDriverIf& context);
+    bool EraseDevice(FlashDriverIf& context);
+    // The checks every operation starts with; connects the target, attaches the window at the
+    // start address and takes the start offset. Refusals of the set's own checks are added to
+    // `error`; a connection that failed has told the user already.
+    bool CheckProgrammingTarget(FlashDriverIf& context, std::string& error, const char* progressText, bool checkSize);
+
 private:
+    struct Run;
+    // The target-specific sequences of ProgramDevice and VerifyDevice.
+    bool ProgramOnQoraFamilies(Run& run);
+    bool ProgramTarget(Run& run, std::string& error);
+    // The words after the split (all of them without one) on the target's own memory.
+    void ProgramRest(Run& run);
+    void VerifyRest(Run& run);
+    bool VerifyTarget(Run& run, std::string& error);
+    // The B7x0 split: embedded part and the low external window; false when a step failed.
+    bool ProgramSplit(Run& run);
+    bool VerifySplit(Run& run);
+    FlashImageRange Range() const { return {image_.Words(), imageStart_, imageEnd_}; }
+    std::span<const uint16_t> Words() const { return Range().Words(); }
+    uint32_t Remaining() const { return imageEnd_ > imageStart_ ? static_cast<uint32_t>(imageEnd_ - imageStart_) : 0; }
+
     FlashDeviceCatalog catalog_;
     const FlashDeviceEntry* onfi_ = nullptr;
+    FlashDriverTDF parallel_;
+    FlashDriverDF serial_;
+    FlashDriverQSPI qspi_;
+    FlashDriverQSPI mpQspi_;
+    FlashDriverNAND nand_;
+    ProgramImage image_;
+    size_t imageStart_ = 0;
+    size_t imageEnd_ = 0;
+    int target_ = ProgrammingTarget::None;
 };
 
 } // namespace qor

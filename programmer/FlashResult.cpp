@@ -21,6 +21,12 @@ std::string ReadWord(int32_t value) {
 
 } // namespace
 
+bool IsSuccessfulFlashResult(int code, std::string_view custom) {
+    if (code >= FlashStatus::ProgramVerified && code <= FlashStatus::DeviceEmpty)
+        return true;
+    return code == FlashStatus::Custom && custom == SecurityBitOnText;
+}
+
 std::string_view FlashMemoryPrefix(int kind) {
     switch (kind) {
     case FlashMemory::Embedded:

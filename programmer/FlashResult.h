@@ -57,6 +57,12 @@ struct FlashResultDetail {
 // outside 0-19 gives the prefix and the number, so a wrong code still shows.
 std::string ComposeFlashResult(int kind, int code, const FlashResultDetail& detail);
 
+// The line a programming that set the read-out security bit ends with (code 19).
+inline constexpr std::string_view SecurityBitOnText = "Programming completed, security bit ON";
+
+// Whether a final status reports success: codes 1-7, or the security-bit line.
+bool IsSuccessfulFlashResult(int code, std::string_view custom);
+
 // A value in upper-case hex digits, at least `digits` of them, as the flash messages show
 // addresses, ids and words.
 std::string FlashHex(uint32_t value, int digits = 0);

@@ -40,9 +40,10 @@ struct Target {
     std::unique_ptr<RecordingFlashIf> flash;
     bool ok = false;
 
+    // `chip` is a profile text; kyvsim takes its chip model.
     explicit Target(const std::string& chip) : profile(Profile(chip)) {
         std::string error;
-        ok = sim.Start({"--chip", chip}, TargetLinkTraits{}, error);
+        ok = sim.Start({"--chip", chip.substr(0, chip.find(' '))}, TargetLinkTraits{}, error);
         EXPECT_TRUE(ok) << error;
         sim.Link().UseProfile(profile);
         flash = std::make_unique<RecordingFlashIf>(sim.Link(), profile);
@@ -221,7 +222,8 @@ TEST(DriverImages, ChecksumNeedsTheUploadedDriver) {
 }
 
 TEST(DriverImages, RoutineAnswers) {
-    Target t("QORB740");
+    // Code in internal RAM: the driver goes there, not into the embedded flash.
+    Target t("QORB740 INTRAM");
     ASSERT_TRUE(t.ok);
     std::string error;
     ASSERT_TRUE(t.Flash().UploadTargetDriver(error)) << error;

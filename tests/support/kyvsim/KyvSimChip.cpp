@@ -21,6 +21,7 @@ KyvSimChip QorB(const char* name, uint16_t family) {
   chip.name = name;
   chip.family = family;
   chip.wordFlash = family == monitor::FamilyQorB7x0;
+  chip.flashBase = family == monitor::FamilyQorB7x0 ? 0x0A000000 : 0;
   return chip;
 }
 

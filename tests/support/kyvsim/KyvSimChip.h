@@ -21,6 +21,8 @@ struct KyvSimChip {
   // Internal flash written with word address and word count. Which chips do this is an
   // assumption to check on hardware; a scenario file can change it.
   bool wordFlash = false;
+  // Where the words the flash command wrote also read back (QORB7x0: 0x0A000000); 0 nowhere else.
+  uint32_t flashBase = 0;
   // QORCxxx: the code cache as the host's chip set-up configures it (none unless told).
   KyvSimCacheLayout cache;
   size_t iramWords = 256;

@@ -80,6 +80,10 @@ std::string HandleControl(KyvSim& sim, std::string_view line, double now, bool& 
     memory.SetWyxBreakData(static_cast<uint8_t>(numbers[0]), static_cast<uint16_t>(numbers[1]), numbers[2]);
   } else if (verb == "set-dsp" && numbers.size() == 2) {
     memory.WriteDsp(numbers[0], numbers[1]);
+  } else if (verb == "flash-at-base" && words.size() == 1) {
+    sim.Memory().SetFlashAtBase(true);
+  } else if (verb == "set-dropped" && numbers.size() == 2) {
+    sim.Memory().DropWrites(numbers[0], numbers[1]);
   } else if (verb == "set-serial" && numbers.size() >= 2) {
     for (size_t i = 1; i < numbers.size(); ++i)
       sim.Driver().WriteSerial(numbers[0] + static_cast<uint32_t>(i - 1), static_cast<uint16_t>(numbers[i]));

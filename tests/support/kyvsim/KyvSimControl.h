@@ -18,6 +18,10 @@
 //                                  QORCxxx: the monitor's mailbox words the next stop leaves
 //                                  (break 4142/4132, hardware 414F, 4158, NMI 414E)
 //   halt                           a running core stops (as on the host's stop request)
+//   set-dropped ADDR N             writes to N words of external memory from ADDR on are taken and
+//                                  lost (the flash command's words included)
+//   flash-at-base                  the flash command's words are kept at the chip's flash base
+//                                  only (code at 0 runs from internal RAM)
 //   set-serial ADDR WORD...        words of the DataFlash driver's serial flash from ADDR on
 //   set-driver-reply BYTE          the next target-driver routine answers BYTE
 //   set-driver-silent              the next target-driver routine never answers

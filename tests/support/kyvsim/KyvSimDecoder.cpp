@@ -261,7 +261,7 @@ DecodedCommand KyvSimDecoder::Execute() {
       size_t count = pending_[3];
       c.text = std::string(FlashWriteName) + " a=" + Hex(address, 4) + " n=" + std::to_string(count);
       for (size_t i = 0; i < count; ++i)
-        memory_.WriteWord(address + static_cast<uint32_t>(i), U16(4 + 2 * i));
+        memory_.WriteWord(memory_.FlashWordAddress(address + static_cast<uint32_t>(i)), U16(4 + 2 * i));
     } else {
       uint32_t address = U16(1) / 2u;
       size_t count = pending_[3] / 2u;

@@ -86,6 +86,9 @@ uint16_t KyvSimMemory::ReadWord(uint32_t address) const {
     if (std::optional<uint16_t> hooked = window.read(address))
       return *hooked;
   }
+  // The embedded flash reads back at the chip's flash base too.
+  if (!flashAtBase_ && chip_.flashBase != 0 && address >= chip_.flashBase && address - chip_.flashBase < 0x10000)
+    address -= chip_.flashBase;
   if (!Place(address))
     return 0xFFFF;
   auto it = words_.find(address);
@@ -99,6 +102,10 @@ void KyvSimMemory::WriteWord(uint32_t address, uint16_t value) {
   }
   for (const Window& window : windows_) {
     if (window.write(address, value))
+      return;
+  }
+  for (const auto& [from, count] : dropped_) {
+    if (address >= from && address - from < count)
       return;
   }
   if (Place(address))

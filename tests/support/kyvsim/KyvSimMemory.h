@@ -39,6 +39,16 @@ public:
 
   uint16_t ReadWord(uint32_t address) const;
   void WriteWord(uint32_t address, uint16_t value);
+  // Writes to `count` words from `address` on are taken and lost (a memory that does not keep
+  // them); writes through the flash command included.
+  void DropWrites(uint32_t address, uint32_t count) { dropped_.push_back({address, count}); }
+  // Words of the flash command kept at the chip's flash base only (code at 0 runs from internal
+  // RAM then), instead of at their code addresses with a second view at the base.
+  void SetFlashAtBase(bool atBase) { flashAtBase_ = atBase; }
+  // Where the flash command's word for flash address `address` lives.
+  uint32_t FlashWordAddress(uint32_t address) const {
+    return flashAtBase_ && chip_.flashBase != 0 ? chip_.flashBase + address : address;
+  }
   bool WasWritten(uint32_t address) const { return words_.count(address) != 0; }
   size_t WrittenWords() const { return words_.size(); }
 
@@ -47,6 +57,8 @@ public:
   void WriteIram(uint32_t index, uint32_t value);
 
   uint16_t ReadIo(uint8_t reg);
+  // The register as last written, without the read hook.
+  uint16_t PeekIo(uint8_t reg) const { return io_[reg]; }
   void WriteIo(uint8_t reg, uint16_t value);
   void HookIo(uint8_t reg, IoReadHook onRead, IoWriteHook onWrite);
   void HookWindow(WindowRead onRead, WindowWrite onWrite) { windows_.push_back({std::move(onRead), std::move(onWrite)}); }
@@ -81,6 +93,8 @@ private:
     WindowWrite write;
   };
   std::vector<Window> windows_;
+  std::vector<std::pair<uint32_t, uint32_t>> dropped_;
+  bool flashAtBase_ = false;
   std::array<uint16_t, 256> fuses_{};
   std::map<uint32_t, uint32_t> dsp_;
   static uint32_t Key(uint8_t core, uint16_t reg) { return (static_cast<uint32_t>(core) << 16) | reg; }

@@ -49,8 +49,10 @@ bool HexFields(const std::string& text, std::vector<uint32_t>& fields, size_t co
 
 } // namespace
 
-std::unique_ptr<KyvSimNorFlash> KyvSimNorFlash::Make(const std::vector<std::string>& words, std::string& error) {
+std::unique_ptr<KyvSimNorFlash> KyvSimNorFlash::Make(const std::vector<std::string>& words, IoPeek io,
+                                                     std::string& error) {
   auto flash = std::unique_ptr<KyvSimNorFlash>(new KyvSimNorFlash());
+  flash->io_ = std::move(io);
   uint32_t manufacturer = 0, device = 0;
   if (words.size() < 3 || !Hex(words[0], manufacturer) || !Hex(words[1], device)) {
     error = "nor attach MFR DEV REGIONS [option]...";
@@ -103,6 +105,13 @@ std::unique_ptr<KyvSimNorFlash> KyvSimNorFlash::Make(const std::vector<std::stri
     } else if (option == "at" && i + 1 < words.size() && HexFields(words[i + 1], fields, 3)) {
       flash->windows_.push_back({fields[0], fields[1], fields[2]});
       ++i;
+    } else if (option == "when" && i + 1 < words.size() && HexFields(words[i + 1], fields, 3) && fields[0] < 256 &&
+               !flash->windows_.empty() && flash->io_) {
+      Window& last = flash->windows_.back();
+      last.reg = static_cast<int>(fields[0]);
+      last.mask = static_cast<uint16_t>(fields[1]);
+      last.value = static_cast<uint16_t>(fields[2]);
+      ++i;
     } else {
       error = "cannot read option " + option;
       return nullptr;
@@ -141,6 +150,8 @@ void KyvSimNorFlash::BuildCfi(const std::vector<std::pair<uint32_t, uint32_t>>& 
 
 bool KyvSimNorFlash::Offset(uint32_t address, uint32_t& offset) const {
   for (const Window& window : windows_) {
+    if (window.reg >= 0 && (io_(static_cast<uint8_t>(window.reg)) & window.mask) != window.value)
+      continue;
     if (address >= window.link && address - window.link < window.words) {
       offset = window.offset + (address - window.link);
       return offset < size_;

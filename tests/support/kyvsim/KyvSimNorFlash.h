@@ -17,6 +17,8 @@
 //       id IDX:VAL           a further autoselect word
 //       at LINK:OFFSET:N     the device's words OFFSET.. answer at LINK.. (default 0:0:all);
 //                            may be given several times
+//       when REG:MASK:VALUE  the window given last answers only while the I/O register's
+//                            MASK bits hold VALUE (a chip that switches its bus windows)
 //   nor fault stuck-sector ADDR | stuck-page ADDR | flip ADDR MASK | clear
 //   nor set ADDR WORD...     device words (by device offset)
 //   nor dump ADDR [N]        device words as stored
@@ -26,6 +28,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -36,8 +39,11 @@ namespace qor::kyvsim {
 
 class KyvSimNorFlash : public KyvSimBusDevice {
 public:
+  // Reads an I/O register as the chip holds it.
+  using IoPeek = std::function<uint16_t(uint8_t reg)>;
+
   // Null with the reason when the attach words cannot be read.
-  static std::unique_ptr<KyvSimNorFlash> Make(const std::vector<std::string>& words, std::string& error);
+  static std::unique_ptr<KyvSimNorFlash> Make(const std::vector<std::string>& words, IoPeek io, std::string& error);
 
   bool Read(uint32_t address, uint16_t& value) override;
   bool Write(uint32_t address, uint16_t value) override;
@@ -51,6 +57,9 @@ private:
     uint32_t link;
     uint32_t offset;
     uint32_t words;
+    int reg = -1; // with `when`: the register, its mask and the value the bits must hold
+    uint16_t mask = 0;
+    uint16_t value = 0;
   };
 
   bool Offset(uint32_t address, uint32_t& offset) const;
@@ -67,6 +76,7 @@ private:
   uint32_t size_ = 0;
   std::vector<uint32_t> sectors_; // boundaries, the last one the end
   std::vector<Window> windows_;
+  IoPeek io_;
   std::array<uint16_t, 64> ids_{};
   std::array<uint16_t, 128> cfi_{};
   bool hasCfi_ = false;

@@ -12,7 +12,8 @@ std::string ParallelFlashControl(KyvSimMemory& memory, const std::vector<std::st
     std::string error;
     std::unique_ptr<KyvSimBusDevice> device;
     if (name == "nor")
-      device = KyvSimNorFlash::Make(rest, error);
+      device = KyvSimNorFlash::Make(
+          rest, [&memory](uint8_t reg) { return memory.PeekIo(reg); }, error);
     else
       device = KyvSimNandFlash::Make(rest, error);
     if (!device)

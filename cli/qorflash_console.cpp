@@ -1,0 +1,58 @@
+#include "cli/qorflash_console.h"
+
+#include "platform/ConsolePrompt.h"
+#include "platform/PosixSerialPort.h"
+#include "programmer/FlashBoxButtons.h"
+
+#include <csignal>
+
+namespace qor {
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+    interrupted = 1;
+}
+
+} // namespace
+
+std::unique_ptr<SerialPortIf> PathPortOpener::OpenComPort(unsigned, std::string& triedPath, std::string& error) {
+    triedPath = path_;
+    return PosixSerialPort::Open(path_, error);
+}
+
+ConsoleFlashIf::ConsoleFlashIf(MSComm& link, const TargetProfile& profile, unsigned port, ConsoleAnswers answers,
+                               uint32_t startAddress, std::ostream& out, std::ostream& err)
+    : FlashDriverIf(link, profile), port_(port), answers_(answers), startAddress_(startAddress), out_(out), err_(err) {}
+
+void ConsoleFlashIf::SetOperationState(std::string_view text) {
+    out_ << text << "\n";
+    out_.flush();
+}
+
+int ConsoleFlashIf::ShowMessage(std::string_view text, std::string_view caption, unsigned flags) {
+    // Setting the security bit locks the chip for good: only its own option says yes to it.
+    const bool yes = caption == "Security Bit" ? answers_.securityBit : answers_.yes;
+    ConsolePrompt prompt(err_, yes);
+    return prompt.MessageBox(text, caption, FlashBoxButtons(flags), PromptIcon::None);
+}
+
+bool ConsoleFlashIf::PollAbort() {
+    return interrupted != 0;
+}
+
+bool ConsoleFlashIf::ConnectTarget() {
+    if (connected_ < 0) {
+        connected_ = Link().ConnectChip(nullptr, port_, false, Profile(), 0, 0);
+        if (connected_ != MSComm::LinkOk)
+            err_ << "qorflash: " << MSComm::ErrorText(connected_) << "\n";
+    }
+    return connected_ == MSComm::LinkOk;
+}
+
+void ConsoleFlashIf::CatchInterrupt() {
+    std::signal(SIGINT, OnInterrupt);
+}
+
+} // namespace qor

@@ -1,0 +1,56 @@
+// qorflash's own flash context: result lines go to standard output one per line, message boxes
+// to standard error as "[box] text -> answer" with the safe answer unless the user allowed more
+// in advance, and Ctrl+C asks the running operation to stop.
+#pragma once
+#include "debug/link/MSComm.h"
+#include "platform/SerialPort.h"
+#include "programmer/FlashDriverIf.h"
+
+#include <ostream>
+#include <string>
+
+namespace qor {
+
+// Opens one device path whatever the port number.
+class PathPortOpener : public SerialPortOpenerIf {
+public:
+    explicit PathPortOpener(std::string path) : path_(std::move(path)) {}
+    std::unique_ptr<SerialPortIf> OpenComPort(unsigned portNumber, std::string& triedPath, std::string& error) override;
+
+private:
+    std::string path_;
+};
+
+struct ConsoleAnswers {
+    bool yes = false;         // other questions (a QSPI configuration to write) answered Yes
+    bool securityBit = false; // the read-out security bit may be set
+};
+
+class ConsoleFlashIf : public FlashDriverIf {
+public:
+    ConsoleFlashIf(MSComm& link, const TargetProfile& profile, unsigned port, ConsoleAnswers answers,
+                   uint32_t startAddress, std::ostream& out, std::ostream& err);
+
+    void SetOperationState(std::string_view text) override;
+    int ShowMessage(std::string_view text, std::string_view caption, unsigned flags) override;
+    bool PollAbort() override;
+    // Links and sets up the chip once; later calls answer how that went.
+    bool ConnectTarget() override;
+    int GetStartAddress() override { return static_cast<int>(startAddress_); }
+    void ShowStartAddress(int) override {}
+    int QueryOffset() override { return 0; }
+    FlashWindowIf* GetOwnerWindow() override { return nullptr; }
+
+    // Ctrl+C from now on asks the operation to stop.
+    static void CatchInterrupt();
+
+private:
+    unsigned port_;
+    ConsoleAnswers answers_;
+    uint32_t startAddress_;
+    std::ostream& out_;
+    std::ostream& err_;
+    int connected_ = -1; // -1 not tried, else the link's error code
+};
+
+} // namespace qor

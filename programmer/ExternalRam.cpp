@@ -1,0 +1,76 @@
+// External RAM behind the memory window: written in blocks of 128 words with the link's
+// read-back, so a block the memory does not keep ends the operation with its address instead
+// of a success line, and read back block by block for a verify.
+#include "common/UnknownValue.h"
+#include "debug/link/MSComm.h"
+#include "programmer/EmbeddedFlash.h"
+#include "programmer/FlashDriverIf.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace qor {
+namespace {
+
+constexpr size_t BlockWords = EmbeddedFlashBlockWords;
+
+} // namespace
+
+bool FlashDriverIf::WriteExternalRam(std::span<const uint16_t> words) {
+    for (size_t done = 0; done < words.size();) {
+        const size_t count = std::min(BlockWords, words.size() - done);
+        const uint32_t address = window_.Address();
+        const uint32_t link = window_.LinkAddress();
+        if (!link_.WriteMemory(link, static_cast<int>(count), words.data() + done, true)) {
+            // The first word that did not stay written, or the block when the write itself failed.
+            const uint32_t mismatch = link_.VerifyMismatchAddress();
+            const size_t index =
+                mismatch != UnknownValue && mismatch >= link && mismatch - link < count ? mismatch - link : 0;
+            const uint32_t read =
+                mismatch != UnknownValue ? link_.ReadXtMemAt(link + static_cast<uint32_t>(index)) : UnknownValue;
+            SetErrorAddress(address + static_cast<uint32_t>(index));
+            SetExpectedValue(words[done + index]);
+            SetReadValue(read == UnknownValue ? -1 : static_cast<int32_t>(read & 0xFFFF));
+            SetResult(FlashStatus::ProgramFailed);
+            return false;
+        }
+        if (PollAbort()) {
+            ReportText("Programming aborted");
+            return false;
+        }
+        window_.Select(address + static_cast<uint32_t>(count));
+        AddStep(static_cast<int>(count));
+        ShowStatus(FlashHex(window_.Address()));
+        done += count;
+    }
+    return true;
+}
+
+bool FlashDriverIf::VerifyExternalRam(std::span<const uint16_t> words) {
+    std::vector<uint16_t> back(BlockWords);
+    for (size_t done = 0; done < words.size();) {
+        const size_t count = std::min(BlockWords, words.size() - done);
+        const uint32_t address = window_.Address();
+        const bool read = link_.ReadMemory(window_.LinkAddress(), static_cast<int>(count), back.data());
+        for (size_t i = 0; i < count; ++i) {
+            if (!read || back[i] != words[done + i]) {
+                SetErrorAddress(address + static_cast<uint32_t>(i));
+                SetExpectedValue(words[done + i]);
+                SetReadValue(read ? back[i] : -1);
+                SetResult(FlashStatus::VerifyFailed);
+                return false;
+            }
+        }
+        if (PollAbort()) {
+            ReportText("Verify aborted");
+            return false;
+        }
+        window_.Select(address + static_cast<uint32_t>(count));
+        AddStep(static_cast<int>(count));
+        ShowStatus(FlashHex(window_.Address()));
+        done += count;
+    }
+    return true;
+}
+
+} // namespace qor

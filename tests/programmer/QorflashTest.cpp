@@ -1,0 +1,158 @@
+// qorflash over a simulated chip on a pseudo-terminal: a QSPI image programmed and verified and
+// found on the device byte for byte, a target without a blank check saying so, and failures
+// that exit 1 without a success line. The HEX file comes from objcopy, not from our own writer.
+#include "tests/debug/support/LinkOnKyvSim.h"
+#include "tests/support/FixturePath.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace qor {
+namespace {
+
+using test::LinkOnKyvSim;
+
+test::ProgramResult Qorflash(std::vector<std::string> arguments) {
+    test::ProgramRequest request;
+    request.argv = {QORFLASH_PROGRAM};
+    request.argv.insert(request.argv.end(), arguments.begin(), arguments.end());
+    request.timeout = std::chrono::seconds(60);
+    return test::RunProgram(request);
+}
+
+std::vector<uint16_t> Image(size_t words) {
+    std::vector<uint16_t> image(words);
+    for (size_t i = 0; i < words; ++i)
+        image[i] = static_cast<uint16_t>(0xA55A ^ (i * 0x3B1));
+    return image;
+}
+
+// The image as a flat binary and, through objcopy, as Intel HEX; answers the HEX path.
+std::string WriteImage(const std::vector<uint16_t>& image, const std::string& folder) {
+    std::string bytes;
+    for (uint16_t word : image) {
+        bytes += static_cast<char>(word & 0xFF);
+        bytes += static_cast<char>(word >> 8);
+    }
+    test::WriteFileBytes(folder + "app.bin", bytes);
+    test::ProgramRequest request;
+    request.argv = {"objcopy", "-I", "binary", "-O", "ihex", folder + "app.bin", folder + "app.hex"};
+    EXPECT_EQ(test::RunProgram(request).exitStatus, 0);
+    return folder + "app.hex";
+}
+
+std::string Hex2(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
+struct PtyBoard {
+    LinkOnKyvSim sim;
+    bool ok = false;
+    // kyvsim behind a serial debug-interface board, as qorflash links through one.
+    explicit PtyBoard(std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), {"--board", "legacy"});
+        std::string error;
+        ok = sim.StartTarget(arguments, error);
+        EXPECT_TRUE(ok) << error;
+    }
+    std::string Port() const { return const_cast<LinkOnKyvSim&>(sim).Process().SlavePath(); }
+    std::string Ask(const std::string& command) { return sim.Control().Ask(command); }
+};
+
+const std::string QspiScenario = "serialflash/kyvsim/qspi16m.ini";
+
+TEST(ProgrammingEngine, QorflashProgramsAndVerifiesQspiOverThePort) {
+    PtyBoard board({"--scenario", test::FixturePath(QspiScenario)});
+    ASSERT_TRUE(board.ok);
+    const std::string folder = test::ScratchFolder();
+    const std::vector<uint16_t> image = Image(0x900);
+    const std::string hex = WriteImage(image, folder);
+    const std::vector<std::string> common = {"--chip",     "QORC220",         "--port",
+                                             board.Port(), "--driver-dir",    test::FixturePath("serialflash/tdf"),
+                                             "--device",   "Winbond:W25Q128", "--yes"};
+    std::vector<std::string> program = {"program", "qspi", hex};
+    program.insert(program.end(), common.begin(), common.end());
+    const test::ProgramResult programmed = Qorflash(program);
+    EXPECT_EQ(programmed.exitStatus, 0) << programmed.output << programmed.errors;
+    EXPECT_NE(programmed.output.find("QSPI Flash: Program and Verify Success\n"), std::string::npos)
+        << programmed.output;
+
+    std::vector<std::string> verify = {"verify", "qspi", hex};
+    verify.insert(verify.end(), common.begin(), common.end());
+    const test::ProgramResult verified = Qorflash(verify);
+    EXPECT_EQ(verified.exitStatus, 0) << verified.output << verified.errors;
+    EXPECT_TRUE(verified.output.ends_with("QSPI Flash: Verify Success\n")) << verified.output;
+
+    // The device holds the image, low byte first, and nothing after it.
+    const std::string dumped = board.Ask("qspi dump 0 0 " + Hex2(0x80));
+    std::string expected;
+    for (size_t i = 0; i < 0x40; ++i)
+        expected += (i ? " " : "") + Hex2(image[i] & 0xFF) + " " + Hex2(image[i] >> 8);
+    EXPECT_EQ(dumped, expected);
+    EXPECT_EQ(board.Ask("qspi dump 0 11FE 4"), Hex2(image.back() & 0xFF) + " " + Hex2(image.back() >> 8) + " FF FF");
+
+    std::vector<std::string> blank = {"blank", "qspi"};
+    blank.insert(blank.end(), common.begin(), common.end());
+    const test::ProgramResult checked = Qorflash(blank);
+    EXPECT_EQ(checked.exitStatus, 1);
+    EXPECT_TRUE(checked.output.ends_with("Blank check not available for this target\n")) << checked.output;
+}
+
+TEST(ProgrammingEngine, QorflashFailuresExitOneWithoutASuccessLine) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> kyvsim;
+        std::vector<std::string> faults;
+        std::vector<std::string> arguments; // after the image
+        const char* target;
+        const char* last;
+    };
+    const std::vector<Case> cases = {
+        {"stuck QSPI page",
+         {"--scenario", test::FixturePath(QspiScenario)},
+         {"qspi stuck-page 400"},
+         {"--chip", "QORC220", "--driver-dir", test::FixturePath("serialflash/tdf"), "--device", "Winbond:W25Q128",
+          "--yes"},
+         "qspi",
+         "QSPI Flash: "},
+        {"external RAM that drops a block",
+         {"--chip", "QORB620"},
+         {"set-dropped 1000100 80"},
+         {"--chip", "QORB620"},
+         "ram",
+         "External RAM: Program FAILED at 00000100"},
+        {"embedded flash that does not keep a block",
+         {"--chip", "QORB720"},
+         {"set-io 18 1", "set-dropped 80 80"},
+         {"--chip", "QORB720"},
+         "embedded",
+         "Embedded Flash: Program FAILED at 0A000080"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyBoard board(c.kyvsim);
+        ASSERT_TRUE(board.ok);
+        for (const std::string& fault : c.faults)
+            ASSERT_EQ(board.Ask(fault), "ok") << fault;
+        const std::string hex = WriteImage(Image(0x300), test::ScratchFolder());
+        std::vector<std::string> arguments = {"program", c.target, hex, "--port", board.Port()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const test::ProgramResult run = Qorflash(arguments);
+        EXPECT_EQ(run.exitStatus, 1) << run.output << run.errors;
+        // An erase may have succeeded on the way; no write is reported as one.
+        EXPECT_EQ(run.output.find("Program Success"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Program and Verify Success"), std::string::npos) << run.output;
+        const size_t lastLine = run.output.rfind('\n', run.output.size() - 2);
+        const std::string last = run.output.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
+        EXPECT_EQ(last.rfind(c.last, 0), 0u) << run.output;
+    }
+}
+
+} // namespace
+} // namespace qor
