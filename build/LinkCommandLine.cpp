@@ -22,10 +22,6 @@ constexpr int HeaderRegisters[] = {8, 9, 10, 11, 12, 13, 14, 15, 19, 20, 24, 64,
 // The configuration-data words after the QSPI controller words, by register number.
 constexpr int ConfigDataRegisters[] = {23, 22, 25, 26, 27};
 
-std::string Hex(uint32_t value) {
-    return HexToString(value);
-}
-
 // The version characters as words: c0 + c1 * 256, ..., 0 past the end of the text.
 uint32_t VersionChar(const std::string& version, size_t index) {
     return index < version.size() ? static_cast<uint8_t>(version[index]) : 0u;
@@ -60,17 +56,17 @@ public:
             AddEncryption();
         Add("-g");
         Add("-m");
-        Add("-F" + Hex(static_cast<uint32_t>(config_.FillPattern)));
+        Add("-F" + HexToString(static_cast<uint32_t>(config_.FillPattern)));
         if (!config_.EmbeddedImage.empty())
             Add("-W0:~" + PathMakeAbsolute(host_.Configuration().ProjectFolder(), config_.EmbeddedImage, Expander()));
         else if (!cxxx_)
-            Add("-W4:" + Hex(code_) + "," + Hex(code_));
+            Add("-W4:" + HexToString(code_) + "," + HexToString(code_));
         Add("-R");
         if (!trace_ && config_.DfuVendorId != 0 && config_.DfuProductId != 0 && config_.DfuId != 0)
             AddDfu();
         if (config_.FirmwareSignature != FirmwareImageSignature)
             host_.Log().AppendBuildLine("!W Non standard firmware ID " +
-                                        Hex(static_cast<uint32_t>(config_.FirmwareSignature)) +
+                                        HexToString(static_cast<uint32_t>(config_.FirmwareSignature)) +
                                         ", bootloader required!");
         if (cxxx_) {
             AddImageHeader();
@@ -100,8 +96,8 @@ public:
         if (config_.FixedSizeBootloader != 0) {
             const uint32_t start = static_cast<uint32_t>(config_.ProtectedAreaStart);
             const uint32_t size = static_cast<uint32_t>(config_.BootloaderSize);
-            Add("-C" + Hex(start) + ",0," + Hex((start - size) & 0xFFFF));
-            Add("-E" + Hex(size));
+            Add("-C" + HexToString(start) + ",0," + HexToString((start - size) & 0xFFFF));
+            Add("-E" + HexToString(size));
         }
         AddDefinitions();
         for (const std::string& object : objects)
@@ -149,7 +145,7 @@ private:
             break;
         case 4:
             Add(formats + ",bin");
-            Add("-B" + Hex(static_cast<uint32_t>(config_.SplitAddress)));
+            Add("-B" + HexToString(static_cast<uint32_t>(config_.SplitAddress)));
             break;
         default:
             Add(formats);
@@ -202,7 +198,7 @@ private:
         if (!block.empty())
             Add(std::move(block));
         Add("-fsealed");
-        Add("-y" + Hex(codePage_ + 5) + ":" + HexString4(cfg_ | 4));
+        Add("-y" + HexToString(codePage_ + 5) + ":" + HexString4(cfg_ | 4));
     }
 
     void AddDfu() {
@@ -223,11 +219,11 @@ private:
 
     void AddImageHeader() {
         if (code_ >= 0x10000)
-            Add("-I" + Hex(codePage_));
-        std::string words = "-w" + Hex(codePage_) + ":" + Hex(static_cast<uint32_t>(config_.FirmwareSignature)) +
-                            ",Low($size),High($size)" + ",Min($size-400," +
-                            HexString4(profile_.GetCodeSpaceSize() - 0x400) + ")" + ",10000-.12000000/.38400" + "," +
-                            HexString4(cfg_);
+            Add("-I" + HexToString(codePage_));
+        std::string words = "-w" + HexToString(codePage_) + ":" +
+                            HexToString(static_cast<uint32_t>(config_.FirmwareSignature)) + ",Low($size),High($size)" +
+                            ",Min($size-400," + HexString4(profile_.GetCodeSpaceSize() - 0x400) + ")" +
+                            ",10000-.12000000/.38400" + "," + HexString4(cfg_);
         for (int reg : HeaderRegisters)
             words += "," + HexString4(profile_.ComputeConfigRegister(reg));
         Add(std::move(words));
@@ -242,7 +238,7 @@ private:
     }
 
     void AddSignatureWords() {
-        std::string words = "-w0:" + Hex(static_cast<uint32_t>(config_.FirmwareSignature)) + ",#";
+        std::string words = "-w0:" + HexToString(static_cast<uint32_t>(config_.FirmwareSignature)) + ",#";
         if (!profile_.IsB7x0()) {
             Add(std::move(words));
             return;
@@ -309,7 +305,7 @@ private:
                 HexString4(VersionChar(version, 4)));
         }
         Add("-w@__crtKyv_QorlanVersion:" + HexString4(host_.IdeVersionBcd()));
-        Add("-w" + Hex(codePage_ + 0x3FF) + ":@__crtKyv_AppVersion");
+        Add("-w" + HexToString(codePage_ + 0x3FF) + ":@__crtKyv_AppVersion");
     }
 
     // An entry Kyvbind would read as an option or a response file goes with "./" in front.
@@ -356,35 +352,35 @@ private:
         const std::string sealedMark = sealed_ ? "#" : "";
         const bool cached = (cfg_ & 2) != 0;
         const int32_t xdata = placement_.xdataStart;
-        Add("-b" + sealedMark + (cached ? "text*8:" : "text:") + Hex(code_));
+        Add("-b" + sealedMark + (cached ? "text*8:" : "text:") + HexToString(code_));
         Add("-bconst:@text");
         Add("-bcnstu:@text");
         Add("-bsystab:@text");
         Add(cxxx_ ? "-bidata~2:@text" : "-bidata:@text");
         std::string data = cxxx_ ? "-bdata*2" : "-bdata";
         if (xdata >= 0)
-            data += ":" + Hex(static_cast<uint32_t>(xdata) & 0xFFFF) + "[" +
-                    Hex(static_cast<uint32_t>(xdata) & 0xFFFF0000) + "]";
+            data += ":" + HexToString(static_cast<uint32_t>(xdata) & 0xFFFF) + "[" +
+                    HexToString(static_cast<uint32_t>(xdata) & 0xFFFF0000) + "]";
         else
             data += ":@text";
         Add(std::move(data));
-        Add("-biram:" + Hex(static_cast<uint32_t>(placement_.idataStart)));
+        Add("-biram:" + HexToString(static_cast<uint32_t>(placement_.idataStart)));
         if (cxxx_)
             Add("-biramh:0100");
-        const std::string fixed = cxxx_ && code_ >= 0x10000 ? Hex(codePage_) : "0";
+        const std::string fixed = cxxx_ && code_ >= 0x10000 ? HexToString(codePage_) : "0";
         Add("-bfixd:" + fixed);
         Add("-bfixi:" + fixed);
         Add("-bcst:0");
         Add(cxxx_ ? "-bbss*2:@data" : "-bbss:@data");
         if (placement_.stackTop != 0)
-            Add("-bstack:" + Hex(static_cast<uint32_t>(placement_.stackTop) & 0xFFFF));
+            Add("-bstack:" + HexToString(static_cast<uint32_t>(placement_.stackTop) & 0xFFFF));
         else
-            Add("-bstack:@data." + Hex(static_cast<uint32_t>(config_.StackSize)));
+            Add("-bstack:@data." + HexToString(static_cast<uint32_t>(config_.StackSize)));
         if (cxxx_ && xdataPage_ == XdataPageFastRam)
             Add("-bfram:@data");
         std::string high = "-b" + sealedMark + (cached ? "txth*8:" : "txth:");
         if (placement_.codeHighStart > 0)
-            high += Hex(static_cast<uint32_t>(placement_.codeHighStart));
+            high += HexToString(static_cast<uint32_t>(placement_.codeHighStart));
         else
             high += xdata < 0 ? "@data" : "@text";
         Add(std::move(high));
@@ -394,7 +390,7 @@ private:
     }
 
     void AddDefinitions() {
-        const std::string p = Hex(xdataPage_);
+        const std::string p = HexToString(xdataPage_);
         const uint32_t ram = profile_.GetInternalRamSize().usable;
         Add("-d__dp0h:" + p);
         Add("-dXDATAPAGE:" + p);
@@ -403,7 +399,7 @@ private:
         Add("-dXDATABASE:" + p + "0000");
         Add("-dCODEPAGE:$current_segment");
         Add("-dBASEPAGE:" + HexString4((code_ >> 16) & 0xF));
-        Add("-d__intram_size:" + Hex(ram));
+        Add("-d__intram_size:" + HexToString(ram));
         Add("-d_nil:0");
         Add("-d__xsph:" + p);
         Add("-d__xspl:@__stack_end");

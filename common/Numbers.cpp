@@ -378,6 +378,13 @@ std::string HexToStringWidth(uint32_t value, int width) {
     return FormatHex(value, std::min(width, MaxHexWidth));
 }
 
+std::string HexMinWidth(uint32_t value, int digits) {
+    std::string text = HexToString(value);
+    if (digits > int(text.size()))
+        text.insert(0, size_t(std::min(digits, MaxHexWidth)) - text.size(), '0');
+    return text;
+}
+
 void AppendHexWidth(std::string& text, uint32_t value, int width) {
     text += HexToStringWidth(value, width);
 }

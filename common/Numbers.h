@@ -84,6 +84,9 @@ std::string HexToString(uint32_t value);
 // Exactly width upper-case digits (the low ones, leading zeros included); UnknownValue gives
 // "????????" whatever the width.
 std::string HexToStringWidth(uint32_t value, int width);
+// Upper-case hex of at least `digits` digits: leading zeros pad a shorter value, a longer one is
+// written whole (printf's "%0*X").
+std::string HexMinWidth(uint32_t value, int digits);
 void AppendHexWidth(std::string& text, uint32_t value, int width);
 std::string HexString2(uint32_t value);
 std::string HexString3(uint32_t value);

@@ -12,6 +12,8 @@
 // A second Kyv workload is one generated table module of 65,000 symbols, each entry a word
 // fixup to the next entry, linked with the dependency file (-R): the file's cost grows with
 // symbols and fixups together, and it must stay under a second.
+#include "common/Numbers.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -113,12 +115,6 @@ void Write(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string Hex(unsigned value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
-
 // Symbol j of object i's table: its own symbols, the next object's, then two of the library.
 std::string TableName(const char* prefix, int i, int j) {
     if (j < SymbolsPerObject)
@@ -134,34 +130,34 @@ std::vector<std::string> GenerateKyv(const fs::path& dir) {
     std::vector<std::string> names;
     for (int i = 0; i < Objects; ++i) {
         const bool boot = i == 0;
-        std::string text = "XH\nH 01 areas " + Hex(TableSize + (boot ? 1 : 0), 4) + " global symbols\nM obj" +
+        std::string text = "XH\nH 01 areas " + HexMinWidth(TableSize + (boot ? 1 : 0), 4) + " global symbols\nM obj" +
                            std::to_string(i) + ".s\n";
         for (int j = SymbolsPerObject; j < TableSize; ++j)
             text += "S " + TableName("k", i, j) + " Ref0000\n";
-        text += "A text size " + Hex(AreaWords, 4) + " flags 00\n";
+        text += "A text size " + HexMinWidth(AreaWords, 4) + " flags 00\n";
         if (boot)
             text += "S __boot_entry Def0000\n";
         for (int k = 0; k < SymbolsPerObject; ++k)
-            text += "S " + TableName("k", i, k) + " Def" + Hex(static_cast<unsigned>(40 * k), 4) + "\n";
+            text += "S " + TableName("k", i, k) + " Def" + HexMinWidth(static_cast<unsigned>(40 * k), 4) + "\n";
         // The table as the fixups index it: refs come first in the file, so number them by
         // their place there.
         for (int f = 0; f < FixupsPerObject; ++f) {
             const int slot = f % TableSize;
             // Table places: refs are 0..25, (boot entry), then the own symbols.
             const int index = slot < TableSize - SymbolsPerObject ? slot : slot + (boot ? 1 : 0);
-            text += "V 00" + Hex(static_cast<unsigned>(4 * f), 4) + " 00000000 RD" +
-                    Hex(static_cast<unsigned>(index), 4) + "\n";
+            text += "V 00" + HexMinWidth(static_cast<unsigned>(4 * f), 4) + " 00000000 RD" +
+                    HexMinWidth(static_cast<unsigned>(index), 4) + "\n";
         }
         names.push_back("obj" + std::to_string(i) + ".o");
         Write(dir / names.back(), text);
     }
     std::string library;
     for (int m = 0; m < LibraryModules; ++m) {
-        library += ".start\nXH\nH 01 areas " + Hex(SymbolsPerLibraryModule, 4) + " global symbols\nM lib" +
-                   std::to_string(m) + ".s\nA text size " + Hex(SymbolsPerLibraryModule, 4) + " flags 00\n";
+        library += ".start\nXH\nH 01 areas " + HexMinWidth(SymbolsPerLibraryModule, 4) + " global symbols\nM lib" +
+                   std::to_string(m) + ".s\nA text size " + HexMinWidth(SymbolsPerLibraryModule, 4) + " flags 00\n";
         for (int k = 0; k < SymbolsPerLibraryModule; ++k)
             library += "S kl" + std::to_string(m) + "_" + std::to_string(k) + " Def" +
-                       Hex(static_cast<unsigned>(2 * k), 4) + "\n";
+                       HexMinWidth(static_cast<unsigned>(2 * k), 4) + "\n";
         library += "T 00 00 00 01\nU 00 00 00 00\n.end\n";
     }
     Write(dir / "libbench.a", library);
@@ -171,13 +167,13 @@ std::vector<std::string> GenerateKyv(const fs::path& dir) {
 // One module in its own block at 0x10000: a boot entry and TableSymbols entries of one word,
 // each a fixup to the next entry's symbol.
 void GenerateTable(const fs::path& dir) {
-    std::string text = "XH\nH 01 areas " + Hex(TableSymbols + 1, 4) + " global symbols\nM table.s\n" + "A tab size " +
-                       Hex(TableSymbols, 4) + " flags 00\nS __boot_entry Def0000\n";
+    std::string text = "XH\nH 01 areas " + HexMinWidth(TableSymbols + 1, 4) + " global symbols\nM table.s\n" +
+                       "A tab size " + HexMinWidth(TableSymbols, 4) + " flags 00\nS __boot_entry Def0000\n";
     for (int i = 0; i < TableSymbols; ++i)
-        text += "S t" + std::to_string(i) + " Def" + Hex(static_cast<unsigned>(2 * i), 5) + "\n";
+        text += "S t" + std::to_string(i) + " Def" + HexMinWidth(static_cast<unsigned>(2 * i), 5) + "\n";
     for (int i = 0; i < TableSymbols; ++i)
-        text += "V 00" + Hex(static_cast<unsigned>(2 * i), 5) + " 0000 RW" +
-                Hex(static_cast<unsigned>(1 + (i + 1) % TableSymbols), 4) + "\n";
+        text += "V 00" + HexMinWidth(static_cast<unsigned>(2 * i), 5) + " 0000 RW" +
+                HexMinWidth(static_cast<unsigned>(1 + (i + 1) % TableSymbols), 4) + "\n";
     Write(dir / "table.o", text);
 }
 

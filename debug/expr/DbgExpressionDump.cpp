@@ -1,6 +1,8 @@
 // Token and tree texts. Numbers are shown in hex with a 0x prefix, types as their C text.
 #include "debug/expr/DbgExpressionDump.h"
 
+#include "common/Numbers.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -9,9 +11,7 @@ namespace qor {
 namespace {
 
 std::string Hex(uint32_t value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%X", value);
-    return buffer;
+    return "0x" + HexToString(value);
 }
 
 std::string TypeText(const dbginfo::BaseType* type) {

@@ -2,10 +2,10 @@
 // clean, warning and failed assemblies, variant processing with the refilled symbols, and the
 // RCALL limit that only compiler output takes.
 #include "build/AssembleStep.h"
-#include "common/ChipClasses.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "build/BuildHost.h"
 #include "build/CVariant.h"
+#include "common/ChipClasses.h"
 #include "tests/build/support/VariantBuildRig.h"
 #include "tests/support/ScratchFolder.h"
 

@@ -155,10 +155,9 @@ TEST(BuildDriver, AssemblerSourcesAndObjectsInListOrderExcludedFilesNever) {
     EXPECT_TRUE(rig.flags.imageUpToDate);
 
     const std::string out = rig.folder + "build/";
-    EXPECT_EQ(rig.optimiser.calls,
-              (std::vector<std::string>{"prepare", "libraries", "object " + out + "a.o",
-                                        "object " + rig.folder + "lib/table.o", "object " + out + "b.o", "select",
-                                        "free modules"}));
+    EXPECT_EQ(rig.optimiser.calls, (std::vector<std::string>{"prepare", "libraries", "object " + out + "a.o",
+                                                             "object " + rig.folder + "lib/table.o",
+                                                             "object " + out + "b.o", "select", "free modules"}));
     ASSERT_EQ(rig.commands.size(), 1u);
     const std::vector<std::string>& argv = rig.commands[0].argv;
     EXPECT_TRUE(Holds(argv, "a.o"));
@@ -192,7 +191,8 @@ TEST(BuildDriver, LibraryHeaderShowsTheVersionWord) {
         int32_t version;
         const char* suffix;
     };
-    for (const Case& c : {Case{0x0012, " V0.012  ----"}, Case{0x1203, " V1.203  ----"}, Case{0xFABC, " VF.ABC  ----"}}) {
+    for (const Case& c :
+         {Case{0x0012, " V0.012  ----"}, Case{0x1203, " V1.203  ----"}, Case{0xFABC, " VF.ABC  ----"}}) {
         DriverRig rig;
         rig.project.Settings([&](ProjectConfiguration& s) {
             s.LibraryMode = 2;
@@ -201,8 +201,8 @@ TEST(BuildDriver, LibraryHeaderShowsTheVersionWord) {
         });
         const std::vector<std::string> log = rig.Build();
         ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log[0], std::string("---- Building library: proj Configuration: <default>") + c.suffix +
-                              " (0.00 +0.000)");
+        EXPECT_EQ(log[0],
+                  std::string("---- Building library: proj Configuration: <default>") + c.suffix + " (0.00 +0.000)");
         EXPECT_TRUE(rig.commands.empty());
     }
 }
@@ -521,10 +521,10 @@ TEST(ImageTraceMarker, FindsThePatternOnlyAsAWhole) {
         {std::string("\x11\x11\x22\x22", 4) + marker.substr(0, 6) + std::string("\x06\x00", 2), true},
         // A word that breaks the pattern is never taken as its first word again.
         {std::string("\x11\x11", 2) + marker.substr(0, 6) + std::string("\x05\x00", 2), false},
-        {std::string("\x11\x11\x00\x05\xCE\xD0\x04\x00", 8), false},                           // length 0x500
-        {std::string("\x11\x11\x01\x02\xCE\xD0\x04\x00", 8), false},                           // low byte set
-        {std::string("\x11\x11\x00\x01\xCE\xD0\x05\x00", 8), false},                           // wrong index
-        {marker.substr(0, 6), false},                                                          // cut short
+        {std::string("\x11\x11\x00\x05\xCE\xD0\x04\x00", 8), false}, // length 0x500
+        {std::string("\x11\x11\x01\x02\xCE\xD0\x04\x00", 8), false}, // low byte set
+        {std::string("\x11\x11\x00\x01\xCE\xD0\x05\x00", 8), false}, // wrong index
+        {marker.substr(0, 6), false},                                // cut short
         {std::string(), false},
     };
     const std::string folder = test::ScratchFolder();

@@ -1,19 +1,19 @@
 // The build host's seams: documents saved before a build, the assembler source a build without
 // a project takes, read-only source views during a debug session, source lines from editor or
 // file, the configuration values the build reads, and the refill of the build symbols from them.
-#include "asm/HeadlessBuildEnvironment.h"
 #include "build/BuildHost.h"
+#include "asm/HeadlessBuildEnvironment.h"
 #include "build/DefinitionValue.h"
 #include "build/FirmwareImageCheck.h"
 #include "build/SourceDocuments.h"
 #include "build/SourceLineReader.h"
 #include "common/Paths.h"
-#include "tests/platform/support/ScriptedPrompt.h"
 #include "project/HeadlessProjectServices.h"
 #include "project/ProjectLoader.h"
 #include "project/UserVariablesFile.h"
 #include "support/BuildProjectFixture.h"
 #include "support/RecordingDocuments.h"
+#include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +26,7 @@ namespace {
 using test::BuildProjectFixture;
 using test::RecordingDocuments;
 
-TEST(BuildHost, SaveModifiedDocumentsSavesSourcesAndSkipsListings)
-{
+TEST(BuildHost, SaveModifiedDocumentsSavesSourcesAndSkipsListings) {
     RecordingDocuments documents;
     documents.Add("/p/main.c", true);
     documents.Add("/p/build/app.lst", true).info.appListing = true;
@@ -46,8 +45,7 @@ TEST(BuildHost, SaveModifiedDocumentsSavesSourcesAndSkipsListings)
     EXPECT_TRUE(failing.documents[1].modified);
 }
 
-TEST(BuildHost, FindOpenAssemblerSourceTakesTheFirstSOrSrcFile)
-{
+TEST(BuildHost, FindOpenAssemblerSourceTakesTheFirstSOrSrcFile) {
     RecordingDocuments documents;
     documents.Add("/p/main.c");
     documents.Add("/p/notes.src.txt");
@@ -61,8 +59,7 @@ TEST(BuildHost, FindOpenAssemblerSourceTakesTheFirstSOrSrcFile)
     EXPECT_EQ(FindOpenAssemblerSource(none), "");
 }
 
-TEST(BuildHost, SourceViewsOfListingsAndDebuggedSourcesAreReadOnly)
-{
+TEST(BuildHost, SourceViewsOfListingsAndDebuggedSourcesAreReadOnly) {
     ProjectFileList files;
     files.Insert("/nowhere/src/Main.c", false, 0);
     const std::vector<std::string> assemblerFiles{"/nowhere/Prog.src"};
@@ -79,7 +76,7 @@ TEST(BuildHost, SourceViewsOfListingsAndDebuggedSourcesAreReadOnly)
         {"/nowhere/build/app.LST", idle, true},
         {"/nowhere/build/main.lis", idle, true},
         {"/nowhere/src/main.c", idle, false},
-        {"/nowhere/src/main.c", debugging, true},  // project files compare ignoring case
+        {"/nowhere/src/main.c", debugging, true}, // project files compare ignoring case
         {"/nowhere/src/other.c", debugging, false},
         {"/nowhere/PROG.SRC", debuggingAssembler, true},
         {"/nowhere/other.src", debuggingAssembler, false},
@@ -95,8 +92,7 @@ TEST(BuildHost, SourceViewsOfListingsAndDebuggedSourcesAreReadOnly)
     EXPECT_TRUE(IsProjectFile(&files, "/nowhere/src/MAIN.C"));
 }
 
-TEST(BuildHost, SourceLinesComeFromTheOpenEditorBeforeTheFile)
-{
+TEST(BuildHost, SourceLinesComeFromTheOpenEditorBeforeTheFile) {
     const std::string folder = test::ScratchFolder();
     {
         std::ofstream out(folder + "Prog.s", std::ios::binary);
@@ -120,8 +116,7 @@ TEST(BuildHost, SourceLinesComeFromTheOpenEditorBeforeTheFile)
     EXPECT_EQ(reader.LineCount(), 0u);
 }
 
-TEST(BuildHost, ConfigurationViewReadsAndWritesBackTheActiveConfiguration)
-{
+TEST(BuildHost, ConfigurationViewReadsAndWritesBackTheActiveConfiguration) {
     BuildProjectFixture fixture("/work/radio/", "radio");
     fixture.Settings([](ProjectConfiguration& c) {
         c.HexFile = "$(TargetDir)radio.hex";
@@ -141,7 +136,10 @@ TEST(BuildHost, ConfigurationViewReadsAndWritesBackTheActiveConfiguration)
     EXPECT_EQ(view.Kind(), BuildKind::DebugTrace);
     fixture.Settings([](ProjectConfiguration& c) { c.TraceEnabled = 0; });
     EXPECT_EQ(view.Kind(), BuildKind::DebugNoTrace);
-    fixture.Settings([](ProjectConfiguration& c) { c.DebugEnabled = 0; c.LibraryMode = 2; });
+    fixture.Settings([](ProjectConfiguration& c) {
+        c.DebugEnabled = 0;
+        c.LibraryMode = 2;
+    });
     EXPECT_EQ(view.Kind(), BuildKind::Release);
     EXPECT_EQ(PathToFileSystem(view.OutputImagePath()), "/work/radio/Libradio.a");
 
@@ -168,8 +166,7 @@ TEST(BuildHost, ConfigurationViewReadsAndWritesBackTheActiveConfiguration)
 // Most build tests set their project up with the fixture builder instead of loading a project
 // file: what the build reads of it must be what the project model gives for the same project
 // read from its file.
-TEST(BuildHost, FixtureBuilderGivesWhatALoadedProjectGives)
-{
+TEST(BuildHost, FixtureBuilderGivesWhatALoadedProjectGives) {
     const std::string folder = test::ScratchFolder();
     std::filesystem::copy_file(std::string(QOR_FIXTURES_DIR) + "/asm-two/asm-two.dcp", folder + "asm-two.dcp");
     ScriptedPrompt prompt;
@@ -215,8 +212,7 @@ TEST(BuildHost, FixtureBuilderGivesWhatALoadedProjectGives)
     }
 }
 
-TEST(BuildHost, UserVariablesFilesAreReadThroughTheDefinitionEncoder)
-{
+TEST(BuildHost, UserVariablesFilesAreReadThroughTheDefinitionEncoder) {
     // The encoder runs over whole lines: ';' inside a string and blanks inside it survive the
     // split into definitions and the removal of blanks.
     const std::string folder = test::ScratchFolder();
@@ -238,8 +234,7 @@ struct HostRig {
     BuildProjectFixture project{"/work/radio/", "radio"};
     std::vector<std::string> commands;
 
-    BuildHostServices Services()
-    {
+    BuildHostServices Services() {
         BuildHostServices services{prompt, clock, documents, environment};
         services.ideVersionBcd = 0x310;
         services.toolRunner = [this](const ToolCommand& command, std::vector<std::string>& output, PromptIf& shown) {
@@ -254,8 +249,7 @@ struct HostRig {
     }
 };
 
-TEST(BuildHost, FillDefinesTakesTheActiveConfigurationAndTraceFlag)
-{
+TEST(BuildHost, FillDefinesTakesTheActiveConfigurationAndTraceFlag) {
     HostRig rig;
     rig.project.Settings([](ProjectConfiguration& c) {
         c.FirmwareVersion = "1.23";
@@ -272,8 +266,7 @@ TEST(BuildHost, FillDefinesTakesTheActiveConfigurationAndTraceFlag)
                                                "_QORLAN_RELEASE", "_QORLAN_TRACE_GEN", "USER=1"}));
 }
 
-TEST(BuildHost, FillDefinesTakesTheChipSymbolsOfTheGivenProfile)
-{
+TEST(BuildHost, FillDefinesTakesTheChipSymbolsOfTheGivenProfile) {
     HostRig rig;
     BuildHost host(rig.Services(), rig.project.Model());
     TargetProfile variant;
@@ -287,8 +280,7 @@ TEST(BuildHost, FillDefinesTakesTheChipSymbolsOfTheGivenProfile)
                                                "_QOR_CODE_MEM_END=17408", "_QORC220_CACHE_16K_", "_QORLAN_DEBUG"}));
 }
 
-TEST(BuildHost, ToolsRunThroughTheRunnerInTheFolderTheCommandNames)
-{
+TEST(BuildHost, ToolsRunThroughTheRunnerInTheFolderTheCommandNames) {
     HostRig rig;
     BuildHost host(rig.Services(), rig.project.Model());
     std::vector<std::string> output{"earlier"};

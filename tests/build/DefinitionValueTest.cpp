@@ -10,16 +10,16 @@
 namespace qor {
 namespace {
 
-std::string B(unsigned char code) { return std::string(1, static_cast<char>(code)); }
+std::string B(unsigned char code) {
+    return std::string(1, static_cast<char>(code));
+}
 
-std::string Encoded(std::string value)
-{
+std::string Encoded(std::string value) {
     EncodeDefinitionValue(value);
     return value;
 }
 
-TEST(DefinitionValue, EncodesStringsOperatorsAndUnaryForms)
-{
+TEST(DefinitionValue, EncodesStringsOperatorsAndUnaryForms) {
     const struct {
         const char* value;
         std::string expected;
@@ -29,15 +29,15 @@ TEST(DefinitionValue, EncodesStringsOperatorsAndUnaryForms)
         {"-5", B(0xCB) + "5"},
         {"7-5", "7-5"},
         {"a % 3", "a" + B(0xCC) + "3"},
-        {"%101", "%101"},  // a binary number where an operand is expected
+        {"%101", "%101"}, // a binary number where an operand is expected
         {"$1F%4", "$1F" + B(0xCC) + "4"},
         {"'x' 'y'", "'7879'"},
         {"\"\\x41\\101\"", "'4141'"},
         {"\"AB\"", "'4142'"},
         {"\"a\\n\"", "'610A'"},
         {"a == b", "a=b"},
-        {"a != b && c >= d || e <= f >> 2", "a" + B(0xC4) + "b" + B(0xC5) + "c" + B(0xC3) + "d" + B(0xC6) + "e" +
-                                                B(0xC2) + "f" + B(0xC1) + "2"},
+        {"a != b && c >= d || e <= f >> 2",
+         "a" + B(0xC4) + "b" + B(0xC5) + "c" + B(0xC3) + "d" + B(0xC6) + "e" + B(0xC2) + "f" + B(0xC1) + "2"},
         {"p->q", "p" + B(0xCE) + "q"},
         {"&x", B(0xC8) + "x"},
         {"*p + -1", B(0xC7) + "p+" + B(0xCB) + "1"},
@@ -53,30 +53,27 @@ TEST(DefinitionValue, EncodesStringsOperatorsAndUnaryForms)
         {"\"a\" + 1", "'61'+1"},
         {"\"a\" \"b\"x", "'6162'x"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Encoded(c.value), c.expected) << "value: " << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(Encoded(c.value), c.expected) << "value: " << c.value;
 }
 
-TEST(DefinitionValue, SplitsBlankSeparatedFields)
-{
+TEST(DefinitionValue, SplitsBlankSeparatedFields) {
     const struct {
         const char* text;
         const char* fields[4];
     } cases[] = {
-        {"a b c", {"a", "b", "c", ""}},
-        {"word", {"word", "", "", ""}},
-        {"a  b", {"a", "", "b", ""}},
-        {"a b c d e f", {"a", "b", "c", "d"}},
-        {"", {"", "", "", ""}},
+        {"a b c", {"a", "b", "c", ""}},        {"word", {"word", "", "", ""}}, {"a  b", {"a", "", "b", ""}},
+        {"a b c d e f", {"a", "b", "c", "d"}}, {"", {"", "", "", ""}},
     };
     for (const auto& c : cases) {
         std::string fields[4] = {"x", "x", "x", "x"};
         SplitThreeFields(c.text, fields[0], fields[1], fields[2], fields[3]);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(fields[i], c.fields[i]) << "text: " << c.text << " field " << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(fields[i], c.fields[i]) << "text: " << c.text << " field " << i;
     }
 }
 
-TEST(DefinitionValue, PairListGrowsFromEightByDoubling)
-{
+TEST(DefinitionValue, PairListGrowsFromEightByDoubling) {
     ValuePairList list;
     list.Reserve(9);
     EXPECT_EQ(list.Capacity(), 16u);
@@ -86,7 +83,8 @@ TEST(DefinitionValue, PairListGrowsFromEightByDoubling)
     ValuePairList grown;
     grown.Reserve(5);
     EXPECT_EQ(grown.Capacity(), 8u);
-    for (uint32_t i = 0; i < 20; ++i) grown.Append({i, i * 3});
+    for (uint32_t i = 0; i < 20; ++i)
+        grown.Append({i, i * 3});
     EXPECT_EQ(grown.Capacity(), 32u);
     ASSERT_EQ(grown.Count(), 20u);
     for (uint32_t i = 0; i < 20; ++i) {

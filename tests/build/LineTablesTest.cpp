@@ -1,7 +1,7 @@
 // The line tables appended to the debug file: the pair code of the body, the body line width,
 // writing then reading back, the count checks and what damaged or cut-off tables give.
-#include "build/LineDatabase.h"
 #include "build/LineTables.h"
+#include "build/LineDatabase.h"
 #include "common/TextFileLines.h"
 #include "tests/support/MutationFuzz.h"
 #include "tests/support/ScratchFolder.h"
@@ -196,7 +196,8 @@ TEST(LineTables, DisagreeingOrDamagedTablesFailWithTheReason) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"KYVLIST 4 13 3\r\nhABQR\r\n\r\n", "Kyv line table: 3 pairs ending at address 13 line 3, but the header says 4"},
+        {"KYVLIST 4 13 3\r\nhABQR\r\n\r\n",
+         "Kyv line table: 3 pairs ending at address 13 line 3, but the header says 4"},
         {"KYVLIST 3 14 3\r\nhABQR\r\n\r\n", "but the header says 3 pairs ending at address 14 line 3"},
         {"KYVLIST 3 13 3\r\nhAB*QR\r\n\r\n", "Kyv line table: line 2 holds a character that is no pair code"},
         {"KYVLIST 1 2 3\r\nZ\r\n\r\nWYX W 2 2 3\r\nZ\r\n\r\n", "Wyx line table W: 1 pairs"},

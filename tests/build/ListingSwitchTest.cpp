@@ -1,7 +1,7 @@
 // Switching between an assembler source of the project and its listing through the symbol
 // directory that the last assembly left on the source's project entry.
-#include "build/BuildFileList.h"
 #include "build/ListingSwitch.h"
+#include "build/BuildFileList.h"
 #include "project/ProjectFileList.h"
 #include "support/RecordingDocuments.h"
 
@@ -55,9 +55,13 @@ TEST_F(ListingSwitchTest, OnlyAssembledSourcesHaveListings) {
 }
 
 TEST_F(ListingSwitchTest, FromABuildMessageTheToggleLandsOnTheMessageLine) {
-    documents.Add("/p/out/main.lis").lines = {
-        "Kyvasm listing", "             ; setup", "0020 1234    LDI R1,#LOOP", "             ;",
-        "!E /p/src/main.s(12): undefined symbol LOOP", "", "!W later message"};
+    documents.Add("/p/out/main.lis").lines = {"Kyvasm listing",
+                                              "             ; setup",
+                                              "0020 1234    LDI R1,#LOOP",
+                                              "             ;",
+                                              "!E /p/src/main.s(12): undefined symbol LOOP",
+                                              "",
+                                              "!W later message"};
     std::string listingPath;
     listing.SetLocated("/p/src/main.s", 12);
     EXPECT_EQ(listing.FindListingLine("/p/src/main.s", 12, listingPath), 4);

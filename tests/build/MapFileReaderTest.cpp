@@ -260,7 +260,8 @@ TEST(MapFileReader, SurvivesMutatedMaps) {
     options.maxLength = 2048;
     options.dictionary = {"Area",       "\n----\n", " text2 ", " iramh ", " FFFFFFFF ", " 7FFFFFFF ",
                           " 80000000 ", " = ",      "__xspl",  "@",       "\r\n",       "\t"};
-    const std::vector<std::string> seeds = {ReadFileBytes(MapFixture("instances.mp")), ReadFileBytes(MapFixture("b620.mp"))};
+    const std::vector<std::string> seeds = {ReadFileBytes(MapFixture("instances.mp")),
+                                            ReadFileBytes(MapFixture("b620.mp"))};
     RunMutationFuzz(seeds, options, [&](std::string_view text) {
         WriteFileBytes(path, std::string(text));
         MapFileReader map;

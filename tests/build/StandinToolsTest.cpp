@@ -21,143 +21,152 @@ namespace {
 const std::string Bin = QOR_TEST_BIN_DIR;
 const std::string HelloFixture = std::string(QOR_FIXTURES_DIR) + "/c-hello";
 
-bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+bool Exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
 
 // A project folder holding the fixture's sources.
 std::string HelloProject() {
-  const std::string folder = ScratchFolder();
-  for (const char* name : {"hello.c", "hello.h"})
-    std::filesystem::copy_file(HelloFixture + "/" + name, folder + name);
-  return folder;
+    const std::string folder = ScratchFolder();
+    for (const char* name : {"hello.c", "hello.h"})
+        std::filesystem::copy_file(HelloFixture + "/" + name, folder + name);
+    return folder;
 }
 
 struct ToolRun {
-  ToolRunResult result;
-  std::vector<std::string> lines;
+    ToolRunResult result;
+    std::vector<std::string> lines;
 };
 
 ToolRun RunIn(const std::string& folder, std::vector<std::string> argv) {
-  ScriptedPrompt prompt;
-  ToolRun run;
-  ToolCommand command;
-  command.argv = std::move(argv);
-  command.folder = folder;
-  run.result = RunToolProcess(command, run.lines, prompt);
-  EXPECT_TRUE(prompt.Messages().empty());
-  return run;
+    ScriptedPrompt prompt;
+    ToolRun run;
+    ToolCommand command;
+    command.argv = std::move(argv);
+    command.folder = folder;
+    run.result = RunToolProcess(command, run.lines, prompt);
+    EXPECT_TRUE(prompt.Messages().empty());
+    return run;
 }
 
 // The two argument files as the compile step writes them for hello.c.
 void WriteArgumentFiles(const std::string& folder) {
-  WriteFileBytes(folder + "_PreProc_", "-D_RODEVEVIZA_ -e -DLEVEL=2 \"-I" + HelloFixture + "/include\" \"hello.c\" \"hello.i\"\r\n");
-  WriteFileBytes(folder + "_Compile_", "-e \"-lhello.c\" \"hello.i\" \"hello.s\"\r\n");
+    WriteFileBytes(folder + "_PreProc_",
+                   "-D_RODEVEVIZA_ -e -DLEVEL=2 \"-I" + HelloFixture + "/include\" \"hello.c\" \"hello.i\"\r\n");
+    WriteFileBytes(folder + "_Compile_", "-e \"-lhello.c\" \"hello.i\" \"hello.s\"\r\n");
 }
 
-ToolRun Preprocess(const std::string& folder) { return RunIn(folder, {Bin + "/icppw", "-D_KYV", "@-_PreProc_"}); }
-ToolRun Compile(const std::string& folder) { return RunIn(folder, {Bin + "/iccomkyv", "-g", "@-_Compile_"}); }
+ToolRun Preprocess(const std::string& folder) {
+    return RunIn(folder, {Bin + "/icppw", "-D_KYV", "@-_PreProc_"});
+}
+ToolRun Compile(const std::string& folder) {
+    return RunIn(folder, {Bin + "/iccomkyv", "-g", "@-_Compile_"});
+}
 
 TEST(StandinTools, HelloCompilesToTextThatKyvasmAssemblesClean) {
-  const std::string folder = HelloProject();
-  WriteArgumentFiles(folder);
+    const std::string folder = HelloProject();
+    WriteArgumentFiles(folder);
 
-  const ToolRun preprocessed = Preprocess(folder);
-  EXPECT_TRUE(preprocessed.result.Succeeded());
-  EXPECT_TRUE(preprocessed.lines.empty());
-  const std::string expanded = ReadFileBytes(folder + "hello.i");
-  EXPECT_NE(expanded.find("int add(int a, int b);"), std::string::npos);       // "hello.h"
-  EXPECT_NE(expanded.find("void puts(const char* text);"), std::string::npos); // <stdio.h> from -I
-  EXPECT_EQ(expanded.find("#include"), std::string::npos);
+    const ToolRun preprocessed = Preprocess(folder);
+    EXPECT_TRUE(preprocessed.result.Succeeded());
+    EXPECT_TRUE(preprocessed.lines.empty());
+    const std::string expanded = ReadFileBytes(folder + "hello.i");
+    EXPECT_NE(expanded.find("int add(int a, int b);"), std::string::npos);       // "hello.h"
+    EXPECT_NE(expanded.find("void puts(const char* text);"), std::string::npos); // <stdio.h> from -I
+    EXPECT_EQ(expanded.find("#include"), std::string::npos);
 
-  const ToolRun compiled = Compile(folder);
-  EXPECT_TRUE(compiled.result.Succeeded());
-  EXPECT_TRUE(compiled.lines.empty());
-  EXPECT_TRUE(Exists(folder + "hello.so"));
-  const std::string text = ReadFileBytes(folder + "hello.s");
-  for (const char* expected :
-       {"\tPUBLIC\t_twice\n", "\tPUBLIC\t_main\n", "\tEXTRN\t_add\n", "\tEXTRN\t_puts\n",
-        "\t.dbfunc e twice _twice fI\n_twice\n", "\t.dbfunc e main _main fV\n_main\n",
-        "\t.dbline\t8\n; i = add(v, v);\n\tLXS\tR2,BP+2\n\tXPUSH\tR2\n\tLXS\tR2,BP+2\n\tXPUSH\tR2\n\tXCALL\t_add\n"
-        "\tSTXS\tR1,BP-1\n",
-        "; i -> BP-1\n", "\tXPUSHI\t21\n\tXCALL\t_twice\n", "\tLI\tR2,L1\n\tXPUSH\tR2\n\tXCALL\t_puts\n",
-        "\tXRET\n\t.dbend\n", "L1\tDB\t104,101,108,108,111,0\n"})
-    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin\n" << text;
+    const ToolRun compiled = Compile(folder);
+    EXPECT_TRUE(compiled.result.Succeeded());
+    EXPECT_TRUE(compiled.lines.empty());
+    EXPECT_TRUE(Exists(folder + "hello.so"));
+    const std::string text = ReadFileBytes(folder + "hello.s");
+    for (const char* expected :
+         {"\tPUBLIC\t_twice\n", "\tPUBLIC\t_main\n", "\tEXTRN\t_add\n", "\tEXTRN\t_puts\n",
+          "\t.dbfunc e twice _twice fI\n_twice\n", "\t.dbfunc e main _main fV\n_main\n",
+          "\t.dbline\t8\n; i = add(v, v);\n\tLXS\tR2,BP+2\n\tXPUSH\tR2\n\tLXS\tR2,BP+2\n\tXPUSH\tR2\n\tXCALL\t_add\n"
+          "\tSTXS\tR1,BP-1\n",
+          "; i -> BP-1\n", "\tXPUSHI\t21\n\tXCALL\t_twice\n", "\tLI\tR2,L1\n\tXPUSH\tR2\n\tXCALL\t_puts\n",
+          "\tXRET\n\t.dbend\n", "L1\tDB\t104,101,108,108,111,0\n"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin\n" << text;
 
-  for (const char* chip : {"QORA420", "QORC242"}) {
-    SCOPED_TRACE(chip);
-    const ToolRun assembled =
-        RunIn(folder, {KYVASM_PROGRAM, "-t", chip, "--compiler-output", "--debug", "-o", folder, "hello.s"});
-    EXPECT_TRUE(assembled.result.Succeeded());
-    ASSERT_FALSE(assembled.lines.empty());
-    EXPECT_EQ(assembled.lines.back(), "0 error(s) 0 warning(s)");
-    for (const std::string& line : assembled.lines) EXPECT_NE(line.substr(0, 1), "!") << line;
-    EXPECT_TRUE(Exists(folder + "hello.o"));
-  }
+    for (const char* chip : {"QORA420", "QORC242"}) {
+        SCOPED_TRACE(chip);
+        const ToolRun assembled =
+            RunIn(folder, {KYVASM_PROGRAM, "-t", chip, "--compiler-output", "--debug", "-o", folder, "hello.s"});
+        EXPECT_TRUE(assembled.result.Succeeded());
+        ASSERT_FALSE(assembled.lines.empty());
+        EXPECT_EQ(assembled.lines.back(), "0 error(s) 0 warning(s)");
+        for (const std::string& line : assembled.lines)
+            EXPECT_NE(line.substr(0, 1), "!") << line;
+        EXPECT_TRUE(Exists(folder + "hello.o"));
+    }
 }
 
 TEST(StandinTools, CompilerCopiesAGivenTextInstead) {
-  const std::string folder = HelloProject();
-  WriteArgumentFiles(folder);
-  WriteFileBytes(folder + "hello.standin.s", "\t.area\ttext\n_given\n\tRET\n");
-  ASSERT_TRUE(Preprocess(folder).result.Succeeded());
-  ASSERT_TRUE(Compile(folder).result.Succeeded());
-  EXPECT_EQ(ReadFileBytes(folder + "hello.s"), "\t.area\ttext\n_given\n\tRET\n");
+    const std::string folder = HelloProject();
+    WriteArgumentFiles(folder);
+    WriteFileBytes(folder + "hello.standin.s", "\t.area\ttext\n_given\n\tRET\n");
+    ASSERT_TRUE(Preprocess(folder).result.Succeeded());
+    ASSERT_TRUE(Compile(folder).result.Succeeded());
+    EXPECT_EQ(ReadFileBytes(folder + "hello.s"), "\t.area\ttext\n_given\n\tRET\n");
 }
 
 TEST(StandinTools, MarkersAreMeantForOneTool) {
-  const std::string folder = HelloProject();
-  WriteArgumentFiles(folder);
-  WriteFileBytes(folder + "hello.c", ReadFileBytes(folder + "hello.c") +
-                                    "//!standin icppw warning 3 from the preprocessor\n"
-                                    "//!standin error 2 from the compiler\n");
-  const ToolRun preprocessed = Preprocess(folder);
-  EXPECT_EQ(preprocessed.lines, std::vector<std::string>{"!W hello.c(3): from the preprocessor"});
-  EXPECT_TRUE(preprocessed.result.Succeeded());
-  const ToolRun compiled = Compile(folder);
-  EXPECT_EQ(compiled.lines, std::vector<std::string>{"!E hello.c(2): from the compiler"});
-  EXPECT_EQ(compiled.result.exitStatus, 1);
-  EXPECT_FALSE(Exists(folder + "hello.s"));
+    const std::string folder = HelloProject();
+    WriteArgumentFiles(folder);
+    WriteFileBytes(folder + "hello.c", ReadFileBytes(folder + "hello.c") +
+                                           "//!standin icppw warning 3 from the preprocessor\n"
+                                           "//!standin error 2 from the compiler\n");
+    const ToolRun preprocessed = Preprocess(folder);
+    EXPECT_EQ(preprocessed.lines, std::vector<std::string>{"!W hello.c(3): from the preprocessor"});
+    EXPECT_TRUE(preprocessed.result.Succeeded());
+    const ToolRun compiled = Compile(folder);
+    EXPECT_EQ(compiled.lines, std::vector<std::string>{"!E hello.c(2): from the compiler"});
+    EXPECT_EQ(compiled.result.exitStatus, 1);
+    EXPECT_FALSE(Exists(folder + "hello.s"));
 }
 
 TEST(StandinTools, ReportsWhatTheyCannotFind) {
-  const std::string folder = HelloProject();
-  WriteFileBytes(folder + "_PreProc_", "-D_RODEVEVIZA_ -e \"hello.c\" \"hello.i\"\r\n"); // no -I: <stdio.h> is missing
-  const ToolRun preprocessed = Preprocess(folder);
-  EXPECT_EQ(preprocessed.lines, std::vector<std::string>{"!E hello.c(3): cannot open include file \"stdio.h\""});
-  EXPECT_EQ(preprocessed.result.exitStatus, 1);
-  EXPECT_FALSE(Exists(folder + "hello.i"));
+    const std::string folder = HelloProject();
+    WriteFileBytes(folder + "_PreProc_",
+                   "-D_RODEVEVIZA_ -e \"hello.c\" \"hello.i\"\r\n"); // no -I: <stdio.h> is missing
+    const ToolRun preprocessed = Preprocess(folder);
+    EXPECT_EQ(preprocessed.lines, std::vector<std::string>{"!E hello.c(3): cannot open include file \"stdio.h\""});
+    EXPECT_EQ(preprocessed.result.exitStatus, 1);
+    EXPECT_FALSE(Exists(folder + "hello.i"));
 
-  WriteFileBytes(folder + "_Compile_", "-e \"-lhello.c\" \"hello.i\" \"hello.s\"\r\n");
-  const ToolRun compiled = Compile(folder);
-  EXPECT_EQ(compiled.lines, std::vector<std::string>{"!E hello.i(1): cannot open preprocessed file"});
-  EXPECT_EQ(compiled.result.exitStatus, 1);
+    WriteFileBytes(folder + "_Compile_", "-e \"-lhello.c\" \"hello.i\" \"hello.s\"\r\n");
+    const ToolRun compiled = Compile(folder);
+    EXPECT_EQ(compiled.lines, std::vector<std::string>{"!E hello.i(1): cannot open preprocessed file"});
+    EXPECT_EQ(compiled.result.exitStatus, 1);
 }
 
 TEST(StandinTools, NoOutputMarkerLeavesNoFiles) {
-  const std::string folder = HelloProject();
-  WriteArgumentFiles(folder);
-  WriteFileBytes(folder + "hello.c", ReadFileBytes(folder + "hello.c") + "//!standin no-output\n");
-  ASSERT_TRUE(Preprocess(folder).result.Succeeded());
-  const ToolRun compiled = Compile(folder);
-  EXPECT_TRUE(compiled.result.Succeeded());
-  EXPECT_FALSE(Exists(folder + "hello.s"));
-  EXPECT_FALSE(Exists(folder + "hello.so"));
+    const std::string folder = HelloProject();
+    WriteArgumentFiles(folder);
+    WriteFileBytes(folder + "hello.c", ReadFileBytes(folder + "hello.c") + "//!standin no-output\n");
+    ASSERT_TRUE(Preprocess(folder).result.Succeeded());
+    const ToolRun compiled = Compile(folder);
+    EXPECT_TRUE(compiled.result.Succeeded());
+    EXPECT_FALSE(Exists(folder + "hello.s"));
+    EXPECT_FALSE(Exists(folder + "hello.so"));
 }
 
 TEST(StandinTools, LogRecordsEveryCall) {
-  const std::string folder = HelloProject();
-  WriteArgumentFiles(folder);
-  const std::string log = folder + "standin.log";
-  ASSERT_EQ(::setenv("QOR_STANDIN_LOG", log.c_str(), 1), 0);
-  ASSERT_TRUE(Preprocess(folder).result.Succeeded());
-  ASSERT_TRUE(Compile(folder).result.Succeeded());
-  ::unsetenv("QOR_STANDIN_LOG");
-  std::string cwd = folder.substr(0, folder.size() - 1);
-  EXPECT_EQ(ReadFileBytes(log),
-            "call icppw\nargv: [" + Bin + "/icppw] [-D_KYV] [@-_PreProc_]\nfolder: " + cwd +
-                "\nargument file _PreProc_: -D_RODEVEVIZA_ -e -DLEVEL=2 \"-I" + HelloFixture +
-                "/include\" \"hello.c\" \"hello.i\"\r\n"
-                "call iccomkyv\nargv: [" + Bin + "/iccomkyv] [-g] [@-_Compile_]\nfolder: " + cwd +
-                "\nargument file _Compile_: -e \"-lhello.c\" \"hello.i\" \"hello.s\"\r\n");
+    const std::string folder = HelloProject();
+    WriteArgumentFiles(folder);
+    const std::string log = folder + "standin.log";
+    ASSERT_EQ(::setenv("QOR_STANDIN_LOG", log.c_str(), 1), 0);
+    ASSERT_TRUE(Preprocess(folder).result.Succeeded());
+    ASSERT_TRUE(Compile(folder).result.Succeeded());
+    ::unsetenv("QOR_STANDIN_LOG");
+    std::string cwd = folder.substr(0, folder.size() - 1);
+    EXPECT_EQ(ReadFileBytes(log), "call icppw\nargv: [" + Bin + "/icppw] [-D_KYV] [@-_PreProc_]\nfolder: " + cwd +
+                                      "\nargument file _PreProc_: -D_RODEVEVIZA_ -e -DLEVEL=2 \"-I" + HelloFixture +
+                                      "/include\" \"hello.c\" \"hello.i\"\r\n"
+                                      "call iccomkyv\nargv: [" +
+                                      Bin + "/iccomkyv] [-g] [@-_Compile_]\nfolder: " + cwd +
+                                      "\nargument file _Compile_: -e \"-lhello.c\" \"hello.i\" \"hello.s\"\r\n");
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Variant blocks in a program build: each "$VARIANT" line becomes the assembler's conditional
 // directive with the value the build's symbols give, the first true variant chooses the chip, and
 // every fault of the block is reported on its line.
-#include "common/ChipClasses.h"
 #include "build/CVariant.h"
+#include "common/ChipClasses.h"
 #include "tests/build/support/VariantBuildRig.h"
 
 #include <gtest/gtest.h>

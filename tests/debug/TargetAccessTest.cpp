@@ -28,9 +28,7 @@ TargetProfile Profile(const std::string& text) {
 }
 
 std::string Hex(uint32_t value, int digits = 4) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
+    return HexMinWidth(value, digits);
 }
 
 bool Contains(const Lines& lines, const std::string& text) {

@@ -1,6 +1,7 @@
 // The command layer of the link against the simulated target program on a pseudo-terminal: what
 // crosses the line (the link's capture), what the target made of it (its transcript), and how
 // the link gets over lost, corrupted, duplicated and late bytes and a dead line.
+#include "common/Numbers.h"
 #include "debug/link/MSComm.h"
 #include "tests/debug/support/LinkOnKyvSim.h"
 #include "tests/support/serial/SteppingClock.h"
@@ -37,9 +38,7 @@ std::vector<uint16_t> Pattern(size_t count, uint16_t seed) {
 }
 
 std::string Hex(uint32_t value, int digits = 4) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
+    return HexMinWidth(value, digits);
 }
 
 // Fills external memory through the control socket, 64 words per line.

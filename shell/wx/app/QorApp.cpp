@@ -5,6 +5,8 @@
 #include "platform/wx/WxText.h"
 #include "shell/MainFrameMenus.h"
 #include "shell/OpenDocument.h"
+#include "shell/ProjectFileNew.h"
+#include "shell/wx/FileTypeDialog.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/ScriptedRun.h"
 
@@ -115,10 +117,18 @@ void CQorApp::BuildCommands() {
 }
 
 void CQorApp::OnFileNew() {
-  // With a project the file-type dialog of the project commands chooses and creates the file;
-  // without one an untitled document opens.
-  if (!frame_ || frame_->Project().ProjectOpen()) return;
-  frame_->OpenDocument("");
+  if (!frame_) return;
+  if (!frame_->Project().ProjectOpen()) {
+    frame_->OpenDocument("");
+    return;
+  }
+  ProjectFileNewHooks hooks;
+  hooks.chooseFileType = [this](int choice) -> std::optional<FileTypeForm> {
+    CFileType dialog(frame_, choice);
+    if (dialog.ShowModal() != QorDialog::IdOk) return std::nullopt;
+    return dialog.Form();
+  };
+  RunProjectFileNew(frame_->Project(), *frame_, frame_->Prompt(), hooks);
 }
 
 void CQorApp::OnFileOpen() {

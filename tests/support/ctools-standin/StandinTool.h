@@ -12,11 +12,11 @@
 namespace standin {
 
 struct Invocation {
-  std::string tool;                   // "icppw" or "iccomkyv"
-  std::vector<std::string> argv;      // as the tool was called
-  std::string argumentFile;           // the NAME of "@-NAME"
-  std::string argumentText;           // the file's text as read
-  std::vector<std::string> arguments; // its words, double quotes removed
+    std::string tool;                   // "icppw" or "iccomkyv"
+    std::vector<std::string> argv;      // as the tool was called
+    std::string argumentFile;           // the NAME of "@-NAME"
+    std::string argumentText;           // the file's text as read
+    std::vector<std::string> arguments; // its words, double quotes removed
 };
 
 // Reads the argument file named on the command line; false with a message on stderr when
@@ -30,23 +30,22 @@ void LogCall(const Invocation& invocation);
 // The faults a source asks for with lines "//!standin [TOOL] KIND ARGS"; a marker without a
 // tool name is meant for the compiler.
 struct Faults {
-  std::vector<std::string> lines;       // diagnostic lines, in marker order
-  std::vector<std::string> stderrLines; // written to standard error
-  int errors = 0;
-  int exitCode = -1; // -1: 1 after an error, else 0
-  size_t floodBytes = 0;
-  bool crash = false;
-  bool hang = false;
-  bool lfOnly = false;
-  bool noFinalEol = false;
-  bool noOutput = false;
-  bool grandchild = false;
+    std::vector<std::string> lines;       // diagnostic lines, in marker order
+    std::vector<std::string> stderrLines; // written to standard error
+    int errors = 0;
+    int exitCode = -1; // -1: 1 after an error, else 0
+    size_t floodBytes = 0;
+    bool crash = false;
+    bool hang = false;
+    bool lfOnly = false;
+    bool noFinalEol = false;
+    bool noOutput = false;
+    bool grandchild = false;
 };
 
 // Takes a marker line meant for the tool into the faults; false when the line is no marker for
 // it. The diagnostic path is the source file as the tool was given it.
-bool CollectMarker(std::string_view line, const std::string& tool, const std::string& sourcePath,
-                   Faults& faults);
+bool CollectMarker(std::string_view line, const std::string& tool, const std::string& sourcePath, Faults& faults);
 
 // The line the tool reports for a problem of its own (a missing file, a bad argument).
 void AddError(Faults& faults, const std::string& path, int line, const std::string& text);
