@@ -86,6 +86,18 @@ TEST_F(SourceView, BreakpointsFollowTheirMarkersAsLinesComeAndGo) {
     EXPECT_TRUE(debugger.calls.empty());
 }
 
+TEST_F(SourceView, AReloadKeepsBreakpointsOnTheirLines) {
+    debugger.kyvBreakpoints = {{7, dir + "reload.s", 2, -1}};
+    CQorDoc& document = Open("reload.s");
+    ASSERT_TRUE(View(document).OnUpdate());
+    EXPECT_TRUE(debugger.calls.empty()); // the reload itself moves nothing
+    FakeEditorControl& editor = Editor(document);
+    EXPECT_EQ(editor.FindMarkerLine(7, EditorMarker::KyvBreakpoint), 2);
+    editor.GotoPosition(editor.PositionFromLine(1));
+    editor.TypeText("x\n");
+    EXPECT_EQ(debugger.kyvBreakpoints[0].sourceLine, 3);
+}
+
 TEST_F(SourceView, MarginClicksMoveTheCaretAndADoubleClickTogglesABreakpoint) {
     CQorDoc& document = Open("margin.s");
     FakeEditorControl& editor = Editor(document);
