@@ -8,10 +8,11 @@
 
 namespace qor {
 
-std::array<int32_t, 4> FirmwareImageCheck::ReadImageHeader(const std::string& path, const TargetProfile& profile) {
+std::array<int32_t, 4> FirmwareImageCheck::ReadImageHeader(const std::string& path, const TargetProfile& profile,
+                                                           bool quiet) {
     const ChipMemoryFacts chip = ChipMemoryFactsFor(profile);
     FirmwareCheckReport report;
-    report.mode = FirmwareCheckMode::MessageBoxes;
+    report.mode = quiet ? FirmwareCheckMode::Silent : FirmwareCheckMode::MessageBoxes;
     report.prompt = &prompt_;
     FirmwareImageInfo info;
     std::array<int32_t, 4> header{};

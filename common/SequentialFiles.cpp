@@ -108,7 +108,7 @@ int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
 
 } // namespace
 
-bool ReplaceFileContents(const std::string& path, std::string_view data) {
+bool ReplaceFileContents(const std::string& path, std::string_view data, FileReaders readers) {
     if (path.empty())
         return false;
     std::string target = WritePathFor(path);
@@ -129,7 +129,9 @@ bool ReplaceFileContents(const std::string& path, std::string_view data) {
         // The temporary file is private; the file it becomes gets the old file's permissions,
         // or those a plain creation would give a new one.
         mode_t mode = static_cast<mode_t>(old.permissions);
-        if (!replacing) {
+        if (readers == FileReaders::OwnerOnly) {
+            mode = 0600;
+        } else if (!replacing) {
             mode_t mask = ::umask(0);
             ::umask(mask);
             mode = 0666 & ~mask;

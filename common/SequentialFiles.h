@@ -30,10 +30,15 @@ private:
     size_t loneCrsUntil_ = 0; // the CRs before this index end lines on their own
 };
 
+// Who may read a file that ReplaceFileContents writes: as before (a new file as a plain creation
+// makes it), or its owner only, for files that hold a secret.
+enum class FileReaders { AsBefore, OwnerOnly };
+
 // Writes data as the new content of the file at path. The data goes to a temporary file in the
 // same folder that then replaces the file, so a failed write leaves the old file as it was. A
-// replaced file keeps its permissions; a symbolic link keeps pointing at the file it names.
-bool ReplaceFileContents(const std::string& path, std::string_view data);
+// replaced file keeps its permissions unless `readers` says otherwise; a symbolic link keeps
+// pointing at the file it names.
+bool ReplaceFileContents(const std::string& path, std::string_view data, FileReaders readers = FileReaders::AsBefore);
 
 // Creates the file empty; a file that is there already, or appeared since the caller looked,
 // is never truncated: then the result is false, as it is when the file cannot be created.

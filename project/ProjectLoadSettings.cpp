@@ -100,7 +100,7 @@ void ProjectLoader::ReadEmbeddedImage(size_t header) {
     ProjectConfiguration& config = model_.Configuration();
     const std::string field = FirstField(FirstLine(header));
     config.EmbeddedImage = field.empty() ? std::string() : Absolute(field, model_.State().ProjectDir);
-    config.ImageHeader = s_.imageCheck.ReadImageHeader(config.EmbeddedImage, config.Profile);
+    config.ImageHeader = s_.imageCheck.ReadImageHeader(config.EmbeddedImage, config.Profile, false);
 }
 
 void ProjectLoader::ReadMap(size_t header) {

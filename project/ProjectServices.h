@@ -48,9 +48,10 @@ class ImageCheckIf {
 public:
     virtual ~ImageCheckIf() = default;
     // Reads the header of the embedded image for the chip of the profile into the four numbers
-    // of ImageHeaderField, reporting a missing or invalid image itself; all zero when the path
-    // is empty or the image is refused.
-    virtual std::array<int32_t, 4> ReadImageHeader(const std::string& path, const TargetProfile& profile) = 0;
+    // of ImageHeaderField, reporting a missing or invalid image itself unless `quiet`; all zero
+    // when the path is empty or the image is refused.
+    virtual std::array<int32_t, 4> ReadImageHeader(const std::string& path, const TargetProfile& profile,
+                                                   bool quiet) = 0;
 };
 
 // Looks at the file system without changing the current folder.

@@ -161,7 +161,7 @@ void ProjectCommands::OnImportBinary() {
 
 void ProjectCommands::OnProjectSettings() {
     FrameSettingsResults results(p_);
-    ProjectSettings settings({p_.model, p_.services, p_.dialogs, results});
+    ProjectSettings settings({p_.model, p_.services, p_.dialogs, results, p_.optimiser});
     if (!settings.InitDialog()) {
         p_.services.prompt.MessageBox("Project Settings: " + settings.Error(), "Qorlan", PromptButtons::Ok,
                                       PromptIcon::Error);

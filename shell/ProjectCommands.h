@@ -11,6 +11,7 @@
 #include "shell/ActiveConfigChoice.h"
 #include "shell/BuildServiceIf.h"
 #include "shell/FrameProject.h"
+#include "shell/OptimiserServiceIf.h"
 #include "shell/ProjectSettings.h"
 
 #include <functional>
@@ -87,6 +88,8 @@ struct ProjectCommandsParts {
     // Delete the objects of every C (or assembler) source once applied settings made them stale.
     std::function<void()> deleteCObjects;
     std::function<void()> deleteAsmObjects;
+    // The optimiser's switches dialog, for the settings dialog's "Optim Debug".
+    OptimiserServiceIf* optimiser = nullptr;
 };
 
 class ProjectCommands {

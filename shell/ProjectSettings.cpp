@@ -28,7 +28,8 @@ constexpr uint32_t UsbXtalFlag = 0x800;
 } // namespace
 
 ProjectSettings::ProjectSettings(ProjectSettingsParts parts)
-    : model_(parts.model), services_(parts.services), choosers_(parts.choosers), results_(parts.results) {}
+    : model_(parts.model), services_(parts.services), choosers_(parts.choosers), results_(parts.results),
+      optimiser_(parts.optimiser) {}
 
 bool ProjectSettings::InitDialog() {
     form_ = SettingsForm::FromTemplates(FrameTemplate, PageTemplates(), error_);

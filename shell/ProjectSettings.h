@@ -13,6 +13,8 @@
 #pragma once
 #include "project/ProjectModel.h"
 #include "project/ProjectServices.h"
+#include "shell/EfuFile.h"
+#include "shell/OptimiserServiceIf.h"
 #include "shell/ProjectSettingsPages.h"
 #include "shell/SettingsForm.h"
 
@@ -36,6 +38,13 @@ public:
     // New Configuration (198); none after Cancel. The folder exists after OK.
     virtual std::optional<NewConfigAnswer> NewConfiguration(const std::vector<std::string>& names,
                                                             const std::string& projectDir) = 0;
+    // Library files (*.a), several at once, the chooser starting in the folder; empty after Cancel.
+    virtual std::vector<std::string> ChooseLibraryFiles(const std::string& folder) = 0;
+    // An existing image file (*.bin); the chooser starts with `start`, a file or a folder ending
+    // with a separator. None after Cancel.
+    virtual std::optional<std::string> ChooseImageFile(const std::string& start) = 0;
+    // "Generate EFU File" with the proposed text, which the user may edit and save.
+    virtual void ShowEfuFile(const EfuFileProposal& proposal) = 0;
 };
 
 // The build results an applied change makes stale.
@@ -55,6 +64,8 @@ struct ProjectSettingsParts {
     ProjectServices& services;
     SettingsChoosersIf& choosers;
     SettingsBuildResultsIf& results;
+    // The optimiser's switches dialog behind the C page's "Optim Debug"; none leaves it inert.
+    OptimiserServiceIf* optimiser = nullptr;
 };
 
 // The values the Output page's fields parse to; each keeps its last valid value.
@@ -113,6 +124,39 @@ public:
     void AddIncludeFolder() { AddFolder(settings::IdIncludeFolders, model_.Configuration().IncludeFolders); }
     void AddLibraryFolder() { AddFolder(settings::IdLibraryFolders, model_.Configuration().LibraryFolders); }
 
+    // Link page.
+    void IdataAutoClicked() { AutoLocateClicked(settings::IdIdataAuto, settings::IdIdata); }
+    void CodeHighAutoClicked() { AutoLocateClicked(settings::IdCodeHighAuto, settings::IdCodeHigh); }
+    void CodeUseDefaultClicked();
+    void XdataAfterCodeClicked();
+    // After a click on "Top" or "Size".
+    void StackChoiceClicked();
+    void LinkSetDefaults();
+    void AddLibraries();
+
+    // C page: the optimiser's switches, stored with the custom level. True when the dialog ends
+    // (with OK: the other pages are not applied and the project is not saved).
+    bool OptimDebug();
+
+    // Output page.
+    void OutputSetDefaults();
+
+    // Advanced page.
+    void LibraryModeClicked();
+    void FixedBootloaderClicked() { UpdateAdvancedControlStates(); }
+    void EmbedImageClicked();
+    void BrowseImage();
+    void ImageFileFocusLost();
+    // The image's kind, and the Link page's fields the image fixes, from its header (read
+    // without messages; an empty path gives none).
+    void ShowEmbeddedImageInfo(const std::string& path);
+
+    // Cxxx page: the AES key's display follows every change of its text; Randomize puts a new
+    // key in; Make EFU proposes the eFuse file of the typed key.
+    void AesKeyChanged();
+    void RandomizeKey();
+    void MakeEfuFile();
+
     // The Output page's fields parsed; the status line and its colour.
     void CheckOutputPage();
     bool OutputWarning() const { return outputWarning_; }
@@ -161,6 +205,9 @@ private:
     void LoadChipPages();
     void UpdateAdvancedControlStates();
 
+    // Page rules (ProjectSettingsPageRules.cpp).
+    void AutoLocateClicked(uint32_t box, uint32_t field);
+
     // Apply (ProjectSettingsApply.cpp).
     void RecordSettingsError(std::string text, uint32_t control);
     void ShowSettingsError();
@@ -174,6 +221,7 @@ private:
     ProjectServices& services_;
     SettingsChoosersIf& choosers_;
     SettingsBuildResultsIf& results_;
+    OptimiserServiceIf* optimiser_;
     std::optional<SettingsForm> form_;
     std::string error_, title_;
 

@@ -189,7 +189,12 @@ void ProjectSettings::ApplyAdvanced(ProjectConfiguration& c) {
 
     std::string version = f.Text(IdLibraryVersion);
     version.erase(std::remove(version.begin(), version.end(), '.'), version.end());
-    c.LibraryVersion = static_cast<int32_t>(ParseHex(version) & 0xFFFF);
+    // A version that is not hex is refused on its field rather than stored as the parser's
+    // marker value, which would show as a version nobody typed.
+    if (const uint32_t parsed = ParseHex(version); parsed == UnknownValue)
+        RecordSettingsError("Invalid Hex number", IdLibraryVersion);
+    else
+        c.LibraryVersion = static_cast<int32_t>(parsed & 0xFFFF);
 
     c.FixedSizeBootloader = f.Checked(IdFixedBootloader) ? 1 : 0;
     if (const uint32_t size = ParseHex(f.Text(IdBootloaderSize)); size == UnknownValue)
@@ -237,7 +242,7 @@ void ProjectSettings::ApplyChipPages(ProjectConfiguration& c) {
         c.Code = c.CodeSetting == -1 ? 0x400 : c.CodeSetting;
     } else {
         const std::string path = PathMakeAbsolute(model_.State().ProjectDir, image);
-        const std::array<int32_t, 4> header = services_.imageCheck.ReadImageHeader(path, c.Profile);
+        const std::array<int32_t, 4> header = services_.imageCheck.ReadImageHeader(path, c.Profile, false);
         if (header == std::array<int32_t, 4>{})
             RecordSettingsError("", IdImageFile);
         else {

@@ -48,14 +48,6 @@ std::span<const CpuClass> ChipModels() {
     return rows.first(rows.size() - 1);
 }
 
-std::string HighWord(int32_t value) {
-    return HexString4(static_cast<uint32_t>(value) >> 16);
-}
-
-std::string LowWord(int32_t value) {
-    return HexString4(static_cast<uint32_t>(value) & 0xFFFF);
-}
-
 } // namespace
 
 void ProjectSettings::FillFixedLists() {
@@ -154,8 +146,8 @@ void ProjectSettings::ChipChanged() {
     f.Enable(IdXdataPage, !intram);
     f.Enable(IdXdata, !intram);
     const int32_t xdata = model_.Configuration().Xdata;
-    f.SetText(IdXdataPage, intram ? "0000" : HighWord(xdata));
-    f.SetText(IdXdata, intram ? "----" : LowWord(xdata));
+    f.SetText(IdXdataPage, intram ? "0000" : HighWordText(xdata));
+    f.SetText(IdXdata, intram ? "----" : LowWordText(xdata));
     f.SetText(IdCode, "0400");
     f.SetText(IdCodePage, "0000");
     ShowIntramSize();
@@ -227,8 +219,8 @@ void ProjectSettings::ResetLinkAndCDefaults() {
     f.Enable(IdXdataPage, !after);
     f.Enable(IdXdata, !after);
     const int32_t xdata = cxxx ? 0x08E80000 : static_cast<int32_t>(workProfile_.GetXdataStart());
-    f.SetText(IdXdataPage, after ? "0000" : HighWord(xdata));
-    f.SetText(IdXdata, after ? "----" : LowWord(xdata));
+    f.SetText(IdXdataPage, after ? "0000" : HighWordText(xdata));
+    f.SetText(IdXdata, after ? "----" : LowWordText(xdata));
     f.SetRadio(StackRadios, 1);
     f.SetText(IdStackTop, "----");
     f.Enable(IdStackTop, false);

@@ -19,40 +19,11 @@ using namespace settings;
 
 namespace {
 
-std::string FileText(const std::string& path, const std::string& base) {
-    if (path.empty())
-        return {};
-    std::string text = PathMakeRelative(path, base);
-    std::replace(text.begin(), text.end(), '/', '\\');
-    return text;
-}
-
-std::string Low16(int32_t value) {
-    return HexString4(static_cast<uint32_t>(value) & 0xFFFF);
-}
-
-std::string High16(int32_t value) {
-    return HexString4(static_cast<uint32_t>(value) >> 16);
-}
-
 // "1.234" for 0x1234: bits 12 to 15, a dot, bits 0 to 11 as three hex digits.
 std::string LibraryVersionText(int32_t version) {
     char text[16];
     std::snprintf(text, sizeof text, "%u.%03X", unsigned(version >> 12) & 0xF, unsigned(version) & 0xFFF);
     return text;
-}
-
-const char* ImageKindText(int32_t kind) {
-    switch (kind) {
-    case 1:
-        return "Startup Image";
-    case 2:
-        return "Bootloader";
-    case 3:
-        return "Fixed Data";
-    default:
-        return "";
-    }
 }
 
 bool IsVersionText(const std::string& text) {
@@ -79,10 +50,10 @@ void ProjectSettings::LoadLinkPage() {
     // The stack top always lies in the XDATA page.
     const int32_t stack = static_cast<int32_t>((static_cast<uint32_t>(config.Xdata) & 0xFFFF0000u) |
                                                (static_cast<uint32_t>(config.XdataStack) & 0xFFFF));
-    f.SetText(IdCodePage, High16(config.Code));
-    f.SetText(IdCode, Low16(config.Code));
-    f.SetText(IdXdataPage, High16(config.Xdata));
-    f.SetText(IdXdata, Low16(config.Xdata));
+    f.SetText(IdCodePage, HighWordText(config.Code));
+    f.SetText(IdCode, LowWordText(config.Code));
+    f.SetText(IdXdataPage, HighWordText(config.Xdata));
+    f.SetText(IdXdata, LowWordText(config.Xdata));
     f.SetText(IdLibraries, JoinSemicolonList(config.Libraries));
     f.SetText(IdCodeHighPage, "0000");
 
@@ -97,8 +68,8 @@ void ProjectSettings::LoadLinkPage() {
 
     const bool bySize = config.StackBySize != 0;
     f.SetRadio(StackRadios, bySize ? 1 : 0);
-    f.SetText(IdStackTop, bySize ? "----" : Low16(stack));
-    f.SetText(IdStackSize, bySize ? Low16(config.StackSize) : "----");
+    f.SetText(IdStackTop, bySize ? "----" : LowWordText(stack));
+    f.SetText(IdStackSize, bySize ? LowWordText(config.StackSize) : "----");
     f.Enable(IdStackTop, !bySize);
     f.Enable(IdStackSize, bySize);
 
@@ -119,15 +90,15 @@ void ProjectSettings::LoadAdvancedPage() {
     SettingsForm& f = *form_;
     f.SetChecked(IdLibraryModeBox, config.LibraryMode != 0);
     f.SetChecked(IdLegacyLibrary, config.LibraryMode == 1);
-    f.SetText(IdLibraryFile, FileText(config.LibraryFile, config.TargetDir));
+    f.SetText(IdLibraryFile, SettingsFileText(config.LibraryFile, config.TargetDir));
     f.SetText(IdLibraryVersion, LibraryVersionText(config.LibraryVersion));
     f.SetChecked(IdFixedBootloader, config.FixedSizeBootloader != 0);
-    f.SetText(IdBootloaderSize, Low16(config.BootloaderSize));
-    f.SetText(IdProtectedStart, Low16(config.ProtectedAreaStart));
+    f.SetText(IdBootloaderSize, LowWordText(config.BootloaderSize));
+    f.SetText(IdProtectedStart, LowWordText(config.ProtectedAreaStart));
     f.SetChecked(IdEmbedImage, !config.EmbeddedImage.empty());
-    f.SetText(IdImageFile, FileText(config.EmbeddedImage, state.ProjectDir));
-    f.SetText(IdImageKind, ImageKindText(config.ImageHeader[ImageHeaderField::Kind]));
+    f.SetText(IdImageFile, SettingsFileText(config.EmbeddedImage, state.ProjectDir));
     UpdateAdvancedControlStates();
+    ShowEmbeddedImageInfo(config.EmbeddedImage);
 }
 
 void ProjectSettings::UpdateAdvancedControlStates() {
@@ -151,8 +122,8 @@ void ProjectSettings::UpdateAdvancedControlStates() {
     f.Enable(IdProtectedStart, boot);
     const bool codeFree = !embed && codeSetting != -1;
     f.Enable(IdCode, codeFree);
-    if (cxxx)
-        f.Enable(IdCodePage, codeFree);
+    // Only Cxxx chips have code pages; elsewhere the left CODE field is not read.
+    f.Enable(IdCodePage, cxxx && codeFree);
     f.Enable(IdCodeUseDefault, !embed);
     f.Enable(OutputModeRadios[2], true);
     f.Enable(OutputModeRadios[3], true);
@@ -172,21 +143,22 @@ void ProjectSettings::LoadChipPages() {
     const int32_t option = config.DebugOption & 3;
     f.SetRadio(DebugOptionRadios, option == 0 ? 0 : (option & 1) ? 1 : 2);
     f.SetText(IdAesKey, config.AesKeyText);
+    AesKeyChanged();
 }
 
 void ProjectSettings::LoadOutputPage() {
     const ProjectConfiguration& config = model_.Configuration();
     SettingsForm& f = *form_;
-    f.SetText(IdHexFile, FileText(config.HexFile, config.TargetDir));
+    f.SetText(IdHexFile, SettingsFileText(config.HexFile, config.TargetDir));
     // A Cxxx chip makes no split images; the page offers the standard image in their place.
     const int32_t mode = workProfile_.IsCxxx() && config.OutputFileMode > 3 ? 1 : config.OutputFileMode;
     f.SetRadio(OutputModeRadios, mode);
-    f.SetText(IdSignature, Low16(config.FirmwareSignature));
-    f.SetText(IdDfuVendor, Low16(config.DfuVendorId));
-    f.SetText(IdDfuProduct, Low16(config.DfuProductId));
-    f.SetText(IdDfuId, Low16(config.DfuId));
-    f.SetText(IdFill, Low16(config.FillPattern));
-    f.SetText(IdSplitAddress, Low16(config.SplitAddress));
+    f.SetText(IdSignature, LowWordText(config.FirmwareSignature));
+    f.SetText(IdDfuVendor, LowWordText(config.DfuVendorId));
+    f.SetText(IdDfuProduct, LowWordText(config.DfuProductId));
+    f.SetText(IdDfuId, LowWordText(config.DfuId));
+    f.SetText(IdFill, LowWordText(config.FillPattern));
+    f.SetText(IdSplitAddress, LowWordText(config.SplitAddress));
     f.SetText(IdDfuLoadAddress, HexString8(static_cast<uint32_t>(config.DfuLoadAddress)));
     f.SetText(IdVersion, config.FirmwareVersion);
     output_ = {config.FirmwareSignature, config.FirmwareVersion, config.FillPattern,  mode,

@@ -62,12 +62,13 @@ inline constexpr uint32_t IdCodePage = 2602, IdCode = 2603, IdXdataPage = 2604, 
                           IdStackSize = 2607, IdIntramSize = 2608, IdLibraries = 2609, IdXdataAfterCode = 2611,
                           IdIdataAuto = 2613, IdCodeHighAuto = 2614, IdIdata = 2615, IdCodeHigh = 2616,
                           IdCodeHighPage = 2617, IdStackBySize = 2618, IdLinkSetDefaults = 2619,
-                          IdCodeUseDefault = 2620, IdLinkLibraryMode = 1399;
+                          IdCodeUseDefault = 2620, IdLinkLibraryMode = 1399, IdLibraryBrowse = 2610;
 inline constexpr std::array<uint32_t, 2> StackRadios{2612, 2618};
 // Output page.
 inline constexpr uint32_t IdHexFile = 1001, IdSplitAddress = 2106, IdSplitLabel = 2107, IdSignature = 2111,
                           IdVersion = 2112, IdFill = 2115, IdOutputStatus = 2116, IdOutputLibraryMode = 2125,
-                          IdDfuVendor = 2126, IdDfuProduct = 2127, IdDfuId = 2128, IdDfuLoadAddress = 2129;
+                          IdDfuVendor = 2126, IdDfuProduct = 2127, IdDfuId = 2128, IdDfuLoadAddress = 2129,
+                          IdOutputSetDefaults = 2117;
 inline constexpr std::array<uint32_t, 5> OutputModeRadios{2101, 2102, 2103, 2104, 2105};
 // Advanced page.
 inline constexpr uint32_t IdEmbedImage = 2501, IdImageFile = 2503, IdLibraryModeBox = 2504, IdLibraryFile = 2505,
@@ -80,7 +81,7 @@ inline constexpr std::array<uint32_t, 11> BootloaderControls{2507, 1565, 2511, 1
 inline constexpr uint32_t IdPllFast = 2701, IdWatchdog = 2702, IdUsbXtal = 2703, IdSecurity = 2704,
                           IdWatchdogMax = 2705, IdWatchdogMin = 2706, IdB7x0LibraryMode = 2714,
                           IdA43xLibraryMode = 2804, IdCxxxLibraryMode = 2901, IdSdramSize = 2905, IdPageOrder = 2904,
-                          IdAesKey = 2920;
+                          IdAesKey = 2920, IdAesKeyDisplay = 2921, IdMakeEfu = 1562, IdRandomizeKey = 1563;
 inline constexpr std::array<uint32_t, 3> DebugOptionRadios{2801, 2802, 2803};
 
 } // namespace settings

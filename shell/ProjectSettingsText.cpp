@@ -3,6 +3,7 @@
 #include "shell/ProjectSettingsText.h"
 
 #include "build/DefinitionValue.h"
+#include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
 #include "common/TextHelpers.h"
@@ -16,6 +17,14 @@ std::string SettingsFolderText(const std::string& folder, const std::string& bas
     std::replace(text.begin(), text.end(), '/', '\\');
     if (!text.empty() && text.back() != '\\')
         text += '\\';
+    return text;
+}
+
+std::string SettingsFileText(const std::string& path, const std::string& base) {
+    if (path.empty())
+        return {};
+    std::string text = PathMakeRelative(path, base);
+    std::replace(text.begin(), text.end(), '/', '\\');
     return text;
 }
 
@@ -49,6 +58,14 @@ std::vector<std::string> SplitUserDefinitions(const std::string& text) {
 
 std::string JoinUserDefinitions(const std::vector<std::string>& definitions) {
     return JoinStrings(definitions, "; ");
+}
+
+std::string HighWordText(int32_t value) {
+    return HexString4(static_cast<uint32_t>(value) >> 16);
+}
+
+std::string LowWordText(int32_t value) {
+    return HexString4(static_cast<uint32_t>(value) & 0xFFFF);
 }
 
 } // namespace qor

@@ -25,6 +25,7 @@ struct SettingsControl {
     std::vector<int> itemData; // one per item
     bool enabled = true;
     bool visible = true;
+    bool readOnly = false; // an edit that shows its text but takes no typing
 };
 
 // What the user can change of a control, for the comparison with an earlier state.
@@ -71,6 +72,8 @@ public:
     bool Enabled(uint32_t id) const { return Control(id).enabled; }
     void Enable(uint32_t id, bool enabled) { Control(id).enabled = enabled; }
     bool Visible(uint32_t id) const { return Control(id).visible; }
+    bool ReadOnly(uint32_t id) const { return Control(id).readOnly; }
+    void SetReadOnly(uint32_t id, bool readOnly) { Control(id).readOnly = readOnly; }
     void Show(uint32_t id, bool shown) { Control(id).visible = shown; }
 
     // The index of the ticked button of a radio group (buttons in value order); -1 for none.

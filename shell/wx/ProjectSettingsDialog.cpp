@@ -2,9 +2,11 @@
 // z-order change is needed.
 #include "shell/wx/ProjectSettingsDialog.h"
 
+#include "platform/DialogStyles.h"
 #include "platform/wx/QorTabControl.h"
 #include "platform/wx/WxText.h"
 
+#include <algorithm>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/radiobut.h>
@@ -42,6 +44,57 @@ void CSettingN::BindActions() {
     onButton(IdIncludeFolderBrowse, [this] { settings_.AddIncludeFolder(); });
     onButton(IdLibraryFolderBrowse, [this] { settings_.AddLibraryFolder(); });
     onButton(IdSetDefaults, [this] { settings_.SetDefaults(); });
+    onButton(IdLinkSetDefaults, [this] { settings_.LinkSetDefaults(); });
+    onButton(IdLibraryBrowse, [this] { settings_.AddLibraries(); });
+    onButton(IdOutputSetDefaults, [this] { settings_.OutputSetDefaults(); });
+    onButton(IdImageBrowse, [this] { settings_.BrowseImage(); });
+    onButton(IdRandomizeKey, [this] { settings_.RandomizeKey(); });
+    onButton(IdMakeEfu, [this] { settings_.MakeEfuFile(); });
+    // The key's display follows each keystroke.
+    Bind(
+        wxEVT_TEXT,
+        [this](wxCommandEvent&) {
+            if (!showing_)
+                Run([this] { settings_.AesKeyChanged(); });
+        },
+        int(IdAesKey));
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            ReadForm();
+            if (settings_.OptimDebug())
+                EndModal(IdOk);
+        },
+        int(IdOptimDebug));
+    auto onCheck = [this](uint32_t id, auto action) {
+        Bind(
+            wxEVT_CHECKBOX,
+            [this, action](wxCommandEvent&) {
+                if (!showing_)
+                    Run(action);
+            },
+            int(id));
+    };
+    onCheck(IdIdataAuto, [this] { settings_.IdataAutoClicked(); });
+    onCheck(IdCodeHighAuto, [this] { settings_.CodeHighAutoClicked(); });
+    onCheck(IdCodeUseDefault, [this] { settings_.CodeUseDefaultClicked(); });
+    onCheck(IdXdataAfterCode, [this] { settings_.XdataAfterCodeClicked(); });
+    onCheck(IdLibraryModeBox, [this] { settings_.LibraryModeClicked(); });
+    onCheck(IdFixedBootloader, [this] { settings_.FixedBootloaderClicked(); });
+    onCheck(IdEmbedImage, [this] { settings_.EmbedImageClicked(); });
+    // A field checked when it loses the focus: the text as typed goes to the form first.
+    auto onFocusLost = [this](uint32_t id, auto action) {
+        if (wxWindow* window = Item(id))
+            window->Bind(wxEVT_KILL_FOCUS, [this, action](wxFocusEvent& event) {
+                event.Skip();
+                if (!showing_)
+                    Run(action);
+            });
+    };
+    for (uint32_t id :
+         {IdSignature, IdDfuVendor, IdDfuProduct, IdDfuId, IdDfuLoadAddress, IdVersion, IdFill, IdSplitAddress})
+        onFocusLost(id, [this] { settings_.CheckOutputPage(); });
+    onFocusLost(IdImageFile, [this] { settings_.ImageFileFocusLost(); });
     auto onChoice = [this](uint32_t id, auto action) {
         Bind(
             wxEVT_COMBOBOX,
@@ -68,8 +121,14 @@ void CSettingN::BindActions() {
     // clicks instead of the buttons' state: a group the configuration leaves without a choice
     // keeps none.
     Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent& event) {
-        if (!showing_ && event.GetId() > 0)
-            settings_.Form().ClickRadio(uint32_t(event.GetId()));
+        if (showing_ || event.GetId() <= 0)
+            return;
+        const uint32_t id = uint32_t(event.GetId());
+        settings_.Form().ClickRadio(id);
+        if (std::find(StackRadios.begin(), StackRadios.end(), id) != StackRadios.end())
+            Run([this] { settings_.StackChoiceClicked(); });
+        else if (std::find(OutputModeRadios.begin(), OutputModeRadios.end(), id) != OutputModeRadios.end())
+            Run([this] { settings_.CheckOutputPage(); });
     });
     if (auto* tabs = dynamic_cast<QorTabControl*>(Item(IdTabs)))
         tabs->Bind(QOR_EVT_TAB_SELCHANGE, [this](wxCommandEvent& event) { ClickTab(event.GetInt()); });
@@ -93,6 +152,11 @@ void CSettingN::ShowForm() {
         if (auto* text = dynamic_cast<wxTextCtrl*>(window)) {
             if (FromWx(text->GetValue()) != c.text)
                 text->ChangeValue(ToWx(c.text));
+            // Edits the template makes read-only stay so; the form only adds to them.
+            if (c.readOnly)
+                text->SetEditable(false);
+            else if (!(c.style & dlg::ES_READONLY))
+                text->SetEditable(true);
         } else if (auto* check = dynamic_cast<wxCheckBox*>(window)) {
             check->SetValue(c.checked);
         } else if (auto* radio = dynamic_cast<wxRadioButton*>(window)) {

@@ -1,10 +1,12 @@
 // The project commands' dialogs as wx dialogs.
 #include "shell/wx/WxProjectDialogs.h"
 
+#include "common/Paths.h"
 #include "platform/wx/WxFileChooser.h"
 #include "platform/wx/WxText.h"
 #include "shell/wx/ActiveConfigDialog.h"
 #include "shell/wx/DirDialog.h"
+#include "shell/wx/EfuFileDialog.h"
 #include "shell/wx/MyFileDialog.h"
 #include "shell/wx/NewConfigDialog.h"
 #include "shell/wx/NewProjectDialog.h"
@@ -12,6 +14,10 @@
 #include "shell/wx/WxBinImport.h"
 
 namespace qor {
+
+namespace {
+constexpr const char* LibraryFileFilter = "Library file (*.a)|*.a||";
+} // namespace
 
 std::optional<NewProjectAnswer> WxProjectDialogs::NewProject(const NewProjectRequest& request) {
     CNewDialog dialog(parent_, prompt_, profile_, request.location, request.caption, request.initialName);
@@ -66,6 +72,33 @@ std::optional<std::string> WxProjectDialogs::ChooseFolder(const std::string& sta
     if (!chooser.Error().empty() || chooser.ShowModal() != QorDialog::IdOk)
         return std::nullopt;
     return chooser.ResultFolder();
+}
+
+std::vector<std::string> WxProjectDialogs::ChooseLibraryFiles(const std::string& folder) {
+    wxFileDialog dialog(parent_, wxFileSelectorPromptStr, ToWx(folder), wxString(), DialogFilter(LibraryFileFilter),
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
+    std::vector<std::string> chosen;
+    if (dialog.ShowModal() != wxID_OK)
+        return chosen;
+    wxArrayString paths;
+    dialog.GetPaths(paths);
+    for (const wxString& path : paths)
+        chosen.push_back(FromWx(path));
+    return chosen;
+}
+
+std::optional<std::string> WxProjectDialogs::ChooseImageFile(const std::string& start) {
+    FileChooserRequest request;
+    request.filters = {{"Image file (*.bin)", "*.bin"}};
+    request.folder = PathDirectory(start);
+    request.fileName = PathFileName(start);
+    return WxFileChooser(parent_).ChooseFile(request);
+}
+
+void WxProjectDialogs::ShowEfuFile(const EfuFileProposal& proposal) {
+    CEfuFileDialog dialog(parent_, prompt_, proposal);
+    if (dialog.Error().empty())
+        dialog.ShowModal();
 }
 
 std::optional<NewConfigAnswer> WxProjectDialogs::NewConfiguration(const std::vector<std::string>& names,

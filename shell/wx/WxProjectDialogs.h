@@ -27,6 +27,9 @@ public:
     std::optional<std::string> ChooseFolder(const std::string& start) override;
     std::optional<NewConfigAnswer> NewConfiguration(const std::vector<std::string>& names,
                                                     const std::string& projectDir) override;
+    std::vector<std::string> ChooseLibraryFiles(const std::string& folder) override;
+    std::optional<std::string> ChooseImageFile(const std::string& start) override;
+    void ShowEfuFile(const EfuFileProposal& proposal) override;
     void RunProjectSettings(ProjectSettings& settings) override;
 
 private:

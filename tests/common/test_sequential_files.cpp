@@ -193,6 +193,20 @@ TEST(SequentialWriteFile, ReplacingAFileKeepsItsModeAndLeavesNoTemporary) {
     EXPECT_EQ(test::ReadFileBytes(path), "new\r\n");
 }
 
+TEST(SequentialWriteFile, AFileForItsOwnerOnlyIsNeverReadableByOthers) {
+    Scratch scratch("private");
+    const std::string fresh = scratch.Path("new.efu");
+    const std::string widened = scratch.Write("old.efu", "old\r\n");
+    ASSERT_EQ(::chmod(widened.c_str(), 0644), 0);
+    for (const std::string& path : {fresh, widened}) {
+        ASSERT_TRUE(ReplaceFileContents(path, "AES\r\n", FileReaders::OwnerOnly));
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << path;
+        EXPECT_EQ(test::ReadFileBytes(path), "AES\r\n");
+    }
+}
+
 TEST(SequentialWriteFile, FailedWriteLeavesTheOldFile) {
     Scratch scratch("nowrite");
     SequentialWriteFile file;

@@ -13,7 +13,9 @@
 
 #include <functional>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/textctrl.h>
 #include <wx/stopwatch.h>
 #include <wx/uiaction.h>
 
@@ -119,6 +121,42 @@ TEST(ProjectSettingsSmoke, ChosenChipIsAppliedToTheProjectFile) {
     // The fields show the applied configuration: nothing is left to apply.
     EXPECT_FALSE(d.f.settings.DetectSettingsChanges());
     d.Picture("ProjectSettings-applied-chip.png");
+}
+
+// A page's box and an edit leaving its field act through the window: the Link page's "Auto
+// Locate" frees the IDATA field, and the Output page's status line turns red for a fill pattern
+// that makes no standard image.
+TEST(ProjectSettingsSmoke, PageRulesReachTheWindow) {
+    QOR_REQUIRE_WX();
+    ShownDialog d;
+    ASSERT_EQ(d.dialog->Error(), "");
+    auto* idataAuto = dynamic_cast<wxCheckBox*>(d.dialog->Item(IdIdataAuto));
+    auto* idata = dynamic_cast<wxTextCtrl*>(d.dialog->Item(IdIdata));
+    ASSERT_TRUE(idataAuto && idata);
+    idataAuto->SetValue(false);
+    wxCommandEvent clicked(wxEVT_CHECKBOX, int(IdIdataAuto));
+    clicked.SetEventObject(idataAuto);
+    idataAuto->GetEventHandler()->ProcessEvent(clicked);
+    EXPECT_EQ(idata->GetValue(), "");
+    EXPECT_TRUE(idata->IsEnabled());
+
+    d.f.settings.SelectTab(5); // Output
+    d.f.form().Select(IdDebugTrace, 1);
+    d.f.form().SetText(IdVersion, "1.02");
+    d.f.settings.CheckOutputPage();
+    d.dialog->ShowForm();
+    wxWindow* status = d.dialog->Item(IdOutputStatus);
+    EXPECT_EQ(status->GetForegroundColour(), wxColour(0, 128, 0));
+    auto* fill = dynamic_cast<wxTextCtrl*>(d.dialog->Item(IdFill));
+    ASSERT_NE(fill, nullptr);
+    fill->ChangeValue("0");
+    wxFocusEvent left(wxEVT_KILL_FOCUS, int(IdFill));
+    left.SetEventObject(fill);
+    fill->GetEventHandler()->ProcessEvent(left);
+    EXPECT_EQ(fill->GetValue(), "0000");
+    EXPECT_EQ(d.f.form().Text(IdOutputStatus), "WARNING: NOT A STANDARD BIN FILE");
+    EXPECT_EQ(status->GetForegroundColour(), wxColour(255, 0, 0));
+    d.Picture("ProjectSettings-output-warning.png");
 }
 
 } // namespace

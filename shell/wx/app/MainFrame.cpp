@@ -152,7 +152,7 @@ bool CMainFrame::Create() {
       [this](bool shown) {
         if (panes_) panes_->Show(OutputPane, shown);
       },
-      [this] { build_.DeleteCObjects(); }, [this] { build_.DeleteAsmObjects(); }});
+      [this] { build_.DeleteCObjects(); }, [this] { build_.DeleteAsmObjects(); }, &optimiserService_});
   // A tab's close button closes its document as File Close does, after the click has been
   // handled: the document's questions may keep the tab.
   documents_->canClose = [this](wxWindow* page) {

@@ -22,6 +22,7 @@
 #include "shell/RecentProjectMenu.h"
 #include "shell/ToggleSourceListing.h"
 #include "shell/styles/ActiveEditStyle.h"
+#include "shell/wx/COptimDialog.h"
 #include "shell/wx/app/FrameDocuments.h"
 #include "shell/wx/WxProjectDialogs.h"
 #include "shell/wx/app/FrameProjectServices.h"
@@ -119,6 +120,7 @@ private:
   CBuildPane* buildPane_ = nullptr; // a child window, destroyed before the members it uses
   std::unique_ptr<FrameProjectServices> projectServices_;
   std::unique_ptr<WxProjectDialogs> projectDialogs_;
+  WxOptimiserService optimiserService_{this};
   std::unique_ptr<ProjectCommands> projectCommands_;
   std::unique_ptr<SourceListingParts> listingParts_;
   std::unique_ptr<WxCommandBridge> bridge_;

@@ -40,13 +40,15 @@ private:
 
 class FakeImageCheck : public ImageCheckIf {
 public:
-    std::array<int32_t, 4> ReadImageHeader(const std::string& path, const TargetProfile&) override {
+    std::array<int32_t, 4> ReadImageHeader(const std::string& path, const TargetProfile&, bool quiet) override {
         checked.push_back(path);
+        quietChecks += quiet ? 1 : 0;
         auto found = headers.find(path);
         return found == headers.end() ? std::array<int32_t, 4>{} : found->second;
     }
     std::map<std::string, std::array<int32_t, 4>> headers;
     std::vector<std::string> checked;
+    int quietChecks = 0;
 };
 
 // Documents as tabs in a recently-used ring (front = most recent), and the pane's calls.

@@ -72,6 +72,9 @@ public:
     std::optional<NewConfigAnswer> NewConfiguration(const std::vector<std::string>&, const std::string&) override {
         return Next(newConfiguration);
     }
+    std::vector<std::string> ChooseLibraryFiles(const std::string&) override { return {}; }
+    std::optional<std::string> ChooseImageFile(const std::string&) override { return std::nullopt; }
+    void ShowEfuFile(const EfuFileProposal&) override {}
     void RunProjectSettings(ProjectSettings& dialog) override {
         ++settingsRuns;
         if (settings)

@@ -35,8 +35,20 @@ public:
         std::filesystem::create_directories(answer.folder);
         return answer;
     }
+    std::vector<std::string> ChooseLibraryFiles(const std::string& folder) override {
+        starts.push_back(folder);
+        return libraries;
+    }
+    std::optional<std::string> ChooseImageFile(const std::string& start) override {
+        starts.push_back(start);
+        return image;
+    }
+    void ShowEfuFile(const EfuFileProposal& proposal) override { efuFiles.push_back(proposal); }
     std::deque<std::optional<std::string>> folders;
     std::deque<NewConfigAnswer> configurations;
+    std::vector<EfuFileProposal> efuFiles;
+    std::vector<std::string> libraries; // every library chooser's answer
+    std::optional<std::string> image;   // every image chooser's answer
     std::vector<std::string> starts;
 };
 
