@@ -3,6 +3,8 @@
 // API, so that the build never includes the shell; the shell's tests use FakeBuildService
 // (tests/shell/support/).
 #pragma once
+#include "debug/listing/CStep.h"
+
 #include <string>
 
 namespace qor {
@@ -27,6 +29,22 @@ public:
     virtual void FindInFiles() = 0;
     // Next (false) or previous (true) entry of the build pane's current list.
     virtual void GoToNextListEntry(bool previous) = 0;
+
+    // The look-ups of Toggle Source/Listing in the open project. Lines are 0-based.
+    // The line of the linked listing that holds the code of a source line (or of the next line
+    // with code).
+    virtual ListingLookup LinkedListingLineOf(const std::string& file, int line, int& listingLine) = 0;
+    // The source of a line of the linked listing, or of the nearest one that has a source; empty
+    // when none has.
+    virtual std::string SourceNearLinkedListingLine(int listingLine, int& sourceLine) = 0;
+    // The line of an assembler source in its own listing (".lis"), and that listing; -1 when the
+    // last assembly of the source did not record the line.
+    virtual int FindListingLine(const std::string& file, int line, std::string& listingPath) = 0;
+    // The source file and line of a line of an assembler listing (".lis"); empty when none.
+    virtual std::string FindSourceLine(const std::string& listingPath, int listingLine, int& sourceLine) = 0;
+    // The project's last build of the file left assembled modules.
+    virtual bool IsFileAssembled(const std::string& file) = 0;
+    virtual bool LastBuildFailed() const = 0;
 };
 
 } // namespace qor

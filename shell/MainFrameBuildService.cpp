@@ -117,4 +117,43 @@ bool MainFrameBuildService::LibraryMode() const {
     return project_.Configuration().LibraryMode != 0;
 }
 
+// The linked listing's line tables come with the debug information, which this program does not
+// load yet: every source line reads as having no code in it, and the switch goes on to the
+// assembler listing of the source.
+ListingLookup MainFrameBuildService::LinkedListingLineOf(const std::string&, int, int& listingLine) {
+    listingLine = -1;
+    return ListingLookup::None;
+}
+
+std::string MainFrameBuildService::SourceNearLinkedListingLine(int, int& sourceLine) {
+    sourceLine = -1;
+    return {};
+}
+
+std::unique_ptr<ListingSwitch> MainFrameBuildService::AssemblerListings() const {
+    if (!host_ || !project_.State().ProjectOpen)
+        return nullptr;
+    return std::make_unique<ListingSwitch>(host_->Configuration().Files(), host_->Configuration().OutputFolder(),
+                                           host_->Documents());
+}
+
+int MainFrameBuildService::FindListingLine(const std::string& file, int line, std::string& listingPath) {
+    std::unique_ptr<ListingSwitch> listings = AssemblerListings();
+    return listings ? listings->FindListingLine(file, line, listingPath) : -1;
+}
+
+std::string MainFrameBuildService::FindSourceLine(const std::string& listingPath, int listingLine, int& sourceLine) {
+    std::unique_ptr<ListingSwitch> listings = AssemblerListings();
+    return listings ? listings->FindSourceLine(listingPath, listingLine, sourceLine) : std::string();
+}
+
+bool MainFrameBuildService::IsFileAssembled(const std::string& file) {
+    std::unique_ptr<ListingSwitch> listings = AssemblerListings();
+    return listings && listings->IsFileAssembled(file);
+}
+
+bool MainFrameBuildService::LastBuildFailed() const {
+    return host_ && host_->flags.buildFailed;
+}
+
 } // namespace qor

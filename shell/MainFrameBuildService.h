@@ -6,6 +6,7 @@
 #include "build/BuildCommandHandlers.h"
 #include "build/BuildDriver.h"
 #include "build/BuildHost.h"
+#include "build/ListingSwitch.h"
 #include "build/UpToDateCheck.h"
 #include "debug/listing/PostLinkStep.h"
 #include "optimiser/BuildOptimiser.h"
@@ -55,6 +56,12 @@ public:
     void ShowBuildReport() override {}
     void FindInFiles() override {}
     void GoToNextListEntry(bool previous) override;
+    ListingLookup LinkedListingLineOf(const std::string& file, int line, int& listingLine) override;
+    std::string SourceNearLinkedListingLine(int listingLine, int& sourceLine) override;
+    int FindListingLine(const std::string& file, int line, std::string& listingPath) override;
+    std::string FindSourceLine(const std::string& listingPath, int listingLine, int& sourceLine) override;
+    bool IsFileAssembled(const std::string& file) override;
+    bool LastBuildFailed() const override;
     // The active configuration's image; empty before Attach.
     std::string OutputImagePath() const;
 
@@ -64,6 +71,8 @@ public:
     bool RebuildAll();
 
 private:
+    // The assembler listings of the open project; null before Attach or without a project.
+    std::unique_ptr<ListingSwitch> AssemblerListings() const;
     // False (with a status text) while nothing can be built.
     bool CanBuild();
 

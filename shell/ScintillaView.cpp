@@ -52,6 +52,18 @@ bool CScintillamfcView::OnInitialUpdate() {
     return loaded;
 }
 
+bool CScintillamfcView::OnUpdate() {
+    const bool readOnly = editor_.GetReadOnly();
+    editor_.SetReadOnly(false);
+    editor_.Init();
+    editor_.SetText("");
+    const bool loaded = editor_.LoadFile(document_.Path());
+    editor_.SetFoldMarginWidth(true);
+    foldMarginShown_ = true;
+    editor_.SetReadOnly(readOnly);
+    return loaded;
+}
+
 bool CScintillamfcView::SaveFile(const std::string& path) {
     std::string bytes;
     if (path.empty() || !editor_.GetFileBytes(bytes) || !files_.Write(path, bytes))

@@ -45,7 +45,10 @@ public:
 
     // The initial update: the editor's set-up, the document's file and the fold margin. False
     // when the file cannot be read completely.
-    bool OnInitialUpdate();
+    virtual bool OnInitialUpdate();
+    // The document's file changed outside: the editor is set up again and the file loaded again,
+    // a read-only document staying read-only. False when the file cannot be read.
+    virtual bool OnUpdate();
 
     // Writes the editor's text (with the file's own line ends) and marks it saved; false when the
     // file cannot be written.

@@ -1,6 +1,7 @@
 #include "shell/wx/WxSourceView.h"
 
 #include <wx/sizer.h>
+#include <wx/utils.h>
 
 namespace qor {
 
@@ -8,21 +9,15 @@ namespace {
 constexpr int EditorControlId = 10000;
 } // namespace
 
-WxSourceView::WxSourceView(wxWindow* parent, CQorDoc& document, CQorMultiDocTemplate& documents, ViewDialogsIf& dialogs)
-    : wxPanel(parent), documents_(documents) {
+WxSourceView::WxSourceView(wxWindow* parent, CQorDoc& document, CQorMultiDocTemplate& documents, ViewDialogsIf& dialogs,
+                           SourceViewContext& context)
+    : wxPanel(parent), context_(context) {
     editor_.Create(this, EditorControlId);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(editor_.Control(), 1, wxEXPAND);
     SetSizer(sizer);
-    view_ = std::make_unique<CScintillamfcView>(document, editor_, documents.Files(), documents.Prompt(), dialogs);
-    editor_.Control()->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
-        event.Skip();
-        MakeMostRecent();
-    });
-    editor_.Control()->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
-        event.Skip();
-        MakeMostRecent();
-    });
+    view_ = std::make_unique<CQorView>(document, editor_, documents.Files(), documents.Prompt(), dialogs, context);
+    BindWindowEvents();
 }
 
 WxSourceView::~WxSourceView() {
@@ -33,9 +28,47 @@ void WxSourceView::Detach() {
     view_.reset();
 }
 
-void WxSourceView::MakeMostRecent() {
-    if (CQorDoc* document = Document())
-        document->MakeMostRecent(documents_.Recent());
+// A Ctrl pressed in another view holds the order as well: the focus moves while it is down.
+bool WxSourceView::CtrlHeld() const {
+    return context_.documentOrderHold || wxGetKeyState(WXK_CONTROL);
+}
+
+void WxSourceView::BindWindowEvents() {
+    wxWindow* control = editor_.Control();
+    control->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        event.Skip();
+        if (view_)
+            view_->OnFocusGained(CtrlHeld());
+    });
+    control->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        event.Skip();
+        if (view_ && event.GetKeyCode() == WXK_CONTROL && !context_.documentOrderHold)
+            view_->OnCtrlDown();
+    });
+    control->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& event) {
+        event.Skip();
+        if (!view_)
+            return;
+        if (event.GetKeyCode() == WXK_CONTROL)
+            view_->OnCtrlReleased();
+        else if (!context_.documentOrderHold)
+            view_->Document().MakeMostRecent(context_.documents.Recent());
+    });
+    // A click that the view drops is not skipped: the control never sees it.
+    control->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& event) {
+        if (view_ && !view_->AcceptsLeftButton(event.GetX()))
+            return;
+        event.Skip();
+        CallAfter([this] {
+            if (view_)
+                view_->OnLeftButtonDown();
+        });
+    });
+    control->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
+        if (view_ && !view_->AcceptsLeftButton(event.GetX()))
+            return;
+        event.Skip();
+    });
 }
 
 std::string WxSourceView::Path() const {
@@ -53,18 +86,13 @@ void WxSourceView::SetKeptTime(int64_t time) {
         document->SetFileTime(time);
 }
 
-// A read-only document (a listing, a source under debugging) stays read-only after the reload.
 bool WxSourceView::Reload() {
     CQorDoc* document = Document();
     if (!document)
         return false;
-    const bool readOnly = editor_.GetReadOnly();
-    editor_.SetReadOnly(false);
-    editor_.SetText("");
-    const bool loaded = editor_.LoadFile(document->Path());
-    editor_.SetReadOnly(readOnly);
+    const bool loaded = view_->OnUpdate();
     int64_t time = 0;
-    if (loaded && documents_.Files().ModifiedTime(document->Path(), time))
+    if (loaded && context_.documents.Files().ModifiedTime(document->Path(), time))
         document->SetFileTime(time);
     return loaded;
 }

@@ -1,11 +1,13 @@
-// The window of one source document: a panel filled by the editor control, with the generic
-// editor view over it. Gaining the focus or releasing a key makes the document the most recent
-// one. The view leaves its document at Detach, before the window itself is destroyed, so that
-// the document can go at once while the toolkit destroys the window in its own time.
+// The window of one source document: a panel filled by the editor control, with the source view
+// over it. The window passes on to the view what the control does not report: the focus, the
+// Ctrl key (held, the recently-used order waits until it is released) and left clicks, which the
+// view may have dropped. The view leaves its document at Detach, before the window itself is
+// destroyed, so that the document can go at once while the toolkit destroys the window in its
+// own time.
 #pragma once
 #include "shell/MainFrameModifiedCheck.h"
 #include "shell/QorDocTemplate.h"
-#include "shell/ScintillaView.h"
+#include "shell/QorView.h"
 #include "shell/wx/WxEditorControl.h"
 
 #include <memory>
@@ -15,11 +17,12 @@ namespace qor {
 
 class WxSourceView : public wxPanel, public WatchedDocumentIf {
 public:
-    WxSourceView(wxWindow* parent, CQorDoc& document, CQorMultiDocTemplate& documents, ViewDialogsIf& dialogs);
+    WxSourceView(wxWindow* parent, CQorDoc& document, CQorMultiDocTemplate& documents, ViewDialogsIf& dialogs,
+                 SourceViewContext& context);
     ~WxSourceView() override;
 
     // Null once detached.
-    CScintillamfcView* View() const { return view_.get(); }
+    CQorView* View() const { return view_.get(); }
     CQorDoc* Document() const { return view_ ? &view_->Document() : nullptr; }
     WxEditorControl& Editor() { return editor_; }
     void Detach();
@@ -30,11 +33,12 @@ public:
     bool Reload() override;
 
 private:
-    void MakeMostRecent();
+    void BindWindowEvents();
+    bool CtrlHeld() const;
 
-    CQorMultiDocTemplate& documents_;
+    SourceViewContext& context_;
     WxEditorControl editor_;
-    std::unique_ptr<CScintillamfcView> view_;
+    std::unique_ptr<CQorView> view_;
 };
 
 } // namespace qor

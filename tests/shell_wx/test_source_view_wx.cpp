@@ -26,9 +26,10 @@ public:
     WxSourceView* page = nullptr;
     CQorMultiDocTemplate* documents = nullptr;
     ViewDialogsIf* dialogs = nullptr;
+    SourceViewContext* context = nullptr;
 
     CScintillamfcView* CreateView(CQorDoc& document) override {
-        page = new WxSourceView(frame, document, *documents, *dialogs);
+        page = new WxSourceView(frame, document, *documents, *dialogs, *context);
         page->SetSize(frame->GetClientSize());
         return page->View();
     }
@@ -51,7 +52,9 @@ protected:
         windows_.frame = new wxFrame(nullptr, wxID_ANY, "source", wxDefaultPosition, wxSize(480, 320));
         windows_.dialogs = &dialogs_;
         documents_ = std::make_unique<CQorMultiDocTemplate>(frame_, windows_, prompt_, files_);
+        context_ = std::make_unique<SourceViewContext>(*documents_, viewFrame_);
         windows_.documents = documents_.get();
+        windows_.context = context_.get();
         windows_.frame->Show();
         ::qor::test::SettleWx();
     }
@@ -69,7 +72,9 @@ protected:
     testing::FaultySourceFiles files_;
     testing::ScriptedViewDialogs dialogs_;
     FrameWindows windows_;
+    testing::RecordingSourceViewFrame viewFrame_;
     std::unique_ptr<CQorMultiDocTemplate> documents_;
+    std::unique_ptr<SourceViewContext> context_;
 };
 
 TEST_F(WxSourceDocument, TypeSaveAndUndoToTheSavePoint) {

@@ -1,18 +1,22 @@
 #include "shell/wx/app/FrameDocuments.h"
 
+#include "build/SourceDocuments.h"
 #include "common/Paths.h"
 #include "platform/wx/WxText.h"
 #include "shell/wx/app/QorApp.h"
 
 #include <cstdio>
 #include <wx/filedlg.h>
+#include <wx/frame.h>
 
 namespace qor {
 
 FrameDocuments::FrameDocuments(wxWindow* frame, WxDocumentRegistry& tabs, FrameProjectIf& project,
                                BuildServiceIf& build, PromptIf& prompt)
     : frame_(frame), tabs_(tabs), project_(project), build_(build), prompt_(prompt), dialogs_(frame),
-      documents_(std::make_unique<CQorMultiDocTemplate>(*this, *this, prompt, files_)), engines_(*documents_) {}
+      documents_(std::make_unique<CQorMultiDocTemplate>(*this, *this, prompt, files_)), engines_(*documents_),
+      tagA_(EditorMarker::TagA, *documents_), tagB_(EditorMarker::TagB, *documents_),
+      context_(*documents_, *this, nullptr, &tagA_, &tagB_) {}
 
 FrameDocuments::~FrameDocuments() {
   // The documents go first: closing them takes their tabs away.
@@ -21,7 +25,7 @@ FrameDocuments::~FrameDocuments() {
 
 WxSourceView* FrameDocuments::ViewOf(wxWindow* page) const { return dynamic_cast<WxSourceView*>(page); }
 
-std::vector<WxSourceView*> FrameDocuments::Views() const {
+std::vector<WxSourceView*> FrameDocuments::Pages() const {
   std::vector<WxSourceView*> views;
   for (wxWindow* page : tabs_.Pages())
     if (WxSourceView* view = ViewOf(page)) views.push_back(view);
@@ -33,14 +37,19 @@ CQorDoc* FrameDocuments::ActiveDocument() const {
   return view ? view->Document() : nullptr;
 }
 
+CQorView* FrameDocuments::ActiveView() const {
+  WxSourceView* view = ViewOf(tabs_.ActivePage());
+  return view ? view->View() : nullptr;
+}
+
 WxSourceView* FrameDocuments::PageOf(const CQorDoc& document) const {
-  for (WxSourceView* view : Views())
+  for (WxSourceView* view : Pages())
     if (view->Document() == &document) return view;
   return nullptr;
 }
 
 CScintillamfcView* FrameDocuments::CreateView(CQorDoc& document) {
-  auto* page = new WxSourceView(tabs_.Notebook(), document, *documents_, dialogs_);
+  auto* page = new WxSourceView(tabs_.Notebook(), document, *documents_, dialogs_, context_);
   page->View()->SetEditStyle(editStyle);
   tabs_.Open(page, page->View(), document.Title());
   if (tabsChanged) tabsChanged();
@@ -99,6 +108,21 @@ std::string FrameDocuments::ChooseSaveAsPath(const std::string& currentPath, con
   std::string path = FromWx(dialog.GetPath());
   if (PathExtension(path).empty()) path += std::string(".") + defaultExtension;
   return path;
+}
+
+void FrameDocuments::SetupSourceView(CQorDoc& document) {
+  SourceViewState state;
+  state.debugSessionRunning = build_.DebugSessionActive();
+  ::qor::SetupSourceView(engines_, document.Path(), state);
+}
+
+std::vector<BuildMessageMark> FrameDocuments::BuildMessagesFor(const std::string& path) {
+  return buildMessages ? buildMessages(path) : std::vector<BuildMessageMark>{};
+}
+
+void FrameDocuments::ShowLineInStatusBar(int line) {
+  if (auto* frame = dynamic_cast<wxFrame*>(frame_); frame && frame->GetStatusBar())
+    frame->SetStatusText(ToWx("  line: " + std::to_string(line + 1)), 1);
 }
 
 } // namespace qor

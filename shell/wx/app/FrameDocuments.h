@@ -1,9 +1,11 @@
 // The main frame's source documents: the template with the open documents, their windows as
-// tabs of the frame's notebook, what the documents ask of the frame (project state, the debug
-// session, Save As, the recent-file list), and the engines' view of the documents.
+// tabs of the frame's notebook, what the documents and their views ask of the frame (project
+// state, the debug session, Save As, the recent-file list, build messages, the status-bar line),
+// the two tags and the views' shared records, and the engines' view of the documents.
 #pragma once
 #include "platform/wx/WxDocumentRegistry.h"
 #include "shell/BuildServiceIf.h"
+#include "shell/DocumentTag.h"
 #include "shell/MainFrameServices.h"
 #include "shell/QorDocTemplate.h"
 #include "shell/ShellDocuments.h"
@@ -17,7 +19,7 @@
 
 namespace qor {
 
-class FrameDocuments : public DocumentWindowsIf, public DocumentFrameIf {
+class FrameDocuments : public DocumentWindowsIf, public DocumentFrameIf, public SourceViewFrameIf {
 public:
   FrameDocuments(wxWindow* frame, WxDocumentRegistry& tabs, FrameProjectIf& project, BuildServiceIf& build,
                  PromptIf& prompt);
@@ -28,7 +30,12 @@ public:
   WxSourceView* ViewOf(wxWindow* page) const;
   // The document of the selected tab, or null.
   CQorDoc* ActiveDocument() const;
-  std::vector<WxSourceView*> Views() const;
+  // The source view of the selected tab, or null.
+  CQorView* ActiveView() const;
+  SourceViewContext& Views() { return context_; }
+  DocumentTag& TagA() { return tagA_; }
+  DocumentTag& TagB() { return tagB_; }
+  std::vector<WxSourceView*> Pages() const;
 
   // Called when a tab comes or goes, and when the title of a document changes.
   std::function<void()> tabsChanged;
@@ -37,6 +44,8 @@ public:
   std::function<void(const std::string&)> offerRecentFile;
   // The frame's style configuration, given to every new view.
   ActiveEditStyle* editStyle = nullptr;
+  // The last build's messages for a file (its path relative to the project folder).
+  std::function<std::vector<BuildMessageMark>(const std::string& path)> buildMessages;
 
   // DocumentWindowsIf
   CScintillamfcView* CreateView(CQorDoc& document) override;
@@ -58,6 +67,14 @@ public:
   std::string ChooseSaveAsPath(const std::string& currentPath, const std::string& initialFolder, const char* filter,
                                const char* defaultExtension) override;
 
+  // SourceViewFrameIf
+  void SetupSourceView(CQorDoc& document) override;
+  std::vector<BuildMessageMark> BuildMessagesFor(const std::string& path) override;
+  void ShowLineInStatusBar(int line) override;
+  // The frame keeps nothing per focused view, and without a debugger there are no debug views.
+  void OnViewFocus(bool) override {}
+  void RefreshDebugViews() override {}
+
 private:
   WxSourceView* PageOf(const CQorDoc& document) const;
 
@@ -70,6 +87,10 @@ private:
   WxViewDialogs dialogs_;
   std::unique_ptr<CQorMultiDocTemplate> documents_;
   ShellDocuments engines_;
+  DocumentTag tagA_;
+  DocumentTag tagB_;
+  // The program has no debugger yet: the views mark no debugger state.
+  SourceViewContext context_;
 };
 
 } // namespace qor

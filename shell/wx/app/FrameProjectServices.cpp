@@ -42,7 +42,7 @@ void FrameProjectServices::Restored(const std::string& path, int32_t anchor, int
   if (!document) return;
   document->MakeMostRecent(documents.Recent());
   CScintillamfcView* view = document->GetFirstView();
-  for (WxSourceView* page : sources_.Views()) {
+  for (WxSourceView* page : sources_.Pages()) {
     if (page->View() != view) continue;
     wxAuiNotebook* notebook = tabs_.Notebook();
     const int index = notebook->GetPageIndex(page);

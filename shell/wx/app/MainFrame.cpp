@@ -62,6 +62,7 @@ CMainFrame::CMainFrame(CQorApp& app, CommandRouter& router)
 CMainFrame::~CMainFrame() {
   app_.ForgetMainFrame();
   bridge_.reset();
+  listingParts_.reset();
   projectCommands_.reset();
   projectServices_.reset();
   sources_.reset();
@@ -105,6 +106,12 @@ bool CMainFrame::Create() {
       sources_->Documents(), project_, [this](const std::string& path) { return app_.OpenDocumentFile(path) != 0; },
       [this] { return sources_ ? sources_->ActiveDocument() : nullptr; }, [this] { return build_.OutputImagePath(); }});
   buildPane_ = new CBuildPane(this, *paneDocuments_, prompt_, lines_, project_);
+  sources_->buildMessages = [this](const std::string& path) {
+    std::vector<BuildMessageMark> marks;
+    if (const auto* entries = buildPane_->Model().Messages().FindFile(PathMakeRelative(path, project_.ProjectFolder())))
+      for (const FileLineMessages::LineEntry& entry : *entries) marks.push_back({entry.line, entry.kind, entry.text});
+    return marks;
+  };
   // The debug bar docks left or right, the two output panes top or bottom; all start hidden.
   panes_->AddPane(DebugBarPane, new wxPanel(this), "Processor Registers", PaneDock::Right);
   panes_->AddPane(OutputPane, new wxPanel(this), "Assembly Project / Debug", PaneDock::Bottom);
@@ -157,6 +164,7 @@ bool CMainFrame::Create() {
   BuildCommands();
   AddDocumentCommands();
   AddBuildCommands();
+  AddSourceViewCommands();
   bridge_ = std::make_unique<WxCommandBridge>(this, router_);
   std::vector<std::string> refusedKeys;
   SetAcceleratorTable(BuildAcceleratorTable(FrameKeys(), refusedKeys));
@@ -343,6 +351,21 @@ void CMainFrame::AddDocumentCommands() {
   t.Update(cmd::FileSaveAs, enableWithDocument);
 }
 
+// The tags and Toggle Source/Listing act on the source view of the selected tab.
+void CMainFrame::AddSourceViewCommands() {
+  CommandTable& t = Commands();
+  auto active = [this] { return sources_ ? sources_->ActiveView() : nullptr; };
+  AddTagCommands(t, sources_->TagA(), sources_->TagB(), active);
+  listingParts_ = std::make_unique<SourceListingParts>(SourceListingParts{
+      sources_->Views(), project_, build_, prompt_, active,
+      [this](const std::string& path) { return app_.OpenDocumentFile(path) != 0; },
+      // The stand-alone assembler program is not assembled inside this program yet.
+      [] { return static_cast<const ProgramSymbolDirectory*>(nullptr); },
+      [this] { return LocatedPlace{paneDocuments_->LocatedPath(), paneDocuments_->LocatedLine()}; }});
+  t.On(cmd::ToggleSourceListing, [this](CommandId) { ToggleSourceListing(*listingParts_, -1); });
+  t.Update(cmd::ToggleSourceListing, [active](CommandUi& ui) { ui.Enable(active() != nullptr); });
+}
+
 void CMainFrame::OnClose(wxCloseEvent& event) {
   if (closing_) {
     event.Skip();
@@ -385,6 +408,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
   // command handlers being taken down here.
   Hide();
   bridge_.reset();
+  listingParts_.reset();
   projectCommands_.reset();
   projectServices_.reset();
   sources_.reset();
@@ -410,7 +434,7 @@ void CMainFrame::OnDropFiles(wxDropFilesEvent& event) {
 std::vector<WatchedDocumentIf*> CMainFrame::WatchedDocuments() const {
   std::vector<WatchedDocumentIf*> watched;
   if (sources_)
-    for (WxSourceView* view : sources_->Views()) watched.push_back(view);
+    for (WxSourceView* view : sources_->Pages()) watched.push_back(view);
   return watched;
 }
 

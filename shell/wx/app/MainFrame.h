@@ -20,6 +20,7 @@
 #include "shell/MainFrameServices.h"
 #include "shell/ProjectCommands.h"
 #include "shell/RecentProjectMenu.h"
+#include "shell/ToggleSourceListing.h"
 #include "shell/styles/ActiveEditStyle.h"
 #include "shell/wx/COptimDialog.h"
 #include "shell/wx/app/FrameDocuments.h"
@@ -83,6 +84,8 @@ private:
   void AddDocumentCommands();
   // Build, Rebuild All, Compile Current File and Start Target, enabled by the build's table.
   void AddBuildCommands();
+  // TAG A and TAG B, Toggle Source/Listing.
+  void AddSourceViewCommands();
   void PostClose(CQorDoc* document);
   // Loads a built-in key or a configuration file; when it loaded, it becomes "EditStyle" and
   // every open view shows it.
@@ -119,6 +122,7 @@ private:
   std::unique_ptr<WxProjectDialogs> projectDialogs_;
   WxOptimiserService optimiserService_{this};
   std::unique_ptr<ProjectCommands> projectCommands_;
+  std::unique_ptr<SourceListingParts> listingParts_;
   std::unique_ptr<WxCommandBridge> bridge_;
   StatusProgressWindow* progressWindow_ = nullptr;
   FrameMenuId menuId_ = FrameMenuId::NoDocument;

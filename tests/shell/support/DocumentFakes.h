@@ -3,6 +3,7 @@
 // make refuse writes or report files write-protected.
 #pragma once
 #include "shell/QorDocTemplate.h"
+#include "shell/QorView.h"
 #include "shell/ScintillaView.h"
 #include "tests/shell/support/FakeEditorControl.h"
 
@@ -44,6 +45,23 @@ public:
         return saveAsAnswer;
     }
     std::string lastFilter;
+};
+
+// The frame's side of the source views: build messages by path, and every hook recorded.
+class RecordingSourceViewFrame : public SourceViewFrameIf {
+public:
+    std::map<std::string, std::vector<BuildMessageMark>> messages;
+    std::vector<std::string> calls;
+    int statusLine = -2;
+
+    void SetupSourceView(CQorDoc& document) override { calls.push_back("SetupSourceView " + document.Title()); }
+    std::vector<BuildMessageMark> BuildMessagesFor(const std::string& path) override {
+        auto it = messages.find(path);
+        return it == messages.end() ? std::vector<BuildMessageMark>{} : it->second;
+    }
+    void ShowLineInStatusBar(int line) override { statusLine = line; }
+    void OnViewFocus(bool listing) override { calls.push_back(listing ? "OnViewFocus listing" : "OnViewFocus"); }
+    void RefreshDebugViews() override { calls.push_back("RefreshDebugViews"); }
 };
 
 class ScriptedViewDialogs : public ViewDialogsIf {
@@ -108,6 +126,8 @@ public:
 
     bool refuseWindows = false;
     ActiveEditStyle* editStyle = nullptr; // given to every new view
+    // With a context every new view is a source view.
+    SourceViewContext* sourceViews = nullptr;
     std::vector<std::string> titles; // every title change, in order
     std::vector<std::string> activated;
 
@@ -115,7 +135,11 @@ public:
         if (refuseWindows)
             return nullptr;
         auto window = std::make_unique<Window>();
-        window->view = std::make_unique<CScintillamfcView>(document, window->editor, files_, prompt_, dialogs_);
+        if (sourceViews)
+            window->view =
+                std::make_unique<CQorView>(document, window->editor, files_, prompt_, dialogs_, *sourceViews);
+        else
+            window->view = std::make_unique<CScintillamfcView>(document, window->editor, files_, prompt_, dialogs_);
         window->view->SetEditStyle(editStyle);
         CScintillamfcView* view = window->view.get();
         windows_[&document].push_back(std::move(window));

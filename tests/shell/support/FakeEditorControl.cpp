@@ -55,6 +55,8 @@ FakeEditorControl::FakeEditorControl()
 
 void FakeEditorControl::Init()
 {
+    // As the real control's set-up: only insertions and deletions are reported.
+    modEventMask_ = EditorModification::InsertText | EditorModification::DeleteText;
     SetMarginSensitive(2, true);
     MarkerDefineSymbol(EditorMarker::Bookmark, EditorMarkerSymbol::Circle, 0, 0xFFFFFF);
 }

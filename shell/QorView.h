@@ -1,0 +1,85 @@
+// The view of every source, header and listing document: its set-up when the document is shown
+// (read-only hook, breakpoint and debugger markers, build messages, tags), automatic
+// indentation, breakpoints kept on their lines while lines come and go, the margin clicks, the
+// focus and Ctrl handling of the recently-used order, and the debugger's state as markers.
+//
+// The window side passes on what the editor control does not report itself: focus, the Ctrl
+// key and left clicks (which it drops when AcceptsLeftButton says so).
+#pragma once
+#include "shell/ScintillaView.h"
+#include "shell/SourceViewContext.h"
+
+#include <set>
+
+namespace qor {
+
+// The mask that makes the control report the insert check as well as insertions and deletions.
+inline constexpr int QorViewModEventMask =
+    EditorModification::InsertText | EditorModification::DeleteText | EditorModification::InsertCheck;
+// Lines this long (line end included) get no automatic indentation.
+inline constexpr int AutoIndentLineLimit = 999;
+// Clicks up to this x are the margins'.
+inline constexpr int MarginsRightEdge = 28;
+
+class CQorView : public CScintillamfcView {
+public:
+    CQorView(CQorDoc& document, IEditorControl& editor, SourceFilesIf& files, PromptIf& prompt, ViewDialogsIf& dialogs,
+             SourceViewContext& context);
+    ~CQorView() override;
+
+    // Shows the document: the generic set-up and the file, then the markers, messages and tags.
+    bool OnInitialUpdate() override;
+    // The file was changed outside: it is loaded again. Markers, messages and tags stay as they
+    // are; breakpoints do not follow the lines the reload replaces.
+    bool OnUpdate() override;
+
+    bool IsListing() const;
+    SourceViewContext& Context() const { return context_; }
+
+    void ShowExecutionLine(int line, int marker);
+    void ShowListingExecutionLine(int line);
+    // Marks the line as the one located (16), or as the located listing line (17), in this view
+    // alone.
+    void ShowLocatedLine(int line);
+    void ShowLocatedListingLine(int line);
+    void RefreshDebugMarkers();
+    void RefreshWyxBreakpointMarkers();
+    // Paste, and the breakpoints follow the lines it added.
+    void PasteAndSyncBreakpoints();
+
+    // Window events.
+    void OnFocusGained(bool ctrlDown);
+    void OnCtrlDown();
+    void OnCtrlReleased();
+    // False when a left click (button down or up) at x is to be dropped: the margins of the
+    // stand-alone program's listing while a debug session runs.
+    bool AcceptsLeftButton(int x) const;
+    // After a left button down that was passed on.
+    void OnLeftButtonDown();
+
+protected:
+    void OnModified(const EditorNotification& notification) override;
+    void OnUpdateUI(const EditorNotification& notification) override;
+    bool OnMarginClick(int margin, int modifiers, int position) override;
+
+private:
+    bool SessionRunning() const;
+    void PlaceListingBreakpoints();
+    void PlaceSourceMarks();
+    void PlaceTags();
+    void AutoIndent(const EditorNotification& notification);
+    void SyncBreakpoints();
+    void ShowLocated(int line, int marker);
+    void AddKyvBreakpointMarker(int line, int key);
+    void MarkWyxCores(const WyxCoreSlots& cores, int selected, bool listing, const std::vector<std::string>& programs);
+
+    SourceViewContext& context_;
+    bool inInitialUpdate_ = false;
+    // Keys of the Kyv breakpoints this view put markers for: only those follow its lines.
+    std::set<int> kyvBreakpointKeys_;
+};
+
+// The view of a document when it is a source view.
+CQorView* AsQorView(CScintillamfcView* view);
+
+} // namespace qor
