@@ -10,7 +10,7 @@ namespace qor {
 
 namespace {
 constexpr uint32_t TextField = 1001;
-constexpr uint32_t SaveAsButton = 32891;
+constexpr uint32_t SaveAsButton = 1002;
 } // namespace
 
 CEfuFileDialog::CEfuFileDialog(wxWindow* parent, PromptIf& prompt, EfuFileProposal proposal)
