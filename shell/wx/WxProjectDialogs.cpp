@@ -13,10 +13,24 @@
 #include "shell/wx/ProjectSettingsDialog.h"
 #include "shell/wx/WxBinImport.h"
 
+#include <wx/filedlg.h>
+
 namespace qor {
 
 namespace {
 constexpr const char* LibraryFileFilter = "Library file (*.a)|*.a||";
+
+// The files chosen in a file dialog that takes several; none after Cancel.
+std::vector<std::string> ChosenFiles(wxFileDialog& dialog) {
+    std::vector<std::string> chosen;
+    if (dialog.ShowModal() != wxID_OK)
+        return chosen;
+    wxArrayString paths;
+    dialog.GetPaths(paths);
+    for (const wxString& path : paths)
+        chosen.push_back(FromWx(path));
+    return chosen;
+}
 } // namespace
 
 std::optional<NewProjectAnswer> WxProjectDialogs::NewProject(const NewProjectRequest& request) {
@@ -42,14 +56,7 @@ std::optional<std::string> WxProjectDialogs::OpenProjectFile(const std::string& 
 std::vector<std::string> WxProjectDialogs::AddFiles(const std::string& folder, const std::string& filter) {
     CMyFileDialog dialog(parent_, DialogFilter(filter), noAsk_);
     dialog.SetDirectory(ToWx(folder));
-    std::vector<std::string> chosen;
-    if (dialog.ShowModal() != wxID_OK)
-        return chosen;
-    wxArrayString paths;
-    dialog.GetPaths(paths);
-    for (const wxString& path : paths)
-        chosen.push_back(FromWx(path));
-    return chosen;
+    return ChosenFiles(dialog);
 }
 
 std::optional<std::string> WxProjectDialogs::ImportBinary(const std::string& projectFolder) {
@@ -77,14 +84,7 @@ std::optional<std::string> WxProjectDialogs::ChooseFolder(const std::string& sta
 std::vector<std::string> WxProjectDialogs::ChooseLibraryFiles(const std::string& folder) {
     wxFileDialog dialog(parent_, wxFileSelectorPromptStr, ToWx(folder), wxString(), DialogFilter(LibraryFileFilter),
                         wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE);
-    std::vector<std::string> chosen;
-    if (dialog.ShowModal() != wxID_OK)
-        return chosen;
-    wxArrayString paths;
-    dialog.GetPaths(paths);
-    for (const wxString& path : paths)
-        chosen.push_back(FromWx(path));
-    return chosen;
+    return ChosenFiles(dialog);
 }
 
 std::optional<std::string> WxProjectDialogs::ChooseImageFile(const std::string& start) {
