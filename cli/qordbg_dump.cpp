@@ -3,7 +3,8 @@
 // as the IDE does and prints the debug information and the line database. --dump-expr prints
 // the tokens of a debugger expression and the tree the parser builds from it, or the parser's
 // messages. --eval evaluates an expression as the hover tip does, against a memory image (a
-// target captured in a file) with the names of a project's debug information.
+// target captured in a file) or against a halted chip behind a serial port, with the names of a
+// project's debug information.
 #include "build/LineDatabase.h"
 #include "build/LineDatabaseDump.h"
 #include "common/TextHelpers.h"
@@ -14,8 +15,12 @@
 #include "debug/info/CBuild.h"
 #include "debug/info/DebugInfo.h"
 #include "debug/info/DebugInfoDump.h"
+#include "debug/link/MSComm.h"
 #include "debug/target/MemoryImageTarget.h"
+#include "debug/target/TargetAccess.h"
+#include "platform/ComPortOpener.h"
 #include "platform/ConsolePrompt.h"
+#include "platform/MonotonicClock.h"
 #include "project/ActiveImagePath.h"
 #include "project/ProjectFileText.h"
 
@@ -32,6 +37,7 @@ constexpr const char* Usage =
     "usage: qordbg-dump PROJECT.dcp\n"
     "       qordbg-dump --dump-expr TEXT\n"
     "       qordbg-dump --eval TEXT [--project PROJECT.dcp] [--image FILE] [--reg NAME=HEX]...\n"
+    "       qordbg-dump --eval TEXT [--project PROJECT.dcp] --port COMn|PATH --chip PROFILE\n"
     "  PROJECT.dcp       load the map and debug file of the project's current configuration\n"
     "                    and print the debug information and the line database; paths\n"
     "                    under the project folder are shown as \"<proj>/...\". Warnings\n"
@@ -47,7 +53,9 @@ constexpr const char* Usage =
     "                    memory from FILE (Intel HEX when it ends in \".hex\", else a flat\n"
     "                    binary from word 0); registers (DP0H, BP, R0, ...) are 0 unless\n"
     "                    given. Words outside the image, I/O, internal RAM and Wyx memory\n"
-    "                    have no value.\n"
+    "                    have no value. With --port the memory and registers are those of\n"
+    "                    the halted chip behind that port (a COM name or a device path),\n"
+    "                    linked as the target profile PROFILE (\"QORB620\", ...) says.\n"
     "Exit status: 0 loaded or parsed, 1 not loaded, not parsed or output failed,\n"
     "2 bad usage or an unreadable project file.\n";
 
@@ -155,6 +163,8 @@ struct EvalOptions {
     std::string text;
     std::string project;
     std::string image;
+    std::string port;
+    std::string chip;
     std::vector<std::pair<int, uint32_t>> registers;
 };
 
@@ -187,6 +197,10 @@ bool ParseEvalOptions(const std::vector<std::string_view>& args, EvalOptions& op
             options.project = args[i + 1];
         } else if (args[i] == "--image") {
             options.image = args[i + 1];
+        } else if (args[i] == "--port") {
+            options.port = args[i + 1];
+        } else if (args[i] == "--chip") {
+            options.chip = args[i + 1];
         } else if (args[i] == "--reg") {
             std::pair<int, uint32_t> value;
             if (!ParseRegisterOption(args[i + 1], value))
@@ -196,7 +210,50 @@ bool ParseEvalOptions(const std::vector<std::string_view>& args, EvalOptions& op
             return false;
         }
     }
-    return true;
+    // A live chip has its own memory and registers; a profile is needed to link to it.
+    if (!options.port.empty())
+        return options.image.empty() && options.registers.empty() && !options.chip.empty();
+    return options.chip.empty();
+}
+
+int PrintValue(const std::string& text, qor::CBuild& build, qor::ITargetAccess& target, std::ostream& out) {
+    std::vector<std::string> errors;
+    qor::DbgExpressionContext context(build.Info(), target, errors);
+    context.SetMap(&build.Map());
+    const qor::DbgValueText value = qor::EvaluateDbgValueText(text, context);
+    out << (value.ok ? "value: " : "error: ") << value.text << "\n";
+    out.flush();
+    if (!out)
+        return 1;
+    return value.ok ? 0 : 1;
+}
+
+// Links to the chip behind the port and evaluates over its memory.
+int EvaluateOnChip(const EvalOptions& options, qor::CBuild& build, qor::PromptIf& prompt, std::ostream& out) {
+    qor::TargetProfile profile;
+    if (qor::ParseTargetProfile(profile, options.chip).has_value()) {
+        std::cerr << "qordbg-dump: cannot read the target profile " << options.chip << "\n";
+        return 2;
+    }
+    const qor::PortChoice port = qor::ChoosePort(options.port);
+    qor::MonotonicClock clock;
+    qor::MSComm link(*port.opener, prompt, clock);
+    const int linked = link.ConnectChip(nullptr, port.number, false, profile, 0, 0);
+    if (linked != qor::MSComm::LinkOk) {
+        std::cerr << "qordbg-dump: " << qor::MSComm::ErrorText(linked) << "\n";
+        link.Close(false);
+        return 1;
+    }
+    int status = 1;
+    {
+        qor::TargetAccess target(link);
+        target.BindChip(profile);
+        // The monitor holds the core once it answers.
+        target.SetRunState(qor::ITargetAccess::RunStateHalted);
+        status = PrintValue(options.text, build, target, out);
+    }
+    link.Close(false);
+    return status;
 }
 
 int Evaluate(const EvalOptions& options, std::ostream& out) {
@@ -211,6 +268,8 @@ int Evaluate(const EvalOptions& options, std::ostream& out) {
         if (int status = LoadProject(options.project, build, folder, image); status != 0)
             return status;
     }
+    if (!options.port.empty())
+        return EvaluateOnChip(options, build, prompt, out);
     qor::ProgramImage image;
     if (!options.image.empty()) {
         std::string error;
@@ -224,15 +283,7 @@ int Evaluate(const EvalOptions& options, std::ostream& out) {
     qor::MemoryImageTarget target(image);
     for (const auto& [index, value] : options.registers)
         target.SetRegisterValue(index, value);
-    std::vector<std::string> errors;
-    qor::DbgExpressionContext context(build.Info(), target, errors);
-    context.SetMap(&build.Map());
-    const qor::DbgValueText value = qor::EvaluateDbgValueText(options.text, context);
-    out << (value.ok ? "value: " : "error: ") << value.text << "\n";
-    out.flush();
-    if (!out)
-        return 1;
-    return value.ok ? 0 : 1;
+    return PrintValue(options.text, build, target, out);
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "common/Key128.h"
 #include "common/TextHelpers.h"
 #include "platform/ComPortOpener.h"
-#include "platform/ComPortPaths.h"
 #include "platform/ConsolePrompt.h"
 #include "platform/MonotonicClock.h"
 #include "programmer/DeviceListExport.h"
@@ -256,10 +255,6 @@ bool CheckKey(qor::FlashDriverSet& set, const Options& o, std::string& error) {
     return false;
 }
 
-unsigned PortNumber(const std::string& port) {
-    return qor::ParseComPortName(port);
-}
-
 int RunOperation(const std::vector<std::string>& arguments, const std::string& command) {
     Options o;
     o.command = command;
@@ -289,19 +284,14 @@ int RunOperation(const std::vector<std::string>& arguments, const std::string& c
     }
     set.SetTarget(o.target);
 
-    const unsigned number = PortNumber(o.port);
-    std::unique_ptr<qor::SerialPortOpenerIf> opener;
-    if (number != 0)
-        opener = std::make_unique<qor::ComPortOpener>(nullptr);
-    else
-        opener = std::make_unique<qor::PathPortOpener>(o.port);
+    const qor::PortChoice port = qor::ChoosePort(o.port);
     qor::ConsolePrompt prompt(std::cerr);
     qor::MonotonicClock clock;
-    qor::MSComm link(*opener, prompt, clock);
+    qor::MSComm link(*port.opener, prompt, clock);
     bool started = false;
     bool succeeded = false;
     {
-        qor::ConsoleFlashIf context(link, profile, number != 0 ? number : 1, o.answers, o.start, std::cout, std::cerr);
+        qor::ConsoleFlashIf context(link, profile, port.number, o.answers, o.start, std::cout, std::cerr);
         qor::ConsoleFlashIf::CatchInterrupt();
         if (command == "program")
             started = set.ProgramDevice(context, error);

@@ -1,7 +1,6 @@
 #include "cli/qorflash_console.h"
 
 #include "platform/ConsolePrompt.h"
-#include "platform/PosixSerialPort.h"
 #include "programmer/FlashBoxButtons.h"
 
 #include <csignal>
@@ -16,11 +15,6 @@ extern "C" void OnInterrupt(int) {
 }
 
 } // namespace
-
-std::unique_ptr<SerialPortIf> PathPortOpener::OpenComPort(unsigned, std::string& triedPath, std::string& error) {
-    triedPath = path_;
-    return PosixSerialPort::Open(path_, error);
-}
 
 ConsoleFlashIf::ConsoleFlashIf(MSComm& link, const TargetProfile& profile, unsigned port, ConsoleAnswers answers,
                                uint32_t startAddress, std::ostream& out, std::ostream& err)

@@ -11,16 +11,6 @@
 
 namespace qor {
 
-// Opens one device path whatever the port number.
-class PathPortOpener : public SerialPortOpenerIf {
-public:
-    explicit PathPortOpener(std::string path) : path_(std::move(path)) {}
-    std::unique_ptr<SerialPortIf> OpenComPort(unsigned portNumber, std::string& triedPath, std::string& error) override;
-
-private:
-    std::string path_;
-};
-
 struct ConsoleAnswers {
     bool yes = false;         // other questions (a QSPI configuration to write) answered Yes
     bool securityBit = false; // the read-out security bit may be set
