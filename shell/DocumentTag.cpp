@@ -43,6 +43,23 @@ void DocumentTag::Clear() {
     RemoveMarker();
 }
 
+void ProjectDocumentTags::ClearTags() {
+    for (DocumentTag* tag : tags_)
+        tag->Clear();
+}
+
+void ProjectDocumentTags::SetTag(int tag, const std::string& path, int32_t line) {
+    if (tag == 0 || tag == 1)
+        tags_[size_t(tag)]->Set(path, line);
+}
+
+std::optional<TagPosition> ProjectDocumentTags::Tag(int tag) const {
+    if ((tag != 0 && tag != 1) || !tags_[size_t(tag)]->IsSet())
+        return std::nullopt;
+    const DocumentTag& t = *tags_[size_t(tag)];
+    return TagPosition{t.Path(), t.Line()};
+}
+
 bool DocumentTag::Goto() {
     if (!IsSet())
         return false;

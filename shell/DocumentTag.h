@@ -3,9 +3,12 @@
 // both, and a tag read from it for a file that is not open shows once the file is opened.
 #pragma once
 #include "platform/CommandRouter.h"
+#include "project/ProjectServices.h"
 #include "shell/DocumentVisitors.h"
 
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -58,6 +61,18 @@ public:
 
 private:
     DocumentTag& tag_;
+};
+
+// The two tags as the project file reads and writes them ([MARKER]: TAG A, then TAG B).
+class ProjectDocumentTags : public EditorTagsIf {
+public:
+    ProjectDocumentTags(DocumentTag& tagA, DocumentTag& tagB) : tags_{&tagA, &tagB} {}
+    void ClearTags() override;
+    void SetTag(int tag, const std::string& path, int32_t line) override;
+    std::optional<TagPosition> Tag(int tag) const override;
+
+private:
+    std::array<DocumentTag*, 2> tags_;
 };
 
 // The four tag commands of the frame: the toggles act on the active source view (nothing

@@ -81,6 +81,26 @@ TEST_F(DocumentTags, ATagFromTheProjectShowsWhenItsFileOpens) {
     EXPECT_FALSE(tagA.IsSet());
 }
 
+TEST_F(DocumentTags, TheProjectFileReadsAndWritesBothTags) {
+    ProjectDocumentTags project(tagA, tagB);
+    Write("later.s", "a\nb\nc\n");
+    project.SetTag(1, dir + "later.s", 2);
+    project.SetTag(2, dir + "later.s", 0); // no third tag
+    EXPECT_FALSE(project.Tag(0).has_value());
+    ASSERT_TRUE(project.Tag(1).has_value());
+    EXPECT_EQ(project.Tag(1)->path, dir + "later.s");
+    EXPECT_EQ(project.Tag(1)->line, 2);
+    CQorDoc& later = OpenPath(dir + "later.s");
+    EXPECT_TRUE(HasMarker(later, 2, EditorMarker::TagB));
+
+    CaretToLine(later, 1);
+    tagA.Toggle(View(later));
+    EXPECT_EQ(project.Tag(0)->line, 1);
+    project.ClearTags();
+    EXPECT_FALSE(project.Tag(0) || project.Tag(1));
+    EXPECT_FALSE(HasMarker(later, 2, EditorMarker::TagB));
+}
+
 TEST_F(DocumentTags, CommandsActOnTheActiveViewAndFollowTheTags) {
     CommandTable table;
     CQorView* activeView = nullptr;

@@ -1,7 +1,7 @@
 // What the project load and save reach in the frame: the editor tabs (restored windows, their
-// recently-used order and selections), the build pane with the project tree, the embedded-image check,
-// and, until the debugger and device programming are part of the program, the breakpoints,
-// watches, bookmarks and traps kept as the project file holds them.
+// recently-used order and selections), the two editor tags, the build pane with the project tree, the
+// embedded-image check, and, until the debugger and device programming are part of the program,
+// the breakpoints, watches and traps kept as the project file holds them.
 #pragma once
 #include "project/HeadlessProjectServices.h"
 #include "project/ProjectModel.h"
@@ -55,7 +55,7 @@ private:
   DiskFolderProbe files_;
   NoBoardList boards_;
   FirmwareImageCheck images_;
-  KeptTags tags_;
+  ProjectDocumentTags tags_{sources_.TagA(), sources_.TagB()};
   KeptBreakpoints breakpoints_;
   KeptWatches watches_;
   KeptDebuggerState debugger_;
