@@ -1,5 +1,6 @@
 #include "programmer/EmbeddedFlash.h"
 
+#include "common/Numbers.h"
 #include "common/UnknownValue.h"
 #include "debug/link/MSComm.h"
 #include "programmer/FlashDriverIf.h"
@@ -15,7 +16,7 @@ uint32_t FirstLinkAddress(FlashDriverIf& context) {
 }
 
 void ShowBlock(FlashDriverIf& context, uint32_t link) {
-    context.ShowStatus("EMB:" + FlashHex(link & 0xFFFF));
+    context.ShowStatus("EMB:" + HexToString(link & 0xFFFF));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // External RAM behind the memory window: written in blocks of 128 words with the link's
 // read-back, so a block the memory does not keep ends the operation with its address instead
 // of a success line, and read back block by block for a verify.
+#include "common/Numbers.h"
 #include "common/UnknownValue.h"
 #include "debug/link/MSComm.h"
 #include "programmer/EmbeddedFlash.h"
@@ -40,7 +41,7 @@ bool FlashDriverIf::WriteExternalRam(std::span<const uint16_t> words) {
         }
         window_.Select(address + static_cast<uint32_t>(count));
         AddStep(static_cast<int>(count));
-        ShowStatus(FlashHex(window_.Address()));
+        ShowStatus(HexToString(window_.Address()));
         done += count;
     }
     return true;
@@ -67,7 +68,7 @@ bool FlashDriverIf::VerifyExternalRam(std::span<const uint16_t> words) {
         }
         window_.Select(address + static_cast<uint32_t>(count));
         AddStep(static_cast<int>(count));
-        ShowStatus(FlashHex(window_.Address()));
+        ShowStatus(HexToString(window_.Address()));
         done += count;
     }
     return true;

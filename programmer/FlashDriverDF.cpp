@@ -1,5 +1,6 @@
 #include "programmer/FlashDriverDF.h"
 
+#include "common/Numbers.h"
 #include "common/UnknownValue.h"
 #include "debug/link/LinkDeadline.h"
 #include "debug/link/MSComm.h"
@@ -380,7 +381,7 @@ bool FlashDriverDF::StartChecked(FlashDriverIf& context, uint32_t start) {
     if (start % pageWords_ == 0)
         return true;
     const std::string text = "Device Address not on a Page Boundary (multiple of " + std::to_string(pageWords_) +
-                             "/0x" + FlashHex(pageWords_, 4) + " Words)";
+                             "/0x" + HexMinWidth(pageWords_, 4) + " Words)";
     context.ShowMessage(text, AlertCaption, FlashBox::Ok);
     context.ReportText(text);
     return false;
@@ -423,7 +424,7 @@ bool FlashDriverDF::Program(FlashDriverIf& context, const FlashImageRange& image
             return false;
         }
         context.AddStep(static_cast<int>(count));
-        context.ShowStatus("DF:" + FlashHex(address));
+        context.ShowStatus("DF:" + HexToString(address));
         done += count;
     }
     // Quick verify: the target's sum over the pages against the host's over the image.
@@ -444,7 +445,7 @@ bool FlashDriverDF::Program(FlashDriverIf& context, const FlashImageRange& image
         }
         done += count;
         context.Window().Select(start + done);
-        context.ShowStatus("DF:" + FlashHex(start + done));
+        context.ShowStatus("DF:" + HexToString(start + done));
         context.AddTotal(static_cast<int>(count));
     }
     const uint32_t low = link.ReadIram(td::SumLowWord), high = link.ReadIram(td::SumHighWord);
@@ -500,7 +501,7 @@ bool FlashDriverDF::Verify(FlashDriverIf& context, const FlashImageRange& image)
             return false;
         }
         context.AddStep(static_cast<int>(count));
-        context.ShowStatus("DF:" + FlashHex(address));
+        context.ShowStatus("DF:" + HexToString(address));
     }
     return true;
 }
@@ -531,7 +532,7 @@ bool FlashDriverDF::BlankCheck(FlashDriverIf& context) {
             return false;
         }
         context.AddStep(static_cast<int>(pageWords_));
-        context.ShowStatus("DF:" + FlashHex(address));
+        context.ShowStatus("DF:" + HexToString(address));
     }
     return true;
 }
@@ -579,7 +580,7 @@ bool FlashDriverDF::Erase(FlashDriverIf& context) {
         }
         Pause();
         context.AddStep(static_cast<int>(pageWords_));
-        context.ShowStatus("DF:" + FlashHex(address));
+        context.ShowStatus("DF:" + HexToString(address));
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "programmer/FlashDriverQSPI.h"
 
+#include "common/Numbers.h"
 #include "common/UnknownValue.h"
 #include "debug/link/LinkDeadline.h"
 #include "debug/link/MSComm.h"
@@ -176,8 +177,8 @@ bool FlashDriverQSPI::CheckDevice(FlashDriverIf& context, std::string& error) {
     const uint32_t manufacturer = static_cast<uint32_t>(p.manufacturerId) & 0xFFFF;
     const uint32_t id = ReadDeviceId(context, dualRequested_, singleBit_);
     if (id != (manufacturer << 16 | p.deviceId)) {
-        error += "DeviceID Mismatch:, read " + FlashHex(id >> 16, 4) + ":" + FlashHex(id & 0xFFFF, 4) +
-                 ",\r\nexpected " + FlashHex(manufacturer, 4) + ":" + FlashHex(p.deviceId, 4);
+        error += "DeviceID Mismatch:, read " + HexMinWidth(id >> 16, 4) + ":" + HexMinWidth(id & 0xFFFF, 4) +
+                 ",\r\nexpected " + HexMinWidth(manufacturer, 4) + ":" + HexMinWidth(p.deviceId, 4);
         return false;
     }
     if (dualRequested_ && !dual_) {
@@ -294,7 +295,7 @@ bool FlashDriverQSPI::EraseAll(FlashDriverIf& context) {
             return false;
         }
         context.SetStep(static_cast<int>(startKiB));
-        context.ShowStatus("EXT:" + FlashHex(address));
+        context.ShowStatus("EXT:" + HexToString(address));
         startKiB = endKiB;
     }
     context.SetResult(FlashStatus::ChipEraseSuccess);
@@ -326,7 +327,7 @@ bool FlashDriverQSPI::EraseRange(FlashDriverIf& context, uint32_t words) {
                 return false;
             }
             context.SetStep(static_cast<int>(first > start ? first - start : 0));
-            context.ShowStatus("EXT:" + FlashHex(address));
+            context.ShowStatus("EXT:" + HexToString(address));
         }
     }
     context.Window().Select(start);
@@ -357,7 +358,7 @@ bool FlashDriverQSPI::Program(FlashDriverIf& context, const FlashImageRange& ima
                 context.SetResult(FlashStatus::Aborted);
                 return false;
             }
-            context.ShowStatus("EXT:" + FlashHex(address));
+            context.ShowStatus("EXT:" + HexToString(address));
             context.AddStep(static_cast<int>(done - reported));
             reported = done;
         }
@@ -420,7 +421,7 @@ bool FlashDriverQSPI::Verify(FlashDriverIf& context, const FlashImageRange& imag
     for (uint32_t done = 0; done < total && equal;) {
         const uint32_t count = std::min(VerifyBlockWords, total - done);
         const uint32_t address = start + done;
-        context.ShowStatus("EXT:" + FlashHex(address));
+        context.ShowStatus("EXT:" + HexToString(address));
         if (!context.TargetChecksum(targetSum, address, count)) {
             context.SetErrorAddress(address);
             context.SetResult(FlashStatus::Aborted);

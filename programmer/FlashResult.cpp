@@ -1,18 +1,13 @@
 #include "programmer/FlashResult.h"
 
-#include <cstdio>
+#include "common/Numbers.h"
 
 namespace qor {
-std::string FlashHex(uint32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
 
 namespace {
 
 std::string Word(int32_t value) {
-    return FlashHex(static_cast<uint32_t>(value) & 0xFFFF, 4);
+    return HexMinWidth(static_cast<uint32_t>(value) & 0xFFFF, 4);
 }
 
 std::string ReadWord(int32_t value) {
@@ -51,7 +46,7 @@ std::string ComposeFlashResult(int kind, int code, const FlashResultDetail& d) {
     if (code == S::Ready)
         return "Ready";
     std::string line(FlashMemoryPrefix(kind));
-    const std::string address = FlashHex(d.errorAddress, 8);
+    const std::string address = HexMinWidth(d.errorAddress, 8);
     switch (code) {
     case S::ProgramVerified:
         line += "Program and Verify Success";

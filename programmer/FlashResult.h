@@ -63,8 +63,4 @@ inline constexpr std::string_view SecurityBitOnText = "Programming completed, se
 // Whether a final status reports success: codes 1-7, or the security-bit line.
 bool IsSuccessfulFlashResult(int code, std::string_view custom);
 
-// A value in upper-case hex digits, at least `digits` of them, as the flash messages show
-// addresses, ids and words.
-std::string FlashHex(uint32_t value, int digits = 0);
-
 } // namespace qor

@@ -1,5 +1,6 @@
 // The configuration scripts of a QSPI device as the driver runs them: register reads and writes
 // through the controller, with a pair's two answers compared byte by byte.
+#include "common/Numbers.h"
 #include "common/UnknownValue.h"
 #include "debug/link/MSComm.h"
 #include "programmer/FlashDriverIf.h"
@@ -57,8 +58,8 @@ bool FlashDriverQSPI::RunScript(FlashDriverIf& context, const std::vector<QspiSc
                 const uint32_t low = word & 0xFF, high = (word >> 8) & 0xFF;
                 if (Dual() && low != high) {
                     error += "DQSPI Pairing Mismatch!\r\nReg 0x" +
-                             FlashHex(static_cast<uint32_t>(command) & 0xFFFF, 4) + ": 0x" + FlashHex(low, 4) + "/0x" +
-                             FlashHex(high, 4);
+                             HexMinWidth(static_cast<uint32_t>(command) & 0xFFFF, 4) + ": 0x" + HexMinWidth(low, 4) +
+                             "/0x" + HexMinWidth(high, 4);
                     result = false;
                     break;
                 }
