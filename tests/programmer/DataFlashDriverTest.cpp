@@ -11,10 +11,11 @@
 #include "tests/support/FixturePath.h"
 #include "tests/support/serial/SteppingClock.h"
 
+#include "common/Numbers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace qor {
 namespace {
@@ -29,12 +30,6 @@ std::vector<uint16_t> TestImage(size_t words) {
     for (size_t i = 0; i < words; ++i)
         image[i] = static_cast<uint16_t>(0x5A00 + i * 7);
     return image;
-}
-
-std::string Hex(uint32_t value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
 }
 
 const CpuClass& Chip(const char* name) {
@@ -95,14 +90,14 @@ struct DataFlashTarget {
         return std::find(log.begin(), log.end(), line) != log.end();
     }
     std::string Serial(uint32_t address, uint32_t count) {
-        return Ask("dump serial " + Hex(address, 1) + " " + Hex(count, 1));
+        return Ask("dump serial " + HexMinWidth(address, 1) + " " + HexMinWidth(count, 1));
     }
 };
 
 std::string Words(const std::vector<uint16_t>& image, size_t first, size_t count) {
     std::string text;
     for (size_t i = first; i < first + count; ++i)
-        text += (text.empty() ? "" : " ") + Hex(image[i], 4);
+        text += (text.empty() ? "" : " ") + HexMinWidth(image[i], 4);
     return text;
 }
 
@@ -221,7 +216,7 @@ TEST(DataFlashDriver, VerifyComparesEveryWord) {
         EXPECT_EQ(t.LastResult(), "Serial Flash: Quick-Verify FAILED!!");
         t.Flash().Window().Select(0);
         EXPECT_FALSE(t.driver.Verify(t.Flash(), {image, 0, image.size()}));
-        EXPECT_EQ(t.LastResult().rfind("Serial Flash: Verify FAILED at " + Hex(c.word, 8) + ": Exp=", 0), 0u)
+        EXPECT_EQ(t.LastResult().rfind("Serial Flash: Verify FAILED at " + HexMinWidth(c.word, 8) + ": Exp=", 0), 0u)
             << t.LastResult();
         EXPECT_EQ(t.Flash().ExpectedValue(), image[c.word]);
     }
@@ -287,7 +282,7 @@ TEST(DataFlashDriver, QorB6xxWithTheDedicatedSelect) {
     EXPECT_TRUE(t.driver.Program(t.Flash(), {image, 0, image.size()})) << t.LastResult();
     EXPECT_EQ(t.Serial(0x84, 1), Words(image, 0x84, 1));
     EXPECT_FALSE(t.driver.BlankCheck(t.Flash()));
-    EXPECT_EQ(t.LastResult(), "Serial Flash: Device is NOT BLANK - Addr= 00000000: Read=" + Hex(image[0], 4));
+    EXPECT_EQ(t.LastResult(), "Serial Flash: Device is NOT BLANK - Addr= 00000000: Read=" + HexMinWidth(image[0], 4));
     EXPECT_TRUE(t.driver.Erase(t.Flash())) << t.LastResult();
     EXPECT_TRUE(t.driver.BlankCheck(t.Flash())) << t.LastResult();
 }
@@ -337,7 +332,7 @@ TEST(DataFlashPins, DecodingByFamily) {
         {"QORA420", 0x80, "DF communication not implemented on QORA420", 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.chip) + " " + Hex(c.code, 3));
+        SCOPED_TRACE(std::string(c.chip) + " " + HexMinWidth(c.code, 3));
         SerialPin pin;
         std::string error;
         const bool decoded = DecodeSerialPin(Chip(c.chip), c.code, pin, error);

@@ -10,9 +10,9 @@
 #include "tests/programmer/support/RecordingFlashIf.h"
 #include "tests/support/serial/SteppingClock.h"
 
-#include <gtest/gtest.h>
+#include "common/Numbers.h"
 
-#include <cstdio>
+#include <gtest/gtest.h>
 
 namespace qor {
 namespace {
@@ -25,12 +25,6 @@ TargetProfile Profile(const std::string& text) {
     TargetProfile profile;
     EXPECT_FALSE(ParseTargetProfile(profile, text).has_value()) << text;
     return profile;
-}
-
-std::string Hex(uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", value);
-    return text;
 }
 
 // A chip behind the link with a flash context over it.
@@ -134,9 +128,9 @@ TEST(DriverImages, UploadWritesTheImageAndTheParameterBlock) {
     const TargetDriverImage& image = t.Flash().DriverImage();
     std::string words;
     for (size_t i = 0; i < image.Length(); ++i)
-        words += (i ? " " : "") + std::string(Hex(0x10000 | image.Word(i))).substr(1);
-    EXPECT_EQ(t.Ask("dump mem 0 " + Hex(static_cast<uint32_t>(image.Length()))), words);
-    EXPECT_EQ(t.Ask("dump iram 40"), "00" + Hex(td::BlockTag));
+        words += (i ? " " : "") + std::string(HexToString(0x10000 | image.Word(i))).substr(1);
+    EXPECT_EQ(t.Ask("dump mem 0 " + HexToString(static_cast<uint32_t>(image.Length()))), words);
+    EXPECT_EQ(t.Ask("dump iram 40"), "00" + HexToString(td::BlockTag));
     // The ROM routines of the chip, then 45 zero words up to internal RAM 111.
     EXPECT_NE(t.Ask("dump iram 41"), "000000");
     EXPECT_NE(t.Ask("dump iram 42"), "000000");

@@ -7,9 +7,9 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 
-#include <gtest/gtest.h>
+#include "common/Numbers.h"
 
-#include <cstdio>
+#include <gtest/gtest.h>
 
 namespace qor {
 namespace {
@@ -43,12 +43,6 @@ std::string WriteImage(const std::vector<uint16_t>& image, const std::string& fo
     request.argv = {"objcopy", "-I", "binary", "-O", "ihex", folder + "app.bin", folder + "app.hex"};
     EXPECT_EQ(test::RunProgram(request).exitStatus, 0);
     return folder + "app.hex";
-}
-
-std::string Hex2(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
 }
 
 struct PtyBoard {
@@ -90,12 +84,13 @@ TEST(ProgrammingEngine, QorflashProgramsAndVerifiesQspiOverThePort) {
     EXPECT_TRUE(verified.output.ends_with("QSPI Flash: Verify Success\n")) << verified.output;
 
     // The device holds the image, low byte first, and nothing after it.
-    const std::string dumped = board.Ask("qspi dump 0 0 " + Hex2(0x80));
+    const std::string dumped = board.Ask("qspi dump 0 0 " + HexMinWidth(0x80, 2));
     std::string expected;
     for (size_t i = 0; i < 0x40; ++i)
-        expected += (i ? " " : "") + Hex2(image[i] & 0xFF) + " " + Hex2(image[i] >> 8);
+        expected += (i ? " " : "") + HexMinWidth(image[i] & 0xFF, 2) + " " + HexMinWidth(image[i] >> 8, 2);
     EXPECT_EQ(dumped, expected);
-    EXPECT_EQ(board.Ask("qspi dump 0 11FE 4"), Hex2(image.back() & 0xFF) + " " + Hex2(image.back() >> 8) + " FF FF");
+    EXPECT_EQ(board.Ask("qspi dump 0 11FE 4"),
+              HexMinWidth(image.back() & 0xFF, 2) + " " + HexMinWidth(image.back() >> 8, 2) + " FF FF");
 
     std::vector<std::string> blank = {"blank", "qspi"};
     blank.insert(blank.end(), common.begin(), common.end());
