@@ -163,6 +163,8 @@ void ProjectSettings::ShowCurrentPage() {
     }
     if (shownPage_ == B7x0Page && family == FamilyCodeB7x0)
         f.Show(IdUsbXtal, (workProfile_.Cpu().flags & UsbXtalFlag) != 0);
+    if (shownPage_ == CxxxPage)
+        UpdateMemoryControlStates();
     if (shownPage_ == LinkPage) {
         const bool codeFree = !f.Checked(IdEmbedImage) && !f.Checked(IdCodeUseDefault);
         f.Enable(IdCode, codeFree);

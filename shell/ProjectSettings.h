@@ -158,6 +158,12 @@ public:
     void Cs1TimeChanged() { MemoryTimeChanged(settings::IdCs1Time, workProfile_.sizeB); }
     void XcsDecodeChanged();
 
+    // Cxxx page: a memory configuration sets the memory kinds of both ports and refills the size
+    // lists; every other list and box sets its field of the working profile.
+    void MemoryConfigurationChanged();
+    void CxxxChoiceChanged(uint32_t list);
+    void CxxxBoxClicked(uint32_t box);
+
     // Cxxx page: the AES key's display follows every change of its text; Randomize puts a new
     // key in; Make EFU proposes the eFuse file of the typed key.
     void AesKeyChanged();
@@ -218,6 +224,11 @@ private:
     // B7x0 page (ProjectSettingsB7x0Page.cpp).
     void FillB7x0MemoryLists();
     void MemoryTimeChanged(uint32_t list, int& waitStates);
+
+    // Cxxx page (ProjectSettingsCxxxPage.cpp).
+    void FillCxxxMemoryLists();
+    void FillDeviceSizeCombos();
+    void UpdateMemoryControlStates();
 
     // Apply (ProjectSettingsApply.cpp).
     void RecordSettingsError(std::string text, uint32_t control);

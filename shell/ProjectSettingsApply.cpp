@@ -224,7 +224,7 @@ void ProjectSettings::ApplyChipPages(ProjectConfiguration& c) {
                 RecordSettingsError("Size resulting from SDRAM Row/Column Configuration (" +
                                         PowerOfTwoSizeText(exponent) + ")\r\ndoes not match SDRAM Memory Size (" +
                                         PowerOfTwoSizeText(unsigned(std::max(p.sizeA, 0))) + ")",
-                                    IdSdramSize);
+                                    IdSizeA);
         }
         if (p.codeMapping == CodeMappingCache) {
             const bool bFirst = p.portBFirst;

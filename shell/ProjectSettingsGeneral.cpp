@@ -114,6 +114,8 @@ void ProjectSettings::FillTargetCombos(bool refill) {
         f.Select(IdCodeMapping, 0);
     if (workProfile_.IsB7x0())
         FillB7x0MemoryLists();
+    else if (workProfile_.IsCxxx())
+        FillCxxxMemoryLists();
 }
 
 void ProjectSettings::ShowProfileAndBoardText() {

@@ -81,8 +81,14 @@ inline constexpr std::array<uint32_t, 11> BootloaderControls{2507, 1565, 2511, 1
 inline constexpr uint32_t IdCs0Type = 2710, IdCs1Type = 2711, IdXcsDecode = 2712, IdCs0Time = 2715, IdCs1Time = 2716;
 inline constexpr uint32_t IdPllFast = 2701, IdWatchdog = 2702, IdUsbXtal = 2703, IdSecurity = 2704,
                           IdWatchdogMax = 2705, IdWatchdogMin = 2706, IdB7x0LibraryMode = 2714,
-                          IdA43xLibraryMode = 2804, IdCxxxLibraryMode = 2901, IdSdramSize = 2905, IdPageOrder = 2904,
-                          IdAesKey = 2920, IdAesKeyDisplay = 2921, IdMakeEfu = 1562, IdRandomizeKey = 1563;
+                          IdA43xLibraryMode = 2804, IdCxxxLibraryMode = 2901, IdAesKey = 2920, IdAesKeyDisplay = 2921,
+                          IdMakeEfu = 1562, IdRandomizeKey = 1563;
+// The Cxxx page's memory settings.
+inline constexpr uint32_t IdCxxxSetDefaults = 2902, IdMemoryConfiguration = 2903, IdPageOrder = 2904, IdSizeA = 2905,
+                          IdSizeB = 2906, IdWaitA1 = 2907, IdWaitA2 = 2908, IdWaitB1 = 2909, IdWaitB2 = 2910,
+                          IdXioA = 2912, IdXioB = 2913, IdRamSplit = 2922, IdWyxReserved = 2923, IdSdramConfig = 2924,
+                          IdMemoryClock = 2925, IdOscillator = 2926, IdHostPorts = 2927, IdBootSource = 2928,
+                          IdBusClass = 2929, IdExternalSync = 2930, IdNoSdrInit = 2931;
 inline constexpr std::array<uint32_t, 3> DebugOptionRadios{2801, 2802, 2803};
 
 } // namespace settings

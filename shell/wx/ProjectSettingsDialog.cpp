@@ -50,6 +50,7 @@ void CSettingN::BindActions() {
     onButton(IdImageBrowse, [this] { settings_.BrowseImage(); });
     onButton(IdRandomizeKey, [this] { settings_.RandomizeKey(); });
     onButton(IdMakeEfu, [this] { settings_.MakeEfuFile(); });
+    onButton(IdCxxxSetDefaults, [this] { settings_.ApplyBoardPresets(); });
     // The key's display follows each keystroke.
     Bind(
         wxEVT_TEXT,
@@ -82,6 +83,8 @@ void CSettingN::BindActions() {
     onCheck(IdLibraryModeBox, [this] { settings_.LibraryModeClicked(); });
     onCheck(IdFixedBootloader, [this] { settings_.FixedBootloaderClicked(); });
     onCheck(IdEmbedImage, [this] { settings_.EmbedImageClicked(); });
+    for (uint32_t id : {IdXioA, IdXioB, IdHostPorts, IdExternalSync, IdNoSdrInit})
+        onCheck(id, [this, id] { settings_.CxxxBoxClicked(id); });
     // A field checked when it loses the focus: the text as typed goes to the form first.
     auto onFocusLost = [this](uint32_t id, auto action) {
         if (wxWindow* window = Item(id))
@@ -116,6 +119,10 @@ void CSettingN::BindActions() {
     onChoice(IdCs0Time, [this] { settings_.Cs0TimeChanged(); });
     onChoice(IdCs1Time, [this] { settings_.Cs1TimeChanged(); });
     onChoice(IdXcsDecode, [this] { settings_.XcsDecodeChanged(); });
+    onChoice(IdMemoryConfiguration, [this] { settings_.MemoryConfigurationChanged(); });
+    for (uint32_t id : {IdPageOrder, IdSizeA, IdSizeB, IdWaitA1, IdWaitA2, IdWaitB1, IdWaitB2, IdRamSplit,
+                        IdWyxReserved, IdSdramConfig, IdMemoryClock, IdOscillator, IdBootSource, IdBusClass})
+        onChoice(id, [this, id] { settings_.CxxxChoiceChanged(id); });
     if (wxWindow* destination = Item(IdDestination))
         destination->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
             event.Skip();

@@ -8,12 +8,6 @@ namespace {
 using namespace settings;
 using test::SettingsFixture;
 
-// Chooses the chip model by name in the chip list.
-void ChooseChip(SettingsFixture& f, const std::string& name) {
-    ASSERT_TRUE(f.form().SelectPrefix(IdChip, name)) << name;
-    f.settings.ChipChanged();
-}
-
 std::vector<std::string> Items(SettingsFixture& f, uint32_t id) {
     return f.form().Control(id).items;
 }
@@ -21,7 +15,7 @@ std::vector<std::string> Items(SettingsFixture& f, uint32_t id) {
 TEST(ChipPagesB7x0, SdramOnCs0FixesItsWaitStatesAndLimitsTheOthers) {
     SettingsFixture f;
     f.Open();
-    ChooseChip(f, "QORB740");
+    f.ChooseChip("QORB740");
     EXPECT_EQ(Items(f, IdCs0Type), (std::vector<std::string>{"SRAM/FLASH", "SDRAM", "DDR SDRAM"}));
     EXPECT_EQ(Items(f, IdCs0Time).size(), 8u);
     EXPECT_EQ(Items(f, IdCs0Time)[0], "1 WS");
@@ -52,7 +46,7 @@ TEST(ChipPagesB7x0, SdramOnCs0FixesItsWaitStatesAndLimitsTheOthers) {
 TEST(ChipPagesB7x0, DecodeTexts) {
     SettingsFixture f;
     f.Open();
-    ChooseChip(f, "QORB740");
+    f.ChooseChip("QORB740");
     const SettingsControl& list = f.form().Control(IdXcsDecode);
     auto textOf = [&](int value) {
         for (size_t i = 0; i < list.items.size(); ++i)
@@ -69,7 +63,7 @@ TEST(ChipPagesB7x0, DecodeTexts) {
 TEST(ChipPagesB7x0, AChosenDecodeAndWaitStatesAreApplied) {
     SettingsFixture f;
     f.Open();
-    ChooseChip(f, "QORB740");
+    f.ChooseChip("QORB740");
     f.form().Select(IdCs0Time, 2);
     f.settings.Cs0TimeChanged();
     const SettingsControl& list = f.form().Control(IdXcsDecode);
@@ -95,7 +89,7 @@ TEST(ChipPagesB7x0, OtherB7x0ChipsOfferStaticMemoryOnly) {
 TEST(ChipPagesB7x0, AQorB730HidesAndClearsTheUsbCrystal) {
     SettingsFixture f;
     f.Open();
-    ChooseChip(f, "QORB730");
+    f.ChooseChip("QORB730");
     f.form().SetChecked(IdUsbXtal, true);
     ASSERT_TRUE(f.settings.Ok());
     f.settings.LoadSettingsIntoControls();

@@ -15,8 +15,8 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
-#include <wx/textctrl.h>
 #include <wx/stopwatch.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 namespace qor {
@@ -157,6 +157,38 @@ TEST(ProjectSettingsSmoke, PageRulesReachTheWindow) {
     EXPECT_EQ(d.f.form().Text(IdOutputStatus), "WARNING: NOT A STANDARD BIN FILE");
     EXPECT_EQ(status->GetForegroundColour(), wxColour(255, 0, 0));
     d.Picture("ProjectSettings-output-warning.png");
+}
+
+// The Cxxx page of a QORC231 project: a memory configuration chosen in its list changes the
+// other lists on the window.
+TEST(ProjectSettingsSmoke, CxxxPageOfAQorC231) {
+    QOR_REQUIRE_WX();
+    ShownDialog d;
+    ASSERT_EQ(d.dialog->Error(), "");
+    auto choose = [&](uint32_t id, const char* text) {
+        auto* list = dynamic_cast<wxComboBox*>(d.dialog->Item(id));
+        ASSERT_NE(list, nullptr);
+        const int index = list->FindString(text);
+        ASSERT_GE(index, 0) << text;
+        list->SetSelection(index);
+        wxCommandEvent chosen(wxEVT_COMBOBOX, int(id));
+        chosen.SetEventObject(list);
+        list->GetEventHandler()->ProcessEvent(chosen);
+    };
+    choose(IdChip, "QORC231");
+    d.f.settings.SelectTab(1); // Chip-Features
+    d.dialog->ShowForm();
+    ASSERT_EQ(d.f.settings.CurrentPage(), CxxxPage);
+    choose(IdMemoryConfiguration, "A0:SDRAM + B1:NAND Flash");
+    auto* clock = dynamic_cast<wxComboBox*>(d.dialog->Item(IdMemoryClock));
+    auto* sizeB = dynamic_cast<wxComboBox*>(d.dialog->Item(IdSizeB));
+    ASSERT_TRUE(clock && sizeB);
+    EXPECT_EQ(clock->GetStringSelection(), "100MHz");
+    EXPECT_FALSE(clock->IsEnabled());
+    EXPECT_TRUE(d.dialog->Item(IdSdramConfig)->IsEnabled());
+    EXPECT_EQ(sizeB->GetString(sizeB->GetCount() - 1), "4Gx16");
+    EXPECT_TRUE(d.dialog->Item(IdMemoryConfiguration)->IsShown());
+    d.Picture("ProjectSettings-QORC231-chip-page.png");
 }
 
 } // namespace

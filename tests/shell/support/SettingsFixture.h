@@ -93,6 +93,11 @@ struct SettingsFixture {
             }
         FAIL() << "no chip of family " << family;
     }
+    // Selects the chip model by the start of its name in the chip list.
+    void ChooseChip(const std::string& name) {
+        ASSERT_TRUE(form().SelectPrefix(settings::IdChip, name)) << name;
+        settings.ChipChanged();
+    }
     std::string ProjectText() const { return ReadFileBytes(file); }
 
     std::string dir, file;
