@@ -1,0 +1,147 @@
+#include "build/StandaloneBuild.h"
+
+#include "asm/BuildEnvironment.h"
+#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/EncryptedRegions.h"
+#include "asm/object/ProgramSymbolDirectory.h"
+#include "common/AsmSourcefile.h"
+#include "common/Paths.h"
+#include "common/SequentialFiles.h"
+#include "common/TextHelpers.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace qor {
+
+namespace {
+
+std::string UpperExtension(const std::string& path) {
+    return AsciiUpperCopy(PathExtension(path));
+}
+
+bool IsAssemblerSource(const std::string& path) {
+    const std::string extension = UpperExtension(path);
+    return extension == "S" || extension == "SRC";
+}
+
+std::string WithoutTrailingBlanks(const std::string& line) {
+    const size_t end = line.find_last_not_of(" \t\r\n");
+    return end == std::string::npos ? std::string() : line.substr(0, end + 1);
+}
+
+void RemoveFile(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(PathToFileSystem(path), ec);
+}
+
+// The absolute program as the target loads it: its words, low byte first.
+std::string ImageBytes(const CAsm16& assembler, const BuildEnvironment& environment) {
+    const std::vector<uint32_t>& cells = assembler.CodeImage();
+    const size_t size = std::min<size_t>(size_t(std::max(assembler.FinalCodeSize(), 0)), cells.size());
+    std::vector<uint16_t> words(size);
+    for (size_t i = 0; i < size; ++i)
+        words[i] = uint16_t(cells[i]);
+    EncryptRegions(words, environment.aesRegions, environment.aesKey);
+    std::string bytes(size * 2, '\0');
+    for (size_t i = 0; i < size; ++i) {
+        bytes[2 * i] = char(words[i] & 0xFF);
+        bytes[2 * i + 1] = char(words[i] >> 8);
+    }
+    return bytes;
+}
+
+} // namespace
+
+StandaloneChoice ChooseStandaloneSource(const std::string& documentPath, const std::vector<std::string>& openPaths) {
+    if (UpperExtension(documentPath) == "C")
+        return {std::nullopt, "C files should be declared in a project to be compiled"};
+    if (IsAssemblerSource(documentPath))
+        return {documentPath, {}};
+    for (const std::string& path : openPaths)
+        if (IsAssemblerSource(path))
+            return {path, {}};
+    return {std::nullopt, "No assembler source document found, cannot build"};
+}
+
+StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
+                                    SequentialReadCache& readCache, const StandaloneRequest& request,
+                                    const StandaloneBrowse* browse) {
+    StandaloneResult result;
+    const std::string base = PathWithoutExtension(request.sourcePath);
+    result.browsePath = base + ".dap";
+    result.listingPath = base + (UpperExtension(request.sourcePath) == "SRC" ? ".lst" : ".lis");
+
+    std::vector<std::string> lines;
+    lines.reserve(request.lines.size());
+    for (const std::string& line : request.lines)
+        lines.push_back(WithoutTrailingBlanks(line));
+    AssembleRequest assemble;
+    assemble.sourcePath = request.sourcePath;
+    assemble.sourceLines = &lines;
+    assemble.settings = request.settings;
+
+    directory.Clear();
+    const std::unique_ptr<CAsm16> assembler = MakeAssembler(environment, directory, readCache, assemble);
+    AsmSourcefile source;
+    LoadAssemblySource(assemble, source);
+    assembler->Build(source);
+
+    result.errors = assembler->ErrorCount() + assembler->ExtraErrorCount();
+    result.warnings = assembler->WarningCount();
+    result.relocatable = assembler->IsRelocatable();
+    const CStrArray& diagnostics = assembler->Diagnostics();
+    for (size_t i = 0; i < diagnostics.Count(); ++i)
+        result.messages.push_back(diagnostics[i]);
+
+    const std::string outputPath = base + (result.relocatable ? ".o" : ".bin");
+    auto fail = [&](const std::string& path, const std::string& text) {
+        result.messages.push_back("!E " + path + "(1) " + text);
+        // An image left beside a listing it does not belong to would pass for the current one.
+        RemoveFile(outputPath);
+        return result;
+    };
+    for (const std::string& path : {result.listingPath, outputPath})
+        if (path == request.sourcePath || IsSameFile(path, request.sourcePath))
+            return fail(path, "Output file would replace the source file");
+
+    SequentialWriteFile listing;
+    for (const std::string& line : assembler->Listing())
+        listing.AppendLine(line);
+    if (!listing.WriteToFile(result.listingPath))
+        return fail(result.listingPath, "Cannot write listing file");
+
+    bool written = false;
+    if (result.relocatable) {
+        SequentialWriteFile object;
+        for (const std::string& line : assembler->ObjectText())
+            object.AppendLine(line);
+        written = object.WriteToFile(outputPath);
+    } else {
+        written = ReplaceFileContents(outputPath, ImageBytes(*assembler, environment));
+    }
+    if (!written)
+        return fail(outputPath, result.relocatable ? "Cannot write object file" : "Cannot write binary file");
+    result.outputPath = outputPath;
+
+    if (!result.relocatable) {
+        int32_t value = 0, extra = 0;
+        uint32_t kind = 0;
+        std::string sourceName;
+        if (directory.FindSymbol("XDATAPAGE", value, kind, sourceName, extra, false))
+            result.xdataPage = uint32_t(value);
+    }
+    if (browse) {
+        std::error_code ec;
+        if (!std::filesystem::exists(PathToFileSystem(result.browsePath), ec) &&
+            !SaveBrowseInfo(result.browsePath, browse->state, directory, browse->services))
+            result.messages.push_back("!W " + result.browsePath + "(1) Cannot write browse information");
+        CheckWyxSignatures(directory, browse->services);
+    }
+    result.succeeded = result.errors == 0;
+    result.startTarget = result.succeeded && request.start;
+    return result;
+}
+
+} // namespace qor
