@@ -6,6 +6,7 @@
 #include "common/Numbers.h"
 #include "debug/target/AlgorithmMemory.h"
 #include "debug/target/FirmwareVerification.h"
+#include "debug/target/TrapDialogModel.h"
 #include "debug/target/TrapSettings.h"
 #include "tests/debug/support/HaltedTargetOnKyvSim.h"
 #include "tests/support/ScratchFolder.h"
@@ -59,6 +60,41 @@ TEST(HaltedTargetTools, TrapLinesReadAndWriteBack) {
     TrapSettings addressOnly;
     addressOnly[TrapSettings::Iram].address = 0x10;
     EXPECT_TRUE(addressOnly.TrapTexts().has_value());
+}
+
+TEST(HaltedTargetTools, TheTrapWindowShowsFixedDigitsAndRefusesFieldsThatDoNotParse) {
+    TrapSettings traps;
+    traps[TrapSettings::IoPort] = {2, 0, 0x3F, 0x1234, 0xFFFF};
+    traps[TrapSettings::Bus] = {1, 8, 0xABC, 0, 0x1};
+    traps[TrapSettings::Iram] = {3, 6, 0x3FF, 0x7FFFF, 0x12};
+    TrapDialogModel window(traps);
+    EXPECT_EQ(window.fields[0].address, "3F");
+    EXPECT_EQ(window.fields[0].mask, "FFFF");
+    EXPECT_EQ(window.fields[1].address, "00000ABC");
+    EXPECT_EQ(window.fields[1].range, 8);
+    EXPECT_EQ(window.fields[2].value, "7FFFF");
+    EXPECT_EQ(window.fields[2].mask, "00012");
+    EXPECT_EQ(TrapDialogModel::RangeTexts(TrapDialogModel::Groups()[2]).back(), "64");
+
+    // Unchanged fields save the same settings; "0x" and digits beyond the field's width are
+    // taken as the field takes them.
+    TrapSettings saved;
+    int bad = 0;
+    ASSERT_TRUE(window.Save(saved, bad));
+    EXPECT_EQ(saved.entries, traps.entries);
+    window.fields[0].address = "0x4A7";
+    window.fields[0].type = 0;
+    ASSERT_TRUE(window.Save(saved, bad));
+    EXPECT_EQ((saved[TrapSettings::IoPort]), (TrapEntry{0, 0, 0x4A, 0x1234, 0xFFFF}));
+
+    for (const auto& [text, group] : std::vector<std::pair<std::string, int>>{{"", 1}, {"G1", 2}}) {
+        TrapDialogModel edited(traps);
+        edited.fields[static_cast<size_t>(group)].mask = text;
+        TrapSettings kept = traps;
+        EXPECT_FALSE(edited.Save(kept, bad)) << text;
+        EXPECT_EQ(bad, group == 1 ? 1666 : 1676) << text;
+        EXPECT_EQ(kept.entries, traps.entries) << text;
+    }
 }
 
 // The I/O register writes of the transcript, "reg=value".
