@@ -8,6 +8,7 @@
 #include "debug/target/FirmwareVerification.h"
 #include "debug/target/TrapDialogModel.h"
 #include "debug/target/TrapSettings.h"
+#include "tests/debug/support/DemoProjectRig.h"
 #include "tests/debug/support/HaltedTargetOnKyvSim.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
@@ -60,6 +61,35 @@ TEST(HaltedTargetTools, TrapLinesReadAndWriteBack) {
     TrapSettings addressOnly;
     addressOnly[TrapSettings::Iram].address = 0x10;
     EXPECT_TRUE(addressOnly.TrapTexts().has_value());
+}
+
+// The frame's debugger state as far as the traps go: the settings behind it.
+class TrapDebuggerState : public KeptDebuggerState {
+public:
+    bool SetTrap(int entry, const std::string& text) override { return traps.SetTrap(entry, text); }
+    std::optional<std::array<std::string, 3>> TrapTexts() const override { return traps.TrapTexts(); }
+    TrapSettings traps;
+};
+
+TEST(HaltedTargetTools, TheTrapSectionRoundTripsThroughTheProjectFile) {
+    test::DemoProjectRig demo;
+    // The file holds the I/O port trap first; the bus trap's line has four fields only.
+    demo.SetSection("TRAP", "<default>", {"2,0,3F,1234,FFFF", "1,2,400,FFFF", "3,4,3FF,7FFFF,7FFFF"});
+    KeptBreakpoints breakpoints;
+    TrapDebuggerState debugger;
+    debugger.traps[TrapSettings::Bus] = {1, 1, 1, 1, 1};
+    ProjectServices services = demo.Services(breakpoints, debugger);
+    ASSERT_TRUE(demo.Load(services));
+    EXPECT_EQ((debugger.traps[TrapSettings::IoPort]), (TrapEntry{2, 0, 0x3F, 0x1234, 0xFFFF}));
+    EXPECT_EQ((debugger.traps[TrapSettings::Bus]), (TrapEntry{1, 1, 1, 1, 1}));
+    EXPECT_EQ((debugger.traps[TrapSettings::Iram]), (TrapEntry{3, 4, 0x3FF, 0x7FFFF, 0x7FFFF}));
+    ASSERT_TRUE(demo.Save(services));
+    EXPECT_EQ(demo.Section("TRAP", "<default>"), (Lines{"2,0,3F,1234,FFFF", "1,1,1,1,1", "3,4,3FF,7FFFF,7FFFF"}));
+
+    // All off and no addresses: the section goes.
+    debugger.traps.Clear();
+    ASSERT_TRUE(demo.Save(services));
+    EXPECT_EQ(demo.Section("TRAP", "<default>"), std::nullopt);
 }
 
 TEST(HaltedTargetTools, TheTrapWindowShowsFixedDigitsAndRefusesFieldsThatDoNotParse) {

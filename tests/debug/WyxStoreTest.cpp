@@ -9,20 +9,11 @@
 #include "debug/wyx/WyxBreakpointStore.h"
 #include "debug/wyx/WyxCoreCombo.h"
 #include "debug/wyx/WyxProjectBreakpoints.h"
-#include "project/HeadlessProjectServices.h"
-#include "project/ProjectFileText.h"
-#include "project/ProjectLoader.h"
-#include "project/ProjectModel.h"
-#include "project/ProjectSaver.h"
 #include "tests/build/support/RecordingDocuments.h"
+#include "tests/debug/support/DemoProjectRig.h"
 #include "tests/debug/support/HaltedTargetOnKyvSim.h"
-#include "tests/platform/support/ScriptedPrompt.h"
-#include "tests/support/ScratchFolder.h"
-#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 namespace qor::wyx {
 namespace {
@@ -481,11 +472,6 @@ TEST(WyxStore, FindSourceLineMapsTheProgramCounterThroughTheDebugInformation) {
 
 // ---- The project file -----------------------------------------------------------------------
 
-class NoImageCheck : public ImageCheckIf {
-public:
-    std::array<int32_t, 4> ReadImageHeader(const std::string&, const TargetProfile&, bool) override { return {}; }
-};
-
 // The frame's breakpoint service as far as the Wyx breakpoints go: the store behind it.
 class StoreBreakpoints : public KeptBreakpoints {
 public:
@@ -517,38 +503,19 @@ private:
 };
 
 TEST(WyxStore, TheSectionRoundTripsThroughTheProjectFile) {
-    const std::string dir = test::ScratchFolder();
-    std::filesystem::copy(QOR_PROJECT_FIXTURES_DIR "/demo", dir, std::filesystem::copy_options::recursive);
-    const std::string file = dir + "demo.dcp";
-    ProjectFileText text = ProjectFileText::FromContent(test::ReadFileBytes(file));
-    const Lines section = {
-        "ALGO;src\\algo.wyx&inc\\macros.inc;16;7;42;",
-        "ALGO;src\\algo.wyx;32;8;",  // the listing line is missing
-        "GONE;src\\gone.wyx;1;2;3;", // no such program any more
-        "ALGO;;48;9;50;",            // no file: the program's
-    };
-    const size_t header = text.FindSection("WYXBREAKPOINTS", "");
-    ASSERT_NE(header, ProjectFileText::NotFound);
-    Lines& lines = text.Lines();
-    const size_t old = text.SectionLines(header).size();
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(header) + 1,
-                lines.begin() + static_cast<std::ptrdiff_t>(header + 1 + old));
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(header) + 1, section.begin(), section.end());
-    test::WriteFileBytes(file, JoinProjectFileLines(lines));
-
-    ScriptedPrompt prompt;
-    NoImageCheck imageCheck;
-    HeadlessProjectServices headless(prompt, imageCheck);
+    test::DemoProjectRig demo;
+    demo.SetSection("WYXBREAKPOINTS", "",
+                    {
+                        "ALGO;src\\algo.wyx&inc\\macros.inc;16;7;42;",
+                        "ALGO;src\\algo.wyx;32;8;",  // the listing line is missing
+                        "GONE;src\\gone.wyx;1;2;3;", // no such program any more
+                        "ALGO;;48;9;50;",            // no file: the program's
+                    });
     WyxBreakpointStore store;
     StoreBreakpoints breakpoints(store);
-    RegisteringDebugger debugger(store, dir + "src/algo.wyx");
-    const ProjectServices& h = headless.Services();
-    ProjectServices services{h.prompt,    h.files,   h.boards, h.imageCheck, h.documents, h.windows, h.tags,
-                             breakpoints, h.watches, debugger, h.pane,       h.histories, h.profile};
-    ProjectModel model;
-    model.Variables().Set("IncDir", dir, true);
-    model.Variables().Set("LibDir", dir, true);
-    ASSERT_EQ(OpenProjectFile(model, services, file), LoadResult::Loaded);
+    RegisteringDebugger debugger(store, demo.dir + "src/algo.wyx");
+    ProjectServices services = demo.Services(breakpoints, debugger);
+    ASSERT_TRUE(demo.Load(services));
 
     const WyxProgram& algo = *store.FindProgram("ALGO");
     ASSERT_EQ(algo.Breakpoints().size(), 2u);
@@ -561,16 +528,15 @@ TEST(WyxStore, TheSectionRoundTripsThroughTheProjectFile) {
     EXPECT_TRUE(first.files.Items()[1].ends_with("inc/macros.inc")) << first.files.Items()[1];
     EXPECT_EQ(breakpoints.messages.size(), 1u);
 
-    ASSERT_TRUE(SaveProject(model, services));
-    const ProjectFileText saved = ProjectFileText::FromContent(test::ReadFileBytes(file));
-    EXPECT_EQ(saved.SectionLines(saved.FindSection("WYXBREAKPOINTS", "")),
+    ASSERT_TRUE(demo.Save(services));
+    EXPECT_EQ(demo.Section("WYXBREAKPOINTS", ""),
               (Lines{"ALGO;src\\algo.wyx&inc\\macros.inc;16;7;42;", "ALGO;src\\algo.wyx;48;9;50;"}));
 
     // StringList's own text form agrees with the file's.
     std::string joined;
-    first.files.ToText(joined, dir);
+    first.files.ToText(joined, demo.dir);
     EXPECT_EQ(joined, "src\\algo.wyx&inc\\macros.inc");
-    EXPECT_EQ(StringList::FromText(joined, dir), first.files);
+    EXPECT_EQ(StringList::FromText(joined, demo.dir), first.files);
 }
 
 TEST(WyxStore, StringListRefusesOverlongNamesAndSkipsEmptyPieces) {
