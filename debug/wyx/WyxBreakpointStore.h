@@ -41,7 +41,8 @@ public:
     // written.
     void SetSession(TargetAccess* target) { session_ = target; }
     TargetAccess* Session() const { return session_; }
-    // The open documents that carry the breakpoint markers; null: no markers.
+    // The open documents that carry the breakpoint markers; null: no markers. They must outlive
+    // the store or be taken away first: clearing the store takes its markers away.
     void SetDocuments(DocumentsIf* documents) { documents_ = documents; }
     DocumentsIf* Documents() const { return documents_; }
 

@@ -14,6 +14,9 @@ void WyxCoreSlot::FindSourceLine(const WyxSourceLookup& lookup) {
     if (program_ == nullptr || registers.pc == UnknownValue)
         return;
     const int32_t pc = static_cast<int32_t>(registers.pc);
+    // A position not found now must not show the one of the last break.
+    registers.listingLine = static_cast<int32_t>(UnknownValue);
+    registers.sourceLine = static_cast<int32_t>(UnknownValue);
     if (program_->sourceFile.empty()) {
         if (lookup.symbols != nullptr)
             registers.listingLine =

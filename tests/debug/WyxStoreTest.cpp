@@ -466,6 +466,7 @@ TEST(WyxStore, FindSourceLineMapsTheProgramCounterThroughTheDebugInformation) {
     WyxCoreSlot other(62);
     other.AttachProgram(store.FindProgram("OTHER"), nullptr);
     other.registers.pc = 0x110;
+    other.registers.sourceLine = 5; // of an earlier break
     other.FindSourceLine({nullptr, &info, nullptr});
     EXPECT_EQ(other.registers.sourceLine, static_cast<int32_t>(UnknownValue));
 }
