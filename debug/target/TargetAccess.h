@@ -37,6 +37,8 @@ public:
     static constexpr uint32_t NoDspWord = 0xADBADBAD;
     static constexpr uint32_t NoWyxWord = 0xBADBAD;
     static constexpr uint32_t NoWyxBreak = 0xFFFFFFFF;
+    // The word SetWyxBreak plants in a Wyx core's memory; it answers the word it replaced.
+    static constexpr uint32_t WyxBreakWord = 0x500801;
     // The first of the QSPI controller's four I/O registers.
     static constexpr uint8_t QspiControllerIo = 100;
 

@@ -7,6 +7,7 @@
 #include "debug/link/MSComm.h"
 #include "debug/target/ProjectBreakpoints.h"
 #include "debug/target/TargetLocation.h"
+#include "tests/debug/support/HaltedTargetOnKyvSim.h"
 #include "tests/debug/support/LinkOnKyvSim.h"
 #include "tests/debug/support/RecordingTargetAccess.h"
 
@@ -21,12 +22,6 @@ using test::LinkOnKyvSim;
 using Lines = std::vector<std::string>;
 namespace R = CoreRegister;
 
-TargetProfile Profile(const std::string& text) {
-    TargetProfile profile;
-    EXPECT_FALSE(ParseTargetProfile(profile, text).has_value()) << text;
-    return profile;
-}
-
 std::string Hex(uint32_t value, int digits = 4) {
     return HexMinWidth(value, digits);
 }
@@ -39,31 +34,8 @@ bool Contains(const Lines& lines, const std::string& text) {
     return false;
 }
 
-// A halted Kyv core of `chip` behind the link, bound to `profile` (the chip by default).
-struct Target {
-    LinkOnKyvSim sim;
-    std::unique_ptr<TargetAccess> access;
-    bool ok = false;
-
-    explicit Target(const std::string& chip, std::vector<std::string> extra = {}) {
-        TargetProfile bound = Profile(chip);
-        std::vector<std::string> arguments = {"--chip", chip};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        std::string error;
-        ok = sim.Start(arguments, TargetLinkTraits{}, error);
-        EXPECT_TRUE(ok) << error;
-        if (!ok)
-            return;
-        sim.Link().UseProfile(bound);
-        access = std::make_unique<TargetAccess>(sim.Link());
-        access->BindChip(bound);
-        access->SetRunState(ITargetAccess::RunStateHalted);
-    }
-    std::string Ask(const std::string& command) { return sim.Control().Ask(command); }
-    std::string Dump(const std::string& what) { return Ask("dump " + what); }
-    TargetAccess& Access() { return *access; }
-    MSComm& Link() { return sim.Link(); }
-};
+using Target = test::HaltedTarget;
+using test::Profile;
 
 // ---- Registers ------------------------------------------------------------------------------
 

@@ -28,6 +28,10 @@ void Put24(std::vector<uint8_t>& reply, uint32_t value) {
 
 uint32_t Address(uint16_t lo, uint16_t hi) { return (static_cast<uint32_t>(hi) << 16) | lo; }
 
+// A Wyx core's memory in the DSP commands' second operand, and the instruction that stops it.
+constexpr uint16_t WyxCoreMemory = 0x800;
+constexpr uint32_t WyxBreakWord = 0x500801;
+
 } // namespace
 
 std::string KyvSimDecoder::RunText() {
@@ -171,10 +175,15 @@ DecodedCommand KyvSimDecoder::Execute() {
   }
   case SetDspBrk:
     c.text = name + " a=" + Hex(U16(1), 4) + (chip_.qora ? "" : " b=" + Hex(pending_[3], 2));
-    if (chip_.qora)
+    if (chip_.qora) {
       PutWord(c.reply, 0);
-    else
-      Put24(c.reply, 0);
+    } else {
+      // The break word goes into the Wyx core's memory (space 0x800 + core); the reply is the
+      // word it replaced.
+      const uint32_t key = Address(U16(1), static_cast<uint16_t>(WyxCoreMemory | pending_[3]));
+      Put24(c.reply, memory_.ReadDsp(key));
+      memory_.WriteDsp(key, WyxBreakWord);
+    }
     break;
   case WDsp: {
     uint32_t key = chip_.qora ? U16(1) : Address(U16(1), U16(3));
