@@ -167,12 +167,29 @@ public:
     // Moves the DB runs of pooled labels into the "cnstu" area at the end and comments every
     // labelled DB run with its text.
     void PoolConstants(std::vector<std::string>& output);
+    // ---- Frame analysis and call resolution (load phase, current function) ---------------------
+
+    // The function's used registers and LXS/STXS figures, its labels tidied, R3 freed for the
+    // frame window when it can be, and the window's base.
+    void AnalyseLxs();
+    // The region records' LXS figures and bases, the locals' read and written marks with the
+    // unreferenced ones reported, and PUSH R4/POP R4 pairs that guard nothing removed.
+    void AnalyseRegionsAndLocals();
+    // The far-pointer and external-memory runtime names the library uses.
+    void RewriteFarPointers();
+    // XCALLs of functions whose library entry carries register sets become $XCALLs of that name.
+    void ResolveCallMethods();
     // The symbols the function's lines name enter the referenced names and the symbol table.
     void CollectReferences(const Function& function);
     // On the current function: ADI of a small negative number or a negated symbol as SBI,
     // $LX/$STX/$XCALL as
     // LX/STX/LCALL, $LWBPADI as LW from BP and an add or subtract, self-copies emptied.
     bool LowerPseudoInstructions();
+    // Cxxx chips: LXL/STXL written in the assembler's LXA/STXA form.
+    bool RewriteLongAccess();
+    // Functions the whole program never refers to keep only their labels; nothing happens while
+    // the symbol table has not seen every object and library of the link.
+    bool RemoveUncalledFunctions();
 
     // ---- Line records of the current function ------------------------------------------------
 

@@ -93,7 +93,8 @@ TEST(OptimPassDriver, ChipAndBuildSwitchesGateTheirSteps) {
     const Traced cxxx = TraceFixture({.cxxx = true});
     EXPECT_TRUE(Lists(cxxx, "load _main cxxx-patterns: not built"));
     EXPECT_TRUE(Lists(cxxx, "pass _main cxxx-symbol-registers: not built"));
-    EXPECT_TRUE(Lists(cxxx, "write _main long-access: not built"));
+    EXPECT_TRUE(Lists(cxxx, "write _main long-access"));
+    EXPECT_FALSE(Lists(plain, "write _main long-access"));
     // After the last write step of the enabled sequence, the Cxxx chip keeps its pushes.
     EXPECT_EQ(std::ranges::count(cxxx.trace, "write _main push-pop: not built"), 0);
     EXPECT_EQ(std::ranges::count(plain.trace, "write _main push-pop: not built"), 1);
