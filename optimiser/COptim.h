@@ -154,6 +154,21 @@ public:
     // it as operand 2); -1: no rewrite. Mode 1 tracks only loads and symbol arithmetic.
     int FollowLine(int index, int* suggestedOpcode, int mode);
 
+    // ---- Load analysis and register follow ------------------------------------------------------
+
+    // Every region's entry register table and needed-at-entry flags from a walk of the current
+    // function (the option `scope`: 0 one region after the other, 1 along jumps and
+    // fall-through); with check set, needed registers nobody loads are reported.
+    void AnalyseLoads(int check);
+    // Merges the register table into the region's entry table; the region's visit count after it.
+    int MergeRegionEntry(int region, bool& changed);
+    void CheckRegionLoads(int region, int check);
+    // Lines first..last of the region walked from its entry table: redundant loads emptied,
+    // loads of values another register holds turned into moves, the rest simplified.
+    bool FollowRegisters(int region, int first, int last);
+    // 1 when the line (or the lines around it) changed on what the register table knows.
+    int SimplifyWithKnownRegisters(int line);
+
     // ---- Writing -------------------------------------------------------------------------------
 
     // The write phase over every function, the optimised text written into output (appended),
@@ -304,6 +319,12 @@ private:
     int RegionBefore(int index) const;
     // The line a jump with a "$" target lands on; -1 when it cannot be told.
     int DollarTargetLine(int index) const;
+    // The regions that flow the load analysis cannot follow may enter (a switch without its
+    // table, a "$" jump into another region, a region label named outside a jump).
+    void MarkUnseenEntries();
+    // The UMUL by a known factor as shifts and adds; 1 when it was rewritten.
+    int SimplifyMultiply(int index);
+    int SimplifyPageSwitch(int index);
 
     const char* phase_ = "load";
     void ReportAtPosition(bool error, int position, const std::string& text);

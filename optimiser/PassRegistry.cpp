@@ -44,6 +44,15 @@ bool RunCallMethods(COptim& optim, PassArguments&) {
     return false;
 }
 
+bool RunAnalyseLoads(COptim& optim, PassArguments& arguments) {
+    optim.AnalyseLoads(arguments.value);
+    return false;
+}
+
+bool RunRegisterFollow(COptim& optim, PassArguments& arguments) {
+    return optim.FollowRegisters(arguments.region, arguments.first, arguments.last);
+}
+
 bool RunLongAccess(COptim& optim, PassArguments&) {
     return optim.RewriteLongAccess();
 }
@@ -69,8 +78,8 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::ScrambleRegisters, "scramble-registers", S::Function, nullptr, nullptr, "register scrambling"},
     {PassId::LiLxStx, "li-lx-stx", S::Region, nullptr, nullptr, "LI offsets folded into LX/STX"},
     {PassId::IfSwitchMove, "if-switch-move", S::Function, nullptr, nullptr, "if/switch code move"},
-    {PassId::AnalyseLoads, "analyse-loads", S::Function, nullptr, "mode", "load analysis"},
-    {PassId::RegisterFollow, "register-follow", S::Region, nullptr, nullptr, "register following"},
+    {PassId::AnalyseLoads, "analyse-loads", S::Function, RunAnalyseLoads, "check", "load analysis"},
+    {PassId::RegisterFollow, "register-follow", S::Region, RunRegisterFollow, nullptr, "register following"},
     {PassId::XPush, "xpush", S::Region, nullptr, nullptr, "XPUSH/XPUSHI rewriting"},
     {PassId::PushPop, "push-pop", S::Function, nullptr, nullptr, "push/pop removal"},
     {PassId::RegisterCopies, "register-copies", S::Function, nullptr, nullptr, "LW Ri,Rj removal"},
