@@ -154,6 +154,15 @@ public:
     // it as operand 2); -1: no rewrite. Mode 1 tracks only loads and symbol arithmetic.
     int FollowLine(int index, int* suggestedOpcode, int mode);
 
+    // ---- Passes on constants -------------------------------------------------------------------
+
+    // A constant loaded into a scratch register for one compare, addition, AND or OR goes into
+    // that line's immediate form.
+    bool MergeCompareImmediate();
+    // Offsets of static addresses loaded into R1-R3 move into the displacements of the indexed
+    // accesses through them, so accesses to one object share one address load.
+    bool OptimizeLiLxStx(int region, int first, int last);
+
     // ---- Load analysis and register follow ------------------------------------------------------
 
     // Every region's entry register table and needed-at-entry flags from a walk of the current
@@ -322,6 +331,8 @@ private:
     // The regions that flow the load analysis cannot follow may enter (a switch without its
     // table, a "$" jump into another region, a region label named outside a jump).
     void MarkUnseenEntries();
+    // One stretch of OptimizeLiLxStx (lines first to end - 1, no call inside).
+    bool FoldLiOffsets(int first, int end);
     // The UMUL by a known factor as shifts and adds; 1 when it was rewritten.
     int SimplifyMultiply(int index);
     int SimplifyPageSwitch(int index);

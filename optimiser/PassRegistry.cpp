@@ -53,6 +53,14 @@ bool RunRegisterFollow(COptim& optim, PassArguments& arguments) {
     return optim.FollowRegisters(arguments.region, arguments.first, arguments.last);
 }
 
+bool RunCompareImmediate(COptim& optim, PassArguments&) {
+    return optim.MergeCompareImmediate();
+}
+
+bool RunLiLxStx(COptim& optim, PassArguments& arguments) {
+    return optim.OptimizeLiLxStx(arguments.region, arguments.first, arguments.last);
+}
+
 bool RunLongAccess(COptim& optim, PassArguments&) {
     return optim.RewriteLongAccess();
 }
@@ -73,10 +81,10 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::Compact, "compact", S::Function, RunCompact, nullptr, "drop the emptied lines"},
     {PassId::CollectReferences, "collect-references", S::Function, RunCollectReferences, nullptr, "defined and referenced names"},
     {PassId::LxsConversion, "lxs-conversion", S::Function, nullptr, "threshold", "LXS/STXS to LX/STX"},
-    {PassId::CompareImmediate, "compare-immediate", S::Function, nullptr, nullptr, "LI/CMP to CPI"},
+    {PassId::CompareImmediate, "compare-immediate", S::Function, RunCompareImmediate, nullptr, "LI/CMP to CPI"},
     {PassId::CallParameters, "call-parameters", S::Function, nullptr, nullptr, "register parameters of $XCALL calls"},
     {PassId::ScrambleRegisters, "scramble-registers", S::Function, nullptr, nullptr, "register scrambling"},
-    {PassId::LiLxStx, "li-lx-stx", S::Region, nullptr, nullptr, "LI offsets folded into LX/STX"},
+    {PassId::LiLxStx, "li-lx-stx", S::Region, RunLiLxStx, nullptr, "LI offsets folded into LX/STX"},
     {PassId::IfSwitchMove, "if-switch-move", S::Function, nullptr, nullptr, "if/switch code move"},
     {PassId::AnalyseLoads, "analyse-loads", S::Function, RunAnalyseLoads, "check", "load analysis"},
     {PassId::RegisterFollow, "register-follow", S::Region, RunRegisterFollow, nullptr, "register following"},

@@ -136,8 +136,8 @@ TEST(OptimPassDriver, OnlySelectedStepsRunOrShow) {
 
 TEST(OptimPassDriver, RegionsStartAtLabelsThatDoNotBeginWithX) {
     const Traced traced = TraceFixture({.level = 2, .only = {PassId::LiLxStx}});
-    EXPECT_EQ(traced.trace, (std::vector<std::string>{"pass _main li-lx-stx region 0 lines 1-2: not built",
-                                                      "pass _main li-lx-stx region 1 lines 3-6: not built"}));
+    EXPECT_EQ(traced.trace, (std::vector<std::string>{"pass _main li-lx-stx region 0 lines 1-2",
+                                                      "pass _main li-lx-stx region 1 lines 3-6"}));
 }
 
 TEST(OptimPassDriver, RegistryNamesAreUniqueAndFound) {
