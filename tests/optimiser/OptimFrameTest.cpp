@@ -153,6 +153,23 @@ TEST(OptimFrame, QoroptimDumpsTheFrameWindows) {
     }
 }
 
+// The frame fixtures through the whole optimiser at every level: the idle PUSH R4/POP R4 pair
+// goes, the one guarding a routine call stays, and every function behaves as before.
+TEST(OptimFrame, FrameFixturesAreSoundAtEveryLevel) {
+    for (const char* name : {"windows", "calls", "pushpop"})
+        for (int level : {0, 2, 4}) {
+            SCOPED_TRACE(std::string(name) + " level " + std::to_string(level));
+            std::vector<std::string> input;
+            ASSERT_TRUE(ReadTextFileLines(FixturePath(std::string("frame/") + name + ".s"), input));
+            const BenchRun run = OptimiseText(std::string(name) + ".s", input, {.level = level});
+            ExpectSound(name, input, run.output);
+            if (std::string(name) == "pushpop") {
+                const auto pushes = std::ranges::count(run.output, std::string("\tPUSH\tR4"));
+                EXPECT_EQ(pushes, 1) << Joined(run.output);
+            }
+        }
+}
+
 // A register-interface routine of a library: the call names its register sets and is written as
 // an LCALL of that name; the reports are those of the load phase.
 TEST(OptimFrame, QoroptimResolvesCallMethodsFromItsLibraries) {
