@@ -27,12 +27,14 @@ namespace {
 constexpr const char* Usage =
     "usage: qoroptim [--level N] [--cxxx] [--emulate-lxs] [--trace] [--define NAME[=VALUE]]...\n"
     "                [--lib LIB.a]... [--pass NAME]... [--trace-passes] [--list-passes]\n"
-    "                [--dump-model] [--dump-follow] [--dump-regions] [-o OUT.s] IN.s\n"
+    "                [--scope 0|1] [--dump-model] [--dump-follow] [--dump-regions] [-o OUT.s] IN.s\n"
     "  IN.s            compiler output of one C file, loaded and optimised as the build does;\n"
     "                  diagnostics go to standard error as build-log lines (\"!W file(line):\n"
     "                  text\"), the file named relative to the current folder with its C\n"
     "                  extension.\n"
     "  --level N       optimisation level 0 to 4, or -1 for all passes switched on (default 2).\n"
+    "  --scope 0|1     register following over one region at a time (0) or along the jumps of\n"
+    "                  the whole function (1); default: the level's.\n"
     "  --cxxx          the target is a chip of the Cxxx family.\n"
     "  --emulate-lxs   the target lacks the LXS/STXS instructions.\n"
     "  --trace         the project generates trace code (the trace FIFO is not reserved).\n"
@@ -47,13 +49,16 @@ constexpr const char* Usage =
     "                  its arguments, \": not built\" for a step that does not exist yet.\n"
     "  --list-passes   print every step's name, scope and whether it is built, then stop.\n"
     "  --dump-model    print the model as loaded (after the load phase): functions with their\n"
-    "                  locals and line records, jump-table entries, defined and referenced names.\n"
+    "                  locals, frame-window figures (LXS/STXS count, offsets and base per\n"
+    "                  function and region) and line records, jump-table entries, defined and\n"
+    "                  referenced names.\n"
     "  --dump-follow   print every function walked line by line with the register following as\n"
     "                  the passes see it (after the load phase): each line's result (8 redundant,\n"
     "                  0-7 the register holding its value and the suggested opcode, -1 none) and\n"
     "                  the register value table after it.\n"
-    "  --dump-regions  print every function's region records: number, starting label, lines,\n"
-    "                  registers needed at entry and used.\n"
+    "  --dump-regions  print every function's region records after a load analysis of the model\n"
+    "                  as loaded: number, starting label, lines, registers needed at entry, used\n"
+    "                  registers and the register table at entry.\n"
     "  -o OUT.s        write the optimised text, as the assembler would get it, to OUT.s; with\n"
     "                  the optimiser enabled the size line \"Optimizing ... size= N new size= M\"\n"
     "                  goes to standard error. Nothing is written when an error was reported.\n"
@@ -115,6 +120,7 @@ int main(int argc, char** argv) {
     bool traceActive = false;
     std::vector<std::string> libraries;
     int32_t level = 2;
+    std::optional<int32_t> scope;
     std::optional<std::bitset<qor::PassCount>> picked;
     qor::BuildDefines defines;
     std::string input;
@@ -147,6 +153,11 @@ int main(int argc, char** argv) {
             if (!value)
                 return UsageError("level must be -1 to 4");
             level = *value;
+        } else if (arg == "--scope" && hasValue) {
+            const std::string_view value = args[++i];
+            if (value != "0" && value != "1")
+                return UsageError("scope must be 0 or 1");
+            scope = value == "1" ? 1 : 0;
         } else if (arg == "--define" && hasValue) {
             const std::string_view definition = args[++i];
             const size_t equals = definition.find('=');
@@ -201,6 +212,9 @@ int main(int argc, char** argv) {
     inputs.projectFolder = folder.string() + "/";
     inputs.libraryFolders = {inputs.projectFolder};
     project.PrepareBuild(inputs);
+    // The level's preset scope, unless one was asked for.
+    if (scope)
+        project.options.scope = *scope;
     for (const std::string& library : libraries)
         project.ReadLibrary(library);
     qor::COptim optim(project.options, cxxx, project, &project, inputs.projectFolder);

@@ -154,6 +154,30 @@ public:
     // it as operand 2); -1: no rewrite. Mode 1 tracks only loads and symbol arithmetic.
     int FollowLine(int index, int* suggestedOpcode, int mode);
 
+    // ---- Passes on constants -------------------------------------------------------------------
+
+    // A constant loaded into a scratch register for one compare, addition, AND or OR goes into
+    // that line's immediate form.
+    bool MergeCompareImmediate();
+    // Offsets of static addresses loaded into R1-R3 move into the displacements of the indexed
+    // accesses through them, so accesses to one object share one address load.
+    bool OptimizeLiLxStx(int region, int first, int last);
+
+    // ---- Load analysis and register follow ------------------------------------------------------
+
+    // Every region's entry register table and needed-at-entry flags from a walk of the current
+    // function (the option `scope`: 0 one region after the other, 1 along jumps and
+    // fall-through); with check set, needed registers nobody loads are reported.
+    void AnalyseLoads(int check);
+    // Merges the register table into the region's entry table; the region's visit count after it.
+    int MergeRegionEntry(int region, bool& changed);
+    void CheckRegionLoads(int region, int check);
+    // Lines first..last of the region walked from its entry table: redundant loads emptied,
+    // loads of values another register holds turned into moves, the rest simplified.
+    bool FollowRegisters(int region, int first, int last);
+    // 1 when the line (or the lines around it) changed on what the register table knows.
+    int SimplifyWithKnownRegisters(int line);
+
     // ---- Writing -------------------------------------------------------------------------------
 
     // The write phase over every function, the optimised text written into output (appended),
@@ -167,12 +191,29 @@ public:
     // Moves the DB runs of pooled labels into the "cnstu" area at the end and comments every
     // labelled DB run with its text.
     void PoolConstants(std::vector<std::string>& output);
+    // ---- Frame analysis and call resolution (load phase, current function) ---------------------
+
+    // The function's used registers and LXS/STXS figures, its labels tidied, R3 freed for the
+    // frame window when it can be, and the window's base.
+    void AnalyseLxs();
+    // The region records' LXS figures and bases, the locals' read and written marks with the
+    // unreferenced ones reported, and PUSH R4/POP R4 pairs that guard nothing removed.
+    void AnalyseRegionsAndLocals();
+    // The far-pointer and external-memory runtime names the library uses.
+    void RewriteFarPointers();
+    // XCALLs of functions whose library entry carries register sets become $XCALLs of that name.
+    void ResolveCallMethods();
     // The symbols the function's lines name enter the referenced names and the symbol table.
     void CollectReferences(const Function& function);
     // On the current function: ADI of a small negative number or a negated symbol as SBI,
     // $LX/$STX/$XCALL as
     // LX/STX/LCALL, $LWBPADI as LW from BP and an add or subtract, self-copies emptied.
     bool LowerPseudoInstructions();
+    // Cxxx chips: LXL/STXL written in the assembler's LXA/STXA form.
+    bool RewriteLongAccess();
+    // Functions the whole program never refers to keep only their labels; nothing happens while
+    // the symbol table has not seen every object and library of the link.
+    bool RemoveUncalledFunctions();
 
     // ---- Line records of the current function ------------------------------------------------
 
@@ -287,6 +328,14 @@ private:
     int RegionBefore(int index) const;
     // The line a jump with a "$" target lands on; -1 when it cannot be told.
     int DollarTargetLine(int index) const;
+    // The regions that flow the load analysis cannot follow may enter (a switch without its
+    // table, a "$" jump into another region, a region label named outside a jump).
+    void MarkUnseenEntries();
+    // One stretch of OptimizeLiLxStx (lines first to end - 1, no call inside).
+    bool FoldLiOffsets(int first, int end);
+    // The UMUL by a known factor as shifts and adds; 1 when it was rewritten.
+    int SimplifyMultiply(int index);
+    int SimplifyPageSwitch(int index);
 
     const char* phase_ = "load";
     void ReportAtPosition(bool error, int position, const std::string& text);

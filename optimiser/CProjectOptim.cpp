@@ -77,6 +77,7 @@ void CProjectOptim::PrepareBuild(OptimBuildInputs inputs) {
     neededObjects_.clear();
     lines_.clear();
     modulesLoaded_ = true;
+    wholeProgram_ = false;
     lastModule_.clear();
     variantMatched_ = false;
     for (const std::string& name : ReservedNames())
@@ -261,6 +262,7 @@ void CProjectOptim::AddSymbol(const std::string& name, const std::string& define
 void CProjectOptim::SelectLibraryModules() {
     if (inputs_.errorFlag && *inputs_.errorFlag)
         return;
+    wholeProgram_ = true;
     for (const LibrarySymbol& entry : table_.Entries()) {
         if (entry.referenceCount <= 0 || !entry.definer.empty())
             continue;
@@ -287,6 +289,7 @@ void CProjectOptim::FreeModules() {
     neededObjects_.clear();
     lines_.clear();
     modulesLoaded_ = false;
+    wholeProgram_ = false;
 }
 
 void CProjectOptim::ReportError(const std::string& file, int line, const std::string& text, bool sourceFile) {

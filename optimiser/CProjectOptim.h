@@ -75,7 +75,7 @@ public:
     // A definition when definer is not empty, a reference when referrer is not empty.
     void AddSymbol(const std::string& name, const std::string& definer, const std::string& referrer, bool libraryFlag,
                    const std::string& area) override;
-    const LibrarySymbol* FindSymbol(std::string_view name, bool wantVariant) const {
+    const LibrarySymbol* FindSymbol(std::string_view name, bool wantVariant) const override {
         return table_.Find(name, wantVariant);
     }
     const LibrarySymbolTable& Symbols() const { return table_; }
@@ -88,6 +88,8 @@ public:
     // After the build: the table, the wrapper modules and the list go.
     void FreeModules();
     bool ModulesLoaded() const { return modulesLoaded_; }
+    // Set by SelectLibraryModules, cleared by PrepareBuild and FreeModules.
+    bool HasWholeProgram() const override { return wholeProgram_; }
 
     void ReportError(const std::string& file, int line, const std::string& text, bool sourceFile) override;
     void ReportWarning(const std::string& file, int line, const std::string& text, bool sourceFile) override;
@@ -111,6 +113,7 @@ private:
     std::unique_ptr<OptimBuildLogReports> reports_;
     LibrarySymbolTable table_;
     bool modulesLoaded_ = false;
+    bool wholeProgram_ = false;
     // The lines of the library or object file being read.
     std::vector<std::string> lines_;
     std::vector<WrapperModule> wrappers_;

@@ -58,13 +58,16 @@ std::string DumpRegions(COptim& optim) {
     std::string out;
     for (const auto& function : optim.functions) {
         optim.current = function.get();
-        optim.RefreshLabelLines();
+        optim.AnalyseLoads(0);
         out += "function " + function->name + "\n";
         for (size_t number = 0; number < function->regions.size(); ++number) {
             const Region& region = function->regions[number];
             out += "  region " + std::to_string(number) + " " + (region.start ? region.start->name : "-") + " lines " +
                    std::to_string(region.firstLine) + "-" + std::to_string(region.lastLine) + " needed " +
-                   FlagText(region.neededAtEntry) + " used " + FlagText(region.used) + "\n";
+                   FlagText(region.neededAtEntry) + " used " + FlagText(region.used);
+            if (const std::string entry = TableText(region.entryValues); !entry.empty())
+                out += " entry" + entry;
+            out += "\n";
         }
     }
     optim.current = nullptr;

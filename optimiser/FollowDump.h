@@ -16,10 +16,12 @@ class COptim;
 // offsets, as the passes' walks do.
 std::string DumpFollow(COptim& optim);
 
-// Every function's region records after the labels are brought up to date:
+// Every function's region records after a load analysis (without its check) of the model:
 //   function _main
 //     region 0 _main lines 1-4 needed - used -
-// (needed and used list the registers of the flags, "-" for none).
+//     region 1 L3 lines 5-7 needed R0 used - entry R2=5: R4=9:
+// (needed and used list the registers of the flags, "-" for none; entry lists the registers
+// whose value at the region's start is known).
 std::string DumpRegions(COptim& optim);
 
 } // namespace qor

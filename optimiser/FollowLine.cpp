@@ -256,6 +256,14 @@ int COptim::FollowLine(int index, int* suggestedOpcode, int mode) {
         valueStack.clear();
     if (line.operand1 == "BP" && (use.load != LoadForm::None || use.write != WriteForm::None))
         ForgetFrameValues();
+    // A register that read the data page no longer holds the page once another page is chosen.
+    const bool samePage = opcode == OpSTW && RegisterValue(OperandRegister(line.operand1)) == "*DP0H";
+    const bool pageWrite = (opcode == OpSTW && line.operand2.starts_with("DP0") && !samePage) ||
+                           (opcode == OpPOP && line.operand1 == "DP0");
+    if (pageWrite)
+        for (std::string& entry : registerValues)
+            if (entry.find("*DP0H") != std::string::npos)
+                entry = NewUnknownValue(true);
     return result;
 }
 

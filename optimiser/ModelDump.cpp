@@ -13,6 +13,21 @@ void DumpFunction(std::string& out, const char* kind, const Function& function) 
            " size=" + std::to_string(function.originalSize) + "\n";
     for (size_t i = 0; i < function.localNames.size(); ++i)
         out += "  local " + function.localNames[i] + " " + std::to_string(function.localOffsets[i]) + "\n";
+    // The frame-window figures, for functions that address the frame with LXS/STXS.
+    if (function.lxsCount > 0) {
+        out += "  lxs count=" + std::to_string(function.lxsCount) + " offsets " +
+               std::to_string(function.lxsMinOffset) + ".." + std::to_string(function.lxsMaxOffset) +
+               " base=" + std::to_string(function.lxsBase) + "\n";
+        for (size_t number = 0; number < function.regions.size(); ++number) {
+            const Region& region = function.regions[number];
+            out += "  region " + std::to_string(number) + " " + (region.start ? region.start->name : "-") +
+                   " lxs=" + std::to_string(region.lxsCount);
+            if (region.lxsRewrite)
+                out += " offsets " + std::to_string(region.lxsMinOffset) + ".." + std::to_string(region.lxsMaxOffset) +
+                       " base=" + std::to_string(region.lxsBase);
+            out += "\n";
+        }
+    }
     for (const Line& line : function.lines) {
         out += "  line " + std::to_string(line.sourcePosition);
         if (line.label)

@@ -60,6 +60,9 @@ struct Region {
     std::array<std::string, 8> entryValues;
     std::array<bool, 8> neededAtEntry{};
     std::array<bool, 8> used{};
+    // The entry table knows no value for good: flow the load analysis cannot follow may enter
+    // the region, or its table kept changing.
+    bool unseenEntry = false;
     // The LXS/STXS conversion's figures for this region.
     int lxsCount = 0;
     int lxsMinOffset = 0;

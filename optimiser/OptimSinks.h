@@ -2,8 +2,11 @@
 // symbols the file defines and refers to, which the project-wide library symbol table collects.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace qor {
+
+struct LibrarySymbol;
 
 class OptimReportSinkIf {
 public:
@@ -20,6 +23,12 @@ public:
     // A definition when definer is not empty, a reference when referrer is not empty.
     virtual void AddSymbol(const std::string& name, const std::string& definer, const std::string& referrer,
                            bool libraryFlag, const std::string& area) = 0;
+    // With wantVariant: the plain name's first entry with register sets, else the plain entry;
+    // without: the entry of exactly that name. Null when the name is unknown.
+    virtual const LibrarySymbol* FindSymbol(std::string_view name, bool wantVariant) const = 0;
+    // True once every object and library of the link has entered its names, so that a name
+    // nobody refers to is really unused.
+    virtual bool HasWholeProgram() const = 0;
 };
 
 } // namespace qor

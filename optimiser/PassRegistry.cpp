@@ -24,25 +24,70 @@ bool RunLowerPseudo(COptim& optim, PassArguments&) {
     return optim.LowerPseudoInstructions();
 }
 
+bool RunAnalyseLxs(COptim& optim, PassArguments&) {
+    optim.AnalyseLxs();
+    return false;
+}
+
+bool RunAnalyseFrame(COptim& optim, PassArguments&) {
+    optim.AnalyseRegionsAndLocals();
+    return false;
+}
+
+bool RunFarPointers(COptim& optim, PassArguments&) {
+    optim.RewriteFarPointers();
+    return false;
+}
+
+bool RunCallMethods(COptim& optim, PassArguments&) {
+    optim.ResolveCallMethods();
+    return false;
+}
+
+bool RunAnalyseLoads(COptim& optim, PassArguments& arguments) {
+    optim.AnalyseLoads(arguments.value);
+    return false;
+}
+
+bool RunRegisterFollow(COptim& optim, PassArguments& arguments) {
+    return optim.FollowRegisters(arguments.region, arguments.first, arguments.last);
+}
+
+bool RunCompareImmediate(COptim& optim, PassArguments&) {
+    return optim.MergeCompareImmediate();
+}
+
+bool RunLiLxStx(COptim& optim, PassArguments& arguments) {
+    return optim.OptimizeLiLxStx(arguments.region, arguments.first, arguments.last);
+}
+
+bool RunLongAccess(COptim& optim, PassArguments&) {
+    return optim.RewriteLongAccess();
+}
+
+bool RunUncalledFunctions(COptim& optim, PassArguments&) {
+    return optim.RemoveUncalledFunctions();
+}
+
 // clang-format off
 constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::JumpPatterns, "jump-patterns", S::Function, nullptr, nullptr, "jump and bit-test pattern tables"},
     {PassId::CxxxPatterns, "cxxx-patterns", S::Function, nullptr, nullptr, "Cxxx pattern table and locked instruction pairs"},
     {PassId::PatternMatch, "pattern-match", S::Function, nullptr, nullptr, "peephole pattern matching"},
-    {PassId::AnalyseLxs, "analyse-lxs", S::Function, nullptr, nullptr, "LXS/STXS statistics"},
-    {PassId::AnalyseFrame, "analyse-frame", S::Function, nullptr, nullptr, "regions, locals and used registers"},
-    {PassId::FarPointers, "far-pointers", S::Function, nullptr, nullptr, "far-pointer rewriting and intrinsics"},
-    {PassId::CallMethods, "call-methods", S::Function, nullptr, nullptr, "call methods of the callees"},
+    {PassId::AnalyseLxs, "analyse-lxs", S::Function, RunAnalyseLxs, nullptr, "LXS/STXS statistics"},
+    {PassId::AnalyseFrame, "analyse-frame", S::Function, RunAnalyseFrame, nullptr, "regions, locals and used registers"},
+    {PassId::FarPointers, "far-pointers", S::Function, RunFarPointers, nullptr, "far-pointer and external-memory routine names"},
+    {PassId::CallMethods, "call-methods", S::Function, RunCallMethods, nullptr, "call methods of the callees"},
     {PassId::Compact, "compact", S::Function, RunCompact, nullptr, "drop the emptied lines"},
     {PassId::CollectReferences, "collect-references", S::Function, RunCollectReferences, nullptr, "defined and referenced names"},
     {PassId::LxsConversion, "lxs-conversion", S::Function, nullptr, "threshold", "LXS/STXS to LX/STX"},
-    {PassId::CompareImmediate, "compare-immediate", S::Function, nullptr, nullptr, "LI/CMP to CPI"},
+    {PassId::CompareImmediate, "compare-immediate", S::Function, RunCompareImmediate, nullptr, "LI/CMP to CPI"},
     {PassId::CallParameters, "call-parameters", S::Function, nullptr, nullptr, "register parameters of $XCALL calls"},
     {PassId::ScrambleRegisters, "scramble-registers", S::Function, nullptr, nullptr, "register scrambling"},
-    {PassId::LiLxStx, "li-lx-stx", S::Region, nullptr, nullptr, "LI offsets folded into LX/STX"},
+    {PassId::LiLxStx, "li-lx-stx", S::Region, RunLiLxStx, nullptr, "LI offsets folded into LX/STX"},
     {PassId::IfSwitchMove, "if-switch-move", S::Function, nullptr, nullptr, "if/switch code move"},
-    {PassId::AnalyseLoads, "analyse-loads", S::Function, nullptr, "mode", "load analysis"},
-    {PassId::RegisterFollow, "register-follow", S::Region, nullptr, nullptr, "register following"},
+    {PassId::AnalyseLoads, "analyse-loads", S::Function, RunAnalyseLoads, "check", "load analysis"},
+    {PassId::RegisterFollow, "register-follow", S::Region, RunRegisterFollow, nullptr, "register following"},
     {PassId::XPush, "xpush", S::Region, nullptr, nullptr, "XPUSH/XPUSHI rewriting"},
     {PassId::PushPop, "push-pop", S::Function, nullptr, nullptr, "push/pop removal"},
     {PassId::RegisterCopies, "register-copies", S::Function, nullptr, nullptr, "LW Ri,Rj removal"},
@@ -55,8 +100,8 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::EmulateExtended, "emulate-extended", S::Function, nullptr, nullptr, "emulation of extended instructions"},
     {PassId::TraceCalls, "trace-calls", S::Function, nullptr, nullptr, "trace call check"},
     {PassId::JumpRanges, "jump-ranges", S::Function, nullptr, nullptr, "jump range fixing"},
-    {PassId::LongAccess, "long-access", S::Function, nullptr, nullptr, "long-address accesses on Cxxx chips"},
-    {PassId::UncalledFunctions, "uncalled-functions", S::File, nullptr, nullptr, "removal of functions nobody calls"},
+    {PassId::LongAccess, "long-access", S::Function, RunLongAccess, nullptr, "long-address accesses on Cxxx chips"},
+    {PassId::UncalledFunctions, "uncalled-functions", S::File, RunUncalledFunctions, nullptr, "removal of functions nobody calls"},
 }};
 // clang-format on
 

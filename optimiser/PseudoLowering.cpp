@@ -85,4 +85,18 @@ bool COptim::LowerPseudoInstructions() {
     return changed;
 }
 
+bool COptim::RewriteLongAccess() {
+    bool changed = false;
+    for (Line& line : current->lines) {
+        if ((line.opcode != OpLXL && line.opcode != OpSTXL) || line.operand2.size() < 4)
+            continue;
+        // "DP0+R1" names the page register and the index register apart in the assembler's form.
+        line.text = std::string(line.opcode == OpLXL ? " LXA " : " STXA ") + line.operand1 + "," +
+                    line.operand2.substr(0, 3) + "," + line.operand2.substr(4);
+        changed = true;
+        current->modified = true;
+    }
+    return changed;
+}
+
 } // namespace qor

@@ -4,6 +4,8 @@
 
 #include "optimiser/OptimSinks.h"
 
+#include <algorithm>
+
 namespace qor {
 
 namespace {
@@ -32,7 +34,11 @@ void COptim::CollectReferences(const Function& function) {
             continue;
         if (symbols_)
             symbols_->AddSymbol(symbol, {}, moduleName, false, {});
-        AddReference(symbol);
+        // A jump to a function's own label (a label run merged into it) names no outside symbol.
+        const bool ownFunction =
+            std::ranges::any_of(functions, [&](const std::unique_ptr<Function>& each) { return each->name == symbol; });
+        if (!ownFunction)
+            AddReference(symbol);
     }
 }
 

@@ -3,7 +3,8 @@
 // area) is loaded, optimised and written as the build does it, at levels 0, 2 and 4. Its peer
 // is the assembly of the same written text by the Kyv assembler in process, which every build
 // does after the optimiser: at level 0 the optimiser should cost less than that. The best of
-// five wall times is printed per level as lines per second, with the peak memory.
+// five wall times is printed per level as lines per second, with the peak memory. A function of
+// 50, 100 and 200 forward branches shows how level 4 grows with the branch count.
 #include "asm/AssembleFile.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/object/ProgramSymbolDirectory.h"
@@ -82,6 +83,29 @@ std::vector<std::string> MakeCompilerOutput() {
     return text;
 }
 
+// One function of `branches` forward branches, each over a block that loads and stores, so
+// that the load analysis merges at every label and the register following walks every region.
+std::vector<std::string> MakeBranchingFunction(int branches) {
+    std::vector<std::string> text = {
+        "\tPUBLIC\t_branchy", "\t.area\ttext",   "\t.dbfile\tbranchy.c", "\t.dbfunc e branchy _branchy fI",
+        "_branchy",           "; int v -> BP-1", "; int w -> BP-2",      "\t.dbline\t1",
+        "\tLI\tR4,0"};
+    for (int branch = 1; branch <= branches; ++branch) {
+        const std::string label = "L" + std::to_string(branch);
+        text.push_back("\tLXS\tR1,BP-1");
+        text.push_back("\tCPI\tR1," + std::to_string(branch % 50));
+        text.push_back("\tJNZ\t" + label);
+        text.push_back("\tLI\tR2," + std::to_string(branch));
+        text.push_back("\tADD\tR4,R2");
+        text.push_back("\tSTXS\tR2,BP-2");
+        text.push_back(label);
+    }
+    text.push_back("\tLW\tR0,R4");
+    text.push_back("\tXRET");
+    text.push_back("\t.dbend");
+    return text;
+}
+
 std::vector<std::string> Optimise(const std::vector<std::string>& input, int level) {
     qor::ManualClock clock;
     qor::BuildLog log(nullptr, qor::BuildListControlId, clock);
@@ -138,6 +162,19 @@ int main() {
             levelZero = ms;
         std::printf("level %d: %9.2f ms  %12.0f lines/s  (%zu lines written)\n", level, ms, lines / (ms / 1000.0),
                     written.size());
+    }
+    // The load analysis and the register following over many forward branches: level 4 time
+    // should grow no faster than the branch count squared.
+    double fewest = 0;
+    for (int branches : {50, 100, 200}) {
+        const std::vector<std::string> branching = MakeBranchingFunction(branches);
+        const double ms = qor::bench::BestOfMilliseconds(kRuns, [&] { Optimise(branching, 4); });
+        if (branches == 50)
+            fewest = ms;
+        const double growth = ms / fewest;
+        const double squared = (branches / 50.0) * (branches / 50.0);
+        std::printf("level 4, %3d forward branches: %9.2f ms  (x%.1f of 50 branches; squared: x%.0f)\n", branches, ms,
+                    growth, squared);
     }
     written = Optimise(input, 0);
     const std::filesystem::path folder =

@@ -134,6 +134,8 @@ TEST_P(OptimFollowLine, ResultAndTableAfter) {
                                     (blank == std::string::npos ? "" : "\t" + line.substr(blank + 1)));
     }
     lines.push_back("\tXRET");
+    // The model as split: the load phase's steps would tidy what these tests look at.
+    optim.selectedPasses.reset();
     optim.LoadAndAnalyse("f.s", "f", lines);
     ASSERT_EQ(optim.functions.size(), 1u);
     optim.current = optim.functions.front().get();

@@ -24,6 +24,8 @@ protected:
         std::istringstream in(body);
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
+        // The model as split: the load phase's steps would tidy what these tests look at.
+        optim.selectedPasses.reset();
         optim.LoadAndAnalyse("f.s", "f", lines);
         ASSERT_EQ(optim.functions.size(), 1u);
         optim.current = optim.functions.front().get();

@@ -28,6 +28,8 @@ class OptimModel : public ::testing::Test {
 protected:
     // Loads the text as f.s and makes its first function current.
     void Load(const std::string& text) {
+        // The model as split: the load phase's steps would tidy what these tests look at.
+        optim.selectedPasses.reset();
         optim.LoadAndAnalyse("f.s", "f", Lines(text));
         ASSERT_FALSE(optim.functions.empty());
         optim.current = optim.functions.front().get();

@@ -93,7 +93,8 @@ TEST(OptimPassDriver, ChipAndBuildSwitchesGateTheirSteps) {
     const Traced cxxx = TraceFixture({.cxxx = true});
     EXPECT_TRUE(Lists(cxxx, "load _main cxxx-patterns: not built"));
     EXPECT_TRUE(Lists(cxxx, "pass _main cxxx-symbol-registers: not built"));
-    EXPECT_TRUE(Lists(cxxx, "write _main long-access: not built"));
+    EXPECT_TRUE(Lists(cxxx, "write _main long-access"));
+    EXPECT_FALSE(Lists(plain, "write _main long-access"));
     // After the last write step of the enabled sequence, the Cxxx chip keeps its pushes.
     EXPECT_EQ(std::ranges::count(cxxx.trace, "write _main push-pop: not built"), 0);
     EXPECT_EQ(std::ranges::count(plain.trace, "write _main push-pop: not built"), 1);
@@ -135,8 +136,8 @@ TEST(OptimPassDriver, OnlySelectedStepsRunOrShow) {
 
 TEST(OptimPassDriver, RegionsStartAtLabelsThatDoNotBeginWithX) {
     const Traced traced = TraceFixture({.level = 2, .only = {PassId::LiLxStx}});
-    EXPECT_EQ(traced.trace, (std::vector<std::string>{"pass _main li-lx-stx region 0 lines 1-2: not built",
-                                                      "pass _main li-lx-stx region 1 lines 3-6: not built"}));
+    EXPECT_EQ(traced.trace, (std::vector<std::string>{"pass _main li-lx-stx region 0 lines 1-2",
+                                                      "pass _main li-lx-stx region 1 lines 3-6"}));
 }
 
 TEST(OptimPassDriver, RegistryNamesAreUniqueAndFound) {

@@ -24,7 +24,10 @@ TEST(OptimWrite, JumpTablesFollowRenamedLabels) {
         options.showOriginalCode = show;
         options.PrepareForBuild(qor::TargetFlagHasLxs);
         qor::COptim optim(options, false, reports, nullptr, {});
+        // The label run stays as written until the rename below; the write phase runs whole.
+        optim.selectedPasses.reset();
         optim.LoadAndAnalyse("f.s", "f", lines);
+        optim.selectedPasses.set();
         optim.current = optim.functions.front().get();
         optim.RenameLabel("L9", "L3");
         optim.current = nullptr;

@@ -1,0 +1,42 @@
+// Single steps of the optimiser over small texts, for the before/after tables of the pass tests:
+// a function body wrapped into compiler output, loaded, run through the chosen steps of the
+// three sequences, and the function's lines as the model holds them afterwards.
+#pragma once
+#include "optimiser/PassRegistry.h"
+
+#include <string>
+#include <vector>
+
+namespace qor {
+class LibrarySymbolSinkIf;
+}
+
+namespace qor::test {
+
+struct PassRunSettings {
+    int level = 2;
+    bool emulateLxs = false;
+    bool cxxx = false;
+    // Register following over one region (0) or the whole function (1); -1: the level's.
+    int scope = -1;
+    // The steps allowed to run (compacting and collecting references always are); empty: all.
+    std::vector<PassId> steps;
+    LibrarySymbolSinkIf* symbols = nullptr;
+};
+
+struct PassRun {
+    // Every function's lines after the write phase: labels as they are, instructions without
+    // their leading blank ("LI R0,1").
+    std::vector<std::string> body;
+    // The text the writer makes of it.
+    std::vector<std::string> output;
+    std::vector<std::string> diagnostics;
+};
+
+// One function "_f" of the file "t.s" around the body. Body lines: "LI R0,1" for an instruction,
+// "L3" for a label, "; int a -> BP-2" for a frame comment. head lines go in front, as they are.
+std::vector<std::string> CompilerText(const std::vector<std::string>& body, const std::vector<std::string>& head = {});
+
+PassRun RunSteps(const std::vector<std::string>& text, const PassRunSettings& settings);
+
+} // namespace qor::test
