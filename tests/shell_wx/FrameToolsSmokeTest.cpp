@@ -120,6 +120,24 @@ TEST(FrameToolsSmoke, ReplaceDialogPicture) {
     test::SettleWx(100);
 }
 
+TEST(FrameToolsSmoke, AboutBoxPicture) {
+    QOR_REQUIRE_WX();
+    const std::vector<AboutTreeItem> tree = {
+        {"Binary Files", {{"kyvbind V1.2.0 (2026-12-14 10:00)", {}}, {"qorlan V1.2.0 (2026-12-14 10:00)", {}}}},
+        {"Libraries (/opt/qorlan/lib/)", {{"liba.a V1.000 (2026-12-01 08:30)", {}}, {"libb.a (2026-12-01 08:31)", {}}}},
+    };
+    auto* about = new CAboutDlg(nullptr, "1.2.0", tree);
+    ASSERT_TRUE(about->Error().empty()) << about->Error();
+    about->Show();
+    about->Raise();
+    about->Update();
+    test::SettleWx(600);
+    std::string error;
+    EXPECT_TRUE(SaveWindowScreenshot(about, test::ScratchRoot() + "about-box.png", error)) << error;
+    about->Destroy();
+    test::SettleWx(100);
+}
+
 TEST(FrameToolsSmoke, ReleasingCtrlActivatesTheSecondDocument) {
     QOR_REQUIRE_WX();
     DocumentNavigator navigator(nullptr, {"c.s", "b.s", "a.s"}, false);
@@ -138,22 +156,6 @@ TEST(FrameToolsSmoke, ReleasingCtrlActivatesTheSecondDocument) {
         keys.Char(WXK_ESCAPE);
     });
     EXPECT_EQ(escaped.Run(), std::optional<size_t>(2));
-}
-
-TEST(FrameToolsSmoke, AboutBoxPicture) {
-    QOR_REQUIRE_WX();
-    const std::vector<AboutTreeItem> tree = {
-        {"Binary Files", {{"kyvbind V1.2.0 (2026-12-14 10:00)", {}}, {"qorlan V1.2.0 (2026-12-14 10:00)", {}}}},
-        {"Libraries (/opt/qorlan/lib/)", {{"liba.a V1.000 (2026-12-01 08:30)", {}}, {"libb.a (2026-12-01 08:31)", {}}}},
-    };
-    auto* about = new CAboutDlg(nullptr, "1.2.0", tree);
-    ASSERT_TRUE(about->Error().empty()) << about->Error();
-    about->Show();
-    test::SettleWx(300);
-    std::string error;
-    EXPECT_TRUE(SaveWindowScreenshot(about, test::ScratchRoot() + "about-box.png", error)) << error;
-    about->Destroy();
-    test::SettleWx(100);
 }
 
 } // namespace
