@@ -6,11 +6,11 @@
 #include "common/VersionInfo.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 
 namespace qor {
 
@@ -19,11 +19,12 @@ namespace {
 // The date text of a readable file, or false when it cannot be opened.
 bool FileDate(const std::string& path, std::string& date) {
     std::ifstream file(path, std::ios::binary);
-    struct stat info {};
-    if (!file || ::stat(path.c_str(), &info) != 0)
+    std::error_code error;
+    const auto modified = std::filesystem::last_write_time(path, error);
+    if (!file || error)
         return false;
     std::tm local{};
-    const time_t written = info.st_mtim.tv_sec;
+    const time_t written = std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(modified));
     if (!::localtime_r(&written, &local))
         return false;
     char text[40];

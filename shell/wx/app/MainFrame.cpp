@@ -146,6 +146,7 @@ bool CMainFrame::Create() {
   project_.clearBuildCurrent = [this] { build_.ClearBuildCurrent(); };
   project_.selectedTreeItem = [this] { return projectServices_->SelectedTreeItem(); };
   projectServices_->deleteHexFile = [this] { project_.DeleteHexFile(); };
+  projectServices_->focusEditor = [this] { timers_.Post([this] { FocusActiveEditor(); }); };
   projectDialogs_ = std::make_unique<WxProjectDialogs>(this, prompt_, app_.Profile(), app_.Settings().noAsk);
   projectCommands_ = std::make_unique<ProjectCommands>(ProjectCommandsParts{
       model_, project_, projectServices_->Services(), build_, *projectDialogs_, app_.Profile(),
