@@ -159,7 +159,7 @@ const std::vector<AcceleratorKey>& FrameKeys() {
 
 const std::vector<AcceleratorKey>& FrameClaimedKeys() {
     static const std::vector<AcceleratorKey> keys = {
-        {"Ctrl+A", 32849}, {"Ctrl+B", 32851}, {"Ctrl+Tab", 32872}, {"Ctrl+Shift+Tab", 32873}};
+        {"Ctrl+A", 32849}, {"Ctrl+B", 32851}, {"Ctrl+Tab", 32872}, {"Ctrl+Shift+Tab", 32873}, {"F10", 32787}};
     return keys;
 }
 

@@ -38,7 +38,7 @@ inline constexpr size_t RecentProjectMenuPosition = 10;
 // Keys of the frame's key table that no menu item shows.
 const std::vector<AcceleratorKey>& FrameKeys();
 // Keys whose commands win over what GTK, the notebook or the editor control would do with them
-// (select all, tab switching).
+// (select all, tab switching, F10 opening the menu bar).
 const std::vector<AcceleratorKey>& FrameClaimedKeys();
 
 // The Project popup as the menu shows it once opened: for each recent project before the first

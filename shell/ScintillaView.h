@@ -12,6 +12,7 @@
 #include "shell/SourceDocumentServices.h"
 #include "shell/SourceFiles.h"
 
+#include <functional>
 #include <string>
 
 namespace qor {
@@ -66,13 +67,16 @@ public:
     // What the status indicator 59140 shows.
     std::string OvertypeText();
 
+    // Opens the find (false) or the replace (true) dialog; without it Find and Replace beep.
+    void SetFindTools(std::function<void(bool replace)> open) { findTools_ = std::move(open); }
+
     void OnEditorNotification(const EditorNotification& notification) override;
 
 protected:
     virtual void OnCommand7112() { prompt_.Beep(); }
     virtual void OnCommand7113() { prompt_.Beep(); }
-    virtual void OnFind() { prompt_.Beep(); }
-    virtual void OnReplace() { prompt_.Beep(); }
+    virtual void OnFind() { OpenFindTools(false); }
+    virtual void OnReplace() { OpenFindTools(true); }
     virtual void OnCharAdded(int /*character*/) {}
     virtual void OnModified(const EditorNotification& /*notification*/) {}
     virtual void OnUpdateUI(const EditorNotification& /*notification*/) {}
@@ -91,6 +95,13 @@ protected:
     PromptIf& Prompt() const { return prompt_; }
 
 private:
+    void OpenFindTools(bool replace) {
+        if (findTools_)
+            findTools_(replace);
+        else
+            prompt_.Beep();
+    }
+
     void AddEditCommands();
     void AddViewCommands();
     // The caret's 0-based line, used as the 1-based line of the bookmark operations (so the
@@ -99,6 +110,7 @@ private:
 
     CQorDoc& document_;
     IEditorControl& editor_;
+    std::function<void(bool replace)> findTools_;
     SourceFilesIf& files_;
     PromptIf& prompt_;
     ViewDialogsIf& dialogs_;

@@ -7,6 +7,13 @@ namespace qor {
 
 wxMenu* BuildPopupMenu(const std::vector<PopupItem>& items) {
     auto* menu = new wxMenu;
+    FillPopupMenu(menu, items);
+    return menu;
+}
+
+void FillPopupMenu(wxMenu* menu, const std::vector<PopupItem>& items) {
+    while (menu->GetMenuItemCount())
+        menu->Destroy(menu->FindItemByPosition(0));
     for (const PopupItem& item : items) {
         switch (item.kind) {
         case PopupItem::Kind::Separator:
@@ -32,7 +39,6 @@ wxMenu* BuildPopupMenu(const std::vector<PopupItem>& items) {
         }
         }
     }
-    return menu;
 }
 
 } // namespace qor

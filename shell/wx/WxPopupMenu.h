@@ -10,5 +10,7 @@ namespace qor {
 
 // The caller owns the menu; items whose id has no wx form are left out.
 wxMenu* BuildPopupMenu(const std::vector<PopupItem>& items);
+// Empties the menu and appends the items: a menu of the bar rebuilt as it opens.
+void FillPopupMenu(wxMenu* menu, const std::vector<PopupItem>& items);
 
 } // namespace qor

@@ -1,5 +1,6 @@
 // Source documents: opening, the " *" title, saving with its questions, Save As, closing, the
 // recently-used ring and the classification of files.
+#include "shell/NavigatorModel.h"
 #include "shell/QorDocTemplate.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
@@ -299,6 +300,21 @@ TEST_F(SourceDocuments, TheRecentlyUsedRing) {
     EXPECT_EQ(order(), std::vector<std::string>{"c.s"});
     c.UnlinkRecent();
     EXPECT_EQ(ring.Head(), nullptr);
+}
+
+// Documents used in the order A, B, C (C active): the navigator lists C, B, A.
+TEST_F(SourceDocuments, DocumentNavigatorListsByRecentUse) {
+    CQorDoc& a = Open("a.s");
+    CQorDoc& b = Open("b.s");
+    CQorDoc& c = Open("c.s");
+    RecentDocumentRing& ring = documents.Recent();
+    for (CQorDoc* document : {&a, &b, &c})
+        document->MakeMostRecent(ring);
+    EXPECT_EQ(DocumentsByRecentUse(&c), (std::vector<CQorDoc*>{&c, &b, &a}));
+    EXPECT_EQ(DocumentsByRecentUse(&b), (std::vector<CQorDoc*>{&b, &a, &c}));
+    EXPECT_TRUE(DocumentsByRecentUse(nullptr).empty());
+    c.UnlinkRecent();
+    EXPECT_EQ(DocumentsByRecentUse(&c), std::vector<CQorDoc*>{&c});
 }
 
 } // namespace

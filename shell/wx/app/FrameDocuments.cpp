@@ -51,6 +51,7 @@ WxSourceView* FrameDocuments::PageOf(const CQorDoc& document) const {
 CScintillamfcView* FrameDocuments::CreateView(CQorDoc& document) {
   auto* page = new WxSourceView(tabs_.Notebook(), document, *documents_, dialogs_, context_);
   page->View()->SetEditStyle(editStyle);
+  if (openFindTools) page->View()->SetFindTools(openFindTools);
   tabs_.Open(page, page->View(), document.Title());
   if (tabsChanged) tabsChanged();
   return page->View();

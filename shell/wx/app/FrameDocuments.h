@@ -44,6 +44,8 @@ public:
   std::function<void(const std::string&)> offerRecentFile;
   // The frame's style configuration, given to every new view.
   ActiveEditStyle* editStyle = nullptr;
+  // Opens the find (false) or replace (true) dialog for the views' Find and Replace.
+  std::function<void(bool replace)> openFindTools;
   // The last build's messages for a file (its path relative to the project folder).
   std::function<std::vector<BuildMessageMark>(const std::string& path)> buildMessages;
 

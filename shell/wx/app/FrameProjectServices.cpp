@@ -94,7 +94,9 @@ void FrameProjectServices::FillProjectTree() {
   if (model_.State().ProjectFile.empty() || model_.State().ProjectName.empty()) return;
   pane_.Model().ShowProjectTab();
   ProjectTreeViewHooks hooks;
-  hooks.openFile = [this](const std::string& path) { sources_.Documents().OpenDocumentFile(path); };
+  hooks.openFile = [this](const std::string& path) {
+    if (sources_.Documents().OpenDocumentFile(path) && focusEditor) focusEditor();
+  };
   hooks.deleteHexFile = [this] {
     if (deleteHexFile) deleteHexFile();
   };

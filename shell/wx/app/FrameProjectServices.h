@@ -21,6 +21,8 @@ public:
                        ProjectModel& model, PromptIf& prompt, SettingsStore& profile);
 
   ProjectServices& Services() { return services_; }
+  // The search and quick-watch histories the project file keeps.
+  TextHistories& Histories() { return histories_; }
 
   // ProjectWindowsIf
   void BeginRestore() override;
@@ -44,6 +46,8 @@ public:
   // The tree's keys that change what the build would link ('<', '>', Shift+Del) delete the
   // project's HEX file through this.
   std::function<void()> deleteHexFile;
+  // Asked after a double click in the project tree opened a file: the editor takes the focus.
+  std::function<void()> focusEditor;
 
 private:
   wxWindow* frame_;

@@ -62,6 +62,7 @@ CMainFrame::CMainFrame(CQorApp& app, CommandRouter& router)
 CMainFrame::~CMainFrame() {
   app_.ForgetMainFrame();
   bridge_.reset();
+  frameCommands_.reset();
   listingParts_.reset();
   projectCommands_.reset();
   projectServices_.reset();
@@ -145,6 +146,7 @@ bool CMainFrame::Create() {
   project_.clearBuildCurrent = [this] { build_.ClearBuildCurrent(); };
   project_.selectedTreeItem = [this] { return projectServices_->SelectedTreeItem(); };
   projectServices_->deleteHexFile = [this] { project_.DeleteHexFile(); };
+  projectServices_->focusEditor = [this] { timers_.Post([this] { FocusActiveEditor(); }); };
   projectDialogs_ = std::make_unique<WxProjectDialogs>(this, prompt_, app_.Profile(), app_.Settings().noAsk);
   projectCommands_ = std::make_unique<ProjectCommands>(ProjectCommandsParts{
       model_, project_, projectServices_->Services(), build_, *projectDialogs_, app_.Profile(),
@@ -165,6 +167,7 @@ bool CMainFrame::Create() {
   AddDocumentCommands();
   AddBuildCommands();
   AddSourceViewCommands();
+  AddFrameCommands();
   bridge_ = std::make_unique<WxCommandBridge>(this, router_);
   std::vector<std::string> refusedKeys;
   SetAcceleratorTable(BuildAcceleratorTable(FrameKeys(), refusedKeys));
@@ -174,6 +177,7 @@ bool CMainFrame::Create() {
   Bind(wxEVT_ACTIVATE, &CMainFrame::OnActivate, this);
   Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
   Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+  Bind(wxEVT_MENU_OPEN, &CMainFrame::OnMenuOpen, this);
   documents_->Notebook()->Bind(wxEVT_AUINOTEBOOK_PAGE_CLOSED, &CMainFrame::OnPageClosed, this);
   documents_->Notebook()->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, [this](wxAuiNotebookEvent& event) {
     event.Skip();
@@ -225,16 +229,6 @@ void CMainFrame::BuildCommands() {
   });
   t.Update(cmd::ColouredTabs, [&s](CommandUi& ui) { ui.SetCheck(s.tabColors != 0); });
 
-  struct Toggle {
-    CommandId id;
-    int32_t ProfileSettings::*value;
-  };
-  for (Toggle toggle : {Toggle{7221, &ProfileSettings::autoComplete}, Toggle{7222, &ProfileSettings::autoCallTip},
-                        Toggle{7223, &ProfileSettings::autoDoc}, Toggle{7224, &ProfileSettings::apiHighlight}}) {
-    t.On(toggle.id, [&s, toggle](CommandId) { s.*toggle.value = s.*toggle.value ? 0 : 1; });
-    t.Update(toggle.id, [&s, toggle](CommandUi& ui) { ui.SetCheck(s.*toggle.value != 0); });
-  }
-
   t.On(cmd::ProjectBar, [this](CommandId) { panes_->Toggle(project_.ProjectOpen() ? BuildPane : OutputPane); });
   t.Update(cmd::ProjectBar, [this](CommandUi& ui) {
     ui.Enable(project_.ProjectOpen() || !project_.AssemblerProjectName().empty() || panes_->IsShown(OutputPane));
@@ -268,6 +262,7 @@ void CMainFrame::SetMenuFor(FrameMenuId id) {
   int project = bar->FindMenu("Project");
   projectMenu_ = project == wxNOT_FOUND ? nullptr : bar->GetMenu(static_cast<size_t>(project));
   fileMenu_ = bar->GetMenuCount() ? bar->GetMenu(0) : nullptr;
+  FillDocumentationAndTools();
 }
 
 std::string CMainFrame::RecentListsShown() const {
@@ -408,6 +403,7 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
   // command handlers being taken down here.
   Hide();
   bridge_.reset();
+  frameCommands_.reset();
   listingParts_.reset();
   projectCommands_.reset();
   projectServices_.reset();

@@ -16,6 +16,7 @@
 #include "shell/MainFrameBuildService.h"
 #include "shell/MainFrameModifiedCheck.h"
 #include "shell/MainFrameProgress.h"
+#include "shell/FrameCommands.h"
 #include "shell/FrameProject.h"
 #include "shell/MainFrameServices.h"
 #include "shell/ProjectCommands.h"
@@ -34,6 +35,8 @@
 namespace qor {
 
 class CBuildPane;
+class CDocFindDlg;
+class CDocReplaceDlg;
 class CQorApp;
 class StatusProgressWindow;
 
@@ -58,6 +61,12 @@ public:
   // The open source documents as the build and the debugger see them.
   DocumentsIf& Documents() { return sources_->Engines(); }
   PromptIf& Prompt() { return prompt_; }
+
+  // Message 0x500 through the post host: start (1) or toggle (0) the target once the event in
+  // hand has been handled.
+  void PostStartTarget(int flag);
+  // Message 0x504: the keyboard focus to the active source view's editor; false without one.
+  bool FocusActiveEditor();
 
   void BeginStatusProgress(int32_t total);
   void SetStatusProgress(int32_t position);
@@ -86,6 +95,18 @@ private:
   void AddBuildCommands();
   // TAG A and TAG B, Toggle Source/Listing.
   void AddSourceViewCommands();
+  // The command map of the frame (shell/FrameCommands.h) over the frame's state, the find
+  // tools, the document navigator and the About box.
+  void AddFrameCommands();
+  void ShowFindTools(bool replace);
+  // The active source view's editor, or null.
+  IEditorControl* ActiveEditor() const;
+  void RunDocumentNavigator(bool fromLast);
+  void ShowAbout();
+  // Rebuilds the popups that change with the settings and folders as their menu opens.
+  void OnMenuOpen(wxMenuEvent& event);
+  // The Documentation and Tools popups, as their builders give them.
+  void FillDocumentationAndTools();
   void PostClose(CQorDoc* document);
   // Loads a built-in key or a configuration file; when it loaded, it becomes "EditStyle" and
   // every open view shows it.
@@ -123,6 +144,10 @@ private:
   WxOptimiserService optimiserService_{this};
   std::unique_ptr<ProjectCommands> projectCommands_;
   std::unique_ptr<SourceListingParts> listingParts_;
+  std::unique_ptr<FrameCommands> frameCommands_;
+  // Made on first use and kept (hidden when closed) for the run; children of the frame.
+  CDocFindDlg* findDialog_ = nullptr;
+  CDocReplaceDlg* replaceDialog_ = nullptr;
   std::unique_ptr<WxCommandBridge> bridge_;
   StatusProgressWindow* progressWindow_ = nullptr;
   FrameMenuId menuId_ = FrameMenuId::NoDocument;

@@ -1,0 +1,36 @@
+// Find Next and Find Previous over the last search; see LastSearch.h.
+#include "shell/LastSearch.h"
+
+#include "platform/Prompt.h"
+#include "shell/EditorControl.h"
+
+namespace qor {
+
+namespace {
+
+int TextEnd(IEditorControl& editor) {
+    const int lines = editor.GetLineTotal();
+    return lines > 0 ? editor.LineEndPosition(lines - 1) : 0;
+}
+
+} // namespace
+
+void LastSearch::FindNext(IEditorControl* editor, bool reverse, PromptIf& prompt) {
+    if (!editor || kind == 0)
+        return;
+    const bool direction = reverse ? !backwards : backwards;
+    editor->SetSearchFlags(flags);
+    if (wrapPending) {
+        wrapPending = false;
+        // Only a repeat of the failed direction starts over; a turn searches on from the caret.
+        if (direction == lastBackwards)
+            editor->GotoPosition(direction ? TextEnd(*editor) : 0);
+    }
+    lastBackwards = direction;
+    if (kind == 1 && (direction ? editor->FindBackward(text) : editor->FindForward(text)))
+        return;
+    wrapPending = true;
+    prompt.Beep();
+}
+
+} // namespace qor

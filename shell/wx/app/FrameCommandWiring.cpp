@@ -1,0 +1,153 @@
+// The frame's command map (shell/FrameCommands.h) wired to the frame's windows and state, and
+// the windows it opens: the find tools, the document navigator and the About box.
+//
+// The program has no engine yet for the debugger, the debugger views, device programming or the
+// documentation tools: their services stay unset, so their commands are shown disabled and a
+// scripted run reports them as not available.
+#include "common/Paths.h"
+#include "common/VersionInfo.h"
+#include "platform/wx/WxCommandIds.h"
+#include "shell/AboutTree.h"
+#include "shell/FrameDynamicMenus.h"
+#include "shell/NavigatorModel.h"
+#include "shell/ProfileSettings.h"
+#include "shell/ScintillaView.h"
+#include "shell/wx/AboutDialog.h"
+#include "shell/wx/DocumentNavigatorDialog.h"
+#include "shell/wx/FindToolDialogs.h"
+#include "shell/wx/WxPopupMenu.h"
+#include "shell/wx/app/MainFrame.h"
+#include "shell/wx/app/QorApp.h"
+
+#include <wx/utils.h>
+
+namespace qor {
+
+namespace {
+constexpr CommandId EditRepeat = 57640; // the Edit menu's "Find Next"
+}
+
+IEditorControl* CMainFrame::ActiveEditor() const {
+    CQorView* view = sources_ ? sources_->ActiveView() : nullptr;
+    return view ? &view->Editor() : nullptr;
+}
+
+void CMainFrame::AddFrameCommands() {
+    FrameCommandParts parts(build_, app_.Settings(), prompt_);
+    parts.projectOpen = [this] { return project_.ProjectOpen(); };
+    parts.libraryMode = [this] { return project_.LibraryMode(); };
+    parts.assemblerProjectLoaded = [this] { return !project_.AssemblerProjectName().empty(); };
+    parts.assemblerListing = [this] {
+        CQorDoc* listing = sources_ ? sources_->Documents().AssemblerListing() : nullptr;
+        return listing ? listing->Path() : std::string();
+    };
+    parts.assemblerMemoryUseKnown = [this] { return project_.SymbolDirectoryHasModules(); };
+    parts.projectFolder = [this] { return project_.ProjectFolder(); };
+    parts.activeEditor = [this] { return ActiveEditor(); };
+    parts.activeDocumentPath = [this] {
+        CQorDoc* document = sources_ ? sources_->ActiveDocument() : nullptr;
+        return document ? document->Path() : std::string();
+    };
+    parts.ctrlHeld = [] { return wxGetKeyState(WXK_CONTROL); };
+    parts.closeAssemblerProject = [this] { project_.CloseAssemblerProject(); };
+    parts.styleFiles = [this] { return ListStyleFiles(ConfigFolder(app_.Profile(), app_.Folders().root)); };
+    parts.setEditStyle = [this](const std::string& name) { SetEditStyle(name); };
+    parts.runNavigator = [this](bool fromLast) { RunDocumentNavigator(fromLast); };
+    frameCommands_ = std::make_unique<FrameCommands>(std::move(parts));
+
+    CommandTable& t = Commands();
+    frameCommands_->AddTo(t);
+    t.On(EditRepeat, [this](CommandId) { frameCommands_->Search().FindNext(ActiveEditor(), false, prompt_); });
+    t.On(cmd::AppAbout, [this](CommandId) { ShowAbout(); });
+    sources_->openFindTools = [this](bool replace) { ShowFindTools(replace); };
+}
+
+void CMainFrame::PostStartTarget(int flag) {
+    timers_.Post([this, flag] {
+        if (frameCommands_)
+            frameCommands_->OnStartTargetMessage(flag);
+    });
+}
+
+bool CMainFrame::FocusActiveEditor() {
+    return frameCommands_ && frameCommands_->OnFocusEditorMessage();
+}
+
+void CMainFrame::ShowFindTools(bool replace) {
+    TextHistories& histories = projectServices_->Histories();
+    FindToolsParts parts{[this] { return ActiveEditor(); }, histories.find, histories.replace, frameCommands_->Search(),
+                         prompt_};
+    if (replace) {
+        if (!replaceDialog_)
+            replaceDialog_ = new CDocReplaceDlg(this, parts);
+        replaceDialog_->ShowAgain();
+    } else {
+        if (!findDialog_)
+            findDialog_ = new CDocFindDlg(this, parts);
+        findDialog_->ShowAgain();
+    }
+}
+
+void CMainFrame::RunDocumentNavigator(bool fromLast) {
+    CQorDoc* active = sources_ ? sources_->ActiveDocument() : nullptr;
+    if (!active)
+        return;
+    const std::vector<CQorDoc*> documents = DocumentsByRecentUse(active);
+    std::vector<std::string> titles;
+    for (CQorDoc* document : documents)
+        titles.push_back(document->Title());
+    DocumentNavigator navigator(this, titles, fromLast);
+    const std::optional<size_t> chosen = navigator.Run();
+    if (chosen && *chosen < documents.size())
+        sources_->ActivateView(*documents[*chosen]);
+}
+
+void CMainFrame::ShowAbout() {
+    AboutTreeInputs inputs;
+    inputs.linkerPath = app_.Folders().bin + "kyvbind";
+    inputs.programPath = ExecutablePath();
+    inputs.toolsFolder = app_.Folders().tools;
+    const PathExpander expand = [this](const std::string& text) { return model_.Variables().Expanded(text); };
+    for (const std::string& folder : model_.Configuration().LibraryFolders)
+        inputs.libraryFolders.push_back(PathMakeAbsolute(project_.ProjectFolder(), folder, expand));
+    CAboutDlg about(this, GetProgramVersionText(), BuildAboutTree(inputs));
+    about.ShowModal();
+}
+
+void CMainFrame::OnMenuOpen(wxMenuEvent& event) {
+    event.Skip();
+    wxMenu* menu = event.GetMenu();
+    if (!menu)
+        return;
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSubMenu() && item->GetItemLabelText() == "Syntax Highlight...")
+            FillPopupMenu(item->GetSubMenu(),
+                          SyntaxHighlightMenu(app_.Settings(),
+                                              ListStyleFiles(ConfigFolder(app_.Profile(), app_.Folders().root))));
+    }
+}
+
+void CMainFrame::FillDocumentationAndTools() {
+    wxMenuBar* bar = GetMenuBar();
+    if (!bar)
+        return;
+    for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
+        wxMenu* menu = bar->GetMenu(i);
+        for (wxMenuItem* item : menu->GetMenuItems()) {
+            wxMenu* sub = item->GetSubMenu();
+            if (sub && item->GetItemLabelText() == "Documentation..." && sub->GetMenuItemCount() &&
+                sub->FindItemByPosition(0)->GetId() == ToWxId(cmd::DocumentationInit))
+                FillPopupMenu(sub, DocumentationMenu({}));
+        }
+        if (wxMenuItem* init = menu->FindChildItem(ToWxId(cmd::ToolsInit))) {
+            menu->Destroy(init);
+            for (const PopupItem& extra : ExternalToolsItems(std::nullopt))
+                if (extra.kind == PopupItem::Kind::SubMenu)
+                    menu->AppendSubMenu(BuildPopupMenu(extra.items), extra.text);
+                else
+                    menu->AppendSeparator();
+        }
+    }
+}
+
+} // namespace qor
