@@ -21,6 +21,8 @@ public:
                        ProjectModel& model, PromptIf& prompt, SettingsStore& profile);
 
   ProjectServices& Services() { return services_; }
+  // The frame's text histories, which the project file keeps.
+  TextHistories& Histories() { return histories_; }
 
   // ProjectWindowsIf
   void BeginRestore() override;

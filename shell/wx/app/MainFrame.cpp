@@ -165,6 +165,7 @@ bool CMainFrame::Create() {
   AddDocumentCommands();
   AddBuildCommands();
   AddSourceViewCommands();
+  AttachDebugViews();
   bridge_ = std::make_unique<WxCommandBridge>(this, router_);
   std::vector<std::string> refusedKeys;
   SetAcceleratorTable(BuildAcceleratorTable(FrameKeys(), refusedKeys));

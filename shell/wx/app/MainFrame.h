@@ -4,6 +4,8 @@
 // files and the check for files changed outside.
 #pragma once
 #include "build/LineDatabase.h"
+#include "debugviews/CBuildHooks.h"
+#include "debugviews/WatchTreeModel.h"
 #include "platform/CommandRouter.h"
 #include "platform/wx/WxCommandBridge.h"
 #include "platform/wx/WxDocumentRegistry.h"
@@ -17,6 +19,7 @@
 #include "shell/MainFrameModifiedCheck.h"
 #include "shell/MainFrameProgress.h"
 #include "shell/FrameProject.h"
+#include "shell/FrameShell.h"
 #include "shell/MainFrameServices.h"
 #include "shell/ProjectCommands.h"
 #include "shell/RecentProjectMenu.h"
@@ -24,6 +27,7 @@
 #include "shell/styles/ActiveEditStyle.h"
 #include "shell/wx/COptimDialog.h"
 #include "shell/wx/app/FrameDocuments.h"
+#include "shell/wx/WxLocationChooser.h"
 #include "shell/wx/WxProjectDialogs.h"
 #include "shell/wx/app/FrameProjectServices.h"
 
@@ -35,6 +39,7 @@ namespace qor {
 
 class CBuildPane;
 class CQorApp;
+class CSymbolListView;
 class StatusProgressWindow;
 
 // Names of the panes in the pane host.
@@ -58,6 +63,10 @@ public:
   // The open source documents as the build and the debugger see them.
   DocumentsIf& Documents() { return sources_->Engines(); }
   PromptIf& Prompt() { return prompt_; }
+
+  // What the debugger views are written against: the frame and the build.
+  IShell& DebugViewShell() { return *debugShell_; }
+  BuildHooksIf& DebugViewBuild() { return *buildHooks_; }
 
   void BeginStatusProgress(int32_t total);
   void SetStatusProgress(int32_t position);
@@ -86,6 +95,9 @@ private:
   void AddBuildCommands();
   // TAG A and TAG B, Toggle Source/Listing.
   void AddSourceViewCommands();
+  // The debugger views' shell and build hooks, and the watch list on the build pane's Watch tab
+  // (MainFrameDebugViews.cpp).
+  void AttachDebugViews();
   void PostClose(CQorDoc* document);
   // Loads a built-in key or a configuration file; when it loaded, it becomes "EditStyle" and
   // every open view shows it.
@@ -123,6 +135,12 @@ private:
   WxOptimiserService optimiserService_{this};
   std::unique_ptr<ProjectCommands> projectCommands_;
   std::unique_ptr<SourceListingParts> listingParts_;
+  std::unique_ptr<WxLocationChooser> locationChooser_;
+  std::unique_ptr<FrameShell> debugShell_;
+  std::unique_ptr<CBuildHooks> buildHooks_;
+  std::unique_ptr<WatchEnvironment> watchEnvironment_;
+  std::unique_ptr<WatchTreeModel> watchList_;
+  CSymbolListView* watchView_ = nullptr; // on the build pane's Watch page
   std::unique_ptr<WxCommandBridge> bridge_;
   StatusProgressWindow* progressWindow_ = nullptr;
   FrameMenuId menuId_ = FrameMenuId::NoDocument;
