@@ -2,6 +2,7 @@
 // arrays and structures, the display formats, register variables, pointers, bit fields, failed
 // reads, in-place edits of expressions and values, change marks, and the watch lines a project
 // keeps.
+#include "debugviews/ProjectWatchList.h"
 #include "debugviews/WatchTreeModel.h"
 #include "debugviews/WatchValueText.h"
 
@@ -322,6 +323,27 @@ TEST_F(WatchModel, WatchLinesOfTheProjectFileGiveTheSameRows) {
         EXPECT_EQ(loaded.CellText(row, 1), model.CellText(row, 1));
         EXPECT_EQ(loaded.CellText(row, 2), model.CellText(row, 2));
     }
+}
+
+TEST_F(WatchModel, AProjectsWatchesReachTheListWhenItIsAttached) {
+    ProjectWatchList project;
+    project.Add("word");
+    project.Add("pt");
+    EXPECT_EQ(project.Expressions(), (Texts{"word", "pt"}));
+
+    model.AddExpression("stale");
+    project.Attach(&model);
+    EXPECT_EQ(Names(), (Texts{"word", "pt", "<new>"}));
+    project.Add("sbyte");
+    EXPECT_EQ(model.Expressions(), (Texts{"word", "pt", "sbyte"}));
+    model.EndEdit(0, WatchTreeModel::ExpressionColumn, "");
+    EXPECT_EQ(project.Expressions(), (Texts{"pt", "sbyte"}));
+
+    project.Clear();
+    EXPECT_EQ(model.RowCount(), 1u);
+    project.Add("word");
+    project.Attach(nullptr);
+    EXPECT_EQ(project.Expressions(), Texts{"word"}) << "kept when the list goes";
 }
 
 TEST_F(WatchModel, SymbolsNameRegisterVariablesAndStayWhilePresent) {

@@ -26,6 +26,9 @@ void CMainFrame::AttachDebugViews() {
     wxPanel& page = buildPane_->WatchPage();
     watchView_ = new CSymbolListView(&page, wxID_ANY, *watchList_);
     page.GetSizer()->Add(watchView_, 1, wxEXPAND);
+    // A project restored before the list was made hands over its watches now.
+    projectServices_->Watches().Attach(watchList_.get());
+    watchView_->Sync();
     auto listFormat = [this] { return static_cast<WatchFormat>(buildPane_->Model().WatchFormat()); };
     pane.refreshDebugViews = [this, listFormat](bool) {
         const ScopePosition scope = debugShell_->ExpressionScope();
