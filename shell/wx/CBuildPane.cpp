@@ -99,9 +99,11 @@ CBuildPane::CBuildPane(wxWindow* parent, BuildPaneHostIf& host, PromptIf& prompt
                                wxLB_SINGLE | wxLB_HSCROLL | wxLB_NEEDED_SB);
     buildListView_ = std::make_unique<WxBuildList>(*buildList_);
     info_ = new CMarkdownComponent(tabs_, InfoViewerId);
-    // The pages of the watch lists, the call stack and the find results stay empty until their
-    // lists are part of the program.
-    wxWindow* pages[] = {projectPage_, buildList_, new wxPanel(tabs_), new wxPanel(tabs_), new wxPanel(tabs_), info_};
+    // The frame puts the watch list on its page; the pages of the call stack and the find results
+    // stay empty until their lists are part of the program.
+    watchPage_ = new wxPanel(tabs_);
+    watchPage_->SetSizer(new wxBoxSizer(wxVERTICAL));
+    wxWindow* pages[] = {projectPage_, buildList_, watchPage_, new wxPanel(tabs_), new wxPanel(tabs_), info_};
     for (size_t i = 0; i < std::size(pages); ++i)
         tabs_->AddPage(pages[i], TabTitles[i], i == 0);
     tracePage_ = new wxPanel(tabs_);

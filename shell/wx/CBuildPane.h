@@ -52,6 +52,8 @@ public:
     BuildPaneModel& Model() { return model_; }
     // The page of the "Project" tab, where the project tree goes.
     wxPanel& ProjectPage() { return *projectPage_; }
+    // The page of the "Watch" tab, where the watch list goes.
+    wxPanel& WatchPage() { return *watchPage_; }
     wxListBox& BuildListBox() { return *buildList_; }
     CMarkdownComponent& InfoViewer() { return *info_; }
     wxNotebook& Tabs() { return *tabs_; }
@@ -91,6 +93,7 @@ private:
     wxComboBox* functions_ = nullptr;
     wxCheckBox* hex_ = nullptr;
     wxNotebook* tabs_ = nullptr;
+    wxPanel* watchPage_ = nullptr;
     wxPanel* projectPage_ = nullptr;
     wxListBox* buildList_ = nullptr;
     CMarkdownComponent* info_ = nullptr;

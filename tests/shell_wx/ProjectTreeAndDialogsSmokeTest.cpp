@@ -9,7 +9,7 @@
 #include "shell/wx/ActiveConfigDialog.h"
 #include "shell/wx/DirDialog.h"
 #include "shell/wx/FileTypeDialog.h"
-#include "shell/wx/InPlaceEdit.h"
+#include "platform/wx/InPlaceEdit.h"
 #include "shell/wx/MessageBoxEx.h"
 #include "shell/wx/NewConfigDialog.h"
 #include "shell/wx/NewProjectDialog.h"

@@ -1,11 +1,13 @@
 // What the project load and save reach in the frame: the editor tabs (restored windows, their
 // recently-used order and selections), the two editor tags, the build pane with the project tree, the
-// embedded-image check, and, until the debugger and device programming are part of the program,
-// the breakpoints, watches and traps kept as the project file holds them.
+// embedded-image check, the watch expressions (for the watch list), and, until the debugger and
+// device programming are part of the program, the breakpoints and traps kept as the project file
+// holds them.
 #pragma once
 #include "project/HeadlessProjectServices.h"
 #include "project/ProjectModel.h"
 #include "build/FirmwareImageCheck.h"
+#include "debugviews/ProjectWatchList.h"
 #include "shell/wx/app/FrameDocuments.h"
 
 #include <functional>
@@ -21,8 +23,10 @@ public:
                        ProjectModel& model, PromptIf& prompt, SettingsStore& profile);
 
   ProjectServices& Services() { return services_; }
-  // The search and quick-watch histories the project file keeps.
+  // The frame's text histories, which the project file keeps.
   TextHistories& Histories() { return histories_; }
+  // The project's watch expressions, kept until the frame attaches its watch list.
+  ProjectWatchList& Watches() { return watches_; }
 
   // ProjectWindowsIf
   void BeginRestore() override;
@@ -61,7 +65,7 @@ private:
   FirmwareImageCheck images_;
   ProjectDocumentTags tags_{sources_.TagA(), sources_.TagB()};
   KeptBreakpoints breakpoints_;
-  KeptWatches watches_;
+  ProjectWatchList watches_;
   KeptDebuggerState debugger_;
   TextHistories histories_;
   ProjectServices services_;

@@ -168,6 +168,7 @@ bool CMainFrame::Create() {
   AddBuildCommands();
   AddSourceViewCommands();
   AddFrameCommands();
+  AttachDebugViews();
   bridge_ = std::make_unique<WxCommandBridge>(this, router_);
   std::vector<std::string> refusedKeys;
   SetAcceleratorTable(BuildAcceleratorTable(FrameKeys(), refusedKeys));

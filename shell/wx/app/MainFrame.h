@@ -4,6 +4,8 @@
 // files and the check for files changed outside.
 #pragma once
 #include "build/LineDatabase.h"
+#include "debugviews/CBuildHooks.h"
+#include "debugviews/WatchTreeModel.h"
 #include "platform/CommandRouter.h"
 #include "platform/wx/WxCommandBridge.h"
 #include "platform/wx/WxDocumentRegistry.h"
@@ -18,6 +20,7 @@
 #include "shell/MainFrameProgress.h"
 #include "shell/FrameCommands.h"
 #include "shell/FrameProject.h"
+#include "shell/FrameShell.h"
 #include "shell/MainFrameServices.h"
 #include "shell/ProjectCommands.h"
 #include "shell/RecentProjectMenu.h"
@@ -25,6 +28,7 @@
 #include "shell/styles/ActiveEditStyle.h"
 #include "shell/wx/COptimDialog.h"
 #include "shell/wx/app/FrameDocuments.h"
+#include "shell/wx/WxLocationChooser.h"
 #include "shell/wx/WxProjectDialogs.h"
 #include "shell/wx/app/FrameProjectServices.h"
 
@@ -38,6 +42,7 @@ class CBuildPane;
 class CDocFindDlg;
 class CDocReplaceDlg;
 class CQorApp;
+class CSymbolListView;
 class StatusProgressWindow;
 
 // Names of the panes in the pane host.
@@ -67,6 +72,9 @@ public:
   void PostStartTarget(int flag);
   // Message 0x504: the keyboard focus to the active source view's editor; false without one.
   bool FocusActiveEditor();
+  // What the debugger views are written against: the frame and the build.
+  IShell& DebugViewShell() { return *debugShell_; }
+  BuildHooksIf& DebugViewBuild() { return *buildHooks_; }
 
   void BeginStatusProgress(int32_t total);
   void SetStatusProgress(int32_t position);
@@ -107,6 +115,9 @@ private:
   void OnMenuOpen(wxMenuEvent& event);
   // The Documentation and Tools popups, as their builders give them.
   void FillDocumentationAndTools();
+  // The debugger views' shell and build hooks, and the watch list on the build pane's Watch tab
+  // (MainFrameDebugViews.cpp).
+  void AttachDebugViews();
   void PostClose(CQorDoc* document);
   // Loads a built-in key or a configuration file; when it loaded, it becomes "EditStyle" and
   // every open view shows it.
@@ -148,6 +159,12 @@ private:
   // Made on first use and kept (hidden when closed) for the run; children of the frame.
   CDocFindDlg* findDialog_ = nullptr;
   CDocReplaceDlg* replaceDialog_ = nullptr;
+  std::unique_ptr<WxLocationChooser> locationChooser_;
+  std::unique_ptr<FrameShell> debugShell_;
+  std::unique_ptr<CBuildHooks> buildHooks_;
+  std::unique_ptr<WatchEnvironment> watchEnvironment_;
+  std::unique_ptr<WatchTreeModel> watchList_;
+  CSymbolListView* watchView_ = nullptr; // on the build pane's Watch page
   std::unique_ptr<WxCommandBridge> bridge_;
   StatusProgressWindow* progressWindow_ = nullptr;
   FrameMenuId menuId_ = FrameMenuId::NoDocument;

@@ -1,4 +1,4 @@
-#include "shell/wx/InPlaceEdit.h"
+#include "platform/wx/InPlaceEdit.h"
 
 #include "platform/wx/WxText.h"
 

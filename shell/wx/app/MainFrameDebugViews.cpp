@@ -1,0 +1,45 @@
+// The debugger views' side of the main frame: the shell and the build hooks they are written
+// against, and the watch list on the build pane's Watch tab, refreshed by the pane (its "Watch
+// Refresh" button and "Hex" box) in the scope of the active source view.
+#include "debugviews/wx/CSymbolListView.h"
+#include "shell/wx/CBuildPane.h"
+#include "shell/wx/app/MainFrame.h"
+
+#include <wx/sizer.h>
+
+namespace qor {
+
+void CMainFrame::AttachDebugViews() {
+    BuildPaneModel& pane = buildPane_->Model();
+    locationChooser_ = std::make_unique<WxLocationChooser>(this, [this] { return project_.ProjectFolder(); });
+    debugShell_ = std::make_unique<FrameShell>(
+        FrameShellParts{*listingParts_, model_, pane.Debug(), projectServices_->Histories(), *locationChooser_,
+                        [this](int32_t total) { BeginStatusProgress(total); },
+                        [this](int32_t position) { SetStatusProgress(position); }});
+    CBuildDebuggerServices services;
+    services.refreshDebugViews = [&pane](bool withStack) { pane.RefreshDebugViews(withStack); };
+    buildHooks_ = std::make_unique<CBuildHooks>(pane.Debug(), std::move(services));
+
+    watchEnvironment_ = std::make_unique<WatchEnvironment>(pane.Debug().Info());
+    watchEnvironment_->map = &pane.Debug().Map();
+    watchList_ = std::make_unique<WatchTreeModel>(*watchEnvironment_, true);
+    wxPanel& page = buildPane_->WatchPage();
+    watchView_ = new CSymbolListView(&page, wxID_ANY, *watchList_);
+    page.GetSizer()->Add(watchView_, 1, wxEXPAND);
+    // A project restored before the list was made hands over its watches now.
+    projectServices_->Watches().Attach(watchList_.get());
+    watchView_->Sync();
+    auto listFormat = [this] { return static_cast<WatchFormat>(buildPane_->Model().WatchFormat()); };
+    pane.refreshDebugViews = [this, listFormat](bool) {
+        const ScopePosition scope = debugShell_->ExpressionScope();
+        watchEnvironment_->scopeFile = scope.file;
+        watchEnvironment_->scopeLine = scope.line;
+        watchView_->UpdateValues(listFormat());
+    };
+    pane.reparseSymbolLists = [this, listFormat] {
+        watchList_->ReparseAndUpdate(listFormat());
+        watchView_->Sync();
+    };
+}
+
+} // namespace qor
