@@ -14,6 +14,7 @@
 #include "portscribe/ExportText.h"
 #include "portscribe/MessageList.h"
 #include "portscribe/PageBinding.h"
+#include "portscribe/PageTable.h"
 #include "portscribe/PortNameLists.h"
 #include "portscribe/RecentFiles.h"
 #include "portscribe/UcfAssociation.h"
@@ -26,7 +27,7 @@
 
 namespace qor::portscribe {
 
-inline constexpr int PageCount = 8;
+inline constexpr int PageCount = static_cast<int>(PageTable.size());
 // The first ids of the recent-files menu's files and of its "Drop this collection" items.
 inline constexpr int RecentFileFirstId = 12000;
 inline constexpr int RecentDropFirstId = RecentFileFirstId + RecentFiles::DropIdOffset;
