@@ -80,9 +80,11 @@ void PortscribeModel::RefreshAll() {
         config_.record.SymbolName = u"UsbDescriptorInfo";
     binding_.FillPages(config_.record);
     SelectPage(0, true);
-    RedrawMessageControls();
+    // The controls the last validation coloured are drawn plain again.
+    const MessageList coloured = messages_;
     messages_.Clear();
-    RedrawMessageControls();
+    for (const Message& message : coloured.Entries())
+        surface_.Redraw(message.control);
     UpdateFsStatus();
     UpdateHsStatus();
     const ConfigRecord shown = ShownRecord();
