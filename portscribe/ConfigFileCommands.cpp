@@ -59,6 +59,13 @@ bool LoadConfig(ConfigFileContext& context, EditedConfig& config, const std::str
     return loaded;
 }
 
+bool OpenRecentConfig(ConfigFileContext& context, EditedConfig& config, const std::string& path) {
+    if (!LoadConfig(context, config, path))
+        return false;
+    RememberFolderOf(context.settings, path);
+    return true;
+}
+
 bool OpenConfigFile(ConfigFileContext& context, EditedConfig& config) {
     FileChooserRequest request;
     request.title = "Load Config-File...";

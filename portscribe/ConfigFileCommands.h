@@ -29,4 +29,7 @@ bool OpenConfigFile(ConfigFileContext& context, EditedConfig& config);
 // Loads the file and puts it at the head of the recent files, whatever the outcome.
 bool LoadConfig(ConfigFileContext& context, EditedConfig& config, const std::string& path);
 
+// Loads a file of the recent-files menu; when that succeeds its folder is remembered.
+bool OpenRecentConfig(ConfigFileContext& context, EditedConfig& config, const std::string& path);
+
 } // namespace qor::portscribe
