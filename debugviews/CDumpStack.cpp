@@ -7,14 +7,6 @@ namespace qor {
 
 namespace {
 
-constexpr std::string_view StackStyleEnd = "tr.head { font-size:9pt; font-weight=bold; background-color:#D0D0F0; "
-                                           "color:#0000C0; }\n"
-                                           "tr.cont { font-size:9pt; font-weight=bold; }\n"
-                                           "td { font-size:9pt; font-family:Verdana,sans-serif; vertical-align:top; }\n"
-                                           "//-->\n"
-                                           "</style>\n"
-                                           "</HEAD>\n";
-
 constexpr std::string_view StackTableHead = "<TABLE border=1>\n"
                                             "  <TR class='head'>\n"
                                             "  <TH>Stack</TH>\n"
@@ -42,7 +34,7 @@ std::string_view Column(const std::vector<std::string>& row, size_t column) {
 std::string CDumpStack::Page(const std::string& title, const ListRows& rows) const {
     std::string page;
     AppendFilled(page, HtmlExportHeadStart, {{"title", title}});
-    page += StackStyleEnd;
+    page += HtmlTableStyleEnd;
     AppendFilled(page, HtmlExportBody, {{"title", title}});
     page += StackTableHead;
     for (const std::vector<std::string>& row : rows) {

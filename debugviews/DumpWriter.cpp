@@ -18,14 +18,6 @@ namespace qor {
 
 namespace {
 
-constexpr std::string_view DumpStyleEnd = "tr.head { font-size:9pt; font-weight=bold; background-color:#D0D0F0; "
-                                          "color:#0000C0; }\n"
-                                          "tr.cont { font-size:9pt; font-weight=bold; }\n"
-                                          "td { font-size:9pt; font-family:Verdana,sans-serif; vertical-align:top; }\n"
-                                          "//-->\n"
-                                          "</style>\n"
-                                          "</HEAD>\n";
-
 constexpr std::string_view DumpBody =
     "<BODY BGCOLOR=\"#F0F0F8\" TEXT=\"#3F3F3F\" LINK=\"#0000ff\" VLINK=\"#303000\" ALINK=\"#FF0000\">\n"
     "<H1>\xA3"
@@ -98,7 +90,7 @@ DumpFormat DumpFormatOfPath(const std::string& path) {
 std::string DumpHtmlPage::Page(const std::string& title, const ListRows& rows) const {
     std::string page;
     AppendFilled(page, HtmlExportHeadStart, {{"title", title}});
-    page += DumpStyleEnd;
+    page += HtmlTableStyleEnd;
     AppendFilled(page, DumpBody, {{"title", title}, {"expression", expression_}});
     page += "  <TR class='head'>\n";
     for (const std::string& columnTitle : titles_)

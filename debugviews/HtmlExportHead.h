@@ -1,5 +1,6 @@
-// The opening of the debugger's HTML export pages up to the first style rules they differ in,
-// shared by the call-stack and the trace page.
+// The parts the debugger's HTML export pages (call stack, trace, memory dumps) share: the
+// opening up to the style rules they differ in, the end of the table pages' style, the body's
+// heading and the foot.
 #pragma once
 #include <string_view>
 
@@ -23,6 +24,15 @@ inline constexpr std::string_view HtmlExportHeadStart =
     "ul { margin-top:0px; }\n"
     "a { font-size:9pt; font-family:sans-serif; }\n"
     "a.td { font-size:9pt; font-family:Verdana,sans-serif; }\n";
+
+// The end of the style of the pages whose rows are table rows.
+inline constexpr std::string_view HtmlTableStyleEnd =
+    "tr.head { font-size:9pt; font-weight=bold; background-color:#D0D0F0; color:#0000C0; }\n"
+    "tr.cont { font-size:9pt; font-weight=bold; }\n"
+    "td { font-size:9pt; font-family:Verdana,sans-serif; vertical-align:top; }\n"
+    "//-->\n"
+    "</style>\n"
+    "</HEAD>\n";
 
 inline constexpr std::string_view HtmlExportBody =
     "<BODY BGCOLOR=\"#F0F0F8\" TEXT=\"#3F3F3F\" LINK=\"#0000ff\" VLINK=\"#303000\" ALINK=\"#FF0000\">\n"

@@ -7,6 +7,7 @@
 #include "common/LineListFiles.h"
 #include "optimiser/SizeReport.h"
 #include "platform/Process.h"
+#include "tests/optimiser/support/PassRun.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/RunProgram.h"
@@ -28,13 +29,6 @@ std::vector<std::string> FixtureLines(const std::string& name) {
     std::vector<std::string> lines;
     EXPECT_TRUE(ReadTextFileLines(FixturePath(name), lines)) << name;
     return lines;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
 }
 
 // What the assembler says, without the file and line it names.

@@ -25,13 +25,6 @@ namespace {
 
 using P = PassId;
 
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
 bool AnyContains(const std::vector<std::string>& lines, const std::string& text) {
     return std::ranges::any_of(lines, [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }

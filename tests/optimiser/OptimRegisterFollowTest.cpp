@@ -20,13 +20,6 @@ namespace {
 
 using P = PassId;
 
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
-}
-
 struct FollowCase {
     const char* name;
     std::vector<std::string> before;

@@ -60,4 +60,11 @@ PassRun RunSteps(const std::vector<std::string>& text, const PassRunSettings& se
     return run;
 }
 
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
 } // namespace qor::test

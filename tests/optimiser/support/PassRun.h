@@ -39,4 +39,7 @@ std::vector<std::string> CompilerText(const std::vector<std::string>& body, cons
 
 PassRun RunSteps(const std::vector<std::string>& text, const PassRunSettings& settings);
 
+// The lines, each ended by a line feed, for failure messages.
+std::string Joined(const std::vector<std::string>& lines);
+
 } // namespace qor::test
