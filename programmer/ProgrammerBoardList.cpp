@@ -2,6 +2,15 @@
 
 namespace qor {
 
+std::vector<std::string> ProjectBoardFiles(const ProjectModel& model) {
+    const ProjectFileList& files = model.State().ProjectFiles;
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < files.Size(); ++i)
+        if (files[i].kind == FileKind::BoardFile)
+            paths.push_back(model.Variables().Expanded(files[i].path));
+    return paths;
+}
+
 BoardMatch ToBoardMatch(const BoardDefinition& board) {
     BoardMatch match;
     match.name = board.name;
@@ -22,8 +31,8 @@ void ProgrammerBoardList::Rebuild() {
     if (projectFiles)
         for (const std::string& path : projectFiles())
             list_.ReadBdlFile(path, errors_);
-    if (!configFolder_.empty())
-        list_.ScanFolder(configFolder_, errors_);
+    if (!configFolder_.empty() && list_.ScanFolder(configFolder_, errors_) == 0)
+        errors_ += "No Board Definitions found in\r\n" + configFolder_ + "\r\n";
 }
 
 std::optional<BoardMatch> ProgrammerBoardList::FindBoard(const std::string& boardText) const {

@@ -3,6 +3,7 @@
 // folder, so a project's own board comes before an installed one of the same name.
 #pragma once
 #include "programmer/BoardList.h"
+#include "project/ProjectModel.h"
 #include "project/ProjectServices.h"
 
 #include <functional>
@@ -10,6 +11,9 @@
 #include <vector>
 
 namespace qor {
+
+// The .bdl files among the project's files, in list order, with their $(NAME) macros expanded.
+std::vector<std::string> ProjectBoardFiles(const ProjectModel& model);
 
 // A board as the project model holds it.
 BoardMatch ToBoardMatch(const BoardDefinition& board);
@@ -22,10 +26,11 @@ public:
     std::function<std::vector<std::string>()> projectFiles;
 
     // Clears the list, reads the project's files and scans the configuration folder; the
-    // problems found are kept in Errors().
+    // problems found, and a configuration folder without definitions, are kept in Errors().
     void Rebuild() override;
     std::optional<BoardMatch> FindBoard(const std::string& boardText) const override;
     std::vector<BoardMatch> Boards() const override;
+    std::string RebuildErrors() const override { return errors_; }
 
     BoardList& List() { return list_; }
     const BoardList& List() const { return list_; }
