@@ -74,6 +74,15 @@ struct BuildDriver::Run {
     int64_t newTotal = 0;
 };
 
+std::vector<std::string> BuildDriver::BoardDefinitions() const {
+    const ProjectConfiguration& values = host_.Configuration().Values();
+    const std::string& name = values.BoardName.empty() ? values.BoardLegacyName : values.BoardName;
+    if (!parts_.boards || name.empty())
+        return {};
+    const std::optional<BoardMatch> board = parts_.boards->FindBoard(name);
+    return board ? board->userDefinitions : std::vector<std::string>();
+}
+
 BuildDriver::BuildDriver(BuildHost& host, BuildDriverParts parts) : host_(host), parts_(std::move(parts)) {
     if (!parts_.compile) {
         ownCompileStep_ = std::make_unique<CCompileStep>(host_, parts_.cToolFolder.empty() ? parts_.programFolder
@@ -123,7 +132,7 @@ bool BuildDriver::BuildProject(bool rebuildAll, bool binaryImageOnly) {
     }
     WriteHeader(run);
     const ProjectConfiguration& values = host_.Configuration().Values();
-    if (!CollectUserDefines(values.UserDefinitions, parts_.boardDefinitions, host_.Configuration().ProjectFolder(),
+    if (!CollectUserDefines(values.UserDefinitions, BoardDefinitions(), host_.Configuration().ProjectFolder(),
                             EncodeDefinitionValue, host_.Prompt(), run.userDefinitions))
         host_.Log().AppendBuildLine("!E Failed to open user variables file");
 

@@ -10,6 +10,7 @@
 #include "build/BuildDriverSteps.h"
 #include "build/CVariant.h"
 #include "build/QspiCatalog.h"
+#include "project/ProjectServices.h"
 
 #include <memory>
 #include <string>
@@ -33,7 +34,9 @@ struct BuildDriverParts {
     std::string cToolFolder;
     const BoardQspiSettings* board = nullptr;
     QspiCatalogIf* qspiCatalog = nullptr;
-    std::vector<std::string> boardDefinitions; // the board's build definitions, after the user's
+    // Where the configuration's board is found; its user defines follow the user's own. Null:
+    // no board definitions.
+    const BoardListIf* boards = nullptr;
     LibraryBuildHooks libraryHooks;
 };
 
@@ -55,8 +58,13 @@ public:
     // library part of it in library mode. The outcome is in the log and in buildFailed; the
     // program image and its debug file are deleted, so the next start asks for a build.
     void BuildSingleFile(const std::string& path);
+    // The board list the next builds find the configuration's board in.
+    void SetBoardList(const BoardListIf* boards) { parts_.boards = boards; }
 
 private:
+    // The user defines of the configuration's board, found again for each build since a saved
+    // board definition changes them; empty without a board.
+    std::vector<std::string> BoardDefinitions() const;
     struct Run;
 
     bool Prepare(Run& run);

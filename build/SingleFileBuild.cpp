@@ -44,7 +44,7 @@ void BuildDriver::BuildSingleFile(const std::string& path) {
         parts_.pane->ResetMessagePosition();
     }
     std::vector<std::string> userDefinitions;
-    if (!CollectUserDefines(values.UserDefinitions, parts_.boardDefinitions, configuration.ProjectFolder(),
+    if (!CollectUserDefines(values.UserDefinitions, BoardDefinitions(), configuration.ProjectFolder(),
                             EncodeDefinitionValue, host_.Prompt(), userDefinitions))
         log.AppendBuildLine("!E Failed to open user variables file");
 

@@ -8,6 +8,7 @@
 #include "build/FirmwareImageCheck.h"
 #include "build/UpToDateCheck.h"
 #include "common/Paths.h"
+#include "common/TextHelpers.h"
 #include "common/VersionInfo.h"
 #include "debug/listing/PostLinkStep.h"
 #include "optimiser/BuildOptimiser.h"
@@ -16,6 +17,7 @@
 #include "platform/InstallFolders.h"
 #include "platform/MonotonicClock.h"
 #include "platform/NoDocuments.h"
+#include "programmer/ProgrammerBoardList.h"
 #include "project/HeadlessProjectServices.h"
 #include "project/ProjectLoader.h"
 
@@ -75,9 +77,9 @@ bool ParseMilliseconds(const std::string& text, uint32_t& out) {
 
 // Reads the project into the model as the IDE opens it, with the configuration asked for.
 bool LoadProjectFile(qor::ProjectModel& model, qor::PromptIf& prompt, const std::string& path,
-                     const std::optional<std::string>& configuration) {
+                     const std::optional<std::string>& configuration, qor::BoardListIf& boards) {
     qor::FirmwareImageCheck imageCheck(prompt);
-    qor::HeadlessProjectServices services(prompt, imageCheck);
+    qor::HeadlessProjectServices services(prompt, imageCheck, &boards);
     if (!configuration)
         return qor::OpenProjectFile(model, services.Services(), path) == qor::LoadResult::Loaded;
     qor::ProjectFileText text;
@@ -181,7 +183,14 @@ int main(int argc, char** argv) {
     const InstallFolders folders = DiscoverInstallFolders(ExecutablePath());
     ProjectModel model;
     model.SetInstallFolders(folders);
-    if (!LoadProjectFile(model, prompt, projectPath, configuration)) {
+    // The project's own board definitions, then those of the installation.
+    ProgrammerBoardList boards;
+    boards.SetConfigFolder(folders.config);
+    boards.projectFiles = [&model] { return ProjectBoardFiles(model); };
+    const bool loaded = LoadProjectFile(model, prompt, projectPath, configuration, boards);
+    if (!boards.Errors().empty())
+        std::cerr << CrLfToLf(boards.Errors());
+    if (!loaded) {
         std::cerr << "qorbuild: cannot load " << projectPath << "\n";
         return 2;
     }
@@ -220,6 +229,7 @@ int main(int argc, char** argv) {
     parts.upToDate = &upToDateCheck;
     PostLinkStep postLink;
     parts.postLink = &postLink;
+    parts.boards = &boards;
     BuildDriver driver(host, parts);
     bool succeeded = false;
     if (!compileFile.empty()) {

@@ -1,14 +1,18 @@
 // qorflash: the programmer without its dialog, over the same engine. "devlist" reads the
 // flash-device descriptions of a driver folder and writes the device list, as the programmer's
 // Export Device List does; "program", "verify", "erase" and "blank" run the engine's user
-// operations on one programming target over the link, printing each result line.
+// operations on one programming target over the link, printing each result line; "bdl-dump"
+// prints the boards of board-definition files as the programmer reads them.
 #include "cli/qorflash_console.h"
 #include "common/BoundedFileRead.h"
 #include "common/Key128.h"
 #include "common/TextHelpers.h"
 #include "platform/ComPortOpener.h"
 #include "platform/ConsolePrompt.h"
+#include "platform/InstallFolders.h"
 #include "platform/MonotonicClock.h"
+#include "programmer/BoardDevices.h"
+#include "programmer/BoardList.h"
 #include "programmer/DeviceListExport.h"
 #include "programmer/FirmwareKeyCheck.h"
 #include "programmer/FlashDriverSet.h"
@@ -27,6 +31,7 @@ constexpr const char* Usage =
     "usage: qorflash devlist [--csv] --driver-dir DIR -o FILE\n"
     "       qorflash program|verify TARGET IMAGE --chip CHIP --port PORT [options]\n"
     "       qorflash erase|blank TARGET --chip CHIP --port PORT [options]\n"
+    "       qorflash bdl-dump FILE...\n"
     "\n"
     "devlist reads every *.TDF flash-device description in DIR and writes the list of the\n"
     "devices they describe to FILE: a text table, or CSV with --csv (CR LF lines). Problems found\n"
@@ -37,9 +42,15 @@ constexpr const char* Usage =
     "embedded+serial, embedded+ram, parallel, serial, ram, qspi, mpqspi, nand (or its number\n"
     "1-10). IMAGE is Intel HEX (.hex) or a flat binary. Each result line is printed; questions go\n"
     "to standard error with their safe answer. Ctrl+C stops a running operation.\n"
+    "With --board the board definition gives the chip (unless --chip does) and the target's\n"
+    "device with its settings (unless --device does); boards are read from the --bdl files,\n"
+    "then from the installation's configuration folder.\n"
+    "\n"
+    "bdl-dump prints every board of the board-definition files with its profile, its memories\n"
+    "and its user defines; rejected lines go to standard error.\n"
     "\n"
     "Exit status: 0 success (devlist: written), 1 failed (devlist: written but a description had\n"
-    "errors, or nothing written), 2 bad usage or input.\n"
+    "errors, or nothing written; bdl-dump: a line was rejected), 2 bad usage or input.\n"
     "\n"
     "options:\n"
     "  --csv                 devlist: CSV instead of the text table\n"
@@ -47,6 +58,8 @@ constexpr const char* Usage =
     "  -o FILE               devlist: the list to write\n"
     "  --chip CHIP           the project's target profile text (QORB720, QORC231 ...)\n"
     "  --port COMn|PATH      the COM port, or the device path, of the debug interface\n"
+    "  --board NAME          the board definition (its name or legacy name)\n"
+    "  --bdl FILE            a board-definition file to look for --board in (repeatable)\n"
     "  --device NAME         the device of the target from the descriptions (needs --driver-dir)\n"
     "  --pins CODE[,CODE]    serial flash: the pin codes (hex) that select the device\n"
     "  --dual                QSPI: a pair of devices on both byte lanes\n"
@@ -111,6 +124,8 @@ struct Options {
     std::string image;
     std::string chip;
     std::string port;
+    std::string board;
+    std::vector<std::string> bdlFiles;
     std::string driverDir;
     std::string device;
     std::vector<uint16_t> pins;
@@ -134,13 +149,17 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& argument
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         const bool valued = a == "--chip" || a == "--port" || a == "--driver-dir" || a == "--device" || a == "--pins" ||
-                            a == "--start" || a == "--key-file";
+                            a == "--start" || a == "--key-file" || a == "--board" || a == "--bdl";
         if (valued && i + 1 >= arguments.size())
             return a + " needs a value";
         if (a == "--chip") {
             o.chip = arguments[++i];
         } else if (a == "--port") {
             o.port = arguments[++i];
+        } else if (a == "--board") {
+            o.board = arguments[++i];
+        } else if (a == "--bdl") {
+            o.bdlFiles.push_back(arguments[++i]);
         } else if (a == "--driver-dir") {
             o.driverDir = arguments[++i];
         } else if (a == "--device") {
@@ -185,10 +204,12 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& argument
         return "unknown target " + positional[0];
     if (needsImage)
         o.image = positional[1];
-    if (o.chip.empty() || o.port.empty())
-        return o.command + " needs --chip and --port";
+    if ((o.chip.empty() && o.board.empty()) || o.port.empty())
+        return o.command + " needs --chip (or --board) and --port";
     if (!o.device.empty() && o.driverDir.empty())
         return "--device needs --driver-dir";
+    if (!o.bdlFiles.empty() && o.board.empty())
+        return "--bdl needs --board";
     return std::nullopt;
 }
 
@@ -223,6 +244,82 @@ bool SelectDevice(qor::FlashDriverSet& set, const Options& o, const qor::TargetP
     }
     error = "no device " + o.device + " for this target in " + o.driverDir;
     return false;
+}
+
+// The board of --board from the --bdl files, then the installation's configuration folder;
+// null after saying why.
+const qor::BoardDefinition* FindBoard(qor::BoardList& boards, const Options& o) {
+    std::string messages;
+    for (const std::string& file : o.bdlFiles)
+        boards.ReadBdlFile(file, messages);
+    if (!boards.FindBoard(o.board)) {
+        const std::string config = qor::DiscoverInstallFolders(qor::ExecutablePath()).config;
+        if (!config.empty())
+            boards.ScanFolder(config, messages);
+    }
+    std::cerr << ConsoleLines(messages);
+    const qor::BoardDefinition* board = boards.FindBoard(o.board);
+    if (!board)
+        std::cerr << "qorflash: no board definition " << o.board << "\n";
+    return board;
+}
+
+// The board's device for the target; its catalogue is that of --driver-dir.
+bool SelectBoardDevice(qor::FlashDriverSet& set, const qor::BoardDefinition& board, const Options& o,
+                       std::string& error) {
+    namespace T = qor::ProgrammingTarget;
+    const bool described = o.target == T::Qspi || o.target == T::MpQspi || o.target == T::EmbeddedParallel ||
+                           o.target == T::Parallel || o.target == T::EmbeddedSerial || o.target == T::Serial;
+    if (described && o.driverDir.empty()) {
+        error = "--board needs --driver-dir for the board's devices";
+        return false;
+    }
+    return qor::SelectBoardDevices(set, board, o.target, error);
+}
+
+// One block per board: its name and file, the profile, the memories and the user defines.
+int DumpBoards(const std::vector<std::string>& files) {
+    if (files.empty())
+        return UsageError("bdl-dump needs a FILE");
+    qor::BoardList boards;
+    std::string messages;
+    bool readable = true;
+    for (const std::string& file : files) {
+        if (file.starts_with("-"))
+            return UsageError("unknown option " + file);
+        const size_t before = messages.size();
+        if (boards.ReadBdlFile(file, messages) == 0 && messages.compare(before, 15, "Unable to read ") == 0)
+            readable = false;
+    }
+    bool rejected = false;
+    for (const auto& board : boards.Boards()) {
+        std::cout << "[" << board->name << "] " << board->fileName;
+        if (!board->legacyName.empty())
+            std::cout << " legacy " << board->legacyName;
+        if (board->duplicateName)
+            std::cout << " (duplicate name)";
+        if (board->hasErrors)
+            std::cout << " (errors)";
+        std::cout << "\n  Profile: " << qor::FormatTargetProfile(board->profile) << "\n";
+        std::string memories = ConsoleLines(board->DescribeMemories());
+        qor::ReplaceAll(memories, "\n", "\n  ");
+        if (!memories.empty())
+            std::cout << "  " << memories << "\n";
+        if (board->security != qor::BoardYesNo::Unset)
+            std::cout << "  SECURITY=" << (board->security == qor::BoardYesNo::Yes ? "ON" : "OFF") << "\n";
+        if (board->usbCrystal != qor::BoardYesNo::Unset)
+            std::cout << "  USBCRYSTAL=" << (board->usbCrystal == qor::BoardYesNo::Yes ? "ON" : "OFF") << "\n";
+        if (!board->userDefines.empty())
+            std::cout << "  User defines: " << qor::JoinStrings(board->userDefines, ", ") << "\n";
+        rejected = rejected || board->hasErrors;
+    }
+    std::cout.flush();
+    std::cerr << ConsoleLines(messages);
+    if (!readable)
+        return 2;
+    if (!std::cout)
+        return 1;
+    return rejected || !messages.empty() ? 1 : 0;
 }
 
 bool LoadImage(qor::FlashDriverSet& set, const std::string& path, std::string& error) {
@@ -260,8 +357,15 @@ int RunOperation(const std::vector<std::string>& arguments, const std::string& c
     o.command = command;
     if (std::optional<std::string> problem = ParseOptions(arguments, o))
         return UsageError(*problem);
-    qor::TargetProfile profile;
-    if (qor::ParseTargetProfile(profile, o.chip).has_value())
+    qor::BoardList boards;
+    const qor::BoardDefinition* board = nullptr;
+    if (!o.board.empty()) {
+        board = FindBoard(boards, o);
+        if (!board)
+            return 2;
+    }
+    qor::TargetProfile profile = board ? board->profile : qor::TargetProfile();
+    if (!o.chip.empty() && qor::ParseTargetProfile(profile, o.chip).has_value())
         return UsageError("cannot read the target profile " + o.chip);
     qor::FlashDriverSet set;
     std::string error;
@@ -269,6 +373,10 @@ int RunOperation(const std::vector<std::string>& arguments, const std::string& c
         std::string messages;
         set.ScanTdfFolder(o.driverDir, messages);
         std::cerr << ConsoleLines(messages);
+    }
+    if (board && o.device.empty() && !SelectBoardDevice(set, *board, o, error)) {
+        std::cerr << "qorflash: " << error << "\n";
+        return 2;
     }
     if (!SelectDevice(set, o, profile, error)) {
         std::cerr << "qorflash: " << error << "\n";
@@ -322,6 +430,8 @@ int main(int argc, char** argv) {
     }
     if (command == "devlist")
         return DeviceList(arguments);
+    if (command == "bdl-dump")
+        return DumpBoards(arguments);
     if (command == "program" || command == "verify" || command == "erase" || command == "blank")
         return RunOperation(arguments, command);
     return UsageError("unknown command " + command);

@@ -34,33 +34,7 @@ bool CheckOrShow(FlashDriverSet& set, FlashDriverIf& context) {
 } // namespace
 
 bool FlashDriverSet::BlankCheckDevice(FlashDriverIf& context) {
-    if (!CheckOrShow(*this, context))
-        return false;
-    context.SetResult(FlashStatus::BlankChecking);
-    bool ok = false;
-    switch (target_) {
-    case T::EmbeddedParallel:
-    case T::Parallel:
-        if (!parallel_.Configured())
-            return Refuse(context, "No Parallel Flash Driver Loaded");
-        context.SetKind(FlashMemory::Parallel);
-        ok = parallel_.BlankCheck(context);
-        break;
-    case T::EmbeddedSerial:
-    case T::Serial:
-        if (!serial_.Configured())
-            return Refuse(context, "No Serial Flash Driver Loaded");
-        context.SetKind(FlashMemory::Serial);
-        ok = serial_.BlankCheck(context);
-        break;
-    default:
-        context.ReportText(BlankCheckUnavailableText);
-        break;
-    }
-    if (ok)
-        context.SetResult(FlashStatus::DeviceEmpty);
-    Finish(context);
-    return true;
+    return WholeDevice(context, false);
 }
 
 bool FlashDriverSet::EraseDevice(FlashDriverIf& context) {
@@ -68,38 +42,47 @@ bool FlashDriverSet::EraseDevice(FlashDriverIf& context) {
         context.ShowMessage("Can't erase external RAM", "Flash Programmer", FlashBox::Ok);
         return false;
     }
+    return WholeDevice(context, true);
+}
+
+bool FlashDriverSet::WholeDevice(FlashDriverIf& context, bool erase) {
     if (!CheckOrShow(*this, context))
         return false;
-    context.SetResult(FlashStatus::Erasing);
+    context.SetResult(erase ? FlashStatus::Erasing : FlashStatus::BlankChecking);
     bool ok = false;
     switch (target_) {
     case T::EmbeddedParallel:
     case T::Parallel:
+        // The parallel erase reports a missing device itself.
+        if (!erase && !parallel_.Configured())
+            return Refuse(context, "No Parallel Flash Driver Loaded");
         context.SetKind(FlashMemory::Parallel);
-        ok = parallel_.EraseAll(context);
+        ok = erase ? parallel_.EraseAll(context) : parallel_.BlankCheck(context);
         break;
     case T::EmbeddedSerial:
     case T::Serial:
         if (!serial_.Configured())
             return Refuse(context, "No Serial Flash Driver Loaded");
         context.SetKind(FlashMemory::Serial);
-        ok = serial_.Erase(context);
+        ok = erase ? serial_.Erase(context) : serial_.BlankCheck(context);
         break;
     case T::Qspi:
-    case T::MpQspi: {
-        FlashDriverQSPI& driver = target_ == T::Qspi ? qspi_ : mpQspi_;
-        if (!driver.Configured())
-            return Refuse(context, "No QSPI Flash Driver Loaded");
-        context.SetKind(target_ == T::Qspi && driver.Dual() ? FlashMemory::DualQspi : FlashMemory::Qspi);
-        ok = driver.EraseAll(context);
-        break;
-    }
+    case T::MpQspi:
+        if (erase) {
+            FlashDriverQSPI& driver = target_ == T::Qspi ? qspi_ : mpQspi_;
+            if (!driver.Configured())
+                return Refuse(context, "No QSPI Flash Driver Loaded");
+            context.SetKind(target_ == T::Qspi && driver.Dual() ? FlashMemory::DualQspi : FlashMemory::Qspi);
+            ok = driver.EraseAll(context);
+            break;
+        }
+        [[fallthrough]];
     default:
-        context.ReportText(EraseUnavailableText);
+        context.ReportText(erase ? EraseUnavailableText : BlankCheckUnavailableText);
         break;
     }
     if (ok)
-        context.SetResult(FlashStatus::EraseSuccess);
+        context.SetResult(erase ? FlashStatus::EraseSuccess : FlashStatus::DeviceEmpty);
     Finish(context);
     return true;
 }

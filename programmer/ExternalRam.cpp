@@ -17,26 +17,15 @@ constexpr size_t BlockWords = EmbeddedFlashBlockWords;
 
 } // namespace
 
-bool FlashDriverIf::WriteExternalRam(std::span<const uint16_t> words) {
+template <typename Block>
+bool FlashDriverIf::PassExternalRam(std::span<const uint16_t> words, const char* abortText, Block block) {
     for (size_t done = 0; done < words.size();) {
         const size_t count = std::min(BlockWords, words.size() - done);
         const uint32_t address = window_.Address();
-        const uint32_t link = window_.LinkAddress();
-        if (!link_.WriteMemory(link, static_cast<int>(count), words.data() + done, true)) {
-            // The first word that did not stay written, or the block when the write itself failed.
-            const uint32_t mismatch = link_.VerifyMismatchAddress();
-            const size_t index =
-                mismatch != UnknownValue && mismatch >= link && mismatch - link < count ? mismatch - link : 0;
-            const uint32_t read =
-                mismatch != UnknownValue ? link_.ReadXtMemAt(link + static_cast<uint32_t>(index)) : UnknownValue;
-            SetErrorAddress(address + static_cast<uint32_t>(index));
-            SetExpectedValue(words[done + index]);
-            SetReadValue(read == UnknownValue ? -1 : static_cast<int32_t>(read & 0xFFFF));
-            SetResult(FlashStatus::ProgramFailed);
+        if (!block(address, window_.LinkAddress(), words.subspan(done, count)))
             return false;
-        }
         if (PollAbort()) {
-            ReportText("Programming aborted");
+            ReportText(abortText);
             return false;
         }
         window_.Select(address + static_cast<uint32_t>(count));
@@ -47,31 +36,42 @@ bool FlashDriverIf::WriteExternalRam(std::span<const uint16_t> words) {
     return true;
 }
 
+bool FlashDriverIf::WriteExternalRam(std::span<const uint16_t> words) {
+    return PassExternalRam(
+        words, "Programming aborted", [this](uint32_t address, uint32_t link, std::span<const uint16_t> block) {
+            if (link_.WriteMemory(link, static_cast<int>(block.size()), block.data(), true))
+                return true;
+            // The first word that did not stay written, or the block when the
+            // write itself failed.
+            const uint32_t mismatch = link_.VerifyMismatchAddress();
+            const size_t index =
+                mismatch != UnknownValue && mismatch >= link && mismatch - link < block.size() ? mismatch - link : 0;
+            const uint32_t read =
+                mismatch != UnknownValue ? link_.ReadXtMemAt(link + static_cast<uint32_t>(index)) : UnknownValue;
+            SetErrorAddress(address + static_cast<uint32_t>(index));
+            SetExpectedValue(block[index]);
+            SetReadValue(read == UnknownValue ? -1 : static_cast<int32_t>(read & 0xFFFF));
+            SetResult(FlashStatus::ProgramFailed);
+            return false;
+        });
+}
+
 bool FlashDriverIf::VerifyExternalRam(std::span<const uint16_t> words) {
     std::vector<uint16_t> back(BlockWords);
-    for (size_t done = 0; done < words.size();) {
-        const size_t count = std::min(BlockWords, words.size() - done);
-        const uint32_t address = window_.Address();
-        const bool read = link_.ReadMemory(window_.LinkAddress(), static_cast<int>(count), back.data());
-        for (size_t i = 0; i < count; ++i) {
-            if (!read || back[i] != words[done + i]) {
-                SetErrorAddress(address + static_cast<uint32_t>(i));
-                SetExpectedValue(words[done + i]);
-                SetReadValue(read ? back[i] : -1);
-                SetResult(FlashStatus::VerifyFailed);
-                return false;
-            }
-        }
-        if (PollAbort()) {
-            ReportText("Verify aborted");
-            return false;
-        }
-        window_.Select(address + static_cast<uint32_t>(count));
-        AddStep(static_cast<int>(count));
-        ShowStatus(HexToString(window_.Address()));
-        done += count;
-    }
-    return true;
+    return PassExternalRam(words, "Verify aborted",
+                           [this, &back](uint32_t address, uint32_t link, std::span<const uint16_t> block) {
+                               const bool read = link_.ReadMemory(link, static_cast<int>(block.size()), back.data());
+                               for (size_t i = 0; i < block.size(); ++i) {
+                                   if (!read || back[i] != block[i]) {
+                                       SetErrorAddress(address + static_cast<uint32_t>(i));
+                                       SetExpectedValue(block[i]);
+                                       SetReadValue(read ? back[i] : -1);
+                                       SetResult(FlashStatus::VerifyFailed);
+                                       return false;
+                                   }
+                               }
+                               return true;
+                           });
 }
 
 } // namespace qor

@@ -134,6 +134,11 @@ public:
     bool TargetChecksum(uint32_t& sum, uint32_t start, uint32_t count);
 
 private:
+    // The block walk both share: `block` (window address, link address, words of the block)
+    // writes or checks one block and reports its own failure.
+    template <typename Block>
+    bool PassExternalRam(std::span<const uint16_t> words, const char* abortText, Block block);
+
     MSComm& link_;
     const TargetProfile& profile_;
     FlashWindowIf* progressWindow_;

@@ -2,33 +2,12 @@
 
 #include "common/Paths.h"
 #include "common/TextHelpers.h"
+#include "programmer/FolderFileNames.h"
 #include "programmer/TdfDeviceLists.h"
 #include "programmer/TdfFile.h"
 
-#include <algorithm>
-#include <filesystem>
-
 namespace qor {
 namespace {
-
-// The description files of the folder, by name without regard to case (then byte by byte), so
-// the first of two definitions is the same one on every machine.
-std::vector<std::string> TdfFileNames(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(PathToFileSystem(folder), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::error_code typeError;
-        const std::string name = it->path().filename().string();
-        if (HasSuffixNoCase(name, ".TDF") && it->is_regular_file(typeError))
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const int order = StrCompareNoCase(a, b);
-        return order != 0 ? order < 0 : a < b;
-    });
-    return names;
-}
 
 void ReadParallelDescription(FlashDeviceCatalog& catalog, const TdfFile& file, const std::string* fileName,
                              std::string& messages, std::string& warnings) {
@@ -53,7 +32,7 @@ void ReadParallelDescription(FlashDeviceCatalog& catalog, const TdfFile& file, c
 } // namespace
 
 bool FlashDriverSet::ScanTdfFolder(const std::string& folder, std::string& error) {
-    const std::vector<std::string> names = TdfFileNames(folder);
+    const std::vector<std::string> names = FolderFileNames(folder, ".TDF");
     if (names.empty()) {
         error += "No TDF Files in " + folder + "\r\n";
         return false;

@@ -25,6 +25,9 @@ namespace qor {
 
 class FlashDriverIf;
 
+// What a pass of the loaded image does to the target.
+enum class ImageOperation { Program, Verify };
+
 class FlashDriverSet {
 public:
     FlashDeviceCatalog& Catalog() { return catalog_; }
@@ -76,16 +79,30 @@ public:
 
 private:
     struct Run;
-    // The target-specific sequences of ProgramDevice and VerifyDevice.
-    bool ProgramOnQoraFamilies(Run& run);
-    bool ProgramTarget(Run& run, std::string& error);
-    // The words after the split (all of them without one) on the target's own memory.
-    void ProgramRest(Run& run);
-    void VerifyRest(Run& run);
-    bool VerifyTarget(Run& run, std::string& error);
+    // One pass of the image over the target: ProgramDevice and VerifyDevice differ only in the
+    // operation, which each memory's step turns into its driver's write or check.
+    bool PassImage(FlashDriverIf& context, std::string& error, ImageOperation operation);
+    bool PassQoraFamilies(Run& run);
+    bool PassTarget(Run& run, std::string& error);
     // The B7x0 split: embedded part and the low external window; false when a step failed.
-    bool ProgramSplit(Run& run);
-    bool VerifySplit(Run& run);
+    bool PassSplit(Run& run);
+    // The words after the split (all of them without one) on the target's own memory.
+    void PassRest(Run& run);
+    bool PassEmbedded(Run& run);
+    bool PassSerial(Run& run);
+    bool PassExternalRam(Run& run);
+    bool PassParallel(Run& run);
+    template <typename Driver, typename Part>
+    bool PassErasable(Run& run, int kind, Driver& driver, Part part);
+    // The low window's words; programming erases the high window's words as well.
+    bool PassLowWindowParallel(Run& run, uint32_t words);
+    bool PassQspi(Run& run, FlashDriverQSPI& driver);
+    // Programming only: the B7x0 configuration words before the pass (false: refused), the RAM
+    // result and the security bit after it.
+    bool ConfigureChip(Run& run, std::string& error);
+    void FinishProgramming(Run& run);
+    // Erase and blank check share their checks and the choice of the target's driver.
+    bool WholeDevice(FlashDriverIf& context, bool erase);
     FlashImageRange Range() const { return {image_.Words(), imageStart_, imageEnd_}; }
     std::span<const uint16_t> Words() const { return Range().Words(); }
     uint32_t Remaining() const { return imageEnd_ > imageStart_ ? static_cast<uint32_t>(imageEnd_ - imageStart_) : 0; }

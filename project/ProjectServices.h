@@ -42,6 +42,8 @@ public:
     virtual std::optional<BoardMatch> FindBoard(const std::string& boardText) const = 0;
     // Every board definition in list order; a program that reads none has none.
     virtual std::vector<BoardMatch> Boards() const { return {}; }
+    // What the last Rebuild found wrong (rejected lines, unreadable files), CR LF lines.
+    virtual std::string RebuildErrors() const { return {}; }
 };
 
 class ImageCheckIf {

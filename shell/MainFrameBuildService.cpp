@@ -15,6 +15,12 @@ MainFrameBuildService::MainFrameBuildService(PromptIf& prompt, ProjectModel& pro
 
 MainFrameBuildService::~MainFrameBuildService() = default;
 
+void MainFrameBuildService::SetBoardList(const BoardListIf* boards) {
+    boards_ = boards;
+    if (driver_)
+        driver_->SetBoardList(boards);
+}
+
 void MainFrameBuildService::Attach(DocumentsIf& documents, std::function<void(bool running)> sessionChanged,
                                    BuildPaneModel* pane, BuildListOwnerIf* listOwner) {
     BuildHostServices services{prompt_, clock_, documents, environment_};
@@ -38,6 +44,7 @@ void MainFrameBuildService::Attach(DocumentsIf& documents, std::function<void(bo
     postLink_ = std::make_unique<PostLinkStep>(std::move(postLink));
     parts.postLink = postLink_.get();
     parts.pane = pane;
+    parts.boards = boards_;
     driver_ = std::make_unique<BuildDriver>(*host_, parts);
     commands_ = std::make_unique<BuildCommandHandlers>(*host_, *driver_, *upToDate_, nullptr);
     commands_->sessionChanged = std::move(sessionChanged);

@@ -37,6 +37,8 @@ public:
     // information.
     void Attach(DocumentsIf& documents, std::function<void(bool running)> sessionChanged = {},
                 BuildPaneModel* pane = nullptr, BuildListOwnerIf* listOwner = nullptr);
+    // Where builds find the configuration's board for its user defines; null: none.
+    void SetBoardList(const BoardListIf* boards);
     // Where the post-link step asks for the "Auto Document Project" setting at each build;
     // unset, the program is documented.
     void SetAutoDocument(std::function<bool()> autoDocument) { autoDocument_ = std::move(autoDocument); }
@@ -81,6 +83,7 @@ private:
     std::string programFolder_;
     std::string installIncludeFolder_;
     MonotonicClock clock_;
+    const BoardListIf* boards_ = nullptr;
     ShellBuildEnvironment environment_;
     std::unique_ptr<BuildHost> host_;
     std::unique_ptr<UpToDateCheck> upToDate_;

@@ -111,6 +111,7 @@ struct DriverRig {
         parts.cToolFolder = cToolFolder;
         parts.optimiser = withOptimiser ? &optimiser : nullptr;
         parts.pane = &pane;
+        parts.boards = boards;
         BuildDriver driver(host, parts);
         result = driver.BuildProject(rebuildAll, binaryImageOnly);
         flags = host.flags;
@@ -131,6 +132,7 @@ struct DriverRig {
     bool withCompileStep = true;
     std::string cToolFolder;
     bool withOptimiser = true;
+    const BoardListIf* boards = nullptr;
     std::vector<MapRow> map{{"text", 0x400, 0x10}, {"bss", 0x100, 0x20}, {"stack", 0x200, 0x40}, {"iram", 0x18, 8}};
     std::vector<std::string> linkOutput;
     std::vector<ToolCommand> commands;
@@ -167,6 +169,58 @@ TEST(BuildDriver, AssemblerSourcesAndObjectsInListOrderExcludedFilesNever) {
     EXPECT_FALSE(Exists(out + "skipped.o"));
     EXPECT_EQ(ReadFileBytes(out + "proj.log").substr(0, 30), "---- Building project: proj Co");
     EXPECT_EQ(rig.pane.calls, (std::vector<std::string>{"update last", "reset position", "update last"}));
+}
+
+// One board, found by name or legacy name, and how often it was asked for.
+struct OneBoard : BoardListIf {
+    void Rebuild() override {}
+    std::optional<BoardMatch> FindBoard(const std::string& text) const override {
+        ++finds;
+        if (text != board.name && text != board.legacyName)
+            return std::nullopt;
+        return board;
+    }
+    BoardMatch board;
+    mutable int finds = 0;
+};
+
+TEST(BuildDriver, TheBoardsDefinesFollowTheUsersAndAreReadForEachBuild) {
+    DriverRig rig;
+    rig.project.File(rig.Source("a.s"));
+    rig.project.Settings([](ProjectConfiguration& c) {
+        c.UserDefinitions = {"USERDEF=1"};
+        c.BoardName = "EVB";
+    });
+    OneBoard boards;
+    boards.board.name = "EVB";
+    boards.board.userDefinitions = {"BOARDDEF=2"};
+    rig.boards = &boards;
+    std::vector<std::string> log = rig.Build(true);
+    const auto at = [&](const std::string& text) {
+        return std::find_if(log.begin(), log.end(),
+                            [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    ASSERT_NE(at("USERDEF"), log.end()) << ::testing::PrintToString(log);
+    ASSERT_NE(at("BOARDDEF"), log.end()) << ::testing::PrintToString(log);
+    // In the order the build defines them: the user's first.
+    const auto position = [&](const std::string& text) {
+        const auto line = at(text);
+        return std::make_pair(line - log.begin(), line->find(text));
+    };
+    EXPECT_LT(position("USERDEF"), position("BOARDDEF"));
+
+    // A saved board definition changes the defines of the next build.
+    boards.board.userDefinitions = {"OTHERDEF"};
+    log = rig.Build(true);
+    EXPECT_NE(at("OTHERDEF"), log.end());
+    EXPECT_EQ(at("BOARDDEF"), log.end());
+    EXPECT_EQ(boards.finds, 2);
+
+    // A configuration without a board asks for none.
+    rig.project.Settings([](ProjectConfiguration& c) { c.BoardName.clear(); });
+    log = rig.Build(true);
+    EXPECT_EQ(at("OTHERDEF"), log.end());
+    EXPECT_EQ(boards.finds, 2);
 }
 
 TEST(BuildDriver, AnAssemblerErrorSkipsTheLinkAndRemovesTheImage) {

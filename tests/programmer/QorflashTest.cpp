@@ -99,6 +99,32 @@ TEST(ProgrammingEngine, QorflashProgramsAndVerifiesQspiOverThePort) {
     EXPECT_TRUE(checked.output.ends_with("Blank check not available for this target\n")) << checked.output;
 }
 
+TEST(ProgrammingEngine, QorflashTakesChipAndDeviceFromTheBoard) {
+    PtyBoard board({"--scenario", test::FixturePath(QspiScenario)});
+    ASSERT_TRUE(board.ok);
+    const std::string hex = WriteImage(Image(0x100), test::ScratchFolder());
+    const std::vector<std::string> common = {
+        "--board", "evb220",     "--bdl",        test::FixturePath("serialflash/evb220.bdl"),
+        "--port",  board.Port(), "--driver-dir", test::FixturePath("serialflash/tdf"),
+        "--yes"};
+    std::vector<std::string> program = {"program", "qspi", hex};
+    program.insert(program.end(), common.begin(), common.end());
+    const test::ProgramResult programmed = Qorflash(program);
+    EXPECT_EQ(programmed.exitStatus, 0) << programmed.output << programmed.errors;
+    EXPECT_NE(programmed.output.find("QSPI Flash: Program and Verify Success\n"), std::string::npos)
+        << programmed.output;
+
+    // A board that is not defined, and a board without --driver-dir for its device.
+    std::vector<std::string> unknown = {"verify", "qspi", hex, "--board", "nothing", "--port", board.Port()};
+    EXPECT_EQ(Qorflash(unknown).exitStatus, 2);
+    std::vector<std::string> noDrivers = {
+        "verify", "qspi",      hex, "--board", "EVB220", "--bdl", test::FixturePath("serialflash/evb220.bdl"),
+        "--port", board.Port()};
+    const test::ProgramResult refused = Qorflash(noDrivers);
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_NE(refused.errors.find("--board needs --driver-dir"), std::string::npos) << refused.errors;
+}
+
 TEST(ProgrammingEngine, QorflashFailuresExitOneWithoutASuccessLine) {
     struct Case {
         const char* name;

@@ -83,8 +83,7 @@ void FrameDocuments::StopDebugSession() {
 }
 
 void FrameDocuments::BoardDefinitionSaved(const std::string& path) {
-  // The board list belongs to device programming, which this frame does not carry yet: the
-  // saved definition is read at the next start.
+  if (reloadBoards) reloadBoards();
   prompt_.SetStatusText("Board definition " + PathFileName(path) + " saved");
 }
 

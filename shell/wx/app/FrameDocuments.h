@@ -40,6 +40,8 @@ public:
   // Called when a tab comes or goes, and when the title of a document changes.
   std::function<void()> tabsChanged;
   std::function<void()> titleChanged;
+  // Reads the board definitions again after a .BDL file was saved.
+  std::function<void()> reloadBoards;
   // Offers a path to the application's recent-file list.
   std::function<void(const std::string&)> offerRecentFile;
   // The frame's style configuration, given to every new view.

@@ -18,10 +18,13 @@ constexpr int ProjectTreeId = 1468;
 
 FrameProjectServices::FrameProjectServices(wxWindow* frame, FrameDocuments& sources, WxDocumentRegistry& tabs,
                                            CBuildPane& pane, ProjectModel& model, PromptIf& prompt,
-                                           SettingsStore& profile)
+                                           SettingsStore& profile, const std::string& configFolder)
     : frame_(frame), sources_(sources), tabs_(tabs), pane_(pane), model_(model), images_(prompt),
       services_{prompt,       files_,   boards_,   images_, sources.Engines(), *this,       tags_,
-                breakpoints_, watches_, debugger_, *this,   &histories_,       &profile} {}
+                breakpoints_, watches_, debugger_, *this,   &histories_,       &profile} {
+  boards_.SetConfigFolder(configFolder);
+  boards_.projectFiles = [this] { return ProjectBoardFiles(model_); };
+}
 
 void FrameProjectServices::BeginRestore() {
   wxBeginBusyCursor();

@@ -8,6 +8,7 @@
 #include "project/ProjectModel.h"
 #include "build/FirmwareImageCheck.h"
 #include "debugviews/ProjectWatchList.h"
+#include "programmer/ProgrammerBoardList.h"
 #include "shell/wx/app/FrameDocuments.h"
 
 #include <functional>
@@ -20,13 +21,16 @@ class CQorProjectTree;
 class FrameProjectServices : public ProjectWindowsIf, public ProjectPaneIf {
 public:
   FrameProjectServices(wxWindow* frame, FrameDocuments& sources, WxDocumentRegistry& tabs, CBuildPane& pane,
-                       ProjectModel& model, PromptIf& prompt, SettingsStore& profile);
+                       ProjectModel& model, PromptIf& prompt, SettingsStore& profile,
+                       const std::string& configFolder);
 
   ProjectServices& Services() { return services_; }
   // The frame's text histories, which the project file keeps.
   TextHistories& Histories() { return histories_; }
   // The project's watch expressions, kept until the frame attaches its watch list.
   ProjectWatchList& Watches() { return watches_; }
+  // The process's board list: the open project's .bdl files, then the configuration folder's.
+  ProgrammerBoardList& Boards() { return boards_; }
 
   // ProjectWindowsIf
   void BeginRestore() override;
@@ -61,7 +65,7 @@ private:
   ProjectModel& model_;
   CQorProjectTree* tree_ = nullptr;
   DiskFolderProbe files_;
-  NoBoardList boards_;
+  ProgrammerBoardList boards_;
   FirmwareImageCheck images_;
   ProjectDocumentTags tags_{sources_.TagA(), sources_.TagB()};
   KeptBreakpoints breakpoints_;

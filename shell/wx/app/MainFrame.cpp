@@ -14,6 +14,7 @@
 #include "shell/wx/app/MenuBarBuilder.h"
 #include "shell/wx/app/QorApp.h"
 #include "shell/wx/app/StatusProgressWindow.h"
+#include "project/BoardDefinitionsReload.h"
 #include "shell/ProfileSettings.h"
 #include "shell/WorkspaceLayout.h"
 #include "shell/styles/BuiltinStyles.h"
@@ -137,7 +138,14 @@ bool CMainFrame::Create() {
   sources_->editStyle = &editStyle_;
   SetEditStyle(app_.Settings().editStyle);
   projectServices_ = std::make_unique<FrameProjectServices>(this, *sources_, *documents_, *buildPane_, model_,
-                                                            prompt_, app_.Profile());
+                                                            prompt_, app_.Profile(),
+                                                            ConfigFolder(app_.Profile(), app_.Folders().root));
+  // The installed boards from the start; a project load and a saved .BDL read them again.
+  projectServices_->Boards().Rebuild();
+  build_.SetBoardList(&projectServices_->Boards());
+  sources_->reloadBoards = [this] {
+    if (projectServices_) ReloadBoardDefinitions(projectServices_->Boards(), model_, prompt_);
+  };
   project_.AttachServices(projectServices_->Services());
   project_.showBuildPane = [this](bool shown) {
     if (panes_) panes_->Show(BuildPane, shown);
