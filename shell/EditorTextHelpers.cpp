@@ -1,5 +1,6 @@
 #include "shell/EditorTextHelpers.h"
 
+#include "shell/EditorControl.h"
 #include "shell/ScintillaView.h"
 
 #include <algorithm>
@@ -36,6 +37,11 @@ size_t EditorGetLineBuffer(CScintillamfcView& view, int line, char* buffer, size
 
 std::string EditorGetLine(CScintillamfcView& view, int line) {
     return view.Editor().GetLine(line);
+}
+
+int EditorTextEnd(IEditorControl& editor) {
+    const int lines = editor.GetLineTotal();
+    return lines > 0 ? editor.LineEndPosition(lines - 1) : 0;
 }
 
 } // namespace qor

@@ -7,6 +7,7 @@
 namespace qor {
 
 class CScintillamfcView;
+class IEditorControl;
 
 // The line of a position; the caret's line for a negative position.
 int EditorLineFromPosition(CScintillamfcView& view, int position);
@@ -18,5 +19,8 @@ void EditorSetSelection(CScintillamfcView& view, int anchor, int caret);
 size_t EditorGetLineBuffer(CScintillamfcView& view, int line, char* buffer, size_t size);
 // The line's text with its line end.
 std::string EditorGetLine(CScintillamfcView& view, int line);
+
+// The position after the last character of the text.
+int EditorTextEnd(IEditorControl& editor);
 
 } // namespace qor

@@ -3,17 +3,9 @@
 
 #include "platform/Prompt.h"
 #include "shell/EditorControl.h"
+#include "shell/EditorTextHelpers.h"
 
 namespace qor {
-
-namespace {
-
-int TextEnd(IEditorControl& editor) {
-    const int lines = editor.GetLineTotal();
-    return lines > 0 ? editor.LineEndPosition(lines - 1) : 0;
-}
-
-} // namespace
 
 std::vector<std::string> HistoryTexts(const LruList& history) {
     std::vector<std::string> texts;
@@ -86,12 +78,12 @@ void DocReplaceController::Replace(const Form& form) {
     const int start = editor->GetSelectionStart();
     const int end = editor->GetSelectionEnd();
     if (end > start) {
-        const int before = TextEnd(*editor);
+        const int before = EditorTextEnd(*editor);
         editor->ReplaceSelection(form.replacement);
         parts_.replaceHistory.Touch(form.replacement);
         // The search goes on after what was put in, so that a replacement holding the search
         // text is not found again.
-        editor->GotoPosition(end + TextEnd(*editor) - before);
+        editor->GotoPosition(end + EditorTextEnd(*editor) - before);
     }
     NextMatch(form);
 }

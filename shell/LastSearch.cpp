@@ -3,17 +3,9 @@
 
 #include "platform/Prompt.h"
 #include "shell/EditorControl.h"
+#include "shell/EditorTextHelpers.h"
 
 namespace qor {
-
-namespace {
-
-int TextEnd(IEditorControl& editor) {
-    const int lines = editor.GetLineTotal();
-    return lines > 0 ? editor.LineEndPosition(lines - 1) : 0;
-}
-
-} // namespace
 
 void LastSearch::FindNext(IEditorControl* editor, bool reverse, PromptIf& prompt) {
     if (!editor || kind == 0)
@@ -24,7 +16,7 @@ void LastSearch::FindNext(IEditorControl* editor, bool reverse, PromptIf& prompt
         wrapPending = false;
         // Only a repeat of the failed direction starts over; a turn searches on from the caret.
         if (direction == lastBackwards)
-            editor->GotoPosition(direction ? TextEnd(*editor) : 0);
+            editor->GotoPosition(direction ? EditorTextEnd(*editor) : 0);
     }
     lastBackwards = direction;
     if (kind == 1 && (direction ? editor->FindBackward(text) : editor->FindForward(text)))

@@ -60,18 +60,27 @@ TEST_F(CCompileStepProgram, HelloBuildsAndLinksWithTheStandInTools) {
 
 TEST_F(CCompileStepProgram, RebuildShowsTheSizeTotalOnlyWhenWordsWereSaved) {
     CopyFixture("c-hello");
-    // The stand-in's own text saves nothing at level 2: no total.
+    // The stand-in's own text: the reload of the returned local is dropped, and a rebuild shows
+    // the total.
+    const test::ProgramResult first = Run({"c-hello.dcp", "--bin", Bin, "--fixed-clock", "--rebuild"});
+    EXPECT_EQ(first.exitStatus, 0) << first.output;
+    EXPECT_TRUE(Contains(first.output, "\nOptimizing src/twice.c size= 13 new size= 11 [ EMUL -15% ] (0.00 +0.000)\n"
+                                       "TOTAL C: Original size= 25 New size= 23 Saved: 2 [ EMUL 8% ]"))
+        << first.output;
+
+    // Compiler text the optimiser cannot shorten: no total.
+    const std::string head = "\tPUBLIC\t_twice\n\tEXTRN\t_add\n\t.area\ttext\n"
+                             "\t.dbfile\ttwice.c\n\t.dbfunc e twice _twice fI\n_twice\n"
+                             "\t.dbline\t7\n\tLXS\tR2,BP+2\n\tXPUSH\tR2\n\tLXS\tR2,BP+2\n"
+                             "\tXPUSH\tR2\n\tXCALL\t_add\n\t.dbline\t8\n";
+    test::WriteFileBytes(folder + "src/twice.standin.s", head + "\tXRET\n\t.dbend\n");
     const test::ProgramResult same = Run({"c-hello.dcp", "--bin", Bin, "--fixed-clock", "--rebuild"});
     EXPECT_EQ(same.exitStatus, 0) << same.output;
-    EXPECT_TRUE(Contains(same.output, "\nOptimizing src/twice.c size= 13 new size= 13 [ EMUL 0% ]")) << same.output;
+    EXPECT_TRUE(Contains(same.output, "\nOptimizing src/twice.c size= 9 new size= 9 [ EMUL 0% ]")) << same.output;
     EXPECT_FALSE(Contains(same.output, "TOTAL C:")) << same.output;
 
-    // Compiler text with a register copied onto itself, which the optimiser drops.
-    test::WriteFileBytes(folder + "src/twice.standin.s", "\tPUBLIC\t_twice\n\tEXTRN\t_add\n\t.area\ttext\n"
-                                                         "\t.dbfile\ttwice.c\n\t.dbfunc e twice _twice fI\n_twice\n"
-                                                         "\t.dbline\t7\n\tLXS\tR2,BP+2\n\tXPUSH\tR2\n\tLXS\tR2,BP+2\n"
-                                                         "\tXPUSH\tR2\n\tXCALL\t_add\n\t.dbline\t8\n\tLW\tR1,R1\n"
-                                                         "\tXRET\n\t.dbend\n");
+    // The same with a register copied onto itself, which the optimiser drops.
+    test::WriteFileBytes(folder + "src/twice.standin.s", head + "\tLW\tR1,R1\n\tXRET\n\t.dbend\n");
     const test::ProgramResult saved = Run({"c-hello.dcp", "--bin", Bin, "--fixed-clock", "--rebuild"});
     EXPECT_EQ(saved.exitStatus, 0) << saved.output;
     EXPECT_TRUE(Contains(saved.output, "\nOptimizing src/twice.c size= 10 new size= 9 [ EMUL -10% ] (0.00 +0.000)\n"
@@ -98,7 +107,7 @@ TEST_F(CCompileStepProgram, AtLevelFourEveryCFileIsLoadedBeforeAnyIsWritten) {
     EXPECT_TRUE(Contains(result.output, "Compiling src/main.c (0.00 +0.000)\n"
                                         "Compiling src/twice.c (0.00 +0.000)\n"
                                         "Optimizing src/main.c size= 12 new size= 12 [ EMUL 0% ] (0.00 +0.000)\n"
-                                        "Optimizing src/twice.c size= 13 new size= 13 [ EMUL 0% ] (0.00 +0.000)\n"
+                                        "Optimizing src/twice.c size= 13 new size= 11 [ EMUL -15% ] (0.00 +0.000)\n"
                                         "Linking..."))
         << result.output;
     EXPECT_TRUE(Exists("build/c-hello.hex"));

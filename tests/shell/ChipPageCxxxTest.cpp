@@ -9,10 +9,6 @@ namespace {
 using namespace settings;
 using test::SettingsFixture;
 
-std::vector<std::string> Items(SettingsFixture& f, uint32_t id) {
-    return f.form().Control(id).items;
-}
-
 // Selects the item with this text and tells the page, as the list's change does.
 void Choose(SettingsFixture& f, uint32_t list, const std::string& text) {
     const std::vector<std::string>& items = f.form().Control(list).items;
@@ -48,15 +44,15 @@ TEST(ChipPageCxxx, EachChipListsItsMemoryConfigurationsInOrder) {
         SettingsFixture f;
         f.Open();
         f.ChooseChip(c.chip);
-        EXPECT_EQ(Items(f, IdMemoryConfiguration), c.configurations);
-        const std::vector<std::string> sdram = Items(f, IdSdramConfig);
+        EXPECT_EQ(f.Items(IdMemoryConfiguration), c.configurations);
+        const std::vector<std::string> sdram = f.Items(IdSdramConfig);
         ASSERT_EQ(sdram.size(), c.sdramItems);
         EXPECT_EQ(sdram.front(), "SDR cl2 r11 c8");
         EXPECT_EQ(sdram.back(), c.sdramItems == 48 ? "DDR cl3 r14 c11" : "SDR cl2 r14 c11");
-        EXPECT_EQ(Items(f, IdWyxReserved).size(), 24u);
-        EXPECT_EQ(Items(f, IdWyxReserved).back(), "46kx24");
-        EXPECT_EQ(Items(f, IdWaitA1).size(), 15u);
-        EXPECT_EQ(Items(f, IdWaitB2).back(), "32 WS");
+        EXPECT_EQ(f.Items(IdWyxReserved).size(), 24u);
+        EXPECT_EQ(f.Items(IdWyxReserved).back(), "46kx24");
+        EXPECT_EQ(f.Items(IdWaitA1).size(), 15u);
+        EXPECT_EQ(f.Items(IdWaitB2).back(), "32 WS");
     }
 }
 
@@ -78,7 +74,7 @@ TEST(ChipPageCxxx, SdramWithNandFixesTheClockAndOffersNandSizes) {
     EXPECT_EQ(p.kindA, MemoryKind::Sdram);
     EXPECT_EQ(p.kindB, MemoryKind::Nand);
     EXPECT_TRUE(p.portBCs1);
-    const std::vector<std::string> sizesB = Items(f, IdSizeB);
+    const std::vector<std::string> sizesB = f.Items(IdSizeB);
     EXPECT_EQ(sizesB.front(), "512kx16");
     EXPECT_EQ(sizesB.back(), "4Gx16");
     EXPECT_EQ(f.form().SelectedText(IdMemoryClock), "100MHz");
@@ -93,7 +89,7 @@ TEST(ChipPageCxxx, SdramWithNandFixesTheClockAndOffersNandSizes) {
     EXPECT_FALSE(f.settings.WorkProfile().portBCs1);
     EXPECT_TRUE(f.form().Enabled(IdXioB));
     EXPECT_FALSE(f.form().Enabled(IdXioA));
-    EXPECT_EQ(Items(f, IdSizeB).back(), "256Mx16"); // NOR ends at 2^28 words
+    EXPECT_EQ(f.Items(IdSizeB).back(), "256Mx16"); // NOR ends at 2^28 words
 }
 
 TEST(ChipPageCxxx, QspiOnlyChipLeavesPortAEmpty) {
@@ -107,28 +103,28 @@ TEST(ChipPageCxxx, QspiOnlyChipLeavesPortAEmpty) {
     EXPECT_TRUE(p.portBCs1);
     EXPECT_FALSE(f.form().Enabled(IdSizeA));
     EXPECT_TRUE(f.form().Enabled(IdSizeB));
-    EXPECT_EQ(Items(f, IdSizeB).back(), "1Gx16");
+    EXPECT_EQ(f.Items(IdSizeB).back(), "1Gx16");
 
     Choose(f, IdMemoryConfiguration, "A0:QSPI SRAM");
     EXPECT_EQ(f.settings.WorkProfile().kindA, MemoryKind::QspiSram);
     EXPECT_EQ(f.settings.WorkProfile().kindB, MemoryKind::None);
-    EXPECT_EQ(Items(f, IdSizeA).front(), "16kx16"); // the lists start at 2^14 words
-    EXPECT_EQ(Items(f, IdSizeA).back(), "8Mx16");
+    EXPECT_EQ(f.Items(IdSizeA).front(), "16kx16"); // the lists start at 2^14 words
+    EXPECT_EQ(f.Items(IdSizeA).back(), "8Mx16");
 }
 
 TEST(ChipPageCxxx, CacheModeOffersOnlyCacheSplits) {
     SettingsFixture f;
     f.Open();
     f.ChooseChip("QORC210");
-    EXPECT_EQ(Items(f, IdRamSplit), (std::vector<std::string>{"4k CODE", "16k CODE", "40k CODE"}));
+    EXPECT_EQ(f.Items(IdRamSplit), (std::vector<std::string>{"4k CODE", "16k CODE", "40k CODE"}));
     Choose(f, IdCodeMapping, "CACHE");
-    EXPECT_EQ(Items(f, IdRamSplit), (std::vector<std::string>{"16k CACHE", "40k CACHE"}));
+    EXPECT_EQ(f.Items(IdRamSplit), (std::vector<std::string>{"16k CACHE", "40k CACHE"}));
     Choose(f, IdRamSplit, "40k CACHE");
     EXPECT_EQ(f.settings.WorkProfile().ramSplit, 2);
 
     f.ChooseChip("QORC231");
     Choose(f, IdCodeMapping, "CACHE");
-    EXPECT_EQ(Items(f, IdRamSplit), (std::vector<std::string>{"8k CACHE", "32k CACHE", "56k CACHE"}));
+    EXPECT_EQ(f.Items(IdRamSplit), (std::vector<std::string>{"8k CACHE", "32k CACHE", "56k CACHE"}));
 }
 
 TEST(ChipPageCxxx, SdramOrganisationMustMatchTheSizeOfPortA) {

@@ -8,17 +8,13 @@ namespace {
 using namespace settings;
 using test::SettingsFixture;
 
-std::vector<std::string> Items(SettingsFixture& f, uint32_t id) {
-    return f.form().Control(id).items;
-}
-
 TEST(ChipPagesB7x0, SdramOnCs0FixesItsWaitStatesAndLimitsTheOthers) {
     SettingsFixture f;
     f.Open();
     f.ChooseChip("QORB740");
-    EXPECT_EQ(Items(f, IdCs0Type), (std::vector<std::string>{"SRAM/FLASH", "SDRAM", "DDR SDRAM"}));
-    EXPECT_EQ(Items(f, IdCs0Time).size(), 8u);
-    EXPECT_EQ(Items(f, IdCs0Time)[0], "1 WS");
+    EXPECT_EQ(f.Items(IdCs0Type), (std::vector<std::string>{"SRAM/FLASH", "SDRAM", "DDR SDRAM"}));
+    EXPECT_EQ(f.Items(IdCs0Time).size(), 8u);
+    EXPECT_EQ(f.Items(IdCs0Time)[0], "1 WS");
 
     f.form().Select(IdCs1Type, 1);
     f.settings.Cs1TypeChanged();
@@ -31,7 +27,7 @@ TEST(ChipPagesB7x0, SdramOnCs0FixesItsWaitStatesAndLimitsTheOthers) {
     EXPECT_FALSE(f.form().Enabled(IdCs0Time));
     EXPECT_EQ(f.form().SelectedText(IdCs1Type), "SRAM/FLASH");
     EXPECT_TRUE(f.form().Enabled(IdCs1Time));
-    const std::vector<std::string> xcs = Items(f, IdXcsDecode);
+    const std::vector<std::string> xcs = f.Items(IdXcsDecode);
     ASSERT_EQ(xcs.size(), 9u);
     EXPECT_EQ(xcs.front(), "Single WCS0");
     EXPECT_EQ(xcs[1], "4x4Mib");
@@ -81,8 +77,8 @@ TEST(ChipPagesB7x0, AChosenDecodeAndWaitStatesAreApplied) {
 TEST(ChipPagesB7x0, OtherB7x0ChipsOfferStaticMemoryOnly) {
     SettingsFixture f;
     f.Open();
-    EXPECT_EQ(Items(f, IdCs0Type), std::vector<std::string>{"SRAM/FLASH"});
-    EXPECT_EQ(Items(f, IdCs1Type), std::vector<std::string>{"SRAM/FLASH"});
+    EXPECT_EQ(f.Items(IdCs0Type), std::vector<std::string>{"SRAM/FLASH"});
+    EXPECT_EQ(f.Items(IdCs1Type), std::vector<std::string>{"SRAM/FLASH"});
     EXPECT_EQ(f.form().SelectedText(IdXcsDecode), "Single WCS0");
 }
 

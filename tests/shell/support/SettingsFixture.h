@@ -98,6 +98,8 @@ struct SettingsFixture {
         ASSERT_TRUE(form().SelectPrefix(settings::IdChip, name)) << name;
         settings.ChipChanged();
     }
+    // The texts of a list's items.
+    const std::vector<std::string>& Items(uint32_t id) { return form().Control(id).items; }
     std::string ProjectText() const { return ReadFileBytes(file); }
 
     std::string dir, file;
