@@ -10,43 +10,16 @@
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
 #include "tests/shell/support/FakeDebuggerService.h"
+#include "tests/shell_wx/FrameViewWindows.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
 #include <fstream>
-#include <map>
 
 namespace qor {
 namespace {
-
-// One frame; each document's window fills it, the newest on top.
-class FrameWindows : public DocumentWindowsIf {
-public:
-    wxFrame* frame = nullptr;
-    CQorMultiDocTemplate* documents = nullptr;
-    ViewDialogsIf* dialogs = nullptr;
-    SourceViewContext* context = nullptr;
-    std::map<CQorDoc*, WxSourceView*> pages;
-
-    CScintillamfcView* CreateView(CQorDoc& document) override {
-        auto* page = new WxSourceView(frame, document, *documents, *dialogs, *context);
-        page->SetSize(frame->GetClientSize());
-        pages[&document] = page;
-        return page->View();
-    }
-    void DestroyViews(CQorDoc& document) override {
-        auto it = pages.find(&document);
-        if (it == pages.end())
-            return;
-        it->second->Detach();
-        it->second->Destroy();
-        pages.erase(it);
-    }
-    void ActivateView(CQorDoc&) override {}
-    void TitleChanged(CQorDoc&) override {}
-};
 
 class WxQorView : public ::testing::Test {
 protected:
@@ -113,7 +86,7 @@ protected:
     testing::ScriptedViewDialogs dialogs_;
     testing::RecordingSourceViewFrame viewFrame_;
     FakeDebuggerService debugger_;
-    FrameWindows windows_;
+    test::FrameViewWindows windows_;
     std::unique_ptr<CQorMultiDocTemplate> documents_;
     std::unique_ptr<SourceViewContext> context_;
 };

@@ -6,6 +6,7 @@
 #include "shell/wx/WxSourceView.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
+#include "tests/shell_wx/FrameViewWindows.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 
@@ -18,31 +19,6 @@
 
 namespace qor {
 namespace {
-
-// One frame whose only child is the view of the one open document.
-class FrameWindows : public DocumentWindowsIf {
-public:
-    wxFrame* frame = nullptr;
-    WxSourceView* page = nullptr;
-    CQorMultiDocTemplate* documents = nullptr;
-    ViewDialogsIf* dialogs = nullptr;
-    SourceViewContext* context = nullptr;
-
-    CScintillamfcView* CreateView(CQorDoc& document) override {
-        page = new WxSourceView(frame, document, *documents, *dialogs, *context);
-        page->SetSize(frame->GetClientSize());
-        return page->View();
-    }
-    void DestroyViews(CQorDoc&) override {
-        if (!page)
-            return;
-        page->Detach();
-        page->Destroy();
-        page = nullptr;
-    }
-    void ActivateView(CQorDoc&) override {}
-    void TitleChanged(CQorDoc& document) override { frame->SetTitle(document.Title()); }
-};
 
 class WxSourceDocument : public ::testing::Test {
 protected:
@@ -65,13 +41,12 @@ protected:
         ::qor::test::SettleWx();
     }
 
-
     std::string dir_ = ::qor::test::ScratchFolder();
     testing::RecordingDocumentFrame frame_;
     ScriptedPrompt prompt_;
     testing::FaultySourceFiles files_;
     testing::ScriptedViewDialogs dialogs_;
-    FrameWindows windows_;
+    test::FrameViewWindows windows_;
     testing::RecordingSourceViewFrame viewFrame_;
     std::unique_ptr<CQorMultiDocTemplate> documents_;
     std::unique_ptr<SourceViewContext> context_;
@@ -84,7 +59,7 @@ TEST_F(WxSourceDocument, TypeSaveAndUndoToTheSavePoint) {
         std::ofstream(path, std::ios::binary) << bytes;
         CQorDoc* document = documents_->OpenDocumentFile(path);
         ASSERT_NE(document, nullptr);
-        wxStyledTextCtrl* control = windows_.page->Editor().Control();
+        wxStyledTextCtrl* control = windows_.pages.at(document)->Editor().Control();
         EXPECT_EQ(document->Title(), "file.s");
 
         control->InsertText(0, "; note\n");
