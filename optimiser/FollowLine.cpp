@@ -35,21 +35,6 @@ bool IsStore(int opcode) {
     return opcode == OpSTX || opcode == OpPseudoSTX || opcode == OpSTXS || opcode == OpSTBI || opcode == OpSTWI;
 }
 
-// The address of an LX/STX operand as the table writes it: frame offsets from "*BP", the data
-// page 0 base left out.
-std::string AddressText(const std::string& operand) {
-    std::string address = operand;
-    if (const size_t at = address.find("DP0+"); at != std::string::npos)
-        address.erase(at, 4);
-    std::string framed;
-    for (size_t i = 0; i < address.size(); ++i) {
-        if (address.compare(i, 2, "BP") == 0 && (i == 0 || address[i - 1] != '*'))
-            framed += '*';
-        framed += address[i];
-    }
-    return framed;
-}
-
 // The rule groups that mode 1 leaves to the written-register fallback.
 bool IsModeZeroOnly(int opcode) {
     switch (opcode) {
@@ -459,7 +444,7 @@ int COptim::FollowOpcode(int index, int* suggestedOpcode, int mode, RegisterMask
             ForgetRegisters(handled);
             return -1;
         }
-        const std::string address = EvalOperand(AddressText(line.operand2));
+        const std::string address = EvalOperand(MemoryAddressText(line.operand2));
         if (line.attribute == 0 && address.starts_with("*BP")) {
             int32_t offset = 0;
             line.attribute = EvalNumber(address.substr(3), offset) ? offset : 1;
@@ -489,7 +474,7 @@ int COptim::FollowOpcode(int index, int* suggestedOpcode, int mode, RegisterMask
             ClearAliases();
             return -1;
         }
-        const std::string address = EvalOperand(AddressText(line.operand2));
+        const std::string address = EvalOperand(MemoryAddressText(line.operand2));
         if (line.attribute == 0 && address.starts_with("*BP")) {
             int32_t offset = 0;
             line.attribute = EvalNumber(address.substr(3), offset) ? offset : 1;

@@ -111,4 +111,17 @@ bool IsSystemTableName(std::string_view name) {
     return name.starts_with(prefix) && name.substr(prefix.size()).find("__") != std::string_view::npos;
 }
 
+std::string MemoryAddressText(const std::string& operand) {
+    std::string address = operand;
+    if (const size_t at = address.find("DP0+"); at != std::string::npos)
+        address.erase(at, 4);
+    std::string framed;
+    for (size_t i = 0; i < address.size(); ++i) {
+        if (address.compare(i, 2, "BP") == 0 && (i == 0 || address[i - 1] != '*'))
+            framed += '*';
+        framed += address[i];
+    }
+    return framed;
+}
+
 } // namespace qor

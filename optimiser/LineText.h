@@ -36,4 +36,8 @@ bool EvalNumber(std::string_view text, int32_t& value);
 // The names of the compiler's system tables: "___systable_" followed by text that holds "__".
 bool IsSystemTableName(std::string_view name);
 
+// The address of an LX/STX operand as the register tables write it: frame offsets from "*BP",
+// the data page 0 base left out.
+std::string MemoryAddressText(const std::string& operand);
+
 } // namespace qor

@@ -9,6 +9,7 @@
 #include "optimiser/COptim.h"
 
 #include "common/RegisterNames.h"
+#include "optimiser/LineText.h"
 #include "optimiser/Opcodes.h"
 
 #include <initializer_list>
@@ -207,19 +208,9 @@ int COptim::LoadedRegister(int index, std::string* source) {
     case LoadForm::FrameAddress:
         *source = "*BP" + std::string(line.operand2.starts_with('-') ? "" : "+") + line.operand2;
         break;
-    case LoadForm::Memory: {
-        std::string address = line.operand2;
-        if (const size_t at = address.find("DP0+"); at != std::string::npos)
-            address.erase(at, 4);
-        std::string framed;
-        for (size_t i = 0; i < address.size(); ++i) {
-            if (address.compare(i, 2, "BP") == 0 && (i == 0 || address[i - 1] != '*'))
-                framed += '*';
-            framed += address[i];
-        }
-        *source = EvalOperand(framed);
+    case LoadForm::Memory:
+        *source = EvalOperand(MemoryAddressText(line.operand2));
         break;
-    }
     default:
         *source = line.operand2;
         break;
