@@ -9,6 +9,7 @@
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
+#include "common/RemoveFile.h"
 #include "common/SequentialFiles.h"
 
 #include <filesystem>
@@ -49,11 +50,6 @@ bool SameFile(const std::string& a, const std::string& b) {
         return false;
     const auto cb = std::filesystem::weakly_canonical(PathToFileSystem(b), ec);
     return !ec && ca == cb;
-}
-
-void RemoveFile(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove(PathToFileSystem(path), ec);
 }
 
 } // namespace
@@ -191,7 +187,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
             errorFlag = true;
         }
     } else {
-        RemoveFile(objectPath);
+        RemoveFileIfPresent(objectPath);
     }
     return outcome;
 }

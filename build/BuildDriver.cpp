@@ -22,6 +22,7 @@
 #include "common/LineListFiles.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
+#include "common/RemoveFile.h"
 #include "common/SequentialFiles.h"
 #include "common/TextHelpers.h"
 #include "project/UserVariablesFile.h"
@@ -48,11 +49,6 @@ public:
 private:
     PromptIf& prompt_;
 };
-
-void RemoveFile(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::remove(PathToFileSystem(path), ignored);
-}
 
 } // namespace
 
@@ -237,8 +233,8 @@ void BuildDriver::CleanOldOutputs() {
     const std::string listing = configuration.OutputFolder() + PathBaseName(configuration.OutputImagePath()) + ".lst";
     if (!host_.Documents().FindDocument(listing).empty())
         host_.Documents().CloseDocument(listing);
-    RemoveFile(listing);
-    RemoveFile(OutputSibling(".dbg"));
+    RemoveFileIfPresent(listing);
+    RemoveFileIfPresent(OutputSibling(".dbg"));
 }
 
 void BuildDriver::FillFileList(Run& run) {
@@ -343,7 +339,7 @@ bool BuildDriver::BuildCSource(Run& run, size_t index, const std::string& path) 
         return false;
     }
     run.files[index].optimiser->LoadAndAnalyse(path, output, lines);
-    RemoveFile(output);
+    RemoveFileIfPresent(output);
     if (host_.Configuration().Values().COptimizationLevel >= 3)
         return true;
     std::vector<std::string> scratch;
@@ -490,7 +486,7 @@ void BuildDriver::LinkAndCheck(Run& run) {
     int32_t xdataEnd = values.XdataLinked; // kept when the map cannot be read
     if (!CheckMemoryUsage(memory, host_.Defines(), log, host_.Prompt(), xdataEnd)) {
         failed = true;
-        RemoveFile(configuration.OutputImagePath());
+        RemoveFileIfPresent(configuration.OutputImagePath());
     }
     configuration.SetXdataEnd(xdataEnd);
     host_.flags.imageUpToDate = !failed;
@@ -515,8 +511,8 @@ void BuildDriver::Close(Run& run) {
     // A build that never started judged nothing: the outputs on disk stay as they are.
     if (!run.libraryMode && run.started) {
         if (flags.buildFailed) {
-            RemoveFile(OutputSibling(".dbg"));
-            RemoveFile(host_.Configuration().OutputImagePath());
+            RemoveFileIfPresent(OutputSibling(".dbg"));
+            RemoveFileIfPresent(host_.Configuration().OutputImagePath());
         } else if (!run.binaryImageOnly && parts_.postLink) {
             host_.Prompt().SetStatusText("Building browse info");
             if (!parts_.postLink->CreateListFiles(host_))

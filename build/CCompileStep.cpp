@@ -5,6 +5,7 @@
 #include "build/BuildHost.h"
 #include "common/LineListFiles.h"
 #include "common/Paths.h"
+#include "common/RemoveFile.h"
 #include "common/TextHelpers.h"
 
 #include <algorithm>
@@ -17,11 +18,6 @@ namespace {
 
 constexpr const char* PreprocessorArguments = "_PreProc_";
 constexpr const char* CompilerArguments = "_Compile_";
-
-void RemoveFile(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::remove(PathToFileSystem(path), ignored);
-}
 
 // The compiler's error lines follow the build's diagnostic form: "!E ..." or "!X ...".
 bool HoldsErrorLine(const std::vector<std::string>& lines) {
@@ -91,8 +87,8 @@ bool CCompileStep::CompileCFile(const std::string& sourcePath, BuildLog& log, bo
     const std::string preprocessed = folder + base + ".i";
     const std::string compiled = folder + base + ".s";
     // What an earlier run left must not be read as this run's output.
-    RemoveFile(preprocessed);
-    RemoveFile(compiled);
+    RemoveFileIfPresent(preprocessed);
+    RemoveFileIfPresent(compiled);
 
     std::string definitions;
     host_.Defines().CompilerDefines(definitions);
@@ -101,7 +97,7 @@ bool CCompileStep::CompileCFile(const std::string& sourcePath, BuildLog& log, bo
     const bool written = WriteTextFileLines({arguments.preprocessor}, folder + PreprocessorArguments, false);
     if (!written || !WriteTextFileLines({arguments.compiler}, folder + CompilerArguments, false)) {
         if (written)
-            RemoveFile(folder + PreprocessorArguments);
+            RemoveFileIfPresent(folder + PreprocessorArguments);
         log.AppendBuildLine("Unable to create Argument File");
         failed = true;
         return false;
@@ -112,10 +108,10 @@ bool CCompileStep::CompileCFile(const std::string& sourcePath, BuildLog& log, bo
     command.folder = folder;
     command.argv = {toolFolder_ + "icppw", "-D_KYV", std::string("@-") + PreprocessorArguments};
     const ToolRunResult preprocessor = host_.RunTool(command, output);
-    RemoveFile(folder + PreprocessorArguments);
+    RemoveFileIfPresent(folder + PreprocessorArguments);
     if (!preprocessor.ran) {
-        RemoveFile(folder + CompilerArguments);
-        RemoveFile(preprocessed);
+        RemoveFileIfPresent(folder + CompilerArguments);
+        RemoveFileIfPresent(preprocessed);
         return Stopped(log, output, failed);
     }
     std::string problem = ToolEndFailure(preprocessor);
@@ -124,18 +120,18 @@ bool CCompileStep::CompileCFile(const std::string& sourcePath, BuildLog& log, bo
     } else {
         command.argv = {toolFolder_ + "iccomkyv", "-g", std::string("@-") + CompilerArguments};
         const ToolRunResult compiler = host_.RunTool(command, output);
-        RemoveFile(folder + base + ".so");
+        RemoveFileIfPresent(folder + base + ".so");
         if (!compiler.ran) {
-            RemoveFile(folder + CompilerArguments);
+            RemoveFileIfPresent(folder + CompilerArguments);
             // The text a stopped compiler left behind is no result.
-            RemoveFile(compiled);
+            RemoveFileIfPresent(compiled);
             return Stopped(log, output, failed);
         }
         problem = ToolEndFailure(compiler);
         if (!problem.empty())
             problem = "iccomkyv " + problem;
     }
-    RemoveFile(folder + CompilerArguments);
+    RemoveFileIfPresent(folder + CompilerArguments);
 
     // A tool that exited non-zero or by a signal fails the source even when it said nothing.
     const bool errorLine = HoldsErrorLine(output);
@@ -144,10 +140,10 @@ bool CCompileStep::CompileCFile(const std::string& sourcePath, BuildLog& log, bo
         log.AppendBuildLine("!E " + sourcePath + ": " + problem);
     if (errorLine || !problem.empty()) {
         // The preprocessed text stays for inspection; the assembler text of a failed run goes.
-        RemoveFile(compiled);
+        RemoveFileIfPresent(compiled);
         failed = true;
     } else {
-        RemoveFile(preprocessed);
+        RemoveFileIfPresent(preprocessed);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "build/BuildHost.h"
 #include "common/Paths.h"
+#include "common/RemoveFile.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -77,11 +78,6 @@ private:
     std::string path_;
 };
 
-void RemoveFile(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::remove(PathToFileSystem(path), ignored);
-}
-
 } // namespace
 
 std::string LinkerCommandText(const LinkerCommand& command) {
@@ -100,8 +96,8 @@ bool RunLinker(BuildHost& host, const LinkStepTarget& target, const LinkPlacemen
     }
     // A link that fails before it writes must not leave the last build's image and map behind
     // to be read as this build's.
-    RemoveFile(command.imagePath);
-    RemoveFile(PathWithoutExtension(command.imagePath) + ".mp");
+    RemoveFileIfPresent(command.imagePath);
+    RemoveFileIfPresent(PathWithoutExtension(command.imagePath) + ".mp");
 
     KeyResponseFile keyFile;
     if (command.keyIndex < command.argv.size()) {
@@ -137,7 +133,7 @@ bool RunLinker(BuildHost& host, const LinkStepTarget& target, const LinkPlacemen
         }
     }
     if (failed)
-        RemoveFile(command.imagePath);
+        RemoveFileIfPresent(command.imagePath);
     return !failed;
 }
 

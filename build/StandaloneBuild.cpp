@@ -6,6 +6,7 @@
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"
 #include "common/Paths.h"
+#include "common/RemoveFile.h"
 #include "common/SequentialFiles.h"
 #include "common/TextHelpers.h"
 
@@ -29,11 +30,6 @@ bool IsAssemblerSource(const std::string& path) {
 std::string WithoutTrailingBlanks(const std::string& line) {
     const size_t end = line.find_last_not_of(" \t\r\n");
     return end == std::string::npos ? std::string() : line.substr(0, end + 1);
-}
-
-void RemoveFile(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove(PathToFileSystem(path), ec);
 }
 
 // The absolute program as the target loads it: its words, low byte first.
@@ -99,7 +95,7 @@ StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbol
     auto fail = [&](const std::string& path, const std::string& text) {
         result.messages.push_back("!E " + path + "(1) " + text);
         // An image left beside a listing it does not belong to would pass for the current one.
-        RemoveFile(outputPath);
+        RemoveFileIfPresent(outputPath);
         return result;
     };
     for (const std::string& path : {result.listingPath, outputPath})
