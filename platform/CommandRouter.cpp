@@ -45,6 +45,7 @@ CommandState CommandRouter::QueryState(CommandId id) const {
     state.enabled = ui.EnableDecided() ? ui.Enabled() : handler != nullptr;
     state.check = ui.Check();
     state.radio = ui.Radio();
+    state.text = ui.Text();
     return state;
 }
 

@@ -11,6 +11,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace qor {
@@ -33,8 +35,11 @@ public:
         radio_ = true;
         check_ = on ? 1 : 0;
     }
+    // A text of the moment for the command's menu item (tool bars keep their tips).
+    void SetText(std::string text) { text_ = std::move(text); }
     bool Enabled() const { return enabled_; }
     bool EnableDecided() const { return enableDecided_; }
+    const std::optional<std::string>& Text() const { return text_; }
     int Check() const { return check_; }
     bool Radio() const { return radio_; }
 
@@ -44,6 +49,7 @@ private:
     bool enableDecided_ = false;
     int check_ = 0;
     bool radio_ = false;
+    std::optional<std::string> text_;
 };
 
 using CommandHandler = std::function<void(CommandId)>;
@@ -89,6 +95,7 @@ struct CommandState {
     bool enabled = false;
     int check = 0;
     bool radio = false;
+    std::optional<std::string> text;
 };
 
 class CommandRouter {

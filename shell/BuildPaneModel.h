@@ -58,6 +58,8 @@ public:
     // Select their tab directly, without the handling of a chosen tab.
     void ShowTraceTab() { Select(BuildPaneTab::Trace); }
     void ShowInfoTab() { Select(BuildPaneTab::Info); }
+    void ShowWatchTab() { Select(BuildPaneTab::Watch); }
+    void ShowBuildTab() { Select(BuildPaneTab::Build); }
 
     int WatchFormat() const { return watchFormat_; }
     // The "Hex" box: hexadecimal becomes decimal, anything else hexadecimal; the lists refresh.

@@ -110,6 +110,8 @@ public:
     void AddTo(CommandTable& table);
 
     LastSearch& Search() { return search_; }
+    // The debugger views the commands run on; null while the program has none.
+    DebugViewsServiceIf* DebugViews() const { return parts_.debugViews; }
     // The COM port dialog's "legacy link speed" choice, kept for the run.
     bool LegacyLinkSpeed() const { return legacyLinkSpeed_; }
 

@@ -50,12 +50,14 @@ public:
     std::string AssemblerProjectFolder() const override { return programFolder_; }
     void OpenAssemblerProject(const std::string& path) override;
     void CloseAssemblerProject() override;
-    bool SymbolDirectoryHasModules() const override { return false; }
+    bool SymbolDirectoryHasModules() const override { return symbolDirectoryHasModules && symbolDirectoryHasModules(); }
 
     // Shows or hides the project pane.
     std::function<void(bool shown)> showBuildPane;
     // Marks the last build as no longer current.
     std::function<void()> clearBuildCurrent;
+    // Whether the stand-alone program's symbol directory holds modules.
+    std::function<bool()> symbolDirectoryHasModules;
     // The item selected in the project tree window: new files go into its folder.
     std::function<const CProjectTree::Item*()> selectedTreeItem;
 

@@ -19,6 +19,7 @@ CQorView::CQorView(CQorDoc& document, IEditorControl& editor, SourceFilesIf& fil
     context_.lastSourceView = this;
     // The view's own context menu replaces the control's.
     editor.UsePopup(false);
+    AddSourceCommands();
 }
 
 CQorView::~CQorView() {

@@ -6,6 +6,7 @@
 // The window side passes on what the editor control does not report itself: focus, the Ctrl
 // key and left clicks (which it drops when AcceptsLeftButton says so).
 #pragma once
+#include "shell/PopupMenuModel.h"
 #include "shell/ScintillaView.h"
 #include "shell/SourceViewContext.h"
 
@@ -56,6 +57,11 @@ public:
     bool AcceptsLeftButton(int x) const;
     // After a left button down that was passed on.
     void OnLeftButtonDown();
+    // The context menu of a right click at the window point (the word under it or the
+    // selection); empty outside the text. Its commands go to the command routing.
+    std::vector<PopupItem> ContextMenuAt(int x, int y);
+    // The expression the memory view and watch entries act on.
+    const std::string& WatchExpression() const { return watchExpression_; }
 
 protected:
     void OnModified(const EditorNotification& notification) override;
@@ -71,12 +77,19 @@ private:
     void SyncBreakpoints();
     void ShowLocated(int line, int marker);
     void AddKyvBreakpointMarker(int line, int key);
+    void AddSourceCommands();
+    void OpenIncludeFile();
     void MarkWyxCores(const WyxCoreSlots& cores, int selected, bool listing, const std::vector<std::string>& programs);
 
     SourceViewContext& context_;
     bool inInitialUpdate_ = false;
     // Keys of the Kyv breakpoints this view put markers for: only those follow its lines.
     std::set<int> kyvBreakpointKeys_;
+    // What the last context menu was opened on.
+    std::string contextWord_;
+    int contextLine_ = -1;
+    std::string includeName_;
+    std::string watchExpression_;
 };
 
 // The view of a document when it is a source view.

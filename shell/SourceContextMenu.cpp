@@ -4,7 +4,11 @@
 #include "shell/ScintillaView.h"
 #include "shell/ToggleSourceListing.h"
 
+#include "common/Paths.h"
+
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace qor {
 
@@ -89,6 +93,21 @@ std::string IncludeNameAround(std::string_view line, size_t wordStart, size_t wo
     if ((open == '<' && close == '>') || (open == '"' && close == '"'))
         return std::string(line.substr(left, right - left));
     return word;
+}
+
+std::string FindIncludeFile(const std::string& documentFolder, const std::string& includeName,
+                            const std::vector<std::string>& includeFolders) {
+    if (includeName.empty())
+        return {};
+    std::vector<std::string> folders{documentFolder};
+    folders.insert(folders.end(), includeFolders.begin(), includeFolders.end());
+    for (const std::string& folder : folders) {
+        const std::string path = PathMakeAbsolute(folder, includeName);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(PathToFileSystem(path), ec))
+            return path;
+    }
+    return {};
 }
 
 std::string NextWatchExpression(const std::string& previous, const std::string& word) {

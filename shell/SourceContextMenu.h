@@ -20,6 +20,14 @@ inline constexpr int AssemblerGoToDefinition = 32846, AssemblerFindInProjectFile
 inline constexpr int AddToWatch1 = 32800, AddToWatch2 = 32801;
 } // namespace SourceMenuId
 
+// The source view's own commands besides its menu's.
+namespace SourceViewCommand {
+inline constexpr int MemoryView = 32877, AdditionalMemoryView = 32897; // the View menu's, on the selection
+inline constexpr int NewMemoryView = 32804;                            // a new window on the watch expression
+inline constexpr int Escape = 32768;
+inline constexpr int Nothing = 32814, Nothing768 = 768;
+} // namespace SourceViewCommand
+
 // Everything the menu depends on, gathered by the view when the mouse button goes up.
 struct SourceMenuState {
     bool hasSelection = false;
@@ -42,6 +50,11 @@ std::vector<PopupItem> SourceContextMenu(const SourceMenuState& state);
 // The include name around the word at [wordStart, wordEnd) of the line: the text between '<' and
 // '>' or between two double quotes that enclose the word, else the word itself.
 std::string IncludeNameAround(std::string_view line, size_t wordStart, size_t wordEnd, const std::string& word);
+
+// The file "Open File" opens: the include name against the document's folder, else in the first
+// include folder that has it; empty when none does.
+std::string FindIncludeFile(const std::string& documentFolder, const std::string& includeName,
+                            const std::vector<std::string>& includeFolders);
 
 // The word becomes the watch expression when it has 1 to 49 characters; otherwise the previous
 // expression stays.

@@ -16,6 +16,7 @@ class CQorDoc;
 class CQorMultiDocTemplate;
 class CQorView;
 class DocumentTag;
+class SourceViewCommandsIf;
 
 // A build message recorded for a file; `line` is 1-based, 0 for a message without a line.
 struct BuildMessageMark {
@@ -55,6 +56,8 @@ struct SourceViewContext {
     DebuggerServiceIf* debugger;
     DocumentTag* tagA;
     DocumentTag* tagB;
+    // The frame's side of the views' commands and context menu; null leaves them unhandled.
+    SourceViewCommandsIf* commands = nullptr;
 
     CQorView* lastSourceView = nullptr;
     // Set while Ctrl is down in a view: switching documents then does not reorder them.

@@ -88,6 +88,8 @@ void WxCommandBridge::OnUpdate(wxUpdateUIEvent& event) {
     event.Enable(state.enabled);
     if (IsCheckable(event.GetId()))
         event.Check(state.check != 0);
+    if (state.text && dynamic_cast<wxMenu*>(source))
+        event.SetText(ToWx(*state.text));
 }
 
 } // namespace qor

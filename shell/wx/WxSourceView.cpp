@@ -1,5 +1,7 @@
 #include "shell/wx/WxSourceView.h"
+#include "shell/wx/WxPopupMenu.h"
 
+#include <memory>
 #include <wx/sizer.h>
 #include <wx/utils.h>
 
@@ -63,6 +65,19 @@ void WxSourceView::BindWindowEvents() {
             if (view_)
                 view_->OnLeftButtonDown();
         });
+    });
+    // The view's menu, 16 pixels right of the mouse; its commands take the frame's routing. A
+    // menu asked for by the keyboard opens at the mouse as well.
+    control->Bind(wxEVT_CONTEXT_MENU, [this, control](wxContextMenuEvent& event) {
+        if (!view_)
+            return;
+        const wxPoint screen = event.GetPosition() == wxDefaultPosition ? wxGetMousePosition() : event.GetPosition();
+        const wxPoint at = control->ScreenToClient(screen);
+        const std::vector<PopupItem> items = view_->ContextMenuAt(at.x, at.y);
+        if (items.empty())
+            return;
+        std::unique_ptr<wxMenu> menu(BuildPopupMenu(items));
+        control->PopupMenu(menu.get(), at.x + 16, at.y);
     });
     control->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& event) {
         if (view_ && !view_->AcceptsLeftButton(event.GetX()))

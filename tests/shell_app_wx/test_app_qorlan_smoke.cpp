@@ -208,6 +208,23 @@ TEST(QorlanSmoke, StandAloneProgramIsRecordedInTheRecentFileList) {
   EXPECT_EQ(written.GetString("Recent File List", "File1", ""), program);
 }
 
+TEST(QorlanSmoke, BuildWithoutAProjectAssemblesTheOpenProgramAndShowsItsListing) {
+  QOR_REQUIRE_DISPLAY();
+  QorlanRun q("standalone");
+  std::string program = q.Home() + "prog.src";
+  std::ofstream(program, std::ios::binary) << "\tORG 0x400\r\nstart\tLI R1,5\r\n\tNOSUCH R2\r\n";
+  // Build Only (Ctrl+F7): nothing to start.
+  RunResult run = q.Start({program, "--command=32816"});
+  ASSERT_EQ(run.exitCode, 0);
+  EXPECT_NE(std::find(run.report.begin(), run.report.end(), "tab prog.lst"), run.report.end());
+  EXPECT_NE(std::find(run.report.begin(), run.report.end(), "pane build"), run.report.end());
+  EXPECT_TRUE(std::any_of(run.report.begin(), run.report.end(), [](const std::string& line) {
+    return line.rfind("build !E", 0) == 0 && line.find("prog.src") != std::string::npos;
+  })) << ::testing::PrintToString(run.report);
+  EXPECT_TRUE(fs::exists(q.Home() + "prog.lst"));
+  EXPECT_TRUE(IsPng(q.Screenshot()));
+}
+
 TEST(QorlanSmoke, MenuCommandsReachTheTabTheFrameAndTheApplication) {
   QOR_REQUIRE_DISPLAY();
   QorlanRun q("commands");

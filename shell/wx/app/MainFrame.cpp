@@ -65,6 +65,7 @@ CMainFrame::~CMainFrame() {
   bridge_.reset();
   frameCommands_.reset();
   listingParts_.reset();
+  sourceBuild_.reset();
   projectCommands_.reset();
   projectServices_.reset();
   sources_.reset();
@@ -104,6 +105,7 @@ bool CMainFrame::Create() {
   documents_ = std::make_unique<WxDocumentRegistry>(this, router_);
   panes_->SetCentre(documents_->Notebook());
   sources_ = std::make_unique<FrameDocuments>(this, *documents_, project_, build_, prompt_);
+  sources_->Views().commands = this;
   paneDocuments_ = std::make_unique<BuildPaneDocuments>(BuildPaneDocumentsParts{
       sources_->Documents(), project_, [this](const std::string& path) { return app_.OpenDocumentFile(path) != 0; },
       [this] { return sources_ ? sources_->ActiveDocument() : nullptr; }, [this] { return build_.OutputImagePath(); }});
@@ -363,8 +365,7 @@ void CMainFrame::AddSourceViewCommands() {
   listingParts_ = std::make_unique<SourceListingParts>(SourceListingParts{
       sources_->Views(), project_, build_, prompt_, active,
       [this](const std::string& path) { return app_.OpenDocumentFile(path) != 0; },
-      // The stand-alone assembler program is not assembled inside this program yet.
-      [] { return static_cast<const ProgramSymbolDirectory*>(nullptr); },
+      [this] { return sourceBuild_ ? &sourceBuild_->Directory() : nullptr; },
       [this] { return LocatedPlace{paneDocuments_->LocatedPath(), paneDocuments_->LocatedLine()}; }});
   t.On(cmd::ToggleSourceListing, [this](CommandId) { ToggleSourceListing(*listingParts_, -1); });
   t.Update(cmd::ToggleSourceListing, [active](CommandUi& ui) { ui.Enable(active() != nullptr); });

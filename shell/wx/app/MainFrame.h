@@ -24,6 +24,9 @@
 #include "shell/MainFrameServices.h"
 #include "shell/ProjectCommands.h"
 #include "shell/RecentProjectMenu.h"
+#include "shell/ShellBuildEnvironment.h"
+#include "shell/SourceViewBuild.h"
+#include "shell/SourceViewCommandsIf.h"
 #include "shell/ToggleSourceListing.h"
 #include "shell/styles/ActiveEditStyle.h"
 #include "shell/wx/COptimDialog.h"
@@ -50,7 +53,7 @@ inline constexpr const char* DebugBarPane = "debugbar";
 inline constexpr const char* OutputPane = "output";
 inline constexpr const char* BuildPane = "build";
 
-class CMainFrame : public wxFrame, public CommandTarget, public DocumentHostIf {
+class CMainFrame : public wxFrame, public CommandTarget, public DocumentHostIf, public SourceViewCommandsIf {
 public:
   // The frame's constructor work that needs no window: recent projects from the profile.
   CMainFrame(CQorApp& app, CommandRouter& router);
@@ -61,6 +64,14 @@ public:
 
   DocumentId OpenDocument(const std::string& path) override;
   void RestoreBreakpointMarkers() override {}
+
+  // The source views' commands and context menu (FrameSourceViewCommands.cpp).
+  void CompleteSourceMenu(SourceMenuState& state, const std::string& path, int line) override;
+  bool SessionRunning() const override;
+  void OpenMemoryView(bool newWindow, const std::optional<std::string>& expression) override;
+  void AddToWatch(const std::string& expression) override;
+  std::vector<std::string> IncludeFolders() const override;
+  bool OpenFile(const std::string& path) override;
 
   FrameProjectIf& Project() { return project_; }
   // The open source documents as the build and the debugger see them.
@@ -138,6 +149,9 @@ private:
   ProjectModel model_;
   FrameProject project_;
   MainFrameBuildService build_;
+  // F7 without a project: the program open in the editor is assembled on its own.
+  ShellBuildEnvironment standaloneEnvironment_{prompt_, model_};
+  std::unique_ptr<SourceViewBuild> sourceBuild_;
   ModifiedOutsideCheck modifiedCheck_;
   StatusProgress progress_;
   WxTimerHost timers_;
