@@ -97,6 +97,13 @@ TEST(CommandRouter, ThemeRadioFollowsTheSetting) {
     EXPECT_EQ(w.router.QueryState(13017).check, 0);
 }
 
+TEST(CommandRouter, ARuleMayGiveTheItemATextOfTheMoment) {
+    World w;
+    EXPECT_FALSE(w.router.QueryState(13012).text);
+    w.frame.Commands().Update(40001, [](CommandUi& ui) { ui.SetText("&Compile a.c\tShift+F7"); });
+    EXPECT_EQ(w.router.QueryState(40001).text.value_or(""), "&Compile a.c\tShift+F7");
+}
+
 TEST(CommandRouter, HandlerMayChangeTheActiveView) {
     World w;
     w.router.SetActiveView(&w.view);
