@@ -45,9 +45,10 @@ bool KyvSession::Ask(const std::string& text, const char* caption) {
 }
 
 bool KyvSession::StartTarget() {
-    if (!settings_.projectMode)
+    if (!settings_.projectMode) {
         host_.ResetDebugState();
-    access_.SetRunState(static_cast<int>(RunState::Idle));
+        access_.SetRunState(static_cast<int>(RunState::Idle));
+    }
     host_.FillWyxProgramCombo();
     if (settings_.projectMode)
         return true;
