@@ -202,5 +202,55 @@ TEST(KyvRunControl, AFailedStepIsToldAndDisablesTheRunCommands) {
     EXPECT_EQ(rig.Words(), "0000 C24C 0600 78FC 0000 78FF");
 }
 
+TEST(KyvRunControl, AStopWithoutBreakpointIsTheMonitorsTrapRecordOrUnexpected) {
+    // QORCxxx: the monitor recorded the trap it met; its word goes back and the record is marked.
+    HaltedTarget qorc("QORC242");
+    ASSERT_TRUE(qorc.ok);
+    ASSERT_EQ(qorc.Ask("set-iram C 404"), "ok");
+    ASSERT_EQ(qorc.Ask("set-mem 500 0000 0000"), "ok");
+    ASSERT_TRUE(qorc.Access().GoUntil(0x500, 0x500));
+    ASSERT_EQ(qorc.Ask("set-mem 500 E710"), "ok");
+    ASSERT_EQ(qorc.Ask("set-iram 3E0 4132"), "ok");
+    ASSERT_EQ(qorc.Ask("set-iram 3E1 500"), "ok");
+    ASSERT_EQ(qorc.Ask("set-iram 3E2 1234"), "ok");
+    MonotonicClock clock;
+    RecordingRunViews views;
+    KyvRunControl control(qorc.Access(), qorc.sim.Prompt(), clock, views);
+    KyvRunSetup setup;
+    setup.chip = FindChipClass("QORC242");
+    control.SetSetup(setup);
+    EXPECT_TRUE(control.HandleUnexpectedStop()); // 4132: a quiet stop
+    EXPECT_EQ(qorc.Dump("mem 500"), "1234");
+    EXPECT_EQ(qorc.Dump("iram 3E0"), "004149");
+    EXPECT_TRUE(qorc.sim.Prompt().Messages().empty());
+
+    // A breakpoint added while the core ran asked it to stop: it runs on by itself (with the
+    // run-on bit), and Pause stops it again.
+    control.RequestStopForBreakpoints();
+    EXPECT_TRUE(control.StopRequested());
+    ASSERT_TRUE(control.ResumeAfterTrap());
+    EXPECT_FALSE(control.StopRequested());
+    EXPECT_EQ(control.RunState(), static_cast<int>(RunState::Running));
+    control.OnKyvPause();
+    bool stopped = false;
+    for (int i = 0; i < 2000 && !stopped; ++i) {
+        stopped = control.PollKyvBreak();
+        if (!stopped)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(control.RunState(), static_cast<int>(RunState::Halted));
+    const auto transcript = qorc.sim.Transcript();
+    EXPECT_TRUE(Contains(transcript, "WrIo r=A8 v=0002"));
+    EXPECT_TRUE(Contains(transcript, "GR v=00"));
+
+    // Elsewhere a stop that no breakpoint explains is told.
+    Rig rig;
+    ASSERT_TRUE(rig.control);
+    rig.StopAt(0x500);
+    EXPECT_FALSE(rig.control->HandleUnexpectedStop());
+    EXPECT_EQ(rig.Messages(), std::vector<std::string>{"Kyv: Unexpected break at address: 0500\nPlease Reset"});
+}
+
 } // namespace
 } // namespace qor
