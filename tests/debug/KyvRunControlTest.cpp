@@ -3,6 +3,7 @@
 // in the code. After every run the program's words are checked: no temporary trap word is left
 // and every breakpoint word is as it was armed.
 #include "debug/session/KyvRunControl.h"
+#include "asm/object/ProgramSymbolDirectory.h"
 #include "common/ChipClasses.h"
 #include "debug/target/CoreRegisters.h"
 #include "platform/MonotonicClock.h"
@@ -200,6 +201,51 @@ TEST(KyvRunControl, AFailedStepIsToldAndDisablesTheRunCommands) {
     ASSERT_TRUE(rig.PollUntilStopped());
     EXPECT_EQ(rig.control->PendingRepairs(), 0u);
     EXPECT_EQ(rig.Words(), "0000 C24C 0600 78FC 0000 78FF");
+}
+
+TEST(KyvRunControl, LineStepsFollowTheProgramsSourceLines) {
+    Rig rig;
+    ASSERT_TRUE(rig.control);
+    // prog.s: line 1 is the nop and the call, line 2 the jump back, line 3 the jump to itself.
+    ProgramSymbolDirectory symbols;
+    ProgramModuleRef prog = symbols.AddModule("prog.s", 0, 0, false, false, "", -1, 0);
+    prog.AddListedLine(true, 1, 0x500);
+    prog.AddListedLine(true, 1, 0x501);
+    prog.AddListedLine(true, 2, 0x503);
+    prog.AddListedLine(true, 3, 0x505);
+    KyvRunSetup setup = rig.control->Setup();
+    setup.symbols = &symbols;
+    rig.control->SetSetup(setup);
+    rig.StopAt(0x500);
+
+    // Into an instruction of the same line: the listing shows it, nothing runs.
+    ASSERT_TRUE(rig.control->StepKyv(false, false, true));
+    EXPECT_TRUE(rig.control->StepOutPossible());
+    EXPECT_NE(std::find(rig.views.calls.begin(), rig.views.calls.end(), "ToggleSourceListing 0"),
+              rig.views.calls.end());
+    EXPECT_FALSE(Contains(rig.t.sim.Transcript(), "GR "));
+
+    // Over the line: both of its instructions run, the call stepped over.
+    ASSERT_TRUE(rig.control->StepKyv(true, false, true));
+    EXPECT_EQ(rig.Ip(), 0x503u);
+    EXPECT_TRUE(Contains(rig.t.sim.Transcript(), "GR v=00 start=0500 stop=0501 trap"));
+    EXPECT_TRUE(Contains(rig.t.sim.Transcript(), "GR v=00 start=0501 stop=0503 trap"));
+    EXPECT_NE(std::find(rig.views.calls.begin(), rig.views.calls.end(), "MarkExecutionLine prog.s 2 2"),
+              rig.views.calls.end());
+    EXPECT_EQ(rig.Words(), "0000 C24C 0600 78FC 0000 78FF");
+
+    // Breakpoints on lines without code go at the session start, with a warning.
+    rig.AddBreakpoint(0x503);
+    SourceLocation gone;
+    gone.address = 0x504;
+    gone.line = 9;
+    gone.fileName = "prog.s";
+    ASSERT_TRUE(rig.control->ToggleBreakpoint(gone));
+    rig.t.Access().FindBreakpoint(0x503)->sourceLine = 2;
+    EXPECT_EQ(rig.control->ValidateBreakpoints(), 1);
+    EXPECT_EQ(rig.Messages().back(), "Warning: 1 Breakpoint(s) on non executable line removed!");
+    EXPECT_NE(rig.t.Access().FindBreakpoint(0x503), nullptr);
+    EXPECT_EQ(rig.t.Access().FindBreakpoint(0x504), nullptr);
 }
 
 TEST(KyvRunControl, AStopWithoutBreakpointIsTheMonitorsTrapRecordOrUnexpected) {
