@@ -7,16 +7,29 @@
 //
 // the share of the time the (half-used) line carried a bit. The link's goal is 95% or more:
 // what is lost is the turnaround between a reply and the next command.
+//
+// With --standalone the image is a stand-alone program loaded into a QORC242 the way the debug
+// session loads it (KyvSession::LoadProgram: 128-word blocks with verify, the page step, the
+// start at 0x0400), so the figures include what the session adds to the link's own transfer.
+#include "common/TargetProfile.h"
 #include "debug/link/MSComm.h"
+#include "debug/session/KyvSession.h"
+#include "debug/target/TargetAccess.h"
 #include "platform/ComPortOpener.h"
 #include "platform/MonotonicClock.h"
+#include "tests/debug/support/RecordingRunViews.h"
+#include "tests/debug/support/RecordingSessionHost.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/kyvsim/KyvSimProcess.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -33,10 +46,22 @@ struct Figures {
     uint64_t received = 0;
 };
 
-bool Download(unsigned baud, const std::vector<uint16_t>& image, Figures& figures) {
+// The stand-alone program file the session loads: <folder>/bench.bin beside bench.lis.
+bool WriteProgram(const std::string& path, const std::vector<uint16_t>& image) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (uint16_t word : image) {
+        const char bytes[2] = {static_cast<char>(word & 0xFF), static_cast<char>(word >> 8)};
+        out.write(bytes, 2);
+    }
+    out.close();
+    return static_cast<bool>(out);
+}
+
+bool Download(unsigned baud, const std::vector<uint16_t>& image, Figures& figures, bool standalone,
+              const std::string& listing) {
     qor::test::KyvSimProcess sim;
     std::string error;
-    if (!sim.Start({"--chip", "QORB621", "--line-rate", "auto"}, error)) {
+    if (!sim.Start({"--chip", standalone ? "QORC242" : "QORB621", "--line-rate", "auto"}, error)) {
         std::fprintf(stderr, "bench_link_download: %s\n", error.c_str());
         return false;
     }
@@ -56,8 +81,29 @@ bool Download(unsigned baud, const std::vector<uint16_t>& image, Figures& figure
     link.SetInterfaceKind(1);
     link.SetLinked(true);
 
+    bool ok = false;
     auto start = std::chrono::steady_clock::now();
-    bool ok = link.WriteMemory(LoadAddress, static_cast<int>(image.size()), image.data(), true);
+    if (standalone) {
+        qor::TargetProfile profile;
+        qor::ParseTargetProfile(profile, "QORC242");
+        link.UseProfile(profile);
+        qor::TargetAccess access(link);
+        access.BindChip(profile);
+        access.SetRunState(static_cast<int>(qor::RunState::Halted));
+        qor::test::RecordingRunViews views;
+        qor::test::RecordingSessionHost host;
+        qor::KyvRunControl run(access, prompt, clock, views);
+        qor::KyvSession session(access, run, prompt, views, host, nullptr);
+        qor::KyvSessionSettings settings;
+        settings.port = PortNumber;
+        settings.profile = profile;
+        settings.listingPath = listing;
+        session.SetSettings(settings);
+        start = std::chrono::steady_clock::now();
+        ok = session.LoadProgram();
+    } else {
+        ok = link.WriteMemory(LoadAddress, static_cast<int>(image.size()), image.data(), true);
+    }
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.sent = link.Transport().BytesSent();
     figures.received = link.Transport().BytesReceived();
@@ -74,16 +120,39 @@ bool Download(unsigned baud, const std::vector<uint16_t>& image, Figures& figure
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    bool standalone = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--standalone") == 0) {
+            standalone = true;
+        } else {
+            std::fprintf(stderr, "usage: bench_link_download [--standalone]\n"
+                                 "  --standalone  load the image as a stand-alone program through the debug session\n");
+            return 2;
+        }
+    }
     std::vector<uint16_t> image(ImageWords);
     for (size_t i = 0; i < image.size(); ++i)
         image[i] = static_cast<uint16_t>(i * 40503u + (i >> 7));
-    std::printf("256 KiB image (%zu words) written with verify to kyvsim --line-rate auto\n", image.size());
+    std::string listing;
+    if (standalone) {
+        std::error_code ignored;
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path(ignored) / ("bench_link_download_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder, ignored);
+        listing = (folder / "bench.lis").string();
+        if (!WriteProgram((folder / "bench.bin").string(), image)) {
+            std::fprintf(stderr, "bench_link_download: cannot write %s\n", (folder / "bench.bin").c_str());
+            return 1;
+        }
+    }
+    std::printf("256 KiB image (%zu words) %s to kyvsim --line-rate auto\n", image.size(),
+                standalone ? "loaded as a stand-alone program" : "written with verify");
     std::printf("%8s %9s %10s %10s %12s %12s\n", "baud", "seconds", "sent", "received", "image B/s", "utilisation");
     bool allOk = true;
     for (unsigned baud : {115200u, 921600u}) {
         Figures figures;
-        if (!Download(baud, image, figures)) {
+        if (!Download(baud, image, figures, standalone, listing)) {
             allOk = false;
             continue;
         }
@@ -92,6 +161,10 @@ int main() {
         std::printf("%8u %9.3f %10llu %10llu %12.0f %11.1f%%\n", baud, figures.seconds,
                     static_cast<unsigned long long>(figures.sent), static_cast<unsigned long long>(figures.received),
                     static_cast<double>(image.size() * 2) / figures.seconds, 100 * utilisation);
+    }
+    if (standalone) {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(listing).parent_path(), ignored);
     }
     return allOk ? 0 : 1;
 }

@@ -311,8 +311,8 @@ TEST(TargetAccess, PathModeStopsWhereTheScriptSaysAndHaltStopsAFreeRun) {
     EXPECT_EQ(link.ReadReplyWord(), TargetAccess::StopReply);
     const Lines transcript = t.sim.Transcript();
     EXPECT_TRUE(Contains(transcript, "GO a=0100 start=0100 stop=0110 path -> AA 55"));
-    // GR goes on from the stopping instruction.
-    EXPECT_TRUE(Contains(transcript, "GR v=00 start=0110 stop=0120 path -> AA 55"));
+    // GR goes on from the return slot, which the stop left past the stopping instruction.
+    EXPECT_TRUE(Contains(transcript, "GR v=00 start=0111 stop=0120 path -> AA 55"));
     EXPECT_TRUE(Contains(transcript, "halt start=0100 stop=0100 halt -> AA 55"));
 }
 

@@ -248,7 +248,8 @@ TEST(TargetProtocol, DspFuseRunAndConfigurationCommandsFollowTheChipsLayout) {
         EXPECT_EQ(link.ReadDsp(1, 2), 0u);
         EXPECT_TRUE(link.WriteDsp(1, 2, 0x123456));
         EXPECT_EQ(link.ReadDsp(1, 2), 0x3456u);
-        EXPECT_EQ(link.SetDspBreak(1, 2), 0u);
+        // The QORAxxx monitor answers the high half of the word.
+        EXPECT_EQ(link.SetDspBreak(1, 2), 0x12u);
         EXPECT_EQ(link.WaitDspBreak(1, 2), 0u);
         EXPECT_EQ(link.ReadDspBreakData(1, 2), 0u);
         // Fuses exist on QORCxxx chips only: nothing is sent.
@@ -257,7 +258,7 @@ TEST(TargetProtocol, DspFuseRunAndConfigurationCommandsFollowTheChipsLayout) {
                                            "RDsp a=0001 -> 00 00",
                                            "WDsp a=0001 v=123456 -> AC",
                                            "RDsp a=0001 -> 56 34",
-                                           "SetDspBrk a=0001 -> 00 00",
+                                           "SetDspBrk a=0001 -> 12 00",
                                            "WaitDspBk a=0001 b=02 -> 00 00",
                                            "RDspBkData a=01 b=02 -> 00 00 00",
                                        }));

@@ -37,9 +37,10 @@ std::vector<uint8_t> KyvSimCore::Go(uint16_t operand, std::string& text) {
 }
 
 std::vector<uint8_t> KyvSimCore::Resume(std::string& text) {
-  // The saved return address points past the stopping instruction, which the host has put back.
+  // The monitor returns to the address in its return slot. A stop leaves the address past the
+  // stopping instruction there; the host writes the address it wants to go on from before GR.
   const uint32_t saved = memory_.ReadIram(static_cast<uint32_t>(StackPointer() - 1));
-  return Run(saved - 1, text);
+  return Run(saved & (chip_.qorc ? 0x7FFFFu : 0xFFFFu), text);
 }
 
 bool KyvSimCore::HardwareBreakAt(uint32_t address) {

@@ -1,6 +1,7 @@
 // The simulated Kyv core, as far as the debugger sees it: started by GO (on QORCxxx chips GO 15
-// takes the start address from the word below the context word) or GR (from where it stopped),
-// it runs by sweeping the program words upwards from the start and stops at the first trap word
+// takes the start address from the word below the context word) or GR (from the address in the
+// monitor's return slot below the stack pointer), it runs by sweeping the program words upwards
+// from the start and stops at the first trap word
 // 0xE710 or enabled hardware breakpoint (I/O 0xC0-0xC4, enable mask 0xA9). A scripted path
 // replaces the sweep: each run stops at the next address of the list, for deterministic steps.
 // On a stop the monitor saves the registers in the frame the host's register table reads (the

@@ -176,7 +176,9 @@ DecodedCommand KyvSimDecoder::Execute() {
   case SetDspBrk:
     c.text = name + " a=" + Hex(U16(1), 4) + (chip_.qora ? "" : " b=" + Hex(pending_[3], 2));
     if (chip_.qora) {
-      PutWord(c.reply, 0);
+      // The QORAxxx monitor answers the high half of the 32-bit DSP word (the host's
+      // ReadDspHigh); RDsp gives the low half.
+      PutWord(c.reply, static_cast<uint16_t>(memory_.ReadDsp(U16(1)) >> 16));
     } else {
       // The break word goes into the Wyx core's memory (space 0x800 + core); the reply is the
       // word it replaced.

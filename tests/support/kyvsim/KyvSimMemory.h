@@ -73,7 +73,8 @@ public:
   void SetWyxStatus(uint8_t core, uint16_t value) { wyxStatus_[core] = value; }
   uint32_t WyxBreakData(uint8_t core, uint16_t reg) const;
   void SetWyxBreakData(uint8_t core, uint16_t reg, uint32_t value) { wyxBreak_[Key(core, reg)] = value & 0xFFFFFF; }
-  void WriteDsp(uint32_t key, uint32_t value) { dsp_[key] = value & 0xFFFFFF; }
+  // QORAxxx DSP words have 32 bits, Wyx words 24.
+  void WriteDsp(uint32_t key, uint32_t value) { dsp_[key] = chip_.qora ? value : value & 0xFFFFFF; }
 
 private:
   // Where a word of external memory lives; false when nothing answers at `address`.
