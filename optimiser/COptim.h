@@ -162,6 +162,9 @@ public:
     // Offsets of static addresses loaded into R1-R3 move into the displacements of the indexed
     // accesses through them, so accesses to one object share one address load.
     bool OptimizeLiLxStx(int region, int first, int last);
+    // Region by region, each load's destination renamed within the code that uses the value, to a
+    // register that already holds it, that a later POP takes it into, or that is free.
+    bool ScrambleRegisters();
 
     // ---- Load analysis and register follow ------------------------------------------------------
 
@@ -305,6 +308,7 @@ public:
 
 private:
     friend class OutputWalk;
+    friend class RegisterScrambler;
 
     // Calls the body for every region of the current function, top to bottom.
     template <typename Body>

@@ -61,6 +61,10 @@ bool RunLiLxStx(COptim& optim, PassArguments& arguments) {
     return optim.OptimizeLiLxStx(arguments.region, arguments.first, arguments.last);
 }
 
+bool RunScramble(COptim& optim, PassArguments&) {
+    return optim.ScrambleRegisters();
+}
+
 bool RunLongAccess(COptim& optim, PassArguments&) {
     return optim.RewriteLongAccess();
 }
@@ -81,10 +85,10 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::Compact, "compact", S::Function, RunCompact, nullptr, "drop the emptied lines"},
     {PassId::CollectReferences, "collect-references", S::Function, RunCollectReferences, nullptr, "defined and referenced names"},
     {PassId::LxsConversion, "lxs-conversion", S::Function, nullptr, "threshold", "LXS/STXS to LX/STX"},
-    {PassId::CompareImmediate, "compare-immediate", S::Function, RunCompareImmediate, nullptr, "LI/CMP to CPI"},
+    {PassId::CompareImmediate, "CpiMerge", S::Function, RunCompareImmediate, nullptr, "LI/CMP to CPI"},
     {PassId::CallParameters, "call-parameters", S::Function, nullptr, nullptr, "register parameters of $XCALL calls"},
-    {PassId::ScrambleRegisters, "scramble-registers", S::Function, nullptr, nullptr, "register scrambling"},
-    {PassId::LiLxStx, "li-lx-stx", S::Region, RunLiLxStx, nullptr, "LI offsets folded into LX/STX"},
+    {PassId::ScrambleRegisters, "Scramble", S::Function, RunScramble, nullptr, "register scrambling"},
+    {PassId::LiLxStx, "LiFold", S::Region, RunLiLxStx, nullptr, "LI offsets folded into LX/STX"},
     {PassId::IfSwitchMove, "if-switch-move", S::Function, nullptr, nullptr, "if/switch code move"},
     {PassId::AnalyseLoads, "analyse-loads", S::Function, RunAnalyseLoads, "check", "load analysis"},
     {PassId::RegisterFollow, "register-follow", S::Region, RunRegisterFollow, nullptr, "register following"},
@@ -128,6 +132,19 @@ const PassEntry* FindPass(std::string_view name) {
 
 std::span<const PassEntry> AllPasses() {
     return Passes;
+}
+
+bool IsModelStep(PassId id) {
+    switch (id) {
+    case PassId::AnalyseLxs:
+    case PassId::AnalyseFrame:
+    case PassId::CallMethods:
+    case PassId::Compact:
+    case PassId::CollectReferences:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace qor

@@ -136,8 +136,8 @@ TEST(OptimPassDriver, OnlySelectedStepsRunOrShow) {
 
 TEST(OptimPassDriver, RegionsStartAtLabelsThatDoNotBeginWithX) {
     const Traced traced = TraceFixture({.level = 2, .only = {PassId::LiLxStx}});
-    EXPECT_EQ(traced.trace, (std::vector<std::string>{"pass _main li-lx-stx region 0 lines 1-2",
-                                                      "pass _main li-lx-stx region 1 lines 3-6"}));
+    EXPECT_EQ(traced.trace, (std::vector<std::string>{"pass _main LiFold region 0 lines 1-2",
+                                                      "pass _main LiFold region 1 lines 3-6"}));
 }
 
 TEST(OptimPassDriver, RegistryNamesAreUniqueAndFound) {
@@ -175,12 +175,14 @@ TEST(OptimPassDriver, QoroptimRefusesUnknownAndUnbuiltSteps) {
 
     test::ProgramRequest request;
     request.workingFolder = test::FixturePath("passes");
-    request.argv = {QOROPTIM_PROGRAM, "--pass", "compact", "--trace-passes", "count.s"};
+    // A picked pass runs on the model as loaded: the load phase's analysis and the bookkeeping stay.
+    request.argv = {QOROPTIM_PROGRAM, "--pass", "LiFold", "--trace-passes", "count.s"};
     const test::ProgramResult run = test::RunProgram(request);
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    EXPECT_EQ(
-        run.output,
-        "load _main compact\npass _main compact\nwrite _main compact\nwrite _main compact\nwrite _main compact\n");
+    EXPECT_EQ(run.output, "load _main analyse-lxs\nload _main analyse-frame\nload _main call-methods\n"
+                          "load _main compact\nload _main collect-references\n"
+                          "pass _main LiFold region 0 lines 1-2\npass _main LiFold region 1 lines 3-5\n"
+                          "pass _main compact\nwrite _main compact\nwrite _main compact\nwrite _main compact\n");
 }
 
 } // namespace
