@@ -165,6 +165,9 @@ public:
     // Region by region, each load's destination renamed within the code that uses the value, to a
     // register that already holds it, that a later POP takes it into, or that is free.
     bool ScrambleRegisters();
+    // Cxxx chips: an access right after the LI of a static address into R1-R3 takes the address
+    // itself (LXL/STXL) when no second access goes through the register before its next address.
+    bool TrackCxxxSymbolRegisters();
 
     // ---- Load analysis and register follow ------------------------------------------------------
 
@@ -337,6 +340,9 @@ private:
     void MarkUnseenEntries();
     // One stretch of OptimizeLiLxStx (lines first to end - 1, no call inside).
     bool FoldLiOffsets(int first, int end);
+    // The access on the line after the LI as LXL/STXL of the LI's address; false when it does not
+    // qualify.
+    bool FuseLiIntoLongAccess(int load);
     // The UMUL by a known factor as shifts and adds; 1 when it was rewritten.
     int SimplifyMultiply(int index);
     int SimplifyPageSwitch(int index);

@@ -65,6 +65,10 @@ bool RunScramble(COptim& optim, PassArguments&) {
     return optim.ScrambleRegisters();
 }
 
+bool RunCxxxSymbolRegisters(COptim& optim, PassArguments&) {
+    return optim.TrackCxxxSymbolRegisters();
+}
+
 bool RunLongAccess(COptim& optim, PassArguments&) {
     return optim.RewriteLongAccess();
 }
@@ -95,7 +99,7 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::XPush, "xpush", S::Region, nullptr, nullptr, "XPUSH/XPUSHI rewriting"},
     {PassId::PushPop, "push-pop", S::Function, nullptr, nullptr, "push/pop removal"},
     {PassId::RegisterCopies, "register-copies", S::Function, nullptr, nullptr, "LW Ri,Rj removal"},
-    {PassId::CxxxSymbolRegisters, "cxxx-symbol-registers", S::Function, nullptr, nullptr, "long-address symbol registers"},
+    {PassId::CxxxSymbolRegisters, "LongAccess", S::Function, RunCxxxSymbolRegisters, nullptr, "long-address symbol registers"},
     {PassId::RegionCleanup, "region-cleanup", S::Region, nullptr, "second-walk", "region clean-up"},
     {PassId::UselessStxs, "useless-stxs", S::Function, nullptr, nullptr, "useless STXS removal"},
     {PassId::LatePatterns, "late-patterns", S::Function, nullptr, "stage", "late pattern tables"},
@@ -104,7 +108,7 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::EmulateExtended, "emulate-extended", S::Function, nullptr, nullptr, "emulation of extended instructions"},
     {PassId::TraceCalls, "trace-calls", S::Function, nullptr, nullptr, "trace call check"},
     {PassId::JumpRanges, "jump-ranges", S::Function, nullptr, nullptr, "jump range fixing"},
-    {PassId::LongAccess, "long-access", S::Function, RunLongAccess, nullptr, "long-address accesses on Cxxx chips"},
+    {PassId::LongAccess, "LongAccessForm", S::Function, RunLongAccess, nullptr, "long-address accesses on Cxxx chips"},
     {PassId::UncalledFunctions, "uncalled-functions", S::File, RunUncalledFunctions, nullptr, "removal of functions nobody calls"},
 }};
 // clang-format on
@@ -141,6 +145,8 @@ bool IsModelStep(PassId id) {
     case PassId::CallMethods:
     case PassId::Compact:
     case PassId::CollectReferences:
+    case PassId::LowerPseudo:
+    case PassId::LongAccess:
         return true;
     default:
         return false;

@@ -22,12 +22,14 @@ struct SinglePassCase {
     const char* pass;
     // Under fixtures/single/, without ".s"; the expected text is NAME.expected.s.
     const char* fixture;
+    bool cxxx = false;
 };
 
 const SinglePassCase Cases[] = {
     {"LiFold", "lifold"},
     {"CpiMerge", "cpimerge"},
     {"Scramble", "scramble"},
+    {"LongAccess", "longaccess", true},
 };
 
 TEST(OptimSinglePass, QoroptimRunsTheNamedPassAlone) {
@@ -40,6 +42,8 @@ TEST(OptimSinglePass, QoroptimRunsTheNamedPassAlone) {
         ProgramRequest request;
         request.workingFolder = folder;
         request.argv = {QOROPTIM_PROGRAM, "--pass", c.pass, source, "-o", "out.s"};
+        if (c.cxxx)
+            request.argv.insert(request.argv.begin() + 1, "--cxxx");
         const ProgramResult run = RunProgram(request);
         ASSERT_EQ(run.exitStatus, 0) << run.errors;
 
@@ -50,7 +54,8 @@ TEST(OptimSinglePass, QoroptimRunsTheNamedPassAlone) {
         ASSERT_TRUE(ReadTextFileLines(folder + "out.s", output));
         ASSERT_TRUE(ReadTextFileLines(FixturePath("single/" + std::string(c.fixture) + ".expected.s"), expected));
         EXPECT_EQ(Joined(output), Joined(expected));
-        EXPECT_EQ(AssemblerMessages(ScratchFolder(std::string("single-asm-") + c.fixture), source, output),
+        EXPECT_EQ(AssemblerMessages(ScratchFolder(std::string("single-asm-") + c.fixture), source, output,
+                                    c.cxxx ? "QORC210" : "QORA420"),
                   std::vector<std::string>())
             << Joined(output);
         EXPECT_EQ(CompareBehaviour(input, output).differences, std::vector<std::string>());
