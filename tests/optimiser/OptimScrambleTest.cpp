@@ -112,5 +112,19 @@ TEST(OptimScramble, EachRuleAndGuardGivesItsBody) {
     }
 }
 
+// 32-bit operations exist on Cxxx chips only: the registers of their pairs keep their names.
+TEST(OptimScramble, ThirtyTwoBitPairsArePinned) {
+    const std::vector<std::string> body = {REGION0,        "LI R4,8",       "LI R5,0",       "LI R6,2", "LI R7,0",
+                                           "DADD DR4,DR6", "STX R4,DP0+R2", "STX R5,DP0+R3", "XRET"};
+    const std::vector<std::string> input = CompilerText(body, Externals);
+    const PassRun run = RunSteps(input, {.cxxx = true, .steps = ModelSteps({PassId::ScrambleRegisters})});
+    std::vector<std::string> expected = {"_f"};
+    expected.insert(expected.end(), body.begin(), body.end());
+    EXPECT_EQ(Joined(run.body), Joined(expected));
+    EXPECT_EQ(AssemblerMessages(ScratchFolder("scramble-pairs"), "pairs.s", run.output, "QORC210"),
+              std::vector<std::string>())
+        << Joined(run.output);
+}
+
 } // namespace
 } // namespace qor::test
