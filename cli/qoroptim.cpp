@@ -43,8 +43,10 @@ constexpr const char* Usage =
     "  --lib LIB.a     a text library whose symbols enter the program's symbol table, read as\n"
     "                  the build reads the project's libraries (variants chosen with the\n"
     "                  build symbols); repeatable.\n"
-    "  --pass NAME     run only the named steps (repeatable); a step that is not built yet is\n"
-    "                  refused.\n"
+    "  --pass NAME     run only the named steps (repeatable), on the model as loaded: the load\n"
+    "                  phase's analysis (analyse-lxs, analyse-frame, call-methods) and the\n"
+    "                  bookkeeping (compact, collect-references, lower-pseudo, LongAccessForm)\n"
+    "                  still run. A step that is not built yet is refused.\n"
     "  --trace-passes  print every step as the sequences reach it: phase, function, step and\n"
     "                  its arguments, \": not built\" for a step that does not exist yet.\n"
     "  --list-passes   print every step's name, scope and whether it is built, then stop.\n"
@@ -174,8 +176,12 @@ int main(int argc, char** argv) {
                 return UsageError("no step is named " + std::string(name) + " (see --list-passes)");
             if (!entry->run)
                 return UsageError("the step " + std::string(name) + " is not built yet");
-            if (!picked)
+            if (!picked) {
                 picked.emplace();
+                for (const qor::PassEntry& step : qor::AllPasses())
+                    if (qor::IsModelStep(step.id))
+                        picked->set(static_cast<size_t>(step.id));
+            }
             picked->set(static_cast<size_t>(entry->id));
         } else if (!arg.starts_with('-') && input.empty()) {
             input = arg;

@@ -162,6 +162,12 @@ public:
     // Offsets of static addresses loaded into R1-R3 move into the displacements of the indexed
     // accesses through them, so accesses to one object share one address load.
     bool OptimizeLiLxStx(int region, int first, int last);
+    // Region by region, each load's destination renamed within the code that uses the value, to a
+    // register that already holds it, that a later POP takes it into, or that is free.
+    bool ScrambleRegisters();
+    // Cxxx chips: an access right after the LI of a static address into R1-R3 takes the address
+    // itself (LXL/STXL) when no second access goes through the register before its next address.
+    bool TrackCxxxSymbolRegisters();
 
     // ---- Load analysis and register follow ------------------------------------------------------
 
@@ -305,6 +311,7 @@ public:
 
 private:
     friend class OutputWalk;
+    friend class RegisterScrambler;
 
     // Calls the body for every region of the current function, top to bottom.
     template <typename Body>
@@ -333,6 +340,9 @@ private:
     void MarkUnseenEntries();
     // One stretch of OptimizeLiLxStx (lines first to end - 1, no call inside).
     bool FoldLiOffsets(int first, int end);
+    // The access on the line after the LI as LXL/STXL of the LI's address; false when it does not
+    // qualify.
+    bool FuseLiIntoLongAccess(int load);
     // The UMUL by a known factor as shifts and adds; 1 when it was rewritten.
     int SimplifyMultiply(int index);
     int SimplifyPageSwitch(int index);

@@ -61,6 +61,14 @@ bool RunLiLxStx(COptim& optim, PassArguments& arguments) {
     return optim.OptimizeLiLxStx(arguments.region, arguments.first, arguments.last);
 }
 
+bool RunScramble(COptim& optim, PassArguments&) {
+    return optim.ScrambleRegisters();
+}
+
+bool RunCxxxSymbolRegisters(COptim& optim, PassArguments&) {
+    return optim.TrackCxxxSymbolRegisters();
+}
+
 bool RunLongAccess(COptim& optim, PassArguments&) {
     return optim.RewriteLongAccess();
 }
@@ -81,17 +89,17 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::Compact, "compact", S::Function, RunCompact, nullptr, "drop the emptied lines"},
     {PassId::CollectReferences, "collect-references", S::Function, RunCollectReferences, nullptr, "defined and referenced names"},
     {PassId::LxsConversion, "lxs-conversion", S::Function, nullptr, "threshold", "LXS/STXS to LX/STX"},
-    {PassId::CompareImmediate, "compare-immediate", S::Function, RunCompareImmediate, nullptr, "LI/CMP to CPI"},
+    {PassId::CompareImmediate, "CpiMerge", S::Function, RunCompareImmediate, nullptr, "LI/CMP to CPI"},
     {PassId::CallParameters, "call-parameters", S::Function, nullptr, nullptr, "register parameters of $XCALL calls"},
-    {PassId::ScrambleRegisters, "scramble-registers", S::Function, nullptr, nullptr, "register scrambling"},
-    {PassId::LiLxStx, "li-lx-stx", S::Region, RunLiLxStx, nullptr, "LI offsets folded into LX/STX"},
+    {PassId::ScrambleRegisters, "Scramble", S::Function, RunScramble, nullptr, "register scrambling"},
+    {PassId::LiLxStx, "LiFold", S::Region, RunLiLxStx, nullptr, "LI offsets folded into LX/STX"},
     {PassId::IfSwitchMove, "if-switch-move", S::Function, nullptr, nullptr, "if/switch code move"},
     {PassId::AnalyseLoads, "analyse-loads", S::Function, RunAnalyseLoads, "check", "load analysis"},
     {PassId::RegisterFollow, "register-follow", S::Region, RunRegisterFollow, nullptr, "register following"},
     {PassId::XPush, "xpush", S::Region, nullptr, nullptr, "XPUSH/XPUSHI rewriting"},
     {PassId::PushPop, "push-pop", S::Function, nullptr, nullptr, "push/pop removal"},
     {PassId::RegisterCopies, "register-copies", S::Function, nullptr, nullptr, "LW Ri,Rj removal"},
-    {PassId::CxxxSymbolRegisters, "cxxx-symbol-registers", S::Function, nullptr, nullptr, "long-address symbol registers"},
+    {PassId::CxxxSymbolRegisters, "LongAccess", S::Function, RunCxxxSymbolRegisters, nullptr, "long-address symbol registers"},
     {PassId::RegionCleanup, "region-cleanup", S::Region, nullptr, "second-walk", "region clean-up"},
     {PassId::UselessStxs, "useless-stxs", S::Function, nullptr, nullptr, "useless STXS removal"},
     {PassId::LatePatterns, "late-patterns", S::Function, nullptr, "stage", "late pattern tables"},
@@ -100,7 +108,7 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::EmulateExtended, "emulate-extended", S::Function, nullptr, nullptr, "emulation of extended instructions"},
     {PassId::TraceCalls, "trace-calls", S::Function, nullptr, nullptr, "trace call check"},
     {PassId::JumpRanges, "jump-ranges", S::Function, nullptr, nullptr, "jump range fixing"},
-    {PassId::LongAccess, "long-access", S::Function, RunLongAccess, nullptr, "long-address accesses on Cxxx chips"},
+    {PassId::LongAccess, "LongAccessForm", S::Function, RunLongAccess, nullptr, "long-address accesses on Cxxx chips"},
     {PassId::UncalledFunctions, "uncalled-functions", S::File, RunUncalledFunctions, nullptr, "removal of functions nobody calls"},
 }};
 // clang-format on
@@ -128,6 +136,21 @@ const PassEntry* FindPass(std::string_view name) {
 
 std::span<const PassEntry> AllPasses() {
     return Passes;
+}
+
+bool IsModelStep(PassId id) {
+    switch (id) {
+    case PassId::AnalyseLxs:
+    case PassId::AnalyseFrame:
+    case PassId::CallMethods:
+    case PassId::Compact:
+    case PassId::CollectReferences:
+    case PassId::LowerPseudo:
+    case PassId::LongAccess:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace qor

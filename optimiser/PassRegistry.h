@@ -82,5 +82,11 @@ const PassEntry& PassOf(PassId id);
 // Null for a name no step has.
 const PassEntry* FindPass(std::string_view name);
 std::span<const PassEntry> AllPasses();
+// The steps a developer's pick of single passes keeps running: the load phase's analysis, which
+// gives the model the facts every pass reads (regions, used registers, call methods), and the
+// bookkeeping the writer needs (emptied lines dropped, referenced names declared, pseudo and
+// long-address instructions in the assembler's forms). A picked pass then runs on the model as
+// the build loads it, and its output still assembles.
+bool IsModelStep(PassId id);
 
 } // namespace qor

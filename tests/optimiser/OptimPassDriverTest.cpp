@@ -87,21 +87,21 @@ TEST(OptimPassDriver, EachLevelReachesItsStepsInOrder) {
 TEST(OptimPassDriver, ChipAndBuildSwitchesGateTheirSteps) {
     const Traced plain = TraceFixture({});
     EXPECT_FALSE(Lists(plain, "load _main cxxx-patterns: not built"));
-    EXPECT_FALSE(Lists(plain, "pass _main cxxx-symbol-registers: not built"));
+    EXPECT_FALSE(Lists(plain, "pass _main LongAccess"));
     EXPECT_TRUE(Lists(plain, "pass _main lxs-conversion threshold=0: not built"));
 
     const Traced cxxx = TraceFixture({.cxxx = true});
     EXPECT_TRUE(Lists(cxxx, "load _main cxxx-patterns: not built"));
-    EXPECT_TRUE(Lists(cxxx, "pass _main cxxx-symbol-registers: not built"));
-    EXPECT_TRUE(Lists(cxxx, "write _main long-access"));
-    EXPECT_FALSE(Lists(plain, "write _main long-access"));
+    EXPECT_TRUE(Lists(cxxx, "pass _main LongAccess"));
+    EXPECT_TRUE(Lists(cxxx, "write _main LongAccessForm"));
+    EXPECT_FALSE(Lists(plain, "write _main LongAccessForm"));
     // After the last write step of the enabled sequence, the Cxxx chip keeps its pushes.
     EXPECT_EQ(std::ranges::count(cxxx.trace, "write _main push-pop: not built"), 0);
     EXPECT_EQ(std::ranges::count(plain.trace, "write _main push-pop: not built"), 1);
 
     // The custom level never tracks long-address symbols, even with every switch on.
     const Traced custom = TraceFixture({.level = CustomOptimLevel, .cxxx = true});
-    EXPECT_FALSE(Lists(custom, "pass _main cxxx-symbol-registers: not built"));
+    EXPECT_FALSE(Lists(custom, "pass _main LongAccess"));
 
     BuildDefines defines;
     defines.DefineText(LxsThresholdSymbol, "12");
@@ -136,8 +136,8 @@ TEST(OptimPassDriver, OnlySelectedStepsRunOrShow) {
 
 TEST(OptimPassDriver, RegionsStartAtLabelsThatDoNotBeginWithX) {
     const Traced traced = TraceFixture({.level = 2, .only = {PassId::LiLxStx}});
-    EXPECT_EQ(traced.trace, (std::vector<std::string>{"pass _main li-lx-stx region 0 lines 1-2",
-                                                      "pass _main li-lx-stx region 1 lines 3-6"}));
+    EXPECT_EQ(traced.trace, (std::vector<std::string>{"pass _main LiFold region 0 lines 1-2",
+                                                      "pass _main LiFold region 1 lines 3-6"}));
 }
 
 TEST(OptimPassDriver, RegistryNamesAreUniqueAndFound) {
@@ -175,12 +175,15 @@ TEST(OptimPassDriver, QoroptimRefusesUnknownAndUnbuiltSteps) {
 
     test::ProgramRequest request;
     request.workingFolder = test::FixturePath("passes");
-    request.argv = {QOROPTIM_PROGRAM, "--pass", "compact", "--trace-passes", "count.s"};
+    // A picked pass runs on the model as loaded: the load phase's analysis and the bookkeeping stay.
+    request.argv = {QOROPTIM_PROGRAM, "--pass", "LiFold", "--trace-passes", "count.s"};
     const test::ProgramResult run = test::RunProgram(request);
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
-    EXPECT_EQ(
-        run.output,
-        "load _main compact\npass _main compact\nwrite _main compact\nwrite _main compact\nwrite _main compact\n");
+    EXPECT_EQ(run.output, "load _main analyse-lxs\nload _main analyse-frame\nload _main call-methods\n"
+                          "load _main compact\nload _main collect-references\n"
+                          "pass _main LiFold region 0 lines 1-2\npass _main LiFold region 1 lines 3-5\n"
+                          "pass _main compact\nwrite _main compact\nwrite _main compact\n"
+                          "write _main lower-pseudo\nwrite _main compact\n");
 }
 
 } // namespace

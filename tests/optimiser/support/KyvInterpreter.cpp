@@ -33,11 +33,11 @@ uint16_t NameValue(std::string_view name) {
 
 const std::set<std::string, std::less<>>& Known() {
     static const std::set<std::string, std::less<>> known = {
-        "LI",    "LW",    "ADI",   "SBI",   "ANI",    "ORI",   "XRI",      "ADD",     "SUB", "AND",  "OR",  "XOR",
-        "CMP",   "CPI",   "TST",   "TSTI",  "SHL",    "SHR",   "SAR",      "RL",      "RR",  "NOT",  "NEG", "SJMP",
-        "RJMP",  "LJMP",  "JZ",    "JE",    "JNZ",    "JNE",   "JC",       "JB",      "JNC", "JAE",  "JS",  "JNS",
-        "JRZ",   "JRNZ",  "DJNZ",  "PUSH",  "POP",    "XPUSH", "XPUSHI",   "XPOP",    "LXS", "STXS", "LX",  "STX",
-        "XCALL", "LCALL", "RCALL", "SCALL", "XRCALL", "XRET",  "$LWBPADI", "$LWBPSBI"};
+        "LI",    "LW",    "ADI",   "SBI",   "ANI",    "ORI",   "XRI",      "ADD",      "SUB", "AND",  "OR",  "XOR",
+        "CMP",   "CPI",   "TST",   "TSTI",  "SHL",    "SHR",   "SAR",      "RL",       "RR",  "NOT",  "NEG", "SJMP",
+        "RJMP",  "LJMP",  "JZ",    "JE",    "JNZ",    "JNE",   "JC",       "JB",       "JNC", "JAE",  "JS",  "JNS",
+        "JRZ",   "JRNZ",  "DJNZ",  "PUSH",  "POP",    "XPUSH", "XPUSHI",   "XPOP",     "LXS", "STXS", "LX",  "STX",
+        "XCALL", "LCALL", "RCALL", "SCALL", "XRCALL", "XRET",  "$LWBPADI", "$LWBPSBI", "LXA", "STXA"};
     return known;
 }
 
@@ -320,10 +320,17 @@ private:
             }
             return true;
         }
-        if (m == "LX" || m == "STX") {
+        // The long-address form "LXA R0,DP0,_buf" reaches the word "LX R0,DP0+R1" reaches with R1 = _buf.
+        if (m == "LXA" || m == "STXA") {
+            uint16_t offset = 0;
+            if (d < 0 || !hasSource || !Value(instruction.fields.operand3, offset))
+                return false;
+            source = static_cast<uint16_t>(source + offset);
+        }
+        if (m == "LX" || m == "STX" || m == "LXA" || m == "STXA") {
             if (d < 0 || !hasSource)
                 return false;
-            if (m == "STX") {
+            if (m == "STX" || m == "STXA") {
                 result_.memoryWritten[source] = target;
                 memory_[source] = target;
             } else {

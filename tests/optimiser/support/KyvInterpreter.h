@@ -3,9 +3,9 @@
 // behind, so that a function can be run before and after optimising from the same random state
 // and the two runs compared. It knows the instructions whose effect the optimiser reasons about
 // (loads and moves, immediates, arithmetic and logic, shifts, compares with conditional jumps,
-// jumps, PUSH/POP, XPUSH/XPOP, frame and indexed memory access, the BP-relative address loads,
-// XRET); calls are opaque: they see the X stack and clobber R0 to R2. Anything else makes a
-// function "not runnable".
+// jumps, PUSH/POP, XPUSH/XPOP, frame, indexed and long-address memory access, the BP-relative
+// address loads, XRET); calls are opaque: they see the X stack and clobber R0 to R2. Anything
+// else makes a function "not runnable".
 #pragma once
 #include <cstdint>
 #include <map>

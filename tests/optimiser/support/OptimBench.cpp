@@ -46,9 +46,9 @@ BenchRun OptimiseText(const std::string& fileName, const std::vector<std::string
 }
 
 std::vector<std::string> AssemblerMessages(const std::string& scratchFolder, const std::string& fileName,
-                                           const std::vector<std::string>& text) {
+                                           const std::vector<std::string>& text, const std::string& chip) {
     HeadlessBuildEnvironment environment;
-    environment.target.cpu = FindChipClass("QORA420");
+    environment.target.cpu = FindChipClass(chip);
     environment.outputFolder = scratchFolder;
     environment.projectFolder = scratchFolder;
     ProgramSymbolDirectory directory;

@@ -26,9 +26,9 @@ BenchRun OptimiseText(const std::string& fileName, const std::vector<std::string
                       const BenchSettings& settings);
 
 // The assembler's messages for the text (empty when it assembles clean); scratchFolder takes
-// the listing and the object.
+// the listing and the object. The chip decides which instruction forms exist.
 std::vector<std::string> AssemblerMessages(const std::string& scratchFolder, const std::string& fileName,
-                                           const std::vector<std::string>& text);
+                                           const std::vector<std::string>& text, const std::string& chip = "QORA420");
 
 // Every function of the input run before and after: the differences found, and the functions
 // the interpreter cannot run ("name: line"), which are only checked to assemble.
