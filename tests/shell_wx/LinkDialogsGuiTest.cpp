@@ -41,7 +41,7 @@ TEST(LinkDialogsGui, CommTestSendsTheTypedCommandAndLogsTheReply) {
     ASSERT_TRUE(t.ok);
     ASSERT_EQ(t.Ask("set-io F 1234"), "ok");
 
-    CommTestDialog dialog(nullptr, t.Link());
+    auto& dialog = *new CommTestDialog(nullptr, t.Link());
     ASSERT_EQ(dialog.Error(), "");
     dialog.Show();
     EXPECT_EQ(dialog.GetTitle(), "QOR Communication Test");
@@ -64,14 +64,15 @@ TEST(LinkDialogsGui, CommTestSendsTheTypedCommandAndLogsTheReply) {
     }
     EXPECT_EQ(dialog.LogText(), "> RdIo[04] 0F\r\n 34 12");
     Shoot(dialog, "comm-test.png");
-    dialog.Hide();
+    dialog.Destroy();
+    test::SettleWx(100);
 }
 
 TEST(LinkDialogsGui, ComSelectListsScansAndStoresThePort) {
     QOR_REQUIRE_WX();
     std::vector<SerialPortEntry> ports = {{6, "/dev/ttyS5", ""}, {33, "/dev/ttyUSB0", "Maker Debug Board"}};
     std::vector<unsigned> asked;
-    CComSelect dialog(nullptr, ports, 4, true, [&asked](unsigned port) {
+    auto& dialog = *new CComSelect(nullptr, ports, 4, true, [&asked](unsigned port) {
         asked.push_back(port);
         return port == 33 ? std::string("QORB621") : std::string();
     });
@@ -96,5 +97,6 @@ TEST(LinkDialogsGui, ComSelectListsScansAndStoresThePort) {
     ASSERT_TRUE(dialog.TransferDataFromWindow());
     EXPECT_EQ(dialog.Index(), 32);
     EXPECT_FALSE(dialog.HighBaud());
-    dialog.Hide();
+    dialog.Destroy();
+    test::SettleWx(100);
 }

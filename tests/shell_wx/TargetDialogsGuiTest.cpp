@@ -151,7 +151,7 @@ TEST(TargetDialogsGui, VerifyWindowListsTheRegionsAndLogsTheDifferences) {
     image.SetSize(0x210);
     ASSERT_EQ(t.Ask("set-mem 120 1234"), "ok");
 
-    VerifyFirmware dialog(t.Access(), &image, map, nullptr);
+    auto& dialog = *new VerifyFirmware(t.Access(), &image, map, nullptr);
     ASSERT_EQ(dialog.Error(), "");
     dialog.Show();
     EXPECT_EQ(dialog.GetTitle(), "Verify ROM Regions");
@@ -176,6 +176,8 @@ TEST(TargetDialogsGui, VerifyWindowListsTheRegionsAndLogsTheDifferences) {
     // Without an application image there is nothing to compare with.
     VerifyFirmware noImage(t.Access(), nullptr, map, nullptr);
     EXPECT_FALSE(noImage.Item(VerifyFirmware::IdVerify)->IsEnabled());
+    dialog.Destroy();
+    test::SettleWx(100);
 }
 
 TEST(TargetDialogsGui, AlgorithmWindowSelectsAndWritesOnFocusLoss) {
@@ -184,7 +186,7 @@ TEST(TargetDialogsGui, AlgorithmWindowSelectsAndWritesOnFocusLoss) {
     ASSERT_TRUE(t.ok);
     ASSERT_EQ(t.Ask("set-dsp 7F0 1234"), "ok"); // algorithm 31, word 0
 
-    CEditAlg dialog(t.Access(), 4, nullptr);
+    auto& dialog = *new CEditAlg(t.Access(), 4, nullptr);
     ASSERT_EQ(dialog.Error(), "");
     dialog.Show();
     EXPECT_EQ(dialog.GetTitle(), "Algorithm Memory (MP)");
@@ -214,5 +216,6 @@ TEST(TargetDialogsGui, AlgorithmWindowSelectsAndWritesOnFocusLoss) {
     dialog.FieldLeft(CEditAlg::IdFirstWord + 2);
     EXPECT_EQ(FieldText(&dialog, CEditAlg::IdFirstWord + 2), "00005678");
     Screenshot(&dialog, "algorithm-memory.png");
-    dialog.Hide();
+    dialog.Destroy();
+    test::SettleWx(100);
 }
