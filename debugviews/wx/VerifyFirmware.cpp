@@ -14,7 +14,10 @@ VerifyFirmware::VerifyFirmware(ITargetAccess& target, const ProgramImage* image,
     wxListBox* log = Log();
     if (!list || !log)
         return;
-    const wxFont fixed = wxSystemSettings::GetFont(wxSYS_ANSI_FIXED_FONT);
+    // The system's fixed font where it names one; a teletype face of the window's size otherwise.
+    wxFont fixed = wxSystemSettings::GetFont(wxSYS_ANSI_FIXED_FONT);
+    if (!fixed.IsFixedWidth())
+        fixed = wxFont(wxFontInfo(GetFont().GetPointSize()).Family(wxFONTFAMILY_TELETYPE));
     list->SetFont(fixed);
     log->SetFont(fixed);
     const int width = list->GetClientSize().x;
