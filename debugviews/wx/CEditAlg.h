@@ -20,6 +20,9 @@ public:
     CEditAlg(TargetAccess& target, int algorithm, wxWindow* parent);
     ~CEditAlg() override;
 
+    // The hidden default button never closes the window.
+    bool TransferDataFromWindow() override { return false; }
+
     int Algorithm() const { return memory_.Algorithm(); }
     // What a field does when it loses the focus.
     void FieldLeft(uint32_t id);

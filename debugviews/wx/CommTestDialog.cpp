@@ -13,15 +13,18 @@ CommTestDialog::CommTestDialog(wxWindow* parent, MSComm& link)
     : QorDialog(parent, TemplateId), link_(link), timer_(this) {
     if (wxWindow* command = Item(IdCommand))
         command->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { CommandChanged(); });
-    // Enter reaches the hidden default button; the window stays open.
-    Bind(
-        wxEVT_BUTTON, [this](wxCommandEvent&) { SendCommand(); }, IdOk);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { DrainReceived(); });
     timer_.Start(PollMilliseconds);
 }
 
 CommTestDialog::~CommTestDialog() {
     timer_.Stop();
+}
+
+// Enter reaches the hidden default button: the command is sent and the window stays open.
+bool CommTestDialog::TransferDataFromWindow() {
+    SendCommand();
+    return false;
 }
 
 void CommTestDialog::CommandChanged() {

@@ -23,6 +23,8 @@ public:
     CommTestDialog(wxWindow* parent, MSComm& link);
     ~CommTestDialog() override;
 
+    bool TransferDataFromWindow() override;
+
     // Enter: sends the valid command; false when nothing was sent.
     bool SendCommand();
     // One tick of the timer: logs what arrived.

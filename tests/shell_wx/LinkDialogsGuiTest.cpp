@@ -55,7 +55,11 @@ TEST(LinkDialogsGui, CommTestSendsTheTypedCommandAndLogsTheReply) {
     EXPECT_FALSE(dialog.SendCommand());
     command->SetValue("04 0F");
     EXPECT_EQ(decoded->GetLabel(), "RdIo[04] 0F");
-    ASSERT_TRUE(dialog.SendCommand());
+    // Enter reaches the hidden default button: the command goes out and the window stays.
+    wxCommandEvent enter(wxEVT_BUTTON, QorDialog::IdOk);
+    enter.SetEventObject(dialog.Item(QorDialog::IdOk));
+    dialog.Item(QorDialog::IdOk)->GetEventHandler()->ProcessEvent(enter);
+    EXPECT_TRUE(dialog.IsShown());
 
     // The reply: the register's two bytes, low first.
     for (int i = 0; i < 40 && dialog.LogText().find("12") == std::string::npos; ++i) {
