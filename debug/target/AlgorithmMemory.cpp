@@ -21,8 +21,12 @@ uint16_t AlgorithmMemory::IndexOf(int word) const {
 std::array<std::string, AlgorithmMemory::Words> AlgorithmMemory::WordTexts() const {
     std::array<std::string, Words> texts;
     for (int i = 0; i < Words; ++i)
-        texts[static_cast<size_t>(i)] = HexString8(target_.ReadDspWord32(IndexOf(i)));
+        texts[static_cast<size_t>(i)] = WordText(i);
     return texts;
+}
+
+std::string AlgorithmMemory::WordText(int word) const {
+    return HexString8(target_.ReadDspWord32(IndexOf(word)));
 }
 
 bool AlgorithmMemory::SelectAlgorithm(std::string_view text) {

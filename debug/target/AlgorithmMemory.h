@@ -27,6 +27,7 @@ public:
     // The word fields: each word read from the unit, 8 hex digits ("????????" when the read
     // failed).
     std::array<std::string, Words> WordTexts() const;
+    std::string WordText(int word) const;
     // The unit index of word i of the current algorithm.
     uint16_t IndexOf(int word) const;
 

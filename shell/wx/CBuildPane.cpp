@@ -1,5 +1,7 @@
 #include "shell/wx/CBuildPane.h"
 
+#include "debugviews/CDumpStack.h"
+#include "platform/wx/WxFileChooser.h"
 #include "platform/wx/WxText.h"
 #include "shell/DroppedFiles.h"
 #include "shell/wx/CMarkdownComponent.h"
@@ -9,6 +11,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/listbox.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -26,6 +29,8 @@ constexpr int WatchRefreshId = 1469;
 constexpr int InfoViewerId = 1480;
 constexpr int ConfigNameId = 3101;
 constexpr int SaveStackCommand = 32907;
+constexpr int CallStackListId = 1150;
+const char* const CallStackColumns[] = {"Stack", "Addr", "Module", "Function"};
 
 const char* const TabTitles[] = {"Project", "Build", "Watch", "Call Stack", "Find in Files", "Info", "Trace"};
 
@@ -103,7 +108,11 @@ CBuildPane::CBuildPane(wxWindow* parent, BuildPaneHostIf& host, PromptIf& prompt
     // stay empty until their lists are part of the program.
     watchPage_ = new wxPanel(tabs_);
     watchPage_->SetSizer(new wxBoxSizer(wxVERTICAL));
-    wxWindow* pages[] = {projectPage_, buildList_, watchPage_, new wxPanel(tabs_), new wxPanel(tabs_), info_};
+    callStack_ = new wxListCtrl(tabs_, CallStackListId, wxDefaultPosition, wxDefaultSize,
+                                wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES);
+    for (size_t i = 0; i < std::size(CallStackColumns); ++i)
+        callStack_->InsertColumn(static_cast<long>(i), CallStackColumns[i], wxLIST_FORMAT_LEFT, i < 2 ? 70 : 200);
+    wxWindow* pages[] = {projectPage_, buildList_, watchPage_, callStack_, new wxPanel(tabs_), info_};
     for (size_t i = 0; i < std::size(pages); ++i)
         tabs_->AddPage(pages[i], TabTitles[i], i == 0);
     tracePage_ = new wxPanel(tabs_);
@@ -127,6 +136,41 @@ CBuildPane::CBuildPane(wxWindow* parent, BuildPaneHostIf& host, PromptIf& prompt
     });
     Bind(wxEVT_CONTEXT_MENU, &CBuildPane::OnContextMenu, this);
     Bind(wxEVT_DROP_FILES, &CBuildPane::OnDropFiles, this);
+    callStack_->Bind(wxEVT_LIST_ITEM_SELECTED, &CBuildPane::OnCallStackRowClicked, this);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { SaveCallStack(); }, SaveStackCommand);
+}
+
+void CBuildPane::FillCallStackList() {
+    if (model_.Tab() != BuildPaneTab::CallStack)
+        return;
+    callStack_->DeleteAllItems();
+    if (!callStackRows)
+        return;
+    const std::vector<CallStackRow> rows = callStackRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const long row = callStack_->InsertItem(static_cast<long>(i), ToWx(rows[i].stack));
+        callStack_->SetItem(row, 1, ToWx(rows[i].address));
+        callStack_->SetItem(row, 2, ToWx(rows[i].module));
+        callStack_->SetItem(row, 3, ToWx(rows[i].function));
+    }
+}
+
+void CBuildPane::OnCallStackRowClicked(wxListEvent& event) {
+    if (event.GetIndex() >= 0 && callStackRowChosen)
+        callStackRowChosen(static_cast<size_t>(event.GetIndex()));
+}
+
+void CBuildPane::SaveCallStack() {
+    ListRows rows;
+    for (long row = 0; row < callStack_->GetItemCount(); ++row) {
+        std::vector<std::string> cells;
+        for (int column = 0; column < static_cast<int>(std::size(CallStackColumns)); ++column)
+            cells.push_back(FromWx(callStack_->GetItemText(row, column)));
+        rows.push_back(std::move(cells));
+    }
+    WxFileChooser chooser(this);
+    CDumpStack().SaveAsHtml(chooser, prompt_, project_.ProjectFolder(), FromWx(projectName_->GetValue()), rows);
 }
 
 // A removed Trace page is still a child of the notebook and goes with it.
@@ -189,6 +233,7 @@ void CBuildPane::OnTabChanged(wxBookCtrlEvent& event) {
         index = static_cast<int>(BuildPaneTab::Trace);
     model_.TabChosen(index);
     AcceptDrops();
+    FillCallStackList();
 }
 
 void CBuildPane::FillFunctionSelector(const std::vector<std::string>& names, std::string_view selected) {

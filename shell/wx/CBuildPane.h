@@ -6,6 +6,7 @@
 // them, since the build runs on this thread.
 #pragma once
 #include "build/BuildList.h"
+#include "build/CallStackFrame.h"
 #include "shell/BuildPaneModel.h"
 #include "shell/MainFrameServices.h"
 #include "shell/TraceFilterMenu.h"
@@ -20,6 +21,8 @@ class wxComboBox;
 class wxContextMenuEvent;
 class wxDropFilesEvent;
 class wxListBox;
+class wxListCtrl;
+class wxListEvent;
 class wxNotebook;
 class wxTextCtrl;
 
@@ -70,6 +73,16 @@ public:
     std::function<std::vector<TraceStatementRow>()> traceStatements;
     std::function<int()> kyvRunState;
     std::function<int()> selectedTraceStatement;
+    // The rows of the Call Stack tab (unwound again on each call; none without a halted core)
+    // and a click on one of them, which switches the debugger to that frame.
+    std::function<std::vector<CallStackRow>()> callStackRows;
+    std::function<void(size_t row)> callStackRowChosen;
+
+    // The Call Stack tab's list, filled from callStackRows while its tab is current.
+    wxListCtrl& CallStackList() { return *callStack_; }
+    void FillCallStackList();
+    // "Save stack to file...": the list as an HTML page in the project folder.
+    void SaveCallStack();
 
     // BuildListOwnerIf
     BuildListIf* FindList(int controlId) override;
@@ -84,6 +97,7 @@ private:
     void OnTabChanged(wxBookCtrlEvent& event);
     void OnContextMenu(wxContextMenuEvent& event);
     void OnDropFiles(wxDropFilesEvent& event);
+    void OnCallStackRowClicked(wxListEvent& event);
 
     PromptIf& prompt_;
     FrameProjectIf& project_;
@@ -98,6 +112,7 @@ private:
     wxListBox* buildList_ = nullptr;
     CMarkdownComponent* info_ = nullptr;
     wxPanel* tracePage_ = nullptr;
+    wxListCtrl* callStack_ = nullptr;
     std::unique_ptr<WxBuildList> buildListView_;
     bool filling_ = false;
     bool acceptingDrops_ = false;

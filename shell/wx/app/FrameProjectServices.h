@@ -9,6 +9,7 @@
 #include "build/FirmwareImageCheck.h"
 #include "debugviews/ProjectWatchList.h"
 #include "programmer/ProgrammerBoardList.h"
+#include "shell/TargetToolCommands.h"
 #include "shell/wx/app/FrameDocuments.h"
 
 #include <functional>
@@ -31,6 +32,8 @@ public:
   ProjectWatchList& Watches() { return watches_; }
   // The process's board list: the open project's .bdl files, then the configuration folder's.
   ProgrammerBoardList& Boards() { return boards_; }
+  // The project's trap configuration, which the project file keeps.
+  TrapSettings& Traps() { return debugger_.traps; }
 
   // ProjectWindowsIf
   void BeginRestore() override;
@@ -70,7 +73,7 @@ private:
   ProjectDocumentTags tags_{sources_.TagA(), sources_.TagB()};
   KeptBreakpoints breakpoints_;
   ProjectWatchList watches_;
-  KeptDebuggerState debugger_;
+  TrapKeepingDebuggerState debugger_;
   TextHistories histories_;
   ProjectServices services_;
 };

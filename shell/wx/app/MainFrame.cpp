@@ -179,6 +179,7 @@ bool CMainFrame::Create() {
   AddSourceViewCommands();
   AddFrameCommands();
   AttachDebugViews();
+  AttachTargetTools();
   bridge_ = std::make_unique<WxCommandBridge>(this, router_);
   std::vector<std::string> refusedKeys;
   SetAcceleratorTable(BuildAcceleratorTable(FrameKeys(), refusedKeys));

@@ -33,6 +33,7 @@
 #include "shell/wx/app/FrameDocuments.h"
 #include "shell/wx/WxLocationChooser.h"
 #include "shell/wx/WxProjectDialogs.h"
+#include "shell/wx/WxTargetToolWindows.h"
 #include "shell/wx/app/FrameProjectServices.h"
 
 #include <functional>
@@ -86,6 +87,9 @@ public:
   // What the debugger views are written against: the frame and the build.
   IShell& DebugViewShell() { return *debugShell_; }
   BuildHooksIf& DebugViewBuild() { return *buildHooks_; }
+  // The trap configuration and firmware verification, which the debugger service runs on the
+  // session's target (MainFrameTargetTools.cpp).
+  TargetToolCommands& TargetTools() { return *targetTools_; }
 
   void BeginStatusProgress(int32_t total);
   void SetStatusProgress(int32_t position);
@@ -129,6 +133,7 @@ private:
   // The debugger views' shell and build hooks, and the watch list on the build pane's Watch tab
   // (MainFrameDebugViews.cpp).
   void AttachDebugViews();
+  void AttachTargetTools();
   void PostClose(CQorDoc* document);
   // Loads a built-in key or a configuration file; when it loaded, it becomes "EditStyle" and
   // every open view shows it.
@@ -179,6 +184,8 @@ private:
   std::unique_ptr<WatchEnvironment> watchEnvironment_;
   std::unique_ptr<WatchTreeModel> watchList_;
   CSymbolListView* watchView_ = nullptr; // on the build pane's Watch page
+  std::unique_ptr<WxTargetToolWindows> targetWindows_;
+  std::unique_ptr<TargetToolCommands> targetTools_;
   std::unique_ptr<WxCommandBridge> bridge_;
   StatusProgressWindow* progressWindow_ = nullptr;
   FrameMenuId menuId_ = FrameMenuId::NoDocument;

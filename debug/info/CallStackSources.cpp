@@ -1,0 +1,58 @@
+#include "debug/info/CallStackSources.h"
+
+#include "common/UnknownValue.h"
+#include "debug/info/CBuild.h"
+#include "debug/target/ITargetAccess.h"
+
+namespace qor {
+
+uint32_t TargetCallStackAccess::CoreRegister(int index) {
+    return target_.GetCoreRegister(index);
+}
+
+bool TargetCallStackAccess::WriteCoreRegister(int index, uint32_t value) {
+    // The target skips a write of the value it holds already; that is no failure here.
+    return target_.WriteCoreRegister(index, value) || target_.GetCoreRegister(index) == value;
+}
+
+uint32_t TargetCallStackAccess::IramWord(uint32_t index) {
+    return index <= 0xFFFF ? target_.ReadIramWord(static_cast<uint16_t>(index)) : UnknownValue;
+}
+
+bool TargetCallStackAccess::WriteIramWord(uint32_t index, uint16_t value) {
+    return index <= 0xFFFF && target_.WriteIramWord(static_cast<uint16_t>(index), value);
+}
+
+uint32_t TargetCallStackAccess::XdataWord(uint32_t address) {
+    return target_.ReadMemoryWord(address);
+}
+
+bool TargetCallStackAccess::WriteXdataWord(uint32_t address, uint16_t value) {
+    return target_.WriteMemoryWord(address, value);
+}
+
+std::string CBuildCallStackSymbols::FunctionNameAt(uint32_t address) {
+    for (const auto& function : build_.Info().Functions())
+        if (!function->wyxProgram && function->name && address >= function->start && address <= function->end)
+            return function->name;
+    return {};
+}
+
+std::string CBuildCallStackSymbols::FunctionDefinition(const std::string& name, uint32_t& entry,
+                                                       int32_t& parameterWords) {
+    int32_t line = 0;
+    uint32_t lowest = 0;
+    uint32_t start = 0;
+    const std::string file = build_.FindSymbolDefinition(name, line, lowest, &start, &parameterWords);
+    entry = start != 0 ? start : lowest;
+    return file;
+}
+
+int32_t CBuildCallStackSymbols::LineOfAddress(uint32_t address) {
+    int32_t line = -1;
+    if (build_.SourceFileOfAddress(static_cast<int32_t>(address), line, false, {}).empty() || line < 0)
+        return -1;
+    return line + 1;
+}
+
+} // namespace qor

@@ -1,0 +1,75 @@
+// The COM port window's entries over a prepared /sys/class/tty tree: sorted by port number, the
+// stored port shown where it belongs when it is absent, long names cut, and the scan's results.
+#include "debug/link/ComPortListModel.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace qor {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A tty device with hardware behind it, and its node in the device folder.
+void AddTty(const std::string& sys, const std::string& dev, const std::string& name, const std::string& product) {
+    namespace fs = std::filesystem;
+    const std::string usb = sys + "/../devices/usb1/" + name;
+    fs::create_directories(usb + "/device/driver");
+    fs::create_directories(sys);
+    if (!product.empty()) {
+        test::WriteFileBytes(usb + "/manufacturer", "Maker\n");
+        test::WriteFileBytes(usb + "/product", product + "\n");
+    }
+    fs::create_directory_symlink(fs::absolute(usb), sys + "/" + name);
+    test::WriteFileBytes(dev + "/" + name, "");
+}
+
+TEST(ComPortList, EntriesAreSortedAndTheStoredPortIsAlwaysThere) {
+    std::vector<SerialPortEntry> ports = {
+        {6, "/dev/ttyS5", ""},
+        {4, "/dev/ttyS3", "Onboard"},
+        {33, "/dev/ttyUSB0", std::string(120, 'x')},
+    };
+    ComPortListModel model(ports, 4); // COM5, not present
+    const Lines texts = model.EntryTexts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[0], "COM4: Onboard");
+    EXPECT_EQ(texts[1], "COM5: (unavailable)");
+    EXPECT_EQ(texts[2], "COM6");
+    EXPECT_EQ(texts[3].size(), ComPortListModel::MaxEntryChars);
+    EXPECT_EQ(texts[3].substr(0, 8), "COM33: x");
+    EXPECT_EQ(model.StoredEntry(), 1u);
+    EXPECT_EQ(model.IndexOf(1), 4); // OK on the unavailable entry keeps it
+    EXPECT_EQ(model.IndexOf(2), 5);
+
+    // The scan's result stays readable after a long name.
+    model.Scan([](unsigned port) { return port == 33 ? std::string("QORB621") : std::string(); });
+    const Lines scanned = model.EntryTexts();
+    EXPECT_EQ(scanned[0], "COM4: Onboard (n/a)");
+    EXPECT_EQ(scanned[3].size(), ComPortListModel::MaxEntryChars);
+    EXPECT_EQ(scanned[3].substr(scanned[3].size() - 10), " (QORB621)");
+
+    // No port at all: only the stored one.
+    ComPortListModel none({}, 0);
+    EXPECT_EQ(none.EntryTexts(), Lines{"COM1: (unavailable)"});
+}
+
+TEST(ComPortList, ThePortsOfAPreparedTtyTree) {
+    const std::string root = test::ScratchFolder("comports");
+    const std::string sys = root + "sys/class/tty";
+    const std::string dev = root + "dev";
+    std::filesystem::create_directories(dev);
+    AddTty(sys, dev, "ttyUSB1", "Debug Board");
+    AddTty(sys, dev, "ttyS3", "");
+    AddTty(sys, dev, "ttyS5", "");
+    const std::vector<SerialPortEntry> listed = ListSerialPorts(sys, dev);
+    ASSERT_EQ(listed.size(), 3u);
+    ComPortListModel model(listed, 4);
+    EXPECT_EQ(model.EntryTexts(), (Lines{"COM4", "COM5: (unavailable)", "COM6", "COM34: Maker Debug Board"}));
+}
+
+} // namespace
+} // namespace qor
