@@ -6,8 +6,8 @@
 
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "debugviews/WatchTreeModel.h"
-#include "platform/DocumentsIf.h"
 #include "tests/debug/support/DebuggerCommandDoubles.h"
+#include "tests/debugviews/support/ProjectPaneDoubles.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
@@ -18,46 +18,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <map>
 
 namespace qor {
 namespace {
-
-class PaneHost : public ProjectPaneHostIf {
-public:
-    std::string folder, name, profile = "QORC242", xdata;
-    std::string ProjectFolder() const override { return folder; }
-    std::string ProjectName() const override { return name; }
-    std::string TargetProfileText() const override { return profile; }
-    std::string XdataPageText() const override { return xdata; }
-    void SetXdataPageText(const std::string& text) override { xdata = text; }
-};
-
-class PaneDocuments : public DocumentsIf {
-public:
-    std::vector<OpenDocumentInfo> open;
-    std::map<std::string, bool> modified, readOnly;
-
-    std::vector<OpenDocumentInfo> OpenDocuments() const override { return open; }
-    bool OpenDocument(const std::string&) override { return true; }
-    std::string FindDocument(const std::string& path) const override {
-        for (const OpenDocumentInfo& document : open)
-            if (document.path == path)
-                return path;
-        return {};
-    }
-    bool CloseDocument(const std::string&) override { return false; }
-    bool AutoSave(const std::string&) override { return true; }
-    bool IsModified(const std::string& path) const override {
-        auto found = modified.find(path);
-        return found != modified.end() && found->second;
-    }
-    void SetReadOnly(const std::string& path, bool flag) override { readOnly[path] = flag; }
-    bool EditorLines(const std::string&, std::vector<std::string>&) const override { return false; }
-    void AddMarker(const std::string&, int, int, int) override {}
-    void DeleteMarker(const std::string&, int, int) override {}
-    int FindMarkerLine(const std::string&, int, int) const override { return -1; }
-};
 
 void SetModifiedTime(const std::string& path, time_t seconds, long nanoseconds) {
     const timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
@@ -97,9 +60,9 @@ protected:
     }
 
     std::string folder;
-    PaneHost host;
+    test::PaneHost host;
     ProgramSymbolDirectory symbols;
-    PaneDocuments documents;
+    test::PaneDocuments documents;
     test::RecordingSourceViews views;
     ScriptedPrompt prompt;
     ProjectPaneModel model{{host, symbols, documents, views, prompt}};
