@@ -208,6 +208,105 @@ TEST(DebugBarModel, ATickWithoutASessionStopsThePoll) {
     EXPECT_FALSE(bar.model.PollArmed());
 }
 
+TEST(DebugBarModel, RunCommandsNeedAHaltedLoadedProgramAndAHaltedCoreForWyxCode) {
+    struct Case {
+        bool session, loaded;
+        int runState;
+        bool wyxSource;
+        int coreState;
+        bool enabled;
+    } cases[] = {
+        {true, true, DebugBarModel::Halted, false, 0, true},
+        {false, true, DebugBarModel::Halted, false, 0, false},
+        {true, false, DebugBarModel::Halted, false, 0, false},
+        {true, true, DebugBarModel::Running, false, 0, false},
+        {true, true, DebugBarModel::Halted, true, DebugBarModel::WyxRunning, false},
+        {true, true, DebugBarModel::Halted, true, DebugBarModel::WyxHalted, true},
+    };
+    for (const Case& c : cases) {
+        Bar bar;
+        bar.shell.modes.debugSessionActive = c.session;
+        bar.model.programLoaded = c.loaded;
+        bar.model.SetRunState(c.runState);
+        bar.model.Hooks().activeSourceIsWyx = [&] { return c.wyxSource; };
+        wyx::WyxBreakpointStore& store = bar.model.Store();
+        store.SetProgram("FIR", "fir.wyx", 0x300, 8, 0, 0x1234);
+        store.Slot(0).AttachProgram(store.FindProgram("FIR"), nullptr);
+        store.Slot(0).SetState(c.coreState);
+        bar.model.SelectWyxCore(0);
+        for (CommandId id : {DebugBarCommandId::Go, DebugBarCommandId::StepInto, DebugBarCommandId::StepOverButton}) {
+            CommandUi ui(id);
+            bar.model.UpdateCommand(ui);
+            EXPECT_EQ(ui.Enabled(), c.enabled) << id << " state " << c.runState << " core " << c.coreState;
+        }
+    }
+}
+
+TEST(DebugBarModel, ButtonsRunTheirCommandsThroughTheRunControl) {
+    Bar bar;
+    std::vector<CommandId> ran;
+    EXPECT_FALSE(bar.model.RunCommand(DebugBarCommandId::GoButton)); // nobody runs the Kyv yet
+    bar.model.Hooks().runControl = [&](CommandId id) {
+        ran.push_back(id);
+        EXPECT_TRUE(bar.model.LinkBusy());
+    };
+    EXPECT_TRUE(bar.model.RunCommand(DebugBarCommandId::GoButton));
+    EXPECT_TRUE(bar.model.RunCommand(DebugBarCommandId::StepIntoButton));
+    EXPECT_TRUE(bar.model.RunCommand(DebugBarCommandId::KyvPause));
+    EXPECT_FALSE(bar.model.RunCommand(32999));
+    EXPECT_EQ(
+        ran, (std::vector<CommandId>{DebugBarCommandId::Go, DebugBarCommandId::StepInto, DebugBarCommandId::KyvPause}));
+    EXPECT_EQ(DebugBarAccelerators().front().key, std::string("F5"));
+}
+
+TEST(DebugBarModel, DeviceProgramAsksBeforeItStopsDebugging) {
+    struct Case {
+        bool library, session, trace;
+        std::vector<int> answers;
+        std::vector<std::string> asked;
+        bool stopped, opened;
+    } cases[] = {
+        {true, true, false, {}, {"Device Programming not available in Library Mode!"}, false, false},
+        {false, false, false, {}, {}, false, true},
+        {false, true, false, {PromptNo}, {"This will stop debugging\nContinue?"}, false, false},
+        {false, true, false, {PromptYes}, {"This will stop debugging\nContinue?"}, true, true},
+        {false,
+         false,
+         true,
+         {PromptNo},
+         {"WARNING - Current project configuration specifies TRACE\nContinue?"},
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        Bar bar;
+        bar.shell.modes.libraryMode = c.library;
+        bar.shell.modes.debugSessionActive = c.session;
+        bar.shell.modes.projectMode = c.trace;
+        bar.shell.modes.traceConfigured = c.trace;
+        for (int answer : c.answers)
+            bar.prompt.Answer(answer);
+        bool stopped = false, opened = false, inPollWhileOpen = false;
+        bar.model.Hooks().stopSession = [&] {
+            stopped = true;
+            bar.shell.modes.debugSessionActive = false;
+        };
+        bar.model.Hooks().openProgrammer = [&] {
+            opened = true;
+            inPollWhileOpen = bar.model.InPoll();
+        };
+        bar.model.RunCommand(DebugBarCommandId::DeviceProgram);
+        std::vector<std::string> asked;
+        for (const auto& shown : bar.prompt.Messages())
+            asked.push_back(shown.text);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(stopped, c.stopped);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(inPollWhileOpen, c.opened);
+        EXPECT_FALSE(bar.model.InPoll());
+    }
+}
+
 // A QORC242 (sixteen Wyx cores) halted on the simulated target, the bar in a session on it.
 class DebugBarModelOnKyvSim : public ::testing::Test {
 protected:

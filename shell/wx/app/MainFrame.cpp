@@ -177,6 +177,7 @@ bool CMainFrame::Create() {
   AddSourceViewCommands();
   AddFrameCommands();
   AttachDebugViews();
+  AttachDebugBar();
   bridge_ = std::make_unique<WxCommandBridge>(this, router_);
   std::vector<std::string> refusedKeys;
   SetAcceleratorTable(BuildAcceleratorTable(FrameKeys(), refusedKeys));

@@ -31,6 +31,7 @@
 #include "shell/wx/WxLocationChooser.h"
 #include "shell/wx/WxProjectDialogs.h"
 #include "shell/wx/app/FrameProjectServices.h"
+#include "shell/wx/app/FrameDebugBar.h"
 
 #include <functional>
 #include <memory>
@@ -118,6 +119,9 @@ private:
   // The debugger views' shell and build hooks, and the watch list on the build pane's Watch tab
   // (MainFrameDebugViews.cpp).
   void AttachDebugViews();
+  // The Wyx debug bar and the output pane of assembler projects in their panes
+  // (MainFrameDebugBar.cpp).
+  void AttachDebugBar();
   void PostClose(CQorDoc* document);
   // Loads a built-in key or a configuration file; when it loaded, it becomes "EditStyle" and
   // every open view shows it.
@@ -173,6 +177,8 @@ private:
   // The recent lists as the File and Project popups show them now.
   std::string recentListsShown_;
   bool closing_ = false;
+  // Goes first: its windows close before the frame's other parts.
+  std::unique_ptr<FrameDebugBar> debugBar_ = std::make_unique<FrameDebugBar>();
 };
 
 } // namespace qor
