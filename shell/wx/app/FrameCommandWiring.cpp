@@ -53,6 +53,7 @@ void CMainFrame::AddFrameCommands() {
     parts.styleFiles = [this] { return ListStyleFiles(ConfigFolder(app_.Profile(), app_.Folders().root)); };
     parts.setEditStyle = [this](const std::string& name) { SetEditStyle(name); };
     parts.runNavigator = [this](bool fromLast) { RunDocumentNavigator(fromLast); };
+    parts.debugViews = &debugBar_->Service();
     frameCommands_ = std::make_unique<FrameCommands>(std::move(parts));
 
     CommandTable& t = Commands();

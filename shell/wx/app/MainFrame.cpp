@@ -180,6 +180,7 @@ bool CMainFrame::Create() {
   AddFrameCommands();
   AttachDebugViews();
   AttachTargetTools();
+  AttachDebugBar();
   bridge_ = std::make_unique<WxCommandBridge>(this, router_);
   std::vector<std::string> refusedKeys;
   SetAcceleratorTable(BuildAcceleratorTable(FrameKeys(), refusedKeys));

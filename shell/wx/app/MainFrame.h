@@ -35,6 +35,7 @@
 #include "shell/wx/WxProjectDialogs.h"
 #include "shell/wx/WxTargetToolWindows.h"
 #include "shell/wx/app/FrameProjectServices.h"
+#include "shell/wx/app/FrameDebugBar.h"
 
 #include <functional>
 #include <memory>
@@ -134,6 +135,9 @@ private:
   // (MainFrameDebugViews.cpp).
   void AttachDebugViews();
   void AttachTargetTools();
+  // The Wyx debug bar and the output pane of assembler projects in their panes
+  // (MainFrameDebugBar.cpp).
+  void AttachDebugBar();
   void PostClose(CQorDoc* document);
   // Loads a built-in key or a configuration file; when it loaded, it becomes "EditStyle" and
   // every open view shows it.
@@ -194,6 +198,8 @@ private:
   // The recent lists as the File and Project popups show them now.
   std::string recentListsShown_;
   bool closing_ = false;
+  // Goes first: its windows close before the frame's other parts.
+  std::unique_ptr<FrameDebugBar> debugBar_ = std::make_unique<FrameDebugBar>();
 };
 
 } // namespace qor

@@ -1,0 +1,46 @@
+// The Wyx debug bar's window: the controls of the Kyv, Wyx and synthesis pages created from the
+// bar's layout rows at their dialog-unit places, shown, enabled, filled and coloured as the
+// DebugBarModel says. Buttons run the model's commands; its poll runs on the frame's timers
+// (a 100 ms wx timer). The core combo and the register fields' own editing belong to their
+// owners; this window only gives them their controls.
+#pragma once
+#include "debugviews/DebugBarModel.h"
+
+#include <map>
+#include <wx/scrolwin.h>
+
+namespace qor {
+
+class CDebugWyx : public wxScrolledWindow, public DebugBarViewIf {
+public:
+    static constexpr int TemplateId = 105;
+
+    // Creates every control and tells the model the window is there.
+    CDebugWyx(wxWindow* parent, DebugBarModel& model);
+    ~CDebugWyx() override;
+
+    DebugBarModel& Model() { return model_; }
+    wxWindow* Control(int id) const;
+
+    // DebugBarViewIf.
+    bool HasControl(int id) const override { return Control(id) != nullptr; }
+    bool IsControlShown(int id) const override;
+    void ShowControl(int id, bool shown) override;
+    void EnableControl(int id, bool enabled) override;
+    std::string ControlText(int id) const override;
+    void SetControlText(int id, const std::string& text) override;
+    void SetTextColour(int id, uint32_t colour) override;
+    void SetCheck(int id, bool checked) override;
+    int ControlItemCount(int id) const override;
+
+private:
+    void CreateControls();
+    void OnButton(wxCommandEvent& event);
+    // Enter in a field commits it: the focus moves to the bar.
+    void OnEnter(wxCommandEvent& event);
+
+    DebugBarModel& model_;
+    std::map<int, wxWindow*> controls_;
+};
+
+} // namespace qor

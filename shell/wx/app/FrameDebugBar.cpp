@@ -1,0 +1,69 @@
+// The main frame's debugger panes; see FrameDebugBar.h.
+#include "shell/wx/app/FrameDebugBar.h"
+
+#include "common/TargetProfile.h"
+#include "debugviews/IShell.h"
+#include "debugviews/wx/CDebugWyx.h"
+#include "debugviews/wx/CWatchN.h"
+#include "project/ProjectModel.h"
+#include "shell/MainFrameServices.h"
+
+#include <wx/sizer.h>
+#include <wx/window.h>
+
+namespace qor {
+
+std::string FrameProjectPaneHost::ProjectFolder() const {
+    return project_.AssemblerProjectFolder();
+}
+
+std::string FrameProjectPaneHost::ProjectName() const {
+    return project_.AssemblerProjectName();
+}
+
+std::string FrameProjectPaneHost::TargetProfileText() const {
+    return FormatTargetProfile(model_.Configuration().Profile);
+}
+
+std::string FrameProjectPaneHost::XdataPageText() const {
+    return xdataPage_.empty() ? shell_.Folders().xdataPage : xdataPage_;
+}
+
+namespace {
+
+void Fill(wxWindow* parent, wxWindow* child) {
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(child, 1, wxEXPAND);
+    parent->SetSizer(sizer);
+    parent->Layout();
+}
+
+} // namespace
+
+FrameDebugBar::~FrameDebugBar() {
+    delete barWindow_;
+    delete output_;
+}
+
+void FrameDebugBar::Attach(const FrameDebugBarParts& parts, wxWindow* barParent, wxWindow* outputParent) {
+    host_ = std::make_unique<FrameProjectPaneHost>(parts.project, parts.model, parts.shell);
+    views_ = std::make_unique<FrameSourceViews>(parts.openDocument, parts.activeView);
+    watchEnvironment_ = std::make_unique<WatchEnvironment>(parts.info);
+    watch1_ = std::make_unique<WatchTreeModel>(*watchEnvironment_, true);
+    watch2_ = std::make_unique<WatchTreeModel>(*watchEnvironment_, true);
+    pane_ = std::make_unique<ProjectPaneModel>(
+        ProjectPaneServices{*host_, symbols_, parts.documents, *views_, parts.prompt});
+    pane_->SetWatchLists(watch1_.get(), watch2_.get());
+    bar_ = std::make_unique<DebugBarModel>(DebugBarServices{parts.shell, parts.prompt, parts.timers});
+    bar_->Hooks().refreshWatch = [this] { pane_->RefreshWatch(); };
+    service_.Attach(bar_.get(), pane_.get());
+
+    chooser_ = std::make_unique<WxFileChooser>(outputParent);
+    output_ = new CWatchN(outputParent, *pane_, *watch1_, *watch2_, *chooser_);
+    output_->traceAllowed = [this] { return bar_->GetRunState() >= DebugBarModel::Halted; };
+    Fill(outputParent, output_);
+    barWindow_ = new CDebugWyx(barParent, *bar_);
+    Fill(barParent, barWindow_);
+}
+
+} // namespace qor

@@ -1,0 +1,95 @@
+// The main frame's debugger panes: the Wyx debug bar (pane "debugbar") and the output pane of
+// assembler projects (pane "output"), their models, and the debug-views service the frame's
+// commands reach them through. The service exists from the start, so the command map can route
+// to it; the panes and models are made once the frame's shell and build hooks exist.
+#pragma once
+#include "asm/object/ProgramSymbolDirectory.h"
+#include "debugviews/DebugBarModel.h"
+#include "debugviews/ProjectPaneModel.h"
+#include "debugviews/WatchEnvironment.h"
+#include "debugviews/WatchTreeModel.h"
+#include "platform/wx/WxFileChooser.h"
+#include "shell/DebugBarService.h"
+#include "shell/FrameSourceViews.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class wxWindow;
+
+namespace qor {
+
+class CDebugWyx;
+class CQorView;
+class CWatchN;
+class DocumentsIf;
+class FrameProjectIf;
+class IShell;
+class ProjectModel;
+class PromptIf;
+class TimerHostIf;
+
+struct FrameDebugBarParts {
+    IShell& shell;
+    PromptIf& prompt;
+    TimerHostIf& timers;
+    DocumentsIf& documents;
+    FrameProjectIf& project;
+    const ProjectModel& model;
+    DebugInfo& info;
+    std::function<bool(const std::string&)> openDocument;
+    std::function<CQorView*()> activeView;
+};
+
+// What the output pane reads of the frame: the assembler project and the profile.
+class FrameProjectPaneHost : public ProjectPaneHostIf {
+public:
+    FrameProjectPaneHost(FrameProjectIf& project, const ProjectModel& model, IShell& shell)
+        : project_(project), model_(model), shell_(shell) {}
+    std::string ProjectFolder() const override;
+    std::string ProjectName() const override;
+    std::string TargetProfileText() const override;
+    std::string XdataPageText() const override;
+    void SetXdataPageText(const std::string& text) override { xdataPage_ = text; }
+
+private:
+    FrameProjectIf& project_;
+    const ProjectModel& model_;
+    IShell& shell_;
+    std::string xdataPage_;
+};
+
+class FrameDebugBar {
+public:
+    FrameDebugBar() = default;
+    // The windows go first: they reach into the models while they close.
+    ~FrameDebugBar();
+    FrameDebugBar(const FrameDebugBar&) = delete;
+    FrameDebugBar& operator=(const FrameDebugBar&) = delete;
+
+    DebugBarService& Service() { return service_; }
+
+    // Makes the models and the two windows inside the panes' windows.
+    void Attach(const FrameDebugBarParts& parts, wxWindow* barParent, wxWindow* outputParent);
+
+    DebugBarModel* Bar() { return bar_.get(); }
+    ProjectPaneModel* Pane() { return pane_.get(); }
+    // The program symbol directory the output pane lists.
+    ProgramSymbolDirectory& Symbols() { return symbols_; }
+
+private:
+    DebugBarService service_;
+    ProgramSymbolDirectory symbols_;
+    std::unique_ptr<FrameProjectPaneHost> host_;
+    std::unique_ptr<FrameSourceViews> views_;
+    std::unique_ptr<WatchEnvironment> watchEnvironment_;
+    std::unique_ptr<WatchTreeModel> watch1_, watch2_;
+    std::unique_ptr<ProjectPaneModel> pane_;
+    std::unique_ptr<DebugBarModel> bar_;
+    std::unique_ptr<WxFileChooser> chooser_;
+    CWatchN* output_ = nullptr; // children of the panes' windows
+    CDebugWyx* barWindow_ = nullptr;
+};
+
+} // namespace qor

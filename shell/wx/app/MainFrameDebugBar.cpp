@@ -1,0 +1,18 @@
+// The main frame's debug bar and output pane: made inside the windows of the "debugbar" and
+// "output" panes once the debugger views' shell exists.
+#include "shell/wx/app/MainFrame.h"
+
+#include "shell/wx/CBuildPane.h"
+#include "shell/wx/app/QorApp.h"
+
+namespace qor {
+
+void CMainFrame::AttachDebugBar() {
+    debugBar_->Attach(FrameDebugBarParts{*debugShell_, prompt_, timers_, sources_->Engines(), project_, model_,
+                                         buildPane_->Model().Debug().Info(),
+                                         [this](const std::string& path) { return app_.OpenDocumentFile(path) != 0; },
+                                         [this] { return sources_ ? sources_->ActiveView() : nullptr; }},
+                      panes_->PaneWindow(DebugBarPane), panes_->PaneWindow(OutputPane));
+}
+
+} // namespace qor
