@@ -335,3 +335,32 @@ TEST(ProgrammerModel, AesMismatchNamesKeysByFingerprintOnly) {
 
 } // namespace
 } // namespace qor
+
+namespace qor {
+namespace {
+
+// Auto Select finds the part on a QSPI port and selects it; the detection set the chip up its
+// own way, so the next operation connects afresh (which starts the reconnect timer) instead of
+// trusting the keep-alive.
+TEST(ProgrammerModel, AutoSelectChoosesThePartAndTheNextOperationReconnects) {
+    QspiBoard board;
+    ASSERT_TRUE(board.ok);
+    Dialog d(board.sim.Link(), board.profile, test::FixturePath("serialflash/tdf"));
+    d->Open();
+    std::vector<uint16_t> words(64, 0x1234);
+    ASSERT_TRUE(d->LoadImage(WriteImage("qspi.bin", words)));
+    d.view.Answer({PromptYes});
+    d->Verify();
+    EXPECT_FALSE(d.timers.IsTimerSet(d.model.get(), ProgrammerModel::ReconnectTimer)) << "linked: keep-alive only";
+    d.view.AnswerMenus(1);
+    d->AutoSelect();
+    ASSERT_EQ(d.view.Menus().size(), 1u);
+    EXPECT_EQ(d->IdText(), "00EF:4018");
+    EXPECT_EQ(d->Devices()[static_cast<size_t>(d->SelectedDevice())].substr(0, 7), "W25Q128");
+    d.view.Answer({PromptYes});
+    d->Verify();
+    EXPECT_TRUE(d.timers.IsTimerSet(d.model.get(), ProgrammerModel::ReconnectTimer));
+}
+
+} // namespace
+} // namespace qor
