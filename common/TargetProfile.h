@@ -81,6 +81,9 @@ struct TargetProfile {
     bool host = false;
     bool sync = false;
     bool noSdrInit = false;
+    // Cxxx: the memory-controller configuration a memory detection chose (written after " MC"
+    // in a detected board's title); 0 none. The B7x0's chip-select configuration is `geometry`.
+    int memoryController = 0;
 
     // QORC231 with the Cxxx defaults.
     TargetProfile();

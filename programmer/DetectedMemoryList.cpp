@@ -42,6 +42,15 @@ int MemorySizeCode(uint64_t words) {
     return std::clamp(BitCount(words), 10, 26);
 }
 
+int NandSizeCode(uint64_t kib) {
+    if (kib < 2048)
+        return 19;
+    int code = 20;
+    for (uint64_t units = kib / 2048; units > 1; units >>= 1)
+        ++code;
+    return code;
+}
+
 ChipSelectLayout B7x0ChipSelectLayout(uint64_t words, const std::array<const FlashDeviceEntry*, 3>& answered) {
     ChipSelectLayout layout;
     const int w = BitCount(words);

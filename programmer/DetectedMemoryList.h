@@ -43,6 +43,10 @@ inline constexpr const char* DetectedMemoryMenuTitle = "Select Device:";
 // 2^w >= words, kept within 10..26.
 int MemorySizeCode(uint64_t words);
 
+// The memory-size code of an ONFI NAND part of `kib` KiB: 19 below 2048 KiB, else
+// 20 + floor(log2(kib / 2048)).
+int NandSizeCode(uint64_t kib);
+
 // The B7x0's chip selects 1 to 3 after a device of `words` words answered on chip select 0:
 // the chip-select configuration and the ports that answered with their bases.
 struct ChipSelectLayout {

@@ -6,6 +6,8 @@
 #include "programmer/TargetDriverProtocol.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace qor {
 
@@ -18,6 +20,13 @@ FlashDriverIf::FlashDriverIf(MSComm& link, const TargetProfile& profile, FlashWi
 
 FlashDriverIf::~FlashDriverIf() {
     window_.Restore();
+}
+
+void FlashDriverIf::Pause(uint64_t milliseconds) const {
+    if (pause_)
+        pause_(milliseconds);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 void FlashDriverIf::SetProgress(bool phase) {

@@ -16,9 +16,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qor {
 
@@ -29,6 +31,9 @@ public:
     virtual ~FlashWindowIf() = default;
     virtual void SetProgressRange(int minimum, int maximum) = 0;
     virtual void SetProgressPosition(int position) = 0;
+    // A menu at the mouse pointer: the grayed `title`, a separator and one item per text. The
+    // index chosen, or -1 when the menu was dismissed; a window without menus chooses nothing.
+    virtual int ChooseFromList(std::string_view /*title*/, const std::vector<std::string>& /*items*/) { return -1; }
 };
 
 // Flags of ShowMessage and the answers callers compare with (the message-box numbers).
@@ -71,6 +76,11 @@ public:
     // Waits of the target driver are measured on this clock (the steady one unless replaced).
     void SetClock(const ClockIf& clock) { clock_ = &clock; }
     const ClockIf& Clock() const { return *clock_; }
+    // The pause between polls of a fixed count (the SDRAM-ready poll): a real sleep unless
+    // replaced, so that tests count the polls without waiting for them.
+    using PauseFunction = std::function<void(uint64_t milliseconds)>;
+    void SetPause(PauseFunction pause) { pause_ = std::move(pause); }
+    void Pause(uint64_t milliseconds) const;
 
     // Where the target drivers come from (the images compiled into the program unless replaced).
     void SetTargetImageLookup(MSComm::TargetImageLookup lookup) { imageLookup_ = std::move(lookup); }
@@ -144,6 +154,7 @@ private:
     FlashWindowIf* progressWindow_;
     MonotonicClock steadyClock_;
     const ClockIf* clock_ = &steadyClock_;
+    PauseFunction pause_;
     MSComm::TargetImageLookup imageLookup_;
     TargetDriverImage image_;
     bool driverLoaded_ = false;

@@ -9,6 +9,8 @@
 #pragma once
 #include "build/ProgramImage.h"
 #include "build/QspiCatalog.h"
+#include "common/TargetProfile.h"
+#include "programmer/DetectedMemoryList.h"
 #include "programmer/FlashDeviceCatalog.h"
 #include "programmer/FlashDriverDF.h"
 #include "programmer/FlashDriverNAND.h"
@@ -77,8 +79,30 @@ public:
     // `error`; a connection that failed has told the user already.
     bool CheckProgrammingTarget(FlashDriverIf& context, std::string& error, const char* progressText, bool checkSize);
 
+    // External memory detection (MemoryDetection.cpp). Probes every memory port of the connected
+    // chip's family and appends what answers to `list`; the number of entries afterwards (0 when
+    // the chip could not be connected). `profile` is the context's profile: the detection leaves
+    // in it what it found (chip-select configuration, memory controller, port-1 flag, memory
+    // kinds, port-B size code) and the chip's memory controller set up to match.
+    int DetectMemories(FlashDriverIf& context, TargetProfile& profile, DetectedMemoryList& list);
+    // The parallel flash answering at word address `address`, or null.
+    const FlashDeviceEntry* ProbeParallelAt(FlashDriverIf& context, uint32_t address);
+    // Detection, then the user's choice among several devices (DeviceChoice.cpp): the device,
+    // or null when nothing answered or the choice was dismissed.
+    const FlashDeviceEntry* SelectDetectedDevice(FlashDriverIf& context, TargetProfile& profile);
+    // The same over the QSPI ports of a Cxxx chip; null on other families.
+    const FlashDeviceEntry* SelectQspiPortDevice(FlashDriverIf& context, bool dualAllowed, bool singleBit);
+
 private:
     struct Run;
+    void DetectCxxx(FlashDriverIf& context, TargetProfile& profile, DetectedMemoryList& list);
+    void DetectB7x0(FlashDriverIf& context, TargetProfile& profile, DetectedMemoryList& list);
+    // The memory controller set up for `profile`; false when an SDRAM on port A never got ready.
+    bool SetUpMemoryController(FlashDriverIf& context, const TargetProfile& profile, uint16_t kept8);
+    // Reads a QSPI id quad first, then single-bit, into the context's identification word.
+    uint32_t ReadQspiId(FlashDriverIf& context, FlashDriverQSPI& driver, bool dualAllowed);
+    // The same, answered by the catalogue's entry or null.
+    const FlashDeviceEntry* ReadQspiEntry(FlashDriverIf& context, FlashDriverQSPI& driver, bool dualAllowed);
     // One pass of the image over the target: ProgramDevice and VerifyDevice differ only in the
     // operation, which each memory's step turns into its driver's write or check.
     bool PassImage(FlashDriverIf& context, std::string& error, ImageOperation operation);

@@ -49,6 +49,10 @@ TEST(MemoryDetection, SizeCodes) {
         {0, 10}, {2, 10}, {3, 10}, {0x401, 11}, {0x800000, 23}, {0x800001, 24}, {uint64_t{1} << 27, 26}};
     for (const auto& [words, code] : cases)
         EXPECT_EQ(MemorySizeCode(words), code) << words;
+    // NAND parts by KiB: 19 below 2 MiB, then one more per doubling.
+    const std::pair<uint64_t, int> nand[] = {{0, 19}, {2047, 19}, {2048, 20}, {4095, 20}, {4096, 21}, {131072, 26}};
+    for (const auto& [kib, code] : nand)
+        EXPECT_EQ(NandSizeCode(kib), code) << kib;
 }
 
 TEST(MemoryDetection, ListAndMenuTexts) {

@@ -33,6 +33,19 @@ void RecordingFlashIf::ShowStartAddress(int address) {
     char text[16];
     std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(address));
     log_.push_back(std::string("start ") + text);
+    startAddress_ = address;
+}
+
+int RecordingFlashIf::ChooseFromList(std::string_view title, const std::vector<std::string>& items) {
+    std::string line = "menu " + std::string(title);
+    for (const std::string& item : items)
+        line += " | " + item;
+    log_.push_back(line);
+    if (menuAnswers_.empty())
+        return -1;
+    const int answer = menuAnswers_.front();
+    menuAnswers_.pop_front();
+    return answer;
 }
 
 void RecordingFlashIf::SetProgressRange(int minimum, int maximum) {

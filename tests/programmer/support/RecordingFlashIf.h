@@ -26,9 +26,10 @@ public:
 
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressPosition(int position) override;
+    int ChooseFromList(std::string_view title, const std::vector<std::string>& items) override;
 
     // "range 0 100", "pos 5", "result Ready", "status EXT:1000", "message Caption: text",
-    // "start 400", in the order they came.
+    // "start 400", "menu Title | item | item", in the order they came.
     const std::vector<std::string>& Log() const { return log_; }
     void ClearLog() { log_.clear(); }
     // The result lines alone.
@@ -41,12 +42,16 @@ public:
         abortAfter_ = polls;
     }
     int Polls() const { return polls_; }
+    // Menus answer these indexes in turn, then -1 (dismissed).
+    void AnswerMenus(std::vector<int> answers) { menuAnswers_.assign(answers.begin(), answers.end()); }
     void SetConnects(bool connects) { connects_ = connects; }
+    // What the start-address edits hold; ShowStartAddress changes it too.
     void SetStartAddress(int address) { startAddress_ = address; }
 
 private:
     std::vector<std::string> log_;
     std::deque<int> answers_;
+    std::deque<int> menuAnswers_;
     int polls_ = 0;
     int abortAfter_ = -1;
     bool connects_ = true;

@@ -37,6 +37,7 @@ public:
   KyvSimCore& Core() { return decoder_.Core(); }
   KyvSimDriver& Driver() { return decoder_.Driver(); }
   KyvSimQspi& Qspi() { return qspi_; }
+  KyvSimQspi& MpQspi() { return mpQspi_; }
   KyvSimSpi& Spi() { return spi_; }
   // The control command "halt": a running core stops and the monitor sends its stop reply.
   void Halt(double now);
@@ -91,6 +92,7 @@ private:
   KyvSimMemory memory_;
   KyvSimDecoder decoder_;
   KyvSimQspi qspi_{memory_};
+  KyvSimQspi mpQspi_{memory_, 104};
   KyvSimSpi spi_{chip_, memory_, decoder_.Driver().Serial()};
   double latency_ = 0;
   double byteTime_ = 0;

@@ -40,9 +40,11 @@ std::string HandleControl(KyvSim& sim, std::string_view line, double now, bool& 
   }
   KyvSimMemory& memory = sim.Memory();
   KyvSimCoreState& core = sim.Core().State();
-  if (verb == "qspi" || verb == "spi") {
+  if (verb == "qspi" || verb == "mpqspi" || verb == "spi") {
     std::vector<std::string> rest(words.begin() + 1, words.end());
-    return verb == "qspi" ? sim.Qspi().Control(rest) : sim.Spi().Control(rest);
+    if (verb == "spi")
+      return sim.Spi().Control(rest);
+    return verb == "qspi" ? sim.Qspi().Control(rest) : sim.MpQspi().Control(rest);
   } else if (verb == "reset") {
     sim.Reset(now);
   } else if (verb == "halt") {
@@ -99,7 +101,7 @@ std::string HandleControl(KyvSim& sim, std::string_view line, double now, bool& 
       bytes.push_back(static_cast<uint8_t>(value));
     }
     sim.Driver().SetNoise(std::move(bytes));
-  } else if (verb == "nor" || verb == "nand") {
+  } else if (IsNorName(verb) || verb == "nand") {
     return ParallelFlashControl(memory, words);
   } else if (verb == "speed") {
     return sim.SpeedText();

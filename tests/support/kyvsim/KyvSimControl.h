@@ -34,6 +34,9 @@
 //   fault ...                      arms a fault (KyvSimFaults.h); "fault clear" removes all
 //   speed                          "host BAUD line BAUD": the host's speed and the target side's
 //   qspi ..., spi ...              the QSPI flash and the serial flash (KyvSimQspi.h, KyvSimSpi.h)
+//   mpqspi ...                     a second QSPI controller with its flash (the multi-purpose port),
+//                                  at I/O 104 unless told otherwise
+//   nor ..., nor1 ... nor9 ...     parallel NOR flashes, each its own device (KyvSimParallelFlash.h)
 //   quit                           the program ends
 //
 // The answer is "ok", the dumped values, or "error: " and the reason.

@@ -5,13 +5,17 @@
 
 namespace qor::kyvsim {
 
+bool IsNorName(const std::string& name) {
+  return name == "nor" || (name.size() == 4 && name.compare(0, 3, "nor") == 0 && name[3] >= '1' && name[3] <= '9');
+}
+
 std::string ParallelFlashControl(KyvSimMemory& memory, const std::vector<std::string>& words) {
   const std::string& name = words[0];
   const std::vector<std::string> rest(words.begin() + (words.size() > 1 ? 2 : 1), words.end());
   if (words.size() > 1 && words[1] == "attach") {
     std::string error;
     std::unique_ptr<KyvSimBusDevice> device;
-    if (name == "nor")
+    if (IsNorName(name))
       device = KyvSimNorFlash::Make(
           rest, [&memory](uint8_t reg) { return memory.PeekIo(reg); }, error);
     else

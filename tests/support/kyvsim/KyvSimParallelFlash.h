@@ -9,7 +9,10 @@
 
 namespace qor::kyvsim {
 
-// `words` start with "nor" or "nand".
+// "nor" and "nor1" to "nor9": several NOR parts may sit on the bus, each under its own name.
+bool IsNorName(const std::string& name);
+
+// `words` start with a NOR name or "nand".
 std::string ParallelFlashControl(KyvSimMemory& memory, const std::vector<std::string>& words);
 
 } // namespace qor::kyvsim

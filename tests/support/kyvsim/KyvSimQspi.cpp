@@ -29,7 +29,7 @@ bool YesNo(const std::string& text, bool& value) {
 
 } // namespace
 
-KyvSimQspi::KyvSimQspi(KyvSimMemory& memory) : memory_(memory) {
+KyvSimQspi::KyvSimQspi(KyvSimMemory& memory, int controller) : memory_(memory), controller_(controller) {
   for (KyvSimQspiDevice& device : devices_) {
     device.SetSize(0x1000000);
     device.SetId({0xEF, 0x40, 0x18, 0x00, 0x00, 0x00, 0x00, 0x00});

@@ -48,7 +48,8 @@ namespace qor::kyvsim {
 
 class KyvSimQspi {
 public:
-  explicit KyvSimQspi(KyvSimMemory& memory);
+  // `controller`: the I/O register of R0 until a control command names another.
+  explicit KyvSimQspi(KyvSimMemory& memory, int controller = 100);
   KyvSimQspi(const KyvSimQspi&) = delete;
   KyvSimQspi& operator=(const KyvSimQspi&) = delete;
 
