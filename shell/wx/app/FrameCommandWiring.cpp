@@ -6,6 +6,7 @@
 // scripted run reports them as not available.
 #include "common/Paths.h"
 #include "common/VersionInfo.h"
+#include "platform/DetachedLaunch.h"
 #include "platform/wx/WxCommandIds.h"
 #include "shell/AboutTree.h"
 #include "shell/FrameDynamicMenus.h"
@@ -53,6 +54,8 @@ void CMainFrame::AddFrameCommands() {
     parts.styleFiles = [this] { return ListStyleFiles(ConfigFolder(app_.Profile(), app_.Folders().root)); };
     parts.setEditStyle = [this](const std::string& name) { SetEditStyle(name); };
     parts.runNavigator = [this](bool fromLast) { RunDocumentNavigator(fromLast); };
+    parts.openDocumentation = [this](CommandId id) { documentationMenu_.OpenDocumentationItem(id, LaunchDetached); };
+    parts.startTool = [this](CommandId id) { toolsMenu_.OpenToolsItem(id, LaunchDetached); };
     frameCommands_ = std::make_unique<FrameCommands>(std::move(parts));
 
     CommandTable& t = Commands();
@@ -136,12 +139,17 @@ void CMainFrame::FillDocumentationAndTools() {
         for (wxMenuItem* item : menu->GetMenuItems()) {
             wxMenu* sub = item->GetSubMenu();
             if (sub && item->GetItemLabelText() == "Documentation..." && sub->GetMenuItemCount() &&
-                sub->FindItemByPosition(0)->GetId() == ToWxId(cmd::DocumentationInit))
-                FillPopupMenu(sub, DocumentationMenu({}));
+                sub->FindItemByPosition(0)->GetId() == ToWxId(cmd::DocumentationInit)) {
+                std::vector<PopupItem> found;
+                documentationMenu_.Prepare(app_.Folders().doc, FrameMenuCommand::FirstDocumentation);
+                documentationMenu_.AppendTo(found);
+                FillPopupMenu(sub, DocumentationPopup(found));
+            }
         }
         if (wxMenuItem* init = menu->FindChildItem(ToWxId(cmd::ToolsInit))) {
             menu->Destroy(init);
-            for (const PopupItem& extra : ExternalToolsItems(std::nullopt))
+            toolsMenu_.Prepare(app_.Folders().tools, FrameMenuCommand::FirstTool);
+            for (const PopupItem& extra : ExternalToolsItems(toolsMenu_.CreatePopup()))
                 if (extra.kind == PopupItem::Kind::SubMenu)
                     menu->AppendSubMenu(BuildPopupMenu(extra.items), extra.text);
                 else
