@@ -1,9 +1,9 @@
 // The frame's command map (shell/FrameCommands.h) wired to the frame's windows and state, and
 // the windows it opens: the find tools, the document navigator and the About box.
 //
-// The program has no engine yet for the debugger, the debugger views, device programming or the
-// documentation tools: their services stay unset, so their commands are shown disabled and a
-// scripted run reports them as not available.
+// The documentation tools run the Float Helper and Table Helper windows. The program has no
+// engine yet for the debugger, the debugger views or device programming: their services stay
+// unset, so their commands are shown disabled and a scripted run reports them as not available.
 #include "common/Paths.h"
 #include "common/VersionInfo.h"
 #include "platform/DetachedLaunch.h"
@@ -16,6 +16,7 @@
 #include "shell/wx/AboutDialog.h"
 #include "shell/wx/DocumentNavigatorDialog.h"
 #include "shell/wx/FindToolDialogs.h"
+#include "shell/wx/WxDocumentationTools.h"
 #include "shell/wx/WxPopupMenu.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/QorApp.h"
@@ -56,6 +57,12 @@ void CMainFrame::AddFrameCommands() {
     parts.runNavigator = [this](bool fromLast) { RunDocumentNavigator(fromLast); };
     parts.openDocumentation = [this](CommandId id) { documentationMenu_.OpenDocumentationItem(id, LaunchDetached); };
     parts.startTool = [this](CommandId id) { toolsMenu_.OpenToolsItem(id, LaunchDetached); };
+    toolsService_ = std::make_unique<WxDocumentationTools>(this, app_.Profile(), prompt_);
+    parts.tools = toolsService_.get();
+    parts.pasteIntoActiveView = [this] {
+        if (CQorView* view = sources_ ? sources_->ActiveView() : nullptr)
+            view->PasteAndSyncBreakpoints();
+    };
     frameCommands_ = std::make_unique<FrameCommands>(std::move(parts));
 
     CommandTable& t = Commands();
