@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sys/stat.h>
 #include <system_error>
 
 namespace qor {
@@ -252,8 +251,10 @@ void ToolsMenu::ScanFiles(const std::string& folder, std::vector<FolderMenuNode>
     const std::vector<std::string> files = ListFolder(folder).files;
     for (const std::string& file : files) {
         const std::string path = folder + file;
-        struct stat info {};
-        if (HasExtension(file, ".desktop") || stat(path.c_str(), &info) != 0 || (info.st_mode & 0111) == 0)
+        std::error_code error;
+        const fs::perms permissions = fs::status(path, error).permissions();
+        constexpr fs::perms anyExecute = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+        if (HasExtension(file, ".desktop") || error || (permissions & anyExecute) == fs::perms::none)
             continue;
         FolderMenuNode node;
         node.id = nextId++;

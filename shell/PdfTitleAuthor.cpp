@@ -2,11 +2,7 @@
 #include "shell/PdfTitleAuthor.h"
 
 #include "common/TextHelpers.h"
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/MappedFile.h"
 
 namespace qor {
 
@@ -120,21 +116,8 @@ bool ReadPdfTitleAuthor(std::string_view bytes, std::string& title, std::string&
 }
 
 bool ReadPdfTitleAuthorFile(const std::string& path, std::string& title, std::string& author) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    bool found = false;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        const size_t size = static_cast<size_t>(info.st_size);
-        void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (mapped != MAP_FAILED) {
-            found = ReadPdfTitleAuthor(std::string_view(static_cast<const char*>(mapped), size), title, author);
-            munmap(mapped, size);
-        }
-    }
-    close(fd);
-    return found;
+    MappedFile file;
+    return file.Open(path) && ReadPdfTitleAuthor(file.Bytes(), title, author);
 }
 
 } // namespace qor
