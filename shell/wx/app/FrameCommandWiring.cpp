@@ -17,6 +17,7 @@
 #include "shell/wx/DocumentNavigatorDialog.h"
 #include "shell/wx/FindToolDialogs.h"
 #include "shell/wx/WxDocumentationTools.h"
+#include "shell/wx/WxFolderMenus.h"
 #include "shell/wx/WxPopupMenu.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/QorApp.h"
@@ -138,31 +139,7 @@ void CMainFrame::OnMenuOpen(wxMenuEvent& event) {
 }
 
 void CMainFrame::FillDocumentationAndTools() {
-    wxMenuBar* bar = GetMenuBar();
-    if (!bar)
-        return;
-    for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
-        wxMenu* menu = bar->GetMenu(i);
-        for (wxMenuItem* item : menu->GetMenuItems()) {
-            wxMenu* sub = item->GetSubMenu();
-            if (sub && item->GetItemLabelText() == "Documentation..." && sub->GetMenuItemCount() &&
-                sub->FindItemByPosition(0)->GetId() == ToWxId(cmd::DocumentationInit)) {
-                std::vector<PopupItem> found;
-                documentationMenu_.Prepare(app_.Folders().doc, FrameMenuCommand::FirstDocumentation);
-                documentationMenu_.AppendTo(found);
-                FillPopupMenu(sub, DocumentationPopup(found));
-            }
-        }
-        if (wxMenuItem* init = menu->FindChildItem(ToWxId(cmd::ToolsInit))) {
-            menu->Destroy(init);
-            toolsMenu_.Prepare(app_.Folders().tools, FrameMenuCommand::FirstTool);
-            for (const PopupItem& extra : ExternalToolsItems(toolsMenu_.CreatePopup()))
-                if (extra.kind == PopupItem::Kind::SubMenu)
-                    menu->AppendSubMenu(BuildPopupMenu(extra.items), extra.text);
-                else
-                    menu->AppendSeparator();
-        }
-    }
+    FillFolderMenus(GetMenuBar(), documentationMenu_, app_.Folders().doc, toolsMenu_, app_.Folders().tools);
 }
 
 } // namespace qor
