@@ -49,7 +49,7 @@ std::vector<PopupItem> SyntaxHighlightMenu(const ProfileSettings& s, const std::
     return items;
 }
 
-std::vector<PopupItem> DocumentationMenu(const std::vector<PopupItem>& found) {
+std::vector<PopupItem> DocumentationPopup(const std::vector<PopupItem>& found) {
     if (!found.empty())
         return found;
     return {PopupCommand(FrameMenuCommand::NoDocumentation, "(no valid documentation in doc folder)")};

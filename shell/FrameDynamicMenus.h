@@ -37,9 +37,9 @@ std::vector<std::string> ListStyleFiles(const std::string& configFolder);
 // (7270 + i) and Edit Styles, each checked as the settings say.
 std::vector<PopupItem> SyntaxHighlightMenu(const ProfileSettings& settings, const std::vector<std::string>& styleFiles);
 
-// The Documentation popup from what the documentation menus found (nothing yet: the
+// The Documentation popup from what the documentation menu found (nothing: the
 // "(no valid documentation in doc folder)" entry).
-std::vector<PopupItem> DocumentationMenu(const std::vector<PopupItem>& found);
+std::vector<PopupItem> DocumentationPopup(const std::vector<PopupItem>& found);
 
 // The items that follow the Tools menu's own entries: a separator and the "External Tools..."
 // popup when the tools folder gave one, else none.

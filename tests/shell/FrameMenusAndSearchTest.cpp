@@ -79,8 +79,8 @@ TEST(FrameDynamicMenus, TwentyStyleFilesGiveNineteenItems) {
 }
 
 TEST(FrameDynamicMenus, DocumentationAndTools) {
-    EXPECT_EQ(Texts(DocumentationMenu({})), std::vector<std::string>{"(no valid documentation in doc folder)"});
-    EXPECT_EQ(DocumentationMenu({}).front().id, 12000);
+    EXPECT_EQ(Texts(DocumentationPopup({})), std::vector<std::string>{"(no valid documentation in doc folder)"});
+    EXPECT_EQ(DocumentationPopup({}).front().id, 12000);
     EXPECT_TRUE(ExternalToolsItems(std::nullopt).empty());
     EXPECT_EQ(Texts(ExternalToolsItems(std::vector<PopupItem>{PopupCommand(7500, "lint")})),
               (std::vector<std::string>{"-", "External Tools..."}));

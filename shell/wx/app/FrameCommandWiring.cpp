@@ -1,11 +1,12 @@
 // The frame's command map (shell/FrameCommands.h) wired to the frame's windows and state, and
 // the windows it opens: the find tools, the document navigator and the About box.
 //
-// The program has no engine yet for the debugger, the debugger views, device programming or the
-// documentation tools: their services stay unset, so their commands are shown disabled and a
-// scripted run reports them as not available.
+// The documentation tools run the Float Helper and Table Helper windows. The program has no
+// engine yet for the debugger, the debugger views or device programming: their services stay
+// unset, so their commands are shown disabled and a scripted run reports them as not available.
 #include "common/Paths.h"
 #include "common/VersionInfo.h"
+#include "platform/DetachedLaunch.h"
 #include "platform/wx/WxCommandIds.h"
 #include "shell/AboutTree.h"
 #include "shell/FrameDynamicMenus.h"
@@ -15,6 +16,8 @@
 #include "shell/wx/AboutDialog.h"
 #include "shell/wx/DocumentNavigatorDialog.h"
 #include "shell/wx/FindToolDialogs.h"
+#include "shell/wx/WxDocumentationTools.h"
+#include "shell/wx/WxFolderMenus.h"
 #include "shell/wx/WxPopupMenu.h"
 #include "shell/wx/app/MainFrame.h"
 #include "shell/wx/app/QorApp.h"
@@ -54,6 +57,14 @@ void CMainFrame::AddFrameCommands() {
     parts.setEditStyle = [this](const std::string& name) { SetEditStyle(name); };
     parts.runNavigator = [this](bool fromLast) { RunDocumentNavigator(fromLast); };
     parts.debugViews = &debugBar_->Service();
+    parts.openDocumentation = [this](CommandId id) { documentationMenu_.OpenDocumentationItem(id, LaunchDetached); };
+    parts.startTool = [this](CommandId id) { toolsMenu_.OpenToolsItem(id, LaunchDetached); };
+    toolsService_ = std::make_unique<WxDocumentationTools>(this, app_.Profile(), prompt_);
+    parts.tools = toolsService_.get();
+    parts.pasteIntoActiveView = [this] {
+        if (CQorView* view = sources_ ? sources_->ActiveView() : nullptr)
+            view->PasteAndSyncBreakpoints();
+    };
     frameCommands_ = std::make_unique<FrameCommands>(std::move(parts));
 
     CommandTable& t = Commands();
@@ -129,26 +140,7 @@ void CMainFrame::OnMenuOpen(wxMenuEvent& event) {
 }
 
 void CMainFrame::FillDocumentationAndTools() {
-    wxMenuBar* bar = GetMenuBar();
-    if (!bar)
-        return;
-    for (size_t i = 0; i < bar->GetMenuCount(); ++i) {
-        wxMenu* menu = bar->GetMenu(i);
-        for (wxMenuItem* item : menu->GetMenuItems()) {
-            wxMenu* sub = item->GetSubMenu();
-            if (sub && item->GetItemLabelText() == "Documentation..." && sub->GetMenuItemCount() &&
-                sub->FindItemByPosition(0)->GetId() == ToWxId(cmd::DocumentationInit))
-                FillPopupMenu(sub, DocumentationMenu({}));
-        }
-        if (wxMenuItem* init = menu->FindChildItem(ToWxId(cmd::ToolsInit))) {
-            menu->Destroy(init);
-            for (const PopupItem& extra : ExternalToolsItems(std::nullopt))
-                if (extra.kind == PopupItem::Kind::SubMenu)
-                    menu->AppendSubMenu(BuildPopupMenu(extra.items), extra.text);
-                else
-                    menu->AppendSeparator();
-        }
-    }
+    FillFolderMenus(GetMenuBar(), documentationMenu_, app_.Folders().doc, toolsMenu_, app_.Folders().tools);
 }
 
 } // namespace qor

@@ -21,6 +21,8 @@
 #include "shell/FrameCommands.h"
 #include "shell/FrameProject.h"
 #include "shell/FrameShell.h"
+#include "shell/DocumentationToolsServiceIf.h"
+#include "shell/FolderMenu.h"
 #include "shell/MainFrameServices.h"
 #include "shell/ProjectCommands.h"
 #include "shell/RecentProjectMenu.h"
@@ -179,6 +181,11 @@ private:
   std::unique_ptr<ProjectCommands> projectCommands_;
   std::unique_ptr<SourceListingParts> listingParts_;
   std::unique_ptr<FrameCommands> frameCommands_;
+  // The Help menu's documents and the Tools menu's external tools, scanned once per run.
+  DocumentationMenu documentationMenu_;
+  ToolsMenu toolsMenu_;
+  // The Float Helper and Table Helper behind the Tools commands.
+  std::unique_ptr<DocumentationToolsServiceIf> toolsService_;
   // Made on first use and kept (hidden when closed) for the run; children of the frame.
   CDocFindDlg* findDialog_ = nullptr;
   CDocReplaceDlg* replaceDialog_ = nullptr;

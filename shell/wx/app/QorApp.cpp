@@ -58,6 +58,7 @@ bool CQorApp::CreateMainFrame() {
     return false;
   }
   frame_ = frame;
+  frame->checkForUpdate = [this](bool interactive) { return RunUpdateCheck(interactive); };
   SetTopWindow(frame);
   return true;
 }
@@ -100,6 +101,7 @@ void CQorApp::BuildCommands() {
     s.checkUpdates = s.checkUpdates ? 0 : 1;
   });
   t.Update(cmd::CheckUpdatesOnStart, [this](CommandUi& ui) { ui.SetCheck(core_->Settings().checkUpdates != 0); });
+  t.On(cmd::CheckUpdateNow, [this](CommandId) { RunUpdateCheck(true); });
   constexpr CommandId lastRecentFile = RecentFileList::FirstCommand + RecentFileList::Capacity - 1;
   t.OnRange(RecentFileList::FirstCommand, lastRecentFile, [this](CommandId id) {
     size_t index = id - RecentFileList::FirstCommand;

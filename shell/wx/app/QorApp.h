@@ -45,6 +45,8 @@ public:
   void ShowNormal(const ScreenRect& rect) override;
 
 private:
+  // The update check (AppUpdateCheck.cpp): the timer's silent one and Help > "Check for Update now".
+  bool RunUpdateCheck(bool interactive);
   void BuildCommands();
   void OnFileNew();
   void OnFileOpen();
