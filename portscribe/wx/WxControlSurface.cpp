@@ -34,7 +34,26 @@ constexpr unsigned NameLimit = 62;
 
 WxControlSurface::WxControlSurface(wxWindow* panel, DialogPageHost& pages, QorTabControl* tabs,
                                    std::array<wxHtmlWindow*, PageTable.size()> helpBoxes)
-    : panel_(panel), pages_(pages), tabs_(tabs), helpBoxes_(helpBoxes) {}
+    : panel_(panel), pages_(pages), tabs_(tabs), helpBoxes_(helpBoxes) {
+    panel_->Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        EndEditingIfScrolled();
+    });
+}
+
+void WxControlSurface::EndEditingIfScrolled() {
+    if (shownEditor_ == nullptr || model_ == nullptr)
+        return;
+    auto* list = dynamic_cast<wxListCtrl*>(shownEditor_->GetParent());
+    if (list == nullptr)
+        return;
+    // The first look after placing the editor takes the top row the list scrolled to for it.
+    const long top = list->GetTopItem();
+    if (editedTopItem_ < 0)
+        editedTopItem_ = top;
+    else if (top != editedTopItem_)
+        model_->EndNameEdit();
+}
 
 wxWindow* WxControlSurface::Find(uint32_t id) const {
     wxWindow* window = panel_->FindWindow(static_cast<wxWindowID>(id));
@@ -223,6 +242,7 @@ void WxControlSurface::ShowNameEditor(uint32_t listId, int index, std::string_vi
     if (shownEditor_ != nullptr && shownEditor_ != editor)
         shownEditor_->Hide();
     editor->SetSize(cell);
+    editedTopItem_ = -1;
     editor->ChangeValue(FromUtf8(text));
     editor->Show();
     editor->SetFocus();

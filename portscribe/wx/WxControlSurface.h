@@ -69,6 +69,9 @@ private:
     wxTextCtrl* EditorOf(wxListCtrl* list);
     void OnEditorKey(wxKeyEvent& event);
     void OnEditorFocusLost(wxFocusEvent& event);
+    // Ends the editing once the edited list has scrolled: the editor would no longer sit over its
+    // row.
+    void EndEditingIfScrolled();
 
     struct PlainColours {
         wxColour foreground, background;
@@ -81,6 +84,8 @@ private:
     PortscribeModel* model_ = nullptr;
     std::map<wxListCtrl*, wxTextCtrl*> editors_;
     wxTextCtrl* shownEditor_ = nullptr;
+    // The edited list's top row once the editor was placed; -1 until the list has settled.
+    long editedTopItem_ = -1;
     // Hiding or moving the editor takes its focus; that is no end of the editing.
     bool movingEditor_ = false;
     std::map<uint32_t, PlainColours> plainColours_;
