@@ -3,10 +3,12 @@
 // adding a font file writes Font. The file is outside input: a value that is missing, not a
 // string or too long for its field gives its default.
 #pragma once
+#include "platform/ProgramSettingsFile.h"
 #include "platform/SettingsStore.h"
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qor::glyphkiln {
 
@@ -39,26 +41,12 @@ bool KeepClosingSettings(SettingsStore& store, const std::string& windowPos, con
                          const std::string& sizeText, const std::string& face);
 bool KeepFace(SettingsStore& store, const std::string& face);
 
-// The store and the file it came from. A file that could not be read is never written, so
-// settings the program failed to read are not replaced by its defaults.
-class GlyphkilnSettingsFile {
+// Glyphkiln's own settings file.
+class GlyphkilnSettingsFile : public ProgramSettingsFile {
 public:
     // The per-user Glyphkiln.ini; unusable when no settings folder can be found.
     GlyphkilnSettingsFile();
-    explicit GlyphkilnSettingsFile(std::string path);
-
-    SettingsStore& Store() { return store_; }
-    const SettingsStore& Store() const { return store_; }
-    bool Usable() const { return usable_; }
-    // Why the file is unusable or the last save failed.
-    const std::string& Problem() const { return problem_; }
-    bool Save();
-
-private:
-    std::string path_;
-    SettingsStore store_;
-    bool usable_ = false;
-    std::string problem_;
+    explicit GlyphkilnSettingsFile(std::string path) : ProgramSettingsFile(std::move(path)) {}
 };
 
 } // namespace qor::glyphkiln

@@ -16,6 +16,7 @@
 #include "glyphkiln/wx/GkPreview.h"
 #include "glyphkiln/wx/GlyphkilnAbout.h"
 #include "platform/wx/WxText.h"
+#include "platform/wx/WxUrlOpener.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -35,7 +36,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/utils.h>
 
 namespace qor::glyphkiln {
 
@@ -359,11 +359,7 @@ void GlyphkilnFrame::OnAbout() {
 }
 
 void GlyphkilnFrame::OnWebSite() {
-    // The address is one argument of the desktop's opener, never a command line.
-    const wxString opener = "xdg-open";
-    const wxString address = ToWx(GlyphkilnWebSite);
-    const wchar_t* argv[] = {opener.wc_str(), address.wc_str(), nullptr};
-    wxExecute(argv, wxEXEC_ASYNC);
+    OpenUrlInBrowser(ToWx(GlyphkilnWebSite));
 }
 
 void GlyphkilnFrame::OnClose(wxCloseEvent&) {
