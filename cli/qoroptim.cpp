@@ -36,17 +36,26 @@ constexpr const char* Usage =
     "  --scope 0|1     register following over one region at a time (0) or along the jumps of\n"
     "                  the whole function (1); default: the level's.\n"
     "  --cxxx          the target is a chip of the Cxxx family.\n"
-    "  --emulate-lxs   the target lacks the LXS/STXS instructions.\n"
-    "  --trace         the project generates trace code (the trace FIFO is not reserved).\n"
+    "  --emulate-lxs   the target lacks the LXS/STXS instructions and the extended call,\n"
+    "                  return, stack-adjust and multiply instructions, which become calls of\n"
+    "                  __XCALL, __XRET and __UMUL and accesses of XSPL.\n"
+    "  --trace         the project generates trace code: the trace FIFO is not reserved, and\n"
+    "                  every trace call is checked, gets LI R7,-1 and the assembler's marker.\n"
     "  --define NAME[=VALUE]  a build symbol, such as\n"
     "                  _QORLAN_BUILD_LXS_OPTIMIZATION_THRESHOLD_=12.\n"
     "  --lib LIB.a     a text library whose symbols enter the program's symbol table, read as\n"
     "                  the build reads the project's libraries (variants chosen with the\n"
     "                  build symbols); repeatable.\n"
-    "  --pass NAME     run only the named steps (repeatable), on the model as loaded: the load\n"
-    "                  phase's analysis (analyse-lxs, analyse-frame, call-methods) and the\n"
-    "                  bookkeeping (compact, collect-references, lower-pseudo, LongAccessForm)\n"
-    "                  still run. A step that is not built yet is refused.\n"
+    "  --pass NAME     run only the named steps (repeatable), on the model as loaded: the load
+"
+    "                  phase's analysis (analyse-lxs, analyse-frame, call-methods) and the
+"
+    "                  bookkeeping (compact, collect-references, lower-pseudo, LongAccessForm)
+"
+    "                  still run. A step that is not built yet is refused. Case and dashes do
+"
+    "                  not count: RegionCleanup is region-cleanup.
+"
     "  --trace-passes  print every step as the sequences reach it: phase, function, step and\n"
     "                  its arguments, \": not built\" for a step that does not exist yet.\n"
     "  --list-passes   print every step's name, scope and whether it is built, then stop.\n"
@@ -225,6 +234,7 @@ int main(int argc, char** argv) {
         project.ReadLibrary(library);
     qor::COptim optim(project.options, cxxx, project, &project, inputs.projectFolder);
     optim.defines = &defines;
+    optim.traceActive = traceActive;
     if (picked)
         optim.selectedPasses = *picked;
     std::vector<std::string> trace;

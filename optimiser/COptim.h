@@ -184,6 +184,18 @@ public:
     // 1 when the line (or the lines around it) changed on what the register table knows.
     int SimplifyWithKnownRegisters(int line);
 
+    // ---- Clean-up passes ---------------------------------------------------------------------
+
+    // PUSH/POP pairs around code that leaves the register alone go; a POP into another register
+    // becomes LW from the pushed one.
+    void RemovePushPop();
+    // Loads nobody reads and stores loaded straight back; with secondWalk, lines the register
+    // following finds redundant, known small constants loaded immediately, and a frame-address
+    // load of R3 with one use folded into LXS/STXS.
+    void CleanUpRegion(int region, int first, int last, bool secondWalk);
+    // The $LWBPADI at start removed and its use (if any) made frame-relative at base+displacement.
+    void MergeFrameAccess(int start, int use, int base, int displacement, int kind);
+
     // ---- Writing -------------------------------------------------------------------------------
 
     // The write phase over every function, the optimised text written into output (appended),
@@ -197,6 +209,27 @@ public:
     // Moves the DB runs of pooled labels into the "cnstu" area at the end and comments every
     // labelled DB run with its text.
     void PoolConstants(std::vector<std::string>& output);
+    // ---- Write-phase steps of each function ---------------------------------------------------
+
+    // Jump chains shortened where the end is nearer, jumps to the next line dropped (a conditional
+    // one with a warning), and the code after an SJMP up to the next label removed.
+    void RemoveUnreachable();
+    // Chips without the extended instructions: XCALL, XRET, SXSP and UMUL through runtime
+    // routines and the stack pointer cell; nothing unless `emulateLxs` is set.
+    void EmulateExtendedInstructions();
+    // Calls of the trace library checked against its register contract, R7 preloaded and the
+    // call marked for the assembler; nothing unless the build traces.
+    void CheckTraceCalls();
+    // Backwards from the end: jumps to where control goes anyway, results nobody reads, compares
+    // nobody tests and products nobody takes are deleted at once.
+    void RemoveUselessStxs();
+    // When the line after the label is an SJMP, its target; else empty.
+    std::string NextJumpTarget(const std::string& label);
+    // Word addresses again, and every short jump out of reach made long; true when a line changed.
+    bool FixJumpRanges();
+    // The opposite condition of a short conditional jump; OpERROR for any other opcode.
+    static int InverseJump(int opcode);
+
     // ---- Frame analysis and call resolution (load phase, current function) ---------------------
 
     // The function's used registers and LXS/STXS figures, its labels tidied, R3 freed for the
@@ -276,6 +309,8 @@ public:
     const bool isCxxx;
     // The build symbols, for the build switches the passes read; null outside a build.
     const BuildDefines* defines = nullptr;
+    // The build generates trace code: the trace calls are checked and marked.
+    bool traceActive = false;
     // Where the size line goes; null: nowhere.
     BuildLineIf* buildLines = nullptr;
     // The steps allowed to run (all unless a developer picked some); a step that is not selected
@@ -335,6 +370,8 @@ private:
     int RegionBefore(int index) const;
     // The line a jump with a "$" target lands on; -1 when it cannot be told.
     int DollarTargetLine(int index) const;
+    // Whether a "$" jump may land on one of the lines first..end-1.
+    bool ReachedRelatively(int first, int end) const;
     // The regions that flow the load analysis cannot follow may enter (a switch without its
     // table, a "$" jump into another region, a region label named outside a jump).
     void MarkUnseenEntries();

@@ -57,6 +57,9 @@ public:
     // before a build, and PrepareBuild turns the level into pass switches.
     OptimOptions options;
 
+    // The build generates trace code (the project's trace setting).
+    bool TraceActive() const { return inputs_.traceActive; }
+
     // Starts a build: keeps the inputs, forgets the last reported error, prepares the options,
     // empties the symbol table and enters the reserved names (and "___trace_fifo" without trace).
     void PrepareBuild(OptimBuildInputs inputs);

@@ -182,7 +182,10 @@ int COptim::FunctionSize(const Function& function) {
     int size = 0;
     for (const Line& line : function.lines) {
         const LineFields fields = SplitLine(line.text);
-        size += InstructionSize(LookupOpcode(fields.mnemonic), fields.operand1, fields.operand2);
+        // The callee word behind an emulated XCALL is code too.
+        size += fields.mnemonic == "DW"
+                    ? 1
+                    : InstructionSize(LookupOpcode(fields.mnemonic), fields.operand1, fields.operand2);
     }
     return size;
 }

@@ -168,15 +168,17 @@ private:
         if (lines[nextLine_].label)
             lastFunctionLabel_ = lines[nextLine_].label->name;
         const int position = pending_;
-        std::string comparison = normal;
+        // The compiler's line is written as it stood once at most, for the line still equal to it:
+        // a line that only repeats the one before (two DECW made of one SXSP) is not the original.
+        bool rawWritten = false;
         bool originalShown = false;
         while (nextLine_ < lines.size() && lines[nextLine_].sourcePosition == position) {
             const Line& line = lines[nextLine_++];
-            if (own && line.text == comparison) {
+            if (own && !rawWritten && line.text == normal) {
                 output_.push_back(raw);
+                rawWritten = true;
                 continue;
             }
-            comparison = line.text;
             std::string text = Replaced(line.text, ' ', '\t');
             if (showOriginal_) {
                 text += "\t\t;!";

@@ -1,9 +1,12 @@
 // The table of steps. A step is built when its row names the function that runs it.
 #include "optimiser/PassRegistry.h"
 
+#include "common/TextHelpers.h"
 #include "optimiser/COptim.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace qor {
 
@@ -77,6 +80,32 @@ bool RunUncalledFunctions(COptim& optim, PassArguments&) {
     return optim.RemoveUncalledFunctions();
 }
 
+// The texts of the current function's lines, to tell whether a step that reports nothing changed them.
+std::vector<std::string> LineTexts(const COptim& optim) {
+    std::vector<std::string> texts;
+    texts.reserve(optim.current->lines.size());
+    for (const Line& line : optim.current->lines)
+        texts.push_back(line.text);
+    return texts;
+}
+
+template <void (COptim::*Step)()>
+bool RunAndCompare(COptim& optim, PassArguments&) {
+    const std::vector<std::string> before = LineTexts(optim);
+    (optim.*Step)();
+    return LineTexts(optim) != before;
+}
+
+bool RunRegionCleanup(COptim& optim, PassArguments& arguments) {
+    const std::vector<std::string> before = LineTexts(optim);
+    optim.CleanUpRegion(arguments.region, arguments.first, arguments.last, arguments.value != 0);
+    return LineTexts(optim) != before;
+}
+
+bool RunJumpRanges(COptim& optim, PassArguments&) {
+    return optim.FixJumpRanges();
+}
+
 // clang-format off
 constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::JumpPatterns, "jump-patterns", S::Function, nullptr, nullptr, "jump and bit-test pattern tables"},
@@ -97,17 +126,17 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::AnalyseLoads, "analyse-loads", S::Function, RunAnalyseLoads, "check", "load analysis"},
     {PassId::RegisterFollow, "register-follow", S::Region, RunRegisterFollow, nullptr, "register following"},
     {PassId::XPush, "xpush", S::Region, nullptr, nullptr, "XPUSH/XPUSHI rewriting"},
-    {PassId::PushPop, "push-pop", S::Function, nullptr, nullptr, "push/pop removal"},
+    {PassId::PushPop, "push-pop", S::Function, RunAndCompare<&COptim::RemovePushPop>, nullptr, "push/pop removal"},
     {PassId::RegisterCopies, "register-copies", S::Function, nullptr, nullptr, "LW Ri,Rj removal"},
     {PassId::CxxxSymbolRegisters, "LongAccess", S::Function, RunCxxxSymbolRegisters, nullptr, "long-address symbol registers"},
-    {PassId::RegionCleanup, "region-cleanup", S::Region, nullptr, "second-walk", "region clean-up"},
-    {PassId::UselessStxs, "useless-stxs", S::Function, nullptr, nullptr, "useless STXS removal"},
+    {PassId::RegionCleanup, "region-cleanup", S::Region, RunRegionCleanup, "second-walk", "region clean-up"},
+    {PassId::UselessStxs, "useless-code", S::Function, RunAndCompare<&COptim::RemoveUselessStxs>, nullptr, "useless STXS removal"},
     {PassId::LatePatterns, "late-patterns", S::Function, nullptr, "stage", "late pattern tables"},
-    {PassId::UnreachableCode, "unreachable-code", S::Function, nullptr, nullptr, "unreachable code and empty statements"},
+    {PassId::UnreachableCode, "unreachable-code", S::Function, RunAndCompare<&COptim::RemoveUnreachable>, nullptr, "unreachable code and empty statements"},
     {PassId::LowerPseudo, "lower-pseudo", S::Function, RunLowerPseudo, nullptr, "pseudo-instruction lowering"},
-    {PassId::EmulateExtended, "emulate-extended", S::Function, nullptr, nullptr, "emulation of extended instructions"},
-    {PassId::TraceCalls, "trace-calls", S::Function, nullptr, nullptr, "trace call check"},
-    {PassId::JumpRanges, "jump-ranges", S::Function, nullptr, nullptr, "jump range fixing"},
+    {PassId::EmulateExtended, "emulate-extended", S::Function, RunAndCompare<&COptim::EmulateExtendedInstructions>, nullptr, "emulation of extended instructions"},
+    {PassId::TraceCalls, "trace-calls", S::Function, RunAndCompare<&COptim::CheckTraceCalls>, nullptr, "trace call check"},
+    {PassId::JumpRanges, "jump-ranges", S::Function, RunJumpRanges, nullptr, "jump range fixing"},
     {PassId::LongAccess, "LongAccessForm", S::Function, RunLongAccess, nullptr, "long-address accesses on Cxxx chips"},
     {PassId::UncalledFunctions, "uncalled-functions", S::File, RunUncalledFunctions, nullptr, "removal of functions nobody calls"},
 }};
@@ -127,9 +156,31 @@ const PassEntry& PassOf(PassId id) {
     return Passes[static_cast<size_t>(id)];
 }
 
+namespace {
+
+// "region-cleanup", "RegionCleanup" and "regioncleanup" name one step.
+bool SameStepName(std::string_view given, std::string_view name) {
+    size_t g = 0;
+    size_t n = 0;
+    while (true) {
+        while (g < given.size() && given[g] == '-')
+            ++g;
+        while (n < name.size() && name[n] == '-')
+            ++n;
+        if (g == given.size() || n == name.size())
+            return g == given.size() && n == name.size();
+        if (AsciiToLower(given[g]) != AsciiToLower(name[n]))
+            return false;
+        ++g;
+        ++n;
+    }
+}
+
+} // namespace
+
 const PassEntry* FindPass(std::string_view name) {
     for (const PassEntry& entry : Passes)
-        if (name == entry.name)
+        if (SameStepName(name, entry.name))
             return &entry;
     return nullptr;
 }

@@ -79,7 +79,7 @@ struct PassEntry {
 };
 
 const PassEntry& PassOf(PassId id);
-// Null for a name no step has.
+// Null for a name no step has. Case and dashes do not count ("RegionCleanup" is "region-cleanup").
 const PassEntry* FindPass(std::string_view name);
 std::span<const PassEntry> AllPasses();
 // The steps a developer's pick of single passes keeps running: the load phase's analysis, which

@@ -6,6 +6,7 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/BuildEnvironment.h"
+#include "asm/CTraceMarker.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
@@ -20,10 +21,6 @@ namespace {
 
 constexpr int32_t MaxTraces = 64;
 constexpr int32_t MaxStringTraces = 128;
-// The C-source trace marker: the pound sign of the Windows code page around ERRTRACE.
-constexpr std::string_view CTraceMarker = "\xA3"
-                                          "ERRTRACE"
-                                          "\xA3";
 
 std::string Lower(std::string text) {
     for (char& c : text)

@@ -83,7 +83,8 @@ TEST(BuildOptimiser, OneCFileIsOptimisedWithItsSizeLineInTheLog) {
     rig.build.PrepareBuild(rig.host.Log(), rig.failed);
     rig.host.Log().AppendBuildLine("Compiling src/t.c");
     std::unique_ptr<FileOptimiserIf> file = rig.build.NewFileOptimiser();
-    // A register copied onto itself is dropped when the pseudo-instructions are lowered.
+    // A register copied onto itself is dropped when the pseudo-instructions are lowered; the rig's
+    // chip lacks the extended instructions, so the XRET becomes LI R7,1 and LJMP __XRET.
     std::vector<std::string> lines = {"\tPUBLIC\t_t", "\t.area\ttext", "\t.dbfunc e t _t fV",
                                       "_t",           "\t.dbline\t2",  "\tLW\tR1,R1",
                                       "\tXRET",       "\t.dbend"};
@@ -91,8 +92,8 @@ TEST(BuildOptimiser, OneCFileIsOptimisedWithItsSizeLineInTheLog) {
     std::vector<std::string> output;
     file->OptimizeAndWrite(lines, output);
     EXPECT_EQ(file->OriginalSize(), 2);
-    EXPECT_EQ(file->NewSize(), 1);
-    EXPECT_EQ(rig.host.Log().Lines().back(), "Optimizing src/t.c size= 2 new size= 1 [ EMUL -50% ] (0.00 +0.000)");
+    EXPECT_EQ(file->NewSize(), 3);
+    EXPECT_EQ(rig.host.Log().Lines().back(), "Optimizing src/t.c size= 2 new size= 3 [ EMUL +50% ] (0.00 +0.000)");
     EXPECT_EQ(std::count(output.begin(), output.end(), "\tLW\tR1,R1"), 0);
     EXPECT_FALSE(rig.failed);
 }

@@ -31,36 +31,6 @@ std::vector<std::string> FixtureLines(const std::string& name) {
     return lines;
 }
 
-// What the assembler says, without the file and line it names.
-std::vector<std::string> MessageTexts(const std::vector<std::string>& messages) {
-    std::vector<std::string> texts;
-    for (const std::string& message : messages) {
-        const size_t close = message.find(')');
-        texts.push_back(close == std::string::npos ? message : message.substr(close + 1));
-    }
-    return texts;
-}
-
-// Assembles clean (or, for the load fixtures, which keep their deliberate faults, with no
-// message the input does not give) and behaves like the input. Functions the interpreter
-// cannot run are listed.
-enum class Input { Clean, MayFail };
-void ExpectSound(const std::string& name, const std::vector<std::string>& input, const std::vector<std::string>& output,
-                 Input kind = Input::Clean) {
-    // A ".s" source is assembled relocatable, as the build assembles compiler output.
-    const std::string file = std::filesystem::path(name).filename().string() + ".s";
-    const std::vector<std::string> before =
-        kind == Input::Clean ? std::vector<std::string>()
-                             : MessageTexts(AssemblerMessages(ScratchFolder("in-" + file), file, input));
-    for (const std::string& message : MessageTexts(AssemblerMessages(ScratchFolder(file), file, output)))
-        EXPECT_NE(std::ranges::find(before, message), before.end()) << name << ": " << message << "\n"
-                                                                    << Joined(output);
-    const BehaviourCheck check = CompareBehaviour(input, output);
-    EXPECT_EQ(check.differences, std::vector<std::string>()) << name;
-    for (const std::string& function : check.notRunnable)
-        std::cout << "[ assembles only ] " << name << " " << function << "\n";
-}
-
 struct FixtureCase {
     const char* input;    // under fixtures/, without ".s"
     const char* expected; // the expected files' base, without ".expected.s"
@@ -102,7 +72,7 @@ TEST(OptimBench, LoadFixturesAreSoundAtEveryLevel) {
             SCOPED_TRACE(std::string(name) + " level " + std::to_string(level));
             const std::vector<std::string> input = FixtureLines(std::string("load/") + name + ".s");
             const BenchRun run = OptimiseText(std::string(name) + ".s", input, {.level = level});
-            ExpectSound(std::string("load/") + name, input, run.output, Input::MayFail);
+            ExpectSound(std::string("load/") + name, input, run.output, {.kind = InputKind::MayFail});
         }
 }
 

@@ -29,14 +29,6 @@ bool AnyContains(const std::vector<std::string>& lines, const std::string& text)
     return std::ranges::any_of(lines, [&](const std::string& line) { return line.find(text) != std::string::npos; });
 }
 
-// The assembler takes it and every function behaves as before.
-void ExpectSound(const std::string& name, const std::vector<std::string>& input,
-                 const std::vector<std::string>& output) {
-    EXPECT_EQ(AssemblerMessages(ScratchFolder(name), name + ".s", output), std::vector<std::string>())
-        << Joined(output);
-    EXPECT_EQ(CompareBehaviour(input, output).differences, std::vector<std::string>());
-}
-
 struct StepCase {
     const char* name;
     std::vector<P> steps;

@@ -96,8 +96,8 @@ TEST(OptimPassDriver, ChipAndBuildSwitchesGateTheirSteps) {
     EXPECT_TRUE(Lists(cxxx, "write _main LongAccessForm"));
     EXPECT_FALSE(Lists(plain, "write _main LongAccessForm"));
     // After the last write step of the enabled sequence, the Cxxx chip keeps its pushes.
-    EXPECT_EQ(std::ranges::count(cxxx.trace, "write _main push-pop: not built"), 0);
-    EXPECT_EQ(std::ranges::count(plain.trace, "write _main push-pop: not built"), 1);
+    EXPECT_EQ(std::ranges::count(cxxx.trace, "write _main push-pop"), 0);
+    EXPECT_EQ(std::ranges::count(plain.trace, "write _main push-pop"), 1);
 
     // The custom level never tracks long-address symbols, even with every switch on.
     const Traced custom = TraceFixture({.level = CustomOptimLevel, .cxxx = true});

@@ -2,6 +2,8 @@
 #include "tests/optimiser/support/KyvInterpreter.h"
 
 #include "optimiser/LineText.h"
+#include "optimiser/OpcodeProperties.h"
+#include "optimiser/Opcodes.h"
 
 #include <array>
 #include <functional>
@@ -15,6 +17,13 @@ namespace {
 // Loops of the fixtures run at most 65536 rounds; more means a run that never ends.
 constexpr int StepLimit = 1'000'000;
 constexpr size_t CallStackWords = 4;
+// The cell of the extended stack pointer and the runtime routines of chips that emulate the
+// extended instructions; the X stack grows down from XStackTop.
+constexpr std::string_view StackPointerCell = "XSPL";
+constexpr std::string_view CallRoutine = "__XCALL";
+constexpr std::string_view ReturnRoutine = "__XRET";
+constexpr uint16_t XStackTop = 0x8000;
+constexpr size_t XStackLimit = 4096;
 
 uint64_t Mix(uint64_t value) {
     value += 0x9E3779B97F4A7C15ull;
@@ -33,11 +42,11 @@ uint16_t NameValue(std::string_view name) {
 
 const std::set<std::string, std::less<>>& Known() {
     static const std::set<std::string, std::less<>> known = {
-        "LI",    "LW",    "ADI",   "SBI",   "ANI",    "ORI",   "XRI",      "ADD",      "SUB", "AND",  "OR",  "XOR",
-        "CMP",   "CPI",   "TST",   "TSTI",  "SHL",    "SHR",   "SAR",      "RL",       "RR",  "NOT",  "NEG", "SJMP",
-        "RJMP",  "LJMP",  "JZ",    "JE",    "JNZ",    "JNE",   "JC",       "JB",       "JNC", "JAE",  "JS",  "JNS",
-        "JRZ",   "JRNZ",  "DJNZ",  "PUSH",  "POP",    "XPUSH", "XPUSHI",   "XPOP",     "LXS", "STXS", "LX",  "STX",
-        "XCALL", "LCALL", "RCALL", "SCALL", "XRCALL", "XRET",  "$LWBPADI", "$LWBPSBI", "LXA", "STXA"};
+        "LI",    "LW",    "ADI",   "SBI",   "ANI",    "ORI",   "XRI",      "ADD",      "SUB", "AND",  "OR",   "XOR",
+        "CMP",   "CPI",   "TST",   "TSTI",  "SHL",    "SHR",   "SAR",      "RL",       "RR",  "NOT",  "NEG",  "SJMP",
+        "RJMP",  "LJMP",  "JZ",    "JE",    "JNZ",    "JNE",   "JC",       "JB",       "JNC", "JAE",  "JS",   "JNS",
+        "JRZ",   "JRNZ",  "DJNZ",  "PUSH",  "POP",    "XPUSH", "XPUSHI",   "XPOP",     "LXS", "STXS", "LX",   "STX",
+        "XCALL", "LCALL", "RCALL", "SCALL", "XRCALL", "XRET",  "$LWBPADI", "$LWBPSBI", "LXA", "STXA", "SXSP", "DW"};
     return known;
 }
 
@@ -56,12 +65,20 @@ public:
         for (int r = 0; r < 8; ++r)
             registers_[static_cast<size_t>(r)] = Seeded(seed, 'R', r);
         bp_ = Seeded(seed, 'B', 0);
+        uint32_t address = 0;
         for (const std::string& line : function.lines) {
             Instruction instruction{SplitLine(line), line};
             if (!instruction.fields.label.empty())
                 labels_[instruction.fields.label] = code_.size();
-            if (!instruction.fields.mnemonic.empty())
+            if (!instruction.fields.mnemonic.empty()) {
+                const LineFields& fields = instruction.fields;
+                addresses_.push_back(address);
+                address += fields.mnemonic == "DW"
+                               ? 1
+                               : static_cast<uint32_t>(
+                                     InstructionSize(LookupOpcode(fields.mnemonic), fields.operand1, fields.operand2));
                 code_.push_back(std::move(instruction));
+            }
         }
     }
 
@@ -79,6 +96,7 @@ public:
                 for (int r = 0; r < function_.returnKind && r < 2; ++r)
                     result_.results.push_back(registers_[static_cast<size_t>(r)]);
                 result_.xStack = xStack_;
+                result_.stack = stack_;
                 return result_;
             }
             pc = next;
@@ -172,7 +190,20 @@ private:
         return -1;
     }
 
+    // A label, or "$" plus or minus words from the jump's own address.
     bool Jump(const std::string& target, size_t& next) {
+        if (target.starts_with('$')) {
+            int32_t distance = 0;
+            if (target.size() > 1 && !EvalNumber(std::string_view(target).substr(1), distance))
+                return false;
+            const int64_t wanted = static_cast<int64_t>(addresses_[next - 1]) + distance;
+            for (size_t k = 0; k < code_.size(); ++k)
+                if (addresses_[k] == wanted) {
+                    next = k;
+                    return true;
+                }
+            return false;
+        }
         const auto at = labels_.find(target);
         if (at == labels_.end())
             return false;
@@ -200,6 +231,28 @@ private:
         return true;
     }
 
+    // The X stack pointer as its memory cell shows it; a new value reserves or frees words.
+    uint16_t StackPointer() const { return static_cast<uint16_t>(XStackTop - xStack_.size()); }
+    bool SetStackPointer(uint16_t value) {
+        const size_t size = static_cast<size_t>(XStackTop - value);
+        if (value > XStackTop || size > XStackLimit)
+            return false;
+        while (xStack_.size() > size)
+            xStack_.pop_back();
+        while (xStack_.size() < size)
+            xStack_.push_back(Seeded(seed_, 'V', static_cast<int64_t>(xStack_.size())));
+        return true;
+    }
+
+    bool Return(uint16_t words) {
+        if (words > XStackLimit)
+            return false;
+        for (uint16_t k = 0; k < words; ++k)
+            PopFrom(xStack_, 'X');
+        done_ = true;
+        return true;
+    }
+
     bool Execute(const Instruction& instruction, size_t& next) {
         const std::string& m = instruction.fields.mnemonic;
         const std::string& a = instruction.fields.operand1;
@@ -212,6 +265,30 @@ private:
                                   : !b.empty()                         ? b
                                                                        : a;
 
+        if (m == "LW" && b == StackPointerCell) {
+            if (d < 0)
+                return false;
+            target = StackPointer();
+            return true;
+        }
+        if (m == "STW" && b == StackPointerCell)
+            return d >= 0 && SetStackPointer(target);
+        if (m == "DECW" && a == StackPointerCell)
+            return SetStackPointer(static_cast<uint16_t>(StackPointer() - 1));
+        if (m == "SXSP") {
+            int32_t words = 0;
+            return EvalNumber(a, words) && SetStackPointer(static_cast<uint16_t>(StackPointer() - words));
+        }
+        if (m == "LCALL" && a == CallRoutine) {
+            // The routine calls the function named by the data word behind the call.
+            if (next >= code_.size() || code_[next].fields.mnemonic != "DW")
+                return false;
+            const std::string callee = code_[next].fields.operand1;
+            ++next;
+            return Call(callee);
+        }
+        if (m == "LJMP" && a == ReturnRoutine)
+            return Return(static_cast<uint16_t>(registers_[7] - 1));
         if (m == "LI" || m == "LW") {
             if (d < 0 || !(hasSource || b == "BP"))
                 return false;
@@ -345,10 +422,7 @@ private:
             uint16_t words = 0;
             if (!a.empty() && !Value(a, words))
                 return false;
-            for (uint16_t k = 0; k < words; ++k)
-                PopFrom(xStack_, 'X');
-            done_ = true;
-            return true;
+            return Return(words);
         }
         return false;
     }
@@ -356,6 +430,8 @@ private:
     const TextFunction& function_;
     uint64_t seed_;
     std::vector<Instruction> code_;
+    // Word address of each instruction from the function's start.
+    std::vector<uint32_t> addresses_;
     std::unordered_map<std::string, size_t> labels_;
     std::array<uint16_t, 8> registers_{};
     uint16_t bp_ = 0;
@@ -401,6 +477,9 @@ std::string Describe(const RunResult& run) {
     text += " xstack";
     for (uint16_t value : run.xStack)
         text += " " + std::to_string(value);
+    text += " stack";
+    for (uint16_t value : run.stack)
+        text += " " + std::to_string(value);
     text += " calls";
     for (const std::string& call : run.calls)
         text += " " + call;
@@ -433,15 +512,21 @@ std::vector<TextFunction> FunctionsOfText(const std::vector<std::string>& text) 
             open = true;
             continue;
         }
-        if (!open || line.starts_with(" .") || IsData(fields.mnemonic))
+        if (!open || line.starts_with(" .") || IsData(fields.mnemonic)) {
+            // The callee of an emulated extended call stands as a data word behind the call.
+            const bool callee = open && fields.mnemonic == "DW" && !functions.back().lines.empty() &&
+                                functions.back().lines.back() == " LCALL " + std::string(CallRoutine);
+            if (callee)
+                functions.back().lines.push_back(line);
             continue;
+        }
         if (!fields.label.empty() && !fields.mnemonic.empty()) {
             functions.back().lines.push_back(fields.label);
             functions.back().lines.push_back(line.substr(fields.label.size()));
         } else {
             functions.back().lines.push_back(line);
         }
-        if (fields.mnemonic == "XRET")
+        if (fields.mnemonic == "XRET" || (fields.mnemonic == "LJMP" && fields.operand1 == ReturnRoutine))
             open = false;
     }
     return functions;
@@ -450,7 +535,9 @@ std::vector<TextFunction> FunctionsOfText(const std::vector<std::string>& text) 
 std::string FirstUnknownLine(const TextFunction& function) {
     for (const std::string& line : function.lines) {
         const LineFields fields = SplitLine(line);
-        if (!fields.mnemonic.empty() && !Known().contains(fields.mnemonic))
+        const bool stackPointerCell = (fields.mnemonic == "STW" && fields.operand2 == StackPointerCell) ||
+                                      (fields.mnemonic == "DECW" && fields.operand1 == StackPointerCell);
+        if (!fields.mnemonic.empty() && !Known().contains(fields.mnemonic) && !stackPointerCell)
             return line;
     }
     return {};

@@ -3,9 +3,10 @@
 // behind, so that a function can be run before and after optimising from the same random state
 // and the two runs compared. It knows the instructions whose effect the optimiser reasons about
 // (loads and moves, immediates, arithmetic and logic, shifts, compares with conditional jumps,
-// jumps, PUSH/POP, XPUSH/XPOP, frame, indexed and long-address memory access, the BP-relative
-// address loads, XRET); calls are opaque: they see the X stack and clobber R0 to R2. Anything
-// else makes a function "not runnable".
+// jumps also to "$"-relative targets, PUSH/POP, XPUSH/XPOP, frame, indexed and long-address memory
+// access, the BP-relative address loads, XRET, SXSP, and the emulated forms of the extended call,
+// return and stack adjustment through __XCALL, __XRET and the stack pointer cell XSPL); calls are
+// opaque: they see the X stack and clobber R0 to R2. Anything else makes a function "not runnable".
 #pragma once
 #include <cstdint>
 #include <map>
@@ -34,6 +35,8 @@ struct RunResult {
     std::map<int32_t, uint16_t> frameWritten;
     std::map<uint32_t, uint16_t> memoryWritten;
     std::vector<uint16_t> xStack;
+    // The hardware stack PUSH and POP use, as the function leaves it.
+    std::vector<uint16_t> stack;
     // Each call: callee and the X stack it saw.
     std::vector<std::string> calls;
 

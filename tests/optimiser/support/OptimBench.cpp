@@ -12,12 +12,30 @@
 #include "optimiser/OptimBuildLogReports.h"
 #include "platform/MonotonicClock.h"
 #include "tests/optimiser/support/KyvInterpreter.h"
+#include "tests/optimiser/support/PassRun.h"
+#include "tests/support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
 
 namespace qor::test {
 
 namespace {
 
 constexpr int Seeds = 24;
+
+// What the assembler says, without the file and line it names.
+std::vector<std::string> MessageTexts(const std::vector<std::string>& messages) {
+    std::vector<std::string> texts;
+    for (const std::string& message : messages) {
+        const size_t close = message.find(')');
+        texts.push_back(close == std::string::npos ? message : message.substr(close + 1));
+    }
+    return texts;
+}
 
 } // namespace
 
@@ -32,7 +50,8 @@ BenchRun OptimiseText(const std::string& fileName, const std::vector<std::string
     options.showOriginalCode = settings.showOriginalCode ? 1 : 0;
     options.projectOptimise = 1;
     options.PrepareForBuild(settings.emulateLxs ? 0 : TargetFlagHasLxs);
-    COptim optim(options, false, reports, nullptr, {});
+    COptim optim(options, settings.cxxx, reports, nullptr, {});
+    optim.traceActive = settings.trace;
     BuildLineList buildLines;
     optim.buildLines = &buildLines;
     optim.LoadAndAnalyse(fileName, fileName, lines);
@@ -46,7 +65,7 @@ BenchRun OptimiseText(const std::string& fileName, const std::vector<std::string
 }
 
 std::vector<std::string> AssemblerMessages(const std::string& scratchFolder, const std::string& fileName,
-                                           const std::vector<std::string>& text, const std::string& chip) {
+                                           const std::vector<std::string>& text, const std::string& chip, bool trace) {
     HeadlessBuildEnvironment environment;
     environment.target.cpu = FindChipClass(chip);
     environment.outputFolder = scratchFolder;
@@ -58,6 +77,7 @@ std::vector<std::string> AssemblerMessages(const std::string& scratchFolder, con
     request.sourceLines = &text;
     request.compilerOutput = true;
     request.settings.target = environment.target;
+    request.settings.trace = trace;
     std::vector<std::string> log;
     bool failed = false;
     const AssembleOutcome outcome = AssembleFile(environment, directory, cache, request, log, failed);
@@ -93,6 +113,24 @@ BehaviourCheck CompareBehaviour(const std::vector<std::string>& input, const std
             check.differences.push_back(difference);
     }
     return check;
+}
+
+void ExpectSound(const std::string& name, const std::vector<std::string>& input, const std::vector<std::string>& output,
+                 const SoundnessSettings& settings) {
+    // A ".s" source is assembled relocatable, as the build assembles compiler output.
+    const std::string file = std::filesystem::path(name).filename().string() + ".s";
+    const std::vector<std::string> before =
+        settings.kind == InputKind::Clean
+            ? std::vector<std::string>()
+            : MessageTexts(AssemblerMessages(ScratchFolder("in-" + file), file, input, settings.chip, settings.trace));
+    for (const std::string& message :
+         MessageTexts(AssemblerMessages(ScratchFolder(file), file, output, settings.chip, settings.trace)))
+        EXPECT_NE(std::ranges::find(before, message), before.end()) << name << ": " << message << "\n"
+                                                                    << Joined(output);
+    const BehaviourCheck check = CompareBehaviour(input, output);
+    EXPECT_EQ(check.differences, std::vector<std::string>()) << name << "\n" << Joined(output);
+    for (const std::string& function : check.notRunnable)
+        std::cout << "[ assembles only ] " << name << " " << function << "\n";
 }
 
 } // namespace qor::test

@@ -11,6 +11,9 @@ struct BenchSettings {
     int level = 2;
     bool showOriginalCode = false;
     bool emulateLxs = false;
+    bool cxxx = false;
+    // The build generates trace code.
+    bool trace = false;
 };
 
 struct BenchRun {
@@ -26,9 +29,12 @@ BenchRun OptimiseText(const std::string& fileName, const std::vector<std::string
                       const BenchSettings& settings);
 
 // The assembler's messages for the text (empty when it assembles clean); scratchFolder takes
-// the listing and the object. The chip decides which instruction forms exist.
+// the listing and the object.
+// chip: the chip class the text is assembled for; trace: trace code is generated (the marked trace
+// calls of C code are expanded).
 std::vector<std::string> AssemblerMessages(const std::string& scratchFolder, const std::string& fileName,
-                                           const std::vector<std::string>& text, const std::string& chip = "QORA420");
+                                           const std::vector<std::string>& text, const std::string& chip = "QORA420",
+                                           bool trace = false);
 
 // Every function of the input run before and after: the differences found, and the functions
 // the interpreter cannot run ("name: line"), which are only checked to assemble.
@@ -37,5 +43,17 @@ struct BehaviourCheck {
     std::vector<std::string> notRunnable;
 };
 BehaviourCheck CompareBehaviour(const std::vector<std::string>& input, const std::vector<std::string>& output);
+
+// The bench's verdict as test expectations: the output assembles clean (for an input that keeps
+// deliberate faults, with no message the input does not give) and behaves like the input.
+// Functions the interpreter cannot run are listed on standard output.
+enum class InputKind { Clean, MayFail };
+struct SoundnessSettings {
+    InputKind kind = InputKind::Clean;
+    std::string chip = "QORA420";
+    bool trace = false;
+};
+void ExpectSound(const std::string& name, const std::vector<std::string>& input, const std::vector<std::string>& output,
+                 const SoundnessSettings& settings = {});
 
 } // namespace qor::test

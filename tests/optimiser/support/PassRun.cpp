@@ -40,6 +40,7 @@ PassRun RunSteps(const std::vector<std::string>& text, const PassRunSettings& se
     if (settings.scope >= 0)
         options.scope = settings.scope;
     COptim optim(options, settings.cxxx, reports, settings.symbols, {});
+    optim.traceActive = settings.trace;
     if (!settings.steps.empty()) {
         optim.selectedPasses.reset();
         // The bookkeeping the writer needs: emptied lines dropped, referenced names declared.

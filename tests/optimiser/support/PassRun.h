@@ -17,6 +17,8 @@ struct PassRunSettings {
     int level = 2;
     bool emulateLxs = false;
     bool cxxx = false;
+    // The build generates trace code.
+    bool trace = false;
     // Register following over one region (0) or the whole function (1); -1: the level's.
     int scope = -1;
     // The steps allowed to run (compacting and collecting references always are); empty: all.
