@@ -46,16 +46,11 @@ constexpr const char* Usage =
     "  --lib LIB.a     a text library whose symbols enter the program's symbol table, read as\n"
     "                  the build reads the project's libraries (variants chosen with the\n"
     "                  build symbols); repeatable.\n"
-    "  --pass NAME     run only the named steps (repeatable), on the model as loaded: the load
-"
-    "                  phase's analysis (analyse-lxs, analyse-frame, call-methods) and the
-"
-    "                  bookkeeping (compact, collect-references, lower-pseudo, LongAccessForm)
-"
-    "                  still run. A step that is not built yet is refused. Case and dashes do
-"
-    "                  not count: RegionCleanup is region-cleanup.
-"
+    "  --pass NAME     run only the named steps (repeatable), on the model as loaded: the load\n"
+    "                  phase's analysis (analyse-lxs, analyse-frame, call-methods) and the\n"
+    "                  bookkeeping (compact, collect-references, lower-pseudo, LongAccessForm)\n"
+    "                  still run. A step that is not built yet is refused. Case and dashes do\n"
+    "                  not count: RegionCleanup is region-cleanup.\n"
     "  --trace-passes  print every step as the sequences reach it: phase, function, step and\n"
     "                  its arguments, \": not built\" for a step that does not exist yet.\n"
     "  --list-passes   print every step's name, scope and whether it is built, then stop.\n"
