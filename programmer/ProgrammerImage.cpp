@@ -123,26 +123,23 @@ void ProgrammerModel::ShowStartAddress(uint32_t address) {
     startLow_ = HexString4(address & 0xFFFF);
 }
 
-void ProgrammerModel::LeaveStartHigh(std::string_view text) {
-    if (isHex_)
-        return;
+std::string ProgrammerModel::CheckedStartHalf(std::string_view text) {
     std::optional<uint32_t> value = EditHex(text);
     if (!value || *value > 0xFFFF) {
         Box("Invalid Hex", ProgrammerCaption, PromptButtons::Ok);
         value = 0;
     }
-    startHigh_ = HexString4(*value);
+    return HexString4(*value);
+}
+
+void ProgrammerModel::LeaveStartHigh(std::string_view text) {
+    if (!isHex_)
+        startHigh_ = CheckedStartHalf(text);
 }
 
 void ProgrammerModel::LeaveStartLow(std::string_view text) {
-    if (isHex_)
-        return;
-    std::optional<uint32_t> value = EditHex(text);
-    if (!value || *value > 0xFFFF) {
-        Box("Invalid Hex", ProgrammerCaption, PromptButtons::Ok);
-        value = 0;
-    }
-    startLow_ = HexString4(*value);
+    if (!isHex_)
+        startLow_ = CheckedStartHalf(text);
 }
 
 void ProgrammerModel::LeaveSize(std::string_view text) {

@@ -146,6 +146,8 @@ public:
     void ReconnectTick();
 
 private:
+    // A half of the start address as typed: four hex digits, or "0000" after "Invalid Hex".
+    std::string CheckedStartHalf(std::string_view text);
     void ApplyType();
     void LoadDriverFolder();
     void FillDevices();

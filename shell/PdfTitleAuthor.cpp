@@ -1,6 +1,7 @@
 // Title and author of a PDF file; see PdfTitleAuthor.h.
 #include "shell/PdfTitleAuthor.h"
 
+#include "common/Numbers.h"
 #include "common/TextHelpers.h"
 #include "platform/MappedFile.h"
 
@@ -10,16 +11,6 @@ namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // "<FEFF0041...>": units of four hexadecimal digits, each a printable ASCII character.
 bool DecodeUtf16Hex(std::string_view hex, std::string& value) {
     if (hex.size() % 4 != 0 || hex.substr(0, 4) != "FEFF")
@@ -28,7 +19,7 @@ bool DecodeUtf16Hex(std::string_view hex, std::string& value) {
     for (size_t i = 4; i < hex.size(); i += 4) {
         int unit = 0;
         for (size_t k = 0; k < 4; ++k) {
-            const int digit = HexDigit(hex[i + k]);
+            const int digit = HexDigitValue(hex[i + k]);
             if (digit < 0)
                 return false;
             unit = unit * 16 + digit;

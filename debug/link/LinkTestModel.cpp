@@ -1,5 +1,7 @@
 #include "debug/link/LinkTestModel.h"
 
+#include "common/Numbers.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -24,16 +26,6 @@ std::string Hex2(uint8_t byte, const char* format) {
     char text[8];
     std::snprintf(text, sizeof text, format, byte);
     return text;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 } // namespace
@@ -69,8 +61,8 @@ std::string LinkTestModel::SetCommandText(std::string_view text) {
         }
         uint32_t value = 0;
         size_t digits = 0;
-        while (i < text.size() && HexDigit(text[i]) >= 0 && value <= 0xFF) {
-            value = value * 16 + static_cast<uint32_t>(HexDigit(text[i]));
+        while (i < text.size() && HexDigitValue(text[i]) >= 0 && value <= 0xFF) {
+            value = value * 16 + static_cast<uint32_t>(HexDigitValue(text[i]));
             ++i;
             ++digits;
         }

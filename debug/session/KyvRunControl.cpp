@@ -73,14 +73,7 @@ void KyvRunControl::UnexpectedBreak(uint32_t address) {
 
 // ---- Running --------------------------------------------------------------------------------
 
-bool KyvRunControl::RunKyv(bool setRunBit) {
-    views_.ClearIpMarkers();
-    MSComm& link = Link();
-    if (setRunBit && Qorc()) {
-        const uint32_t control = link.ReadIo(RunControlIo);
-        if (control <= 0xFFFF)
-            link.WriteIo(RunControlIo, static_cast<uint16_t>(control | RunOnBit));
-    }
+bool KyvRunControl::StartRunning(MSComm& link) {
     stopRequested_ = false;
     if (!link.GoRun())
         return false;
@@ -93,22 +86,24 @@ bool KyvRunControl::RunKyv(bool setRunBit) {
     return true;
 }
 
+bool KyvRunControl::RunKyv(bool setRunBit) {
+    views_.ClearIpMarkers();
+    MSComm& link = Link();
+    if (setRunBit && Qorc()) {
+        const uint32_t control = link.ReadIo(RunControlIo);
+        if (control <= 0xFFFF)
+            link.WriteIo(RunControlIo, static_cast<uint16_t>(control | RunOnBit));
+    }
+    return StartRunning(link);
+}
+
 bool KyvRunControl::RunKyvAndWait(uint32_t from) {
     views_.ClearIpMarkers();
     const std::optional<uint16_t> slot = ReturnSlot();
     MSComm& link = Link();
     if (!slot || !link.WriteIram(*slot, from))
         return false;
-    stopRequested_ = false;
-    if (!link.GoRun())
-        return false;
-    access_.SetRunState(Running);
-    if (Chip().chipId > FirstTimedChip) {
-        link.Transport().FlushOutput();
-        link.Transport().StartRunTimer();
-    }
-    views_.StartPollTimer();
-    return WaitKyvBreakOrAbort();
+    return StartRunning(link) && WaitKyvBreakOrAbort();
 }
 
 bool KyvRunControl::Stopped() {

@@ -133,6 +133,8 @@ public:
     size_t PendingRepairs() const { return repairs_.size(); }
 
 private:
+    // The core runs on from where it stands: the running state, the line's run timer and the poll.
+    bool StartRunning(MSComm& link);
     struct Repair {
         enum class Kind { Word, CacheTags, Io } kind;
         uint32_t address;
