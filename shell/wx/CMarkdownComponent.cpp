@@ -3,6 +3,7 @@
 #include "debugviews/wx/TextDragSource.h"
 #include "platform/wx/WxColour.h"
 #include "platform/wx/WxText.h"
+#include "platform/wx/WxUrlOpener.h"
 
 #include <algorithm>
 #include <wx/clipbrd.h>
@@ -101,12 +102,7 @@ bool CMarkdownComponent::CopyToClipboard(const std::string& text) {
 }
 
 bool CMarkdownComponent::OpenInBrowser(const std::string& url) {
-    // Only web addresses come here; the address is one argument of the desktop's opener, never
-    // a command line.
-    const wxString address = ToWxWindows1252(url);
-    const wxString opener = "xdg-open";
-    const wchar_t* argv[] = {opener.wc_str(), address.wc_str(), nullptr};
-    return wxExecute(argv, wxEXEC_ASYNC) > 0;
+    return OpenUrlInBrowser(ToWxWindows1252(url));
 }
 
 void CMarkdownComponent::PageChanged() {
