@@ -35,30 +35,31 @@ uint16_t CallStackUnwinder::ProgramWord(uint32_t address) const {
     return program_.WordAt(address);
 }
 
-bool CallStackUnwinder::IsLongXdataCall(uint16_t first, uint16_t second, uint32_t& target) const {
-    if (setup_.cxxx) {
-        if ((first & 0xFFF8) != 0xD7C8)
+namespace {
+
+// A long call's two words: on Cxxx chips the first word's low three bits are the target's bank
+// beside the family's prefix, elsewhere the first word is one fixed opcode.
+bool IsLongCall(bool cxxx, uint16_t cxxxPrefix, uint16_t opcode, uint16_t first, uint16_t second, uint32_t& target) {
+    if (cxxx) {
+        if ((first & 0xFFF8) != cxxxPrefix)
             return false;
         target = (uint32_t{first & 7u} << 16) | second;
         return true;
     }
-    if (first != 0xC24C)
+    if (first != opcode)
         return false;
     target = second;
     return true;
 }
 
+} // namespace
+
+bool CallStackUnwinder::IsLongXdataCall(uint16_t first, uint16_t second, uint32_t& target) const {
+    return IsLongCall(setup_.cxxx, 0xD7C8, 0xC24C, first, second, target);
+}
+
 bool CallStackUnwinder::IsLongIramCall(uint16_t first, uint16_t second, uint32_t& target) const {
-    if (setup_.cxxx) {
-        if ((first & 0xFFF8) != 0xD6C8)
-            return false;
-        target = (uint32_t{first & 7u} << 16) | second;
-        return true;
-    }
-    if (first != 0xD0CF)
-        return false;
-    target = second;
-    return true;
+    return IsLongCall(setup_.cxxx, 0xD6C8, 0xD0CF, first, second, target);
 }
 
 std::optional<CallStackUnwinder::XdataReturn> CallStackUnwinder::FindXdataReturn(uint32_t target, uint32_t framePointer,

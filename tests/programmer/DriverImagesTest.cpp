@@ -7,6 +7,7 @@
 #include "programmer/TargetDriverImage.h"
 #include "programmer/TargetDriverProtocol.h"
 #include "tests/debug/support/LinkOnKyvSim.h"
+#include "tests/programmer/support/OfflineTarget.h"
 #include "tests/programmer/support/RecordingFlashIf.h"
 #include "tests/support/serial/SteppingClock.h"
 
@@ -17,15 +18,11 @@
 namespace qor {
 namespace {
 
+using test::Profile;
+
 namespace td = targetdriver;
 using test::LinkOnKyvSim;
 using test::RecordingFlashIf;
-
-TargetProfile Profile(const std::string& text) {
-    TargetProfile profile;
-    EXPECT_FALSE(ParseTargetProfile(profile, text).has_value()) << text;
-    return profile;
-}
 
 // A chip behind the link with a flash context over it.
 struct Target {

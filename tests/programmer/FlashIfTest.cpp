@@ -8,6 +8,7 @@
 #include "programmer/FlashDriverIf.h"
 #include "programmer/FlashResult.h"
 #include "tests/platform/support/ScriptedPrompt.h"
+#include "tests/programmer/support/OfflineTarget.h"
 #include "tests/programmer/support/RecordingFlashIf.h"
 
 #include <gtest/gtest.h>
@@ -15,22 +16,10 @@
 namespace qor {
 namespace {
 
+using test::Profile;
+using test::Unlinked;
 using test::RecordingFlashIf;
 using Lines = std::vector<std::string>;
-
-TargetProfile Profile(const std::string& text) {
-    TargetProfile profile;
-    EXPECT_FALSE(ParseTargetProfile(profile, text).has_value()) << text;
-    return profile;
-}
-
-// A link that is never opened: the context needs one, these tests send nothing.
-struct Unlinked {
-    ComPortOpener opener{nullptr};
-    ScriptedPrompt prompt;
-    MonotonicClock clock;
-    MSComm link{opener, prompt, clock};
-};
 
 TEST(FlashIf, ResultLines) {
     struct Case {

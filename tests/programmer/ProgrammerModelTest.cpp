@@ -9,6 +9,7 @@
 #include "programmer/FlashIf.h"
 #include "tests/debug/support/LinkOnKyvSim.h"
 #include "tests/platform/support/ScriptedPrompt.h"
+#include "tests/programmer/support/OfflineTarget.h"
 #include "tests/programmer/support/ScriptedProgrammerView.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/ScratchFolder.h"
@@ -22,21 +23,9 @@
 namespace qor {
 namespace {
 
+using test::Profile;
+using test::Unlinked;
 using test::ScriptedProgrammerView;
-
-TargetProfile Profile(const std::string& text) {
-    TargetProfile profile;
-    EXPECT_FALSE(ParseTargetProfile(profile, text).has_value()) << text;
-    return profile;
-}
-
-// A link that is never opened, for what needs no target.
-struct Unlinked {
-    ComPortOpener opener{nullptr};
-    ScriptedPrompt prompt;
-    MonotonicClock clock;
-    MSComm link{opener, prompt, clock};
-};
 
 struct Dialog {
     SettingsStore settings;

@@ -1,0 +1,29 @@
+// What the programmer's tests need of a target without a chip: a profile parsed from its text
+// and a link that is never opened, for the parts that send nothing.
+#pragma once
+#include "common/TargetProfile.h"
+#include "debug/link/MSComm.h"
+#include "platform/ComPortOpener.h"
+#include "platform/MonotonicClock.h"
+#include "tests/platform/support/ScriptedPrompt.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qor::test {
+
+inline TargetProfile Profile(const std::string& text) {
+    TargetProfile profile;
+    EXPECT_FALSE(ParseTargetProfile(profile, text).has_value()) << text;
+    return profile;
+}
+
+struct Unlinked {
+    ComPortOpener opener{nullptr};
+    ScriptedPrompt prompt;
+    MonotonicClock clock;
+    MSComm link{opener, prompt, clock};
+};
+
+} // namespace qor::test
