@@ -5,6 +5,7 @@
 #include "debug/link/MSComm.h"
 #include "debug/target/TargetAccess.h"
 #include "tests/debug/support/LinkOnKyvSim.h"
+#include "tests/debug/support/ParsedProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,6 @@
 #include <vector>
 
 namespace qor::test {
-
-inline TargetProfile Profile(const std::string& text) {
-    TargetProfile profile;
-    EXPECT_FALSE(ParseTargetProfile(profile, text).has_value()) << text;
-    return profile;
-}
 
 // `chip` is a profile text; `extra` goes to kyvsim after its chip.
 struct HaltedTarget {

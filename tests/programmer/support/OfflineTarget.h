@@ -5,6 +5,7 @@
 #include "debug/link/MSComm.h"
 #include "platform/ComPortOpener.h"
 #include "platform/MonotonicClock.h"
+#include "tests/debug/support/ParsedProfile.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +13,6 @@
 #include <string>
 
 namespace qor::test {
-
-inline TargetProfile Profile(const std::string& text) {
-    TargetProfile profile;
-    EXPECT_FALSE(ParseTargetProfile(profile, text).has_value()) << text;
-    return profile;
-}
 
 struct Unlinked {
     ComPortOpener opener{nullptr};
