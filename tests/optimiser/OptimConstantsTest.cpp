@@ -86,11 +86,7 @@ TEST(OptimConstants, PassesAloneGiveTheirExpectedBodies) {
         SCOPED_TRACE(c.name);
         const std::vector<std::string> input = CompilerText(c.before, Externals);
         const PassRun run = RunSteps(input, {.steps = {c.step}});
-        std::vector<std::string> expected = c.after;
-        if (expected.empty()) {
-            expected = {"_f"};
-            expected.insert(expected.end(), c.before.begin(), c.before.end());
-        }
+        const std::vector<std::string> expected = ExpectedBody(c.before, c.after);
         EXPECT_EQ(Joined(run.body), Joined(expected));
         EXPECT_EQ(run.diagnostics, std::vector<std::string>());
         EXPECT_EQ(AssemblerMessages(ScratchFolder("constants"), "constants.s", run.output), std::vector<std::string>())

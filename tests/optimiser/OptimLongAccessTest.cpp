@@ -49,11 +49,7 @@ TEST(OptimLongAccess, AccessesAfterAnAddressLoadTakeTheAddress) {
         SCOPED_TRACE(c.name);
         const std::vector<std::string> input = CompilerText(c.before, Externals);
         const PassRun run = RunSteps(input, {.cxxx = true, .steps = {PassId::CxxxSymbolRegisters}});
-        std::vector<std::string> expected = c.after;
-        if (expected.empty()) {
-            expected = {"_f"};
-            expected.insert(expected.end(), c.before.begin(), c.before.end());
-        }
+        const std::vector<std::string> expected = ExpectedBody(c.before, c.after);
         EXPECT_EQ(Joined(run.body), Joined(expected));
         EXPECT_EQ(run.diagnostics, std::vector<std::string>());
         // The written form, as the write phase makes it for the assembler.

@@ -96,11 +96,7 @@ TEST(OptimScramble, EachRuleAndGuardGivesItsBody) {
         SCOPED_TRACE(c.name);
         const std::vector<std::string> input = CompilerText(c.before, Externals);
         const PassRun run = RunSteps(input, {.steps = ModelSteps({PassId::ScrambleRegisters})});
-        std::vector<std::string> expected = c.after;
-        if (expected.empty()) {
-            expected = {"_f"};
-            expected.insert(expected.end(), c.before.begin(), c.before.end());
-        }
+        const std::vector<std::string> expected = ExpectedBody(c.before, c.after);
         EXPECT_EQ(Joined(run.body), Joined(expected));
         EXPECT_EQ(run.diagnostics, std::vector<std::string>());
         EXPECT_EQ(AssemblerMessages(ScratchFolder("scramble"), "scramble.s", run.output), std::vector<std::string>())
@@ -118,9 +114,7 @@ TEST(OptimScramble, ThirtyTwoBitPairsArePinned) {
                                            "DADD DR4,DR6", "STX R4,DP0+R2", "STX R5,DP0+R3", "XRET"};
     const std::vector<std::string> input = CompilerText(body, Externals);
     const PassRun run = RunSteps(input, {.cxxx = true, .steps = ModelSteps({PassId::ScrambleRegisters})});
-    std::vector<std::string> expected = {"_f"};
-    expected.insert(expected.end(), body.begin(), body.end());
-    EXPECT_EQ(Joined(run.body), Joined(expected));
+    EXPECT_EQ(Joined(run.body), Joined(ExpectedBody(body, {})));
     EXPECT_EQ(AssemblerMessages(ScratchFolder("scramble-pairs"), "pairs.s", run.output, "QORC210"),
               std::vector<std::string>())
         << Joined(run.output);

@@ -61,6 +61,14 @@ PassRun RunSteps(const std::vector<std::string>& text, const PassRunSettings& se
     return run;
 }
 
+std::vector<std::string> ExpectedBody(const std::vector<std::string>& before, const std::vector<std::string>& after) {
+    if (!after.empty())
+        return after;
+    std::vector<std::string> body = {"_f"};
+    body.insert(body.end(), before.begin(), before.end());
+    return body;
+}
+
 std::string Joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines)

@@ -41,6 +41,10 @@ std::vector<std::string> CompilerText(const std::vector<std::string>& body, cons
 
 PassRun RunSteps(const std::vector<std::string>& text, const PassRunSettings& settings);
 
+// The body a pass should leave of the function: `after`, or when that is empty the body as it
+// was (the pass must change nothing), under the function's label "_f".
+std::vector<std::string> ExpectedBody(const std::vector<std::string>& before, const std::vector<std::string>& after);
+
 // The lines, each ended by a line feed, for failure messages.
 std::string Joined(const std::vector<std::string>& lines);
 
