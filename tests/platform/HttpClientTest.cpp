@@ -2,6 +2,7 @@
 // fetched, a server that never answers ends in the time-out, a body over the cap is refused, a
 // closed port gives no connection, and only https or loopback http locations are tried.
 #include "platform/HttpClient.h"
+#include "tests/platform/support/ClosedLoopbackPort.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -134,18 +135,7 @@ TEST(HttpClient, BodyOverTheCapIsRefused) {
 
 TEST(HttpClient, ClosedPortAndErrorStatus) {
     int port = 0;
-    {
-        // A port that was just free and is closed again refuses the connection.
-        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), length), 0);
-        ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-        port = ntohs(address.sin_port);
-        close(fd);
-    }
+    ASSERT_NO_FATAL_FAILURE(test::ClosedLoopbackPort(port));
     std::string body, error;
     EXPECT_EQ(HttpClient("t").Get("http://127.0.0.1:" + std::to_string(port) + "/x", body, error),
               HttpFetchResult::NoConnection);

@@ -3,13 +3,10 @@
 // the messages of the explicit check, including a real refused connection.
 #include "platform/SettingsStore.h"
 #include "shell/UpdateChecker.h"
+#include "tests/platform/support/ClosedLoopbackPort.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace qor {
 namespace {
@@ -219,15 +216,8 @@ TEST(UpdateCheck, MessagesOfTheExplicitCheck) {
 }
 
 TEST(UpdateCheck, RefusedConnectionThroughTheRealClient) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const int port = ntohs(address.sin_port);
-    close(fd);
+    int port = 0;
+    ASSERT_NO_FATAL_FAILURE(test::ClosedLoopbackPort(port));
 
     HttpClient client("Qorlan Updater");
     UpdateChecker checker = Checker("1.0");
