@@ -17,8 +17,8 @@ namespace qor {
 namespace {
 
 using test::Profile;
-using test::Unlinked;
 using test::RecordingFlashIf;
+using test::Unlinked;
 using Lines = std::vector<std::string>;
 
 TEST(FlashIf, ResultLines) {

@@ -24,8 +24,8 @@ namespace qor {
 namespace {
 
 using test::Profile;
-using test::Unlinked;
 using test::ScriptedProgrammerView;
+using test::Unlinked;
 
 struct Dialog {
     SettingsStore settings;
