@@ -1,8 +1,8 @@
 // Save As and Open around the .ucf file: what the dialogs propose, the remembered folder and
 // the recent files.
 #include "portscribe/ConfigFileCommands.h"
+#include "tests/platform/support/ScriptedFileChooser.h"
 #include "tests/platform/support/ScriptedPrompt.h"
-#include "tests/portscribe/support/ScriptedChooser.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 
@@ -11,10 +11,10 @@
 namespace qor::portscribe {
 namespace {
 
-using test::ScriptedChooser;
+using ::qor::test::ScriptedFileChooser;
 
 struct Fixture {
-    ScriptedChooser chooser;
+    ScriptedFileChooser chooser;
     ScriptedPrompt prompt;
     SettingsStore settings;
     RecentFiles recent;

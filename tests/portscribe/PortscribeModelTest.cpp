@@ -5,9 +5,9 @@
 #include "portscribe/ConfigTextUtf8.h"
 #include "portscribe/ConfigValidation.h"
 #include "portscribe/UcfFile.h"
+#include "tests/platform/support/ScriptedFileChooser.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/portscribe/support/FakeControlSurface.h"
-#include "tests/portscribe/support/ScriptedChooser.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
@@ -19,8 +19,8 @@
 namespace qor::portscribe {
 namespace {
 
+using ::qor::test::ScriptedFileChooser;
 using test::FakeControlSurface;
-using test::ScriptedChooser;
 
 class RecordingPreview : public ExportPreviewIf {
 public:
@@ -50,7 +50,7 @@ struct Window {
 
     FakeControlSurface surface;
     ScriptedPrompt prompt;
-    ScriptedChooser chooser;
+    ScriptedFileChooser chooser;
     SettingsStore settings;
     RecentFiles recent;
     RecordingPreview preview;

@@ -6,10 +6,10 @@
 #include "portscribe/DescriptorSetBuilder.h"
 #include "portscribe/ExportSave.h"
 #include "portscribe/UcfFile.h"
+#include "tests/platform/support/ScriptedFileChooser.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/portscribe/GoldenText.h"
 #include "tests/portscribe/UsbDescTestSupport.h"
-#include "tests/portscribe/support/ScriptedChooser.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +116,7 @@ TEST(UsbExport, ObjectRecordsPlaceEachWordAtItsByteOffset) {
 }
 
 struct SaveFixture {
-    ScriptedChooser chooser;
+    ::qor::test::ScriptedFileChooser chooser;
     ScriptedPrompt prompt;
     SettingsStore settings;
     ExportSaveContext context{chooser, prompt, settings};

@@ -55,6 +55,7 @@ void CMainFrame::AddFrameCommands() {
     parts.closeAssemblerProject = [this] { project_.CloseAssemblerProject(); };
     parts.styleFiles = [this] { return ListStyleFiles(ConfigFolder(app_.Profile(), app_.Folders().root)); };
     parts.setEditStyle = [this](const std::string& name) { SetEditStyle(name); };
+    parts.editStyles = [this] { RunStyleEditor(); };
     parts.runNavigator = [this](bool fromLast) { RunDocumentNavigator(fromLast); };
     parts.debugViews = &debugBar_->Service();
     parts.openDocumentation = [this](CommandId id) { documentationMenu_.OpenDocumentationItem(id, LaunchDetached); };

@@ -144,6 +144,9 @@ private:
   // Loads a built-in key or a configuration file; when it loaded, it becomes "EditStyle" and
   // every open view shows it.
   void SetEditStyle(const std::string& name);
+  // Edit Styles: the Style Editor; what it saved and applied becomes the current configuration
+  // (MainFrameStyleEditor.cpp).
+  void RunStyleEditor();
 
   void OnClose(wxCloseEvent& event);
   void OnActivate(wxActivateEvent& event);

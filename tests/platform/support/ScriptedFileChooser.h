@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace qor::portscribe::test {
+namespace qor::test {
 
-class ScriptedChooser : public FileChooserIf {
+class ScriptedFileChooser : public FileChooserIf {
 public:
     std::optional<std::string> ChooseFile(const FileChooserRequest& request) override {
         requests.push_back(request);
@@ -18,4 +18,4 @@ public:
     std::optional<std::string> answer;
 };
 
-} // namespace qor::portscribe::test
+} // namespace qor::test
