@@ -7,6 +7,7 @@
 #include "build/BuildLog.h"
 #include "build/MapFileReader.h"
 #include "platform/MonotonicClock.h"
+#include "tests/build/support/MapText.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/ScratchFolder.h"
@@ -59,25 +60,7 @@ ChipMemoryFacts C231Cache() {
     return chip;
 }
 
-struct Row {
-    const char* area;
-    uint32_t start;
-    uint32_t size;
-};
-
-// A map as kyvbind lays it out, one area row per row given, then definition lines.
-std::string MapText(const std::vector<Row>& rows, const std::string& definitions = "") {
-    std::string text = "Note: Addresses and sizes for Kyv are in words\r\n";
-    for (const Row& row : rows) {
-        char line[128];
-        std::snprintf(line, sizeof line, "%16s   %5X   %4X   %7u words (CON,REL,RAM)\r\n", row.area, row.start,
-                      row.size, row.size);
-        text += "\r\nArea               Addr   Size   Decimal Units (Attributes)\r\n"
-                "----------------   ----   ----   ------- ----- ------------\r\n";
-        text += line;
-    }
-    return text + "\r\nUser Global Definitions\r\n" + definitions;
-}
+using Row = MapRow;
 
 struct Outcome {
     bool ok;
