@@ -33,6 +33,34 @@ std::string WithoutTrailingBlanks(const std::string& line) {
 }
 
 // The absolute program as the target loads it: its words, low byte first.
+StandaloneMemoryUse MemoryUseOf(const CAsm16& assembler, std::optional<uint32_t> xdataPage) {
+    StandaloneMemoryUse use;
+    use.relocatable = assembler.IsRelocatable();
+    if (use.relocatable) {
+        for (const AreaEntry& area : assembler.Areas())
+            use.areas.push_back({area.name, uint32_t(area.locationCounter)});
+        return use;
+    }
+    // A segment the program never entered has no origin and no size.
+    auto segment = [&assembler](int index, uint32_t& start, uint32_t& size) {
+        const int32_t origin = std::max(assembler.FirstOrigin(index), 0);
+        start = uint32_t(origin);
+        size = uint32_t(std::max(assembler.SavedCounter(index) - origin, 0));
+    };
+    segment(SegmentCode, use.codeStart, use.codeSize);
+    segment(SegmentIdata, use.idataStart, use.idataSize);
+    segment(SegmentXdata, use.xdataStart, use.xdataSize);
+    use.xdataPageSet = xdataPage.has_value();
+    use.xdataPage = xdataPage.value_or(0);
+    const TraceFifoState& trace = assembler.TraceFifo();
+    use.trace = trace.requested;
+    use.traceDriverStart = uint32_t(trace.endOfCode);
+    use.traceDriverSize = uint32_t(trace.driverSize);
+    use.traceFifoStart = uint32_t(trace.fifoStart);
+    use.traceFifoSize = uint32_t(trace.fifoSize);
+    return use;
+}
+
 std::string ImageBytes(const CAsm16& assembler, const BuildEnvironment& environment) {
     const std::vector<uint32_t>& cells = assembler.CodeImage();
     const size_t size = std::min<size_t>(size_t(std::max(assembler.FinalCodeSize(), 0)), cells.size());
@@ -128,6 +156,7 @@ StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbol
         if (directory.FindSymbol("XDATAPAGE", value, kind, sourceName, extra, false))
             result.xdataPage = uint32_t(value);
     }
+    result.memoryUse = MemoryUseOf(*assembler, result.xdataPage);
     if (browse) {
         std::error_code ec;
         if (!std::filesystem::exists(PathToFileSystem(result.browsePath), ec) &&

@@ -6,6 +6,7 @@
 // written the first time and the Wyx programs' signatures are checked.
 #pragma once
 #include "asm/AssembleFile.h"
+#include "build/BuildReport.h"
 #include "project/BrowseInfoSession.h"
 
 #include <optional>
@@ -54,6 +55,8 @@ struct StandaloneResult {
     bool startTarget = false;
     // The value of the program's "XDATAPAGE" symbol (absolute programs).
     std::optional<uint32_t> xdataPage;
+    // What the Build Report shows of the program.
+    StandaloneMemoryUse memoryUse;
 };
 
 StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbolDirectory& directory,

@@ -6,6 +6,7 @@
 #include "build/BuildCommandHandlers.h"
 #include "build/BuildDriver.h"
 #include "build/BuildHost.h"
+#include "build/BuildReport.h"
 #include "build/ListingSwitch.h"
 #include "build/UpToDateCheck.h"
 #include "debug/listing/PostLinkStep.h"
@@ -55,7 +56,9 @@ public:
     void DeleteCObjects();
     void DeleteAsmObjects();
     void StartTarget(int flag) override;
-    void ShowBuildReport() override {}
+    // Build Report: with a project from the image's map, without one from the last stand-alone
+    // assembly (MainFrameBuildReport.cpp).
+    void ShowBuildReport() override;
     void FindInFiles() override {}
     void GoToNextListEntry(bool previous) override;
     ListingLookup LinkedListingLineOf(const std::string& file, int line, int& listingLine) override;
@@ -66,6 +69,12 @@ public:
     bool LastBuildFailed() const override;
     // The active configuration's image; empty before Attach.
     std::string OutputImagePath() const;
+
+    // Where the Build Report's rows are shown (the dialog); unset, nothing is shown.
+    void SetReportWindow(std::function<void(const BuildReportRows& rows)> show) { showReport_ = std::move(show); }
+    // What the last stand-alone assembly left for the report.
+    void SetStandaloneMemoryUse(const StandaloneMemoryUse& use) { standaloneUse_ = use; }
+    bool StandaloneMemoryUseKnown() const { return standaloneUse_.Known(); }
 
     // The state the build commands' enabling reads; false before Attach.
     bool LibraryMode() const;
@@ -95,6 +104,8 @@ private:
     std::unique_ptr<BuildDriver> driver_;
     std::unique_ptr<BuildCommandHandlers> commands_;
     BuildPaneModel* pane_ = nullptr;
+    std::function<void(const BuildReportRows& rows)> showReport_;
+    StandaloneMemoryUse standaloneUse_;
 };
 
 } // namespace qor

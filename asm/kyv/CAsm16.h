@@ -190,6 +190,8 @@ public:
     int32_t FirstOrigin(int segment) const { return firstOrigins_[segment]; }
     int32_t SavedCounter(int segment) const { return savedCounters_[segment]; }
     const TraceFifoState& TraceFifo() const { return trace_; }
+    // The areas of a relocatable assembly, their counters at the end of the run.
+    const AreaTable& Areas() const { return areas_; }
     const std::vector<JumpFixLocation>& PersistentJumpFixes() const { return persistentJumpFixes_; }
     const KeywordTrie& Keywords() const { return keywords_; }
 

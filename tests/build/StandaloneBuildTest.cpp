@@ -93,6 +93,14 @@ TEST_F(StandaloneBuildTest, AbsoluteProgramGivesListingImageAndBrowseInformation
     EXPECT_EQ(image.substr(0x800), std::string("\x05\x01\x34\x12\xCD\xAB", 6));
     EXPECT_TRUE(Exists("prog.dap"));
     EXPECT_FALSE(Exists("prog.lis"));
+    // What the Build Report shows: the code from its first origin, the XDATA page.
+    EXPECT_FALSE(r.memoryUse.relocatable);
+    EXPECT_EQ(r.memoryUse.codeStart, 0x400u);
+    EXPECT_EQ(r.memoryUse.codeSize, 3u);
+    EXPECT_TRUE(r.memoryUse.xdataPageSet);
+    EXPECT_EQ(r.memoryUse.xdataPage, 3u);
+    EXPECT_EQ(r.memoryUse.xdataSize, 0u);
+    EXPECT_FALSE(r.memoryUse.trace);
 }
 
 TEST_F(StandaloneBuildTest, RelocatableProgramGivesObjectAndLis) {
@@ -104,6 +112,10 @@ TEST_F(StandaloneBuildTest, RelocatableProgramGivesObjectAndLis) {
     EXPECT_NE(Read("prog.o").find("V 010000 0105\r\n"), std::string::npos);
     EXPECT_FALSE(Exists("prog.bin"));
     EXPECT_FALSE(r.xdataPage);
+    std::string areas;
+    for (const StandaloneMemoryUse::Area& area : r.memoryUse.areas)
+        areas += area.name + ":" + std::to_string(area.size) + " ";
+    EXPECT_EQ(areas, "cst:0 text:2 fixd:0 ");
 }
 
 TEST_F(StandaloneBuildTest, DeclaredRegionsAreEncryptedInTheImage) {

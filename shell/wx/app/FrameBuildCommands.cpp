@@ -5,6 +5,7 @@
 // handlers only forward.
 #include "build/BuildCommandStates.h"
 #include "shell/wx/CBuildPane.h"
+#include "shell/wx/BuildReportDialog.h"
 #include "shell/wx/app/MainFrame.h"
 
 namespace qor {
@@ -42,12 +43,17 @@ void CMainFrame::AddBuildCommands() {
     };
     // The start after the build runs once the build's command has returned.
     parts.postStartTarget = [this](int flag) { PostStartTarget(flag); };
-    parts.programBuilt = [this](const StandaloneResult&) {
+    parts.programBuilt = [this](const StandaloneResult& result) {
+        build_.SetStandaloneMemoryUse(result.memoryUse);
         if (panes_)
             panes_->Show(BuildPane, true);
         buildPane_->Model().ShowBuildTab();
     };
     sourceBuild_ = std::make_unique<SourceViewBuild>(std::move(parts));
+    build_.SetReportWindow([this](const BuildReportRows& rows) {
+        CReport report(this, rows, [this](const std::string& path) { OpenFile(path); });
+        report.ShowModal();
+    });
     project_.symbolDirectoryHasModules = [this] { return sourceBuild_ && sourceBuild_->HasModules(); };
     auto activePath = [this] {
         CQorDoc* document = sources_ ? sources_->ActiveDocument() : nullptr;

@@ -44,7 +44,7 @@ void CMainFrame::AddFrameCommands() {
         CQorDoc* listing = sources_ ? sources_->Documents().AssemblerListing() : nullptr;
         return listing ? listing->Path() : std::string();
     };
-    parts.assemblerMemoryUseKnown = [this] { return project_.SymbolDirectoryHasModules(); };
+    parts.assemblerMemoryUseKnown = [this] { return build_.StandaloneMemoryUseKnown(); };
     parts.projectFolder = [this] { return project_.ProjectFolder(); };
     parts.activeEditor = [this] { return ActiveEditor(); };
     parts.activeDocumentPath = [this] {
