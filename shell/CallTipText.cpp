@@ -15,10 +15,6 @@ constexpr size_t MaxLinks = 10;
 constexpr int DocumentationLines = 5;
 constexpr size_t ShownMembers = 8;
 
-bool IsIdentifierChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 // The non-empty pieces between tab and ';' characters.
 std::vector<std::string> Parts(std::string_view text) {
     std::vector<std::string> parts;
@@ -132,6 +128,10 @@ void WriteDocumentation(const LibraryIndex& index, std::string_view name, std::s
 }
 
 } // namespace
+
+bool IsIdentifierChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
 
 std::optional<CallTipWord> FindCallTipWord(std::string_view line, int caretColumn) {
     int position = std::min(caretColumn, int(line.size())) - 1;

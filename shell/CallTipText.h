@@ -19,6 +19,9 @@ struct LibraryIndexNode;
 
 enum class TipSourceKind { Asm, C };
 
+// The characters of the names tips and lists are made of: A-Z, a-z, 0-9 and '_'.
+bool IsIdentifierChar(char c);
+
 struct CallTipWord {
     std::string word;
     int start = 0; // column of the word in its line

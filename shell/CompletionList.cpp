@@ -11,10 +11,6 @@ namespace {
 
 constexpr size_t MaxReopenedPrefix = 510;
 
-bool IsIdentifierChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 } // namespace
 
 std::string CompletionWord(std::string_view line, int caretColumn) {

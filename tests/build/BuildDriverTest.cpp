@@ -11,6 +11,7 @@
 #include "support/BuildProjectFixture.h"
 #include "support/BuildStepDoubles.h"
 #include "support/RecordingDocuments.h"
+#include "tests/build/support/MapText.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
@@ -23,6 +24,9 @@
 
 namespace qor {
 namespace {
+
+using test::MapRow;
+using test::MapText;
 
 using test::BuildProjectFixture;
 using test::ReadFileBytes;
@@ -42,25 +46,6 @@ bool Holds(const std::vector<std::string>& lines, const std::string& line) {
 
 bool HoldsPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
-}
-
-struct MapRow {
-    const char* area;
-    uint32_t start;
-    uint32_t size;
-};
-
-std::string MapText(const std::vector<MapRow>& rows) {
-    std::string text = "Note: Addresses and sizes for Kyv are in words\r\n";
-    for (const MapRow& row : rows) {
-        char line[128];
-        std::snprintf(line, sizeof line, "%16s   %5X   %4X   %7u words (CON,REL,RAM)\r\n", row.area, row.start,
-                      row.size, row.size);
-        text += "\r\nArea               Addr   Size   Decimal Units (Attributes)\r\n"
-                "----------------   ----   ----   ------- ----- ------------\r\n";
-        text += line;
-    }
-    return text + "\r\nUser Global Definitions\r\n";
 }
 
 const char* const SourceText = "\tPUBLIC\t_main\r\n\tSEGMENT\tCODE\r\n_main\tRET\r\n";
