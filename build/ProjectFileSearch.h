@@ -21,6 +21,12 @@ struct ProjectSearchOptions {
     bool skipIgnored = false;
 };
 
+// What the Find in Files dialog asks for.
+struct ProjectSearchRequest {
+    std::string text;
+    ProjectSearchOptions options;
+};
+
 // The files to search: the project's entries (without the ignored ones when asked), then each
 // include folder's "*.h" files (folders expanded and absolute, as the configuration gives them).
 std::vector<std::string> ProjectSearchFiles(const ProjectFileList& files,

@@ -62,6 +62,8 @@ void BuildPaneModel::RefreshDebugViews(bool withStack) {
 void BuildPaneModel::GotoNextListEntry(bool previous) {
     if (tab_ == BuildPaneTab::Build && buildList_)
         buildList_->GotoNextBuildEntry(previous);
+    else if (tab_ == BuildPaneTab::FindInFiles)
+        GotoNextFindResult(previous);
 }
 
 void BuildPaneModel::OpenSelectedBuildLine() {

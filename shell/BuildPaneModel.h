@@ -29,7 +29,12 @@ public:
     virtual void FillFunctionSelector(const std::vector<std::string>& names, std::string_view selected) = 0;
     // The Info page goes back to its root page.
     virtual void ShowInfoRootPage() = 0;
+    // The Find in Files list shows the lines with that one selected (none for -1).
+    virtual void FillFindResults(const std::vector<std::string>& lines, int selection) = 0;
 };
+
+// The list of the Find in Files tab.
+inline constexpr int FindListControlId = 1466;
 
 // The watch display formats of the symbol lists.
 inline constexpr int WatchFormatHex = 3;
@@ -77,6 +82,14 @@ public:
     // A double-click on the build list.
     void OpenSelectedBuildLine();
 
+    // Find in Files (BuildPaneFindResults.cpp): the search's lines (heading, hits, summary) go to
+    // their tab, nothing selected; a double-click (or F4) on a hit opens its file at its line and
+    // keeps it selected; the heading and the summary lead nowhere.
+    void ShowFindResults(std::vector<std::string> lines);
+    void OpenFindResult(int index);
+    const std::vector<std::string>& FindResults() const { return findResults_; }
+    int FindSelection() const { return findSelection_; }
+
     // The function selector: the function chosen by its text.
     void FunctionChosen(const std::string& name);
     // Opens the function's source and selects its first line (without the line end); false for
@@ -121,6 +134,7 @@ private:
     };
 
     void Select(BuildPaneTab tab);
+    void GotoNextFindResult(bool previous);
 
     BuildPaneHostIf& host_;
     PromptIf& prompt_;
@@ -132,6 +146,8 @@ private:
     CBuild debug_;
     BuildPaneTab tab_ = BuildPaneTab::Project;
     int watchFormat_ = WatchFormatHex;
+    std::vector<std::string> findResults_;
+    int findSelection_ = -1;
 };
 
 } // namespace qor

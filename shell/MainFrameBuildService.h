@@ -8,6 +8,7 @@
 #include "build/BuildHost.h"
 #include "build/BuildReport.h"
 #include "build/ListingSwitch.h"
+#include "build/ProjectFileSearch.h"
 #include "build/UpToDateCheck.h"
 #include "debug/listing/PostLinkStep.h"
 #include "optimiser/BuildOptimiser.h"
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qor {
@@ -59,7 +61,8 @@ public:
     // Build Report: with a project from the image's map, without one from the last stand-alone
     // assembly (MainFrameBuildReport.cpp).
     void ShowBuildReport() override;
-    void FindInFiles() override {}
+    // Find in Files over the open project (MainFrameFindInFiles.cpp).
+    void FindInFiles() override;
     void GoToNextListEntry(bool previous) override;
     ListingLookup LinkedListingLineOf(const std::string& file, int line, int& listingLine) override;
     std::string SourceNearLinkedListingLine(int listingLine, int& sourceLine) override;
@@ -72,6 +75,12 @@ public:
 
     // Where the Build Report's rows are shown (the dialog); unset, nothing is shown.
     void SetReportWindow(std::function<void(const BuildReportRows& rows)> show) { showReport_ = std::move(show); }
+    // The Find in Files dialog (none when cancelled), and the build pane brought up for the results.
+    void SetFindInFilesWindows(std::function<std::optional<ProjectSearchRequest>()> ask,
+                               std::function<void()> showPane) {
+        askFindInFiles_ = std::move(ask);
+        showPane_ = std::move(showPane);
+    }
     // What the last stand-alone assembly left for the report.
     void SetStandaloneMemoryUse(const StandaloneMemoryUse& use) { standaloneUse_ = use; }
     bool StandaloneMemoryUseKnown() const { return standaloneUse_.Known(); }
@@ -105,6 +114,8 @@ private:
     std::unique_ptr<BuildCommandHandlers> commands_;
     BuildPaneModel* pane_ = nullptr;
     std::function<void(const BuildReportRows& rows)> showReport_;
+    std::function<std::optional<ProjectSearchRequest>()> askFindInFiles_;
+    std::function<void()> showPane_;
     StandaloneMemoryUse standaloneUse_;
 };
 

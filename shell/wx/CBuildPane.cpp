@@ -104,15 +104,16 @@ CBuildPane::CBuildPane(wxWindow* parent, BuildPaneHostIf& host, PromptIf& prompt
                                wxLB_SINGLE | wxLB_HSCROLL | wxLB_NEEDED_SB);
     buildListView_ = std::make_unique<WxBuildList>(*buildList_);
     info_ = new CMarkdownComponent(tabs_, InfoViewerId);
-    // The frame puts the watch list on its page; the pages of the call stack and the find results
-    // stay empty until their lists are part of the program.
+    // The frame puts the watch list on its page.
     watchPage_ = new wxPanel(tabs_);
     watchPage_->SetSizer(new wxBoxSizer(wxVERTICAL));
     callStack_ = new wxListCtrl(tabs_, CallStackListId, wxDefaultPosition, wxDefaultSize,
                                 wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES);
     for (size_t i = 0; i < std::size(CallStackColumns); ++i)
         callStack_->InsertColumn(static_cast<long>(i), CallStackColumns[i], wxLIST_FORMAT_LEFT, i < 2 ? 70 : 200);
-    wxWindow* pages[] = {projectPage_, buildList_, watchPage_, callStack_, new wxPanel(tabs_), info_};
+    findList_ = new wxListBox(tabs_, FindListControlId, wxDefaultPosition, wxDefaultSize, 0, nullptr,
+                              wxLB_SINGLE | wxLB_HSCROLL | wxLB_NEEDED_SB);
+    wxWindow* pages[] = {projectPage_, buildList_, watchPage_, callStack_, findList_, info_};
     for (size_t i = 0; i < std::size(pages); ++i)
         tabs_->AddPage(pages[i], TabTitles[i], i == 0);
     tracePage_ = new wxPanel(tabs_);
@@ -127,6 +128,7 @@ CBuildPane::CBuildPane(wxWindow* parent, BuildPaneHostIf& host, PromptIf& prompt
     AcceptDrops();
     tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CBuildPane::OnTabChanged, this);
     buildList_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { model_.OpenSelectedBuildLine(); });
+    findList_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { model_.OpenFindResult(findList_->GetSelection()); });
     hex_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { model_.ToggleHex(); });
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { model_.RefreshDebugViews(false); }, WatchRefreshId);
@@ -139,6 +141,15 @@ CBuildPane::CBuildPane(wxWindow* parent, BuildPaneHostIf& host, PromptIf& prompt
     callStack_->Bind(wxEVT_LIST_ITEM_SELECTED, &CBuildPane::OnCallStackRowClicked, this);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { SaveCallStack(); }, SaveStackCommand);
+}
+
+void CBuildPane::FillFindResults(const std::vector<std::string>& lines, int selection) {
+    findList_->Freeze();
+    findList_->Clear();
+    for (const std::string& line : lines)
+        findList_->Append(ToWx(line));
+    findList_->SetSelection(selection);
+    findList_->Thaw();
 }
 
 void CBuildPane::FillCallStackList() {

@@ -90,6 +90,7 @@ public:
     void SelectTab(BuildPaneTab tab) override;
     void FillFunctionSelector(const std::vector<std::string>& names, std::string_view selected) override;
     void ShowInfoRootPage() override;
+    void FillFindResults(const std::vector<std::string>& lines, int selection) override;
 
 private:
     int PageIndexOf(BuildPaneTab tab) const;
@@ -110,6 +111,7 @@ private:
     wxPanel* watchPage_ = nullptr;
     wxPanel* projectPage_ = nullptr;
     wxListBox* buildList_ = nullptr;
+    wxListBox* findList_ = nullptr;
     CMarkdownComponent* info_ = nullptr;
     wxPanel* tracePage_ = nullptr;
     wxListCtrl* callStack_ = nullptr;

@@ -4,8 +4,10 @@
 // build's table (build/BuildCommandStates.h), asked with the frame's state of the moment; the
 // handlers only forward.
 #include "build/BuildCommandStates.h"
-#include "shell/wx/CBuildPane.h"
 #include "shell/wx/BuildReportDialog.h"
+#include "shell/wx/CBuildPane.h"
+#include "shell/wx/FindToolDialogs.h"
+#include "shell/wx/app/FrameProjectServices.h"
 #include "shell/wx/app/MainFrame.h"
 
 namespace qor {
@@ -50,6 +52,28 @@ void CMainFrame::AddBuildCommands() {
         buildPane_->Model().ShowBuildTab();
     };
     sourceBuild_ = std::make_unique<SourceViewBuild>(std::move(parts));
+    build_.SetFindInFilesWindows(
+        [this]() -> std::optional<ProjectSearchRequest> {
+            LruList& history = projectServices_->Histories().find;
+            IEditorControl* editor = ActiveEditor();
+            CFindDialog dialog(this, false, history, editor ? editor->GetSelectedText() : std::string());
+            if (dialog.ShowModal() != QorDialog::IdOk)
+                return std::nullopt;
+            const FindInFilesChoice& choice = dialog.Choice();
+            if (!choice.text.empty())
+                history.Touch(choice.text);
+            ProjectSearchRequest request;
+            request.text = choice.text;
+            request.options.matchCase = choice.matchCase;
+            request.options.wholeWord = choice.wholeWord;
+            request.options.includeFolders = choice.includePaths;
+            request.options.skipIgnored = choice.skipIgnored;
+            return request;
+        },
+        [this] {
+            if (panes_)
+                panes_->Show(BuildPane, true);
+        });
     build_.SetReportWindow([this](const BuildReportRows& rows) {
         CReport report(this, rows, [this](const std::string& path) { OpenFile(path); });
         report.ShowModal();
