@@ -137,6 +137,7 @@ TEST(KyvSourceRun, GoOnAShownBreakpointStepsFirstThenRuns) {
     rig.AddBreakpoint(0x503, 11);
     rig.AddBreakpoint(0x506, 13);
     rig.source->KyvGo();
+    EXPECT_EQ(rig.stack.restores, 1);
     EXPECT_EQ(rig.run->RunState(), static_cast<int>(RunState::Running));
     EXPECT_EQ(rig.source->CurrentLine(), -1);
     ASSERT_TRUE(rig.PollUntilStopped());
