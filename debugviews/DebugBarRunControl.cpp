@@ -174,6 +174,28 @@ bool CaretLocation(const DebugBarRunParts& parts, SourceLocation& location) {
 
 } // namespace
 
+DebugMenuState MenuState(const DebugBarRunParts& parts) {
+    DebugMenuState state;
+    const ShellModes modes = parts.shell.Modes();
+    state.projectOpen = modes.projectMode;
+    state.sessionActive = modes.debugSessionActive;
+    state.applicationLoaded = parts.bar.programLoaded;
+    state.coreHalted = parts.bar.GetRunState() >= DebugBarModel::Halted;
+    state.qorc = parts.bar.ChipFamily() == DebugBarModel::FamilyCxxx;
+    const ShellViewIf* view = parts.shell.ActiveView();
+    state.activeView = view != nullptr;
+    const DebugBarHooks& hooks = parts.bar.Hooks();
+    state.activeFileIsWyx = hooks.activeSourceIsWyx && hooks.activeSourceIsWyx();
+    state.steppedIntoListing = parts.run.StepOutPossible();
+    state.callStackFrames = parts.stack ? parts.stack->KnownFrameCount() : 0;
+    // The caret line has Kyv code (the breakpoint toggle's rule), resolved without asking.
+    if (view && parts.locations && state.coreHalted) {
+        SourceLocation location;
+        state.barToggle = parts.locations->ResolveViewLocation(location, view, -1) && !location.isWyx;
+    }
+    return state;
+}
+
 void RunControlCommand(const DebugBarRunParts& parts, CommandId command) {
     KyvRunControl& run = parts.run;
     KyvSourceRunControl* source = parts.shell.Modes().projectMode ? parts.source : nullptr;
@@ -241,6 +263,7 @@ void ConnectRunControl(const DebugBarRunParts& parts) {
     hooks.updateKyvPosition = [&run](bool skipRedraw) { run.UpdateKyvPosition(skipRedraw); };
     hooks.examineStandaloneStop = [&run] { return run.HandleUnexpectedStop(); };
     hooks.markCurrentLine = [&run] { run.MarkCurrentLine(true); };
+    hooks.menuState = [parts] { return MenuState(parts); };
     if (KyvSourceRunControl* source = parts.source) {
         run.SetProjectRun(source);
         // The quiet stop of the monitor moves nothing but is a stop all the same.
@@ -260,6 +283,7 @@ void DisconnectRunControl(DebugBarModel& bar) {
     hooks.examineStandaloneStop = nullptr;
     hooks.markCurrentLine = nullptr;
     hooks.projectBreak = nullptr;
+    hooks.menuState = nullptr;
 }
 
 } // namespace qor

@@ -5,6 +5,7 @@
 // control moves (markers, listing switch, status line) are reached through the debugger views'
 // shell.
 #pragma once
+#include "debug/session/DebugMenuRules.h"
 #include "debug/session/KyvRunViewsIf.h"
 #include "debug/session/KyvSourceRunIf.h"
 #include "platform/CommandRouter.h"
@@ -94,6 +95,9 @@ struct DebugBarRunParts {
 // empties them again when the session ends (a hook left empty does nothing).
 void ConnectRunControl(const DebugBarRunParts& parts);
 void DisconnectRunControl(DebugBarModel& bar);
+
+// What the Debug menu's rules read, from the bar, the shell and the run control.
+DebugMenuState MenuState(const DebugBarRunParts& parts);
 
 // One command of the bar carried out by the run control.
 void RunControlCommand(const DebugBarRunParts& parts, CommandId command);

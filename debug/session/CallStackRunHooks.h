@@ -23,6 +23,7 @@ public:
     void RestoreTopFrame() override { model_.RestoreTopFrame(target_); }
     void CheckStacks() override;
     size_t FrameCount() override;
+    size_t KnownFrameCount() const override { return model_.Frames().size(); }
     std::optional<uint32_t> FrameAddress(size_t frame) override;
 
 private:

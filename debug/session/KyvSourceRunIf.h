@@ -76,6 +76,8 @@ public:
     virtual void CheckStacks() = 0;
     // The frames of the halted core (unwound when needed).
     virtual size_t FrameCount() = 0;
+    // The frames of the last unwinding, without asking the target (for the menus' rules).
+    virtual size_t KnownFrameCount() const = 0;
     // The instruction address of a frame (its call site for the callers); none when unknown.
     virtual std::optional<uint32_t> FrameAddress(size_t frame) = 0;
 };

@@ -95,6 +95,21 @@ TEST(DebugBarRunControl, GoFromTheBarRunsAndThePollFindsTheBreakpoint) {
     EXPECT_TRUE(rig.t.sim.Prompt().Messages().empty());
 }
 
+TEST(DebugBarRunControl, StepOutFollowsTheSteppedIntoListingWithoutAProject) {
+    Rig rig;
+    ASSERT_TRUE(rig.bar);
+    test::RecordingView view;
+    rig.shell.activeView = &view;
+    CommandUi off(id::StepOut);
+    rig.bar->UpdateCommand(off);
+    EXPECT_TRUE(off.EnableDecided());
+    EXPECT_FALSE(off.Enabled());
+    rig.run->SetStepOutPossible(true);
+    CommandUi on(id::StepOut);
+    rig.bar->UpdateCommand(on);
+    EXPECT_TRUE(on.Enabled());
+}
+
 TEST(DebugBarRunControl, ADisconnectedBarRefusesTheRunCommands) {
     Rig rig;
     ASSERT_TRUE(rig.bar);

@@ -116,6 +116,7 @@ public:
     void RestoreTopFrame() override { ++restores; }
     void CheckStacks() override { ++checks; }
     size_t FrameCount() override { return frames.size(); }
+    size_t KnownFrameCount() const override { return frames.size(); }
     std::optional<uint32_t> FrameAddress(size_t frame) override {
         return frame < frames.size() ? std::optional<uint32_t>(frames[frame]) : std::nullopt;
     }
