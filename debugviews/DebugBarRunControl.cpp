@@ -240,6 +240,10 @@ void RunControlCommand(const DebugBarRunParts& parts, CommandId command) {
         break;
     }
     case id::ToggleBreakpoint: {
+        // A running core takes a new breakpoint only where it can be stopped for it.
+        if (parts.shell.Modes().debugSessionActive && parts.bar.GetRunState() <= DebugBarModel::Running &&
+            !run.LiveArm() && parts.bar.ChipFamily() != DebugBarModel::FamilyCxxx)
+            break;
         SourceLocation location;
         if (CaretLocation(parts, location))
             run.ToggleBreakpoint(location);
