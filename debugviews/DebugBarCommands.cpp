@@ -77,6 +77,11 @@ void DebugBarModel::UpdateCommand(CommandUi& ui) {
     case id::StepOver:
         ui.Enable(RunCommandsAllowed());
         break;
+    case id::StepOut:
+    case id::RunToCursor:
+        if (hooks_.menuState)
+            ui.Enable(DebugMenuEnabled(CommandOf(ui.Id()), hooks_.menuState()));
+        break;
     case id::KyvRemoveAllBreakpoints:
         if (services_.shell.Modes().projectMode)
             ui.Enable(hooks_.projectKyvBreakpointsExist && hooks_.projectKyvBreakpointsExist());

@@ -12,6 +12,7 @@
 // is reached through DebugBarHooks; a hook left empty does nothing.
 #pragma once
 #include "debug/link/CQorComIf.h"
+#include "debug/session/DebugMenuRules.h"
 #include "debug/wyx/WyxBreakpointStore.h"
 #include "platform/CommandRouter.h"
 
@@ -78,6 +79,9 @@ struct DebugBarHooks {
     std::function<void()> stopSession;
     // The active source view shows Wyx code.
     std::function<bool()> activeSourceIsWyx;
+    // The debugger's state the Debug menu's rules read (step out, run to cursor); none: those
+    // commands stay undecided.
+    std::function<DebugMenuState()> menuState;
     // Project mode: the build pane's Kyv breakpoints.
     std::function<bool()> projectKyvBreakpointsExist;
     std::function<void()> removeProjectKyvBreakpoints;

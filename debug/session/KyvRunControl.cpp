@@ -97,6 +97,14 @@ bool KyvRunControl::RunKyv(bool setRunBit) {
     return StartRunning(link);
 }
 
+bool KyvRunControl::RunKyvFrom(uint32_t address) {
+    const std::optional<uint16_t> slot = ReturnSlot();
+    if (!slot || !Link().WriteIram(*slot, address) || !RunKyv(false))
+        return false;
+    pollArmed_ = true;
+    return true;
+}
+
 bool KyvRunControl::RunKyvAndWait(uint32_t from) {
     views_.ClearIpMarkers();
     const std::optional<uint16_t> slot = ReturnSlot();
@@ -415,10 +423,8 @@ void KyvRunControl::OnGo() {
         ip = stepped;
     }
     views_.ShowStatus("Target Kyv running...");
-    const std::optional<uint16_t> slot = ReturnSlot();
-    if (!slot || !Link().WriteIram(*slot, ip) || !RunKyv(false))
+    if (!RunKyvFrom(ip))
         return;
-    pollArmed_ = true;
     views_.RefreshDisplay();
     liveArm_ = setup_.programHasTraceDriver;
 }

@@ -83,6 +83,9 @@ public:
     void SetLiveArm(bool on) { liveArm_ = on; }
     bool StopRequested() const { return stopRequested_; }
     bool PollArmed() const { return pollArmed_; }
+    // The register bank the cache reads after a stop (the interrupt level 3 bank).
+    bool RegisterBank() const { return registerBank_; }
+    void SetRegisterBank(bool bank) { registerBank_ = bank; }
     void SetPollArmed(bool on) { pollArmed_ = on; }
     // The Kyv position of the last look (stand-alone mode).
     int32_t PositionLineIndex() const { return positionIndex_; }
@@ -91,6 +94,9 @@ public:
 
     // Running.
     bool RunKyv(bool setRunBit);
+    // Lets the core run on from `address` (written to the monitor's return slot); the poll
+    // finds its stop.
+    bool RunKyvFrom(uint32_t address);
     bool RunKyvAndWait(uint32_t from);
     bool RunKyvUntil(uint32_t from, uint32_t to, bool& hitBreakpoint);
     bool RunKyvToAddress(uint32_t address);

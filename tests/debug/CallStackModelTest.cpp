@@ -4,8 +4,10 @@
 #include "debug/info/CallStackModel.h"
 #include "build/MapFileReader.h"
 #include "build/ProgramImage.h"
+#include "debug/session/CallStackRunHooks.h"
 #include "debug/target/CoreRegisters.h"
 #include "tests/debug/support/RecordingTargetAccess.h"
+#include "tests/platform/support/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,30 @@ TEST_F(CallStackModelTest, StackChecksWarnOncePerExcursion) {
     target.SetMemory(0x7C00, 0);
     EXPECT_EQ(model.CheckStacks(target, guards), Lines{"XDATA Stack Overflow"});
     EXPECT_EQ(target.Memory(0x7C00), StackGuardWord);
+}
+
+// Run control through its hooks: the selected frame is put back before the core moves, step
+// out finds the caller's call site, and the stack checks' warnings are shown.
+TEST_F(CallStackModelTest, RunControlRestoresTheTopFrameAndShowsTheChecks) {
+    ScriptedPrompt prompt;
+    const StackGuards guards{0x8000, 0x400, 0x7C00, 0, false};
+    CallStackRunHooks hooks(
+        model, target, prompt, [this] { Rebuild(); }, [&] { return guards; });
+    ASSERT_EQ(hooks.FrameCount(), 3u);
+    EXPECT_EQ(hooks.FrameAddress(1), 0x200Eu);
+    EXPECT_EQ(hooks.FrameAddress(3), std::nullopt);
+
+    ASSERT_TRUE(model.SelectRow(2, target));
+    EXPECT_EQ(target.GetCoreRegister(CoreRegister::IP), 0x301Eu);
+    hooks.RestoreTopFrame();
+    EXPECT_EQ(target.GetCoreRegister(CoreRegister::IP), 0x1005u);
+    EXPECT_EQ(target.GetCoreRegister(CoreRegister::BP), 0x7F00u);
+    EXPECT_FALSE(model.Selection().FrameSelected());
+
+    target.SetMemory(0x7C00, 0);
+    hooks.CheckStacks();
+    ASSERT_EQ(prompt.Messages().size(), 1u);
+    EXPECT_EQ(prompt.Messages()[0].text, "XDATA Stack Overflow");
 }
 
 } // namespace

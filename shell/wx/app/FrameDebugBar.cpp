@@ -41,6 +41,7 @@ void Fill(wxWindow* parent, wxWindow* child) {
 } // namespace
 
 FrameDebugBar::~FrameDebugBar() {
+    memoryViews_.reset();
     delete barWindow_;
     delete output_;
 }
@@ -59,6 +60,14 @@ void FrameDebugBar::Attach(const FrameDebugBarParts& parts, wxWindow* barParent,
     service_.Attach(bar_.get(), pane_.get());
 
     chooser_ = std::make_unique<WxFileChooser>(outputParent);
+    if (LruList* history = parts.shell.History(IShell::QuickWatchHistory)) {
+        memoryViews_ = std::make_unique<FrameMemoryViews>(barParent, *watchEnvironment_, *history, *chooser_);
+        service_.openMemoryView = [this](bool newWindow, const std::optional<std::string>& expression) {
+            memoryViews_->Open(newWindow, expression, host_->ProjectName(), host_->ProjectFolder());
+        };
+        service_.closeAllMemoryViews = [this] { memoryViews_->CloseAll(); };
+        bar_->Hooks().refreshMemoryViews = [this] { memoryViews_->Refresh(); };
+    }
     output_ = new CWatchN(outputParent, *pane_, *watch1_, *watch2_, *chooser_);
     output_->traceAllowed = [this] { return bar_->GetRunState() >= DebugBarModel::Halted; };
     Fill(outputParent, output_);

@@ -11,6 +11,7 @@
 #include "platform/wx/WxFileChooser.h"
 #include "shell/DebugBarService.h"
 #include "shell/FrameSourceViews.h"
+#include "shell/wx/app/FrameMemoryViews.h"
 
 #include <functional>
 #include <memory>
@@ -88,6 +89,7 @@ private:
     std::unique_ptr<ProjectPaneModel> pane_;
     std::unique_ptr<DebugBarModel> bar_;
     std::unique_ptr<WxFileChooser> chooser_;
+    std::unique_ptr<FrameMemoryViews> memoryViews_;
     CWatchN* output_ = nullptr; // children of the panes' windows
     CDebugWyx* barWindow_ = nullptr;
 };
