@@ -2,7 +2,6 @@
 // statements of C programs numbered into their call sites, the enabled flags that survive a
 // rebuild, and the FIFO's RAM test on the simulated target.
 #include "build/ProgramImage.h"
-#include "debug/info/DebugInfo.h"
 #include "debug/trace/TraceDriver.h"
 #include "tests/debug/support/HaltedTargetOnKyvSim.h"
 #include "tests/debug/support/RecordingTargetAccess.h"
@@ -190,25 +189,7 @@ TEST(TraceInstrument, StatementsBeyondThePatchWordStayUnpatched) {
 
 // ---- C projects ------------------------------------------------------------------------------
 
-struct CTraceRig : TraceRig {
-    DebugInfo info;
-    CTraceRig() {
-        TraceProgram program = trace.Program();
-        program.cProject = true;
-        program.buildUsesTrace = true;
-        program.debugInfo = &info;
-        program.mapText = "__dp0h     0012\n"
-                          "   00400  ___trace_entryC$R7R2$R1R3\n"
-                          "   00410  ___trace_entryAS$R7R5R4$R0R1R2R3R4R5R6\n"
-                          "   00420  ___trace_entryA\n"
-                          "   10300  ___trace_fifo\n";
-        trace.SetProgram(program);
-    }
-    DebugInfo::BaseType* Type(const char* text) {
-        bool iram = false;
-        return info.ParseTypeSpec(iram, text, false);
-    }
-};
+using test::CTraceRig;
 
 TEST(TraceInstrument, CCallSitesTakeTheirNumbersAndEntryVariants) {
     CTraceRig rig;

@@ -2,7 +2,9 @@
 // symbol directory with trace statement symbols, and the chip of the session.
 #pragma once
 #include "asm/object/ProgramSymbolDirectory.h"
+#include "build/ProgramImage.h"
 #include "common/ChipClasses.h"
+#include "debug/info/DebugInfo.h"
 #include "debug/trace/QorTrace.h"
 #include "debug/trace/TracePanesIf.h"
 #include "tests/platform/support/ScriptedPrompt.h"
@@ -65,6 +67,58 @@ struct TraceRig {
             texts.push_back(shown.text);
         return texts;
     }
+};
+
+// A C program's trace statements: annotated globals of the debug information and a map with the
+// run time's entries.
+struct CTraceRig : TraceRig {
+    DebugInfo info;
+    CTraceRig() {
+        TraceProgram program = trace.Program();
+        program.cProject = true;
+        program.buildUsesTrace = true;
+        program.debugInfo = &info;
+        program.mapText = "__dp0h     0012\n"
+                          "   00400  ___trace_entryC$R7R2$R1R3\n"
+                          "   00410  ___trace_entryAS$R7R5R4$R0R1R2R3R4R5R6\n"
+                          "   00420  ___trace_entryA\n"
+                          "   10300  ___trace_fifo\n";
+        trace.SetProgram(program);
+    }
+    DebugInfo::BaseType* Type(const char* text) {
+        bool iram = false;
+        return info.ParseTypeSpec(iram, text, false);
+    }
+
+    // One statement of Load: its variable, type code (empty for none), byte count (-1: by the
+    // type) and format text.
+    struct Spec {
+        std::string variable;
+        std::string type;
+        int count = -1;
+        std::string format;
+    };
+    // Statement i of "main.c" line i + 1, its call site at 4 + 3i, patched as the build left it.
+    bool Load(const std::vector<Spec>& specs) {
+        image.SetSize(static_cast<int32_t>(8 + 3 * specs.size()));
+        for (size_t i = 0; i < specs.size(); ++i) {
+            const Spec& s = specs[i];
+            const uint32_t site = 4 + 3 * static_cast<uint32_t>(i);
+            std::string fields = "main.c " + std::to_string(i + 1) + " " + s.variable + " ";
+            if (s.count >= 0)
+                fields += std::to_string(s.count) + " ";
+            std::string name = TraceSymbolName(fields + "'" + s.format + "'");
+            if (s.count < 0)
+                name.replace(0, 3, "_20");
+            info.AddGlobal(name, static_cast<int32_t>(site), s.type.empty() ? nullptr : Type(s.type.c_str()), false,
+                           true);
+            image.WordAt(site - 1) = s.count < 0 ? 0xFFFF : static_cast<uint16_t>((s.count & 0x7F) << 8);
+            image.WordAt(site) = 0xD0CF;
+            image.WordAt(site + 1) = 0x0400;
+        }
+        return trace.BuildTraceStatements(image);
+    }
+    ProgramImage image;
 };
 
 } // namespace qor::test
