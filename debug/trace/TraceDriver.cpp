@@ -33,6 +33,15 @@ std::optional<std::vector<uint16_t>> LoadTraceDriver(const CpuClass& cpu) {
     return words;
 }
 
+bool TraceDriverSizes(const CpuClass& cpu, int& driverSize, int& fifoSize) {
+    const std::optional<std::vector<uint16_t>> words = LoadTraceDriver(cpu);
+    if (!words || words->size() <= TraceDriverWord::FifoSize)
+        return false;
+    driverSize = static_cast<int>(words->size());
+    fifoSize = (*words)[TraceDriverWord::FifoSize];
+    return true;
+}
+
 bool GetTraceDriverInfo(const CpuClass& cpu, PromptIf& prompt, TraceDriverInfo& info) {
     std::optional<std::vector<uint16_t>> words = LoadTraceDriver(cpu);
     if (!words || words->size() <= TraceDriverWord::FifoSize)

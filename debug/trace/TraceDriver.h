@@ -31,6 +31,9 @@ std::optional<uint32_t> TraceDriverResource(const CpuClass& cpu);
 // The driver's words; nothing when the chip has no driver or the program carries none.
 std::optional<std::vector<uint16_t>> LoadTraceDriver(const CpuClass& cpu);
 
+// The driver's size and the FIFO size its header asks for, both in words; false without one.
+bool TraceDriverSizes(const CpuClass& cpu, int& driverSize, int& fifoSize);
+
 struct TraceDriverInfo {
     std::vector<uint16_t> words;
     int fifoSize = 0;
