@@ -24,8 +24,8 @@ public:
     }
 
 protected:
-    // The IDE has no trace-driver selection yet.
-    bool SelectedTraceDriver(int&, int&) const override { return false; }
+    // The trace driver of the configuration's chip.
+    bool SelectedTraceDriver(int& driverSize, int& fifoSize) const override;
 
 private:
     PromptIf& prompt_;

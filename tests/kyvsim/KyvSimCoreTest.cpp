@@ -76,6 +76,22 @@ TEST(KyvSimCore, FreeRunStreamsTraceWithAaDoubledUntilTheStopRequest) {
   EXPECT_TRUE(s.Send({0xFF}).empty());
 }
 
+TEST(KyvSimCore, RepeatedTraceAndTheFifoTheStopLeaves) {
+  Sim s("QORA420");
+  ASSERT_EQ(s.Control("set-trace-repeat 3 AA 02"), "ok");
+  // Two unread bytes from index 511 on (511 and 0): the next go to ring bytes 1, 2 and 3.
+  ASSERT_EQ(s.Control("set-mem 18002 01FF 0002"), "ok");
+  ASSERT_EQ(s.Control("set-trace-fifo 18000 11 22 33"), "ok");
+  EXPECT_EQ(s.Send({0x09, 0x00, 0x01}), (Bytes{0xAA, 0xAA, 0x02, 0xAA, 0xAA, 0x02, 0xAA, 0xAA, 0x02}));
+  EXPECT_EQ(s.Send({0xFF}), StopReply);
+  KyvSimMemory& memory = s.sim.Memory();
+  EXPECT_EQ(memory.ReadWord(0x18002), 0x01FF);
+  EXPECT_EQ(memory.ReadWord(0x18003), 5);
+  EXPECT_EQ(memory.ReadWord(0x18004) >> 8, 0x11); // ring byte 1
+  EXPECT_EQ(memory.ReadWord(0x18005), 0x3322);     // ring bytes 2 and 3
+  EXPECT_NE(s.Control("set-trace-fifo"), "ok");
+}
+
 TEST(KyvSimCore, MailboxOfTheNextStopAndItsAcknowledge) {
   Sim s("QORC242");
   ASSERT_EQ(s.Control("set-mailbox 414E 1234 0 0 8000"), "ok");

@@ -66,14 +66,19 @@ std::string HandleControl(KyvSim& sim, std::string_view line, double now, bool& 
       core.dr[n - 8] = v;
     else
       *words[n - 12] = static_cast<uint16_t>(v);
-  } else if (verb == "set-trace") {
+  } else if (verb == "set-trace" || (verb == "set-trace-repeat" && !numbers.empty()) ||
+             (verb == "set-trace-fifo" && !numbers.empty())) {
+    const size_t skip = verb == "set-trace" ? 0 : 1;
     std::vector<uint8_t> bytes;
-    for (uint32_t value : numbers) {
-      if (value > 0xFF)
+    for (size_t i = skip; i < numbers.size(); ++i) {
+      if (numbers[i] > 0xFF)
         return "error: trace bytes go up to FF";
-      bytes.push_back(static_cast<uint8_t>(value));
+      bytes.push_back(static_cast<uint8_t>(numbers[i]));
     }
-    sim.Core().SetTrace(std::move(bytes));
+    if (verb == "set-trace-fifo")
+      sim.Core().SetTraceFifo(numbers[0], std::move(bytes));
+    else
+      sim.Core().SetTrace(std::move(bytes), skip ? numbers[0] : 1);
   } else if (verb == "set-mailbox" && numbers.size() == 5 && sim.Chip().qorc) {
     sim.Core().SetNextMailbox({numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]});
   } else if (verb == "set-wyx-status" && numbers.size() == 2 && numbers[0] < 256) {

@@ -14,6 +14,9 @@
 //   set-path ADDR...               the next runs stop at these addresses in turn (no sweep)
 //   set-stop-reply WORD            the next stop is answered with WORD instead of 55AA
 //   set-trace BYTE...              what a free run streams (each AA doubled) until it is stopped
+//   set-trace-repeat N BYTE...     the same, the bytes N times over (N hex)
+//   set-trace-fifo ADDR BYTE...    bytes the next stop leaves in the trace FIFO at ADDR (its
+//                                  header words 2 and 3 and its 512-byte ring)
 //   set-mailbox CODE ADDR SAVED STATUS CAUSE
 //                                  QORCxxx: the monitor's mailbox words the next stop leaves
 //                                  (break 4142/4132, hardware 414F, 4158, NMI 414E)

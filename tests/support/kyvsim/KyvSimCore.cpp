@@ -73,10 +73,12 @@ std::vector<uint8_t> KyvSimCore::Run(uint32_t start, std::string& text) {
       return Stop(address, "hw", text);
   }
   std::vector<uint8_t> stream;
-  for (uint8_t byte : trace_) {
-    stream.push_back(byte);
-    if (byte == 0xAA)
+  for (uint32_t n = 0; n < traceRepeat_; ++n) {
+    for (uint8_t byte : trace_) {
       stream.push_back(byte);
+      if (byte == 0xAA)
+        stream.push_back(byte);
+    }
   }
   return stream;
 }
@@ -121,6 +123,7 @@ std::vector<uint8_t> KyvSimCore::Stop(uint32_t at, const char* why, std::string&
   stoppedAt_ = at;
   text = " start=" + Hex(runStart_) + " stop=" + Hex(at) + " " + why;
   WriteFrame(at + 1);
+  FillTraceFifo();
   if (chip_.qorc && mailboxArmed_) {
     mailboxArmed_ = false;
     for (uint32_t i = 0; i < mailbox_.size(); ++i)
@@ -130,6 +133,28 @@ std::vector<uint8_t> KyvSimCore::Stop(uint32_t at, const char* why, std::string&
   const uint16_t reply = nextReply_ >= 0 ? static_cast<uint16_t>(nextReply_) : StopReply;
   nextReply_ = -1;
   return {static_cast<uint8_t>(reply), static_cast<uint8_t>(reply >> 8)};
+}
+
+void KyvSimCore::FillTraceFifo() {
+  constexpr uint32_t RingBytes = 512;
+  if (fifoBytes_.empty())
+    return;
+  const uint32_t first = memory_.ReadWord(fifoAddress_ + 2) % RingBytes;
+  uint32_t unread = memory_.ReadWord(fifoAddress_ + 3);
+  if (unread > RingBytes)
+    unread = 0;
+  for (uint8_t byte : fifoBytes_) {
+    if (unread == RingBytes)
+      break;
+    const uint32_t index = (first + unread++) % RingBytes;
+    const uint32_t address = fifoAddress_ + 4 + index / 2;
+    const uint16_t word = memory_.ReadWord(address);
+    memory_.WriteWord(address, static_cast<uint16_t>(index % 2 == 0 ? (word & 0xFF00) | byte
+                                                                      : (word & 0x00FF) | (byte << 8)));
+  }
+  memory_.WriteWord(fifoAddress_ + 2, static_cast<uint16_t>(first));
+  memory_.WriteWord(fifoAddress_ + 3, static_cast<uint16_t>(unread));
+  fifoBytes_.clear();
 }
 
 } // namespace qor::kyvsim

@@ -8,7 +8,8 @@
 // context word in internal RAM 12, the frame at its base, the return address below the stack
 // pointer) and sends the stop reply AA 55. A run that finds no stop runs free until the host's
 // stop request (0xFF) or the control command "halt"; meanwhile it streams the trace bytes a test
-// gave, each 0xAA doubled so that AA 55 stays the stop. On QORCxxx chips a stop may also leave a
+// gave, each 0xAA doubled so that AA 55 stays the stop, and a stop leaves the trace records a
+// test gave in the trace FIFO in memory, as the trace driver would. On QORCxxx chips a stop may also leave a
 // scripted break code in the monitor's mailbox (internal RAM 0x3E0-0x3E4: code, address, saved
 // word, hardware break status, NMI cause), which the host acknowledges by writing 0x4149 over the
 // code. A run-time error is a stop with DR7 = 0xC0DEBDBD and the message address in R0/R1.
@@ -59,8 +60,18 @@ public:
   void SetPath(std::vector<uint32_t> stops) { path_.assign(stops.begin(), stops.end()); }
   // The word the next stop answers instead of AA 55 (a monitor gone wrong).
   void SetNextStopReply(uint16_t word) { nextReply_ = word; }
-  // What a free run sends before it is stopped.
-  void SetTrace(std::vector<uint8_t> bytes) { trace_ = std::move(bytes); }
+  // What a free run sends before it is stopped, `repeat` times over.
+  void SetTrace(std::vector<uint8_t> bytes, uint32_t repeat = 1) {
+    trace_ = std::move(bytes);
+    traceRepeat_ = repeat;
+  }
+  // Bytes the trace driver leaves in the FIFO at `address` by the next stop: they are appended
+  // to its ring (header words 2 and 3: first unread byte, unread count; 512 bytes behind the
+  // four header words, byte 2n the low byte of ring word n), as many as the ring has room for.
+  void SetTraceFifo(uint32_t address, std::vector<uint8_t> bytes) {
+    fifoAddress_ = address;
+    fifoBytes_ = std::move(bytes);
+  }
   // The mailbox words the next stop leaves (QORCxxx): code, address, saved word, status, cause.
   void SetNextMailbox(const std::array<uint32_t, 5>& words) {
     mailbox_ = words;
@@ -84,7 +95,12 @@ private:
   int64_t stoppedAt_ = -1;
   std::deque<uint32_t> path_;
   int nextReply_ = -1;
+  void FillTraceFifo();
+
   std::vector<uint8_t> trace_;
+  uint32_t traceRepeat_ = 1;
+  uint32_t fifoAddress_ = 0;
+  std::vector<uint8_t> fifoBytes_;
   std::array<uint32_t, 5> mailbox_{};
   bool mailboxArmed_ = false;
 };
