@@ -11,12 +11,20 @@
 // With --standalone the image is a stand-alone program loaded into a QORC242 the way the debug
 // session loads it (KyvSession::LoadProgram: 128-word blocks with verify, the page step, the
 // start at 0x0400), so the figures include what the session adds to the link's own transfer.
+// With --session it is a project application loaded by the project session start
+// (DebugSessionStart::LoadApplication: a HEX image in 64-word blocks with verify, the guard words
+// and the run to main), timed from the first block to the stop at main.
+#include "build/LineDatabase.h"
+#include "common/Numbers.h"
 #include "common/TargetProfile.h"
+#include "debug/info/CBuild.h"
 #include "debug/link/MSComm.h"
+#include "debug/session/DebugSessionStart.h"
 #include "debug/session/KyvSession.h"
 #include "debug/target/TargetAccess.h"
 #include "platform/ComPortOpener.h"
 #include "platform/MonotonicClock.h"
+#include "tests/debug/support/RecordingDebugSessionHost.h"
 #include "tests/debug/support/RecordingRunViews.h"
 #include "tests/debug/support/RecordingSessionHost.h"
 #include "tests/platform/support/ScriptedPrompt.h"
@@ -57,8 +65,55 @@ bool WriteProgram(const std::string& path, const std::vector<uint16_t>& image) {
     return static_cast<bool>(out);
 }
 
-bool Download(unsigned baud, const std::vector<uint16_t>& image, Figures& figures, bool standalone,
+enum class Mode { Link, Standalone, Session };
+
+// The project application the session start loads: its HEX image at 0x400 and a debug file
+// whose only function is main at 0x403 in src/main.s, beside it as <folder>/bench.hex and
+// bench.dbg.
+bool WriteApplication(const std::string& folder, const std::vector<uint16_t>& image) {
+    std::ofstream hex(folder + "bench.hex", std::ios::binary | std::ios::trunc);
+    uint32_t upper = 0;
+    auto record = [&](uint8_t type, uint16_t address, const uint16_t* words, size_t count) {
+        uint8_t sum = static_cast<uint8_t>(2 * count + (address >> 8) + (address & 0xFF) + type);
+        std::string text =
+            ":" + qor::HexString2(static_cast<uint32_t>(2 * count)) + qor::HexString4(address) + qor::HexString2(type);
+        for (size_t i = 0; i < count; ++i) {
+            for (uint8_t byte : {static_cast<uint8_t>(words[i]), static_cast<uint8_t>(words[i] >> 8)}) {
+                text += qor::HexString2(byte);
+                sum = static_cast<uint8_t>(sum + byte);
+            }
+        }
+        hex << text << qor::HexString2(static_cast<uint8_t>(-sum)) << "\r\n";
+    };
+    for (size_t i = 0; i < image.size(); i += 8) {
+        const uint32_t byteAddress = 2 * (0x400 + static_cast<uint32_t>(i));
+        if (byteAddress >> 16 != upper) {
+            upper = byteAddress >> 16;
+            const uint16_t segment = static_cast<uint16_t>((upper >> 8) | (upper & 0xFF) << 8);
+            record(4, 0, &segment, 1);
+        }
+        record(0, static_cast<uint16_t>(byteAddress), image.data() + i, std::min<size_t>(8, image.size() - i));
+    }
+    record(1, 0, nullptr, 0);
+    hex.close();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder + "src", ignored);
+    std::ofstream source(folder + "src/main.s", std::ios::trunc);
+    source << "_main\tRET\r\n";
+    source.close();
+    std::ofstream debug(folder + "bench.dbg", std::ios::binary | std::ios::trunc);
+    debug << "RODEVEVIZA DEBUG FORMAT\r\nVERSION 1.2\r\nCPU KYV\r\nFILE src|main.s\r\nFUNC main 0403 fI\r\n"
+             "LINE 1 0403\r\nFUNCEND 0404\r\n";
+    debug.close();
+    std::ofstream map(folder + "bench.mp", std::ios::trunc);
+    map << "Note: Addresses and sizes for Kyv are in words\r\n";
+    map.close();
+    return static_cast<bool>(hex) && static_cast<bool>(source) && static_cast<bool>(debug) && static_cast<bool>(map);
+}
+
+bool Download(unsigned baud, const std::vector<uint16_t>& image, Figures& figures, Mode mode,
               const std::string& listing) {
+    const bool standalone = mode != Mode::Link;
     qor::test::KyvSimProcess sim;
     std::string error;
     if (!sim.Start({"--chip", standalone ? "QORC242" : "QORB621", "--line-rate", "auto"}, error)) {
@@ -83,7 +138,31 @@ bool Download(unsigned baud, const std::vector<uint16_t>& image, Figures& figure
 
     bool ok = false;
     auto start = std::chrono::steady_clock::now();
-    if (standalone) {
+    if (mode == Mode::Session) {
+        qor::TargetProfile profile;
+        qor::ParseTargetProfile(profile, "QORC242");
+        profile.codeMapping = qor::CodeMappingIntram;
+        link.UseProfile(profile);
+        qor::TargetAccess access(link);
+        access.BindChip(profile);
+        qor::LineDatabase lines;
+        qor::CBuild build(prompt, lines);
+        qor::test::RecordingSessionHost bar;
+        qor::test::RecordingDebugSessionHost host;
+        qor::DebugSessionStart session(build, access, prompt, bar, host);
+        qor::DebugSessionSettings settings;
+        settings.profile = profile;
+        const std::string folder = std::filesystem::path(listing).parent_path().string() + "/";
+        settings.files = {folder + "bench.hex", folder};
+        settings.xdataStackBottom = 0x2000;
+        session.SetSettings(settings);
+        if (!build.LoadDebugFile(settings.files)) {
+            std::fprintf(stderr, "bench_link_download: %s\n", build.LastError().c_str());
+        } else {
+            start = std::chrono::steady_clock::now();
+            ok = session.LoadApplication();
+        }
+    } else if (standalone) {
         qor::TargetProfile profile;
         qor::ParseTargetProfile(profile, "QORC242");
         link.UseProfile(profile);
@@ -121,16 +200,20 @@ bool Download(unsigned baud, const std::vector<uint16_t>& image, Figures& figure
 } // namespace
 
 int main(int argc, char** argv) {
-    bool standalone = false;
+    Mode mode = Mode::Link;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--standalone") == 0) {
-            standalone = true;
+            mode = Mode::Standalone;
+        } else if (std::strcmp(argv[i], "--session") == 0) {
+            mode = Mode::Session;
         } else {
-            std::fprintf(stderr, "usage: bench_link_download [--standalone]\n"
-                                 "  --standalone  load the image as a stand-alone program through the debug session\n");
+            std::fprintf(stderr, "usage: bench_link_download [--standalone | --session]\n"
+                                 "  --standalone  load the image as a stand-alone program through the debug session\n"
+                                 "  --session     load the image as a project application through the session start\n");
             return 2;
         }
     }
+    const bool standalone = mode != Mode::Link;
     std::vector<uint16_t> image(ImageWords);
     for (size_t i = 0; i < image.size(); ++i)
         image[i] = static_cast<uint16_t>(i * 40503u + (i >> 7));
@@ -141,18 +224,22 @@ int main(int argc, char** argv) {
             std::filesystem::temp_directory_path(ignored) / ("bench_link_download_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder, ignored);
         listing = (folder / "bench.lis").string();
-        if (!WriteProgram((folder / "bench.bin").string(), image)) {
+        const bool written = mode == Mode::Session ? WriteApplication(folder.string() + "/", image)
+                                                   : WriteProgram((folder / "bench.bin").string(), image);
+        if (!written) {
             std::fprintf(stderr, "bench_link_download: cannot write %s\n", (folder / "bench.bin").c_str());
             return 1;
         }
     }
     std::printf("256 KiB image (%zu words) %s to kyvsim --line-rate auto\n", image.size(),
-                standalone ? "loaded as a stand-alone program" : "written with verify");
+                mode == Mode::Session      ? "loaded as a project application"
+                : mode == Mode::Standalone ? "loaded as a stand-alone program"
+                                           : "written with verify");
     std::printf("%8s %9s %10s %10s %12s %12s\n", "baud", "seconds", "sent", "received", "image B/s", "utilisation");
     bool allOk = true;
     for (unsigned baud : {115200u, 921600u}) {
         Figures figures;
-        if (!Download(baud, image, figures, standalone, listing)) {
+        if (!Download(baud, image, figures, mode, listing)) {
             allOk = false;
             continue;
         }

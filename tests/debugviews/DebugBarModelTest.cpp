@@ -9,6 +9,7 @@
 #include "platform/MonotonicClock.h"
 #include "platform/QueuedTimerHost.h"
 #include "tests/debug/support/HaltedTargetOnKyvSim.h"
+#include "tests/debugviews/support/RecordingBarView.h"
 #include "tests/debugviews/support/RecordingShell.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 
@@ -19,34 +20,6 @@
 
 namespace qor {
 namespace {
-
-class RecordingBarView : public DebugBarViewIf {
-public:
-    std::set<int> missing;
-    std::map<int, bool> shown, enabled, checked;
-    std::map<int, std::string> text;
-    std::map<int, uint32_t> colour;
-    std::map<int, int> items;
-
-    bool HasControl(int id) const override { return missing.count(id) == 0; }
-    bool IsControlShown(int id) const override {
-        auto found = shown.find(id);
-        return found == shown.end() || found->second;
-    }
-    void ShowControl(int id, bool flag) override { shown[id] = flag; }
-    void EnableControl(int id, bool flag) override { enabled[id] = flag; }
-    std::string ControlText(int id) const override {
-        auto found = text.find(id);
-        return found == text.end() ? std::string() : found->second;
-    }
-    void SetControlText(int id, const std::string& value) override { text[id] = value; }
-    void SetTextColour(int id, uint32_t value) override { colour[id] = value; }
-    void SetCheck(int id, bool flag) override { checked[id] = flag; }
-    int ControlItemCount(int id) const override {
-        auto found = items.find(id);
-        return found == items.end() ? 0 : found->second;
-    }
-};
 
 // The abort pump of the user-interface thread: each poll lets a millisecond pass and delivers
 // the timer ticks that are due, as a yield to timer events would.
@@ -78,7 +51,7 @@ struct Bar {
     ManualClock clock;
     QueuedTimerHost timers{clock};
     PumpingPrompt prompt{clock, timers};
-    RecordingBarView view;
+    test::RecordingBarView view;
     DebugBarModel model{{shell, prompt, timers}};
     Bar() { model.SetView(&view); }
 };

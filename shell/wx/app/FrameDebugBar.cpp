@@ -5,6 +5,7 @@
 #include "debugviews/IShell.h"
 #include "debugviews/wx/CDebugWyx.h"
 #include "debugviews/wx/CWatchN.h"
+#include "debugviews/wx/SynthesisPageEvents.h"
 #include "project/ProjectModel.h"
 #include "shell/MainFrameServices.h"
 
@@ -72,6 +73,9 @@ void FrameDebugBar::Attach(const FrameDebugBarParts& parts, wxWindow* barParent,
     output_->traceAllowed = [this] { return bar_->GetRunState() >= DebugBarModel::Halted; };
     Fill(outputParent, output_);
     barWindow_ = new CDebugWyx(barParent, *bar_);
+    synthesis_ = std::make_unique<SynthesisPage>(*bar_, *barWindow_);
+    bar_->Hooks().readSynthesisSlot = [this] { synthesis_->ReadSynthesisSlot(); };
+    BindSynthesisPage(*barWindow_, *synthesis_);
     Fill(barParent, barWindow_);
 }
 

@@ -6,6 +6,7 @@
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "debugviews/DebugBarModel.h"
 #include "debugviews/ProjectPaneModel.h"
+#include "debugviews/SynthesisPage.h"
 #include "debugviews/WatchEnvironment.h"
 #include "debugviews/WatchTreeModel.h"
 #include "platform/wx/WxFileChooser.h"
@@ -88,6 +89,7 @@ private:
     std::unique_ptr<WatchTreeModel> watch1_, watch2_;
     std::unique_ptr<ProjectPaneModel> pane_;
     std::unique_ptr<DebugBarModel> bar_;
+    std::unique_ptr<SynthesisPage> synthesis_;
     std::unique_ptr<WxFileChooser> chooser_;
     std::unique_ptr<FrameMemoryViews> memoryViews_;
     CWatchN* output_ = nullptr; // children of the panes' windows

@@ -1,0 +1,383 @@
+// The start of a project debug session against the simulated target: the app fixture project
+// (image, map and debug file from our own tools) loaded in verified 64-word blocks, its guard and
+// breakpoint words, the run from the start address to main; the load's size and verify
+// failures; the AES key check with keys named by check values only; the QORCxxx start address;
+// the cache project that would need external flash; and the Wyx program signatures.
+#include "asm/object/ProgramSymbolDirectory.h"
+#include "build/LineDatabase.h"
+#include "common/Numbers.h"
+#include "debug/info/CBuild.h"
+#include "debug/session/DebugSessionStart.h"
+#include "debug/session/KyvSession.h"
+#include "debug/session/ModuleSignatures.h"
+#include "debug/session/SessionKeyCheck.h"
+#include "debug/target/TargetAccess.h"
+#include "debug/wyx/WyxBreakpointStore.h"
+#include "platform/MonotonicClock.h"
+#include "tests/debug/support/LinkOnKyvSim.h"
+#include "tests/debug/support/ParsedProfile.h"
+#include "tests/debug/support/RecordingDebugSessionHost.h"
+#include "tests/debug/support/RecordingRunViews.h"
+#include "tests/debug/support/RecordingSessionHost.h"
+#include "tests/platform/support/ScriptedPrompt.h"
+#include "tests/support/FixturePath.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+
+namespace qor {
+namespace {
+
+using test::LinkOnKyvSim;
+
+// An Intel HEX image of the words from `base` on (16 data bytes a record, extended linear
+// address records where the byte address passes 64K).
+std::string HexImage(uint32_t base, const std::vector<uint16_t>& words) {
+    std::string text;
+    auto record = [&](uint8_t type, uint16_t address, const std::vector<uint8_t>& data) {
+        uint8_t sum = static_cast<uint8_t>(data.size() + (address >> 8) + (address & 0xFF) + type);
+        text += ":" + HexString2(static_cast<uint32_t>(data.size())) + HexString4(address) + HexString2(type);
+        for (uint8_t byte : data) {
+            text += HexString2(byte);
+            sum = static_cast<uint8_t>(sum + byte);
+        }
+        text += HexString2(static_cast<uint8_t>(-sum)) + "\r\n";
+    };
+    uint32_t upper = 0;
+    for (size_t i = 0; i < words.size(); i += 8) {
+        const uint32_t byteAddress = 2 * (base + static_cast<uint32_t>(i));
+        if (byteAddress >> 16 != upper) {
+            upper = byteAddress >> 16;
+            record(4, 0, {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper)});
+        }
+        std::vector<uint8_t> data;
+        for (size_t k = i; k < std::min(words.size(), i + 8); ++k) {
+            data.push_back(static_cast<uint8_t>(words[k]));
+            data.push_back(static_cast<uint8_t>(words[k] >> 8));
+        }
+        record(0, static_cast<uint16_t>(byteAddress), data);
+    }
+    record(1, 0, {});
+    return text;
+}
+
+TargetProfile QorcProfile() {
+    TargetProfile profile = test::Profile("QORC242");
+    // What the simulated QORC242's configuration word tells; the code runs from internal RAM.
+    profile.kindA = MemoryKind::Sdram;
+    profile.kindB = MemoryKind::Nor;
+    profile.codeMapping = CodeMappingIntram;
+    return profile;
+}
+
+// A session of the app project on a simulated chip: the project copied to a scratch folder,
+// the debug bar's Kyv session (its InitTarget links the chip), the build pane's debug state and
+// the session start over them.
+struct StartRig {
+    LinkOnKyvSim sim;
+    std::unique_ptr<TargetAccess> access;
+    MonotonicClock clock;
+    ScriptedPrompt prompt;
+    test::RecordingRunViews views;
+    test::RecordingSessionHost bar;
+    test::RecordingDebugSessionHost host;
+    LineDatabase lines;
+    std::unique_ptr<CBuild> build;
+    std::unique_ptr<KyvRunControl> run;
+    std::unique_ptr<KyvSession> kyv;
+    std::unique_ptr<DebugSessionStart> start;
+    DebugSessionSettings settings;
+    std::string folder;
+    bool ok = false;
+
+    StartRig(const std::string& chip, const TargetProfile& profile) {
+        std::string error;
+        ok = sim.StartTarget({"--board", "usb3", "--chip", chip}, error);
+        EXPECT_TRUE(ok) << error;
+        if (!ok)
+            return;
+        folder = test::ScratchFolder("app") + "app/";
+        std::filesystem::copy(test::FixturePath("app"), folder, std::filesystem::copy_options::recursive);
+        access = std::make_unique<TargetAccess>(sim.Link());
+        build = std::make_unique<CBuild>(prompt, lines);
+        CBuildDebuggerServices services;
+        services.breakpoints = &access->Breakpoints();
+        services.target = access.get();
+        build->SetDebuggerServices(services);
+        run = std::make_unique<KyvRunControl>(*access, prompt, clock, views);
+        kyv = std::make_unique<KyvSession>(*access, *run, prompt, views, bar, nullptr);
+        KyvSessionSettings kyvSettings;
+        kyvSettings.port = LinkOnKyvSim::PortNumber;
+        kyvSettings.profile = profile;
+        kyvSettings.projectMode = true;
+        kyv->SetSettings(kyvSettings);
+        host.initTarget = [this] { return kyv->InitTarget(false); };
+        start = std::make_unique<DebugSessionStart>(*build, *access, prompt, bar, host);
+        settings.profile = profile;
+        settings.files = {folder + "build/app.hex", folder};
+        settings.xdataStackBottom = 0x2000;
+        start->SetSettings(settings);
+    }
+    void Apply() { start->SetSettings(settings); }
+    // Replaces the project's image.
+    void WriteImage(uint32_t base, const std::vector<uint16_t>& words) {
+        test::WriteFileBytes(folder + "build/app.hex", HexImage(base, words));
+    }
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> texts;
+        for (const auto& shown : prompt.Messages())
+            texts.push_back(shown.text);
+        return texts;
+    }
+    // The transcript lines holding `text`, in order.
+    std::vector<std::string> Lines(const std::string& text) const {
+        std::vector<std::string> found;
+        for (const std::string& line : sim.Transcript())
+            if (line.find(text) != std::string::npos)
+                found.push_back(line);
+        return found;
+    }
+    size_t Position(const std::string& text) const {
+        const auto lines = sim.Transcript();
+        auto at = std::find_if(lines.begin(), lines.end(),
+                               [&](const std::string& line) { return line.find(text) != std::string::npos; });
+        return static_cast<size_t>(at - lines.begin());
+    }
+};
+
+std::vector<uint16_t> Pattern(size_t words) {
+    std::vector<uint16_t> image(words);
+    for (size_t i = 0; i < words; ++i)
+        image[i] = static_cast<uint16_t>(i * 7 + 0x1234);
+    return image;
+}
+
+TEST(DebugSession, TheAppProjectLoadsAndRunsToMain) {
+    StartRig rig("QORB620", test::Profile("QORB620"));
+    ASSERT_TRUE(rig.ok);
+    rig.settings.iramStackGuard = 0x50;
+    rig.Apply();
+    // A breakpoint on main.s line 9 (zero-based 8, address 0x405) is armed with the load.
+    ASSERT_TRUE(rig.build->LoadDebugFile(rig.settings.files));
+    rig.access->AddSourceBreakpoint(0x405, rig.folder + "src/main.s", 8);
+
+    ASSERT_TRUE(rig.start->StartDebugSession()) << ::testing::PrintToString(rig.Messages());
+    EXPECT_TRUE(rig.Messages().empty()) << ::testing::PrintToString(rig.Messages());
+    const size_t load = rig.Position("WrBlock lo=0400 hi=0000 n=21");
+    const size_t guard = rig.Position("lo=2004 hi=0000 v=CDCD");
+    const size_t iramGuard = rig.Position("WrIram a=50 v=CDCD");
+    const size_t breakpoint = rig.Position("lo=0405 hi=0000 v=");
+    const size_t go = rig.Position("start=0400 stop=0403 trap");
+    const size_t end = rig.sim.Transcript().size();
+    EXPECT_LT(load, breakpoint);
+    EXPECT_LT(breakpoint, guard);
+    EXPECT_LT(guard, iramGuard);
+    EXPECT_LT(iramGuard, go);
+    EXPECT_LT(go, end);
+    const DebugSessionPosition& position = rig.start->Position();
+    EXPECT_EQ(position.currentFile, rig.folder + "src/main.s");
+    EXPECT_EQ(position.currentLine, 7);
+    EXPECT_EQ(position.mainAddress, 0x403u);
+    EXPECT_EQ(position.xdataGuardAddress, 0x2004u);
+    EXPECT_NE(
+        std::find(rig.host.calls.begin(), rig.host.calls.end(), "ShowExecutionLine " + rig.folder + "src/main.s 7"),
+        rig.host.calls.end());
+    EXPECT_EQ(rig.access->RunState(), static_cast<int>(RunState::Halted));
+}
+
+TEST(DebugSession, AnImageIsWrittenInVerified64WordBlocksFromItsStart) {
+    StartRig rig("QORB620", test::Profile("QORB620"));
+    ASSERT_TRUE(rig.ok);
+    rig.WriteImage(0x400, Pattern(0x90));
+    ASSERT_TRUE(rig.start->StartDebugSession()) << ::testing::PrintToString(rig.Messages());
+    EXPECT_EQ(rig.Lines("WrBlock"),
+              (std::vector<std::string>{"WrBlock lo=0400 hi=0000 n=64 -> AC", "WrBlock lo=0440 hi=0000 n=64 -> AC",
+                                        "WrBlock lo=0480 hi=0000 n=16 -> AC"}));
+    EXPECT_EQ(rig.prompt.ProgressUpper(), 0x90);
+    EXPECT_EQ(rig.sim.Control().Ask("dump mem 48F"), HexString4(Pattern(0x90)[0x8F]));
+}
+
+TEST(DebugSession, AnImageAbove64kIsNotLoadedOnAQorB720) {
+    StartRig rig("QORB720", test::Profile("QORB720"));
+    ASSERT_TRUE(rig.ok);
+    rig.WriteImage(0, Pattern(0x10001));
+    EXPECT_FALSE(rig.start->StartDebugSession());
+    EXPECT_EQ(rig.Messages(), std::vector<std::string>{"Attempting to load above 64k"});
+    EXPECT_TRUE(rig.Lines("WrBlock").empty());
+    EXPECT_TRUE(rig.Lines("start=").empty());
+}
+
+TEST(DebugSession, AWordThatDoesNotKeepItsValueNamesTheWholeAddress) {
+    StartRig rig("QORC242", QorcProfile());
+    ASSERT_TRUE(rig.ok);
+    rig.WriteImage(0x12300, Pattern(0x80));
+    ASSERT_EQ(rig.sim.Control().Ask("set-dropped 12340 1"), "ok");
+    EXPECT_FALSE(rig.start->StartDebugSession());
+    EXPECT_EQ(rig.Messages(), std::vector<std::string>{"Load error at address: 0001:2340"});
+    EXPECT_TRUE(rig.Lines("start=").empty());
+}
+
+// The chip's first free session (1) holds this key in fuses 8 to 15.
+const SessionKey ChipKey = {0xC0DE, 0xF00D, 0x1BAD, 0xB002, 0xDEAD, 0xBEEF, 0xCAFE, 0x0D15};
+const SessionKey OtherKey = {0x0A1B, 0x2C3D, 0x4E5F, 0x6071, 0x8293, 0xA4B5, 0xC6D7, 0xE8F9};
+
+std::string IoDump(const SessionKey& key) {
+    std::string text;
+    for (uint16_t word : key)
+        text += (text.empty() ? "" : " ") + HexString4(word);
+    return text;
+}
+
+TEST(DebugSession, TheSessionKeyIsCheckedAndNeverShown) {
+    struct Case {
+        const char* name;
+        SessionKey project;
+        bool secured;
+        int answer;
+        bool asked;
+        SessionKey loaded;
+    };
+    const Case cases[] = {
+        {"matching", ChipKey, false, PromptNo, false, ChipKey},
+        {"mismatch, Yes takes the project key", OtherKey, false, PromptYes, true, OtherKey},
+        {"mismatch, No keeps the programmed key", OtherKey, false, PromptNo, true, ChipKey},
+        {"mismatch of a secured binary", OtherKey, true, PromptOk, true, ChipKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartRig rig("QORC242", QorcProfile());
+        ASSERT_TRUE(rig.ok);
+        ASSERT_EQ(rig.sim.Control().Ask("set-fuse 0 0000"), "ok");
+        for (size_t i = 0; i < ChipKey.size(); ++i)
+            ASSERT_EQ(rig.sim.Control().Ask("set-fuse " + HexString2(static_cast<uint32_t>(8 + i)) + " " +
+                                            HexString4(ChipKey[i])),
+                      "ok");
+        rig.settings.aesKey = c.project;
+        rig.settings.securedBinary = c.secured;
+        rig.Apply();
+        rig.prompt.Answer(c.answer);
+        ASSERT_TRUE(rig.start->StartDebugSession()) << ::testing::PrintToString(rig.Messages());
+        EXPECT_EQ(rig.sim.Control().Ask("dump io 50 8"), IoDump(c.loaded));
+        ASSERT_EQ(rig.prompt.Messages().size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            const auto& box = rig.prompt.Messages()[0];
+            EXPECT_EQ(box.caption, "AES Key Mismatch");
+            EXPECT_EQ(box.text, SessionKeyMismatchText(ChipKey, c.project, c.secured));
+            EXPECT_NE(box.text.find(SessionKeyFingerprint(ChipKey)), std::string::npos);
+            EXPECT_EQ(box.text.find(SessionKeyFingerprint(c.project)) != std::string::npos, !c.secured);
+        }
+        // No word of either key in a box, the status line or the link capture.
+        std::string shown;
+        for (const auto& box : rig.prompt.Messages())
+            shown += box.text + "\n";
+        for (const std::string& status : rig.prompt.StatusTexts())
+            shown += status + "\n";
+        const test::LinkCaptureContents capture = rig.sim.Capture();
+        const std::string line = test::HexBytes(capture.hostBytes) + " | " + test::HexBytes(capture.targetBytes);
+        for (const SessionKey* key : {&ChipKey, &OtherKey}) {
+            for (uint16_t word : *key) {
+                const std::string hex = HexString4(word);
+                std::string lower = hex;
+                std::transform(lower.begin(), lower.end(), lower.begin(),
+                               [](unsigned char ch) { return std::tolower(ch); });
+                EXPECT_EQ(shown.find(hex), std::string::npos) << hex;
+                EXPECT_EQ(shown.find(lower), std::string::npos) << lower;
+                EXPECT_EQ(line.find(HexString2(word & 0xFF) + " " + HexString2(word >> 8)), std::string::npos) << hex;
+            }
+        }
+    }
+}
+
+TEST(DebugSession, AQorcApplicationStartsAtItsStartAddress) {
+    struct Case {
+        int mode;
+        uint32_t modeAddress;
+        uint32_t start;
+    };
+    for (const Case& c : {Case{0, 0x500, 0x20400}, Case{2, 0x300, 0x20400}, Case{2, 0x500, 0x500}}) {
+        DebugSessionSettings settings;
+        settings.profile = QorcProfile();
+        settings.qorcStartAddress = 0x20400;
+        settings.startMode = c.mode;
+        settings.startModeAddress = c.modeAddress;
+        EXPECT_EQ(SessionStartAddress(settings), c.start) << c.mode << " " << c.modeAddress;
+    }
+}
+
+class NoFlashCatalog : public QspiCatalogIf {
+public:
+    std::string GetDriverFolder() const override { return "/drivers"; }
+    bool ScanTdfFolder(const std::string&, std::string&) override { return true; }
+    std::shared_ptr<const QspiDeviceDescription> GetQspiDriverParameters(const BoardQspiSettings&,
+                                                                         std::string& error) override {
+        error = "no device";
+        return nullptr;
+    }
+    QspiControllerWords ComputeQspiControllerSettings(const QspiDeviceDescription&, bool, bool) const override {
+        return {};
+    }
+};
+
+TEST(DebugSession, ACacheProjectInExternalFlashIsNotLoaded) {
+    StartRig rig("QORC242", QorcProfile());
+    ASSERT_TRUE(rig.ok);
+    NoFlashCatalog catalog;
+    rig.settings.profile.codeMapping = CodeMappingCache;
+    rig.Apply();
+    EXPECT_FALSE(rig.start->StartDebugSession());
+    rig.settings.boardName = "DemoBoard";
+    rig.settings.qspiCatalog = &catalog;
+    rig.Apply();
+    EXPECT_FALSE(rig.start->StartDebugSession());
+    EXPECT_EQ(rig.Messages(),
+              (std::vector<std::string>{
+                  "Debugging of QORCxxx CACHE Project requires proper Board Selection in Settings Dialog",
+                  "External flash programming is not available in this build"}));
+    EXPECT_TRUE(rig.Lines("WrBlock").empty());
+    EXPECT_EQ(std::count(rig.host.calls.begin(), rig.host.calls.end(), "InitTarget"), 0);
+}
+
+TEST(DebugSession, WyxProgramsAreRegisteredWithTheirSignatures) {
+    const struct {
+        uint32_t value;
+        ModuleSignature expected;
+    } cases[] = {{2 * 16777216u + 0x123, {2, 0x123}}, {3 * 65536u + 0x1234, {3, 0x1234}}, {0x4567, {0, 0x4567}}};
+    for (const auto& c : cases) {
+        const ModuleSignature found = ModuleSignatureOf(c.value);
+        EXPECT_EQ(found.bank, c.expected.bank) << std::hex << c.value;
+        EXPECT_EQ(found.signature, c.expected.signature) << std::hex << c.value;
+    }
+
+    const std::string folder = test::ScratchFolder("signatures");
+    test::WriteFileBytes(folder + "filter.wyx", "; filter\r\n");
+    ProgramSymbolDirectory directory;
+    ProgramModuleRef filter = directory.AddModule(folder + "filter.wyx", 0, 0, false, true, "FILTER", 0x408, 8);
+    filter.AddSymbol("$SIGNATURE", static_cast<int32_t>(2 * 16777216u + 0x123), 0, 0);
+    directory.AddModule(folder + "gone.wyx", 4, 0, false, true, "GONE", 0x410, 4);
+    directory.AddModule(folder + "main.s", 8, 0, false, false, "", -1, 0);
+    ScriptedPrompt prompt;
+    test::RecordingDebugSessionHost host;
+    wyx::WyxBreakpointStore store;
+    CheckModuleSignatures(directory, store, prompt, host, nullptr);
+    CheckModuleSignatures(directory, store, prompt, host, nullptr);
+    ASSERT_EQ(store.Programs().size(), 1u);
+    const wyx::WyxProgram& program = *store.Programs().front();
+    EXPECT_EQ(program.Name(), "FILTER");
+    EXPECT_EQ(program.bank, 2);
+    EXPECT_EQ(program.signature, 0x123u);
+    EXPECT_EQ(program.start, 0x408u);
+    EXPECT_EQ(program.length, 8);
+    // The missing source is told once per file.
+    ASSERT_EQ(prompt.Messages().size(), 1u);
+    EXPECT_EQ(prompt.Messages()[0].text,
+              "Warning: " + folder + "gone.wyx not found\nDebugging of this module disabled");
+}
+
+} // namespace
+} // namespace qor
