@@ -11,7 +11,7 @@ namespace {
 constexpr int WyxR0Index = 17;
 
 RegisterMenuItem Item(int format, int width, int current) {
-    return {RegisterFormatName(format, width), format, format == current, false};
+    return {RegisterFormatName(format, width), format, format == current, false, true};
 }
 
 } // namespace
@@ -86,7 +86,8 @@ std::vector<RegisterMenuItem> RegisterField::FormatMenu(int currentFixed) const 
         if (kind_ == RegisterFieldKind::KyvReven) {
             items.push_back(Item(Float, w, format_));
             items.push_back({});
-            items.push_back({RegisterFormatName(DoubleRegister, w), DoubleRegister, PairLook(), format_ == Float});
+            items.push_back(
+                {RegisterFormatName(DoubleRegister, w), DoubleRegister, PairLook(), format_ == Float, true});
         }
         break;
     case RegisterFieldKind::KyvDR:
@@ -96,7 +97,7 @@ std::vector<RegisterMenuItem> RegisterField::FormatMenu(int currentFixed) const 
         items = {Item(Hex, w, format_),
                  Item(Decimal, w, format_),
                  {"Fixed (current " + RegisterFormatName(currentFixed, w) + ")", FixedCurrent, format_ == FixedCurrent,
-                  false}};
+                  false, true}};
         for (int f = FixedWyxFirst; f <= FixedWyxLast; ++f)
             items.push_back(Item(f, w, format_));
         break;

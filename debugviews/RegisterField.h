@@ -28,6 +28,7 @@ struct RegisterMenuItem {
     int value = 0;
     bool checked = false;
     bool grayed = false;
+    bool checkable = false; // the format items show their check mark
 };
 
 class RegisterField {

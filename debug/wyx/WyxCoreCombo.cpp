@@ -12,15 +12,15 @@ namespace qor::wyx {
 
 void FillWyxCoreCombo(WyxCoreComboIf& combo, uint32_t chipClassFlags) {
     const int cores = static_cast<int>(chipClassFlags & CpuFlag::WyxCoreMask);
-    if (combo.Count() == cores) {
-        combo.Redraw();
+    if (combo.EntryCount() == cores) {
+        combo.RedrawEntries();
         return;
     }
-    combo.Clear();
+    combo.ClearEntries();
     for (int i = 0; i < cores; ++i)
         combo.AddEmptyEntry();
     if (cores > 0)
-        combo.Select(0);
+        combo.SelectEntry(0);
 }
 
 std::string WyxCoreItemText(int item, int cores, const WyxCoreSlot* slot) {

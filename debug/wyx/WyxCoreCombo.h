@@ -10,11 +10,11 @@ namespace qor::wyx {
 class WyxCoreComboIf {
 public:
     virtual ~WyxCoreComboIf() = default;
-    virtual int Count() const = 0;
-    virtual void Clear() = 0;
+    virtual int EntryCount() const = 0;
+    virtual void ClearEntries() = 0;
     virtual void AddEmptyEntry() = 0;
-    virtual void Select(int index) = 0;
-    virtual void Redraw() = 0;
+    virtual void SelectEntry(int index) = 0;
+    virtual void RedrawEntries() = 0;
 };
 
 // n := the chip class's Wyx cores (low 6 bits of its flags). A combo that already holds n entries

@@ -207,14 +207,14 @@ TEST(WyxStore, SelectionIndexAndDetaching) {
 
 class RecordingCombo : public WyxCoreComboIf {
 public:
-    int Count() const override { return entries; }
-    void Clear() override {
+    int EntryCount() const override { return entries; }
+    void ClearEntries() override {
         entries = 0;
         calls.push_back("clear");
     }
     void AddEmptyEntry() override { ++entries; }
-    void Select(int index) override { calls.push_back("select " + std::to_string(index)); }
-    void Redraw() override { calls.push_back("redraw"); }
+    void SelectEntry(int index) override { calls.push_back("select " + std::to_string(index)); }
+    void RedrawEntries() override { calls.push_back("redraw"); }
     int entries = 0;
     Lines calls;
 };
