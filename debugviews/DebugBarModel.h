@@ -162,6 +162,7 @@ public:
     DebugBarHooks& Hooks() { return hooks_; }
     // The window that shows the bar; null while there is none (nothing is drawn then).
     void SetView(DebugBarViewIf* view);
+    DebugBarViewIf& View() { return *view_; }
     CDbgComIf& ComIf() { return comIf_; }
     wyx::WyxBreakpointStore& Store() { return store_; }
 
