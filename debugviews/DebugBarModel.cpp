@@ -254,10 +254,14 @@ void DebugBarModel::RefreshWyxPage() {
         fixedFormat_ = static_cast<int>((r.statusB >> 9) & 3) + 5;
     }
     for (int n = 0; n < wyx::WyxRegisters::Count; ++n) {
-        SetFieldText(10302 + n, Hex(r.x[static_cast<size_t>(n)] & 0xFFFF, 4));
+        const uint32_t x = r.x[static_cast<size_t>(n)];
+        if (x == UnknownValue || !view_->SetFieldValue(10302 + n, x, 0, false))
+            SetFieldText(10302 + n, Hex(x & 0xFFFF, 4));
         const int64_t value = r.r[static_cast<size_t>(n)];
         const uint64_t bits = static_cast<uint64_t>(value);
         const bool wide = n >= 6 && extendedFormat_;
+        if (bits != UnknownValue64 && view_->SetFieldValue(10310 + n, bits, 0, extendedFormat_))
+            continue;
         SetFieldText(10310 + n,
                      wide ? Hex(static_cast<uint32_t>(bits >> 32) & 0xFFFFFF, 6) + Hex(static_cast<uint32_t>(bits), 8)
                           : Hex(static_cast<uint32_t>(bits) & 0xFFFFFF, 6));
@@ -302,20 +306,40 @@ void DebugBarModel::RefreshKyvPage() {
         view.SetCheck(10151, flagsKnown && (flags & 1) != 0);
         view.SetCheck(10150, flagsKnown && (flags & 8) != 0);
         for (int n = 0; n < 4; ++n)
-            SetFieldText(10152 + 2 * n, Hex(reg(CoreRegister::DR4 + n), 8));
+            ShowRegister(10152 + 2 * n, reg(CoreRegister::DR4 + n), 8);
     } else {
         SetFieldText(10102, Hex(reg(CoreRegister::IP), 4));
     }
     SetFieldText(10123, Hex(reg(CoreRegister::SP), 4));
     SetFieldText(10124, HexPair(reg(CoreRegister::DP0H), reg(CoreRegister::DP0L)));
     SetFieldText(10125, HexPair(reg(CoreRegister::DP1H), reg(CoreRegister::DP1L)));
-    for (int n = 0; n < 8; ++n)
-        SetFieldText(10103 + n, Hex(reg(CoreRegister::R0 + n), 4));
+    for (int n = 0; n < 8; ++n) {
+        const uint32_t partner = n % 2 == 0 ? reg(CoreRegister::R0 + n + 1) : 0;
+        ShowRegister(10103 + n, reg(CoreRegister::R0 + n), 4, partner == UnknownValue ? 0 : partner);
+    }
     SetFieldText(10126, HexPair(reg(CoreRegister::XSPH), reg(CoreRegister::XSPL)));
     SetFieldText(10127, Hex(reg(CoreRegister::BP), 4));
     view.SetCheck(10120, flagsKnown && (flags & CoreFlag::Zero) != 0);
     view.SetCheck(10121, flagsKnown && (flags & CoreFlag::Sign) != 0);
     view.SetCheck(10122, flagsKnown && (flags & CoreFlag::Carry) != 0);
+}
+
+void DebugBarModel::ShowRegister(int id, uint32_t value, int digits, uint64_t partner) {
+    if (value == UnknownValue || !view_->SetFieldValue(id, value, partner, false))
+        SetFieldText(id, Hex(value, digits));
+}
+
+void DebugBarModel::RefreshAfterKyvWrite() {
+    if (hooks_.readSynthesisSlot)
+        hooks_.readSynthesisSlot();
+    if (hooks_.updateKyvPosition)
+        hooks_.updateKyvPosition(false);
+    if (!services_.shell.Modes().projectMode && hooks_.markCurrentLine)
+        hooks_.markCurrentLine();
+    if (hooks_.refreshWatch)
+        hooks_.refreshWatch();
+    if (hooks_.hideHoverTip)
+        hooks_.hideHoverTip();
 }
 
 void DebugBarModel::RefreshDisplay() {

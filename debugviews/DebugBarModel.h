@@ -14,6 +14,7 @@
 #include "debug/link/CQorComIf.h"
 #include "debug/session/DebugMenuRules.h"
 #include "debug/wyx/WyxBreakpointStore.h"
+#include "debug/wyx/WyxCoreControl.h"
 #include "platform/CommandRouter.h"
 
 #include <cstdint>
@@ -43,6 +44,16 @@ public:
     virtual void SetCheck(int id, bool checked) = 0;
     // Entries of a list control; 0 for any other control.
     virtual int ControlItemCount(int id) const = 0;
+    // A register field shows the value in its own format (the even Kyv fields with their odd
+    // partner, Wyx R6/R7 56 bits wide when `extended`), red when its text changes; false when the
+    // control is no register field, and the bar then shows the value as hexadecimal text.
+    virtual bool SetFieldValue(int id, uint64_t value, uint64_t partner, bool extended) {
+        (void)id, (void)value, (void)partner, (void)extended;
+        return false;
+    }
+    // The entries of a list control and the one selected (-1 none).
+    virtual void SetListEntries(int id, const std::vector<std::string>& entries) { (void)id, (void)entries; }
+    virtual void SelectListEntry(int id, int entry) { (void)id, (void)entry; }
 };
 
 // The other debugger parts a poll tick and a refresh hand over to.
@@ -155,6 +166,7 @@ public:
     DebugBarHooks& Hooks() { return hooks_; }
     // The window that shows the bar; null while there is none (nothing is drawn then).
     void SetView(DebugBarViewIf* view);
+    DebugBarViewIf& View() { return *view_; }
     CDbgComIf& ComIf() { return comIf_; }
     wyx::WyxBreakpointStore& Store() { return store_; }
 
@@ -197,6 +209,15 @@ public:
     void SetFieldText(int id, const std::string& text);
     void ResetDebugState();
     void RefreshDisplay();
+    // After a Kyv register field or flag box wrote the target: synthesis slot, Kyv position, the
+    // current line (stand-alone), watches and hover tip.
+    void RefreshAfterKyvWrite();
+    // The Wyx cores' run control the Wyx page's fields and commands use; null while there is none.
+    void SetWyxControl(wyx::WyxCoreControl* control) { wyxControl_ = control; }
+    wyx::WyxCoreControl* WyxControl() const { return wyxControl_; }
+    // The Wyx fixed-point format (5-8) and extended flag of the selected core at the last refresh.
+    int CurrentFixedFormat() const { return fixedFormat_; }
+    bool ExtendedAccumulators() const { return extendedFormat_; }
     void EndSession();
 
     // Timer 1 runs (again) and the poll is armed.
@@ -238,6 +259,7 @@ private:
     void RefreshWyxPage();
     void RefreshSynthesisPage();
     void RefreshKyvPage();
+    void ShowRegister(int id, uint32_t value, int digits, uint64_t partner = 0);
 
     DebugBarServices services_;
     DebugBarViewIf* view_;
@@ -245,6 +267,7 @@ private:
     CDbgComIf comIf_;
     wyx::WyxBreakpointStore store_;
     TargetAccess* access_ = nullptr;
+    wyx::WyxCoreControl* wyxControl_ = nullptr;
     std::string deviceName_;
     int runState_ = NoSession;
     bool inPoll_ = false;

@@ -22,7 +22,6 @@ void WyxCoreSlot::Reset() {
     program_ = nullptr;
     savedBreakWord = -1;
     listingStep = false;
-    state_ = NoProgram;
 }
 
 bool WyxCoreSlot::AttachProgram(WyxProgram* program, TargetAccess* session) {

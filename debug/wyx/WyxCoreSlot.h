@@ -1,9 +1,9 @@
 // One of the sixteen Wyx cores as the debugger tracks it: the program attached to it, its run
 // state and a shadow of its registers read while it is halted at a break.
 //
-// Run states: 0 no program known to run, 1 program attached (loaded, not yet running), 2 and 3
-// running, 4 stopped at a break, 5 running a program that matches no known signature. Only states
-// 1 to 4 keep a program attached.
+// Run states: -1 never examined, 0 no program in the core, 1 program just attached (run state not
+// read yet), 2 stopped not at a break, 3 halted at a break (registers readable and writable), 4
+// running, 5 a program that matches no known one. Only states 1 to 4 keep a program attached.
 #pragma once
 #include "common/UnknownValue.h"
 
@@ -56,11 +56,12 @@ struct WyxSourceLookup {
 class WyxCoreSlot {
 public:
     enum State : int {
+        Unexamined = -1,
         NoProgram = 0,
         Attached = 1,
-        Running = 2,
-        RunningExtended = 3,
-        AtBreak = 4,
+        Stopped = 2,
+        AtBreak = 3,
+        Running = 4,
         UnknownProgram = 5,
     };
 
@@ -70,8 +71,11 @@ public:
     WyxProgram* Program() const { return program_; }
     int State() const { return state_; }
 
-    // After a Kyv reset: registers unknown, no program, state 0, the step bookkeeping cleared.
+    // Before a session: registers unknown, no program, the step bookkeeping cleared; the state
+    // stays.
     void Reset();
+    // Forgets the last temporary break.
+    void ClearLastBreak() { savedBreakWord = -1; }
     // State 0; the program stays attached.
     void ClearState() { state_ = NoProgram; }
     // Registers unknown first. None: detaches, state 0, and answers whether the old state was
@@ -102,7 +106,7 @@ public:
 private:
     uint8_t core_;
     WyxProgram* program_ = nullptr;
-    int state_ = NoProgram;
+    int state_ = Unexamined;
 };
 
 } // namespace qor::wyx

@@ -1,7 +1,10 @@
 // The Wyx debug bar's window; see CDebugWyx.h.
 #include "debugviews/wx/CDebugWyx.h"
 
+#include "debug/target/TargetAccess.h"
 #include "debugviews/DebugBarLayout.h"
+#include "debugviews/RegisterCommit.h"
+#include "debugviews/wx/WyxCoreComboBox.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -49,9 +52,12 @@ void CDebugWyx::CreateControls() {
             long style = wxTE_PROCESS_ENTER | (right ? wxTE_RIGHT : 0);
             if (row.style & DebugBarStyle::ReadOnly)
                 style |= wxTE_READONLY;
-            auto* edit = new wxTextCtrl(this, row.id, "", place, size, style);
-            edit->Bind(wxEVT_TEXT_ENTER, &CDebugWyx::OnEnter, this);
-            control = edit;
+            control = CreateRegisterField(row.id, place, size, style);
+            if (control == nullptr)
+                control = new wxTextCtrl(this, row.id, "", place, size, style);
+            if (row.id == KyvIpField)
+                control->Bind(wxEVT_KILL_FOCUS, &CDebugWyx::OnIpFocusLost, this);
+            control->Bind(wxEVT_TEXT_ENTER, &CDebugWyx::OnEnter, this);
             break;
         }
         case DebugBarControlKind::Button:
@@ -61,10 +67,18 @@ void CDebugWyx::CreateControls() {
             break;
         case DebugBarControlKind::Check:
             control = new wxCheckBox(this, row.id, row.text, place, size);
+            if (KyvFlagBit(row.id) >= 0)
+                control->Bind(wxEVT_CHECKBOX, &CDebugWyx::OnFlag, this);
             break;
         case DebugBarControlKind::DropList:
             // The drop-down height of the template is the open list's; the closed box is one row.
-            control = new wxChoice(this, row.id, place, wxSize(size.x, -1));
+            if (row.style & DebugBarStyle::OwnerDrawn)
+                control = new WyxCoreComboBox(
+                    this, row.id, place, wxSize(size.x, -1), model_.Store(),
+                    [this] { return static_cast<int>(model_.ChipFlags() & 0x3F); },
+                    [this] { return model_.GetRunState(); });
+            else
+                control = new wxChoice(this, row.id, place, wxSize(size.x, -1));
             break;
         case DebugBarControlKind::Combo:
             control = new wxComboBox(this, row.id, "", place, wxSize(size.x, -1));
@@ -134,6 +148,109 @@ int CDebugWyx::ControlItemCount(int id) const {
     if (auto* list = dynamic_cast<wxItemContainer*>(Control(id)))
         return static_cast<int>(list->GetCount());
     return 0;
+}
+
+wxWindow* CDebugWyx::CreateRegisterField(int id, const wxPoint& place, const wxSize& size, long style) {
+    QorDebugEdit::Owner owner{[this] { return model_.CurrentFixedFormat(); },
+                              [this](QorDebugEdit& field) { CommitField(field); }};
+    // Kyv R0-R7: the even ones pair with the next; labels 10112-10119.
+    if (id >= 10103 && id <= 10110) {
+        const int n = id - 10103;
+        if (n % 2 == 0)
+            return new QorDebugKyvEditReven(this, id, place, size, style, n, owner, id + 1, 10112 + n, 10113 + n);
+        return new QorDebugKyvEditR(this, id, place, size, style, n, owner);
+    }
+    if (id == 10152 || id == 10154 || id == 10156 || id == 10158)
+        return new QorDebugKyvEditDR(this, id, place, size, style, 8 + (id - 10152) / 2, owner);
+    if (id >= 10124 && id <= 10127)
+        return new QorDebugEditHex(this, id, place, size, style, 13 + (id - 10124), owner);
+    if (id >= 10310 && id <= 10317)
+        return new QorDebugWyxEditR(this, id, place, size, style, 17 + (id - 10310), owner);
+    if (id >= 10302 && id <= 10309)
+        return new QorDebugWyxEditX(this, id, place, size, style, 25 + (id - 10302), owner);
+    if (id == 10320)
+        return new QorDebugEditHex(this, id, place, size, style, 33, owner);
+    if (id == 10318)
+        return new QorDebugEditHex(this, id, place, size, style, 34, owner);
+    return nullptr;
+}
+
+bool CDebugWyx::SetFieldValue(int id, uint64_t value, uint64_t partner, bool extended) {
+    auto* field = dynamic_cast<QorDebugEdit*>(Control(id));
+    if (field == nullptr || field->Field().Kind() == RegisterFieldKind::Hex)
+        return false;
+    const std::string previous = field->GetValue().ToStdString();
+    field->Field().SetAccumulatorExtended(extended);
+    field->Field().SetPartnerValue(partner);
+    field->SetValue(value);
+    const std::string text = field->GetValue().ToStdString();
+    if (field->IsShown())
+        SetTextColour(id, !previous.empty() && previous != text ? DebugBarModel::Red : DebugBarModel::Black);
+    return true;
+}
+
+void CDebugWyx::SetListEntries(int id, const std::vector<std::string>& entries) {
+    if (auto* list = dynamic_cast<wxItemContainer*>(Control(id))) {
+        list->Clear();
+        for (const std::string& entry : entries)
+            list->Append(entry);
+    }
+}
+
+void CDebugWyx::SelectListEntry(int id, int entry) {
+    if (auto* list = dynamic_cast<wxItemContainer*>(Control(id)))
+        list->SetSelection(entry);
+}
+
+void CDebugWyx::CommitField(QorDebugEdit& field) {
+    const int id = field.GetId();
+    const std::string text = field.GetValue().ToStdString();
+    CommitOutcome outcome = CommitOutcome::Nothing;
+    if (id >= 10302 && id <= 10320) {
+        wyx::WyxCoreControl* control = model_.WyxControl();
+        const int slot = model_.SelectedWyxCore();
+        if (control == nullptr || slot < 0 || slot >= wyx::WyxBreakpointStore::SlotCount)
+            return;
+        model_.RunLinkCommand([&] {
+            outcome =
+                CommitWyxField(id, field.Field(), text, field.CurrentFixed(), *control, model_.Store().Slot(slot));
+        });
+    } else if (TargetAccess* target = model_.Session()) {
+        model_.RunLinkCommand([&] {
+            outcome = ApplyKyvCommit(KyvFieldWrites(id, &field.Field(), text, field.CurrentFixed()), *target);
+            if (outcome == CommitOutcome::Written)
+                model_.RefreshAfterKyvWrite();
+        });
+    }
+    if (outcome == CommitOutcome::Refused)
+        field.ShowRefused();
+}
+
+void CDebugWyx::OnIpFocusLost(wxFocusEvent& event) {
+    event.Skip();
+    auto* edit = dynamic_cast<wxTextCtrl*>(Control(KyvIpField));
+    TargetAccess* target = model_.Session();
+    if (edit == nullptr || target == nullptr || edit->HasFlag(wxTE_READONLY) || !edit->IsEnabled())
+        return;
+    CommitOutcome outcome = CommitOutcome::Nothing;
+    model_.RunLinkCommand([&] {
+        outcome = ApplyKyvCommit(KyvFieldWrites(KyvIpField, nullptr, edit->GetValue().ToStdString(), 5), *target);
+        if (outcome == CommitOutcome::Written)
+            model_.RefreshAfterKyvWrite();
+    });
+    if (outcome == CommitOutcome::Refused)
+        edit->SetBackgroundColour(ColourOfRef(QorDebugEdit::ErrorBackground));
+}
+
+void CDebugWyx::OnFlag(wxCommandEvent& event) {
+    TargetAccess* target = model_.Session();
+    const int bit = KyvFlagBit(event.GetId());
+    if (target == nullptr || bit < 0)
+        return;
+    model_.RunLinkCommand([&] {
+        if (target->SetFlagBit(bit, event.IsChecked()))
+            model_.RefreshAfterKyvWrite();
+    });
 }
 
 void CDebugWyx::OnButton(wxCommandEvent& event) {

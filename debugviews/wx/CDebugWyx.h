@@ -5,6 +5,7 @@
 // owners; this window only gives them their controls.
 #pragma once
 #include "debugviews/DebugBarModel.h"
+#include "debugviews/wx/QorDebugEdit.h"
 
 #include <map>
 #include <wx/scrolwin.h>
@@ -14,6 +15,7 @@ namespace qor {
 class CDebugWyx : public wxScrolledWindow, public DebugBarViewIf {
 public:
     static constexpr int TemplateId = 105;
+    static constexpr int KyvIpField = 10102;
 
     // Creates every control and tells the model the window is there.
     CDebugWyx(wxWindow* parent, DebugBarModel& model);
@@ -32,10 +34,21 @@ public:
     void SetTextColour(int id, uint32_t colour) override;
     void SetCheck(int id, bool checked) override;
     int ControlItemCount(int id) const override;
+    bool SetFieldValue(int id, uint64_t value, uint64_t partner, bool extended) override;
+    void SetListEntries(int id, const std::vector<std::string>& entries) override;
+    void SelectListEntry(int id, int entry) override;
+
+    // Leaving a register field: its text written to the target as the field's commit says.
+    void CommitField(QorDebugEdit& field);
 
 private:
     void CreateControls();
+    // The register field of that layout row, or null for an edit that is none.
+    wxWindow* CreateRegisterField(int id, const wxPoint& place, const wxSize& size, long style);
     void OnButton(wxCommandEvent& event);
+    // The Kyv IP stays a plain edit; its text is committed as "address" or "bank:address".
+    void OnIpFocusLost(wxFocusEvent& event);
+    void OnFlag(wxCommandEvent& event);
     // Enter in a field commits it: the focus moves to the bar.
     void OnEnter(wxCommandEvent& event);
 

@@ -143,7 +143,7 @@ TEST(WyxStore, SlotsAreNumberedFromCore63Down) {
     WyxBreakpointStore store;
     EXPECT_EQ(store.Slot(0).Core(), 63);
     EXPECT_EQ(store.Slot(15).Core(), 48);
-    EXPECT_EQ(store.Slot(3).State(), 0);
+    EXPECT_EQ(store.Slot(3).State(), WyxCoreSlot::Unexamined);
     EXPECT_EQ(store.Slot(3).registers.pc, UnknownValue);
 }
 
@@ -185,6 +185,7 @@ TEST(WyxStore, SelectionIndexAndDetaching) {
     store.SetProgram("A", "", 0, 0, -1, 0);
     store.SetProgram("B", "", 0, 0, -1, 0);
     WyxCoreSlot& slot = store.Slot(2);
+    slot.SetState(WyxCoreSlot::NoProgram); // as the session start leaves every slot
     EXPECT_EQ(slot.SelectionIndex(), 0);
     slot.SetState(WyxCoreSlot::UnknownProgram);
     EXPECT_EQ(slot.SelectionIndex(), 1);
@@ -206,14 +207,14 @@ TEST(WyxStore, SelectionIndexAndDetaching) {
 
 class RecordingCombo : public WyxCoreComboIf {
 public:
-    int Count() const override { return entries; }
-    void Clear() override {
+    int EntryCount() const override { return entries; }
+    void ClearEntries() override {
         entries = 0;
         calls.push_back("clear");
     }
     void AddEmptyEntry() override { ++entries; }
-    void Select(int index) override { calls.push_back("select " + std::to_string(index)); }
-    void Redraw() override { calls.push_back("redraw"); }
+    void SelectEntry(int index) override { calls.push_back("select " + std::to_string(index)); }
+    void RedrawEntries() override { calls.push_back("redraw"); }
     int entries = 0;
     Lines calls;
 };

@@ -134,6 +134,13 @@ void KyvSim::Restart(double now, double due) {
 }
 
 void KyvSim::ArmFault(Fault fault) {
+  // "dead cmd N": the line dies as the Nth command from now begins.
+  if (fault.kind == FaultKind::Dead && fault.byCommand) {
+    fault.inbound = true;
+    fault.base = inCommands_;
+    faults_.push_back(fault);
+    return;
+  }
   if (fault.kind == FaultKind::Dead) {
     dead_ = true;
     out_.clear();
@@ -173,9 +180,19 @@ void KyvSim::Receive(uint8_t byte, double now) {
   ++inBytes_;
   if (decoder_.PendingBytes() == 0)
     ++inCommands_;
+  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+    if (it->kind == FaultKind::Dead && inCommands_ - it->base >= it->number) {
+      faults_.erase(it);
+      dead_ = true;
+      out_.clear();
+      Transcribe(now, "line dead");
+      return;
+    }
+  }
   int copies = 1;
   for (auto it = faults_.begin(); it != faults_.end();) {
-    if (!it->inbound || it->kind == FaultKind::ResetAt || !Hits(*it, inBytes_, inCommands_)) {
+    if (!it->inbound || it->kind == FaultKind::ResetAt || it->kind == FaultKind::Dead ||
+        !Hits(*it, inBytes_, inCommands_)) {
       ++it;
       continue;
     }
@@ -196,6 +213,7 @@ void KyvSim::Receive(uint8_t byte, double now) {
   faults_.erase(std::remove_if(faults_.begin(), faults_.end(),
                                [&](const Fault& f) {
                                  return f.inbound && f.byCommand && f.kind != FaultKind::ResetAt &&
+                                        f.kind != FaultKind::Dead &&
                                         inCommands_ - f.base >= f.number && decoder_.PendingBytes() == 0;
                                }),
                 faults_.end());

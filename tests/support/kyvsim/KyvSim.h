@@ -36,6 +36,7 @@ public:
   const KyvSimDecoder& Decoder() const { return decoder_; }
   KyvSimCore& Core() { return decoder_.Core(); }
   KyvSimDriver& Driver() { return decoder_.Driver(); }
+  KyvSimWyx& Wyx() { return decoder_.Wyx(); }
   KyvSimQspi& Qspi() { return qspi_; }
   KyvSimQspi& MpQspi() { return mpQspi_; }
   KyvSimSpi& Spi() { return spi_; }

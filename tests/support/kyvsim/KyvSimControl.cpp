@@ -85,6 +85,9 @@ std::string HandleControl(KyvSim& sim, std::string_view line, double now, bool& 
     memory.SetWyxStatus(static_cast<uint8_t>(numbers[0]), static_cast<uint16_t>(numbers[1]));
   } else if (verb == "set-wyx-break" && numbers.size() == 3 && numbers[0] < 256 && numbers[1] <= 0xFFFF) {
     memory.SetWyxBreakData(static_cast<uint8_t>(numbers[0]), static_cast<uint16_t>(numbers[1]), numbers[2]);
+  } else if (verb == "set-wyx-stop" && numbers.size() >= 2 && numbers[0] < 256) {
+    for (size_t i = 1; i < numbers.size(); ++i)
+      sim.Wyx().AddStop(static_cast<uint8_t>(numbers[0]), static_cast<uint16_t>(numbers[i]));
   } else if (verb == "set-dsp" && numbers.size() == 2) {
     memory.WriteDsp(numbers[0], numbers[1]);
   } else if (verb == "flash-at-base" && words.size() == 1) {

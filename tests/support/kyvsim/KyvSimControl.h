@@ -8,6 +8,8 @@
 //   set-dsp KEY VALUE              a Wyx/DSP word (key: second operand << 16 | first operand)
 //   set-wyx-status CORE WORD       the status word WaitDspBk answers for that Wyx core
 //   set-wyx-break CORE REG VALUE   the break data RDspBkData answers
+//   set-wyx-stop CORE ADDR...      a started Wyx core halts when it reaches one of the addresses
+//                                  (KyvSimWyx.h: how the cores run and break)
 //   set-reg N VALUE                a Kyv register saved on the next stop, by the host's numbers
 //                                  (0-7 R0-R7, 8-B DR4-DR7, C-F DP0L-DP1H, 10/11 XSP, 12 BP)
 //   set-frame BASE FLAGS           where the monitor puts the stop frame and the saved flags

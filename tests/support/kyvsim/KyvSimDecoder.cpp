@@ -138,8 +138,13 @@ DecodedCommand KyvSimDecoder::Execute() {
     c.text = name + " lo=" + Hex(U16(1), 4) + " hi=" + Hex(U16(3), 4);
     if (chip_.noAck)
       c.text += " n=" + std::to_string(count);
-    for (uint32_t i = 0; i < count; ++i)
-      PutWord(c.reply, memory_.ReadWord(Address(U16(1), U16(3)) + i));
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t address = Address(U16(1), U16(3)) + i;
+      if (!chip_.qora && KyvSimWyx::IsControlWord(address))
+        PutWord(c.reply, wyx_.Status(KyvSimWyx::CoreOf(address >> 16), c.text));
+      else
+        PutWord(c.reply, memory_.ReadWord(address));
+    }
     break;
   }
   case WrXtMem: {
@@ -148,10 +153,15 @@ DecodedCommand KyvSimDecoder::Execute() {
     c.text = name + " lo=" + Hex(U16(1), 4) + " hi=" + Hex(U16(3), 4);
     if (chip_.noAck)
       c.text += " n=" + std::to_string(count);
-    for (uint32_t i = 0; i < count; ++i)
-      WriteExternal(Address(U16(1), U16(3)) + i, U16(data + 2 * i));
     if (count == 1)
       c.text += " v=" + Hex(U16(data), 4);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t address = Address(U16(1), U16(3)) + i;
+      if (!chip_.qora && KyvSimWyx::IsControlWord(address))
+        wyx_.WriteControl(KyvSimWyx::CoreOf(address >> 16), U16(data + 2 * i), c.text);
+      else
+        WriteExternal(address, U16(data + 2 * i));
+    }
     acknowledge();
     break;
   }
@@ -192,6 +202,8 @@ DecodedCommand KyvSimDecoder::Execute() {
     uint32_t value = chip_.qora ? (U16(3) | (static_cast<uint32_t>(U16(5)) << 16)) : U24(5);
     memory_.WriteDsp(key, value);
     c.text = name + " a=" + Hex(U16(1), 4) + (chip_.qora ? "" : " b=" + Hex(U16(3), 4)) + " v=" + Hex(value & 0xFFFFFF, 6);
+    if (!chip_.qora && U16(1) == 0 && KyvSimWyx::IsControlSpace(U16(3)))
+      wyx_.WriteControl(KyvSimWyx::CoreOf(U16(3)), value, c.text);
     acknowledge();
     break;
   }
@@ -251,15 +263,15 @@ DecodedCommand KyvSimDecoder::Execute() {
   }
   case WaitDspBk:
     c.text = name + " a=" + Hex(U16(1), 4) + " b=" + Hex(pending_[3], 2);
-    PutWord(c.reply, memory_.WyxStatus(pending_[3]));
+    PutWord(c.reply, wyx_.Status(pending_[3], c.text));
     break;
   case RDspBkData:
     c.text = name + (chip_.qorc ? " a=" + Hex(U16(1), 4) + " b=" + Hex(pending_[3], 2)
                                 : " a=" + Hex(pending_[1], 2) + " b=" + Hex(pending_[2], 2));
     if (chip_.qorc)
-      Put24(c.reply, memory_.WyxBreakData(pending_[3], U16(1)));
+      Put24(c.reply, wyx_.BreakData(pending_[3], U16(1), c.text));
     else
-      Put24(c.reply, memory_.WyxBreakData(pending_[2], pending_[1]));
+      Put24(c.reply, wyx_.BreakData(pending_[2], pending_[1], c.text));
     break;
   case FuseOrFlash:
     if (chip_.qorc) {

@@ -8,6 +8,7 @@
 #include "tests/support/kyvsim/KyvSimCore.h"
 #include "tests/support/kyvsim/KyvSimDriver.h"
 #include "tests/support/kyvsim/KyvSimMemory.h"
+#include "tests/support/kyvsim/KyvSimWyx.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,7 +27,7 @@ struct DecodedCommand {
 class KyvSimDecoder {
 public:
   KyvSimDecoder(const KyvSimChip& chip, KyvSimMemory& memory)
-      : chip_(chip), memory_(memory), core_(chip, memory), driver_(memory) {
+      : chip_(chip), memory_(memory), core_(chip, memory), driver_(memory), wyx_(chip, memory) {
     cache_.SetLayout(chip.cache);
   }
 
@@ -40,6 +41,7 @@ public:
   bool Running() const { return core_.Running(); }
   KyvSimCore& Core() { return core_; }
   KyvSimDriver& Driver() { return driver_; }
+  KyvSimWyx& Wyx() { return wyx_; }
   // The control command "halt": the reply of the stop, empty when the core was not running.
   DecodedCommand Halt();
 
@@ -63,6 +65,7 @@ private:
   KyvSimCache cache_;
   KyvSimCore core_;
   KyvSimDriver driver_;
+  KyvSimWyx wyx_;
   std::vector<uint8_t> pending_;
 };
 

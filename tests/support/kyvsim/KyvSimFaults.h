@@ -4,7 +4,8 @@
 //   corrupt MASK [in|out] [byte N|cmd N] the byte's bits in MASK (hex) are flipped
 //   dup [in|out] [byte N|cmd N]         the byte arrives twice
 //   late MS [out] [byte N|cmd N]        the byte (and what follows it) comes MS later
-//   dead                                the target answers nothing until it is reset
+//   dead [cmd N]                        the target answers nothing until it is reset (with
+//                                       "cmd N": from the Nth command on, which is not carried out)
 //   reset-at N                          after N bytes of the next command the target resets:
 //                                       the partial command is forgotten and 0xAC is sent
 //

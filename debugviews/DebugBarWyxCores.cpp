@@ -1,0 +1,94 @@
+// The Wyx cores' run control on the debug bar; see DebugBarWyxCores.h.
+#include "debugviews/DebugBarWyxCores.h"
+
+namespace qor {
+
+DebugBarWyxCores::DebugBarWyxCores(DebugBarModel& bar, PromptIf& prompt)
+    : bar_(bar), control_(bar.Store(), *this, prompt) {
+    bar_.SetWyxControl(&control_);
+    if (!bar_.Hooks().updateWyxCoreStates)
+        bar_.Hooks().updateWyxCoreStates = [this] { control_.UpdateWyxCoreStates(); };
+}
+
+DebugBarWyxCores::~DebugBarWyxCores() {
+    if (bar_.WyxControl() == &control_)
+        bar_.SetWyxControl(nullptr);
+}
+
+void DebugBarWyxCores::SelectSlot(int slot) {
+    bar_.SelectWyxCore(slot);
+    bar_.View().SelectListEntry(CoreCombo, slot);
+}
+
+void DebugBarWyxCores::FillWyxCoreCombo() {
+    if (bar_.Hooks().fillWyxCoreCombo)
+        bar_.Hooks().fillWyxCoreCombo();
+}
+
+void DebugBarWyxCores::SetProgramEntries(const std::vector<std::string>& entries) {
+    programs_ = entries;
+    selectedProgram_ = -1;
+    bar_.View().SetListEntries(ProgramCombo, entries);
+}
+
+void DebugBarWyxCores::SelectProgramEntry(int entry) {
+    selectedProgram_ = entry >= 0 && static_cast<size_t>(entry) < programs_.size() ? entry : -1;
+    bar_.View().SelectListEntry(ProgramCombo, selectedProgram_);
+}
+
+std::string DebugBarWyxCores::ProgramComboText() const {
+    return selectedProgram_ >= 0 ? programs_[static_cast<size_t>(selectedProgram_)] : std::string();
+}
+
+void DebugBarWyxCores::StartPoll() {
+    if (!bar_.PollArmed())
+        bar_.StartPoll();
+}
+
+void DebugBarWyxCores::RefreshWatch() {
+    if (bar_.Hooks().refreshWatch)
+        bar_.Hooks().refreshWatch();
+}
+
+void DebugBarWyxCores::HideHoverTip() {
+    if (bar_.Hooks().hideHoverTip)
+        bar_.Hooks().hideHoverTip();
+}
+
+bool DebugBarWyxCores::ActiveViewIsListing() const {
+    return hooks_.activeViewIsListing && hooks_.activeViewIsListing();
+}
+
+void DebugBarWyxCores::ToggleSourceListing(int32_t lineIndex) {
+    if (hooks_.toggleSourceListing)
+        hooks_.toggleSourceListing(lineIndex);
+}
+
+bool DebugBarWyxCores::OpenSource(const std::string& file) {
+    return hooks_.openSource && hooks_.openSource(file);
+}
+
+void DebugBarWyxCores::ShowExecutionLine(int32_t line) {
+    if (hooks_.showExecutionLine)
+        hooks_.showExecutionLine(line);
+}
+
+void DebugBarWyxCores::RefreshWyxBreakpointMarkers() {
+    if (hooks_.refreshWyxBreakpointMarkers)
+        hooks_.refreshWyxBreakpointMarkers();
+}
+
+bool DebugBarWyxCores::LoadProjectWyxProgram() {
+    return hooks_.loadProjectWyxProgram && hooks_.loadProjectWyxProgram();
+}
+
+bool DebugBarWyxCores::ShowProjectWyxLocation() {
+    return !hooks_.showProjectWyxLocation || hooks_.showProjectWyxLocation();
+}
+
+void DebugBarWyxCores::RefreshDebugViews(bool rebuildCallStack) {
+    if (bar_.Hooks().refreshDebugViews)
+        bar_.Hooks().refreshDebugViews(rebuildCallStack);
+}
+
+} // namespace qor
