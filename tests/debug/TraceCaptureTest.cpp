@@ -16,7 +16,7 @@ namespace qor {
 namespace {
 
 using test::CTraceRig;
-using Spec = CTraceRig::Spec;
+using StatementSetup = CTraceRig::StatementSetup;
 
 constexpr uint32_t Fifo = 0x10300; // the map's "___trace_fifo"
 

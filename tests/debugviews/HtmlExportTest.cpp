@@ -3,8 +3,8 @@
 // save dialog's request, cancel and write failure.
 #include "debugviews/CDumpStack.h"
 #include "debugviews/CDumpTrace.h"
+#include "tests/platform/support/ScriptedFileChooser.h"
 #include "tests/platform/support/ScriptedPrompt.h"
-#include "tests/portscribe/support/ScriptedChooser.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
@@ -91,7 +91,7 @@ TEST(HtmlExport, RowsWriteTheColumnsThePageHas) {
 
 TEST(HtmlExport, SaveAsksForTheFileAndWritesThePage) {
     const std::string folder = test::ScratchFolder();
-    portscribe::test::ScriptedChooser chooser;
+    ::qor::test::ScriptedFileChooser chooser;
     ScriptedPrompt prompt;
     chooser.answer = folder + "stack.html";
 
@@ -110,7 +110,7 @@ TEST(HtmlExport, SaveAsksForTheFileAndWritesThePage) {
 }
 
 TEST(HtmlExport, CancelWritesNothing) {
-    portscribe::test::ScriptedChooser chooser;
+    ::qor::test::ScriptedFileChooser chooser;
     ScriptedPrompt prompt;
     EXPECT_FALSE(TwoColumnTrace().SaveAsHtml(chooser, prompt, test::ScratchFolder(), "demo", TraceRows()));
     EXPECT_EQ(chooser.requests.size(), 1u);
@@ -119,7 +119,7 @@ TEST(HtmlExport, CancelWritesNothing) {
 
 TEST(HtmlExport, AFileThatCannotBeCreatedIsReported) {
     const std::string path = test::ScratchFolder() + "missing/trace.html";
-    portscribe::test::ScriptedChooser chooser;
+    ::qor::test::ScriptedFileChooser chooser;
     ScriptedPrompt prompt;
     chooser.answer = path;
 

@@ -11,8 +11,8 @@
 #include "portscribe/UcfFile.h"
 #include "portscribe/wx/ExportPreviewWindow.h"
 #include "portscribe/wx/WxClipboard.h"
+#include "tests/platform/support/ScriptedFileChooser.h"
 #include "tests/platform/support/ScriptedPrompt.h"
-#include "tests/portscribe/support/ScriptedChooser.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
@@ -44,7 +44,7 @@ TEST(ExportPreviewSmoke, ShowsTheCArrayCopiesItAndSavesWhatTheDriverWrites) {
     ASSERT_NE(set, nullptr);
 
     const std::string folder = qor::test::ScratchFolder();
-    ScriptedChooser chooser;
+    ::qor::test::ScriptedFileChooser chooser;
     chooser.answer = folder + "saved.c";
     SettingsStore settings;
     ExportSaveContext save{chooser, prompt, settings};

@@ -10,8 +10,8 @@
 #include "portscribe/UcfFile.h"
 #include "portscribe/wx/ExportPreviewWindow.h"
 #include "portscribe/wx/PortscribeFrame.h"
+#include "tests/platform/support/ScriptedFileChooser.h"
 #include "tests/platform/support/ScriptedPrompt.h"
-#include "tests/portscribe/support/ScriptedChooser.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 struct OpenWindow {
     ScriptedPrompt prompt;
-    ScriptedChooser chooser;
+    ::qor::test::ScriptedFileChooser chooser;
     PortscribeFrame* frame = nullptr;
 
     explicit OpenWindow(const std::string& file) {

@@ -92,17 +92,17 @@ struct CTraceRig : TraceRig {
 
     // One statement of Load: its variable, type code (empty for none), byte count (-1: by the
     // type) and format text.
-    struct Spec {
+    struct StatementSetup {
         std::string variable;
         std::string type;
         int count = -1;
         std::string format;
     };
     // Statement i of "main.c" line i + 1, its call site at 4 + 3i, patched as the build left it.
-    bool Load(const std::vector<Spec>& specs) {
-        image.SetSize(static_cast<int32_t>(8 + 3 * specs.size()));
-        for (size_t i = 0; i < specs.size(); ++i) {
-            const Spec& s = specs[i];
+    bool Load(const std::vector<StatementSetup>& setups) {
+        image.SetSize(static_cast<int32_t>(8 + 3 * setups.size()));
+        for (size_t i = 0; i < setups.size(); ++i) {
+            const StatementSetup& s = setups[i];
             const uint32_t site = 4 + 3 * static_cast<uint32_t>(i);
             std::string fields = "main.c " + std::to_string(i + 1) + " " + s.variable + " ";
             if (s.count >= 0)
