@@ -42,11 +42,14 @@ void CMainFrame::AddBuildCommands() {
     };
     // The start after the build runs once the build's command has returned.
     parts.postStartTarget = [this](int flag) { PostStartTarget(flag); };
-    parts.programBuilt = [this](const StandaloneResult&) {
+    parts.programBuilt = [this](const StandaloneResult& result) {
         if (panes_)
             panes_->Show(BuildPane, true);
         buildPane_->Model().ShowBuildTab();
+        if (assemblerProject_)
+            assemblerProject_->ProgramBuilt(result);
     };
+    parts.browse = [this] { return assemblerProject_ ? assemblerProject_->Browse() : nullptr; };
     sourceBuild_ = std::make_unique<SourceViewBuild>(std::move(parts));
     project_.symbolDirectoryHasModules = [this] { return sourceBuild_ && sourceBuild_->HasModules(); };
     auto activePath = [this] {
