@@ -62,6 +62,8 @@ CMainFrame::CMainFrame(CQorApp& app, CommandRouter& router)
 
 CMainFrame::~CMainFrame() {
   app_.ForgetMainFrame();
+  // Documents closing below must not reach the assembler project over parts already gone.
+  project_.AttachAssemblerProject(nullptr);
   bridge_.reset();
   frameCommands_.reset();
   listingParts_.reset();
@@ -181,6 +183,7 @@ bool CMainFrame::Create() {
   AttachDebugViews();
   AttachTargetTools();
   AttachDebugBar();
+  AttachAssemblerProject();
   bridge_ = std::make_unique<WxCommandBridge>(this, router_);
   std::vector<std::string> refusedKeys;
   SetAcceleratorTable(BuildAcceleratorTable(FrameKeys(), refusedKeys));
@@ -542,6 +545,10 @@ std::vector<std::string> CMainFrame::DescribeForReport() {
   if (panes_)
     for (const char* pane : {DebugBarPane, OutputPane, BuildPane})
       if (panes_->IsShown(pane)) lines.push_back(std::string("pane ") + pane);
+  if (ProjectPaneModel* output = debugBar_->Pane(); output && panes_ && panes_->IsShown(OutputPane)) {
+    lines.push_back("output-tab " + output->TabTitles()[static_cast<size_t>(output->CurrentTab())]);
+    for (const std::string& line : output->ListLines()) lines.push_back("output " + line);
+  }
   if (projectServices_)
     for (const std::string& item : projectServices_->DescribeTree()) lines.push_back("tree " + item);
   if (buildPane_) {
