@@ -415,8 +415,11 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
 
   timers_.KillTimer(this, UpdateCheckTimerId);
   // A hidden frame gets no more idle updates of its menus and tools, which would reach the
-  // command handlers being taken down here.
+  // command handlers being taken down here. Closing the assembler project's documents above can
+  // leave the frame shown to GTK for one more idle pass, so update events stop for every window
+  // not asking for them: the program is ending.
   Hide();
+  wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
   bridge_.reset();
   frameCommands_.reset();
   listingParts_.reset();
