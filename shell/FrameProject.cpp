@@ -2,6 +2,7 @@
 #include "shell/FrameProject.h"
 
 #include "common/Paths.h"
+#include "debug/listing/AssemblerProject.h"
 #include "project/ProjectLoader.h"
 #include "project/ProjectSaver.h"
 
@@ -102,14 +103,27 @@ bool FrameProject::SaveProject() {
     return ProjectOpen() && services_ && qor::SaveProject(model_, *services_);
 }
 
+std::string FrameProject::AssemblerProjectName() const {
+    return program_ && program_->IsOpen() ? program_->Name() : std::string();
+}
+
+std::string FrameProject::AssemblerProjectFolder() const {
+    return program_ && program_->IsOpen() ? program_->Folder() : std::string();
+}
+
 void FrameProject::OpenAssemblerProject(const std::string& path) {
-    programName_ = PathBaseName(path);
-    programFolder_ = PathDirectory(path);
+    if (program_)
+        program_->Open(path);
 }
 
 void FrameProject::CloseAssemblerProject() {
-    programName_.clear();
-    programFolder_.clear();
+    if (program_)
+        program_->Close();
+}
+
+void FrameProject::OnAssemblerSourceClosed(const std::string& path) {
+    if (program_)
+        program_->OnSourceClosed(path);
 }
 
 } // namespace qor

@@ -1,6 +1,6 @@
 // The frame's project: opening, loading, saving and closing the project of the model through
 // the project loader and saver, with the services the frame gives them; and the stand-alone
-// assembler project's name and folder. Leaving a project (before another is opened or made)
+// assembler project, which the frame lends once its panes exist. Leaving a project (before another is opened or made)
 // closes it, closes the stand-alone program, stops a debug session and marks the build stale.
 #pragma once
 #include "project/ProjectModel.h"
@@ -12,6 +12,8 @@
 
 namespace qor {
 
+class AssemblerProject;
+
 class FrameProject : public FrameProjectIf {
 public:
     explicit FrameProject(ProjectModel& model) : model_(model) {}
@@ -19,6 +21,8 @@ public:
     void AttachServices(ProjectServices& services) { services_ = &services; }
     // The debug session that leaving or closing a project stops.
     void AttachBuild(BuildServiceIf& build) { build_ = &build; }
+    // Until one is attached no assembler project opens.
+    void AttachAssemblerProject(AssemblerProject* program) { program_ = program; }
 
     bool ProjectOpen() const override { return model_.State().ProjectOpen; }
     bool LibraryMode() const override { return model_.Configuration().LibraryMode != 0; }
@@ -46,10 +50,12 @@ public:
             clearBuildCurrent();
     }
 
-    std::string AssemblerProjectName() const override { return programName_; }
-    std::string AssemblerProjectFolder() const override { return programFolder_; }
+    // Empty while no assembler project is open (a loaded project file closes it).
+    std::string AssemblerProjectName() const override;
+    std::string AssemblerProjectFolder() const override;
     void OpenAssemblerProject(const std::string& path) override;
     void CloseAssemblerProject() override;
+    void OnAssemblerSourceClosed(const std::string& path) override;
     bool SymbolDirectoryHasModules() const override { return symbolDirectoryHasModules && symbolDirectoryHasModules(); }
 
     // Shows or hides the project pane.
@@ -68,7 +74,7 @@ private:
     ProjectModel& model_;
     ProjectServices* services_ = nullptr;
     BuildServiceIf* build_ = nullptr;
-    std::string programName_, programFolder_;
+    AssemblerProject* program_ = nullptr;
 };
 
 } // namespace qor

@@ -124,17 +124,34 @@ bool MainFrameBuildService::LibraryMode() const {
     return project_.Configuration().LibraryMode != 0;
 }
 
-// The linked listing's line tables come with the debug information, which this program does not
-// load yet: every source line reads as having no code in it, and the switch goes on to the
-// assembler listing of the source.
-ListingLookup MainFrameBuildService::LinkedListingLineOf(const std::string&, int, int& listingLine) {
-    listingLine = -1;
-    return ListingLookup::None;
+void MainFrameBuildService::AttachListing(CStep* listing, std::function<std::string()> listingPath) {
+    listing_ = listing;
+    listingPath_ = std::move(listingPath);
 }
 
-std::string MainFrameBuildService::SourceNearLinkedListingLine(int, int& sourceLine) {
+// The linked listing's line tables come with the debug information of the last build: before
+// one is loaded every source line reads as having no code, and the switch goes on to the
+// assembler listing of the source.
+ListingLookup MainFrameBuildService::LinkedListingLineOf(const std::string& file, int line, int& listingLine) {
+    listingLine = -1;
+    if (!listing_ || !project_.State().ProjectOpen)
+        return ListingLookup::None;
+    listing_->SetListingPath(listingPath_ ? listingPath_() : std::string());
+    int32_t found = -1;
+    const ListingLookup lookup = listing_->ListingLineForToggle(found, file, line);
+    listingLine = found;
+    return lookup;
+}
+
+std::string MainFrameBuildService::SourceNearLinkedListingLine(int listingLine, int& sourceLine) {
     sourceLine = -1;
-    return {};
+    if (!listing_ || !project_.State().ProjectOpen)
+        return {};
+    listing_->SetListingPath(listingPath_ ? listingPath_() : std::string());
+    int32_t found = -1;
+    std::string file = listing_->SourceNearListingLine(listingLine, found);
+    sourceLine = found;
+    return file;
 }
 
 std::unique_ptr<ListingSwitch> MainFrameBuildService::AssemblerListings() const {

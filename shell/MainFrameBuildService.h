@@ -40,6 +40,9 @@ public:
     // information.
     void Attach(DocumentsIf& documents, std::function<void(bool running)> sessionChanged = {},
                 BuildPaneModel* pane = nullptr, BuildListOwnerIf* listOwner = nullptr);
+    // The listing queries over the debug information the build pane loads, and where the open
+    // project's linked listing lies; until attached the linked listing has no lines.
+    void AttachListing(CStep* listing, std::function<std::string()> listingPath);
     // Where builds find the configuration's board for its user defines; null: none.
     void SetBoardList(const BoardListIf* boards);
     // Where the post-link step asks for the "Auto Document Project" setting at each build;
@@ -117,6 +120,8 @@ private:
     std::function<std::optional<ProjectSearchRequest>()> askFindInFiles_;
     std::function<void()> showPane_;
     StandaloneMemoryUse standaloneUse_;
+    CStep* listing_ = nullptr;
+    std::function<std::string()> listingPath_;
 };
 
 } // namespace qor

@@ -39,6 +39,8 @@ public:
     virtual std::string AssemblerProjectFolder() const = 0;
     virtual void OpenAssemblerProject(const std::string& path) = 0;
     virtual void CloseAssemblerProject() = 0;
+    // A document is closing: an assembler source closes the assembler project.
+    virtual void OnAssemblerSourceClosed(const std::string& path) = 0;
     // Whether the program symbol directory holds modules (a stand-alone program was assembled).
     virtual bool SymbolDirectoryHasModules() const = 0;
 };

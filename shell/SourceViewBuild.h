@@ -53,6 +53,8 @@ public:
 
     // The stand-alone program's symbols, for the look-ups between source and listing.
     const ProgramSymbolDirectory& Directory() const { return directory_; }
+    // The assembler project's browse information fills and empties it too.
+    ProgramSymbolDirectory& Directory() { return directory_; }
     bool HasModules() const { return directory_.GetModuleCount() > 0; }
     // The listing the last stand-alone build opened; empty before one.
     const std::string& LinkedListing() const { return linkedListing_; }

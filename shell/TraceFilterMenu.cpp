@@ -1,5 +1,6 @@
 // Groups become sub-menus only when there is more than one of them; a group whose statements are
-// partly enabled says so with " *" behind its name.
+// partly enabled says so with " *" behind its name. Statements beyond the id ranges are left out
+// of the menu (a group's commands still reach them).
 #include "shell/TraceFilterMenu.h"
 
 #include "common/TextHelpers.h"
@@ -10,6 +11,10 @@
 namespace qor {
 namespace {
 
+bool HasCommands(size_t index) {
+    return index < static_cast<size_t>(TraceMenuId::RangeSize);
+}
+
 // The statements of one run (indexes first..last-1), sorted by name without regard to case.
 std::vector<PopupItem> RunItems(const std::vector<TraceStatementRow>& statements, size_t first, size_t last) {
     std::vector<size_t> order(last - first);
@@ -18,8 +23,9 @@ std::vector<PopupItem> RunItems(const std::vector<TraceStatementRow>& statements
                      [&](size_t a, size_t b) { return StrCompareNoCase(statements[a].name, statements[b].name) < 0; });
     std::vector<PopupItem> items;
     for (size_t index : order)
-        items.push_back(PopupCommand(TraceMenuId::Statement + static_cast<int>(index), statements[index].name,
-                                     statements[index].enabled));
+        if (HasCommands(index))
+            items.push_back(PopupCommand(TraceMenuId::Statement + static_cast<int>(index), statements[index].name,
+                                         statements[index].enabled));
     return items;
 }
 
@@ -38,7 +44,8 @@ int CountGroups(const std::vector<TraceStatementRow>& statements) {
 
 std::vector<PopupItem> FilterItems(const std::vector<TraceStatementRow>& statements, int selected) {
     std::vector<PopupItem> items;
-    if (selected >= 0 && static_cast<size_t>(selected) < statements.size()) {
+    if (selected >= 0 && static_cast<size_t>(selected) < statements.size() &&
+        HasCommands(static_cast<size_t>(selected))) {
         const TraceStatementRow& row = statements[static_cast<size_t>(selected)];
         items.push_back(PopupCommand(TraceMenuId::Statement + selected, row.name, row.enabled));
         items.push_back(PopupCommand(TraceMenuId::OnlyStatement + selected, "Only " + row.name));
@@ -47,7 +54,7 @@ std::vector<PopupItem> FilterItems(const std::vector<TraceStatementRow>& stateme
     items.push_back(PopupCommand(TraceMenuId::EnableAll, "Enable all"));
     items.push_back(PopupSeparator());
     const bool subMenus = CountGroups(statements) > 1;
-    for (size_t first = 0; first < statements.size();) {
+    for (size_t first = 0; first < statements.size() && HasCommands(first);) {
         size_t last = first + 1;
         while (last < statements.size() && statements[last].group == statements[first].group)
             ++last;

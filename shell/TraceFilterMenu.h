@@ -11,6 +11,9 @@ namespace qor {
 
 namespace TraceMenuId {
 inline constexpr int SaveTrace = 32885;
+// Each range below holds this many ids: statements from this index on have no commands of
+// their own, as their ids would fall into the next range.
+inline constexpr int RangeSize = 256;
 inline constexpr int Statement = 5000;     // + statement index: toggles the statement
 inline constexpr int OnlyStatement = 5300; // + statement index: only this statement
 inline constexpr int DisableAll = 5998;

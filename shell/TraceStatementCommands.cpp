@@ -8,10 +8,8 @@ namespace qor {
 
 namespace {
 
-constexpr CommandId RangeSize = 256;
-
 bool InRange(CommandId id, int base) {
-    return id >= CommandId(base) && id < CommandId(base) + RangeSize;
+    return id >= CommandId(base) && id < CommandId(base) + CommandId(TraceMenuId::RangeSize);
 }
 
 // Statement i and the statements after it while they share its group.

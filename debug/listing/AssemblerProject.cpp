@@ -3,7 +3,7 @@
 
 #include "common/Paths.h"
 #include "common/TextHelpers.h"
-#include "debug/target/ITargetAccess.h"
+#include "debug/target/TargetBreakpointList.h"
 #include "debug/views/WatchPaneIf.h"
 #include "platform/DocumentsIf.h"
 #include "project/ProjectFileList.h"
@@ -80,20 +80,23 @@ void AssemblerProject::ShowProjectSymbols() {
 void AssemblerProject::Shut(const std::string& closingDocument) {
     services_.host.SaveBrowseInfo(dapPath_);
     services_.host.ForgetLocatedView();
+    // Closed before its documents go: a source among them closing calls back here, and must
+    // find nothing left to shut.
+    const std::string stem = folder_ + name_;
+    name_.clear();
+    folder_.clear();
+    dapPath_.clear();
     std::vector<std::string> documents = services_.host.BrowseDocuments();
-    documents.push_back(folder_ + name_ + ".lst");
-    documents.push_back(folder_ + name_ + ".lis");
+    documents.push_back(stem + ".lst");
+    documents.push_back(stem + ".lis");
     for (const std::string& path : documents) {
         std::string open = services_.documents.FindDocument(path);
         if (open.empty() || (!closingDocument.empty() && IsSameProjectPath(open, closingDocument)))
             continue;
         services_.documents.CloseDocument(open);
     }
-    name_.clear();
-    folder_.clear();
-    dapPath_.clear();
-    // The session is over: the target keeps no breakpoint words to restore.
-    services_.target.ClearBreakpoints(false);
+    // The session is over: no breakpoint word is left in a target to restore.
+    services_.breakpoints.Clear();
     services_.host.ClearBrowseLists();
 }
 

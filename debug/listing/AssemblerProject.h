@@ -9,7 +9,7 @@
 namespace qor {
 
 class DocumentsIf;
-class ITargetAccess;
+class TargetBreakpointList;
 class WatchPaneIf;
 
 // What the assembler project asks of the main frame around it.
@@ -39,7 +39,8 @@ public:
 struct AssemblerProjectServices {
     AssemblerProjectHostIf& host;
     DocumentsIf& documents;
-    ITargetAccess& target;
+    // The Kyv breakpoints, which the target access keeps while a session runs.
+    TargetBreakpointList& breakpoints;
     WatchPaneIf& watch;
 };
 

@@ -1,6 +1,8 @@
 #include "shell/wx/CBuildPane.h"
 
 #include "debugviews/CDumpStack.h"
+#include "debugviews/CDumpTrace.h"
+#include "platform/wx/WxCommandIds.h"
 #include "platform/wx/WxFileChooser.h"
 #include "platform/wx/WxText.h"
 #include "shell/DroppedFiles.h"
@@ -139,8 +141,11 @@ CBuildPane::CBuildPane(wxWindow* parent, BuildPaneHostIf& host, PromptIf& prompt
     Bind(wxEVT_CONTEXT_MENU, &CBuildPane::OnContextMenu, this);
     Bind(wxEVT_DROP_FILES, &CBuildPane::OnDropFiles, this);
     callStack_->Bind(wxEVT_LIST_ITEM_SELECTED, &CBuildPane::OnCallStackRowClicked, this);
+    // The pop-up menus carry the commands under their wx ids.
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { SaveCallStack(); }, SaveStackCommand);
+        wxEVT_MENU, [this](wxCommandEvent&) { SaveCallStack(); }, ToWxId(SaveStackCommand));
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { SaveTrace(); }, ToWxId(TraceMenuId::SaveTrace));
 }
 
 void CBuildPane::FillFindResults(const std::vector<std::string>& lines, int selection) {
@@ -182,6 +187,13 @@ void CBuildPane::SaveCallStack() {
     }
     WxFileChooser chooser(this);
     CDumpStack().SaveAsHtml(chooser, prompt_, project_.ProjectFolder(), FromWx(projectName_->GetValue()), rows);
+}
+
+void CBuildPane::SaveTrace() {
+    WxFileChooser chooser(this);
+    CDumpTrace(traceColumnTitles ? traceColumnTitles() : std::vector<std::string>{})
+        .SaveAsHtml(chooser, prompt_, project_.ProjectFolder(), FromWx(projectName_->GetValue()),
+                    traceRows ? traceRows() : ListRows{});
 }
 
 // A removed Trace page is still a child of the notebook and goes with it.

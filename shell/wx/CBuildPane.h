@@ -7,6 +7,7 @@
 #pragma once
 #include "build/BuildList.h"
 #include "build/CallStackFrame.h"
+#include "debugviews/HtmlTemplateWriter.h"
 #include "shell/BuildPaneModel.h"
 #include "shell/MainFrameServices.h"
 #include "shell/TraceFilterMenu.h"
@@ -83,6 +84,11 @@ public:
     void FillCallStackList();
     // "Save stack to file...": the list as an HTML page in the project folder.
     void SaveCallStack();
+    // The Trace tab's rows and column titles, which the trace component gives, and "Save trace
+    // to file...", which writes them as an HTML page in the project folder.
+    std::function<ListRows()> traceRows;
+    std::function<std::vector<std::string>()> traceColumnTitles;
+    void SaveTrace();
 
     // BuildListOwnerIf
     BuildListIf* FindList(int controlId) override;

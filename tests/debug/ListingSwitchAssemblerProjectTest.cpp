@@ -1,10 +1,10 @@
 // The stand-alone assembler project: its names, what opening it reads and shows, and what
 // closing it (by command or by closing its source) saves, closes and forgets.
 #include "debug/listing/AssemblerProject.h"
+#include "debug/target/TargetBreakpointList.h"
 #include "tests/build/support/RecordingDocuments.h"
 #include "tests/debug/support/FakeDebugViews.h"
 #include "tests/debug/support/ListingDoubles.h"
-#include "tests/debug/support/RecordingTargetAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +25,16 @@ protected:
         host.browseDocuments = {"/work/demo.s", "/work/inc/defs.inc"};
         for (const char* path : {"/work/demo.s", "/work/inc/defs.inc", "/work/demo.lis", "/work/other.c"})
             documents.Add(path);
-        target.AddListingBreakpoint(0x400, 12);
+        breakpoints.AddListing(0x400, 12);
         host.calls.clear();
         watch.calls.clear();
     }
 
     test::RecordingAssemblerProjectHost host;
     test::RecordingDocuments documents;
-    test::RecordingTargetAccess target;
+    TargetBreakpointList breakpoints;
     test::FakeWatchPane watch;
-    AssemblerProject project{{host, documents, target, watch}};
+    AssemblerProject project{{host, documents, breakpoints, watch}};
 };
 
 TEST_F(ListingSwitchAssemblerProject, ASourceOpenedAloneBecomesTheProject) {
@@ -92,8 +92,7 @@ TEST_F(ListingSwitchAssemblerProject, CloseCommandClosesEverythingWithoutTargetT
     EXPECT_EQ(host.calls, (Calls{"StopDebugSession", "HideWatchPane", "SaveBrowseInfo /work/demo.dap",
                                  "ForgetLocatedView", "ClearBrowseLists", "ResetProjectTitle"}));
     EXPECT_EQ(documents.calls, (Calls{"close /work/demo.s", "close /work/inc/defs.inc", "close /work/demo.lis"}));
-    EXPECT_EQ(target.Calls(), Calls{"ClearBreakpoints 0"});
-    EXPECT_EQ(target.CountBreakpoints(std::nullopt), 0);
+    EXPECT_EQ(breakpoints.Count(std::nullopt), 0);
     EXPECT_FALSE(project.IsOpen());
     EXPECT_FALSE(project.CanClose());
     EXPECT_EQ(project.Name(), "");
@@ -118,8 +117,32 @@ TEST_F(ListingSwitchAssemblerProject, ClosingTheSourceClosesTheProjectButNotItsT
                                  "ForgetLocatedView", "ClearBrowseLists"}));
     // The closing document is its caller's to close.
     EXPECT_EQ(documents.calls, (Calls{"close /work/inc/defs.inc", "close /work/demo.lis"}));
-    EXPECT_EQ(target.Calls(), Calls{"ClearBreakpoints 0"});
+    EXPECT_EQ(breakpoints.Count(std::nullopt), 0);
     EXPECT_FALSE(project.IsOpen());
+}
+
+// Closing the project's documents closes its other sources, and each of them reports its own
+// closing while the first is still being handled.
+TEST_F(ListingSwitchAssemblerProject, ASourceClosedWhileTheProjectShutsDoesNotShutItAgain) {
+    struct CallingBackDocuments : test::RecordingDocuments {
+        AssemblerProject* project = nullptr;
+        bool CloseDocument(const std::string& path) override {
+            project->OnSourceClosed(path);
+            return RecordingDocuments::CloseDocument(path);
+        }
+    } closing;
+    AssemblerProject shutting{{host, closing, breakpoints, watch}};
+    closing.project = &shutting;
+    shutting.Open("/work/demo.s");
+    host.browseDocuments = {"/work/demo.s", "/work/fir.s"};
+    closing.Add("/work/demo.s");
+    closing.Add("/work/fir.s");
+    host.calls.clear();
+    shutting.Close();
+    EXPECT_EQ(host.calls, (Calls{"HideWatchPane", "SaveBrowseInfo /work/demo.dap", "ForgetLocatedView",
+                                 "ClearBrowseLists", "ResetProjectTitle"}));
+    EXPECT_EQ(closing.calls, (Calls{"close /work/demo.s", "close /work/fir.s"}));
+    EXPECT_FALSE(shutting.IsOpen());
 }
 
 TEST_F(ListingSwitchAssemblerProject, AnyAssemblerSourceInAnyCaseCloses) {
@@ -140,7 +163,7 @@ TEST_F(ListingSwitchAssemblerProject, ALoadedProjectFileOutranksTheAssemblerProj
     project.OnSourceClosed("/work/demo.s");
     EXPECT_EQ(host.calls, Calls{"HideWatchPane"});
     EXPECT_TRUE(documents.calls.empty());
-    EXPECT_TRUE(target.Calls().empty());
+    EXPECT_EQ(breakpoints.Count(std::nullopt), 1);
 }
 
 TEST_F(ListingSwitchAssemblerProject, ShowProjectSymbolsFillsTheWatchPane) {

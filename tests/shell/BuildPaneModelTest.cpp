@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace qor {
 namespace {
 
@@ -169,6 +171,46 @@ TEST(BuildPaneModel, TraceFilterIsAbsentBeforeASessionOrWithoutStatements) {
   EXPECT_EQ(TraceTabMenu({}, -1, 4).size(), 1u);
   // A selection beyond the table names no statement.
   EXPECT_EQ(TraceTabMenu(GroupedStatements(), 9, 4)[1].items[0].id, 5998);
+}
+
+// Ids of one range would run into the next one from statement 256 on (5000 + 300 is "Only" of
+// statement 0): such statements get no commands of their own, and every id offered names the
+// statement it is shown for.
+TEST(BuildPaneModel, TraceFilterOffersNoIdBeyondItsRange) {
+  std::vector<TraceStatementRow> statements;
+  for (int i = 0; i < 700; ++i)
+    statements.push_back({"s" + std::to_string(i), true, i < 100 ? "first" : i < 260 ? "second" : "third"});
+  for (int selected : {5, 255, 256, 699}) {
+    const std::vector<PopupItem> menu = TraceTabMenu(statements, selected, 4);
+    ASSERT_EQ(menu.size(), 2u);
+    std::vector<std::string> groups;
+    int toggles = 0;
+    std::function<void(const std::vector<PopupItem>&)> walk = [&](const std::vector<PopupItem>& items) {
+      for (const PopupItem& item : items) {
+        if (item.kind == PopupItem::Kind::SubMenu) {
+          groups.push_back(item.text);
+          walk(item.items);
+          continue;
+        }
+        if (item.kind != PopupItem::Kind::Command) continue;
+        for (int base : {5000, 5300, 6000, 6300, 6600}) {
+          if (item.id < base || item.id >= base + 300) continue;
+          const int index = item.id - base;
+          EXPECT_LT(index, 256) << item.text;
+          if (base == 5000) {
+            EXPECT_EQ(item.text, statements[static_cast<size_t>(index)].name);
+            ++toggles;
+          }
+          if (base == 5300) {
+            EXPECT_EQ(item.text, "Only " + statements[static_cast<size_t>(index)].name);
+          }
+        }
+      }
+    };
+    walk(menu[1].items);
+    EXPECT_EQ(groups, (std::vector<std::string>{"first", "second"})) << selected;
+    EXPECT_EQ(toggles, 256 + (selected < 256 ? 1 : 0)) << selected;
+  }
 }
 
 struct BuildPaneModelPane : ::testing::Test {

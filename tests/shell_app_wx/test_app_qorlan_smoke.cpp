@@ -274,6 +274,31 @@ TEST(QorlanSmoke, HiddenToolbarAndColouredTabsStayAcrossARestart) {
   EXPECT_TRUE(IsPng(q.Screenshot()));
 }
 
+// The output pane of assembler projects in the frame: a build of the program opened alone shows
+// its lines on the Build tab; the next start reopens the program from its browse file on the
+// Project tab.
+TEST(AsmOutputPaneGui, TheFrameShowsTheAssemblerProjectAndItsBuild) {
+  QOR_REQUIRE_DISPLAY();
+  QorlanRun q("asm-output");
+  std::string program = q.Home() + "prog.src";
+  std::ofstream(program, std::ios::binary) << "\tORG 0x400\r\nstart\tLI R1,5\r\n\tNOSUCH R2\r\n";
+  RunResult built = q.Start({program, "--command=32816"});
+  ASSERT_EQ(built.exitCode, 0);
+  EXPECT_TRUE(Has(built, "pane output")) << ::testing::PrintToString(built.report);
+  EXPECT_TRUE(Has(built, "output-tab Build"));
+  EXPECT_TRUE(std::any_of(built.report.begin(), built.report.end(), [](const std::string& line) {
+    return line.rfind("output !E prog.src(3)", 0) == 0;
+  })) << ::testing::PrintToString(built.report);
+  EXPECT_TRUE(IsPng(q.Screenshot()));
+  ASSERT_TRUE(fs::exists(q.Home() + "prog.dap"));
+
+  RunResult reopened = q.Start({program});
+  ASSERT_EQ(reopened.exitCode, 0);
+  EXPECT_TRUE(Has(reopened, "pane output")) << ::testing::PrintToString(reopened.report);
+  EXPECT_TRUE(Has(reopened, "output-tab Project"));
+  EXPECT_TRUE(Has(reopened, "output prog.src"));
+}
+
 TEST(QorlanMenus, EveryCommandOfTheTablesHasAWindowId) {
   std::function<void(const std::vector<MenuItem>&)> walk = [&](const std::vector<MenuItem>& items) {
     for (const MenuItem& item : items) {

@@ -50,7 +50,10 @@ void CMainFrame::AddBuildCommands() {
         if (panes_)
             panes_->Show(BuildPane, true);
         buildPane_->Model().ShowBuildTab();
+        if (assemblerProject_)
+            assemblerProject_->ProgramBuilt(result);
     };
+    parts.browse = [this] { return assemblerProject_ ? assemblerProject_->Browse() : nullptr; };
     sourceBuild_ = std::make_unique<SourceViewBuild>(std::move(parts));
     build_.SetFindInFilesWindows(
         [this]() -> std::optional<ProjectSearchRequest> {

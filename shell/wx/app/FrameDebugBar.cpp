@@ -54,7 +54,7 @@ void FrameDebugBar::Attach(const FrameDebugBarParts& parts, wxWindow* barParent,
     watch1_ = std::make_unique<WatchTreeModel>(*watchEnvironment_, true);
     watch2_ = std::make_unique<WatchTreeModel>(*watchEnvironment_, true);
     pane_ = std::make_unique<ProjectPaneModel>(
-        ProjectPaneServices{*host_, symbols_, parts.documents, *views_, parts.prompt});
+        ProjectPaneServices{*host_, parts.symbols, parts.documents, *views_, parts.prompt});
     pane_->SetWatchLists(watch1_.get(), watch2_.get());
     bar_ = std::make_unique<DebugBarModel>(DebugBarServices{parts.shell, parts.prompt, parts.timers});
     bar_->Hooks().refreshWatch = [this] { pane_->RefreshWatch(); };

@@ -40,6 +40,8 @@ struct FrameDebugBarParts {
     FrameProjectIf& project;
     const ProjectModel& model;
     DebugInfo& info;
+    // The program symbol directory of the stand-alone program, which the output pane lists.
+    const ProgramSymbolDirectory& symbols;
     std::function<bool(const std::string&)> openDocument;
     std::function<CQorView*()> activeView;
 };
@@ -77,12 +79,12 @@ public:
 
     DebugBarModel* Bar() { return bar_.get(); }
     ProjectPaneModel* Pane() { return pane_.get(); }
-    // The program symbol directory the output pane lists.
-    ProgramSymbolDirectory& Symbols() { return symbols_; }
+    // The output pane's two watch lists.
+    WatchTreeModel* FirstWatch() { return watch1_.get(); }
+    WatchTreeModel* SecondWatch() { return watch2_.get(); }
 
 private:
     DebugBarService service_;
-    ProgramSymbolDirectory symbols_;
     std::unique_ptr<FrameProjectPaneHost> host_;
     std::unique_ptr<FrameSourceViews> views_;
     std::unique_ptr<WatchEnvironment> watchEnvironment_;

@@ -88,12 +88,7 @@ void FrameDocuments::BoardDefinitionSaved(const std::string& path) {
 }
 
 void FrameDocuments::SourceClosing(const std::string& path) {
-  const std::string program = project_.AssemblerProjectName();
-  if (project_.ProjectOpen() || program.empty()) return;
-  const std::string stem = project_.AssemblerProjectFolder() + program;
-  if (!IsSameFile(path, stem + ".src") && !IsSameFile(path, stem + ".s")) return;
-  StopDebugSession();
-  project_.CloseAssemblerProject();
+  project_.OnAssemblerSourceClosed(path);
 }
 
 void FrameDocuments::OfferRecentFile(const std::string& path) {

@@ -62,6 +62,8 @@ CMainFrame::CMainFrame(CQorApp& app, CommandRouter& router)
 
 CMainFrame::~CMainFrame() {
   app_.ForgetMainFrame();
+  // Documents closing below must not reach the assembler project over parts already gone.
+  project_.AttachAssemblerProject(nullptr);
   bridge_.reset();
   frameCommands_.reset();
   listingParts_.reset();
@@ -181,6 +183,7 @@ bool CMainFrame::Create() {
   AttachDebugViews();
   AttachTargetTools();
   AttachDebugBar();
+  AttachAssemblerProject();
   bridge_ = std::make_unique<WxCommandBridge>(this, router_);
   std::vector<std::string> refusedKeys;
   SetAcceleratorTable(BuildAcceleratorTable(FrameKeys(), refusedKeys));
@@ -412,8 +415,11 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
 
   timers_.KillTimer(this, UpdateCheckTimerId);
   // A hidden frame gets no more idle updates of its menus and tools, which would reach the
-  // command handlers being taken down here.
+  // command handlers being taken down here. Closing the assembler project's documents above can
+  // leave the frame shown to GTK for one more idle pass, so update events stop for every window
+  // not asking for them: the program is ending.
   Hide();
+  wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
   bridge_.reset();
   frameCommands_.reset();
   listingParts_.reset();
@@ -542,6 +548,10 @@ std::vector<std::string> CMainFrame::DescribeForReport() {
   if (panes_)
     for (const char* pane : {DebugBarPane, OutputPane, BuildPane})
       if (panes_->IsShown(pane)) lines.push_back(std::string("pane ") + pane);
+  if (ProjectPaneModel* output = debugBar_->Pane(); output && panes_ && panes_->IsShown(OutputPane)) {
+    lines.push_back("output-tab " + output->TabTitles()[static_cast<size_t>(output->CurrentTab())]);
+    for (const std::string& line : output->ListLines()) lines.push_back("output " + line);
+  }
   if (projectServices_)
     for (const std::string& item : projectServices_->DescribeTree()) lines.push_back("tree " + item);
   if (buildPane_) {

@@ -14,6 +14,7 @@
 #include "platform/wx/WxTimerHost.h"
 #include "project/ProjectModel.h"
 #include "shell/BuildPaneDocuments.h"
+#include "shell/DebugBarAdapter.h"
 #include "shell/MainFrameMenus.h"
 #include "shell/MainFrameBuildService.h"
 #include "shell/MainFrameModifiedCheck.h"
@@ -23,6 +24,7 @@
 #include "shell/FrameShell.h"
 #include "shell/DocumentationToolsServiceIf.h"
 #include "shell/FolderMenu.h"
+#include "shell/FrameAssemblerProject.h"
 #include "shell/MainFrameServices.h"
 #include "shell/ProjectCommands.h"
 #include "shell/RecentProjectMenu.h"
@@ -98,7 +100,8 @@ public:
   void SetStatusProgress(int32_t position);
 
   // What the window shows, as lines: "menu <title>", "checked <menu>/<item>" for each checked
-  // item, "tab <title>", "pane <name>" for each shown pane, "build <line>" for each line of the
+  // item, "tab <title>", "pane <name>" for each shown pane, "output-tab <title>" and "output
+  // <line>" for the tab and list of a shown output pane, "build <line>" for each line of the
   // build list, "status <text>".
   std::vector<std::string> DescribeForReport();
 
@@ -140,6 +143,10 @@ private:
   // The Wyx debug bar and the output pane of assembler projects in their panes
   // (MainFrameDebugBar.cpp).
   void AttachDebugBar();
+  // The listing queries over the build pane's debug information, and the stand-alone assembler
+  // project over the output pane (MainFrameListing.cpp).
+  void AttachListingQueries();
+  void AttachAssemblerProject();
   void PostClose(CQorDoc* document);
   // Loads a built-in key or a configuration file; when it loaded, it becomes "EditStyle" and
   // every open view shows it.
@@ -200,6 +207,9 @@ private:
   CSymbolListView* watchView_ = nullptr; // on the build pane's Watch page
   std::unique_ptr<WxTargetToolWindows> targetWindows_;
   std::unique_ptr<TargetToolCommands> targetTools_;
+  DebugBarAdapter debugBarState_;
+  std::unique_ptr<CStep> listing_;
+  std::unique_ptr<FrameAssemblerProject> assemblerProject_;
   std::unique_ptr<WxCommandBridge> bridge_;
   StatusProgressWindow* progressWindow_ = nullptr;
   FrameMenuId menuId_ = FrameMenuId::NoDocument;

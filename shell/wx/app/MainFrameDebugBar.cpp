@@ -9,7 +9,7 @@ namespace qor {
 
 void CMainFrame::AttachDebugBar() {
     debugBar_->Attach(FrameDebugBarParts{*debugShell_, prompt_, timers_, sources_->Engines(), project_, model_,
-                                         buildPane_->Model().Debug().Info(),
+                                         buildPane_->Model().Debug().Info(), sourceBuild_->Directory(),
                                          [this](const std::string& path) { return app_.OpenDocumentFile(path) != 0; },
                                          [this] { return sources_ ? sources_->ActiveView() : nullptr; }},
                       panes_->PaneWindow(DebugBarPane), panes_->PaneWindow(OutputPane));

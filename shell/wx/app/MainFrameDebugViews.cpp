@@ -12,12 +12,14 @@ namespace qor {
 void CMainFrame::AttachDebugViews() {
     BuildPaneModel& pane = buildPane_->Model();
     locationChooser_ = std::make_unique<WxLocationChooser>(this, [this] { return project_.ProjectFolder(); });
+    AttachListingQueries();
     debugShell_ = std::make_unique<FrameShell>(
         FrameShellParts{*listingParts_, model_, pane.Debug(), projectServices_->Histories(), *locationChooser_,
                         [this](int32_t total) { BeginStatusProgress(total); },
                         [this](int32_t position) { SetStatusProgress(position); }});
     CBuildDebuggerServices services;
     services.refreshDebugViews = [&pane](bool withStack) { pane.RefreshDebugViews(withStack); };
+    services.listing = listing_.get();
     buildHooks_ = std::make_unique<CBuildHooks>(pane.Debug(), std::move(services));
 
     watchEnvironment_ = std::make_unique<WatchEnvironment>(pane.Debug().Info());

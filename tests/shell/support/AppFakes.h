@@ -62,6 +62,9 @@ public:
     calls.push_back("CloseAssemblerProject");
     programName.clear();
   }
+  void OnAssemblerSourceClosed(const std::string& path) override {
+    calls.push_back("OnAssemblerSourceClosed " + path);
+  }
   bool SymbolDirectoryHasModules() const override { return symbolModules; }
 };
 
