@@ -46,26 +46,30 @@ const FlashDeviceEntry* FlashDriverSet::SelectDetectedDevice(FlashDriverIf& cont
     if (const DetectedMemory* chosen = Choose(context, list.Entries())) {
         context.ShowStartAddress(static_cast<int>(chosen->base));
         context.Window().Select(chosen->base);
-        switch (chosen->device->kind) {
-        case FlashDeviceKind::Qspi:
-            if (chosen->base == MpQspiPort)
-                ReadQspiId(context, mpQspi_, false);
-            else
-                ReadQspiId(context, qspi_, true);
+        if (chosen->device->kind == FlashDeviceKind::Qspi || chosen->device->kind == FlashDeviceKind::Nand) {
+            IdentifyAgain(context, profile, *chosen);
             device = chosen->device;
-            break;
-        case FlashDeviceKind::Nand:
-            profile.sizeB = NandSizeCode(NandKiB(nand_.Parameters()));
-            device = chosen->device;
-            break;
-        default:
+        } else {
             device = ProbeParallelAt(context, chosen->base);
-            break;
         }
     }
     context.ShowStartAddress(shown);
     target_ = savedTarget;
     return device;
+}
+
+bool FlashDriverSet::IdentifyAgain(FlashDriverIf& context, TargetProfile& profile, const DetectedMemory& entry) {
+    switch (entry.device->kind) {
+    case FlashDeviceKind::Qspi:
+        if (entry.base == MpQspiPort)
+            return ReadQspiId(context, mpQspi_, false) != 0;
+        return ReadQspiId(context, qspi_, true) != 0;
+    case FlashDeviceKind::Nand:
+        profile.sizeB = NandSizeCode(NandKiB(nand_.Parameters()));
+        return true;
+    default:
+        return true;
+    }
 }
 
 const FlashDeviceEntry* FlashDriverSet::SelectQspiPortDevice(FlashDriverIf& context, bool dualAllowed, bool singleBit) {

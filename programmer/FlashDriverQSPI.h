@@ -67,6 +67,8 @@ public:
     uint32_t GetDeviceSize() const override;
 
     bool Dual() const { return dual_; }
+    // The last identification or selection uses one data line.
+    bool SingleBit() const { return singleBit_; }
     bool Identified() const { return identified_; }
     int ControllerRegister() const { return controller_; }
     // Ends of the erase units in KiB of one device.

@@ -90,6 +90,10 @@ public:
     // Detection, then the user's choice among several devices (DeviceChoice.cpp): the device,
     // or null when nothing answered or the choice was dismissed.
     const FlashDeviceEntry* SelectDetectedDevice(FlashDriverIf& context, TargetProfile& profile);
+    // A detected entry identified once more where it sits (the window at its base): a QSPI
+    // device reads its id again through its port's driver, quad first, then single-bit (false
+    // when neither answers); a NAND device sets the profile's port-B size code.
+    bool IdentifyAgain(FlashDriverIf& context, TargetProfile& profile, const DetectedMemory& entry);
     // The same over the QSPI ports of a Cxxx chip; null on other families.
     const FlashDeviceEntry* SelectQspiPortDevice(FlashDriverIf& context, bool dualAllowed, bool singleBit);
 

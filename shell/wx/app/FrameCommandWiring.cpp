@@ -1,9 +1,10 @@
 // The frame's command map (shell/FrameCommands.h) wired to the frame's windows and state, and
 // the windows it opens: the find tools, the document navigator and the About box.
 //
-// The documentation tools run the Float Helper and Table Helper windows. The program has no
-// engine yet for the debugger, the debugger views or device programming: their services stay
-// unset, so their commands are shown disabled and a scripted run reports them as not available.
+// The documentation tools run the Float Helper and Table Helper windows; device programming runs
+// the programmer and the board-definition writer (MainFrameProgrammer.cpp). The program has no
+// engine yet for the debugger: its service stays unset, so its commands are shown disabled and a
+// scripted run reports them as not available.
 #include "common/Paths.h"
 #include "common/VersionInfo.h"
 #include "platform/DetachedLaunch.h"
@@ -62,6 +63,7 @@ void CMainFrame::AddFrameCommands() {
     parts.startTool = [this](CommandId id) { toolsMenu_.OpenToolsItem(id, LaunchDetached); };
     toolsService_ = std::make_unique<WxDocumentationTools>(this, app_.Profile(), prompt_);
     parts.tools = toolsService_.get();
+    parts.programmer = DeviceProgramming();
     parts.pasteIntoActiveView = [this] {
         if (CQorView* view = sources_ ? sources_->ActiveView() : nullptr)
             view->PasteAndSyncBreakpoints();

@@ -22,6 +22,7 @@
 #include "shell/FrameCommands.h"
 #include "shell/FrameProject.h"
 #include "shell/FrameShell.h"
+#include "shell/DeviceProgrammingServiceIf.h"
 #include "shell/DocumentationToolsServiceIf.h"
 #include "shell/FolderMenu.h"
 #include "shell/FrameAssemblerProject.h"
@@ -140,6 +141,8 @@ private:
   // (MainFrameDebugViews.cpp).
   void AttachDebugViews();
   void AttachTargetTools();
+  // The programmer dialog, device-list export and board detection (MainFrameProgrammer.cpp).
+  DeviceProgrammingServiceIf* DeviceProgramming();
   // The Wyx debug bar and the output pane of assembler projects in their panes
   // (MainFrameDebugBar.cpp).
   void AttachDebugBar();
@@ -196,6 +199,7 @@ private:
   ToolsMenu toolsMenu_;
   // The Float Helper and Table Helper behind the Tools commands.
   std::unique_ptr<DocumentationToolsServiceIf> toolsService_;
+  std::unique_ptr<DeviceProgrammingServiceIf> programmerService_;
   // Made on first use and kept (hidden when closed) for the run; children of the frame.
   CDocFindDlg* findDialog_ = nullptr;
   CDocReplaceDlg* replaceDialog_ = nullptr;

@@ -63,11 +63,17 @@ void KyvSimQspi::HookRegisters() {
           if (i == 0) {
             EndTransfer();
             phase_ = Phase::Armed;
+          } else if (i == 2 && !(value & OpenBit) && (r_[3] & BusyBit)) {
+            // R0 to R2 written after R3 with bit 15: memory-mapped reading with that command.
+            EndTransfer();
+            phase_ = Phase::Mapped;
           } else if (i == 2 && !(value & OpenBit) && (phase_ == Phase::Reading || phase_ == Phase::Writing)) {
             EndTransfer();
           } else if (i == 3 && (value & BusyBit)) {
             EndTransfer();
             phase_ = Phase::Mapped;
+          } else if (i == 3 && phase_ == Phase::Mapped) {
+            phase_ = Phase::Armed; // R0 to R2 set up a transfer after all
           }
           r_[static_cast<size_t>(i)] = value;
           return value;

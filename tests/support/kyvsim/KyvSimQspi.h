@@ -8,7 +8,9 @@
 // byte, with an address taken from the accessed word (R0's low byte 3 or 11) and data when R2
 // has a data phase (bits 3-4), two bytes a word for a page program of a single device, else one
 // byte per lane. R2 written with bit 10 clear, a new R0 or a write during a read transfer end
-// it. R3 with bit 15 set turns memory-mapped reading on. These readings of the registers are
+// it. R3 with bit 15 set turns memory-mapped reading on, and so does R2 written without bit 10
+// while R3 has bit 15 (R0 to R2 written after R3); R3 then written without bit 15 makes it the
+// transfer R0 to R2 describe. These readings of the registers are
 // this model's assumptions, made to agree with the host's table of register values.
 //
 // The window: controller 96 below 0x40000000, 100 from there to 0xC0000000, 104 above (swapped
