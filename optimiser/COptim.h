@@ -94,6 +94,9 @@ public:
     static void HelperRegisters(const std::string& name, std::array<int, 8>& regs);
     // R1-R3 form one class, R0 and R4-R7 the other.
     static bool SameRegisterClass(int a, int b);
+    // The line and the next copy one register pair into another, word by word (LW R0,R2; LW R1,R3
+    // or the high words first): on Cxxx chips one 32-bit move.
+    bool IsRegisterPairLw(int index);
 
     // ---- Regions and labels --------------------------------------------------------------------
 
@@ -189,6 +192,9 @@ public:
     // PUSH/POP pairs around code that leaves the register alone go; a POP into another register
     // becomes LW from the pushed one.
     void RemovePushPop();
+    // Register-to-register copies made needless by renaming: the uses after the copy read the
+    // source instead, or the line that produced the source writes the destination directly.
+    void RemoveRegisterCopies();
     // Loads nobody reads and stores loaded straight back; with secondWalk, lines the register
     // following finds redundant, known small constants loaded immediately, and a frame-address
     // load of R3 with one use folded into LXS/STXS.

@@ -127,7 +127,7 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::RegisterFollow, "register-follow", S::Region, RunRegisterFollow, nullptr, "register following"},
     {PassId::XPush, "xpush", S::Region, nullptr, nullptr, "XPUSH/XPUSHI rewriting"},
     {PassId::PushPop, "push-pop", S::Function, RunAndCompare<&COptim::RemovePushPop>, nullptr, "push/pop removal"},
-    {PassId::RegisterCopies, "register-copies", S::Function, nullptr, nullptr, "LW Ri,Rj removal"},
+    {PassId::RegisterCopies, "register-copies", S::Function, RunAndCompare<&COptim::RemoveRegisterCopies>, nullptr, "LW Ri,Rj removal"},
     {PassId::CxxxSymbolRegisters, "LongAccess", S::Function, RunCxxxSymbolRegisters, nullptr, "long-address symbol registers"},
     {PassId::RegionCleanup, "region-cleanup", S::Region, RunRegionCleanup, "second-walk", "region clean-up"},
     {PassId::UselessStxs, "useless-code", S::Function, RunAndCompare<&COptim::RemoveUselessStxs>, nullptr, "useless STXS removal"},
