@@ -68,6 +68,10 @@ bool RunScramble(COptim& optim, PassArguments&) {
     return optim.ScrambleRegisters();
 }
 
+bool RunXPush(COptim& optim, PassArguments& arguments) {
+    return optim.MergeXPush(arguments.region, arguments.first, arguments.last);
+}
+
 bool RunCxxxSymbolRegisters(COptim& optim, PassArguments&) {
     return optim.TrackCxxxSymbolRegisters();
 }
@@ -125,7 +129,7 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::IfSwitchMove, "if-switch-move", S::Function, nullptr, nullptr, "if/switch code move"},
     {PassId::AnalyseLoads, "analyse-loads", S::Function, RunAnalyseLoads, "check", "load analysis"},
     {PassId::RegisterFollow, "register-follow", S::Region, RunRegisterFollow, nullptr, "register following"},
-    {PassId::XPush, "xpush", S::Region, nullptr, nullptr, "XPUSH/XPUSHI rewriting"},
+    {PassId::XPush, "XpushRewrite", S::Region, RunXPush, nullptr, "XPUSH/XPUSHI rewriting"},
     {PassId::PushPop, "push-pop", S::Function, RunAndCompare<&COptim::RemovePushPop>, nullptr, "push/pop removal"},
     {PassId::RegisterCopies, "register-copies", S::Function, RunAndCompare<&COptim::RemoveRegisterCopies>, nullptr, "LW Ri,Rj removal"},
     {PassId::CxxxSymbolRegisters, "LongAccess", S::Function, RunCxxxSymbolRegisters, nullptr, "long-address symbol registers"},
