@@ -176,6 +176,17 @@ public:
     // itself (LXL/STXL) when no second access goes through the register before its next address.
     bool TrackCxxxSymbolRegisters();
 
+    // Register loads that the successors of a switch or (with `scope` 1) an if begin with are
+    // copied in front of the branch, where the register's old value is no longer needed.
+    bool MoveIfSwitchCode();
+    // The movable loads a successor begins with, from its first line on, appended to loads.
+    void CollectLeadingLoads(int first, std::vector<LOAD>& loads);
+    // The next successor's loads counted into the common list.
+    static void IntersectLoads(std::vector<LOAD>& common, const std::vector<LOAD>& next);
+    // 1 when only one jump reaches the label line, 2 for more, for a fall-through into it, or
+    // when flow the walk cannot see may reach it.
+    int CountJumpsTo(int labelLine);
+
     // ---- Load analysis and register follow ------------------------------------------------------
 
     // Every region's entry register table and needed-at-entry flags from a walk of the current
@@ -385,6 +396,9 @@ private:
     // The regions that flow the load analysis cannot follow may enter (a switch without its
     // table, a "$" jump into another region, a region label named outside a jump).
     void MarkUnseenEntries();
+    // The loads shared by two successors or more inserted before the line at place (which moves
+    // with them), except those of the excluded register.
+    bool HoistLoads(int& place, const std::vector<LOAD>& loads, int exclude);
     // One stretch of OptimizeLiLxStx (lines first to end - 1, no call inside).
     bool FoldLiOffsets(int first, int end);
     // The access on the line after the LI as LXL/STXL of the LI's address; false when it does not

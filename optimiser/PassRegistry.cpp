@@ -64,6 +64,10 @@ bool RunLiLxStx(COptim& optim, PassArguments& arguments) {
     return optim.OptimizeLiLxStx(arguments.region, arguments.first, arguments.last);
 }
 
+bool RunCodeMove(COptim& optim, PassArguments&) {
+    return optim.MoveIfSwitchCode();
+}
+
 bool RunScramble(COptim& optim, PassArguments&) {
     return optim.ScrambleRegisters();
 }
@@ -126,7 +130,7 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::CallParameters, "call-parameters", S::Function, nullptr, nullptr, "register parameters of $XCALL calls"},
     {PassId::ScrambleRegisters, "Scramble", S::Function, RunScramble, nullptr, "register scrambling"},
     {PassId::LiLxStx, "LiFold", S::Region, RunLiLxStx, nullptr, "LI offsets folded into LX/STX"},
-    {PassId::IfSwitchMove, "if-switch-move", S::Function, nullptr, nullptr, "if/switch code move"},
+    {PassId::IfSwitchMove, "CodeMove", S::Function, RunCodeMove, nullptr, "if/switch code move"},
     {PassId::AnalyseLoads, "analyse-loads", S::Function, RunAnalyseLoads, "check", "load analysis"},
     {PassId::RegisterFollow, "register-follow", S::Region, RunRegisterFollow, nullptr, "register following"},
     {PassId::XPush, "XpushRewrite", S::Region, RunXPush, nullptr, "XPUSH/XPUSHI rewriting"},
