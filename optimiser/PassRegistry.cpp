@@ -127,7 +127,7 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::CollectReferences, "collect-references", S::Function, RunCollectReferences, nullptr, "defined and referenced names"},
     {PassId::LxsConversion, "lxs-conversion", S::Function, nullptr, "threshold", "LXS/STXS to LX/STX"},
     {PassId::CompareImmediate, "CpiMerge", S::Function, RunCompareImmediate, nullptr, "LI/CMP to CPI"},
-    {PassId::CallParameters, "call-parameters", S::Function, nullptr, nullptr, "register parameters of $XCALL calls"},
+    {PassId::CallParameters, "call-parameters", S::Function, RunAndCompare<&COptim::CheckCallParameters>, nullptr, "register parameters of $XCALL calls"},
     {PassId::ScrambleRegisters, "Scramble", S::Function, RunScramble, nullptr, "register scrambling"},
     {PassId::LiLxStx, "LiFold", S::Region, RunLiLxStx, nullptr, "LI offsets folded into LX/STX"},
     {PassId::IfSwitchMove, "CodeMove", S::Function, RunCodeMove, nullptr, "if/switch code move"},
