@@ -94,6 +94,9 @@ public:
     static void HelperRegisters(const std::string& name, std::array<int, 8>& regs);
     // R1-R3 form one class, R0 and R4-R7 the other.
     static bool SameRegisterClass(int a, int b);
+    // The line and the next copy one register pair into another, word by word (LW R0,R2; LW R1,R3
+    // or the high words first): on Cxxx chips one 32-bit move.
+    bool IsRegisterPairLw(int index);
 
     // ---- Regions and labels --------------------------------------------------------------------
 
@@ -165,9 +168,24 @@ public:
     // Region by region, each load's destination renamed within the code that uses the value, to a
     // register that already holds it, that a later POP takes it into, or that is free.
     bool ScrambleRegisters();
+    // The argument pushes before each call of the region: registers holding the same value
+    // shared, constants pushed as immediates or from a register that holds them; lines first to
+    // last, and last moves with every inserted line.
+    bool MergeXPush(int region, int first, int& last);
     // Cxxx chips: an access right after the LI of a static address into R1-R3 takes the address
     // itself (LXL/STXL) when no second access goes through the register before its next address.
     bool TrackCxxxSymbolRegisters();
+
+    // Register loads that the successors of a switch or (with `scope` 1) an if begin with are
+    // copied in front of the branch, where the register's old value is no longer needed.
+    bool MoveIfSwitchCode();
+    // The movable loads a successor begins with, from its first line on, appended to loads.
+    void CollectLeadingLoads(int first, std::vector<LOAD>& loads);
+    // The next successor's loads counted into the common list.
+    static void IntersectLoads(std::vector<LOAD>& common, const std::vector<LOAD>& next);
+    // 1 when only one jump reaches the label line, 2 for more, for a fall-through into it, or
+    // when flow the walk cannot see may reach it.
+    int CountJumpsTo(int labelLine);
 
     // ---- Load analysis and register follow ------------------------------------------------------
 
@@ -189,6 +207,9 @@ public:
     // PUSH/POP pairs around code that leaves the register alone go; a POP into another register
     // becomes LW from the pushed one.
     void RemovePushPop();
+    // Register-to-register copies made needless by renaming: the uses after the copy read the
+    // source instead, or the line that produced the source writes the destination directly.
+    void RemoveRegisterCopies();
     // Loads nobody reads and stores loaded straight back; with secondWalk, lines the register
     // following finds redundant, known small constants loaded immediately, and a frame-address
     // load of R3 with one use folded into LXS/STXS.
@@ -242,6 +263,9 @@ public:
     void RewriteFarPointers();
     // XCALLs of functions whose library entry carries register sets become $XCALLs of that name.
     void ResolveCallMethods();
+    // The argument pushes before every $XCALL become loads of its parameter registers (or travel
+    // on the hardware stack); a call with too many or too few pushes is reported.
+    void CheckCallParameters();
     // The symbols the function's lines name enter the referenced names and the symbol table.
     void CollectReferences(const Function& function);
     // On the current function: ADI of a small negative number or a negated symbol as SBI,
@@ -375,6 +399,9 @@ private:
     // The regions that flow the load analysis cannot follow may enter (a switch without its
     // table, a "$" jump into another region, a region label named outside a jump).
     void MarkUnseenEntries();
+    // The loads shared by two successors or more inserted before the line at place (which moves
+    // with them), except those of the excluded register.
+    bool HoistLoads(int& place, const std::vector<LOAD>& loads, int exclude);
     // One stretch of OptimizeLiLxStx (lines first to end - 1, no call inside).
     bool FoldLiOffsets(int first, int end);
     // The access on the line after the LI as LXL/STXL of the LI's address; false when it does not

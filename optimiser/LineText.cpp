@@ -21,7 +21,32 @@ bool LocalsCommentToLine(std::string& line) {
     return true;
 }
 
+bool IsNameCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+           c == '.';
+}
+
 } // namespace
+
+std::string RenameInOperand(const std::string& operand, const std::string& from, const std::string& to) {
+    std::string result;
+    size_t at = 0;
+    while (at < operand.size()) {
+        const size_t found = operand.find(from, at);
+        if (found == std::string::npos)
+            break;
+        const size_t after = found + from.size();
+        const bool startsToken = found == 0 || !IsNameCharacter(operand[found - 1]);
+        const bool half = after < operand.size() && (operand[after] == 'L' || operand[after] == 'H') &&
+                          (after + 1 == operand.size() || !IsNameCharacter(operand[after + 1]));
+        const bool endsToken = after == operand.size() || !IsNameCharacter(operand[after]) || half;
+        result += operand.substr(at, found - at);
+        result += startsToken && endsToken ? to : from;
+        at = after;
+    }
+    result += operand.substr(at);
+    return result;
+}
 
 bool NormalizeLine(std::string& line, bool convertLocals) {
     if (line.empty())

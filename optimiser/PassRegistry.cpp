@@ -64,8 +64,16 @@ bool RunLiLxStx(COptim& optim, PassArguments& arguments) {
     return optim.OptimizeLiLxStx(arguments.region, arguments.first, arguments.last);
 }
 
+bool RunCodeMove(COptim& optim, PassArguments&) {
+    return optim.MoveIfSwitchCode();
+}
+
 bool RunScramble(COptim& optim, PassArguments&) {
     return optim.ScrambleRegisters();
+}
+
+bool RunXPush(COptim& optim, PassArguments& arguments) {
+    return optim.MergeXPush(arguments.region, arguments.first, arguments.last);
 }
 
 bool RunCxxxSymbolRegisters(COptim& optim, PassArguments&) {
@@ -119,15 +127,15 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::CollectReferences, "collect-references", S::Function, RunCollectReferences, nullptr, "defined and referenced names"},
     {PassId::LxsConversion, "lxs-conversion", S::Function, nullptr, "threshold", "LXS/STXS to LX/STX"},
     {PassId::CompareImmediate, "CpiMerge", S::Function, RunCompareImmediate, nullptr, "LI/CMP to CPI"},
-    {PassId::CallParameters, "call-parameters", S::Function, nullptr, nullptr, "register parameters of $XCALL calls"},
+    {PassId::CallParameters, "call-parameters", S::Function, RunAndCompare<&COptim::CheckCallParameters>, nullptr, "register parameters of $XCALL calls"},
     {PassId::ScrambleRegisters, "Scramble", S::Function, RunScramble, nullptr, "register scrambling"},
     {PassId::LiLxStx, "LiFold", S::Region, RunLiLxStx, nullptr, "LI offsets folded into LX/STX"},
-    {PassId::IfSwitchMove, "if-switch-move", S::Function, nullptr, nullptr, "if/switch code move"},
+    {PassId::IfSwitchMove, "CodeMove", S::Function, RunCodeMove, nullptr, "if/switch code move"},
     {PassId::AnalyseLoads, "analyse-loads", S::Function, RunAnalyseLoads, "check", "load analysis"},
     {PassId::RegisterFollow, "register-follow", S::Region, RunRegisterFollow, nullptr, "register following"},
-    {PassId::XPush, "xpush", S::Region, nullptr, nullptr, "XPUSH/XPUSHI rewriting"},
+    {PassId::XPush, "XpushRewrite", S::Region, RunXPush, nullptr, "XPUSH/XPUSHI rewriting"},
     {PassId::PushPop, "push-pop", S::Function, RunAndCompare<&COptim::RemovePushPop>, nullptr, "push/pop removal"},
-    {PassId::RegisterCopies, "register-copies", S::Function, nullptr, nullptr, "LW Ri,Rj removal"},
+    {PassId::RegisterCopies, "register-copies", S::Function, RunAndCompare<&COptim::RemoveRegisterCopies>, nullptr, "LW Ri,Rj removal"},
     {PassId::CxxxSymbolRegisters, "LongAccess", S::Function, RunCxxxSymbolRegisters, nullptr, "long-address symbol registers"},
     {PassId::RegionCleanup, "region-cleanup", S::Region, RunRegionCleanup, "second-walk", "region clean-up"},
     {PassId::UselessStxs, "useless-code", S::Function, RunAndCompare<&COptim::RemoveUselessStxs>, nullptr, "useless STXS removal"},

@@ -5,6 +5,7 @@
 #include "optimiser/COptim.h"
 
 #include "common/RegisterNames.h"
+#include "optimiser/LineText.h"
 #include "optimiser/Opcodes.h"
 
 #include <algorithm>
@@ -16,26 +17,6 @@ namespace {
 bool EndsStretch(const COptim& optim, const Line& line, int index) {
     return (line.label && !line.label->name.starts_with('X')) || line.opcode == OpXCALL || line.opcode == OpXRCALL ||
            optim.IsRegisterReturn(index);
-}
-
-bool IsNameCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-// Every "R3" that stands as a register name of its own (not inside a longer name) renamed.
-bool RenameR3(std::string& operand, const std::string& replacement) {
-    bool changed = false;
-    for (size_t at = operand.find("R3"); at != std::string::npos; at = operand.find("R3", at + 2)) {
-        const bool before = at > 0 && IsNameCharacter(operand[at - 1]);
-        const size_t after = at + 2;
-        const bool tail =
-            after < operand.size() && IsNameCharacter(operand[after]) && operand[after] != 'L' && operand[after] != 'H';
-        if (before || tail)
-            continue;
-        operand.replace(at, 2, replacement);
-        changed = true;
-    }
-    return changed;
 }
 
 } // namespace
@@ -85,9 +66,11 @@ bool COptim::ReleaseR3Stretch(int start, int& end) {
     const std::string name = RegisterName(replacement);
     for (int i = start; i < end; ++i) {
         Line& line = current->lines[static_cast<size_t>(i)];
-        const bool first = RenameR3(line.operand1, name);
-        const bool second = RenameR3(line.operand2, name);
-        if (first || second) {
+        const std::string operand1 = RenameInOperand(line.operand1, "R3", name);
+        const std::string operand2 = RenameInOperand(line.operand2, "R3", name);
+        if (operand1 != line.operand1 || operand2 != line.operand2) {
+            line.operand1 = operand1;
+            line.operand2 = operand2;
             RebuildLine(line);
             current->modified = true;
         }

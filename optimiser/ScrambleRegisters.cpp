@@ -33,33 +33,6 @@ bool StartsRegion(const Line& line) {
     return line.label && !line.label->name.starts_with('X');
 }
 
-bool IsNameCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
-           c == '.';
-}
-
-// The operand with every register token `from` (also as a byte half: R4L) written as `to`; names
-// that merely contain the text (DR4, _R1x) stay.
-std::string RenameInOperand(const std::string& operand, const std::string& from, const std::string& to) {
-    std::string result;
-    size_t at = 0;
-    while (at < operand.size()) {
-        const size_t found = operand.find(from, at);
-        if (found == std::string::npos)
-            break;
-        const size_t after = found + from.size();
-        const bool startsToken = found == 0 || !IsNameCharacter(operand[found - 1]);
-        const bool half = after < operand.size() && (operand[after] == 'L' || operand[after] == 'H') &&
-                          (after + 1 == operand.size() || !IsNameCharacter(operand[after + 1]));
-        const bool endsToken = after == operand.size() || !IsNameCharacter(operand[after]) || half;
-        result += operand.substr(at, found - at);
-        result += startsToken && endsToken ? to : from;
-        at = after;
-    }
-    result += operand.substr(at);
-    return result;
-}
-
 bool NamesRegister(const std::string& operand, int reg) {
     const std::string name = RegisterName(reg);
     return RenameInOperand(operand, name, "#") != operand;

@@ -1,0 +1,336 @@
+// XPUSH/XPUSHI rewriting: the argument pushes in front of each call, one call segment of a region
+// at a time. A pushed register may be replaced by another that holds the same value, a register
+// loaded with a constant only to be pushed is pushed as an immediate, an immediate is pushed from
+// a register that a later LI loads with it anyway, an immediate pushed several times is loaded
+// once into a free register, and one some register already holds is pushed from it. Where the
+// chip has no immediate push (`emulateLxs`), every immediate is pushed from a register, saved
+// around the push on the hardware stack when no register is free.
+//
+// The value table says which register holds what; whether a register may be loaded earlier or
+// its load dropped is decided on the code: its old value must not be needed (liveness, which
+// follows the jumps out of the segment), nothing between may use it, and no label may stand
+// between, since flow entering there would skip the moved load. Immediates relative to their own
+// address ("$+6") are never moved.
+#include "optimiser/COptim.h"
+
+#include "common/RegisterNames.h"
+#include "optimiser/LineText.h"
+#include "optimiser/OpcodeProperties.h"
+#include "optimiser/Opcodes.h"
+
+#include <utility>
+
+namespace qor {
+
+namespace {
+
+// The ends of a call segment: the call instructions, after which the callee has changed the
+// registers, and the function's return through a register.
+bool IsSegmentEnd(const COptim& optim, const Line& line, int index) {
+    return line.opcode == OpXCALL || line.opcode == OpXRCALL || optim.IsRegisterReturn(index);
+}
+
+// A register operand standing for the whole register; -1 for a byte half, BP or anything else.
+int WholeRegister(const std::string& operand) {
+    return IsByteRegister(operand) ? -1 : ParseRegisterName(operand);
+}
+
+bool IsImmediatePush(const Line& line) {
+    return line.opcode == OpXPUSHI && !line.locked && line.operand1.find('$') == std::string::npos;
+}
+
+bool IsTraceEntry(const std::string& callee) {
+    return callee == "___trace_entryC" || callee == "___trace_entryS";
+}
+
+class XPushSegment {
+public:
+    XPushSegment(COptim& optim, int start, int& call, int regionFirst, int& regionLast)
+        : optim_(optim), lines_(optim.current->lines), start_(start), call_(call), regionFirst_(regionFirst),
+          regionLast_(regionLast), startTable_(optim.registerValues), startStack_(optim.valueStack) {}
+
+    bool Run();
+
+private:
+    void RestoreStart() {
+        optim_.registerValues = startTable_;
+        optim_.valueStack = startStack_;
+    }
+    // Inserts before `at` (which then names the same line as before) and moves the segment's end.
+    void Insert(int& at, int opcode, const std::string& operand1, const std::string& operand2) {
+        optim_.InsertInstruction(at, opcode, operand1, operand2, false);
+        ++call_;
+        ++regionLast_;
+    }
+    // Nothing in lines first..end-1 uses the register or joins the flow there.
+    bool Untouched(int first, int end, int reg);
+
+    bool ReplacePushedRegisters();
+    bool PushLoadedConstant(int push, int reg, const std::string& value);
+    bool HoistImmediates();
+    bool ShareImmediates();
+    bool PushRemainingImmediates();
+    // A register for the immediate pushed at `push`, -1 when every one is in use.
+    int RegisterForImmediate(int push);
+
+    COptim& optim_;
+    std::vector<Line>& lines_;
+    const int start_;
+    int& call_;
+    const int regionFirst_;
+    int& regionLast_;
+    const RegisterTable startTable_;
+    const std::vector<std::string> startStack_;
+};
+
+bool XPushSegment::Untouched(int first, int end, int reg) {
+    for (int j = first; j < end; ++j) {
+        const Line& line = lines_[static_cast<size_t>(j)];
+        if (line.label || ((optim_.ReadRegisterMask(j, false) | optim_.WrittenRegisterMask(j)) & RegisterBit(reg)) ||
+            optim_.NamesRegisterPart(j, reg) || optim_.PairUsesRegister(j, reg))
+            return false;
+    }
+    return true;
+}
+
+bool XPushSegment::ReplacePushedRegisters() {
+    bool changed = false;
+    RegisterTable chosen{};
+    for (int i = start_; i < call_; ++i) {
+        optim_.FollowLine(i, nullptr, 0);
+        Line& line = lines_[static_cast<size_t>(i)];
+        const int pushed = WholeRegister(line.operand1);
+        if (line.opcode != OpXPUSH || line.locked || pushed < 0)
+            continue;
+        const std::string value = optim_.RegisterValue(pushed);
+        if (value.empty() || value == chosen[static_cast<size_t>(pushed)])
+            continue;
+        int other = -1;
+        for (int reg = 0; reg < 8 && other < 0; ++reg)
+            if (reg != pushed && optim_.RegisterValue(reg) == value)
+                other = reg;
+        if (other >= 0) {
+            line.operand1 = RegisterName(other);
+            optim_.RebuildLine(line);
+            chosen[static_cast<size_t>(other)] = value;
+            changed = true;
+            continue;
+        }
+        int32_t number = 0;
+        if (!optim_.options.emulateLxs && (EvalNumber(value, number) || value.starts_with('_')))
+            changed |= PushLoadedConstant(i, pushed, value);
+    }
+    return changed;
+}
+
+// The LI that put the constant into the register is dropped and the constant pushed directly,
+// when the register served nothing else.
+bool XPushSegment::PushLoadedConstant(int push, int reg, const std::string& value) {
+    int load = -1;
+    for (int k = push - 1; k >= regionFirst_ && load < 0; --k) {
+        const Line& line = lines_[static_cast<size_t>(k)];
+        if (line.label || line.unknownInstruction || line.opcode == OpRJMP || line.opcode == OpXRCALL)
+            return false;
+        if (line.opcode == OpNone)
+            continue;
+        if (optim_.LoadedRegister(k) == reg) {
+            if (line.opcode != OpLI || line.operand2 != value || line.isProtected || line.locked)
+                return false;
+            load = k;
+            break;
+        }
+        if (!Untouched(k, k + 1, reg))
+            return false;
+        if (IsJumpOpcode(line.opcode) && !line.operand3.empty()) {
+            const int target = optim_.LabelIndex(line.operand3);
+            if (target < 0 || optim_.IsRegisterNeeded(target, reg, true))
+                return false;
+        }
+    }
+    if (load < 0 || optim_.IsRegisterNeeded(push + 1, reg, true))
+        return false;
+    optim_.EmptyLine(lines_[static_cast<size_t>(load)]);
+    Line& line = lines_[static_cast<size_t>(push)];
+    line.opcode = OpXPUSHI;
+    line.operand1 = value;
+    optim_.RebuildLine(line);
+    optim_.registerValues[static_cast<size_t>(reg)] = optim_.NewUnknownValue(true);
+    return true;
+}
+
+bool XPushSegment::HoistImmediates() {
+    bool changed = false;
+    for (int i = start_; i < call_; ++i) {
+        if (!IsImmediatePush(lines_[static_cast<size_t>(i)]))
+            continue;
+        const std::string value = lines_[static_cast<size_t>(i)].operand1;
+        for (int m = i + 1; m < call_; ++m) {
+            const Line& load = lines_[static_cast<size_t>(m)];
+            if (load.label)
+                break;
+            if (load.opcode != OpLI || load.operand2 != value)
+                continue;
+            const int reg = WholeRegister(load.operand1);
+            if (reg >= 0 && !load.isProtected && !load.locked && Untouched(i + 1, m, reg) &&
+                !optim_.IsRegisterNeeded(i, reg, true)) {
+                optim_.EmptyLine(lines_[static_cast<size_t>(m)]);
+                Line& push = lines_[static_cast<size_t>(i)];
+                push.opcode = OpXPUSH;
+                push.operand1 = RegisterName(reg);
+                optim_.RebuildLine(push);
+                Insert(i, OpLI, RegisterName(reg), value);
+                changed = true;
+            }
+            break;
+        }
+    }
+    return changed;
+}
+
+bool XPushSegment::ShareImmediates() {
+    RestoreStart();
+    // The distinct values in the order they are first pushed, with where they are pushed.
+    std::vector<std::pair<std::string, std::vector<int>>> values;
+    for (int i = start_; i < call_; ++i) {
+        const Line& line = lines_[static_cast<size_t>(i)];
+        if (!IsImmediatePush(line))
+            continue;
+        optim_.MarkLocked(line.operand1);
+        auto at = values.begin();
+        while (at != values.end() && at->first != line.operand1)
+            ++at;
+        if (at == values.end())
+            values.push_back({line.operand1, {i}});
+        else
+            at->second.push_back(i);
+    }
+    if (values.empty())
+        return false;
+    const int place = values.front().second.front();
+    RegisterTable loads{};
+    bool changed = false;
+    for (const auto& [value, pushes] : values) {
+        if (pushes.size() < 2 && !optim_.options.emulateLxs)
+            continue;
+        int reg = 7;
+        for (; reg >= 0; --reg)
+            if (optim_.registerValues[static_cast<size_t>(reg)].empty() && loads[static_cast<size_t>(reg)].empty() &&
+                !optim_.IsRegisterNeeded(place, reg, true) && Untouched(place, pushes.back() + 1, reg))
+                break;
+        if (reg < 0)
+            break;
+        loads[static_cast<size_t>(reg)] = value;
+        optim_.registerValues[static_cast<size_t>(reg)] = value + ":";
+        for (int push : pushes) {
+            Line& line = lines_[static_cast<size_t>(push)];
+            line.opcode = OpXPUSH;
+            line.operand1 = RegisterName(reg);
+            optim_.RebuildLine(line);
+        }
+        changed = true;
+    }
+    // Inserted one after the other at one place, so they stand from the highest register down.
+    for (int reg = 0; reg < 8; ++reg) {
+        if (loads[static_cast<size_t>(reg)].empty())
+            continue;
+        int at = place;
+        Insert(at, OpLI, RegisterName(reg), loads[static_cast<size_t>(reg)]);
+    }
+    return changed;
+}
+
+int XPushSegment::RegisterForImmediate(int push) {
+    RegisterMask read = 0;
+    for (int j = push + 1; j < call_; ++j)
+        read |= optim_.ReadRegisterMask(j, true);
+    for (int reg = 0; reg < 8; ++reg)
+        if (!(read & RegisterBit(reg)) && !optim_.IsRegisterNeeded(push, reg, true))
+            return reg;
+    return -1;
+}
+
+bool XPushSegment::PushRemainingImmediates() {
+    RestoreStart();
+    bool changed = false;
+    for (int i = start_; i < call_; ++i) {
+        optim_.FollowLine(i, nullptr, 0);
+        if (!IsImmediatePush(lines_[static_cast<size_t>(i)]))
+            continue;
+        const std::string value = lines_[static_cast<size_t>(i)].operand1;
+        optim_.MarkLocked(value);
+        int reg = optim_.FindRegisterWithValue(value);
+        if (reg < 0 && optim_.options.emulateLxs) {
+            reg = RegisterForImmediate(i);
+            if (reg >= 0) {
+                Insert(i, OpLI, RegisterName(reg), value);
+            } else {
+                // Every register is in use: R0 is saved around its use for the push.
+                reg = 0;
+                Insert(i, OpPUSH, "R0", "");
+                Insert(i, OpLI, "R0", value);
+                Insert(i, OpXPUSH, "R0", "");
+                for (int inserted = i - 3; inserted < i; ++inserted)
+                    optim_.FollowLine(inserted, nullptr, 0);
+                Line& line = lines_[static_cast<size_t>(i)];
+                line.opcode = OpPOP;
+                line.operand1 = "R0";
+                optim_.RebuildLine(line);
+                optim_.FollowLine(i, nullptr, 0);
+                changed = true;
+                continue;
+            }
+            optim_.FollowLine(i - 1, nullptr, 0);
+        }
+        if (reg < 0)
+            continue;
+        Line& line = lines_[static_cast<size_t>(i)];
+        line.opcode = OpXPUSH;
+        line.operand1 = RegisterName(reg);
+        optim_.RebuildLine(line);
+        changed = true;
+    }
+    return changed;
+}
+
+bool XPushSegment::Run() {
+    bool changed = ReplacePushedRegisters();
+    bool immediates = false;
+    for (int i = start_; i < call_ && !immediates; ++i)
+        immediates = lines_[static_cast<size_t>(i)].opcode == OpXPUSHI;
+    if (!immediates || IsTraceEntry(lines_[static_cast<size_t>(call_)].operand1))
+        return changed;
+    changed |= HoistImmediates();
+    changed |= ShareImmediates();
+    changed |= PushRemainingImmediates();
+    return changed;
+}
+
+} // namespace
+
+bool COptim::MergeXPush(int region, int first, int& last) {
+    if (region < 0 || static_cast<size_t>(region) >= current->regions.size())
+        RefreshLabelLines();
+    if (region >= 0 && static_cast<size_t>(region) < current->regions.size())
+        registerValues = current->regions[static_cast<size_t>(region)].entryValues;
+    else
+        ClearRegisterValues();
+    valueStack.clear();
+    bool changed = false;
+    int start = first;
+    for (int i = first; i <= last && i < static_cast<int>(current->lines.size()); ++i) {
+        if (!IsSegmentEnd(*this, current->lines[static_cast<size_t>(i)], i))
+            continue;
+        XPushSegment segment(*this, start, i, first, last);
+        changed |= segment.Run();
+        ClearRegisterValues();
+        valueStack.clear();
+        registerValues[0] = NewUnknownValue(true);
+        registerValues[1] = NewUnknownValue(true);
+        start = i + 1;
+    }
+    if (changed)
+        current->modified = true;
+    return changed;
+}
+
+} // namespace qor

@@ -1,0 +1,108 @@
+// If/switch code move: each case runs the pass alone over a small function (a switch with its
+// jump table after the function); the result is the expected body and passes the test bench.
+#include "optimiser/PassRegistry.h"
+#include "tests/optimiser/support/OptimBench.h"
+#include "tests/optimiser/support/PassRun.h"
+#include "tests/support/FixturePath.h"
+#include "tests/support/RunProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qor::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct MoveCase {
+    const char* name;
+    Lines before;
+    // Empty: the body stays as it is.
+    Lines after;
+    int scope = 1;
+};
+
+// The switch's head: the case number from the frame indexes the table L10 of the cases L3, L4.
+const Lines SwitchHead = {"LXS R1,BP+2", "LI R4,L10", "ADD R4,R1", "LWI R4,R4", "RJMP R4"};
+
+Lines Join(const Lines& a, const Lines& b) {
+    Lines joined = a;
+    joined.insert(joined.end(), b.begin(), b.end());
+    return joined;
+}
+
+Lines WithTable(const Lines& body) {
+    Lines text = CompilerText(body, {"\tEXTRN\t__SCMPLT"});
+    for (const char* line : {"\t.area\tconst", "L10\tDW\tL3", "\tDW\tL4"})
+        text.emplace_back(line);
+    return text;
+}
+
+// clang-format off
+const MoveCase Cases[] = {
+    {"a load both cases begin with goes before the switch",
+     Join(SwitchHead, {"L3", "LI R2,10", "LW R0,R2", "SJMP L9", "L4", "LI R2,10", "ADD R0,R2", "L9", "XRET"}),
+     {"_f", "LXS R1,BP+2", "LI R4,L10", "ADD R4,R1", "LWI R4,R4", "LI R2,10", "RJMP R4",
+      "L3", "LI R2,10", "LW R0,R2", "SJMP L9", "L4", "LI R2,10", "ADD R0,R2", "L9", "XRET"}},
+    {"a case also reached by falling through keeps its code",
+     Join(SwitchHead, {"L3", "LI R2,10", "LW R0,R2", "L4", "LI R2,10", "ADD R0,R2", "XRET"}), {}},
+    {"a load of the register the switch jumps through stays",
+     Join(SwitchHead, {"L3", "LI R4,10", "LW R0,R4", "SJMP L9", "L4", "LI R4,10", "ADD R0,R4", "L9", "XRET"}), {}},
+    {"an if: a load both ways begin with goes before the jump",
+     {"CPI R0,1", "JZ L3", "LI R2,10", "LW R0,R2", "SJMP L4", "L3", "LI R2,10", "ADD R0,R2", "L4", "XRET"},
+     {"_f", "CPI R0,1", "LI R2,10", "JZ L3", "LI R2,10", "LW R0,R2", "SJMP L4", "L3", "LI R2,10", "ADD R0,R2",
+      "L4", "XRET"}},
+    {"the if part belongs to the function-wide scope",
+     {"CPI R0,1", "JZ L3", "LI R2,10", "LW R0,R2", "SJMP L4", "L3", "LI R2,10", "ADD R0,R2", "L4", "XRET"}, {}, 0},
+    {"a JRZ keeps its own register's loads behind it",
+     {"JRZ R2,L3", "LI R2,10", "LI R5,3", "LW R0,R2", "SJMP L4", "L3", "LI R2,10", "LI R5,3", "ADD R0,R2", "L4",
+      "XRET"},
+     {"_f", "LI R5,3", "JRZ R2,L3", "LI R2,10", "LI R5,3", "LW R0,R2", "SJMP L4", "L3", "LI R2,10", "LI R5,3",
+      "ADD R0,R2", "L4", "XRET"}},
+    {"a load of R4 goes after a compare routine that reads R4",
+     {"LCALL __SCMPLT", "JZ L3", "LI R4,10", "LW R0,R4", "SJMP L4", "L3", "LI R4,10", "ADD R0,R4", "L4", "XRET"},
+     {"_f", "LCALL __SCMPLT", "LI R4,10", "JZ L3", "LI R4,10", "LW R0,R4", "SJMP L4", "L3", "LI R4,10",
+      "ADD R0,R4", "L4", "XRET"}},
+    {"a frame word stored to before the load is not moved",
+     {"CPI R0,1", "JZ L3", "STXS R1,BP-2", "LXS R2,BP-2", "LW R0,R2", "SJMP L4", "L3", "LXS R2,BP-2", "ADD R0,R2",
+      "L4", "XRET"}, {}},
+};
+// clang-format on
+
+TEST(OptimCodeMove, CommonLoadsGoBeforeTheBranch) {
+    for (const MoveCase& c : Cases) {
+        SCOPED_TRACE(c.name);
+        const Lines input = WithTable(c.before);
+        const PassRun run = RunSteps(input, {.level = 4, .scope = c.scope, .steps = {PassId::IfSwitchMove}});
+        EXPECT_EQ(Joined(run.body), Joined(ExpectedBody(c.before, c.after)));
+        EXPECT_EQ(run.diagnostics, Lines());
+        ExpectSound("codemove", input, run.output);
+    }
+}
+
+// With the register follow after it, the copies left in the cases go.
+TEST(OptimCodeMove, RegisterFollowRemovesTheCopiesInTheCases) {
+    const Lines body =
+        Join(SwitchHead, {"L3", "LI R2,10", "LW R0,R2", "SJMP L9", "L4", "LI R2,10", "ADD R0,R2", "L9", "XRET"});
+    const Lines input = WithTable(body);
+    const PassRun run = RunSteps(
+        input, {.level = 4, .scope = 1, .steps = {PassId::IfSwitchMove, PassId::AnalyseLoads, PassId::RegisterFollow}});
+    EXPECT_EQ(Joined(run.body), Joined({"_f", "LXS R1,BP+2", "LI R4,L10", "ADD R4,R1", "LWI R4,R4", "LI R2,10",
+                                        "RJMP R4", "L3", "LW R0,R2", "SJMP L9", "L4", "ADI R0,10", "L9", "XRET"}));
+    ExpectSound("codemove", input, run.output);
+}
+
+TEST(OptimCodeMove, QoroptimRunsThePassAlone) {
+    ProgramRequest request;
+    request.workingFolder = FixturePath("passes");
+    request.argv = {QOROPTIM_PROGRAM, "--level", "4", "--pass", "CodeMove", "--trace-passes", "count.s"};
+    const ProgramResult run = RunProgram(request);
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_NE(run.output.find("CodeMove"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("not built"), std::string::npos) << run.output;
+}
+
+} // namespace
+} // namespace qor::test
