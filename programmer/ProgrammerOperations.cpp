@@ -2,12 +2,12 @@
 // firmware on a Cxxx, the key checks before them; Auto Select; and the dialog's connection to
 // the target with its keep-alive, the secured-chip erase and the reconnect timer.
 #include "common/ChipClasses.h"
+#include "common/KeyCheckValue.h"
 #include "common/Numbers.h"
 #include "debug/link/MSComm.h"
 #include "programmer/BoardPinList.h"
 #include "programmer/FirmwareKeyCheck.h"
 #include "programmer/FlashIf.h"
-#include "programmer/KeyFingerprint.h"
 #include "programmer/ProgrammerModel.h"
 
 #include <cstdio>
@@ -133,9 +133,9 @@ bool ProgrammerModel::CheckFirmwareKey(FlashDriverIf& context) {
     if (chip != project) {
         // Keys are named by their check values only; a secured project key not even so.
         std::string text =
-            "Programmed AES Key (" + KeyFingerprint(chip) + ")\r\ndoes not match\r\nKey in Project Settings";
+            "Programmed AES Key (" + KeyCheckValueText(chip) + ")\r\ndoes not match\r\nKey in Project Settings";
         if (!inputs_.keySecured)
-            text += " (" + KeyFingerprint(project) + ")";
+            text += " (" + KeyCheckValueText(project) + ")";
         text += "\r\nSecured binary will not run until keys match (use ProgQor to program AES fuses).\r\n"
                 "Do you want to program this image anyway?";
         proceed = Box(text, "AES Key Mismatch", PromptButtons::YesNo) == PromptYes;
