@@ -44,15 +44,32 @@ bool LoadResString(uint32_t id, std::string& out) {
     return false;
 }
 
-int FormatToBuffer128(char (&buffer)[128], const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
-    va_end(arguments);
-    if (length < 0 || length >= static_cast<int>(sizeof buffer)) {
+namespace {
+
+int FormatInto(char* buffer, size_t size, const char* format, va_list arguments) {
+    const int length = std::vsnprintf(buffer, size, format, arguments);
+    if (length < 0 || length >= static_cast<int>(size)) {
         buffer[0] = '\0';
         return -1;
     }
+    return length;
+}
+
+} // namespace
+
+int FormatToBuffer128(char (&buffer)[128], const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = FormatInto(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
+    return length;
+}
+
+int FormatToBuffer(char (&buffer)[1024], const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = FormatInto(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
     return length;
 }
 

@@ -1,6 +1,6 @@
 // The program's own texts: the string table compiled in from resources/strings.inc, and
-// formatting into the fixed 128-byte buffers that short texts (version queries and the
-// like) are built in.
+// formatting into the fixed 128- and 1024-byte buffers that short texts (version queries,
+// preview captions and the like) are built in.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -14,5 +14,7 @@ bool LoadResString(uint32_t id, std::string& out);
 // printf-style formatting into buffer. Gives the length written, or -1 when the text with
 // its terminator does not fit, and the buffer then holds an empty text.
 int FormatToBuffer128(char (&buffer)[128], const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The same for the 1024-byte buffers of the longer texts the previews and views draw.
+int FormatToBuffer(char (&buffer)[1024], const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 } // namespace qor

@@ -5,10 +5,10 @@
 #include "glyphkiln/FontTableExport.h"
 
 #include "common/SequentialFiles.h"
+#include "common/SymbolName.h"
 
 #include <algorithm>
 #include <bit>
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -206,17 +206,7 @@ ExportFontOutcome Failure(ExportFontResult result, std::string reason) {
 } // namespace
 
 std::string FontSymbolName(const std::string& path) {
-    std::string name = path.substr(path.find_last_of('/') + 1);
-    name = name.substr(0, name.find('.'));
-    if (!name.empty() && std::isdigit(static_cast<unsigned char>(name[0]))) {
-        name.insert(name.begin(), '_');
-    }
-    for (char& c : name) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') {
-            c = '_';
-        }
-    }
-    return name;
+    return SymbolFromFileName(path);
 }
 
 ExportFontOutcome FormatFontTable(const RasterFont& font, const std::string& path, const FontDescription& description,

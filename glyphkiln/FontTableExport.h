@@ -25,9 +25,7 @@ struct ExportFontOutcome {
     std::string reason;
 };
 
-// The identifier a table written to path is named by: the file name without its folder, cut
-// at the first '.', with an underscore in front of a leading digit and every character other
-// than a letter, digit or underscore made an underscore.
+// The identifier a table written to path is named by (SymbolFromFileName).
 std::string FontSymbolName(const std::string& path);
 
 // The table's whole text; fails as ExportFont does, without touching a file.

@@ -7,6 +7,8 @@
 
 namespace qor {
 
+class IEditorControl;
+
 // The table helper's table type, from the active document.
 enum class TableHelperType { CSource = 2, Other = 6, WyxSource = 8 };
 
@@ -15,7 +17,9 @@ public:
     virtual ~DocumentationToolsServiceIf() = default;
     virtual bool RunFloatHelper() = 0;
     virtual bool RunTableHelper(const std::string& projectFolder, TableHelperType type) = 0;
-    virtual bool RunImageImporter(bool cSource) = 0;
+    // editor: the active view's editor (null without one), whose selection may be a table to
+    // bring back; the dialog does not open when such a selection is neither font nor picture.
+    virtual bool RunImageImporter(bool cSource, IEditorControl* editor) = 0;
 };
 
 } // namespace qor

@@ -202,10 +202,10 @@ void FrameCommands::AddToolCommands(CommandTable& t) {
             const std::string folder = parts_.projectFolder ? parts_.projectFolder() : std::string();
             pasteWhen(tools->RunTableHelper(folder, type), active);
         });
-        t.On(id::ImageImporter, [tools, pasteWhen, viewActive, activePath](CommandId) {
+        t.On(id::ImageImporter, [this, tools, pasteWhen, viewActive, activePath](CommandId) {
             const bool active = viewActive();
             const bool cSource = active && TableTypeFor(activePath()) == static_cast<int>(TableHelperType::CSource);
-            pasteWhen(tools->RunImageImporter(cSource), active);
+            pasteWhen(tools->RunImageImporter(cSource, parts_.activeEditor ? parts_.activeEditor() : nullptr), active);
         });
     }
 }

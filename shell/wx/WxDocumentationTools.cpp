@@ -2,8 +2,13 @@
 #include "shell/wx/WxDocumentationTools.h"
 
 #include "platform/Prompt.h"
+#include "shell/EditorSelectionLines.h"
 #include "shell/wx/FloatHelperDialog.h"
+#include "shell/wx/ImageImporterDialog.h"
 #include "shell/wx/TableHelperDialog.h"
+#include "tools/images/ImporterOpening.h"
+
+#include <optional>
 
 namespace qor {
 
@@ -19,10 +24,18 @@ bool WxDocumentationTools::RunTableHelper(const std::string& projectFolder, Tabl
     return dialog.InsertFlag();
 }
 
-bool WxDocumentationTools::RunImageImporter(bool) {
-    prompt_.MessageBox("The Image Importer is not available in this version of Qorlan.", "Image Importer",
-                       PromptButtons::Ok, PromptIcon::Information);
-    return false;
+bool WxDocumentationTools::RunImageImporter(bool cSource, IEditorControl* editor) {
+    tools::ImporterState state;
+    state.cSyntax = cSource;
+    std::optional<EditorSelectionLines> lines;
+    if (editor)
+        lines.emplace(*editor);
+    const bool inverted = tools::ImporterSettings::Read(profile_).inverted;
+    if (!tools::PrepareImporter(state, lines ? &*lines : nullptr, prompt_, inverted))
+        return false;
+    ImageImporter dialog(owner_, state, profile_, prompt_);
+    dialog.ShowModal();
+    return dialog.InsertFlag();
 }
 
 } // namespace qor

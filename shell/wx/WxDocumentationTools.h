@@ -1,6 +1,6 @@
 // The documentation and tools service of the program: the Float Helper and Table Helper windows
-// run modally over the main window and report whether they left text to insert. The image
-// importer has no window in this program yet: its command says so instead of opening one.
+// run modally over the main window and report whether they left text to insert. The Image
+// Importer first tries a selection of the active view as a font, then as a bitmap table.
 #pragma once
 #include "shell/DocumentationToolsServiceIf.h"
 
@@ -18,7 +18,7 @@ public:
 
     bool RunFloatHelper() override;
     bool RunTableHelper(const std::string& projectFolder, TableHelperType type) override;
-    bool RunImageImporter(bool cSource) override;
+    bool RunImageImporter(bool cSource, IEditorControl* editor) override;
 
 private:
     wxWindow* owner_;

@@ -214,7 +214,7 @@ TEST(FrameCommandRules, Table) {
          32923,
          true,
          0,
-         {"ImageImporter C"}},
+         {"ImageImporter C with view"}},
         {"auto-detect board with a project", Project(), 191, true, 0, {"AutoDetectBoard"}},
         {"auto-detect board while debugging", Session(true), 191, false, 0, {}},
         {"auto-detect board without a project", FrameState{}, 191, false, 0, {}},

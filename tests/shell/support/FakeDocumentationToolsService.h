@@ -21,8 +21,8 @@ public:
     calls.push_back("TableHelper " + projectFolder + " " + std::to_string(static_cast<int>(type)));
     return insertResult;
   }
-  bool RunImageImporter(bool cSource) override {
-    calls.push_back(cSource ? "ImageImporter C" : "ImageImporter");
+  bool RunImageImporter(bool cSource, IEditorControl* editor) override {
+    calls.push_back(std::string(cSource ? "ImageImporter C" : "ImageImporter") + (editor ? " with view" : ""));
     return insertResult;
   }
 };
