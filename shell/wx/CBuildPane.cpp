@@ -130,7 +130,8 @@ CBuildPane::CBuildPane(wxWindow* parent, BuildPaneHostIf& host, PromptIf& prompt
     AcceptDrops();
     tabs_->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CBuildPane::OnTabChanged, this);
     buildList_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { model_.OpenSelectedBuildLine(); });
-    findList_->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { model_.OpenFindResult(findList_->GetSelection()); });
+    findList_->Bind(wxEVT_LISTBOX_DCLICK,
+                    [this](wxCommandEvent&) { model_.OpenFindResult(findList_->GetSelection()); });
     hex_->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { model_.ToggleHex(); });
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { model_.RefreshDebugViews(false); }, WatchRefreshId);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 namespace qor {
 namespace {
 
@@ -362,8 +364,11 @@ TEST(TraceCapture, RecordsStreamedWhileRunningThenTheFifoAfterTheStop) {
         source, clock, [&](uint8_t byte, double stamp) { rig.trace.PutByte(byte, static_cast<int64_t>(stamp)); });
     ASSERT_TRUE(target.Link().Go(0x100));
     target.Access().SetRunState(ITargetAccess::RunStateHalted - 1);
-    ASSERT_EQ(target.Ask("halt"), "ok");
+    // The halt is asked while the stream is read: kyvsim answers it only once the records it is
+    // still sending have gone out.
+    std::future<std::string> halted = std::async(std::launch::async, [&target] { return target.Ask("halt"); });
     ASSERT_EQ(decoder.WaitKyvBreakOrAbort([] { return false; }, 120000), BreakStreamDecoder::Wait::Stopped);
+    ASSERT_EQ(halted.get(), "ok");
     target.Access().SetRunState(ITargetAccess::RunStateHalted);
     rig.trace.PollFifo();
 
