@@ -3,12 +3,11 @@
 // the enable rules, and a picture of each.
 #include "WxTestApp.h"
 
-#include "common/TargetProfile.h"
+#include "tests/debugviews_wx/support/DebugBarWindow.h"
+
 #include "debugviews/wx/CDebugWyx.h"
 #include "platform/MonotonicClock.h"
-#include "platform/QueuedTimerHost.h"
 #include "platform/wx/WxScreenshot.h"
-#include "tests/debugviews/support/RecordingShell.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -27,20 +26,12 @@ class DebugBarGui : public ::testing::TestWithParam<const char*> {};
 TEST_P(DebugBarGui, ShowsThePagesOfTheProfile) {
     QOR_REQUIRE_WX();
     const std::string chip = GetParam();
-    TargetProfile profile;
-    ASSERT_FALSE(ParseTargetProfile(profile, chip).has_value());
-    test::RecordingShell shell;
-    shell.target.chipClass = profile.cpu;
-    ScriptedPrompt prompt;
-    ManualClock clock;
-    QueuedTimerHost timers(clock);
-
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Qorlan " + chip, wxDefaultPosition, wxSize(320, 760));
-    DebugBarModel model({shell, prompt, timers});
-    auto* bar = new CDebugWyx(frame, model);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(bar, 1, wxEXPAND);
-    frame->SetSizer(sizer);
+    test::DebugBarWindow window(chip, "Qorlan " + chip);
+    ASSERT_TRUE(window.parsed);
+    const TargetProfile& profile = window.profile;
+    DebugBarModel& model = *window.model;
+    CDebugWyx* bar = window.bar;
+    wxFrame* frame = window.frame;
     frame->Show();
 
     model.ResetDebugState();

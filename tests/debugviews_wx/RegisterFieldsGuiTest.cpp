@@ -3,13 +3,12 @@
 // field with its clipboard items grayed; a picture of the page.
 #include "WxTestApp.h"
 
-#include "common/TargetProfile.h"
+#include "tests/debugviews_wx/support/DebugBarWindow.h"
+
 #include "debugviews/RegisterFormat.h"
 #include "debugviews/wx/CDebugWyx.h"
 #include "platform/MonotonicClock.h"
-#include "platform/QueuedTimerHost.h"
 #include "platform/wx/WxScreenshot.h"
-#include "tests/debugviews/support/RecordingShell.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -31,20 +30,11 @@ wxMenuItem* ItemLabelled(wxMenu& menu, const std::string& label) {
 
 TEST(RegisterFieldsGui, KyvPairAndFormatMenus) {
     QOR_REQUIRE_WX();
-    TargetProfile profile;
-    ASSERT_FALSE(ParseTargetProfile(profile, "QORC242").has_value());
-    test::RecordingShell shell;
-    shell.target.chipClass = profile.cpu;
-    ScriptedPrompt prompt;
-    ManualClock clock;
-    QueuedTimerHost timers(clock);
-
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Qorlan register fields", wxDefaultPosition, wxSize(320, 760));
-    DebugBarModel model({shell, prompt, timers});
-    auto* bar = new CDebugWyx(frame, model);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(bar, 1, wxEXPAND);
-    frame->SetSizer(sizer);
+    test::DebugBarWindow window("QORC242", "Qorlan register fields");
+    ASSERT_TRUE(window.parsed);
+    DebugBarModel& model = *window.model;
+    CDebugWyx* bar = window.bar;
+    wxFrame* frame = window.frame;
     frame->Show();
     model.ResetDebugState();
     model.SetRunState(DebugBarModel::Halted);

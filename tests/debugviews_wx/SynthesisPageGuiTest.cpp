@@ -2,14 +2,14 @@
 // spin reach the page (the bar's own button handler does not take them), and a picture of it.
 #include "WxTestApp.h"
 
+#include "tests/debugviews_wx/support/DebugBarWindow.h"
+
 #include "debugviews/SynthesisPage.h"
 #include "debugviews/wx/CDebugWyx.h"
 #include "debugviews/wx/SynthesisPageEvents.h"
 #include "platform/MonotonicClock.h"
-#include "platform/QueuedTimerHost.h"
 #include "platform/wx/WxScreenshot.h"
 #include "tests/debug/support/HaltedTargetOnKyvSim.h"
-#include "tests/debugviews/support/RecordingShell.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -44,19 +44,12 @@ TEST(SynthesisPageGui, ButtonsAndSpinMoveTheSlot) {
     ASSERT_TRUE(t.ok);
     ASSERT_EQ(t.Ask("set-dsp 0 12345670"), "ok");
     ASSERT_EQ(t.Ask("set-dsp 500 70000"), "ok"); // slot 0 chains to slot 7
-    test::RecordingShell shell;
-    ScriptedPrompt prompt;
-    ManualClock clock;
-    QueuedTimerHost timers(clock);
-
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Qorlan synthesis", wxDefaultPosition, wxSize(320, 760));
-    DebugBarModel model({shell, prompt, timers});
-    auto* bar = new CDebugWyx(frame, model);
+    test::DebugBarWindow window("", "Qorlan synthesis");
+    DebugBarModel& model = *window.model;
+    CDebugWyx* bar = window.bar;
+    wxFrame* frame = window.frame;
     SynthesisPage page(model, *bar);
     BindSynthesisPage(*bar, page);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(bar, 1, wxEXPAND);
-    frame->SetSizer(sizer);
     frame->Show();
     model.SetSession(&t.Access());
     model.ResetDebugState();

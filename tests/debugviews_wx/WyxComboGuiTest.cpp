@@ -2,14 +2,13 @@
 // with its text and a disc in its state's colour while a session runs, and a picture of the list.
 #include "WxTestApp.h"
 
-#include "common/TargetProfile.h"
+#include "tests/debugviews_wx/support/DebugBarWindow.h"
+
 #include "debug/wyx/WyxCoreCombo.h"
 #include "debugviews/wx/CDebugWyx.h"
 #include "debugviews/wx/WyxCoreComboBox.h"
 #include "platform/MonotonicClock.h"
-#include "platform/QueuedTimerHost.h"
 #include "platform/wx/WxScreenshot.h"
-#include "tests/debugviews/support/RecordingShell.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -27,20 +26,12 @@ namespace {
 
 TEST(WyxComboGui, DrawsTheCoresInTheirStateColours) {
     QOR_REQUIRE_WX();
-    TargetProfile profile;
-    ASSERT_FALSE(ParseTargetProfile(profile, "QORC242").has_value());
-    test::RecordingShell shell;
-    shell.target.chipClass = profile.cpu;
-    ScriptedPrompt prompt;
-    ManualClock clock;
-    QueuedTimerHost timers(clock);
-
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Qorlan Wyx cores", wxDefaultPosition, wxSize(320, 760));
-    DebugBarModel model({shell, prompt, timers});
-    auto* bar = new CDebugWyx(frame, model);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(bar, 1, wxEXPAND);
-    frame->SetSizer(sizer);
+    test::DebugBarWindow window("QORC242", "Qorlan Wyx cores");
+    ASSERT_TRUE(window.parsed);
+    TargetProfile& profile = window.profile;
+    DebugBarModel& model = *window.model;
+    CDebugWyx* bar = window.bar;
+    wxFrame* frame = window.frame;
     frame->Show();
     model.ResetDebugState();
     model.SetRunState(DebugBarModel::Halted);
