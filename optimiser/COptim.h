@@ -146,6 +146,9 @@ public:
     void RemoveAlias(const std::string& alias);
     void ClearAliases();
     void ClearRegisterValues(RegisterTable* table = nullptr);
+    // The register values known at the region's start (none outside the regions) and an empty
+    // value stack, before a walk through the region's lines.
+    void StartRegionValues(int region);
     static void CopyRegisterValues(const RegisterTable& from, RegisterTable& to);
     // The operand's canonical value text: registers replaced by their values, frame offsets folded.
     std::string EvalOperand(const std::string& operand);

@@ -32,8 +32,7 @@ bool KnownNumber(const std::string& value, int32_t& number) {
 
 } // namespace
 
-bool COptim::FollowRegisters(int region, int first, int last) {
-    std::vector<Line>& lines = current->lines;
+void COptim::StartRegionValues(int region) {
     if (region < 0 || static_cast<size_t>(region) >= current->regions.size())
         RefreshLabelLines();
     // Without a load analysis before, nothing is known at the region's start.
@@ -42,6 +41,11 @@ bool COptim::FollowRegisters(int region, int first, int last) {
     else
         ClearRegisterValues();
     valueStack.clear();
+}
+
+bool COptim::FollowRegisters(int region, int first, int last) {
+    std::vector<Line>& lines = current->lines;
+    StartRegionValues(region);
     bool changed = false;
     for (int i = first; i <= last && i < static_cast<int>(lines.size()); ++i) {
         int suggested = OpLW;

@@ -308,13 +308,7 @@ bool XPushSegment::Run() {
 } // namespace
 
 bool COptim::MergeXPush(int region, int first, int& last) {
-    if (region < 0 || static_cast<size_t>(region) >= current->regions.size())
-        RefreshLabelLines();
-    if (region >= 0 && static_cast<size_t>(region) < current->regions.size())
-        registerValues = current->regions[static_cast<size_t>(region)].entryValues;
-    else
-        ClearRegisterValues();
-    valueStack.clear();
+    StartRegionValues(region);
     bool changed = false;
     int start = first;
     for (int i = first; i <= last && i < static_cast<int>(current->lines.size()); ++i) {

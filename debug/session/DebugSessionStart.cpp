@@ -108,18 +108,26 @@ bool DebugSessionStart::PrepareQorc() {
     return profile.kindB != MemoryKind::QspiNor || SelectQspiNorDevice();
 }
 
-bool DebugSessionStart::SelectQspiNorDevice() {
-    if (settings_.boardName.empty()) {
-        Tell("Please select a proper Board in Project Settings for debugging with QSPI NOR configuration");
-        return false;
-    }
+QspiCatalogIf* DebugSessionStart::ScannedDriverCatalog() {
     QspiCatalogIf* catalog = settings_.qspiCatalog;
     std::string error;
     const std::string folder = catalog ? catalog->GetDriverFolder() : std::string();
     if (folder.empty() || !catalog->ScanTdfFolder(folder, error)) {
         Tell(error.empty() ? NoDrivers : error);
+        return nullptr;
+    }
+    return catalog;
+}
+
+bool DebugSessionStart::SelectQspiNorDevice() {
+    if (settings_.boardName.empty()) {
+        Tell("Please select a proper Board in Project Settings for debugging with QSPI NOR configuration");
         return false;
     }
+    QspiCatalogIf* catalog = ScannedDriverCatalog();
+    if (!catalog)
+        return false;
+    std::string error;
     std::shared_ptr<const QspiDeviceDescription> device = catalog->GetQspiDriverParameters(settings_.boardQspi, error);
     if (!device) {
         Tell(error.empty() ? NoDrivers : error);
@@ -134,13 +142,8 @@ bool DebugSessionStart::ProgramCacheFlash() {
         Tell(NeedsBoard);
         return false;
     }
-    QspiCatalogIf* catalog = settings_.qspiCatalog;
-    std::string error;
-    const std::string folder = catalog ? catalog->GetDriverFolder() : std::string();
-    if (folder.empty() || !catalog->ScanTdfFolder(folder, error)) {
-        Tell(error.empty() ? NoDrivers : error);
+    if (!ScannedDriverCatalog())
         return false;
-    }
     // The board's flash is programmed by the device programmer's engine, which this program
     // does not lend to the debugger: nothing is written and the start ends.
     Tell(NoFlashEngine);

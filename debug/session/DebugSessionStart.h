@@ -78,6 +78,9 @@ public:
 private:
     bool PrepareQorc();
     bool SelectQspiNorDevice();
+    // The board's QSPI driver catalog with its folder scanned; null, with the reason shown, when
+    // there is none.
+    QspiCatalogIf* ScannedDriverCatalog();
     bool LoadImage();
     bool WriteImage(const ProgramImage& image);
     bool FindMain();
