@@ -123,10 +123,7 @@ TEST(OptimCleanup, PassesRewriteAsExpectedAndAreSound) {
 TEST(OptimCleanup, QoroptimRunsEachPassAlone) {
     for (const char* name : {"RegionCleanup", "UselessCode", "region-cleanup", "PushPop"}) {
         SCOPED_TRACE(name);
-        ProgramRequest request;
-        request.workingFolder = FixturePath("passes");
-        request.argv = {QOROPTIM_PROGRAM, "--level", "4", "--pass", name, "--trace-passes", "count.s"};
-        const ProgramResult run = RunProgram(request);
+        const ProgramResult run = RunPassAlone(name);
         EXPECT_EQ(run.exitStatus, 0) << run.errors;
         EXPECT_FALSE(run.output.empty());
         EXPECT_EQ(run.output.find("not built"), std::string::npos) << run.output;

@@ -95,10 +95,7 @@ TEST(OptimCodeMove, RegisterFollowRemovesTheCopiesInTheCases) {
 }
 
 TEST(OptimCodeMove, QoroptimRunsThePassAlone) {
-    ProgramRequest request;
-    request.workingFolder = FixturePath("passes");
-    request.argv = {QOROPTIM_PROGRAM, "--level", "4", "--pass", "CodeMove", "--trace-passes", "count.s"};
-    const ProgramResult run = RunProgram(request);
+    const ProgramResult run = RunPassAlone("CodeMove");
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_NE(run.output.find("CodeMove"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("not built"), std::string::npos) << run.output;

@@ -98,10 +98,7 @@ TEST(OptimRegisterCopies, CopiesGoWhereRenamingIsSafe) {
 TEST(OptimRegisterCopies, QoroptimRunsThePassAlone) {
     for (const char* name : {"RegisterCopies", "register-copies"}) {
         SCOPED_TRACE(name);
-        ProgramRequest request;
-        request.workingFolder = FixturePath("passes");
-        request.argv = {QOROPTIM_PROGRAM, "--level", "4", "--pass", name, "--trace-passes", "count.s"};
-        const ProgramResult run = RunProgram(request);
+        const ProgramResult run = RunPassAlone(name);
         EXPECT_EQ(run.exitStatus, 0) << run.errors;
         EXPECT_NE(run.output.find("register-copies"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("not built"), std::string::npos) << run.output;

@@ -81,10 +81,7 @@ TEST(OptimXPush, PushesAreRewrittenAsExpectedAndAreSound) {
 }
 
 TEST(OptimXPush, QoroptimRunsThePassAlone) {
-    ProgramRequest request;
-    request.workingFolder = FixturePath("passes");
-    request.argv = {QOROPTIM_PROGRAM, "--level", "4", "--pass", "XpushRewrite", "--trace-passes", "count.s"};
-    const ProgramResult run = RunProgram(request);
+    const ProgramResult run = RunPassAlone("XpushRewrite");
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_NE(run.output.find("XpushRewrite region"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("not built"), std::string::npos) << run.output;

@@ -1,5 +1,6 @@
 // Single steps of the optimiser over small texts.
 #include "tests/optimiser/support/PassRun.h"
+#include "tests/support/FixturePath.h"
 
 #include "build/BuildLog.h"
 #include "optimiser/COptim.h"
@@ -74,6 +75,13 @@ std::string Joined(const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
         text += line + "\n";
     return text;
+}
+
+ProgramResult RunPassAlone(const std::string& pass) {
+    ProgramRequest request;
+    request.workingFolder = FixturePath("passes");
+    request.argv = {QOROPTIM_PROGRAM, "--level", "4", "--pass", pass, "--trace-passes", "count.s"};
+    return RunProgram(request);
 }
 
 } // namespace qor::test

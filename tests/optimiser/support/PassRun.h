@@ -3,6 +3,7 @@
 // three sequences, and the function's lines as the model holds them afterwards.
 #pragma once
 #include "optimiser/PassRegistry.h"
+#include "tests/support/RunProgram.h"
 
 #include <string>
 #include <vector>
@@ -47,5 +48,9 @@ std::vector<std::string> ExpectedBody(const std::vector<std::string>& before, co
 
 // The lines, each ended by a line feed, for failure messages.
 std::string Joined(const std::vector<std::string>& lines);
+
+// qoroptim at level 4 with only the named pass, tracing the passes, on the passes fixture's
+// count.s.
+ProgramResult RunPassAlone(const std::string& pass);
 
 } // namespace qor::test
