@@ -145,11 +145,14 @@ TEST(StandaloneSession, ABlockThatDoesNotKeepItsWordsEndsTheLoad) {
     Session s("QORC242", QorcProfile(), 0x9000);
     ASSERT_TRUE(s.ok);
     ASSERT_TRUE(s.session->StartTarget());
-    // A reset of the monitor in the middle of an earlier block is mended by the link's resend;
-    // the block at 0x8C00 (in the second page) loses its words whatever is written.
+    // The monitor resets as the last byte of an earlier block arrives: its acknowledge is taken
+    // for the write's, the verify finds the block unwritten and its rewrite mends it. (A reset
+    // earlier in the block would leave the rest of the data to be read as commands, whose
+    // effect depends on how the replies and the host's next bytes cross on the line.) The block
+    // at 0x8C00 (in the second page) loses its words whatever is written.
     s.prompt.onProgress = [&](int position) {
         if (position == 0x2000) {
-            EXPECT_EQ(s.sim.Control().Ask("fault reset-at 20"), "ok");
+            EXPECT_EQ(s.sim.Control().Ask("fault reset-at 263"), "ok");
         }
     };
     ASSERT_EQ(s.sim.Control().Ask("set-dropped 1008C05 1"), "ok");
@@ -161,7 +164,8 @@ TEST(StandaloneSession, ABlockThatDoesNotKeepItsWordsEndsTheLoad) {
     EXPECT_EQ(messages[0], expected);
     EXPECT_FALSE(s.session->ProgramLoaded());
     EXPECT_EQ(s.Count("start=0400 stop=0400"), 0u);
-    EXPECT_EQ(s.Count("reset after 20 bytes"), 1u);
+    EXPECT_EQ(s.Count("reset after 263 bytes"), 1u);
+    EXPECT_EQ(s.Count("WrBlock lo=2000 hi=0000 n=128"), 1u);
     EXPECT_EQ(s.sim.Control().Ask("dump mem 2000"), [&] {
         char word[8];
         std::snprintf(word, sizeof word, "%04X", s.image[0x2000]);
