@@ -27,6 +27,7 @@ BuildFileOptimiser::BuildFileOptimiser(CProjectOptim& project, BuildHost& host, 
              host.Configuration().ProjectFolder()) {
     optim_.defines = &host.Defines();
     optim_.traceActive = project.TraceActive();
+    optim_.xdataPage = static_cast<int16_t>(static_cast<uint32_t>(host.Configuration().Values().Xdata) >> 16);
     optim_.buildLines = &buildLines;
 }
 

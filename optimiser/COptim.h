@@ -160,6 +160,14 @@ public:
     // it as operand 2); -1: no rewrite. Mode 1 tracks only loads and symbol arithmetic.
     int FollowLine(int index, int* suggestedOpcode, int mode);
 
+    // ---- Frame accesses through R3 ---------------------------------------------------------------
+
+    // LXS/STXS of the regions asking for it (with at least threshold such accesses) as $LX/$STX
+    // through R3, which $LWBPADI loads with BP plus the base and ADI moves along the frame.
+    void ConvertLxs(int threshold);
+    // The base of the 16-word window that serves the longest run of frame accesses from the line on.
+    int ScanLxsBase(int first);
+
     // ---- Passes on constants -------------------------------------------------------------------
 
     // A constant loaded into a scratch register for one compare, addition, AND or OR goes into
@@ -264,6 +272,12 @@ public:
     void AnalyseRegionsAndLocals();
     // The far-pointer and external-memory runtime names the library uses.
     void RewriteFarPointers();
+    // The intrinsic call at the line (an XCALL of one of the intrinsic names, number from
+    // IntrinsicOf) and its wordCount argument pushes replaced by the instructions it stands for.
+    void ExpandIntrinsics(int line, int intrinsic, int wordCount);
+    // The intrinsic's number; -1 for any other name.
+    static int IntrinsicOf(const std::string& name);
+    static int IntrinsicWordCount(int intrinsic);
     // XCALLs of functions whose library entry carries register sets become $XCALLs of that name.
     void ResolveCallMethods();
     // The argument pushes before every $XCALL become loads of its parameter registers (or travel
@@ -336,6 +350,8 @@ public:
     const bool isCxxx;
     // The build symbols, for the build switches the passes read; null outside a build.
     const BuildDefines* defines = nullptr;
+    // The page of the configuration's XDATA start (its high 16 bits as a signed number).
+    int xdataPage = 0;
     // The build generates trace code: the trace calls are checked and marked.
     bool traceActive = false;
     // Where the size line goes; null: nowhere.
@@ -395,6 +411,16 @@ private:
     // LabelLine and RegionOfLine on labels already brought up to date (RefreshLabelLines).
     int FindLabelLine(const std::string& name, int& region) const;
     int RegionBefore(int index) const;
+    // The far-pointer intrinsics: offset and segment from how the pointer was computed.
+    void ExpandFarPointer(int call, int firstPush, int intrinsic, const std::string& pointer);
+    // The two array patterns of a Cxxx far pointer computed by an ADD at line add; false when
+    // neither applies.
+    bool ExpandArrayPointer(int call, int& at, int firstPush, int add, int d, const std::string& pointer);
+    // The highest register that lines first..call-1 leave alone, that is not needed after the
+    // call, not excluded in the call's region and not in avoid; -1 when none.
+    int FreeRegisterAt(int first, int call, RegisterMask avoid);
+    // A call or register return after which R3 may hold anything.
+    bool LosesFrameRegister(int index);
     // The line a jump with a "$" target lands on; -1 when it cannot be told.
     int DollarTargetLine(int index) const;
     // Whether a "$" jump may land on one of the lines first..end-1.

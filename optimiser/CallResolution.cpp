@@ -37,15 +37,19 @@ std::string RoutineName(const std::string& callee, bool isCxxx) {
 } // namespace
 
 void COptim::RewriteFarPointers() {
-    for (Line& line : current->lines) {
+    for (int index = 0; index < static_cast<int>(current->lines.size()); ++index) {
+        Line& line = current->lines[static_cast<size_t>(index)];
         if (line.opcode != OpXCALL)
             continue;
         const std::string routine = RoutineName(line.operand1, isCxxx);
-        if (routine == line.operand1)
-            continue;
-        line.operand1 = routine;
-        RebuildLine(line);
-        current->modified = true;
+        if (routine != line.operand1) {
+            line.operand1 = routine;
+            RebuildLine(line);
+            current->modified = true;
+        }
+        // The expansion inserts its lines before the call; none of them is an XCALL.
+        if (const int intrinsic = IntrinsicOf(routine); intrinsic >= 0)
+            ExpandIntrinsics(index, intrinsic, IntrinsicWordCount(intrinsic));
     }
 }
 

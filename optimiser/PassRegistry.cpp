@@ -104,6 +104,12 @@ bool RunAndCompare(COptim& optim, PassArguments&) {
     return LineTexts(optim) != before;
 }
 
+bool RunLxsConversion(COptim& optim, PassArguments& arguments) {
+    const std::vector<std::string> before = LineTexts(optim);
+    optim.ConvertLxs(arguments.value);
+    return LineTexts(optim) != before;
+}
+
 bool RunRegionCleanup(COptim& optim, PassArguments& arguments) {
     const std::vector<std::string> before = LineTexts(optim);
     optim.CleanUpRegion(arguments.region, arguments.first, arguments.last, arguments.value != 0);
@@ -125,7 +131,7 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::CallMethods, "call-methods", S::Function, RunCallMethods, nullptr, "call methods of the callees"},
     {PassId::Compact, "compact", S::Function, RunCompact, nullptr, "drop the emptied lines"},
     {PassId::CollectReferences, "collect-references", S::Function, RunCollectReferences, nullptr, "defined and referenced names"},
-    {PassId::LxsConversion, "lxs-conversion", S::Function, nullptr, "threshold", "LXS/STXS to LX/STX"},
+    {PassId::LxsConversion, "lxs-conversion", S::Function, RunLxsConversion, "threshold", "LXS/STXS to LX/STX"},
     {PassId::CompareImmediate, "CpiMerge", S::Function, RunCompareImmediate, nullptr, "LI/CMP to CPI"},
     {PassId::CallParameters, "call-parameters", S::Function, RunAndCompare<&COptim::CheckCallParameters>, nullptr, "register parameters of $XCALL calls"},
     {PassId::ScrambleRegisters, "Scramble", S::Function, RunScramble, nullptr, "register scrambling"},

@@ -85,11 +85,11 @@ const StepCase StepCases[] = {
      {"_f", "LI R4,1", "STXS R4,BP-6", "LW R4,BP", "ADI R4,-4", "XPUSH R4", "XCALL _g", "XPOP R4",
       "LW R1,BP", "ADI R1,-2", "LX R0,DP0+R1", "XRET"},
      {"'tmp': Unreferenced local variable"}},
+    // The far-pointer intrinsics (__cptr32...) and __rdxtmem are expanded in place: the
+    // intrinsics' own cases show them.
     {"far-pointer helpers take the library's names", {P::FarPointers},
-     {"XCALL __cptr32_type_int", "XCALL __CPTR32UNSAFE_type_x", "XCALL __getFarPtr_type_long",
-      "XCALL __setFarPtr_tyq", "XCALL __getFarPtrC_t1", "XCALL __rdxtmem", "XRET"},
-     {"_f", "XCALL __cptr32", "XCALL __cptr32unsafe", "XCALL __getFarPtr", "XCALL __setFarPtr",
-      "XCALL __getFarPtrC", "XCALL __rdxtmem", "XRET"}, {}, false, true},
+     {"XCALL __getFarPtr_type_long", "XCALL __setFarPtr_tyq", "XCALL __getFarPtrC_t1", "XRET"},
+     {"_f", "XCALL __getFarPtr", "XCALL __setFarPtr", "XCALL __getFarPtrC", "XRET"}, {}, false, true},
     {"Cxxx: external memory routines of the chip family", {P::FarPointers},
      {"XCALL __rdxtmem", "XCALL __wrxtmem", "XCALL __rdxtmem2", "XRET"},
      {"_f", "XCALL __rdxtmem_Cxxx", "XCALL __wrxtmem_Cxxx", "XCALL __rdxtmem2", "XRET"}, {}, true},

@@ -88,7 +88,7 @@ TEST(OptimPassDriver, ChipAndBuildSwitchesGateTheirSteps) {
     const Traced plain = TraceFixture({});
     EXPECT_FALSE(Lists(plain, "load _main cxxx-patterns: not built"));
     EXPECT_FALSE(Lists(plain, "pass _main LongAccess"));
-    EXPECT_TRUE(Lists(plain, "pass _main lxs-conversion threshold=0: not built"));
+    EXPECT_TRUE(Lists(plain, "pass _main lxs-conversion threshold=0"));
 
     const Traced cxxx = TraceFixture({.cxxx = true});
     EXPECT_TRUE(Lists(cxxx, "load _main cxxx-patterns: not built"));
@@ -105,12 +105,11 @@ TEST(OptimPassDriver, ChipAndBuildSwitchesGateTheirSteps) {
 
     BuildDefines defines;
     defines.DefineText(LxsThresholdSymbol, "12");
-    EXPECT_TRUE(Lists(TraceFixture({.defines = &defines}), "pass _main lxs-conversion threshold=12: not built"));
+    EXPECT_TRUE(Lists(TraceFixture({.defines = &defines}), "pass _main lxs-conversion threshold=12"));
 
     // With the optimiser off, only a chip without LXS/STXS gets the conversion, at threshold 1.
-    EXPECT_FALSE(Lists(TraceFixture({.level = 0}), "write _main lxs-conversion threshold=1: not built"));
-    EXPECT_TRUE(
-        Lists(TraceFixture({.level = 0, .targetFlags = 0}), "write _main lxs-conversion threshold=1: not built"));
+    EXPECT_FALSE(Lists(TraceFixture({.level = 0}), "write _main lxs-conversion threshold=1"));
+    EXPECT_TRUE(Lists(TraceFixture({.level = 0, .targetFlags = 0}), "write _main lxs-conversion threshold=1"));
 
     // The project switches gate the far-pointer rewriting and both call checks.
     OptimOptions noChecks;
@@ -153,15 +152,22 @@ TEST(OptimPassDriver, RegistryNamesAreUniqueAndFound) {
 }
 
 TEST(OptimPassDriver, QoroptimRefusesUnknownAndUnbuiltSteps) {
-    const struct {
+    struct Case {
         std::vector<std::string> arguments;
-        const char* message;
-    } cases[] = {
+        std::string message;
+    };
+    std::vector<Case> cases = {
         {{"--pass", "no-such-step", "count.s"}, "no step is named no-such-step"},
-        {{"--pass", "lxs-conversion", "count.s"}, "the step lxs-conversion is not built yet"},
         {{"--level", "5", "count.s"}, "level must be -1 to 4"},
         {{"--define", "=1", "count.s"}, "--define needs a name"},
     };
+    // A step without its function yet, while there is one.
+    for (const PassEntry& entry : AllPasses())
+        if (!entry.run) {
+            cases.push_back(
+                {{"--pass", entry.name, "count.s"}, "the step " + std::string(entry.name) + " is not built yet"});
+            break;
+        }
     for (const auto& c : cases) {
         test::ProgramRequest request;
         request.workingFolder = test::FixturePath("passes");

@@ -42,11 +42,13 @@ uint16_t NameValue(std::string_view name) {
 
 const std::set<std::string, std::less<>>& Known() {
     static const std::set<std::string, std::less<>> known = {
-        "LI",    "LW",    "ADI",   "SBI",   "ANI",    "ORI",   "XRI",      "ADD",      "SUB", "AND",  "OR",   "XOR",
-        "CMP",   "CPI",   "TST",   "TSTI",  "SHL",    "SHR",   "SAR",      "RL",       "RR",  "NOT",  "NEG",  "SJMP",
-        "RJMP",  "LJMP",  "JZ",    "JE",    "JNZ",    "JNE",   "JC",       "JB",       "JNC", "JAE",  "JS",   "JNS",
-        "JRZ",   "JRNZ",  "DJNZ",  "PUSH",  "POP",    "XPUSH", "XPUSHI",   "XPOP",     "LXS", "STXS", "LX",   "STX",
-        "XCALL", "LCALL", "RCALL", "SCALL", "XRCALL", "XRET",  "$LWBPADI", "$LWBPSBI", "LXA", "STXA", "SXSP", "DW"};
+        "LI", "LW", "ADI", "SBI", "ANI", "ORI", "XRI", "ADD", "SUB", "AND", "OR", "XOR", "CMP", "CPI", "TST", "TSTI",
+        "SHL", "SHR", "SAR", "RL", "RR", "NOT", "NEG", "SJMP", "RJMP", "LJMP", "JZ", "JE", "JNZ", "JNE", "JC", "JB",
+        "JNC", "JAE", "JS", "JNS", "JRZ", "JRNZ", "DJNZ", "PUSH", "POP", "XPUSH", "XPUSHI", "XPOP", "LXS", "STXS", "LX",
+        "STX", "XCALL", "LCALL", "RCALL", "SCALL", "XRCALL", "XRET", "$LWBPADI", "$LWBPSBI", "LXA", "STXA", "SXSP",
+        "DW",
+        // The instructions the intrinsic expansions write.
+        "MUL", "RDIO", "WRIO", "ORIO", "ANDIO", "LWI", "STWI", "STW", "LIW"};
     return known;
 }
 
@@ -289,6 +291,12 @@ private:
         }
         if (m == "LJMP" && a == ReturnRoutine)
             return Return(static_cast<uint16_t>(registers_[7] - 1));
+        if (m == "LW" && (b == "DP0H" || b == "DP1H")) {
+            if (d < 0)
+                return false;
+            target = b == "DP0H" ? page_ : 0;
+            return true;
+        }
         if (m == "LI" || m == "LW") {
             if (d < 0 || !(hasSource || b == "BP"))
                 return false;
@@ -371,6 +379,8 @@ private:
             const bool taken = m == "JRZ" ? target == 0 : target != 0;
             return !taken || Jump(last, next);
         }
+        if (int handled = PeripheralStep(m, a, b, d, source, hasSource); handled >= 0)
+            return handled == 1;
         if (m == "PUSH" || m == "XPUSH" || m == "XPUSHI") {
             uint16_t value = 0;
             if (!Value(a, value))
@@ -407,12 +417,30 @@ private:
         if (m == "LX" || m == "STX" || m == "LXA" || m == "STXA") {
             if (d < 0 || !hasSource)
                 return false;
+            // DP0 addresses the page DP0H selects, DP1 page 0; on page 0 the words around BP are
+            // the frame LXS/STXS reach.
+            const bool paged = b.starts_with("DP0") || b.starts_with("DP1");
+            const uint16_t page = b.starts_with("DP0") ? page_ : 0;
+            if (paged)
+                source = static_cast<uint16_t>(source - NameValue(std::string_view(b).substr(0, 3)));
+            const int32_t frameOffset = static_cast<int16_t>(static_cast<uint16_t>(source - bp_));
+            if (paged && page == 0 && frameOffset >= -FrameReach && frameOffset <= FrameReach) {
+                if (m == "STX" || m == "STXA") {
+                    result_.frameWritten[frameOffset] = target;
+                    frame_[frameOffset] = target;
+                } else {
+                    const auto at = frame_.find(frameOffset);
+                    target = at != frame_.end() ? at->second : Seeded(seed_, 'F', frameOffset);
+                }
+                return true;
+            }
+            const uint32_t address = static_cast<uint32_t>(page) << 16 | source;
             if (m == "STX" || m == "STXA") {
-                result_.memoryWritten[source] = target;
-                memory_[source] = target;
+                result_.memoryWritten[address] = target;
+                memory_[address] = target;
             } else {
-                const auto at = memory_.find(source);
-                target = at != memory_.end() ? at->second : Seeded(seed_, 'M', source);
+                const auto at = memory_.find(address);
+                target = at != memory_.end() ? at->second : Seeded(seed_, 'M', address);
             }
             return true;
         }
@@ -427,6 +455,82 @@ private:
         return false;
     }
 
+    // DP0's page (DP0H) saved and switched, the multiplier, internal RAM and I/O ports: 1 done, 0
+    // cannot run, -1 not one of them. Internal RAM and ports are kept apart from memory by
+    // the tags in the high byte of their keys.
+    int PeripheralStep(const std::string& m, const std::string& a, const std::string& b, int d, uint16_t source,
+                       bool hasSource) {
+        constexpr uint32_t Iram = 0x01000000;
+        constexpr uint32_t Port = 0x02000000;
+        const auto read = [this](uint32_t key) {
+            const auto at = memory_.find(key);
+            return at != memory_.end() ? at->second : Seeded(seed_, 'M', key);
+        };
+        const auto write = [this](uint32_t key, uint16_t value) {
+            result_.memoryWritten[key] = value;
+            memory_[key] = value;
+        };
+        uint16_t value = 0;
+        if ((m == "PUSH" || m == "POP") && a == "DP0") {
+            if (m == "PUSH")
+                stack_.push_back(page_);
+            else
+                page_ = PopFrom(stack_, 'S');
+            return 1;
+        }
+        if (m == "STW" && b == "DP0H")
+            return Value(a, page_) ? 1 : 0;
+        if (m == "LIW" && a == "DP0H")
+            return Value(b, page_) ? 1 : 0;
+        if (m == "MUL") {
+            if (!Value(a, value))
+                return 0;
+            registers_[7] = static_cast<uint16_t>(registers_[7] * value);
+            return 1;
+        }
+        if (m == "LWI" || m == "STWI") {
+            if (d < 0 || !hasSource)
+                return 0;
+            if (m == "LWI")
+                registers_[static_cast<size_t>(d)] = read(Iram | source);
+            else
+                write(Iram | source, registers_[static_cast<size_t>(d)]);
+            return 1;
+        }
+        if (m == "STW" || m == "LIW") {
+            uint16_t address = 0;
+            const bool known = m == "STW" ? Value(b, address) && Value(a, value) : Value(a, address) && Value(b, value);
+            if (!known || RegisterIndex(m == "STW" ? b : a) >= 0)
+                return 0;
+            write(Iram | address, value);
+            return 1;
+        }
+        // RDIO/WRIO/ORIO/ANDIO take the port in R0 unless a second operand names it.
+        uint16_t port = registers_[0];
+        if ((m == "RDIO" || m == "WRIO") && !b.empty() && !Value(b, port))
+            return 0;
+        if (m == "RDIO") {
+            if (d < 0)
+                return 0;
+            registers_[static_cast<size_t>(d)] = read(Port | port);
+            return 1;
+        }
+        if (m == "WRIO" || m == "ORIO" || m == "ANDIO") {
+            if (!Value(a, value))
+                return 0;
+            if (m == "ORIO")
+                value = static_cast<uint16_t>(read(Port | port) | value);
+            else if (m == "ANDIO")
+                value = static_cast<uint16_t>(read(Port | port) & value);
+            write(Port | port, value);
+            return 1;
+        }
+        return -1;
+    }
+
+    // Frame words an indexed access may reach from BP either way.
+    static constexpr int32_t FrameReach = 256;
+    uint16_t page_ = 0;
     const TextFunction& function_;
     uint64_t seed_;
     std::vector<Instruction> code_;

@@ -42,6 +42,8 @@ PassRun RunSteps(const std::vector<std::string>& text, const PassRunSettings& se
         options.scope = settings.scope;
     COptim optim(options, settings.cxxx, reports, settings.symbols, {});
     optim.traceActive = settings.trace;
+    optim.defines = settings.defines;
+    optim.xdataPage = settings.xdataPage;
     if (!settings.steps.empty()) {
         optim.selectedPasses.reset();
         // The bookkeeping the writer needs: emptied lines dropped, referenced names declared.

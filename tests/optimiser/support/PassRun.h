@@ -9,8 +9,9 @@
 #include <vector>
 
 namespace qor {
+class BuildDefines;
 class LibrarySymbolSinkIf;
-}
+} // namespace qor
 
 namespace qor::test {
 
@@ -25,6 +26,10 @@ struct PassRunSettings {
     // The steps allowed to run (compacting and collecting references always are); empty: all.
     std::vector<PassId> steps;
     LibrarySymbolSinkIf* symbols = nullptr;
+    // The build symbols the passes read (the LXS threshold); null: none.
+    const BuildDefines* defines = nullptr;
+    // The page of the configuration's XDATA start.
+    int xdataPage = 0;
 };
 
 struct PassRun {

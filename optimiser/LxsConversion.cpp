@@ -1,0 +1,111 @@
+// Frame accesses through R3: in a region that accesses its frame often enough, LXS/STXS become
+// $LX/$STX through R3, which holds BP plus a base offset, so each access takes one word instead of
+// two. R3 is loaded once per run of accesses and moved when an access falls outside its 16-word
+// window; anything that may change R3 behind the pass's back (a call, a jump, a region start)
+// makes the next access load it again.
+#include "optimiser/COptim.h"
+
+#include "optimiser/LineText.h"
+#include "optimiser/Opcodes.h"
+
+#include <algorithm>
+
+namespace qor {
+
+namespace {
+
+constexpr int R3 = 3;
+constexpr int WindowLast = 15;
+
+bool StartsRegion(const Line& line) {
+    return line.label && !line.label->name.starts_with('X');
+}
+
+bool IsFrameAccess(const Line& line) {
+    return line.opcode == OpLXS || line.opcode == OpSTXS;
+}
+
+// The signed offset after "BP"; 0 when nothing follows or the text does not evaluate.
+int FrameOffsetOf(const Line& line) {
+    int32_t value = 0;
+    if (line.operand2.size() <= 2 || !EvalNumber(std::string_view(line.operand2).substr(2), value))
+        return 0;
+    return value;
+}
+
+} // namespace
+
+// Lines after which R3 can no longer be taken to hold BP plus the base: the callee or the code
+// jumped to may load it.
+bool COptim::LosesFrameRegister(int index) {
+    const Line& line = current->lines[static_cast<size_t>(index)];
+    if (line.opcode == OpXCALL || line.opcode == OpXRCALL || IsRegisterReturn(index))
+        return true;
+    if (line.opcode == OpPseudoXCALL && (!CallPreserves(index, R3) || CallReads(index, R3)))
+        return true;
+    return false;
+}
+
+int COptim::ScanLxsBase(int first) {
+    int result = 0;
+    int low = 32768;
+    int high = -32768;
+    for (int j = first; j < static_cast<int>(current->lines.size()); ++j) {
+        if (LosesFrameRegister(j))
+            break;
+        const Line& line = current->lines[static_cast<size_t>(j)];
+        if (!IsFrameAccess(line))
+            continue;
+        const int offset = FrameOffsetOf(line);
+        low = std::min(low, offset);
+        high = std::max(high, offset);
+        if (high - low > WindowLast)
+            break;
+        result = low;
+    }
+    return result;
+}
+
+void COptim::ConvertLxs(int threshold) {
+    std::vector<Region>& regions = current->regions;
+    if (regions.empty())
+        return;
+    size_t region = 0;
+    bool r3Valid = false;
+    int base = regions.front().lxsBase;
+    for (int i = 1; i < static_cast<int>(current->lines.size()); ++i) {
+        if (StartsRegion(current->lines[static_cast<size_t>(i)]) && region + 1 < regions.size()) {
+            ++region;
+            r3Valid = false;
+            base = regions[region].lxsBase;
+        }
+        if (!regions[region].lxsRewrite || regions[region].lxsCount < threshold)
+            continue;
+        if (IsFrameAccess(current->lines[static_cast<size_t>(i)]) && !current->lines[static_cast<size_t>(i)].locked) {
+            const int offset = FrameOffsetOf(current->lines[static_cast<size_t>(i)]);
+            int d = offset - base;
+            if (d < 0 || d > WindowLast) {
+                const int moved = ScanLxsBase(i);
+                if (r3Valid)
+                    InsertInstruction(i, OpADI, "R3", std::to_string(moved - base), false);
+                base = moved;
+                d = offset - base;
+            }
+            if (!r3Valid) {
+                InsertInstruction(i, OpPseudoLWBPADI, "R3", std::to_string(base), false);
+                r3Valid = true;
+            }
+            Line& line = current->lines[static_cast<size_t>(i)];
+            line.opcode = line.opcode == OpLXS ? OpPseudoLX : OpPseudoSTX;
+            line.attribute = offset;
+            line.operand2 = d == 0 ? "DP0+R3" : "DP0+R3+" + std::to_string(d);
+            RebuildLine(line);
+            current->modified = true;
+            continue;
+        }
+        if (LosesFrameRegister(i) || !current->lines[static_cast<size_t>(i)].operand3.empty())
+            r3Valid = false;
+    }
+}
+
+} // namespace qor
