@@ -156,7 +156,7 @@ int COptim::CountJumpsTo(int labelLine) {
 bool COptim::HoistLoads(int& place, const std::vector<LOAD>& loads, int exclude) {
     bool changed = false;
     for (const LOAD& load : loads) {
-        if (load.blockLines.size() < 2 || load.destination == exclude || load.destination == 3 ||
+        if (load.blockLines.size() < 2 || load.tooManyBlocks || load.destination == exclude || load.destination == 3 ||
             IsRegisterNeeded(place, load.destination, true))
             continue;
         InsertInstruction(place, load.opcode, load.operand1, load.operand2, false);
@@ -174,6 +174,8 @@ void COptim::IntersectLoads(std::vector<LOAD>& common, const std::vector<LOAD>& 
         if (same != common.end()) {
             if (same->blockLines.size() < LOAD::MaxBlocks)
                 same->blockLines.push_back(load.blockLines.front());
+            else
+                same->tooManyBlocks = true;
             continue;
         }
         // Another load of the same register: neither value can be placed before the branch.

@@ -80,6 +80,8 @@ struct LOAD {
     std::string operand2;
     // Line indexes of the blocks that start with this load; at most MaxBlocks.
     std::vector<int> blockLines;
+    // More blocks than MaxBlocks begin with it: the load is not hoisted.
+    bool tooManyBlocks = false;
 };
 
 // One C function as the compiler wrote it, from its first instruction line to its XRET.

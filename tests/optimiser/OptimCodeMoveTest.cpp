@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,27 @@ TEST(OptimCodeMove, RegisterFollowRemovesTheCopiesInTheCases) {
     EXPECT_EQ(Joined(run.body), Joined({"_f", "LXS R1,BP+2", "LI R4,L10", "ADD R4,R1", "LWI R4,R4", "LI R2,10",
                                         "RJMP R4", "L3", "LW R0,R2", "SJMP L9", "L4", "ADI R0,10", "L9", "XRET"}));
     ExpectSound("codemove", input, run.output);
+}
+
+// A load counts at most 256 cases; one that more cases begin with stays in them.
+TEST(OptimCodeMove, ALoadOfMoreThan256CasesStays) {
+    for (const int cases : {256, 257}) {
+        SCOPED_TRACE(cases);
+        Lines body = SwitchHead;
+        for (int c = 0; c < cases; ++c)
+            for (const std::string& line :
+                 {"L" + std::to_string(100 + c), std::string("LI R2,10"), std::string("SJMP L9")})
+                body.push_back(line);
+        body.insert(body.end(), {"L9", "LW R0,R2", "XRET"});
+        Lines text = CompilerText(body, {"\tEXTRN\t__SCMPLT"});
+        text.emplace_back("\t.area\tconst");
+        for (int c = 0; c < cases; ++c)
+            text.push_back((c == 0 ? "L10\tDW\tL" : "\tDW\tL") + std::to_string(100 + c));
+        const PassRun run = RunSteps(text, {.level = 4, .scope = 1, .steps = {PassId::IfSwitchMove}});
+        const auto jump = std::find(run.body.begin(), run.body.end(), "RJMP R4");
+        ASSERT_NE(jump, run.body.end());
+        EXPECT_EQ(*(jump - 1) == "LI R2,10", cases == 256) << *(jump - 1);
+    }
 }
 
 TEST(OptimCodeMove, QoroptimRunsThePassAlone) {

@@ -1,8 +1,15 @@
 // Long-address accesses on Cxxx chips: an LX/STX right after the LI of a static address into
 // R1-R3 takes the address itself, and only there. Each body alone through the pass; the written
 // text (LXL/STXL in the assembler's LXA/STXA form) must assemble clean for a Cxxx chip.
+#include "build/BuildLog.h"
+#include "optimiser/COptim.h"
+#include "optimiser/Opcodes.h"
+#include "optimiser/OptimBuildLogReports.h"
+#include "platform/MonotonicClock.h"
 #include "tests/optimiser/support/OptimBench.h"
 #include "tests/optimiser/support/PassRun.h"
+#include "tests/support/FixturePath.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +78,38 @@ TEST(OptimLongAccess, OnlyCxxxChipsFromLevelTwo) {
           PassRunSettings{.level = 1, .cxxx = true, .steps = {PassId::CxxxSymbolRegisters}}})
         EXPECT_EQ(Joined(RunSteps(input, settings).body), Joined({"_f", "LI R1,_buf", "LX R0,DP0+R1", "XRET"}))
             << settings.level << " " << settings.cxxx;
+}
+
+// Only a pattern table locks lines; the model is loaded and the access locked by hand.
+TEST(OptimLongAccess, ALockedAccessStays) {
+    ManualClock clock;
+    BuildLog log(nullptr, BuildListControlId, clock);
+    bool failed = false;
+    OptimBuildLogReports reports(log, failed);
+    OptimOptions options;
+    options.level = 2;
+    options.projectOptimise = 1;
+    options.PrepareForBuild(TargetFlagHasLxs);
+    COptim optim(options, true, reports, nullptr, {});
+    optim.LoadAndAnalyse("t.s", "t", CompilerText({"LI R1,_buf", "LX R0,DP0+R1", "XRET"}, Externals));
+    optim.current = optim.functions.front().get();
+    for (Line& line : optim.current->lines)
+        line.locked = line.opcode == OpLX;
+    EXPECT_FALSE(optim.TrackCxxxSymbolRegisters());
+    std::vector<std::string> texts;
+    for (const Line& line : optim.current->lines)
+        texts.push_back(line.text);
+    EXPECT_EQ(Joined(texts), Joined({"_f", " LI R1,_buf", " LX R0,DP0+R1", " XRET"}));
+}
+
+TEST(OptimLongAccess, QoroptimRunsThePassAlone) {
+    ProgramRequest request;
+    request.workingFolder = FixturePath("passes");
+    request.argv = {QOROPTIM_PROGRAM, "--cxxx", "--level", "4", "--pass", "LongAccess", "--trace-passes", "count.s"};
+    const ProgramResult run = RunProgram(request);
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_NE(run.output.find("pass _main LongAccess"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("not built"), std::string::npos) << run.output;
 }
 
 } // namespace
