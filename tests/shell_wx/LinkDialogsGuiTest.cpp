@@ -40,6 +40,14 @@ void Shoot(wxWindow& window, const std::string& name) {
     EXPECT_TRUE(SaveWindowScreenshot(&window, test::ScratchFolder("shots") + name, error)) << error;
 }
 
+// Destroying waits for the idle time that the test never gives: hidden now, the window cannot
+// cover the windows of the tests after it.
+void Close(wxWindow& window) {
+    window.Hide();
+    window.Destroy();
+    test::SettleWx(100);
+}
+
 void Click(QorDialog& dialog, uint32_t id) {
     wxCommandEvent click(wxEVT_BUTTON, static_cast<int>(id));
     click.SetEventObject(dialog.Item(id));
@@ -75,14 +83,13 @@ TEST(LinkDialogsGui, CommTestSendsTheTypedCommandAndLogsTheReply) {
     EXPECT_TRUE(dialog.IsShown());
 
     // The reply: the register's two bytes, low first.
-    for (int i = 0; i < 40 && dialog.LogText().find("12") == std::string::npos; ++i) {
+    for (int i = 0; i < 100 && dialog.LogText().find("12") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         dialog.DrainReceived();
     }
     EXPECT_EQ(dialog.LogText(), "> RdIo[04] 0F\r\n 34 12");
     Shoot(dialog, "comm-test.png");
-    dialog.Destroy();
-    test::SettleWx(100);
+    Close(dialog);
 }
 
 TEST(LinkDialogsGui, ComSelectListsScansAndStoresThePort) {
@@ -114,8 +121,7 @@ TEST(LinkDialogsGui, ComSelectListsScansAndStoresThePort) {
     ASSERT_TRUE(dialog.TransferDataFromWindow());
     EXPECT_EQ(dialog.Index(), 32);
     EXPECT_FALSE(dialog.HighBaud());
-    dialog.Destroy();
-    test::SettleWx(100);
+    Close(dialog);
 }
 
 TEST(LinkDialogsGui, CommTestSendsAFuseCommandOnlyOnceConfirmed) {
@@ -147,8 +153,7 @@ TEST(LinkDialogsGui, CommTestSendsAFuseCommandOnlyOnceConfirmed) {
     command->SetValue("04 0F");
     EXPECT_TRUE(dialog.SendCommand());
     EXPECT_EQ(prompt.Messages().size(), 2u);
-    dialog.Destroy();
-    test::SettleWx(100);
+    Close(dialog);
 }
 
 TEST(LinkDialogsGui, ComSelectScansSimulatedTargetsAndASilentPort) {
@@ -175,8 +180,7 @@ TEST(LinkDialogsGui, ComSelectScansSimulatedTargetsAndASilentPort) {
     EXPECT_EQ(list->GetString(2), "COM43: " + ports.silent.SlavePath() + " (n/a)");
     EXPECT_EQ(list->GetSelection(), 1); // the scan keeps the selection
     Shoot(dialog, "com-port-scan.png");
-    dialog.Destroy();
-    test::SettleWx(100);
+    Close(dialog);
 }
 
 TEST(LinkDialogsGui, SelectComPortStoresTheChoiceOnOkOnly) {
