@@ -4,8 +4,15 @@
 #include "platform/SettingsStore.h"
 
 #include <cstdlib>
+#include <map>
+
+extern char** environ;
 
 namespace qor {
+
+namespace {
+constexpr std::string_view ComPortVariable = "QOR_COMPORT_";
+}
 
 unsigned ParseComPortName(std::string_view name) {
     if (name.size() < 4 || !StrEqualNoCase(name.substr(0, 3), "COM") || name.size() > 13)
@@ -25,7 +32,7 @@ std::string ComPortName(unsigned number) {
 
 std::string ComPortDevicePath(unsigned number, const SettingsStore* settings, const std::string& sysClassTty,
                               const std::string& deviceFolder) {
-    std::string variable = "QOR_COMPORT_" + std::to_string(number);
+    std::string variable = std::string(ComPortVariable) + std::to_string(number);
     if (const char* path = std::getenv(variable.c_str()); path && *path)
         return path;
     if (settings) {
@@ -38,6 +45,36 @@ std::string ComPortDevicePath(unsigned number, const SettingsStore* settings, co
             return port.devicePath;
     }
     return {};
+}
+
+std::vector<SerialPortEntry> ListComPorts(const SettingsStore* settings, const std::string& sysClassTty,
+                                          const std::string& deviceFolder) {
+    std::map<unsigned, SerialPortEntry> ports;
+    for (SerialPortEntry& port : ListSerialPorts(sysClassTty, deviceFolder))
+        ports[port.number] = std::move(port);
+    auto named = [&ports](unsigned number, const std::string& path) {
+        if (number != 0 && !path.empty())
+            ports[number] = {number, path, path};
+    };
+    // In the order of precedence of ComPortDevicePath: the environment is applied last.
+    if (settings) {
+        for (const std::string& name : settings->ValueNames(PortsSection))
+            named(ParseComPortName(name), settings->GetString(PortsSection, name, ""));
+    }
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const std::string_view text(*entry);
+        const size_t equals = text.find('=');
+        if (equals == std::string_view::npos || text.substr(0, ComPortVariable.size()) != ComPortVariable)
+            continue;
+        // "QOR_COMPORT_7" reads as "COM7".
+        const std::string name =
+            "COM" + std::string(text.substr(ComPortVariable.size(), equals - ComPortVariable.size()));
+        named(ParseComPortName(name), std::string(text.substr(equals + 1)));
+    }
+    std::vector<SerialPortEntry> list;
+    for (auto& [number, port] : ports)
+        list.push_back(std::move(port));
+    return list;
 }
 
 } // namespace qor

@@ -22,4 +22,11 @@ std::string ComPortDevicePath(unsigned number, const SettingsStore* settings,
                               const std::string& sysClassTty = SysClassTtyFolder,
                               const std::string& deviceFolder = DeviceFolder);
 
+// Every port a COM number can open, sorted by number: the machine's, and those that the
+// environment or the settings put behind a number. Such a port shows its device path as its
+// name, in place of the machine's port of that number, which it hides. `settings` may be null.
+std::vector<SerialPortEntry> ListComPorts(const SettingsStore* settings,
+                                          const std::string& sysClassTty = SysClassTtyFolder,
+                                          const std::string& deviceFolder = DeviceFolder);
+
 } // namespace qor

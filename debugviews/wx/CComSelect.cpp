@@ -1,5 +1,9 @@
 #include "debugviews/wx/CComSelect.h"
 
+#include "debug/link/ComPortScan.h"
+#include "platform/ComPortOpener.h"
+#include "platform/ComPortPaths.h"
+#include "platform/MonotonicClock.h"
 #include "platform/wx/WxText.h"
 
 #include <wx/checkbox.h>
@@ -50,6 +54,19 @@ bool CComSelect::TransferDataFromWindow() {
         return false;
     index_ = model_.IndexOf(static_cast<size_t>(ports->GetSelection()));
     highBaud_ = box->GetValue();
+    return true;
+}
+
+bool SelectComPort(wxWindow* parent, const SettingsStore* settings, CQorComIf* comIf, int& com, bool& highBaud) {
+    ComPortOpener opener(settings);
+    MonotonicClock clock;
+    ComPortScan scan(opener, clock, comIf);
+    CComSelect dialog(parent, ListComPorts(settings), com, highBaud,
+                      [&scan](unsigned port) { return scan.DetectChip(port); });
+    if (dialog.ShowModal() != QorDialog::IdOk)
+        return false;
+    com = dialog.Index();
+    highBaud = dialog.HighBaud();
     return true;
 }
 

@@ -9,6 +9,9 @@
 
 namespace qor {
 
+class CQorComIf;
+class SettingsStore;
+
 class CComSelect : public QorDialog {
 public:
     static constexpr uint32_t TemplateId = 192;
@@ -36,5 +39,11 @@ private:
     int index_;
     bool highBaud_;
 };
+
+// The frame's "COM Port..." command: the window over every port a COM number can open, "Scan"
+// asking each of them over a link of its own (ComPortScan), `comIf` polled for an abort while it
+// waits. OK gives `com` (port number - 1) and `highBaud` the window's choice and answers true;
+// Cancel changes nothing. `settings` (may be null) names the user's own port devices.
+bool SelectComPort(wxWindow* parent, const SettingsStore* settings, CQorComIf* comIf, int& com, bool& highBaud);
 
 } // namespace qor

@@ -1,6 +1,7 @@
 #include "debugviews/wx/CommTestDialog.h"
 
 #include "debug/link/MSComm.h"
+#include "platform/Prompt.h"
 #include "platform/wx/WxText.h"
 
 #include <wx/msgdlg.h>
@@ -9,8 +10,8 @@
 
 namespace qor {
 
-CommTestDialog::CommTestDialog(wxWindow* parent, MSComm& link)
-    : QorDialog(parent, TemplateId), link_(link), timer_(this) {
+CommTestDialog::CommTestDialog(wxWindow* parent, MSComm& link, PromptIf* prompt)
+    : QorDialog(parent, TemplateId), link_(link), prompt_(prompt), timer_(this) {
     if (wxWindow* command = Item(IdCommand))
         command->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { CommandChanged(); });
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { DrainReceived(); });
@@ -38,9 +39,7 @@ void CommTestDialog::CommandChanged() {
 bool CommTestDialog::SendCommand() {
     if (!model_.Valid())
         return false;
-    if (model_.Irreversible() &&
-        wxMessageBox("This command writes eFuses of the chip, which cannot be undone. Send it?", GetTitle(),
-                     wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) != wxYES)
+    if (model_.Irreversible() && !ConfirmFuseCommand())
         return false;
     std::string text;
     model_.SendText(text);
@@ -48,6 +47,14 @@ bool CommTestDialog::SendCommand() {
     const std::vector<uint8_t>& bytes = model_.Bytes();
     // Sent at once: no reply is waited for, so nothing else would push the bytes out.
     return link_.SendBlock(bytes.data(), bytes.size()) && link_.Transport().FlushOutput();
+}
+
+bool CommTestDialog::ConfirmFuseCommand() {
+    if (prompt_)
+        return prompt_->MessageBox(FuseQuestion, FromWx(GetTitle()), PromptButtons::YesNo, PromptIcon::Warning) ==
+               PromptYes;
+    // No is the default: Enter pressed once too often must not blow a fuse.
+    return wxMessageBox(FuseQuestion, GetTitle(), wxYES_NO | wxNO_DEFAULT | wxICON_WARNING, this) == wxYES;
 }
 
 void CommTestDialog::DrainReceived() {

@@ -11,6 +11,7 @@
 namespace qor {
 
 class MSComm;
+class PromptIf;
 
 class CommTestDialog : public QorDialog {
 public:
@@ -19,8 +20,11 @@ public:
     static constexpr uint32_t IdLog = 1002;
     static constexpr uint32_t IdDecoded = 1556;
     static constexpr int PollMilliseconds = 50;
+    static constexpr const char* FuseQuestion =
+        "This command writes eFuses of the chip, which cannot be undone. Send it?";
 
-    CommTestDialog(wxWindow* parent, MSComm& link);
+    // The question before a fuse command goes to `prompt`; without one a box asks it.
+    CommTestDialog(wxWindow* parent, MSComm& link, PromptIf* prompt = nullptr);
     ~CommTestDialog() override;
 
     bool TransferDataFromWindow() override;
@@ -34,8 +38,10 @@ public:
 private:
     void CommandChanged();
     void AppendLog(const std::string& text);
+    bool ConfirmFuseCommand();
 
     MSComm& link_;
+    PromptIf* prompt_;
     LinkTestModel model_;
     wxTimer timer_;
 };

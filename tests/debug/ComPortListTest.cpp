@@ -1,12 +1,19 @@
 // The COM port window's entries over a prepared /sys/class/tty tree: sorted by port number, the
-// stored port shown where it belongs when it is absent, long names cut, and the scan's results.
+// stored port shown where it belongs when it is absent, long names cut, and the scan's results,
+// also over simulated targets and a port where nothing answers.
 #include "debug/link/ComPortListModel.h"
+#include "debug/link/ComPortScan.h"
+#include "platform/ComPortOpener.h"
+#include "platform/MonotonicClock.h"
+#include "tests/debug/support/ScanPortsOnKyvSim.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 
 namespace qor {
 namespace {
@@ -69,6 +76,40 @@ TEST(ComPortList, ThePortsOfAPreparedTtyTree) {
     ASSERT_EQ(listed.size(), 3u);
     ComPortListModel model(listed, 4);
     EXPECT_EQ(model.EntryTexts(), (Lines{"COM4", "COM5: (unavailable)", "COM6", "COM34: Maker Debug Board"}));
+}
+
+TEST(ComPortList, ScanTellsTheChipsAndSendsASilentPortOnlyTheIdentification) {
+    test::ScanPortsOnKyvSim ports;
+    ASSERT_TRUE(ports.ok);
+    ComPortOpener opener(nullptr);
+    MonotonicClock clock;
+    ComPortScan scan(opener, clock);
+    ComPortListModel model(ports.Ports(), static_cast<int>(test::ScanPortsOnKyvSim::SilentPort) - 1);
+    ASSERT_EQ(model.Count(), 3u);
+    EXPECT_EQ(model.StoredEntry(), 2u);
+
+    std::map<unsigned, std::chrono::milliseconds> waited;
+    model.Scan([&](unsigned port) {
+        const auto start = std::chrono::steady_clock::now();
+        std::string chip = scan.DetectChip(port);
+        waited[port] = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        return chip;
+    });
+    EXPECT_EQ(model.EntryTexts(), (Lines{
+                                      "COM41: " + ports.qorb.SlavePath() + " (QORB621)",
+                                      "COM42: " + ports.qorc.SlavePath() + " (QORC242)",
+                                      "COM43: " + ports.silent.SlavePath() + " (n/a)",
+                                  }));
+    // The silent port got the board's identification request and nothing that writes.
+    EXPECT_EQ(ports.silent.ReadMaster(64, 200), std::vector<uint8_t>{0xBC});
+    // The link gives up on a silent port after its bounded waits (about two seconds); the limit
+    // leaves room for a loaded machine and catches a wait that never ends.
+    EXPECT_LT(waited[test::ScanPortsOnKyvSim::SilentPort], std::chrono::seconds(10));
+
+    // A number that opens nothing has no chip.
+    EXPECT_EQ(scan.DetectChip(44), "");
+    // Every port is closed after the scan: a second scan finds the chips again.
+    EXPECT_EQ(scan.DetectChip(test::ScanPortsOnKyvSim::QorbPort), "QORB621");
 }
 
 } // namespace

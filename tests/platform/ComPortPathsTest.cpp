@@ -115,5 +115,32 @@ TEST(ComPortPaths, EnvironmentThenSettingsThenTheDeviceList) {
     EXPECT_EQ(ComPortDevicePath(37, &settings, sys.tty.string()), "");
 }
 
+TEST(ComPortPaths, TheListHoldsThePortsTheEnvironmentAndTheSettingsName) {
+    FakeSysTree sys(test::ScratchFolder());
+    sys.AddUsb("ttyUSB2", "FTDI", "FT232R USB UART"); // COM35
+    sys.AddUsb("ttyUSB0", "", "Debug Board");         // COM33
+    SettingsStore settings;
+    settings.SetString("Ports", "COM35", "/dev/serial/by-id/board");
+    settings.SetString("Ports", "COM4", "/dev/ttyS9");
+    settings.SetString("Ports", "LPT1", "/dev/lp0"); // no COM number
+    settings.SetString("Ports", "COM5", "");         // names no device
+    setenv("QOR_COMPORT_4", "/dev/pts/42", 1);
+    setenv("QOR_COMPORT_x", "/dev/pts/43", 1);
+    const std::vector<SerialPortEntry> ports = ListComPorts(&settings, sys.tty.string());
+    unsetenv("QOR_COMPORT_4");
+    unsetenv("QOR_COMPORT_x");
+
+    std::vector<std::string> listed;
+    for (const SerialPortEntry& port : ports)
+        listed.push_back(std::to_string(port.number) + " " + port.devicePath + " " + port.displayName);
+    // Each number once, as ComPortDevicePath would open it.
+    EXPECT_EQ(listed, (std::vector<std::string>{
+                          "4 /dev/pts/42 /dev/pts/42",
+                          "33 /dev/ttyUSB0 Debug Board",
+                          "35 /dev/serial/by-id/board /dev/serial/by-id/board",
+                      }));
+    EXPECT_EQ(ListComPorts(nullptr, sys.tty.string()).size(), 2u);
+}
+
 } // namespace
 } // namespace qor
