@@ -115,8 +115,11 @@ bool FrameDebugSession::StartSession() {
     ConnectRunControl(DebugBarRunParts{bar, parts_.shell, live.run, live.kyv, kyv.projectMode ? &live.source : nullptr,
                                        kyv.projectMode ? &live.stack : nullptr, parts_.locations});
     DebugBarHooks& hooks = bar.Hooks();
-    // The bar may ask for the end from inside one of the session's own calls: it runs after.
-    hooks.stopSession = [this] { EndSession(); };
+    // The bar's own commands (the device programmer) need the link free before they go on.
+    hooks.stopSession = [this] {
+        if (parts_.endSession)
+            parts_.endSession();
+    };
     hooks.refreshDebugViews = [this](bool withStack) {
         if (withStack)
             RebuildCallStack();
@@ -260,7 +263,8 @@ void FrameDebugSession::ShowOutputAfterStart() {
 }
 
 void FrameDebugSession::EndSession() {
-    // A start that fails is undone by Start Target itself.
+    // A start that fails is undone by Start Target itself; otherwise the end may be asked for
+    // from inside one of the session's own calls, so it runs after.
     if (starting_ || !live_)
         return;
     parts_.timers.Post([this] {

@@ -64,7 +64,8 @@ struct FrameDebugSessionParts {
     std::function<bool(const std::string& path)> openDocument;
     // What the next session starts with; none: nothing can start (it has told why).
     std::function<std::optional<FrameSessionSetup>()> setup;
-    // The frame's Start Target toggle, for a session the target ended (link lost, failed reset).
+    // The frame's Start Target toggle, run at once: the bar's stop before the device programmer,
+    // and (posted) the end the session itself asks for.
     std::function<void()> endSession;
     // The build pane's function selector shows the function; the output pane after a start.
     std::function<void(const std::string& name)> selectFunction;

@@ -26,6 +26,7 @@
 #include "tests/debug/support/ParsedProfile.h"
 #include "tests/debugviews/support/RecordingShell.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,11 @@ TEST(FrameDebugSession, StartTargetRunsTheProjectToMainAndTheBarStepsBySourceLin
     EXPECT_EQ(rig.session->SourceRun()->CurrentLine(), 9);
     EXPECT_EQ(rig.Messages().size(), 1u);
 
+    // The bar's stop (before the device programmer) is Start Target's toggle, at once.
+    ASSERT_TRUE(rig.bar->Hooks().stopSession);
+    rig.bar->Hooks().stopSession();
+    EXPECT_EQ(rig.endRequests, 1);
+
     rig.session->StopSession();
     EXPECT_FALSE(rig.session->Active());
     EXPECT_EQ(rig.bar->Session(), nullptr);
@@ -159,7 +165,7 @@ TEST(FrameDebugSession, StartTargetRunsTheProjectToMainAndTheBarStepsBySourceLin
     EXPECT_TRUE(Has(rig.shell.calls, "ClearIpMarkers"));
     // A bar command after the end reaches nothing.
     rig.bar->RunCommand(id::StepOver);
-    EXPECT_EQ(rig.endRequests, 0);
+    EXPECT_EQ(rig.endRequests, 1);
 }
 
 TEST(FrameDebugSession, APortThatDoesNotOpenStartsNothing) {
@@ -193,6 +199,27 @@ TEST(FrameDebugSession, WithoutAProjectTheChipIsLinkedOnItsOwn) {
     EXPECT_NE(rig.Ip(), before);
     rig.session->StopSession();
     EXPECT_EQ(rig.bar->Session(), nullptr);
+}
+
+TEST(FrameDebugSession, WithoutAProjectTheOpenListingsProgramIsLoadedOnceTheStartSettled) {
+    SessionRig rig(false);
+    ASSERT_TRUE(rig.ok);
+    std::string bytes;
+    for (uint16_t i = 0; i < 0x410; ++i) {
+        const uint16_t word = static_cast<uint16_t>(i * 7 + 0x1234);
+        bytes += static_cast<char>(word & 0xFF);
+        bytes += static_cast<char>(word >> 8);
+    }
+    test::WriteFileBytes(rig.folder + "prog.bin", bytes);
+    rig.setup.kyv.listingPath = rig.folder + "prog.lis";
+    ASSERT_TRUE(rig.session->StartSession()) << ::testing::PrintToString(rig.Messages());
+    EXPECT_FALSE(rig.TranscriptHas("WrBlock"));
+    rig.timers.Pump();
+    EXPECT_TRUE(rig.TranscriptHas("WrBlock lo=0000 hi=0000 n=128"));
+    EXPECT_TRUE(rig.bar->programLoaded) << ::testing::PrintToString(rig.Messages());
+    EXPECT_EQ(rig.bar->GetRunState(), DebugBarModel::Halted);
+    rig.session->StopSession();
+    EXPECT_FALSE(rig.bar->programLoaded);
 }
 
 TEST(FrameDebugSession, TheProjectsSettingsAsTheSessionReadsThem) {
