@@ -115,6 +115,13 @@ bool FrameDebugSession::StartSession() {
     ConnectRunControl(DebugBarRunParts{bar, parts_.shell, live.run, live.kyv, kyv.projectMode ? &live.source : nullptr,
                                        kyv.projectMode ? &live.stack : nullptr, parts_.locations});
     DebugBarHooks& hooks = bar.Hooks();
+    // The source-level steps move the markers but leave the bar's fields as they were; a halted
+    // core's registers are shown again after every command (a running one is not read).
+    hooks.runControl = [this, command = hooks.runControl](CommandId id) {
+        command(id);
+        if (parts_.bar.GetRunState() >= DebugBarModel::Halted)
+            parts_.bar.RefreshDisplay();
+    };
     // The bar's own commands (the device programmer) need the link free before they go on.
     hooks.stopSession = [this] {
         if (parts_.endSession)

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <wx/textctrl.h>
 
 using namespace qor;
 
@@ -87,6 +88,10 @@ TEST(DebugSessionGui, StartTargetRunsToMainAndF10StepsWithTheBarShown) {
     bar.UpdateControlStates(0);
     test::SettleWx(300);
     EXPECT_TRUE(window.bar->Control(10101)->IsEnabled());
+    // The bar's IP field shows where the steps left the core.
+    auto* ip = dynamic_cast<wxTextCtrl*>(window.bar->Control(10102));
+    ASSERT_NE(ip, nullptr);
+    EXPECT_EQ(ip->GetValue(), "0407");
     EXPECT_TRUE(SaveWindowScreenshot(window.frame, test::ScratchRoot() + "debug-session.png", error)) << error;
 
     session.StopSession();
