@@ -31,6 +31,8 @@ public:
     // build that leaves the image stale starts no session. While a session runs the project's
     // open sources are read-only.
     void StartTarget(bool force);
+    // The debugger's session, once the program has made it.
+    void SetSession(DebugSessionIf* session) { session_ = session; }
     // Ends a running session first, then builds every source.
     bool RebuildAll();
     // Delete the objects of every C source (or assembler source) of the project, excluded ones

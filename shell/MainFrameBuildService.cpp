@@ -1,6 +1,5 @@
-// Builds run on the user-interface thread, one at a time, as the commands start them. The
-// program has no debugger yet: Start Target checks and builds, then says that no session can
-// run.
+// Builds run on the user-interface thread, one at a time, as the commands start them. Start
+// Target checks and builds, then starts the frame's debug session.
 #include "shell/MainFrameBuildService.h"
 
 #include "common/VersionInfo.h"
@@ -46,7 +45,7 @@ void MainFrameBuildService::Attach(DocumentsIf& documents, std::function<void(bo
     parts.pane = pane;
     parts.boards = boards_;
     driver_ = std::make_unique<BuildDriver>(*host_, parts);
-    commands_ = std::make_unique<BuildCommandHandlers>(*host_, *driver_, *upToDate_, nullptr);
+    commands_ = std::make_unique<BuildCommandHandlers>(*host_, *driver_, *upToDate_, session_);
     commands_->sessionChanged = std::move(sessionChanged);
     if (pane_)
         pane_->AttachLog(host_->Log());
@@ -77,9 +76,21 @@ void MainFrameBuildService::BuildSingleFile(const std::string& path) {
 }
 
 void MainFrameBuildService::StartTarget(int flag) {
-    // A running session is stopped whatever is open; a new one needs the project.
-    if (commands_ && (DebugSessionActive() || CanBuild()))
+    if (!commands_)
+        return;
+    // A running session is stopped whatever is open; without a project nothing is built first.
+    if (!DebugSessionActive() && !project_.State().ProjectOpen && session_) {
+        commands_->StartTarget(true);
+        return;
+    }
+    if (DebugSessionActive() || CanBuild())
         commands_->StartTarget(flag != 0);
+}
+
+void MainFrameBuildService::SetDebugSession(DebugSessionIf* session) {
+    session_ = session;
+    if (commands_)
+        commands_->SetSession(session);
 }
 
 void MainFrameBuildService::AppendBuildLine(const std::string& text) {

@@ -60,7 +60,10 @@ public:
     // nothing before Attach.
     void DeleteCObjects();
     void DeleteAsmObjects();
+    // Without a project Start Target starts (or stops) the session on its own, with no build.
     void StartTarget(int flag) override;
+    // The debugger's session Start Target starts and stops; until set it says there is none.
+    void SetDebugSession(DebugSessionIf* session);
     // Build Report: with a project from the image's map, without one from the last stand-alone
     // assembly (MainFrameBuildReport.cpp).
     void ShowBuildReport() override;
@@ -115,6 +118,7 @@ private:
     std::unique_ptr<PostLinkStep> postLink_;
     std::unique_ptr<BuildDriver> driver_;
     std::unique_ptr<BuildCommandHandlers> commands_;
+    DebugSessionIf* session_ = nullptr;
     BuildPaneModel* pane_ = nullptr;
     std::function<void(const BuildReportRows& rows)> showReport_;
     std::function<std::optional<ProjectSearchRequest>()> askFindInFiles_;

@@ -184,6 +184,7 @@ bool CMainFrame::Create() {
   AttachTargetTools();
   AttachDebugBar();
   AttachAssemblerProject();
+  AttachDebugSession();
   bridge_ = std::make_unique<WxCommandBridge>(this, router_);
   std::vector<std::string> refusedKeys;
   SetAcceleratorTable(BuildAcceleratorTable(FrameKeys(), refusedKeys));

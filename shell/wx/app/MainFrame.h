@@ -41,6 +41,9 @@
 #include "shell/wx/WxTargetToolWindows.h"
 #include "shell/wx/app/FrameProjectServices.h"
 #include "shell/wx/app/FrameDebugBar.h"
+#include "debugviews/SourceLocations.h"
+#include "platform/ComPortOpener.h"
+#include "shell/FrameDebugSession.h"
 
 #include <functional>
 #include <memory>
@@ -146,6 +149,8 @@ private:
   // The Wyx debug bar and the output pane of assembler projects in their panes
   // (MainFrameDebugBar.cpp).
   void AttachDebugBar();
+  // The debug session Start Target starts and stops (MainFrameDebugSession.cpp).
+  void AttachDebugSession();
   // The listing queries over the build pane's debug information, and the stand-alone assembler
   // project over the output pane (MainFrameListing.cpp).
   void AttachListingQueries();
@@ -224,6 +229,11 @@ private:
   bool closing_ = false;
   // Goes first: its windows close before the frame's other parts.
   std::unique_ptr<FrameDebugBar> debugBar_ = std::make_unique<FrameDebugBar>();
+  // The session works on the bar's model: it goes before the bar.
+  MonotonicClock sessionClock_;
+  std::unique_ptr<ComPortOpener> portOpener_;
+  std::unique_ptr<SourceLocationResolver> sessionLocations_;
+  std::unique_ptr<FrameDebugSession> debugSession_;
 };
 
 } // namespace qor

@@ -1,0 +1,150 @@
+// The frame's debug session: what Start Target starts and stops. A session makes the link on the
+// configured COM port, the target access over it, the Kyv session, the assembler- and
+// source-level run control, the call stack's run hooks and the Wyx cores' target, joins them to
+// the debug bar (its commands, its poll, the Debug menu's rules) and then, with a project open,
+// runs the project's start (load, keys, run to main); without one it links the chip and loads
+// the stand-alone program of the open assembler listing. Stopping takes everything apart again
+// in the reverse order and leaves the bar with no target.
+//
+// Headless: the windows are reached through the debugger views' shell, the bar's model and the
+// functions of the parts, so tests run it against the simulated target.
+#pragma once
+#include "build/BuildCommandHandlers.h"
+#include "build/ProgramImage.h"
+#include "debug/info/CallStackModel.h"
+#include "debug/session/DebugSessionHostIf.h"
+#include "debug/session/DebugSessionSettings.h"
+#include "debug/session/KyvSession.h"
+#include "debug/session/KyvSessionHostIf.h"
+#include "debugviews/DebugBarRunControl.h"
+#include "debugviews/DebugBarWyxCores.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace qor {
+
+class CBuild;
+class ClockIf;
+class CStep;
+class DebugBarModel;
+class IShell;
+class PromptIf;
+class SerialPortOpenerIf;
+class SourceLocationResolver;
+class TimerHostIf;
+
+// What one session is started with: the Kyv session's link and mode, and in project mode the
+// project's start settings.
+struct FrameSessionSetup {
+    KyvSessionSettings kyv;
+    DebugSessionSettings start;
+};
+
+struct FrameDebugSessionParts {
+    FrameDebugSessionParts(DebugBarModel& bar, IShell& shell, PromptIf& prompt, const ClockIf& clock,
+                           TimerHostIf& timers, SerialPortOpenerIf& opener, CBuild& debug, CStep& listing)
+        : bar(bar), shell(shell), prompt(prompt), clock(clock), timers(timers), opener(opener), debug(debug),
+          listing(listing) {}
+
+    DebugBarModel& bar;
+    IShell& shell;
+    PromptIf& prompt;
+    const ClockIf& clock;
+    TimerHostIf& timers;
+    SerialPortOpenerIf& opener;
+    // The build pane's debug information and the listing queries over it.
+    CBuild& debug;
+    CStep& listing;
+    // Resolves the caret line for the breakpoint toggle and run to cursor; may be null.
+    SourceLocationResolver* locations = nullptr;
+    std::function<bool(const std::string& path)> openDocument;
+    // What the next session starts with; none: nothing can start (it has told why).
+    std::function<std::optional<FrameSessionSetup>()> setup;
+    // The frame's Start Target toggle, run at once: the bar's stop before the device programmer,
+    // and (posted) the end the session itself asks for.
+    std::function<void()> endSession;
+    // The build pane's function selector shows the function; the output pane after a start.
+    std::function<void(const std::string& name)> selectFunction;
+    std::function<void()> showOutputAfterStart;
+    // The watch lists (and with the flag the call stack's window) show the halted core again.
+    std::function<void(bool withStack)> refreshDebugViews;
+    // The trace capture; each may be left unset while the program has no capture.
+    std::function<bool(const ProgramImage& image, std::string& message)> checkTraceImage;
+    std::function<void()> traceTargetLoaded;
+    std::function<void()> resetTrace;
+    std::function<void(uint8_t byte, double stamp)> traceByte;
+};
+
+class FrameDebugSession : public DebugSessionIf, public KyvSessionHostIf, public DebugSessionHostIf {
+public:
+    explicit FrameDebugSession(FrameDebugSessionParts parts);
+    ~FrameDebugSession() override;
+    FrameDebugSession(const FrameDebugSession&) = delete;
+    FrameDebugSession& operator=(const FrameDebugSession&) = delete;
+
+    // DebugSessionIf: Start Target.
+    bool StartSession() override;
+    void StopSession() override;
+
+    bool Active() const { return live_ != nullptr; }
+    // The session's parts while one runs; null otherwise.
+    TargetAccess* Access();
+    KyvRunControl* Run();
+    KyvSourceRunControl* SourceRun();
+    CallStackModel& CallStack() { return callStack_; }
+    DebugBarWyxCores& WyxCores() { return wyx_; }
+    DebugBarRunViews& Views() { return views_; }
+
+    // KyvSessionHostIf
+    void ResetDebugState() override;
+    void FillWyxProgramCombo() override;
+    void ResetWyxCores() override;
+    void UpdateWyxCoreStates() override;
+    void ReadSynthesisSlot() override;
+    void ShowOutputAfterStart() override;
+    void EndSession() override;
+    void PostLoadProgram() override;
+    bool InstrumentTrace(ProgramImage& image) override;
+    void StartTrace() override;
+    bool LoadApplication() override;
+    void CheckFirmwareKeys() override;
+
+    // DebugSessionHostIf
+    bool InitTarget() override;
+    void SetApplicationLoaded(bool loaded) override;
+    void MarkKyvStopped() override;
+    void ResetStepState() override;
+    void SelectFunction(const std::string& name) override;
+    bool ShowExecutionLine(const std::string& file, int32_t line) override;
+    void RefreshKyvPosition() override;
+    bool WarningSeen(const std::string& key) override;
+    void MarkWarningSeen(const std::string& key) override;
+    bool CheckTraceImage(const ProgramImage& image, std::string& message) override;
+    void TraceTargetLoaded() override;
+    void ResetTrace() override;
+
+private:
+    struct Live;
+    bool StartProject();
+    bool StartStandalone();
+    // The bar's state after a command of the session's own.
+    void SyncBar();
+    void RebuildCallStack();
+    StackGuards Guards() const;
+
+    FrameDebugSessionParts parts_;
+    DebugBarRunViews views_;
+    DebugBarWyxCores wyx_;
+    CallStackModel callStack_;
+    std::unique_ptr<Live> live_;
+    // The session start's once-per-project warnings, by project folder and key.
+    std::set<std::string> warningsSeen_;
+    // A start that fails is ended by Start Target itself, not by the session's EndSession.
+    bool starting_ = false;
+};
+
+} // namespace qor

@@ -1,0 +1,18 @@
+// What a project debug session reads of the open project: the active configuration's target,
+// image, stacks, key and options, and the project's trap configuration.
+#pragma once
+#include "debug/session/DebugSessionSettings.h"
+
+#include <string>
+
+namespace qor {
+
+struct ProjectConfiguration;
+
+// `imagePath` is the configuration's HEX image (the map and debug file lie beside it),
+// `projectFolder` the folder the debug file names its sources relative to. A key text that
+// does not read leaves the key all zero, so nothing is compared with the fuses.
+DebugSessionSettings ProjectSessionSettings(const ProjectConfiguration& config, const std::string& imagePath,
+                                            const std::string& projectFolder, const TrapSettings& traps);
+
+} // namespace qor

@@ -1,0 +1,55 @@
+// The frame's debug session (shell/FrameDebugSession.h): made once the debug bar, the build pane's
+// debug information and the listing queries exist, and handed to Start Target. It starts on the
+// COM port of the settings with the active configuration of the open project, or without a
+// project on the open assembler listing's program.
+#include "debug/listing/CStep.h"
+#include "debugviews/SourceLocations.h"
+#include "platform/ComPortOpener.h"
+#include "shell/ProjectSessionSettings.h"
+#include "shell/wx/CBuildPane.h"
+#include "shell/wx/app/MainFrame.h"
+#include "shell/wx/app/QorApp.h"
+
+namespace qor {
+
+void CMainFrame::AttachDebugSession() {
+    BuildPaneModel& pane = buildPane_->Model();
+    portOpener_ = std::make_unique<ComPortOpener>(&app_.Profile());
+    sessionLocations_ = std::make_unique<SourceLocationResolver>(
+        SourceLocationServices{*debugShell_, *buildHooks_, sourceBuild_->Directory(), debugBarState_});
+    FrameDebugSessionParts parts(*debugBar_->Bar(), *debugShell_, prompt_, sessionClock_, timers_, *portOpener_,
+                                 pane.Debug(), *listing_);
+    parts.locations = sessionLocations_.get();
+    parts.openDocument = [this](const std::string& path) { return app_.OpenDocumentFile(path) != 0; };
+    parts.setup = [this]() -> std::optional<FrameSessionSetup> {
+        FrameSessionSetup setup;
+        const ProjectConfiguration& config = model_.Configuration();
+        setup.kyv.port = static_cast<unsigned>(app_.Settings().com + 1);
+        setup.kyv.profile = config.Profile;
+        setup.kyv.projectMode = project_.ProjectOpen();
+        if (setup.kyv.projectMode) {
+            listing_->SetListingPath(project_.LinkedListingPath());
+            setup.start = ProjectSessionSettings(config, build_.OutputImagePath(), project_.ProjectFolder(),
+                                                 projectServices_->Traps());
+        } else if (CQorDoc* listing = sources_->Documents().AssemblerListing()) {
+            setup.kyv.listingPath = listing->Path();
+        }
+        return setup;
+    };
+    parts.endSession = [this] { build_.StartTarget(0); };
+    parts.selectFunction = [this, &pane](const std::string& name) {
+        std::vector<std::string> names;
+        for (const FunctionListEntry& entry : pane.Debug().FunctionList())
+            names.push_back(entry.name);
+        pane.FillFunctionSelector(names, name);
+    };
+    parts.showOutputAfterStart = [this] {
+        if (panes_)
+            panes_->Show(project_.ProjectOpen() ? BuildPane : OutputPane, true);
+    };
+    parts.refreshDebugViews = [&pane](bool withStack) { pane.RefreshDebugViews(withStack); };
+    debugSession_ = std::make_unique<FrameDebugSession>(std::move(parts));
+    build_.SetDebugSession(debugSession_.get());
+}
+
+} // namespace qor

@@ -1,0 +1,261 @@
+// The frame's debug session on the simulated target: Start Target with the app fixture project
+// loads it and runs to main, the debug bar's commands reach the session's run control and step
+// by source line, and the end takes the bar's target and hooks away again; a port that does not
+// open starts nothing; without a project the chip is linked on its own. The project's settings
+// as the session reads them.
+#include "shell/FrameDebugSession.h"
+#include "build/LineDatabase.h"
+#include "common/Key128.h"
+#include "debug/info/CBuild.h"
+#include "debug/listing/CStep.h"
+#include "debug/session/KyvRunControl.h"
+#include "debug/session/KyvSourceRunControl.h"
+#include "debug/session/SessionKeyCheck.h"
+#include "debug/target/CoreRegisters.h"
+#include "debug/target/TargetAccess.h"
+#include "debugviews/DebugBarModel.h"
+#include "platform/ComPortOpener.h"
+#include "platform/MonotonicClock.h"
+#include "platform/QueuedTimerHost.h"
+#include "project/ProjectConfiguration.h"
+#include "shell/ProjectSessionSettings.h"
+#include "tests/build/support/RecordingDocuments.h"
+#include "tests/debug/support/FakeDebugViews.h"
+#include "tests/debug/support/LinkOnKyvSim.h"
+#include "tests/debug/support/ListingDoubles.h"
+#include "tests/debug/support/ParsedProfile.h"
+#include "tests/debugviews/support/RecordingShell.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace qor {
+namespace {
+
+using test::LinkOnKyvSim;
+namespace id = DebugBarCommandId;
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The frame's parts around a session: the simulated chip on COM11, the debugger views' shell
+// with one source view that shows whatever the session opens, the bar and the build pane's
+// debug information with its listing queries.
+struct SessionRig {
+    LinkOnKyvSim sim;
+    test::RecordingShell shell;
+    test::RecordingView view;
+    ManualClock barClock;
+    QueuedTimerHost timers{barClock};
+    MonotonicClock clock;
+    ComPortOpener opener{nullptr};
+    LineDatabase lines;
+    std::unique_ptr<CBuild> debug;
+    test::FakeDebugBar listingBar;
+    test::ScriptedChooser chooser;
+    test::RecordingDocuments documents;
+    std::unique_ptr<CStep> listing;
+    std::unique_ptr<DebugBarModel> bar;
+    std::unique_ptr<FrameDebugSession> session;
+    FrameSessionSetup setup;
+    std::string folder;
+    int endRequests = 0;
+    bool ok = false;
+
+    explicit SessionRig(bool project) {
+        std::string error;
+        ok = sim.StartTarget({"--board", "cboard", "--chip", "QORB620", "--banks", "3"}, error);
+        EXPECT_TRUE(ok) << error;
+        if (!ok)
+            return;
+        folder = test::ScratchFolder("frame-session") + "app/";
+        std::filesystem::copy(QOR_DEBUG_FIXTURES "/app", folder, std::filesystem::copy_options::recursive);
+        debug = std::make_unique<CBuild>(sim.Prompt(), lines);
+        listing = std::make_unique<CStep>(lines, CStepServices{*debug, listingBar, chooser, documents});
+        debug->SetListingTableReader(listing.get());
+        shell.modes.projectMode = project;
+        shell.modes.projectValid = project;
+        shell.modes.debugSessionActive = true;
+        shell.folders.projectFolder = folder;
+        shell.activeView = &view;
+        bar = std::make_unique<DebugBarModel>(DebugBarServices{shell, sim.Prompt(), timers});
+
+        setup.kyv.port = LinkOnKyvSim::PortNumber;
+        setup.kyv.profile = test::Profile("QORB620");
+        setup.kyv.projectMode = project;
+        ProjectConfiguration config;
+        config.Profile = setup.kyv.profile;
+        config.XdataStack = 0x2000;
+        setup.start = ProjectSessionSettings(config, folder + "build/app.hex", folder, TrapSettings{});
+
+        FrameDebugSessionParts parts(*bar, shell, sim.Prompt(), clock, timers, opener, *debug, *listing);
+        parts.openDocument = [this](const std::string& path) {
+            view.path = path;
+            return true;
+        };
+        parts.setup = [this] { return std::optional<FrameSessionSetup>(setup); };
+        parts.endSession = [this] { ++endRequests; };
+        session = std::make_unique<FrameDebugSession>(std::move(parts));
+    }
+    std::vector<std::string> Messages() {
+        std::vector<std::string> texts;
+        for (const auto& shown : sim.Prompt().Messages())
+            texts.push_back(shown.text);
+        return texts;
+    }
+    bool TranscriptHas(const std::string& text) const {
+        const auto lines = sim.Transcript();
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+    uint32_t Ip() { return session->Access()->GetCoreRegister(CoreRegister::IP); }
+};
+
+TEST(FrameDebugSession, StartTargetRunsTheProjectToMainAndTheBarStepsBySourceLine) {
+    SessionRig rig(true);
+    ASSERT_TRUE(rig.ok);
+    ASSERT_TRUE(rig.session->StartSession())
+        << ::testing::PrintToString(rig.Messages()) << ::testing::PrintToString(rig.sim.Transcript());
+    EXPECT_TRUE(rig.Messages().empty()) << ::testing::PrintToString(rig.Messages());
+    EXPECT_TRUE(rig.TranscriptHas("start=0400 stop=0403 trap"));
+    // The bar works on the session's target: halted in the loaded application at main.
+    EXPECT_EQ(rig.bar->Session(), rig.session->Access());
+    EXPECT_EQ(rig.bar->GetRunState(), DebugBarModel::Halted);
+    EXPECT_TRUE(rig.bar->programLoaded);
+    EXPECT_EQ(rig.view.path, rig.folder + "src/main.s");
+    EXPECT_TRUE(Has(rig.view.calls, "ShowExecutionLine 7 23")) << ::testing::PrintToString(rig.view.calls);
+    ASSERT_TRUE(rig.bar->Hooks().menuState);
+    EXPECT_TRUE(rig.bar->Hooks().menuState().sessionActive);
+    EXPECT_TRUE(rig.bar->Hooks().menuState().coreHalted);
+
+    // F10 from the bar: the source-level step over the line, the marker on the next line.
+    rig.view.calls.clear();
+    ASSERT_TRUE(rig.bar->RunCommand(id::StepOver));
+    EXPECT_EQ(rig.Ip(), 0x405u);
+    EXPECT_EQ(rig.session->SourceRun()->CurrentLine(), 8);
+    EXPECT_TRUE(Has(rig.view.calls, "ShowExecutionLine 8 23")) << ::testing::PrintToString(rig.view.calls);
+    EXPECT_EQ(rig.bar->GetRunState(), DebugBarModel::Halted);
+    // The fixture's start-up never sets the XDATA stack pointer: the stack check after the halt
+    // says so, once while it stays out of range.
+    EXPECT_EQ(rig.Messages(), std::vector<std::string>{"XDATA Stack Out Of Range!"});
+    ASSERT_TRUE(rig.bar->RunCommand(id::StepOver));
+    EXPECT_EQ(rig.Ip(), 0x407u);
+    EXPECT_EQ(rig.session->SourceRun()->CurrentLine(), 9);
+    EXPECT_EQ(rig.Messages().size(), 1u);
+
+    // The bar's stop (before the device programmer) is Start Target's toggle, at once.
+    ASSERT_TRUE(rig.bar->Hooks().stopSession);
+    rig.bar->Hooks().stopSession();
+    EXPECT_EQ(rig.endRequests, 1);
+
+    rig.session->StopSession();
+    EXPECT_FALSE(rig.session->Active());
+    EXPECT_EQ(rig.bar->Session(), nullptr);
+    EXPECT_EQ(rig.bar->GetRunState(), DebugBarModel::NoSession);
+    EXPECT_FALSE(rig.bar->programLoaded);
+    EXPECT_FALSE(rig.bar->Hooks().runControl);
+    EXPECT_FALSE(rig.bar->Hooks().waitKyvBreak);
+    EXPECT_FALSE(rig.bar->Hooks().stopSession);
+    EXPECT_TRUE(Has(rig.shell.calls, "ClearIpMarkers"));
+    // A bar command after the end reaches nothing.
+    rig.bar->RunCommand(id::StepOver);
+    EXPECT_EQ(rig.endRequests, 1);
+}
+
+TEST(FrameDebugSession, APortThatDoesNotOpenStartsNothing) {
+    SessionRig rig(true);
+    ASSERT_TRUE(rig.ok);
+    constexpr unsigned missingPort = 12;
+    setenv("QOR_COMPORT_12", "/nonexistent/qor-port", 1);
+    rig.setup.kyv.port = missingPort;
+    EXPECT_FALSE(rig.session->StartSession());
+    unsetenv("QOR_COMPORT_12");
+    EXPECT_FALSE(rig.session->Active());
+    EXPECT_EQ(rig.bar->Session(), nullptr);
+    EXPECT_FALSE(rig.bar->Hooks().runControl);
+    EXPECT_FALSE(rig.bar->programLoaded);
+    // The failed start is undone by Start Target itself, not asked for again.
+    rig.timers.Pump();
+    EXPECT_EQ(rig.endRequests, 0);
+}
+
+TEST(FrameDebugSession, WithoutAProjectTheChipIsLinkedOnItsOwn) {
+    SessionRig rig(false);
+    ASSERT_TRUE(rig.ok);
+    ASSERT_TRUE(rig.session->StartSession()) << ::testing::PrintToString(rig.Messages());
+    EXPECT_EQ(rig.bar->GetRunState(), DebugBarModel::Halted);
+    EXPECT_FALSE(rig.bar->programLoaded);
+    EXPECT_FALSE(rig.TranscriptHas("WrBlock"));
+    ASSERT_TRUE(rig.bar->Hooks().runControl);
+    // A stand-alone session steps by instruction.
+    const uint32_t before = rig.Ip();
+    ASSERT_TRUE(rig.bar->RunCommand(id::StepInto));
+    EXPECT_NE(rig.Ip(), before);
+    rig.session->StopSession();
+    EXPECT_EQ(rig.bar->Session(), nullptr);
+}
+
+TEST(FrameDebugSession, WithoutAProjectTheOpenListingsProgramIsLoadedOnceTheStartSettled) {
+    SessionRig rig(false);
+    ASSERT_TRUE(rig.ok);
+    std::string bytes;
+    for (uint16_t i = 0; i < 0x410; ++i) {
+        const uint16_t word = static_cast<uint16_t>(i * 7 + 0x1234);
+        bytes += static_cast<char>(word & 0xFF);
+        bytes += static_cast<char>(word >> 8);
+    }
+    test::WriteFileBytes(rig.folder + "prog.bin", bytes);
+    rig.setup.kyv.listingPath = rig.folder + "prog.lis";
+    ASSERT_TRUE(rig.session->StartSession()) << ::testing::PrintToString(rig.Messages());
+    EXPECT_FALSE(rig.TranscriptHas("WrBlock"));
+    rig.timers.Pump();
+    EXPECT_TRUE(rig.TranscriptHas("WrBlock lo=0000 hi=0000 n=128"));
+    EXPECT_TRUE(rig.bar->programLoaded) << ::testing::PrintToString(rig.Messages());
+    EXPECT_EQ(rig.bar->GetRunState(), DebugBarModel::Halted);
+    rig.session->StopSession();
+    EXPECT_FALSE(rig.bar->programLoaded);
+}
+
+TEST(FrameDebugSession, TheProjectsSettingsAsTheSessionReadsThem) {
+    ProjectConfiguration config;
+    config.Profile = test::Profile("QORB620");
+    config.XdataStack = 0x3000;
+    config.StackSize = 0x200;
+    config.IramStackLimit = 0x40;
+    config.TraceEnabled = 1;
+    struct Case {
+        const char* keyText;
+        bool bySize;
+        bool keyRead;
+    };
+    for (const Case& c : {Case{"", false, false}, Case{"0011-2233-4455-6677-8899-AABB-CCDD-EEFF", true, true},
+                          Case{"0011-22zz", false, false}}) {
+        SCOPED_TRACE(c.keyText);
+        config.AesKeyText = c.keyText;
+        config.StackBySize = c.bySize ? 1 : 0;
+        const DebugSessionSettings s = ProjectSessionSettings(config, "/p/build/app.hex", "/p/", TrapSettings{});
+        EXPECT_EQ(s.files.imagePath, "/p/build/app.hex");
+        EXPECT_EQ(s.files.projectFolder, "/p/");
+        EXPECT_EQ(s.xdataStackByTopAndSize, c.bySize);
+        EXPECT_EQ(s.xdataStackTop, 0x3000u);
+        EXPECT_EQ(s.xdataStackSize, 0x200u);
+        EXPECT_EQ(s.xdataStackBottom, 0x3000u);
+        EXPECT_EQ(s.iramStackGuard, 0x40u);
+        EXPECT_TRUE(s.traceActive);
+        Key128 key;
+        SessionKey expected{};
+        if (c.keyRead && key.Parse(c.keyText))
+            expected = SessionKeyFromBytes(key.Bytes());
+        EXPECT_EQ(s.aesKey, expected);
+        EXPECT_EQ(s.aesKey != SessionKey{}, c.keyRead);
+    }
+}
+
+} // namespace
+} // namespace qor
