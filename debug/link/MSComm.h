@@ -245,6 +245,9 @@ private:
     Wait WaitForCount(size_t count, uint64_t timeoutMs);
     Wait CheckSurplus(size_t inRing);
     bool AwaitReply(size_t size, uint64_t timeoutMs = ReplyTimeoutMs);
+    // The acknowledge of a command and `following` reply bytes of the commands sent behind it;
+    // true when the acknowledge was right, the following bytes then wait to be received.
+    bool AwaitAcknowledged(size_t following, uint64_t timeoutMs);
     enum class Sync { Synced, Failed, Aborted };
     Sync Resynchronise(int attempt);
     Wait DiscardUntilQuiet();
@@ -258,6 +261,7 @@ private:
     void MarkCacheLines(uint32_t address, size_t count);
     bool ReadBlockPiece(uint32_t address, size_t count, uint16_t* words);
     bool WriteRamPiece(uint32_t address, size_t count, const uint16_t* words);
+    bool WriteRamPieceReadBack(uint32_t address, size_t count, const uint16_t* words, uint16_t* back);
     bool WritePiece(uint32_t address, size_t count, const uint16_t* words, bool verify);
     bool FlashRequest(uint32_t address, size_t count, const uint16_t* words);
     bool FindSessionWithKey(int& session);

@@ -13,9 +13,23 @@ using namespace monitor;
 
 namespace {
 
+// Opcode, lo, hi and count of a block command.
+constexpr size_t BlockCommandBytes = 7;
+
 // Where the first word of `count` differs, `count` when none does.
 size_t FirstDifference(const uint16_t* expected, const uint16_t* actual, size_t count) {
     return static_cast<size_t>(std::mismatch(expected, expected + count, actual).first - expected);
+}
+
+// The words of a piece as they cross the line, low byte first.
+std::vector<uint8_t> LineBytes(const uint16_t* words, size_t count) {
+    std::vector<uint8_t> data;
+    data.reserve(2 * count);
+    for (size_t i = 0; i < count; ++i) {
+        data.push_back(static_cast<uint8_t>(words[i]));
+        data.push_back(static_cast<uint8_t>(words[i] >> 8));
+    }
+    return data;
 }
 
 } // namespace
@@ -67,12 +81,7 @@ bool MSComm::ReadBlock(uint16_t lo, uint16_t hi, int count, uint16_t* words) {
 
 bool MSComm::WriteRamPiece(uint32_t address, size_t count, const uint16_t* words) {
     BeginAckCommand();
-    std::vector<uint8_t> data;
-    data.reserve(2 * count);
-    for (size_t i = 0; i < count; ++i) {
-        data.push_back(static_cast<uint8_t>(words[i]));
-        data.push_back(static_cast<uint8_t>(words[i] >> 8));
-    }
+    const std::vector<uint8_t> data = LineBytes(words, count);
     bool ok = SendCommand(traits_.IsQorA42x() ? WrXtMem : WrBlock) && SendWord(static_cast<uint16_t>(address)) &&
               SendWord(static_cast<uint16_t>(address >> 16)) && SendWord(static_cast<uint16_t>(count)) &&
               SendBlock(data.data(), data.size()) && WaitAck();
@@ -80,27 +89,68 @@ bool MSComm::WriteRamPiece(uint32_t address, size_t count, const uint16_t* words
     return ok;
 }
 
+// The piece and the request that reads it back go out in one write. The monitor takes commands
+// one after the other, so the read waits at its input while it writes and acknowledges: the
+// piece costs the line one turnaround instead of two. The pair is one record for the retry (a
+// lost byte resends both, as a lost acknowledge resends the write alone), and the acknowledge
+// is checked only once the read's reply is in, so a retry finds the line quiet.
+bool MSComm::WriteRamPieceReadBack(uint32_t address, size_t count, const uint16_t* words, uint16_t* back) {
+    const size_t reply = 2 * count;
+    BeginCommand((traits_.noAcknowledge ? 0 : 1) + reply);
+    const std::vector<uint8_t> data = LineBytes(words, count);
+    const uint16_t lo = static_cast<uint16_t>(address), hi = static_cast<uint16_t>(address >> 16);
+    const bool sent = SendCommand(WrBlock) && SendWord(lo) && SendWord(hi) && SendWord(static_cast<uint16_t>(count)) &&
+                      SendBlock(data.data(), data.size()) && SendCommand(RdBlock) && SendWord(lo) && SendWord(hi) &&
+                      SendWord(static_cast<uint16_t>(count));
+    MarkCacheLines(address, count);
+    // Both commands cross the line before the whole reply can be in.
+    const size_t onLine = 2 * BlockCommandBytes + reply + 1 + reply;
+    if (!sent || !AwaitAcknowledged(reply, ReplyTimeoutMs + LineTimeMs(onLine)))
+        return false;
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t low = 0, high = 0;
+        double stamp = 0;
+        if (!ReceiveByte(low, stamp) || !ReceiveByte(high, stamp))
+            return false;
+        back[i] = static_cast<uint16_t>(low | (high << 8));
+    }
+    return true;
+}
+
 bool MSComm::WritePiece(uint32_t address, size_t count, const uint16_t* words, bool verify) {
     const bool flash = traits_.MapsFlash() && address < traits_.internalFlashWords;
-    if (flash ? !WriteFlash(address, static_cast<int>(count), words) : !WriteRamPiece(address, count, words))
-        return false;
-    if (!verify)
-        return true;
+    // Over the modem lines the monitor clocks each byte itself and cannot take the read while it
+    // answers the write; the QORA42x chips have no block commands.
+    const bool together = verify && !flash && Uart() && !traits_.IsQorA42x();
     std::vector<uint16_t> back(count);
-    auto difference = [&](size_t& at) {
+    size_t at = count;
+    auto readBack = [&] {
         if (!ReadBlockPiece(address, count, back.data()))
             return false;
         at = FirstDifference(words, back.data(), count);
         return true;
     };
-    size_t at = 0;
-    if (!difference(at))
+    // Writes the piece; together with its read-back where the two can go out at once.
+    auto write = [&] {
+        if (together) {
+            if (!WriteRamPieceReadBack(address, count, words, back.data()))
+                return false;
+            at = FirstDifference(words, back.data(), count);
+            return true;
+        }
+        if (flash ? !WriteFlash(address, static_cast<int>(count), words) : !WriteRamPiece(address, count, words))
+            return false;
+        return !verify || readBack();
+    };
+    if (!write())
         return false;
+    if (!verify)
+        return true;
     // A word read wrong on the way is read again; only a word that still differs was written wrong.
-    if (at < count && !difference(at))
+    if (at < count && !readBack())
         return false;
     // RAM gets one more write; flash is never written twice over.
-    if (at < count && !flash && (!WriteRamPiece(address, count, words) || !difference(at)))
+    if (at < count && !flash && !write())
         return false;
     if (at == count)
         return true;

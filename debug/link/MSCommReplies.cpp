@@ -103,8 +103,12 @@ bool MSComm::AwaitReply(size_t size, uint64_t timeoutMs) {
 }
 
 bool MSComm::WaitAck() {
+    return AwaitAcknowledged(0, ReplyTimeoutMs);
+}
+
+bool MSComm::AwaitAcknowledged(size_t following, uint64_t timeoutMs) {
     if (traits_.noAcknowledge)
-        return linked_ && FlushCommand();
+        return linked_ && (following == 0 ? FlushCommand() : AwaitReply(following, timeoutMs));
     if (comIf_->AbortRequested()) {
         LoseLink(nullptr);
         return false;
@@ -112,7 +116,8 @@ bool MSComm::WaitAck() {
     if (!linked_)
         return false;
     for (;;) {
-        if (!AwaitReply(1))
+        // The whole reply is in before the acknowledge is looked at, so a retry finds the line quiet.
+        if (!AwaitReply(1 + following, timeoutMs))
             return false;
         uint8_t byte = 0;
         double stamp = 0;

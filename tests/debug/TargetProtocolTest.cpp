@@ -107,11 +107,45 @@ TEST(TargetProtocol, WriteBlockOf300WordsGoesIn128_128_44AndReadsEveryPieceBack)
                                        "RdBlock lo=0300 hi=0000 n=44 -> 88 bytes",
                                    }));
     EXPECT_EQ(Dump(target, 0x200, 300), words);
-    // Each command went out in one write.
+    // Each piece went out in one write with the request that reads it back.
     test::LinkCaptureContents capture = target.Capture();
-    ASSERT_EQ(capture.hostWrites.size(), 6u);
-    EXPECT_EQ(capture.hostWrites[0].size(), 7u + 256u);
-    EXPECT_EQ(capture.hostWrites[4].size(), 7u + 88u);
+    ASSERT_EQ(capture.hostWrites.size(), 3u);
+    EXPECT_EQ(capture.hostWrites[0].size(), 7u + 256u + 7u);
+    EXPECT_EQ(HexBytes(Bytes(capture.hostWrites[2].end() - 7, capture.hostWrites[2].end())), "0B 00 03 00 00 2C 00");
+    EXPECT_EQ(capture.hostWrites[2].size(), 7u + 88u + 7u);
+}
+
+// A piece and its read-back are one command for the retry: a corrupted acknowledge or a byte
+// lost from the read's reply resends both, and the words read back are the ones of the resend.
+TEST(TargetProtocol, AVerifiedPieceIsResentWithItsReadBack) {
+    const std::vector<uint16_t> words = Pattern(16, 0x5A00);
+    const Bytes piece = Concat(
+        {{0x0C, 0x00, 0x30, 0x00, 0x00, 0x10, 0x00}, LittleEndian(words), {0x0B, 0x00, 0x30, 0x00, 0x00, 0x10, 0x00}});
+    struct Case {
+        const char* fault;
+        bool stepping;
+    };
+    for (const Case& c : {Case{"corrupt 01 out byte 1", false}, Case{"drop out byte 9", true}}) {
+        SCOPED_TRACE(c.fault);
+        test::SteppingClock stepping(10);
+        LinkOnKyvSim target(c.stepping ? &stepping : nullptr);
+        std::string error;
+        ASSERT_TRUE(target.Start({"--chip", "QORB621", "--fault", c.fault}, Traits(monitor::FamilyQorB6xx), error))
+            << error;
+        ASSERT_TRUE(target.Link().WriteBlock(0x3000, 0, 16, words.data(), true));
+        EXPECT_EQ(Dump(target, 0x3000, 16), words);
+        // The monitor answers the pair as a command of its own between the two.
+        Lines blocks;
+        for (const std::string& line : target.Transcript()) {
+            if (line.rfind("WrBlock", 0) == 0 || line.rfind("RdBlock", 0) == 0)
+                blocks.push_back(line);
+        }
+        EXPECT_EQ(blocks, (Lines{"WrBlock lo=3000 hi=0000 n=16 -> AC", "RdBlock lo=3000 hi=0000 n=16 -> 32 bytes",
+                                 "WrBlock lo=3000 hi=0000 n=16 -> AC", "RdBlock lo=3000 hi=0000 n=16 -> 32 bytes"}));
+        EXPECT_EQ(HexBytes(target.Capture().hostBytes), HexBytes(Concat({piece, Resync, piece})));
+        EXPECT_TRUE(target.Link().Linked());
+        EXPECT_TRUE(target.Prompt().Messages().empty());
+    }
 }
 
 TEST(TargetProtocol, ChipsWithoutBlockCommandsReadWordByWordAndWriteWithACount) {
