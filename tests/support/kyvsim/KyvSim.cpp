@@ -1,5 +1,6 @@
 #include "tests/support/kyvsim/KyvSim.h"
 
+#include "common/Numbers.h"
 #include "debug/link/MonitorProtocol.h"
 
 #include <algorithm>
@@ -19,12 +20,6 @@ constexpr uint16_t MonitorBaudSlow = 0xF0;
 // What a byte sent at the wrong speed arrives as.
 constexpr uint8_t GarbleMask = 0xA5;
 
-std::string HexByte(uint8_t byte) {
-  char hex[4];
-  std::snprintf(hex, sizeof hex, "%02X", byte);
-  return hex;
-}
-
 bool Hits(const Fault& fault, uint64_t bytes, uint64_t commands) {
   return fault.byCommand ? commands - fault.base == fault.number : bytes - fault.base == fault.number;
 }
@@ -38,9 +33,7 @@ std::string ReplyText(const DecodedCommand& command) {
     return std::to_string(command.reply.size()) + " bytes";
   std::string text;
   for (uint8_t byte : command.reply) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%s%02X", text.empty() ? "" : " ", byte);
-    text += hex;
+    text += (text.empty() ? "" : " ") + HexMinWidth(byte, 2);
   }
   return text;
 }
@@ -80,7 +73,7 @@ bool KyvSim::TakeStartupByte(uint8_t byte, double now) {
   const double ready = std::max(now, inputEnd_) + latency_;
   KyvSimBoard::Answer answer;
   if (board_.Take(byte, answer)) {
-    Transcribe(now, "board " + HexByte(byte) + (answer.reply.empty() ? "" : " -> " + std::to_string(answer.reply.size()) + " bytes"));
+    Transcribe(now, "board " + HexMinWidth(byte, 2) + (answer.reply.empty() ? "" : " -> " + std::to_string(answer.reply.size()) + " bytes"));
     if (!answer.reply.empty())
       Queue(answer.reply, ready);
     if (answer.resetTarget)
@@ -106,7 +99,7 @@ bool KyvSim::TakeStartupByte(uint8_t byte, double now) {
     return false;
   if (byte == monitor::UnlockRequest) {
     unlockAnswered_ = chip_.unlockReply == monitor::Acknowledge;
-    Transcribe(now, "unlock -> " + (chip_.unlockReply < 0 ? std::string("none") : HexByte(static_cast<uint8_t>(chip_.unlockReply))));
+    Transcribe(now, "unlock -> " + (chip_.unlockReply < 0 ? std::string("none") : HexMinWidth(static_cast<uint8_t>(chip_.unlockReply), 2)));
     if (chip_.unlockReply >= 0)
       Queue({static_cast<uint8_t>(chip_.unlockReply)}, ready);
     return true;
@@ -127,7 +120,7 @@ void KyvSim::Restart(double now, double due) {
   std::string text = "none";
   if (!chip_.silent) {
     uint8_t announcement = locked_ ? chip_.secured : ResetAnnouncement;
-    text = HexByte(announcement);
+    text = HexMinWidth(announcement, 2);
     Queue({announcement}, due);
   }
   Transcribe(now, "reset -> " + text);

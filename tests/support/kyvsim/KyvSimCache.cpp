@@ -2,7 +2,7 @@
 
 #include "debug/link/MonitorProtocol.h"
 
-#include <cstdlib>
+#include "tests/support/kyvsim/KyvSimNumbers.h"
 
 namespace qor::kyvsim {
 
@@ -10,18 +10,14 @@ bool ParseCacheLayout(const std::string& text, KyvSimCacheLayout& layout) {
   size_t first = text.find(','), second = text.find(',', first == std::string::npos ? first : first + 1);
   if (first == std::string::npos || second == std::string::npos)
     return false;
-  auto number = [](const std::string& part, int base, unsigned long& value) {
-    char* end = nullptr;
-    value = std::strtoul(part.c_str(), &end, base);
-    return !part.empty() && *end == 0;
-  };
-  unsigned long ways = 0, tagBase = 0, limit = 0;
-  if (!number(text.substr(0, first), 10, ways) || !number(text.substr(first + 1, second - first - 1), 16, tagBase) ||
-      !number(text.substr(second + 1), 16, limit) || ways < 1 || ways > monitor::MaxCacheWays)
+  uint32_t ways = 0, tagBase = 0, limit = 0;
+  const std::string_view all = text;
+  if (!ParseDecimalWord(all.substr(0, first), ways) || !ParseHexWord(all.substr(first + 1, second - first - 1), tagBase) ||
+      !ParseHexWord(all.substr(second + 1), limit) || ways < 1 || ways > monitor::MaxCacheWays)
     return false;
   layout.ways = static_cast<int>(ways);
-  layout.tagBase = static_cast<uint32_t>(tagBase);
-  layout.cachedLimit = static_cast<uint32_t>(limit);
+  layout.tagBase = tagBase;
+  layout.cachedLimit = limit;
   return true;
 }
 

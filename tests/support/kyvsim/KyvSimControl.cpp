@@ -1,25 +1,14 @@
 #include "tests/support/kyvsim/KyvSimControl.h"
 
+#include "common/Numbers.h"
 #include "common/TextHelpers.h"
+#include "tests/support/kyvsim/KyvSimNumbers.h"
 #include "tests/support/kyvsim/KyvSimParallelFlash.h"
 
-#include <charconv>
-#include <cstdio>
 #include <vector>
 
 namespace qor::kyvsim {
 namespace {
-
-bool Hex(const std::string& text, uint32_t& value) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
-}
-
-std::string HexText(uint32_t value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return text;
-}
 
 } // namespace
 
@@ -33,7 +22,7 @@ std::string HandleControl(KyvSim& sim, std::string_view line, double now, bool& 
   if (verb.rfind("set-", 0) == 0 || verb == "dump") {
     for (size_t i = verb == "dump" ? 2 : 1; i < words.size(); ++i) {
       uint32_t value = 0;
-      if (!Hex(words[i], value))
+      if (!ParseHexWord(words[i], value))
         return "error: not a hex number: " + words[i];
       numbers.push_back(value);
     }
@@ -133,19 +122,19 @@ std::string HandleControl(KyvSim& sim, std::string_view line, double now, bool& 
       uint32_t at = numbers[0] + i;
       std::string value;
       if (words[1] == "mem")
-        value = HexText(memory.ReadWord(at), 4);
+        value = HexMinWidth(memory.ReadWord(at), 4);
       else if (words[1] == "io" && at < 256)
-        value = HexText(memory.ReadIo(static_cast<uint8_t>(at)), 4);
+        value = HexMinWidth(memory.ReadIo(static_cast<uint8_t>(at)), 4);
       else if (words[1] == "iram")
-        value = HexText(memory.ReadIram(at), sim.Chip().iramBits == 24 ? 6 : 4);
+        value = HexMinWidth(memory.ReadIram(at), sim.Chip().iramBits == 24 ? 6 : 4);
       else if (words[1] == "dsp")
-        value = HexText(memory.ReadDsp(at), 6);
+        value = HexMinWidth(memory.ReadDsp(at), 6);
       else if (words[1] == "serial")
-        value = HexText(sim.Driver().ReadSerial(at), 4);
+        value = HexMinWidth(sim.Driver().ReadSerial(at), 4);
       else if (words[1] == "fuse" && at < 256)
-        value = HexText(memory.ReadFuse(static_cast<uint8_t>(at)), 4);
+        value = HexMinWidth(memory.ReadFuse(static_cast<uint8_t>(at)), 4);
       else
-        return "error: cannot dump " + words[1] + " at " + HexText(at, 1);
+        return "error: cannot dump " + words[1] + " at " + HexMinWidth(at, 1);
       text += (text.empty() ? "" : " ") + value;
     }
     return text;

@@ -1,8 +1,7 @@
 #include "tests/support/kyvsim/KyvSimCore.h"
 
+#include "common/Numbers.h"
 #include "debug/link/MonitorProtocol.h"
-
-#include <cstdio>
 
 namespace qor::kyvsim {
 namespace {
@@ -11,12 +10,6 @@ constexpr uint8_t SlotAddressIo = 0xC0;
 constexpr uint8_t SlotHighBitsIo = 0xC4;
 constexpr uint8_t SlotEnableIo = 0xA9;
 constexpr uint32_t ContextWord = 12;
-
-std::string Hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04X", value);
-  return text;
-}
 
 } // namespace
 
@@ -121,14 +114,14 @@ void KyvSimCore::WriteFrame(uint32_t returnAddress) {
 std::vector<uint8_t> KyvSimCore::Stop(uint32_t at, const char* why, std::string& text) {
   running_ = false;
   stoppedAt_ = at;
-  text = " start=" + Hex(runStart_) + " stop=" + Hex(at) + " " + why;
+  text = " start=" + HexMinWidth(runStart_, 4) + " stop=" + HexMinWidth(at, 4) + " " + why;
   WriteFrame(at + 1);
   FillTraceFifo();
   if (chip_.qorc && mailboxArmed_) {
     mailboxArmed_ = false;
     for (uint32_t i = 0; i < mailbox_.size(); ++i)
       memory_.WriteIram(MailboxFirst + i, mailbox_[i]);
-    text += " mailbox=" + Hex(mailbox_[0]);
+    text += " mailbox=" + HexMinWidth(mailbox_[0], 4);
   }
   const uint16_t reply = nextReply_ >= 0 ? static_cast<uint16_t>(nextReply_) : StopReply;
   nextReply_ = -1;

@@ -1,19 +1,12 @@
 #include "tests/support/kyvsim/KyvSimDecoder.h"
 
+#include "common/Numbers.h"
 #include "debug/link/MonitorProtocol.h"
-
-#include <cstdio>
 
 namespace qor::kyvsim {
 namespace {
 
 using namespace qor::monitor;
-
-std::string Hex(uint32_t value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return text;
-}
 
 void PutWord(std::vector<uint8_t>& reply, uint16_t value) {
   reply.push_back(static_cast<uint8_t>(value));
@@ -116,7 +109,7 @@ DecodedCommand KyvSimDecoder::Execute() {
   switch (c.opcode) {
   case RdIram: {
     uint32_t index = chip_.qorc ? (U16(1) & ~QorcIramAddressFlag) : pending_[1];
-    c.text = name + " a=" + Hex(index, chip_.qorc ? 3 : 2);
+    c.text = name + " a=" + HexMinWidth(index, chip_.qorc ? 3 : 2);
     if (chip_.qorc)
       Put24(c.reply, memory_.ReadIram(index));
     else
@@ -127,7 +120,7 @@ DecodedCommand KyvSimDecoder::Execute() {
     uint32_t index = chip_.qorc ? (U16(1) & ~QorcIramAddressFlag) : pending_[1];
     uint32_t value = chip_.qorc ? U24(3) : U16(2);
     memory_.WriteIram(index, value);
-    c.text = name + " a=" + Hex(index, chip_.qorc ? 3 : 2) + " v=" + Hex(value, chip_.qorc ? 6 : 4);
+    c.text = name + " a=" + HexMinWidth(index, chip_.qorc ? 3 : 2) + " v=" + HexMinWidth(value, chip_.qorc ? 6 : 4);
     if (chip_.qorc && index == KyvSimCore::MailboxFirst && value == KyvSimCore::MailboxAcknowledge)
       c.text += " mailbox acknowledged";
     acknowledge();
@@ -135,7 +128,7 @@ DecodedCommand KyvSimDecoder::Execute() {
   }
   case RdXtMem: {
     uint16_t count = chip_.noAck ? U16(5) : 1;
-    c.text = name + " lo=" + Hex(U16(1), 4) + " hi=" + Hex(U16(3), 4);
+    c.text = name + " lo=" + HexMinWidth(U16(1), 4) + " hi=" + HexMinWidth(U16(3), 4);
     if (chip_.noAck)
       c.text += " n=" + std::to_string(count);
     for (uint32_t i = 0; i < count; ++i) {
@@ -150,11 +143,11 @@ DecodedCommand KyvSimDecoder::Execute() {
   case WrXtMem: {
     uint16_t count = chip_.noAck ? U16(5) : 1;
     size_t data = chip_.noAck ? 7 : 5;
-    c.text = name + " lo=" + Hex(U16(1), 4) + " hi=" + Hex(U16(3), 4);
+    c.text = name + " lo=" + HexMinWidth(U16(1), 4) + " hi=" + HexMinWidth(U16(3), 4);
     if (chip_.noAck)
       c.text += " n=" + std::to_string(count);
     if (count == 1)
-      c.text += " v=" + Hex(U16(data), 4);
+      c.text += " v=" + HexMinWidth(U16(data), 4);
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t address = Address(U16(1), U16(3)) + i;
       if (!chip_.qora && KyvSimWyx::IsControlWord(address))
@@ -166,17 +159,17 @@ DecodedCommand KyvSimDecoder::Execute() {
     break;
   }
   case RdIo:
-    c.text = name + " r=" + Hex(pending_[1], 2);
+    c.text = name + " r=" + HexMinWidth(pending_[1], 2);
     PutWord(c.reply, memory_.ReadIo(pending_[1]));
     break;
   case WrIo:
-    c.text = name + " r=" + Hex(pending_[1], 2) + " v=" + Hex(U16(2), 4);
+    c.text = name + " r=" + HexMinWidth(pending_[1], 2) + " v=" + HexMinWidth(U16(2), 4);
     memory_.WriteIo(pending_[1], U16(2));
     acknowledge();
     break;
   case RDsp: {
     uint32_t key = chip_.qora ? U16(1) : Address(U16(1), U16(3));
-    c.text = name + " a=" + Hex(U16(1), 4) + (chip_.qora ? "" : " b=" + Hex(U16(3), 4));
+    c.text = name + " a=" + HexMinWidth(U16(1), 4) + (chip_.qora ? "" : " b=" + HexMinWidth(U16(3), 4));
     if (chip_.qora)
       PutWord(c.reply, static_cast<uint16_t>(memory_.ReadDsp(key)));
     else
@@ -184,7 +177,7 @@ DecodedCommand KyvSimDecoder::Execute() {
     break;
   }
   case SetDspBrk:
-    c.text = name + " a=" + Hex(U16(1), 4) + (chip_.qora ? "" : " b=" + Hex(pending_[3], 2));
+    c.text = name + " a=" + HexMinWidth(U16(1), 4) + (chip_.qora ? "" : " b=" + HexMinWidth(pending_[3], 2));
     if (chip_.qora) {
       // The QORAxxx monitor answers the high half of the 32-bit DSP word (the host's
       // ReadDspHigh); RDsp gives the low half.
@@ -201,7 +194,7 @@ DecodedCommand KyvSimDecoder::Execute() {
     uint32_t key = chip_.qora ? U16(1) : Address(U16(1), U16(3));
     uint32_t value = chip_.qora ? (U16(3) | (static_cast<uint32_t>(U16(5)) << 16)) : U24(5);
     memory_.WriteDsp(key, value);
-    c.text = name + " a=" + Hex(U16(1), 4) + (chip_.qora ? "" : " b=" + Hex(U16(3), 4)) + " v=" + Hex(value & 0xFFFFFF, 6);
+    c.text = name + " a=" + HexMinWidth(U16(1), 4) + (chip_.qora ? "" : " b=" + HexMinWidth(U16(3), 4)) + " v=" + HexMinWidth(value & 0xFFFFFF, 6);
     if (!chip_.qora && U16(1) == 0 && KyvSimWyx::IsControlSpace(U16(3)))
       wyx_.WriteControl(KyvSimWyx::CoreOf(U16(3)), value, c.text);
     acknowledge();
@@ -212,7 +205,7 @@ DecodedCommand KyvSimDecoder::Execute() {
     // and reports back to the monitor, which stays in charge.
     if (chip_.qorc && memory_.ReadWord(CacheSetupLoad + CacheSetupFamilyWord) == FamilyQorCxxx &&
         memory_.ReadWord(CacheSetupLoad + CacheSetupStartWord) == U16(1)) {
-      c.text = name + " a=" + Hex(U16(1), 4) + " cache set-up";
+      c.text = name + " a=" + HexMinWidth(U16(1), 4) + " cache set-up";
       if (chip_.setupReply >= 0)
         c.reply.push_back(static_cast<uint8_t>(chip_.setupReply));
       break;
@@ -222,25 +215,25 @@ DecodedCommand KyvSimDecoder::Execute() {
       std::string run;
       if (std::optional<std::vector<uint8_t>> reply = driver_.Call(U16(1), run)) {
         c.reply = *reply;
-        c.text = name + " a=" + Hex(U16(1), 4) + run;
+        c.text = name + " a=" + HexMinWidth(U16(1), 4) + run;
         break;
       }
     }
   {
     std::string run;
     c.reply = core_.Go(U16(1), run);
-    c.text = name + " a=" + Hex(U16(1), 4) + RunText() + run;
+    c.text = name + " a=" + HexMinWidth(U16(1), 4) + RunText() + run;
     break;
   }
   case Gr: {
     std::string run;
     c.reply = core_.Resume(run);
-    c.text = name + " v=" + Hex(pending_[1], 2) + RunText() + run;
+    c.text = name + " v=" + HexMinWidth(pending_[1], 2) + RunText() + run;
     break;
   }
   case RdBlock: {
     uint16_t count = U16(5);
-    c.text = name + " lo=" + Hex(U16(1), 4) + " hi=" + Hex(U16(3), 4) + " n=" + std::to_string(count);
+    c.text = name + " lo=" + HexMinWidth(U16(1), 4) + " hi=" + HexMinWidth(U16(3), 4) + " n=" + std::to_string(count);
     if (count > MaxReadBlockWords) {
       c.refused = true;
       break;
@@ -251,7 +244,7 @@ DecodedCommand KyvSimDecoder::Execute() {
   }
   case WrBlock: {
     uint16_t count = U16(5);
-    c.text = name + " lo=" + Hex(U16(1), 4) + " hi=" + Hex(U16(3), 4) + " n=" + std::to_string(count);
+    c.text = name + " lo=" + HexMinWidth(U16(1), 4) + " hi=" + HexMinWidth(U16(3), 4) + " n=" + std::to_string(count);
     if (count > MaxWriteBlockWords) {
       c.refused = true;
       break;
@@ -262,12 +255,12 @@ DecodedCommand KyvSimDecoder::Execute() {
     break;
   }
   case WaitDspBk:
-    c.text = name + " a=" + Hex(U16(1), 4) + " b=" + Hex(pending_[3], 2);
+    c.text = name + " a=" + HexMinWidth(U16(1), 4) + " b=" + HexMinWidth(pending_[3], 2);
     PutWord(c.reply, wyx_.Status(pending_[3], c.text));
     break;
   case RDspBkData:
-    c.text = name + (chip_.qorc ? " a=" + Hex(U16(1), 4) + " b=" + Hex(pending_[3], 2)
-                                : " a=" + Hex(pending_[1], 2) + " b=" + Hex(pending_[2], 2));
+    c.text = name + (chip_.qorc ? " a=" + HexMinWidth(U16(1), 4) + " b=" + HexMinWidth(pending_[3], 2)
+                                : " a=" + HexMinWidth(pending_[1], 2) + " b=" + HexMinWidth(pending_[2], 2));
     if (chip_.qorc)
       Put24(c.reply, wyx_.BreakData(pending_[3], U16(1), c.text));
     else
@@ -275,20 +268,20 @@ DecodedCommand KyvSimDecoder::Execute() {
     break;
   case FuseOrFlash:
     if (chip_.qorc) {
-      c.text = name + " i=" + Hex(pending_[1], 2);
+      c.text = name + " i=" + HexMinWidth(pending_[1], 2);
       PutWord(c.reply, memory_.ReadFuse(pending_[1]));
       break;
     }
     if (chip_.wordFlash) {
       uint16_t address = U16(1);
       size_t count = pending_[3];
-      c.text = std::string(FlashWriteName) + " a=" + Hex(address, 4) + " n=" + std::to_string(count);
+      c.text = std::string(FlashWriteName) + " a=" + HexMinWidth(address, 4) + " n=" + std::to_string(count);
       for (size_t i = 0; i < count; ++i)
         memory_.WriteWord(memory_.FlashWordAddress(address + static_cast<uint32_t>(i)), U16(4 + 2 * i));
     } else {
       uint32_t address = U16(1) / 2u;
       size_t count = pending_[3] / 2u;
-      c.text = std::string(FlashWriteName) + " a=" + Hex(U16(1), 4) + " bytes=" + std::to_string(pending_[3]);
+      c.text = std::string(FlashWriteName) + " a=" + HexMinWidth(U16(1), 4) + " bytes=" + std::to_string(pending_[3]);
       for (size_t i = 0; i < count; ++i)
         memory_.WriteWord(address + static_cast<uint32_t>(i), U16(4 + 2 * i));
     }
@@ -300,12 +293,12 @@ DecodedCommand KyvSimDecoder::Execute() {
     acknowledge();
     break;
   case BlowFuse:
-    c.text = name + " v=" + Hex(U16(1), 4);
+    c.text = name + " v=" + HexMinWidth(U16(1), 4);
     acknowledge();
     break;
   case RdIramBlock: {
     uint32_t index = chip_.qorc ? (U16(1) & ~QorcIramAddressFlag) : U16(1);
-    c.text = name + " a=" + Hex(index, 3) + " n=" + std::to_string(pending_[3]);
+    c.text = name + " a=" + HexMinWidth(index, 3) + " n=" + std::to_string(pending_[3]);
     for (uint32_t i = 0; i < pending_[3]; ++i) {
       if (chip_.qorc)
         Put24(c.reply, memory_.ReadIram(index + i));
@@ -315,7 +308,7 @@ DecodedCommand KyvSimDecoder::Execute() {
     break;
   }
   case RdIoBlock:
-    c.text = name + " r=" + Hex(pending_[1], 2) + " n=" + std::to_string(pending_[2]);
+    c.text = name + " r=" + HexMinWidth(pending_[1], 2) + " n=" + std::to_string(pending_[2]);
     for (uint32_t i = 0; i < pending_[2]; ++i)
       PutWord(c.reply, memory_.ReadIo(static_cast<uint8_t>(pending_[1] + i)));
     break;

@@ -1,20 +1,13 @@
 #include "tests/support/kyvsim/KyvSimDriver.h"
 
+#include "common/Numbers.h"
 #include "programmer/TargetDriverProtocol.h"
 #include "tests/support/kyvsim/KyvSimBlockProgram.h"
-
-#include <cstdio>
 
 namespace qor::kyvsim {
 namespace {
 
 namespace td = qor::targetdriver;
-
-std::string Hex(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%X", value);
-  return text;
-}
 
 } // namespace
 
@@ -56,14 +49,14 @@ std::optional<std::vector<uint8_t>> KyvSimDriver::Call(uint16_t entry, std::stri
   else if (tag == td::DataFlashTag)
     ok = DataFlash(routine, text);
   else
-    text += " tag=" + Hex(tag);
+    text += " tag=" + HexToString(tag);
   std::vector<uint8_t> reply = noise_;
   noise_.clear();
   int answer = nextReply_ == -2 ? (ok ? 0x00 : td::Failed) : nextReply_;
   nextReply_ = -2;
   if (answer >= 0)
     reply.push_back(static_cast<uint8_t>(answer));
-  text += answer >= 0 ? " -> " + Hex(static_cast<uint32_t>(answer)) : " -> silent";
+  text += answer >= 0 ? " -> " + HexToString(static_cast<uint32_t>(answer)) : " -> silent";
   return reply;
 }
 
@@ -71,7 +64,7 @@ bool KyvSimDriver::Block(int routine, std::string& text) {
   const uint32_t address = (memory_.ReadIram(td::AddressLowWord) & 0xFFFF) |
                            ((memory_.ReadIram(td::AddressHighWord) & 0xFFFF) << 16);
   const uint32_t count = Count();
-  text += " a=" + Hex(address) + " n=" + Hex(count);
+  text += " a=" + HexToString(address) + " n=" + HexToString(count);
   if (routine == td::Checksum) {
     Sum(address, count, false);
     return true;
@@ -119,7 +112,7 @@ bool KyvSimDriver::DataFlash(int routine, std::string& text) {
                         ((memory_.ReadIram(td::AddressHighWord) & 0xFFFF) << 16);
   const uint32_t address = (page & ((1u << shift) - 1)) + (page >> shift) * pageWords;
   const uint32_t buffer = memory_.ReadWord(td::LoadAddress + td::BufferWord);
-  text += " page=" + Hex(page);
+  text += " page=" + HexToString(page);
   switch (routine) {
   case td::ProgramPage:
     for (uint32_t i = 0; i < pageWords; ++i)
@@ -140,7 +133,7 @@ bool KyvSimDriver::DataFlash(int routine, std::string& text) {
     return true;
   case td::Checksum: {
     const uint32_t count = memory_.ReadIram(td::SumCountWord) & 0xFFFF;
-    text += " n=" + Hex(count);
+    text += " n=" + HexToString(count);
     Sum(address, count, true);
     return true;
   }

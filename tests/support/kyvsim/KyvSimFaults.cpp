@@ -1,17 +1,8 @@
 #include "tests/support/kyvsim/KyvSimFaults.h"
 
-#include <charconv>
+#include "tests/support/kyvsim/KyvSimNumbers.h"
 
 namespace qor::kyvsim {
-namespace {
-
-bool Number(const std::string& text, uint64_t& value, int base = 10) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
-} // namespace
-
 bool ParseFault(const std::vector<std::string>& words, Fault& fault, std::string& error) {
   if (words.empty()) {
     error = "fault: which fault?";
@@ -26,7 +17,7 @@ bool ParseFault(const std::vector<std::string>& words, Fault& fault, std::string
     fault.kind = FaultKind::Dup;
   } else if (kind == "corrupt" || kind == "late" || kind == "reset-at") {
     fault.kind = kind == "corrupt" ? FaultKind::Corrupt : kind == "late" ? FaultKind::Late : FaultKind::ResetAt;
-    if (at >= words.size() || !Number(words[at], fault.value, kind == "corrupt" ? 16 : 10)) {
+    if (at >= words.size() || !ParseWholeWord(words[at], kind == "corrupt" ? 16 : 10, fault.value)) {
       error = "fault " + kind + ": a number is missing";
       return false;
     }
@@ -43,7 +34,7 @@ bool ParseFault(const std::vector<std::string>& words, Fault& fault, std::string
     const std::string& word = words[at++];
     if (word == "in" || word == "out") {
       fault.inbound = word == "in";
-    } else if ((word == "byte" || word == "cmd") && at < words.size() && Number(words[at], fault.number) &&
+    } else if ((word == "byte" || word == "cmd") && at < words.size() && ParseWholeWord(words[at], 10, fault.number) &&
                fault.number > 0) {
       fault.byCommand = word == "cmd";
       ++at;

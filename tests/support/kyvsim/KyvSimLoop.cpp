@@ -2,6 +2,7 @@
 
 #include "tests/support/kyvsim/KyvSim.h"
 #include "tests/support/kyvsim/KyvSimControl.h"
+#include "tests/support/kyvsim/KyvSimNumbers.h"
 #include "tests/support/kyvsim/KyvSimScenario.h"
 
 #include <cerrno>
@@ -80,9 +81,8 @@ bool Number(const std::string& text, int base, int limit, bool noneAllowed, int&
     value = -1;
     return true;
   }
-  char* end = nullptr;
-  long number = std::strtol(text.c_str(), &end, base);
-  if (text.empty() || *end != 0 || number < 0 || number > limit)
+  uint32_t number = 0;
+  if (!ParseWholeWord(text, base, number) || number > static_cast<uint32_t>(limit))
     return false;
   value = static_cast<int>(number);
   return true;

@@ -1,7 +1,8 @@
 #include "tests/support/kyvsim/KyvSimNandFlash.h"
 
-#include <charconv>
-#include <cstdio>
+#include "common/Numbers.h"
+#include "tests/support/kyvsim/KyvSimNumbers.h"
+
 #include <cstring>
 
 namespace qor::kyvsim {
@@ -15,11 +16,6 @@ constexpr uint16_t DoneBit = 0x2;
 constexpr uint16_t EccBit = 0x4;
 constexpr uint16_t StatusReady = 0xE0;
 constexpr uint16_t StatusFailed = 0x01;
-
-bool Hex(const std::string& text, uint32_t& value) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
-}
 
 void Put16(std::array<uint8_t, 256>& page, size_t at, uint32_t value) {
   page[at] = static_cast<uint8_t>(value);
@@ -39,7 +35,7 @@ std::unique_ptr<KyvSimNandFlash> KyvSimNandFlash::Make(const std::vector<std::st
     uint32_t value = 0;
     if (words[i] == "bus16") {
       flash->bus16_ = true;
-    } else if (words[i] == "pages" && i + 1 < words.size() && Hex(words[i + 1], value) && value > 0 && value <= 0x100) {
+    } else if (words[i] == "pages" && i + 1 < words.size() && ParseHexWord(words[i + 1], value) && value > 0 && value <= 0x100) {
       flash->pagesPerBlock_ = value;
       ++i;
     } else {
@@ -176,16 +172,14 @@ std::string KyvSimNandFlash::Control(const std::vector<std::string>& words) {
     notOnfi_ = true;
   } else if (words.size() == 2 && words[0] == "fault" && words[1] == "never-done") {
     neverDone_ = true;
-  } else if (words.size() == 3 && words[0] == "fault" && Hex(words[2], value) &&
+  } else if (words.size() == 3 && words[0] == "fault" && ParseHexWord(words[2], value) &&
              (words[1] == "stuck-page" || words[1] == "flip")) {
     (words[1] == "flip" ? flipRows_ : stuckRows_).insert(value);
-  } else if ((words.size() == 2 || words.size() == 3) && words[0] == "dump" && Hex(words[1], value) &&
-             (words.size() == 2 || Hex(words[2], count)) && count > 0 && count <= 0x1000) {
+  } else if ((words.size() == 2 || words.size() == 3) && words[0] == "dump" && ParseHexWord(words[1], value) &&
+             (words.size() == 2 || ParseHexWord(words[2], count)) && count > 0 && count <= 0x1000) {
     std::string text;
     for (uint32_t i = 0; i < count; ++i) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "%04X", Word((value + i) / PageWords, (value + i) % PageWords));
-      text += (i ? " " : "") + std::string(hex);
+      text += (i ? " " : "") + HexMinWidth(Word((value + i) / PageWords, (value + i) % PageWords), 4);
     }
     return text;
   } else if (words.size() == 1 && words[0] == "beyond") {

@@ -1,7 +1,7 @@
 #include "tests/support/kyvsim/KyvSimNorFlash.h"
 
-#include <charconv>
-#include <cstdio>
+#include "common/Numbers.h"
+#include "tests/support/kyvsim/KyvSimNumbers.h"
 
 namespace qor::kyvsim {
 namespace {
@@ -13,17 +13,6 @@ constexpr uint16_t TimeLimit = 0x20;   // data polling: the operation failed
 constexpr uint16_t EraseTimer = 0x08;  // data polling: an erase is under way
 constexpr uint16_t EraseFailed = 0x20; // status register
 constexpr uint16_t ProgramFailed = 0x10;
-
-bool Hex(const std::string& text, uint32_t& value) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
-}
-
-std::string HexText(uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04X", value);
-  return text;
-}
 
 uint8_t Log2Ceiling(uint64_t value) {
   uint8_t bits = 0;
@@ -39,7 +28,7 @@ bool HexFields(const std::string& text, std::vector<uint32_t>& fields, size_t co
   for (size_t i = 0; i < count; ++i) {
     size_t colon = i + 1 < count ? text.find(':', start) : text.size();
     uint32_t value = 0;
-    if (colon == std::string::npos || !Hex(text.substr(start, colon - start), value))
+    if (colon == std::string::npos || !ParseHexWord(text.substr(start, colon - start), value))
       return false;
     fields.push_back(value);
     start = colon + 1;
@@ -54,7 +43,7 @@ std::unique_ptr<KyvSimNorFlash> KyvSimNorFlash::Make(const std::vector<std::stri
   auto flash = std::unique_ptr<KyvSimNorFlash>(new KyvSimNorFlash());
   flash->io_ = std::move(io);
   uint32_t manufacturer = 0, device = 0;
-  if (words.size() < 3 || !Hex(words[0], manufacturer) || !Hex(words[1], device)) {
+  if (words.size() < 3 || !ParseHexWord(words[0], manufacturer) || !ParseHexWord(words[1], device)) {
     error = "nor attach MFR DEV REGIONS [option]...";
     return nullptr;
   }
@@ -71,7 +60,7 @@ std::unique_ptr<KyvSimNorFlash> KyvSimNorFlash::Make(const std::vector<std::stri
     const std::string group = layout.substr(start, comma - start);
     const size_t x = group.find('x');
     uint32_t count = 0, size = 0;
-    if (x == std::string::npos || !Hex(group.substr(0, x), count) || !Hex(group.substr(x + 1), size) || count == 0 ||
+    if (x == std::string::npos || !ParseHexWord(group.substr(0, x), count) || !ParseHexWord(group.substr(x + 1), size) || count == 0 ||
         size == 0 || count > 0x10000) {
       error = "cannot read region " + group;
       return nullptr;
@@ -93,10 +82,10 @@ std::unique_ptr<KyvSimNorFlash> KyvSimNorFlash::Make(const std::vector<std::stri
       cfi = reversed = true;
     } else if (option == "status") {
       flash->statusSet_ = true;
-    } else if (option == "buffer" && i + 1 < words.size() && Hex(words[i + 1], value)) {
+    } else if (option == "buffer" && i + 1 < words.size() && ParseHexWord(words[i + 1], value)) {
       flash->buffer_ = value;
       ++i;
-    } else if (option == "busy" && i + 1 < words.size() && Hex(words[i + 1], value)) {
+    } else if (option == "busy" && i + 1 < words.size() && ParseHexWord(words[i + 1], value)) {
       flash->busyReads_ = value;
       ++i;
     } else if (option == "id" && i + 1 < words.size() && HexFields(words[i + 1], fields, 2) && fields[0] < 64) {
@@ -379,7 +368,7 @@ std::string KyvSimNorFlash::Control(const std::vector<std::string>& words) {
   std::vector<uint32_t> numbers;
   for (size_t i = words.size() > 1 && words[0] == "fault" ? 2 : 1; i < words.size(); ++i) {
     uint32_t value = 0;
-    if (!Hex(words[i], value))
+    if (!ParseHexWord(words[i], value))
       return "error: not a hex number: " + words[i];
     numbers.push_back(value);
   }
@@ -409,7 +398,7 @@ std::string KyvSimNorFlash::Control(const std::vector<std::string>& words) {
       return "error: dump counts from 1 to 1000 (hex)";
     std::string text;
     for (uint32_t i = 0; i < count; ++i)
-      text += (i ? " " : "") + HexText(Cell(numbers[0] + i));
+      text += (i ? " " : "") + HexMinWidth(Cell(numbers[0] + i), 4);
     return text;
   } else if (verb == "state" && numbers.empty()) {
     static const char* const names[] = {"array", "autoselect", "cfi", "status", "busy", "failed"};

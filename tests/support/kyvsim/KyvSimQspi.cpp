@@ -1,7 +1,7 @@
 #include "tests/support/kyvsim/KyvSimQspi.h"
 
-#include <charconv>
-#include <cstdio>
+#include "common/Numbers.h"
+#include "tests/support/kyvsim/KyvSimNumbers.h"
 
 namespace qor::kyvsim {
 namespace {
@@ -9,16 +9,6 @@ namespace {
 constexpr uint16_t BusyBit = 0x8000;
 constexpr uint16_t OpenBit = 0x0400;
 constexpr uint16_t DataPhase = 0x0018;
-
-bool Hex(const std::string& text, uint32_t& value) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
-}
-
-bool Decimal(const std::string& text, uint32_t& value) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
-}
 
 bool YesNo(const std::string& text, bool& value) {
   if (text != "yes" && text != "no")
@@ -184,13 +174,13 @@ std::string KyvSimQspi::Control(const std::vector<std::string>& words) {
                  what != "busy-polls";
   for (size_t i = 1; numeric && i < words.size(); ++i) {
     uint32_t value = 0;
-    if (!Hex(words[i], value))
+    if (!ParseHexWord(words[i], value))
       return "error: not a hex number: " + words[i];
     numbers.push_back(value);
   }
   uint32_t number = 0;
   bool flag = false;
-  if (what == "controller" && words.size() == 2 && Decimal(words[1], number) &&
+  if (what == "controller" && words.size() == 2 && ParseDecimalWord(words[1], number) &&
       (number == 96 || number == 100 || number == 104)) {
     for (int i = 0; i < 4; ++i)
       memory_.HookIo(static_cast<uint8_t>(controller_ + i), nullptr, nullptr);
@@ -216,7 +206,7 @@ std::string KyvSimQspi::Control(const std::vector<std::string>& words) {
     dual_ = flag;
   } else if (what == "window" && words.size() == 2 && (words[1] == "swap" || words[1] == "normal")) {
     swapped_ = words[1] == "swap";
-  } else if (what == "busy-polls" && words.size() == 2 && Decimal(words[1], number)) {
+  } else if (what == "busy-polls" && words.size() == 2 && ParseDecimalWord(words[1], number)) {
     for (KyvSimQspiDevice& device : devices_)
       device.SetBusyPolls(static_cast<int>(number));
   } else if (what == "never-ready" && words.size() == 1) {
@@ -245,9 +235,7 @@ std::string KyvSimQspi::Control(const std::vector<std::string>& words) {
       return "error: dump counts from 1 to 1000 (hex)";
     std::string text;
     for (uint32_t i = 0; i < count; ++i) {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%02X", devices_[numbers[0]].ReadArray(numbers[1] + i));
-      text += (text.empty() ? "" : " ") + std::string(hex);
+      text += (text.empty() ? "" : " ") + HexMinWidth(devices_[numbers[0]].ReadArray(numbers[1] + i), 2);
     }
     return text;
   } else {

@@ -1,9 +1,8 @@
 #include "tests/support/kyvsim/KyvSimSpi.h"
 
+#include "common/Numbers.h"
 #include "debug/link/MonitorProtocol.h"
-
-#include <charconv>
-#include <cstdio>
+#include "tests/support/kyvsim/KyvSimNumbers.h"
 
 namespace qor::kyvsim {
 namespace {
@@ -13,16 +12,6 @@ constexpr uint8_t ReadStatus = 0xD7;
 constexpr uint8_t ReadEepromStatus = 0x05;
 constexpr uint8_t PageErase = 0x81;
 const std::vector<uint8_t> BinaryPages = {0x3D, 0x2A, 0x80, 0xA6};
-
-bool Hex(const std::string& text, uint32_t& value) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
-}
-
-bool Decimal(const std::string& text, uint32_t& value) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
-}
 
 } // namespace
 
@@ -139,7 +128,7 @@ std::string KyvSimSpi::Control(const std::vector<std::string>& words) {
   bool numeric = what != "device" && what != "binary" && what != "busy-polls";
   for (size_t i = 1; numeric && i < words.size(); ++i) {
     uint32_t value = 0;
-    if (!Hex(words[i], value))
+    if (!ParseHexWord(words[i], value))
       return "error: not a hex number: " + words[i];
     numbers.push_back(value);
   }
@@ -163,7 +152,7 @@ std::string KyvSimSpi::Control(const std::vector<std::string>& words) {
     addressBytes_ = numbers[0];
   } else if (what == "binary" && words.size() == 2 && (words[1] == "yes" || words[1] == "no")) {
     binary_ = binaryConfigured_ = words[1] == "yes";
-  } else if (what == "busy-polls" && words.size() == 2 && Decimal(words[1], number)) {
+  } else if (what == "busy-polls" && words.size() == 2 && ParseDecimalWord(words[1], number)) {
     busyPolls_ = static_cast<int>(number);
   } else if (what == "never-ready" && words.size() == 1) {
     neverReady_ = true;
@@ -178,9 +167,7 @@ std::string KyvSimSpi::Control(const std::vector<std::string>& words) {
   } else if (what == "sent" && words.size() == 1) {
     std::string text;
     for (uint8_t byte : sent_) {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%02X", byte);
-      text += (text.empty() ? "" : " ") + std::string(hex);
+      text += (text.empty() ? "" : " ") + HexMinWidth(byte, 2);
     }
     sent_.clear();
     return text.empty() ? "none" : text;

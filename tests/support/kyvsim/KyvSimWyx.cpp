@@ -1,6 +1,6 @@
 #include "tests/support/kyvsim/KyvSimWyx.h"
 
-#include <cstdio>
+#include "common/Numbers.h"
 
 namespace qor::kyvsim {
 namespace {
@@ -10,12 +10,6 @@ constexpr uint32_t Mask24 = 0xFFFFFF;
 constexpr uint16_t RunningBits = 0xC0;
 constexpr uint16_t AtBreakBit = 0x100;
 constexpr int RunLimit = 4096;
-
-std::string Hex(uint32_t value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return text;
-}
 
 } // namespace
 
@@ -38,13 +32,13 @@ void KyvSimWyx::Halt(uint8_t core, uint32_t pc, std::string& text) {
   running_[core] = false;
   SetPc(core, pc);
   SetStatus(core, AtBreakBit);
-  text += " wyx " + std::to_string(core) + " halted at " + Hex(pc & 0x7FF, 3);
+  text += " wyx " + std::to_string(core) + " halted at " + HexMinWidth(pc & 0x7FF, 3);
 }
 
 void KyvSimWyx::Start(uint8_t core, std::string& text) {
   running_[core] = true;
   SetStatus(core, RunningBits);
-  text += " wyx " + std::to_string(core) + " runs from " + Hex(Pc(core), 3);
+  text += " wyx " + std::to_string(core) + " runs from " + HexMinWidth(Pc(core), 3);
   Run(core, text);
 }
 
