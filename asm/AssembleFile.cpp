@@ -20,6 +20,25 @@ namespace {
 
 constexpr std::string_view DisableRcallDefine = "_QORLAN_BUILD_C_DISABLE_RCALL_";
 
+// The lines, each ended by CR LF, in one buffer sized before the first byte goes in: the listing
+// of a large source is the largest text an assembly writes, and a buffer grown by doubling would
+// copy it again and hold up to twice its size. A line equal to skipped (when given) is left out.
+std::string JoinedLines(const CStrArray& lines, const char* skipped) {
+    size_t size = 0;
+    for (const std::string& line : lines)
+        if (!skipped || line != skipped)
+            size += line.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const std::string& line : lines) {
+        if (skipped && line == skipped)
+            continue;
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
 // The C-call policy from the build symbols: not defined 0, defined without a value 1, else the
 // value read as a decimal number (text that is no number gives 0).
 int32_t CCallPolicy(const std::vector<std::string>& defines) {
@@ -167,20 +186,13 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
         return outcome;
     }
 
-    SequentialWriteFile listing;
-    for (const std::string& line : assembler.Listing())
-        listing.AppendLine(line);
-    if (!listing.WriteToFile(PathToFileSystem(outcome.listingPath))) {
+    if (!ReplaceFileContents(PathToFileSystem(outcome.listingPath), JoinedLines(assembler.Listing(), nullptr))) {
         log.push_back("!E " + outcome.listingPath + "(1) Cannot write listing file");
         errorFlag = true;
     }
 
     if (!failed && !request.checkOnly) {
-        SequentialWriteFile object;
-        for (const std::string& line : assembler.ObjectText())
-            if (line != "--dummy--")
-                object.AppendLine(line);
-        if (object.WriteToFile(PathToFileSystem(objectPath))) {
+        if (ReplaceFileContents(PathToFileSystem(objectPath), JoinedLines(assembler.ObjectText(), "--dummy--"))) {
             outcome.objectPath = objectPath;
         } else {
             log.push_back("!E " + objectPath + "(1) Cannot write object file");

@@ -598,6 +598,15 @@ protected:
     SegmentTarget openArea_;
     OpenFunctionState openFunction_;
     const AsmSourcefile* source_ = nullptr;
+    // The last file and output folder RelativeToOutput was asked about and its answer:
+    // diagnostics name the same file over and over (a warning on every word placed again).
+    // Cleared when a build starts, as the user's variables may have changed in between.
+    struct RelativeName {
+        std::string file;
+        std::string outputFolder;
+        std::string relative;
+    };
+    mutable std::optional<RelativeName> lastRelativeName_;
 
     AsmSourcefile lines_;
     std::vector<StatementRecord> statements_;

@@ -24,6 +24,7 @@ bool Contains(const std::vector<JumpFixLocation>& list, const JumpFixLocation& l
 
 void CAsm16::Build(AsmSourcefile& source) {
     env_.ShowStatus("Building Kyv program...");
+    lastRelativeName_.reset();
 
     const CpuClass& cpu = target_.Cpu();
     if (options.genericTarget) {

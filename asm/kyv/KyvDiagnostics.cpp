@@ -51,8 +51,14 @@ AsmSourceLine& CAsm16::ReportLine(int32_t& index) {
 }
 
 std::string CAsm16::RelativeToOutput(const std::string& file) const {
-    return PathMakeRelative(file, options.outputFolder,
-                            [this](const std::string& text) { return env_.ExpandUserVariables(text); });
+    if (!lastRelativeName_ || lastRelativeName_->file != file ||
+        lastRelativeName_->outputFolder != options.outputFolder) {
+        lastRelativeName_ = RelativeName{file, options.outputFolder,
+                                         PathMakeRelative(file, options.outputFolder, [this](const std::string& text) {
+                                             return env_.ExpandUserVariables(text);
+                                         })};
+    }
+    return lastRelativeName_->relative;
 }
 
 std::string CAsm16::ListingName(std::string_view fileName) const {

@@ -9,9 +9,12 @@ void CAsm16::BindMacroArguments(PreprocessScope& scope, const std::string&, cons
 }
 
 void CAsm16::SubstituteLine(PreprocessStatement& statement, int32_t& outputIndex, PreprocessScope& scope) {
-    std::string text = statement.text;
-    if (macroEngine_.SubstituteLine(text, outputIndex, scope))
-        SplitForDispatch(text, statement);
+    // The engine rewrites the text only when it substitutes something, so the text of a line
+    // without substitutions is not copied; a rewritten one is split into its fields again.
+    if (!macroEngine_.SubstituteLine(statement.text, outputIndex, scope))
+        return;
+    const std::string text = std::move(statement.text);
+    SplitForDispatch(text, statement);
 }
 
 void CAsm16::SetMacroVariable(PreprocessScope& scope, const std::string& name, const std::string& text) {

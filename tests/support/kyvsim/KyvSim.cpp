@@ -1,5 +1,6 @@
 #include "tests/support/kyvsim/KyvSim.h"
 
+#include "common/Numbers.h"
 #include "debug/link/MonitorProtocol.h"
 
 #include <algorithm>
@@ -19,302 +20,307 @@ constexpr uint16_t MonitorBaudSlow = 0xF0;
 // What a byte sent at the wrong speed arrives as.
 constexpr uint8_t GarbleMask = 0xA5;
 
-std::string HexByte(uint8_t byte) {
-  char hex[4];
-  std::snprintf(hex, sizeof hex, "%02X", byte);
-  return hex;
-}
-
 bool Hits(const Fault& fault, uint64_t bytes, uint64_t commands) {
-  return fault.byCommand ? commands - fault.base == fault.number : bytes - fault.base == fault.number;
+    return fault.byCommand ? commands - fault.base == fault.number : bytes - fault.base == fault.number;
 }
 
 std::string ReplyText(const DecodedCommand& command) {
-  if (command.refused)
-    return "refused";
-  if (command.reply.empty())
-    return "none";
-  if (command.reply.size() > 8)
-    return std::to_string(command.reply.size()) + " bytes";
-  std::string text;
-  for (uint8_t byte : command.reply) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%s%02X", text.empty() ? "" : " ", byte);
-    text += hex;
-  }
-  return text;
+    if (command.refused)
+        return "refused";
+    if (command.reply.empty())
+        return "none";
+    if (command.reply.size() > 8)
+        return std::to_string(command.reply.size()) + " bytes";
+    std::string text;
+    for (uint8_t byte : command.reply) {
+        text += (text.empty() ? "" : " ") + HexMinWidth(byte, 2);
+    }
+    return text;
 }
 
 } // namespace
 
 KyvSim::KyvSim(const KyvSimChip& chip, const KyvSimBoardOptions& board)
     : chip_(chip), memory_(chip_), decoder_(chip_, memory_), board_(board) {
-  locked_ = chip_.secured != 0;
-  if (board_.Kind() == BoardKind::Legacy) {
-    memory_.WriteIo(MonitorBaudIo, MonitorBaudSlow);
-    if (board_.RefusesBaud())
-      memory_.HookIo(MonitorBaudIo, nullptr, [](uint16_t) { return MonitorBaudSlow; });
-  }
+    locked_ = chip_.secured != 0;
+    if (board_.Kind() == BoardKind::Legacy) {
+        memory_.WriteIo(MonitorBaudIo, MonitorBaudSlow);
+        if (board_.RefusesBaud())
+            memory_.HookIo(MonitorBaudIo, nullptr, [](uint16_t) { return MonitorBaudSlow; });
+    }
 }
 
 unsigned KyvSim::LineBaud() {
-  if (board_.Kind() == BoardKind::Adapter)
-    return board_.AdapterBaud();
-  if (board_.Kind() != BoardKind::Legacy)
-    return 0;
-  unsigned steps = 256 - (memory_.ReadIo(MonitorBaudIo) & 0xFF);
-  return MonitorBaudClock / steps;
+    if (board_.Kind() == BoardKind::Adapter)
+        return board_.AdapterBaud();
+    if (board_.Kind() != BoardKind::Legacy)
+        return 0;
+    unsigned steps = 256 - (memory_.ReadIo(MonitorBaudIo) & 0xFF);
+    return MonitorBaudClock / steps;
 }
 
 bool KyvSim::Mismatched() {
-  unsigned line = LineBaud();
-  return line != 0 && hostBaud_ != 0 && line != hostBaud_;
+    unsigned line = LineBaud();
+    return line != 0 && hostBaud_ != 0 && line != hostBaud_;
 }
 
 std::string KyvSim::SpeedText() {
-  unsigned line = LineBaud();
-  return "host " + std::to_string(hostBaud_) + " line " + std::to_string(line != 0 ? line : hostBaud_);
+    unsigned line = LineBaud();
+    return "host " + std::to_string(hostBaud_) + " line " + std::to_string(line != 0 ? line : hostBaud_);
 }
 
 bool KyvSim::TakeStartupByte(uint8_t byte, double now) {
-  const double ready = std::max(now, inputEnd_) + latency_;
-  KyvSimBoard::Answer answer;
-  if (board_.Take(byte, answer)) {
-    Transcribe(now, "board " + HexByte(byte) + (answer.reply.empty() ? "" : " -> " + std::to_string(answer.reply.size()) + " bytes"));
-    if (!answer.reply.empty())
-      Queue(answer.reply, ready);
-    if (answer.resetTarget)
-      Restart(now, ready + answer.resetDelayMs);
-    return true;
-  }
-  if (eraseStarted_) {
-    eraseStarted_ = false;
-    if (byte == monitor::EraseRequest[1]) {
-      // The chip erases itself, read protection included.
-      locked_ = false;
-      unlocked_ = true;
-      Transcribe(now, "erase -> EE");
-      Queue({monitor::EraseDone}, ready);
-      return true;
+    const double ready = std::max(now, inputEnd_) + latency_;
+    KyvSimBoard::Answer answer;
+    if (board_.Take(byte, answer)) {
+        Transcribe(now, "board " + HexMinWidth(byte, 2) +
+                            (answer.reply.empty() ? "" : " -> " + std::to_string(answer.reply.size()) + " bytes"));
+        if (!answer.reply.empty())
+            Queue(answer.reply, ready);
+        if (answer.resetTarget)
+            Restart(now, ready + answer.resetDelayMs);
+        return true;
     }
-  }
-  if (byte == monitor::EraseRequest[0]) {
-    eraseStarted_ = true;
-    return true;
-  }
-  if (!locked_ || chip_.secured == monitor::SecuredUsedUp)
+    if (eraseStarted_) {
+        eraseStarted_ = false;
+        if (byte == monitor::EraseRequest[1]) {
+            // The chip erases itself, read protection included.
+            locked_ = false;
+            unlocked_ = true;
+            Transcribe(now, "erase -> EE");
+            Queue({monitor::EraseDone}, ready);
+            return true;
+        }
+    }
+    if (byte == monitor::EraseRequest[0]) {
+        eraseStarted_ = true;
+        return true;
+    }
+    if (!locked_ || chip_.secured == monitor::SecuredUsedUp)
+        return false;
+    if (byte == monitor::UnlockRequest) {
+        unlockAnswered_ = chip_.unlockReply == monitor::Acknowledge;
+        Transcribe(now,
+                   "unlock -> " + (chip_.unlockReply < 0 ? std::string("none")
+                                                         : HexMinWidth(static_cast<uint8_t>(chip_.unlockReply), 2)));
+        if (chip_.unlockReply >= 0)
+            Queue({static_cast<uint8_t>(chip_.unlockReply)}, ready);
+        return true;
+    }
+    if (byte == monitor::UnlockConfirm && unlockAnswered_) {
+        unlocked_ = true;
+        Transcribe(now, "unlocked");
+        Restart(now, ready);
+        return true;
+    }
     return false;
-  if (byte == monitor::UnlockRequest) {
-    unlockAnswered_ = chip_.unlockReply == monitor::Acknowledge;
-    Transcribe(now, "unlock -> " + (chip_.unlockReply < 0 ? std::string("none") : HexByte(static_cast<uint8_t>(chip_.unlockReply))));
-    if (chip_.unlockReply >= 0)
-      Queue({static_cast<uint8_t>(chip_.unlockReply)}, ready);
-    return true;
-  }
-  if (byte == monitor::UnlockConfirm && unlockAnswered_) {
-    unlocked_ = true;
-    Transcribe(now, "unlocked");
-    Restart(now, ready);
-    return true;
-  }
-  return false;
 }
 
 void KyvSim::Restart(double now, double due) {
-  decoder_.Forget();
-  eraseStarted_ = false;
-  locked_ = chip_.secured != 0 && !unlocked_;
-  std::string text = "none";
-  if (!chip_.silent) {
-    uint8_t announcement = locked_ ? chip_.secured : ResetAnnouncement;
-    text = HexByte(announcement);
-    Queue({announcement}, due);
-  }
-  Transcribe(now, "reset -> " + text);
+    decoder_.Forget();
+    eraseStarted_ = false;
+    locked_ = chip_.secured != 0 && !unlocked_;
+    std::string text = "none";
+    if (!chip_.silent) {
+        uint8_t announcement = locked_ ? chip_.secured : ResetAnnouncement;
+        text = HexMinWidth(announcement, 2);
+        Queue({announcement}, due);
+    }
+    Transcribe(now, "reset -> " + text);
 }
 
 void KyvSim::ArmFault(Fault fault) {
-  // "dead cmd N": the line dies as the Nth command from now begins.
-  if (fault.kind == FaultKind::Dead && fault.byCommand) {
-    fault.inbound = true;
-    fault.base = inCommands_;
+    // "dead cmd N": the line dies as the Nth command from now begins.
+    if (fault.kind == FaultKind::Dead && fault.byCommand) {
+        fault.inbound = true;
+        fault.base = inCommands_;
+        faults_.push_back(fault);
+        return;
+    }
+    if (fault.kind == FaultKind::Dead) {
+        dead_ = true;
+        out_.clear();
+        return;
+    }
+    if (fault.kind == FaultKind::ResetAt)
+        fault.base = inCommands_;
+    else if (fault.inbound)
+        fault.base = fault.byCommand ? inCommands_ : inBytes_;
+    else
+        fault.base = fault.byCommand ? outReplies_ : outBytes_;
     faults_.push_back(fault);
-    return;
-  }
-  if (fault.kind == FaultKind::Dead) {
-    dead_ = true;
-    out_.clear();
-    return;
-  }
-  if (fault.kind == FaultKind::ResetAt)
-    fault.base = inCommands_;
-  else if (fault.inbound)
-    fault.base = fault.byCommand ? inCommands_ : inBytes_;
-  else
-    fault.base = fault.byCommand ? outReplies_ : outBytes_;
-  faults_.push_back(fault);
 }
 
 void KyvSim::ClearFaults() {
-  faults_.clear();
-  dead_ = false;
+    faults_.clear();
+    dead_ = false;
 }
 
 void KyvSim::Transcribe(double now, const std::string& text) {
-  if (!transcript_)
-    return;
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%.3f ", now);
-  transcript_(stamp + text);
+    if (!transcript_)
+        return;
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%.3f ", now);
+    transcript_(stamp + text);
 }
 
 void KyvSim::Receive(uint8_t byte, double now) {
-  // The byte has crossed the line one byte time after the line was free and the host sent it.
-  inputEnd_ = std::max(now, inputEnd_) + byteTime_;
-  if (dead_)
-    return;
-  if (Mismatched()) {
-    ++garbledIn_;
-    return;
-  }
-  ++inBytes_;
-  if (decoder_.PendingBytes() == 0)
-    ++inCommands_;
-  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-    if (it->kind == FaultKind::Dead && inCommands_ - it->base >= it->number) {
-      faults_.erase(it);
-      dead_ = true;
-      out_.clear();
-      Transcribe(now, "line dead");
-      return;
+    // The byte has crossed the line one byte time after the line was free and the host sent it.
+    inputEnd_ = std::max(now, inputEnd_) + byteTime_;
+    if (dead_)
+        return;
+    if (Mismatched()) {
+        ++garbledIn_;
+        return;
     }
-  }
-  int copies = 1;
-  for (auto it = faults_.begin(); it != faults_.end();) {
-    if (!it->inbound || it->kind == FaultKind::ResetAt || it->kind == FaultKind::Dead ||
-        !Hits(*it, inBytes_, inCommands_)) {
-      ++it;
-      continue;
+    ++inBytes_;
+    if (decoder_.PendingBytes() == 0)
+        ++inCommands_;
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        if (it->kind == FaultKind::Dead && inCommands_ - it->base >= it->number) {
+            faults_.erase(it);
+            dead_ = true;
+            out_.clear();
+            Transcribe(now, "line dead");
+            return;
+        }
     }
-    if (it->kind == FaultKind::Drop)
-      copies = 0;
-    else if (it->kind == FaultKind::Dup)
-      copies = 2;
-    else if (it->kind == FaultKind::Corrupt)
-      byte = static_cast<uint8_t>(byte ^ it->value);
-    // A fault counted by command stays until that command is over.
-    if (!it->byCommand)
-      it = faults_.erase(it);
-    else
-      ++it;
-  }
-  for (int i = 0; i < copies; ++i)
-    Feed(byte, now);
-  faults_.erase(std::remove_if(faults_.begin(), faults_.end(),
-                               [&](const Fault& f) {
-                                 return f.inbound && f.byCommand && f.kind != FaultKind::ResetAt &&
-                                        f.kind != FaultKind::Dead &&
-                                        inCommands_ - f.base >= f.number && decoder_.PendingBytes() == 0;
-                               }),
-                faults_.end());
+    int copies = 1;
+    for (auto it = faults_.begin(); it != faults_.end();) {
+        if (!it->inbound || it->kind == FaultKind::ResetAt || it->kind == FaultKind::Dead ||
+            !Hits(*it, inBytes_, inCommands_)) {
+            ++it;
+            continue;
+        }
+        if (it->kind == FaultKind::Drop)
+            copies = 0;
+        else if (it->kind == FaultKind::Dup)
+            copies = 2;
+        else if (it->kind == FaultKind::Corrupt)
+            byte = static_cast<uint8_t>(byte ^ it->value);
+        // A fault counted by command stays until that command is over.
+        if (!it->byCommand)
+            it = faults_.erase(it);
+        else
+            ++it;
+    }
+    for (int i = 0; i < copies; ++i)
+        Feed(byte, now);
+    faults_.erase(std::remove_if(faults_.begin(), faults_.end(),
+                                 [&](const Fault& f) {
+                                     return f.inbound && f.byCommand && f.kind != FaultKind::ResetAt &&
+                                            f.kind != FaultKind::Dead && inCommands_ - f.base >= f.number &&
+                                            decoder_.PendingBytes() == 0;
+                                 }),
+                  faults_.end());
 }
 
 void KyvSim::Feed(uint8_t byte, double now) {
-  for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-    if (it->kind == FaultKind::ResetAt && inCommands_ == it->base + 1 && decoder_.PendingBytes() + 1 >= it->value) {
-      uint64_t count = it->value;
-      faults_.erase(it);
-      decoder_.Forget();
-      Transcribe(now, "reset after " + std::to_string(count) + " bytes -> AC");
-      Queue({ResetAnnouncement}, std::max(now, inputEnd_) + latency_);
-      return;
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        if (it->kind == FaultKind::ResetAt && inCommands_ == it->base + 1 && decoder_.PendingBytes() + 1 >= it->value) {
+            uint64_t count = it->value;
+            faults_.erase(it);
+            decoder_.Forget();
+            Transcribe(now, "reset after " + std::to_string(count) + " bytes -> AC");
+            Queue({ResetAnnouncement}, std::max(now, inputEnd_) + latency_);
+            return;
+        }
     }
-  }
-  if (decoder_.PendingBytes() == 0 && TakeStartupByte(byte, now))
-    return;
-  // A read-protected chip answers nothing until it is unlocked or erased.
-  if (locked_)
-    return;
-  std::optional<DecodedCommand> command = decoder_.Feed(byte);
-  if (!command)
-    return;
-  Transcribe(now, command->text + " -> " + ReplyText(*command));
-  if (!command->refused && !command->reply.empty())
-    Queue(command->reply, std::max(now, inputEnd_) + latency_);
+    if (decoder_.PendingBytes() == 0 && TakeStartupByte(byte, now))
+        return;
+    // A read-protected chip answers nothing until it is unlocked or erased.
+    if (locked_)
+        return;
+    std::optional<DecodedCommand> command = decoder_.Feed(byte);
+    if (!command)
+        return;
+    Transcribe(now, command->text + " -> " + ReplyText(*command));
+    if (!command->refused && !command->reply.empty())
+        Queue(command->reply, std::max(now, inputEnd_) + latency_);
 }
 
 void KyvSim::Halt(double now) {
-  DecodedCommand command = decoder_.Halt();
-  Transcribe(now, command.text + " -> " + ReplyText(command));
-  if (!command.reply.empty())
-    Queue(command.reply, std::max(now, inputEnd_) + latency_);
+    DecodedCommand command = decoder_.Halt();
+    Transcribe(now, command.text + " -> " + ReplyText(command));
+    if (!command.reply.empty())
+        Queue(command.reply, std::max(now, inputEnd_) + latency_);
 }
 
 void KyvSim::Reset(double now) {
-  dead_ = false;
-  out_.clear();
-  Restart(now, now + latency_);
+    dead_ = false;
+    out_.clear();
+    Restart(now, now + latency_);
 }
 
 void KyvSim::Queue(const std::vector<uint8_t>& bytes, double ready) {
-  if (dead_)
-    return;
-  ++outReplies_;
-  const bool garble = Mismatched();
-  for (uint8_t byte : bytes) {
-    if (garble)
-      byte = static_cast<uint8_t>(byte ^ GarbleMask);
-    ++outBytes_;
-    int copies = 1;
-    double extra = 0;
-    for (auto it = faults_.begin(); it != faults_.end();) {
-      if (it->inbound || !Hits(*it, outBytes_, outReplies_)) {
-        ++it;
-        continue;
-      }
-      switch (it->kind) {
-      case FaultKind::Drop: copies = 0; break;
-      case FaultKind::Dup: copies = 2; break;
-      case FaultKind::Corrupt: byte = static_cast<uint8_t>(byte ^ it->value); break;
-      case FaultKind::Late: extra = static_cast<double>(it->value); break;
-      default: break;
-      }
-      if (!it->byCommand)
-        it = faults_.erase(it);
-      else
-        ++it;
+    if (dead_)
+        return;
+    ++outReplies_;
+    const bool garble = Mismatched();
+    for (uint8_t byte : bytes) {
+        if (garble)
+            byte = static_cast<uint8_t>(byte ^ GarbleMask);
+        ++outBytes_;
+        int copies = 1;
+        double extra = 0;
+        for (auto it = faults_.begin(); it != faults_.end();) {
+            if (it->inbound || !Hits(*it, outBytes_, outReplies_)) {
+                ++it;
+                continue;
+            }
+            switch (it->kind) {
+            case FaultKind::Drop:
+                copies = 0;
+                break;
+            case FaultKind::Dup:
+                copies = 2;
+                break;
+            case FaultKind::Corrupt:
+                byte = static_cast<uint8_t>(byte ^ it->value);
+                break;
+            case FaultKind::Late:
+                extra = static_cast<double>(it->value);
+                break;
+            default:
+                break;
+            }
+            if (!it->byCommand)
+                it = faults_.erase(it);
+            else
+                ++it;
+        }
+        for (int i = 0; i < copies; ++i) {
+            double due = std::max(ready, lastOutDue_) + byteTime_ + extra;
+            lastOutDue_ = due;
+            out_.push_back({due, byte});
+        }
     }
-    for (int i = 0; i < copies; ++i) {
-      double due = std::max(ready, lastOutDue_) + byteTime_ + extra;
-      lastOutDue_ = due;
-      out_.push_back({due, byte});
-    }
-  }
-  // Faults on this reply have now been applied to every byte of it.
-  faults_.erase(std::remove_if(faults_.begin(), faults_.end(),
-                               [&](const Fault& f) { return !f.inbound && f.byCommand && outReplies_ - f.base >= f.number; }),
-                faults_.end());
+    // Faults on this reply have now been applied to every byte of it.
+    faults_.erase(
+        std::remove_if(faults_.begin(), faults_.end(),
+                       [&](const Fault& f) { return !f.inbound && f.byCommand && outReplies_ - f.base >= f.number; }),
+        faults_.end());
 }
 
 double KyvSim::BatchDue(double window) const {
-  if (out_.empty())
-    return -1;
-  double due = out_.front().due;
-  for (const Pending& pending : out_) {
-    if (pending.due > out_.front().due + window)
-      break;
-    due = pending.due;
-  }
-  return due;
+    if (out_.empty())
+        return -1;
+    double due = out_.front().due;
+    for (const Pending& pending : out_) {
+        if (pending.due > out_.front().due + window)
+            break;
+        due = pending.due;
+    }
+    return due;
 }
 
 std::vector<uint8_t> KyvSim::TakeDue(double now) {
-  std::vector<uint8_t> bytes;
-  while (!out_.empty() && out_.front().due <= now) {
-    bytes.push_back(out_.front().byte);
-    out_.pop_front();
-  }
-  return bytes;
+    std::vector<uint8_t> bytes;
+    while (!out_.empty() && out_.front().due <= now) {
+        bytes.push_back(out_.front().byte);
+        out_.pop_front();
+    }
+    return bytes;
 }
 
 } // namespace qor::kyvsim

@@ -27,93 +27,93 @@ namespace qor::kyvsim {
 
 class KyvSim {
 public:
-  explicit KyvSim(const KyvSimChip& chip, const KyvSimBoardOptions& board = {});
-  KyvSim(const KyvSim&) = delete;
-  KyvSim& operator=(const KyvSim&) = delete;
+    explicit KyvSim(const KyvSimChip& chip, const KyvSimBoardOptions& board = {});
+    KyvSim(const KyvSim&) = delete;
+    KyvSim& operator=(const KyvSim&) = delete;
 
-  const KyvSimChip& Chip() const { return chip_; }
-  KyvSimMemory& Memory() { return memory_; }
-  const KyvSimDecoder& Decoder() const { return decoder_; }
-  KyvSimCore& Core() { return decoder_.Core(); }
-  KyvSimDriver& Driver() { return decoder_.Driver(); }
-  KyvSimWyx& Wyx() { return decoder_.Wyx(); }
-  KyvSimQspi& Qspi() { return qspi_; }
-  KyvSimQspi& MpQspi() { return mpQspi_; }
-  KyvSimSpi& Spi() { return spi_; }
-  // The control command "halt": a running core stops and the monitor sends its stop reply.
-  void Halt(double now);
+    const KyvSimChip& Chip() const { return chip_; }
+    KyvSimMemory& Memory() { return memory_; }
+    const KyvSimDecoder& Decoder() const { return decoder_; }
+    KyvSimCore& Core() { return decoder_.Core(); }
+    KyvSimDriver& Driver() { return decoder_.Driver(); }
+    KyvSimWyx& Wyx() { return decoder_.Wyx(); }
+    KyvSimQspi& Qspi() { return qspi_; }
+    KyvSimQspi& MpQspi() { return mpQspi_; }
+    KyvSimSpi& Spi() { return spi_; }
+    // The control command "halt": a running core stops and the monitor sends its stop reply.
+    void Halt(double now);
 
-  void SetLatency(double milliseconds) { latency_ = milliseconds; }
-  void SetByteTime(double milliseconds) { byteTime_ = milliseconds; }
-  // Called with one line per decoded command (without its end).
-  void SetTranscript(std::function<void(const std::string&)> sink) { transcript_ = std::move(sink); }
+    void SetLatency(double milliseconds) { latency_ = milliseconds; }
+    void SetByteTime(double milliseconds) { byteTime_ = milliseconds; }
+    // Called with one line per decoded command (without its end).
+    void SetTranscript(std::function<void(const std::string&)> sink) { transcript_ = std::move(sink); }
 
-  void ArmFault(Fault fault);
-  void ClearFaults();
-  bool Dead() const { return dead_; }
+    void ArmFault(Fault fault);
+    void ClearFaults();
+    bool Dead() const { return dead_; }
 
-  void Receive(uint8_t byte, double now);
-  // The monitor starts again: a partial command is forgotten, a dead target lives again, and
-  // the start-up acknowledge is sent.
-  void Reset(double now);
+    void Receive(uint8_t byte, double now);
+    // The monitor starts again: a partial command is forgotten, a dead target lives again, and
+    // the start-up acknowledge is sent.
+    void Reset(double now);
 
-  // The host's line speed as it set its port (0: unknown).
-  void SetHostBaud(unsigned baud) { hostBaud_ = baud; }
-  // The speed on the target's side of the board; 0 when it follows the host.
-  unsigned LineBaud();
-  // "host 115200 line 115200".
-  std::string SpeedText();
-  // Bytes lost on the way in because the speeds differed.
-  uint64_t GarbledIn() const { return garbledIn_; }
+    // The host's line speed as it set its port (0: unknown).
+    void SetHostBaud(unsigned baud) { hostBaud_ = baud; }
+    // The speed on the target's side of the board; 0 when it follows the host.
+    unsigned LineBaud();
+    // "host 115200 line 115200".
+    std::string SpeedText();
+    // Bytes lost on the way in because the speeds differed.
+    uint64_t GarbledIn() const { return garbledIn_; }
 
-  std::vector<uint8_t> TakeDue(double now);
-  // When the next byte is due; a negative value when nothing waits.
-  double NextDue() const { return out_.empty() ? -1 : out_.front().due; }
-  // When to write next so that the bytes due within `window` of the next one go out together:
-  // the due time of the last of them. No byte goes out before it is due, and the last byte of a
-  // reply goes out when it is due; bytes before it may wait up to `window`.
-  double BatchDue(double window) const;
+    std::vector<uint8_t> TakeDue(double now);
+    // When the next byte is due; a negative value when nothing waits.
+    double NextDue() const { return out_.empty() ? -1 : out_.front().due; }
+    // When to write next so that the bytes due within `window` of the next one go out together:
+    // the due time of the last of them. No byte goes out before it is due, and the last byte of a
+    // reply goes out when it is due; bytes before it may wait up to `window`.
+    double BatchDue(double window) const;
 
 private:
-  struct Pending {
-    double due;
-    uint8_t byte;
-  };
-  void Queue(const std::vector<uint8_t>& bytes, double ready);
-  void Feed(uint8_t byte, double now);
-  void Transcribe(double now, const std::string& text);
-  // Board bytes and the secured chip's requests, taken between commands.
-  bool TakeStartupByte(uint8_t byte, double now);
-  // The monitor starts again and announces itself from `due` on (a secured chip with how many
-  // debug sessions it has used, a silent one not at all).
-  void Restart(double now, double due);
-  bool Mismatched();
+    struct Pending {
+        double due;
+        uint8_t byte;
+    };
+    void Queue(const std::vector<uint8_t>& bytes, double ready);
+    void Feed(uint8_t byte, double now);
+    void Transcribe(double now, const std::string& text);
+    // Board bytes and the secured chip's requests, taken between commands.
+    bool TakeStartupByte(uint8_t byte, double now);
+    // The monitor starts again and announces itself from `due` on (a secured chip with how many
+    // debug sessions it has used, a silent one not at all).
+    void Restart(double now, double due);
+    bool Mismatched();
 
-  KyvSimChip chip_;
-  KyvSimMemory memory_;
-  KyvSimDecoder decoder_;
-  KyvSimQspi qspi_{memory_};
-  KyvSimQspi mpQspi_{memory_, 104};
-  KyvSimSpi spi_{chip_, memory_, decoder_.Driver().Serial()};
-  double latency_ = 0;
-  double byteTime_ = 0;
-  double inputEnd_ = 0;
-  double lastOutDue_ = 0;
-  std::deque<Pending> out_;
-  std::vector<Fault> faults_;
-  bool dead_ = false;
-  uint64_t inBytes_ = 0;
-  uint64_t inCommands_ = 0;
-  uint64_t outBytes_ = 0;
-  uint64_t outReplies_ = 0;
-  std::function<void(const std::string&)> transcript_;
-  KyvSimBoard board_;
-  unsigned hostBaud_ = 0;
-  uint64_t garbledIn_ = 0;
-  bool locked_ = false;
-  bool unlocked_ = false;
-  bool unlockAnswered_ = false;
-  bool eraseStarted_ = false;
+    KyvSimChip chip_;
+    KyvSimMemory memory_;
+    KyvSimDecoder decoder_;
+    KyvSimQspi qspi_{memory_};
+    KyvSimQspi mpQspi_{memory_, 104};
+    KyvSimSpi spi_{chip_, memory_, decoder_.Driver().Serial()};
+    double latency_ = 0;
+    double byteTime_ = 0;
+    double inputEnd_ = 0;
+    double lastOutDue_ = 0;
+    std::deque<Pending> out_;
+    std::vector<Fault> faults_;
+    bool dead_ = false;
+    uint64_t inBytes_ = 0;
+    uint64_t inCommands_ = 0;
+    uint64_t outBytes_ = 0;
+    uint64_t outReplies_ = 0;
+    std::function<void(const std::string&)> transcript_;
+    KyvSimBoard board_;
+    unsigned hostBaud_ = 0;
+    uint64_t garbledIn_ = 0;
+    bool locked_ = false;
+    bool unlocked_ = false;
+    bool unlockAnswered_ = false;
+    bool eraseStarted_ = false;
 };
 
 } // namespace qor::kyvsim

@@ -11,9 +11,9 @@
 namespace qor::kyvsim {
 
 struct KyvSimCacheLayout {
-  int ways = 0; // 0: no cache
-  uint32_t tagBase = 0;
-  uint32_t cachedLimit = 0;
+    int ways = 0; // 0: no cache
+    uint32_t tagBase = 0;
+    uint32_t cachedLimit = 0;
 };
 
 // Reads "WAYS,TAGBASE,LIMIT" (ways 1 to 4, the others hex); false when it cannot.
@@ -21,17 +21,17 @@ bool ParseCacheLayout(const std::string& text, KyvSimCacheLayout& layout);
 
 class KyvSimCache {
 public:
-  void SetLayout(const KyvSimCacheLayout& layout) { layout_ = layout; }
-  bool Active() const { return layout_.ways > 0; }
-  // Every external word written goes through here.
-  void Written(uint32_t address);
-  // Stale lines when the core starts; the cache is then taken as refilled.
-  size_t Run();
+    void SetLayout(const KyvSimCacheLayout& layout) { layout_ = layout; }
+    bool Active() const { return layout_.ways > 0; }
+    // Every external word written goes through here.
+    void Written(uint32_t address);
+    // Stale lines when the core starts; the cache is then taken as refilled.
+    size_t Run();
 
 private:
-  KyvSimCacheLayout layout_;
-  // Stale line -> ways whose tag word is still to be written (one bit each).
-  std::map<uint32_t, unsigned> stale_;
+    KyvSimCacheLayout layout_;
+    // Stale line -> ways whose tag word is still to be written (one bit each).
+    std::map<uint32_t, unsigned> stale_;
 };
 
 } // namespace qor::kyvsim

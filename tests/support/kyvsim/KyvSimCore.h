@@ -27,82 +27,82 @@ namespace qor::kyvsim {
 
 // The registers the monitor saves when the core stops; a scenario may set them.
 struct KyvSimCoreState {
-  std::array<uint16_t, 8> r{};
-  std::array<uint32_t, 4> dr{}; // DR4-DR7, QORCxxx only
-  uint16_t dp0l = 0, dp0h = 0, dp1l = 0, dp1h = 0;
-  uint16_t xspl = 0, xsph = 0, bp = 0;
-  uint32_t flags = 0; // bit 1 Z, bit 2 S, bit 4 CY
-  uint16_t frameBase = 0;
+    std::array<uint16_t, 8> r{};
+    std::array<uint32_t, 4> dr{}; // DR4-DR7, QORCxxx only
+    uint16_t dp0l = 0, dp0h = 0, dp1l = 0, dp1h = 0;
+    uint16_t xspl = 0, xsph = 0, bp = 0;
+    uint32_t flags = 0; // bit 1 Z, bit 2 S, bit 4 CY
+    uint16_t frameBase = 0;
 };
 
 class KyvSimCore {
 public:
-  static constexpr uint16_t TrapWord = 0xE710;
-  static constexpr uint16_t StopReply = 0x55AA;
-  // How far one run sweeps before it counts as running free.
-  static constexpr uint32_t SweepWords = 0x10000;
-  static constexpr uint16_t QorcStartFromFrame = 15;
+    static constexpr uint16_t TrapWord = 0xE710;
+    static constexpr uint16_t StopReply = 0x55AA;
+    // How far one run sweeps before it counts as running free.
+    static constexpr uint32_t SweepWords = 0x10000;
+    static constexpr uint16_t QorcStartFromFrame = 15;
 
-  KyvSimCore(const KyvSimChip& chip, KyvSimMemory& memory);
+    KyvSimCore(const KyvSimChip& chip, KyvSimMemory& memory);
 
-  KyvSimCoreState& State() { return state_; }
-  bool Running() const { return running_; }
-  // Where the last run stopped (the stopping instruction); -1 before any stop.
-  int64_t StoppedAt() const { return stoppedAt_; }
+    KyvSimCoreState& State() { return state_; }
+    bool Running() const { return running_; }
+    // Where the last run stopped (the stopping instruction); -1 before any stop.
+    int64_t StoppedAt() const { return stoppedAt_; }
 
-  // Each answers the monitor's reply: the stop reply when the run stopped, nothing while it runs.
-  // `text` tells a stop (" start=0123 stop=0130 trap"); it is empty while the core runs.
-  std::vector<uint8_t> Go(uint16_t operand, std::string& text);
-  std::vector<uint8_t> Resume(std::string& text);
-  std::vector<uint8_t> Halt(std::string& text);
+    // Each answers the monitor's reply: the stop reply when the run stopped, nothing while it runs.
+    // `text` tells a stop (" start=0123 stop=0130 trap"); it is empty while the core runs.
+    std::vector<uint8_t> Go(uint16_t operand, std::string& text);
+    std::vector<uint8_t> Resume(std::string& text);
+    std::vector<uint8_t> Halt(std::string& text);
 
-  // The stops of the next runs, in order; empty: sweep.
-  void SetPath(std::vector<uint32_t> stops) { path_.assign(stops.begin(), stops.end()); }
-  // The word the next stop answers instead of AA 55 (a monitor gone wrong).
-  void SetNextStopReply(uint16_t word) { nextReply_ = word; }
-  // What a free run sends before it is stopped, `repeat` times over.
-  void SetTrace(std::vector<uint8_t> bytes, uint32_t repeat = 1) {
-    trace_ = std::move(bytes);
-    traceRepeat_ = repeat;
-  }
-  // Bytes the trace driver leaves in the FIFO at `address` by the next stop: they are appended
-  // to its ring (header words 2 and 3: first unread byte, unread count; 512 bytes behind the
-  // four header words, byte 2n the low byte of ring word n), as many as the ring has room for.
-  void SetTraceFifo(uint32_t address, std::vector<uint8_t> bytes) {
-    fifoAddress_ = address;
-    fifoBytes_ = std::move(bytes);
-  }
-  // The mailbox words the next stop leaves (QORCxxx): code, address, saved word, status, cause.
-  void SetNextMailbox(const std::array<uint32_t, 5>& words) {
-    mailbox_ = words;
-    mailboxArmed_ = true;
-  }
-  static constexpr uint32_t MailboxFirst = 0x3E0;
-  static constexpr uint16_t MailboxAcknowledge = 0x4149;
+    // The stops of the next runs, in order; empty: sweep.
+    void SetPath(std::vector<uint32_t> stops) { path_.assign(stops.begin(), stops.end()); }
+    // The word the next stop answers instead of AA 55 (a monitor gone wrong).
+    void SetNextStopReply(uint16_t word) { nextReply_ = word; }
+    // What a free run sends before it is stopped, `repeat` times over.
+    void SetTrace(std::vector<uint8_t> bytes, uint32_t repeat = 1) {
+        trace_ = std::move(bytes);
+        traceRepeat_ = repeat;
+    }
+    // Bytes the trace driver leaves in the FIFO at `address` by the next stop: they are appended
+    // to its ring (header words 2 and 3: first unread byte, unread count; 512 bytes behind the
+    // four header words, byte 2n the low byte of ring word n), as many as the ring has room for.
+    void SetTraceFifo(uint32_t address, std::vector<uint8_t> bytes) {
+        fifoAddress_ = address;
+        fifoBytes_ = std::move(bytes);
+    }
+    // The mailbox words the next stop leaves (QORCxxx): code, address, saved word, status, cause.
+    void SetNextMailbox(const std::array<uint32_t, 5>& words) {
+        mailbox_ = words;
+        mailboxArmed_ = true;
+    }
+    static constexpr uint32_t MailboxFirst = 0x3E0;
+    static constexpr uint16_t MailboxAcknowledge = 0x4149;
 
 private:
-  std::vector<uint8_t> Run(uint32_t start, std::string& text);
-  std::vector<uint8_t> Stop(uint32_t at, const char* why, std::string& text);
-  bool HardwareBreakAt(uint32_t address);
-  void WriteFrame(uint32_t returnAddress);
-  uint16_t StackPointer() const;
+    std::vector<uint8_t> Run(uint32_t start, std::string& text);
+    std::vector<uint8_t> Stop(uint32_t at, const char* why, std::string& text);
+    bool HardwareBreakAt(uint32_t address);
+    void WriteFrame(uint32_t returnAddress);
+    uint16_t StackPointer() const;
 
-  const KyvSimChip& chip_;
-  KyvSimMemory& memory_;
-  KyvSimCoreState state_;
-  bool running_ = false;
-  uint32_t runStart_ = 0;
-  int64_t stoppedAt_ = -1;
-  std::deque<uint32_t> path_;
-  int nextReply_ = -1;
-  void FillTraceFifo();
+    const KyvSimChip& chip_;
+    KyvSimMemory& memory_;
+    KyvSimCoreState state_;
+    bool running_ = false;
+    uint32_t runStart_ = 0;
+    int64_t stoppedAt_ = -1;
+    std::deque<uint32_t> path_;
+    int nextReply_ = -1;
+    void FillTraceFifo();
 
-  std::vector<uint8_t> trace_;
-  uint32_t traceRepeat_ = 1;
-  uint32_t fifoAddress_ = 0;
-  std::vector<uint8_t> fifoBytes_;
-  std::array<uint32_t, 5> mailbox_{};
-  bool mailboxArmed_ = false;
+    std::vector<uint8_t> trace_;
+    uint32_t traceRepeat_ = 1;
+    uint32_t fifoAddress_ = 0;
+    std::vector<uint8_t> fifoBytes_;
+    std::array<uint32_t, 5> mailbox_{};
+    bool mailboxArmed_ = false;
 };
 
 } // namespace qor::kyvsim

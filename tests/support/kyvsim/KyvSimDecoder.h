@@ -18,55 +18,57 @@
 namespace qor::kyvsim {
 
 struct DecodedCommand {
-  uint8_t opcode = 0;
-  std::string text;           // "RdBlock lo=0200 hi=0000 n=488"
-  std::vector<uint8_t> reply; // may be empty
-  bool refused = false;       // over a block limit: carried out not at all, answered not at all
+    uint8_t opcode = 0;
+    std::string text;           // "RdBlock lo=0200 hi=0000 n=488"
+    std::vector<uint8_t> reply; // may be empty
+    bool refused = false;       // over a block limit: carried out not at all, answered not at all
 };
 
 class KyvSimDecoder {
 public:
-  KyvSimDecoder(const KyvSimChip& chip, KyvSimMemory& memory)
-      : chip_(chip), memory_(memory), core_(chip, memory), driver_(memory), wyx_(chip, memory) {
-    cache_.SetLayout(chip.cache);
-  }
+    KyvSimDecoder(const KyvSimChip& chip, KyvSimMemory& memory)
+        : chip_(chip), memory_(memory), core_(chip, memory), driver_(memory), wyx_(chip, memory) {
+        cache_.SetLayout(chip.cache);
+    }
 
-  // A complete command, or nothing while more bytes are needed or the byte was skipped. While
-  // the core runs, the stop request between commands halts it.
-  std::optional<DecodedCommand> Feed(uint8_t byte);
-  // Bytes of the command being gathered.
-  size_t PendingBytes() const { return pending_.size(); }
-  // Forgets a partly received command.
-  void Forget() { pending_.clear(); }
-  bool Running() const { return core_.Running(); }
-  KyvSimCore& Core() { return core_; }
-  KyvSimDriver& Driver() { return driver_; }
-  KyvSimWyx& Wyx() { return wyx_; }
-  // The control command "halt": the reply of the stop, empty when the core was not running.
-  DecodedCommand Halt();
+    // A complete command, or nothing while more bytes are needed or the byte was skipped. While
+    // the core runs, the stop request between commands halts it.
+    std::optional<DecodedCommand> Feed(uint8_t byte);
+    // Bytes of the command being gathered.
+    size_t PendingBytes() const { return pending_.size(); }
+    // Forgets a partly received command.
+    void Forget() { pending_.clear(); }
+    bool Running() const { return core_.Running(); }
+    KyvSimCore& Core() { return core_; }
+    KyvSimDriver& Driver() { return driver_; }
+    KyvSimWyx& Wyx() { return wyx_; }
+    // The control command "halt": the reply of the stop, empty when the core was not running.
+    DecodedCommand Halt();
 
 private:
-  // 0 when the first byte names no command; else the length known so far (it may grow once a
-  // count has arrived).
-  size_t CommandLength() const;
-  DecodedCommand Execute();
-  uint16_t U16(size_t at) const { return static_cast<uint16_t>(pending_[at] | (pending_[at + 1] << 8)); }
-  uint32_t U24(size_t at) const { return pending_[at] | (pending_[at + 1] << 8) | (static_cast<uint32_t>(pending_[at + 2]) << 16); }
+    // 0 when the first byte names no command; else the length known so far (it may grow once a
+    // count has arrived).
+    size_t CommandLength() const;
+    DecodedCommand Execute();
+    uint16_t U16(size_t at) const { return static_cast<uint16_t>(pending_[at] | (pending_[at + 1] << 8)); }
+    uint32_t U24(size_t at) const {
+        return pending_[at] | (pending_[at + 1] << 8) | (static_cast<uint32_t>(pending_[at + 2]) << 16);
+    }
 
-  // External-memory writes go through the cache model; internal flash does not.
-  void WriteExternal(uint32_t address, uint16_t value) {
-    memory_.WriteWord(address, value);
-    cache_.Written(address);
-  }
-  std::string RunText();
+    // External-memory writes go through the cache model; internal flash does not.
+    void WriteExternal(uint32_t address, uint16_t value) {
+        memory_.WriteWord(address, value);
+        cache_.Written(address);
+    }
+    std::string RunText();
 
-  const KyvSimChip& chip_;
-  KyvSimMemory& memory_;
-  KyvSimCache cache_;
-  KyvSimCore core_;
-  KyvSimDriver driver_;
-  KyvSimWyx wyx_;
-  std::vector<uint8_t> pending_;
+    const KyvSimChip& chip_;
+    KyvSimMemory& memory_;
+    KyvSimCache cache_;
+    KyvSimCore core_;
+    KyvSimDriver driver_;
+    KyvSimWyx wyx_;
+    std::vector<uint8_t> pending_;
 };
 
 } // namespace qor::kyvsim

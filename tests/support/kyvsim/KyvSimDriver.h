@@ -22,33 +22,33 @@ namespace qor::kyvsim {
 
 class KyvSimDriver {
 public:
-  explicit KyvSimDriver(KyvSimMemory& memory) : memory_(memory) {}
+    explicit KyvSimDriver(KyvSimMemory& memory) : memory_(memory) {}
 
-  // The answer of the routine at `entry`, or nothing when `entry` is no routine of a loaded
-  // driver image. `text` tells what ran (" driver 11 n=8000 -> 00").
-  std::optional<std::vector<uint8_t>> Call(uint16_t entry, std::string& text);
+    // The answer of the routine at `entry`, or nothing when `entry` is no routine of a loaded
+    // driver image. `text` tells what ran (" driver 11 n=8000 -> 00").
+    std::optional<std::vector<uint8_t>> Call(uint16_t entry, std::string& text);
 
-  // The serial flash behind the DataFlash driver, by word address; unwritten words read FFFF.
-  uint16_t ReadSerial(uint32_t address) const { return serial_.Read(address); }
-  void WriteSerial(uint32_t address, uint16_t value) { serial_.Write(address, value); }
-  KyvSimSerialStore& Serial() { return serial_; }
+    // The serial flash behind the DataFlash driver, by word address; unwritten words read FFFF.
+    uint16_t ReadSerial(uint32_t address) const { return serial_.Read(address); }
+    void WriteSerial(uint32_t address, uint16_t value) { serial_.Write(address, value); }
+    KyvSimSerialStore& Serial() { return serial_; }
 
-  // The next routine answers `reply` (negative: not at all) after `noise`.
-  void SetNextReply(int reply) { nextReply_ = reply; }
-  void SetNoise(std::vector<uint8_t> noise) { noise_ = std::move(noise); }
-  int Calls() const { return calls_; }
+    // The next routine answers `reply` (negative: not at all) after `noise`.
+    void SetNextReply(int reply) { nextReply_ = reply; }
+    void SetNoise(std::vector<uint8_t> noise) { noise_ = std::move(noise); }
+    int Calls() const { return calls_; }
 
 private:
-  bool Block(int routine, std::string& text);
-  bool DataFlash(int routine, std::string& text);
-  uint32_t Count() const;
-  void Sum(uint32_t address, uint32_t count, bool serial);
+    bool Block(int routine, std::string& text);
+    bool DataFlash(int routine, std::string& text);
+    uint32_t Count() const;
+    void Sum(uint32_t address, uint32_t count, bool serial);
 
-  KyvSimMemory& memory_;
-  KyvSimSerialStore serial_;
-  int nextReply_ = -2; // -2: the routine's own answer
-  std::vector<uint8_t> noise_;
-  int calls_ = 0;
+    KyvSimMemory& memory_;
+    KyvSimSerialStore serial_;
+    int nextReply_ = -2; // -2: the routine's own answer
+    std::vector<uint8_t> noise_;
+    int calls_ = 0;
 };
 
 } // namespace qor::kyvsim

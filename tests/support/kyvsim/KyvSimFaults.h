@@ -23,12 +23,12 @@ namespace qor::kyvsim {
 enum class FaultKind { Drop, Corrupt, Dup, Late, Dead, ResetAt };
 
 struct Fault {
-  FaultKind kind = FaultKind::Drop;
-  bool inbound = false;
-  bool byCommand = false;
-  uint64_t number = 1;
-  uint64_t value = 0; // the mask, the milliseconds or the byte count
-  uint64_t base = 0;  // the byte or command counter when the fault was armed
+    FaultKind kind = FaultKind::Drop;
+    bool inbound = false;
+    bool byCommand = false;
+    uint64_t number = 1;
+    uint64_t value = 0; // the mask, the milliseconds or the byte count
+    uint64_t base = 0;  // the byte or command counter when the fault was armed
 };
 
 // Reads one fault from the words after "fault"; false with the reason.

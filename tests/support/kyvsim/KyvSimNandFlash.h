@@ -26,29 +26,29 @@ namespace qor::kyvsim {
 
 class KyvSimNandFlash : public KyvSimBusDevice {
 public:
-  static std::unique_ptr<KyvSimNandFlash> Make(const std::vector<std::string>& words, std::string& error);
+    static std::unique_ptr<KyvSimNandFlash> Make(const std::vector<std::string>& words, std::string& error);
 
-  bool Read(uint32_t address, uint16_t& value) override;
-  bool Write(uint32_t address, uint16_t value) override;
-  std::string Control(const std::vector<std::string>& words) override;
+    bool Read(uint32_t address, uint16_t& value) override;
+    bool Write(uint32_t address, uint16_t value) override;
+    std::string Control(const std::vector<std::string>& words) override;
 
 private:
-  void Run();
-  void ParameterPage();
-  uint16_t Word(uint32_t row, uint32_t index) const;
+    void Run();
+    void ParameterPage();
+    uint16_t Word(uint32_t row, uint32_t index) const;
 
-  bool bus16_ = false;
-  uint32_t pagesPerBlock_ = 4;
-  std::array<uint16_t, 32> registers_{};
-  std::array<uint16_t, 1024> window_{};
-  std::map<uint32_t, std::vector<uint16_t>> pages_;
-  uint16_t status_ = 0xE0;
-  uint16_t errorFlags_ = 0; // register 24 as read
-  uint32_t beyond_ = 0;
-  std::set<uint32_t> stuckRows_;
-  std::set<uint32_t> flipRows_;
-  bool notOnfi_ = false;
-  bool neverDone_ = false;
+    bool bus16_ = false;
+    uint32_t pagesPerBlock_ = 4;
+    std::array<uint16_t, 32> registers_{};
+    std::array<uint16_t, 1024> window_{};
+    std::map<uint32_t, std::vector<uint16_t>> pages_;
+    uint16_t status_ = 0xE0;
+    uint16_t errorFlags_ = 0; // register 24 as read
+    uint32_t beyond_ = 0;
+    std::set<uint32_t> stuckRows_;
+    std::set<uint32_t> flipRows_;
+    bool notOnfi_ = false;
+    bool neverDone_ = false;
 };
 
 } // namespace qor::kyvsim

@@ -39,70 +39,82 @@ namespace qor::kyvsim {
 
 class KyvSimNorFlash : public KyvSimBusDevice {
 public:
-  // Reads an I/O register as the chip holds it.
-  using IoPeek = std::function<uint16_t(uint8_t reg)>;
+    // Reads an I/O register as the chip holds it.
+    using IoPeek = std::function<uint16_t(uint8_t reg)>;
 
-  // Null with the reason when the attach words cannot be read.
-  static std::unique_ptr<KyvSimNorFlash> Make(const std::vector<std::string>& words, IoPeek io, std::string& error);
+    // Null with the reason when the attach words cannot be read.
+    static std::unique_ptr<KyvSimNorFlash> Make(const std::vector<std::string>& words, IoPeek io, std::string& error);
 
-  bool Read(uint32_t address, uint16_t& value) override;
-  bool Write(uint32_t address, uint16_t value) override;
-  std::string Control(const std::vector<std::string>& words) override;
+    bool Read(uint32_t address, uint16_t& value) override;
+    bool Write(uint32_t address, uint16_t value) override;
+    std::string Control(const std::vector<std::string>& words) override;
 
 private:
-  enum class Mode { Array, Autoselect, Cfi, Status, Busy, Failed };
-  enum class Cycle { Idle, Unlocked1, Unlocked2, EraseSetup, EraseUnlocked1, EraseUnlocked2, BufferCount, BufferData,
-                     BufferConfirm, WordProgram, BlockErase, LockSetup };
-  struct Window {
-    uint32_t link;
-    uint32_t offset;
-    uint32_t words;
-    int reg = -1; // with `when`: the register, its mask and the value the bits must hold
-    uint16_t mask = 0;
-    uint16_t value = 0;
-  };
+    enum class Mode { Array, Autoselect, Cfi, Status, Busy, Failed };
+    enum class Cycle {
+        Idle,
+        Unlocked1,
+        Unlocked2,
+        EraseSetup,
+        EraseUnlocked1,
+        EraseUnlocked2,
+        BufferCount,
+        BufferData,
+        BufferConfirm,
+        WordProgram,
+        BlockErase,
+        LockSetup
+    };
+    struct Window {
+        uint32_t link;
+        uint32_t offset;
+        uint32_t words;
+        int reg = -1; // with `when`: the register, its mask and the value the bits must hold
+        uint16_t mask = 0;
+        uint16_t value = 0;
+    };
 
-  bool Offset(uint32_t address, uint32_t& offset) const;
-  uint16_t Cell(uint32_t offset) const;
-  void BuildCfi(const std::vector<std::pair<uint32_t, uint32_t>>& regions, bool reversed);
-  // The range of the sector holding `offset`.
-  std::pair<uint32_t, uint32_t> Sector(uint32_t offset) const;
-  bool PageStuck(uint32_t offset) const;
-  void Program(const std::vector<std::pair<uint32_t, uint16_t>>& words);
-  void Erase(uint32_t first, uint32_t end);
-  void Command(uint32_t offset, uint16_t value);
-  uint16_t BusyWord(uint32_t offset);
+    bool Offset(uint32_t address, uint32_t& offset) const;
+    uint16_t Cell(uint32_t offset) const;
+    void BuildCfi(const std::vector<std::pair<uint32_t, uint32_t>>& regions, bool reversed);
+    // The range of the sector holding `offset`.
+    std::pair<uint32_t, uint32_t> Sector(uint32_t offset) const;
+    bool PageStuck(uint32_t offset) const;
+    void Program(const std::vector<std::pair<uint32_t, uint16_t>>& words);
+    void Erase(uint32_t first, uint32_t end);
+    void Command(uint32_t offset, uint16_t value);
+    uint16_t BusyWord(uint32_t offset);
 
-  uint32_t size_ = 0;
-  std::vector<uint32_t> sectors_; // boundaries, the last one the end
-  std::vector<Window> windows_;
-  IoPeek io_;
-  std::array<uint16_t, 64> ids_{};
-  std::array<uint16_t, 128> cfi_{};
-  bool hasCfi_ = false;
-  bool statusSet_ = false;
-  uint32_t buffer_ = 0;
-  uint32_t busyReads_ = 2;
-  std::unordered_map<uint32_t, uint16_t> cells_;
+    uint32_t size_ = 0;
+    std::vector<uint32_t> sectors_; // boundaries, the last one the end
+    std::vector<Window> windows_;
+    IoPeek io_;
+    std::array<uint16_t, 64> ids_{};
+    std::array<uint16_t, 128> cfi_{};
+    bool hasCfi_ = false;
+    bool statusSet_ = false;
+    uint32_t buffer_ = 0;
+    uint32_t busyReads_ = 2;
+    std::unordered_map<uint32_t, uint16_t> cells_;
 
-  Mode mode_ = Mode::Array;
-  Cycle cycle_ = Cycle::Idle;
-  // The operation under way: the words it programs (for the polled bit 7) and whether it is an
-  // erase, whether it failed, and the reads left before it ends.
-  std::unordered_map<uint32_t, uint16_t> pending_;
-  uint16_t lastWord_ = 0xFFFF;
-  bool erasing_ = false;
-  bool failed_ = false;
-  uint32_t busyLeft_ = 0;
-  bool toggle_ = false;
-  uint16_t status_ = 0x80;
-  uint32_t bufferLeft_ = 0;
-  uint32_t bufferSector_ = 0;
-  std::vector<std::pair<uint32_t, uint16_t>> loaded_;
+    Mode mode_ = Mode::Array;
+    Cycle cycle_ = Cycle::Idle;
+    // The operation under way: the words it programs (for the polled bit 7) and whether it is an
+    // erase, whether it failed, and the reads left before it ends.
+    std::unordered_map<uint32_t, uint16_t> pending_;
+    uint16_t lastWord_ = 0xFFFF;
+    bool erasing_ = false;
+    bool failed_ = false;
+    uint32_t busyLeft_ = 0;
+    bool toggle_ = false;
+    uint16_t status_ = 0x80;
+    uint32_t bufferLeft_ = 0;
+    uint32_t bufferSector_ = 0;
+    std::vector<std::pair<uint32_t, uint16_t>> loaded_;
 
-  std::set<uint32_t> stuckSectors_;
-  std::set<uint32_t> stuckPages_;
-  std::unordered_map<uint32_t, uint16_t> flips_;
+    std::set<uint32_t> stuckSectors_;
+    std::set<uint32_t> stuckPages_;
+    std::unordered_map<uint32_t, uint16_t> flips_;
 };
 
 } // namespace qor::kyvsim

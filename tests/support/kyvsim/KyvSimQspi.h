@@ -50,38 +50,38 @@ namespace qor::kyvsim {
 
 class KyvSimQspi {
 public:
-  // `controller`: the I/O register of R0 until a control command names another.
-  explicit KyvSimQspi(KyvSimMemory& memory, int controller = 100);
-  KyvSimQspi(const KyvSimQspi&) = delete;
-  KyvSimQspi& operator=(const KyvSimQspi&) = delete;
+    // `controller`: the I/O register of R0 until a control command names another.
+    explicit KyvSimQspi(KyvSimMemory& memory, int controller = 100);
+    KyvSimQspi(const KyvSimQspi&) = delete;
+    KyvSimQspi& operator=(const KyvSimQspi&) = delete;
 
-  // "ok", the dumped bytes, or "error: " and the reason; `words` start after "qspi".
-  std::string Control(const std::vector<std::string>& words);
+    // "ok", the dumped bytes, or "error: " and the reason; `words` start after "qspi".
+    std::string Control(const std::vector<std::string>& words);
 
-  KyvSimQspiDevice& Device(int index) { return devices_[index & 1]; }
+    KyvSimQspiDevice& Device(int index) { return devices_[index & 1]; }
 
 private:
-  enum class Phase { Idle, Armed, Reading, Writing, Mapped };
+    enum class Phase { Idle, Armed, Reading, Writing, Mapped };
 
-  void Attach();
-  void HookRegisters();
-  bool InWindow(uint32_t address) const;
-  uint32_t Offset(uint32_t address) const;
-  std::optional<uint16_t> ReadWindow(uint32_t address);
-  bool WriteWindow(uint32_t address, uint16_t value);
-  void StartTransfer(uint8_t command);
-  void EndTransfer();
-  int Lanes() const { return dual_ ? 2 : 1; }
+    void Attach();
+    void HookRegisters();
+    bool InWindow(uint32_t address) const;
+    uint32_t Offset(uint32_t address) const;
+    std::optional<uint16_t> ReadWindow(uint32_t address);
+    bool WriteWindow(uint32_t address, uint16_t value);
+    void StartTransfer(uint8_t command);
+    void EndTransfer();
+    int Lanes() const { return dual_ ? 2 : 1; }
 
-  KyvSimMemory& memory_;
-  bool attached_ = false;
-  std::array<KyvSimQspiDevice, 2> devices_;
-  int controller_ = 100;
-  bool dual_ = false;
-  bool swapped_ = false;
-  bool controllerBusy_ = false;
-  std::array<uint16_t, 4> r_{};
-  Phase phase_ = Phase::Idle;
+    KyvSimMemory& memory_;
+    bool attached_ = false;
+    std::array<KyvSimQspiDevice, 2> devices_;
+    int controller_ = 100;
+    bool dual_ = false;
+    bool swapped_ = false;
+    bool controllerBusy_ = false;
+    std::array<uint16_t, 4> r_{};
+    Phase phase_ = Phase::Idle;
 };
 
 } // namespace qor::kyvsim

@@ -18,59 +18,59 @@ namespace qor::kyvsim {
 
 class KyvSimQspiDevice {
 public:
-  void SetSize(uint32_t bytes) { data_.assign(bytes, 0xFF); }
-  uint32_t Size() const { return static_cast<uint32_t>(data_.size()); }
-  void SetId(const std::array<uint8_t, 8>& id) { id_ = id; }
-  void SetPage(uint32_t bytes) { page_ = bytes; }
-  void SetSector(uint32_t bytes) { sector_ = bytes; }
-  void SetBusyPolls(int polls) { busyPolls_ = polls; }
-  void SetNeverReady(bool on) { neverReady_ = on; }
-  void SetErrorBits(uint8_t bits) { errorBits_ = bits; }
-  void SetRegister(uint8_t readCommand, uint8_t value);
-  uint8_t Register(uint8_t readCommand) const;
-  void SetStuckPage(uint32_t address) { stuckPages_.insert(address / page_); }
-  void Flip(uint32_t address, unsigned bit) { flips_[address] ^= static_cast<uint8_t>(1u << (bit & 7)); }
+    void SetSize(uint32_t bytes) { data_.assign(bytes, 0xFF); }
+    uint32_t Size() const { return static_cast<uint32_t>(data_.size()); }
+    void SetId(const std::array<uint8_t, 8>& id) { id_ = id; }
+    void SetPage(uint32_t bytes) { page_ = bytes; }
+    void SetSector(uint32_t bytes) { sector_ = bytes; }
+    void SetBusyPolls(int polls) { busyPolls_ = polls; }
+    void SetNeverReady(bool on) { neverReady_ = on; }
+    void SetErrorBits(uint8_t bits) { errorBits_ = bits; }
+    void SetRegister(uint8_t readCommand, uint8_t value);
+    uint8_t Register(uint8_t readCommand) const;
+    void SetStuckPage(uint32_t address) { stuckPages_.insert(address / page_); }
+    void Flip(uint32_t address, unsigned bit) { flips_[address] ^= static_cast<uint8_t>(1u << (bit & 7)); }
 
-  // A byte as reading the array gives it (flips applied); FF beyond the size.
-  uint8_t ReadArray(uint32_t address) const;
-  // Writes the array directly (a test's preload).
-  void Poke(uint32_t address, uint8_t value);
+    // A byte as reading the array gives it (flips applied); FF beyond the size.
+    uint8_t ReadArray(uint32_t address) const;
+    // Writes the array directly (a test's preload).
+    void Poke(uint32_t address, uint8_t value);
 
-  // One transfer: select low with the command, then address and data, then select high.
-  void Begin(uint8_t command);
-  void Address(uint32_t address) { address_ = Size() ? address % Size() : 0; }
-  void Write(uint8_t byte);
-  uint8_t Read();
-  void End();
+    // One transfer: select low with the command, then address and data, then select high.
+    void Begin(uint8_t command);
+    void Address(uint32_t address) { address_ = Size() ? address % Size() : 0; }
+    void Write(uint8_t byte);
+    uint8_t Read();
+    void End();
 
 private:
-  bool Busy() const { return neverReady_ || busyLeft_ > 0; }
-  uint8_t Status() const;
-  void StartBusy();
-  bool IsErase(uint8_t command) const;
-  bool IsProgram(uint8_t command) const;
+    bool Busy() const { return neverReady_ || busyLeft_ > 0; }
+    uint8_t Status() const;
+    void StartBusy();
+    bool IsErase(uint8_t command) const;
+    bool IsProgram(uint8_t command) const;
 
-  std::vector<uint8_t> data_;
-  std::array<uint8_t, 8> id_{};
-  uint32_t page_ = 256;
-  uint32_t sector_ = 0x10000;
-  int busyPolls_ = 1;
-  bool neverReady_ = false;
-  uint8_t errorBits_ = 0;
-  std::set<uint32_t> stuckPages_;
-  std::map<uint32_t, uint8_t> flips_;
-  // Status register 1 (bits 2-7), configuration registers 1 and 2.
-  uint8_t status_ = 0;
-  std::array<uint8_t, 2> config_{};
-  bool writeEnabled_ = false;
-  int busyLeft_ = 0;
-  bool shownError_ = false;
-  // The transfer.
-  bool active_ = false;
-  uint8_t command_ = 0;
-  uint32_t address_ = 0;
-  std::vector<uint8_t> written_;
-  size_t readIndex_ = 0;
+    std::vector<uint8_t> data_;
+    std::array<uint8_t, 8> id_{};
+    uint32_t page_ = 256;
+    uint32_t sector_ = 0x10000;
+    int busyPolls_ = 1;
+    bool neverReady_ = false;
+    uint8_t errorBits_ = 0;
+    std::set<uint32_t> stuckPages_;
+    std::map<uint32_t, uint8_t> flips_;
+    // Status register 1 (bits 2-7), configuration registers 1 and 2.
+    uint8_t status_ = 0;
+    std::array<uint8_t, 2> config_{};
+    bool writeEnabled_ = false;
+    int busyLeft_ = 0;
+    bool shownError_ = false;
+    // The transfer.
+    bool active_ = false;
+    uint8_t command_ = 0;
+    uint32_t address_ = 0;
+    std::vector<uint8_t> written_;
+    size_t readIndex_ = 0;
 };
 
 } // namespace qor::kyvsim

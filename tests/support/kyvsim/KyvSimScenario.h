@@ -26,14 +26,14 @@
 namespace qor::kyvsim {
 
 struct KyvSimScenario {
-  std::optional<std::string> chip;
-  std::optional<bool> wordFlash;
-  std::optional<double> latency;
-  std::optional<bool> pace;
-  std::optional<std::string> cache;
-  // Control commands that preload the memories ("set-mem 0200 1234 5678").
-  std::vector<std::string> preloads;
-  std::vector<std::string> faults;
+    std::optional<std::string> chip;
+    std::optional<bool> wordFlash;
+    std::optional<double> latency;
+    std::optional<bool> pace;
+    std::optional<std::string> cache;
+    // Control commands that preload the memories ("set-mem 0200 1234 5678").
+    std::vector<std::string> preloads;
+    std::vector<std::string> faults;
 };
 
 // False with "path(line): reason" when the file cannot be read or holds a line it cannot take.

@@ -3,22 +3,22 @@
 namespace qor::kyvsim {
 
 uint16_t KyvSimSerialStore::Read(uint32_t address) const {
-  auto it = words_.find(address);
-  uint16_t value = it == words_.end() ? 0xFFFF : it->second;
-  auto flip = flips_.find(address);
-  return flip == flips_.end() ? value : static_cast<uint16_t>(value ^ flip->second);
+    auto it = words_.find(address);
+    uint16_t value = it == words_.end() ? 0xFFFF : it->second;
+    auto flip = flips_.find(address);
+    return flip == flips_.end() ? value : static_cast<uint16_t>(value ^ flip->second);
 }
 
 void KyvSimSerialStore::Write(uint32_t address, uint16_t value) {
-  if (!Stuck(address))
-    words_[address] = value;
+    if (!Stuck(address))
+        words_[address] = value;
 }
 
 void KyvSimSerialStore::Erase(uint32_t first, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
-    if (!Stuck(first + i))
-      words_.erase(first + i);
-  }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!Stuck(first + i))
+            words_.erase(first + i);
+    }
 }
 
 } // namespace qor::kyvsim

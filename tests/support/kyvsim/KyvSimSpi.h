@@ -42,47 +42,47 @@ namespace qor::kyvsim {
 
 class KyvSimSpi {
 public:
-  KyvSimSpi(const KyvSimChip& chip, KyvSimMemory& memory, KyvSimSerialStore& store);
-  KyvSimSpi(const KyvSimSpi&) = delete;
-  KyvSimSpi& operator=(const KyvSimSpi&) = delete;
+    KyvSimSpi(const KyvSimChip& chip, KyvSimMemory& memory, KyvSimSerialStore& store);
+    KyvSimSpi(const KyvSimSpi&) = delete;
+    KyvSimSpi& operator=(const KyvSimSpi&) = delete;
 
-  std::string Control(const std::vector<std::string>& words);
+    std::string Control(const std::vector<std::string>& words);
 
 private:
-  enum class Mode { None, Send, ReceiveWord, ReceiveByte };
+    enum class Mode { None, Send, ReceiveWord, ReceiveByte };
 
-  void HookController();
-  void HookSelect(uint8_t reg);
-  void Selected(bool on);
-  void Take(uint8_t byte);
-  uint8_t Give();
-  void End();
-  uint32_t PageBytes() const { return binary_ ? page_ & ~0xFFu : page_; }
-  uint8_t Status();
+    void HookController();
+    void HookSelect(uint8_t reg);
+    void Selected(bool on);
+    void Take(uint8_t byte);
+    uint8_t Give();
+    void End();
+    uint32_t PageBytes() const { return binary_ ? page_ & ~0xFFu : page_; }
+    uint8_t Status();
 
-  KyvSimMemory& memory_;
-  KyvSimSerialStore& store_;
-  bool attached_ = false;
-  uint8_t register_ = 28;
-  bool qorc_ = false;
-  Mode mode_ = Mode::None;
-  bool eeprom_ = false;
-  int selectRegister_ = -1;
-  int selectBit_ = 0;
-  int selectLevel_ = 0;
-  bool selected_ = false;
-  std::vector<uint8_t> id_ = {0x1F, 0x24, 0x00, 0x01, 0x00};
-  uint32_t page_ = 264;
-  uint32_t addressBytes_ = 3;
-  bool binary_ = false;
-  bool binaryConfigured_ = false;
-  int busyPolls_ = 1;
-  int busyLeft_ = 0;
-  bool neverReady_ = false;
-  // The command being received since the select went low.
-  std::vector<uint8_t> command_;
-  size_t readIndex_ = 0;
-  std::vector<uint8_t> sent_;
+    KyvSimMemory& memory_;
+    KyvSimSerialStore& store_;
+    bool attached_ = false;
+    uint8_t register_ = 28;
+    bool qorc_ = false;
+    Mode mode_ = Mode::None;
+    bool eeprom_ = false;
+    int selectRegister_ = -1;
+    int selectBit_ = 0;
+    int selectLevel_ = 0;
+    bool selected_ = false;
+    std::vector<uint8_t> id_ = {0x1F, 0x24, 0x00, 0x01, 0x00};
+    uint32_t page_ = 264;
+    uint32_t addressBytes_ = 3;
+    bool binary_ = false;
+    bool binaryConfigured_ = false;
+    int busyPolls_ = 1;
+    int busyLeft_ = 0;
+    bool neverReady_ = false;
+    // The command being received since the select went low.
+    std::vector<uint8_t> command_;
+    size_t readIndex_ = 0;
+    std::vector<uint8_t> sent_;
 };
 
 } // namespace qor::kyvsim

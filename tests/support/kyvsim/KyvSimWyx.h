@@ -29,42 +29,44 @@ namespace qor::kyvsim {
 
 class KyvSimWyx {
 public:
-  static constexpr uint16_t ControlSpace = 0x880;
-  static constexpr uint16_t CoreMemory = 0x800;
+    static constexpr uint16_t ControlSpace = 0x880;
+    static constexpr uint16_t CoreMemory = 0x800;
 
-  KyvSimWyx(const KyvSimChip& chip, KyvSimMemory& memory) : chip_(chip), memory_(memory) {}
+    KyvSimWyx(const KyvSimChip& chip, KyvSimMemory& memory) : chip_(chip), memory_(memory) {}
 
-  // The 32-bit word address of a core's control word (space 0x880-0x8BF, word 0).
-  static bool IsControlWord(uint32_t address) { return (address & 0xFFFF) == 0 && ((address >> 16) & 0xFFC0) == ControlSpace; }
-  static bool IsControlSpace(uint16_t space) { return (space & 0xFFC0) == ControlSpace; }
-  // The core number of a memory or control space.
-  static uint8_t CoreOf(uint32_t space) { return static_cast<uint8_t>(space & 0x3F); }
+    // The 32-bit word address of a core's control word (space 0x880-0x8BF, word 0).
+    static bool IsControlWord(uint32_t address) {
+        return (address & 0xFFFF) == 0 && ((address >> 16) & 0xFFC0) == ControlSpace;
+    }
+    static bool IsControlSpace(uint16_t space) { return (space & 0xFFC0) == ControlSpace; }
+    // The core number of a memory or control space.
+    static uint8_t CoreOf(uint32_t space) { return static_cast<uint8_t>(space & 0x3F); }
 
-  // A write to the control word; `text` tells what the core did.
-  void WriteControl(uint8_t core, uint32_t value, std::string& text);
-  // The status word after the core has run on.
-  uint16_t Status(uint8_t core, std::string& text);
-  // The break data of a selector, with the selectors that act on the core.
-  uint32_t BreakData(uint8_t core, uint16_t selector, std::string& text);
-  void AddStop(uint8_t core, uint16_t address) { stops_[core].insert(address); }
+    // A write to the control word; `text` tells what the core did.
+    void WriteControl(uint8_t core, uint32_t value, std::string& text);
+    // The status word after the core has run on.
+    uint16_t Status(uint8_t core, std::string& text);
+    // The break data of a selector, with the selectors that act on the core.
+    uint32_t BreakData(uint8_t core, uint16_t selector, std::string& text);
+    void AddStop(uint8_t core, uint16_t address) { stops_[core].insert(address); }
 
 private:
-  uint32_t Word(uint8_t core, uint32_t address) const;
-  uint32_t Pc(uint8_t core) const { return (memory_.WyxBreakData(core, 0xE0) >> 8) & 0x7FF; }
-  void SetPc(uint8_t core, uint32_t pc) { memory_.SetWyxBreakData(core, 0xE0, (pc & 0x7FF) << 8); }
-  void Start(uint8_t core, std::string& text);
-  void Run(uint8_t core, std::string& text);
-  void Hold(uint8_t core);
-  void Halt(uint8_t core, uint32_t pc, std::string& text);
-  // Carries out one word; answers the next program counter.
-  uint32_t Execute(uint8_t core, uint32_t pc, uint32_t word);
-  void SetR(uint8_t core, unsigned n, uint64_t value);
-  void SetStatus(uint8_t core, uint16_t bits);
+    uint32_t Word(uint8_t core, uint32_t address) const;
+    uint32_t Pc(uint8_t core) const { return (memory_.WyxBreakData(core, 0xE0) >> 8) & 0x7FF; }
+    void SetPc(uint8_t core, uint32_t pc) { memory_.SetWyxBreakData(core, 0xE0, (pc & 0x7FF) << 8); }
+    void Start(uint8_t core, std::string& text);
+    void Run(uint8_t core, std::string& text);
+    void Hold(uint8_t core);
+    void Halt(uint8_t core, uint32_t pc, std::string& text);
+    // Carries out one word; answers the next program counter.
+    uint32_t Execute(uint8_t core, uint32_t pc, uint32_t word);
+    void SetR(uint8_t core, unsigned n, uint64_t value);
+    void SetStatus(uint8_t core, uint16_t bits);
 
-  const KyvSimChip& chip_;
-  KyvSimMemory& memory_;
-  std::array<bool, 256> running_{};
-  std::map<uint8_t, std::set<uint16_t>> stops_;
+    const KyvSimChip& chip_;
+    KyvSimMemory& memory_;
+    std::array<bool, 256> running_{};
+    std::map<uint8_t, std::set<uint16_t>> stops_;
 };
 
 } // namespace qor::kyvsim
