@@ -238,6 +238,15 @@ TEST(PeepholeEngine, TheBuiltInTablesCompileWithTheirRuleCounts) {
     }
 }
 
+TEST(PeepholeEngine, TableT8WritesTheChipsOwnSwap) {
+    Engine engine({"$XCALL __swap$R1R0$R2R3R4R5R6R7", "XRET"}, true);
+    engine.optim().SweepRuleTable(PeepholeTable(8));
+    EXPECT_EQ(engine.Body(), (std::vector<std::string>{"_f", "SWAP R0", "XRET"}));
+    // The fusion then names the pair, as the assembler wants it.
+    engine.optim().FuseRegisterPairs();
+    EXPECT_EQ(engine.Body(), (std::vector<std::string>{"_f", "SWAP DR0", "XRET"}));
+}
+
 TEST(PeepholeEngine, RegisterPairLoadsOfNumbers) {
     struct Case {
         const char* first;

@@ -156,5 +156,76 @@ TEST(PeepholeTables, T8CxxxInstructionsForRuntimeCalls) {
     ExpectTable(8, cases, {.cxxx = true, .steps = {PassId::LatePatterns}}, "QORC220");
 }
 
+// The rules T4 to T6 hold: the general peephole of the load phase, the boolean result of a
+// compare, and the write phase's peephole (T4 again, then its own rules).
+TEST(PeepholeTables, T4AndT5OfThePatternMatch) {
+    const std::vector<TableCase> cases = {
+        {{"SXSP 0", "LI R0,1", "XRET"}, {"_f", "LI R0,1", "XRET"}},
+        {{"LW R2,R2", "LI R0,1", "XRET"}, {"_f", "LI R0,1", "XRET"}},
+        {{"SJMP L3", "L3", "LI R0,1", "XRET"}, {"_f", "LI R0,1", "XRET"}},
+        {{"LW R2,BP", "ADI R2,4", "LX R0,DP0+R2", "XRET"}, {"_f", "$LWBPADI R2,4", "LX R0,DP0+R2", "XRET"}},
+        {{"STXS R0,BP-2", "STXS R0,BP-2", "XRET"}, {"_f", "STXS R0,BP-2", "XRET"}},
+        {{"CMP R6,R7", "JNZ L4", "LI R7,1", "STXS R7,BP-2", "SJMP L5", "L4", "LI R7,0", "STXS R7,BP-2", "L5", "XRET"},
+         {"_f", "CMP R6,R7", "LI R7,1", "JZ LL1", "L4", "LI R7,0", "LL1", "STXS R7,BP-2", "L5", "XRET"}},
+        // The jump that skips the false branch goes elsewhere: the shared store would not reach it.
+        {{"CMP R6,R7", "JNZ L4", "LI R7,1", "STXS R7,BP-2", "SJMP L5", "L4", "LI R7,0", "STXS R7,BP-2", "LI R0,3", "L5",
+          "XRET"},
+         {}},
+    };
+    EXPECT_EQ(PeepholeTable(4).Rules().size() + PeepholeTable(5).Rules().size(), cases.size() - 1);
+    for (const TableCase& c : cases) {
+        const std::vector<std::string> input = CompilerText(c.before);
+        const PassRun run = RunSteps(input, {.steps = {PassId::PatternMatch}});
+        EXPECT_EQ(run.body, ExpectedBody(c.before, c.after)) << Joined(c.before);
+        // The assembler takes the BP-relative address forms only as the lowering writes them.
+        ExpectSound("T4T5", input, RunSteps(input, {.steps = {PassId::PatternMatch, PassId::LowerPseudo}}).output);
+    }
+}
+
+TEST(PeepholeTables, T6AfterThePasses) {
+    const std::vector<TableCase> cases = {
+        {{"SXSP 0", "XRET"}, {"_f", "XRET"}},
+        {{"LW R1,R2", "LW R2,R1", "STXS R2,BP-2", "XRET"}, {"_f", "LW R1,R2", "STXS R2,BP-2", "XRET"}},
+        {{"STXS R1,BP-2", "LXS R3,BP-2", "STXS R3,BP-3", "XRET"},
+         {"_f", "STXS R1,BP-2", "LW R3,R1", "STXS R3,BP-3", "XRET"}},
+    };
+    for (const TableCase& c : cases) {
+        const std::vector<std::string> input = CompilerText(c.before);
+        const PassRun run = RunSteps(input, {.steps = {PassId::LatePatterns}});
+        EXPECT_EQ(run.body, ExpectedBody(c.before, c.after)) << Joined(c.before);
+        ExpectSound("T6", input, run.output);
+    }
+}
+
+// After T8 the word-by-word moves of register pairs become 32-bit instructions.
+TEST(PeepholeTables, RegisterPairsFuseOnCxxxChips) {
+    const std::vector<TableCase> cases = {
+        {{"LI R0,-1", "LI R1,-1", "STXS R1,BP-2", "XRET"}, {"_f", "DLIS DR0,-1", "STXS R1,BP-2", "XRET"}},
+        {{"LI R1,-1", "LI R0,-2", "STXS R1,BP-2", "XRET"}, {"_f", "DLIS DR0,-2", "STXS R1,BP-2", "XRET"}},
+        {{"LI R0,5", "LI R1,0", "STXS R1,BP-2", "XRET"}, {"_f", "DLIS DR0,5", "STXS R1,BP-2", "XRET"}},
+        {{"LI R2,0", "LI R3,0", "STXS R2,BP-2", "STXS R3,BP-3", "XRET"},
+         {"_f", "DXOR DR1,DR1", "STXS R2,BP-2", "STXS R3,BP-3", "XRET"}},
+        {{"LI R4,-1", "LI R5,0", "STXS R4,BP-2", "STXS R5,BP-3", "XRET"},
+         {"_f", "DLI DR2,65535", "STXS R4,BP-2", "STXS R5,BP-3", "XRET"}},
+        {{"LI R0,0", "LI R1,300", "STXS R1,BP-2", "XRET"}, {"_f", "DLI DR0,19660800", "STXS R1,BP-2", "XRET"}},
+        // Two short loads are no longer than one DLIS.
+        {{"LI R0,1", "LI R1,2", "STXS R1,BP-2", "XRET"}, {}},
+        {{"CLRW R6", "LI R7,0", "STXS R7,BP-2", "XRET"}, {"_f", "DXOR DR3,DR3", "STXS R7,BP-2", "XRET"}},
+        {{"LW R0,R2", "LW R1,R3", "STXS R1,BP-2", "XRET"}, {"_f", "DLR DR0,DR1", "STXS R1,BP-2", "XRET"}},
+        {{"LW R1,R3", "LW R0,R2", "STXS R1,BP-2", "XRET"}, {"_f", "DLR DR0,DR1", "STXS R1,BP-2", "XRET"}},
+        {{"LX R0,DP0+R2+1", "LX R1,DP0+R2", "STXS R1,BP-2", "XRET"},
+         {"_f", "DLX DR0,DP0+R2", "SWAP DR0", "STXS R1,BP-2", "XRET"}},
+        // Stores of a pair word by word stay.
+        {{"STX R0,DP0+R2+1", "STX R1,DP0+R2", "XRET"}, {}},
+        {{"$XCALL __swap$R1R0$R2R3R4R5R6R7", "XRET"}, {"_f", "SWAP DR0", "XRET"}},
+    };
+    for (const TableCase& c : cases) {
+        const std::vector<std::string> input = CompilerText(c.before);
+        const PassRun run = RunSteps(input, {.cxxx = true, .steps = {PassId::LatePatterns}});
+        EXPECT_EQ(run.body, ExpectedBody(c.before, c.after)) << Joined(c.before);
+        ExpectSound("fusion", input, run.output, {.chip = "QORC220"});
+    }
+}
+
 } // namespace
 } // namespace qor::test
