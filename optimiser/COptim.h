@@ -20,6 +20,8 @@ namespace qor {
 
 class BuildDefines;
 class BuildLineIf;
+struct CompiledRule;
+class RuleTable;
 class LibrarySymbolSinkIf;
 class OptimReportSinkIf;
 
@@ -228,6 +230,32 @@ public:
     // The $LWBPADI at start removed and its use (if any) made frame-relative at base+displacement.
     void MergeFrameAccess(int start, int use, int base, int displacement, int kind);
 
+    // ---- Peephole rule tables ----------------------------------------------------------------
+
+    // One match of the rule at position, replaced when it matches; position then names the last
+    // line written or emptied. Every call counts as an attempt.
+    bool ApplyRule(int& position, const CompiledRule& rule);
+    // The table's rules in order at position: after a match of the first rule the others are
+    // still tried; a match of any later rule ends the attempt.
+    bool ApplyRuleTable(int& position, const RuleTable& table);
+    // The table applied at every line of the current function, top to bottom.
+    void SweepRuleTable(const RuleTable& table);
+    // The load phase's jump tables (T0, T1 and the JZBUG markers), the Cxxx compare table with the
+    // locking of register pairs, the general peephole (T4, T3, T5) and the write phase's tables.
+    void ApplyLoadTables();
+    void ApplyCxxxTable();
+    void PatternMatch();
+    void ApplyLateTables(int stage);
+    // Lines index and index + 1 that move a register pair word by word (Cxxx chips).
+    bool IsRegisterPairLx(int index);
+    bool IsRegisterPairLxs(int index);
+    // Two loads of numbers into a pair; value32 the pair's 32-bit value.
+    bool IsRegisterPairLi(int index, int32_t& value32);
+    void LockRegisterPairs();
+    // Register pairs moved word by word as one 32-bit instruction, and the 32-bit instructions'
+    // registers written as pair names.
+    void FuseRegisterPairs();
+
     // ---- Writing -------------------------------------------------------------------------------
 
     // The write phase over every function, the optimised text written into output (appended),
@@ -383,6 +411,8 @@ public:
     std::vector<std::string> valueStack;
     Function* current = nullptr;
     int unknownCounter = 0;
+    // Peephole rule attempts so far; "$XL" in a replacement is "XL" and this number.
+    int patternAttempts = 0;
     int regionCounter = 0;
     int resultOriginalSize = 0;
     int resultNewSize = 0;

@@ -116,15 +116,21 @@ bool RunRegionCleanup(COptim& optim, PassArguments& arguments) {
     return LineTexts(optim) != before;
 }
 
+bool RunLatePatterns(COptim& optim, PassArguments& arguments) {
+    const std::vector<std::string> before = LineTexts(optim);
+    optim.ApplyLateTables(arguments.value);
+    return LineTexts(optim) != before;
+}
+
 bool RunJumpRanges(COptim& optim, PassArguments&) {
     return optim.FixJumpRanges();
 }
 
 // clang-format off
 constexpr std::array<PassEntry, PassCount> Passes = {{
-    {PassId::JumpPatterns, "jump-patterns", S::Function, nullptr, nullptr, "jump and bit-test pattern tables"},
-    {PassId::CxxxPatterns, "cxxx-patterns", S::Function, nullptr, nullptr, "Cxxx pattern table and locked instruction pairs"},
-    {PassId::PatternMatch, "pattern-match", S::Function, nullptr, nullptr, "peephole pattern matching"},
+    {PassId::JumpPatterns, "jump-patterns", S::Function, RunAndCompare<&COptim::ApplyLoadTables>, nullptr, "jump and bit-test pattern tables"},
+    {PassId::CxxxPatterns, "cxxx-patterns", S::Function, RunAndCompare<&COptim::ApplyCxxxTable>, nullptr, "Cxxx pattern table and locked instruction pairs"},
+    {PassId::PatternMatch, "pattern-match", S::Function, RunAndCompare<&COptim::PatternMatch>, nullptr, "peephole pattern matching"},
     {PassId::AnalyseLxs, "analyse-lxs", S::Function, RunAnalyseLxs, nullptr, "LXS/STXS statistics"},
     {PassId::AnalyseFrame, "analyse-frame", S::Function, RunAnalyseFrame, nullptr, "regions, locals and used registers"},
     {PassId::FarPointers, "far-pointers", S::Function, RunFarPointers, nullptr, "far-pointer and external-memory routine names"},
@@ -145,7 +151,7 @@ constexpr std::array<PassEntry, PassCount> Passes = {{
     {PassId::CxxxSymbolRegisters, "LongAccess", S::Function, RunCxxxSymbolRegisters, nullptr, "long-address symbol registers"},
     {PassId::RegionCleanup, "region-cleanup", S::Region, RunRegionCleanup, "second-walk", "region clean-up"},
     {PassId::UselessStxs, "useless-code", S::Function, RunAndCompare<&COptim::RemoveUselessStxs>, nullptr, "useless STXS removal"},
-    {PassId::LatePatterns, "late-patterns", S::Function, nullptr, "stage", "late pattern tables"},
+    {PassId::LatePatterns, "late-patterns", S::Function, RunLatePatterns, "stage", "late pattern tables"},
     {PassId::UnreachableCode, "unreachable-code", S::Function, RunAndCompare<&COptim::RemoveUnreachable>, nullptr, "unreachable code and empty statements"},
     {PassId::LowerPseudo, "lower-pseudo", S::Function, RunLowerPseudo, nullptr, "pseudo-instruction lowering"},
     {PassId::EmulateExtended, "emulate-extended", S::Function, RunAndCompare<&COptim::EmulateExtendedInstructions>, nullptr, "emulation of extended instructions"},

@@ -86,12 +86,12 @@ TEST(OptimPassDriver, EachLevelReachesItsStepsInOrder) {
 
 TEST(OptimPassDriver, ChipAndBuildSwitchesGateTheirSteps) {
     const Traced plain = TraceFixture({});
-    EXPECT_FALSE(Lists(plain, "load _main cxxx-patterns: not built"));
+    EXPECT_FALSE(Lists(plain, "load _main cxxx-patterns"));
     EXPECT_FALSE(Lists(plain, "pass _main LongAccess"));
     EXPECT_TRUE(Lists(plain, "pass _main lxs-conversion threshold=0"));
 
     const Traced cxxx = TraceFixture({.cxxx = true});
-    EXPECT_TRUE(Lists(cxxx, "load _main cxxx-patterns: not built"));
+    EXPECT_TRUE(Lists(cxxx, "load _main cxxx-patterns"));
     EXPECT_TRUE(Lists(cxxx, "pass _main LongAccess"));
     EXPECT_TRUE(Lists(cxxx, "write _main LongAccessForm"));
     EXPECT_FALSE(Lists(plain, "write _main LongAccessForm"));

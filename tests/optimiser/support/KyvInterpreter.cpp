@@ -48,7 +48,9 @@ const std::set<std::string, std::less<>>& Known() {
         "STX", "XCALL", "LCALL", "RCALL", "SCALL", "XRCALL", "XRET", "$LWBPADI", "$LWBPSBI", "LXA", "STXA", "SXSP",
         "DW",
         // The instructions the intrinsic expansions write.
-        "MUL", "RDIO", "WRIO", "ORIO", "ANDIO", "LWI", "STWI", "STW", "LIW"};
+        "MUL", "RDIO", "WRIO", "ORIO", "ANDIO", "LWI", "STWI", "STW", "LIW",
+        // The 32-bit instructions register pairs are fused into.
+        "DXOR", "DLIS", "DLI", "DLR", "DLX", "SWAP", "CWD"};
     return known;
 }
 
@@ -113,6 +115,85 @@ private:
         if (text.size() == 4 && text[0] == 'R' && text[1] >= '0' && text[1] <= '6' && text.substr(2) == "+1")
             return text[1] - '0' + 1;
         return -1;
+    }
+
+    // "DR0" to "DR3": the number of the pair's lower register; -1 for anything else.
+    static int PairIndex(std::string_view text) {
+        if (text.size() == 3 && text.starts_with("DR") && text[2] >= '0' && text[2] <= '3')
+            return (text[2] - '0') * 2;
+        return -1;
+    }
+
+    // The runtime routines that stand in for XPUSH and XPOP on chips without them.
+    bool StackRoutine(const std::string& name) {
+        if (name == "__XPUSHBP" || name == "__XPUSHI0") {
+            xStack_.push_back(name == "__XPUSHBP" ? bp_ : 0);
+            return true;
+        }
+        for (const std::string_view prefix : {"__XPUSHR", "__XPOPR"}) {
+            if (!name.starts_with(prefix) || name.size() != prefix.size() + 1)
+                continue;
+            const int r = RegisterIndex("R" + name.substr(prefix.size()));
+            if (r < 0)
+                return false;
+            if (prefix == "__XPUSHR")
+                xStack_.push_back(registers_[static_cast<size_t>(r)]);
+            else
+                registers_[static_cast<size_t>(r)] = PopFrom(xStack_, 'X');
+            return true;
+        }
+        return false;
+    }
+
+    // The 32-bit moves of Cxxx chips on register pairs (lower register: low word); no flags.
+    int PairMove(const LineFields& fields) {
+        const std::string& m = fields.mnemonic;
+        const int p = PairIndex(fields.operand1);
+        auto set = [this, p](uint32_t value) {
+            registers_[static_cast<size_t>(p)] = static_cast<uint16_t>(value);
+            registers_[static_cast<size_t>(p) + 1] = static_cast<uint16_t>(value >> 16);
+        };
+        auto get = [this](int pair) {
+            return registers_[static_cast<size_t>(pair)] |
+                   (static_cast<uint32_t>(registers_[static_cast<size_t>(pair) + 1]) << 16);
+        };
+        if (m == "CWD") {
+            const int r = RegisterIndex(fields.operand1);
+            if (r < 0)
+                return 0;
+            const uint16_t value = registers_[static_cast<size_t>(r)];
+            registers_[static_cast<size_t>(r & ~1)] = value;
+            registers_[static_cast<size_t>(r | 1)] = (value & 0x8000) != 0 ? 0xFFFF : 0;
+            return 1;
+        }
+        if (m != "DXOR" && m != "DLIS" && m != "DLI" && m != "DLR" && m != "DLX" && m != "SWAP")
+            return -1;
+        if (p < 0)
+            return 0;
+        int32_t number = 0;
+        if (m == "DXOR" || m == "DLR") {
+            const int q = PairIndex(fields.operand2);
+            if (q < 0)
+                return 0;
+            set(m == "DXOR" ? get(p) ^ get(q) : get(q));
+        } else if (m == "DLIS" || m == "DLI") {
+            if (!EvalNumber(fields.operand2, number))
+                return 0;
+            set(static_cast<uint32_t>(m == "DLIS" ? static_cast<int16_t>(number) : number));
+        } else if (m == "SWAP") {
+            std::swap(registers_[static_cast<size_t>(p)], registers_[static_cast<size_t>(p) + 1]);
+        } else {
+            uint16_t address = 0;
+            if (!Value(fields.operand2, address))
+                return 0;
+            set(Load(address) | (static_cast<uint32_t>(Load(static_cast<uint16_t>(address + 1))) << 16));
+        }
+        return 1;
+    }
+
+    uint16_t Load(uint32_t address) const {
+        const auto at = memory_.find(address);
+        return at != memory_.end() ? at->second : Seeded(seed_, 'M', address);
     }
 
     // A register, BP, a number, or a sum of terms (symbols stand for fixed addresses).
@@ -439,11 +520,14 @@ private:
                 result_.memoryWritten[address] = target;
                 memory_[address] = target;
             } else {
-                const auto at = memory_.find(address);
-                target = at != memory_.end() ? at->second : Seeded(seed_, 'M', address);
+                target = Load(address);
             }
             return true;
         }
+        if (m == "LCALL" && StackRoutine(a))
+            return true;
+        if (const int moved = PairMove(instruction.fields); moved >= 0)
+            return moved == 1;
         if (m == "XCALL" || m == "LCALL" || m == "RCALL" || m == "SCALL" || m == "XRCALL")
             return Call(a);
         if (m == "XRET") {

@@ -1,0 +1,98 @@
+// The peephole rule language: a rule is a list of assembler lines to find and the list to put in
+// their place, whose fields may be variables ("%name" binds a field's text, "!name" a conditional
+// jump bound to its inverse, "#name" a new label made for the replacement) or literal text. A
+// rule is compiled into six-byte line records that index the rule's table of distinct field
+// texts, so matching compares indexes and interned texts. The tables themselves are data files
+// (optimiser/rules/T*.rules) compiled into the program; each is compiled into rules once, at its
+// first use.
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor {
+
+// One rule as text: the lines to find and the lines to put in their place. A line may begin with
+// "!": a replacement line so marked is protected from the clean-up passes.
+struct RuleText {
+    std::vector<std::string> find;
+    std::vector<std::string> replace;
+};
+
+// Reads the rule file form: "-" then a line to find, "+" then a replacement line, a blank line
+// ends a rule, "#" starts a comment line. False with the line number and the fault in error.
+bool ParseRuleFile(std::string_view text, std::vector<RuleText>& rules, std::string& error);
+
+// One line of a compiled rule: the text indexes of label, mnemonic and operands 1 to 3 (0: the
+// field is empty) and whether the produced line is protected.
+struct RuleRecord {
+    std::array<uint8_t, 5> fields{};
+    uint8_t isProtected = 0;
+};
+static_assert(sizeof(RuleRecord) == 6);
+
+struct CompiledRule {
+    std::vector<RuleRecord> find;
+    std::vector<RuleRecord> replace;
+    // The distinct field texts of the rule; index 0 is the empty text. Interned, so they stay
+    // valid for the whole run.
+    std::vector<std::string_view> texts;
+    // A replacement line names a "#" label.
+    bool hasNewLabel = false;
+};
+
+inline constexpr size_t MaxRuleTexts = 255;
+
+// The compiled rule, or false with the fault in error: no line to find, a "#" label in a line to
+// find, a replacement variable the lines to find do not bind, or more than 255 field texts.
+bool CompileRule(const RuleText& text, CompiledRule& rule, std::string& error);
+
+// The texts of all rules live once in one pool shared by every table.
+std::string_view InternRuleText(std::string_view text);
+
+// A table of rules, compiled at its first use. Rules that do not compile are left out of it and
+// listed in Faults().
+class RuleTable {
+public:
+    // faults: those found before compiling (of the files the rules were read from).
+    RuleTable(std::string name, std::vector<RuleText> rules, std::vector<std::string> faults = {});
+    RuleTable(const RuleTable&) = delete;
+    RuleTable& operator=(const RuleTable&) = delete;
+
+    const std::string& Name() const { return name_; }
+    const std::vector<CompiledRule>& Rules() const;
+    // "rule N: fault" for each rule (or file) that did not compile.
+    const std::vector<std::string>& Faults() const;
+    // True once per table and run: the caller reports the faults then.
+    bool TakeFaultReport() const;
+
+private:
+    void Compile() const;
+
+    std::string name_;
+    std::vector<RuleText> texts_;
+    mutable std::once_flag compiled_;
+    mutable std::vector<CompiledRule> rules_;
+    mutable std::vector<std::string> faults_;
+    mutable std::atomic<bool> faultsReported_ = false;
+};
+
+// A rule file: its name (T4) and its text.
+struct RuleFile {
+    std::string_view name;
+    std::string_view text;
+};
+
+// The rules of the files, one file after the other; a file that does not parse adds a fault
+// naming it and no rules.
+std::vector<RuleText> RulesOfFiles(const std::vector<RuleFile>& files, std::vector<std::string>& faults);
+
+// The optimiser's tables T0 to T8, by number.
+const RuleTable& PeepholeTable(int number);
+inline constexpr int PeepholeTableCount = 9;
+
+} // namespace qor

@@ -1,0 +1,214 @@
+// Cxxx chips move a register pair (R0 and R1 as DR0, R2 and R3 as DR1, ...) with one 32-bit
+// instruction. The compiler moves pairs word by word; these tests find such neighbouring lines,
+// the load phase locks them so the passes keep them together, and the write phase fuses them.
+#include "optimiser/COptim.h"
+
+#include "common/Numbers.h"
+#include "common/RegisterNames.h"
+#include "optimiser/Opcodes.h"
+
+namespace qor {
+
+namespace {
+
+// A whole register (not a byte half); -1 for anything else.
+int WholeRegister(const std::string& operand) {
+    return IsByteRegister(operand) ? -1 : ParseRegisterName(operand);
+}
+
+// The pair a register belongs to as the 32-bit instructions name it.
+std::string PairName(int reg) {
+    return "DR" + std::to_string(reg / 2);
+}
+
+// Two registers n and n + 1 of one pair (n even), in either order.
+bool SamePair(int a, int b) {
+    return a >= 0 && b >= 0 && a / 2 == b / 2 && a != b;
+}
+
+// The frame offset of an LXS/STXS operand ("BP-3" gives -3).
+bool FrameOffset(const std::string& operand, int32_t& offset) {
+    return operand.size() > 2 && EvalNumber(std::string_view(operand).substr(2), offset);
+}
+
+// The first instruction line before index, skipping emptied lines; -1 when none.
+int PreviousInstruction(const std::vector<Line>& lines, int index) {
+    for (int k = index - 1; k >= 0; --k)
+        if (!lines[static_cast<size_t>(k)].text.empty())
+            return k;
+    return -1;
+}
+
+} // namespace
+
+bool COptim::IsRegisterPairLxs(int index) {
+    const std::vector<Line>& lines = current->lines;
+    if (index < 0 || static_cast<size_t>(index) + 1 >= lines.size())
+        return false;
+    const Line& a = lines[static_cast<size_t>(index)];
+    const Line& b = lines[static_cast<size_t>(index) + 1];
+    if (a.opcode != b.opcode || (a.opcode != OpLXS && a.opcode != OpSTXS))
+        return false;
+    const int ra = WholeRegister(a.operand1);
+    const int rb = WholeRegister(b.operand1);
+    int32_t oa = 0;
+    int32_t ob = 0;
+    if (!SamePair(ra, rb) || !FrameOffset(a.operand2, oa) || !FrameOffset(b.operand2, ob))
+        return false;
+    // The higher register at the higher offset.
+    return static_cast<int64_t>(ob) - oa == rb - ra;
+}
+
+bool COptim::IsRegisterPairLx(int index) {
+    const std::vector<Line>& lines = current->lines;
+    if (index < 0 || static_cast<size_t>(index) + 1 >= lines.size())
+        return false;
+    const Line& a = lines[static_cast<size_t>(index)];
+    const Line& b = lines[static_cast<size_t>(index) + 1];
+    if (a.opcode != b.opcode || (a.opcode != OpLX && a.opcode != OpSTX))
+        return false;
+    const int ra = WholeRegister(a.operand1);
+    const int rb = WholeRegister(b.operand1);
+    if (ra < 0 || ra % 2 != 0 || rb != ra + 1)
+        return false;
+    // "DP0+R1+1" then "DP0+R1": the same page and index register, the first word one higher.
+    return a.operand2.size() == 8 && a.operand2.ends_with("+1") && b.operand2.size() == 6 &&
+           a.operand2.starts_with(b.operand2);
+}
+
+bool COptim::IsRegisterPairLi(int index, int32_t& value32) {
+    const std::vector<Line>& lines = current->lines;
+    if (index < 0 || static_cast<size_t>(index) + 1 >= lines.size())
+        return false;
+    const Line& a = lines[static_cast<size_t>(index)];
+    const Line& b = lines[static_cast<size_t>(index) + 1];
+    if (a.opcode != OpLI || b.opcode != OpLI)
+        return false;
+    const int ra = WholeRegister(a.operand1);
+    const int rb = WholeRegister(b.operand1);
+    int32_t va = 0;
+    int32_t vb = 0;
+    if (!SamePair(ra, rb) || !EvalNumber(a.operand2, va) || !EvalNumber(b.operand2, vb))
+        return false;
+    const int32_t low = ra % 2 == 0 ? va : vb;
+    const int32_t high = ra % 2 == 0 ? vb : va;
+    // Each load writes one 16-bit word: LI R1,-1 and LI R1,65535 load the same high word.
+    value32 = static_cast<int32_t>((static_cast<uint32_t>(static_cast<int16_t>(high)) << 16) |
+                                   (static_cast<uint32_t>(low) & 0xFFFFu));
+    return true;
+}
+
+void COptim::LockRegisterPairs() {
+    std::vector<Line>& lines = current->lines;
+    for (int i = 0; static_cast<size_t>(i) < lines.size(); ++i) {
+        if (IsRegisterPairLxs(i) || IsRegisterPairLx(i)) {
+            lines[static_cast<size_t>(i)].locked = true;
+            lines[static_cast<size_t>(i) + 1].locked = true;
+            ++i;
+        }
+    }
+}
+
+void COptim::FuseRegisterPairs() {
+    std::vector<Line>& lines = current->lines;
+    for (int i = 0; static_cast<size_t>(i) < lines.size(); ++i) {
+        Line& line = lines[static_cast<size_t>(i)];
+        int32_t value = 0;
+        if (IsRegisterPairLi(i, value)) {
+            const uint32_t bits = static_cast<uint32_t>(value);
+            // Two short loads are no longer than one DLIS.
+            if (value != 0 && (value < -32768 || value > 32767) && (bits & 0xFFFFu) < 256 && (bits >> 16) < 256) {
+                ++i;
+                continue;
+            }
+            const std::string pair = PairName(WholeRegister(line.operand1));
+            line.opcode = value == 0 ? OpDXOR : value >= -32768 && value <= 32767 ? OpDLIS : OpDLI;
+            line.operand1 = pair;
+            line.operand2 = value == 0 ? pair : IntToString(value);
+            RebuildLine(line);
+            EmptyLine(lines[static_cast<size_t>(i) + 1]);
+            ++i;
+            continue;
+        }
+        if (line.opcode == OpLI) {
+            // A single load of a constant's address keeps that constant where it is.
+            MarkLocked(line.operand2);
+            continue;
+        }
+        if (IsRegisterPairLw(i)) {
+            const Line& next = lines[static_cast<size_t>(i) + 1];
+            const int destination = std::min(WholeRegister(line.operand1), WholeRegister(next.operand1));
+            const int source = std::min(WholeRegister(line.operand2), WholeRegister(next.operand2));
+            line.opcode = OpDLR;
+            line.operand1 = PairName(destination);
+            line.operand2 = PairName(source);
+            RebuildLine(line);
+            EmptyLine(lines[static_cast<size_t>(i) + 1]);
+            // DLXI DR1,..; DLR DR0,DR1 loads DR0 directly when nothing reads DR1 afterwards.
+            const int before = PreviousInstruction(lines, i);
+            if (before >= 0) {
+                Line& load = lines[static_cast<size_t>(before)];
+                const bool sourceDead =
+                    !IsRegisterNeeded(i + 2, source, false) && !IsRegisterNeeded(i + 2, source + 1, false);
+                if ((load.opcode == OpDLA || load.opcode == OpDLXI) && load.operand1 == line.operand2 && sourceDead) {
+                    load.operand1 = line.operand1;
+                    RebuildLine(load);
+                    EmptyLine(lines[static_cast<size_t>(i)]);
+                }
+            }
+            ++i;
+            continue;
+        }
+        // A pair loaded word by word, the lower register from the higher word: one 32-bit load
+        // and a swap of the two words. Pairs stored word by word stay as they are.
+        if (line.opcode == OpLX && IsRegisterPairLx(i)) {
+            Line& next = lines[static_cast<size_t>(i) + 1];
+            const std::string pair = PairName(WholeRegister(line.operand1));
+            line.opcode = OpDLX;
+            line.operand1 = pair;
+            line.operand2 = next.operand2;
+            RebuildLine(line);
+            next.opcode = OpSWAP;
+            next.operand1 = pair;
+            next.operand2.clear();
+            RebuildLine(next);
+            ++i;
+            continue;
+        }
+        if (line.opcode == OpLXS && IsRegisterPairLxs(i) && WholeRegister(line.operand1) % 2 == 0) {
+            Line& next = lines[static_cast<size_t>(i) + 1];
+            int32_t first = 0;
+            int32_t second = 0;
+            FrameOffset(line.operand2, first);
+            FrameOffset(next.operand2, second);
+            const std::string pair = PairName(WholeRegister(line.operand1));
+            line.opcode = OpDLXS;
+            line.operand1 = pair;
+            line.operand2 = first < second ? line.operand2 : next.operand2;
+            RebuildLine(line);
+            next.opcode = OpSWAP;
+            next.operand1 = pair;
+            next.operand2.clear();
+            RebuildLine(next);
+            ++i;
+            continue;
+        }
+        if (line.opcode >= OpDCMP && line.opcode <= OpDRDIO) {
+            bool changed = false;
+            auto toPair = [&changed](std::string& operand) {
+                const int reg = WholeRegister(operand);
+                if (reg >= 0) {
+                    operand = PairName(reg);
+                    changed = true;
+                }
+            };
+            toPair(line.operand1);
+            if (line.opcode < OpDNOT)
+                toPair(line.operand2);
+            if (changed)
+                RebuildLine(line);
+        }
+    }
+}
+
+} // namespace qor

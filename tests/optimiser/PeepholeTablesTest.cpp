@@ -1,0 +1,231 @@
+// The built-in peephole tables on one fixture each: every rule of T0, T7 and T8 (and the rules
+// T4 to T6 hold) applied by the step that runs its table, the result written, assembled and run
+// against the input by the test bench; and the fusion of register pairs on Cxxx chips.
+#include "optimiser/PeepholeRules.h"
+#include "tests/optimiser/support/OptimBench.h"
+#include "tests/optimiser/support/PassRun.h"
+
+#include <gtest/gtest.h>
+
+namespace qor::test {
+namespace {
+
+struct TableCase {
+    std::vector<std::string> before;
+    // The function's lines afterwards; empty: unchanged.
+    std::vector<std::string> after;
+};
+
+// One case per rule of the table.
+void ExpectTable(int table, const std::vector<TableCase>& cases, const PassRunSettings& settings,
+                 const std::string& chip) {
+    const std::string name = "T" + std::to_string(table);
+    EXPECT_EQ(cases.size(), PeepholeTable(table).Rules().size()) << name;
+    for (const TableCase& c : cases) {
+        const std::vector<std::string> input = CompilerText(c.before);
+        const PassRun run = RunSteps(input, settings);
+        EXPECT_EQ(run.body, ExpectedBody(c.before, c.after)) << name << "\n" << Joined(c.before);
+        EXPECT_EQ(run.diagnostics, std::vector<std::string>()) << name << "\n" << Joined(c.before);
+        ExpectSound(name, input, run.output, {.chip = chip});
+    }
+}
+
+TEST(PeepholeTables, T0JumpsOverLongJumps) {
+    const std::vector<TableCase> cases = {
+        {{"JZ L2", "LJMP L9", "L2", "LI R0,1", "L9", "XRET"}, {"_f", "JNZ L9", "L2", "LI R0,1", "L9", "XRET"}},
+        {{"JNZ L2", "LJMP L9", "L2", "LI R0,1", "L9", "XRET"}, {"_f", "JZ L9", "L2", "LI R0,1", "L9", "XRET"}},
+        {{"JC L2", "LJMP L9", "L2", "LI R0,1", "L9", "XRET"}, {"_f", "JNC L9", "L2", "LI R0,1", "L9", "XRET"}},
+        {{"JNC L2", "LJMP L9", "L2", "LI R0,1", "L9", "XRET"}, {"_f", "JC L9", "L2", "LI R0,1", "L9", "XRET"}},
+        {{"JAE L2", "LJMP L9", "L2", "LI R0,1", "L9", "XRET"}, {"_f", "JB L9", "L2", "LI R0,1", "L9", "XRET"}},
+        {{"JB L2", "LJMP L9", "L2", "LI R0,1", "L9", "XRET"}, {"_f", "JAE L9", "L2", "LI R0,1", "L9", "XRET"}},
+        {{"JS L2", "LJMP L9", "L2", "LI R0,1", "L9", "XRET"}, {"_f", "JNS L9", "L2", "LI R0,1", "L9", "XRET"}},
+        {{"JNS L2", "LJMP L9", "L2", "LI R0,1", "L9", "XRET"}, {"_f", "JS L9", "L2", "LI R0,1", "L9", "XRET"}},
+        {{"LJMP L9", "LI R0,1", "L9", "XRET"}, {"_f", "SJMP L9", "LI R0,1", "L9", "XRET"}},
+    };
+    ExpectTable(0, cases, {.steps = {PassId::JumpPatterns}}, "QORA420");
+}
+
+TEST(PeepholeTables, T7StackInstructionsThroughRuntimeRoutines) {
+    const std::vector<TableCase> cases = {
+        {{"XPUSHI $+6", "XPUSH BP", "XPUSH XSPL", "XPOP BP", "RJMP R5", "XRET"},
+         {"_f", "PUSH R5", "LCALL __PTRFUNC", "XRET"}},
+        {{"XPUSH BP", "XRET"}, {"_f", "LCALL __XPUSHBP", "XRET"}},
+        {{"XPOP BP", "XRET"}, {"_f", "LCALL __XPOPBP", "XRET"}},
+        {{"XPUSH R0", "XRET"}, {"_f", "LCALL __XPUSHR0", "XRET"}},
+        {{"XPOP R0", "STXS R0,BP-2", "XRET"}, {"_f", "LCALL __XPOPR0", "STXS R0,BP-2", "XRET"}},
+        {{"XPUSH R1", "XRET"}, {"_f", "LCALL __XPUSHR1", "XRET"}},
+        {{"XPOP R1", "STXS R1,BP-2", "XRET"}, {"_f", "LCALL __XPOPR1", "STXS R1,BP-2", "XRET"}},
+        {{"XPUSH R2", "XRET"}, {"_f", "LCALL __XPUSHR2", "XRET"}},
+        {{"XPOP R2", "STXS R2,BP-2", "XRET"}, {"_f", "LCALL __XPOPR2", "STXS R2,BP-2", "XRET"}},
+        {{"XPUSH R3", "XRET"}, {"_f", "LCALL __XPUSHR3", "XRET"}},
+        {{"XPOP R3", "STXS R3,BP-2", "XRET"}, {"_f", "LCALL __XPOPR3", "STXS R3,BP-2", "XRET"}},
+        {{"XPUSH R4", "XRET"}, {"_f", "LCALL __XPUSHR4", "XRET"}},
+        {{"XPOP R4", "STXS R4,BP-2", "XRET"}, {"_f", "LCALL __XPOPR4", "STXS R4,BP-2", "XRET"}},
+        {{"XPUSH R5", "XRET"}, {"_f", "LCALL __XPUSHR5", "XRET"}},
+        {{"XPOP R5", "STXS R5,BP-2", "XRET"}, {"_f", "LCALL __XPOPR5", "STXS R5,BP-2", "XRET"}},
+        {{"XPUSH R6", "XRET"}, {"_f", "LCALL __XPUSHR6", "XRET"}},
+        {{"XPOP R6", "STXS R6,BP-2", "XRET"}, {"_f", "LCALL __XPOPR6", "STXS R6,BP-2", "XRET"}},
+        {{"XPUSH R7", "XRET"}, {"_f", "LCALL __XPUSHR7", "XRET"}},
+        {{"XPOP R7", "STXS R7,BP-2", "XRET"}, {"_f", "LCALL __XPOPR7", "STXS R7,BP-2", "XRET"}},
+        {{"XPUSHI 0", "XRET"}, {"_f", "LCALL __XPUSHI0", "XRET"}},
+    };
+    ExpectTable(7, cases, {.emulateLxs = true, .steps = {PassId::LatePatterns}}, "QORA420");
+}
+
+TEST(PeepholeTables, T8CxxxInstructionsForRuntimeCalls) {
+    const std::vector<TableCase> cases = {
+        {{"CLRW R5", "XRET"}, {"_f", "LI R5,0", "XRET"}},
+        {{"LW R0,R1", "SAR R1,15", "XRET"}, {"_f", "CWD R1", "XRET"}},
+        {{"LW R2,R3", "SAR R3,15", "XRET"}, {"_f", "CWD R3", "XRET"}},
+        {{"LW R4,R5", "SAR R5,15", "XRET"}, {"_f", "CWD R5", "XRET"}},
+        {{"LW R6,R7", "SAR R7,15", "XRET"}, {"_f", "CWD R7", "XRET"}},
+        {{"LW R1,R0", "SAR R1,15", "XRET"}, {"_f", "CWD R0", "XRET"}},
+        {{"LW R3,R2", "SAR R3,15", "XRET"}, {"_f", "CWD R2", "XRET"}},
+        {{"LW R5,R4", "SAR R5,15", "XRET"}, {"_f", "CWD R4", "XRET"}},
+        {{"LW R7,R6", "SAR R7,15", "XRET"}, {"_f", "CWD R6", "XRET"}},
+        {{"LW R0,R5", "LW R1,R5", "SAR R1,15", "XRET"}, {"_f", "LW R0,R5", "CWD R0", "XRET"}},
+        {{"LW R2,R5", "LW R3,R5", "SAR R3,15", "XRET"}, {"_f", "LW R2,R5", "CWD R2", "XRET"}},
+        {{"LW R4,R1", "LW R5,R1", "SAR R5,15", "XRET"}, {"_f", "LW R4,R1", "CWD R4", "XRET"}},
+        {{"LW R6,R5", "LW R7,R5", "SAR R7,15", "XRET"}, {"_f", "LW R6,R5", "CWD R6", "XRET"}},
+        {{"$XCALL __rdxtmemEx$R5R4$R1R2R3R4R5R6R7", "XRET"}, {"_f", "LXI R0,DR2", "XRET"}},
+        {{"$XCALL __rdxtmem32Ex$R5R4$R2R3R4R5R6R7", "XRET"}, {"_f", "DLXI DR0,DR2", "XRET"}},
+        {{"$XCALL __wrxtmemEx$R5R4R0$R0R1R2R3R4R5R6R7", "XRET"}, {"_f", "STXI R0,DR2", "XRET"}},
+        {{"$XCALL __wrxtmem32Ex$R5R4R1R0$R0R1R2R3R4R5R6R7", "XRET"}, {"_f", "DSTXI DR0,DR2", "XRET"}},
+        {{"$XCALL __rdxtmemDwEx$R5R4$R2R3R4R5R6R7", "XRET"}, {"_f", "LXI R1,DR2+0", "LXI R0,DR2+1", "XRET"}},
+        {{"$XCALL __wrxtmemDwEx$R5R4R1R0$R0R1R2R3R4R5R6R7", "XRET"}, {"_f", "STXI R1,DR2+0", "STXI R0,DR2+1", "XRET"}},
+        {{"$XCALL __rdxtmem_Cxxx$R5R4$R1R2R3R4R5R6R7", "XRET"}, {"_f", "LXI R0,DR2", "XRET"}},
+        {{"$XCALL __rdxtmem32$R5R4$R2R3R4R5R6R7", "XRET"}, {"_f", "DLXI DR0,DR2", "XRET"}},
+        {{"$XCALL __wrxtmem_Cxxx$R5R4R0$R0R1R2R3R4R5R6R7", "XRET"}, {"_f", "STXI R0,DR2", "XRET"}},
+        {{"$XCALL __wrxtmem32$R5R4R1R0$R0R1R2R3R4R5R6R7", "XRET"}, {"_f", "DSTXI DR0,DR2", "XRET"}},
+        {{"$XCALL __rdxtmemDw$R5R4$R2R3R4R5R6R7", "XRET"}, {"_f", "LXI R1,DR2+0", "LXI R0,DR2+1", "XRET"}},
+        {{"$XCALL __wrxtmemDw$R5R4R1R0$R0R1R2R3R4R5R6R7", "XRET"}, {"_f", "STXI R1,DR2+0", "STXI R0,DR2+1", "XRET"}},
+        {{"$XCALL __rdxtmemExOff$R5R4R6$R1R2R3R4R5R6R7", "XRET"}, {"_f", "LXI R0,DR2+R6", "XRET"}},
+        {{"$XCALL __wrxtmemExOff$R5R4R6R0$R1R2R3R4R5R6R7", "XRET"}, {"_f", "STXI R0,DR2+R6", "XRET"}},
+        {{"$XCALL __rdxtmem32ExOff$R5R4R6$R2R3R4R5R6R7", "XRET"}, {"_f", "DLXI DR0,DR2+R6", "XRET"}},
+        {{"$XCALL __wrxtmem32ExOff$R5R4R6R1R0$R0R1R2R3R4R5R6R7", "XRET"}, {"_f", "DSTXI DR0,DR2+R6", "XRET"}},
+        {{"$XCALL __rdxtmemDwExOff$R5R4R6$R2R3R4R5R6R7", "XRET"}, {"_f", "LXI R1,DR2+R6+0", "LXI R0,DR2+R6+1", "XRET"}},
+        {{"$XCALL __wrxtmemDwExOff$R5R4R6R1R0$R0R1R2R3R4R5R6R7", "XRET"},
+         {"_f", "STXI R1,DR2+R6+0", "STXI R0,DR2+R6+1", "XRET"}},
+        {{"$XCALL __sblxi$R5R4$R1R2R3R4R5R6", "XRET"}, {"_f", "BLXI R7L,DR2", "LWBS R0,R7L", "XRET"}},
+        {{"$XCALL __blxi$R5R4$R1R2R3R4R5R6", "XRET"}, {"_f", "BLXI R7L,DR2", "LI R7H, 0", "LW R0,R7", "XRET"}},
+        {{"$XCALL __bstxi$R5R4R7$R1R2R3R4R5R6R7", "XRET"}, {"_f", "BSTXI R7L,DR2", "XRET"}},
+        {{"$XCALL __sblxiOff$R5R4R6$R1R2R3R4R5R6", "XRET"}, {"_f", "BLXI R7L,DR2+R6", "LWBS R0,R7L", "XRET"}},
+        {{"$XCALL __blxiOff$R5R4R6$R1R2R3R4R5R6", "XRET"}, {"_f", "BLXI R7L,DR2+R6", "LI R7H, 0", "LW R0,R7", "XRET"}},
+        {{"$XCALL __bstxiOff$R5R4R6R7$R0R1R2R3R4R5R6R7", "XRET"}, {"_f", "BSTXI R7L,DR2+R6", "XRET"}},
+        {{"$XCALL __lxi24$R5R4$R2R3R4R5R6R7", "XRET"}, {"_f", "LXI24 DR0,DR2", "XRET"}},
+        {{"$XCALL __stxi24$R5R4R7R6$R0R1R2R3R4R5R6R7", "XRET"}, {"_f", "STXI24 DR3,DR2", "XRET"}},
+        {{"$XCALL __getFarPtr$R1$R2R3R4R5R6R7", "XRET"}, {"_f", "DLX DR0,DP0+R1", "XRET"}},
+        {{"$XCALL __setFarPtr$R1R7R6$R2R3R4R5R6R7", "XRET"}, {"_f", "DSTX DR3,DP0+R1", "XRET"}},
+        {{"$XCALL __getFarPtrC$R1$R2R3R4R5R6R7", "XRET"}, {"_f", "DLX DR0,DP1+R1", "XRET"}},
+        {{"$XCALL __dffl$R5R4$R1R2R3R4R5R6R7", "XRET"}, {"_f", "DFFL R0,DR2", "XRET"}},
+        {{"$XCALL __dffr$R5R4$R1R2R3R4R5R6R7", "XRET"}, {"_f", "DFFR R0,DR2", "XRET"}},
+        {{"$XCALL _FATALEx$R1R0$", "XRET"},
+         {"_f", "STW R0, CRTKYV$FATAL$Message+0", "STW R1, CRTKYV$FATAL$Message+1", "LCALL CRTKYV$FATAL$", "XRET"}},
+        {{"$XCALL __swap$R1R0$R2R3R4R5R6R7", "XRET"}, {"_f", "SWAP DR0", "XRET"}},
+        {{"$XCALL __bswap$R1R0$R2R3R4R5R6R7", "XRET"}, {"_f", "BSWAP DR0", "XRET"}},
+        {{"$XCALL __smul$R6R7$R2R3R4R5", "XRET"}, {"_f", "SMUL R6, R7", "DLR DR0, DR3", "XRET"}},
+        {{"$XCALL __umul32$R0R6$R2R3R4R5", "XRET"}, {"_f", "LI R1,0", "LI R7,0", "DMUL DR0,DR3", "XRET"}},
+        {{"PUSH R5", "LI R6,7", "POP R2", "$XCALL __rdshortFar$R6R2$R1R2R3R4R5R7", "XRET"},
+         {"_f", "LW R2,R5", "DLX DR7,DP0+R2", "LXI R0,DR7+7", "XRET"}},
+        {{"LI R6,5", "$XCALL __rdshortFar$R6R2$R1R2R3R4R5R7", "XRET"},
+         {"_f", "DLX DR7,DP0+R2", "LXI R0,DR7+5", "XRET"}},
+        {{"PUSH R5", "LI R6,7", "POP R2", "$XCALL __rdlongFar$R6R2$R2R3R4R5R7", "XRET"},
+         {"_f", "LW R2,R5", "DLX DR7,DP0+R2", "DLXI DR0,DR7+7", "XRET"}},
+        {{"LI R6,5", "$XCALL __rdlongFar$R6R2$R2R3R4R5R7", "XRET"}, {"_f", "DLX DR7,DP0+R2", "DLXI DR0,DR7+5", "XRET"}},
+        {{"PUSH R5", "LI R6,7", "POP R2", "$XCALL __rdlongBeFar$R6R2$R2R3R4R5R7", "XRET"},
+         {"_f", "LW R2,R5", "DLX DR7,DP0+R2", "DLXI DR0,DR7+7", "SWAP DR0", "XRET"}},
+        {{"LI R6,5", "$XCALL __rdlongBeFar$R6R2$R2R3R4R5R7", "XRET"},
+         {"_f", "DLX DR7,DP0+R2", "DLXI DR0,DR7+5", "SWAP DR0", "XRET"}},
+        {{"PUSH R5", "LI R6,7", "POP R2", "$XCALL __rdshortFarC$R6R2$R1R2R3R4R5R7", "XRET"},
+         {"_f", "LW R2,R5", "DLX DR7,DP1+R2", "LXI R0,DR7+7", "XRET"}},
+        {{"LI R6,5", "$XCALL __rdshortFarC$R6R2$R1R2R3R4R5R7", "XRET"},
+         {"_f", "DLX DR7,DP1+R2", "LXI R0,DR7+5", "XRET"}},
+        {{"PUSH R5", "LI R6,7", "POP R2", "$XCALL __rdlongFarC$R6R2$R2R3R4R5R7", "XRET"},
+         {"_f", "LW R2,R5", "DLX DR7,DP1+R2", "DLXI DR0,DR7+7", "XRET"}},
+        {{"LI R6,5", "$XCALL __rdlongFarC$R6R2$R2R3R4R5R7", "XRET"},
+         {"_f", "DLX DR7,DP1+R2", "DLXI DR0,DR7+5", "XRET"}},
+        {{"PUSH R5", "LI R6,7", "POP R2", "$XCALL __rdlongBeFarC$R6R2$R2R3R4R5R7", "XRET"},
+         {"_f", "LW R2,R5", "DLX DR7,DP1+R2", "DLXI DR0,DR7+7", "SWAP DR0", "XRET"}},
+        {{"LI R6,5", "$XCALL __rdlongBeFarC$R6R2$R2R3R4R5R7", "XRET"},
+         {"_f", "DLX DR7,DP1+R2", "DLXI DR0,DR7+5", "SWAP DR0", "XRET"}},
+        {{"$XCALL __rdshortFar$R6R2$R1R2R3R4R5R7", "XRET"}, {"_f", "DLX DR7,DP0+R2", "LXI R0,DR7+R6", "XRET"}},
+        {{"$XCALL __rdlongFar$R6R2$R2R3R4R5R7", "XRET"}, {"_f", "DLX DR7,DP0+R2", "DLXI DR0,DR7+R6", "XRET"}},
+        {{"$XCALL __rdshortFarC$R6R2$R1R2R3R4R5R7", "XRET"}, {"_f", "DLX DR7,DP1+R2", "LXI R0,DR7+R6", "XRET"}},
+        {{"$XCALL __rdlongFarC$R6R2$R2R3R4R5R7", "XRET"}, {"_f", "DLX DR7,DP1+R2", "DLXI DR0,DR7+R6", "XRET"}},
+    };
+    ExpectTable(8, cases, {.cxxx = true, .steps = {PassId::LatePatterns}}, "QORC220");
+}
+
+// The rules T4 to T6 hold: the general peephole of the load phase, the boolean result of a
+// compare, and the write phase's peephole (T4 again, then its own rules).
+TEST(PeepholeTables, T4AndT5OfThePatternMatch) {
+    const std::vector<TableCase> cases = {
+        {{"SXSP 0", "LI R0,1", "XRET"}, {"_f", "LI R0,1", "XRET"}},
+        {{"LW R2,R2", "LI R0,1", "XRET"}, {"_f", "LI R0,1", "XRET"}},
+        {{"SJMP L3", "L3", "LI R0,1", "XRET"}, {"_f", "LI R0,1", "XRET"}},
+        {{"LW R2,BP", "ADI R2,4", "LX R0,DP0+R2", "XRET"}, {"_f", "$LWBPADI R2,4", "LX R0,DP0+R2", "XRET"}},
+        {{"STXS R0,BP-2", "STXS R0,BP-2", "XRET"}, {"_f", "STXS R0,BP-2", "XRET"}},
+        {{"CMP R6,R7", "JNZ L4", "LI R7,1", "STXS R7,BP-2", "SJMP L5", "L4", "LI R7,0", "STXS R7,BP-2", "L5", "XRET"},
+         {"_f", "CMP R6,R7", "LI R7,1", "JZ LL1", "L4", "LI R7,0", "LL1", "STXS R7,BP-2", "L5", "XRET"}},
+        // The jump that skips the false branch goes elsewhere: the shared store would not reach it.
+        {{"CMP R6,R7", "JNZ L4", "LI R7,1", "STXS R7,BP-2", "SJMP L5", "L4", "LI R7,0", "STXS R7,BP-2", "LI R0,3", "L5",
+          "XRET"},
+         {}},
+    };
+    EXPECT_EQ(PeepholeTable(4).Rules().size() + PeepholeTable(5).Rules().size(), cases.size() - 1);
+    for (const TableCase& c : cases) {
+        const std::vector<std::string> input = CompilerText(c.before);
+        const PassRun run = RunSteps(input, {.steps = {PassId::PatternMatch}});
+        EXPECT_EQ(run.body, ExpectedBody(c.before, c.after)) << Joined(c.before);
+        // The assembler takes the BP-relative address forms only as the lowering writes them.
+        ExpectSound("T4T5", input, RunSteps(input, {.steps = {PassId::PatternMatch, PassId::LowerPseudo}}).output);
+    }
+}
+
+TEST(PeepholeTables, T6AfterThePasses) {
+    const std::vector<TableCase> cases = {
+        {{"SXSP 0", "XRET"}, {"_f", "XRET"}},
+        {{"LW R1,R2", "LW R2,R1", "STXS R2,BP-2", "XRET"}, {"_f", "LW R1,R2", "STXS R2,BP-2", "XRET"}},
+        {{"STXS R1,BP-2", "LXS R3,BP-2", "STXS R3,BP-3", "XRET"},
+         {"_f", "STXS R1,BP-2", "LW R3,R1", "STXS R3,BP-3", "XRET"}},
+    };
+    for (const TableCase& c : cases) {
+        const std::vector<std::string> input = CompilerText(c.before);
+        const PassRun run = RunSteps(input, {.steps = {PassId::LatePatterns}});
+        EXPECT_EQ(run.body, ExpectedBody(c.before, c.after)) << Joined(c.before);
+        ExpectSound("T6", input, run.output);
+    }
+}
+
+// After T8 the word-by-word moves of register pairs become 32-bit instructions.
+TEST(PeepholeTables, RegisterPairsFuseOnCxxxChips) {
+    const std::vector<TableCase> cases = {
+        {{"LI R0,-1", "LI R1,-1", "STXS R1,BP-2", "XRET"}, {"_f", "DLIS DR0,-1", "STXS R1,BP-2", "XRET"}},
+        {{"LI R1,-1", "LI R0,-2", "STXS R1,BP-2", "XRET"}, {"_f", "DLIS DR0,-2", "STXS R1,BP-2", "XRET"}},
+        {{"LI R0,5", "LI R1,0", "STXS R1,BP-2", "XRET"}, {"_f", "DLIS DR0,5", "STXS R1,BP-2", "XRET"}},
+        {{"LI R2,0", "LI R3,0", "STXS R2,BP-2", "STXS R3,BP-3", "XRET"},
+         {"_f", "DXOR DR1,DR1", "STXS R2,BP-2", "STXS R3,BP-3", "XRET"}},
+        {{"LI R4,-1", "LI R5,0", "STXS R4,BP-2", "STXS R5,BP-3", "XRET"},
+         {"_f", "DLI DR2,65535", "STXS R4,BP-2", "STXS R5,BP-3", "XRET"}},
+        {{"LI R0,0", "LI R1,300", "STXS R1,BP-2", "XRET"}, {"_f", "DLI DR0,19660800", "STXS R1,BP-2", "XRET"}},
+        // Two short loads are no longer than one DLIS.
+        {{"LI R0,1", "LI R1,2", "STXS R1,BP-2", "XRET"}, {}},
+        {{"CLRW R6", "LI R7,0", "STXS R7,BP-2", "XRET"}, {"_f", "DXOR DR3,DR3", "STXS R7,BP-2", "XRET"}},
+        {{"LW R0,R2", "LW R1,R3", "STXS R1,BP-2", "XRET"}, {"_f", "DLR DR0,DR1", "STXS R1,BP-2", "XRET"}},
+        {{"LW R1,R3", "LW R0,R2", "STXS R1,BP-2", "XRET"}, {"_f", "DLR DR0,DR1", "STXS R1,BP-2", "XRET"}},
+        {{"LX R0,DP0+R2+1", "LX R1,DP0+R2", "STXS R1,BP-2", "XRET"},
+         {"_f", "DLX DR0,DP0+R2", "SWAP DR0", "STXS R1,BP-2", "XRET"}},
+        // Stores of a pair word by word stay.
+        {{"STX R0,DP0+R2+1", "STX R1,DP0+R2", "XRET"}, {}},
+        {{"$XCALL __swap$R1R0$R2R3R4R5R6R7", "XRET"}, {"_f", "SWAP DR0", "XRET"}},
+    };
+    for (const TableCase& c : cases) {
+        const std::vector<std::string> input = CompilerText(c.before);
+        const PassRun run = RunSteps(input, {.cxxx = true, .steps = {PassId::LatePatterns}});
+        EXPECT_EQ(run.body, ExpectedBody(c.before, c.after)) << Joined(c.before);
+        ExpectSound("fusion", input, run.output, {.chip = "QORC220"});
+    }
+}
+
+} // namespace
+} // namespace qor::test
