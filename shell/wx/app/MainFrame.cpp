@@ -70,6 +70,8 @@ CMainFrame::~CMainFrame() {
   sourceBuild_.reset();
   projectCommands_.reset();
   projectServices_.reset();
+  model_.SetLibraryIndexLoader(nullptr);
+  libraryIndex_.reset();
   sources_.reset();
   documents_.reset();
   panes_.reset();
@@ -180,6 +182,7 @@ bool CMainFrame::Create() {
   AddBuildCommands();
   AddSourceViewCommands();
   AddFrameCommands();
+  AttachLibraryIndex();
   AttachDebugViews();
   AttachTargetTools();
   AttachDebugBar();
