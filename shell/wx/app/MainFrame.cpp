@@ -315,6 +315,8 @@ void CMainFrame::SetEditStyle(const std::string& name) {
   if (!editStyle_.Select(name, ConfigFolder(app_.Profile(), app_.Folders().root))) return;
   app_.Settings().editStyle = name;
   editStyle_.ApplyToViews(sources_->Documents());
+  // A style configuration sets every keyword list: the library names go back in.
+  if (libraryIndex_) libraryIndex_->UpdateApiKeywords();
 }
 
 void CMainFrame::RestoreWorkspace() {
