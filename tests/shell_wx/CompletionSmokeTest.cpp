@@ -104,11 +104,11 @@ protected:
     ManualClock clock_;
     QueuedTimerHost timers_{clock_};
     RecordingPages pages_;
-    RecordingDocumentFrame frame_;
+    testing::RecordingDocumentFrame frame_;
     ScriptedPrompt prompt_;
-    FaultySourceFiles files_;
-    ScriptedViewDialogs dialogs_;
-    RecordingSourceViewFrame viewFrame_;
+    testing::FaultySourceFiles files_;
+    testing::ScriptedViewDialogs dialogs_;
+    testing::RecordingSourceViewFrame viewFrame_;
     ::qor::test::FrameViewWindows windows_;
     std::unique_ptr<CQorMultiDocTemplate> documents_;
     std::unique_ptr<SourceViewContext> context_;
