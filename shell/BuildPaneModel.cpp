@@ -72,7 +72,11 @@ void BuildPaneModel::OpenSelectedBuildLine() {
 }
 
 void BuildPaneModel::FunctionChosen(const std::string& name) {
-    LocateDocEntry(FindDocEntry(debug_.FunctionList(), name));
+    LocateDocEntry(FindDocEntry(name));
+}
+
+int BuildPaneModel::FindDocEntry(const std::string& name) {
+    return qor::FindDocEntry(debug_.FunctionList(), name);
 }
 
 // The selection ends where the editor says the line's text ends, so a file with LF line ends

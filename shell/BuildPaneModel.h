@@ -11,6 +11,7 @@
 #include "debug/info/CBuild.h"
 #include "debug/info/DebugInfoViewsIf.h"
 #include "shell/BuildPaneHost.h"
+#include "tools/docs/DocPageGenerator.h"
 
 #include <functional>
 #include <memory>
@@ -40,7 +41,7 @@ inline constexpr int FindListControlId = 1466;
 inline constexpr int WatchFormatHex = 3;
 inline constexpr int WatchFormatDecimal = 2;
 
-class BuildPaneModel : public BuildDriverPaneIf, public DebugInfoViewsIf {
+class BuildPaneModel : public BuildDriverPaneIf, public DebugInfoViewsIf, public DocLocatorIf {
 public:
     BuildPaneModel(BuildPaneHostIf& host, PromptIf& prompt, LineDatabase& lines);
     ~BuildPaneModel() override;
@@ -94,7 +95,10 @@ public:
     void FunctionChosen(const std::string& name);
     // Opens the function's source and selects its first line (without the line end); false for
     // a negative index or a function whose source cannot be opened.
-    bool LocateDocEntry(int index);
+    bool LocateDocEntry(int index) override;
+    // The function of that name in the function list (-1 for none): the documentation pages'
+    // links to a function's source.
+    int FindDocEntry(const std::string& name) override;
     // The same for one function of the list.
     bool LocateFunction(const FunctionListEntry& entry);
 

@@ -30,10 +30,14 @@ bool CompletionListFor(const LibraryIndex& index, std::string_view prefix, TipSo
     uint32_t flags = LibraryLookup::KindFunction | LibraryLookup::AnyPosition;
     if (assembler)
         flags |= LibraryLookup::FunctionsOnly;
-    matches.Clear();
-    index.FindMatches(matches, prefix, CompletionListLength, flags);
-    if (matches.Count() == 0)
+    // The widening search may overshoot its maximum by a step; the list shows the first items.
+    LibraryMatchList found;
+    index.FindMatches(found, prefix, CompletionListLength, flags);
+    if (found.Count() == 0)
         return false;
+    matches.Clear();
+    for (size_t i = 0; i < found.Count() && i < CompletionListLength; ++i)
+        matches.Add(found[i]);
     text.clear();
     matches.Format(text,
                    assembler ? LibraryLookup::WithArguments | LibraryLookup::ShowPrefixes

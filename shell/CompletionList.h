@@ -19,7 +19,8 @@ inline constexpr size_t CompletionListLength = 20;
 std::string CompletionWord(std::string_view line, int caretColumn);
 
 // The entries whose names hold the prefix anywhere (in assembler sources only those with an
-// assembler argument text), as the list's items separated by '\n'; false when there is none.
+// assembler argument text), at most CompletionListLength of them, as the list's items separated
+// by '\n'; false when there is none.
 bool CompletionListFor(const LibraryIndex& index, std::string_view prefix, TipSourceKind source,
                        LibraryMatchList& matches, std::string& text);
 

@@ -27,6 +27,8 @@
 
 namespace qor {
 
+class LibraryIndex;
+
 class MainFrameBuildService : public BuildServiceIf {
 public:
     // programFolder: where kyvbind and the outside C tools lie; installIncludeFolder: the installation's include
@@ -69,6 +71,11 @@ public:
     void ShowBuildReport() override;
     // Find in Files over the open project (MainFrameFindInFiles.cpp).
     void FindInFiles() override;
+    // The same for a text and options given (the source view's Find entries).
+    void FindInFiles(const ProjectSearchRequest& request);
+    // "Locate ... in Header": the header files of the word's library searched for it; a single
+    // hit opens at once.
+    void ShowHeaderFilesIndex(const std::string& word, const LibraryIndex& index);
     void GoToNextListEntry(bool previous) override;
     ListingLookup LinkedListingLineOf(const std::string& file, int line, int& listingLine) override;
     std::string SourceNearLinkedListingLine(int listingLine, int& sourceLine) override;

@@ -23,6 +23,7 @@ CQorView::CQorView(CQorDoc& document, IEditorControl& editor, SourceFilesIf& fil
 }
 
 CQorView::~CQorView() {
+    StopCompletionTimer();
     context_.Forget(*this);
 }
 
@@ -49,6 +50,7 @@ bool CQorView::OnInitialUpdate() {
         PlaceSourceMarks();
     Document().SetModifiedFlag(false);
     PlaceTags();
+    UpdateApiKeywords();
     Editor().SetModEventMask(QorViewModEventMask);
     return true;
 }

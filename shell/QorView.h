@@ -6,10 +6,13 @@
 // The window side passes on what the editor control does not report itself: focus, the Ctrl
 // key and left clicks (which it drops when AcceptsLeftButton says so).
 #pragma once
+#include "shell/CallTipText.h"
 #include "shell/PopupMenuModel.h"
 #include "shell/ScintillaView.h"
 #include "shell/SourceViewContext.h"
+#include "tools/docs/LibraryIndex.h"
 
+#include <optional>
 #include <set>
 
 namespace qor {
@@ -21,6 +24,9 @@ inline constexpr int QorViewModEventMask =
 inline constexpr int AutoIndentLineLimit = 999;
 // Clicks up to this x are the margins'.
 inline constexpr int MarginsRightEdge = 28;
+// The view's timer that opens the completion list once typing pauses.
+inline constexpr uint32_t CompletionTimerId = 123;
+inline constexpr uint32_t CompletionDelayMs = 1500;
 
 class CQorView : public CScintillamfcView {
 public:
@@ -63,12 +69,39 @@ public:
     // The expression the memory view and watch entries act on.
     const std::string& WatchExpression() const { return watchExpression_; }
 
+    // Completion lists and call tips (QorViewCompletion.cpp), in C and assembler sources.
+    // The word before the caret (two or more identifier characters, not digits only) opens the
+    // list; false when there is no such word.
+    bool StartCompletion();
+    // The library functions holding the prefix; false (and no list) when there is none.
+    bool ShowCompletionList(const std::string& prefix);
+    // The tip of the function whose argument list the caret is in.
+    void ShowCallTip();
+    // The tip of the call-tip word, shown at `position` (none: the last anchor) less the word.
+    void ShowCallTipFor(int position, bool exactOnly);
+    void HighlightCallTipArgument();
+    // A C source marks the library names as hot spots (keyword list 6, style 28) while
+    // "Highlight API" is on; other documents are left alone.
+    void UpdateApiKeywords();
+    // What the last tip links to, in link order ("@name" a documentation page).
+    const std::vector<std::string>& CallTipLinks() const { return callTipLinks_; }
+    int CallTipNesting() const { return callTipNesting_; }
+
 protected:
     void OnModified(const EditorNotification& notification) override;
     void OnUpdateUI(const EditorNotification& notification) override;
     bool OnMarginClick(int margin, int modifiers, int position) override;
+    void OnCharAdded(int character) override;
+    void OnHotspotClick(const EditorNotification& notification) override;
+    void OnAutoCCompleted(const EditorNotification& notification) override;
+    void OnAutoCCharDeleted(const EditorNotification& notification) override;
+    void OnCallTipClick(const EditorNotification& notification) override;
 
 private:
+    // C or assembler source; none for other documents.
+    std::optional<TipSourceKind> TipSource() const;
+    bool Switch(int32_t ProfileSettings::*setting) const;
+    void StopCompletionTimer();
     bool SessionRunning() const;
     void PlaceListingBreakpoints();
     void PlaceSourceMarks();
@@ -90,6 +123,17 @@ private:
     int contextLine_ = -1;
     std::string includeName_;
     std::string watchExpression_;
+    // The call tip shown last: its links, the word and where the word starts (column) and ends
+    // (the anchor, a position), the text, and how deep the caret is in nested parentheses.
+    std::vector<std::string> callTipLinks_;
+    std::string callTipWord_;
+    int callTipAnchor_ = 0;
+    int callTipWordStart_ = 0;
+    int callTipNesting_ = 0;
+    std::string callTipText_;
+    // The completion list shown last; only compared, never followed (the index may have been
+    // reloaded since).
+    LibraryMatchList lastCompletion_;
 };
 
 // The view of a document when it is a source view.

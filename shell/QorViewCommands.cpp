@@ -50,6 +50,20 @@ void CQorView::AddSourceCommands() {
     t.On(SourceViewCommand::NewMemoryView, [this, frame](CommandId) { frame->OpenMemoryView(true, watchExpression_); });
     t.On(SourceMenuId::AddToWatch, [this, frame](CommandId) { frame->AddToWatch(watchExpression_); });
     t.On(SourceMenuId::OpenIncludeFile, [this](CommandId) { OpenIncludeFile(); });
+    t.On(SourceMenuId::OpenInfo, [this, frame](CommandId) { frame->ShowDocumentation(contextWord_); });
+    t.On(SourceMenuId::LocateInHeader, [this, frame](CommandId) { frame->LocateInHeader(contextWord_); });
+    t.On(SourceMenuId::GoToDefinition, [this, frame](CommandId) { frame->GoToDefinition(contextWord_); });
+    // Match case and whole word always; the files differ.
+    struct FindEntry {
+        int id;
+        bool projectFiles, includeFolders, skipIgnored;
+    };
+    for (FindEntry entry : {FindEntry{SourceMenuId::FindInAllProjectFiles, true, false, false},
+                            FindEntry{SourceMenuId::FindInActiveProjectFiles, true, false, true},
+                            FindEntry{SourceMenuId::FindInSystemIncludes, false, true, true}})
+        t.On(CommandId(entry.id), [this, frame, entry](CommandId) {
+            frame->FindInFiles(contextWord_, {true, true, entry.projectFiles, entry.includeFolders, entry.skipIgnored});
+        });
 }
 
 std::vector<PopupItem> CQorView::ContextMenuAt(int x, int y) {

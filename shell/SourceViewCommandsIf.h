@@ -1,6 +1,7 @@
 // What a source view's own commands and its context menu ask of the frame: the state the menu's
 // entries depend on, the memory views and the watch list, and the files an include names.
 #pragma once
+#include "build/ProjectFileSearch.h"
 #include "shell/SourceContextMenu.h"
 
 #include <optional>
@@ -26,6 +27,14 @@ public:
     virtual std::vector<std::string> IncludeFolders() const = 0;
     // Opens the file in an editor through the application; false when it cannot.
     virtual bool OpenFile(const std::string& path) = 0;
+    // The build pane's Info tab shows the documentation page of the library name and comes
+    // forward.
+    virtual void ShowDocumentation(const std::string& name) = 0;
+    // The build pane's look-ups for a word: the header files its library documents searched for
+    // it, the definition the debug information knows, and Find in Files with the options.
+    virtual void LocateInHeader(const std::string& word) = 0;
+    virtual void GoToDefinition(const std::string& word) = 0;
+    virtual void FindInFiles(const std::string& word, const ProjectSearchOptions& options) = 0;
 };
 
 } // namespace qor

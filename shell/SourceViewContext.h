@@ -16,7 +16,10 @@ class CQorDoc;
 class CQorMultiDocTemplate;
 class CQorView;
 class DocumentTag;
+class LibraryIndex;
 class SourceViewCommandsIf;
+class TimerHostIf;
+struct ProfileSettings;
 
 // A build message recorded for a file; `line` is 1-based, 0 for a message without a line.
 struct BuildMessageMark {
@@ -58,6 +61,12 @@ struct SourceViewContext {
     DocumentTag* tagB;
     // The frame's side of the views' commands and context menu; null leaves them unhandled.
     SourceViewCommandsIf* commands = nullptr;
+    // The library names behind completion lists, call tips and the highlighted names, the
+    // switches "autocomplete", "autocalltip" and "apihighlight", and the timer of the delayed
+    // completion list; without them the views offer none of these.
+    const LibraryIndex* libraryIndex = nullptr;
+    const ProfileSettings* settings = nullptr;
+    TimerHostIf* timers = nullptr;
 
     CQorView* lastSourceView = nullptr;
     // Set while Ctrl is down in a view: switching documents then does not reorder them.

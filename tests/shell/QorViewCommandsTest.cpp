@@ -31,6 +31,14 @@ public:
         calls.push_back("open " + path);
         return true;
     }
+    void ShowDocumentation(const std::string& name) override { calls.push_back("info " + name); }
+    void LocateInHeader(const std::string& word) override { calls.push_back("header " + word); }
+    void GoToDefinition(const std::string& word) override { calls.push_back("definition " + word); }
+    void FindInFiles(const std::string& word, const ProjectSearchOptions& o) override {
+        calls.push_back("find " + word + " " + std::to_string(o.matchCase) + std::to_string(o.wholeWord) +
+                        std::to_string(o.projectFiles) + std::to_string(o.includeFolders) +
+                        std::to_string(o.skipIgnored));
+    }
 };
 
 class SourceViewCommands : public testing::SourceViewWorld {

@@ -58,6 +58,7 @@ void CMainFrame::AddFrameCommands() {
     parts.setEditStyle = [this](const std::string& name) { SetEditStyle(name); };
     parts.editStyles = [this] { RunStyleEditor(); };
     parts.runNavigator = [this](bool fromLast) { RunDocumentNavigator(fromLast); };
+    parts.apiHighlightChanged = [this] { libraryIndex_->UpdateApiKeywords(); };
     parts.debugViews = &debugBar_->Service();
     parts.openDocumentation = [this](CommandId id) { documentationMenu_.OpenDocumentationItem(id, LaunchDetached); };
     parts.startTool = [this](CommandId id) { toolsMenu_.OpenToolsItem(id, LaunchDetached); };

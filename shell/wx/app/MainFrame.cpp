@@ -70,6 +70,8 @@ CMainFrame::~CMainFrame() {
   sourceBuild_.reset();
   projectCommands_.reset();
   projectServices_.reset();
+  model_.SetLibraryIndexLoader(nullptr);
+  libraryIndex_.reset();
   sources_.reset();
   documents_.reset();
   panes_.reset();
@@ -180,6 +182,7 @@ bool CMainFrame::Create() {
   AddBuildCommands();
   AddSourceViewCommands();
   AddFrameCommands();
+  AttachLibraryIndex();
   AttachDebugViews();
   AttachTargetTools();
   AttachDebugBar();
@@ -313,6 +316,8 @@ void CMainFrame::SetEditStyle(const std::string& name) {
   if (!editStyle_.Select(name, ConfigFolder(app_.Profile(), app_.Folders().root))) return;
   app_.Settings().editStyle = name;
   editStyle_.ApplyToViews(sources_->Documents());
+  // A style configuration sets every keyword list: the library names go back in.
+  if (libraryIndex_) libraryIndex_->UpdateApiKeywords();
 }
 
 void CMainFrame::RestoreWorkspace() {

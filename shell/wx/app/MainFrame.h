@@ -26,6 +26,7 @@
 #include "shell/DocumentationToolsServiceIf.h"
 #include "shell/FolderMenu.h"
 #include "shell/FrameAssemblerProject.h"
+#include "shell/FrameLibraryIndex.h"
 #include "shell/MainFrameServices.h"
 #include "shell/ProjectCommands.h"
 #include "shell/RecentProjectMenu.h"
@@ -82,6 +83,11 @@ public:
   void AddToWatch(const std::string& expression) override;
   std::vector<std::string> IncludeFolders() const override;
   bool OpenFile(const std::string& path) override;
+  // The library index's side of the views (MainFrameLibraryIndex.cpp).
+  void ShowDocumentation(const std::string& name) override;
+  void LocateInHeader(const std::string& word) override;
+  void GoToDefinition(const std::string& word) override;
+  void FindInFiles(const std::string& word, const ProjectSearchOptions& options) override;
 
   FrameProjectIf& Project() { return project_; }
   // The open source documents as the build and the debugger see them.
@@ -144,6 +150,8 @@ private:
   // (MainFrameDebugViews.cpp).
   void AttachDebugViews();
   void AttachTargetTools();
+  // The editors' library index, its pages on the Info tab and the views' completion parts.
+  void AttachLibraryIndex();
   // The programmer dialog, device-list export and board detection (MainFrameProgrammer.cpp).
   DeviceProgrammingServiceIf* DeviceProgramming();
   // The Wyx debug bar and the output pane of assembler projects in their panes
@@ -219,6 +227,7 @@ private:
   DebugBarAdapter debugBarState_;
   std::unique_ptr<CStep> listing_;
   std::unique_ptr<FrameAssemblerProject> assemblerProject_;
+  std::unique_ptr<FrameLibraryIndex> libraryIndex_;
   std::unique_ptr<WxCommandBridge> bridge_;
   StatusProgressWindow* progressWindow_ = nullptr;
   FrameMenuId menuId_ = FrameMenuId::NoDocument;
