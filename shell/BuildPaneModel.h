@@ -97,6 +97,9 @@ public:
     bool LocateDocEntry(int index);
     // The same for one function of the list.
     bool LocateFunction(const FunctionListEntry& entry);
+    // A click on a trace row: the statement's source (an absolute path) opens and its zero-based
+    // line is selected whole; false when the file does not open.
+    bool OpenTraceSourceLine(const std::string& path, int32_t line);
 
     CBuild& Debug() { return debug_; }
     FileLineMessages& Messages() { return messages_; }
