@@ -237,9 +237,10 @@ TEST(BuildDriver, TheLinkTakesTheQspiSramSetUpOfTheConfigurationsBoard) {
     boards.board.spiSramMhz = 50;
     boards.board.spiSramCsHigh = 12;
     const auto sramWords = [&rig]() {
+        // The SRAM word and its routine end the configuration data.
         for (const std::string& argument : rig.commands.back().argv)
-            if (argument.rfind("-w@__crtKyv_ConfigDataV462:", 0) == 0)
-                return argument.substr(argument.size() - 30);
+            if (const size_t routine = argument.find(",@_crtKyv_QsrInit_"); routine != std::string::npos)
+                return argument.substr(routine - 4);
         return std::string("none");
     };
 
