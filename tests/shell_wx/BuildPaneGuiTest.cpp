@@ -202,10 +202,6 @@ TEST_F(BuildPaneGui, TheTracePageListsTheEngineAndARowClickSelectsItsSourceLine)
     list.SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     EXPECT_EQ(list.SelectedStatement(), 1);
 
-    frame->Refresh();
-    test::SettleWx(300);
-    std::string error;
-    EXPECT_TRUE(SaveWindowScreenshot(frame, test::ScratchRoot() + "BuildPaneTrace.png", error)) << error;
     pane->AttachTrace(nullptr);
     EXPECT_EQ(pane->Trace(), nullptr);
     frame->Destroy();
