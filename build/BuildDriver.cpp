@@ -70,9 +70,13 @@ struct BuildDriver::Run {
     int64_t newTotal = 0;
 };
 
-std::vector<std::string> BuildDriver::BoardDefinitions() const {
+const std::string& BuildDriver::BoardText() const {
     const ProjectConfiguration& values = host_.Configuration().Values();
-    const std::string& name = values.BoardName.empty() ? values.BoardLegacyName : values.BoardName;
+    return values.BoardName.empty() ? values.BoardLegacyName : values.BoardName;
+}
+
+std::vector<std::string> BuildDriver::BoardDefinitions() const {
+    const std::string& name = BoardText();
     if (!parts_.boards || name.empty())
         return {};
     const std::optional<BoardMatch> board = parts_.boards->FindBoard(name);
@@ -172,6 +176,11 @@ void BuildDriver::SetUpEnvironment() {
     environment.projectFolder = configuration.ProjectFolder();
     environment.outputFolder = configuration.OutputFolder();
     environment.includePaths = configuration.IncludeFolders();
+    // The project's key, as the project load reads it (a text that does not parse leaves no key
+    // half read); the regions belong to one absolute assembly and start empty.
+    if (!environment.aesKey.Parse(configuration.Values().AesKeyText))
+        environment.aesKey.Parse("");
+    environment.aesRegions.Clear();
 }
 
 void BuildDriver::WriteHeader(const Run& run) {
@@ -423,7 +432,11 @@ void BuildDriver::LinkAndCheck(Run& run) {
     LinkStepTarget target;
     target.profile = run.target.profile;
     target.programFolder = parts_.programFolder;
-    target.board = parts_.board;
+    // A board definition saved since the last build counts: it is looked up again.
+    std::optional<BoardQspiSettings> board;
+    if (parts_.boardQspi && !BoardText().empty())
+        board = parts_.boardQspi->FindBoardQspi(BoardText());
+    target.board = board ? &*board : nullptr;
     target.qspiCatalog = parts_.qspiCatalog;
     const FirmwareCheckReport report{FirmwareCheckMode::BuildLog, &host_.Prompt(), &log};
     if (!CheckFirmwareImage(EmbeddedImagePath(), report, run.chip, target.embeddedImage)) {

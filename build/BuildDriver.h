@@ -32,7 +32,9 @@ struct BuildDriverParts {
     // Where the outside C tools icppw and iccomkyv lie, ending with '/'; empty: programFolder.
     // Used by the driver's own C compile step when `compile` is null.
     std::string cToolFolder;
-    const BoardQspiSettings* board = nullptr;
+    // Where the link finds the QSPI entries of the configuration's board, looked up again for
+    // each build; null: no board entries (the link warns where it needs them).
+    const BoardQspiListIf* boardQspi = nullptr;
     QspiCatalogIf* qspiCatalog = nullptr;
     // Where the configuration's board is found; its user defines follow the user's own. Null:
     // no board definitions.
@@ -60,11 +62,18 @@ public:
     void BuildSingleFile(const std::string& path);
     // The board list the next builds find the configuration's board in.
     void SetBoardList(const BoardListIf* boards) { parts_.boards = boards; }
+    // The board entries and the flash-device catalogue the next links read.
+    void SetQspiSources(const BoardQspiListIf* boardQspi, QspiCatalogIf* catalog) {
+        parts_.boardQspi = boardQspi;
+        parts_.qspiCatalog = catalog;
+    }
 
 private:
     // The user defines of the configuration's board, found again for each build since a saved
     // board definition changes them; empty without a board.
     std::vector<std::string> BoardDefinitions() const;
+    // The configuration's board text: its name, or else its legacy name.
+    const std::string& BoardText() const;
     struct Run;
 
     bool Prepare(Run& run);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qor {
@@ -21,6 +22,16 @@ struct BoardQspiSettings {
     int spiSramQuad = 0;       // 1: the SRAM is wired for quad transfers
     int spiSramMhz = 0;        // the SRAM's highest clock
     int spiSramCsHigh = 0;     // the SRAM's chip-select high time, nanoseconds
+};
+
+// Where the build finds the QSPI entries of the configuration's board. The board definitions
+// are read by device programming, which hands the build this view of its list.
+class BoardQspiListIf {
+public:
+    virtual ~BoardQspiListIf() = default;
+    // The entries of the first board whose name, or else whose legacy name, equals the text
+    // ignoring case; none for an unknown board.
+    virtual std::optional<BoardQspiSettings> FindBoardQspi(const std::string& boardText) const = 0;
 };
 
 // A QSPI NOR device as the catalogue describes it. Only device programming reads its fields;

@@ -61,6 +61,30 @@ StandaloneMemoryUse MemoryUseOf(const CAsm16& assembler, std::optional<uint32_t>
     return use;
 }
 
+StandaloneProgramLayout LayoutOf(const CAsm16& assembler, const ProgramSymbolDirectory& directory,
+                                 const StandaloneResult& result) {
+    StandaloneProgramLayout layout;
+    layout.listingPath = result.listingPath;
+    layout.imagePath = result.outputPath;
+    layout.xdataPage = result.xdataPage;
+    for (int32_t index = 0; index < directory.GetModuleCount(); ++index) {
+        const ProgramModule* module = directory.ModuleAt(index).Module();
+        if (module && module->wyx)
+            layout.wyxPrograms.push_back({module->wyxProgramName, module->wyxImageAddress, module->wyxImageSize});
+    }
+    if (layout.wyxPrograms.empty()) {
+        const StandaloneMemoryUse& use = result.memoryUse;
+        layout.codeStart = use.codeStart;
+        layout.codeSize = use.codeSize;
+        layout.idataStart = use.idataStart;
+        layout.idataSize = use.idataSize;
+        layout.xdataStart = use.xdataStart;
+        layout.xdataSize = use.xdataSize;
+    }
+    layout.target = assembler.Target();
+    return layout;
+}
+
 std::string ImageBytes(const CAsm16& assembler, const BuildEnvironment& environment) {
     const std::vector<uint32_t>& cells = assembler.CodeImage();
     const size_t size = std::min<size_t>(size_t(std::max(assembler.FinalCodeSize(), 0)), cells.size());
@@ -93,9 +117,8 @@ StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbol
                                     SequentialReadCache& readCache, const StandaloneRequest& request,
                                     const StandaloneBrowse* browse) {
     StandaloneResult result;
-    const std::string base = PathWithoutExtension(request.sourcePath);
+    std::string base = PathWithoutExtension(request.sourcePath);
     result.browsePath = base + ".dap";
-    result.listingPath = base + (UpperExtension(request.sourcePath) == "SRC" ? ".lst" : ".lis");
 
     std::vector<std::string> lines;
     lines.reserve(request.lines.size());
@@ -119,6 +142,19 @@ StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbol
     for (size_t i = 0; i < diagnostics.Count(); ++i)
         result.messages.push_back(diagnostics[i]);
 
+    // A name the source gives its outputs keeps the case it is written in; it names files
+    // beside the source and nowhere else.
+    const std::string& named = assembler->OutputName();
+    if (!named.empty()) {
+        if (named.find_first_of("/\\") != std::string::npos || named == "." || named == "..") {
+            result.messages.push_back("!E " + request.sourcePath + "(1) $NAME " + named +
+                                      ": the output name must be a file name without folder");
+            ++result.errors;
+            return result;
+        }
+        base = PathDirectory(request.sourcePath) + named;
+    }
+    result.listingPath = base + (UpperExtension(request.sourcePath) == "SRC" ? ".lst" : ".lis");
     const std::string outputPath = base + (result.relocatable ? ".o" : ".bin");
     auto fail = [&](const std::string& path, const std::string& text) {
         result.messages.push_back("!E " + path + "(1) " + text);
@@ -166,6 +202,8 @@ StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbol
     }
     result.succeeded = result.errors == 0;
     result.startTarget = result.succeeded && request.start;
+    if (result.succeeded && !result.relocatable)
+        result.layout = LayoutOf(*assembler, directory, result);
     return result;
 }
 

@@ -1,12 +1,14 @@
 // The assembly of a program straight from the editor when no project is open: the document's
 // lines (trailing blanks cut, "\tEND" added) are assembled for the frame's target, the listing
-// goes beside the source (".lst" for a ".src" program, ".lis" otherwise), and the program
+// goes beside the source (".lst" for a ".src" program, ".lis" otherwise, both under the name
+// the source gives with $NAME, when it gives one), and the program
 // itself as ".o" when it is relocatable or as ".bin" (16-bit little-endian words, encrypted over
 // the regions the source declared) when it is absolute. The browse information (".dap") is
 // written the first time and the Wyx programs' signatures are checked.
 #pragma once
 #include "asm/AssembleFile.h"
 #include "build/BuildReport.h"
+#include "common/TargetProfile.h"
 #include "project/BrowseInfoSession.h"
 
 #include <optional>
@@ -40,6 +42,27 @@ struct StandaloneBrowse {
     const BrowseInfoServices& services;
 };
 
+// What a stand-alone build hands the debugger: the program a session loads and the layout it
+// debugs. A program that includes Wyx programs is described by them; otherwise by the Kyv
+// program's segments.
+struct StandaloneProgramLayout {
+    struct WyxProgram {
+        std::string name;
+        int32_t imageAddress = -1; // where the Kyv program holds its image; -1: not placed
+        int32_t imageSize = 0;     // in words
+    };
+    std::string listingPath;
+    std::string imagePath; // the ".bin" the session loads
+    std::vector<WyxProgram> wyxPrograms;
+    // The Kyv program (no Wyx programs): code, IDATA and XDATA as first origin and size.
+    uint32_t codeStart = 0, codeSize = 0;
+    uint32_t idataStart = 0, idataSize = 0;
+    uint32_t xdataStart = 0, xdataSize = 0;
+    TargetProfile target;
+    // The value of the program's "XDATAPAGE" symbol, the page of its XDATA.
+    std::optional<uint32_t> xdataPage;
+};
+
 struct StandaloneResult {
     int32_t errors = 0;
     int32_t warnings = 0;
@@ -57,6 +80,8 @@ struct StandaloneResult {
     std::optional<uint32_t> xdataPage;
     // What the Build Report shows of the program.
     StandaloneMemoryUse memoryUse;
+    // For the debugger: set when an absolute program was built without errors and written.
+    std::optional<StandaloneProgramLayout> layout;
 };
 
 StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbolDirectory& directory,

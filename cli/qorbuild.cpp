@@ -17,7 +17,9 @@
 #include "platform/InstallFolders.h"
 #include "platform/MonotonicClock.h"
 #include "platform/NoDocuments.h"
+#include "programmer/FlashDriverSet.h"
 #include "programmer/ProgrammerBoardList.h"
+#include "programmer/ProgrammerQspiCatalog.h"
 #include "project/HeadlessProjectServices.h"
 #include "project/ProjectLoader.h"
 
@@ -230,6 +232,12 @@ int main(int argc, char** argv) {
     PostLinkStep postLink;
     parts.postLink = &postLink;
     parts.boards = &boards;
+    // The board's QSPI entries and the installation's flash-device descriptions give the QSPI
+    // controller words of the link.
+    FlashDriverSet flashDrivers;
+    ProgrammerQspiCatalog qspiCatalog(flashDrivers, folders.drivers);
+    parts.boardQspi = &boards;
+    parts.qspiCatalog = &qspiCatalog;
     BuildDriver driver(host, parts);
     bool succeeded = false;
     if (!compileFile.empty()) {

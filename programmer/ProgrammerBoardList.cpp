@@ -42,6 +42,13 @@ std::optional<BoardMatch> ProgrammerBoardList::FindBoard(const std::string& boar
     return ToBoardMatch(*board);
 }
 
+std::optional<BoardQspiSettings> ProgrammerBoardList::FindBoardQspi(const std::string& boardText) const {
+    const BoardDefinition* board = list_.FindBoard(boardText);
+    if (!board)
+        return std::nullopt;
+    return board->QspiSettings();
+}
+
 std::vector<BoardMatch> ProgrammerBoardList::Boards() const {
     std::vector<BoardMatch> boards;
     for (const auto& board : list_.Boards())

@@ -18,7 +18,7 @@ std::vector<std::string> ProjectBoardFiles(const ProjectModel& model);
 // A board as the project model holds it.
 BoardMatch ToBoardMatch(const BoardDefinition& board);
 
-class ProgrammerBoardList : public BoardListIf {
+class ProgrammerBoardList : public BoardListIf, public BoardQspiListIf {
 public:
     // The installation's configuration folder; empty: none is scanned.
     void SetConfigFolder(std::string folder) { configFolder_ = std::move(folder); }
@@ -31,6 +31,7 @@ public:
     std::optional<BoardMatch> FindBoard(const std::string& boardText) const override;
     std::vector<BoardMatch> Boards() const override;
     std::string RebuildErrors() const override { return errors_; }
+    std::optional<BoardQspiSettings> FindBoardQspi(const std::string& boardText) const override;
 
     BoardList& List() { return list_; }
     const BoardList& List() const { return list_; }

@@ -5,6 +5,7 @@
 
 #include "common/Paths.h"
 #include "shell/EditorControl.h"
+#include "shell/TraceSourceLine.h"
 
 namespace qor {
 
@@ -97,6 +98,14 @@ bool BuildPaneModel::LocateFunction(const FunctionListEntry& entry) {
     const int line = entry.firstLine > 0 ? entry.firstLine - 1 : 0;
     host_.ShowLocatedLine(line);
     editor->SetSelection(editor->PositionFromLine(line), editor->LineEndPosition(line));
+    return true;
+}
+
+bool BuildPaneModel::OpenTraceSourceLine(const std::string& path, int32_t line) {
+    if (!host_.OpenDocumentFile(path))
+        return false;
+    if (IEditorControl* editor = host_.ActiveEditor())
+        SelectWholeSourceLine(*editor, line);
     return true;
 }
 

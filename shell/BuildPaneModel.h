@@ -101,6 +101,9 @@ public:
     int FindDocEntry(const std::string& name) override;
     // The same for one function of the list.
     bool LocateFunction(const FunctionListEntry& entry);
+    // A click on a trace row: the statement's source (an absolute path) opens and its zero-based
+    // line is selected whole; false when the file does not open.
+    bool OpenTraceSourceLine(const std::string& path, int32_t line);
 
     CBuild& Debug() { return debug_; }
     FileLineMessages& Messages() { return messages_; }

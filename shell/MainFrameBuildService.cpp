@@ -20,6 +20,13 @@ void MainFrameBuildService::SetBoardList(const BoardListIf* boards) {
         driver_->SetBoardList(boards);
 }
 
+void MainFrameBuildService::SetQspiSources(const BoardQspiListIf* boards, std::string driverFolder) {
+    boardQspi_ = boards;
+    qspiCatalog_ = std::make_unique<ProgrammerQspiCatalog>(linkDrivers_, std::move(driverFolder));
+    if (driver_)
+        driver_->SetQspiSources(boardQspi_, qspiCatalog_.get());
+}
+
 void MainFrameBuildService::Attach(DocumentsIf& documents, std::function<void(bool running)> sessionChanged,
                                    BuildPaneModel* pane, BuildListOwnerIf* listOwner) {
     BuildHostServices services{prompt_, clock_, documents, environment_};
@@ -44,6 +51,8 @@ void MainFrameBuildService::Attach(DocumentsIf& documents, std::function<void(bo
     parts.postLink = postLink_.get();
     parts.pane = pane;
     parts.boards = boards_;
+    parts.boardQspi = boardQspi_;
+    parts.qspiCatalog = qspiCatalog_.get();
     driver_ = std::make_unique<BuildDriver>(*host_, parts);
     commands_ = std::make_unique<BuildCommandHandlers>(*host_, *driver_, *upToDate_, session_);
     commands_->sessionChanged = std::move(sessionChanged);

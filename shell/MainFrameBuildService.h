@@ -15,6 +15,8 @@
 #include "optimiser/CProjectOptim.h"
 #include "platform/MonotonicClock.h"
 #include "platform/Prompt.h"
+#include "programmer/FlashDriverSet.h"
+#include "programmer/ProgrammerQspiCatalog.h"
 #include "project/ProjectModel.h"
 #include "shell/BuildPaneModel.h"
 #include "shell/BuildServiceIf.h"
@@ -47,6 +49,9 @@ public:
     void AttachListing(CStep* listing, std::function<std::string()> listingPath);
     // Where builds find the configuration's board for its user defines; null: none.
     void SetBoardList(const BoardListIf* boards);
+    // Where links find the configuration's board entries (null: none) and the installation's
+    // flash-device descriptions, from which the QSPI controller words are computed.
+    void SetQspiSources(const BoardQspiListIf* boards, std::string driverFolder);
     // Where the post-link step asks for the "Auto Document Project" setting at each build;
     // unset, the program is documented.
     void SetAutoDocument(std::function<bool()> autoDocument) { autoDocument_ = std::move(autoDocument); }
@@ -115,6 +120,10 @@ private:
     std::string installIncludeFolder_;
     MonotonicClock clock_;
     const BoardListIf* boards_ = nullptr;
+    const BoardQspiListIf* boardQspi_ = nullptr;
+    // The links' own catalogue: reading it again must not disturb the programmer's drivers.
+    FlashDriverSet linkDrivers_;
+    std::unique_ptr<ProgrammerQspiCatalog> qspiCatalog_;
     ShellBuildEnvironment environment_;
     std::unique_ptr<BuildHost> host_;
     std::unique_ptr<UpToDateCheck> upToDate_;

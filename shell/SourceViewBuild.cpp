@@ -32,6 +32,8 @@ void SourceViewBuild::BuildAndStart(bool start, const std::string& documentPath)
 
 void SourceViewBuild::BuildStandalone(bool start, const std::string& documentPath) {
     SourceViewBuildParts& p = parts_;
+    // The program of the last build is no longer the one to debug, whatever this build gives.
+    layout_.reset();
     if (!linkedListing_.empty()) {
         p.documents.CloseDocument(linkedListing_);
         linkedListing_.clear();
@@ -68,6 +70,7 @@ void SourceViewBuild::BuildStandalone(bool start, const std::string& documentPat
         return;
     }
     const StandaloneResult result = RunStandaloneBuild(p.environment, directory_, readCache_, request, browse);
+    layout_ = result.layout;
 
     p.build.ClearBuildLog();
     for (const std::string& line : result.messages)

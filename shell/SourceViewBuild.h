@@ -58,6 +58,10 @@ public:
     bool HasModules() const { return directory_.GetModuleCount() > 0; }
     // The listing the last stand-alone build opened; empty before one.
     const std::string& LinkedListing() const { return linkedListing_; }
+    // The program the last stand-alone build handed the debugger, which a debug session without
+    // a project loads and debugs; none before a build, after one that failed or was refused,
+    // and for a relocatable program.
+    const std::optional<StandaloneProgramLayout>& ProgramLayout() const { return layout_; }
 
 private:
     void BuildStandalone(bool start, const std::string& documentPath);
@@ -66,6 +70,7 @@ private:
     ProgramSymbolDirectory directory_;
     SequentialReadCache readCache_;
     std::string linkedListing_;
+    std::optional<StandaloneProgramLayout> layout_;
 };
 
 // The menu item of Compile Current File for the active document.

@@ -185,6 +185,10 @@ public:
     int32_t ExtraErrorCount() const { return extraErrorCount_; }
     int32_t FinalCodeSize() const { return finalCodeSize_; }
     bool IsRelocatable() const { return relocatable_; }
+    // The target the program was assembled for, as its $TARGET statement left it.
+    const TargetProfile& Target() const { return target_; }
+    // The output name the source gave with $NAME, as written; empty when it gave none.
+    const std::string& OutputName() const { return moduleName_; }
     int RunCount() const { return runCount_; }
     const std::vector<uint32_t>& CodeImage() const { return codeImage_; }
     int32_t FirstOrigin(int segment) const { return firstOrigins_[segment]; }

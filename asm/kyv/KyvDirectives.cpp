@@ -42,6 +42,14 @@ std::string DirectiveArgument(const std::string& raw) {
     return argument;
 }
 
+// The statement's argument in the letter case the source line writes it (the statement's own
+// text is upper-case unless $CASE is on); the argument itself when the line does not hold it.
+std::string ArgumentAsWritten(const std::string& lineText, const std::string& argument) {
+    const size_t dollar = lineText.find('$');
+    const size_t at = AsciiUpperCopy(lineText).find(AsciiUpperCopy(argument), dollar == std::string::npos ? 0 : dollar);
+    return at == std::string::npos ? argument : lineText.substr(at, argument.size());
+}
+
 // True when the whole text is a key in one of the accepted forms: the 26-character brace form,
 // or an optional "0x" and eight groups of four hex digits, each optionally after one of
 // ' ', '-', '.', '_'. Key128::Parse stops after the eighth group; a key with more behind it
@@ -109,7 +117,7 @@ bool CAsm16::RunDirective(const PreprocessStatement& statement, const AsmSourceL
         if (!moduleName_.empty())
             ReportError("$name already defined");
         else
-            moduleName_ = argument;
+            moduleName_ = ArgumentAsWritten(line.text, argument);
         break;
     case Code::Option: {
         if (relocatable_)

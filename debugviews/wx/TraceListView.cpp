@@ -76,6 +76,13 @@ bool TraceListView::GoToRowSource(long row) {
     return true;
 }
 
+int32_t TraceListView::SelectedStatement() const {
+    const long row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (row < 0 || row >= rows_.RowCount())
+        return -1;
+    return trace_.Ring()[rows_.RecordOf(static_cast<int>(row))].statement;
+}
+
 void TraceListView::OnRowClicked(wxListEvent& event) {
     GoToRowSource(event.GetIndex());
 }

@@ -34,6 +34,8 @@ public:
     std::function<void(const std::string& path, int32_t line)> openSourceLine;
     // Whether the row has a source line to open, and opens it.
     bool GoToRowSource(long row);
+    // The statement number of the selected row; -1 without a selection or for a plain line.
+    int32_t SelectedStatement() const;
 
 private:
     wxString OnGetItemText(long item, long column) const override;

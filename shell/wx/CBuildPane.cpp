@@ -2,10 +2,12 @@
 
 #include "debugviews/CDumpStack.h"
 #include "debugviews/CDumpTrace.h"
+#include "debugviews/wx/TracePane.h"
 #include "platform/wx/WxCommandIds.h"
 #include "platform/wx/WxFileChooser.h"
 #include "platform/wx/WxText.h"
 #include "shell/DroppedFiles.h"
+#include "shell/TraceStatementRows.h"
 #include "shell/wx/CMarkdownComponent.h"
 #include "shell/wx/WxPopupMenu.h"
 
@@ -119,6 +121,7 @@ CBuildPane::CBuildPane(wxWindow* parent, BuildPaneHostIf& host, PromptIf& prompt
     for (size_t i = 0; i < std::size(pages); ++i)
         tabs_->AddPage(pages[i], TabTitles[i], i == 0);
     tracePage_ = new wxPanel(tabs_);
+    tracePage_->SetSizer(new wxBoxSizer(wxVERTICAL));
     tracePage_->Hide();
 
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -192,9 +195,40 @@ void CBuildPane::SaveCallStack() {
 
 void CBuildPane::SaveTrace() {
     WxFileChooser chooser(this);
-    CDumpTrace(traceColumnTitles ? traceColumnTitles() : std::vector<std::string>{})
-        .SaveAsHtml(chooser, prompt_, project_.ProjectFolder(), FromWx(projectName_->GetValue()),
-                    traceRows ? traceRows() : ListRows{});
+    CDumpTrace(TraceColumnNames())
+        .SaveAsHtml(chooser, prompt_, project_.ProjectFolder(), FromWx(projectName_->GetValue()), TraceListRows());
+}
+
+ListRows CBuildPane::TraceListRows() const {
+    ListRows rows;
+    if (!trace_)
+        return rows;
+    const TraceListView& list = trace_->List();
+    for (long row = 0; row < list.GetItemCount(); ++row) {
+        std::vector<std::string> cells;
+        for (int column = 0; column < list.GetColumnCount(); ++column)
+            cells.push_back(FromWx(list.GetItemText(row, column)));
+        rows.push_back(std::move(cells));
+    }
+    return rows;
+}
+
+void CBuildPane::AttachTrace(QorTrace* trace) {
+    if (trace_) {
+        trace_->Destroy();
+        trace_ = nullptr;
+    }
+    traceEngine_ = trace;
+    if (!trace)
+        return;
+    trace_ = new TracePane(tracePage_, *trace);
+    tracePage_->GetSizer()->Add(trace_, 1, wxEXPAND);
+    tracePage_->Layout();
+    // The enable box writes the target's FIFO: only a halted, readable core takes it.
+    trace_->traceAllowed = [this] { return kyvRunState && kyvRunState() > 3; };
+    trace_->List().openSourceLine = [this](const std::string& path, int32_t line) {
+        model_.OpenTraceSourceLine(path, line);
+    };
 }
 
 // A removed Trace page is still a child of the notebook and goes with it.
@@ -280,8 +314,9 @@ void CBuildPane::OnContextMenu(wxContextMenuEvent& event) {
     std::vector<PopupItem> items;
     switch (model_.Tab()) {
     case BuildPaneTab::Trace:
-        items = TraceTabMenu(traceStatements ? traceStatements() : std::vector<TraceStatementRow>{},
-                             selectedTraceStatement ? selectedTraceStatement() : -1, kyvRunState ? kyvRunState() : 0);
+        items = TraceTabMenu(traceEngine_ ? TraceStatementRows(traceEngine_->Statements())
+                                          : std::vector<TraceStatementRow>{},
+                             trace_ ? trace_->List().SelectedStatement() : -1, kyvRunState ? kyvRunState() : 0);
         break;
     case BuildPaneTab::CallStack:
         items = {PopupCommand(SaveStackCommand, "Save stack to file...")};

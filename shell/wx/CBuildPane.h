@@ -30,6 +30,8 @@ class wxTextCtrl;
 namespace qor {
 
 class CMarkdownComponent;
+class QorTrace;
+class TracePane;
 
 // The list box of the Build tab as the build log sees it.
 class WxBuildList : public BuildListIf {
@@ -69,11 +71,8 @@ public:
 
     // The board list is read again after a board-definitions file was dropped.
     std::function<void()> loadBoardDefinitions;
-    // The trace statement table and the Kyv run state, for the Trace tab's context menu; the
-    // statement of the trace list's selected row, -1 without one.
-    std::function<std::vector<TraceStatementRow>()> traceStatements;
+    // The Kyv run state: the Trace tab's filter menu and its enable box follow it.
     std::function<int()> kyvRunState;
-    std::function<int()> selectedTraceStatement;
     // The rows of the Call Stack tab (unwound again on each call; none without a halted core)
     // and a click on one of them, which switches the debugger to that frame.
     std::function<std::vector<CallStackRow>()> callStackRows;
@@ -84,11 +83,14 @@ public:
     void FillCallStackList();
     // "Save stack to file...": the list as an HTML page in the project folder.
     void SaveCallStack();
-    // The Trace tab's rows and column titles, which the trace component gives, and "Save trace
-    // to file...", which writes them as an HTML page in the project folder.
-    std::function<ListRows()> traceRows;
-    std::function<std::vector<std::string>()> traceColumnTitles;
+    // "Save trace to file...": the Trace page's rows as an HTML page in the project folder.
     void SaveTrace();
+    // The trace engine whose lines the Trace page lists: its enable and hold boxes, "Clear
+    // Buffer" and the list, whose row click opens the statement's source line. Null takes the
+    // page's contents away; the engine must outlive the pane or be detached first.
+    void AttachTrace(QorTrace* trace);
+    // The Trace page while an engine is attached (the frame's timer drains its list), else null.
+    TracePane* Trace() { return trace_; }
 
     // BuildListOwnerIf
     BuildListIf* FindList(int controlId) override;
@@ -105,6 +107,8 @@ private:
     void OnContextMenu(wxContextMenuEvent& event);
     void OnDropFiles(wxDropFilesEvent& event);
     void OnCallStackRowClicked(wxListEvent& event);
+    // The Trace page's rows as its list shows them; none without an engine.
+    ListRows TraceListRows() const;
 
     PromptIf& prompt_;
     FrameProjectIf& project_;
@@ -121,6 +125,8 @@ private:
     CMarkdownComponent* info_ = nullptr;
     wxPanel* tracePage_ = nullptr;
     wxListCtrl* callStack_ = nullptr;
+    QorTrace* traceEngine_ = nullptr;
+    TracePane* trace_ = nullptr;
     std::unique_ptr<WxBuildList> buildListView_;
     bool filling_ = false;
     bool acceptingDrops_ = false;

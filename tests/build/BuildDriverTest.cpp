@@ -97,6 +97,7 @@ struct DriverRig {
         parts.optimiser = withOptimiser ? &optimiser : nullptr;
         parts.pane = &pane;
         parts.boards = boards;
+        parts.boardQspi = boardQspi;
         BuildDriver driver(host, parts);
         result = driver.BuildProject(rebuildAll, binaryImageOnly);
         flags = host.flags;
@@ -118,6 +119,7 @@ struct DriverRig {
     std::string cToolFolder;
     bool withOptimiser = true;
     const BoardListIf* boards = nullptr;
+    const BoardQspiListIf* boardQspi = nullptr;
     std::vector<MapRow> map{{"text", 0x400, 0x10}, {"bss", 0x100, 0x20}, {"stack", 0x200, 0x40}, {"iram", 0x18, 8}};
     std::vector<std::string> linkOutput;
     std::vector<ToolCommand> commands;
@@ -206,6 +208,80 @@ TEST(BuildDriver, TheBoardsDefinesFollowTheUsersAndAreReadForEachBuild) {
     log = rig.Build(true);
     EXPECT_EQ(at("OTHERDEF"), log.end());
     EXPECT_EQ(boards.finds, 2);
+}
+
+// One board's QSPI entries, found by name.
+struct OneBoardQspi : BoardQspiListIf {
+    std::optional<BoardQspiSettings> FindBoardQspi(const std::string& text) const override {
+        ++finds;
+        return text == board.name ? std::optional<BoardQspiSettings>(board) : std::nullopt;
+    }
+    BoardQspiSettings board;
+    mutable int finds = 0;
+};
+
+TEST(BuildDriver, TheLinkTakesTheQspiSramSetUpOfTheConfigurationsBoard) {
+    DriverRig rig;
+    rig.project.File(rig.Source("a.s"));
+    rig.project.Settings([](ProjectConfiguration& c) {
+        c.TargetProfileText = "QORC231 INTRAM(32k)";
+        ParseTargetProfile(c.Profile, c.TargetProfileText);
+        c.Profile.kindA = MemoryKind::QspiSram;
+        c.Profile.sizeA = 17;
+        c.BoardName = "EVB";
+    });
+    OneBoardQspi boards;
+    boards.board.name = "EVB";
+    boards.board.spiSramFamily = "ESP";
+    boards.board.spiSramQuad = 1;
+    boards.board.spiSramMhz = 50;
+    boards.board.spiSramCsHigh = 12;
+    const auto sramWords = [&rig]() {
+        // The SRAM word and its routine end the configuration data.
+        for (const std::string& argument : rig.commands.back().argv)
+            if (const size_t routine = argument.find(",@_crtKyv_QsrInit_"); routine != std::string::npos)
+                return argument.substr(routine - 4);
+        return std::string("none");
+    };
+
+    // Without board entries the link takes the default timing and says so.
+    std::vector<std::string> log = rig.Build(true);
+    ASSERT_EQ(rig.commands.size(), 1u) << ::testing::PrintToString(log);
+    EXPECT_EQ(sramWords(), "A0A6,@_crtKyv_QsrInit_23LC$R5$");
+    EXPECT_TRUE(HoldsPrefix(log, "!W Using Default Configuration for QSPI SRAM")) << ::testing::PrintToString(log);
+
+    rig.boardQspi = &boards;
+    log = rig.Build(true);
+    ASSERT_EQ(rig.commands.size(), 2u);
+    EXPECT_EQ(sramWords(), "9027,@_crtKyv_QsrInit_ESP$R5$");
+    EXPECT_FALSE(HoldsPrefix(log, "!W Using Default"));
+    EXPECT_EQ(boards.finds, 1);
+
+    // A configuration naming a board the list does not know links as one without a board.
+    rig.project.Settings([](ProjectConfiguration& c) { c.BoardName = "OTHER"; });
+    rig.Build(true);
+    EXPECT_EQ(sramWords(), "A0A6,@_crtKyv_QsrInit_23LC$R5$");
+}
+
+TEST(BuildDriver, TheEnvironmentTakesTheProjectsKeyAndNoRegionsOfAnEarlierAssembly) {
+    DriverRig rig;
+    rig.project.File(rig.Source("a.s"));
+    rig.environment.aesRegions.Add(0, 0x100, 0, 0x7FFFF, 0);
+    const struct {
+        const char* keyText;
+        const char* expected; // the key's bytes as hex groups; "" for the empty key
+    } cases[] = {
+        {"0x0011-2233-4455-6677-8899-AABB-CCDD-EEFF", "0x0011_2233_4455_6677_8899_AABB_CCDD_EEFF"},
+        {"", "0x0000_0000_0000_0000_0000_0000_0000_0000"},
+        // Half a key is no key.
+        {"0x0011-2233-4455", "0x0000_0000_0000_0000_0000_0000_0000_0000"},
+    };
+    for (const auto& c : cases) {
+        rig.project.Settings([&](ProjectConfiguration& config) { config.AesKeyText = c.keyText; });
+        rig.Build(true);
+        EXPECT_EQ(rig.environment.aesKey.Format('_', true), c.expected) << c.keyText;
+        EXPECT_EQ(rig.environment.aesRegions.Count(), 0) << c.keyText;
+    }
 }
 
 TEST(BuildDriver, AnAssemblerErrorSkipsTheLinkAndRemovesTheImage) {

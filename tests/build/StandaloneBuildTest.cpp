@@ -101,6 +101,47 @@ TEST_F(StandaloneBuildTest, AbsoluteProgramGivesListingImageAndBrowseInformation
     EXPECT_EQ(r.memoryUse.xdataPage, 3u);
     EXPECT_EQ(r.memoryUse.xdataSize, 0u);
     EXPECT_FALSE(r.memoryUse.trace);
+    // What the debugger takes over: the image to load, the Kyv program's segments, its page.
+    ASSERT_TRUE(r.layout);
+    EXPECT_EQ(r.layout->imagePath, folder + "prog.bin");
+    EXPECT_EQ(r.layout->listingPath, folder + "prog.lst");
+    EXPECT_TRUE(r.layout->wyxPrograms.empty());
+    EXPECT_EQ(r.layout->codeStart, 0x400u);
+    EXPECT_EQ(r.layout->codeSize, 3u);
+    EXPECT_EQ(r.layout->xdataPage, 3u);
+}
+
+TEST_F(StandaloneBuildTest, TheSourcesOutputNameNamesListingAndImageInItsOwnCase) {
+    const StandaloneResult r = Build("prog.src", {"\t$NAME MyProg", "\tORG 0x400", "\tRET"});
+    ASSERT_TRUE(r.succeeded) << (r.messages.empty() ? "" : r.messages.front());
+    EXPECT_EQ(r.listingPath, folder + "MyProg.lst");
+    EXPECT_EQ(r.outputPath, folder + "MyProg.bin");
+    EXPECT_EQ(r.browsePath, folder + "prog.dap");
+    EXPECT_TRUE(Exists("MyProg.lst"));
+    EXPECT_TRUE(Exists("MyProg.bin"));
+    EXPECT_FALSE(Exists("prog.bin"));
+
+    // A name that reaches into another folder writes nothing at all.
+    for (const char* name : {"../away", "sub/away", "sub\\away", ".."}) {
+        const StandaloneResult away = Build("other.src", {std::string("\t$NAME ") + name, "\tORG 0x400", "\tRET"});
+        EXPECT_FALSE(away.succeeded) << name;
+        EXPECT_FALSE(away.startTarget) << name;
+        ASSERT_FALSE(away.messages.empty()) << name;
+        EXPECT_EQ(away.messages.back(), "!E " + folder + "other.src(1) $NAME " + name +
+                                            ": the output name must be a file name without folder");
+        EXPECT_FALSE(Exists("other.lst")) << name;
+        EXPECT_FALSE(Exists("other.bin")) << name;
+    }
+    EXPECT_FALSE(fs::exists(folder + "../away.bin"));
+}
+
+TEST_F(StandaloneBuildTest, TheLayoutCarriesTheTargetTheProgramNamed) {
+    settings.target = TargetProfile();
+    const StandaloneResult r = Build("prog.src", {"\t$TARGET QORB620", "\tORG 0x400", "\tRET"});
+    ASSERT_TRUE(r.succeeded) << (r.messages.empty() ? "" : r.messages.front());
+    ASSERT_TRUE(r.layout);
+    EXPECT_EQ(r.layout->target.Cpu().name, std::string("QORB620"));
+    EXPECT_FALSE(r.layout->xdataPage);
 }
 
 TEST_F(StandaloneBuildTest, RelocatableProgramGivesObjectAndLis) {
@@ -112,6 +153,7 @@ TEST_F(StandaloneBuildTest, RelocatableProgramGivesObjectAndLis) {
     EXPECT_NE(Read("prog.o").find("V 010000 0105\r\n"), std::string::npos);
     EXPECT_FALSE(Exists("prog.bin"));
     EXPECT_FALSE(r.xdataPage);
+    EXPECT_FALSE(r.layout);
     std::string areas;
     for (const StandaloneMemoryUse::Area& area : r.memoryUse.areas)
         areas += area.name + ":" + std::to_string(area.size) + " ";
@@ -143,6 +185,7 @@ TEST_F(StandaloneBuildTest, ErrorsWriteNoStartAndTheBrowseFileOnlyOnce) {
     EXPECT_GT(r.errors, 0);
     EXPECT_FALSE(r.succeeded);
     EXPECT_FALSE(r.startTarget);
+    EXPECT_FALSE(r.layout);
     EXPECT_EQ(Read("prog.dap"), "kept");
     EXPECT_TRUE(Exists("prog.lst"));
 }

@@ -263,6 +263,22 @@ TEST_F(BuildPaneModelPane, LocatedFunctionSelectsItsWholeLineInAnLfFile) {
   EXPECT_FALSE(pane.LocateDocEntry(0)); // no debug information loaded
 }
 
+TEST_F(BuildPaneModelPane, ATraceRowOpensItsStatementsWholeLineOrNothing) {
+  const std::string folder = test::ScratchFolder("build-pane-trace");
+  test::WriteFileBytes(folder + "main.c", "int x;\n  TRACE(\"x=%d\", x);\n");
+  FakeEditorControl editor;
+  ASSERT_TRUE(editor.LoadFile(folder + "main.c"));
+  host.editor = &editor;
+  ASSERT_TRUE(pane.OpenTraceSourceLine(folder + "main.c", 1));
+  EXPECT_EQ(host.list.calls, std::vector<std::string>{"open " + folder + "main.c"});
+  EXPECT_EQ(editor.GetSelectedText(), "  TRACE(\"x=%d\", x);");
+  // A file that does not open selects nothing in the editor that happens to be active.
+  editor.SetSelection(0, 0);
+  host.list.opens = false;
+  EXPECT_FALSE(pane.OpenTraceSourceLine(folder + "gone.c", 0));
+  EXPECT_EQ(editor.GetSelectedText(), "");
+}
+
 TEST_F(BuildPaneModelPane, ChoosingTheBuildTabRereadsTheMessagesWithoutSelectingTheLastLine) {
   test::BuildListDouble list;
   test::BuildListOwnerDouble owner(BuildListControlId, list);

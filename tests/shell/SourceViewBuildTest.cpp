@@ -139,6 +139,8 @@ TEST_F(SourceViewBuildTest, WithoutProjectTheOpenProgramIsAssembledAndItsListing
     EXPECT_TRUE(std::filesystem::exists(folder + "prog.bin"));
     EXPECT_TRUE(Builder().HasModules());
     EXPECT_EQ(build.calls, std::vector<std::string>{"ClearBuildLog"});
+    ASSERT_TRUE(Builder().ProgramLayout());
+    EXPECT_EQ(Builder().ProgramLayout()->imagePath, folder + "prog.bin");
 
     // The next build closes the listing it opened before and shows the errors, without a start.
     windows.texts[source].push_back("\tNOSUCH R1");
@@ -148,6 +150,8 @@ TEST_F(SourceViewBuildTest, WithoutProjectTheOpenProgramIsAssembledAndItsListing
     ASSERT_FALSE(build.buildLines.empty());
     EXPECT_NE(build.buildLines.front().find("!E"), std::string::npos) << build.buildLines.front();
     EXPECT_EQ(Builder().LinkedListing(), folder + "prog.lst");
+    // A failed build leaves the debugger no program.
+    EXPECT_FALSE(Builder().ProgramLayout());
 }
 
 TEST_F(SourceViewBuildTest, FailedSaveStopsTheBuild) {

@@ -1,16 +1,20 @@
 // The build pane on a real display: its tabs, the Build tab's list filling while a build
 // appends lines, the messages read again when the tab is chosen, a double-click on a message
 // from a macro expansion, Shift+F4 wrapping to the last line, drops refused off the Project
-// tab, and a picture of the pane in the test output folder.
+// tab, the Trace page over a trace engine whose row click selects the statement's source line,
+// and a picture of the pane in the test output folder.
 #include "WxTestApp.h"
 
 #include "build/LineDatabase.h"
+#include "debugviews/wx/TracePane.h"
 #include "platform/MonotonicClock.h"
 #include "platform/NoDocuments.h"
 #include "platform/wx/WxScreenshot.h"
 #include "platform/wx/WxText.h"
 #include "shell/MainFrameBuildService.h"
 #include "shell/wx/CBuildPane.h"
+#include "shell/wx/WxEditorControl.h"
+#include "tests/debug/support/TraceRig.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/AppFakes.h"
 #include "tests/shell/support/RecordingBuildPaneHost.h"
@@ -21,6 +25,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
@@ -152,6 +157,56 @@ TEST_F(BuildPaneGui, TheTraceTabComesAndGoes) {
     EXPECT_EQ(pane->Tabs().GetPageCount(), 6u);
     pane->Model().ShowInfoTab();
     EXPECT_EQ(pane->Tabs().GetSelection(), 5);
+}
+
+TEST_F(BuildPaneGui, TheTracePageListsTheEngineAndARowClickSelectsItsSourceLine) {
+    QOR_REQUIRE_WX();
+    const std::string folder = test::ScratchFolder();
+    {
+        // LF line ends: the selection must still end with the line's last character.
+        std::ofstream source(folder + "main.c", std::ios::binary);
+        source << "    TRACE(\"v=%d\", v);\n    TRACE(\"w=%u\", w);\n";
+    }
+    test::CTraceRig rig;
+    TraceProgram program = rig.trace.Program();
+    program.projectFolder = folder;
+    rig.trace.SetProgram(program);
+    ASSERT_TRUE(rig.Load({{"v", "C", 1, "v=%d"}, {"w", "C", 1, "w=%u"}}));
+    for (uint8_t byte : {0x00, 0x05, 0x01, 0x07})
+        rig.trace.PutByte(byte, 1500);
+    WxEditorControl editor;
+    ASSERT_TRUE(editor.Create(frame, wxID_ANY, wxDefaultPosition, wxSize(10, 10)));
+    editor.Init();
+    ASSERT_TRUE(editor.LoadFile(folder + "main.c"));
+    host.editor = &editor;
+
+    EXPECT_EQ(pane->Trace(), nullptr);
+    pane->AttachTrace(&rig.trace);
+    pane->Model().ShowTraceTab();
+    test::SettleWx(50);
+    ASSERT_NE(pane->Trace(), nullptr);
+    TraceListView& list = pane->Trace()->List();
+    EXPECT_TRUE(list.Drain());
+    ASSERT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(FromWx(list.GetItemText(1, 3)), "w=7");
+
+    host.list.calls.clear();
+    wxListEvent click(wxEVT_LIST_ITEM_SELECTED, list.GetId());
+    click.m_itemIndex = 1;
+    click.SetEventObject(&list);
+    list.GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(host.list.calls, (std::vector<std::string>{"open " + folder + "main.c"}));
+    EXPECT_EQ(editor.GetSelectedText(), "    TRACE(\"w=%u\", w);");
+    // The filter menu names the statement of the selected row.
+    EXPECT_EQ(list.SelectedStatement(), -1);
+    list.SetItemState(1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    EXPECT_EQ(list.SelectedStatement(), 1);
+
+    pane->AttachTrace(nullptr);
+    EXPECT_EQ(pane->Trace(), nullptr);
+    frame->Destroy();
+    frame = nullptr;
+    test::SettleWx(50);
 }
 
 // Notes the last line the build list shows each time the build reports its progress.

@@ -149,6 +149,7 @@ bool CMainFrame::Create() {
   // The installed boards from the start; a project load and a saved .BDL read them again.
   projectServices_->Boards().Rebuild();
   build_.SetBoardList(&projectServices_->Boards());
+  build_.SetQspiSources(&projectServices_->Boards(), app_.Folders().drivers);
   sources_->reloadBoards = [this] {
     if (projectServices_) ReloadBoardDefinitions(projectServices_->Boards(), model_, prompt_);
   };
