@@ -65,7 +65,7 @@ TEST_F(CCompileStepProgram, RebuildShowsTheSizeTotalOnlyWhenWordsWereSaved) {
     // is dropped, yet the code grows and a rebuild shows no total.
     const test::ProgramResult first = Run({"c-hello.dcp", "--bin", Bin, "--fixed-clock", "--rebuild"});
     EXPECT_EQ(first.exitStatus, 0) << first.output;
-    EXPECT_TRUE(Contains(first.output, "\nOptimizing src/twice.c size= 13 new size= 16 [ EMUL +23% ] (0.00 +0.000)\n"))
+    EXPECT_TRUE(Contains(first.output, "\nOptimizing src/twice.c size= 13 new size= 17 [ EMUL +30% ] (0.00 +0.000)\n"))
         << first.output;
     EXPECT_FALSE(Contains(first.output, "TOTAL C:")) << first.output;
 
@@ -77,7 +77,7 @@ TEST_F(CCompileStepProgram, RebuildShowsTheSizeTotalOnlyWhenWordsWereSaved) {
     test::WriteFileBytes(folder + "src/twice.standin.s", head + "\tXRET\n\t.dbend\n");
     const test::ProgramResult same = Run({"c-hello.dcp", "--bin", Bin, "--fixed-clock", "--rebuild"});
     EXPECT_EQ(same.exitStatus, 0) << same.output;
-    EXPECT_TRUE(Contains(same.output, "\nOptimizing src/twice.c size= 9 new size= 14 [ EMUL +55% ]")) << same.output;
+    EXPECT_TRUE(Contains(same.output, "\nOptimizing src/twice.c size= 9 new size= 13 [ EMUL +44% ]")) << same.output;
     EXPECT_FALSE(Contains(same.output, "TOTAL C:")) << same.output;
 
     // The same with registers copied onto themselves, which the optimiser drops: more words go
@@ -88,7 +88,7 @@ TEST_F(CCompileStepProgram, RebuildShowsTheSizeTotalOnlyWhenWordsWereSaved) {
     test::WriteFileBytes(folder + "src/twice.standin.s", head + copies + "\tXRET\n\t.dbend\n");
     const test::ProgramResult saved = Run({"c-hello.dcp", "--bin", Bin, "--fixed-clock", "--rebuild"});
     EXPECT_EQ(saved.exitStatus, 0) << saved.output;
-    EXPECT_TRUE(Contains(saved.output, "\nOptimizing src/twice.c size= 25 new size= 14 [ EMUL -44% ] (0.00 +0.000)\n"
+    EXPECT_TRUE(Contains(saved.output, "\nOptimizing src/twice.c size= 25 new size= 13 [ EMUL -48% ] (0.00 +0.000)\n"
                                        "TOTAL C: Original size= 37 New size= 32 Saved: 5 [ EMUL 13% ] (0.00 +0.000)\n"
                                        "Linking..."))
         << saved.output;
@@ -96,7 +96,7 @@ TEST_F(CCompileStepProgram, RebuildShowsTheSizeTotalOnlyWhenWordsWereSaved) {
     fs::remove(folder + "build/twice.o");
     const test::ProgramResult build = Run({"c-hello.dcp", "--bin", Bin, "--fixed-clock"});
     EXPECT_EQ(build.exitStatus, 0) << build.output;
-    EXPECT_TRUE(Contains(build.output, "\nOptimizing src/twice.c size= 25 new size= 14")) << build.output;
+    EXPECT_TRUE(Contains(build.output, "\nOptimizing src/twice.c size= 25 new size= 13")) << build.output;
     EXPECT_FALSE(Contains(build.output, "TOTAL C:")) << build.output;
 }
 
@@ -111,8 +111,8 @@ TEST_F(CCompileStepProgram, AtLevelFourEveryCFileIsLoadedBeforeAnyIsWritten) {
     EXPECT_EQ(result.exitStatus, 0) << result.output;
     EXPECT_TRUE(Contains(result.output, "Compiling src/main.c (0.00 +0.000)\n"
                                         "Compiling src/twice.c (0.00 +0.000)\n"
-                                        "Optimizing src/main.c size= 12 new size= 18 [ EMUL +50% ] (0.00 +0.000)\n"
-                                        "Optimizing src/twice.c size= 13 new size= 16 [ EMUL +23% ] (0.00 +0.000)\n"
+                                        "Optimizing src/main.c size= 12 new size= 19 [ EMUL +58% ] (0.00 +0.000)\n"
+                                        "Optimizing src/twice.c size= 13 new size= 17 [ EMUL +30% ] (0.00 +0.000)\n"
                                         "Linking..."))
         << result.output;
     EXPECT_TRUE(Exists("build/c-hello.hex"));

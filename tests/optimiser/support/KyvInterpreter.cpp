@@ -186,7 +186,8 @@ private:
             uint16_t address = 0;
             if (!Value(fields.operand2, address))
                 return 0;
-            set(Load(address) | (static_cast<uint32_t>(Load(static_cast<uint16_t>(address + 1))) << 16));
+            set(LoadExternal(fields.operand2, address) |
+                (static_cast<uint32_t>(LoadExternal(fields.operand2, static_cast<uint16_t>(address + 1))) << 16));
         }
         return 1;
     }
@@ -194,6 +195,44 @@ private:
     uint16_t Load(uint32_t address) const {
         const auto at = memory_.find(address);
         return at != memory_.end() ? at->second : Seeded(seed_, 'M', address);
+    }
+
+    // Where an access through `base` lands: DP0 addresses the page DP0H selects, DP1 page 0; on
+    // page 0 the words around BP are the frame LXS/STXS reach. `source` includes the base's own
+    // value.
+    struct ExternalWord {
+        bool frame = false;
+        int32_t frameOffset = 0;
+        uint32_t address = 0;
+    };
+    ExternalWord LocateExternal(std::string_view base, uint16_t source) const {
+        const bool paged = base.starts_with("DP0") || base.starts_with("DP1");
+        const uint16_t page = base.starts_with("DP0") ? page_ : 0;
+        if (paged)
+            source = static_cast<uint16_t>(source - NameValue(base.substr(0, 3)));
+        const int32_t frameOffset = static_cast<int16_t>(static_cast<uint16_t>(source - bp_));
+        if (paged && page == 0 && frameOffset >= -FrameReach && frameOffset <= FrameReach)
+            return {true, frameOffset, 0};
+        return {false, 0, static_cast<uint32_t>(page) << 16 | source};
+    }
+
+    uint16_t LoadExternal(std::string_view base, uint16_t source) const {
+        const ExternalWord at = LocateExternal(base, source);
+        if (!at.frame)
+            return Load(at.address);
+        const auto word = frame_.find(at.frameOffset);
+        return word != frame_.end() ? word->second : Seeded(seed_, 'F', at.frameOffset);
+    }
+
+    void StoreExternal(std::string_view base, uint16_t source, uint16_t value) {
+        const ExternalWord at = LocateExternal(base, source);
+        if (at.frame) {
+            result_.frameWritten[at.frameOffset] = value;
+            frame_[at.frameOffset] = value;
+        } else {
+            result_.memoryWritten[at.address] = value;
+            memory_[at.address] = value;
+        }
     }
 
     // A register, BP, a number, or a sum of terms (symbols stand for fixed addresses).
@@ -498,30 +537,10 @@ private:
         if (m == "LX" || m == "STX" || m == "LXA" || m == "STXA") {
             if (d < 0 || !hasSource)
                 return false;
-            // DP0 addresses the page DP0H selects, DP1 page 0; on page 0 the words around BP are
-            // the frame LXS/STXS reach.
-            const bool paged = b.starts_with("DP0") || b.starts_with("DP1");
-            const uint16_t page = b.starts_with("DP0") ? page_ : 0;
-            if (paged)
-                source = static_cast<uint16_t>(source - NameValue(std::string_view(b).substr(0, 3)));
-            const int32_t frameOffset = static_cast<int16_t>(static_cast<uint16_t>(source - bp_));
-            if (paged && page == 0 && frameOffset >= -FrameReach && frameOffset <= FrameReach) {
-                if (m == "STX" || m == "STXA") {
-                    result_.frameWritten[frameOffset] = target;
-                    frame_[frameOffset] = target;
-                } else {
-                    const auto at = frame_.find(frameOffset);
-                    target = at != frame_.end() ? at->second : Seeded(seed_, 'F', frameOffset);
-                }
-                return true;
-            }
-            const uint32_t address = static_cast<uint32_t>(page) << 16 | source;
-            if (m == "STX" || m == "STXA") {
-                result_.memoryWritten[address] = target;
-                memory_[address] = target;
-            } else {
-                target = Load(address);
-            }
+            if (m == "STX" || m == "STXA")
+                StoreExternal(b, source, target);
+            else
+                target = LoadExternal(b, source);
             return true;
         }
         if (m == "LCALL" && StackRoutine(a))
