@@ -259,6 +259,9 @@ private:
     // Memory and blocks.
     bool WriteXtMemMarking(uint32_t address, uint16_t value, bool mark);
     void MarkCacheLines(uint32_t address, size_t count);
+    // The command byte, the address's two words and the word count of a block command.
+    bool SendBlockCommand(uint8_t command, uint32_t address, size_t count);
+    bool ReceiveWords(size_t count, uint16_t* words);
     bool ReadBlockPiece(uint32_t address, size_t count, uint16_t* words);
     bool WriteRamPiece(uint32_t address, size_t count, const uint16_t* words);
     bool WriteRamPieceReadBack(uint32_t address, size_t count, const uint16_t* words, uint16_t* back);

@@ -34,6 +34,23 @@ std::vector<uint8_t> LineBytes(const uint16_t* words, size_t count) {
 
 } // namespace
 
+bool MSComm::SendBlockCommand(uint8_t command, uint32_t address, size_t count) {
+    return SendCommand(command) && SendWord(static_cast<uint16_t>(address)) &&
+           SendWord(static_cast<uint16_t>(address >> 16)) && SendWord(static_cast<uint16_t>(count));
+}
+
+// Words arrive low byte first.
+bool MSComm::ReceiveWords(size_t count, uint16_t* words) {
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t low = 0, high = 0;
+        double stamp = 0;
+        if (!ReceiveByte(low, stamp) || !ReceiveByte(high, stamp))
+            return false;
+        words[i] = static_cast<uint16_t>(low | (high << 8));
+    }
+    return true;
+}
+
 bool MSComm::ReadBlockPiece(uint32_t address, size_t count, uint16_t* words) {
     if (traits_.IsQorA42x()) {
         for (size_t i = 0; i < count; ++i) {
@@ -45,20 +62,12 @@ bool MSComm::ReadBlockPiece(uint32_t address, size_t count, uint16_t* words) {
         return true;
     }
     BeginCommand(2 * count);
-    if (!SendCommand(RdBlock) || !SendWord(static_cast<uint16_t>(address)) ||
-        !SendWord(static_cast<uint16_t>(address >> 16)) || !SendWord(static_cast<uint16_t>(count)))
+    if (!SendBlockCommand(RdBlock, address, count))
         return false;
     // A long reply takes its time on the line on top of the monitor's own.
     if (!AwaitReply(2 * count, ReplyTimeoutMs + LineTimeMs(2 * count)))
         return false;
-    for (size_t i = 0; i < count; ++i) {
-        uint8_t low = 0, high = 0;
-        double stamp = 0;
-        if (!ReceiveByte(low, stamp) || !ReceiveByte(high, stamp))
-            return false;
-        words[i] = static_cast<uint16_t>(low | (high << 8));
-    }
-    return true;
+    return ReceiveWords(count, words);
 }
 
 bool MSComm::ReadBlock(uint16_t lo, uint16_t hi, int count, uint16_t* words) {
@@ -82,8 +91,7 @@ bool MSComm::ReadBlock(uint16_t lo, uint16_t hi, int count, uint16_t* words) {
 bool MSComm::WriteRamPiece(uint32_t address, size_t count, const uint16_t* words) {
     BeginAckCommand();
     const std::vector<uint8_t> data = LineBytes(words, count);
-    bool ok = SendCommand(traits_.IsQorA42x() ? WrXtMem : WrBlock) && SendWord(static_cast<uint16_t>(address)) &&
-              SendWord(static_cast<uint16_t>(address >> 16)) && SendWord(static_cast<uint16_t>(count)) &&
+    bool ok = SendBlockCommand(traits_.IsQorA42x() ? WrXtMem : WrBlock, address, count) &&
               SendBlock(data.data(), data.size()) && WaitAck();
     MarkCacheLines(address, count);
     return ok;
@@ -98,23 +106,14 @@ bool MSComm::WriteRamPieceReadBack(uint32_t address, size_t count, const uint16_
     const size_t reply = 2 * count;
     BeginCommand((traits_.noAcknowledge ? 0 : 1) + reply);
     const std::vector<uint8_t> data = LineBytes(words, count);
-    const uint16_t lo = static_cast<uint16_t>(address), hi = static_cast<uint16_t>(address >> 16);
-    const bool sent = SendCommand(WrBlock) && SendWord(lo) && SendWord(hi) && SendWord(static_cast<uint16_t>(count)) &&
-                      SendBlock(data.data(), data.size()) && SendCommand(RdBlock) && SendWord(lo) && SendWord(hi) &&
-                      SendWord(static_cast<uint16_t>(count));
+    const bool sent = SendBlockCommand(WrBlock, address, count) && SendBlock(data.data(), data.size()) &&
+                      SendBlockCommand(RdBlock, address, count);
     MarkCacheLines(address, count);
     // Both commands cross the line before the whole reply can be in.
     const size_t onLine = 2 * BlockCommandBytes + reply + 1 + reply;
     if (!sent || !AwaitAcknowledged(reply, ReplyTimeoutMs + LineTimeMs(onLine)))
         return false;
-    for (size_t i = 0; i < count; ++i) {
-        uint8_t low = 0, high = 0;
-        double stamp = 0;
-        if (!ReceiveByte(low, stamp) || !ReceiveByte(high, stamp))
-            return false;
-        back[i] = static_cast<uint16_t>(low | (high << 8));
-    }
-    return true;
+    return ReceiveWords(count, back);
 }
 
 bool MSComm::WritePiece(uint32_t address, size_t count, const uint16_t* words, bool verify) {
