@@ -39,14 +39,21 @@ int PreviousInstruction(const std::vector<Line>& lines, int index) {
     return -1;
 }
 
+// The line at index and the one after it (pair[0], pair[1]); null when either is missing.
+const Line* LinePair(const std::vector<Line>& lines, int index) {
+    if (index < 0 || static_cast<size_t>(index) + 1 >= lines.size())
+        return nullptr;
+    return &lines[static_cast<size_t>(index)];
+}
+
 } // namespace
 
 bool COptim::IsRegisterPairLxs(int index) {
-    const std::vector<Line>& lines = current->lines;
-    if (index < 0 || static_cast<size_t>(index) + 1 >= lines.size())
+    const Line* pair = LinePair(current->lines, index);
+    if (pair == nullptr)
         return false;
-    const Line& a = lines[static_cast<size_t>(index)];
-    const Line& b = lines[static_cast<size_t>(index) + 1];
+    const Line& a = pair[0];
+    const Line& b = pair[1];
     if (a.opcode != b.opcode || (a.opcode != OpLXS && a.opcode != OpSTXS))
         return false;
     const int ra = WholeRegister(a.operand1);
@@ -60,11 +67,11 @@ bool COptim::IsRegisterPairLxs(int index) {
 }
 
 bool COptim::IsRegisterPairLx(int index) {
-    const std::vector<Line>& lines = current->lines;
-    if (index < 0 || static_cast<size_t>(index) + 1 >= lines.size())
+    const Line* pair = LinePair(current->lines, index);
+    if (pair == nullptr)
         return false;
-    const Line& a = lines[static_cast<size_t>(index)];
-    const Line& b = lines[static_cast<size_t>(index) + 1];
+    const Line& a = pair[0];
+    const Line& b = pair[1];
     if (a.opcode != b.opcode || (a.opcode != OpLX && a.opcode != OpSTX))
         return false;
     const int ra = WholeRegister(a.operand1);
@@ -77,11 +84,11 @@ bool COptim::IsRegisterPairLx(int index) {
 }
 
 bool COptim::IsRegisterPairLi(int index, int32_t& value32) {
-    const std::vector<Line>& lines = current->lines;
-    if (index < 0 || static_cast<size_t>(index) + 1 >= lines.size())
+    const Line* pair = LinePair(current->lines, index);
+    if (pair == nullptr)
         return false;
-    const Line& a = lines[static_cast<size_t>(index)];
-    const Line& b = lines[static_cast<size_t>(index) + 1];
+    const Line& a = pair[0];
+    const Line& b = pair[1];
     if (a.opcode != OpLI || b.opcode != OpLI)
         return false;
     const int ra = WholeRegister(a.operand1);
