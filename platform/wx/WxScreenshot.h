@@ -1,4 +1,4 @@
-// A picture of a window as it appears on the screen, for the scripted runs of the programs
+// A picture of a window, for the scripted runs of the programs
 // and the GUI smoke tests.
 #pragma once
 #include <string>
@@ -6,8 +6,8 @@
 
 namespace qor {
 
-// Saves the window as a PNG file; false with the reason. Whatever covers the window on the
-// screen is in the picture too.
+// Saves the window as a PNG file; false with the reason. The window is drawn as it is, whatever
+// covers it on the screen.
 bool SaveWindowScreenshot(wxWindow* window, const std::string& path, std::string& error);
 
 } // namespace qor
