@@ -326,7 +326,12 @@ void FrameDebugSession::CheckFirmwareKeys() {
 // ---- DebugSessionHostIf ---------------------------------------------------------------------
 
 bool FrameDebugSession::InitTarget() {
-    return live_ && live_->kyv.InitTarget(true);
+    if (!live_ || !live_->kyv.InitTarget(true))
+        return false;
+    // The linked chip stands in its monitor, as after the stand-alone start: the application's
+    // load and the trace's FIFO set-up work on a halted core.
+    live_->access.SetRunState(ITargetAccess::RunStateHalted);
+    return true;
 }
 
 void FrameDebugSession::SetApplicationLoaded(bool loaded) {

@@ -57,6 +57,8 @@ void FrameTrace::SessionStarted(const FrameSessionSetup& setup, TargetAccess& ta
     engine_.SetProgram(std::move(program));
     engine_.SetTarget(&target);
     target_ = &target;
+    if (clearList)
+        clearList();
 }
 
 void FrameTrace::SessionEnded() {

@@ -54,6 +54,8 @@ public:
     // Moves queued lines into the shown trace list; true when rows were added. Unset: the lines
     // wait.
     std::function<bool()> drainList;
+    // Deletes the list's rows and the queued lines: every session starts with an empty list.
+    std::function<void()> clearList;
 
     // Fills the session's trace hooks and the debug bar's FIFO poll after a stop.
     void Connect(FrameDebugSessionParts& parts);

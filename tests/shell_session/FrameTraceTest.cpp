@@ -1,8 +1,9 @@
 // The frame's trace capture: a stand-alone program with trace statements is instrumented as the
 // session loads it, the simulated target streams records while it runs and leaves more in its
 // FIFO when it stops, and the debug bar's poll and the 100 ms drain bring every one of them into
-// the trace list in order; the drain moves at most 501 rows a tick and stops its timer once the
-// queue is empty; the end of the session takes the program and the target away again.
+// the trace list in order; a project built with trace has its FIFO set up when it is loaded;
+// the drain moves at most 501 rows a tick and stops its timer once the queue is empty; the end of
+// the session takes the program and the target away again.
 #include "shell/FrameTrace.h"
 #include "tests/debug/support/TraceRig.h"
 #include "tests/shell_session/SessionRig.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -33,23 +35,32 @@ void AddStatements(ProgramSymbolDirectory& symbols) {
     module.AddSymbol("__trace_fifo", Fifo, 0, 0);
 }
 
-// A stand-alone session over a program whose call sites are the assembler's placeholder jumps,
-// with the frame's trace capture in its hooks draining into one list.
+// A session with the frame's trace capture in its hooks, draining into one list. Stand-alone:
+// over a program whose call sites are the assembler's placeholder jumps. Project: the app
+// fixture built with trace, its map placing the FIFO.
 struct TraceSessionRig {
+    bool project;
     ProgramSymbolDirectory symbols;
     TraceListModel list;
     std::unique_ptr<FrameTrace> trace;
-    SessionRig rig{false, [this](FrameDebugSessionParts& parts) {
+    SessionRig rig{project, [this](FrameDebugSessionParts& parts) {
                        trace = std::make_unique<FrameTrace>(
                            FrameTraceParts{parts.prompt, parts.timers, parts.debug.Info(), symbols});
                        trace->Connect(parts);
                        trace->drainList = [this] { return trace->Engine().OnTimer(list); };
+                       trace->clearList = [this] { trace->Engine().ClearList(list); };
                    }};
 
-    TraceSessionRig() {
+    explicit TraceSessionRig(bool inProject = false) : project(inProject) {
         AddStatements(symbols);
         if (!rig.ok)
             return;
+        if (project) {
+            std::ofstream map(rig.folder + "build/app.mp", std::ios::app);
+            map << "   10300  ___trace_fifo\n";
+            rig.setup.start.traceActive = true;
+            return;
+        }
         std::string bytes;
         for (uint32_t i = 0; i < ProgramWords; ++i) {
             const uint16_t word =
@@ -144,6 +155,33 @@ TEST(FrameTrace, RecordsStreamedWhileRunningAndTheFifoAfterTheStopReachTheListIn
     t.Engine().OnEnableCheck(false);
     t.Engine().PollFifo();
     EXPECT_TRUE(t.Engine().QueuedLines().empty());
+}
+
+// A project built with trace: the start empties the list, the image check reads the map's FIFO,
+// the load sets the FIFO up with the build pane's enable bit, and the run to main resets it.
+TEST(FrameTrace, AProjectsFifoIsSetUpOnceTheApplicationIsInTheTarget) {
+    TraceSessionRig t(true);
+    ASSERT_TRUE(t.rig.ok);
+    SessionRig& rig = t.rig;
+    t.Engine().OnBuildPaneEnableCheck(true);
+    t.list.AppendRow(t.Engine().Ring().NewRecord(-1, 0)); // a row of the last session
+    ASSERT_TRUE(rig.session->StartSession())
+        << ::testing::PrintToString(rig.Messages()) << ::testing::PrintToString(rig.sim.Transcript());
+    EXPECT_TRUE(t.Engine().Program().cProject);
+    EXPECT_TRUE(t.Engine().Program().buildUsesTrace);
+    EXPECT_EQ(t.Engine().Program().projectFolder, rig.folder);
+    EXPECT_FALSE(t.trace->DriverLoaded());
+    EXPECT_EQ(t.Engine().FifoAddress(), Fifo);
+    EXPECT_EQ(t.Engine().FormatContext().image, rig.session->Access()->ApplicationImage());
+    EXPECT_EQ(t.list.RowCount(), 0);
+    EXPECT_TRUE(rig.Messages().empty()) << ::testing::PrintToString(rig.Messages());
+    TargetAccess& target = *rig.session->Access();
+    EXPECT_EQ(target.ReadMemoryWord(Fifo), QorTrace::FifoEnableBuildPane);
+    for (uint32_t word = 1; word <= 3; ++word)
+        EXPECT_EQ(target.ReadMemoryWord(Fifo + word), 0u) << word;
+    rig.session->StopSession();
+    EXPECT_EQ(t.Engine().FormatContext().image, nullptr);
+    EXPECT_EQ(t.Engine().Program().debugInfo, nullptr);
 }
 
 TEST(FrameTrace, TheDrainTickMovesAtMost501RowsAndStopsOnceTheQueueIsEmpty) {

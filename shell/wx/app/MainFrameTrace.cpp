@@ -15,6 +15,10 @@ void CMainFrame::AttachTrace() {
         TracePane* pane = buildPane_->Trace();
         return pane && pane->List().Drain();
     };
+    trace_->clearList = [this] {
+        if (TracePane* pane = buildPane_->Trace())
+            pane->List().ClearRows();
+    };
 }
 
 } // namespace qor
