@@ -103,6 +103,8 @@ bool FrameDebugSession::StartSession() {
     run.traceConfigured = kyv.projectMode && live.setup.start.traceActive;
     live.run.SetSetup(run);
     live.kyv.SetSettings(kyv);
+    if (parts_.traceSessionStarted)
+        parts_.traceSessionStarted(live.setup, live.access);
 
     DebugBarModel& bar = parts_.bar;
     bar.SetSession(&live.access);
@@ -191,6 +193,8 @@ void FrameDebugSession::StopSession() {
     CBuildDebuggerServices services;
     services.listing = &parts_.listing;
     parts_.debug.SetDebuggerServices(services);
+    if (parts_.traceSessionEnded)
+        parts_.traceSessionEnded();
     live.link.EndSession(false);
     live_.reset();
     bar.RefreshDisplay();
@@ -291,9 +295,18 @@ void FrameDebugSession::PostLoadProgram() {
 
 bool FrameDebugSession::InstrumentTrace(ProgramImage& image) {
     std::string message;
-    if (CheckTraceImage(image, message))
+    const bool checked = CheckTraceImage(image, message);
+    if (live_) {
+        // A program with the driver stops for breakpoints set while it runs (the driver's own
+        // stop request).
+        KyvRunSetup run = live_->run.Setup();
+        run.programHasTraceDriver = checked && parts_.traceDriverLoaded && parts_.traceDriverLoaded();
+        live_->run.SetSetup(run);
+    }
+    if (checked)
         return true;
-    parts_.prompt.MessageBox(message, "", PromptButtons::Ok, PromptIcon::Warning);
+    if (!message.empty())
+        parts_.prompt.MessageBox(message, "", PromptButtons::Ok, PromptIcon::Warning);
     return false;
 }
 
@@ -313,7 +326,12 @@ void FrameDebugSession::CheckFirmwareKeys() {
 // ---- DebugSessionHostIf ---------------------------------------------------------------------
 
 bool FrameDebugSession::InitTarget() {
-    return live_ && live_->kyv.InitTarget(true);
+    if (!live_ || !live_->kyv.InitTarget(true))
+        return false;
+    // The linked chip stands in its monitor, as after the stand-alone start: the application's
+    // load and the trace's FIFO set-up work on a halted core.
+    live_->access.SetRunState(ITargetAccess::RunStateHalted);
+    return true;
 }
 
 void FrameDebugSession::SetApplicationLoaded(bool loaded) {
@@ -355,7 +373,7 @@ void FrameDebugSession::MarkWarningSeen(const std::string& key) {
     warningsSeen_.insert(parts_.shell.Folders().projectFolder + key);
 }
 
-bool FrameDebugSession::CheckTraceImage(const ProgramImage& image, std::string& message) {
+bool FrameDebugSession::CheckTraceImage(ProgramImage& image, std::string& message) {
     return !parts_.checkTraceImage || parts_.checkTraceImage(image, message);
 }
 

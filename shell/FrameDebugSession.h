@@ -72,8 +72,14 @@ struct FrameDebugSessionParts {
     std::function<void()> showOutputAfterStart;
     // The watch lists (and with the flag the call stack's window) show the halted core again.
     std::function<void(bool withStack)> refreshDebugViews;
-    // The trace capture; each may be left unset while the program has no capture.
-    std::function<bool(const ProgramImage& image, std::string& message)> checkTraceImage;
+    // The trace capture; each may be left unset while the program has no capture. The image
+    // check may patch the program's trace call sites (and add the trace driver); a false with an
+    // empty message has told the user itself.
+    std::function<void(const FrameSessionSetup& setup, TargetAccess& target)> traceSessionStarted;
+    std::function<void()> traceSessionEnded;
+    std::function<bool(ProgramImage& image, std::string& message)> checkTraceImage;
+    // The stand-alone program's image check copied the trace driver behind it.
+    std::function<bool()> traceDriverLoaded;
     std::function<void()> traceTargetLoaded;
     std::function<void()> resetTrace;
     std::function<void(uint8_t byte, double stamp)> traceByte;
@@ -123,7 +129,7 @@ public:
     void RefreshKyvPosition() override;
     bool WarningSeen(const std::string& key) override;
     void MarkWarningSeen(const std::string& key) override;
-    bool CheckTraceImage(const ProgramImage& image, std::string& message) override;
+    bool CheckTraceImage(ProgramImage& image, std::string& message) override;
     void TraceTargetLoaded() override;
     void ResetTrace() override;
 

@@ -34,9 +34,10 @@ public:
     virtual bool WarningSeen(const std::string& key) = 0;
     virtual void MarkWarningSeen(const std::string& key) = 0;
 
-    // The trace capture: its check of the image (false with the reason), the note that the
-    // target holds the application, and its reset before the application starts.
-    virtual bool CheckTraceImage(const ProgramImage& image, std::string& message) = 0;
+    // The trace capture: its check of the image, which patches the trace call sites in it
+    // (false with the reason), the note that the target holds the application, and its reset
+    // before the application starts.
+    virtual bool CheckTraceImage(ProgramImage& image, std::string& message) = 0;
     virtual void TraceTargetLoaded() = 0;
     virtual void ResetTrace() = 0;
 };

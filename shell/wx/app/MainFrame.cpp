@@ -188,6 +188,7 @@ bool CMainFrame::Create() {
   AttachTargetTools();
   AttachDebugBar();
   AttachAssemblerProject();
+  AttachTrace();
   AttachDebugSession();
   bridge_ = std::make_unique<WxCommandBridge>(this, router_);
   std::vector<std::string> refusedKeys;

@@ -45,6 +45,7 @@
 #include "debugviews/SourceLocations.h"
 #include "platform/ComPortOpener.h"
 #include "shell/FrameDebugSession.h"
+#include "shell/FrameTrace.h"
 
 #include <functional>
 #include <memory>
@@ -159,6 +160,8 @@ private:
   void AttachDebugBar();
   // The debug session Start Target starts and stops (MainFrameDebugSession.cpp).
   void AttachDebugSession();
+  // The trace capture and the build pane's Trace page over it (MainFrameTrace.cpp).
+  void AttachTrace();
   // The listing queries over the build pane's debug information, and the stand-alone assembler
   // project over the output pane (MainFrameListing.cpp).
   void AttachListingQueries();
@@ -241,6 +244,8 @@ private:
   // The session works on the bar's model: it goes before the bar.
   MonotonicClock sessionClock_;
   std::unique_ptr<ComPortOpener> portOpener_;
+  // Outlives the session, which hands it bytes until it ends.
+  std::unique_ptr<FrameTrace> trace_;
   std::unique_ptr<SourceLocationResolver> sessionLocations_;
   std::unique_ptr<FrameDebugSession> debugSession_;
 };

@@ -48,6 +48,7 @@ void CMainFrame::AttachDebugSession() {
             panes_->Show(project_.ProjectOpen() ? BuildPane : OutputPane, true);
     };
     parts.refreshDebugViews = [&pane](bool withStack) { pane.RefreshDebugViews(withStack); };
+  trace_->Connect(parts);
     debugSession_ = std::make_unique<FrameDebugSession>(std::move(parts));
     build_.SetDebugSession(debugSession_.get());
 }

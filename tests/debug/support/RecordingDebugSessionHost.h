@@ -35,7 +35,7 @@ public:
     void RefreshKyvPosition() override { calls.push_back("RefreshKyvPosition"); }
     bool WarningSeen(const std::string& key) override { return seen.count(key) != 0; }
     void MarkWarningSeen(const std::string& key) override { seen.insert(key); }
-    bool CheckTraceImage(const ProgramImage&, std::string& message) override {
+    bool CheckTraceImage(ProgramImage&, std::string& message) override {
         message = traceRefusal;
         return traceRefusal.empty();
     }

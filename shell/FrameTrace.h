@@ -1,0 +1,94 @@
+// The frame's trace capture: the IDE's one trace engine (debug/trace/QorTrace.h) and its part in
+// a debug session. A session hands it the program and the target when it starts and takes them
+// back when it ends; the session start has it check (C projects) or instrument (stand-alone
+// assembler programs) the image, set up the FIFO once the target holds the application and
+// reset it before the program starts; the debug bar's break poll hands it the bytes the running
+// program sends and, after a stop, lets it read what is left in the FIFO. Queued lines are
+// drained into the shown trace list every 100 ms while any wait.
+//
+// Headless: the list the lines go to is a function the frame sets, so tests run it against the
+// simulated target.
+#pragma once
+#include "debug/trace/QorTrace.h"
+#include "debug/trace/TracePanesIf.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace qor {
+
+class DebugInfo;
+class ProgramImage;
+class ProgramSymbolDirectory;
+class PromptIf;
+class TargetAccess;
+class TimerHostIf;
+struct FrameDebugSessionParts;
+struct FrameSessionSetup;
+
+struct FrameTraceParts {
+    PromptIf& prompt;
+    TimerHostIf& timers;
+    // Where the statements come from: the build pane's debug information (projects) and the
+    // program symbol directory of the assembler (stand-alone programs).
+    const DebugInfo& debugInfo;
+    const ProgramSymbolDirectory& symbols;
+};
+
+class FrameTrace : private TracePanesIf {
+public:
+    // Timer 1 of the main window.
+    static constexpr uint32_t DrainTimer = 1;
+    static constexpr uint32_t DrainInterval = 100;
+
+    explicit FrameTrace(const FrameTraceParts& parts);
+    ~FrameTrace() override;
+    FrameTrace(const FrameTrace&) = delete;
+    FrameTrace& operator=(const FrameTrace&) = delete;
+
+    QorTrace& Engine() { return engine_; }
+    // The trace driver was copied behind the stand-alone program last loaded.
+    bool DriverLoaded() const { return driverLoaded_; }
+
+    // Moves queued lines into the shown trace list; true when rows were added. Unset: the lines
+    // wait.
+    std::function<bool()> drainList;
+    // Deletes the list's rows and the queued lines: every session starts with an empty list.
+    std::function<void()> clearList;
+
+    // Fills the session's trace hooks and the debug bar's FIFO poll after a stop.
+    void Connect(FrameDebugSessionParts& parts);
+
+    // The session's program and target; SessionEnded forgets both.
+    void SessionStarted(const FrameSessionSetup& setup, TargetAccess& target);
+    void SessionEnded();
+    // Projects: numbers the C program's statements and patches their call sites; stand-alone
+    // programs: copies the driver behind the image and patches the call sites (its messages are
+    // shown already, the message stays empty).
+    bool CheckImage(ProgramImage& image, std::string& message);
+    // Projects: the application is in the target, the FIFO is tested and set up.
+    void TargetLoaded();
+    // Before the program starts: the record buffer emptied, the FIFO reset.
+    void Reset();
+    // A byte the running program sent, with its run time in milliseconds.
+    void PutByte(uint8_t byte, double stamp);
+    // After a stop: what the FIFO still holds.
+    void PollFifo();
+
+private:
+    // TracePanesIf
+    void ShowWatchPaneTraceTab(bool shown) override;
+    void SetTraceDriverLoaded(bool loaded, uint32_t driverAddress) override;
+    void StartDrainTimer() override;
+
+    void OnDrainTick();
+
+    FrameTraceParts parts_;
+    QorTrace engine_;
+    TargetAccess* target_ = nullptr;
+    bool projectMode_ = false;
+    bool driverLoaded_ = false;
+};
+
+} // namespace qor
