@@ -23,11 +23,16 @@ namespace {
 
 // When a reply is in, the line still carries the commands of the pieces behind it: the host has
 // that long to send the next piece before the line goes idle. A busy host is late by
-// milliseconds, a piece's command at 921600 baud lasts three.
-constexpr size_t PiecesInFlight = 8;
+// milliseconds; this much is 25 ms at 921600 baud (eight pieces of 128 words, sixteen of 64).
+constexpr size_t CommandBytesInFlight = 2304;
 // Pieces of one run: a fault costs at most this many pieces read again, each run one turnaround.
 constexpr size_t PiecesPerRun = 64;
 constexpr size_t BlockCommandBytes = 7;
+
+// The write with its words and the read that follows it.
+size_t CommandBytes(const MSComm::DownloadPiece& piece) {
+    return 2 * BlockCommandBytes + 2 * piece.count;
+}
 
 void AppendWord(std::vector<uint8_t>& bytes, uint16_t value) {
     bytes.push_back(static_cast<uint8_t>(value));
@@ -84,9 +89,12 @@ bool MSComm::StreamPieces(std::span<const DownloadPiece> pieces, size_t& sent, s
     sent = 0;
     answered = 0;
     std::vector<uint8_t> bytes;
+    size_t inFlight = 0;
     while (answered < pieces.size()) {
-        while (sent < pieces.size() && sent - answered < PiecesInFlight) {
+        while (sent < pieces.size() &&
+               (sent == answered || inFlight + CommandBytes(pieces[sent]) <= CommandBytesInFlight)) {
             const DownloadPiece& piece = pieces[sent];
+            inFlight += CommandBytes(piece);
             bytes.clear();
             AppendBlockCommand(bytes, WrBlock, piece.address, piece.count);
             for (size_t i = 0; i < piece.count; ++i)
@@ -104,9 +112,10 @@ bool MSComm::StreamPieces(std::span<const DownloadPiece> pieces, size_t& sent, s
         // The commands and replies still ahead on the line come before this reply is whole.
         size_t ahead = 0;
         for (size_t i = answered; i < sent; ++i)
-            ahead += 2 * BlockCommandBytes + 1 + 4 * pieces[i].count;
+            ahead += CommandBytes(pieces[i]) + 1 + 2 * pieces[i].count;
         if (!TakePieceReply(pieces[answered], ReplyTimeoutMs + LineTimeMs(ahead)))
             return false;
+        inFlight -= CommandBytes(pieces[answered]);
         ++answered;
     }
     // Nothing more is asked for: a byte still coming was one too many somewhere in the run.

@@ -386,7 +386,7 @@ TEST(TargetProtocol, NoisyLineIsResynchronisedAndTheCommandResent) {
     }
 }
 
-// A download keeps several pieces on the line: the first write carries eight of them, each
+// A download keeps several pieces on the line: the first write carries all ten of them, each
 // with the request that reads it back. One fault per row: the streaming stops, the monitor is
 // resynchronised, and the pieces that went out are read again (and written again only where
 // they differ), so every word ends up right with the link still up; a dead line ends the
@@ -443,7 +443,7 @@ TEST(TargetProtocol, ADownloadKeepsPiecesOnTheLineAndGetsOverEveryFault) {
         EXPECT_EQ(reads, c.firstReads);
         const test::LinkCaptureContents capture = target.Capture();
         ASSERT_FALSE(capture.hostWrites.empty());
-        EXPECT_EQ(capture.hostWrites[0].size(), 8 * PieceBytes);
+        EXPECT_EQ(capture.hostWrites[0].size(), Pieces * PieceBytes);
         if (c.result < Pieces) {
             EXPECT_FALSE(target.Link().Linked());
             EXPECT_EQ(target.ComIf().Losses(), 1);
@@ -458,8 +458,9 @@ TEST(TargetProtocol, ADownloadKeepsPiecesOnTheLineAndGetsOverEveryFault) {
         EXPECT_EQ(progress, std::vector<size_t>{Pieces});
         const bool resynchronised = HexBytes(capture.hostBytes).find(HexBytes(Resync)) != std::string::npos;
         EXPECT_EQ(resynchronised, *c.fault != 0);
-        if (!*c.fault)
+        if (!*c.fault) {
             EXPECT_EQ(capture.targetBytes.size(), Pieces * ReplyBytes);
+        }
     }
 }
 
