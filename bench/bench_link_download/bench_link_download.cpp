@@ -6,7 +6,10 @@
 //   (bytes of both directions x bit times per byte) / (elapsed x baud),
 //
 // the share of the time the (half-used) line carried a bit. The link's goal is 95% or more:
-// what is lost is the turnaround between a reply and the next command.
+// what is lost is the turnaround between a reply and the next command. The link keeps several
+// pieces on the line at once, so both directions carry bits at the same time and the figure can
+// pass 100%; "busiest way" is the share of the time the busier direction alone carried a bit
+// (100% is the most any load can reach).
 //
 // With --standalone the image is a stand-alone program loaded into a QORC242 the way the debug
 // session loads it (KyvSession::LoadProgram: 128-word blocks with verify, the page step, the
@@ -30,6 +33,7 @@
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/kyvsim/KyvSimProcess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -235,7 +239,8 @@ int main(int argc, char** argv) {
                 mode == Mode::Session      ? "loaded as a project application"
                 : mode == Mode::Standalone ? "loaded as a stand-alone program"
                                            : "written with verify");
-    std::printf("%8s %9s %10s %10s %12s %12s\n", "baud", "seconds", "sent", "received", "image B/s", "utilisation");
+    std::printf("%8s %9s %10s %10s %12s %12s %12s\n", "baud", "seconds", "sent", "received", "image B/s", "utilisation",
+                "busiest way");
     bool allOk = true;
     for (unsigned baud : {115200u, 921600u}) {
         Figures figures;
@@ -245,9 +250,11 @@ int main(int argc, char** argv) {
         }
         double utilisation =
             static_cast<double>(figures.sent + figures.received) * BitsPerByte / (figures.seconds * baud);
-        std::printf("%8u %9.3f %10llu %10llu %12.0f %11.1f%%\n", baud, figures.seconds,
+        double busiest =
+            static_cast<double>(std::max(figures.sent, figures.received)) * BitsPerByte / (figures.seconds * baud);
+        std::printf("%8u %9.3f %10llu %10llu %12.0f %11.1f%% %11.1f%%\n", baud, figures.seconds,
                     static_cast<unsigned long long>(figures.sent), static_cast<unsigned long long>(figures.received),
-                    static_cast<double>(image.size() * 2) / figures.seconds, 100 * utilisation);
+                    static_cast<double>(image.size() * 2) / figures.seconds, 100 * utilisation, 100 * busiest);
     }
     if (standalone) {
         std::error_code ignored;

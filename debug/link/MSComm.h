@@ -6,6 +6,7 @@
 //   MSCommReplies.cpp   waiting for replies, resynchronising and resending a command
 //   MSCommMemory.cpp    I/O registers, internal RAM, external memory words, DSP words, run
 //   MSCommBlocks.cpp    block reads and writes of external memory with their verify
+//   MSCommDownload.cpp  verified downloads of many pieces with several pieces on the line at once
 //   MSCommFlash.cpp     internal flash, fuses, the session key and the configuration words
 //   MSCommCache.cpp     the QORCxxx cache lines written since the core last ran
 //   MSCommStartup.cpp   opening the link: the debug-interface board, the target's reset, secured
@@ -168,6 +169,19 @@ public:
     // The first word that still differed after the last failed verify; UnknownValue when none.
     uint32_t VerifyMismatchAddress() const { return verifyMismatch_; }
 
+    // One piece of a download: `count` words (at most MaxWriteBlockWords) for `address`.
+    struct DownloadPiece {
+        uint32_t address = 0;
+        const uint16_t* words = nullptr;
+        size_t count = 0;
+    };
+    // Called with how many leading pieces are written and verified.
+    using DownloadProgress = std::function<void(size_t verified)>;
+    // Writes every piece with the verify of WriteBlock, several pieces on the line at once where
+    // the link allows it. Answers the index of the piece that failed (VerifyMismatchAddress()
+    // names its word when the verify failed), pieces.size() when all were written.
+    size_t WriteVerifiedPieces(std::span<const DownloadPiece> pieces, const DownloadProgress& progress);
+
     bool WriteFlashPage(uint32_t address, int count, const uint16_t* words);
     bool WriteFlash(uint32_t address, int count, const uint16_t* words);
     // Options in the order the programmer takes them from the image's configuration word.
@@ -265,7 +279,14 @@ private:
     bool ReadBlockPiece(uint32_t address, size_t count, uint16_t* words);
     bool WriteRamPiece(uint32_t address, size_t count, const uint16_t* words);
     bool WriteRamPieceReadBack(uint32_t address, size_t count, const uint16_t* words, uint16_t* back);
-    bool WritePiece(uint32_t address, size_t count, const uint16_t* words, bool verify);
+    // `writtenBefore`: the piece went out already and what it read back is not to be trusted;
+    // it is read again first and written once more only if it still differs.
+    bool WritePiece(uint32_t address, size_t count, const uint16_t* words, bool verify, bool writtenBefore = false);
+    // Downloads.
+    bool PipelineFits(std::span<const DownloadPiece> pieces) const;
+    bool StreamPieces(std::span<const DownloadPiece> pieces, size_t& sent, size_t& answered);
+    bool TakePieceReply(const DownloadPiece& piece, uint64_t timeoutMs);
+    bool QuietenLine();
     bool FlashRequest(uint32_t address, size_t count, const uint16_t* words);
     bool FindSessionWithKey(int& session);
 

@@ -116,7 +116,7 @@ bool MSComm::WriteRamPieceReadBack(uint32_t address, size_t count, const uint16_
     return ReceiveWords(count, back);
 }
 
-bool MSComm::WritePiece(uint32_t address, size_t count, const uint16_t* words, bool verify) {
+bool MSComm::WritePiece(uint32_t address, size_t count, const uint16_t* words, bool verify, bool writtenBefore) {
     const bool flash = traits_.MapsFlash() && address < traits_.internalFlashWords;
     // Over the modem lines the monitor clocks each byte itself and cannot take the read while it
     // answers the write; the QORA42x chips have no block commands.
@@ -141,7 +141,9 @@ bool MSComm::WritePiece(uint32_t address, size_t count, const uint16_t* words, b
             return false;
         return !verify || readBack();
     };
-    if (!write())
+    if (writtenBefore)
+        at = 0;
+    else if (!write())
         return false;
     if (!verify)
         return true;

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 namespace qor {
 namespace {
@@ -172,22 +173,24 @@ bool DebugSessionStart::WriteImage(const ProgramImage& image) {
     const uint32_t start = image.Base();
     const uint32_t size = static_cast<uint32_t>(words.size());
     prompt_.SetProgressRange(0, static_cast<int>(size));
-    for (uint32_t offset = 0; offset < size;) {
-        const int count = static_cast<int>(std::min<uint32_t>(LoadBlockWords, size - offset));
-        const uint32_t address = start + offset;
-        if (!Link().WriteMemory(address, count, words.data() + offset, true)) {
-            // The word that still differed when the verify found one, else the block.
-            uint32_t at = address;
-            const uint32_t mismatch = Link().VerifyMismatchAddress();
-            if (mismatch != UnknownValue && mismatch >= address && mismatch < address + static_cast<uint32_t>(count))
-                at = mismatch;
-            Tell("Load error at address: " + HexString4(at >> 16) + ":" + HexString4(at & 0xFFFF));
-            prompt_.SetProgressPosition(0);
-            Status("Ready");
-            return false;
-        }
-        offset += static_cast<uint32_t>(count);
-        prompt_.SetProgressPosition(static_cast<int>(offset));
+    // The blocks go to the link in one list, so it can keep several of them on the line.
+    std::vector<MSComm::DownloadPiece> blocks;
+    for (uint32_t offset = 0; offset < size; offset += LoadBlockWords)
+        blocks.push_back({start + offset, words.data() + offset, std::min<uint32_t>(LoadBlockWords, size - offset)});
+    const size_t failed = Link().WriteVerifiedPieces(blocks, [&](size_t verified) {
+        prompt_.SetProgressPosition(static_cast<int>(std::min<size_t>(verified * LoadBlockWords, size)));
+    });
+    if (failed < blocks.size()) {
+        // The word that still differed when the verify found one, else the block.
+        const MSComm::DownloadPiece& block = blocks[failed];
+        uint32_t at = block.address;
+        const uint32_t mismatch = Link().VerifyMismatchAddress();
+        if (mismatch != UnknownValue && mismatch >= at && mismatch < at + static_cast<uint32_t>(block.count))
+            at = mismatch;
+        Tell("Load error at address: " + HexString4(at >> 16) + ":" + HexString4(at & 0xFFFF));
+        prompt_.SetProgressPosition(0);
+        Status("Ready");
+        return false;
     }
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace qor {
 namespace {
@@ -181,25 +182,32 @@ bool KyvSession::LoadProgram() {
     prompt_.SetProgressRange(0, static_cast<int>(size));
     uint32_t base = profile.codeMapping == CodeMappingCache ? CacheLoadBase : 0;
     const std::span<const uint16_t> words = image.Words();
+    // The blocks go to the link in one list, so it can keep several of them on the line.
+    std::vector<MSComm::DownloadPiece> blocks;
     for (uint32_t offset = 0; offset < size;) {
-        const int count = static_cast<int>(std::min<uint32_t>(BlockWords, size - offset));
-        if (!link.WriteMemory(base + offset, count, words.data() + offset, true)) {
-            // Name the word that differed when the verify found one, else the block.
-            uint32_t at = base + offset;
-            const uint32_t mismatch = link.VerifyMismatchAddress();
-            if (mismatch != UnknownValue && mismatch >= at && mismatch < at + static_cast<uint32_t>(count))
-                at = mismatch;
-            const uint32_t read = link.ReadXtMemAt(at);
-            Tell("Load error at address: " + Hex4(at >> 16) + ":" + Hex4(at) + "(" + Hex4(read) +
-                 " != " + Hex4(words[offset + (at - (base + offset))]) + ")");
-            prompt_.SetProgressPosition(0);
-            views_.ShowStatus("Ready");
-            return false;
-        }
-        offset += static_cast<uint32_t>(count);
+        const uint32_t count = std::min<uint32_t>(BlockWords, size - offset);
+        blocks.push_back({base + offset, words.data() + offset, count});
+        offset += count;
         if (qorc && offset == QorcPageSplit)
             base += QorcPageStep;
-        prompt_.SetProgressPosition(static_cast<int>(offset));
+    }
+    const auto offsetOf = [&](size_t block) { return static_cast<uint32_t>(blocks[block].words - words.data()); };
+    const size_t failed = link.WriteVerifiedPieces(blocks, [&](size_t verified) {
+        prompt_.SetProgressPosition(static_cast<int>(verified < blocks.size() ? offsetOf(verified) : size));
+    });
+    if (failed < blocks.size()) {
+        const MSComm::DownloadPiece& block = blocks[failed];
+        // Name the word that differed when the verify found one, else the block.
+        uint32_t at = block.address;
+        const uint32_t mismatch = link.VerifyMismatchAddress();
+        if (mismatch != UnknownValue && mismatch >= at && mismatch < at + static_cast<uint32_t>(block.count))
+            at = mismatch;
+        const uint32_t read = link.ReadXtMemAt(at);
+        Tell("Load error at address: " + Hex4(at >> 16) + ":" + Hex4(at) + "(" + Hex4(read) +
+             " != " + Hex4(block.words[at - block.address]) + ")");
+        prompt_.SetProgressPosition(0);
+        views_.ShowStatus("Ready");
+        return false;
     }
     access_.ArmBreakpoints(false);
     programLoaded_ = true;

@@ -386,6 +386,84 @@ TEST(TargetProtocol, NoisyLineIsResynchronisedAndTheCommandResent) {
     }
 }
 
+// A download keeps several pieces on the line: the first write carries all ten of them, each
+// with the request that reads it back. One fault per row: the streaming stops, the monitor is
+// resynchronised, and the pieces that went out are read again (and written again only where
+// they differ), so every word ends up right with the link still up; a dead line ends the
+// download at the piece that got no answer with one alert.
+TEST(TargetProtocol, ADownloadKeepsPiecesOnTheLineAndGetsOverEveryFault) {
+    constexpr size_t Pieces = 10, Words = 16;
+    // Command bytes of a piece (the write with its words and the read) and reply bytes.
+    constexpr size_t PieceBytes = 7 + 2 * Words + 7, ReplyBytes = 1 + 2 * Words;
+    const std::vector<uint16_t> words = Pattern(Pieces * Words, 0x6100);
+    std::vector<MSComm::DownloadPiece> pieces;
+    for (size_t i = 0; i < Pieces; ++i)
+        pieces.push_back({0x15000 + static_cast<uint32_t>(i * Words), words.data() + i * Words, Words});
+    struct Case {
+        const char* fault;
+        bool stepping;
+        // Writes and reads of the first piece in the target's transcript.
+        size_t firstWrites, firstReads;
+        // Index answered; Pieces when all were written.
+        size_t result;
+    };
+    const Case cases[] = {
+        {"", false, 1, 1, Pieces},
+        // Its data arrives wrong: read again, still wrong, written again.
+        {"corrupt 01 in byte 14", false, 2, 3, Pieces},
+        // The monitor starts again at the write's last byte: the piece is found unwritten.
+        {"reset-at 39", false, 1, 3, Pieces},
+        // A reply byte lost shifts the next reply; a byte too many after the last reply is only
+        // seen once the line is quiet: every piece that went out is read again.
+        {"drop out byte 40", false, 1, 2, Pieces},
+        {"dup out byte 330", false, 1, 2, Pieces},
+        {"corrupt 01 out byte 34", false, 1, 2, Pieces},
+        // The last reply comes after its time-out: the resynchronisation waits it out.
+        {"late 2000 out byte 298", false, 1, 2, Pieces},
+        {"dead cmd 3", true, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        test::SteppingClock stepping(10);
+        LinkOnKyvSim target(c.stepping ? &stepping : nullptr);
+        std::string error;
+        std::vector<std::string> arguments = {"--chip", "QORB621"};
+        if (*c.fault)
+            arguments.insert(arguments.end(), {"--fault", c.fault});
+        ASSERT_TRUE(target.Start(arguments, Traits(monitor::FamilyQorB6xx), error, "2400,N,8,2")) << error;
+        std::vector<size_t> progress;
+        EXPECT_EQ(target.Link().WriteVerifiedPieces(pieces, [&](size_t verified) { progress.push_back(verified); }),
+                  c.result);
+        size_t writes = 0, reads = 0;
+        for (const std::string& line : target.Transcript()) {
+            writes += line.rfind("WrBlock lo=5000 hi=0001 n=16", 0) == 0;
+            reads += line.rfind("RdBlock lo=5000 hi=0001 n=16", 0) == 0;
+        }
+        EXPECT_EQ(writes, c.firstWrites);
+        EXPECT_EQ(reads, c.firstReads);
+        const test::LinkCaptureContents capture = target.Capture();
+        ASSERT_FALSE(capture.hostWrites.empty());
+        EXPECT_EQ(capture.hostWrites[0].size(), Pieces * PieceBytes);
+        if (c.result < Pieces) {
+            EXPECT_FALSE(target.Link().Linked());
+            EXPECT_EQ(target.ComIf().Losses(), 1);
+            ASSERT_EQ(target.Prompt().Messages().size(), 1u);
+            EXPECT_EQ(target.Prompt().Messages()[0].text, "Timeout\nPlease Reset");
+            EXPECT_TRUE(progress.empty());
+            continue;
+        }
+        EXPECT_EQ(Dump(target, 0x15000, words.size()), words);
+        EXPECT_TRUE(target.Link().Linked());
+        EXPECT_TRUE(target.Prompt().Messages().empty());
+        EXPECT_EQ(progress, std::vector<size_t>{Pieces});
+        const bool resynchronised = HexBytes(capture.hostBytes).find(HexBytes(Resync)) != std::string::npos;
+        EXPECT_EQ(resynchronised, *c.fault != 0);
+        if (!*c.fault) {
+            EXPECT_EQ(capture.targetBytes.size(), Pieces * ReplyBytes);
+        }
+    }
+}
+
 TEST(TargetProtocol, A512WordReadRetriedAfterALostByteIsReplayedWhole) {
     test::SteppingClock stepping(10);
     LinkOnKyvSim target(&stepping);
