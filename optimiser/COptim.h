@@ -482,8 +482,6 @@ private:
     std::vector<LOAD> SelectIfLoads(int jump, const std::vector<LOAD>& loads);
     int InsertIfLoads(int& jump, const std::vector<LOAD>& loads);
     bool PlaceLoad(int& place, const LOAD& load);
-    // Whether a "$" jump spans the point before the line (or lands on it when jumping forward).
-    bool SpannedRelatively(int place) const;
     static bool NamesRegister(const std::string& operand, int reg);
     static bool NamesAnyRegister(const std::string& operand, RegisterMask registers);
     // One stretch of OptimizeLiLxStx (lines first to end - 1, no call inside).

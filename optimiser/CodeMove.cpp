@@ -36,24 +36,11 @@ size_t CountOf(const LOAD& load) {
 
 } // namespace
 
-bool COptim::SpannedRelatively(int place) const {
-    const std::vector<Line>& lines = current->lines;
-    for (int j = 0; j < static_cast<int>(lines.size()); ++j) {
-        const Line& line = lines[static_cast<size_t>(j)];
-        if (line.label || !IsJumpOpcode(line.opcode) || !line.operand3.starts_with('$'))
-            continue;
-        const int landing = DollarTargetLine(j);
-        if (landing < 0 || (j < place && place <= landing) || (landing < place && place <= j))
-            return true;
-    }
-    return false;
-}
-
 bool COptim::PlaceLoad(int& place, const LOAD& load) {
-    // A line put between a "$" jump and its landing moves the landing; locked lines stay together.
+    // Locked lines stay together. ("$" jumps need no care here: a function with one has no label
+    // that only one jump reaches.)
     const std::vector<Line>& lines = current->lines;
-    if (lines[static_cast<size_t>(place)].locked || (place > 0 && lines[static_cast<size_t>(place) - 1].locked) ||
-        SpannedRelatively(place))
+    if (lines[static_cast<size_t>(place)].locked || (place > 0 && lines[static_cast<size_t>(place) - 1].locked))
         return false;
     if (IsRegisterNeeded(place, load.destination, true))
         return false;

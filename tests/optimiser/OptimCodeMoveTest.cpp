@@ -123,7 +123,7 @@ const MoveCase Cases[] = {
       "LI R2,10", "ADD R0,R2", "L4", "XRET"},
      {"_f", "LI R2,10", "CPI R0,1", "JZ L3", "LI R2,10", "CPI R1,2", "JZ L5", "LW R0,R2", "SJMP L4", "L5",
       "LI R2,10", "SJMP L4", "L3", "LI R2,10", "ADD R0,R2", "L4", "XRET"}},
-    {"a \"$\" jump over the compare keeps its distance",
+    {"a function with a \"$\" jump (which may land anywhere) keeps its ifs",
      {"CPI R1,2", "JZ $+3", "ADI R0,1", "CPI R0,1", "JZ L3", "LI R2,10", "LW R0,R2", "SJMP L4", "L3", "LI R2,10",
       "ADD R0,R2", "L4", "XRET"}, {}},
     {"a loop back from one way leaves the if alone",
