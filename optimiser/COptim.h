@@ -192,13 +192,26 @@ public:
     // Register loads that the successors of a switch or (with `scope` 1) an if begin with are
     // copied in front of the branch, where the register's old value is no longer needed.
     bool MoveIfSwitchCode();
-    // The movable loads a successor begins with, from its first line on, appended to loads.
+    // The loads the cases (their label lines, in table order) share, inserted before the switch
+    // jump, which moves with them.
+    bool HoistSwitchLoads(int& jump, const std::vector<int>& caseLines);
+    // The if part over the region's lines first to end; end moves with every inserted line.
+    bool HoistIfLoads(int region, int first, int& end);
+    // The placeable loads a successor begins with, from its first line on, appended to loads.
     void CollectLeadingLoads(int first, std::vector<LOAD>& loads);
-    // The next successor's loads counted into the common list.
-    static void IntersectLoads(std::vector<LOAD>& common, const std::vector<LOAD>& next);
+    // Counts the loads of the next block into the common list; a load the earlier blocks lack
+    // joins when the block starting at blockStart does not read its register.
+    void IntersectLoads(int blockStart, std::vector<LOAD>& common, std::vector<LOAD> next);
+    // The loads common to the paths that leave the stretch from the line on, appended to loads
+    // (loads stays as it was when a path jumps back).
+    void CollectBranchLoads(int line, std::vector<LOAD>& loads);
     // 1 when only one jump reaches the label line, 2 for more, for a fall-through into it, or
     // when flow the walk cannot see may reach it.
     int CountJumpsTo(int labelLine);
+    // The jump's target line (-1 when unknown); true for a target at or before the jump and an
+    // unknown one.
+    bool IsBackwardJump(int index, int& targetLine);
+    static void RemoveDuplicateTexts(std::vector<std::string>& texts);
 
     // ---- Load analysis and register follow ------------------------------------------------------
 
@@ -458,9 +471,19 @@ private:
     // The regions that flow the load analysis cannot follow may enter (a switch without its
     // table, a "$" jump into another region, a region label named outside a jump).
     void MarkUnseenEntries();
-    // The loads shared by two successors or more inserted before the line at place (which moves
-    // with them), except those of the excluded register.
-    bool HoistLoads(int& place, const std::vector<LOAD>& loads, int exclude);
+    // The code move's helpers: whether a line ends the walk over a successor's first lines;
+    // whether the block from blockStart reads the register before its end; whether a forward
+    // conditional jump gets loads placed (not after a DCMP, a jump or a label); which of the loads
+    // an if shares may go before its jump, and their insertion (the count inserted; jump moves);
+    // one load inserted before place (which moves) where it changes nothing else.
+    bool EndsBranchWalk(int index);
+    bool ReadsBeforeBlockEnd(int blockStart, int reg);
+    bool IsIfJump(int jump);
+    std::vector<LOAD> SelectIfLoads(int jump, const std::vector<LOAD>& loads);
+    int InsertIfLoads(int& jump, const std::vector<LOAD>& loads);
+    bool PlaceLoad(int& place, const LOAD& load);
+    static bool NamesRegister(const std::string& operand, int reg);
+    static bool NamesAnyRegister(const std::string& operand, RegisterMask registers);
     // One stretch of OptimizeLiLxStx (lines first to end - 1, no call inside).
     bool FoldLiOffsets(int first, int end);
     // The access on the line after the LI as LXL/STXL of the LI's address; false when it does not

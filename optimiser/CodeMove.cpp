@@ -1,19 +1,19 @@
 // If/switch code move: a register load that the successors of a branch begin with is copied in
-// front of the branch (before the indirect jump of a switch, before the conditional jump of an
-// if). The pass only inserts; the copies left at the start of the successors are what the
-// register follow afterwards finds redundant.
+// front of the branch (before the indirect jump of a switch; before the compare or the
+// conditional jump of an if). The pass only inserts; the copies left at the start of the
+// successors are what the register follow afterwards finds redundant.
 //
-// A copy is placed only where the register's old value is no longer needed (liveness follows
-// every way out of the branch, also to successors without the load) and where it loads what the
-// successors load: constants and frame words, read before any store in the successor. Loads
-// through an index register and frame-address loads stay where they are; the first would need
-// their index load moved along, the second changes the flags.
+// Since the copies stay, a placed load only has to leave everything else as it was: it is placed
+// only where the register's old value is no longer needed on any way out of the branch (also on
+// the ways whose successor does not begin with the load), and a load that changes the flags
+// ($LWBPADI) never between a compare and its jump or where a successor still reads the flags.
 #include "optimiser/COptim.h"
 
 #include "common/RegisterNames.h"
 #include "optimiser/LineText.h"
 #include "optimiser/OpcodeProperties.h"
 #include "optimiser/Opcodes.h"
+#include "optimiser/RegisterUse.h"
 
 #include <algorithm>
 
@@ -21,172 +21,195 @@ namespace qor {
 
 namespace {
 
-bool StartsRegion(const Line& line) {
-    return line.label && !line.label->name.starts_with('X');
+bool IsRegisterJump(int opcode) {
+    return opcode == OpJRZ || opcode == OpJRNZ;
 }
 
-// Lines after which the loads of a successor no longer count as its leading loads.
-bool EndsLeadingLoads(int opcode) {
-    switch (opcode) {
-    case OpLWI:
-    case OpLBI:
-    case OpSTWI:
-    case OpSTBI:
-    case OpLBB:
-    case OpLWHB:
-    case OpLWBS:
-    case OpSJMP:
-    case OpDJNZ:
-    case OpMUL:
-    case OpPUSH:
-    case OpPOP:
-    case OpLCALL:
-    case OpXPOP:
-    case OpUMUL:
-    case OpWRIO:
-    case OpRDIO:
-    case OpANDIO:
-    case OpORIO:
-    case OpRDTR0:
-    case OpRDTR1:
-    case OpRDT0:
-    case OpRDT1:
-    case OpPseudoIMUL:
-    case OpXCALL:
-    case OpXRCALL:
-    case OpPseudoXCALL:
-    case OpRJMP:
-    case OpLJMP:
-    case OpXRET:
-        return true;
-    default:
-        return false;
-    }
+// The frame address the register table shows for $LWBPADI r,offset.
+std::string FrameAddressValue(const std::string& offset) {
+    return "*BP" + std::string(offset.starts_with('-') || offset.starts_with('+') ? "" : "+") + offset;
 }
 
-// Whether control always leaves the line elsewhere than to the next one.
-bool EndsFallThrough(const Line& line) {
-    return line.opcode == OpSJMP || line.opcode == OpLJMP || line.opcode == OpRJMP || line.opcode == OpXRET;
-}
-
-// A load whose value does not depend on any register: a constant, a symbol or a frame word.
-bool IsMovableLoad(const Line& line) {
-    if (line.opcode != OpLI && line.opcode != OpLXS)
-        return false;
-    const std::string& source = line.operand2;
-    for (int reg = 0; reg < 8; ++reg)
-        if (RenameInOperand(source, RegisterName(reg), "#") != source)
-            return false;
-    return !source.empty() && source.find('$') == std::string::npos;
-}
-
-bool SameLoad(const LOAD& a, const LOAD& b) {
-    return a.destination == b.destination && a.opcode == b.opcode && a.operand2 == b.operand2;
+size_t CountOf(const LOAD& load) {
+    return load.tooManyBlocks ? 0 : load.blockLines.size();
 }
 
 } // namespace
 
-void COptim::CollectLeadingLoads(int first, std::vector<LOAD>& loads) {
-    RegisterMask defined = 0;
-    RegisterMask used = 0;
-    bool stored = false;
-    for (int i = first; i < static_cast<int>(current->lines.size()); ++i) {
-        const Line& line = current->lines[static_cast<size_t>(i)];
-        if (StartsRegion(line) || line.unknownInstruction || RegisterUseOf(line.opcode).flow == FlowForm::Opaque ||
-            EndsLeadingLoads(line.opcode) || IsRegisterReturn(i))
-            return;
-        if (line.label || line.opcode == OpNone)
-            continue;
-        if (RegisterUseOf(line.opcode).storesMemory)
-            stored = true;
-        const int loaded = LoadedRegister(i);
-        const RegisterMask touched = ReadRegisterMask(i, false) | WrittenRegisterMask(i);
-        const bool fresh = loaded >= 0 && !((defined | used) & RegisterBit(loaded));
-        if (fresh && !line.isProtected && !line.locked && IsMovableLoad(line) && !(line.opcode == OpLXS && stored)) {
-            LOAD load;
-            load.destination = loaded;
-            load.opcode = line.opcode;
-            load.operand1 = line.operand1;
-            load.operand2 = line.operand2;
-            load.blockLines = {i};
-            loads.push_back(std::move(load));
-            defined |= RegisterBit(loaded);
-            continue;
-        }
-        used |= touched;
-    }
-}
-
-int COptim::CountJumpsTo(int labelLine) {
+bool COptim::PlaceLoad(int& place, const LOAD& load) {
+    // Locked lines stay together. ("$" jumps need no care here: a function with one has no label
+    // that only one jump reaches.)
     const std::vector<Line>& lines = current->lines;
-    if (labelLine < 0 || static_cast<size_t>(labelLine) >= lines.size() || !lines[static_cast<size_t>(labelLine)].label)
-        return 2;
-    const std::string& name = lines[static_cast<size_t>(labelLine)].label->name;
-    if (!name.starts_with('L'))
-        return 2;
-    int before = labelLine - 1;
-    while (before >= 0 &&
-           (lines[static_cast<size_t>(before)].label || lines[static_cast<size_t>(before)].opcode == OpNone))
-        --before;
-    if (before < 0 || !EndsFallThrough(lines[static_cast<size_t>(before)]))
-        return 2;
-    int count = 0;
-    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        const Line& line = lines[static_cast<size_t>(i)];
-        if (line.label || line.opcode == OpNone)
-            continue;
-        // A "$" jump may land anywhere; a label named as a value may be jumped to through it.
-        if (IsJumpOpcode(line.opcode) && line.operand3.starts_with('$'))
-            return 2;
-        std::vector<std::string> targets;
-        if (line.opcode == OpRJMP && GetJumpTargets(i, &targets, true)) {
-            std::sort(targets.begin(), targets.end());
-            targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
-        } else if (IsJumpOpcode(line.opcode)) {
-            targets = {line.operand3};
-        } else if (RenameInOperand(line.operand1, name, "#") != line.operand1 ||
-                   RenameInOperand(line.operand2, name, "#") != line.operand2) {
-            return 2;
-        }
-        count += static_cast<int>(std::count(targets.begin(), targets.end(), name));
-    }
-    return std::min(count, 2);
+    if (lines[static_cast<size_t>(place)].locked || (place > 0 && lines[static_cast<size_t>(place) - 1].locked))
+        return false;
+    if (IsRegisterNeeded(place, load.destination, true))
+        return false;
+    if (load.opcode == OpPseudoLWBPADI && IsCarryUsed(place))
+        return false;
+    InsertInstruction(place, load.opcode, load.operand1, load.operand2, false);
+    return true;
 }
 
-bool COptim::HoistLoads(int& place, const std::vector<LOAD>& loads, int exclude) {
+bool COptim::HoistSwitchLoads(int& jump, const std::vector<int>& caseLines) {
+    if (caseLines.empty())
+        return false;
+    const int jumpRegister = OperandRegister(current->lines[static_cast<size_t>(jump)].operand1);
+    RegisterMask read = jumpRegister >= 0 ? RegisterBit(jumpRegister) : 0;
+    std::vector<LOAD> common;
+    CollectLeadingLoads(caseLines.front() + 1, common);
+    for (size_t k = 1; k < caseLines.size(); ++k) {
+        std::vector<LOAD> next;
+        CollectLeadingLoads(caseLines[k] + 1, next);
+        IntersectLoads(caseLines[k - 1] + 1, common, std::move(next));
+    }
     bool changed = false;
-    for (const LOAD& load : loads) {
-        if (load.blockLines.size() < 2 || load.tooManyBlocks || load.destination == exclude || load.destination == 3 ||
-            IsRegisterNeeded(place, load.destination, true))
+    for (const LOAD& load : common) {
+        const RegisterMask own = RegisterBit(load.destination);
+        if (load.destination == jumpRegister)
             continue;
-        InsertInstruction(place, load.opcode, load.operand1, load.operand2, false);
+        const bool frameBase = load.opcode == OpPseudoLWBPADI;
+        if (CountOf(load) < 2 || (load.destination == 3 && !frameBase) || NamesAnyRegister(load.operand2, read)) {
+            read |= own;
+            continue;
+        }
+        // A load that cannot go before the jump leaves the loads that use its value behind too.
+        if (!PlaceLoad(jump, load)) {
+            read |= own;
+            continue;
+        }
         changed = true;
     }
     return changed;
 }
 
-// Merges the leading loads of one more successor into the common list: a load the successor
-// shares is counted once more; one it lacks is kept, since liveness decides at the branch
-// whether loading it there is harmless.
-void COptim::IntersectLoads(std::vector<LOAD>& common, const std::vector<LOAD>& next) {
-    for (const LOAD& load : next) {
-        auto same = std::find_if(common.begin(), common.end(), [&](const LOAD& c) { return SameLoad(c, load); });
-        if (same != common.end()) {
-            if (same->blockLines.size() < LOAD::MaxBlocks)
-                same->blockLines.push_back(load.blockLines.front());
-            else
-                same->tooManyBlocks = true;
-            continue;
+bool COptim::IsIfJump(int jump) {
+    const std::vector<Line>& lines = current->lines;
+    const auto hasTarget = [](const Line& line) { return IsJumpOpcode(line.opcode) && !line.operand3.empty(); };
+    const Line* compare = jump >= 1 ? &lines[static_cast<size_t>(jump) - 1] : nullptr;
+    if ((compare && compare->opcode == OpDCMP) || (jump >= 2 && hasTarget(lines[static_cast<size_t>(jump) - 2])))
+        return false;
+    if (IsRegisterJump(lines[static_cast<size_t>(jump)].opcode))
+        return true;
+    // The other loads go in before the line that sets the flags: an instruction the jump follows.
+    return compare && !compare->label && compare->opcode != OpNone;
+}
+
+bool COptim::HoistIfLoads(int region, int first, int& end) {
+    std::vector<Line>& lines = current->lines;
+    bool changed = false;
+    StartRegionValues(region);
+    // The last frame base loaded into R3 on the way, while R3 keeps it.
+    std::string frameBase;
+    int frameBaseLine = -1;
+    for (int a = first; a <= end && a < static_cast<int>(lines.size()); ++a) {
+        int suggested = OpLW;
+        FollowLine(a, &suggested, 0);
+        const Line& line = lines[static_cast<size_t>(a)];
+        if (line.opcode == OpPseudoLWBPADI && LoadedRegister(a) == 3) {
+            frameBase = line.operand2;
+            frameBaseLine = a;
+        } else if (WrittenRegisterMask(a) & RegisterBit(3)) {
+            frameBase.clear();
+            frameBaseLine = -1;
         }
-        // Another load of the same register: neither value can be placed before the branch.
-        auto clash = std::find_if(common.begin(), common.end(),
-                                  [&](const LOAD& c) { return c.destination == load.destination; });
-        if (clash != common.end()) {
-            clash->blockLines.clear();
+        if (line.opcode == OpSJMP || line.opcode == OpLJMP)
+            break;
+        if (line.label || !IsJumpOpcode(line.opcode) || line.operand3.empty())
             continue;
+        int target = -1;
+        if (IsBackwardJump(a, target))
+            continue;
+        std::vector<LOAD> loads;
+        if (frameBaseLine >= 0) {
+            LOAD base;
+            base.destination = 3;
+            base.opcode = OpPseudoLWBPADI;
+            base.operand1 = RegisterName(3);
+            base.operand2 = frameBase;
+            base.blockLines = {frameBaseLine};
+            loads.push_back(std::move(base));
         }
-        common.push_back(load);
+        CollectBranchLoads(a, loads);
+        if (!IsIfJump(a))
+            continue;
+        const int inserted = InsertIfLoads(a, SelectIfLoads(a, loads));
+        if (inserted > 0) {
+            changed = true;
+            end += inserted;
+        }
     }
+    return changed;
+}
+
+std::vector<LOAD> COptim::SelectIfLoads(int jump, const std::vector<LOAD>& loads) {
+    const Line& line = current->lines[static_cast<size_t>(jump)];
+    const Line& compare = current->lines[static_cast<size_t>(jump) - 1];
+    const bool registerJump = IsRegisterJump(line.opcode);
+    RegisterMask blocked = 0;
+    if (registerJump && OperandRegister(line.operand1) >= 0)
+        blocked |= RegisterBit(OperandRegister(line.operand1));
+    const int compared = compare.opcode == OpCMP || compare.opcode == OpCPI ? OperandRegister(compare.operand1) : -1;
+    std::vector<LOAD> kept;
+    for (size_t k = 0; k < loads.size(); ++k) {
+        const LOAD& load = loads[k];
+        const RegisterMask own = RegisterBit(load.destination);
+        if (blocked & own)
+            continue;
+        if (CountOf(load) < 2) {
+            const bool neededLater =
+                std::any_of(loads.begin() + static_cast<std::ptrdiff_t>(k) + 1, loads.end(), [&](const LOAD& later) {
+                    return CountOf(later) >= 2 && NamesRegister(later.operand2, load.destination);
+                });
+            if (!neededLater)
+                continue;
+        }
+        if (load.opcode == OpPseudoLWBPADI) {
+            const bool afterCompare = registerJump || compared >= 0;
+            if (!afterCompare || compared == load.destination || RegisterValue(3) == FrameAddressValue(load.operand2)) {
+                blocked |= own;
+                continue;
+            }
+            kept.push_back(load);
+            continue;
+        }
+        if ((load.opcode == OpLX || load.opcode == OpPseudoLX) && IndexRegister(load.operand2) >= 0 &&
+            (blocked & RegisterBit(IndexRegister(load.operand2))))
+            continue;
+        if (load.destination == 3) {
+            blocked |= own;
+            continue;
+        }
+        kept.push_back(load);
+    }
+    return kept;
+}
+
+int COptim::InsertIfLoads(int& jump, const std::vector<LOAD>& loads) {
+    const bool registerJump = IsRegisterJump(current->lines[static_cast<size_t>(jump)].opcode);
+    int place = registerJump ? jump : jump - 1;
+    const Line& at = current->lines[static_cast<size_t>(place)];
+    // A compare routine takes its operands in R4 and R5.
+    const RegisterMask placeRegisters =
+        at.opcode == OpLCALL ? RegisterBit(4) | RegisterBit(5) : ReadRegisterMask(place, false);
+    bool atJump = false;
+    int inserted = 0;
+    for (const LOAD& load : loads) {
+        const bool frameBase = load.opcode == OpPseudoLWBPADI;
+        if (!frameBase && !atJump && !registerJump && (placeRegisters & RegisterBit(load.destination)))
+            atJump = true;
+        const bool atPlace = frameBase || !atJump;
+        int where = atPlace ? place : jump;
+        const int line = where;
+        if (!PlaceLoad(where, load))
+            continue;
+        ++inserted;
+        ++jump;
+        if (atPlace)
+            ++place;
+        int suggested = OpLW;
+        FollowLine(line, &suggested, 0);
+    }
+    return inserted;
 }
 
 bool COptim::MoveIfSwitchCode() {
@@ -197,45 +220,40 @@ bool COptim::MoveIfSwitchCode() {
         std::vector<std::string> targets;
         if (current->lines[static_cast<size_t>(i)].opcode != OpRJMP || !GetJumpTargets(i, &targets, true))
             continue;
-        std::sort(targets.begin(), targets.end());
-        targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
-        std::vector<LOAD> common;
+        RemoveDuplicateTexts(targets);
+        std::vector<int> caseLines;
         for (const std::string& target : targets) {
             const int line = LabelIndex(target);
-            if (line < 0 || CountJumpsTo(line) != 1)
-                continue;
-            std::vector<LOAD> loads;
-            CollectLeadingLoads(line + 1, loads);
-            IntersectLoads(common, loads);
+            if (line >= 0 && CountJumpsTo(line) == 1)
+                caseLines.push_back(line);
         }
-        const int jumpRegister = OperandRegister(current->lines[static_cast<size_t>(i)].operand1);
-        changed |= HoistLoads(i, common, jumpRegister);
-        RefreshLabelLines();
+        if (HoistSwitchLoads(i, caseLines)) {
+            changed = true;
+            RefreshLabelLines();
+        }
     }
     if (options.scope != 1)
         return changed;
-    // Ifs: the fall-through and the forward target of a conditional jump.
-    for (int s = 1; s < static_cast<int>(current->lines.size()); ++s) {
-        const Line& jump = current->lines[static_cast<size_t>(s)];
-        if (!IsJumpOpcode(jump.opcode) || jump.opcode == OpSJMP || jump.opcode == OpLJMP || jump.operand3.empty())
+    for (int index = 0; index < static_cast<int>(current->lines.size()); ++index) {
+        int region = 0;
+        int first = 0;
+        int last = 0;
+        if (!GetRegion(index, region, first, last))
             continue;
-        const int target = LabelIndex(jump.operand3);
-        const Line& before = current->lines[static_cast<size_t>(s) - 1];
-        if (target <= s || CountJumpsTo(target) != 1 || before.opcode == OpDCMP)
-            continue;
-        std::vector<LOAD> common;
-        CollectLeadingLoads(s + 1, common);
-        std::vector<LOAD> taken;
-        CollectLeadingLoads(target + 1, taken);
-        IntersectLoads(common, taken);
-        // The jump's own register is read by it.
-        const int tested = jump.opcode == OpJRZ || jump.opcode == OpJRNZ ? OperandRegister(jump.operand1) : -1;
-        if (HoistLoads(s, common, tested)) {
+        if (HoistIfLoads(region, first, last)) {
             changed = true;
             RefreshLabelLines();
         }
     }
     return changed;
+}
+
+void COptim::RemoveDuplicateTexts(std::vector<std::string>& texts) {
+    std::vector<std::string> unique;
+    for (std::string& text : texts)
+        if (std::find(unique.begin(), unique.end(), text) == unique.end())
+            unique.push_back(std::move(text));
+    texts = std::move(unique);
 }
 
 } // namespace qor

@@ -23,10 +23,13 @@ struct MoveCase {
     // Empty: the body stays as it is.
     Lines after;
     int scope = 1;
+    // The switch table L10 behind the function.
+    Lines table = {"L3", "L4", "L3", "L4"};
 };
 
-// The switch's head: the case number from the frame indexes the table L10 of the cases L3, L4.
-const Lines SwitchHead = {"LXS R1,BP+2", "LI R4,L10", "ADD R4,R1", "LWI R4,R4", "RJMP R4"};
+// The switch's head: the case number from the frame (0 to 3) indexes the table L10 of the cases.
+const Lines SwitchHead = {"LXS R1,BP+2", "ANI R1,3", "LI R4,L10", "ADD R4,R1", "LWI R4,R4", "RJMP R4"};
+const Lines DefaultTable = {"L3", "L4", "L3", "L4"};
 
 Lines Join(const Lines& a, const Lines& b) {
     Lines joined = a;
@@ -34,26 +37,54 @@ Lines Join(const Lines& a, const Lines& b) {
     return joined;
 }
 
-Lines WithTable(const Lines& body) {
+Lines WithTable(const Lines& body, const Lines& table = DefaultTable) {
     Lines text = CompilerText(body, {"\tEXTRN\t__SCMPLT"});
-    for (const char* line : {"\t.area\tconst", "L10\tDW\tL3", "\tDW\tL4"})
-        text.emplace_back(line);
+    text.emplace_back("\t.area\tconst");
+    for (size_t k = 0; k < table.size(); ++k)
+        text.push_back((k == 0 ? "L10\tDW\t" : "\tDW\t") + table[k]);
     return text;
+}
+
+// The bench must run every function of the input, or "behaves alike" would say nothing.
+void ExpectRunsAlike(const Lines& input, const Lines& output) {
+    const BehaviourCheck check = CompareBehaviour(input, output);
+    EXPECT_EQ(check.differences, Lines());
+    EXPECT_EQ(check.notRunnable, Lines());
 }
 
 // clang-format off
 const MoveCase Cases[] = {
     {"a load both cases begin with goes before the switch",
      Join(SwitchHead, {"L3", "LI R2,10", "LW R0,R2", "SJMP L9", "L4", "LI R2,10", "ADD R0,R2", "L9", "XRET"}),
-     {"_f", "LXS R1,BP+2", "LI R4,L10", "ADD R4,R1", "LWI R4,R4", "LI R2,10", "RJMP R4",
+     {"_f", "LXS R1,BP+2", "ANI R1,3", "LI R4,L10", "ADD R4,R1", "LWI R4,R4", "LI R2,10", "RJMP R4",
       "L3", "LI R2,10", "LW R0,R2", "SJMP L9", "L4", "LI R2,10", "ADD R0,R2", "L9", "XRET"}},
+    {"an address and the word read through it go before the switch in their order",
+     Join(SwitchHead, {"L3", "LI R1,_buf", "LX R2,DP0+R1", "LW R0,R2", "SJMP L9", "L4", "LI R1,_buf",
+                       "LX R2,DP0+R1", "ADD R0,R2", "L9", "XRET"}),
+     {"_f", "LXS R1,BP+2", "ANI R1,3", "LI R4,L10", "ADD R4,R1", "LWI R4,R4", "LI R1,_buf", "LX R2,DP0+R1",
+      "RJMP R4", "L3", "LI R1,_buf", "LX R2,DP0+R1", "LW R0,R2", "SJMP L9", "L4", "LI R1,_buf", "LX R2,DP0+R1",
+      "ADD R0,R2", "L9", "XRET"}},
+    {"a case that reads the address register before loading it keeps both loads",
+     Join(SwitchHead, {"L3", "LI R1,_buf", "LX R2,DP0+R1", "LW R0,R2", "SJMP L9", "L4", "LX R2,DP0+R1",
+                       "LI R1,_buf", "ADD R0,R2", "L9", "XRET"}), {}},
+    {"a load two cases share stays when a third case reads the old value",
+     Join(SwitchHead, {"L3", "LI R2,10", "LW R0,R2", "SJMP L9", "L4", "LW R0,R2", "SJMP L9", "L5", "LI R2,10",
+                       "ADD R0,R2", "L9", "XRET"}), {}, 1, {"L3", "L4", "L5", "L5"}},
+    {"a load two cases share goes before the switch when the third case does not need the register",
+     Join(SwitchHead, {"L3", "LI R2,10", "LW R0,R2", "SJMP L9", "L4", "LI R0,4", "SJMP L9", "L5", "LI R2,10",
+                       "ADD R0,R2", "L9", "XRET"}),
+     {"_f", "LXS R1,BP+2", "ANI R1,3", "LI R4,L10", "ADD R4,R1", "LWI R4,R4", "LI R2,10", "RJMP R4", "L3",
+      "LI R2,10", "LW R0,R2", "SJMP L9", "L4", "LI R0,4", "SJMP L9", "L5", "LI R2,10", "ADD R0,R2", "L9", "XRET"},
+     1, {"L3", "L4", "L5", "L5"}},
+    {"cases that load one register with different values keep them",
+     Join(SwitchHead, {"L3", "LI R2,10", "LW R0,R2", "SJMP L9", "L4", "LI R2,11", "ADD R0,R2", "L9", "XRET"}), {}},
     {"a case also reached by falling through keeps its code",
      Join(SwitchHead, {"L3", "LI R2,10", "LW R0,R2", "L4", "LI R2,10", "ADD R0,R2", "XRET"}), {}},
     {"a load of the register the switch jumps through stays",
      Join(SwitchHead, {"L3", "LI R4,10", "LW R0,R4", "SJMP L9", "L4", "LI R4,10", "ADD R0,R4", "L9", "XRET"}), {}},
-    {"an if: a load both ways begin with goes before the jump",
+    {"an if: a load both ways begin with goes before the compare",
      {"CPI R0,1", "JZ L3", "LI R2,10", "LW R0,R2", "SJMP L4", "L3", "LI R2,10", "ADD R0,R2", "L4", "XRET"},
-     {"_f", "CPI R0,1", "LI R2,10", "JZ L3", "LI R2,10", "LW R0,R2", "SJMP L4", "L3", "LI R2,10", "ADD R0,R2",
+     {"_f", "LI R2,10", "CPI R0,1", "JZ L3", "LI R2,10", "LW R0,R2", "SJMP L4", "L3", "LI R2,10", "ADD R0,R2",
       "L4", "XRET"}},
     {"the if part belongs to the function-wide scope",
      {"CPI R0,1", "JZ L3", "LI R2,10", "LW R0,R2", "SJMP L4", "L3", "LI R2,10", "ADD R0,R2", "L4", "XRET"}, {}, 0},
@@ -66,6 +97,43 @@ const MoveCase Cases[] = {
      {"LCALL __SCMPLT", "JZ L3", "LI R4,10", "LW R0,R4", "SJMP L4", "L3", "LI R4,10", "ADD R0,R4", "L4", "XRET"},
      {"_f", "LCALL __SCMPLT", "LI R4,10", "JZ L3", "LI R4,10", "LW R0,R4", "SJMP L4", "L3", "LI R4,10",
       "ADD R0,R4", "L4", "XRET"}},
+    {"before a compare routine: loads up to the first of R4 or R5 go ahead of the call, the rest after it",
+     {"LCALL __SCMPLT", "JZ L3", "LI R6,7", "LI R5,10", "LI R2,1", "SJMP L4", "L3", "LI R6,7", "LI R5,10", "LI R2,1",
+      "L4", "LW R0,R5", "ADD R0,R6", "ADD R0,R2", "XRET"},
+     {"_f", "LI R6,7", "LCALL __SCMPLT", "LI R5,10", "LI R2,1", "JZ L3", "LI R6,7", "LI R5,10", "LI R2,1", "SJMP L4",
+      "L3", "LI R6,7", "LI R5,10", "LI R2,1", "L4", "LW R0,R5", "ADD R0,R6", "ADD R0,R2", "XRET"}},
+    {"a frame base both ways load goes before the compare",
+     {"CPI R0,1", "JZ L3", "$LWBPADI R3,4", "LI R0,2", "SJMP L4", "L3", "$LWBPADI R3,4", "LI R0,5", "L4",
+      "STX R0,DP0+R3", "XRET"},
+     {"_f", "$LWBPADI R3,4", "CPI R0,1", "JZ L3", "$LWBPADI R3,4", "LI R0,2", "SJMP L4", "L3", "$LWBPADI R3,4",
+      "LI R0,5", "L4", "STX R0,DP0+R3", "XRET"}},
+    {"a frame base R3 already holds is not loaded again",
+     {"$LWBPADI R3,4", "LXS R0,BP+1", "CPI R0,1", "JZ L3", "$LWBPADI R3,4", "LI R0,2", "SJMP L4", "L3",
+      "$LWBPADI R3,4", "LI R0,5", "L4", "STX R0,DP0+R3", "XRET"}, {}},
+    {"a frame base of the compared register stays behind the compare",
+     {"LXS R3,BP+1", "CPI R3,1", "JZ L3", "$LWBPADI R3,4", "LI R0,2", "SJMP L4", "L3", "$LWBPADI R3,4", "LI R0,5",
+      "L4", "STX R0,DP0+R3", "XRET"}, {}},
+    {"a JRZ: the frame base goes before the jump",
+     {"JRZ R0,L3", "$LWBPADI R3,4", "LI R0,2", "SJMP L4", "L3", "$LWBPADI R3,4", "LI R0,5", "L4",
+      "STX R0,DP0+R3", "XRET"},
+     {"_f", "$LWBPADI R3,4", "JRZ R0,L3", "$LWBPADI R3,4", "LI R0,2", "SJMP L4", "L3", "$LWBPADI R3,4", "LI R0,5",
+      "L4", "STX R0,DP0+R3", "XRET"}},
+    {"an if inside one way counts its own two paths",
+     {"CPI R0,1", "JZ L3", "LI R2,10", "CPI R1,2", "JZ L5", "LW R0,R2", "SJMP L4", "L5", "LI R2,10", "SJMP L4", "L3",
+      "LI R2,10", "ADD R0,R2", "L4", "XRET"},
+     {"_f", "LI R2,10", "CPI R0,1", "JZ L3", "LI R2,10", "CPI R1,2", "JZ L5", "LW R0,R2", "SJMP L4", "L5",
+      "LI R2,10", "SJMP L4", "L3", "LI R2,10", "ADD R0,R2", "L4", "XRET"}},
+    {"a function with a \"$\" jump (which may land anywhere) keeps its ifs",
+     {"CPI R1,2", "JZ $+3", "ADI R0,1", "CPI R0,1", "JZ L3", "LI R2,10", "LW R0,R2", "SJMP L4", "L3", "LI R2,10",
+      "ADD R0,R2", "L4", "XRET"}, {}},
+    {"a loop back from one way leaves the if alone",
+     {"L2", "CPI R0,1", "JZ L3", "LI R2,10", "ADI R0,-1", "JNZ L2", "SJMP L4", "L3", "LI R2,10", "ADD R0,R2", "L4",
+      "XRET"}, {}},
+    {"a load of the compared register goes between the compare and the jump",
+     {"CPI R0,1", "JZ L3", "LI R0,10", "LI R2,1", "SJMP L4", "L3", "LI R0,10", "LI R2,2", "L4", "ADD R0,R2",
+      "XRET"},
+     {"_f", "CPI R0,1", "LI R0,10", "JZ L3", "LI R0,10", "LI R2,1", "SJMP L4", "L3", "LI R0,10", "LI R2,2", "L4",
+      "ADD R0,R2", "XRET"}},
     {"a frame word stored to before the load is not moved",
      {"CPI R0,1", "JZ L3", "STXS R1,BP-2", "LXS R2,BP-2", "LW R0,R2", "SJMP L4", "L3", "LXS R2,BP-2", "ADD R0,R2",
       "L4", "XRET"}, {}},
@@ -75,11 +143,15 @@ const MoveCase Cases[] = {
 TEST(OptimCodeMove, CommonLoadsGoBeforeTheBranch) {
     for (const MoveCase& c : Cases) {
         SCOPED_TRACE(c.name);
-        const Lines input = WithTable(c.before);
+        const Lines input = WithTable(c.before, c.table);
         const PassRun run = RunSteps(input, {.level = 4, .scope = c.scope, .steps = {PassId::IfSwitchMove}});
         EXPECT_EQ(Joined(run.body), Joined(ExpectedBody(c.before, c.after)));
         EXPECT_EQ(run.diagnostics, Lines());
-        ExpectSound("codemove", input, run.output);
+        // The assembler and the bench take the text with the pseudo-instructions written out.
+        const PassRun written =
+            RunSteps(input, {.level = 4, .scope = c.scope, .steps = {PassId::IfSwitchMove, PassId::LowerPseudo}});
+        ExpectSound("codemove", input, written.output);
+        ExpectRunsAlike(input, written.output);
     }
 }
 
@@ -90,9 +162,11 @@ TEST(OptimCodeMove, RegisterFollowRemovesTheCopiesInTheCases) {
     const Lines input = WithTable(body);
     const PassRun run = RunSteps(
         input, {.level = 4, .scope = 1, .steps = {PassId::IfSwitchMove, PassId::AnalyseLoads, PassId::RegisterFollow}});
-    EXPECT_EQ(Joined(run.body), Joined({"_f", "LXS R1,BP+2", "LI R4,L10", "ADD R4,R1", "LWI R4,R4", "LI R2,10",
-                                        "RJMP R4", "L3", "LW R0,R2", "SJMP L9", "L4", "ADI R0,10", "L9", "XRET"}));
+    EXPECT_EQ(Joined(run.body),
+              Joined({"_f", "LXS R1,BP+2", "ANI R1,3", "LI R4,L10", "ADD R4,R1", "LWI R4,R4", "LI R2,10", "RJMP R4",
+                      "L3", "LW R0,R2", "SJMP L9", "L4", "ADI R0,10", "L9", "XRET"}));
     ExpectSound("codemove", input, run.output);
+    ExpectRunsAlike(input, run.output);
 }
 
 // A load counts at most 256 cases; one that more cases begin with stays in them.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,41 @@ TEST(OptimInterpreter, OnlyKnownInstructionsRun) {
     EXPECT_EQ(run.notRunnable, " SJMP L_elsewhere");
     const RunResult endless = RunFunction(Function({"_f", "L1", " SJMP L1", " XRET"}), 1);
     EXPECT_FALSE(endless.finished);
+}
+
+// A switch jumps through its word table: every case is reached, each through its own entry.
+TEST(OptimInterpreter, SwitchesRunEachCaseThroughTheirTable) {
+    const std::vector<TextFunction> functions =
+        FunctionsOfText({"\t.area\ttext", "\t.dbfunc e f _f fI", "_f", "\tANI\tR1,1", "\tLI\tR4,Ltab", "\tADD\tR4,R1",
+                         "\tLWI\tR4,R4", "\tRJMP\tR4", "L3\tLI\tR0,30", "\tSJMP\tL9", "L4\tLI\tR0,40", "L9\tXRET",
+                         "\t.dbend", "\t.area\tconst", "Ltab\tDW\tL3", "\tDW\tL4"});
+    ASSERT_EQ(functions.size(), 1u);
+    std::set<uint16_t> results;
+    for (uint64_t seed = 1; seed <= 16; ++seed) {
+        const RunResult run = RunFunction(functions[0], seed);
+        ASSERT_TRUE(run.finished) << run.notRunnable;
+        results.insert(run.results.at(0));
+    }
+    EXPECT_EQ(results, (std::set<uint16_t>{30, 40}));
+
+    // A table entry naming no label of the function stops the run.
+    TextFunction stray = functions[0];
+    stray.tables["Ltab"] = {"L3", "L_elsewhere"};
+    bool stopped = false;
+    for (uint64_t seed = 1; seed <= 16; ++seed)
+        stopped |= RunFunction(stray, seed).notRunnable == " RJMP R4";
+    EXPECT_TRUE(stopped);
+}
+
+// $LWBPADI is written as LW and ADI, so a non-zero offset sets the flags a jump tests.
+TEST(OptimInterpreter, FrameAddressLoadsSetTheFlags) {
+    const std::vector<std::string> compare = {"_f", " LI R0,4", " CPI R0,4", " JZ L2", " LI R0,1", "L2", " XRET"};
+    const std::vector<std::string> moved = {"_f",     " LI R0,4", " CPI R0,4", " $LWBPADI R3,2",
+                                            " JZ L2", " LI R0,1", "L2",        " XRET"};
+    EXPECT_NE(CompareRuns(Function(compare), Function(moved), 16), "");
+    const std::vector<std::string> zero = {"_f",     " LI R0,4", " CPI R0,4", " $LWBPADI R3,0",
+                                           " JZ L2", " LI R0,1", "L2",        " XRET"};
+    EXPECT_EQ(CompareRuns(Function(compare), Function(zero), 16), "");
 }
 
 TEST(OptimInterpreter, FunctionsAreCutFromDbfuncToXret) {

@@ -23,14 +23,19 @@ struct SinglePassCase {
     // Under fixtures/single/, without ".s"; the expected text is NAME.expected.s.
     const char* fixture;
     bool cxxx = false;
+    // The optimisation level, for a pass the default level leaves off.
+    const char* level = nullptr;
 };
 
+// clang-format off
 const SinglePassCase Cases[] = {
     {"LiFold", "lifold"},
     {"CpiMerge", "cpimerge"},
     {"Scramble", "scramble"},
     {"LongAccess", "longaccess", true},
+    {"CodeMove", "codemove", false, "3"},
 };
+// clang-format on
 
 TEST(OptimSinglePass, QoroptimRunsTheNamedPassAlone) {
     for (const SinglePassCase& c : Cases) {
@@ -44,6 +49,8 @@ TEST(OptimSinglePass, QoroptimRunsTheNamedPassAlone) {
         request.argv = {QOROPTIM_PROGRAM, "--pass", c.pass, source, "-o", "out.s"};
         if (c.cxxx)
             request.argv.insert(request.argv.begin() + 1, "--cxxx");
+        if (c.level)
+            request.argv.insert(request.argv.begin() + 1, {"--level", c.level});
         const ProgramResult run = RunProgram(request);
         ASSERT_EQ(run.exitStatus, 0) << run.errors;
 

@@ -24,6 +24,8 @@ constexpr std::string_view CallRoutine = "__XCALL";
 constexpr std::string_view ReturnRoutine = "__XRET";
 constexpr uint16_t XStackTop = 0x8000;
 constexpr size_t XStackLimit = 4096;
+// LWI and STWI reach internal RAM, kept apart from the data pages.
+constexpr uint32_t IramBase = 0x01000000;
 
 uint64_t Mix(uint64_t value) {
     value += 0x9E3779B97F4A7C15ull;
@@ -84,6 +86,14 @@ public:
                 code_.push_back(std::move(instruction));
             }
         }
+        // A switch reads its case's label from the table in internal RAM, where the table's label
+        // stands for its first word.
+        for (const auto& [label, words] : function.tables)
+            for (size_t k = 0; k < words.size(); ++k) {
+                uint16_t word = 0;
+                if (Value(words[k], word))
+                    memory_[IramBase | static_cast<uint16_t>(NameValue(label) + k)] = word;
+            }
     }
 
     RunResult Run() {
@@ -333,6 +343,16 @@ private:
         return true;
     }
 
+    // An indirect jump: the label whose value the register holds.
+    bool JumpToAddress(uint16_t address, size_t& next) {
+        for (const auto& [label, line] : labels_)
+            if (NameValue(label) == address) {
+                next = line;
+                return true;
+            }
+        return false;
+    }
+
     uint16_t PopFrom(std::vector<uint16_t>& stack, char kind) {
         if (stack.empty())
             return Seeded(seed_, kind, --underflow_);
@@ -426,7 +446,13 @@ private:
         if (m == "$LWBPADI" || m == "$LWBPSBI") {
             if (d < 0 || !hasSource)
                 return false;
-            target = static_cast<uint16_t>(m == "$LWBPADI" ? bp_ + source : bp_ - source);
+            const uint32_t wide =
+                m == "$LWBPADI" ? static_cast<uint32_t>(bp_) + source : static_cast<uint32_t>(bp_) - source;
+            target = static_cast<uint16_t>(wide);
+            // Written as LW r,BP and an ADI or SBI of the offset, which sets the flags; a zero
+            // offset leaves the LW alone.
+            if (source != 0)
+                SetFlags(wide, m == "$LWBPADI" ? wide > 0xFFFF : source > bp_);
             return true;
         }
         if (m == "ADI" || m == "ADD" || m == "SBI" || m == "SUB" || m == "ANI" || m == "AND" || m == "ORI" ||
@@ -487,6 +513,8 @@ private:
             SetFlags(v, false);
             return true;
         }
+        if (m == "RJMP" && d >= 0)
+            return JumpToAddress(target, next);
         if (m == "SJMP" || m == "RJMP" || m == "LJMP")
             return Jump(last, next);
         if (int taken = Condition(m); taken >= 0)
@@ -563,7 +591,7 @@ private:
     // the tags in the high byte of their keys.
     int PeripheralStep(const std::string& m, const std::string& a, const std::string& b, int d, uint16_t source,
                        bool hasSource) {
-        constexpr uint32_t Iram = 0x01000000;
+        constexpr uint32_t Iram = IramBase;
         constexpr uint32_t Port = 0x02000000;
         const auto read = [this](uint32_t key) {
             const auto at = memory_.find(key);
@@ -695,6 +723,29 @@ std::string Describe(const RunResult& run) {
 
 } // namespace
 
+namespace {
+
+// The word tables of the text: a label with the DW words that follow it.
+std::map<std::string, std::vector<std::string>> TablesOfText(const std::vector<std::string>& text) {
+    std::map<std::string, std::vector<std::string>> tables;
+    std::string open;
+    for (const std::string& raw : text) {
+        std::string line = raw;
+        if (!NormalizeLine(line, false))
+            continue;
+        const LineFields fields = SplitLine(line);
+        if (!fields.label.empty())
+            open = fields.label;
+        if (fields.mnemonic == "DW" && !open.empty())
+            tables[open].push_back(fields.operand1);
+        else if (!fields.mnemonic.empty())
+            open.clear();
+    }
+    return tables;
+}
+
+} // namespace
+
 std::vector<TextFunction> FunctionsOfText(const std::vector<std::string>& text) {
     std::vector<TextFunction> functions;
     bool open = false;
@@ -736,6 +787,9 @@ std::vector<TextFunction> FunctionsOfText(const std::vector<std::string>& text) 
         if (fields.mnemonic == "XRET" || (fields.mnemonic == "LJMP" && fields.operand1 == ReturnRoutine))
             open = false;
     }
+    const std::map<std::string, std::vector<std::string>> tables = TablesOfText(text);
+    for (TextFunction& function : functions)
+        function.tables = tables;
     return functions;
 }
 

@@ -3,8 +3,9 @@
 // behind, so that a function can be run before and after optimising from the same random state
 // and the two runs compared. It knows the instructions whose effect the optimiser reasons about
 // (loads and moves, immediates, arithmetic and logic, shifts, compares with conditional jumps,
-// jumps also to "$"-relative targets, PUSH/POP, XPUSH/XPOP, frame, indexed and long-address memory
-// access, the BP-relative address loads, XRET, SXSP, and the emulated forms of the extended call,
+// jumps also to "$"-relative targets and through a switch's word table, PUSH/POP, XPUSH/XPOP,
+// frame, indexed and long-address memory access, the BP-relative address loads, XRET, SXSP, and
+// the emulated forms of the extended call,
 // return and stack adjustment through __XCALL, __XRET and the stack pointer cell XSPL, the
 // runtime routines of XPUSH and XPOP, and the 32-bit pair moves DXOR, DLIS, DLI, DLR, DLX, SWAP
 // and CWD of Cxxx chips, the lower register holding the low word); calls are
@@ -23,6 +24,8 @@ struct TextFunction {
     int returnKind = 1;
     // The normalised code lines from the function's first line to its XRET.
     std::vector<std::string> lines;
+    // The word tables of the whole text (label: its DW words), for the switches' jump tables.
+    std::map<std::string, std::vector<std::string>> tables;
 };
 
 // The functions of a compiler-output text, ".dbfunc" to XRET, in text order.

@@ -1,0 +1,294 @@
+// The load lists of the if/switch code move: which register loads a successor of a branch begins
+// with, how the lists of several successors are counted together, and which labels only one jump
+// reaches. A record counts the successors that begin with its load; the code move places those
+// that two or more successors share.
+#include "optimiser/COptim.h"
+
+#include "common/RegisterNames.h"
+#include "optimiser/LineText.h"
+#include "optimiser/OpcodeProperties.h"
+#include "optimiser/Opcodes.h"
+#include "optimiser/RegisterUse.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+namespace qor {
+
+namespace {
+
+bool StartsRegion(const Line& line) {
+    return line.label && !line.label->name.starts_with('X');
+}
+
+// Opcodes after which the loads of a successor no longer count as its leading loads.
+bool EndsLeadingLoads(int opcode) {
+    switch (opcode) {
+    case OpLWI:
+    case OpLBI:
+    case OpSTWI:
+    case OpSTBI:
+    case OpLBB:
+    case OpLWHB:
+    case OpLWBS:
+    case OpSJMP:
+    case OpDJNZ:
+    case OpMUL:
+    case OpPUSH:
+    case OpPOP:
+    case OpLCALL:
+    case OpXPOP:
+    case OpUMUL:
+    case OpWRIO:
+    case OpRDIO:
+    case OpANDIO:
+    case OpORIO:
+    case OpRDTR0:
+    case OpRDTR1:
+    case OpRDT0:
+    case OpRDT1:
+    case OpPseudoIMUL:
+    case OpXCALL:
+    case OpXRCALL:
+    case OpPseudoXCALL:
+    // Control leaves for good: what follows begins another successor.
+    case OpRJMP:
+    case OpLJMP:
+    case OpXRET:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsMemoryLoad(int opcode) {
+    return opcode == OpLX || opcode == OpPseudoLX || opcode == OpLXS;
+}
+
+// A "$" value is relative to the line that holds it and changes its meaning when copied.
+bool IsPlaceable(const Line& line) {
+    return !line.operand2.empty() && line.operand2.find('$') == std::string::npos;
+}
+
+// The register named by the two characters after the first "+" (R3 in DP0+R3+2); -1 for none.
+int RegisterAfterPlus(const std::string& operand) {
+    const size_t plus = operand.find('+');
+    if (plus == std::string::npos)
+        return -1;
+    return OperandRegister(std::string_view(operand).substr(plus + 1, 2));
+}
+
+RegisterMask MaskOf(int reg) {
+    return reg >= 0 && reg < 8 ? RegisterBit(reg) : 0;
+}
+
+} // namespace
+
+bool COptim::NamesRegister(const std::string& operand, int reg) {
+    return reg >= 0 && reg < 8 && RenameInOperand(operand, RegisterName(reg), "#") != operand;
+}
+
+bool COptim::NamesAnyRegister(const std::string& operand, RegisterMask registers) {
+    for (int reg = 0; reg < 8; ++reg)
+        if ((registers & RegisterBit(reg)) && NamesRegister(operand, reg))
+            return true;
+    return false;
+}
+
+bool COptim::EndsBranchWalk(int index) {
+    const Line& line = current->lines[static_cast<size_t>(index)];
+    return StartsRegion(line) || line.unknownInstruction || RegisterUseOf(line.opcode).flow == FlowForm::Opaque ||
+           EndsLeadingLoads(line.opcode) || IsRegisterReturn(index);
+}
+
+void COptim::CollectLeadingLoads(int first, std::vector<LOAD>& loads) {
+    RegisterMask defined = 0;
+    RegisterMask used = 0;
+    bool stored = false;
+    for (int i = std::max(first, 0); i < static_cast<int>(current->lines.size()); ++i) {
+        if (EndsBranchWalk(i))
+            return;
+        const Line& line = current->lines[static_cast<size_t>(i)];
+        if (line.label || line.opcode == OpNone)
+            continue;
+        if (RegisterUseOf(line.opcode).storesMemory)
+            stored = true;
+        const int loaded = LoadedRegister(i);
+        const bool fresh = loaded >= 0 && !((defined | used) & RegisterBit(loaded)) && !line.isProtected &&
+                           !line.locked && IsPlaceable(line);
+        const bool constant = line.opcode == OpLI || line.opcode == OpPseudoLWBPADI;
+        if (fresh && (constant || (IsMemoryLoad(line.opcode) && !stored))) {
+            if (!constant && (used & MaskOf(IndexRegister(line.operand2))))
+                continue;
+            LOAD load;
+            load.destination = loaded;
+            load.opcode = line.opcode;
+            load.operand1 = line.operand1;
+            load.operand2 = line.operand2;
+            load.blockLines = {i};
+            loads.push_back(std::move(load));
+            defined |= RegisterBit(loaded);
+            continue;
+        }
+        // A line that reads or changes a register ends the leading loads of that register.
+        used |= ReadRegisterMask(i, false) | WrittenRegisterMask(i);
+    }
+}
+
+bool COptim::ReadsBeforeBlockEnd(int blockStart, int reg) {
+    for (int i = std::max(blockStart, 0); i < static_cast<int>(current->lines.size()); ++i) {
+        const Line& line = current->lines[static_cast<size_t>(i)];
+        if (StartsRegion(line) || line.opcode == OpXCALL || line.opcode == OpXRCALL || IsRegisterReturn(i))
+            return false;
+        if (line.label || line.opcode == OpNone)
+            continue;
+        if (line.opcode == OpLCALL || line.unknownInstruction || RegisterUseOf(line.opcode).flow == FlowForm::Opaque)
+            return true;
+        std::array<int, 8> parameters{};
+        if (CallRegisterSets(i, &parameters, nullptr) && parameters[static_cast<size_t>(reg)])
+            return true;
+        // Pair and quad operands read the registers above the ones they name.
+        if ((ReadRegisterMask(i, false) & RegisterBit(reg)) || NamesRegisterPart(i, reg))
+            return true;
+    }
+    return false;
+}
+
+void COptim::IntersectLoads(int blockStart, std::vector<LOAD>& common, std::vector<LOAD> next) {
+    RegisterMask blocked = 0;
+    for (size_t j = 0; j < common.size(); ++j) {
+        LOAD& record = common[j];
+        RegisterMask later = 0;
+        for (size_t k = j + 1; k < common.size(); ++k)
+            later |= RegisterBit(common[k].destination);
+        RegisterMask before = 0;
+        for (size_t p = 0; p < next.size();) {
+            const LOAD& candidate = next[p];
+            const RegisterMask own = RegisterBit(candidate.destination);
+            if (candidate.destination == record.destination && candidate.opcode == record.opcode) {
+                // The same load is only the same value when no register it reads is loaded in
+                // another order by one block than by the other.
+                if (candidate.operand2 != record.operand2 ||
+                    NamesAnyRegister(candidate.operand2, blocked | later | before)) {
+                    blocked |= own;
+                    next.erase(next.begin() + static_cast<std::ptrdiff_t>(p));
+                    continue;
+                }
+                for (int line : candidate.blockLines) {
+                    if (std::find(record.blockLines.begin(), record.blockLines.end(), line) != record.blockLines.end())
+                        break;
+                    if (record.blockLines.size() >= LOAD::MaxBlocks) {
+                        record.tooManyBlocks = true;
+                        break;
+                    }
+                    record.blockLines.push_back(line);
+                }
+                next.erase(next.begin() + static_cast<std::ptrdiff_t>(p));
+                break;
+            }
+            if (candidate.destination == record.destination) {
+                blocked |= own;
+                next.erase(next.begin() + static_cast<std::ptrdiff_t>(p));
+                continue;
+            }
+            if ((blocked & RegisterBit(record.destination)) && NamesRegister(candidate.operand2, record.destination)) {
+                blocked |= own;
+                next.erase(next.begin() + static_cast<std::ptrdiff_t>(p));
+                continue;
+            }
+            before |= own;
+            ++p;
+        }
+    }
+    // The loads of the next block that the earlier ones lack join the list when the earlier
+    // block does not read their register.
+    RegisterMask defined = 0;
+    for (const LOAD& record : common)
+        defined |= RegisterBit(record.destination) | MaskOf(RegisterAfterPlus(record.operand2));
+    blocked = 0;
+    for (LOAD& candidate : next) {
+        if (NamesAnyRegister(candidate.operand2, blocked))
+            continue;
+        if (defined & RegisterBit(candidate.destination)) {
+            blocked |= RegisterBit(candidate.destination);
+            continue;
+        }
+        if (ReadsBeforeBlockEnd(blockStart, candidate.destination))
+            continue;
+        common.push_back(std::move(candidate));
+    }
+}
+
+bool COptim::IsBackwardJump(int index, int& targetLine) {
+    const Line& line = current->lines[static_cast<size_t>(index)];
+    targetLine = line.operand3.starts_with('$') ? -1 : LabelIndex(line.operand3);
+    // A target the walk cannot place counts as backward: the flow from it is not known.
+    return targetLine <= index;
+}
+
+void COptim::CollectBranchLoads(int line, std::vector<LOAD>& loads) {
+    const std::vector<Line>& lines = current->lines;
+    int unlabelled = std::min(line, static_cast<int>(lines.size()) - 1);
+    while (unlabelled > 0 && lines[static_cast<size_t>(unlabelled)].label)
+        --unlabelled;
+    std::vector<LOAD> working = loads;
+    CollectLeadingLoads(line, working);
+    std::set<int> visited;
+    for (int i = std::max(line, 0); i < static_cast<int>(lines.size()); ++i) {
+        if (EndsBranchWalk(i))
+            break;
+        const Line& at = lines[static_cast<size_t>(i)];
+        if (at.label || !IsJumpOpcode(at.opcode) || at.operand3.empty())
+            continue;
+        int target = -1;
+        if (IsBackwardJump(i, target))
+            return;
+        const std::string& name = at.operand3;
+        if (!name.starts_with('L') || visited.contains(target) || CountJumpsTo(target) != 1)
+            continue;
+        visited.insert(target);
+        std::vector<LOAD> branch;
+        CollectBranchLoads(target + 1, branch);
+        IntersectLoads(unlabelled + 1, working, std::move(branch));
+    }
+    loads = std::move(working);
+}
+
+int COptim::CountJumpsTo(int labelLine) {
+    const std::vector<Line>& lines = current->lines;
+    if (labelLine < 0 || static_cast<size_t>(labelLine) >= lines.size() || !lines[static_cast<size_t>(labelLine)].label)
+        return 2;
+    const std::string& name = lines[static_cast<size_t>(labelLine)].label->name;
+    if (!name.starts_with('L'))
+        return 2;
+    int before = labelLine - 1;
+    while (before >= 0 &&
+           (lines[static_cast<size_t>(before)].label || lines[static_cast<size_t>(before)].opcode == OpNone))
+        --before;
+    if (before < 0 || !GetJumpTargets(before, nullptr, true))
+        return 2;
+    int count = 0;
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        const Line& line = lines[static_cast<size_t>(i)];
+        if (line.label || line.opcode == OpNone)
+            continue;
+        // A "$" jump may land anywhere; a label named as a value may be jumped to through it.
+        if (IsJumpOpcode(line.opcode) && line.operand3.starts_with('$'))
+            return 2;
+        std::vector<std::string> targets;
+        if (line.opcode == OpRJMP && GetJumpTargets(i, &targets, true)) {
+            std::sort(targets.begin(), targets.end());
+            targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+        } else if (IsJumpOpcode(line.opcode)) {
+            targets = {line.operand3};
+        } else if (RenameInOperand(line.operand1, name, "#") != line.operand1 ||
+                   RenameInOperand(line.operand2, name, "#") != line.operand2) {
+            return 2;
+        }
+        count += static_cast<int>(std::count(targets.begin(), targets.end(), name));
+    }
+    return std::min(count, 2);
+}
+
+} // namespace qor
