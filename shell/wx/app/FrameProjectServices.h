@@ -34,6 +34,8 @@ public:
   ProgrammerBoardList& Boards() { return boards_; }
   // The project's trap configuration, which the project file keeps.
   TrapSettings& Traps() { return debugger_.traps; }
+  // The debugger a project load reads and drops the debug information through.
+  void SetDebugger(DebuggerServiceIf* debugger) { debugger_.debugger = debugger; }
 
   // ProjectWindowsIf
   void BeginRestore() override;

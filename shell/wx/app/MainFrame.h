@@ -45,6 +45,7 @@
 #include "debugviews/SourceLocations.h"
 #include "platform/ComPortOpener.h"
 #include "shell/FrameDebugSession.h"
+#include "shell/FrameDebuggerService.h"
 
 #include <functional>
 #include <memory>
@@ -74,7 +75,7 @@ public:
   bool Create();
 
   DocumentId OpenDocument(const std::string& path) override;
-  void RestoreBreakpointMarkers() override {}
+  void RestoreBreakpointMarkers() override;
 
   // The source views' commands and context menu (FrameSourceViewCommands.cpp).
   void CompleteSourceMenu(SourceMenuState& state, const std::string& path, int line) override;
@@ -159,6 +160,8 @@ private:
   void AttachDebugBar();
   // The debug session Start Target starts and stops (MainFrameDebugSession.cpp).
   void AttachDebugSession();
+  // The debugger service over the session, handed to the commands, views and project load.
+  void AttachDebuggerService();
   // The listing queries over the build pane's debug information, and the stand-alone assembler
   // project over the output pane (MainFrameListing.cpp).
   void AttachListingQueries();
@@ -243,6 +246,7 @@ private:
   std::unique_ptr<ComPortOpener> portOpener_;
   std::unique_ptr<SourceLocationResolver> sessionLocations_;
   std::unique_ptr<FrameDebugSession> debugSession_;
+  std::unique_ptr<FrameDebuggerService> debuggerService_;  // goes before the session it joins
 };
 
 } // namespace qor
