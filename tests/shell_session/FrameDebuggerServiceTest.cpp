@@ -10,6 +10,7 @@
 #include "platform/CommandRouter.h"
 #include "shell/FrameCommands.h"
 #include "shell/ProfileSettings.h"
+#include "shell/SessionKeptBreakpoints.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/FakeBuildService.h"
 #include "tests/shell_session/SessionRig.h"
@@ -276,6 +277,32 @@ TEST(FrameDebuggerService, TheWyxCoreSlotsAndBreakpointsAreTheBarsStore) {
     EXPECT_EQ(marks[0].file, source);
     EXPECT_EQ(marks[0].sourceLine, 4);
     EXPECT_EQ(marks[0].listingLine, 30);
+}
+
+TEST(FrameDebuggerService, TheProjectFilesKyvBreakpointsAreTheSessions) {
+    ServiceRig rig;
+    ASSERT_TRUE(rig.ok);
+    // Read before the frame attached the session: handed over to it.
+    SessionKeptBreakpoints kept;
+    kept.AddKyv({rig.Main(), 8, 0x405});
+    kept.Attach([&rig]() -> TargetBreakpointList& { return rig.session->Breakpoints(); }, rig.service.get());
+    ASSERT_EQ(rig.service->KyvBreakpoints().size(), 1u);
+    EXPECT_EQ(rig.service->KyvBreakpoints()[0].key, 0x405);
+    kept.ShowKyvMarkers();
+    EXPECT_TRUE(Has(rig.calls, "place breakpoint markers"));
+
+    // One set in a margin is saved with the project.
+    rig.service->LoadDebugFile();
+    rig.service->ToggleBreakpointAt(rig.Main(), 9, false);
+    const std::vector<KyvBreakpoint> saved = kept.Kyv();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[1].file, rig.Main());
+    EXPECT_EQ(saved[1].line, 9);
+    EXPECT_EQ(saved[1].address, 0x407);
+
+    // A project load starts from none.
+    kept.ClearKyv();
+    EXPECT_TRUE(rig.service->KyvBreakpoints().empty());
 }
 
 TEST(FrameDebuggerService, WithoutATraceThereAreNoTraceStatements) {

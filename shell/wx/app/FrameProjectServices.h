@@ -9,6 +9,7 @@
 #include "build/FirmwareImageCheck.h"
 #include "debugviews/ProjectWatchList.h"
 #include "programmer/ProgrammerBoardList.h"
+#include "shell/SessionKeptBreakpoints.h"
 #include "shell/TargetToolCommands.h"
 #include "shell/wx/app/FrameDocuments.h"
 
@@ -36,6 +37,8 @@ public:
   TrapSettings& Traps() { return debugger_.traps; }
   // The debugger a project load reads and drops the debug information through.
   void SetDebugger(DebuggerServiceIf* debugger) { debugger_.debugger = debugger; }
+  // The Kyv breakpoints the project file reads and writes.
+  SessionKeptBreakpoints& Breakpoints() { return breakpoints_; }
 
   // ProjectWindowsIf
   void BeginRestore() override;
@@ -73,7 +76,7 @@ private:
   ProgrammerBoardList boards_;
   FirmwareImageCheck images_;
   ProjectDocumentTags tags_{sources_.TagA(), sources_.TagB()};
-  KeptBreakpoints breakpoints_;
+  SessionKeptBreakpoints breakpoints_;
   ProjectWatchList watches_;
   TrapKeepingDebuggerState debugger_;
   TextHistories histories_;

@@ -75,6 +75,8 @@ void CMainFrame::AttachDebuggerService() {
 
     sources_->Views().debugger = debuggerService_.get();
     projectServices_->SetDebugger(debuggerService_.get());
+    projectServices_->Breakpoints().Attach([this]() -> TargetBreakpointList& { return debugSession_->Breakpoints(); },
+                                           debuggerService_.get());
     frameCommands_->AttachDebugger(*debuggerService_, Commands());
 }
 
