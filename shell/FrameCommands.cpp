@@ -129,48 +129,57 @@ void FrameCommands::AddDebugCommands(CommandTable& t) {
         RouteToDebugBar(t, id::StepOut, id::StepOut, id::StepOut);
         DebugViewsServiceIf* bar = parts_.debugViews;
         t.On(id::LinkTest, [bar](CommandId) { bar->RunDebugBarCommand(id::LinkTest); });
-        if (DebuggerServiceIf* debugger = parts_.debugger) {
-            t.On(id::KyvReset, [bar](CommandId) { bar->RunDebugBarCommand(DebugBarCommand::KyvReset); });
-            t.Update(id::KyvReset,
-                     [this, debugger](CommandUi& ui) { ui.Enable(SessionActive() && debugger->Target().connected); });
-            t.On(DebugBarCommand::KyvPause, [bar](CommandId) { bar->RunDebugBarCommand(DebugBarCommand::KyvPause); });
-            t.Update(DebugBarCommand::KyvPause, [this, debugger](CommandUi& ui) {
-                const TargetState target = debugger->Target();
-                ui.Enable(SessionActive() && target.running && target.chipId == TrapChipId);
-            });
-            t.On(id::RunToCursor, [bar](CommandId) { bar->RunDebugBarCommand(id::RunToCursor); });
-            t.Update(id::RunToCursor, [this, debugger](CommandUi& ui) {
-                ui.Enable(SessionActive() && debugger->Target().halted && !Ask(parts_.activeSourceIsWyx));
-            });
-        }
     }
-    if (DebuggerServiceIf* debugger = parts_.debugger) {
-        if (parts_.showNextStatement) {
-            t.On(id::ShowNextStatement, [this](CommandId) { parts_.showNextStatement(); });
-            t.Update(id::ShowNextStatement,
-                     [this, debugger](CommandUi& ui) { ui.Enable(SessionActive() && debugger->Target().halted); });
-        }
-        t.On(id::ComPort, [this, debugger](CommandId) {
-            int com = parts_.settings.com;
-            bool legacy = legacyLinkSpeed_;
-            if (!debugger->SelectComPort(com, legacy))
-                return;
-            parts_.settings.com = com;
-            legacyLinkSpeed_ = legacy;
+    if (parts_.debugger)
+        AddDebuggerCommands(t);
+}
+
+void FrameCommands::AttachDebugger(DebuggerServiceIf& debugger, CommandTable& t) {
+    parts_.debugger = &debugger;
+    AddDebuggerCommands(t);
+}
+
+void FrameCommands::AddDebuggerCommands(CommandTable& t) {
+    DebuggerServiceIf* debugger = parts_.debugger;
+    if (DebugViewsServiceIf* bar = parts_.debugViews) {
+        t.On(id::KyvReset, [bar](CommandId) { bar->RunDebugBarCommand(DebugBarCommand::KyvReset); });
+        t.Update(id::KyvReset,
+                 [this, debugger](CommandUi& ui) { ui.Enable(SessionActive() && debugger->Target().connected); });
+        t.On(DebugBarCommand::KyvPause, [bar](CommandId) { bar->RunDebugBarCommand(DebugBarCommand::KyvPause); });
+        t.Update(DebugBarCommand::KyvPause, [this, debugger](CommandUi& ui) {
+            const TargetState target = debugger->Target();
+            ui.Enable(SessionActive() && target.running && target.chipId == TrapChipId);
         });
-        t.Update(id::ComPort, [this](CommandUi& ui) { ui.Enable(!SessionActive()); });
-        t.On(id::TrapConfiguration, [debugger](CommandId) { debugger->RunTrapConfiguration(); });
-        t.Update(id::TrapConfiguration, [this, debugger](CommandUi& ui) {
-            ui.Enable(Ask(parts_.projectOpen) && debugger->Target().chipId == TrapChipId);
-        });
-        t.On(id::VerifyFirmware, [debugger](CommandId) { debugger->RunVerifyFirmware(); });
-        t.Update(id::VerifyFirmware,
-                 [this, debugger](CommandUi& ui) { ui.Enable(Ask(parts_.projectOpen) && debugger->Target().halted); });
-        t.OnRange(FirstTraceCommand, LastTraceCommand, [this, debugger](CommandId command) {
-            if (IsTraceStatementCommand(command))
-                RunTraceStatementCommand(*debugger, command, Ask(parts_.ctrlHeld));
+        t.On(id::RunToCursor, [bar](CommandId) { bar->RunDebugBarCommand(id::RunToCursor); });
+        t.Update(id::RunToCursor, [this, debugger](CommandUi& ui) {
+            ui.Enable(SessionActive() && debugger->Target().halted && !Ask(parts_.activeSourceIsWyx));
         });
     }
+    if (parts_.showNextStatement) {
+        t.On(id::ShowNextStatement, [this](CommandId) { parts_.showNextStatement(); });
+        t.Update(id::ShowNextStatement,
+                 [this, debugger](CommandUi& ui) { ui.Enable(SessionActive() && debugger->Target().halted); });
+    }
+    t.On(id::ComPort, [this, debugger](CommandId) {
+        int com = parts_.settings.com;
+        bool legacy = legacyLinkSpeed_;
+        if (!debugger->SelectComPort(com, legacy))
+            return;
+        parts_.settings.com = com;
+        legacyLinkSpeed_ = legacy;
+    });
+    t.Update(id::ComPort, [this](CommandUi& ui) { ui.Enable(!SessionActive()); });
+    t.On(id::TrapConfiguration, [debugger](CommandId) { debugger->RunTrapConfiguration(); });
+    t.Update(id::TrapConfiguration, [this, debugger](CommandUi& ui) {
+        ui.Enable(Ask(parts_.projectOpen) && debugger->Target().chipId == TrapChipId);
+    });
+    t.On(id::VerifyFirmware, [debugger](CommandId) { debugger->RunVerifyFirmware(); });
+    t.Update(id::VerifyFirmware,
+             [this, debugger](CommandUi& ui) { ui.Enable(Ask(parts_.projectOpen) && debugger->Target().halted); });
+    t.OnRange(FirstTraceCommand, LastTraceCommand, [this, debugger](CommandId command) {
+        if (IsTraceStatementCommand(command))
+            RunTraceStatementCommand(*debugger, command, Ask(parts_.ctrlHeld));
+    });
 }
 
 void FrameCommands::AddToolCommands(CommandTable& t) {

@@ -108,6 +108,8 @@ public:
     // Adds the handlers and rules; the map's first entry for an id wins, so commands the frame
     // handles itself are added before.
     void AddTo(CommandTable& table);
+    // The debugger's commands, for a debugger that comes after the map was added.
+    void AttachDebugger(DebuggerServiceIf& debugger, CommandTable& table);
 
     LastSearch& Search() { return search_; }
     // The debugger views the commands run on; null while the program has none.
@@ -127,6 +129,7 @@ private:
     bool Ask(const std::function<bool()>& query) const { return query && query(); }
     bool SessionActive() const;
     void AddDebugCommands(CommandTable& t);
+    void AddDebuggerCommands(CommandTable& t);
     void AddToolCommands(CommandTable& t);
     void AddStyleAndMenuCommands(CommandTable& t);
     void AddSearchCommands(CommandTable& t);

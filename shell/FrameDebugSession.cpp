@@ -24,6 +24,17 @@ uint32_t RuntimeAddress(int32_t entry) {
     return entry < 0 ? UnknownValue : static_cast<uint32_t>(entry);
 }
 
+// Hands the breakpoints from one list to the other as not yet planted: a target that is gone,
+// or not yet linked, holds none of their words.
+void MoveUnarmed(TargetBreakpointList& from, TargetBreakpointList& to) {
+    for (TargetBreakpoint& breakpoint : from.Items()) {
+        breakpoint.savedWord = TargetBreakpoint::None;
+        breakpoint.pending = true;
+        breakpoint.slot = 0;
+    }
+    to.Items().splice(to.Items().end(), from.Items());
+}
+
 } // namespace
 
 // One session's objects, made in the order they lean on each other and taken apart in reverse.
@@ -76,6 +87,10 @@ KyvSourceRunControl* FrameDebugSession::SourceRun() {
     return live_ ? &live_->source : nullptr;
 }
 
+TargetBreakpointList& FrameDebugSession::Breakpoints() {
+    return live_ ? live_->access.Breakpoints() : keptBreakpoints_;
+}
+
 bool FrameDebugSession::StartSession() {
     StopSession();
     std::optional<FrameSessionSetup> setup = parts_.setup ? parts_.setup() : std::nullopt;
@@ -83,6 +98,7 @@ bool FrameDebugSession::StartSession() {
         return false;
     live_ = std::make_unique<Live>(*this, std::move(*setup));
     Live& live = *live_;
+    MoveUnarmed(keptBreakpoints_, live.access.Breakpoints());
     const KyvSessionSettings& kyv = live.setup.kyv;
 
     CBuildDebuggerServices services;
@@ -123,6 +139,7 @@ bool FrameDebugSession::StartSession() {
         command(id);
         if (parts_.bar.GetRunState() >= DebugBarModel::Halted)
             parts_.bar.RefreshDisplay();
+        ViewMarkersChanged();
     };
     // The bar's own commands (the device programmer) need the link free before they go on.
     hooks.stopSession = [this] {
@@ -134,6 +151,7 @@ bool FrameDebugSession::StartSession() {
             RebuildCallStack();
         if (parts_.refreshDebugViews)
             parts_.refreshDebugViews(withStack);
+        ViewMarkersChanged();
     };
 
     starting_ = true;
@@ -144,6 +162,7 @@ bool FrameDebugSession::StartSession() {
         return false;
     }
     SyncBar();
+    ViewMarkersChanged();
     return true;
 }
 
@@ -192,12 +211,15 @@ void FrameDebugSession::StopSession() {
     views_.ClearIpMarkers();
     CBuildDebuggerServices services;
     services.listing = &parts_.listing;
+    services.breakpoints = &keptBreakpoints_;
     parts_.debug.SetDebuggerServices(services);
     if (parts_.traceSessionEnded)
         parts_.traceSessionEnded();
     live.link.EndSession(false);
+    MoveUnarmed(live.access.Breakpoints(), keptBreakpoints_);
     live_.reset();
     bar.RefreshDisplay();
+    ViewMarkersChanged();
 }
 
 void FrameDebugSession::SyncBar() {
@@ -210,6 +232,11 @@ void FrameDebugSession::SyncBar() {
     if (!live_->setup.kyv.projectMode)
         bar.programLoaded = live_->kyv.ProgramLoaded();
     bar.RefreshDisplay();
+}
+
+void FrameDebugSession::ViewMarkersChanged() {
+    if (viewMarkersChanged)
+        viewMarkersChanged();
 }
 
 StackGuards FrameDebugSession::Guards() const {

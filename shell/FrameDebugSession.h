@@ -16,6 +16,7 @@
 #include "debug/session/DebugSessionSettings.h"
 #include "debug/session/KyvSession.h"
 #include "debug/session/KyvSessionHostIf.h"
+#include "debug/target/TargetBreakpointList.h"
 #include "debugviews/DebugBarRunControl.h"
 #include "debugviews/DebugBarWyxCores.h"
 
@@ -104,6 +105,13 @@ public:
     CallStackModel& CallStack() { return callStack_; }
     DebugBarWyxCores& WyxCores() { return wyx_; }
     DebugBarRunViews& Views() { return views_; }
+    // The Kyv breakpoints: the session's target keeps them while one runs; between sessions
+    // they wait here, unarmed, for the next start.
+    TargetBreakpointList& Breakpoints();
+
+    // The source views mark the breakpoints and where the cores stand again: after the start,
+    // after every command of the bar and every stop the poll found, and at the end.
+    std::function<void()> viewMarkersChanged;
 
     // KyvSessionHostIf
     void ResetDebugState() override;
@@ -139,6 +147,7 @@ private:
     bool StartStandalone();
     // The bar's state after a command of the session's own.
     void SyncBar();
+    void ViewMarkersChanged();
     void RebuildCallStack();
     StackGuards Guards() const;
 
@@ -146,6 +155,7 @@ private:
     DebugBarRunViews views_;
     DebugBarWyxCores wyx_;
     CallStackModel callStack_;
+    TargetBreakpointList keptBreakpoints_;
     std::unique_ptr<Live> live_;
     // The session start's once-per-project warnings, by project folder and key.
     std::set<std::string> warningsSeen_;

@@ -1,5 +1,6 @@
 #include "shell/QorView.h"
 
+#include "common/Paths.h"
 #include "shell/DocumentTag.h"
 #include "shell/DocumentVisitors.h"
 #include "shell/QorDoc.h"
@@ -63,22 +64,27 @@ bool CQorView::OnUpdate() {
         return true;
     inInitialUpdate_ = true;
     const bool loaded = CScintillamfcView::OnUpdate();
-    Editor().DeleteMarker(-1, EditorMarker::KyvBreakpoint);
-    kyvBreakpointKeys_.clear();
-    if (DebuggerServiceIf* debugger = context_.debugger) {
-        const bool listing = IsListing();
-        for (const KyvBreakpointMark& b : debugger->KyvBreakpoints()) {
-            if (listing)
-                AddKyvBreakpointMarker(b.listingLine, b.key);
-            else if (b.file == Document().Path())
-                AddKyvBreakpointMarker(b.sourceLine, b.key);
-        }
-    }
+    PlaceKyvBreakpointMarkers();
     inInitialUpdate_ = false;
     // The set-up before the load reports insertions and deletions only; without the insert
     // check automatic indentation would stop after a reload.
     Editor().SetModEventMask(QorViewModEventMask);
     return loaded;
+}
+
+void CQorView::PlaceKyvBreakpointMarkers() {
+    Editor().DeleteMarker(-1, EditorMarker::KyvBreakpoint);
+    kyvBreakpointKeys_.clear();
+    DebuggerServiceIf* debugger = context_.debugger;
+    if (!debugger)
+        return;
+    const bool listing = IsListing();
+    for (const KyvBreakpointMark& b : debugger->KyvBreakpoints()) {
+        if (listing)
+            AddKyvBreakpointMarker(b.listingLine, b.key);
+        else if (IsSameFile(b.file, Document().Path()))
+            AddKyvBreakpointMarker(b.sourceLine, b.key);
+    }
 }
 
 void CQorView::AddKyvBreakpointMarker(int line, int key) {

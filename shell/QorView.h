@@ -51,6 +51,9 @@ public:
     void ShowLocatedListingLine(int line);
     void RefreshDebugMarkers();
     void RefreshWyxBreakpointMarkers();
+    // The Kyv breakpoint markers again where the debugger has its breakpoints, each keyed so that
+    // it follows its line through edits.
+    void PlaceKyvBreakpointMarkers();
     // Paste, and the breakpoints follow the lines it added.
     void PasteAndSyncBreakpoints();
 

@@ -5,6 +5,7 @@
 #pragma once
 #include "debug/target/TrapSettings.h"
 #include "project/HeadlessProjectServices.h"
+#include "shell/DebuggerServiceIf.h"
 
 namespace qor {
 
@@ -22,13 +23,23 @@ public:
     virtual void RunVerifyWindow(TargetAccess& target, const ProgramImage* image, const MapFileReader& map) = 0;
 };
 
-// The project file's trap lines kept as the trap settings the commands edit.
+// The project file's trap lines kept as the trap settings the commands edit; a project load
+// reads and drops the debug information through the debugger, once the frame has one.
 class TrapKeepingDebuggerState : public KeptDebuggerState {
 public:
     bool SetTrap(int entry, const std::string& text) override { return traps.SetTrap(entry, text); }
     std::optional<std::array<std::string, 3>> TrapTexts() const override { return traps.TrapTexts(); }
+    void DiscardDebugInfo() override {
+        if (debugger)
+            debugger->DiscardDebugInfo();
+    }
+    void LoadDebugInfo() override {
+        if (debugger)
+            debugger->LoadDebugFile();
+    }
 
     TrapSettings traps;
+    DebuggerServiceIf* debugger = nullptr;
 };
 
 class TargetToolCommands {

@@ -99,6 +99,9 @@ public:
 
     // Cleared by every build, project load and new project, so that the next load reads again.
     void ClearDebugInfoLoaded() { loaded_ = false; }
+    // Forgets the map, the debug information, the line database and the function list: nothing
+    // of a program that is gone stays resolvable.
+    void DiscardDebugInfo();
     bool DebugInfoLoaded() const { return loaded_; }
     bool WyxProgramPresent() const { return wyxPresent_; }
     const std::string& LastError() const { return lastError_; }

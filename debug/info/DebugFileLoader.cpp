@@ -297,6 +297,16 @@ bool CBuild::LoadDebugFile(const DebugFileLocation& location) {
     return true;
 }
 
+void CBuild::DiscardDebugInfo() {
+    loaded_ = false;
+    wyxPresent_ = false;
+    lines_.Clear();
+    info_.Clear();
+    map_.Clear();
+    callStack_ = CallStackEntries();
+    functionList_.clear();
+}
+
 bool CBuild::ReadDebugFile(const std::string& path, const std::string& projectFolder) {
     TextFileLines text;
     if (!text.Load(path)) {

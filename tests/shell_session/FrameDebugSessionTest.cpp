@@ -20,13 +20,10 @@
 namespace qor {
 namespace {
 
+using test::Has;
 using test::LinkOnKyvSim;
 using test::SessionRig;
 namespace id = DebugBarCommandId;
-
-bool Has(const std::vector<std::string>& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
 TEST(FrameDebugSession, StartTargetRunsTheProjectToMainAndTheBarStepsBySourceLine) {
     SessionRig rig(true);

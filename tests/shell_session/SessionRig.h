@@ -4,6 +4,8 @@
 #include "build/LineDatabase.h"
 #include "debug/info/CBuild.h"
 #include "debug/listing/CStep.h"
+#include "debug/session/KyvRunControl.h"
+#include "debug/session/KyvSourceRunControl.h"
 #include "debug/target/CoreRegisters.h"
 #include "debug/target/TargetAccess.h"
 #include "debugviews/DebugBarModel.h"
@@ -27,10 +29,15 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace qor::test {
+
+inline bool Has(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
 
 // The frame's parts around a session: the simulated chip on COM11, the debugger views' shell
 // with one source view that shows whatever the session opens, the bar and the build pane's

@@ -2,9 +2,8 @@
 // the windows it opens: the find tools, the document navigator and the About box.
 //
 // The documentation tools run the Float Helper and Table Helper windows; device programming runs
-// the programmer and the board-definition writer (MainFrameProgrammer.cpp). The program has no
-// engine yet for the debugger: its service stays unset, so its commands are shown disabled and a
-// scripted run reports them as not available.
+// the programmer and the board-definition writer (MainFrameProgrammer.cpp). The debugger's
+// commands join the map once the debug session exists (MainFrameDebuggerService.cpp).
 #include "common/Paths.h"
 #include "common/VersionInfo.h"
 #include "platform/DetachedLaunch.h"

@@ -9,6 +9,7 @@
 #include "build/FirmwareImageCheck.h"
 #include "debugviews/ProjectWatchList.h"
 #include "programmer/ProgrammerBoardList.h"
+#include "shell/SessionKeptBreakpoints.h"
 #include "shell/TargetToolCommands.h"
 #include "shell/wx/app/FrameDocuments.h"
 
@@ -34,6 +35,10 @@ public:
   ProgrammerBoardList& Boards() { return boards_; }
   // The project's trap configuration, which the project file keeps.
   TrapSettings& Traps() { return debugger_.traps; }
+  // The debugger a project load reads and drops the debug information through.
+  void SetDebugger(DebuggerServiceIf* debugger) { debugger_.debugger = debugger; }
+  // The Kyv breakpoints the project file reads and writes.
+  SessionKeptBreakpoints& Breakpoints() { return breakpoints_; }
 
   // ProjectWindowsIf
   void BeginRestore() override;
@@ -71,7 +76,7 @@ private:
   ProgrammerBoardList boards_;
   FirmwareImageCheck images_;
   ProjectDocumentTags tags_{sources_.TagA(), sources_.TagB()};
-  KeptBreakpoints breakpoints_;
+  SessionKeptBreakpoints breakpoints_;
   ProjectWatchList watches_;
   TrapKeepingDebuggerState debugger_;
   TextHistories histories_;

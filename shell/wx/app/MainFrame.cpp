@@ -190,6 +190,7 @@ bool CMainFrame::Create() {
   AttachAssemblerProject();
   AttachTrace();
   AttachDebugSession();
+  AttachDebuggerService();
   bridge_ = std::make_unique<WxCommandBridge>(this, router_);
   std::vector<std::string> refusedKeys;
   SetAcceleratorTable(BuildAcceleratorTable(FrameKeys(), refusedKeys));

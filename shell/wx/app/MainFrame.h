@@ -46,6 +46,7 @@
 #include "platform/ComPortOpener.h"
 #include "shell/FrameDebugSession.h"
 #include "shell/FrameTrace.h"
+#include "shell/FrameDebuggerService.h"
 
 #include <functional>
 #include <memory>
@@ -75,7 +76,7 @@ public:
   bool Create();
 
   DocumentId OpenDocument(const std::string& path) override;
-  void RestoreBreakpointMarkers() override {}
+  void RestoreBreakpointMarkers() override;
 
   // The source views' commands and context menu (FrameSourceViewCommands.cpp).
   void CompleteSourceMenu(SourceMenuState& state, const std::string& path, int line) override;
@@ -162,6 +163,8 @@ private:
   void AttachDebugSession();
   // The trace capture and the build pane's Trace page over it (MainFrameTrace.cpp).
   void AttachTrace();
+  // The debugger service over the session, handed to the commands, views and project load.
+  void AttachDebuggerService();
   // The listing queries over the build pane's debug information, and the stand-alone assembler
   // project over the output pane (MainFrameListing.cpp).
   void AttachListingQueries();
@@ -248,6 +251,7 @@ private:
   std::unique_ptr<FrameTrace> trace_;
   std::unique_ptr<SourceLocationResolver> sessionLocations_;
   std::unique_ptr<FrameDebugSession> debugSession_;
+  std::unique_ptr<FrameDebuggerService> debuggerService_;  // goes before the session it joins
 };
 
 } // namespace qor

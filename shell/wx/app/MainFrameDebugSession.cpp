@@ -25,6 +25,7 @@ void CMainFrame::AttachDebugSession() {
         FrameSessionSetup setup;
         const ProjectConfiguration& config = model_.Configuration();
         setup.kyv.port = static_cast<unsigned>(app_.Settings().com + 1);
+        setup.kyv.highBaud = frameCommands_ && frameCommands_->LegacyLinkSpeed();
         setup.kyv.profile = config.Profile;
         setup.kyv.projectMode = project_.ProjectOpen();
         if (setup.kyv.projectMode) {
