@@ -268,6 +268,8 @@ public:
     // Register pairs moved word by word as one 32-bit instruction, and the 32-bit instructions'
     // registers written as pair names.
     void FuseRegisterPairs();
+    // A DLXI at index that reads through the pair the DLR before it copied reads the original.
+    void FoldCopiedAddress(int index);
 
     // ---- Writing -------------------------------------------------------------------------------
 

@@ -26,6 +26,17 @@ bool SamePair(int a, int b) {
     return a >= 0 && b >= 0 && a / 2 == b / 2 && a != b;
 }
 
+// The lower register of a pair name ("DR2" gives 4; blanks around it allowed); -1 for anything else.
+int PairRegister(std::string_view name) {
+    while (!name.empty() && name.front() == ' ')
+        name.remove_prefix(1);
+    while (!name.empty() && name.back() == ' ')
+        name.remove_suffix(1);
+    if (name.size() != 3 || !name.starts_with("DR") || name[2] < '0' || name[2] > '3')
+        return -1;
+    return 2 * (name[2] - '0');
+}
+
 // The frame offset of an LXS/STXS operand ("BP-3" gives -3).
 bool FrameOffset(const std::string& operand, int32_t& offset) {
     return operand.size() > 2 && EvalNumber(std::string_view(operand).substr(2), offset);
@@ -116,6 +127,32 @@ void COptim::LockRegisterPairs() {
     }
 }
 
+// DLR DR2,DR0; DLXI DR0,DR2 loads through DR0 directly: the copy goes when nothing reads the
+// copied pair afterwards (or the load overwrites it anyway). An offset register stays as it is,
+// so only a numeric offset (or none) lets the address pair change.
+void COptim::FoldCopiedAddress(int index) {
+    std::vector<Line>& lines = current->lines;
+    Line& load = lines[static_cast<size_t>(index)];
+    const int before = PreviousInstruction(lines, index);
+    if (before < 0)
+        return;
+    Line& copy = lines[static_cast<size_t>(before)];
+    const std::string_view address = load.operand2;
+    const std::string_view base = address.substr(0, address.find('+'));
+    int32_t offset = 0;
+    const bool plainOffset = base.size() == address.size() || EvalNumber(address.substr(base.size() + 1), offset);
+    const int copied = PairRegister(copy.operand1);
+    const int source = PairRegister(copy.operand2);
+    if (copy.opcode != OpDLR || base != copy.operand1 || !plainOffset || copied < 0 || source < 0 || source == copied)
+        return;
+    const bool overwritten = PairRegister(load.operand1) == copied;
+    if (!overwritten && (IsRegisterNeeded(index + 1, copied, false) || IsRegisterNeeded(index + 1, copied + 1, false)))
+        return;
+    load.operand2 = "DR" + std::to_string(source / 2) + std::string(address.substr(base.size()));
+    RebuildLine(load);
+    EmptyLine(copy);
+}
+
 void COptim::FuseRegisterPairs() {
     std::vector<Line>& lines = current->lines;
     for (int i = 0; static_cast<size_t>(i) < lines.size(); ++i) {
@@ -198,6 +235,10 @@ void COptim::FuseRegisterPairs() {
             next.operand2.clear();
             RebuildLine(next);
             ++i;
+            continue;
+        }
+        if (line.opcode == OpDLXI) {
+            FoldCopiedAddress(i);
             continue;
         }
         if (line.opcode >= OpDCMP && line.opcode <= OpDRDIO) {

@@ -45,6 +45,36 @@ TEST(PeepholeTables, T0JumpsOverLongJumps) {
     ExpectTable(0, cases, {.steps = {PassId::JumpPatterns}}, "QORA420");
 }
 
+// The compare of the pairs runs through the fusion too: the assembler takes DCMP only on pair names.
+TEST(PeepholeTables, T2ThirtyTwoBitComparesAsDcmp) {
+    std::vector<TableCase> cases;
+    for (const char* jump : {"JB", "JAE", "JC", "JNC", "JZ", "JNZ", "JE", "JNE"}) {
+        const std::string j = jump;
+        // Words of 0 or 1, so that the runs meet equal high words and equal pairs too.
+        const std::vector<std::string> narrow = {"ANI R0,1", "ANI R1,1", "ANI R2,1", "ANI R3,1"};
+        TableCase c{narrow, narrow};
+        c.before.insert(c.before.end(), {"CMP R1,R3", "JNZ L2", "CMP R0,R2", "L2", j + " L5", "LI R0,1", "SJMP L6",
+                                         "L5", "LI R0,2", "L6", "XRET"});
+        c.after.insert(c.after.end(),
+                       {"DCMP DR0,DR1", "L2", j + " L5", "LI R0,1", "SJMP L6", "L5", "LI R0,2", "L6", "XRET"});
+        c.after.insert(c.after.begin(), "_f");
+        cases.push_back(c);
+    }
+    ExpectTable(2, cases, {.cxxx = true, .steps = {PassId::CxxxPatterns, PassId::LatePatterns}}, "QORC220");
+    // The low words compared first, or other pairs: not the sequence the rules stand for.
+    const std::vector<TableCase> others = {
+        {{"CMP R0,R2", "JNZ L2", "CMP R1,R3", "L2", "JB L5", "LI R0,1", "L5", "XRET"}, {}},
+        {{"CMP R1,R5", "JNZ L2", "CMP R0,R4", "L2", "JB L5", "LI R0,1", "L5", "XRET"}, {}},
+        {{"CMP R1,R3", "JNZ L2", "CMP R0,R2", "L2", "JS L5", "LI R0,1", "L5", "XRET"}, {}},
+    };
+    for (const TableCase& c : others) {
+        const std::vector<std::string> input = CompilerText(c.before);
+        EXPECT_EQ(RunSteps(input, {.cxxx = true, .steps = {PassId::CxxxPatterns}}).body,
+                  ExpectedBody(c.before, c.after))
+            << Joined(c.before);
+    }
+}
+
 TEST(PeepholeTables, T7StackInstructionsThroughRuntimeRoutines) {
     const std::vector<TableCase> cases = {
         {{"XPUSHI $+6", "XPUSH BP", "XPUSH XSPL", "XPOP BP", "RJMP R5", "XRET"},
@@ -183,12 +213,24 @@ TEST(PeepholeTables, T4AndT5OfThePatternMatch) {
 }
 
 TEST(PeepholeTables, T6AfterThePasses) {
-    const std::vector<TableCase> cases = {
+    std::vector<TableCase> cases = {
         {{"SXSP 0", "XRET"}, {"_f", "XRET"}},
         {{"LW R1,R2", "LW R2,R1", "STXS R2,BP-2", "XRET"}, {"_f", "LW R1,R2", "STXS R2,BP-2", "XRET"}},
         {{"STXS R1,BP-2", "LXS R3,BP-2", "STXS R3,BP-3", "XRET"},
          {"_f", "STXS R1,BP-2", "LW R3,R1", "STXS R3,BP-3", "XRET"}},
+        // Between a compare and its jump: neither touches the flags.
+        {{"CMP R1,R2", "LI R0,0", "JZ L3", "LI R0,1", "L3", "XRET"},
+         {"_f", "CMP R1,R2", "CLRW R0", "JZ L3", "LI R0,1", "L3", "XRET"}},
+        // A byte register: CLRW would clear the whole word.
+        {{"LI R7H,0", "STXS R7,BP-2", "XRET"}, {}},
     };
+    for (int r = 1; r < 8; ++r) {
+        const std::string reg = "R" + std::to_string(r);
+        cases.push_back({{"LI " + reg + ",0", "STXS " + reg + ",BP-2", "XRET"},
+                         {"_f", "CLRW " + reg, "STXS " + reg + ",BP-2", "XRET"}});
+    }
+    // The rules of T4, then one case each for T6's own.
+    EXPECT_EQ(PeepholeTable(6).Rules().size(), PeepholeTable(4).Rules().size() + cases.size() - 2);
     for (const TableCase& c : cases) {
         const std::vector<std::string> input = CompilerText(c.before);
         const PassRun run = RunSteps(input, {.steps = {PassId::LatePatterns}});
@@ -218,6 +260,19 @@ TEST(PeepholeTables, RegisterPairsFuseOnCxxxChips) {
         // Stores of a pair word by word stay.
         {{"STX R0,DP0+R2+1", "STX R1,DP0+R2", "XRET"}, {}},
         {{"$XCALL __swap$R1R0$R2R3R4R5R6R7", "XRET"}, {"_f", "SWAP DR0", "XRET"}},
+        // A 32-bit load into a pair that is then copied: the load goes to the copy's pair.
+        {{"DLXI DR1,DR2", "LW R0,R2", "LW R1,R3", "XRET"}, {"_f", "DLXI DR0,DR2", "XRET"}},
+        // A load through a pair just copied reads through the original when the copy is not read again.
+        {{"LW R4,R0", "LW R5,R1", "DLXI DR0,DR2", "XRET"}, {"_f", "DLXI DR0,DR0", "XRET"}},
+        {{"LW R4,R0", "LW R5,R1", "DLXI DR0,DR2+5", "XRET"}, {"_f", "DLXI DR0,DR0+5", "XRET"}},
+        {{"LW R4,R0", "LW R5,R1", "DLXI DR0,DR2", "STXS R5,BP-2", "XRET"},
+         {"_f", "DLR DR2,DR0", "DLXI DR0,DR2", "STXS R5,BP-2", "XRET"}},
+        {{"LW R0,R2", "LW R1,R3", "DLXI DR0,DR0", "STXS R1,BP-2", "XRET"},
+         {"_f", "DLXI DR0,DR1", "STXS R1,BP-2", "XRET"}},
+        // An offset register is read as it was: the copy stays.
+        {{"LW R4,R0", "LW R5,R1", "DLXI DR0,DR2+R6", "XRET"}, {"_f", "DLR DR2,DR0", "DLXI DR0,DR2+R6", "XRET"}},
+        // The far-pointer read after its pointer's copy, from the call T8 replaces.
+        {{"LW R4,R0", "LW R5,R1", "$XCALL __rdxtmem32$R5R4$R2R3R4R5R6R7", "XRET"}, {"_f", "DLXI DR0,DR0", "XRET"}},
     };
     for (const TableCase& c : cases) {
         const std::vector<std::string> input = CompilerText(c.before);

@@ -52,7 +52,9 @@ const std::set<std::string, std::less<>>& Known() {
         // The instructions the intrinsic expansions write.
         "MUL", "RDIO", "WRIO", "ORIO", "ANDIO", "LWI", "STWI", "STW", "LIW",
         // The 32-bit instructions register pairs are fused into.
-        "DXOR", "DLIS", "DLI", "DLR", "DLX", "SWAP", "CWD"};
+        "DXOR", "DLIS", "DLI", "DLR", "DLX", "SWAP", "CWD", "DLXI", "DCMP",
+        // What the peephole tables write.
+        "CLRW"};
     return known;
 }
 
@@ -176,12 +178,34 @@ private:
             registers_[static_cast<size_t>(r | 1)] = (value & 0x8000) != 0 ? 0xFFFF : 0;
             return 1;
         }
-        if (m != "DXOR" && m != "DLIS" && m != "DLI" && m != "DLR" && m != "DLX" && m != "SWAP")
+        if (m != "DXOR" && m != "DLIS" && m != "DLI" && m != "DLR" && m != "DLX" && m != "SWAP" && m != "DLXI" &&
+            m != "DCMP")
             return -1;
         if (p < 0)
             return 0;
         int32_t number = 0;
-        if (m == "DXOR" || m == "DLR") {
+        if (m == "DCMP") {
+            // Flags of the 32-bit subtraction, as CMP gives them for 16 bits.
+            const int q = PairIndex(fields.operand2);
+            if (q < 0)
+                return 0;
+            const uint32_t first = get(p);
+            const uint32_t second = get(q);
+            zero_ = first == second;
+            sign_ = ((first - second) & 0x80000000u) != 0;
+            carry_ = second > first;
+        } else if (m == "DLXI") {
+            // "DLXI DR0,DR2" or "DLXI DR0,DR2+5": two words of the 24-bit external address space from
+            // the pair's value plus the offset, the low word first.
+            const std::string& operand = fields.operand2;
+            const size_t plus = operand.find('+');
+            const int q = PairIndex(std::string_view(operand).substr(0, plus));
+            uint16_t offset = 0;
+            if (q < 0 || (plus != std::string::npos && !Value(std::string_view(operand).substr(plus + 1), offset)))
+                return 0;
+            const uint32_t address = get(q) + offset;
+            set(Load(address & 0xFFFFFFu) | (static_cast<uint32_t>(Load((address + 1) & 0xFFFFFFu)) << 16));
+        } else if (m == "DXOR" || m == "DLR") {
             const int q = PairIndex(fields.operand2);
             if (q < 0)
                 return 0;
@@ -435,6 +459,13 @@ private:
             if (d < 0)
                 return false;
             target = b == "DP0H" ? page_ : 0;
+            return true;
+        }
+        if (m == "CLRW") {
+            // Like LI of 0: the flags stay.
+            if (d < 0)
+                return false;
+            target = 0;
             return true;
         }
         if (m == "LI" || m == "LW") {

@@ -7,8 +7,9 @@
 // frame, indexed and long-address memory access, the BP-relative address loads, XRET, SXSP, and
 // the emulated forms of the extended call,
 // return and stack adjustment through __XCALL, __XRET and the stack pointer cell XSPL, the
-// runtime routines of XPUSH and XPOP, and the 32-bit pair moves DXOR, DLIS, DLI, DLR, DLX, SWAP
-// and CWD of Cxxx chips, the lower register holding the low word); calls are
+// runtime routines of XPUSH and XPOP, CLRW of a register, and the 32-bit pair moves DXOR, DLIS,
+// DLI, DLR, DLX, DLXI, SWAP and CWD and the compare DCMP of Cxxx chips, the lower register holding
+// the low word); calls are
 // opaque: they see the X stack and clobber R0 to R2. Anything else makes a function "not runnable".
 #pragma once
 #include <cstdint>
