@@ -60,11 +60,12 @@ protected:
             windows_.frame->Destroy();
         ::qor::test::SettleWx();
     }
-    // The mouse onto the middle of the first character of `text`.
+    // The mouse onto the second character of `text` (on the first one's left half the control's
+    // word starts at the blank before it).
     void MoveOnto(wxStyledTextCtrl* control, const std::string& text) {
         const int position = control->GetText().Find(wxString(text));
         ASSERT_GE(position, 0);
-        wxPoint at = control->PointFromPosition(position);
+        wxPoint at = control->PointFromPosition(position + 1);
         at.x += 3;
         at.y += control->TextHeight(0) / 2;
         wxMouseEvent motion(wxEVT_MOTION);
