@@ -1,6 +1,7 @@
 // The source views' hover tip in the frame: expressions evaluated on the debug session's target
 // while the bar shows the Kyv core halted, in the selected Wyx core's context when the active
 // view shows Wyx code of the project; the bar's steps and stops take the tip away again.
+#include "debug/target/TargetAccess.h"
 #include "shell/wx/CBuildPane.h"
 #include "shell/wx/app/MainFrame.h"
 
