@@ -151,6 +151,8 @@ inline constexpr int EditorWordIndicator = 8;
 inline constexpr int EditorKnownSymbolsList = 6;
 // A call-tip click on link d is reported at this position plus d.
 inline constexpr int EditorCallTipLinkBase = 16;
+// A hover tip left alone hides itself after this long.
+inline constexpr int EditorHoverTipMs = 20000;
 
 struct EditorNotification {
     int code = 0;
@@ -279,6 +281,10 @@ public:
     virtual int LineLength(int line) = 0;
     // The position of the character at a client point, or -1 when no text is near it.
     virtual int PositionFromPointClose(int x, int y) = 0;
+    // The client point where the character at the position is drawn (its left edge and the top
+    // of its line).
+    virtual int PointXFromPosition(int position) = 0;
+    virtual int PointYFromPosition(int position) = 0;
 
     // Bookmarks (marker 0, 1-based lines).
     virtual void MarkerAdd(int line1) = 0;
@@ -315,6 +321,11 @@ public:
     virtual void CallTipSetHighlight(int start, int end) = 0; // byte offsets into the tip
     virtual void CallTipCancel() = 0;
     virtual bool CallTipActive() = 0;
+
+    // The hover tip: a text of lines in a popup of its own with its top left at the client
+    // point, at most half the screen wide, hidden by HoverTipHide or after EditorHoverTipMs.
+    virtual void HoverTipShow(int x, int y, std::string_view bytes) = 0;
+    virtual void HoverTipHide() = 0;
 
     // Completion lists; `lengthEntered` is the length of the word typed so far, in positions.
     virtual void AutoCShow(int lengthEntered, std::string_view items) = 0;

@@ -90,6 +90,10 @@ public:
     const std::vector<std::string>& CallTipLinks() const { return callTipLinks_; }
     int CallTipNesting() const { return callTipNesting_; }
 
+    // The hover tip (QorViewHover.cpp): the value of the word or selection under the mouse while
+    // the Kyv core is halted. Hiding it also forgets the word, so the next move reads again.
+    void HideHoverTip();
+
 protected:
     void OnModified(const EditorNotification& notification) override;
     void OnUpdateUI(const EditorNotification& notification) override;
@@ -99,6 +103,7 @@ protected:
     void OnAutoCCompleted(const EditorNotification& notification) override;
     void OnAutoCCharDeleted(const EditorNotification& notification) override;
     void OnCallTipClick(const EditorNotification& notification) override;
+    void OnMouseMove(int x, int y) override;
 
 private:
     // C or assembler source; none for other documents.
@@ -134,6 +139,14 @@ private:
     int callTipWordStart_ = 0;
     int callTipNesting_ = 0;
     std::string callTipText_;
+    // The area of the text whose value the tip shows (or failed to show): moving within it
+    // evaluates nothing again. `left` -1: no area.
+    struct HoverRect {
+        int left = -1, top = 0, right = 0, bottom = 0;
+        bool operator==(const HoverRect&) const = default;
+    };
+    HoverRect hoverRect_;
+    bool hoverTipShown_ = false;
     // The completion list shown last; only compared, never followed (the index may have been
     // reloaded since).
     LibraryMatchList lastCompletion_;

@@ -16,6 +16,7 @@ class CQorDoc;
 class CQorMultiDocTemplate;
 class CQorView;
 class DocumentTag;
+class HoverEvaluatorIf;
 class LibraryIndex;
 class SourceViewCommandsIf;
 class TimerHostIf;
@@ -67,6 +68,8 @@ struct SourceViewContext {
     const LibraryIndex* libraryIndex = nullptr;
     const ProfileSettings* settings = nullptr;
     TimerHostIf* timers = nullptr;
+    // What the hover tip evaluates with; without it no tip shows.
+    HoverEvaluatorIf* hoverEvaluator = nullptr;
 
     CQorView* lastSourceView = nullptr;
     // Set while Ctrl is down in a view: switching documents then does not reorder them.

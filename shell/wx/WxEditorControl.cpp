@@ -50,6 +50,8 @@ WxEditorControl::~WxEditorControl() {
     // The event handlers refer to this object: the window must not outlive it.
     if (callTip_)
         callTip_->Destroy();
+    if (hoverTip_)
+        hoverTip_->Destroy();
     if (control_)
         control_->Destroy();
 }
@@ -134,6 +136,11 @@ void WxEditorControl::BindEvents() {
     };
     control->Bind(wxEVT_LEFT_DOWN, press);
     control->Bind(wxEVT_LEFT_DCLICK, press);
+    // The tip belongs to the word under the mouse: it goes when the mouse leaves the editor.
+    control->Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& event) {
+        HoverTipHide();
+        event.Skip();
+    });
     control->Bind(wxEVT_MOTION, [this](wxMouseEvent& event) {
         const wxPoint at = event.GetPosition();
         if (mouse_.MoveChangesPosition(at.x, at.y)) {
@@ -470,6 +477,12 @@ int WxEditorControl::WordEndPosition(int position, bool onlyWordCharacters) {
 int WxEditorControl::PositionFromPointClose(int x, int y) {
     return control_->PositionFromPointClose(x, y);
 }
+int WxEditorControl::PointXFromPosition(int position) {
+    return control_->PointFromPosition(position).x;
+}
+int WxEditorControl::PointYFromPosition(int position) {
+    return control_->PointFromPosition(position).y;
+}
 void WxEditorControl::DeleteBack() {
     control_->DeleteBack();
 }
@@ -537,6 +550,17 @@ void WxEditorControl::CallTipShow(int position, std::string_view bytes) {
     wxPoint at = control_->PointFromPosition(position);
     at.y += control_->TextHeight(control_->LineFromPosition(position));
     callTip_->ShowTip(control_->ClientToScreen(at), bytes);
+}
+
+void WxEditorControl::HoverTipShow(int x, int y, std::string_view bytes) {
+    if (!hoverTip_)
+        hoverTip_ = new WxHoverPopup(control_.get());
+    hoverTip_->ShowTip(control_->ClientToScreen(wxPoint(x, y)), bytes);
+}
+
+void WxEditorControl::HoverTipHide() {
+    if (hoverTip_)
+        hoverTip_->HideTip();
 }
 
 void WxEditorControl::CallTipSetHighlight(int start, int end) {

@@ -2,12 +2,13 @@
 // wx events, what the system expects of its editor beyond the stock control: a MouseMoved
 // notification (2033) on every change of the mouse position, margin clicks carrying
 // EditorModifier::MarginDoubleClick, library names of keyword list 6 styled as
-// EditorStyle::KnownSymbol ahead of the other keyword lists, and call tips with links in a
-// popup of our own.
+// EditorStyle::KnownSymbol ahead of the other keyword lists, and call tips with links and the
+// hover tip in popups of our own.
 #pragma once
 #include "shell/EditorControlCore.h"
 #include "shell/EditorControlMouse.h"
 #include "shell/wx/WxCallTipPopup.h"
+#include "shell/wx/WxHoverPopup.h"
 
 #include <wx/stc/stc.h>
 #include <wx/weakref.h>
@@ -79,6 +80,8 @@ public:
     int WordStartPosition(int position, bool onlyWordCharacters) override;
     int WordEndPosition(int position, bool onlyWordCharacters) override;
     int PositionFromPointClose(int x, int y) override;
+    int PointXFromPosition(int position) override;
+    int PointYFromPosition(int position) override;
     void DeleteBack() override;
     void SetModEventMask(int mask) override;
     void ChangeInsertion(std::string_view bytes) override;
@@ -100,10 +103,13 @@ public:
     void CallTipSetHighlight(int start, int end) override;
     void CallTipCancel() override;
     bool CallTipActive() override;
+    void HoverTipShow(int x, int y, std::string_view bytes) override;
+    void HoverTipHide() override;
 
     // The substyle that carries EditorStyle::KnownSymbol under the C lexer, or -1.
     int KnownSymbolSubstyle() const { return knownSubstyle_; }
     WxCallTipPopup* CallTipWindow() const { return callTip_.get(); }
+    WxHoverPopup* HoverTipWindow() const { return hoverTip_.get(); }
 
 protected:
     int DocLength() override;
@@ -176,6 +182,7 @@ private:
     EditorMouseTracker mouse_;
     wxPoint lastPress_;
     wxWeakRef<WxCallTipPopup> callTip_;
+    wxWeakRef<WxHoverPopup> hoverTip_;
     int lexer_ = 1;
     int knownSubstyle_ = -1;
     KnownSymbolLook knownLook_;

@@ -191,6 +191,7 @@ bool CMainFrame::Create() {
   AttachTrace();
   AttachDebugSession();
   AttachDebuggerService();
+  AttachHover();
   bridge_ = std::make_unique<WxCommandBridge>(this, router_);
   std::vector<std::string> refusedKeys;
   SetAcceleratorTable(BuildAcceleratorTable(FrameKeys(), refusedKeys));

@@ -47,6 +47,7 @@
 #include "shell/FrameDebugSession.h"
 #include "shell/FrameTrace.h"
 #include "shell/FrameDebuggerService.h"
+#include "shell/FrameHoverEvaluator.h"
 
 #include <functional>
 #include <memory>
@@ -165,6 +166,8 @@ private:
   void AttachTrace();
   // The debugger service over the session, handed to the commands, views and project load.
   void AttachDebuggerService();
+  // The source views' hover tip over the session (MainFrameHover.cpp).
+  void AttachHover();
   // The listing queries over the build pane's debug information, and the stand-alone assembler
   // project over the output pane (MainFrameListing.cpp).
   void AttachListingQueries();
@@ -252,6 +255,7 @@ private:
   std::unique_ptr<SourceLocationResolver> sessionLocations_;
   std::unique_ptr<FrameDebugSession> debugSession_;
   std::unique_ptr<FrameDebuggerService> debuggerService_;  // goes before the session it joins
+  std::unique_ptr<FrameHoverEvaluator> hoverEvaluator_;
 };
 
 } // namespace qor

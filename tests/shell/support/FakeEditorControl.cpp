@@ -297,6 +297,17 @@ int FakeEditorControl::PositionFromPointClose(int x, int y)
     return position < DocLineEnd(line) ? position : -1;
 }
 
+int FakeEditorControl::PointXFromPosition(int position)
+{
+    const int margins = marginWidths_[0] + marginWidths_[1] + marginWidths_[2] + marginWidths_[3] + marginWidths_[4];
+    return margins + 8 * ByteColumnFromPosition(Clamp(position));
+}
+
+int FakeEditorControl::PointYFromPosition(int position)
+{
+    return 16 * (LineFromPosition(Clamp(position)) - firstVisible_);
+}
+
 void FakeEditorControl::DeleteBack()
 {
     const int start = GetSelectionStart();
@@ -352,6 +363,13 @@ std::string FakeEditorControl::Annotation(int line) const
 void FakeEditorControl::CallTipShow(int, std::string_view bytes)
 {
     callTip_ = std::string(bytes);
+}
+
+void FakeEditorControl::HoverTipShow(int x, int y, std::string_view bytes)
+{
+    hoverTip_ = std::string(bytes);
+    hoverTipPoint_ = {x, y};
+    ++hoverTipShows_;
 }
 
 void FakeEditorControl::TypeText(std::string_view bytes)

@@ -84,6 +84,8 @@ public:
     int WordStartPosition(int position, bool onlyWordCharacters) override;
     int WordEndPosition(int position, bool onlyWordCharacters) override;
     int PositionFromPointClose(int x, int y) override;
+    int PointXFromPosition(int position) override;
+    int PointYFromPosition(int position) override;
     void DeleteBack() override;
     void SetModEventMask(int mask) override { modEventMask_ = mask; }
     void ChangeInsertion(std::string_view bytes) override;
@@ -105,6 +107,8 @@ public:
     void CallTipSetHighlight(int start, int end) override { callTipHighlight_ = {start, end}; }
     void CallTipCancel() override { callTip_.reset(); }
     bool CallTipActive() override { return callTip_.has_value(); }
+    void HoverTipShow(int x, int y, std::string_view bytes) override;
+    void HoverTipHide() override { hoverTip_.reset(); }
 
     // For tests: typing at the caret (replacing the selection), and notifications as the real
     // control would send them.
@@ -151,6 +155,10 @@ public:
     std::string Annotation(int line) const;
     std::string CallTipText() const { return callTip_.value_or(std::string()); }
     std::pair<int, int> CallTipHighlight() const { return callTipHighlight_; }
+    // The hover tip shown now (none while hidden), where it was put, and how often one was shown.
+    const std::optional<std::string>& HoverTip() const { return hoverTip_; }
+    std::pair<int, int> HoverTipPoint() const { return hoverTipPoint_; }
+    int HoverTipShows() const { return hoverTipShows_; }
     bool HasFocus() const { return focused_; }
     int FirstVisibleLine() const { return firstVisible_; }
     void SetLinesOnScreen(int lines) { linesOnScreen_ = lines; }
@@ -254,6 +262,9 @@ private:
     std::map<int, std::string> annotations_;
     std::optional<std::string> callTip_;
     std::pair<int, int> callTipHighlight_{0, 0};
+    std::optional<std::string> hoverTip_;
+    std::pair<int, int> hoverTipPoint_{0, 0};
+    int hoverTipShows_ = 0;
     std::string clipboard_;
     std::vector<Snapshot> undo_;
     std::vector<Snapshot> redo_;
