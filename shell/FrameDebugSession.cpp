@@ -61,6 +61,8 @@ FrameDebugSession::FrameDebugSession(FrameDebugSessionParts parts)
 }
 
 FrameDebugSession::~FrameDebugSession() {
+    // The frame's views may be gone already.
+    parts_.refreshDebugViews = nullptr;
     StopSession();
 }
 
@@ -194,6 +196,9 @@ void FrameDebugSession::StopSession() {
     live.link.EndSession(false);
     live_.reset();
     bar.RefreshDisplay();
+    // The call stack's list empties with the frames.
+    if (parts_.refreshDebugViews)
+        parts_.refreshDebugViews(true);
 }
 
 void FrameDebugSession::SyncBar() {

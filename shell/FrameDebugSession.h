@@ -98,6 +98,8 @@ public:
     CallStackModel& CallStack() { return callStack_; }
     DebugBarWyxCores& WyxCores() { return wyx_; }
     DebugBarRunViews& Views() { return views_; }
+    // Unwinds the halted core's stack again (project mode; the image is read when first needed).
+    void RebuildCallStack();
 
     // KyvSessionHostIf
     void ResetDebugState() override;
@@ -133,7 +135,6 @@ private:
     bool StartStandalone();
     // The bar's state after a command of the session's own.
     void SyncBar();
-    void RebuildCallStack();
     StackGuards Guards() const;
 
     FrameDebugSessionParts parts_;

@@ -189,6 +189,7 @@ bool CMainFrame::Create() {
   AttachDebugBar();
   AttachAssemblerProject();
   AttachDebugSession();
+  AttachCallStack();
   bridge_ = std::make_unique<WxCommandBridge>(this, router_);
   std::vector<std::string> refusedKeys;
   SetAcceleratorTable(BuildAcceleratorTable(FrameKeys(), refusedKeys));

@@ -45,6 +45,7 @@
 #include "debugviews/SourceLocations.h"
 #include "platform/ComPortOpener.h"
 #include "shell/FrameDebugSession.h"
+#include "shell/FrameCallStack.h"
 
 #include <functional>
 #include <memory>
@@ -159,6 +160,8 @@ private:
   void AttachDebugBar();
   // The debug session Start Target starts and stops (MainFrameDebugSession.cpp).
   void AttachDebugSession();
+  // The build pane's Call Stack tab over the session's frames (MainFrameCallStack.cpp).
+  void AttachCallStack();
   // The listing queries over the build pane's debug information, and the stand-alone assembler
   // project over the output pane (MainFrameListing.cpp).
   void AttachListingQueries();
@@ -243,6 +246,7 @@ private:
   std::unique_ptr<ComPortOpener> portOpener_;
   std::unique_ptr<SourceLocationResolver> sessionLocations_;
   std::unique_ptr<FrameDebugSession> debugSession_;
+  std::unique_ptr<FrameCallStack> callStack_;
 };
 
 } // namespace qor
