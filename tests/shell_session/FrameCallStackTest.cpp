@@ -11,7 +11,6 @@
 #include "tests/platform/support/ScriptedFileChooser.h"
 #include "tests/shell_session/SessionRig.h"
 #include "tests/support/RunProgram.h"
-#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -21,51 +20,11 @@ namespace {
 using test::SessionRig;
 using Lines = std::vector<std::string>;
 
-void Replace(std::string& text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-}
-
-// The record's checksum again after its data changed.
-std::string WithChecksum(std::string record) {
-    unsigned sum = 0;
-    for (size_t i = 1; i + 2 < record.size(); i += 2)
-        sum += static_cast<unsigned>(std::stoul(record.substr(i, 2), nullptr, 16));
-    char checksum[3];
-    std::snprintf(checksum, sizeof checksum, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
-    record.replace(record.size() - 2, 2, checksum);
-    return record;
-}
-
-// main (0x403-0x407) and lib_scale (0x410-0x411) as functions of the debug file, and the two
-// long IRAM calls (0xD0CF at 0x400 and 0x405) as long XDATA calls (0xC24C), as C code has them.
-void MakeCFunctions(const std::string& folder) {
-    std::string dbg = test::ReadFileBytes(folder + "build/app.dbg");
-    Replace(dbg, "DEFGLOBAL main 0403 $", "FUNC main 0403 fv");
-    Replace(dbg, "LINE 10 0407", "LINE 10 0407\nFUNCEND 0407");
-    Replace(dbg, "DEFGLOBAL lib_scale 0410 $", "FUNC lib_scale 0410 fv");
-    Replace(dbg, "LINE 6 0411", "LINE 6 0411\nFUNCEND 0411");
-    test::WriteFileBytes(folder + "build/app.dbg", dbg);
-
-    std::string hex = test::ReadFileBytes(folder + "build/app.hex");
-    const std::string record = hex.substr(0, hex.find_first_of("\r\n"));
-    std::string changed = record;
-    // Data bytes start at character 9; words 0x400 and 0x405 are the first and sixth.
-    for (size_t word : {0u, 5u}) {
-        ASSERT_EQ(changed.substr(9 + word * 4, 4), "CFD0");
-        changed.replace(9 + word * 4, 4, "4CC2");
-    }
-    Replace(hex, record, WithChecksum(changed));
-    test::WriteFileBytes(folder + "build/app.hex", hex);
-}
-
 class FrameCallStackTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(rig.ok);
-        MakeCFunctions(rig.folder);
-        rig.setup.start.xdataStackSize = 0x400;
+        test::MakeCFunctions(rig.folder);
         FrameCallStackParts parts(*rig.session, rig.shell, rig.sim.Prompt());
         parts.openDocument = [this](const std::string& path) {
             rig.view.path = path;
@@ -87,7 +46,6 @@ protected:
     // and runs to lib_scale.
     void HaltInLibScale() {
         ASSERT_TRUE(rig.session->StartSession()) << ::testing::PrintToString(rig.Messages());
-        // BP, XSPH and XSPL (registers 0x12, 0x11, 0x10), then the two frames: caller BP, return.
         for (const char* command :
              {"set-reg 12 1F00", "set-reg 11 0", "set-reg 10 1F00", "set-mem 1F00 1F10 0407", "set-mem 1F10 1F20 0402"})
             ASSERT_EQ(Ask(command), "ok") << command;
