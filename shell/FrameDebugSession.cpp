@@ -72,6 +72,8 @@ FrameDebugSession::FrameDebugSession(FrameDebugSessionParts parts)
 }
 
 FrameDebugSession::~FrameDebugSession() {
+    // The frame's views may be gone already.
+    parts_.refreshDebugViews = nullptr;
     StopSession();
 }
 
@@ -220,6 +222,9 @@ void FrameDebugSession::StopSession() {
     live_.reset();
     bar.RefreshDisplay();
     ViewMarkersChanged();
+    // The call stack's list empties with the frames.
+    if (parts_.refreshDebugViews)
+        parts_.refreshDebugViews(true);
 }
 
 void FrameDebugSession::SyncBar() {

@@ -113,6 +113,9 @@ public:
     // after every command of the bar and every stop the poll found, and at the end.
     std::function<void()> viewMarkersChanged;
 
+    // Unwinds the halted core's stack again (project mode; the image is read when first needed).
+    void RebuildCallStack();
+
     // KyvSessionHostIf
     void ResetDebugState() override;
     void FillWyxProgramCombo() override;
@@ -148,7 +151,6 @@ private:
     // The bar's state after a command of the session's own.
     void SyncBar();
     void ViewMarkersChanged();
-    void RebuildCallStack();
     StackGuards Guards() const;
 
     FrameDebugSessionParts parts_;

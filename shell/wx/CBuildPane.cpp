@@ -1,6 +1,5 @@
 #include "shell/wx/CBuildPane.h"
 
-#include "debugviews/CDumpStack.h"
 #include "debugviews/CDumpTrace.h"
 #include "debugviews/wx/TracePane.h"
 #include "platform/wx/WxCommandIds.h"
@@ -182,15 +181,9 @@ void CBuildPane::OnCallStackRowClicked(wxListEvent& event) {
 }
 
 void CBuildPane::SaveCallStack() {
-    ListRows rows;
-    for (long row = 0; row < callStack_->GetItemCount(); ++row) {
-        std::vector<std::string> cells;
-        for (int column = 0; column < static_cast<int>(std::size(CallStackColumns)); ++column)
-            cells.push_back(FromWx(callStack_->GetItemText(row, column)));
-        rows.push_back(std::move(cells));
-    }
     WxFileChooser chooser(this);
-    CDumpStack().SaveAsHtml(chooser, prompt_, project_.ProjectFolder(), FromWx(projectName_->GetValue()), rows);
+    if (saveCallStack)
+        saveCallStack(chooser, FromWx(projectName_->GetValue()));
 }
 
 void CBuildPane::SaveTrace() {
@@ -291,6 +284,8 @@ void CBuildPane::OnTabChanged(wxBookCtrlEvent& event) {
         index = static_cast<int>(BuildPaneTab::Trace);
     model_.TabChosen(index);
     AcceptDrops();
+    if (model_.Tab() == BuildPaneTab::CallStack && unwindCallStack)
+        unwindCallStack();
     FillCallStackList();
 }
 

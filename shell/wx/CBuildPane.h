@@ -30,6 +30,7 @@ class wxTextCtrl;
 namespace qor {
 
 class CMarkdownComponent;
+class FileChooserIf;
 class QorTrace;
 class TracePane;
 
@@ -73,15 +74,18 @@ public:
     std::function<void()> loadBoardDefinitions;
     // The Kyv run state: the Trace tab's filter menu and its enable box follow it.
     std::function<int()> kyvRunState;
-    // The rows of the Call Stack tab (unwound again on each call; none without a halted core)
-    // and a click on one of them, which switches the debugger to that frame.
+    // The Call Stack tab: the stack unwound again when the tab is chosen, its rows (none without
+    // a halted core), a click on one of them, which switches the debugger to that frame, and
+    // "Save stack to file..." with the project's name.
+    std::function<void()> unwindCallStack;
     std::function<std::vector<CallStackRow>()> callStackRows;
     std::function<void(size_t row)> callStackRowChosen;
+    std::function<void(FileChooserIf& chooser, const std::string& projectName)> saveCallStack;
 
     // The Call Stack tab's list, filled from callStackRows while its tab is current.
     wxListCtrl& CallStackList() { return *callStack_; }
     void FillCallStackList();
-    // "Save stack to file...": the list as an HTML page in the project folder.
+    // "Save stack to file...": the rows as an HTML page in the project folder.
     void SaveCallStack();
     // "Save trace to file...": the Trace page's rows as an HTML page in the project folder.
     void SaveTrace();

@@ -192,6 +192,7 @@ bool CMainFrame::Create() {
   AttachDebugSession();
   AttachDebuggerService();
   AttachHover();
+  AttachCallStack();
   bridge_ = std::make_unique<WxCommandBridge>(this, router_);
   std::vector<std::string> refusedKeys;
   SetAcceleratorTable(BuildAcceleratorTable(FrameKeys(), refusedKeys));

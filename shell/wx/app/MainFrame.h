@@ -48,6 +48,7 @@
 #include "shell/FrameTrace.h"
 #include "shell/FrameDebuggerService.h"
 #include "shell/FrameHoverEvaluator.h"
+#include "shell/FrameCallStack.h"
 
 #include <functional>
 #include <memory>
@@ -168,6 +169,8 @@ private:
   void AttachDebuggerService();
   // The source views' hover tip over the session (MainFrameHover.cpp).
   void AttachHover();
+  // The build pane's Call Stack tab over the session's frames (MainFrameCallStack.cpp).
+  void AttachCallStack();
   // The listing queries over the build pane's debug information, and the stand-alone assembler
   // project over the output pane (MainFrameListing.cpp).
   void AttachListingQueries();
@@ -256,6 +259,7 @@ private:
   std::unique_ptr<FrameDebugSession> debugSession_;
   std::unique_ptr<FrameDebuggerService> debuggerService_;  // goes before the session it joins
   std::unique_ptr<FrameHoverEvaluator> hoverEvaluator_;
+  std::unique_ptr<FrameCallStack> callStack_;
 };
 
 } // namespace qor
