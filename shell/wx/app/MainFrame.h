@@ -45,6 +45,7 @@
 #include "debugviews/SourceLocations.h"
 #include "platform/ComPortOpener.h"
 #include "shell/FrameDebugSession.h"
+#include "programmer/SessionCacheFlash.h"
 
 #include <functional>
 #include <memory>
@@ -242,6 +243,8 @@ private:
   MonotonicClock sessionClock_;
   std::unique_ptr<ComPortOpener> portOpener_;
   std::unique_ptr<SourceLocationResolver> sessionLocations_;
+  // Outlives the sessions: their target access keeps its catalogue.
+  std::unique_ptr<SessionCacheFlash> sessionFlash_;
   std::unique_ptr<FrameDebugSession> debugSession_;
 };
 
