@@ -46,4 +46,10 @@ BoardQspiSettings BoardDefinition::QspiSettings() const {
     return settings;
 }
 
+std::string BoardDefinition::CacheFlashDevice() const {
+    if (!qspiDevice.empty())
+        return qspiDevice;
+    return flashDevices.substr(0, flashDevices.find('/'));
+}
+
 } // namespace qor

@@ -54,6 +54,9 @@ struct BoardDefinition {
     std::string DescribeMemories() const;
     // What the link and the debug session's flash start read of the board.
     BoardQspiSettings QspiSettings() const;
+    // The flash a cache project's application is programmed into: the QSPI device when the
+    // board names one, else the first parallel flash device; empty when it has neither.
+    std::string CacheFlashDevice() const;
 };
 
 } // namespace qor

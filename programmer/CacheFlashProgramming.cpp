@@ -24,21 +24,26 @@ private:
     std::string result_;
 };
 
-// Whether the flash holds the image: its length at bank + 1 (low word first), the two words
-// after the first and the last word as the image has them.
-bool ImageInPlace(MSComm& link, const ProgramImage& image, uint32_t startAddress) {
+// Whether the flash holds the image: its length at bank + 1 (low word first) is the image's,
+// and the sum of the whole region, computed on the chip by the block driver, is the image's.
+// A few sample words would take an image of the same length that was changed inside for the
+// one in place, and the debugger would then run code that is not the project's.
+bool ImageInPlace(FlashDriverIf& context, const ProgramImage& image, uint32_t startAddress) {
     const std::span<const uint16_t> words = image.Words();
     if (words.size() < 3)
         return false;
+    MSComm& link = context.Link();
     const uint32_t bank = startAddress & BankMask;
     const uint32_t low = link.ReadXtMemAt((bank + 1) | FlashWindow);
     const uint32_t high = link.ReadXtMemAt((bank + 2) | FlashWindow);
-    if (low > 0xFFFF || high > 0xFFFF)
+    if (low > 0xFFFF || high > 0xFFFF || (low | high << 16) != words.size())
         return false;
-    const uint32_t length = low | high << 16;
-    if (length != words.size() || low != words[1] || high != words[2])
+    std::string ignored;
+    uint32_t sum = 0;
+    if (!context.UploadTargetDriver(ignored) ||
+        !context.TargetChecksum(sum, bank | FlashWindow, static_cast<uint32_t>(words.size())))
         return false;
-    return link.ReadXtMemAt((bank + length - 1) | FlashWindow) == words.back();
+    return sum == HostChecksum(0, words.data(), words.size());
 }
 
 } // namespace
@@ -83,15 +88,14 @@ bool ProgramCacheFlash(const CacheFlashRequest& request, std::string& error) {
             request.access->ConfigureQspiController(QspiControllerRegisters);
         }
     }
-    if (ImageInPlace(link, image, request.startAddress) &&
+    if (ImageInPlace(context, image, request.startAddress) &&
         request.frame->MessageBox(FirmwareInPlaceQuestion, FirmwareInPlaceCaption, PromptButtons::YesNo,
                                   PromptIcon::Question) != PromptYes)
         return true;
 
     request.frame->SetStatusText("Preparing Flash Programming...");
-    std::string deviceName;
+    const std::string deviceName = board->CacheFlashDevice();
     if (!board->qspiDevice.empty()) {
-        deviceName = board->qspiDevice;
         context.Window().Select(FlashWindow);
         const bool dual = board->dualQspi == BoardYesNo::Yes;
         const bool singleBit = board->qspiSingleBit == BoardYesNo::Yes;
@@ -105,7 +109,6 @@ bool ProgramCacheFlash(const CacheFlashRequest& request, std::string& error) {
         qspi.SelectDevice(entry, dual, singleBit);
         drivers.SetTarget(ProgrammingTarget::Qspi);
     } else {
-        deviceName = board->flashDevices.substr(0, board->flashDevices.find('/'));
         std::string ignored;
         if (deviceName.empty() || !SelectBoardDevices(drivers, *board, ProgrammingTarget::Parallel, ignored)) {
             error = "No Driver loaded for " + deviceName;

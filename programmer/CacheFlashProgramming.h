@@ -1,10 +1,11 @@
 // Programming the application of a Cxxx cache project into the board's external flash when a
 // debug session starts: the board's flash (its QSPI device, found by its id, or its parallel
 // flash) is programmed with the project's HEX image through the debug session's flash context,
-// unless the flash already holds that image and the user keeps it. The QSPI controller is set up
-// for the board's device on the session's target access first.
+// unless the flash already holds that image (its whole region sums as the image does) and the
+// user keeps it. The QSPI controller is set up for the board's device on the session's target
+// access first.
 //
-// The session start in debug/ cannot see this folder; the program wires this function to it.
+// The session start in debug/ cannot see this folder; SessionCacheFlash lends it this function.
 #pragma once
 #include "build/ProgramImage.h"
 #include "common/TargetProfile.h"

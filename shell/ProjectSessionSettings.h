@@ -1,5 +1,6 @@
 // What a project debug session reads of the open project: the active configuration's target,
-// image, stacks, key and options, and the project's trap configuration.
+// image, stacks, key and options, its board's flash and QSPI entries, and the project's trap
+// configuration.
 #pragma once
 #include "debug/session/DebugSessionSettings.h"
 
@@ -7,12 +8,16 @@
 
 namespace qor {
 
+class BoardList;
 struct ProjectConfiguration;
 
 // `imagePath` is the configuration's HEX image (the map and debug file lie beside it),
 // `projectFolder` the folder the debug file names its sources relative to. A key text that
-// does not read leaves the key all zero, so nothing is compared with the fuses.
+// does not read leaves the key all zero, so nothing is compared with the fuses. The board is
+// looked up in `boards` (null: none known) by the configuration's board name; without it the
+// QSPI SRAM word takes the default timing.
 DebugSessionSettings ProjectSessionSettings(const ProjectConfiguration& config, const std::string& imagePath,
-                                            const std::string& projectFolder, const TrapSettings& traps);
+                                            const std::string& projectFolder, const TrapSettings& traps,
+                                            const BoardList* boards = nullptr);
 
 } // namespace qor

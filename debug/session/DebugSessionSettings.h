@@ -7,6 +7,7 @@
 #include "common/TargetProfile.h"
 #include "debug/info/CBuild.h"
 #include "debug/link/MonitorProtocol.h"
+#include "debug/session/CacheFlashProgrammerIf.h"
 #include "debug/target/TrapSettings.h"
 
 #include <array>
@@ -60,6 +61,9 @@ struct DebugSessionSettings {
     std::string qspiSramPart;
     // The flash device catalogue of the installation; null when the program has none.
     QspiCatalogIf* qspiCatalog = nullptr;
+    // Programs a cache project's application into the board's external flash; null when the
+    // program lends the session no programming engine.
+    CacheFlashProgrammerIf* cacheFlash = nullptr;
 
     // Trace capture is built into the application.
     bool traceActive = false;

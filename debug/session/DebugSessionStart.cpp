@@ -145,10 +145,19 @@ bool DebugSessionStart::ProgramCacheFlash() {
     }
     if (!ScannedDriverCatalog())
         return false;
-    // The board's flash is programmed by the device programmer's engine, which this program
-    // does not lend to the debugger: nothing is written and the start ends.
-    Tell(NoFlashEngine);
-    return false;
+    // Without the device programmer's engine nothing is written and the start ends.
+    if (!settings_.cacheFlash) {
+        Tell(NoFlashEngine);
+        return false;
+    }
+    if (!access_.ApplicationImage() && !LoadImage())
+        return false;
+    std::string error;
+    if (!settings_.cacheFlash->ProgramCacheFlash(access_, *access_.ApplicationImage(), settings_, error)) {
+        Tell(error.empty() ? "Programming external Flash failed" : error);
+        return false;
+    }
+    return true;
 }
 
 bool DebugSessionStart::LoadImage() {

@@ -5,9 +5,8 @@
 // the application to `main`, with the warnings about what looks wrong after the start-up code.
 // The debug bar's Kyv Reset comes back here to load the application again or only to run it.
 //
-// External flash of QORCxxx cache projects is programmed by the device programmer's engine;
-// this program has no such engine for the debugger yet, so a project that needs it is told so
-// and nothing is loaded.
+// External flash of QORCxxx cache projects is programmed by the device programmer's engine,
+// which the program lends the start through its settings (CacheFlashProgrammerIf).
 #pragma once
 #include "debug/link/MonitorProtocol.h"
 #include "debug/session/DebugSessionSettings.h"

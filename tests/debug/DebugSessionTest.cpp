@@ -14,6 +14,7 @@
 #include "debug/target/TargetAccess.h"
 #include "debug/wyx/WyxBreakpointStore.h"
 #include "platform/MonotonicClock.h"
+#include "tests/debug/support/HexImageText.h"
 #include "tests/debug/support/LinkOnKyvSim.h"
 #include "tests/debug/support/ParsedProfile.h"
 #include "tests/debug/support/RecordingDebugSessionHost.h"
@@ -35,37 +36,6 @@ namespace qor {
 namespace {
 
 using test::LinkOnKyvSim;
-
-// An Intel HEX image of the words from `base` on (16 data bytes a record, extended linear
-// address records where the byte address passes 64K).
-std::string HexImage(uint32_t base, const std::vector<uint16_t>& words) {
-    std::string text;
-    auto record = [&](uint8_t type, uint16_t address, const std::vector<uint8_t>& data) {
-        uint8_t sum = static_cast<uint8_t>(data.size() + (address >> 8) + (address & 0xFF) + type);
-        text += ":" + HexString2(static_cast<uint32_t>(data.size())) + HexString4(address) + HexString2(type);
-        for (uint8_t byte : data) {
-            text += HexString2(byte);
-            sum = static_cast<uint8_t>(sum + byte);
-        }
-        text += HexString2(static_cast<uint8_t>(-sum)) + "\r\n";
-    };
-    uint32_t upper = 0;
-    for (size_t i = 0; i < words.size(); i += 8) {
-        const uint32_t byteAddress = 2 * (base + static_cast<uint32_t>(i));
-        if (byteAddress >> 16 != upper) {
-            upper = byteAddress >> 16;
-            record(4, 0, {static_cast<uint8_t>(upper >> 8), static_cast<uint8_t>(upper)});
-        }
-        std::vector<uint8_t> data;
-        for (size_t k = i; k < std::min(words.size(), i + 8); ++k) {
-            data.push_back(static_cast<uint8_t>(words[k]));
-            data.push_back(static_cast<uint8_t>(words[k] >> 8));
-        }
-        record(0, static_cast<uint16_t>(byteAddress), data);
-    }
-    record(1, 0, {});
-    return text;
-}
 
 TargetProfile QorcProfile() {
     TargetProfile profile = test::Profile("QORC242");
@@ -127,7 +97,7 @@ struct StartRig {
     void Apply() { start->SetSettings(settings); }
     // Replaces the project's image.
     void WriteImage(uint32_t base, const std::vector<uint16_t>& words) {
-        test::WriteFileBytes(folder + "build/app.hex", HexImage(base, words));
+        test::WriteFileBytes(folder + "build/app.hex", test::HexImage(base, words));
     }
     std::vector<std::string> Messages() const {
         std::vector<std::string> texts;

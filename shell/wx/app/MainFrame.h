@@ -49,6 +49,7 @@
 #include "shell/FrameDebuggerService.h"
 #include "shell/FrameHoverEvaluator.h"
 #include "shell/FrameCallStack.h"
+#include "programmer/SessionCacheFlash.h"
 
 #include <functional>
 #include <memory>
@@ -256,6 +257,8 @@ private:
   // Outlives the session, which hands it bytes until it ends.
   std::unique_ptr<FrameTrace> trace_;
   std::unique_ptr<SourceLocationResolver> sessionLocations_;
+  // Outlives the sessions: their target access keeps its catalogue.
+  std::unique_ptr<SessionCacheFlash> sessionFlash_;
   std::unique_ptr<FrameDebugSession> debugSession_;
   std::unique_ptr<FrameDebuggerService> debuggerService_;  // goes before the session it joins
   std::unique_ptr<FrameHoverEvaluator> hoverEvaluator_;

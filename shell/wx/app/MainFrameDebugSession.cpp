@@ -17,6 +17,8 @@ void CMainFrame::AttachDebugSession() {
     portOpener_ = std::make_unique<ComPortOpener>(&app_.Profile());
     sessionLocations_ = std::make_unique<SourceLocationResolver>(
         SourceLocationServices{*debugShell_, *buildHooks_, sourceBuild_->Directory(), debugBarState_});
+    sessionFlash_ = std::make_unique<SessionCacheFlash>(prompt_, debugBar_->Bar()->ComIf(),
+                                                        projectServices_->Boards().List(), app_.Folders().drivers);
     FrameDebugSessionParts parts(*debugBar_->Bar(), *debugShell_, prompt_, sessionClock_, timers_, *portOpener_,
                                  pane.Debug(), *listing_);
     parts.locations = sessionLocations_.get();
@@ -31,7 +33,10 @@ void CMainFrame::AttachDebugSession() {
         if (setup.kyv.projectMode) {
             listing_->SetListingPath(project_.LinkedListingPath());
             setup.start = ProjectSessionSettings(config, build_.OutputImagePath(), project_.ProjectFolder(),
-                                                 projectServices_->Traps());
+                                                 projectServices_->Traps(), &projectServices_->Boards().List());
+            sessionFlash_->SetPort({setup.kyv.port, setup.kyv.highBaud, setup.kyv.linkOptions});
+            setup.start.qspiCatalog = &sessionFlash_->Catalog();
+            setup.start.cacheFlash = sessionFlash_.get();
         } else if (CQorDoc* listing = sources_->Documents().AssemblerListing()) {
             setup.kyv.listingPath = listing->Path();
         }
