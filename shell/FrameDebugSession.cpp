@@ -123,6 +123,8 @@ bool FrameDebugSession::StartSession() {
     live.kyv.SetSettings(kyv);
     if (parts_.traceSessionStarted)
         parts_.traceSessionStarted(live.setup, live.access);
+    if (parts_.sessionTargetChanged)
+        parts_.sessionTargetChanged(&live.access);
 
     DebugBarModel& bar = parts_.bar;
     bar.SetSession(&live.access);
@@ -217,6 +219,8 @@ void FrameDebugSession::StopSession() {
     parts_.debug.SetDebuggerServices(services);
     if (parts_.traceSessionEnded)
         parts_.traceSessionEnded();
+    if (parts_.sessionTargetChanged)
+        parts_.sessionTargetChanged(nullptr);
     live.link.EndSession(false);
     MoveUnarmed(live.access.Breakpoints(), keptBreakpoints_);
     live_.reset();

@@ -73,6 +73,8 @@ struct FrameDebugSessionParts {
     std::function<void()> showOutputAfterStart;
     // The watch lists (and with the flag the call stack's window) show the halted core again.
     std::function<void(bool withStack)> refreshDebugViews;
+    // The watch lists' target: the session's once it starts, none once it ends.
+    std::function<void(TargetAccess* target)> sessionTargetChanged;
     // The trace capture; each may be left unset while the program has no capture. The image
     // check may patch the program's trace call sites (and add the trace driver); a false with an
     // empty message has told the user itself.

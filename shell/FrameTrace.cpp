@@ -59,6 +59,7 @@ void FrameTrace::SessionStarted(const FrameSessionSetup& setup, TargetAccess& ta
     target_ = &target;
     if (clearList)
         clearList();
+    OnOutputClear();
 }
 
 void FrameTrace::SessionEnded() {
@@ -117,11 +118,34 @@ void FrameTrace::StartDrainTimer() {
         parts_.timers.SetTimer(this, DrainTimer, DrainInterval, [this] { OnDrainTick(); });
 }
 
+void FrameTrace::OnOutputEnable(bool on) {
+    engine_.OnEnableCheck(on);
+}
+
+void FrameTrace::OnOutputPause(bool hold) {
+    engine_.OnHoldCheckWatchPane(hold);
+}
+
+void FrameTrace::OnOutputClear() {
+    engine_.ClearList(outputRows_);
+    if (outputRowsChanged)
+        outputRowsChanged();
+}
+
+bool FrameTrace::Drain() {
+    // Projects trace into the build pane's list, stand-alone programs into the output pane's.
+    if (projectMode_)
+        return drainList && drainList();
+    const bool added = engine_.OnTimer(outputRows_);
+    if (added && outputRowsChanged)
+        outputRowsChanged();
+    return added;
+}
+
 void FrameTrace::OnDrainTick() {
-    if (drainList)
-        drainList();
+    Drain();
     // Without a list the lines wait in the queue, whose limits bound it.
-    if (!drainList || engine_.QueuedLines().empty())
+    if ((projectMode_ && !drainList) || engine_.QueuedLines().empty())
         parts_.timers.KillTimer(this, DrainTimer);
 }
 

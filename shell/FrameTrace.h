@@ -6,8 +6,9 @@
 // program sends and, after a stop, lets it read what is left in the FIFO. Queued lines are
 // drained into the shown trace list every 100 ms while any wait.
 //
-// Headless: the list the lines go to is a function the frame sets, so tests run it against the
-// simulated target.
+// Headless: the build pane's list the lines of projects go to is a function the frame sets; the
+// output pane's list of stand-alone programs is kept here as rows, its view told when they
+// changed. Tests run both against the simulated target.
 #pragma once
 #include "debug/trace/QorTrace.h"
 #include "debug/trace/TracePanesIf.h"
@@ -57,6 +58,17 @@ public:
     // Deletes the list's rows and the queued lines: every session starts with an empty list.
     std::function<void()> clearList;
 
+    // The output pane's Trace list: the rows of stand-alone programs, which its view shows.
+    TraceListModel& OutputRows() { return outputRows_; }
+    // The output pane's rows were added or deleted.
+    std::function<void()> outputRowsChanged;
+    // The output pane's "ON": the FIFO's enable bit for this pane; off, the FIFO is not read.
+    void OnOutputEnable(bool on);
+    // The output pane's "Pause": new lines of this pane are not queued while it holds.
+    void OnOutputPause(bool hold);
+    // The output pane's "Clear Buffer": its rows and the queued lines go.
+    void OnOutputClear();
+
     // Fills the session's trace hooks and the debug bar's FIFO poll after a stop.
     void Connect(FrameDebugSessionParts& parts);
 
@@ -83,9 +95,12 @@ private:
     void StartDrainTimer() override;
 
     void OnDrainTick();
+    // Moves queued lines into the list of the session's kind; true when rows were added.
+    bool Drain();
 
     FrameTraceParts parts_;
     QorTrace engine_;
+    TraceListModel outputRows_;
     TargetAccess* target_ = nullptr;
     bool projectMode_ = false;
     bool driverLoaded_ = false;

@@ -1,6 +1,8 @@
 // The output pane's window; see CWatchN.h.
 #include "debugviews/wx/CWatchN.h"
 
+#include "debugviews/wx/TraceListView.h"
+
 #include "debugviews/wx/CSymbolListView.h"
 
 #include <wx/button.h>
@@ -114,14 +116,29 @@ CWatchN::CWatchN(wxWindow* parent, ProjectPaneModel& model, WatchTreeModel& watc
             traceCleared();
         model_.ShowTraceTab();
     });
-    traceList_->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CWatchN::OnTraceContextMenu, this);
-    traceList_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) {
-        model_.traceRowChosen ? model_.traceRowChosen(event.GetIndex()) : void();
-    });
+    BindTraceList();
     model_.traceRowCount = [this] { return traceList_->GetItemCount(); };
 
     model_.changed = [this] { Sync(); };
     Sync();
+}
+
+void CWatchN::BindTraceList() {
+    traceList_->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK, &CWatchN::OnTraceContextMenu, this);
+    traceList_->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) {
+        model_.traceRowChosen ? model_.traceRowChosen(event.GetIndex()) : void();
+        // The trace view opens the row's source line too.
+        event.Skip();
+    });
+}
+
+void CWatchN::AttachTrace(QorTrace& trace, TraceListModel& rows) {
+    traceView_ = new TraceListView(traceArea_, TraceListId, trace, rows);
+    traceArea_->GetSizer()->Replace(traceList_, traceView_);
+    traceList_->Destroy();
+    traceList_ = traceView_;
+    BindTraceList();
+    traceArea_->Layout();
 }
 
 CWatchN::~CWatchN() {

@@ -25,6 +25,9 @@ namespace qor {
 
 class CSymbolListView;
 class FileChooserIf;
+class QorTrace;
+class TraceListModel;
+class TraceListView;
 
 class CWatchN : public wxPanel {
 public:
@@ -68,6 +71,10 @@ public:
     std::function<void(bool hold)> tracePaused;
     std::function<void()> traceCleared;
 
+    // The trace list becomes a view of the trace engine's rows; null before.
+    void AttachTrace(QorTrace& trace, TraceListModel& rows);
+    TraceListView* TraceView() { return traceView_; }
+
 private:
     void OnTabChanged(wxBookCtrlEvent& event);
     void OnListDoubleClick(wxCommandEvent& event);
@@ -76,6 +83,7 @@ private:
     void OnTraceContextMenu(wxListEvent& event);
     void OnUpdateTraceOn(wxUpdateUIEvent& event);
     void SyncTabs();
+    void BindTraceList();
 
     ProjectPaneModel& model_;
     FileChooserIf& chooser_;
@@ -93,6 +101,7 @@ private:
     CSymbolListView* watch2_ = nullptr;
     wxPanel* traceArea_ = nullptr;
     wxListCtrl* traceList_ = nullptr;
+    TraceListView* traceView_ = nullptr;
     bool syncing_ = false;
 };
 

@@ -43,7 +43,14 @@ struct TraceSessionRig {
     ProgramSymbolDirectory symbols;
     TraceListModel list;
     std::unique_ptr<FrameTrace> trace;
+    // The watch lists' target as the session last set it.
+    TargetAccess* watchTarget = nullptr;
+    int watchTargetChanges = 0;
     SessionRig rig{project, [this](FrameDebugSessionParts& parts) {
+                       parts.sessionTargetChanged = [this](TargetAccess* target) {
+                           watchTarget = target;
+                           ++watchTargetChanges;
+                       };
                        trace = std::make_unique<FrameTrace>(
                            FrameTraceParts{parts.prompt, parts.timers, parts.debug.Info(), symbols});
                        trace->Connect(parts);
@@ -83,6 +90,8 @@ struct TraceSessionRig {
         rig.timers.Pump();
     }
     QorTrace& Engine() { return trace->Engine(); }
+    // Projects trace into the build pane's list, stand-alone programs into the output pane's.
+    TraceListModel& Rows() { return project ? list : trace->OutputRows(); }
 };
 
 TEST(FrameTrace, RecordsStreamedWhileRunningAndTheFifoAfterTheStopReachTheListInOrder) {
@@ -99,8 +108,9 @@ TEST(FrameTrace, RecordsStreamedWhileRunningAndTheFifoAfterTheStopReachTheListIn
     EXPECT_EQ(t.Engine().FifoAddress(), Fifo);
     EXPECT_EQ(t.Engine().Program().projectFolder, rig.folder);
     EXPECT_TRUE(rig.TranscriptHas("WrBlock"));
+    EXPECT_EQ(t.watchTarget, rig.session->Access());
     // The output pane's box: the tab with it was shown by the instrumentation.
-    t.Engine().OnEnableCheck(true);
+    t.trace->OnOutputEnable(true);
     ASSERT_TRUE(t.Engine().IsEnableChecked());
 
     // 7 times the 256 values of statement 0 in the short form while running (below the short
@@ -134,25 +144,27 @@ TEST(FrameTrace, RecordsStreamedWhileRunningAndTheFifoAfterTheStopReachTheListIn
     EXPECT_TRUE(t.Engine().QueuedLines().empty());
     EXPECT_EQ(t.Engine().RefusedRecords(), 0u);
 
-    ASSERT_EQ(t.list.RowCount(), static_cast<int>(Streamed + 2));
+    ASSERT_EQ(t.Rows().RowCount(), static_cast<int>(Streamed + 2));
     for (size_t row = 0; row < Streamed; ++row) {
         const int r = static_cast<int>(row);
-        ASSERT_EQ(t.Engine().GetDispInfo(t.list, r, 0), "prog.s(20)") << row;
-        ASSERT_EQ(t.Engine().GetDispInfo(t.list, r, 4), std::to_string(row % 256)) << row;
-        ASSERT_NE(t.Engine().GetDispInfo(t.list, r, 1), "<flush>    ") << row;
+        ASSERT_EQ(t.Engine().GetDispInfo(t.Rows(), r, 0), "prog.s(20)") << row;
+        ASSERT_EQ(t.Engine().GetDispInfo(t.Rows(), r, 4), std::to_string(row % 256)) << row;
+        ASSERT_NE(t.Engine().GetDispInfo(t.Rows(), r, 1), "<flush>    ") << row;
     }
     const int fifoRow = static_cast<int>(Streamed);
-    EXPECT_EQ(t.Engine().GetDispInfo(t.list, fifoRow, 3), "v=5");
-    EXPECT_EQ(t.Engine().GetDispInfo(t.list, fifoRow, 1), "<flush>    ");
-    EXPECT_EQ(t.Engine().GetDispInfo(t.list, fifoRow + 1, 0), "prog.s(21)");
-    EXPECT_EQ(t.Engine().GetDispInfo(t.list, fifoRow + 1, 3), "w=170");
+    EXPECT_EQ(t.Engine().GetDispInfo(t.Rows(), fifoRow, 3), "v=5");
+    EXPECT_EQ(t.Engine().GetDispInfo(t.Rows(), fifoRow, 1), "<flush>    ");
+    EXPECT_EQ(t.Engine().GetDispInfo(t.Rows(), fifoRow + 1, 0), "prog.s(21)");
+    EXPECT_EQ(t.Engine().GetDispInfo(t.Rows(), fifoRow + 1, 3), "w=170");
 
     // The end of the session takes the target and the program away: the capture's calls after
     // it reach no target.
     rig.session->StopSession();
     EXPECT_EQ(t.Engine().Program().cpu, nullptr);
+    EXPECT_EQ(t.watchTarget, nullptr);
+    EXPECT_EQ(t.watchTargetChanges, 2);
     EXPECT_EQ(t.Engine().Program().symbols, nullptr);
-    t.Engine().OnEnableCheck(false);
+    t.trace->OnOutputEnable(false);
     t.Engine().PollFifo();
     EXPECT_TRUE(t.Engine().QueuedLines().empty());
 }
@@ -184,6 +196,64 @@ TEST(FrameTrace, AProjectsFifoIsSetUpOnceTheApplicationIsInTheTarget) {
     EXPECT_EQ(t.Engine().Program().debugInfo, nullptr);
 }
 
+// The output pane's boxes over a stand-alone session: "ON" off leaves the FIFO unread, on reads
+// it into the pane's rows; "Pause" keeps new lines out; "Clear Buffer" empties rows and queue.
+TEST(FrameTrace, TheOutputPanesBoxesGateTheFifoHoldAndClearItsRows) {
+    TraceSessionRig t;
+    ASSERT_TRUE(t.rig.ok);
+    SessionRig& rig = t.rig;
+    ASSERT_TRUE(rig.session->StartSession()) << ::testing::PrintToString(rig.Messages());
+    rig.timers.Pump();
+    ASSERT_TRUE(rig.bar->programLoaded) << ::testing::PrintToString(rig.Messages());
+    TargetAccess& target = *rig.session->Access();
+    EXPECT_EQ(t.watchTarget, &target);
+    int changes = 0;
+    t.trace->outputRowsChanged = [&] { ++changes; };
+    // Two records behind the read index 0: "v" of 5 and "w" of 0xAA.
+    auto fillFifo = [&] {
+        target.WriteMemoryWord(Fifo + 4, 0x0540);
+        target.WriteMemoryWord(Fifo + 5, 0xAA41);
+        target.WriteMemoryWord(Fifo + 2, 0);
+        target.WriteMemoryWord(Fifo + 3, 4);
+    };
+
+    t.trace->OnOutputEnable(false);
+    EXPECT_EQ(target.ReadMemoryWord(Fifo) & QorTrace::FifoEnableWatchPane, 0u);
+    fillFifo();
+    t.trace->PollFifo();
+    EXPECT_EQ(target.ReadMemoryWord(Fifo + 3), 4u);
+    EXPECT_TRUE(t.Engine().QueuedLines().empty());
+
+    t.trace->OnOutputEnable(true);
+    EXPECT_EQ(target.ReadMemoryWord(Fifo) & QorTrace::FifoEnableWatchPane, QorTrace::FifoEnableWatchPane);
+    fillFifo(); // the box's FIFO reset cleared the header again
+    t.trace->PollFifo();
+    EXPECT_EQ(target.ReadMemoryWord(Fifo + 3), 0u);
+    t.Tick();
+    ASSERT_EQ(t.Rows().RowCount(), 2);
+    EXPECT_EQ(t.list.RowCount(), 0); // the build pane's list is the projects'
+    EXPECT_EQ(t.Engine().GetDispInfo(t.Rows(), 0, 3), "v=5");
+    EXPECT_EQ(t.Engine().GetDispInfo(t.Rows(), 1, 3), "w=170");
+    EXPECT_EQ(changes, 1);
+
+    t.trace->OnOutputPause(true);
+    t.trace->PutByte(0x40, 10);
+    t.trace->PutByte(9, 10);
+    EXPECT_TRUE(t.Engine().QueuedLines().empty());
+    t.trace->OnOutputPause(false);
+    t.trace->PutByte(0x40, 11);
+    t.trace->PutByte(9, 11);
+    EXPECT_EQ(t.Engine().QueuedLines().size(), 1u);
+
+    t.trace->OnOutputClear();
+    EXPECT_EQ(t.Rows().RowCount(), 0);
+    EXPECT_TRUE(t.Engine().QueuedLines().empty());
+    EXPECT_EQ(changes, 2);
+
+    rig.session->StopSession();
+    EXPECT_EQ(t.watchTarget, nullptr);
+}
+
 TEST(FrameTrace, TheDrainTickMovesAtMost501RowsAndStopsOnceTheQueueIsEmpty) {
     ScriptedPrompt prompt;
     ManualClock clock;
@@ -192,13 +262,12 @@ TEST(FrameTrace, TheDrainTickMovesAtMost501RowsAndStopsOnceTheQueueIsEmpty) {
     ProgramSymbolDirectory symbols;
     AddStatements(symbols);
     FrameTrace trace(FrameTraceParts{prompt, timers, info, symbols});
-    TraceListModel list;
+    TraceListModel& list = trace.OutputRows();
     std::vector<int> ticks;
-    trace.drainList = [&] {
-        const int before = list.RowCount();
-        const bool added = trace.Engine().OnTimer(list);
+    int before = 0;
+    trace.outputRowsChanged = [&] {
         ticks.push_back(list.RowCount() - before);
-        return added;
+        before = list.RowCount();
     };
     TraceProgram program;
     program.cpu = FindChipClass("QORB620");

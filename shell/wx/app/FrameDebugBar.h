@@ -82,6 +82,13 @@ public:
     // The output pane's two watch lists.
     WatchTreeModel* FirstWatch() { return watch1_.get(); }
     WatchTreeModel* SecondWatch() { return watch2_.get(); }
+    // The output pane; null before Attach.
+    CWatchN* Output() { return output_; }
+    // The target the output pane's watches and the memory views read; null: none.
+    void SetWatchTarget(ITargetAccess* target) {
+        if (watchEnvironment_)
+            watchEnvironment_->target = target;
+    }
 
 private:
     DebugBarService service_;

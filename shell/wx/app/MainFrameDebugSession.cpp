@@ -54,6 +54,11 @@ void CMainFrame::AttachDebugSession() {
             panes_->Show(project_.ProjectOpen() ? BuildPane : OutputPane, true);
     };
     parts.refreshDebugViews = [&pane](bool withStack) { pane.RefreshDebugViews(withStack); };
+    // Watches show values only while a session holds the target.
+    parts.sessionTargetChanged = [this](TargetAccess* target) {
+        watchEnvironment_->target = target;
+        debugBar_->SetWatchTarget(target);
+    };
   trace_->Connect(parts);
     debugSession_ = std::make_unique<FrameDebugSession>(std::move(parts));
     build_.SetDebugSession(debugSession_.get());

@@ -1,6 +1,8 @@
-// The frame's trace capture (shell/FrameTrace.h): made once the build pane and the assembler's
-// program symbol directory exist, its engine shown by the build pane's Trace page, whose list
-// the 100 ms drain fills. The debug session takes its hooks (MainFrameDebugSession.cpp).
+// The frame's trace capture (shell/FrameTrace.h): made once the build pane, the output pane and
+// the assembler's program symbol directory exist, its engine shown by the build pane's Trace page
+// (projects) and the output pane's Trace tab (stand-alone programs), whose lists the 100 ms drain
+// fills. The debug session takes its hooks (MainFrameDebugSession.cpp).
+#include "debugviews/wx/CWatchN.h"
 #include "debugviews/wx/TracePane.h"
 #include "shell/wx/CBuildPane.h"
 #include "shell/wx/app/MainFrame.h"
@@ -19,6 +21,17 @@ void CMainFrame::AttachTrace() {
         if (TracePane* pane = buildPane_->Trace())
             pane->List().ClearRows();
     };
+    if (CWatchN* output = debugBar_->Output()) {
+        output->AttachTrace(trace_->Engine(), trace_->OutputRows());
+        output->traceEnabled = [this](bool on) { trace_->OnOutputEnable(on); };
+        output->tracePaused = [this](bool hold) { trace_->OnOutputPause(hold); };
+        output->traceCleared = [this] { trace_->OnOutputClear(); };
+        trace_->outputRowsChanged = [output, &rows = trace_->OutputRows()] {
+            output->TraceView()->SyncRowCount();
+            if (rows.RowCount() > 0)
+                output->TraceView()->EnsureVisible(rows.RowCount() - 1);
+        };
+    }
 }
 
 } // namespace qor
