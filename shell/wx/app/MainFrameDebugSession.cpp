@@ -3,6 +3,7 @@
 // COM port of the settings with the active configuration of the open project, or without a
 // project on the open assembler listing's program.
 #include "debug/listing/CStep.h"
+#include "debug/target/TargetAccess.h"
 #include "debugviews/SourceLocations.h"
 #include "platform/ComPortOpener.h"
 #include "shell/ProjectSessionSettings.h"
