@@ -2,9 +2,9 @@
 // the loader makes up, the structural warnings of one load in one box, where it stops, and the
 // loaded flag that spares the start of debugging a second read.
 #include "build/LineDatabase.h"
-#include "debug/info/DebugInfoViewsIf.h"
 #include "debug/info/CBuild.h"
 #include "debug/info/DebugInfoDump.h"
+#include "debug/info/DebugInfoViewsIf.h"
 #include "debug/info/ListingTableReaderIf.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/support/FixturePath.h"
@@ -340,8 +340,9 @@ TEST(DebugFileLoaderDump, AppProjectMatchesGolden) {
 
 TEST(DebugFileLoaderDump, FailuresLeaveNoOutput) {
     const std::string folder = FolderOfTest();
-    test::WriteFileBytes(folder + "p.dcp", "[CURRENTCONFIG]\r\n<default>\r\n[CONFIG]\r\n<default>\r\n[TARGETDIR]\r\nout\\\r\n"
-                                "[HEX]\r\np.hex\r\n[CONFIGEND]\r\n[END]\r\n");
+    test::WriteFileBytes(folder + "p.dcp",
+                         "[CURRENTCONFIG]\r\n<default>\r\n[CONFIG]\r\n<default>\r\n[TARGETDIR]\r\nout\\\r\n"
+                         "[HEX]\r\np.hex\r\n[CONFIGEND]\r\n[END]\r\n");
     test::WriteFileBytes(folder + "bad.dcp", "[NAME]\r\nx\r\n");
     struct Case {
         std::vector<std::string> arguments;

@@ -89,9 +89,8 @@ TEST_F(LineTablesQueries, AddressesAndListingLinesMapBothWays) {
         const char* module;
         int32_t line;
     } cases[] = {
-        {0x400, "", 10},    {0x401, "", 11},  {0x1234, "", -1}, {0x3FF, "", -1}, {-1, "", -1},
-        {5, "alpha", 20},   {7, "BETA", 20},  {0, "Beta", -1},   {9, "Beta", -1}, {2048, "Beta", -1},
-        {5, "Gamma", -1},   {-3, "Alpha", -1},
+        {0x400, "", 10}, {0x401, "", 11}, {0x1234, "", -1}, {0x3FF, "", -1},    {-1, "", -1},     {5, "alpha", 20},
+        {7, "BETA", 20}, {0, "Beta", -1}, {9, "Beta", -1},  {2048, "Beta", -1}, {5, "Gamma", -1}, {-3, "Alpha", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(step.ListingLineOfAddress(c.address, c.module), c.line) << c.address << " " << c.module;
@@ -153,8 +152,8 @@ TEST_F(LineTablesQueries, MatchSourceLineProbesOutwardsFromTheExpectedLine) {
         std::vector<int> present;
         int32_t result;
     } cases[] = {
-        {{5}, 5},      {{3, 7}, 7},     {{4, 7}, 4},  {{6, 4}, 6},    {{14}, 14}, {{0, 11}, 0},
-        {{15}, 3},     {{}, 3},         {{1}, 3}, // a blank source line matches nothing
+        {{5}, 5},     {{3, 7}, 7}, {{4, 7}, 4}, {{6, 4}, 6}, {{14}, 14},
+        {{0, 11}, 0}, {{15}, 3},   {{}, 3},     {{1}, 3}, // a blank source line matches nothing
     };
     for (const Case& c : cases) {
         std::string listed = "0400 1234        ";
@@ -192,8 +191,8 @@ TEST_F(LineTablesQueries, SourceNearListingLineSearchesBelowFirst) {
         const char* file;
         int32_t sourceLine;
     } cases[] = {
-        {10, "low.c", 100}, {14, "low.c", 100}, {15, "high.c", 200}, {12, "low.c", 100},
-        {16, "high.c", 200}, {29, "wyx.s", 300}, {60, "wyx.s", 300}, {0, "low.c", 100},
+        {10, "low.c", 100},  {14, "low.c", 100}, {15, "high.c", 200}, {12, "low.c", 100},
+        {16, "high.c", 200}, {29, "wyx.s", 300}, {60, "wyx.s", 300},  {0, "low.c", 100},
     };
     for (const Case& c : cases) {
         sourceLine = -5;

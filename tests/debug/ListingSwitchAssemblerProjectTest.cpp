@@ -74,9 +74,9 @@ TEST_F(ListingSwitchAssemblerProject, OpeningAnotherSavesTheFirst) {
     project.Open("/work/demo.s");
     host.calls.clear();
     project.Open("/work/next.s");
-    EXPECT_EQ(host.calls, (Calls{"HideWatchPane", "SaveBrowseInfo /work/demo.dap", "ForgetLocatedView",
-                                 "ClearBrowseLists", "ResetProjectTitle", "CloseProject",
-                                 "LoadBrowseInfo /work/next.dap", "ShowWatchPane"}));
+    EXPECT_EQ(host.calls,
+              (Calls{"HideWatchPane", "SaveBrowseInfo /work/demo.dap", "ForgetLocatedView", "ClearBrowseLists",
+                     "ResetProjectTitle", "CloseProject", "LoadBrowseInfo /work/next.dap", "ShowWatchPane"}));
 }
 
 TEST_F(ListingSwitchAssemblerProject, PathsTooShortToNameASourceDoNothing) {

@@ -23,16 +23,16 @@ TEST(DbgExprEvalLive, AValueIsReadFromTheChipBehindThePort) {
     // The chip behind a serial debug-interface board, as a headless program links through one.
     ASSERT_TRUE(sim.StartTarget({"--chip", "QORB620", "--board", "legacy"}, error)) << error;
     ASSERT_EQ(sim.Control().Ask("set-mem 0 1234 5678"), "ok");
-    const test::ProgramResult result = QordbgDump({"state[1]", "--project", test::FixturePath("app/app.dcp"),
-                                                   "--port", sim.Process().SlavePath(), "--chip", "QORB620"});
+    const test::ProgramResult result = QordbgDump({"state[1]", "--project", test::FixturePath("app/app.dcp"), "--port",
+                                                   sim.Process().SlavePath(), "--chip", "QORB620"});
     EXPECT_EQ(result.exitStatus, 0) << result.errors;
     EXPECT_EQ(result.output, "value: 22136 (0x5678)\n") << result.errors;
 }
 
 TEST(DbgExprEvalLive, OptionsThatDoNotGoTogetherAreRefused) {
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"1", "--port", "/dev/null"}, {"1", "--port", "/dev/null", "--chip", "QORB620",
-                                                                 "--reg", "r3=1"},
+         {std::vector<std::string>{"1", "--port", "/dev/null"},
+          {"1", "--port", "/dev/null", "--chip", "QORB620", "--reg", "r3=1"},
           {"1", "--chip", "QORB620"}}) {
         const test::ProgramResult result = QordbgDump(arguments);
         EXPECT_EQ(result.exitStatus, 2) << arguments.size();

@@ -12,8 +12,7 @@
 namespace qor {
 namespace {
 
-TEST(DbgExprParseFuzz, MutatedExpressionsAreSafe)
-{
+TEST(DbgExprParseFuzz, MutatedExpressionsAreSafe) {
     DebugInfo info;
     bool iram = false;
     info.ParseTypeSpec(iram, "S[tagpoint]", false);
@@ -25,11 +24,22 @@ TEST(DbgExprParseFuzz, MutatedExpressionsAreSafe)
     test::MutationFuzzOptions options;
     options.seed = 0xE495;
     options.iterations = 60000;
-    options.dictionary = {"(", ")", "[", "]", "->", ".", "<<", ">>", "far", "const", "WORD", "point", "'52:",
-                          "I:", "P:", "#4x", "0x", "10bh", "1f:20", "DR4", "R8", "*", "-", "~", "|"};
-    const std::vector<std::string> seeds = {"1f:20", "0x1f:0x20", "a+b*c<<2", "(long*)p", "s.m[3]->n",
-                                            "'52:counter", "DR4+R8", "x#4x", "(point far*const)DP0",
-                                            "-a[2]", "*p.x", "I:0x20+p:3", "10b|10bh^0b101&1E3"};
+    options.dictionary = {"(",     ")",    "[",     "]",    "->", ".",  "<<",  ">>", "far",
+                          "const", "WORD", "point", "'52:", "I:", "P:", "#4x", "0x", "10bh",
+                          "1f:20", "DR4",  "R8",    "*",    "-",  "~",  "|"};
+    const std::vector<std::string> seeds = {"1f:20",
+                                            "0x1f:0x20",
+                                            "a+b*c<<2",
+                                            "(long*)p",
+                                            "s.m[3]->n",
+                                            "'52:counter",
+                                            "DR4+R8",
+                                            "x#4x",
+                                            "(point far*const)DP0",
+                                            "-a[2]",
+                                            "*p.x",
+                                            "I:0x20+p:3",
+                                            "10b|10bh^0b101&1E3"};
     size_t parsed = 0;
     test::RunMutationFuzz(seeds, options, [&](std::string_view text) {
         messages.clear();

@@ -15,16 +15,14 @@ namespace {
 
 class DbgExprParse : public ::testing::Test {
 protected:
-    DbgExprParse()
-    {
+    DbgExprParse() {
         bool iram = false;
         info.ParseTypeSpec(iram, "S[sdata]", false); // structure tags for casts
         info.ParseTypeSpec(iram, "S[tagpoint]", false);
         info.FinishTypes();
     }
 
-    std::string Tokens(const std::string& text)
-    {
+    std::string Tokens(const std::string& text) {
         std::vector<std::string> messages;
         DbgNodePool pool;
         DbgExpressionSource source(messages);
@@ -41,8 +39,7 @@ protected:
     }
 
     // The tree, with " #kind digits" when a display format was given, or the messages.
-    std::string Parse(const std::string& text)
-    {
+    std::string Parse(const std::string& text) {
         messages.clear();
         pool.Reset();
         DbgExpressionSource source(messages);
@@ -69,8 +66,7 @@ protected:
     std::vector<std::string> messages;
 };
 
-TEST_F(DbgExprParse, TokensAndTrees)
-{
+TEST_F(DbgExprParse, TokensAndTrees) {
     struct Case {
         const char* text;
         const char* tokens;
@@ -98,7 +94,8 @@ TEST_F(DbgExprParse, TokensAndTrees)
         // Precedence and association
         {"a+b*c<<2", "identifier a | '+' | identifier b | '*' | identifier c | '<<' | integer 0x2",
          "ExShl(ExAdd(ExSymbol(a), ExMul(ExSymbol(b), ExSymbol(c))), ExInteger(0x2))"},
-        {"a+b*c<<2==d", "identifier a | '+' | identifier b | '*' | identifier c | '<<' | integer 0x2 | '=' | '=' | identifier d",
+        {"a+b*c<<2==d",
+         "identifier a | '+' | identifier b | '*' | identifier c | '<<' | integer 0x2 | '=' | '=' | identifier d",
          "syntax error"},
         {"a-b-c", nullptr, "ExSub(ExSub(ExSymbol(a), ExSymbol(b)), ExSymbol(c))"},
         {"a|b^c&d", nullptr, "ExArithOr(ExSymbol(a), ExArithExor(ExSymbol(b), ExArithAnd(ExSymbol(c), ExSymbol(d))))"},
@@ -116,7 +113,8 @@ TEST_F(DbgExprParse, TokensAndTrees)
         {"(WORD)x", nullptr, "ExType(WORD, ExSymbol(x))"},
         {"(sdata far*)DP0", "'(' | type struct sdata | far | '*' | ')' | register 0x108",
          "ExType(struct sdata far*, ExKyvReg(0x108))"},
-        {"(point*)p", "'(' | type struct tagpoint | '*' | ')' | identifier p", "ExType(struct tagpoint *, ExSymbol(p))"},
+        {"(point*)p", "'(' | type struct tagpoint | '*' | ')' | identifier p",
+         "ExType(struct tagpoint *, ExSymbol(p))"},
         {"(unsigned const*)p", nullptr, "ExType(WORD const *, ExSymbol(p))"},
         {"(long*)p+1", nullptr, "ExAdd(ExType(long *, ExSymbol(p)), ExInteger(0x1))"},
         {"(foo)x", "'(' | identifier foo | ')' | identifier x", "syntax error"},
@@ -126,7 +124,8 @@ TEST_F(DbgExprParse, TokensAndTrees)
         {"R8", "identifier R8", "ExSymbol(R8)"},
         {"R0x", "identifier R0x", "ExSymbol(R0x)"},
         {"R7+DR0+DR3+DP1+SP+BP+XSP",
-         "register 0x7 | '+' | register 0x100 | '+' | register 0x106 | '+' | register 0x10A | '+' | register 0xC | '+' | "
+         "register 0x7 | '+' | register 0x100 | '+' | register 0x106 | '+' | register 0x10A | '+' | register 0xC | '+' "
+         "| "
          "register 0xD | '+' | register 0x10E",
          nullptr},
         {"I:0x20", "iram-prefix | integer 0x20", "ExIRam(0x20)"},
@@ -162,14 +161,12 @@ TEST_F(DbgExprParse, TokensAndTrees)
     }
 }
 
-TEST_F(DbgExprParse, NulInsideTheTextIsNoEnd)
-{
+TEST_F(DbgExprParse, NulInsideTheTextIsNoEnd) {
     EXPECT_EQ(Tokens(std::string("a\0b", 3)), "identifier a | nul | identifier b");
     EXPECT_EQ(Parse(std::string("a\0b", 3)), "syntax error");
 }
 
-TEST_F(DbgExprParse, DeepNestingOverflowsTheParserStackOnly)
-{
+TEST_F(DbgExprParse, DeepNestingOverflowsTheParserStackOnly) {
     const std::string deep = std::string(40000, '(') + "a" + std::string(40000, ')');
     EXPECT_EQ(Parse(deep), "yacc stack overflow");
     EXPECT_EQ(Parse(std::string(40000, '-') + "a"), "yacc stack overflow");
@@ -188,8 +185,7 @@ TEST_F(DbgExprParse, DeepNestingOverflowsTheParserStackOnly)
     EXPECT_EQ(Parse(chain).substr(0, 6), "ExAdd(");
 }
 
-TEST_F(DbgExprParse, PoolResetDropsTheFormat)
-{
+TEST_F(DbgExprParse, PoolResetDropsTheFormat) {
     EXPECT_EQ(Parse("x#4x"), "ExSymbol(x) #3 4");
     pool.Reset();
     EXPECT_EQ(pool.FormatKind(), 0);
@@ -197,25 +193,21 @@ TEST_F(DbgExprParse, PoolResetDropsTheFormat)
     EXPECT_EQ(pool.Root(), nullptr);
 }
 
-TEST_F(DbgExprParse, ScannerReadsMultiLineInput)
-{
+TEST_F(DbgExprParse, ScannerReadsMultiLineInput) {
     EXPECT_EQ(Parse("a +\n b\r\n* c"), "ExAdd(ExSymbol(a), ExMul(ExSymbol(b), ExSymbol(c)))");
     std::string longName(3000, 'n');
     EXPECT_EQ(Parse(longName + "+1"), "ExAdd(ExSymbol(" + longName + "), ExInteger(0x1))");
 }
 
 // An input that never ends is cut off, not read forever.
-TEST_F(DbgExprParse, EndlessInputFails)
-{
+TEST_F(DbgExprParse, EndlessInputFails) {
     class Endless : public YyInOutIf {
     public:
-        size_t Read(char* buffer, size_t maximum) override
-        {
+        size_t Read(char* buffer, size_t maximum) override {
             std::fill(buffer, buffer + maximum, 'a');
             return maximum;
         }
-        bool Error(const std::string& text) override
-        {
+        bool Error(const std::string& text) override {
             messages.push_back(text);
             return true;
         }

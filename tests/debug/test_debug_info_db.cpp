@@ -14,8 +14,7 @@ using Kind = DebugInfo::SymbolKind;
 
 class DebugInfoDb : public ::testing::Test {
 protected:
-    DebugInfo::BaseType* Type(const char* typeText)
-    {
+    DebugInfo::BaseType* Type(const char* typeText) {
         bool iram = false;
         return info.ParseTypeSpec(iram, typeText, false);
     }
@@ -23,8 +22,7 @@ protected:
     // main.c: globals counter, value, XDATAPAGE (const short), notype (no type); main at lines
     // 10-20 (1-based) with local value, static counter and register variable r; helper at
     // lines 30-31 with local total; a Wyx program ALGO in algo.wyx with local Gain.
-    void Fill()
-    {
+    void Fill() {
         ASSERT_TRUE(info.SelectFile("c*|src|main.c"));
         info.AddGlobal("counter", 0x100, Type("I"), false, true);
         info.AddGlobal("value", 0x102, Type("L"), false, true);
@@ -59,8 +57,7 @@ protected:
     DebugInfo info;
 };
 
-TEST_F(DebugInfoDb, ResolveSymbolCases)
-{
+TEST_F(DebugInfoDb, ResolveSymbolCases) {
     Fill();
     const std::string mainC = "c:\\src\\main.c";
     struct Case {
@@ -74,10 +71,10 @@ TEST_F(DebugInfoDb, ResolveSymbolCases)
     };
     const Case cases[] = {
         {"", 0, "counter@main", true, Kind::Memory, 0x110, false},
-        {"", 0, "total@helper", false, Kind::Memory, 0, false},   // a local, not a static
+        {"", 0, "total@helper", false, Kind::Memory, 0, false}, // a local, not a static
         {"", 0, "counter@nowhere", false, Kind::Memory, 0, false},
-        {mainC, 12, "value", true, Kind::Local, -2, false},       // the local shadows the global
-        {mainC, 25, "value", true, Kind::Memory, 0x102, true},    // outside any function
+        {mainC, 12, "value", true, Kind::Local, -2, false},    // the local shadows the global
+        {mainC, 25, "value", true, Kind::Memory, 0x102, true}, // outside any function
         {"", 0, "value", true, Kind::Memory, 0x102, true},
         {mainC, 12, "counter", true, Kind::Memory, 0x110, false}, // main's static
         {mainC, 12, "r", true, Kind::Local, 3, false},
@@ -103,8 +100,7 @@ TEST_F(DebugInfoDb, ResolveSymbolCases)
     }
 }
 
-TEST_F(DebugInfoDb, ResolveStructureTag)
-{
+TEST_F(DebugInfoDb, ResolveStructureTag) {
     info.OpenTag("POINT", 2, false);
     info.CloseTag();
     DebugInfo::SymbolLookupResult result;
@@ -117,8 +113,7 @@ TEST_F(DebugInfoDb, ResolveStructureTag)
     EXPECT_EQ(result.name, nullptr);
 }
 
-TEST_F(DebugInfoDb, FunctionLookups)
-{
+TEST_F(DebugInfoDb, FunctionLookups) {
     Fill();
     DebugInfo::Function* main = info.FindFunction("main");
     ASSERT_NE(main, nullptr);
@@ -143,8 +138,7 @@ TEST_F(DebugInfoDb, FunctionLookups)
     EXPECT_NE(info.AddWyxProgram("algo", 0x600, nullptr, true), nullptr);
 }
 
-TEST_F(DebugInfoDb, FindFunctionTakesDollarVariants)
-{
+TEST_F(DebugInfoDb, FindFunctionTakesDollarVariants) {
     ASSERT_TRUE(info.SelectFile("a|b.c"));
     info.AddFunction("main$1", 0x10, nullptr);
     info.AddFunction("mainly", 0x20, nullptr);
@@ -154,8 +148,7 @@ TEST_F(DebugInfoDb, FindFunctionTakesDollarVariants)
     EXPECT_EQ(info.FindFunction("mai"), nullptr);
 }
 
-TEST_F(DebugInfoDb, FindAddressNodeExactAndNeighbours)
-{
+TEST_F(DebugInfoDb, FindAddressNodeExactAndNeighbours) {
     ASSERT_TRUE(info.SelectFile("a|b.c"));
     for (uint32_t address : {0x100u, 0x110u, 0x120u, 0x130u, 0x140u})
         info.AddLine(address, static_cast<int32_t>(address - 0xF0));
@@ -180,8 +173,7 @@ TEST_F(DebugInfoDb, FindAddressNodeExactAndNeighbours)
     EXPECT_EQ(count, 6u);
 }
 
-TEST_F(DebugInfoDb, LineInTwoScopesOfOneFile)
-{
+TEST_F(DebugInfoDb, LineInTwoScopesOfOneFile) {
     // main.c included from x.c inside a function gives main.c a second scope.
     ASSERT_TRUE(info.SelectFile("a|x.c"));
     DebugInfo::Function* f = info.AddFunction("f", 0x100, nullptr);
@@ -212,8 +204,7 @@ TEST_F(DebugInfoDb, LineInTwoScopesOfOneFile)
     EXPECT_EQ(info.FindFile("a\\main.c")->scopes.size(), 2u);
 }
 
-TEST_F(DebugInfoDb, ExactLineInALaterScopeWinsOverANeighbour)
-{
+TEST_F(DebugInfoDb, ExactLineInALaterScopeWinsOverANeighbour) {
     // The first scope of main.c has line 1 only; the second has line 9.
     ASSERT_TRUE(info.SelectFile("a|main.c"));
     info.AddLine(0x100, 2);
@@ -235,8 +226,7 @@ TEST_F(DebugInfoDb, ExactLineInALaterScopeWinsOverANeighbour)
     EXPECT_EQ(lines.entries.size(), 2u);
 }
 
-TEST_F(DebugInfoDb, FileNamesDecodedAndRefused)
-{
+TEST_F(DebugInfoDb, FileNamesDecodedAndRefused) {
     EXPECT_FALSE(info.SelectFile("main.c"));
     ASSERT_TRUE(info.SelectFile("c*|my?dir|a.c"));
     EXPECT_EQ(info.Files().size(), 1u);
@@ -248,8 +238,7 @@ TEST_F(DebugInfoDb, FileNamesDecodedAndRefused)
     EXPECT_EQ(info.Files()[0]->name, "a\\b.c"); // name order
 }
 
-TEST_F(DebugInfoDb, GlobalsAreAddedOnce)
-{
+TEST_F(DebugInfoDb, GlobalsAreAddedOnce) {
     info.AddGlobal("Foo", 1, nullptr, false, false);
     info.AddGlobal("FOO", 2, nullptr, false, true); // Foo compares without case
     info.AddGlobal("bar", 3, nullptr, false, true);
@@ -260,8 +249,7 @@ TEST_F(DebugInfoDb, GlobalsAreAddedOnce)
     EXPECT_EQ(info.Globals()[2].value, 4);
 }
 
-TEST_F(DebugInfoDb, AnnotatedTraceGlobalsDecoded)
-{
+TEST_F(DebugInfoDb, AnnotatedTraceGlobalsDecoded) {
     // "*main.c 12 x 4 'val=%d'" and " a.c 3 my<31>var fmt text"
     info.AddGlobal("_2Amain_2Ec_2012_20x_204_20_27val_3D_25d_27", 0x300, Type("I"), false, true);
     info.AddGlobal("_20a_2Ec_203_20my_1Fvar_20fmt_20text", 0x310, Type("kpC"), false, true);
@@ -289,8 +277,7 @@ TEST_F(DebugInfoDb, AnnotatedTraceGlobalsDecoded)
     EXPECT_EQ(info.AnnotatedGlobals()[2].fileName, "_2");
 }
 
-TEST_F(DebugInfoDb, ClearEmptiesEverything)
-{
+TEST_F(DebugInfoDb, ClearEmptiesEverything) {
     Fill();
     info.Clear();
     EXPECT_TRUE(info.Files().empty());
@@ -307,8 +294,7 @@ TEST_F(DebugInfoDb, ClearEmptiesEverything)
     EXPECT_TRUE(info.ResolveSymbol(result, "", 0, "counter"));
 }
 
-TEST_F(DebugInfoDb, DumpListsTheDatabase)
-{
+TEST_F(DebugInfoDb, DumpListsTheDatabase) {
     ASSERT_TRUE(info.SelectFile("a|m.c"));
     info.AddGlobal("g", 0x10, Type("pC"), false, true);
     DebugInfo::Function* f = info.AddFunction("f", 0x20, Type("fI"));

@@ -9,15 +9,14 @@
 namespace qor {
 namespace {
 
-TEST(DebugTypesFuzz, MutatedTypeTextsAreSafe)
-{
+TEST(DebugTypesFuzz, MutatedTypeTextsAreSafe) {
     DebugInfo info;
     test::MutationFuzzOptions options;
     options.seed = 0x5EC5;
     options.iterations = 60000;
     options.dictionary = {"A[", "F[", "S[", "]", ":", "p", "P", "k", "f", "w", "tag", "_tag", "12", "0", "@"};
     const std::vector<std::string> seeds = {"pC", "A[10:5]I", "A[12:2:3]C", "kA[2:2]C", "S[foo]", "F[3:4]",
-                                            "12", "x12", "wpfV", "A[2:2]kC", "I@main", "PS[tagFARP]"};
+                                            "12", "x12",      "wpfV",       "A[2:2]kC", "I@main", "PS[tagFARP]"};
     size_t calls = test::RunMutationFuzz(seeds, options, [&](std::string_view typeText) {
         bool iram = false;
         DebugInfo::BaseType* type = info.ParseTypeSpec(iram, typeText, false);

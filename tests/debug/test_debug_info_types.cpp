@@ -12,15 +12,13 @@ namespace {
 using dbginfo::FormatTypeCode;
 using dbginfo::FormatTypeName;
 
-std::string Code(const DebugInfo::BaseType* type)
-{
+std::string Code(const DebugInfo::BaseType* type) {
     std::string text;
     FormatTypeCode(text, type);
     return text;
 }
 
-std::string Name(const DebugInfo::BaseType* type)
-{
+std::string Name(const DebugInfo::BaseType* type) {
     std::string text;
     FormatTypeName(text, type);
     return text;
@@ -28,13 +26,11 @@ std::string Name(const DebugInfo::BaseType* type)
 
 class DebugTypes : public ::testing::Test {
 protected:
-    DebugTypes()
-    {
+    DebugTypes() {
         info.SetMessageSink([this](const std::string& text) { messages.push_back(text); });
     }
 
-    DebugInfo::BaseType* Parse(const std::string& typeText, bool dropConst = false)
-    {
+    DebugInfo::BaseType* Parse(const std::string& typeText, bool dropConst = false) {
         bool iram = true;
         DebugInfo::BaseType* type = info.ParseTypeSpec(iram, typeText, dropConst);
         lastIram = iram;
@@ -43,8 +39,7 @@ protected:
 
     // A structure of a char pointer and a pointer to tagSEGMENT_MARKER, as the compiler
     // describes a far pointer; named tagFARP. Types name tags exactly as the records do.
-    void DeclareSegmentMarker()
-    {
+    void DeclareSegmentMarker() {
         info.OpenTag("tagSEGMENT_MARKER", 1, false);
         info.AddMember("dummy", 0, Parse("I"));
         info.CloseTag();
@@ -59,8 +54,7 @@ protected:
     bool lastIram = false;
 };
 
-TEST_F(DebugTypes, TypeTextsGiveShortCodeAndCText)
-{
+TEST_F(DebugTypes, TypeTextsGiveShortCodeAndCText) {
     struct Case {
         const char* typeText;
         const char* code;
@@ -98,17 +92,15 @@ TEST_F(DebugTypes, TypeTextsGiveShortCodeAndCText)
     }
 }
 
-TEST_F(DebugTypes, MalformedTypeTextsHaveNoType)
-{
+TEST_F(DebugTypes, MalformedTypeTextsHaveNoType) {
     for (const char* typeText : {"", "@main", "Sx", "A[0:5]C", "A[10:0]C", "A[10]C", "A[10:5C", "A[:5]C", "F[3:0]",
-                             "F[:3]", "F[3:4", "0", "p", "kA[2:2]", "A[99999999999:1]C"}) {
+                                 "F[:3]", "F[3:4", "0", "p", "kA[2:2]", "A[99999999999:1]C"}) {
         SCOPED_TRACE(typeText);
         EXPECT_EQ(Parse(typeText), nullptr);
     }
 }
 
-TEST_F(DebugTypes, DerivedTypesAreShared)
-{
+TEST_F(DebugTypes, DerivedTypesAreShared) {
     DebugInfo::BaseType* first = Parse("pC");
     EXPECT_EQ(Parse("pC"), first);
     EXPECT_EQ(first->Base(), info.GetScalar(DebugInfo::ScalarKind::Char, false));
@@ -129,8 +121,7 @@ TEST_F(DebugTypes, DerivedTypesAreShared)
     EXPECT_EQ(info.GetConstOf(foreign), nullptr);
 }
 
-TEST_F(DebugTypes, DropConstFlagAndIramPrefix)
-{
+TEST_F(DebugTypes, DropConstFlagAndIramPrefix) {
     DebugInfo::BaseType* plain = Parse("kA[2:2]C", true);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(Code(plain), "A[4:2]C");
@@ -146,8 +137,7 @@ TEST_F(DebugTypes, DropConstFlagAndIramPrefix)
     EXPECT_FALSE(lastIram);
 }
 
-TEST_F(DebugTypes, StructureTagsByNameAndPrefix)
-{
+TEST_F(DebugTypes, StructureTagsByNameAndPrefix) {
     DebugInfo::BaseType* tagged = Parse("S[_tagfoo]");
     ASSERT_NE(tagged, nullptr);
     EXPECT_EQ(Parse("S[foo]"), tagged);
@@ -182,8 +172,7 @@ TEST_F(DebugTypes, StructureTagsByNameAndPrefix)
     EXPECT_TRUE(dbginfo::IsExpandableDebugType(Parse("kS[bar]")));
 }
 
-TEST_F(DebugTypes, SegmentMarkerBecomesFarPointer)
-{
+TEST_F(DebugTypes, SegmentMarkerBecomesFarPointer) {
     DeclareSegmentMarker();
     DebugInfo::BaseType* farp = Parse("S[tagFARP]");
     ASSERT_NE(farp, nullptr);
@@ -204,8 +193,7 @@ TEST_F(DebugTypes, SegmentMarkerBecomesFarPointer)
     EXPECT_FALSE(info.FindTag("tagU")->segmentMarker);
 }
 
-TEST_F(DebugTypes, SegmentMarkerPointingAtItselfStaysAStructure)
-{
+TEST_F(DebugTypes, SegmentMarkerPointingAtItselfStaysAStructure) {
     info.OpenTag("tagSELF", 2, false);
     info.AddMember("ptr", 0, Parse("pS[tagSELF]"));
     info.AddMember("seg", 1, Parse("pS[tagSEGMENT_MARKER]"));
@@ -216,8 +204,7 @@ TEST_F(DebugTypes, SegmentMarkerPointingAtItselfStaysAStructure)
     EXPECT_EQ(Name(self), "struct tagSELF");
 }
 
-TEST_F(DebugTypes, ScalarAndExpandableClasses)
-{
+TEST_F(DebugTypes, ScalarAndExpandableClasses) {
     EXPECT_TRUE(dbginfo::IsScalarType(Parse("kpC")));
     EXPECT_TRUE(dbginfo::IsScalarType(Parse("L")));
     EXPECT_FALSE(dbginfo::IsScalarType(Parse("A[2:2]C")));
@@ -227,16 +214,14 @@ TEST_F(DebugTypes, ScalarAndExpandableClasses)
     EXPECT_EQ(Parse("kpC")->NextUnqualified(), Parse("pC"));
 }
 
-TEST_F(DebugTypes, MessagesOfTheParser)
-{
+TEST_F(DebugTypes, MessagesOfTheParser) {
     Parse("x12");
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "Unknown Type Spec x12\n");
     EXPECT_EQ(messages[1], "Synthesizing Assembler Array 12\n");
 }
 
-TEST_F(DebugTypes, DeepTypeTextEndsWithAnError)
-{
+TEST_F(DebugTypes, DeepTypeTextEndsWithAnError) {
     EXPECT_EQ(Parse(std::string(10000, 'p') + "C"), nullptr);
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), "type text nested too deeply");
@@ -253,8 +238,7 @@ TEST_F(DebugTypes, DeepTypeTextEndsWithAnError)
     EXPECT_EQ(Parse("A[200" + dimensions + "]C"), nullptr);
 }
 
-TEST_F(DebugTypes, ClearFreesEveryType)
-{
+TEST_F(DebugTypes, ClearFreesEveryType) {
     DeclareSegmentMarker();
     Parse("S[tagFARP]");
     Parse("A[4:2]kpC");
