@@ -30,7 +30,8 @@ public:
         for (const CodeLocation& location : found->second)
             locations.Append(location.address, location.isWyx, location.moduleName, location.scopes);
     }
-    std::string SourceFileOfAddress(int32_t address, int32_t& sourceLine, bool, const std::string& moduleName) override {
+    std::string SourceFileOfAddress(int32_t address, int32_t& sourceLine, bool,
+                                    const std::string& moduleName) override {
         auto found = sources.find({moduleName, address});
         if (found == sources.end())
             return {};
