@@ -1,8 +1,8 @@
 // The AES key field of the Cxxx page and the eFuse file made from it: how a typed key is shown,
 // Randomize, the proposal of "Make EFU" and the file's save (CR LF, owner only, never a half
 // file).
-#include "shell/AesKeyDisplay.h"
 #include "shell/EfuFile.h"
+#include "shell/AesKeyDisplay.h"
 
 #include "common/ChipClasses.h"
 #include "common/Key128.h"

@@ -56,8 +56,8 @@ TEST(OptimSettingsForm, OkCopiesTheBoxesAndMakesTheLevelCustom) {
          {&OptimOptions::patternMatch, &OptimOptions::lxsStxs, &OptimOptions::liCmpCpi,
           &OptimOptions::scrambleRegisters, &OptimOptions::ifSwitchMove, &OptimOptions::cleanup1,
           &OptimOptions::registerFollow1, &OptimOptions::liLxStx, &OptimOptions::registerFollow2,
-          &OptimOptions::pushPopRemoval, &OptimOptions::lwRemoval, &OptimOptions::cleanup2,
-          &OptimOptions::uselessStxs, &OptimOptions::unreachableCode})
+          &OptimOptions::pushPopRemoval, &OptimOptions::lwRemoval, &OptimOptions::cleanup2, &OptimOptions::uselessStxs,
+          &OptimOptions::unreachableCode})
         expected.*member = 0;
     expected.xpush = 1;
     expected.byContent = 1;

@@ -25,8 +25,8 @@ struct Menu {
         : dir(test::ScratchFolder()), fakes(prompt), project(model), dialogs(prompt, profile),
           commands(ProjectCommandsParts{model, project, fakes.services, build, dialogs, profile,
                                         [this](const std::string& path) { opened.push_back(path); },
-                                        [this](bool shown) { outputShown = shown; },
-                                        [this] { ++cObjectsDeleted; }, [this] { ++asmObjectsDeleted; }}) {
+                                        [this](bool shown) { outputShown = shown; }, [this] { ++cObjectsDeleted; },
+                                        [this] { ++asmObjectsDeleted; }}) {
         project.AttachServices(fakes.services);
         project.AttachBuild(build);
         project.showBuildPane = [this](bool shown) { paneShown = shown; };
@@ -228,8 +228,8 @@ TEST(ProjectCommands, CloseSavesAndClosesTheProjectsDocuments) {
     EXPECT_TRUE(m.fakes.watches.Expressions().empty());
     EXPECT_TRUE(fs::exists(m.dir + "demo/demo.bkp"));
     const std::vector<std::string>& closed = m.fakes.windows.closed;
-    for (const std::string& path : {m.dir + "demo/src/main.s", m.dir + "demo/inc/defs.inc",
-                                    m.dir + "demo/build/demo.lst"})
+    for (const std::string& path :
+         {m.dir + "demo/src/main.s", m.dir + "demo/inc/defs.inc", m.dir + "demo/build/demo.lst"})
         EXPECT_NE(std::find(closed.begin(), closed.end(), path), closed.end()) << path;
     EXPECT_FALSE(m.Enabled(cmd::CloseProject));
     EXPECT_FALSE(m.Enabled(cmd::ExportConfiguration));

@@ -16,7 +16,9 @@
 namespace qor {
 namespace {
 
-bool IsDirectory(const std::string& path) { return std::filesystem::is_directory(path); }
+bool IsDirectory(const std::string& path) {
+    return std::filesystem::is_directory(path);
+}
 
 TEST(ProjectDialogsModel, NewConfigFolderFollowsTheName) {
     struct Case {

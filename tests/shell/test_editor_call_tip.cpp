@@ -7,9 +7,11 @@ namespace {
 
 using Kind = CallTipPiece::Kind;
 
-TEST(EditorCallTip, LinksArrowsAndLines)
-{
-    const std::string tip = "\x01\x02int f(\x1E" "0:Buffer\x1F b)\nsee \x1E" "1:g\x1F\n\n\x1E" "2>Go to documentation...\x1F";
+TEST(EditorCallTip, LinksArrowsAndLines) {
+    const std::string tip = "\x01\x02int f(\x1E"
+                            "0:Buffer\x1F b)\nsee \x1E"
+                            "1:g\x1F\n\n\x1E"
+                            "2>Go to documentation...\x1F";
     const std::vector<CallTipLine> lines = ParseCallTip(tip);
     ASSERT_EQ(lines.size(), 4u);
     ASSERT_EQ(lines[0].size(), 5u);
@@ -31,17 +33,24 @@ TEST(EditorCallTip, LinksArrowsAndLines)
     EXPECT_EQ(CallTipClickPosition(lines[3][0]), 18);
 }
 
-TEST(EditorCallTip, MalformedLinksShowTheirText)
-{
+TEST(EditorCallTip, MalformedLinksShowTheirText) {
     struct Case {
         const char* tip;
         const char* shown;
     };
     const Case cases[] = {
-        {"a\x1E" "b", "ab"},          // no digit
-        {"a\x1E" "5", "a5"},          // cut short
-        {"a\x1E" "5:x", "ax"},        // no end byte: the link runs to the end
-        {"a\x1F" "b", "ab"},          // a stray end byte
+        {"a\x1E"
+         "b",
+         "ab"}, // no digit
+        {"a\x1E"
+         "5",
+         "a5"}, // cut short
+        {"a\x1E"
+         "5:x",
+         "ax"}, // no end byte: the link runs to the end
+        {"a\x1F"
+         "b",
+         "ab"}, // a stray end byte
     };
     for (const Case& c : cases) {
         std::string shown;

@@ -15,8 +15,7 @@ public:
     std::vector<int> codes;
 };
 
-TEST(EditorControl, LexerAndFoldProperties)
-{
+TEST(EditorControl, LexerAndFoldProperties) {
     FakeEditorControl editor;
     EXPECT_FALSE(editor.SetLexerForFile("MAKEFILE"));
     EXPECT_EQ(editor.Lexer(), EditorLexerNone);
@@ -29,8 +28,7 @@ TEST(EditorControl, LexerAndFoldProperties)
     EXPECT_EQ(editor.Property("lexer.cpp.track.preprocessor"), "0");
 }
 
-TEST(EditorControl, SystemMarkersAndTagImages)
-{
+TEST(EditorControl, SystemMarkersAndTagImages) {
     FakeEditorControl editor;
     EXPECT_EQ(editor.MarkerSymbol(EditorMarker::KyvBreakpoint), EditorMarkerSymbol::Circle);
     EXPECT_EQ(editor.MarkerSymbol(EditorMarker::FolderEnd), EditorMarkerSymbol::BoxPlusConnected);
@@ -48,8 +46,7 @@ TEST(EditorControl, SystemMarkersAndTagImages)
     EXPECT_EQ(editor.MarkerPixmap(EditorMarker::TagB)[5 + 7], "#yyyyyy## bbbbbb");
 }
 
-TEST(EditorControl, LineNumberMarginIsSetOncePerChange)
-{
+TEST(EditorControl, LineNumberMarginIsSetOncePerChange) {
     FakeEditorControl editor;
     editor.SetText(std::string(1234, '\n'));
     EXPECT_EQ(editor.GetLineCount(), 5); // 1235 lines: four digits, plus one
@@ -64,8 +61,7 @@ TEST(EditorControl, LineNumberMarginIsSetOncePerChange)
     EXPECT_EQ(editor.MarginWidth(2), 16);
 }
 
-TEST(EditorControl, FindForwardStopsAtTheLastMatchAndKeepsTheCaret)
-{
+TEST(EditorControl, FindForwardStopsAtTheLastMatchAndKeepsTheCaret) {
     FakeEditorControl editor;
     editor.SetText("abc x abc y");
     EXPECT_TRUE(editor.FindForward("abc"));
@@ -79,8 +75,7 @@ TEST(EditorControl, FindForwardStopsAtTheLastMatchAndKeepsTheCaret)
     EXPECT_FALSE(editor.FindForward(""));
 }
 
-TEST(EditorControl, FindBackwardFromTheSelection)
-{
+TEST(EditorControl, FindBackwardFromTheSelection) {
     FakeEditorControl editor;
     editor.SetText("abc x abc y");
     editor.GotoPosition(11);
@@ -94,8 +89,7 @@ TEST(EditorControl, FindBackwardFromTheSelection)
     EXPECT_FALSE(editor.FindBackward("ABC"));
 }
 
-TEST(EditorControl, FindWithHighBytes)
-{
+TEST(EditorControl, FindWithHighBytes) {
     FakeEditorControl editor;
     editor.SetText("x \xE9t\xE9 \xC0y");
     ASSERT_TRUE(editor.FindForward("\xC0y"));
@@ -104,8 +98,7 @@ TEST(EditorControl, FindWithHighBytes)
     EXPECT_EQ(editor.PositionFromByteColumn(0, 6), editor.GetSelectionStart());
 }
 
-TEST(EditorControl, ReplaceAllInSelectionWithLongerTextStaysInTheSelection)
-{
+TEST(EditorControl, ReplaceAllInSelectionWithLongerTextStaysInTheSelection) {
     FakeEditorControl editor;
     editor.SetText("a a a a");
     editor.SetSelection(2, 5); // "a a" in the middle
@@ -115,8 +108,7 @@ TEST(EditorControl, ReplaceAllInSelectionWithLongerTextStaysInTheSelection)
     EXPECT_EQ(editor.GetSelectionEnd(), 9);
 }
 
-TEST(EditorControl, ReplaceAllInSelectionEndingInAMatch)
-{
+TEST(EditorControl, ReplaceAllInSelectionEndingInAMatch) {
     FakeEditorControl editor;
     editor.SetText("xx ab ab ab");
     editor.SetSelection(3, 8);
@@ -125,8 +117,7 @@ TEST(EditorControl, ReplaceAllInSelectionEndingInAMatch)
     EXPECT_EQ(editor.GetSelectedText(), "abab abab");
 }
 
-TEST(EditorControl, ReplaceAllInTheWholeText)
-{
+TEST(EditorControl, ReplaceAllInTheWholeText) {
     struct Case {
         const char* text;
         const char* search;
@@ -139,7 +130,11 @@ TEST(EditorControl, ReplaceAllInTheWholeText)
         {"aaaa", "aa", "a", 2, "aa"},
         {"abc", "x", "y", 0, "abc"},
         {"abc", "", "y", 0, "abc"},
-        {"a\xE9" "b\xE9", "\xE9", "\xC0\xC0", 2, "a\xC0\xC0" "b\xC0\xC0"},
+        {"a\xE9"
+         "b\xE9",
+         "\xE9", "\xC0\xC0", 2,
+         "a\xC0\xC0"
+         "b\xC0\xC0"},
     };
     for (const Case& c : cases) {
         FakeEditorControl editor;
@@ -151,8 +146,7 @@ TEST(EditorControl, ReplaceAllInTheWholeText)
     }
 }
 
-TEST(EditorControl, ReplaceSelection)
-{
+TEST(EditorControl, ReplaceSelection) {
     FakeEditorControl editor;
     editor.SetText("one two");
     editor.SetSelection(4, 7);
@@ -160,8 +154,7 @@ TEST(EditorControl, ReplaceSelection)
     EXPECT_EQ(editor.ControlText(), "one three");
 }
 
-TEST(EditorControl, BraceMatching)
-{
+TEST(EditorControl, BraceMatching) {
     FakeEditorControl editor;
     editor.SetText("f(a[1]) [");
     editor.GotoPosition(7); // just after ')'
@@ -175,8 +168,7 @@ TEST(EditorControl, BraceMatching)
     EXPECT_EQ(editor.BraceHighlight(), std::make_pair(-1, -1));
 }
 
-TEST(EditorControl, WordHighlightMarksWholeWordsOnly)
-{
+TEST(EditorControl, WordHighlightMarksWholeWordsOnly) {
     FakeEditorControl editor;
     editor.SetText("ab abc ab_ AB ab");
     editor.HighlightWord("ab");
@@ -189,8 +181,7 @@ TEST(EditorControl, WordHighlightMarksWholeWordsOnly)
     EXPECT_FALSE(editor.IndicatorAt(EditorWordIndicator, 0));
 }
 
-TEST(EditorControl, MarkersFollowTheirLinesAndKeys)
-{
+TEST(EditorControl, MarkersFollowTheirLinesAndKeys) {
     FakeEditorControl editor;
     editor.SetText("l0\nl1\nl2\nl3\n");
     editor.AddMarker(2, 100, EditorMarker::KyvBreakpoint);
@@ -210,8 +201,7 @@ TEST(EditorControl, MarkersFollowTheirLinesAndKeys)
     EXPECT_EQ(editor.MarkersOnLine(3), 0u);
 }
 
-TEST(EditorControl, BookmarksAreOneBased)
-{
+TEST(EditorControl, BookmarksAreOneBased) {
     FakeEditorControl editor;
     editor.SetText("0\n1\n2\n3\n4\n");
     editor.MarkerAdd(2);
@@ -230,8 +220,7 @@ TEST(EditorControl, BookmarksAreOneBased)
     EXPECT_FALSE(editor.MarkerGet(2));
 }
 
-TEST(EditorControl, SingleMarkerIsCentred)
-{
+TEST(EditorControl, SingleMarkerIsCentred) {
     FakeEditorControl editor;
     editor.SetLinesOnScreen(10);
     editor.SetText(std::string(100, '\n'));
@@ -245,8 +234,7 @@ TEST(EditorControl, SingleMarkerIsCentred)
     EXPECT_EQ(editor.MarkersOnLine(60), 0u);
 }
 
-TEST(EditorControl, SavePointNotifications)
-{
+TEST(EditorControl, SavePointNotifications) {
     FakeEditorControl editor;
     Recorder recorder;
     editor.SetListener(&recorder);
@@ -264,9 +252,9 @@ TEST(EditorControl, SavePointNotifications)
 class Indenter : public IEditorListener {
 public:
     explicit Indenter(IEditorControl& editor) : editor_(editor) {}
-    void OnEditorNotification(const EditorNotification& n) override
-    {
-        if (n.code != EditorNotify::Modified || !(n.modificationType & EditorModification::InsertCheck) || n.text != "\n")
+    void OnEditorNotification(const EditorNotification& n) override {
+        if (n.code != EditorNotify::Modified || !(n.modificationType & EditorModification::InsertCheck) ||
+            n.text != "\n")
             return;
         const std::string line = editor_.GetLine(editor_.GetCurrentLine());
         editor_.ChangeInsertion("\n" + line.substr(0, line.find_first_not_of(" \t")));
@@ -276,15 +264,15 @@ private:
     IEditorControl& editor_;
 };
 
-TEST(EditorControl, InsertCheckLetsTheListenerChangeTheInsertion)
-{
+TEST(EditorControl, InsertCheckLetsTheListenerChangeTheInsertion) {
     FakeEditorControl editor;
     editor.SetText("    \xE9x");
     editor.GotoPosition(editor.PositionFromByteColumn(0, 6));
     Indenter indenter(editor);
     editor.SetListener(&indenter);
     editor.TypeText("\n"); // reported only once the mask asks for it
-    editor.SetModEventMask(EditorModification::InsertText | EditorModification::DeleteText | EditorModification::InsertCheck);
+    editor.SetModEventMask(EditorModification::InsertText | EditorModification::DeleteText |
+                           EditorModification::InsertCheck);
     editor.TypeText("\n");
     std::string text;
     editor.GetTextString(text);
@@ -300,8 +288,7 @@ TEST(EditorControl, InsertCheckLetsTheListenerChangeTheInsertion)
     editor.SetListener(nullptr);
 }
 
-TEST(EditorControl, WordsLinesAndPoints)
-{
+TEST(EditorControl, WordsLinesAndPoints) {
     FakeEditorControl editor;
     editor.SetText("ld  r\xE9g1, (x)\nnext");
     const int inWord = editor.PositionFromByteColumn(0, 6);
@@ -322,8 +309,7 @@ TEST(EditorControl, WordsLinesAndPoints)
     EXPECT_EQ(editor.GetLine(0), "ld  rg1, (x)\n");
 }
 
-TEST(EditorControl, CompletionListState)
-{
+TEST(EditorControl, CompletionListState) {
     FakeEditorControl editor;
     Recorder recorder;
     editor.SetListener(&recorder);

@@ -19,20 +19,14 @@ namespace fs = std::filesystem;
 
 class EditorFile : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::path(::qor::test::ScratchFolder()).parent_path();
-    }
+    void SetUp() override { dir_ = fs::path(::qor::test::ScratchFolder()).parent_path(); }
 
     std::string Path(const char* name) const { return (dir_ / name).string(); }
-
-
 
     fs::path dir_;
 };
 
-TEST_F(EditorFile, CrLfFileLoadsWithLineFeedsAndSavesBackIdentical)
-{
+TEST_F(EditorFile, CrLfFileLoadsWithLineFeedsAndSavesBackIdentical) {
     const std::string bytes = "first\r\nsecond\r\n\r\nlast";
     ::qor::test::WriteFileBytes(Path("a.s"), bytes);
     FakeEditorControl editor;
@@ -45,8 +39,7 @@ TEST_F(EditorFile, CrLfFileLoadsWithLineFeedsAndSavesBackIdentical)
     EXPECT_EQ(::qor::test::ReadFileBytes(Path("b.s")), bytes);
 }
 
-TEST_F(EditorFile, EveryByteButLineEndsRoundTrips)
-{
+TEST_F(EditorFile, EveryByteButLineEndsRoundTrips) {
     std::string bytes;
     for (int b = 0; b < 256; ++b) {
         if (b != '\n' && b != '\r')
@@ -63,8 +56,7 @@ TEST_F(EditorFile, EveryByteButLineEndsRoundTrips)
     EXPECT_EQ(::qor::test::ReadFileBytes(Path("all.bin")), bytes);
 }
 
-TEST_F(EditorFile, LoneCarriageReturnsStayAsTheyAre)
-{
+TEST_F(EditorFile, LoneCarriageReturnsStayAsTheyAre) {
     const std::string bytes = "a\rb\r\r\nc\r";
     ::qor::test::WriteFileBytes(Path("cr.c"), bytes);
     FakeEditorControl editor;
@@ -74,8 +66,7 @@ TEST_F(EditorFile, LoneCarriageReturnsStayAsTheyAre)
     EXPECT_EQ(::qor::test::ReadFileBytes(Path("cr.c")), bytes);
 }
 
-TEST_F(EditorFile, MissingFileAndEmptyPath)
-{
+TEST_F(EditorFile, MissingFileAndEmptyPath) {
     FakeEditorControl editor;
     editor.SetText("keep");
     EXPECT_FALSE(editor.LoadFile(Path("missing.c")));
@@ -85,8 +76,7 @@ TEST_F(EditorFile, MissingFileAndEmptyPath)
     EXPECT_FALSE(editor.LoadFile(dir_.string())); // a folder is no file
 }
 
-TEST_F(EditorFile, ReloadOfAnEmptiedFileEmptiesTheEditor)
-{
+TEST_F(EditorFile, ReloadOfAnEmptiedFileEmptiesTheEditor) {
     ::qor::test::WriteFileBytes(Path("e.c"), "old text\r\n");
     FakeEditorControl editor;
     ASSERT_TRUE(editor.LoadFile(Path("e.c")));
@@ -95,8 +85,7 @@ TEST_F(EditorFile, ReloadOfAnEmptiedFileEmptiesTheEditor)
     EXPECT_EQ(editor.ControlText(), "");
 }
 
-TEST_F(EditorFile, FailedSaveKeepsTheOldFileAndTheModifiedState)
-{
+TEST_F(EditorFile, FailedSaveKeepsTheOldFileAndTheModifiedState) {
     ::qor::test::WriteFileBytes(Path("k.c"), "old\r\n");
     FakeEditorControl editor;
     ASSERT_TRUE(editor.LoadFile(Path("k.c")));
@@ -113,8 +102,7 @@ TEST_F(EditorFile, FailedSaveKeepsTheOldFileAndTheModifiedState)
         EXPECT_EQ(entry.path().filename(), "k.c"); // no temporary file left behind
 }
 
-TEST_F(EditorFile, SaveKeepsPermissionsAndFollowsLinks)
-{
+TEST_F(EditorFile, SaveKeepsPermissionsAndFollowsLinks) {
     ::qor::test::WriteFileBytes(Path("p.c"), "x");
     ASSERT_EQ(::chmod(Path("p.c").c_str(), 0640), 0);
     fs::create_symlink(Path("p.c"), Path("link.c"));
@@ -126,8 +114,7 @@ TEST_F(EditorFile, SaveKeepsPermissionsAndFollowsLinks)
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
-TEST_F(EditorFile, SaveKeepsTheLineEndsTheFileHad)
-{
+TEST_F(EditorFile, SaveKeepsTheLineEndsTheFileHad) {
     struct Case {
         const char* name;
         const char* onDisk;
@@ -153,8 +140,7 @@ TEST_F(EditorFile, SaveKeepsTheLineEndsTheFileHad)
     EXPECT_EQ(::qor::test::ReadFileBytes(Path("new.s")), "n\r\n");
 }
 
-TEST(EditorLineEnds, Conversions)
-{
+TEST(EditorLineEnds, Conversions) {
     EXPECT_EQ(CrLfToLf("a\r\nb\r\r\n\n\r"), "a\nb\r\n\n\r");
     EXPECT_EQ(LfToCrLf("a\nb\r\n"), "a\r\nb\r\r\n");
 }

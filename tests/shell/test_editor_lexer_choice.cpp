@@ -5,8 +5,7 @@
 namespace qor {
 namespace {
 
-TEST(EditorLexerChoice, ExtensionPicksTheLanguage)
-{
+TEST(EditorLexerChoice, ExtensionPicksTheLanguage) {
     struct Case {
         const char* path;
         int lexer; // 0: no row

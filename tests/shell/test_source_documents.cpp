@@ -20,8 +20,6 @@ using testing::FaultySourceFiles;
 using testing::RecordingDocumentFrame;
 using testing::ScriptedViewDialogs;
 
-
-
 struct SourceDocuments : ::testing::Test {
     std::string dir = ::qor::test::ScratchFolder();
     RecordingDocumentFrame frame;
@@ -194,8 +192,8 @@ TEST_F(SourceDocuments, Classification) {
         const char* name;
         bool assembler, c, programListing, appListing;
     } const cases[] = {
-        {"x.S", true, false, false, false},    {"x.C", false, true, false, false},
-        {"PROG.LST", false, false, true, false}, {"App.lst", false, false, false, true},
+        {"x.S", true, false, false, false},        {"x.C", false, true, false, false},
+        {"PROG.LST", false, false, true, false},   {"App.lst", false, false, false, true},
         {"other.lst", false, false, false, false}, {"x.h", false, false, false, false},
         {"prog.lis", false, false, false, false},
     };

@@ -123,7 +123,7 @@ TEST_F(SourceView, DebugMarkersFromTheCoreSlots) {
     debugger.execution = {dir + "main.s", 1, 4};
     debugger.cores[2] = {WyxCoreHalted, "prog", dir + "MAIN.S", 2, 6};
     debugger.cores[5] = {WyxCoreHalted, "prog", dir + "main.s", 3, 8};
-    debugger.cores[7] = {2, "prog", dir + "main.s", 0, 9};            // running: no marker
+    debugger.cores[7] = {2, "prog", dir + "main.s", 0, 9};               // running: no marker
     debugger.cores[9] = {WyxCoreHalted, "other", dir + "main.s", 0, -1}; // another program's source
     debugger.debugFiles = {{dir + "main.s", {"prog"}}};
 
@@ -149,8 +149,8 @@ TEST_F(SourceView, DebugMarkersFromTheCoreSlots) {
 
 TEST_F(SourceView, WyxBreakpointsOfTheSelectedProgramStandApart) {
     debugger.debugFiles = {{dir + "wyx.s", {"P1", "P2"}}};
-    debugger.wyxBreakpoints = {{"P1", 1, dir + "wyx.s", 0, 5}, {"P2", 2, dir + "WYX.S", 1, 6},
-                               {"P3", 3, dir + "wyx.s", 2, 7}};
+    debugger.wyxBreakpoints = {
+        {"P1", 1, dir + "wyx.s", 0, 5}, {"P2", 2, dir + "WYX.S", 1, 6}, {"P3", 3, dir + "wyx.s", 2, 7}};
     debugger.cores[4] = {1, "p1", "", -1, -1};
     debugger.selectedCore = 4;
     CQorDoc& document = Open("wyx.s");
