@@ -6,13 +6,11 @@
 namespace qor {
 namespace {
 
-bool IsWordByte(unsigned char c)
-{
+bool IsWordByte(unsigned char c) {
     return c >= 0x80 || c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-EditorNotification Notification(int code)
-{
+EditorNotification Notification(int code) {
     EditorNotification n;
     n.code = code;
     return n;
@@ -20,8 +18,7 @@ EditorNotification Notification(int code)
 
 enum class CharClass { Space, LineEnd, Word, Punctuation };
 
-CharClass ClassOf(unsigned char c)
-{
+CharClass ClassOf(unsigned char c) {
     if (c == '\n' || c == '\r')
         return CharClass::LineEnd;
     if (c == ' ' || c == '\t')
@@ -29,16 +26,14 @@ CharClass ClassOf(unsigned char c)
     return IsWordByte(c) ? CharClass::Word : CharClass::Punctuation;
 }
 
-char FoldAscii(char c)
-{
+char FoldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Where a position lands after [start, start + removed) was replaced by `inserted` bytes, as
 // the real control moves its caret and selection: a position inside the removed text goes to
 // its start, one at the start of an insertion stays in front of it.
-int MovedPosition(int position, int start, int removed, int inserted)
-{
+int MovedPosition(int position, int start, int removed, int inserted) {
     if (position > start + removed)
         return position - removed + inserted;
     if (position > start)
@@ -48,66 +43,73 @@ int MovedPosition(int position, int start, int removed, int inserted)
 
 } // namespace
 
-FakeEditorControl::FakeEditorControl()
-{
+FakeEditorControl::FakeEditorControl() {
     DefineSystemMarkers();
 }
 
-void FakeEditorControl::Init()
-{
+void FakeEditorControl::Init() {
     // As the real control's set-up: only insertions and deletions are reported.
     modEventMask_ = EditorModification::InsertText | EditorModification::DeleteText;
     SetMarginSensitive(2, true);
     MarkerDefineSymbol(EditorMarker::Bookmark, EditorMarkerSymbol::Circle, 0, 0xFFFFFF);
 }
 
-void FakeEditorControl::SetKeywords(int list, std::string_view words)
-{
+void FakeEditorControl::SetKeywords(int list, std::string_view words) {
     keywords_[list] = std::string(words);
 }
 
-void FakeEditorControl::SetFontName(int style, const std::string& face) { styles_[style].face = face; }
-void FakeEditorControl::SetFontSize(int style, int points) { styles_[style].points = points; }
-void FakeEditorControl::SetForeground(int style, std::uint32_t colour) { styles_[style].fore = colour; }
-void FakeEditorControl::SetBackground(int style, std::uint32_t colour) { styles_[style].back = colour; }
-void FakeEditorControl::SetBold(int style, bool on) { styles_[style].bold = on; }
-void FakeEditorControl::SetItalic(int style, bool on) { styles_[style].italic = on; }
-void FakeEditorControl::SetUnderline(int style, bool on) { styles_[style].underline = on; }
-void FakeEditorControl::SetHotspot(int style, bool on) { styles_[style].hotspot = on; }
+void FakeEditorControl::SetFontName(int style, const std::string& face) {
+    styles_[style].face = face;
+}
+void FakeEditorControl::SetFontSize(int style, int points) {
+    styles_[style].points = points;
+}
+void FakeEditorControl::SetForeground(int style, std::uint32_t colour) {
+    styles_[style].fore = colour;
+}
+void FakeEditorControl::SetBackground(int style, std::uint32_t colour) {
+    styles_[style].back = colour;
+}
+void FakeEditorControl::SetBold(int style, bool on) {
+    styles_[style].bold = on;
+}
+void FakeEditorControl::SetItalic(int style, bool on) {
+    styles_[style].italic = on;
+}
+void FakeEditorControl::SetUnderline(int style, bool on) {
+    styles_[style].underline = on;
+}
+void FakeEditorControl::SetHotspot(int style, bool on) {
+    styles_[style].hotspot = on;
+}
 
-FakeEditorControl::StyleRecord FakeEditorControl::Style(int style) const
-{
+FakeEditorControl::StyleRecord FakeEditorControl::Style(int style) const {
     const auto it = styles_.find(style);
     return it == styles_.end() ? StyleRecord{} : it->second;
 }
 
-void FakeEditorControl::SetMarginSensitive(int margin, bool on)
-{
+void FakeEditorControl::SetMarginSensitive(int margin, bool on) {
     if (margin < 0 || margin >= 5)
         return;
     const unsigned bit = 1u << static_cast<unsigned>(margin);
     sensitiveMargins_ = on ? (sensitiveMargins_ | bit) : (sensitiveMargins_ & ~bit);
 }
 
-bool FakeEditorControl::MarginSensitive(int margin) const
-{
+bool FakeEditorControl::MarginSensitive(int margin) const {
     return margin >= 0 && margin < 5 && (sensitiveMargins_ & (1u << static_cast<unsigned>(margin)));
 }
 
-void FakeEditorControl::Cut()
-{
+void FakeEditorControl::Cut() {
     Copy();
     Clear();
 }
 
-void FakeEditorControl::Copy()
-{
+void FakeEditorControl::Copy() {
     if (GetSelectionEnd() > GetSelectionStart())
         clipboard_ = DocRange(GetSelectionStart(), GetSelectionEnd());
 }
 
-void FakeEditorControl::Paste()
-{
+void FakeEditorControl::Paste() {
     if (!CanPaste())
         return;
     const std::string text = clipboard_;
@@ -115,8 +117,7 @@ void FakeEditorControl::Paste()
     GotoPosition(start + Edit(start, GetSelectionEnd(), text));
 }
 
-void FakeEditorControl::Clear()
-{
+void FakeEditorControl::Clear() {
     const int start = GetSelectionStart();
     const int end = GetSelectionEnd();
     if (end > start)
@@ -125,8 +126,7 @@ void FakeEditorControl::Clear()
         Edit(start, start + 1, "");
 }
 
-void FakeEditorControl::Undo()
-{
+void FakeEditorControl::Undo() {
     if (undo_.empty() || readOnly_)
         return;
     redo_.push_back({text_, anchor_, caret_});
@@ -135,8 +135,7 @@ void FakeEditorControl::Undo()
     Restore(snapshot);
 }
 
-void FakeEditorControl::Redo()
-{
+void FakeEditorControl::Redo() {
     if (redo_.empty() || readOnly_)
         return;
     undo_.push_back({text_, anchor_, caret_});
@@ -145,8 +144,7 @@ void FakeEditorControl::Redo()
     Restore(snapshot);
 }
 
-void FakeEditorControl::Restore(const Snapshot& snapshot)
-{
+void FakeEditorControl::Restore(const Snapshot& snapshot) {
     text_ = snapshot.text;
     for (auto& [indicator, values] : indicators_)
         values.assign(text_.size(), false);
@@ -158,13 +156,11 @@ void FakeEditorControl::Restore(const Snapshot& snapshot)
     }
 }
 
-void FakeEditorControl::SelectAll()
-{
+void FakeEditorControl::SelectAll() {
     SetSelection(0, DocLength());
 }
 
-int FakeEditorControl::GetCurrentColumn()
-{
+int FakeEditorControl::GetCurrentColumn() {
     const int start = PositionFromLine(LineFromPosition(caret_));
     int column = 0;
     for (int i = start; i < caret_; ++i) {
@@ -177,24 +173,20 @@ int FakeEditorControl::GetCurrentColumn()
     return column;
 }
 
-void FakeEditorControl::SetSelection(int anchor, int caret)
-{
+void FakeEditorControl::SetSelection(int anchor, int caret) {
     anchor_ = Clamp(anchor);
     caret_ = Clamp(caret);
 }
 
-void FakeEditorControl::GotoPosition(int position)
-{
+void FakeEditorControl::GotoPosition(int position) {
     anchor_ = caret_ = Clamp(position);
 }
 
-int FakeEditorControl::Clamp(int position) const
-{
+int FakeEditorControl::Clamp(int position) const {
     return std::clamp(position, 0, static_cast<int>(text_.size()));
 }
 
-std::vector<int> FakeEditorControl::LineStarts() const
-{
+std::vector<int> FakeEditorControl::LineStarts() const {
     std::vector<int> starts{0};
     for (std::size_t i = 0; i < text_.size(); ++i) {
         if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 >= text_.size() || text_[i + 1] != '\n')))
@@ -203,20 +195,17 @@ std::vector<int> FakeEditorControl::LineStarts() const
     return starts;
 }
 
-int FakeEditorControl::GetLineTotal()
-{
+int FakeEditorControl::GetLineTotal() {
     return static_cast<int>(LineStarts().size());
 }
 
-int FakeEditorControl::LineFromPosition(int position)
-{
+int FakeEditorControl::LineFromPosition(int position) {
     const std::vector<int> starts = LineStarts();
     const auto it = std::upper_bound(starts.begin(), starts.end(), Clamp(position));
     return static_cast<int>(it - starts.begin()) - 1;
 }
 
-int FakeEditorControl::PositionFromLine(int line)
-{
+int FakeEditorControl::PositionFromLine(int line) {
     const std::vector<int> starts = LineStarts();
     if (line < 0)
         return 0;
@@ -225,8 +214,7 @@ int FakeEditorControl::PositionFromLine(int line)
     return starts[static_cast<std::size_t>(line)];
 }
 
-int FakeEditorControl::DocLineEnd(int line)
-{
+int FakeEditorControl::DocLineEnd(int line) {
     const std::vector<int> starts = LineStarts();
     if (line < 0 || static_cast<std::size_t>(line) >= starts.size())
         return DocLength();
@@ -238,8 +226,7 @@ int FakeEditorControl::DocLineEnd(int line)
     return end;
 }
 
-unsigned FakeEditorControl::MarkersOnLine(int line)
-{
+unsigned FakeEditorControl::MarkersOnLine(int line) {
     unsigned mask = 0;
     for (const Marker& m : markers_) {
         if (m.line == line)
@@ -248,10 +235,11 @@ unsigned FakeEditorControl::MarkersOnLine(int line)
     return mask;
 }
 
-int FakeEditorControl::WordStartPosition(int position, bool onlyWordCharacters)
-{
+int FakeEditorControl::WordStartPosition(int position, bool onlyWordCharacters) {
     position = Clamp(position);
-    const auto kind = [this](int at) { return ClassOf(static_cast<unsigned char>(text_[static_cast<std::size_t>(at)])); };
+    const auto kind = [this](int at) {
+        return ClassOf(static_cast<unsigned char>(text_[static_cast<std::size_t>(at)]));
+    };
     if (onlyWordCharacters) {
         while (position > 0 && kind(position - 1) == CharClass::Word)
             --position;
@@ -265,11 +253,12 @@ int FakeEditorControl::WordStartPosition(int position, bool onlyWordCharacters)
     return position;
 }
 
-int FakeEditorControl::WordEndPosition(int position, bool onlyWordCharacters)
-{
+int FakeEditorControl::WordEndPosition(int position, bool onlyWordCharacters) {
     position = Clamp(position);
     const int length = DocLength();
-    const auto kind = [this](int at) { return ClassOf(static_cast<unsigned char>(text_[static_cast<std::size_t>(at)])); };
+    const auto kind = [this](int at) {
+        return ClassOf(static_cast<unsigned char>(text_[static_cast<std::size_t>(at)]));
+    };
     if (onlyWordCharacters) {
         while (position < length && kind(position) == CharClass::Word)
             ++position;
@@ -283,8 +272,7 @@ int FakeEditorControl::WordEndPosition(int position, bool onlyWordCharacters)
     return position;
 }
 
-int FakeEditorControl::PositionFromPointClose(int x, int y)
-{
+int FakeEditorControl::PositionFromPointClose(int x, int y) {
     const int margins = marginWidths_[0] + marginWidths_[1] + marginWidths_[2] + marginWidths_[3] + marginWidths_[4];
     if (x < margins || y < 0)
         return -1;
@@ -292,24 +280,21 @@ int FakeEditorControl::PositionFromPointClose(int x, int y)
     if (line >= GetLineTotal())
         return -1;
     const int start = PositionFromLine(line);
-    const int position = start + static_cast<int>(EditorOffsetFromByteColumn(DocRange(start, DocLineEnd(line)),
-                                                                             static_cast<std::size_t>((x - margins) / 8)));
+    const int position = start + static_cast<int>(EditorOffsetFromByteColumn(
+                                     DocRange(start, DocLineEnd(line)), static_cast<std::size_t>((x - margins) / 8)));
     return position < DocLineEnd(line) ? position : -1;
 }
 
-int FakeEditorControl::PointXFromPosition(int position)
-{
+int FakeEditorControl::PointXFromPosition(int position) {
     const int margins = marginWidths_[0] + marginWidths_[1] + marginWidths_[2] + marginWidths_[3] + marginWidths_[4];
     return margins + 8 * ByteColumnFromPosition(Clamp(position));
 }
 
-int FakeEditorControl::PointYFromPosition(int position)
-{
+int FakeEditorControl::PointYFromPosition(int position) {
     return 16 * (LineFromPosition(Clamp(position)) - firstVisible_);
 }
 
-void FakeEditorControl::DeleteBack()
-{
+void FakeEditorControl::DeleteBack() {
     const int start = GetSelectionStart();
     const int end = GetSelectionEnd();
     if (end > start) {
@@ -324,29 +309,25 @@ void FakeEditorControl::DeleteBack()
     Edit(from, start, "");
 }
 
-void FakeEditorControl::ChangeInsertion(std::string_view bytes)
-{
+void FakeEditorControl::ChangeInsertion(std::string_view bytes) {
     if (inInsertCheck_)
         pendingInsertion_ = BytesToEditorText(bytes);
 }
 
-void FakeEditorControl::AutoCShow(int lengthEntered, std::string_view items)
-{
+void FakeEditorControl::AutoCShow(int lengthEntered, std::string_view items) {
     autoC_.active = true;
     autoC_.lengthEntered = lengthEntered;
     autoC_.items = std::string(items);
 }
 
-void FakeEditorControl::AutoCCancel()
-{
+void FakeEditorControl::AutoCCancel() {
     if (!autoC_.active)
         return;
     autoC_.active = false;
     Notify(Notification(EditorNotify::AutoCCancelled));
 }
 
-void FakeEditorControl::AnnotationSetText(int line, std::string_view bytes, int style)
-{
+void FakeEditorControl::AnnotationSetText(int line, std::string_view bytes, int style) {
     if (bytes.empty()) {
         annotations_.erase(line);
         return;
@@ -354,26 +335,22 @@ void FakeEditorControl::AnnotationSetText(int line, std::string_view bytes, int 
     annotations_[line] = std::to_string(style) + ":" + std::string(bytes);
 }
 
-std::string FakeEditorControl::Annotation(int line) const
-{
+std::string FakeEditorControl::Annotation(int line) const {
     const auto it = annotations_.find(line);
     return it == annotations_.end() ? std::string() : it->second;
 }
 
-void FakeEditorControl::CallTipShow(int, std::string_view bytes)
-{
+void FakeEditorControl::CallTipShow(int, std::string_view bytes) {
     callTip_ = std::string(bytes);
 }
 
-void FakeEditorControl::HoverTipShow(int x, int y, std::string_view bytes)
-{
+void FakeEditorControl::HoverTipShow(int x, int y, std::string_view bytes) {
     hoverTip_ = std::string(bytes);
     hoverTipPoint_ = {x, y};
     ++hoverTipShows_;
 }
 
-void FakeEditorControl::TypeText(std::string_view bytes)
-{
+void FakeEditorControl::TypeText(std::string_view bytes) {
     const std::string text = BytesToEditorText(bytes);
     for (char c : text) {
         const int start = GetSelectionStart();
@@ -386,56 +363,47 @@ void FakeEditorControl::TypeText(std::string_view bytes)
     }
 }
 
-void FakeEditorControl::SendNotification(const EditorNotification& notification)
-{
+void FakeEditorControl::SendNotification(const EditorNotification& notification) {
     Notify(notification);
 }
 
-void FakeEditorControl::Notify(const EditorNotification& notification)
-{
+void FakeEditorControl::Notify(const EditorNotification& notification) {
     if (listener_)
         listener_->OnEditorNotification(notification);
 }
 
-std::string FakeEditorControl::Property(const std::string& key) const
-{
+std::string FakeEditorControl::Property(const std::string& key) const {
     const auto it = properties_.find(key);
     return it == properties_.end() ? std::string() : it->second;
 }
 
-std::string FakeEditorControl::Keywords(int list) const
-{
+std::string FakeEditorControl::Keywords(int list) const {
     const auto it = keywords_.find(list);
     return it == keywords_.end() ? std::string() : it->second;
 }
 
-int FakeEditorControl::MarginWidth(int margin) const
-{
+int FakeEditorControl::MarginWidth(int margin) const {
     return margin >= 0 && margin < 5 ? marginWidths_[margin] : 0;
 }
 
-bool FakeEditorControl::IndicatorAt(int indicator, int position) const
-{
+bool FakeEditorControl::IndicatorAt(int indicator, int position) const {
     const auto it = indicators_.find(indicator);
     return it != indicators_.end() && position >= 0 && static_cast<std::size_t>(position) < it->second.size() &&
-        it->second[static_cast<std::size_t>(position)];
+           it->second[static_cast<std::size_t>(position)];
 }
 
-int FakeEditorControl::MarkerSymbol(int marker) const
-{
+int FakeEditorControl::MarkerSymbol(int marker) const {
     const auto it = markerSymbols_.find(marker);
     return it == markerSymbols_.end() ? -1 : it->second;
 }
 
-const std::vector<std::string>& FakeEditorControl::MarkerPixmap(int marker) const
-{
+const std::vector<std::string>& FakeEditorControl::MarkerPixmap(int marker) const {
     static const std::vector<std::string> none;
     const auto it = markerPixmaps_.find(marker);
     return it == markerPixmaps_.end() ? none : it->second;
 }
 
-std::string FakeEditorControl::DocRange(int start, int end)
-{
+std::string FakeEditorControl::DocRange(int start, int end) {
     start = Clamp(start);
     end = Clamp(end);
     if (end <= start)
@@ -443,32 +411,27 @@ std::string FakeEditorControl::DocRange(int start, int end)
     return text_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
-void FakeEditorControl::DocSetText(std::string_view utf8)
-{
+void FakeEditorControl::DocSetText(std::string_view utf8) {
     Edit(0, DocLength(), utf8);
 }
 
-int FakeEditorControl::DocCharAt(int position)
-{
+int FakeEditorControl::DocCharAt(int position) {
     if (position < 0 || position >= DocLength())
         return 0;
     return static_cast<unsigned char>(text_[static_cast<std::size_t>(position)]);
 }
 
-void FakeEditorControl::DocSetSavePoint()
-{
+void FakeEditorControl::DocSetSavePoint() {
     atSavePoint_ = true;
     Notify(Notification(EditorNotify::SavePointReached));
 }
 
-void FakeEditorControl::DocEmptyUndoBuffer()
-{
+void FakeEditorControl::DocEmptyUndoBuffer() {
     undo_.clear();
     redo_.clear();
 }
 
-void FakeEditorControl::ViewGotoLine(int line)
-{
+void FakeEditorControl::ViewGotoLine(int line) {
     const int total = GetLineTotal();
     line = std::clamp(line, 0, total - 1);
     GotoPosition(PositionFromLine(line));
@@ -476,15 +439,13 @@ void FakeEditorControl::ViewGotoLine(int line)
         firstVisible_ = std::max(0, line - linesOnScreen_ + 1);
 }
 
-void FakeEditorControl::ViewSetMarginWidth(int margin, int pixels)
-{
+void FakeEditorControl::ViewSetMarginWidth(int margin, int pixels) {
     ++marginWidthCalls_;
     if (margin >= 0 && margin < 5)
         marginWidths_[margin] = pixels;
 }
 
-bool FakeEditorControl::MatchesAt(unsigned flags, std::size_t at, std::string_view utf8) const
-{
+bool FakeEditorControl::MatchesAt(unsigned flags, std::size_t at, std::string_view utf8) const {
     if (at + utf8.size() > text_.size())
         return false;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
@@ -495,16 +456,18 @@ bool FakeEditorControl::MatchesAt(unsigned flags, std::size_t at, std::string_vi
     }
     if (flags & EditorSearch::WholeWord) {
         const std::size_t end = at + utf8.size();
-        if (at > 0 && IsWordByte(static_cast<unsigned char>(text_[at - 1])) && IsWordByte(static_cast<unsigned char>(utf8.front())))
+        if (at > 0 && IsWordByte(static_cast<unsigned char>(text_[at - 1])) &&
+            IsWordByte(static_cast<unsigned char>(utf8.front())))
             return false;
-        if (end < text_.size() && IsWordByte(static_cast<unsigned char>(text_[end])) && IsWordByte(static_cast<unsigned char>(utf8.back())))
+        if (end < text_.size() && IsWordByte(static_cast<unsigned char>(text_[end])) &&
+            IsWordByte(static_cast<unsigned char>(utf8.back())))
             return false;
     }
     return true;
 }
 
-bool FakeEditorControl::SearchFind(unsigned flags, int start, int end, std::string_view utf8, int& matchStart, int& matchEnd)
-{
+bool FakeEditorControl::SearchFind(unsigned flags, int start, int end, std::string_view utf8, int& matchStart,
+                                   int& matchEnd) {
     if (utf8.empty() || (flags & EditorSearch::RegularExpression))
         return false;
     const int length = static_cast<int>(utf8.size());
@@ -530,19 +493,16 @@ bool FakeEditorControl::SearchFind(unsigned flags, int start, int end, std::stri
     return false;
 }
 
-void FakeEditorControl::TargetSet(int start, int end)
-{
+void FakeEditorControl::TargetSet(int start, int end) {
     targetStart_ = Clamp(start);
     targetEnd_ = Clamp(end);
 }
 
-void FakeEditorControl::TargetFromSelection()
-{
+void FakeEditorControl::TargetFromSelection() {
     TargetSet(GetSelectionStart(), GetSelectionEnd());
 }
 
-int FakeEditorControl::TargetSearch(unsigned flags, std::string_view utf8)
-{
+int FakeEditorControl::TargetSearch(unsigned flags, std::string_view utf8) {
     int matchStart = 0, matchEnd = 0;
     if (!SearchFind(flags, targetStart_, targetEnd_, utf8, matchStart, matchEnd))
         return -1;
@@ -551,8 +511,7 @@ int FakeEditorControl::TargetSearch(unsigned flags, std::string_view utf8)
     return matchStart;
 }
 
-int FakeEditorControl::TargetReplace(std::string_view utf8, bool)
-{
+int FakeEditorControl::TargetReplace(std::string_view utf8, bool) {
     if (readOnly_)
         return 0;
     const int inserted = Edit(targetStart_, targetEnd_, utf8);
@@ -560,27 +519,23 @@ int FakeEditorControl::TargetReplace(std::string_view utf8, bool)
     return inserted;
 }
 
-void FakeEditorControl::MarkerDefineSymbol(int marker, int symbol, std::uint32_t, std::uint32_t)
-{
+void FakeEditorControl::MarkerDefineSymbol(int marker, int symbol, std::uint32_t, std::uint32_t) {
     markerSymbols_[marker] = symbol;
 }
 
-void FakeEditorControl::MarkerDefinePixmap(int marker, const XpmImageText& image)
-{
+void FakeEditorControl::MarkerDefinePixmap(int marker, const XpmImageText& image) {
     markerSymbols_[marker] = 25;
     markerPixmaps_[marker] = image.Lines();
 }
 
-int FakeEditorControl::MarkerAddRaw(int line, int marker)
-{
+int FakeEditorControl::MarkerAddRaw(int line, int marker) {
     if (line < 0 || line >= GetLineTotal() || marker < 0 || marker >= 32)
         return -1;
     markers_.push_back({nextHandle_, marker, line});
     return nextHandle_++;
 }
 
-void FakeEditorControl::MarkerDeleteRaw(int line, int marker)
-{
+void FakeEditorControl::MarkerDeleteRaw(int line, int marker) {
     for (auto it = markers_.begin(); it != markers_.end(); ++it) {
         if (it->line == line && (marker == -1 || it->marker == marker)) {
             markers_.erase(it);
@@ -589,13 +544,11 @@ void FakeEditorControl::MarkerDeleteRaw(int line, int marker)
     }
 }
 
-void FakeEditorControl::MarkerDeleteAllRaw(int marker)
-{
+void FakeEditorControl::MarkerDeleteAllRaw(int marker) {
     std::erase_if(markers_, [marker](const Marker& m) { return marker == -1 || m.marker == marker; });
 }
 
-int FakeEditorControl::MarkerNextRaw(int line, unsigned mask)
-{
+int FakeEditorControl::MarkerNextRaw(int line, unsigned mask) {
     const int total = GetLineTotal();
     for (int l = std::max(line, 0); l < total; ++l) {
         if (MarkersOnLine(l) & mask)
@@ -604,8 +557,7 @@ int FakeEditorControl::MarkerNextRaw(int line, unsigned mask)
     return -1;
 }
 
-int FakeEditorControl::MarkerPreviousRaw(int line, unsigned mask)
-{
+int FakeEditorControl::MarkerPreviousRaw(int line, unsigned mask) {
     for (int l = std::min(line, GetLineTotal() - 1); l >= 0; --l) {
         if (MarkersOnLine(l) & mask)
             return l;
@@ -613,8 +565,7 @@ int FakeEditorControl::MarkerPreviousRaw(int line, unsigned mask)
     return -1;
 }
 
-int FakeEditorControl::MarkerLineFromHandle(int handle)
-{
+int FakeEditorControl::MarkerLineFromHandle(int handle) {
     for (const Marker& m : markers_) {
         if (m.handle == handle)
             return m.line;
@@ -622,24 +573,21 @@ int FakeEditorControl::MarkerLineFromHandle(int handle)
     return -1;
 }
 
-void FakeEditorControl::IndicatorClear(int indicator, int start, int length)
-{
+void FakeEditorControl::IndicatorClear(int indicator, int start, int length) {
     std::vector<bool>& values = indicators_[indicator];
     values.resize(text_.size(), false);
     for (int i = Clamp(start); i < Clamp(start + length); ++i)
         values[static_cast<std::size_t>(i)] = false;
 }
 
-void FakeEditorControl::IndicatorFill(int indicator, int start, int length)
-{
+void FakeEditorControl::IndicatorFill(int indicator, int start, int length) {
     std::vector<bool>& values = indicators_[indicator];
     values.resize(text_.size(), false);
     for (int i = Clamp(start); i < Clamp(start + length); ++i)
         values[static_cast<std::size_t>(i)] = true;
 }
 
-int FakeEditorControl::BraceMatchRaw(int position)
-{
+int FakeEditorControl::BraceMatchRaw(int position) {
     static constexpr std::string_view Opening = "([{<";
     static constexpr std::string_view Closing = ")]}>";
     const char brace = static_cast<char>(DocCharAt(position));
@@ -665,8 +613,7 @@ int FakeEditorControl::BraceMatchRaw(int position)
     return -1;
 }
 
-int FakeEditorControl::Edit(int start, int end, std::string_view utf8)
-{
+int FakeEditorControl::Edit(int start, int end, std::string_view utf8) {
     if (readOnly_)
         return 0;
     start = Clamp(start);
@@ -737,16 +684,14 @@ int FakeEditorControl::Edit(int start, int end, std::string_view utf8)
     return inserted;
 }
 
-std::intptr_t FakeEditorControl::SendEditor(int message, std::uintptr_t wParam, std::intptr_t lParam)
-{
+std::intptr_t FakeEditorControl::SendEditor(int message, std::uintptr_t wParam, std::intptr_t lParam) {
     sent_.push_back({message, wParam, lParam, std::nullopt});
     if (message == EditorMessage::EmptyUndoBuffer)
         DocEmptyUndoBuffer();
     return 0;
 }
 
-std::intptr_t FakeEditorControl::SendEditorText(int message, std::uintptr_t wParam, std::string_view bytes)
-{
+std::intptr_t FakeEditorControl::SendEditorText(int message, std::uintptr_t wParam, std::string_view bytes) {
     sent_.push_back({message, wParam, 0, std::string(bytes)});
     if (message == EditorMessage::TextWidth)
         return ViewTextWidth(static_cast<int>(wParam), bytes);

@@ -6,18 +6,19 @@ namespace qor {
 
 class FakeOptimiserService : public OptimiserServiceIf {
 public:
-  bool dialogOk = true;
-  OptimOptions chosen;
-  OptimOptions shown;
-  int runs = 0;
+    bool dialogOk = true;
+    OptimOptions chosen;
+    OptimOptions shown;
+    int runs = 0;
 
-  bool RunOptimiserDialog(OptimOptions& options) override {
-    ++runs;
-    shown = options;
-    if (!dialogOk) return false;
-    options = chosen;
-    return true;
-  }
+    bool RunOptimiserDialog(OptimOptions& options) override {
+        ++runs;
+        shown = options;
+        if (!dialogOk)
+            return false;
+        options = chosen;
+        return true;
+    }
 };
 
 } // namespace qor

@@ -9,24 +9,24 @@
 namespace qor::test {
 
 struct RecordingBuildPaneHost : BuildPaneHostIf {
-  BuildListHostDouble list;
-  IEditorControl* editor = nullptr;
-  std::string imagePath = "/p/out/app.hex";
+    BuildListHostDouble list;
+    IEditorControl* editor = nullptr;
+    std::string imagePath = "/p/out/app.hex";
 
-  std::string ProjectFolder() const override { return list.ProjectFolder(); }
-  void FocusBuildTab() override { list.FocusBuildTab(); }
-  bool OpenDocumentFile(const std::string& path) override { return list.OpenDocumentFile(path); }
-  void ShowLocatedLine(int zeroBasedLine) override { list.ShowLocatedLine(zeroBasedLine); }
-  void ForEachDocument(const std::function<void(const std::string& path)>& visit) override {
-    list.ForEachDocument(visit);
-  }
-  void ResetAnnotations(const std::string& path) override { list.ResetAnnotations(path); }
-  void AddAnnotation(const std::string& path, const std::string& text, char kind, int32_t line) override {
-    list.AddAnnotation(path, text, kind, line);
-  }
-  IEditorControl* ActiveEditor() override { return editor; }
-  void ForgetLocatedView() override { list.calls.push_back("forget located"); }
-  std::string ImagePath() const override { return imagePath; }
+    std::string ProjectFolder() const override { return list.ProjectFolder(); }
+    void FocusBuildTab() override { list.FocusBuildTab(); }
+    bool OpenDocumentFile(const std::string& path) override { return list.OpenDocumentFile(path); }
+    void ShowLocatedLine(int zeroBasedLine) override { list.ShowLocatedLine(zeroBasedLine); }
+    void ForEachDocument(const std::function<void(const std::string& path)>& visit) override {
+        list.ForEachDocument(visit);
+    }
+    void ResetAnnotations(const std::string& path) override { list.ResetAnnotations(path); }
+    void AddAnnotation(const std::string& path, const std::string& text, char kind, int32_t line) override {
+        list.AddAnnotation(path, text, kind, line);
+    }
+    IEditorControl* ActiveEditor() override { return editor; }
+    void ForgetLocatedView() override { list.calls.push_back("forget located"); }
+    std::string ImagePath() const override { return imagePath; }
 };
 
 } // namespace qor::test
