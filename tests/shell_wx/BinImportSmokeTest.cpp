@@ -81,8 +81,8 @@ TEST(BinImportSmoke, CancelLeavesTheProjectAndImportAddsTheSource) {
     SettingsStore profile;
     int32_t noAsk = 0;
     WxProjectDialogs dialogs(nullptr, prompt, profile, noAsk);
-    ProjectCommands commands(
-        ProjectCommandsParts{project, frame, fakes.services, build, dialogs, profile, nullptr, nullptr, nullptr, nullptr});
+    ProjectCommands commands(ProjectCommandsParts{project, frame, fakes.services, build, dialogs, profile, nullptr,
+                                                  nullptr, nullptr, nullptr});
 
     WhenShown([](WxBinImport* dialog) {
         EXPECT_EQ(dialog->Error(), "");

@@ -6,11 +6,11 @@
 
 #include "platform/wx/WxScreenshot.h"
 #include "platform/wx/WxText.h"
+#include "shell/wx/CMarkdownComponent.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/tools/support/DocIndexDouble.h"
 #include "tools/docs/LibraryIndexFile.h"
-#include "shell/wx/CMarkdownComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -103,14 +103,16 @@ TEST(ProjectCommandsSmoke, NewShowsTheProjectInTheTree) {
     model.Variables().Set("LibDir", base + "install/lib/", true);
     TreePane treePane(pane, model);
     test::FakeProjectServices fakes(prompt);
-    ProjectServices services{prompt,      fakes.files,   fakes.boards,   fakes.imageCheck, fakes.windows,
-                             fakes.windows, fakes.tags,  fakes.breakpoints, fakes.watches, fakes.debugger,
-                             treePane,    &fakes.histories, nullptr};
+    ProjectServices services{prompt,        fakes.files,    fakes.boards, fakes.imageCheck,
+                             fakes.windows, fakes.windows,  fakes.tags,   fakes.breakpoints,
+                             fakes.watches, fakes.debugger, treePane,     &fakes.histories,
+                             nullptr};
     FrameProject project(model);
     project.AttachServices(services);
     FakeBuildService build;
     WxProjectDialogs dialogs(frame, prompt, profile, noAsk);
-    ProjectCommands commands(ProjectCommandsParts{model, project, services, build, dialogs, profile, nullptr, nullptr, nullptr, nullptr});
+    ProjectCommands commands(
+        ProjectCommandsParts{model, project, services, build, dialogs, profile, nullptr, nullptr, nullptr, nullptr});
     frame->Show();
     ::qor::test::SettleWx(200);
 

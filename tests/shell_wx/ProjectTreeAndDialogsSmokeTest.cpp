@@ -4,12 +4,12 @@
 // templates. A picture of the tree goes to the test output folder.
 #include "WxTestApp.h"
 
+#include "platform/wx/InPlaceEdit.h"
 #include "platform/wx/WxScreenshot.h"
 #include "project/ProjectTree.h"
 #include "shell/wx/ActiveConfigDialog.h"
 #include "shell/wx/DirDialog.h"
 #include "shell/wx/FileTypeDialog.h"
-#include "platform/wx/InPlaceEdit.h"
 #include "shell/wx/MessageBoxEx.h"
 #include "shell/wx/NewConfigDialog.h"
 #include "shell/wx/NewProjectDialog.h"

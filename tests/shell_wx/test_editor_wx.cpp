@@ -26,8 +26,7 @@ namespace fs = std::filesystem;
 
 class Recorder : public IEditorListener {
 public:
-    void OnEditorNotification(const EditorNotification& n) override
-    {
+    void OnEditorNotification(const EditorNotification& n) override {
         if (n.code == code)
             seen.push_back(n);
     }
@@ -37,8 +36,7 @@ public:
 
 class WxEditor : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!::qor::test::WxAvailable())
             GTEST_SKIP() << "no display";
         dir_ = fs::path(::qor::test::ScratchFolder()).parent_path();
@@ -49,8 +47,7 @@ protected:
         ::qor::test::SettleWx();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         if (frame_)
             frame_->Destroy();
         ::qor::test::SettleWx();
@@ -58,17 +55,13 @@ protected:
 
     std::string Path(const char* name) const { return (dir_ / name).string(); }
 
-
-
-    std::string ControlBytes()
-    {
+    std::string ControlBytes() {
         wxStyledTextCtrl* c = editor_.Control();
         const wxCharBuffer text = c->GetTextRangeRaw(0, c->GetLength());
         return std::string(text.data(), static_cast<std::size_t>(c->GetLength()));
     }
 
-    void Mouse(wxEventType type, int x, int y, bool ctrl = false)
-    {
+    void Mouse(wxEventType type, int x, int y, bool ctrl = false) {
         wxMouseEvent event(type);
         event.SetEventObject(editor_.Control());
         event.m_x = x;
@@ -83,8 +76,7 @@ protected:
     WxEditorControl editor_;
 };
 
-TEST_F(WxEditor, CrLfFileHoldsLineFeedsOnlyAndSavesBackIdentical)
-{
+TEST_F(WxEditor, CrLfFileHoldsLineFeedsOnlyAndSavesBackIdentical) {
     const std::string bytes = "first\r\nsecond\r\n\r\nlast\r\n";
     ::qor::test::WriteFileBytes(Path("a.s"), bytes);
     ASSERT_TRUE(editor_.LoadFile(Path("a.s")));
@@ -95,8 +87,7 @@ TEST_F(WxEditor, CrLfFileHoldsLineFeedsOnlyAndSavesBackIdentical)
     EXPECT_EQ(::qor::test::ReadFileBytes(Path("b.s")), bytes);
 }
 
-TEST_F(WxEditor, EveryByteSurvivesTheRealControl)
-{
+TEST_F(WxEditor, EveryByteSurvivesTheRealControl) {
     std::string bytes;
     for (int b = 0; b < 256; ++b) {
         if (b != '\n' && b != '\r')
@@ -114,8 +105,7 @@ TEST_F(WxEditor, EveryByteSurvivesTheRealControl)
     EXPECT_EQ(::qor::test::ReadFileBytes(Path("all.i24")), bytes);
 }
 
-TEST_F(WxEditor, LexerByExtension)
-{
+TEST_F(WxEditor, LexerByExtension) {
     EXPECT_FALSE(editor_.SetLexerForFile("MAKEFILE"));
     EXPECT_EQ(editor_.Control()->GetLexer(), wxSTC_LEX_NULL);
     EXPECT_TRUE(editor_.SetLexerForFile("x.S"));
@@ -127,8 +117,7 @@ TEST_F(WxEditor, LexerByExtension)
     EXPECT_EQ(editor_.Control()->GetProperty("fold.at.else"), "1");
 }
 
-TEST_F(WxEditor, ReplaceAllInSelectionStaysInTheSelection)
-{
+TEST_F(WxEditor, ReplaceAllInSelectionStaysInTheSelection) {
     editor_.SetText("a a a a");
     editor_.SetSelection(2, 5);
     EXPECT_EQ(editor_.ReplaceAll("a", "aaa", true), 2);
@@ -138,15 +127,22 @@ TEST_F(WxEditor, ReplaceAllInSelectionStaysInTheSelection)
     // The match at the very end of the selection, with high bytes on the way.
     editor_.SetText("\xE9\xE9 ab ab ab");
     editor_.SetSelection(editor_.PositionFromByteColumn(0, 3), editor_.PositionFromByteColumn(0, 8));
-    EXPECT_EQ(editor_.ReplaceAll("ab", "a\xC0" "b", true), 2);
+    EXPECT_EQ(editor_.ReplaceAll("ab",
+                                 "a\xC0"
+                                 "b",
+                                 true),
+              2);
     std::string text;
     ASSERT_TRUE(editor_.GetTextString(text));
-    EXPECT_EQ(text, "\xE9\xE9 a\xC0" "b a\xC0" "b ab");
-    EXPECT_EQ(editor_.GetSelectedText(), "a\xC0" "b a\xC0" "b");
+    EXPECT_EQ(text, "\xE9\xE9 a\xC0"
+                    "b a\xC0"
+                    "b ab");
+    EXPECT_EQ(editor_.GetSelectedText(), "a\xC0"
+                                         "b a\xC0"
+                                         "b");
 }
 
-TEST_F(WxEditor, FindForwardPastTheLastMatchKeepsTheCaret)
-{
+TEST_F(WxEditor, FindForwardPastTheLastMatchKeepsTheCaret) {
     editor_.SetText("abc x abc y");
     EXPECT_TRUE(editor_.FindForward("abc"));
     EXPECT_TRUE(editor_.FindForward("abc"));
@@ -161,8 +157,7 @@ TEST_F(WxEditor, FindForwardPastTheLastMatchKeepsTheCaret)
     EXPECT_EQ(editor_.ReplaceAll("^", ">", false), 1); // an empty match ends
 }
 
-TEST_F(WxEditor, MarginDoubleClickCarriesTheModifier)
-{
+TEST_F(WxEditor, MarginDoubleClickCarriesTheModifier) {
     editor_.SetText("one\ntwo\nthree\n");
     editor_.SetMarginSensitive(1, true);
     Recorder recorder;
@@ -196,8 +191,7 @@ TEST_F(WxEditor, MarginDoubleClickCarriesTheModifier)
     editor_.SetListener(nullptr);
 }
 
-TEST_F(WxEditor, MouseMoveReportsEachNewPositionOnce)
-{
+TEST_F(WxEditor, MouseMoveReportsEachNewPositionOnce) {
     Recorder recorder;
     recorder.code = EditorNotify::MouseMoved;
     editor_.SetListener(&recorder);
@@ -212,8 +206,7 @@ TEST_F(WxEditor, MouseMoveReportsEachNewPositionOnce)
     editor_.SetListener(nullptr);
 }
 
-TEST_F(WxEditor, KnownSymbolsWinOverKeywords)
-{
+TEST_F(WxEditor, KnownSymbolsWinOverKeywords) {
     editor_.SetLexerForFile("x.c");
     editor_.SetForeground(EditorStyle::KnownSymbol, 0x0000C0);
     editor_.SetKeywords(0, "int memcpy");
@@ -233,13 +226,14 @@ TEST_F(WxEditor, KnownSymbolsWinOverKeywords)
     EXPECT_EQ(editor_.GetCurrentStyle(), EditorStyle::KnownSymbol);
 }
 
-TEST_F(WxEditor, CallTipLinksReportTheirPositions)
-{
+TEST_F(WxEditor, CallTipLinksReportTheirPositions) {
     editor_.SetText("f(\n");
     Recorder recorder;
     recorder.code = EditorNotify::CallTipClick;
     editor_.SetListener(&recorder);
-    editor_.CallTipShow(2, "int f(\x1E" "3:Buffer\x1F b)\n\x1E" "4>Go to documentation...\x1F");
+    editor_.CallTipShow(2, "int f(\x1E"
+                           "3:Buffer\x1F b)\n\x1E"
+                           "4>Go to documentation...\x1F");
     ::qor::test::SettleWx();
     ASSERT_TRUE(editor_.CallTipActive());
     WxCallTipPopup* popup = editor_.CallTipWindow();
@@ -260,8 +254,7 @@ TEST_F(WxEditor, CallTipLinksReportTheirPositions)
     editor_.SetListener(nullptr);
 }
 
-TEST_F(WxEditor, ScreenshotShowsTheTagPixmap)
-{
+TEST_F(WxEditor, ScreenshotShowsTheTagPixmap) {
     editor_.SetText("line one\nline two\nline three\nline four\n");
     editor_.AddMarker(1, 1, EditorMarker::TagA);
     editor_.AddMarker(3, 2, EditorMarker::TagB);
@@ -296,7 +289,7 @@ TEST_F(WxEditor, ScreenshotShowsTheTagPixmap)
         }
         image = shot.ConvertToImage();
         shown = yellowInRows(image, lineHeight, 2 * lineHeight) > 10 && yellowInRows(image, 0, lineHeight) == 0 &&
-            yellowInRows(image, 3 * lineHeight, 4 * lineHeight) > 10;
+                yellowInRows(image, 3 * lineHeight, 4 * lineHeight) > 10;
     }
     ASSERT_TRUE(image.SaveFile(Path("editor_tags.png"), wxBITMAP_TYPE_PNG));
     EXPECT_TRUE(shown) << "no tag image on lines 1 and 3 of " << Path("editor_tags.png");
@@ -305,9 +298,9 @@ TEST_F(WxEditor, ScreenshotShowsTheTagPixmap)
 class InsertCheckIndenter : public IEditorListener {
 public:
     explicit InsertCheckIndenter(IEditorControl& editor) : editor_(editor) {}
-    void OnEditorNotification(const EditorNotification& n) override
-    {
-        if (n.code == EditorNotify::Modified && (n.modificationType & EditorModification::InsertCheck) && n.text == "\n")
+    void OnEditorNotification(const EditorNotification& n) override {
+        if (n.code == EditorNotify::Modified && (n.modificationType & EditorModification::InsertCheck) &&
+            n.text == "\n")
             editor_.ChangeInsertion("\n\t\xE9");
     }
 
@@ -315,10 +308,11 @@ private:
     IEditorControl& editor_;
 };
 
-TEST_F(WxEditor, InsertCheckChangesTheTypedText)
-{
-    editor_.SetText("\xE9" "a");
-    editor_.SetModEventMask(EditorModification::InsertText | EditorModification::DeleteText | EditorModification::InsertCheck);
+TEST_F(WxEditor, InsertCheckChangesTheTypedText) {
+    editor_.SetText("\xE9"
+                    "a");
+    editor_.SetModEventMask(EditorModification::InsertText | EditorModification::DeleteText |
+                            EditorModification::InsertCheck);
     InsertCheckIndenter indenter(editor_);
     editor_.SetListener(&indenter);
     editor_.GotoPosition(editor_.PositionFromByteColumn(0, 1));
@@ -326,13 +320,14 @@ TEST_F(WxEditor, InsertCheckChangesTheTypedText)
     editor_.SetListener(nullptr);
     std::string text;
     ASSERT_TRUE(editor_.GetTextString(text));
-    EXPECT_EQ(text, "\xE9\n\t\xE9" "a");
-    EXPECT_EQ(editor_.GetLine(1), "\t\xE9" "a");
+    EXPECT_EQ(text, "\xE9\n\t\xE9"
+                    "a");
+    EXPECT_EQ(editor_.GetLine(1), "\t\xE9"
+                                  "a");
     EXPECT_EQ(editor_.LineLength(0), 2);
 }
 
-TEST_F(WxEditor, ByteColumnsWithHighBytes)
-{
+TEST_F(WxEditor, ByteColumnsWithHighBytes) {
     editor_.SetText("x\n\xE9\xE9z\xC0y\n");
     const int position = editor_.PositionFromByteColumn(1, 3);
     EXPECT_EQ(editor_.Control()->GetCharAt(position) & 0xFF, 0xC3); // first byte of U+00C0
