@@ -32,15 +32,15 @@ void CMainFrame::CompleteSourceMenu(SourceMenuState& state, const std::string& p
     state.projectOpen = project_.ProjectOpen();
     state.assemblerProjectLoaded = !project_.AssemblerProjectName().empty();
     state.sessionRunning = build_.DebugSessionActive();
-  if (state.projectOpen && !state.word.empty()) {
-    const LibraryIndexNode* entry = FindCallTipEntry(libraryIndex_->Index(), state.word, false);
-    state.libraryInfo = entry != nullptr;
-    state.libraryHeader = entry && entry->kind == LibraryEntryKind::Function && LibraryPageOf(*entry);
-    int32_t definitionLine = 0;
-    uint32_t definitionAddress = 0;
-    state.definitionFound =
-        !buildPane_->Model().Debug().FindSymbolDefinition(state.word, definitionLine, definitionAddress).empty();
-  }
+    if (state.projectOpen && !state.word.empty()) {
+        const LibraryIndexNode* entry = FindCallTipEntry(libraryIndex_->Index(), state.word, false);
+        state.libraryInfo = entry != nullptr;
+        state.libraryHeader = entry && entry->kind == LibraryEntryKind::Function && LibraryPageOf(*entry);
+        int32_t definitionLine = 0;
+        uint32_t definitionAddress = 0;
+        state.definitionFound =
+            !buildPane_->Model().Debug().FindSymbolDefinition(state.word, definitionLine, definitionAddress).empty();
+    }
     if (state.projectOpen && !state.word.empty() && state.watchExpression == state.word) {
         const std::string file = PathMakeRelative(path, project_.ProjectFolder());
         state.watchExpression = QualifyWatchExpression(

@@ -60,7 +60,7 @@ void CMainFrame::AttachDebugSession() {
         watchEnvironment_->target = target;
         debugBar_->SetWatchTarget(target);
     };
-  trace_->Connect(parts);
+    trace_->Connect(parts);
     debugSession_ = std::make_unique<FrameDebugSession>(std::move(parts));
     build_.SetDebugSession(debugSession_.get());
 }

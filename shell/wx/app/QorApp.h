@@ -16,47 +16,47 @@ class CMainFrame;
 
 class CQorApp : public wxApp, public CommandTarget, public AppStartupHostIf {
 public:
-  CQorApp();
+    CQorApp();
 
-  bool OnInit() override { return InitInstance(); }
-  int OnExit() override { return ExitInstance(); }
+    bool OnInit() override { return InitInstance(); }
+    int OnExit() override { return ExitInstance(); }
 
-  bool InitInstance();
-  int ExitInstance();
+    bool InitInstance();
+    int ExitInstance();
 
-  // Every request to open a file goes through here.
-  DocumentId OpenDocumentFile(const std::string& path) override;
+    // Every request to open a file goes through here.
+    DocumentId OpenDocumentFile(const std::string& path) override;
 
-  ProfileSettings& Settings() { return core_->Settings(); }
-  SettingsStore& Profile() { return core_->Profile(); }
-  const InstallFolders& Folders() const { return core_->Folders(); }
-  const RecentFileList& RecentFiles() const { return core_->RecentFiles(); }
-  // Records the path while the recent-file flag is set.
-  void AddToRecentFileList(const std::string& path) { core_->AddToRecentFileList(path); }
-  CMainFrame* MainFrame() const { return frame_; }
-  // Called by the frame as it goes, so that nothing reaches it afterwards.
-  void ForgetMainFrame() { frame_ = nullptr; }
+    ProfileSettings& Settings() { return core_->Settings(); }
+    SettingsStore& Profile() { return core_->Profile(); }
+    const InstallFolders& Folders() const { return core_->Folders(); }
+    const RecentFileList& RecentFiles() const { return core_->RecentFiles(); }
+    // Records the path while the recent-file flag is set.
+    void AddToRecentFileList(const std::string& path) { core_->AddToRecentFileList(path); }
+    CMainFrame* MainFrame() const { return frame_; }
+    // Called by the frame as it goes, so that nothing reaches it afterwards.
+    void ForgetMainFrame() { frame_ = nullptr; }
 
-  // AppStartupHostIf
-  bool CreateMainFrame() override;
-  void AcceptDroppedFiles() override;
-  std::vector<ScreenRect> Monitors() const override;
-  void ShowMaximised() override;
-  void ShowNormal(const ScreenRect& rect) override;
+    // AppStartupHostIf
+    bool CreateMainFrame() override;
+    void AcceptDroppedFiles() override;
+    std::vector<ScreenRect> Monitors() const override;
+    void ShowMaximised() override;
+    void ShowNormal(const ScreenRect& rect) override;
 
 private:
-  // The update check (AppUpdateCheck.cpp): the timer's silent one and Help > "Check for Update now".
-  bool RunUpdateCheck(bool interactive);
-  void BuildCommands();
-  void OnFileNew();
-  void OnFileOpen();
-  void StartScriptedRun();
+    // The update check (AppUpdateCheck.cpp): the timer's silent one and Help > "Check for Update now".
+    bool RunUpdateCheck(bool interactive);
+    void BuildCommands();
+    void OnFileNew();
+    void OnFileOpen();
+    void StartScriptedRun();
 
-  std::unique_ptr<QorAppCore> core_;
-  CommandRouter router_;
-  CMainFrame* frame_ = nullptr;
-  AppCommandLine commandLine_;
-  std::unique_ptr<wxTimer> scriptedRun_;
+    std::unique_ptr<QorAppCore> core_;
+    CommandRouter router_;
+    CMainFrame* frame_ = nullptr;
+    AppCommandLine commandLine_;
+    std::unique_ptr<wxTimer> scriptedRun_;
 };
 
 // The application object, as every part of the program reaches it.

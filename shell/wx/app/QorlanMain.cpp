@@ -3,4 +3,6 @@
 
 wxIMPLEMENT_APP_NO_MAIN(qor::CQorApp);
 
-int main(int argc, char** argv) { return wxEntry(argc, argv); }
+int main(int argc, char** argv) {
+    return wxEntry(argc, argv);
+}

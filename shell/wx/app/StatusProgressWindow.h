@@ -11,17 +11,17 @@ namespace qor {
 
 class StatusProgressWindow : public wxWindow {
 public:
-  StatusProgressWindow(wxStatusBar* bar, int field);
+    StatusProgressWindow(wxStatusBar* bar, int field);
 
-  // Places the window over the field and returns the field's rectangle in the window's terms.
-  ScreenRect FitToField();
-  void Apply(const std::vector<ProgressFill>& fills);
+    // Places the window over the field and returns the field's rectangle in the window's terms.
+    ScreenRect FitToField();
+    void Apply(const std::vector<ProgressFill>& fills);
 
 private:
-  void OnPaint(wxPaintEvent& event);
+    void OnPaint(wxPaintEvent& event);
 
-  int field_;
-  std::vector<ProgressFill> painted_;
+    int field_;
+    std::vector<ProgressFill> painted_;
 };
 
 } // namespace qor
