@@ -33,7 +33,11 @@ constexpr int InfoViewerId = 1480;
 constexpr int ConfigNameId = 3101;
 constexpr int SaveStackCommand = 32907;
 constexpr int CallStackListId = 1150;
-const char* const CallStackColumns[] = {"Stack", "Addr", "Module", "Function"};
+struct ListColumn {
+    const char* title;
+    int width;
+};
+const ListColumn CallStackColumns[] = {{"Stack", 60}, {"Addr", 60}, {"Module", 180}, {"Function", 350}};
 
 const char* const TabTitles[] = {"Project", "Build", "Watch", "Call Stack", "Find in Files", "Info", "Trace"};
 
@@ -113,7 +117,8 @@ CBuildPane::CBuildPane(wxWindow* parent, BuildPaneHostIf& host, PromptIf& prompt
     callStack_ = new wxListCtrl(tabs_, CallStackListId, wxDefaultPosition, wxDefaultSize,
                                 wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES);
     for (size_t i = 0; i < std::size(CallStackColumns); ++i)
-        callStack_->InsertColumn(static_cast<long>(i), CallStackColumns[i], wxLIST_FORMAT_LEFT, i < 2 ? 70 : 200);
+        callStack_->InsertColumn(static_cast<long>(i), CallStackColumns[i].title, wxLIST_FORMAT_LEFT,
+                                 CallStackColumns[i].width);
     findList_ = new wxListBox(tabs_, FindListControlId, wxDefaultPosition, wxDefaultSize, 0, nullptr,
                               wxLB_SINGLE | wxLB_HSCROLL | wxLB_NEEDED_SB);
     wxWindow* pages[] = {projectPage_, buildList_, watchPage_, callStack_, findList_, info_};
