@@ -3,7 +3,9 @@
 
 #include "common/BoundedFileRead.h"
 #include "common/Paths.h"
+#include "debug/expr/TargetValue.h"
 #include "debug/target/TargetAccess.h"
+#include "debug/trace/TraceFormat.h"
 #include "debug/trace/TraceSymbols.h"
 #include "debugviews/DebugBarModel.h"
 #include "platform/TimerHost.h"
@@ -18,7 +20,11 @@ namespace {
 constexpr size_t MaxMapBytes = size_t{64} << 20;
 } // namespace
 
-FrameTrace::FrameTrace(const FrameTraceParts& parts) : parts_(parts), engine_(parts.prompt, *this) {}
+FrameTrace::FrameTrace(const FrameTraceParts& parts) : parts_(parts), engine_(parts.prompt, *this) {
+    engine_.FormatContext().findPointedSymbol = [this](int kind, uint32_t address, std::string& text) {
+        return FindPointedSymbol(kind, address, text);
+    };
+}
 
 FrameTrace::~FrameTrace() {
     parts_.timers.KillTimer(this, DrainTimer);
@@ -132,7 +138,22 @@ void FrameTrace::OnOutputClear() {
         outputRowsChanged();
 }
 
+// The trace's pointer kinds are location kinds.
+static_assert(TracePointerKind::ConstData == static_cast<int>(LocationKind::ConstantPage) &&
+              TracePointerKind::Data == static_cast<int>(LocationKind::DataPage) &&
+              TracePointerKind::Far == static_cast<int>(LocationKind::FullAddress));
+
+bool FrameTrace::FindPointedSymbol(int kind, uint32_t address, std::string& text) const {
+    if (!target_)
+        return false;
+    TargetLocation pointer;
+    pointer.Set(static_cast<LocationKind>(kind), address);
+    PointerTarget found;
+    return TargetValue(*target_, pointer).FindPointedSymbol(found, parts_.map) && found.Format(text);
+}
+
 bool FrameTrace::Drain() {
+    engine_.FormatContext().hexadecimal = hexadecimal && hexadecimal();
     // Projects trace into the build pane's list, stand-alone programs into the output pane's.
     if (projectMode_)
         return drainList && drainList();

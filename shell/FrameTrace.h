@@ -20,6 +20,7 @@
 namespace qor {
 
 class DebugInfo;
+class MapFileReader;
 class ProgramImage;
 class ProgramSymbolDirectory;
 class PromptIf;
@@ -35,6 +36,8 @@ struct FrameTraceParts {
     // program symbol directory of the assembler (stand-alone programs).
     const DebugInfo& debugInfo;
     const ProgramSymbolDirectory& symbols;
+    // The build pane's map: what a traced pointer points into.
+    const MapFileReader& map;
 };
 
 class FrameTrace : private TracePanesIf {
@@ -57,6 +60,9 @@ public:
     std::function<bool()> drainList;
     // Deletes the list's rows and the queued lines: every session starts with an empty list.
     std::function<void()> clearList;
+
+    // The build pane's "Hex" box: values are drained in hexadecimal while it is on. Unset: decimal.
+    std::function<bool()> hexadecimal;
 
     // The output pane's Trace list: the rows of stand-alone programs, which its view shows.
     TraceListModel& OutputRows() { return outputRows_; }
@@ -95,6 +101,9 @@ private:
     void StartDrainTimer() override;
 
     void OnDrainTick();
+    // The map symbol a traced pointer of the kind (a location kind) points into, as the watch
+    // list names it.
+    bool FindPointedSymbol(int kind, uint32_t address, std::string& text) const;
     // Moves queued lines into the list of the session's kind; true when rows were added.
     bool Drain();
 

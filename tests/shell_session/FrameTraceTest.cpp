@@ -52,7 +52,7 @@ struct TraceSessionRig {
                            ++watchTargetChanges;
                        };
                        trace = std::make_unique<FrameTrace>(
-                           FrameTraceParts{parts.prompt, parts.timers, parts.debug.Info(), symbols});
+                           FrameTraceParts{parts.prompt, parts.timers, parts.debug.Info(), symbols, parts.debug.Map()});
                        trace->Connect(parts);
                        trace->drainList = [this] { return trace->Engine().OnTimer(list); };
                        trace->clearList = [this] { trace->Engine().ClearList(list); };
@@ -259,9 +259,10 @@ TEST(FrameTrace, TheDrainTickMovesAtMost501RowsAndStopsOnceTheQueueIsEmpty) {
     ManualClock clock;
     QueuedTimerHost timers(clock);
     DebugInfo info;
+    MapFileReader map;
     ProgramSymbolDirectory symbols;
     AddStatements(symbols);
-    FrameTrace trace(FrameTraceParts{prompt, timers, info, symbols});
+    FrameTrace trace(FrameTraceParts{prompt, timers, info, symbols, map});
     TraceListModel& list = trace.OutputRows();
     std::vector<int> ticks;
     int before = 0;

@@ -10,9 +10,11 @@
 namespace qor {
 
 void CMainFrame::AttachTrace() {
-    trace_ = std::make_unique<FrameTrace>(
-        FrameTraceParts{prompt_, timers_, buildPane_->Model().Debug().Info(), sourceBuild_->Directory()});
+    trace_ =
+        std::make_unique<FrameTrace>(FrameTraceParts{prompt_, timers_, buildPane_->Model().Debug().Info(),
+                                                     sourceBuild_->Directory(), buildPane_->Model().Debug().Map()});
     buildPane_->AttachTrace(&trace_->Engine());
+    trace_->hexadecimal = [this] { return buildPane_->Model().WatchFormat() == WatchFormatHex; };
     trace_->drainList = [this] {
         TracePane* pane = buildPane_->Trace();
         return pane && pane->List().Drain();
