@@ -11,7 +11,7 @@
 #include "shell/wx/WxSourceView.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
-#include "tests/shell_wx/FrameViewWindows.h"
+#include "tests/shell_wx/SourceViewWindowsTest.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/docs/LibraryIndex.h"
 
@@ -38,35 +38,21 @@ public:
     void FindInFiles(const std::string&, const ProjectSearchOptions&) override {}
 };
 
-class WxCompletion : public ::testing::Test {
+class WxCompletion : public ::qor::test::SourceViewWindowsTest {
 protected:
     void SetUp() override {
-        if (!::qor::test::WxAvailable())
-            GTEST_SKIP() << "no display";
         for (int i = 0; i < 40; ++i)
             AddFunction("print_" + std::to_string(100 + i), "int v", "");
         AddFunction("mem_fill", "void *to, int v, int n", "");
         AddFunction("mem_move", "void *to, const void *from, int n", "");
         AddFunction("mem_copy", "void *to, const void *from, int n",
                     "Copies n words.\nOverlapping blocks need mem_move;\nmem_fill sets them instead.");
-        windows_.frame = new wxFrame(nullptr, wxID_ANY, "completion", wxDefaultPosition, wxSize(640, 400));
-        windows_.dialogs = &dialogs_;
-        documents_ = std::make_unique<CQorMultiDocTemplate>(frame_, windows_, prompt_, files_);
-        context_ = std::make_unique<SourceViewContext>(*documents_, viewFrame_);
+        if (!OpenWindows("completion", wxSize(640, 400)))
+            GTEST_SKIP() << "no display";
         context_->libraryIndex = &index_;
         context_->settings = &settings_;
         context_->timers = &timers_;
         context_->commands = &pages_;
-        windows_.documents = documents_.get();
-        windows_.context = context_.get();
-        windows_.frame->Show();
-        ::qor::test::SettleWx();
-    }
-    void TearDown() override {
-        documents_.reset();
-        if (windows_.frame)
-            windows_.frame->Destroy();
-        ::qor::test::SettleWx();
     }
     void AddFunction(const std::string& name, const std::string& args, const std::string& extra) {
         ASSERT_TRUE(index_.AddEntry("", LibraryEntryKind::Function, {}, name, "void", args, "", extra));
@@ -104,14 +90,6 @@ protected:
     ManualClock clock_;
     QueuedTimerHost timers_{clock_};
     RecordingPages pages_;
-    testing::RecordingDocumentFrame frame_;
-    ScriptedPrompt prompt_;
-    testing::FaultySourceFiles files_;
-    testing::ScriptedViewDialogs dialogs_;
-    testing::RecordingSourceViewFrame viewFrame_;
-    ::qor::test::FrameViewWindows windows_;
-    std::unique_ptr<CQorMultiDocTemplate> documents_;
-    std::unique_ptr<SourceViewContext> context_;
     WxSourceView* page_ = nullptr;
 };
 

@@ -8,7 +8,7 @@
 #include "shell/wx/WxSourceView.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
-#include "tests/shell_wx/FrameViewWindows.h"
+#include "tests/shell_wx/SourceViewWindowsTest.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -38,27 +38,13 @@ public:
     }
 };
 
-class WxHover : public ::testing::Test {
+class WxHover : public ::qor::test::SourceViewWindowsTest {
 protected:
     void SetUp() override {
-        if (!::qor::test::WxAvailable())
-            GTEST_SKIP() << "no display";
-        windows_.frame = new wxFrame(nullptr, wxID_ANY, "hover", wxDefaultPosition, wxSize(640, 400));
-        windows_.dialogs = &dialogs_;
         frame_.projectOpen = true;
-        documents_ = std::make_unique<CQorMultiDocTemplate>(frame_, windows_, prompt_, files_);
-        context_ = std::make_unique<SourceViewContext>(*documents_, viewFrame_);
+        if (!OpenWindows("hover", wxSize(640, 400)))
+            GTEST_SKIP() << "no display";
         context_->hoverEvaluator = &evaluator_;
-        windows_.documents = documents_.get();
-        windows_.context = context_.get();
-        windows_.frame->Show();
-        ::qor::test::SettleWx();
-    }
-    void TearDown() override {
-        documents_.reset();
-        if (windows_.frame)
-            windows_.frame->Destroy();
-        ::qor::test::SettleWx();
     }
     // The mouse onto the second character of `text` (on the first one's left half the control's
     // word starts at the blank before it).
@@ -77,14 +63,6 @@ protected:
 
     std::string dir_ = ::qor::test::ScratchFolder();
     HaltedEvaluator evaluator_;
-    testing::RecordingDocumentFrame frame_;
-    ScriptedPrompt prompt_;
-    testing::FaultySourceFiles files_;
-    testing::ScriptedViewDialogs dialogs_;
-    testing::RecordingSourceViewFrame viewFrame_;
-    ::qor::test::FrameViewWindows windows_;
-    std::unique_ptr<CQorMultiDocTemplate> documents_;
-    std::unique_ptr<SourceViewContext> context_;
 };
 
 TEST_F(WxHover, TheValueUnderTheMouseShowsInThePopupAndScreenshot) {

@@ -10,7 +10,7 @@
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
 #include "tests/shell/support/FakeDebuggerService.h"
-#include "tests/shell_wx/FrameViewWindows.h"
+#include "tests/shell_wx/SourceViewWindowsTest.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,25 +21,11 @@
 namespace qor {
 namespace {
 
-class WxQorView : public ::testing::Test {
+class WxQorView : public ::qor::test::SourceViewWindowsTest {
 protected:
     void SetUp() override {
-        if (!::qor::test::WxAvailable())
+        if (!OpenWindows("views", wxSize(480, 320), &debugger_))
             GTEST_SKIP() << "no display";
-        windows_.frame = new wxFrame(nullptr, wxID_ANY, "views", wxDefaultPosition, wxSize(480, 320));
-        windows_.dialogs = &dialogs_;
-        documents_ = std::make_unique<CQorMultiDocTemplate>(frame_, windows_, prompt_, files_);
-        context_ = std::make_unique<SourceViewContext>(*documents_, viewFrame_, &debugger_);
-        windows_.documents = documents_.get();
-        windows_.context = context_.get();
-        windows_.frame->Show();
-        ::qor::test::SettleWx();
-    }
-    void TearDown() override {
-        documents_.reset();
-        if (windows_.frame)
-            windows_.frame->Destroy();
-        ::qor::test::SettleWx();
     }
 
     CQorDoc& Open(const std::string& name) {
@@ -80,15 +66,7 @@ protected:
     }
 
     std::string dir_ = ::qor::test::ScratchFolder();
-    testing::RecordingDocumentFrame frame_;
-    ScriptedPrompt prompt_;
-    testing::FaultySourceFiles files_;
-    testing::ScriptedViewDialogs dialogs_;
-    testing::RecordingSourceViewFrame viewFrame_;
     FakeDebuggerService debugger_;
-    test::FrameViewWindows windows_;
-    std::unique_ptr<CQorMultiDocTemplate> documents_;
-    std::unique_ptr<SourceViewContext> context_;
 };
 
 TEST_F(WxQorView, MarginDoubleClickTogglesABreakpoint) {

@@ -6,7 +6,7 @@
 #include "shell/wx/WxSourceView.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
-#include "tests/shell_wx/FrameViewWindows.h"
+#include "tests/shell_wx/SourceViewWindowsTest.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 
@@ -20,36 +20,14 @@
 namespace qor {
 namespace {
 
-class WxSourceDocument : public ::testing::Test {
+class WxSourceDocument : public ::qor::test::SourceViewWindowsTest {
 protected:
     void SetUp() override {
-        if (!::qor::test::WxAvailable())
+        if (!OpenWindows("source", wxSize(480, 320)))
             GTEST_SKIP() << "no display";
-        windows_.frame = new wxFrame(nullptr, wxID_ANY, "source", wxDefaultPosition, wxSize(480, 320));
-        windows_.dialogs = &dialogs_;
-        documents_ = std::make_unique<CQorMultiDocTemplate>(frame_, windows_, prompt_, files_);
-        context_ = std::make_unique<SourceViewContext>(*documents_, viewFrame_);
-        windows_.documents = documents_.get();
-        windows_.context = context_.get();
-        windows_.frame->Show();
-        ::qor::test::SettleWx();
-    }
-    void TearDown() override {
-        documents_.reset();
-        if (windows_.frame)
-            windows_.frame->Destroy();
-        ::qor::test::SettleWx();
     }
 
     std::string dir_ = ::qor::test::ScratchFolder();
-    testing::RecordingDocumentFrame frame_;
-    ScriptedPrompt prompt_;
-    testing::FaultySourceFiles files_;
-    testing::ScriptedViewDialogs dialogs_;
-    test::FrameViewWindows windows_;
-    testing::RecordingSourceViewFrame viewFrame_;
-    std::unique_ptr<CQorMultiDocTemplate> documents_;
-    std::unique_ptr<SourceViewContext> context_;
 };
 
 TEST_F(WxSourceDocument, TypeSaveAndUndoToTheSavePoint) {
