@@ -24,7 +24,8 @@ const char* AnswerName(int answer) {
 } // namespace
 
 int ConsolePrompt::MessageBox(std::string_view text, std::string_view, PromptButtons buttons, PromptIcon) {
-    const bool offersYes = buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoCancel;
+    const bool offersYes = buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoDefaultNo ||
+                           buttons == PromptButtons::YesNoCancel;
     const int answer = answerYes_ && offersYes ? PromptYes : DismissAnswer(buttons);
     out_ << "[box] " << text << " -> " << AnswerName(answer) << "\n";
     out_.flush();

@@ -7,6 +7,7 @@ int DismissAnswer(PromptButtons buttons) {
     case PromptButtons::Ok:
         return PromptOk;
     case PromptButtons::YesNo:
+    case PromptButtons::YesNoDefaultNo:
         return PromptNo;
     case PromptButtons::OkCancel:
     case PromptButtons::YesNoCancel:

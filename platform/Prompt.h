@@ -8,7 +8,9 @@
 
 namespace qor {
 
-enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+// YesNoDefaultNo: Yes and No with No as the default button (Enter answers No), for questions
+// whose Yes redoes slow or lasting work.
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, YesNoDefaultNo };
 enum class PromptIcon { None, Information, Warning, Error, Question };
 
 // The answers keep the numbers the programs have always used (IDOK 1, IDCANCEL 2, ...).

@@ -89,7 +89,7 @@ bool ProgramCacheFlash(const CacheFlashRequest& request, std::string& error) {
         }
     }
     if (ImageInPlace(context, image, request.startAddress) &&
-        request.frame->MessageBox(FirmwareInPlaceQuestion, FirmwareInPlaceCaption, PromptButtons::YesNo,
+        request.frame->MessageBox(FirmwareInPlaceQuestion, FirmwareInPlaceCaption, PromptButtons::YesNoDefaultNo,
                                   PromptIcon::Question) != PromptYes)
         return true;
 

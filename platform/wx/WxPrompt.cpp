@@ -26,6 +26,9 @@ long StyleOf(PromptButtons buttons, PromptIcon icon) {
     case PromptButtons::YesNo:
         style = wxYES_NO;
         break;
+    case PromptButtons::YesNoDefaultNo:
+        style = wxYES_NO | wxNO_DEFAULT;
+        break;
     case PromptButtons::YesNoCancel:
         style = wxYES_NO | wxCANCEL;
         break;

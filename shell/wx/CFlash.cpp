@@ -247,9 +247,10 @@ void CFlash::ShowResult() {
 }
 
 int CFlash::MessageBox(std::string_view text, std::string_view caption, PromptButtons buttons) {
-    const long style = buttons == PromptButtons::YesNo      ? wxYES_NO
-                       : buttons == PromptButtons::OkCancel ? wxOK | wxCANCEL
-                                                            : wxOK;
+    const long style = buttons == PromptButtons::YesNo            ? wxYES_NO
+                       : buttons == PromptButtons::YesNoDefaultNo ? wxYES_NO | wxNO_DEFAULT
+                       : buttons == PromptButtons::OkCancel       ? wxOK | wxCANCEL
+                                                                  : wxOK;
     wxMessageDialog box(this, ToWx(text), ToWx(caption), style);
     switch (box.ShowModal()) {
     case wxID_YES:

@@ -37,6 +37,7 @@ TEST(ConsolePrompt, WritesEveryBoxAndAnswersSafelyOrYesWhenAskedTo) {
         {PromptButtons::Ok, PromptOk, PromptOk, "OK OK"},
         {PromptButtons::OkCancel, PromptCancel, PromptCancel, "Cancel Cancel"},
         {PromptButtons::YesNo, PromptNo, PromptYes, "No Yes"},
+        {PromptButtons::YesNoDefaultNo, PromptNo, PromptYes, "No Yes"},
         {PromptButtons::YesNoCancel, PromptCancel, PromptYes, "Cancel Yes"},
         {PromptButtons::RetryCancel, PromptCancel, PromptCancel, "Cancel Cancel"},
     };

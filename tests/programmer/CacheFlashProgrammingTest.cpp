@@ -99,7 +99,7 @@ TEST(CacheFlashProgramming, ProgramsTheImageAndKeepsItWhenInPlace) {
     ASSERT_EQ(second.Messages().size(), 1u);
     EXPECT_EQ(second.Messages()[0].caption, FirmwareInPlaceCaption);
     EXPECT_EQ(second.Messages()[0].text, FirmwareInPlaceQuestion);
-    EXPECT_EQ(second.Messages()[0].buttons, PromptButtons::YesNo);
+    EXPECT_EQ(second.Messages()[0].buttons, PromptButtons::YesNoDefaultNo);
     EXPECT_TRUE(second.StatusTexts().empty()) << second.StatusTexts().front();
 }
 
