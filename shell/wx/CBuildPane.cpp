@@ -181,8 +181,12 @@ void CBuildPane::FillCallStackList() {
 }
 
 void CBuildPane::OnCallStackRowClicked(wxListEvent& event) {
-    if (event.GetIndex() >= 0 && callStackRowChosen)
-        callStackRowChosen(static_cast<size_t>(event.GetIndex()));
+    if (event.GetIndex() < 0 || !callStackRowChosen)
+        return;
+    // A row the session cannot switch to must not look chosen: the list would then stand for a
+    // frame the chip and the source view do not show.
+    if (!callStackRowChosen(static_cast<size_t>(event.GetIndex())))
+        callStack_->SetItemState(event.GetIndex(), 0, wxLIST_STATE_SELECTED);
 }
 
 void CBuildPane::SaveCallStack() {

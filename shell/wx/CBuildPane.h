@@ -79,7 +79,8 @@ public:
     // "Save stack to file..." with the project's name.
     std::function<void()> unwindCallStack;
     std::function<std::vector<CallStackRow>()> callStackRows;
-    std::function<void(size_t row)> callStackRowChosen;
+    // False when the row cannot be chosen: its highlight is taken away again.
+    std::function<bool(size_t row)> callStackRowChosen;
     std::function<void(FileChooserIf& chooser, const std::string& projectName)> saveCallStack;
 
     // The Call Stack tab's list, filled from callStackRows while its tab is current.

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
@@ -50,7 +52,7 @@ TEST(CallStackGui, TheCallStackTabListsTheFramesOfAHaltInACalledFunction) {
     FrameCallStack stack(std::move(parts));
     pane->unwindCallStack = [&stack] { stack.Unwind(); };
     pane->callStackRows = [&stack] { return stack.FillList(); };
-    pane->callStackRowChosen = [&stack](size_t row) { stack.SelectRow(row); };
+    pane->callStackRowChosen = [&stack](size_t row) { return stack.SelectRow(row); };
     pane->ShowProjectName("app");
     frame->SetClientSize(900, 260);
     frame->Show();
@@ -79,6 +81,44 @@ TEST(CallStackGui, TheCallStackTabListsTheFramesOfAHaltInACalledFunction) {
     EXPECT_TRUE(SaveWindowScreenshot(frame, test::ScratchRoot() + "call-stack.png", error)) << error;
 
     rig.session->StopSession();
+    frame->Destroy();
+    test::SettleWx(50);
+}
+
+TEST(CallStackGui, ARowThatCannotBeChosenLosesItsHighlight) {
+    QOR_REQUIRE_WX();
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Call stack");
+    test::RecordingBuildPaneHost host;
+    ScriptedPrompt prompt;
+    LineDatabase lines;
+    qor::testing::FakeFrame project;
+    auto* pane = new CBuildPane(frame, host, prompt, lines, project);
+    pane->callStackRows = [] {
+        return std::vector<CallStackRow>{{"X:1F00", "00410", "src\\scale.s(5)", "lib_scale()"},
+                                         {"X:1F10", "00405", "", "main()"}};
+    };
+    std::vector<size_t> asked;
+    pane->callStackRowChosen = [&asked](size_t row) {
+        asked.push_back(row);
+        return row == 0;
+    };
+    frame->Show();
+    pane->Tabs().SetSelection(3);
+    pane->FillCallStackList();
+    test::SettleWx(50);
+    wxListCtrl& list = pane->CallStackList();
+    ASSERT_EQ(list.GetItemCount(), 2);
+
+    // The user's click highlights the row, then the list reports it.
+    for (long row : {0L, 1L}) {
+        list.SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        wxListEvent click(wxEVT_LIST_ITEM_SELECTED, list.GetId());
+        click.SetEventObject(&list);
+        click.m_itemIndex = row;
+        list.GetEventHandler()->ProcessEvent(click);
+    }
+    EXPECT_NE(std::find(asked.begin(), asked.end(), 1u), asked.end());
+    EXPECT_EQ(list.GetItemState(1, wxLIST_STATE_SELECTED), 0);
     frame->Destroy();
     test::SettleWx(50);
 }

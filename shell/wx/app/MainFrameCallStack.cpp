@@ -17,7 +17,7 @@ void CMainFrame::AttachCallStack() {
 
     buildPane_->unwindCallStack = [this] { callStack_->Unwind(); };
     buildPane_->callStackRows = [this] { return callStack_->FillList(); };
-    buildPane_->callStackRowChosen = [this](size_t row) { callStack_->SelectRow(row); };
+    buildPane_->callStackRowChosen = [this](size_t row) { return callStack_->SelectRow(row); };
     buildPane_->saveCallStack = [this](FileChooserIf& chooser, const std::string& projectName) {
         callStack_->SaveStack(chooser, projectName);
     };
