@@ -6,24 +6,12 @@
 // the configuration and its board (start mode, QORB7x0 options, flash and QSPI entries), one
 // table.
 #include "programmer/SessionCacheFlash.h"
-#include "build/LineDatabase.h"
-#include "debug/info/CBuild.h"
-#include "debug/listing/CStep.h"
-#include "debugviews/DebugBarModel.h"
-#include "platform/ComPortOpener.h"
-#include "platform/MonotonicClock.h"
-#include "platform/QueuedTimerHost.h"
 #include "programmer/CacheFlashProgramming.h"
 #include "project/ProjectConfiguration.h"
-#include "shell/FrameDebugSession.h"
 #include "shell/ProjectSessionSettings.h"
-#include "tests/build/support/RecordingDocuments.h"
-#include "tests/debug/support/FakeDebugViews.h"
 #include "tests/debug/support/HexImageText.h"
-#include "tests/debug/support/LinkOnKyvSim.h"
-#include "tests/debug/support/ListingDoubles.h"
 #include "tests/debug/support/ParsedProfile.h"
-#include "tests/debugviews/support/RecordingShell.h"
+#include "tests/shell_session/SessionRig.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 
@@ -36,8 +24,6 @@
 
 namespace qor {
 namespace {
-
-using test::LinkOnKyvSim;
 
 constexpr const char* CacheProfile = "QORC231 CACHE+EXTSDR(8M)+1:EXTQNOR(4M)";
 constexpr uint16_t ImageWords = 0x500;
@@ -54,78 +40,36 @@ std::vector<uint16_t> CacheImage() {
     return words;
 }
 
-// The frame's parts around a session of the app project turned into a cache project on a
-// simulated QORC231 board with a Winbond QSPI flash, its board in a board file of its own.
-struct CacheRig {
-    LinkOnKyvSim sim;
-    test::RecordingShell shell;
-    test::RecordingView view;
-    ManualClock barClock;
-    QueuedTimerHost timers{barClock};
-    MonotonicClock clock;
-    ComPortOpener opener{nullptr};
-    LineDatabase lines;
-    std::unique_ptr<CBuild> debug;
-    test::FakeDebugBar listingBar;
-    test::ScriptedChooser chooser;
-    test::RecordingDocuments documents;
-    std::unique_ptr<CStep> listing;
-    std::unique_ptr<DebugBarModel> bar;
+// The session rig's app project turned into a cache project on a simulated QORC231 board with a
+// Winbond QSPI flash, its board in a board file of its own, and the device programmer's engine
+// lent to the start as the frame lends it.
+struct CacheRig : test::SessionRig {
     BoardList boards;
     std::unique_ptr<SessionCacheFlash> flash;
-    std::unique_ptr<FrameDebugSession> session;
     ProjectConfiguration config;
-    std::string folder;
-    bool ok = false;
 
-    CacheRig() {
-        std::string error;
-        ok = sim.StartTarget({"--board", "cboard", "--chip", "QORC231"}, error);
-        EXPECT_TRUE(ok) << error;
+    CacheRig() : SessionRig(true, {}, {{"--board", "cboard", "--chip", "QORC231"}, "cache-session"}) {
         if (!ok)
             return;
         for (const char* command : {"set-io 15 0000", "qspi size 800000", "qspi id EF 40 17"})
             Tell(command);
-        folder = test::ScratchFolder("cache-session") + "app/";
-        std::filesystem::copy(QOR_DEBUG_FIXTURES "/app", folder, std::filesystem::copy_options::recursive);
         test::WriteFileBytes(folder + "build/app.hex", test::HexImage(0, CacheImage()));
         test::WriteFileBytes(folder + "boards.bdl", std::string("[CacheBoard]\r\nCONFIG=") + CacheProfile +
                                                         "\r\nQspiDevice=Winbond:W25Q64\r\n");
+        std::string error;
         EXPECT_EQ(boards.ReadBdlFile(folder + "boards.bdl", error), 1) << error;
-
-        debug = std::make_unique<CBuild>(sim.Prompt(), lines);
-        listing = std::make_unique<CStep>(lines, CStepServices{*debug, listingBar, chooser, documents});
-        debug->SetListingTableReader(listing.get());
-        shell.modes.projectMode = true;
-        shell.modes.projectValid = true;
-        shell.modes.debugSessionActive = true;
-        shell.folders.projectFolder = folder;
-        shell.activeView = &view;
-        bar = std::make_unique<DebugBarModel>(DebugBarServices{shell, sim.Prompt(), timers});
         flash = std::make_unique<SessionCacheFlash>(sim.Prompt(), bar->ComIf(), boards,
                                                     QOR_PROGRAMMER_FIXTURES "/detection");
 
+        // What the frame's setup does for a project.
         config.Profile = test::Profile(CacheProfile);
         config.BoardName = "CacheBoard";
         config.XdataStack = 0x2000;
-        FrameDebugSessionParts parts(*bar, shell, sim.Prompt(), clock, timers, opener, *debug, *listing);
-        parts.openDocument = [this](const std::string& path) {
-            view.path = path;
-            return true;
-        };
-        // What the frame's setup does for a project.
-        parts.setup = [this] {
-            FrameSessionSetup setup;
-            setup.kyv.port = LinkOnKyvSim::PortNumber;
-            setup.kyv.profile = config.Profile;
-            setup.kyv.projectMode = true;
-            setup.start = ProjectSessionSettings(config, folder + "build/app.hex", folder, TrapSettings{}, &boards);
-            flash->SetPort({setup.kyv.port, setup.kyv.highBaud, setup.kyv.linkOptions});
-            setup.start.qspiCatalog = &flash->Catalog();
-            setup.start.cacheFlash = flash.get();
-            return std::optional<FrameSessionSetup>(setup);
-        };
-        session = std::make_unique<FrameDebugSession>(std::move(parts));
+        setup.kyv.profile = config.Profile;
+        setup.start = ProjectSessionSettings(config, folder + "build/app.hex", folder, TrapSettings{}, &boards);
+        flash->SetPort({setup.kyv.port, setup.kyv.highBaud, setup.kyv.linkOptions});
+        setup.start.qspiCatalog = &flash->Catalog();
+        setup.start.cacheFlash = flash.get();
     }
     void Tell(const std::string& command) { EXPECT_EQ(sim.Control().Ask(command), "ok") << command; }
     // Start Target with the answers to its boxes; the simulated core stops at main (0x403) as
@@ -138,11 +82,6 @@ struct CacheRig {
         session->StopSession();
         return started;
     }
-    bool TranscriptHas(const std::string& text) const {
-        const auto lines = sim.Transcript();
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
-    }
     // The flash's words from word 0 on (low byte first in the device).
     std::vector<uint16_t> Flash(size_t words) {
         char command[48];
@@ -153,12 +92,6 @@ struct CacheRig {
             result.push_back(static_cast<uint16_t>(std::stoul(answer.substr(i, 2), nullptr, 16) |
                                                    std::stoul(answer.substr(i + 3, 2), nullptr, 16) << 8));
         return result;
-    }
-    std::vector<std::string> Messages() {
-        std::vector<std::string> texts;
-        for (const auto& shown : sim.Prompt().Messages())
-            texts.push_back(shown.text);
-        return texts;
     }
     size_t StatusCount(const std::string& text) {
         const auto& status = sim.Prompt().StatusTexts();

@@ -81,10 +81,17 @@ inline void MakeCFunctions(const std::string& folder) {
     test::WriteFileBytes(folder + "build/app.hex", hex);
 }
 
+// The simulated chip a rig starts and the scratch folder the app fixture is copied to.
+struct SessionRigTarget {
+    std::vector<std::string> simArgs{"--board", "cboard", "--chip", "QORB620", "--banks", "3"};
+    std::string scratchName = "frame-session";
+};
+
 // The frame's parts around a session: the simulated chip on COM11, the debugger views' shell
 // with one source view that shows whatever the session opens, the bar and the build pane's
 // debug information with its listing queries. `connect` adds to the session's parts (the
-// trace's hooks) before the session is made.
+// trace's hooks) before the session is made. The session reads `setup` at each start, so a
+// test may change it after construction.
 struct SessionRig {
     LinkOnKyvSim sim;
     RecordingShell shell;
@@ -109,13 +116,14 @@ struct SessionRig {
     std::vector<std::string> functionsSelected;
     bool ok = false;
 
-    explicit SessionRig(bool project, const std::function<void(FrameDebugSessionParts&)>& connect = {}) {
+    explicit SessionRig(bool project, const std::function<void(FrameDebugSessionParts&)>& connect = {},
+                        const SessionRigTarget& target = {}) {
         std::string error;
-        ok = sim.StartTarget({"--board", "cboard", "--chip", "QORB620", "--banks", "3"}, error);
+        ok = sim.StartTarget(target.simArgs, error);
         EXPECT_TRUE(ok) << error;
         if (!ok)
             return;
-        folder = ScratchFolder("frame-session") + "app/";
+        folder = ScratchFolder(target.scratchName) + "app/";
         std::filesystem::copy(QOR_DEBUG_FIXTURES "/app", folder, std::filesystem::copy_options::recursive);
         debug = std::make_unique<CBuild>(sim.Prompt(), lines);
         listing = std::make_unique<CStep>(lines, CStepServices{*debug, listingBar, chooser, documents});
