@@ -165,6 +165,8 @@ bool FrameDebugSession::StartSession() {
         StopSession();
         return false;
     }
+    if (kyv.projectMode && parts_.projectSessionStarted)
+        parts_.projectSessionStarted();
     SyncBar();
     ViewMarkersChanged();
     return true;

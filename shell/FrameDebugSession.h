@@ -75,6 +75,8 @@ struct FrameDebugSessionParts {
     std::function<void(bool withStack)> refreshDebugViews;
     // The watch lists' target: the session's once it starts, none once it ends.
     std::function<void(TargetAccess* target)> sessionTargetChanged;
+    // A project session started: the project's debug information is loaded.
+    std::function<void()> projectSessionStarted;
     // The trace capture; each may be left unset while the program has no capture. The image
     // check may patch the program's trace call sites (and add the trace driver); a false with an
     // empty message has told the user itself.

@@ -7,6 +7,7 @@
 #include "debug/listing/CStep.h"
 #include "debug/session/KyvRunControl.h"
 #include "debug/session/KyvSourceRunControl.h"
+#include "debug/session/ModuleSignatures.h"
 #include "debug/session/RunState.h"
 #include "debug/target/CoreRegisters.h"
 #include "debug/target/TargetAccess.h"
@@ -87,6 +88,7 @@ void FrameDebuggerService::LoadDebugFile() {
     // next build or session start reads it.
     if (!parts_.debug.LoadDebugFile(*location))
         parts_.prompt.SetStatusText(parts_.debug.LastError());
+    RegisterWyxPrograms();
     RefreshViewMarkers();
 }
 
@@ -94,7 +96,16 @@ void FrameDebuggerService::DiscardDebugInfo() {
     parts_.debug.DiscardDebugInfo();
     if (KyvSourceRunControl* source = parts_.session.SourceRun())
         source->SetCurrentPosition({}, -1);
+    RegisterWyxPrograms();
     RefreshViewMarkers();
+}
+
+void FrameDebuggerService::RegisterWyxPrograms() {
+    if (!parts_.directory)
+        return;
+    CheckModuleSignatures(*parts_.directory, parts_.bar.Store(), parts_.prompt, parts_.session, parts_.wyxLocations);
+    if (parts_.wyxProgramsRegistered)
+        parts_.wyxProgramsRegistered();
 }
 
 void FrameDebuggerService::RestoreBreakpointMarkers() {

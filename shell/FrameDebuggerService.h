@@ -20,9 +20,11 @@
 namespace qor {
 
 class CStep;
+class DebugBarIf;
 class DebugBarModel;
 class FrameDebugSession;
 class MapFileReader;
+class ProgramSymbolDirectory;
 class PromptIf;
 class QorTrace;
 class SourceLocationResolver;
@@ -58,6 +60,13 @@ struct FrameDebuggerServiceParts {
     std::function<void()> refreshDebugMarkers;
     // Opens the file and selects the (0-based) line.
     std::function<void(const std::string& path, int32_t line)> showSourceLine;
+    // The build's program symbol directory, whose Wyx programs are registered with the bar's
+    // Wyx breakpoint store whenever the debug information changes; null: none are.
+    const ProgramSymbolDirectory* directory = nullptr;
+    // Resolves the Wyx breakpoints' source lines again in the new build; null keeps them.
+    DebugBarIf* wyxLocations = nullptr;
+    // The store registered its programs again.
+    std::function<void()> wyxProgramsRegistered;
 };
 
 class FrameDebuggerService : public DebuggerServiceIf {
@@ -98,6 +107,9 @@ public:
 
     // The views mark everything again: breakpoints, execution line and halted cores.
     void RefreshViewMarkers();
+    // The directory's Wyx programs into the bar's store, their breakpoints checked against the
+    // build (a session start, a load or a discard of the debug information).
+    void RegisterWyxPrograms();
 
 private:
     void ToggleWyxBreakpoint(const BreakpointLocation& location);

@@ -5,6 +5,7 @@
 // breakpoints of the debug bar as the views see them.
 #include "shell/FrameDebuggerService.h"
 #include "asm/object/ProgramSymbolDirectory.h"
+#include "common/Numbers.h"
 #include "debugviews/CBuildHooks.h"
 #include "debugviews/SourceLocations.h"
 #include "platform/CommandRouter.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace qor {
@@ -37,8 +39,13 @@ struct ServiceRig : test::SessionRig {
     std::vector<std::string> calls;
     int markerRefreshes = 0;
     uint32_t projectFamily = 0;
+    std::function<void()> wyxProgramsRegistered;
 
-    ServiceRig() : SessionRig(true) {
+    // A project session's start registers the Wyx programs, as the frame has it.
+    ServiceRig()
+        : SessionRig(true, [this](FrameDebugSessionParts& parts) {
+              parts.projectSessionStarted = [this] { service->RegisterWyxPrograms(); };
+          }) {
         if (!ok)
             return;
         CBuildDebuggerServices services;
@@ -66,6 +73,11 @@ struct ServiceRig : test::SessionRig {
         };
         parts.placeBreakpointMarkers = [this] { calls.push_back("place breakpoint markers"); };
         parts.refreshDebugMarkers = [this] { ++markerRefreshes; };
+        parts.directory = &symbols;
+        parts.wyxProgramsRegistered = [this] {
+            if (wyxProgramsRegistered)
+                wyxProgramsRegistered();
+        };
         service = std::make_unique<FrameDebuggerService>(std::move(parts));
     }
     std::string Main() const { return folder + "src/main.s"; }
@@ -303,6 +315,61 @@ TEST(FrameDebuggerService, TheProjectFilesKyvBreakpointsAreTheSessions) {
     // A project load starts from none.
     kept.ClearKyv();
     EXPECT_TRUE(rig.service->KyvBreakpoints().empty());
+}
+
+TEST(FrameDebuggerService, TheProjectFilesWyxBreakpointsJoinTheStoreOnceItKnowsTheirProgram) {
+    ServiceRig rig;
+    ASSERT_TRUE(rig.ok);
+    const std::string filter = rig.folder + "src/filter.wyx";
+    test::WriteFileBytes(filter, "; filter\r\n");
+    wyx::WyxBreakpointStore& store = rig.bar->Store();
+    SessionKeptBreakpoints kept;
+    rig.wyxProgramsRegistered = [&kept] { kept.AdoptPendingWyx(); };
+    // Read with a project opened before its first build: the store knows no program yet, so
+    // both are kept for the next save.
+    kept.AddWyx({"FILTER", {filter}, 2, 4, 30});
+    kept.AddWyx({"GONE", {rig.folder + "src/gone.wyx"}, 1, 1, 10});
+    kept.Attach([&rig]() -> TargetBreakpointList& { return rig.session->Breakpoints(); }, rig.service.get(), &store);
+    EXPECT_TRUE(store.Programs().empty());
+    EXPECT_EQ(kept.Wyx().size(), 2u);
+
+    // The build names the program: loading its debug information registers it, and the kept
+    // breakpoint joins it (a margin toggle on that program now works).
+    rig.symbols.AddModule(filter, 0, 0, false, true, "FILTER", 0x408, 8);
+    rig.service->LoadDebugFile();
+    const wyx::WyxProgram* program = store.FindProgram("FILTER");
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->Breakpoints().size(), 1u);
+    std::vector<WyxBreakpoint> saved = kept.Wyx();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].program, "FILTER");
+    EXPECT_EQ(saved[0].files, std::vector<std::string>{filter});
+    EXPECT_EQ(saved[0].address, 2);
+    EXPECT_EQ(saved[0].line, 4);
+    EXPECT_EQ(saved[0].savedWord, 30);
+    EXPECT_EQ(saved[1].program, "GONE");
+
+    // A record of a known program goes straight to the store; an unusable one is dropped.
+    EXPECT_TRUE(kept.AddWyx({"filter", {filter}, 5, 6, 31}));
+    EXPECT_FALSE(kept.AddWyx({"FILTER", {filter}, UnknownValueSigned, 6, 31}));
+    EXPECT_EQ(program->Breakpoints().size(), 2u);
+    EXPECT_EQ(kept.Wyx().size(), 3u);
+
+    // A project load starts from none.
+    kept.ClearWyx();
+    EXPECT_TRUE(store.Programs().empty());
+    EXPECT_TRUE(kept.Wyx().empty());
+}
+
+TEST(FrameDebuggerService, AProjectSessionStartRegistersTheBuildsWyxPrograms) {
+    ServiceRig rig;
+    ASSERT_TRUE(rig.ok);
+    const std::string filter = rig.folder + "src/filter.wyx";
+    test::WriteFileBytes(filter, "; filter\r\n");
+    rig.symbols.AddModule(filter, 0, 0, false, true, "FILTER", 0x408, 8);
+    ASSERT_TRUE(rig.session->StartSession()) << ::testing::PrintToString(rig.Messages());
+    EXPECT_NE(rig.bar->Store().FindProgram("FILTER"), nullptr);
+    rig.session->StopSession();
 }
 
 TEST(FrameDebuggerService, WithoutATraceThereAreNoTraceStatements) {

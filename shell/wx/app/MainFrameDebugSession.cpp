@@ -6,6 +6,7 @@
 #include "debug/target/TargetAccess.h"
 #include "debugviews/SourceLocations.h"
 #include "platform/ComPortOpener.h"
+#include "shell/FrameDebuggerService.h"
 #include "shell/ProjectSessionSettings.h"
 #include "shell/wx/CBuildPane.h"
 #include "shell/wx/app/MainFrame.h"
@@ -59,6 +60,11 @@ void CMainFrame::AttachDebugSession() {
     parts.sessionTargetChanged = [this](TargetAccess* target) {
         watchEnvironment_->target = target;
         debugBar_->SetWatchTarget(target);
+    };
+    // The session loaded the build's debug information: the Wyx programs follow it.
+    parts.projectSessionStarted = [this] {
+        if (debuggerService_)
+            debuggerService_->RegisterWyxPrograms();
     };
     trace_->Connect(parts);
     debugSession_ = std::make_unique<FrameDebugSession>(std::move(parts));

@@ -61,6 +61,9 @@ void CMainFrame::AttachDebuggerService() {
         if (CQorView* view = sources_->ActiveView())
             SelectWholeSourceLine(view->Editor(), line);
     };
+    parts.directory = &sourceBuild_->Directory();
+    parts.wyxLocations = &debugBarState_;
+    parts.wyxProgramsRegistered = [this] { projectServices_->Breakpoints().AdoptPendingWyx(); };
     debuggerService_ = std::make_unique<FrameDebuggerService>(std::move(parts));
     debuggerService_->SetTrace(&trace_->Engine());
 
@@ -78,7 +81,7 @@ void CMainFrame::AttachDebuggerService() {
     sources_->Views().debugger = debuggerService_.get();
     projectServices_->SetDebugger(debuggerService_.get());
     projectServices_->Breakpoints().Attach([this]() -> TargetBreakpointList& { return debugSession_->Breakpoints(); },
-                                           debuggerService_.get());
+                                           debuggerService_.get(), &bar.Store());
     frameCommands_->AttachDebugger(*debuggerService_, Commands());
 }
 
