@@ -4,26 +4,11 @@
 #include "SourceViewTestSupport.h"
 #include "platform/QueuedTimerHost.h"
 #include "shell/ProfileSettings.h"
-#include "shell/SourceViewCommandsIf.h"
+#include "tests/shell/support/RecordingViewCommands.h"
 #include "tools/docs/LibraryIndex.h"
 
 namespace qor {
 namespace {
-
-class RecordingLibraryCommands : public SourceViewCommandsIf {
-public:
-    std::vector<std::string> calls;
-    void CompleteSourceMenu(SourceMenuState&, const std::string&, int) override {}
-    bool SessionRunning() const override { return false; }
-    void OpenMemoryView(bool, const std::optional<std::string>&) override {}
-    void AddToWatch(const std::string&) override {}
-    std::vector<std::string> IncludeFolders() const override { return {}; }
-    bool OpenFile(const std::string&) override { return false; }
-    void ShowDocumentation(const std::string& name) override { calls.push_back("info " + name); }
-    void LocateInHeader(const std::string&) override {}
-    void GoToDefinition(const std::string&) override {}
-    void FindInFiles(const std::string&, const ProjectSearchOptions&) override {}
-};
 
 class ViewCompletion : public testing::SourceViewWorld {
 protected:
@@ -67,7 +52,7 @@ protected:
     ProfileSettings settings;
     ManualClock clock;
     QueuedTimerHost timers{clock};
-    RecordingLibraryCommands commands;
+    test::RecordingViewCommands commands;
 };
 
 TEST_F(ViewCompletion, TheListOpensWhenTypingPausesForTwoOrMoreIdentifierCharacters) {

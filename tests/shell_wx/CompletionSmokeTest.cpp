@@ -7,10 +7,10 @@
 #include "platform/QueuedTimerHost.h"
 #include "platform/wx/WxScreenshot.h"
 #include "shell/ProfileSettings.h"
-#include "shell/SourceViewCommandsIf.h"
 #include "shell/wx/WxSourceView.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/shell/support/DocumentFakes.h"
+#include "tests/shell/support/RecordingViewCommands.h"
 #include "tests/shell_wx/SourceViewWindowsTest.h"
 #include "tests/support/ScratchFolder.h"
 #include "tools/docs/LibraryIndex.h"
@@ -22,21 +22,6 @@
 
 namespace qor {
 namespace {
-
-class RecordingPages : public SourceViewCommandsIf {
-public:
-    std::vector<std::string> pages;
-    void CompleteSourceMenu(SourceMenuState&, const std::string&, int) override {}
-    bool SessionRunning() const override { return false; }
-    void OpenMemoryView(bool, const std::optional<std::string>&) override {}
-    void AddToWatch(const std::string&) override {}
-    std::vector<std::string> IncludeFolders() const override { return {}; }
-    bool OpenFile(const std::string&) override { return false; }
-    void ShowDocumentation(const std::string& name) override { pages.push_back(name); }
-    void LocateInHeader(const std::string&) override {}
-    void GoToDefinition(const std::string&) override {}
-    void FindInFiles(const std::string&, const ProjectSearchOptions&) override {}
-};
 
 class WxCompletion : public ::qor::test::SourceViewWindowsTest {
 protected:
@@ -52,7 +37,7 @@ protected:
         context_->libraryIndex = &index_;
         context_->settings = &settings_;
         context_->timers = &timers_;
-        context_->commands = &pages_;
+        context_->commands = &commands_;
     }
     void AddFunction(const std::string& name, const std::string& args, const std::string& extra) {
         ASSERT_TRUE(index_.AddEntry("", LibraryEntryKind::Function, {}, name, "void", args, "", extra));
@@ -89,7 +74,7 @@ protected:
     ProfileSettings settings_;
     ManualClock clock_;
     QueuedTimerHost timers_{clock_};
-    RecordingPages pages_;
+    test::RecordingViewCommands commands_;
     WxSourceView* page_ = nullptr;
 };
 
@@ -141,7 +126,7 @@ TEST_F(WxCompletion, CallTipLinksAndScreenshot) {
         return false;
     };
     ASSERT_TRUE(click(18));
-    EXPECT_EQ(pages_.pages, std::vector<std::string>{"mem_copy"});
+    EXPECT_EQ(commands_.calls, std::vector<std::string>{"info mem_copy"});
     EXPECT_FALSE(page_->Editor().CallTipActive());
 
     // A plain link shows that entry's tip in place of this one.
@@ -163,7 +148,7 @@ TEST_F(WxCompletion, CtrlClickOnALibraryNameOpensItsPageAndNoTip) {
     hot.SetModifiers(wxSTC_KEYMOD_CTRL);
     control->ProcessWindowEvent(hot);
     ::qor::test::SettleWx();
-    EXPECT_EQ(pages_.pages, std::vector<std::string>{"mem_fill"});
+    EXPECT_EQ(commands_.calls, std::vector<std::string>{"info mem_fill"});
     EXPECT_FALSE(page_->Editor().CallTipActive());
 }
 
