@@ -3,43 +3,26 @@
 
 #include "common/SequentialFiles.h"
 
-#include <functional>
-
 namespace qor {
 
 void AsmSourcefile::Reserve(size_t count) {
-    if (count <= capacity_)
-        return;
-    size_t grown = capacity_ * 2;
-    while (grown < count)
-        grown = (grown ? grown : 256) * 2;
-    capacity_ = grown;
-    lines_.reserve(capacity_);
+    lines_.reserve(count);
 }
 
 void AsmSourcefile::SetCount(size_t count) {
     Reserve(count);
-    lines_.resize(count);
+    while (lines_.size() > count)
+        lines_.pop_back();
+    while (lines_.size() < count)
+        lines_.emplace_back();
 }
 
 AsmSourceLine& AsmSourcefile::AddLine(std::string_view text) {
-    // The text may lie in a line of this array: take it before the array can move.
-    AsmSourceLine line(text);
-    Reserve(lines_.size() + 1);
-    return lines_.emplace_back(std::move(line));
+    // Lines never move, so a text lying in a line of this array stays valid while it is copied.
+    return lines_.emplace_back(text);
 }
 
 AsmSourceLine& AsmSourcefile::AddLineCopy(const AsmSourceLine& line) {
-    // A line of this array is copied before the array can move; any other line is copied once,
-    // into its place.
-    const std::less<const AsmSourceLine*> before;
-    const bool own = !lines_.empty() && !before(&line, lines_.data()) && before(&line, lines_.data() + lines_.size());
-    if (own) {
-        AsmSourceLine copy(line);
-        Reserve(lines_.size() + 1);
-        return lines_.emplace_back(std::move(copy));
-    }
-    Reserve(lines_.size() + 1);
     return lines_.emplace_back(line);
 }
 
@@ -57,7 +40,7 @@ void AsmSourcefile::SetFromStringArray(const std::vector<std::string>& texts) {
     RemoveAll();
     Reserve(texts.size());
     for (const std::string& text : texts)
-        lines_.emplace_back(text);
+        lines_.emplace_back(std::string_view(text));
 }
 
 bool AsmSourcefile::Load(const std::string& path) {

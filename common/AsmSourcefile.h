@@ -1,7 +1,8 @@
-// One assembler source text as an array of lines. The capacity grows by doubling from 512 lines,
-// so a reference to a line stays valid until the number of lines next grows past the capacity.
+// One assembler source text as an array of lines. The capacity grows by doubling from 512 lines;
+// lines never move when it grows, so a reference to a line stays valid while the line exists.
 #pragma once
 #include "common/AsmSourceLine.h"
+#include "common/BlockArray.h"
 
 #include <string>
 #include <string_view>
@@ -12,10 +13,13 @@ namespace qor {
 class AsmSourcefile {
 public:
     size_t Count() const { return lines_.size(); }
-    size_t Capacity() const { return capacity_; }
+    size_t Capacity() const { return lines_.capacity(); }
     AsmSourceLine& operator[](size_t index) { return lines_[index]; }
     const AsmSourceLine& operator[](size_t index) const { return lines_[index]; }
-    const std::vector<AsmSourceLine>& Lines() const { return lines_; }
+    // The lines in order, for a range loop.
+    const AsmSourcefile& Lines() const { return *this; }
+    auto begin() const { return lines_.begin(); }
+    auto end() const { return lines_.end(); }
 
     // Grows with empty lines or drops lines from the end.
     void SetCount(size_t count);
@@ -28,8 +32,7 @@ public:
     AsmSourceLine& SetLineText(size_t index, std::string_view text);
     // One line without attributes per text, in place of the current lines.
     void SetFromStringArray(const std::vector<std::string>& texts);
-    // Room for count lines without moving them again, the capacity growing by doubling as
-    // adding lines would grow it.
+    // Room for count lines, the capacity growing by doubling as adding lines would grow it.
     void Reserve(size_t count);
     // Drops all lines; the capacity stays.
     void RemoveAll() { lines_.clear(); }
@@ -37,8 +40,7 @@ public:
     bool Load(const std::string& path);
 
 private:
-    std::vector<AsmSourceLine> lines_;
-    size_t capacity_ = 0;
+    BlockArray<AsmSourceLine, 512> lines_;
 };
 
 } // namespace qor

@@ -177,6 +177,20 @@ std::string MacroEngine::ScanReferences(const std::string& work, size_t start, i
 
 void MacroEngine::ResolveReference(std::string& token, int32_t lineNumber, PreprocessScope& scope) {
     enum class State { Name, Arguments, AfterCall, Property, Parameter };
+    // Most tokens are plain words (mnemonics, registers, numbers): a name without call or
+    // property is resolved here, without the copies the full scan makes.
+    if (token.find('.') == std::string::npos && token.find(CallOpen) == std::string::npos) {
+        if (token.size() > 1 && token[0] == '%') {
+            std::string value;
+            if (GetMacroVariable(token, value, scope, std::string()))
+                token = std::move(value);
+            else
+                dialect_.ReportError("MACRO: " + token + " undefined");
+        } else if (const int32_t macro = FindMacro(token); macro >= 0 && !token.empty()) {
+            token = CallMacro(macro, std::string(), lineNumber, lineNumber, scope);
+        }
+        return;
+    }
     const std::string text = token + EndMark;
     std::string name;
     std::string arguments;

@@ -44,12 +44,8 @@ void MacroTable::BeginInvocation(int32_t macroIndex, int32_t originLine, int32_t
 void MacroTable::EndInvocation(int32_t lastOutputLine) {
     if (!current_)
         return;
-    if (lastOutputLine >= 0) {
-        size_t size = lineMap_.size();
-        while (static_cast<size_t>(lastOutputLine) >= size)
-            size = size == 0 ? FirstLineMapSize : size * 2;
-        lineMap_.resize(size, nullptr);
-    }
+    while (lastOutputLine >= 0 && static_cast<size_t>(lastOutputLine) >= lineMap_.size())
+        lineMap_.emplace_back(nullptr);
     current_->lastOutputLine = lastOutputLine;
     const int32_t first = current_->firstOutputLine < 0 ? 0 : current_->firstOutputLine;
     for (int32_t i = first; i <= lastOutputLine; ++i)

@@ -4,6 +4,7 @@
 #pragma once
 #include "asm/CStrArray.h"
 #include "asm/IntArray.h"
+#include "common/BlockArray.h"
 
 #include <memory>
 #include <string>
@@ -65,7 +66,8 @@ private:
     std::vector<std::unique_ptr<MacroInvocation>> pool_; // every record ever made
     std::vector<MacroInvocation*> free_;
     MacroInvocation* current_ = nullptr;
-    std::vector<const MacroInvocation*> lineMap_;
+    // One entry per output line up to the last expanded one; growing it never copies the map.
+    BlockArray<const MacroInvocation*, FirstLineMapSize> lineMap_;
     uint64_t generatedBytes_ = 0;
     bool generatedBoundMet_ = false;
 };

@@ -23,28 +23,24 @@ LineKeyIndex::Run* LineKeyIndex::WindowSlot(int32_t key) {
         const uint64_t reach = std::max<uint64_t>(2 * window_.size(), FirstWindow);
         if (offset >= reach)
             return nullptr;
-        const size_t oldSize = window_.size();
-        window_.resize(static_cast<size_t>(std::max<uint64_t>(offset + 1, std::min<uint64_t>(reach, 2 * oldSize + 1))));
-        for (size_t i = oldSize; i < window_.size(); ++i)
-            window_[i].key = static_cast<int32_t>(windowStart_ + static_cast<int64_t>(i));
+        const size_t newSize =
+            static_cast<size_t>(std::max<uint64_t>(offset + 1, std::min<uint64_t>(reach, 2 * window_.size() + 1)));
+        while (window_.size() < newSize)
+            window_.emplace_back();
         TakeIntoWindow();
     }
     return &window_[offset];
 }
 
 void LineKeyIndex::TakeIntoWindow() {
-    const auto inWindow = [this](const Run& run) {
-        return run.key >= windowStart_ && static_cast<uint64_t>(run.key - windowStart_) < window_.size();
+    const auto inWindow = [this](const Chained& chained) {
+        return chained.key >= windowStart_ && static_cast<uint64_t>(chained.key - windowStart_) < window_.size();
     };
     if (std::none_of(runs_.begin(), runs_.end(), inWindow))
         return;
-    for (const Run& run : runs_) {
-        if (inWindow(run)) {
-            Run& slot = window_[static_cast<size_t>(run.key - windowStart_)];
-            slot.first = run.first;
-            slot.last = run.last;
-        }
-    }
+    for (const Chained& chained : runs_)
+        if (inWindow(chained))
+            window_[static_cast<size_t>(chained.key - windowStart_)] = chained.run;
     std::erase_if(runs_, inWindow);
     Relink();
 }
@@ -54,7 +50,7 @@ const LineKeyIndex::Run* LineKeyIndex::Find(int32_t key) const {
         return &window_[static_cast<size_t>(key - windowStart_)];
     for (uint32_t index = heads_[Bucket(key)]; index != 0; index = runs_[index - 1].next)
         if (runs_[index - 1].key == key)
-            return &runs_[index - 1];
+            return &runs_[index - 1].run;
     return nullptr;
 }
 
@@ -68,7 +64,7 @@ LineKeyIndex::Run& LineKeyIndex::FindOrAdd(int32_t key) {
     uint32_t walked = 0;
     for (uint32_t index = heads_[Bucket(key)]; index != 0; index = runs_[index - 1].next, ++walked)
         if (runs_[index - 1].key == key)
-            return runs_[index - 1];
+            return runs_[index - 1].run;
     if (Run* slot = WindowSlot(key))
         return *slot;
     // The buckets double when the keys would outnumber them, or when keys share a bucket by
@@ -76,9 +72,9 @@ LineKeyIndex::Run& LineKeyIndex::FindOrAdd(int32_t key) {
     if (runs_.size() >= heads_.size() || (walked > longWalk_ && heads_.size() < 4 * runs_.size()))
         Grow();
     const uint32_t bucket = Bucket(key);
-    runs_.push_back(Run{key, 0, 0, heads_[bucket]});
+    runs_.push_back(Chained{key, heads_[bucket], Run{}});
     heads_[bucket] = static_cast<uint32_t>(runs_.size());
-    return runs_.back();
+    return runs_.back().run;
 }
 
 void LineKeyIndex::Grow() {
@@ -89,9 +85,9 @@ void LineKeyIndex::Grow() {
 void LineKeyIndex::Relink() {
     std::fill(heads_.begin(), heads_.end(), 0);
     for (uint32_t index = 1; index <= runs_.size(); ++index) {
-        Run& run = runs_[index - 1];
-        uint32_t& head = heads_[Bucket(run.key)];
-        run.next = head;
+        Chained& chained = runs_[index - 1];
+        uint32_t& head = heads_[Bucket(chained.key)];
+        chained.next = head;
         head = index;
     }
 }

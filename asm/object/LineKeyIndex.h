@@ -4,6 +4,8 @@
 // other key (-1, a far address) goes through hashed chains whose buckets double as keys arrive,
 // so that a look-up stays short however many lines a module has.
 #pragma once
+#include "common/BlockArray.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -12,10 +14,8 @@ namespace qor {
 class LineKeyIndex {
 public:
     struct Run {
-        int32_t key = 0;
         uint32_t first = 0; // 1-based record indexes; 0: the key has no record now
         uint32_t last = 0;
-        uint32_t next = 0; // 1-based index of the next run of the bucket
     };
     // The window's first size, and how far past its end a key may lie and still widen it.
     static constexpr uint32_t FirstWindow = 256;
@@ -40,11 +40,19 @@ private:
 
     uint32_t firstBuckets_;
     uint32_t longWalk_;
+    // A key outside the window, in its bucket's chain.
+    struct Chained {
+        int32_t key = 0;
+        uint32_t next = 0; // 1-based index of the next key of the bucket
+        Run run;
+    };
+
     std::vector<uint32_t> heads_;
-    std::vector<Run> runs_;
-    // Keys from windowStart_ on, one slot each; empty until the first key of zero or more.
+    std::vector<Chained> runs_;
+    // Keys from windowStart_ on, one slot each; empty until the first key of zero or more. Its
+    // slots never move, so widening it copies nothing.
     int64_t windowStart_ = 0;
-    std::vector<Run> window_;
+    BlockArray<Run, FirstWindow> window_;
 };
 
 } // namespace qor

@@ -7,9 +7,7 @@ bool ModuleLineTable::Add(bool allowDuplicate, int32_t firstKey, int32_t secondK
     LineKeyIndex::Run& run = firstKeys_.FindOrAdd(firstKey);
     if (run.first != 0 && !allowDuplicate)
         return false;
-    if (records_.size() == records_.capacity())
-        records_.reserve(records_.empty() ? FirstCapacity : records_.capacity() * 2);
-    records_.push_back(Record{0, firstKey, 0, secondKey, 0});
+    records_.emplace_back(Record{0, firstKey, 0, secondKey, 0});
     const uint32_t added = Count();
     if (run.first == 0)
         run.first = added;

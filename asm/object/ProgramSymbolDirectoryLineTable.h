@@ -5,10 +5,10 @@
 // without code shares the address -1; code placed again repeats its addresses).
 #pragma once
 #include "asm/object/LineKeyIndex.h"
+#include "common/BlockArray.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace qor {
 
@@ -56,7 +56,8 @@ private:
     void LinkSecond(uint32_t index);
     void UnlinkSecond(uint32_t index);
 
-    std::vector<Record> records_;
+    // Records never move, so the millionth line is added as cheaply as the first.
+    BlockArray<Record, FirstCapacity> records_;
     LineKeyIndex firstKeys_{Buckets, LongWalk};
     LineKeyIndex secondKeys_{Buckets, LongWalk};
 };

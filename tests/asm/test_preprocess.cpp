@@ -13,9 +13,11 @@ TEST(Asm16Preprocess, SegmentBecomesAreaInRelocatableSource) {
     ASSERT_NE(disabled, nullptr);
     EXPECT_TRUE(disabled->directive);
     EXPECT_FALSE(disabled->generated);
-    const auto& lines = run.a->ExpandedSource().Lines();
-    const size_t at = static_cast<size_t>(disabled - lines.data());
-    ASSERT_LT(at + 1, lines.size());
+    const AsmSourcefile& lines = run.a->ExpandedSource();
+    size_t at = 0;
+    while (at < lines.Count() && &lines[at] != disabled)
+        ++at;
+    ASSERT_LT(at + 1, lines.Count());
     EXPECT_EQ(lines[at + 1].text, "\t.area\tbss(RAM,REL,CON)");
     EXPECT_TRUE(lines[at + 1].generated);
     EXPECT_EQ(lines[at + 1].fileLine, 1);

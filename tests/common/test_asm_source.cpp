@@ -111,6 +111,20 @@ TEST(AsmSourcefile, CapacityDoublesFrom512) {
     EXPECT_EQ(source.Capacity(), 1024u);
 }
 
+TEST(AsmSourcefile, LinesStayInPlaceWhenTheSourceGrows) {
+    AsmSourcefile source;
+    AsmSourceLine& first = source.AddLine("first line of the source");
+    const char* firstText = first.text.data();
+    for (int i = 0; i < 5000; ++i)
+        source.AddLine("line");
+    EXPECT_EQ(&source[0], &first);
+    EXPECT_EQ(source[0].text.data(), firstText);
+    size_t count = 0;
+    for (const AsmSourceLine& line : source.Lines())
+        count += line.text == "line" ? 1 : 0;
+    EXPECT_EQ(count, 5000u);
+}
+
 TEST(AsmSourcefile, AddingLines) {
     AsmSourcefile source;
     AsmSourceLine& first = source.AddLine("A");

@@ -1,0 +1,107 @@
+// An array that grows at its end without ever moving what it holds: its elements live in blocks
+// of doubling size (first, first, 2 first, 4 first, ...), so that growing copies nothing, a
+// reference to an element stays valid while the element lives, and no old and new copy of a
+// large array are ever held at once. Tables that gain an entry per source line use it.
+#pragma once
+#include <bit>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace qor {
+
+template <typename T, size_t FirstBlock>
+class BlockArray {
+    static_assert(std::has_single_bit(FirstBlock), "the first block holds a power of two of elements");
+
+public:
+    class ConstIterator {
+    public:
+        ConstIterator(const BlockArray* array, size_t index) : array_(array), index_(index) {}
+        const T& operator*() const { return (*array_)[index_]; }
+        const T* operator->() const { return &(*array_)[index_]; }
+        ConstIterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        bool operator==(const ConstIterator& other) const { return index_ == other.index_; }
+
+    private:
+        const BlockArray* array_;
+        size_t index_;
+    };
+
+    BlockArray() = default;
+    BlockArray(const BlockArray&) = delete;
+    BlockArray& operator=(const BlockArray&) = delete;
+    BlockArray(BlockArray&& other) noexcept
+        : blocks_(std::exchange(other.blocks_, {})), size_(std::exchange(other.size_, 0)) {}
+    BlockArray& operator=(BlockArray&& other) noexcept {
+        if (this != &other) {
+            Release();
+            blocks_ = std::exchange(other.blocks_, {});
+            size_ = std::exchange(other.size_, 0);
+        }
+        return *this;
+    }
+    ~BlockArray() { Release(); }
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    size_t capacity() const { return blocks_.empty() ? 0 : FirstBlock << (blocks_.size() - 1); }
+
+    T& operator[](size_t index) { return blocks_[BlockOf(index)][index - BlockStart(BlockOf(index))]; }
+    const T& operator[](size_t index) const { return blocks_[BlockOf(index)][index - BlockStart(BlockOf(index))]; }
+    T& back() { return (*this)[size_ - 1]; }
+    ConstIterator begin() const { return ConstIterator(this, 0); }
+    ConstIterator end() const { return ConstIterator(this, size_); }
+
+    // Blocks for count elements; the capacity doubles until it holds them.
+    void reserve(size_t count) {
+        while (capacity() < count)
+            AddBlock();
+    }
+    template <typename... Args>
+    T& emplace_back(Args&&... args) {
+        if (size_ == capacity())
+            AddBlock();
+        T* place = &(*this)[size_];
+        ::new (static_cast<void*>(place)) T(std::forward<Args>(args)...);
+        ++size_;
+        return *place;
+    }
+    void pop_back() {
+        --size_;
+        (*this)[size_].~T();
+    }
+    // Drops the elements; the blocks stay for the next ones.
+    void clear() {
+        while (size_ != 0)
+            pop_back();
+    }
+
+private:
+    // Block 0 holds [0, first), block b >= 1 holds [first << (b - 1), first << b).
+    static size_t BlockOf(size_t index) { return static_cast<size_t>(std::bit_width(index / FirstBlock)); }
+    static size_t BlockStart(size_t block) { return block == 0 ? 0 : FirstBlock << (block - 1); }
+    static size_t BlockSize(size_t block) { return block == 0 ? FirstBlock : FirstBlock << (block - 1); }
+
+    void AddBlock() {
+        const size_t block = blocks_.size();
+        blocks_.reserve(block + 1);
+        blocks_.push_back(std::allocator<T>().allocate(BlockSize(block)));
+    }
+    void Release() {
+        clear();
+        for (size_t block = 0; block < blocks_.size(); ++block)
+            std::allocator<T>().deallocate(blocks_[block], BlockSize(block));
+        blocks_.clear();
+    }
+
+    std::vector<T*> blocks_;
+    size_t size_ = 0;
+};
+
+} // namespace qor

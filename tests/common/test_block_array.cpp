@@ -1,0 +1,74 @@
+// The growing array whose elements never move: indexes across block ends, stable addresses,
+// reuse of blocks after clearing, moves and the destruction of what it holds.
+#include "common/BlockArray.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qor {
+namespace {
+
+TEST(BlockArray, IndexesAcrossBlocksAndKeepsAddresses) {
+    BlockArray<int, 4> array;
+    EXPECT_EQ(array.capacity(), 0u);
+    std::vector<const int*> addresses;
+    for (int i = 0; i < 100; ++i)
+        addresses.push_back(&array.emplace_back(i));
+    EXPECT_EQ(array.size(), 100u);
+    EXPECT_EQ(array.capacity(), 128u); // 4, 4, 8, 16, 32, 64
+    for (size_t i = 0; i < 100; ++i) {
+        EXPECT_EQ(array[i], static_cast<int>(i)) << i;
+        EXPECT_EQ(&array[i], addresses[i]) << i;
+    }
+    int expected = 0;
+    for (int value : array)
+        EXPECT_EQ(value, expected++);
+    EXPECT_EQ(expected, 100);
+
+    array.reserve(129);
+    EXPECT_EQ(array.capacity(), 256u);
+    EXPECT_EQ(&array[99], addresses[99]);
+}
+
+TEST(BlockArray, ClearKeepsBlocksAndDestroysElements) {
+    auto counted = std::make_shared<int>(0);
+    BlockArray<std::shared_ptr<int>, 2> array;
+    for (int i = 0; i < 9; ++i)
+        array.emplace_back(counted);
+    EXPECT_EQ(counted.use_count(), 10);
+    array.pop_back();
+    EXPECT_EQ(counted.use_count(), 9);
+    array.clear();
+    EXPECT_EQ(counted.use_count(), 1);
+    EXPECT_TRUE(array.empty());
+    EXPECT_EQ(array.capacity(), 16u);
+
+    array.emplace_back(counted);
+    BlockArray<std::shared_ptr<int>, 2> moved(std::move(array));
+    EXPECT_TRUE(array.empty());
+    EXPECT_EQ(array.capacity(), 0u);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0], counted);
+    {
+        BlockArray<std::shared_ptr<int>, 2> target;
+        target.emplace_back(std::make_shared<int>(1));
+        target = std::move(moved);
+        EXPECT_EQ(target.back(), counted);
+        EXPECT_EQ(counted.use_count(), 2);
+    }
+    EXPECT_EQ(counted.use_count(), 1);
+}
+
+TEST(BlockArray, HoldsStrings) {
+    BlockArray<std::string, 1> array;
+    for (int i = 0; i < 40; ++i)
+        array.emplace_back(std::string(30, static_cast<char>('a' + i % 26)));
+    EXPECT_EQ(array[0], std::string(30, 'a'));
+    EXPECT_EQ(array[39], std::string(30, 'n'));
+}
+
+} // namespace
+} // namespace qor
