@@ -1,6 +1,7 @@
-// The built-in peephole tables on one fixture each: every rule of T0, T7 and T8 (and the rules
-// T4 to T6 hold) applied by the step that runs its table, the result written, assembled and run
-// against the input by the test bench; and the fusion of register pairs on Cxxx chips.
+// The built-in peephole tables on one fixture each: every rule of every table applied by the step
+// that runs its table, the result written, assembled and run against the input by the test
+// bench; the JZBUG markers of T1 resolved from the C comments; and the fusion of register pairs
+// on Cxxx chips.
 #include "optimiser/PeepholeRules.h"
 #include "tests/optimiser/support/OptimBench.h"
 #include "tests/optimiser/support/PassRun.h"
