@@ -65,6 +65,39 @@ TEST(OptimInterpreter, RewritesThatChangeTheEffectAreCaught) {
     }
 }
 
+// The flags the compare and negate rewrites rely on: the carry of a compare is set when nothing is
+// borrowed (JC and JAE are one instruction), NEG's carry is that of 0 minus the register, ADC adds
+// the carry, and the signed jumps order by sign and overflow.
+TEST(OptimInterpreter, CarryAndSignedOrderAreTheChips) {
+    const auto jumpAfter = [](const std::string& compare, const std::string& jump) {
+        return std::vector<std::string>{
+            "_f", " ANI R0,-32767", " ANI R1,-32767", " " + compare, " " + jump + " L2", " LI R0,7", "L2", " XRET"};
+    };
+    const std::vector<std::string> negate = {"_f", " ANI R0,1", " NOT R0", " NOT R1", " ADI R0,1", " ADC R1", " XRET"};
+    const struct {
+        const char* what;
+        std::vector<std::string> before;
+        std::vector<std::string> after;
+        bool same;
+    } cases[] = {
+        {"JC is JAE", jumpAfter("CMP R0,R1", "JC"), jumpAfter("CMP R0,R1", "JAE"), true},
+        {"JNC is JB", jumpAfter("CMP R0,R1", "JNC"), jumpAfter("CMP R0,R1", "JB"), true},
+        {"JC is not JB", jumpAfter("CMP R0,R1", "JC"), jumpAfter("CMP R0,R1", "JB"), false},
+        {"JBS is below as signed", jumpAfter("CMP R0,R1", "JBS"), jumpAfter("CMP R1,R0", "JAS"), true},
+        {"JAES is its inverse", jumpAfter("CMP R0,R1", "JAES"), jumpAfter("CMP R1,R0", "JBES"), true},
+        {"JBS is not JB", jumpAfter("CMP R0,R1", "JBS"), jumpAfter("CMP R0,R1", "JB"), false},
+        // -32768 - 1 overflows: its sign is clear, yet it is below.
+        {"JBS is not JS", jumpAfter("CMP R0,R1", "JBS"), jumpAfter("CMP R0,R1", "JS"), false},
+        {"JBES adds the equal operands", jumpAfter("CMP R0,R1", "JBES"), jumpAfter("CMP R0,R1", "JBS"), false},
+        {"a 32-bit negate through NEG", negate, {"_f", " ANI R0,1", " NOT R1", " NEG R0", " ADC R1", " XRET"}, true},
+        {"a 32-bit negate without the carry", negate, {"_f", " ANI R0,1", " NOT R1", " NEG R0", " XRET"}, false},
+    };
+    for (const auto& c : cases) {
+        const std::string difference = CompareRuns(Function(c.before, 2), Function(c.after, 2), 24);
+        EXPECT_EQ(difference.empty(), c.same) << c.what << ": " << difference;
+    }
+}
+
 TEST(OptimInterpreter, OnlyKnownInstructionsRun) {
     EXPECT_EQ(FirstUnknownLine(Function({"_f", " LI R0,1", " XRET"})), "");
     EXPECT_EQ(FirstUnknownLine(Function({"_f", " DADD R0,R2", " XRET"})), " DADD R0,R2");

@@ -1,11 +1,15 @@
-// The built-in peephole tables on one fixture each: every rule of T0, T7 and T8 (and the rules
-// T4 to T6 hold) applied by the step that runs its table, the result written, assembled and run
-// against the input by the test bench; and the fusion of register pairs on Cxxx chips.
+// The built-in peephole tables on one fixture each: every rule of every table applied by the step
+// that runs its table, the result written, assembled and run against the input by the test
+// bench; the JZBUG markers of T1 resolved from the C comments; and the fusion of register pairs
+// on Cxxx chips.
 #include "optimiser/PeepholeRules.h"
 #include "tests/optimiser/support/OptimBench.h"
 #include "tests/optimiser/support/PassRun.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
 
 namespace qor::test {
 namespace {
@@ -45,6 +49,61 @@ TEST(PeepholeTables, T0JumpsOverLongJumps) {
     ExpectTable(0, cases, {.steps = {PassId::JumpPatterns}}, "QORA420");
 }
 
+std::vector<std::string> Concat(std::vector<std::string> first, const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+std::vector<std::string> Function(const std::vector<std::string>& body) {
+    return Concat({"_f"}, body);
+}
+
+// Two ints in R6 and R7, narrowed to 0, 1, -32768 and -32767, so that the runs meet equal
+// operands, operands of different signs and a compare that overflows; a compare of them fails to
+// L2, its true branch is L1.
+const std::vector<std::string> SignedOperands = {"ANI R6,-32767", "ANI R7,-32767"};
+const std::vector<std::string> SignedBranches = {"LI R0,1", "SJMP L5", "L2", "LI R0,2", "L5", "XRET"};
+const std::vector<std::string> SignTest = {"CPI R6,0", "JS L3",    "CPI R7,0", "JS L2", "SJMP L4",
+                                           "L3",       "CPI R7,0", "JNS L1",   "L4"};
+
+// The compare between the operands and the branches.
+std::vector<std::string> SignedCompare(const std::vector<std::string>& compare) {
+    return Concat(Concat(SignedOperands, compare), SignedBranches);
+}
+
+// The compiler's "<" and "<=" on ints behind the C statement's line and comment: equality first,
+// then the sign test and an unsigned compare.
+std::vector<std::string> CompilerSignedCompare(const std::string& comment, const std::string& equalTarget) {
+    return Concat(Concat(SignedOperands, {".dbline 4", comment, "CMP R6,R7", "JZ " + equalTarget}),
+                  Concat(SignTest, Concat({"CMP R6,R7", "JAE L2", "L1"}, SignedBranches)));
+}
+
+TEST(PeepholeTables, T1NegateSignedComparesAndCountedLoops) {
+    const std::vector<std::string> lessTail = {"CMP R7,R6", "JB L2", "JZ L2", "L1"};
+    const std::vector<std::string> lessOrEqualTail = {"CMP R7,R6", "JB L2", "L1"};
+    const std::vector<std::string> loop = {"LI R6,3", "L1", "LX R4,DP0+R1", "STX R4,DP0+R2", "ADI R1,1", "ADI R2,1"};
+    const std::vector<TableCase> cases = {
+        // The low word 0 or 1: the carry into the high word is taken and not.
+        {{"ANI R0,1", "NOT R0", "NOT R1", "ADI R0,1", "ADC R1", "STXS R1,BP-2", "XRET"},
+         {"_f", "ANI R0,1", "NOT R1", "NEG R0", "ADC R1", "STXS R1,BP-2", "XRET"}},
+        {CompilerSignedCompare("; if (a < b)", "L2"), Function(SignedCompare(Concat(SignTest, lessTail)))},
+        {CompilerSignedCompare("; if (a <= b)", "L1"), Function(SignedCompare(Concat(SignTest, lessOrEqualTail)))},
+        {Concat(loop, {"SBI R6,1", "CPI R6,0", "JNZ L1", "XRET"}), Function(Concat(loop, {"DJNZ R6,L1", "XRET"}))},
+        {Concat(loop, {"SBI R6,1", "JNZ L1", "XRET"}), Function(Concat(loop, {"DJNZ R6,L1", "XRET"}))},
+    };
+    ExpectTable(1, cases, {.steps = {PassId::JumpPatterns}}, "QORA420");
+}
+
+// The C text of a statement with both "<" and "<=" cannot say which one the marker stands for.
+TEST(PeepholeTables, T1MarkerOfAnUnclearConditionIsReported) {
+    const std::vector<std::string> input = CompilerText(CompilerSignedCompare("; if (a < b && c <= d)", "L2"));
+    const PassRun run = RunSteps(input, {.steps = {PassId::JumpPatterns}});
+    EXPECT_NE(std::find(run.body.begin(), run.body.end(), "JZBUG L2"), run.body.end()) << Joined(run.body);
+    EXPECT_EQ(run.diagnostics,
+              std::vector<std::string>{
+                  "!E t.c(4): Compiler internal error, cannot determine if < or <=, please simplify expression"});
+}
+
 // The compare of the pairs runs through the fusion too: the assembler takes DCMP only on pair names.
 TEST(PeepholeTables, T2ThirtyTwoBitComparesAsDcmp) {
     std::vector<TableCase> cases;
@@ -60,6 +119,24 @@ TEST(PeepholeTables, T2ThirtyTwoBitComparesAsDcmp) {
         c.after.insert(c.after.begin(), "_f");
         cases.push_back(c);
     }
+    // Signed: high words of 0, 1, -32768 and -32767, so that they differ in sign, are equal, or
+    // differ with the same sign.
+    const std::vector<std::string> wide = {
+        "ANI R0,1", "ANI R1,-32767", "ANI R2,1", "ANI R3,-32767", "CPI R1,0", "JS L3", "CPI R3,0",
+        "JS L5",    "SJMP L4",       "L3",       "CPI R3,0",      "JNS L1",   "L4",    "CMP R1,R3",
+        "JNZ L2",   "CMP R0,R2",     "L2"};
+    const std::vector<std::string> branches = {"L1", "LI R0,1", "SJMP L6", "L5", "LI R0,2", "L6", "XRET"};
+    const std::vector<std::string> narrowed(wide.begin(), wide.begin() + 4);
+    for (const auto& [jumps, signedJump] :
+         {std::pair<std::vector<std::string>, std::string>{{"JAE L5"}, "JAES L5"}, {{"JZ L1", "JAE L5"}, "JAS L5"}}) {
+        TableCase c{wide, narrowed};
+        c.before.insert(c.before.end(), jumps.begin(), jumps.end());
+        c.before.insert(c.before.end(), branches.begin(), branches.end());
+        c.after.insert(c.after.begin(), "_f");
+        c.after.insert(c.after.end(), {"DCMP DR0,DR1", signedJump});
+        c.after.insert(c.after.end(), branches.begin(), branches.end());
+        cases.push_back(c);
+    }
     ExpectTable(2, cases, {.cxxx = true, .steps = {PassId::CxxxPatterns, PassId::LatePatterns}}, "QORC220");
     // The low words compared first, or other pairs: not the sequence the rules stand for.
     const std::vector<TableCase> others = {
@@ -72,6 +149,30 @@ TEST(PeepholeTables, T2ThirtyTwoBitComparesAsDcmp) {
         EXPECT_EQ(RunSteps(input, {.cxxx = true, .steps = {PassId::CxxxPatterns}}).body,
                   ExpectedBody(c.before, c.after))
             << Joined(c.before);
+    }
+}
+
+// T3 on the compare sequences the load tables leave, and on the compiler's "<" written without an
+// equality test; then the compiler's "<" and "<=" through both tables.
+TEST(PeepholeTables, T3SignedComparesOnCxxxChips) {
+    const std::vector<TableCase> cases = {
+        {SignedCompare(Concat(SignTest, {"CMP R7,R6", "JB L2", "JZ L2", "L1"})),
+         Function(SignedCompare({"CMP R7,R6", "JBES L2", "L1"}))},
+        {SignedCompare(Concat(SignTest, {"CMP R7,R6", "JB L2", "L1"})),
+         Function(SignedCompare({"CMP R7,R6", "JBS L2", "L1"}))},
+        {SignedCompare(Concat(SignTest, {"CMP R6,R7", "JAE L2", "L1"})),
+         Function(SignedCompare({"CMP R6,R7", "JAES L2", "L1"}))},
+    };
+    ExpectTable(3, cases, {.cxxx = true, .steps = {PassId::PatternMatch}}, "QORC220");
+
+    for (const auto& [comment, equalTarget, jump] :
+         {std::tuple<std::string, std::string, std::string>{"; if (a < b)", "L2", "JBES L2"},
+          {"; if (a <= b)", "L1", "JBS L2"}}) {
+        const std::vector<std::string> input = CompilerText(CompilerSignedCompare(comment, equalTarget));
+        const PassRun run = RunSteps(
+            input, {.cxxx = true, .steps = {PassId::JumpPatterns, PassId::CxxxPatterns, PassId::PatternMatch}});
+        EXPECT_EQ(run.body, Function(SignedCompare({"CMP R7,R6", jump, "L1"}))) << comment;
+        ExpectSound("T1T3", input, run.output, {.chip = "QORC220"});
     }
 }
 

@@ -54,7 +54,7 @@ const std::set<std::string, std::less<>>& Known() {
         // The 32-bit instructions register pairs are fused into.
         "DXOR", "DLIS", "DLI", "DLR", "DLX", "SWAP", "CWD", "DLXI", "DCMP",
         // What the peephole tables write.
-        "CLRW"};
+        "CLRW", "ADC", "JAS", "JAES", "JBS", "JBES"};
     return known;
 }
 
@@ -191,9 +191,11 @@ private:
                 return 0;
             const uint32_t first = get(p);
             const uint32_t second = get(q);
+            const uint32_t difference = first - second;
             zero_ = first == second;
-            sign_ = ((first - second) & 0x80000000u) != 0;
-            carry_ = second > first;
+            sign_ = (difference & 0x80000000u) != 0;
+            carry_ = first >= second;
+            overflow_ = (((first ^ second) & (first ^ difference)) & 0x80000000u) != 0;
         } else if (m == "DLXI") {
             // "DLXI DR0,DR2" or "DLXI DR0,DR2+5": two words of the 24-bit external address space from
             // the pair's value plus the offset, the low word first.
@@ -322,11 +324,26 @@ private:
         return EvalNumber(text.substr(2), offset);
     }
 
-    void SetFlags(uint32_t wide, bool carry) {
+    void SetFlags(uint32_t wide, bool carry, bool overflow = false) {
         const uint16_t value = static_cast<uint16_t>(wide);
         zero_ = value == 0;
         sign_ = (value & 0x8000) != 0;
         carry_ = carry;
+        overflow_ = overflow;
+    }
+
+    // The flags of target - source. The carry is set when nothing was borrowed: the chip's JC is
+    // its JAE and its JNC its JB (they share their instruction words).
+    void SetSubtractFlags(uint16_t target, uint16_t source) {
+        const uint16_t difference = static_cast<uint16_t>(target - source);
+        SetFlags(difference, target >= source, (((target ^ source) & (target ^ difference)) & 0x8000) != 0);
+    }
+
+    void SetAddFlags(uint16_t target, uint32_t addend) {
+        const uint32_t wide = static_cast<uint32_t>(target) + addend;
+        const uint16_t sum = static_cast<uint16_t>(wide);
+        const uint16_t low = static_cast<uint16_t>(addend);
+        SetFlags(wide, wide > 0xFFFF, ((~(target ^ low) & (target ^ sum)) & 0x8000) != 0);
     }
 
     // 1 or 0 for a conditional jump taken or not, -1 for any other mnemonic.
@@ -335,10 +352,20 @@ private:
             return zero_;
         if (m == "JNZ" || m == "JNE")
             return !zero_;
-        if (m == "JC" || m == "JB")
+        if (m == "JC" || m == "JAE")
             return carry_;
-        if (m == "JNC" || m == "JAE")
+        if (m == "JNC" || m == "JB")
             return !carry_;
+        // The signed orders of the last compare: below when the sign and the overflow differ.
+        const bool below = sign_ != overflow_;
+        if (m == "JBS")
+            return below;
+        if (m == "JAES")
+            return !below;
+        if (m == "JBES")
+            return below || zero_;
+        if (m == "JAS")
+            return !below && !zero_;
         if (m == "JS")
             return sign_;
         if (m == "JNS")
@@ -482,8 +509,12 @@ private:
             target = static_cast<uint16_t>(wide);
             // Written as LW r,BP and an ADI or SBI of the offset, which sets the flags; a zero
             // offset leaves the LW alone.
-            if (source != 0)
-                SetFlags(wide, m == "$LWBPADI" ? wide > 0xFFFF : source > bp_);
+            if (source != 0) {
+                if (m == "$LWBPADI")
+                    SetAddFlags(bp_, source);
+                else
+                    SetSubtractFlags(bp_, source);
+            }
             return true;
         }
         if (m == "ADI" || m == "ADD" || m == "SBI" || m == "SUB" || m == "ANI" || m == "AND" || m == "ORI" ||
@@ -491,14 +522,17 @@ private:
             if (d < 0 || !hasSource)
                 return false;
             uint32_t wide = 0;
-            bool carry = false;
             if (m == "ADI" || m == "ADD") {
-                wide = static_cast<uint32_t>(target) + source;
-                carry = wide > 0xFFFF;
-            } else if (m == "SBI" || m == "SUB") {
-                wide = static_cast<uint32_t>(target) - source;
-                carry = source > target;
-            } else if (m == "ANI" || m == "AND") {
+                SetAddFlags(target, source);
+                target = static_cast<uint16_t>(target + source);
+                return true;
+            }
+            if (m == "SBI" || m == "SUB") {
+                SetSubtractFlags(target, source);
+                target = static_cast<uint16_t>(target - source);
+                return true;
+            }
+            if (m == "ANI" || m == "AND") {
                 wide = target & source;
             } else if (m == "ORI" || m == "OR") {
                 wide = target | source;
@@ -506,13 +540,28 @@ private:
                 wide = target ^ source;
             }
             target = static_cast<uint16_t>(wide);
-            SetFlags(wide, carry);
+            SetFlags(wide, false);
             return true;
         }
         if (m == "CMP" || m == "CPI") {
             if (d < 0 || !hasSource)
                 return false;
-            SetFlags(static_cast<uint32_t>(target) - source, source > target);
+            SetSubtractFlags(target, source);
+            return true;
+        }
+        // ADC adds the carry alone; NEG subtracts from zero, so its carry is set for 0 only.
+        if (m == "ADC" || m == "NEG") {
+            if (d < 0)
+                return false;
+            const uint16_t value = target;
+            if (m == "ADC") {
+                const uint16_t carryIn = carry_ ? 1 : 0;
+                SetAddFlags(value, carryIn);
+                target = static_cast<uint16_t>(value + carryIn);
+            } else {
+                SetSubtractFlags(0, value);
+                target = static_cast<uint16_t>(0u - value);
+            }
             return true;
         }
         if (m == "TST" || m == "TSTI") {
@@ -521,7 +570,7 @@ private:
             SetFlags(hasSource ? target & source : target, false);
             return true;
         }
-        if (m == "SHL" || m == "SHR" || m == "SAR" || m == "RL" || m == "RR" || m == "NOT" || m == "NEG") {
+        if (m == "SHL" || m == "SHR" || m == "SAR" || m == "RL" || m == "RR" || m == "NOT") {
             if (d < 0)
                 return false;
             const int count = hasSource ? source & 15 : 1;
@@ -536,10 +585,8 @@ private:
                 v = static_cast<uint16_t>((v << count) | (v >> ((16 - count) & 15)));
             else if (m == "RR")
                 v = static_cast<uint16_t>((v >> count) | (v << ((16 - count) & 15)));
-            else if (m == "NOT")
-                v = static_cast<uint16_t>(~v);
             else
-                v = static_cast<uint16_t>(0u - v);
+                v = static_cast<uint16_t>(~v);
             target = v;
             SetFlags(v, false);
             return true;
@@ -704,6 +751,7 @@ private:
     bool zero_ = false;
     bool carry_ = false;
     bool sign_ = false;
+    bool overflow_ = false;
     bool done_ = false;
     int64_t underflow_ = 0;
     std::vector<uint16_t> stack_;

@@ -2,7 +2,8 @@
 // text from a given register, frame and stack state and records what the function leaves
 // behind, so that a function can be run before and after optimising from the same random state
 // and the two runs compared. It knows the instructions whose effect the optimiser reasons about
-// (loads and moves, immediates, arithmetic and logic, shifts, compares with conditional jumps,
+// (loads and moves, immediates, arithmetic and logic, shifts, compares with conditional jumps on
+// carry, zero and sign and the signed jumps JAS, JAES, JBS and JBES of Cxxx chips, NEG and ADC,
 // jumps also to "$"-relative targets and through a switch's word table, PUSH/POP, XPUSH/XPOP,
 // frame, indexed and long-address memory access, the BP-relative address loads, XRET, SXSP, and
 // the emulated forms of the extended call,
