@@ -23,6 +23,7 @@
 #include "asm/macro/MacroEngine.h"
 #include "asm/macro/MacroTable.h"
 #include "asm/object/NumberedNameList.h"
+#include "asm/object/PackedLines.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/object/PublicSymbolList.h"
 #include "asm/wyx/WyxInclusionTable.h"
@@ -177,8 +178,8 @@ public:
     std::string SourceLineText(const std::string& lineNumber);
 
     // Results.
-    const CStrArray& ObjectText() const { return objectText_; }
-    const CStrArray& Listing() const { return listing_; }
+    const PackedLines& ObjectText() const { return objectText_; }
+    const PackedLines& Listing() const { return listing_; }
     const CStrArray& Diagnostics() const { return diagnostics_; }
     int32_t ErrorCount() const { return errorCount_; }
     int32_t WarningCount() const { return warningCount_; }
@@ -626,9 +627,9 @@ protected:
     WyxInclusionTable wyxPrograms_;
     std::vector<uint32_t> codeImage_;
     std::vector<uint32_t> writtenImage_;
-    CStrArray objectText_;
+    PackedLines objectText_;
     CStrArray debugRecords_;
-    CStrArray listing_;
+    PackedLines listing_;
     int32_t listingCounter_ = 0;
     // Listing state: the directory module of the lines being listed, $NOLIST and $NOLIST MACRO.
     std::string listingModuleName_;

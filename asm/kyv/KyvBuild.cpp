@@ -185,9 +185,9 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
 
     if (relocatable_ && objectText_.Count() >= 2) {
         if (xhStar_)
-            objectText_[0] = "XH *";
+            objectText_.Set(0, "XH *");
         if (linkFirst_)
-            objectText_[1] += " linkfirst";
+            objectText_.Set(1, std::string(objectText_[1]) + " linkfirst");
     }
 }
 

@@ -250,8 +250,8 @@ void CAsm16::IncludeWyxPass2(const std::string& scannedText, const AsmSourceLine
         dollar_->value = AsmValue::FromInt(locationCounter_);
 
     if (operand1 != "NOLIST") {
-        for (const std::string& listed : wyx.Listing())
-            ListLine(">" + listed, -1);
+        for (std::string_view listed : wyx.Listing())
+            ListLine(">" + std::string(listed), -1);
     } else if (absolute) {
         ReportMessage("Debugging of this Wyx program portion will not be possible", 3);
     }
