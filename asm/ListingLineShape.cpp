@@ -27,7 +27,7 @@ CompactLine CompactMacroLine(const std::string& text, const ListingColumns& colu
     return {true, true, text.substr(0, columns.headLength) + "\t"};
 }
 
-bool SteersExpansion(const std::string& ownText, bool conditional, const std::string& composed) {
+bool SteersExpansion(const std::string& ownText, bool conditional, std::string_view composed) {
     if (ownText.empty())
         return false;
     const char first = ownText[0];

@@ -36,7 +36,7 @@ CompactLine CompactMacroLine(const std::string& text, const ListingColumns& colu
 
 // True for an expansion line that only steered the expansion (a %, $ or conditional ; line)
 // and for an ERROR statement of a macro body, whose message is listed instead.
-bool SteersExpansion(const std::string& ownText, bool conditional, const std::string& composed);
+bool SteersExpansion(const std::string& ownText, bool conditional, std::string_view composed);
 
 // The listed form drops a directive's $ and a conditional's ;.
 void DropStatementMark(std::string& listed, bool directive, bool conditional);

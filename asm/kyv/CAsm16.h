@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,7 @@ namespace qor {
 
 class BuildEnvironment;
 class CAsm24;
+class KyvListing;
 class SequentialReadCache;
 
 // Options the build sets between construction and Build.
@@ -164,9 +166,13 @@ public:
     // Diagnostics and listing.
     void ReportError(const std::string& message, bool collectForJumpFix = false);
     void ReportMessage(const std::string& message, int level);
-    void ListLine(const std::string& text, int32_t address);
+    void ListLine(std::string_view text, int32_t address);
     // The name of the listing that diagnostics refer to in compiler-output mode.
     std::string ListingName(std::string_view fileName) const;
+    // Compiler output: the diagnostics of the source line's errors, waiting for the listing
+    // line that names them, now name that (one-based) line.
+    void NameUnlistedErrors(int32_t lineIndex, int32_t listingLine);
+    KyvListing& ListingWriter() { return *listing_; }
     // Warns about an XFUNC or LFUNC still open when the next function begins.
     void CheckOpenFunctions();
     // The path without the source folder when it begins with it (exact comparison).
@@ -179,7 +185,7 @@ public:
 
     // Results.
     const PackedLines& ObjectText() const { return objectText_; }
-    const PackedLines& Listing() const { return listing_; }
+    const PackedLines& Listing() const;
     const CStrArray& Diagnostics() const { return diagnostics_; }
     int32_t ErrorCount() const { return errorCount_; }
     int32_t WarningCount() const { return warningCount_; }
@@ -305,6 +311,14 @@ public:
 
     // The expanded source the passes read (after Build: of the last run).
     const AsmSourcefile& ExpandedSource() const { return lines_; }
+    // The run state the output writers read: the lines and the one being processed.
+    AsmSourcefile& ExpandedLines() { return lines_; }
+    int32_t CurrentLineIndex() const { return lineIndex_; }
+    int32_t MacroDebugLevel() const { return macroDebugLevel_; }
+    bool KeepCase() const { return keepCase_; }
+    BuildEnvironment& Environment() { return env_; }
+    const BuildEnvironment& Environment() const { return env_; }
+    ProgramSymbolDirectory& Directory() { return directory_; }
     const CStrArray& DebugRecords() const { return debugRecords_; }
     const LocalVariableTable& LocalVariables() const { return locals_; }
 
@@ -512,9 +526,6 @@ protected:
     // The segment and area state of a fresh run, and the area counters before pass 2.
     void ResetSegments();
     void ResetAreaCounters();
-    // Opens a module of the program symbol directory for the listed lines of a file.
-    void OpenListingModule(const std::string& fileName);
-    void ResetListingState();
 
     // The reset at the start of every run.
     void ResetRun();
@@ -629,13 +640,7 @@ protected:
     std::vector<uint32_t> writtenImage_;
     PackedLines objectText_;
     CStrArray debugRecords_;
-    PackedLines listing_;
-    int32_t listingCounter_ = 0;
-    // Listing state: the directory module of the lines being listed, $NOLIST and $NOLIST MACRO.
-    std::string listingModuleName_;
-    ProgramModuleRef listingModule_;
-    bool listingOff_ = false;
-    bool compactMacros_ = false;
+    std::unique_ptr<KyvListing> listing_;
     CStrArray diagnostics_;
     // Compiler output names an error by its listing line, known only once its source line is
     // listed: until then its diagnostic line waits here, by source line index, to be renamed.
