@@ -1,56 +1,52 @@
-// Lines packed in one buffer.
+// Lines packed in blocks.
 #include "asm/object/PackedLines.h"
 
+#include <algorithm>
 #include <cstring>
-#include <functional>
 
 namespace qor {
 
-size_t PackedLines::Append(std::string_view text) {
-    const size_t offset = text_.size();
-    const char* data = text.data();
-    const bool inside = !text.empty() && std::less_equal<const char*>()(text_.data(), data) &&
-                        std::less<const char*>()(data, text_.data() + text_.size());
-    if (inside) {
-        // Growing the buffer would move the text away under us; copy it from its offset.
-        const size_t from = static_cast<size_t>(data - text_.data());
-        text_.resize(offset + text.size());
-        std::memmove(text_.data() + offset, text_.data() + from, text.size());
-    } else {
-        text_.append(text);
+char* PackedLines::Append(std::string_view text) {
+    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < text.size()) {
+        // Each block doubles the last up to a limit; a longer line gets a block of its own size.
+        const size_t next = blocks_.empty() ? FirstBlockSize : std::min(blocks_.back().size * 2, LargestBlockSize);
+        const size_t size = std::max(next, text.size());
+        blocks_.push_back(Block{std::make_unique<char[]>(size), size, 0});
     }
-    return offset;
+    Block& block = blocks_.back();
+    char* at = block.data.get() + block.used;
+    // Blocks never move, so a text taken from this store is still in place here.
+    if (!text.empty())
+        std::memcpy(at, text.data(), text.size());
+    block.used += text.size();
+    return at;
 }
 
 void PackedLines::Add(std::string_view text) {
-    const size_t offset = Append(text);
-    spans_.push_back(Span{offset, text.size()});
+    char* at = Append(text);
+    spans_.push_back(Span{at, text.size()});
 }
 
 void PackedLines::Set(size_t index, std::string_view text) {
     Span& span = spans_[index];
     if (text.size() <= span.length) {
         if (!text.empty())
-            std::memmove(text_.data() + span.offset, text.data(), text.size());
+            std::memmove(span.data, text.data(), text.size());
         span.length = text.size();
         return;
     }
-    const size_t offset = Append(text);
-    Span& moved = spans_[index];
-    moved.offset = offset;
-    moved.length = text.size();
+    span.data = Append(text);
+    span.length = text.size();
 }
 
-void PackedLines::SetCapacity(size_t n, size_t meanLength) {
+void PackedLines::SetCapacity(size_t n) {
     if (n > spans_.capacity())
         spans_.reserve(n);
-    if (n * meanLength > text_.capacity())
-        text_.reserve(n * meanLength);
 }
 
 void PackedLines::Reset() {
-    text_.clear();
     spans_.clear();
+    blocks_.clear();
 }
 
 } // namespace qor

@@ -1,9 +1,11 @@
-// Lines of text kept in one growing character buffer, each line an offset and a length. The
-// listing and the object text of a large source run to hundreds of thousands of lines; one
-// heap string per line made adding them the costliest part of writing the listing.
+// Lines of text kept in a few large character blocks, each line a place and a length in them.
+// The listing and the object text of a large source run to hundreds of thousands of lines; one
+// heap string per line made adding them the costliest part of writing the listing. Blocks never
+// move once written, so adding a line copies nothing written before.
 #pragma once
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,7 +70,7 @@ public:
     // Const: assigning to a line read this way would change a copy only; Set changes the line.
     const std::string_view operator[](size_t index) const {
         const Span& span = spans_[index];
-        return std::string_view(text_.data() + span.offset, span.length);
+        return std::string_view(span.data, span.length);
     }
     const std::string_view Last() const { return (*this)[spans_.size() - 1]; }
     Iterator begin() const { return Iterator(this, 0); }
@@ -76,23 +78,31 @@ public:
 
     // The text may be a line of this store.
     void Add(std::string_view text);
-    // Replaces a line; a longer text goes to the end of the buffer, a shorter one stays in place.
+    // Replaces a line; a longer text goes to the end of the store, a shorter one stays in place.
     void Set(size_t index, std::string_view text);
-    // Reserves room for n lines of about the given mean length (never shrinks).
-    void SetCapacity(size_t n, size_t meanLength = 32);
-    // Drops every line; the room stays.
+    // Reserves room for n lines (never shrinks).
+    void SetCapacity(size_t n);
+    // Drops every line; the line room stays.
     void Reset();
     std::vector<std::string> ToStrings() const { return {begin(), end()}; }
 
 private:
+    static constexpr size_t FirstBlockSize = 4096;
+    static constexpr size_t LargestBlockSize = size_t{1} << 20;
+
     struct Span {
-        size_t offset;
+        char* data;
         size_t length;
     };
-    // Appends the text to the buffer (copied first when it lies in the buffer) and returns its offset.
-    size_t Append(std::string_view text);
+    struct Block {
+        std::unique_ptr<char[]> data;
+        size_t size = 0;
+        size_t used = 0;
+    };
+    // Copies the text after the last one written and returns where it went.
+    char* Append(std::string_view text);
 
-    std::string text_;
+    std::vector<Block> blocks_;
     std::vector<Span> spans_;
 };
 

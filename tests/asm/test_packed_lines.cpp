@@ -1,6 +1,6 @@
 // The packed line store of the listing and the object text: lines read back as added, lines
-// replaced by shorter and longer texts, and texts taken from the store itself, whose bytes
-// move when the buffer grows.
+// replaced by shorter and longer texts, and texts taken from the store itself while the store
+// begins new blocks.
 #include "asm/object/PackedLines.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ TEST(PackedLines, SetKeepsTheOtherLines) {
 TEST(PackedLines, TextsFromTheStoreItself) {
     PackedLines lines;
     lines.Add("\t\tM1");
-    // Enough lines that the buffer grows while a line of it is copied.
+    // Enough lines that new blocks begin while a line of an earlier one is copied.
     for (int i = 0; i < 2000; ++i)
         lines.Add(lines[0]);
     EXPECT_EQ(lines.Last(), "\t\tM1");
