@@ -23,14 +23,14 @@ constexpr std::string_view DisableRcallDefine = "_QORLAN_BUILD_C_DISABLE_RCALL_"
 // The lines, each ended by CR LF, in one buffer sized before the first byte goes in: the listing
 // of a large source is the largest text an assembly writes, and a buffer grown by doubling would
 // copy it again and hold up to twice its size. A line equal to skipped (when given) is left out.
-std::string JoinedLines(const CStrArray& lines, const char* skipped) {
+std::string JoinedLines(const PackedLines& lines, const char* skipped) {
     size_t size = 0;
-    for (const std::string& line : lines)
+    for (std::string_view line : lines)
         if (!skipped || line != skipped)
             size += line.size() + 2;
     std::string text;
     text.reserve(size);
-    for (const std::string& line : lines) {
+    for (std::string_view line : lines) {
         if (skipped && line == skipped)
             continue;
         text += line;

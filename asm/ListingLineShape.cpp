@@ -27,7 +27,7 @@ CompactLine CompactMacroLine(const std::string& text, const ListingColumns& colu
     return {true, true, text.substr(0, columns.headLength) + "\t"};
 }
 
-bool SteersExpansion(const std::string& ownText, bool conditional, const std::string& composed) {
+bool SteersExpansion(const std::string& ownText, bool conditional, std::string_view composed) {
     if (ownText.empty())
         return false;
     const char first = ownText[0];
@@ -43,7 +43,7 @@ void DropStatementMark(std::string& listed, bool directive, bool conditional) {
         listed.erase(at, 1);
 }
 
-bool JoinInvocationLine(CStrArray& listing, const std::string& location) {
+bool JoinInvocationLine(PackedLines& listing, std::string_view location) {
     if (listing.Empty())
         return false;
     size_t previous = listing.Count() - 1;
@@ -51,7 +51,10 @@ bool JoinInvocationLine(CStrArray& listing, const std::string& location) {
         --previous;
     if (!listing[previous].starts_with("\t\t"))
         return false;
-    listing[previous] = "M" + location + listing[previous].substr(2);
+    std::string joined = "M";
+    joined += location;
+    joined += listing[previous].substr(2);
+    listing.Set(previous, joined);
     return true;
 }
 

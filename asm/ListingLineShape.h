@@ -2,10 +2,11 @@
 // and conditionals, the lines a macro expansion only steered, and the short form of expanded
 // lines under $NOLIST MACRO. The two listings differ only in their column widths.
 #pragma once
-#include "asm/CStrArray.h"
+#include "asm/object/PackedLines.h"
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace qor {
 
@@ -35,13 +36,13 @@ CompactLine CompactMacroLine(const std::string& text, const ListingColumns& colu
 
 // True for an expansion line that only steered the expansion (a %, $ or conditional ; line)
 // and for an ERROR statement of a macro body, whose message is listed instead.
-bool SteersExpansion(const std::string& ownText, bool conditional, const std::string& composed);
+bool SteersExpansion(const std::string& ownText, bool conditional, std::string_view composed);
 
 // The listed form drops a directive's $ and a conditional's ;.
 void DropStatementMark(std::string& listed, bool directive, bool conditional);
 
 // Puts the first location of an expansion in front of its invocation line (the last listed
 // line, or the one before a diagnostic); false when the invocation line has no room for it.
-bool JoinInvocationLine(CStrArray& listing, const std::string& location);
+bool JoinInvocationLine(PackedLines& listing, std::string_view location);
 
 } // namespace qor

@@ -224,7 +224,7 @@ bool CVariant::AssembleVariant(const std::string& path, const std::vector<std::s
     if (failed)
         return false;
 
-    const CStrArray& objectText = assembler->ObjectText();
+    const PackedLines& objectText = assembler->ObjectText();
     if (objectText.Count() <= 2)
         return true;
     const std::vector<std::string> objectLines(objectText.begin(), objectText.end());

@@ -167,7 +167,7 @@ StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbol
             return fail(path, "Output file would replace the source file");
 
     SequentialWriteFile listing;
-    for (const std::string& line : assembler->Listing())
+    for (std::string_view line : assembler->Listing())
         listing.AppendLine(line);
     if (!listing.WriteToFile(result.listingPath))
         return fail(result.listingPath, "Cannot write listing file");
@@ -175,7 +175,7 @@ StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbol
     bool written = false;
     if (result.relocatable) {
         SequentialWriteFile object;
-        for (const std::string& line : assembler->ObjectText())
+        for (std::string_view line : assembler->ObjectText())
             object.AppendLine(line);
         written = object.WriteToFile(outputPath);
     } else {

@@ -3,6 +3,7 @@
 
 #include "asm/kyv/KyvDirectiveTable.h"
 #include "asm/kyv/KyvInstruction.h"
+#include "asm/kyv/KyvListing.h"
 #include "common/OperatorBytes.h"
 #include "common/StringHash.h"
 
@@ -11,11 +12,24 @@ namespace qor {
 CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
                uint32_t optionWord, SequentialReadCache& readCache)
     : env_(environment), directory_(directory), target_(target), optionWord_(optionWord), readCache_(readCache),
-      symbols_(SymbolBuckets, StringHash), codeImage_(ImageCells, 0), writtenImage_(ImageCells, 0) {
+      symbols_(SymbolBuckets, StringHash), codeImage_(ImageCells, 0), writtenImage_(ImageCells, 0),
+      listing_(std::make_unique<KyvListing>(*this)) {
     LoadKeywordTables();
 }
 
 CAsm16::~CAsm16() = default;
+
+const PackedLines& CAsm16::Listing() const {
+    return listing_->Lines();
+}
+
+void CAsm16::ListLine(std::string_view text, int32_t address) {
+    listing_->ListLine(text, address);
+}
+
+std::string CAsm16::ListingName(std::string_view fileName) const {
+    return listing_->Name(fileName);
+}
 
 void CAsm16::LoadKeywordTables() {
     keywords_.RemoveAll();

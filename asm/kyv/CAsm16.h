@@ -23,6 +23,7 @@
 #include "asm/macro/MacroEngine.h"
 #include "asm/macro/MacroTable.h"
 #include "asm/object/NumberedNameList.h"
+#include "asm/object/PackedLines.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/object/PublicSymbolList.h"
 #include "asm/wyx/WyxInclusionTable.h"
@@ -33,6 +34,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +45,7 @@ namespace qor {
 
 class BuildEnvironment;
 class CAsm24;
+class KyvListing;
 class SequentialReadCache;
 
 // Options the build sets between construction and Build.
@@ -163,9 +166,13 @@ public:
     // Diagnostics and listing.
     void ReportError(const std::string& message, bool collectForJumpFix = false);
     void ReportMessage(const std::string& message, int level);
-    void ListLine(const std::string& text, int32_t address);
+    void ListLine(std::string_view text, int32_t address);
     // The name of the listing that diagnostics refer to in compiler-output mode.
     std::string ListingName(std::string_view fileName) const;
+    // Compiler output: the diagnostics of the source line's errors, waiting for the listing
+    // line that names them, now name that (one-based) line.
+    void NameUnlistedErrors(int32_t lineIndex, int32_t listingLine);
+    KyvListing& ListingWriter() { return *listing_; }
     // Warns about an XFUNC or LFUNC still open when the next function begins.
     void CheckOpenFunctions();
     // The path without the source folder when it begins with it (exact comparison).
@@ -177,8 +184,8 @@ public:
     std::string SourceLineText(const std::string& lineNumber);
 
     // Results.
-    const CStrArray& ObjectText() const { return objectText_; }
-    const CStrArray& Listing() const { return listing_; }
+    const PackedLines& ObjectText() const { return objectText_; }
+    const PackedLines& Listing() const;
     const CStrArray& Diagnostics() const { return diagnostics_; }
     int32_t ErrorCount() const { return errorCount_; }
     int32_t WarningCount() const { return warningCount_; }
@@ -304,6 +311,14 @@ public:
 
     // The expanded source the passes read (after Build: of the last run).
     const AsmSourcefile& ExpandedSource() const { return lines_; }
+    // The run state the output writers read: the lines and the one being processed.
+    AsmSourcefile& ExpandedLines() { return lines_; }
+    int32_t CurrentLineIndex() const { return lineIndex_; }
+    int32_t MacroDebugLevel() const { return macroDebugLevel_; }
+    bool KeepCase() const { return keepCase_; }
+    BuildEnvironment& Environment() { return env_; }
+    const BuildEnvironment& Environment() const { return env_; }
+    ProgramSymbolDirectory& Directory() { return directory_; }
     const CStrArray& DebugRecords() const { return debugRecords_; }
     const LocalVariableTable& LocalVariables() const { return locals_; }
 
@@ -511,9 +526,6 @@ protected:
     // The segment and area state of a fresh run, and the area counters before pass 2.
     void ResetSegments();
     void ResetAreaCounters();
-    // Opens a module of the program symbol directory for the listed lines of a file.
-    void OpenListingModule(const std::string& fileName);
-    void ResetListingState();
 
     // The reset at the start of every run.
     void ResetRun();
@@ -626,15 +638,9 @@ protected:
     WyxInclusionTable wyxPrograms_;
     std::vector<uint32_t> codeImage_;
     std::vector<uint32_t> writtenImage_;
-    CStrArray objectText_;
+    PackedLines objectText_;
     CStrArray debugRecords_;
-    CStrArray listing_;
-    int32_t listingCounter_ = 0;
-    // Listing state: the directory module of the lines being listed, $NOLIST and $NOLIST MACRO.
-    std::string listingModuleName_;
-    ProgramModuleRef listingModule_;
-    bool listingOff_ = false;
-    bool compactMacros_ = false;
+    std::unique_ptr<KyvListing> listing_;
     CStrArray diagnostics_;
     // Compiler output names an error by its listing line, known only once its source line is
     // listed: until then its diagnostic line waits here, by source line index, to be renamed.

@@ -4,6 +4,7 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/BuildEnvironment.h"
+#include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvPredefinedSymbolTable.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/Numbers.h"
@@ -162,7 +163,7 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     highestCode_ = 0;
     codeLabelFlags_ = relocatable_ ? 0 : 1;
     xdataLabelFlags_ = relocatable_ ? 0 : 1;
-    listing_.SetCapacity(static_cast<size_t>(lineCount));
+    listing_->Reserve(static_cast<size_t>(lineCount));
 
     ListLine("Kyv", -1);
     pendingDbByte_ = false;
@@ -185,16 +186,15 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
 
     if (relocatable_ && objectText_.Count() >= 2) {
         if (xhStar_)
-            objectText_[0] = "XH *";
+            objectText_.Set(0, "XH *");
         if (linkFirst_)
-            objectText_[1] += " linkfirst";
+            objectText_.Set(1, std::string(objectText_[1]) + " linkfirst");
     }
 }
 
 void CAsm16::ResetRun() {
     lines_.RemoveAll();
-    listing_.Reset();
-    listingCounter_ = 0;
+    listing_->Clear();
     diagnostics_.Reset();
     unlistedErrors_.clear();
     finalCodeSize_ = 0;
@@ -213,7 +213,6 @@ void CAsm16::ResetRun() {
     externals_.Clear();
     publics_.RemoveAll();
     ResetSegments();
-    ResetListingState();
     openFunction_ = OpenFunctionState{};
     runJumpFixes_.clear();
     trace_ = TraceFifoState{};

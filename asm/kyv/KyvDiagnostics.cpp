@@ -61,9 +61,13 @@ std::string CAsm16::RelativeToOutput(const std::string& file) const {
     return lastRelativeName_->relative;
 }
 
-std::string CAsm16::ListingName(std::string_view fileName) const {
-    // The listing is named after the output path without its extension.
-    return PathWithoutExtension(env_.OutputPathFor(fileName)) + ".lis";
+void CAsm16::NameUnlistedErrors(int32_t lineIndex, int32_t listingLine) {
+    // Each error keeps its one diagnostic line, now named by the listing line.
+    const auto [first, last] = unlistedErrors_.equal_range(lineIndex);
+    for (auto it = first; it != last; ++it)
+        diagnostics_[it->second.diagnostic] =
+            "!E " + ListingName(currentFileName_) + "(" + IntToString(listingLine) + "): " + it->second.message;
+    unlistedErrors_.erase(first, last);
 }
 
 void CAsm16::ReportError(const std::string& message, bool collectForJumpFix) {

@@ -117,7 +117,7 @@ void CAsm16::BuildLfuncWrapper(AsmSourcefile& wrapperSource) {
         ReportError("LFUNC: Internal error building wrapper");
     } else if (libraryWrappers_) {
         wrapperLibraryText_.Add(".start");
-        for (const std::string& line : nested->ObjectText())
+        for (std::string_view line : nested->ObjectText())
             wrapperLibraryText_.Add(line);
         wrapperLibraryText_.Add(".end");
     } else if (IsSameFile(wrapperObjectPath_, options.sourceFolder + options.sourceFileName)) {
@@ -125,7 +125,7 @@ void CAsm16::BuildLfuncWrapper(AsmSourcefile& wrapperSource) {
         ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
     } else {
         std::string data;
-        for (const std::string& line : nested->ObjectText()) {
+        for (std::string_view line : nested->ObjectText()) {
             if (line == "--dummy--")
                 continue;
             data += line;
@@ -135,8 +135,8 @@ void CAsm16::BuildLfuncWrapper(AsmSourcefile& wrapperSource) {
             ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
     }
     const int32_t lineNumber = lines_.Count() > 0 ? lines_[lines_.Count() - 1].fileLine : 0;
-    for (const std::string& line : nested->Listing())
-        AddExpansionLine(";;;" + line, lineNumber);
+    for (std::string_view line : nested->Listing())
+        AddExpansionLine(";;;" + std::string(line), lineNumber);
 }
 
 void CAsm16::BuildLfuncWrappers() {

@@ -5,6 +5,7 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/kyv/KyvEncode.h"
+#include "asm/kyv/KyvListing.h"
 
 #include "asm/BuildEnvironment.h"
 #include "common/Numbers.h"
@@ -44,9 +45,10 @@ void CAsm16::BeginPass2() {
 void CAsm16::AddDirectoryLabel(const std::string& name, const AsmSourceLine& line) {
     uint32_t value = 0;
     uint32_t flags = 0;
-    if (!listingModule_ || !LookupSymbol(name, &value, &flags))
+    ProgramModuleRef module = listing_->Module();
+    if (!module || !LookupSymbol(name, &value, &flags))
         return;
-    listingModule_.AddSymbol(name, static_cast<int32_t>(value), flags, line.fileLine == -1 ? -1 : line.fileLine - 1);
+    module.AddSymbol(name, static_cast<int32_t>(value), flags, line.fileLine == -1 ? -1 : line.fileLine - 1);
 }
 
 void CAsm16::Pass2Line(int32_t lineIndex) {
@@ -60,7 +62,7 @@ void CAsm16::Pass2Line(int32_t lineIndex) {
 
     if (!line.FileName().empty()) {
         currentFileName_ = line.FileName();
-        OpenListingModule(line.FileName());
+        listing_->OpenModule(line.FileName());
     }
 
     std::string scanned;
@@ -151,20 +153,20 @@ void CAsm16::Pass2DirectiveLine(const std::string& scanned, const std::string& w
         }
         listIt();
         if (parameterCode == CodeMacro)
-            compactMacros_ = true;
+            listing_->SetCompactMacros(true);
         else if (parameterCode == CodeIf)
             noListConditionals_ = true;
         if (switchOff)
-            listingOff_ = true;
+            listing_->SetOff(true);
         return;
     }
     if (word == "$LIST") {
         if (!parameter.empty() && parameterCode == CodeMacro) {
-            compactMacros_ = false;
+            listing_->SetCompactMacros(false);
         } else if (!parameter.empty() && parameterCode == CodeIf) {
             noListConditionals_ = false;
         } else {
-            listingOff_ = false;
+            listing_->SetOff(false);
             if (!parameter.empty())
                 ReportMessage("Unrecognized parameter, assuming $LIST", 3);
         }
@@ -253,9 +255,10 @@ void CAsm16::Pass2EquSet(int code, const std::string& label, const std::string& 
         ReportError(std::string("Expressions involving EXTRN not supported by ") + name + ", consider using \"%" +
                     label + " IS " + operand + "\"");
     const int32_t index = ClampedLineIndex();
-    if (code == CodeEqu && listingModule_ && index >= 0) {
+    ProgramModuleRef module = listing_->Module();
+    if (code == CodeEqu && module && index >= 0) {
         const int32_t fileLine = lines_[static_cast<size_t>(index)].fileLine;
-        listingModule_.AddSymbol(label, static_cast<int32_t>(value), flags, fileLine == -1 ? -1 : fileLine - 1);
+        module.AddSymbol(label, static_cast<int32_t>(value), flags, fileLine == -1 ? -1 : fileLine - 1);
     }
     const std::string shown = value <= 0xFFFF ? HexString4(value) : HexString8(value);
     ListLine("\t" + shown + "\t" + text, -1);

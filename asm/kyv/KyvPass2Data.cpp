@@ -253,12 +253,12 @@ void CAsm16::PairFarAddressRecords() {
     const size_t count = objectText_.Count();
     if (count < 2)
         return;
-    std::string& earlier = objectText_[count - 2];
-    const std::string& last = objectText_[count - 1];
+    const std::string_view earlier = objectText_[count - 2];
+    const std::string_view last = objectText_[count - 1];
     if (!earlier.starts_with("V") || !last.starts_with("V") || earlier.size() <= 12 || last.size() < 15)
         return;
-    if (earlier.compare(earlier.size() - 12, 12, last, last.size() - 15, 12) == 0)
-        earlier += " *O";
+    if (earlier.substr(earlier.size() - 12) == last.substr(last.size() - 15, 12))
+        objectText_.Set(count - 2, std::string(earlier) + " *O");
 }
 
 void CAsm16::Pass2Align(const std::string& operand1, const std::string& operand2) {

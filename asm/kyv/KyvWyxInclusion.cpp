@@ -6,6 +6,7 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/BuildEnvironment.h"
+#include "asm/kyv/KyvListing.h"
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxInclusionStatement.h"
 #include "common/Numbers.h"
@@ -74,7 +75,7 @@ bool CAsm16::IncludeWyx(const AsmSourceLine& line, bool deflate) {
     }
     if (!file) {
         ReportError(fileName + ": Cannot find include file, Kyv assembly stopped");
-        wyx.Assemble("", CAsm24::ModeLoad, listingCounter_);
+        wyx.Assemble("", CAsm24::ModeLoad, listing_->Count());
         wyxPrograms_.Advance();
         return false;
     }
@@ -98,7 +99,7 @@ bool CAsm16::IncludeWyx(const AsmSourceLine& line, bool deflate) {
     wyx.defines = options.buildDefines;
     wyx.defines.push_back("_QORLAN_WYX_BUILD");
 
-    wyx.Assemble(fullPath, CAsm24::ModeLoad, listingCounter_);
+    wyx.Assemble(fullPath, CAsm24::ModeLoad, listing_->Count());
     wyxPrograms_.Advance();
     return true;
 }
@@ -127,7 +128,7 @@ void CAsm16::IncludeWyxPass1(const AsmSourceLine& line, bool) {
     wyx.imageArea = areaIndex;
     wyx.imageStart = locationCounter_;
     PrepareWyxCall(wyx);
-    wyx.Assemble("", CAsm24::ModePass1, listingCounter_);
+    wyx.Assemble("", CAsm24::ModePass1, listing_->Count());
 
     for (const std::string& record : wyx.DebugRecords()) {
         std::string first, keyword, field2, field3, field4, field5;
@@ -188,7 +189,7 @@ void CAsm16::IncludeWyxPass2(const std::string& scannedText, const AsmSourceLine
     // The Wyx lines come after the sizes line of a compressed program, whose numbers pass 1's
     // trial already knows; the program's listing lines start one line later then.
     const bool sizesLine = wyx.deflate && wyx.CompressedSize() != 0 && wyx.HighestLocation() > 0;
-    wyx.Assemble("", CAsm24::ModePass2, listingCounter_ + (sizesLine ? 1 : 0));
+    wyx.Assemble("", CAsm24::ModePass2, listing_->Count() + (sizesLine ? 1 : 0));
 
     const std::vector<uint32_t>& cells = wyx.Image().Cells();
     const int32_t words = static_cast<int32_t>(cells.size());
@@ -202,8 +203,8 @@ void CAsm16::IncludeWyxPass2(const std::string& scannedText, const AsmSourceLine
                  -1);
     }
 
-    if (listingModule_) {
-        ProgramModuleRef wyxModule = directory_.NextModule(listingModule_);
+    if (listing_->Module()) {
+        ProgramModuleRef wyxModule = directory_.NextModule(listing_->Module());
         if (wyxModule)
             wyxModule.SetWyxImage(locationCounter_, plainWords);
     }
@@ -250,8 +251,8 @@ void CAsm16::IncludeWyxPass2(const std::string& scannedText, const AsmSourceLine
         dollar_->value = AsmValue::FromInt(locationCounter_);
 
     if (operand1 != "NOLIST") {
-        for (const std::string& listed : wyx.Listing())
-            ListLine(">" + listed, -1);
+        for (std::string_view listed : wyx.Listing())
+            ListLine(">" + std::string(listed), -1);
     } else if (absolute) {
         ReportMessage("Debugging of this Wyx program portion will not be possible", 3);
     }

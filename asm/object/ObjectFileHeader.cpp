@@ -65,7 +65,7 @@ void CAsm16::WriteObjectHeader() {
 void CAsm16::FinishObject() {
     if (!relocatable_)
         return;
-    const std::string line = objectText_.Count() > 1 ? objectText_[1] : std::string();
+    const std::string line = objectText_.Count() > 1 ? std::string(objectText_[1]) : std::string();
     const size_t areasAt = line.find("areas ");
     if (!line.starts_with("H ") || areasAt == std::string::npos) {
         ReportError("Invalid Object File Format " + line);

@@ -16,6 +16,7 @@
 #include "asm/macro/MacroDialectWyx.h"
 #include "asm/macro/MacroEngine.h"
 #include "asm/macro/MacroTable.h"
+#include "asm/object/PackedLines.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/WyxAssemblerLink.h"
 #include "asm/wyx/WyxImage.h"
@@ -124,7 +125,7 @@ public:
     // Results.
     const WyxImage& Image() const { return image_; }
     const CStrArray& ObjectLines() const { return objectLines_; }
-    const CStrArray& Listing() const { return listing_; }
+    const PackedLines& Listing() const { return listing_; }
     const CStrArray& Messages() const { return messages_; }
     const std::vector<std::string>& Lines() const { return lines_; }
     int32_t ErrorCount() const { return errorCount_; }
@@ -216,7 +217,7 @@ protected:
     std::string sourceFileName_;
     std::string currentFile_;
     CStrArray messages_;
-    CStrArray listing_;
+    PackedLines listing_;
     CStrArray objectLines_;
 
     WyxImage image_;

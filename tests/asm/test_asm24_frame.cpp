@@ -19,7 +19,9 @@
 namespace qor {
 namespace {
 
-std::vector<std::string> Lines(const CStrArray& array) {
+// The diagnostics are a text array, the listing and object text packed lines.
+template <class LineStore>
+std::vector<std::string> Lines(const LineStore& array) {
     return {array.begin(), array.end()};
 }
 

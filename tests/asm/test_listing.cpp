@@ -3,6 +3,8 @@
 // program symbol directory's global line n.
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/KyvListing.h"
+
 #include <gtest/gtest.h>
 
 namespace qor::test {
@@ -51,9 +53,9 @@ protected:
     }
     void Pass2Line(int32_t index) override {
         if (index == 0) {
-            OpenListingModule(lines_[0].FileName());
-            listingOff_ = nolist;
-            compactMacros_ = compact;
+            ListingWriter().OpenModule(lines_[0].FileName());
+            ListingWriter().SetOff(nolist);
+            ListingWriter().SetCompactMacros(compact);
             macroDebugLevel_ = debugLevel;
         }
         const Statement& s = statements[static_cast<size_t>(index)];

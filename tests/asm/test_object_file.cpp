@@ -25,7 +25,7 @@ public:
     int32_t Location() const { return locationCounter_; }
     void SetLinkFirst() { linkFirst_ = true; }
     void SetLocation(int32_t words) { locationCounter_ = words; }
-    void BreakHeader() { objectText_[1] = "X 02"; }
+    void BreakHeader() { objectText_.Set(1, "X 02"); }
     void SetAreaOrigin(int32_t origin) { areas_[static_cast<size_t>(currentArea_)].lowestOrigin = origin; }
     void Enter(const std::string& area, const std::string& areaClass = "ROM", const std::string& attribute = "REL") {
         SwitchSegment(openArea_, SegmentTarget{-1, area, areaClass, attribute});

@@ -248,7 +248,7 @@ TEST(Asm16Pass1, PublicBeforeAndAfterDefinitionIsListedOnce) {
     KyvRun run("pub.s");
     run.Lines({"\tPUBLIC late", "late\tNOP", "\tPUBLIC late"});
     int definitions = 0;
-    for (const std::string& line : run.a->ObjectText())
+    for (std::string_view line : run.a->ObjectText())
         if (line.starts_with("S late Def"))
             ++definitions;
     EXPECT_EQ(definitions, 1) << ::testing::PrintToString(

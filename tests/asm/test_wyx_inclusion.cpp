@@ -13,9 +13,9 @@ constexpr const char* WyxChip = "QORB620";
 
 std::vector<std::string> ListingWith(const CAsm16& a, const std::string& text) {
     std::vector<std::string> found;
-    for (const std::string& line : a.Listing())
-        if (line.find(text) != std::string::npos)
-            found.push_back(line);
+    for (std::string_view line : a.Listing())
+        if (line.find(text) != std::string_view::npos)
+            found.emplace_back(line);
     return found;
 }
 
@@ -242,7 +242,7 @@ TEST(WyxInclusion, StatementRefusedByPassOneIsSkippedByPassTwo) {
     EXPECT_EQ(run.Count("$INCWYX not allowed outside CODE segment / text area"), 1) << run.AllDiagnostics();
     EXPECT_EQ(run.Value("V1"), 4);
     int wyxWords = 0;
-    for (const std::string& line : run.a->ObjectText())
+    for (std::string_view line : run.a->ObjectText())
         if (line.starts_with("V ") && line.size() - line.rfind(' ') == 7)
             ++wyxWords;
     EXPECT_EQ(wyxWords, 5);

@@ -15,7 +15,9 @@
 
 namespace qor {
 
-inline std::vector<std::string> LinesOf(const CStrArray& array) {
+// The messages are a text array, the listing packed lines.
+template <class LineStore>
+std::vector<std::string> LinesOf(const LineStore& array) {
     return {array.begin(), array.end()};
 }
 

@@ -1,0 +1,109 @@
+// Lines of text kept in a few large character blocks, each line a place and a length in them.
+// The listing and the object text of a large source run to hundreds of thousands of lines; one
+// heap string per line made adding them the costliest part of writing the listing. Blocks never
+// move once written, so adding a line copies nothing written before.
+#pragma once
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor {
+
+class PackedLines {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::string_view;
+
+        Iterator() = default;
+        Iterator(const PackedLines* lines, size_t index) : lines_(lines), index_(index) {}
+        std::string_view operator*() const { return (*lines_)[index_]; }
+        std::string_view operator[](difference_type n) const {
+            return (*lines_)[static_cast<size_t>(static_cast<difference_type>(index_) + n)];
+        }
+        Iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++index_;
+            return before;
+        }
+        Iterator& operator--() {
+            --index_;
+            return *this;
+        }
+        Iterator operator--(int) {
+            Iterator before = *this;
+            --index_;
+            return before;
+        }
+        Iterator& operator+=(difference_type n) {
+            index_ = static_cast<size_t>(static_cast<difference_type>(index_) + n);
+            return *this;
+        }
+        Iterator& operator-=(difference_type n) { return *this += -n; }
+        friend Iterator operator+(Iterator it, difference_type n) { return it += n; }
+        friend Iterator operator+(difference_type n, Iterator it) { return it += n; }
+        friend Iterator operator-(Iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const Iterator& a, const Iterator& b) {
+            return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
+        }
+        friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
+        friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.index_ <=> b.index_; }
+
+    private:
+        const PackedLines* lines_ = nullptr;
+        size_t index_ = 0;
+    };
+
+    size_t Count() const { return spans_.size(); }
+    bool Empty() const { return spans_.empty(); }
+    // Const: assigning to a line read this way would change a copy only; Set changes the line.
+    const std::string_view operator[](size_t index) const {
+        const Span& span = spans_[index];
+        return std::string_view(span.data, span.length);
+    }
+    const std::string_view Last() const { return (*this)[spans_.size() - 1]; }
+    Iterator begin() const { return Iterator(this, 0); }
+    Iterator end() const { return Iterator(this, spans_.size()); }
+
+    // The text may be a line of this store.
+    void Add(std::string_view text);
+    // Replaces a line; a longer text goes to the end of the store, a shorter one stays in place.
+    void Set(size_t index, std::string_view text);
+    // Reserves room for n lines (never shrinks).
+    void SetCapacity(size_t n);
+    // Drops every line; the line room stays.
+    void Reset();
+    std::vector<std::string> ToStrings() const { return {begin(), end()}; }
+
+private:
+    static constexpr size_t FirstBlockSize = 4096;
+    static constexpr size_t LargestBlockSize = size_t{1} << 20;
+
+    struct Span {
+        char* data;
+        size_t length;
+    };
+    struct Block {
+        std::unique_ptr<char[]> data;
+        size_t size = 0;
+        size_t used = 0;
+    };
+    // Copies the text after the last one written and returns where it went.
+    char* Append(std::string_view text);
+
+    std::vector<Block> blocks_;
+    std::vector<Span> spans_;
+};
+
+} // namespace qor

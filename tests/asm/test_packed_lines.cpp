@@ -1,0 +1,61 @@
+// The packed line store of the listing and the object text: lines read back as added, lines
+// replaced by shorter and longer texts, and texts taken from the store itself while the store
+// begins new blocks.
+#include "asm/object/PackedLines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qor {
+namespace {
+
+TEST(PackedLines, LinesReadBackAsAdded) {
+    PackedLines lines;
+    EXPECT_TRUE(lines.Empty());
+    lines.Add("Kyv");
+    lines.Add("");
+    lines.Add("00000\t0000 \tnop");
+    EXPECT_EQ(lines.Count(), 3u);
+    EXPECT_EQ(lines.ToStrings(), (std::vector<std::string>{"Kyv", "", "00000\t0000 \tnop"}));
+    EXPECT_EQ(lines.Last(), "00000\t0000 \tnop");
+    EXPECT_EQ(lines.end() - lines.begin(), 3);
+    lines.Reset();
+    EXPECT_TRUE(lines.Empty());
+    lines.Add("again");
+    EXPECT_EQ(lines.ToStrings(), std::vector<std::string>{"again"});
+}
+
+TEST(PackedLines, SetKeepsTheOtherLines) {
+    struct Case {
+        const char* replacement;
+    };
+    for (const Case c : {Case{""}, Case{"XH"}, Case{"XH *"}, Case{"H 03 areas 0002 global symbols linkfirst"}}) {
+        PackedLines lines;
+        lines.Add("XH");
+        lines.Add("H 03 areas");
+        lines.Add("M demo");
+        lines.Set(0, c.replacement);
+        EXPECT_EQ(lines.ToStrings(), (std::vector<std::string>{c.replacement, "H 03 areas", "M demo"}));
+    }
+}
+
+TEST(PackedLines, TextsFromTheStoreItself) {
+    PackedLines lines;
+    lines.Add("\t\tM1");
+    // Enough lines that new blocks begin while a line of an earlier one is copied.
+    for (int i = 0; i < 2000; ++i)
+        lines.Add(lines[0]);
+    EXPECT_EQ(lines.Last(), "\t\tM1");
+    lines.Set(1, std::string("M00000\t") + std::string(lines[1].substr(2)));
+    lines.Set(2, lines[1]);
+    lines.Set(3, lines[3].substr(2));
+    EXPECT_EQ(lines[1], "M00000\tM1");
+    EXPECT_EQ(lines[2], "M00000\tM1");
+    EXPECT_EQ(lines[3], "M1");
+    EXPECT_EQ(lines[0], "\t\tM1");
+}
+
+} // namespace
+} // namespace qor
