@@ -3,6 +3,7 @@
 
 #include "asm/kyv/KyvDirectiveTable.h"
 #include "asm/kyv/KyvInstruction.h"
+#include "asm/kyv/KyvTrace.h"
 #include "common/OperatorBytes.h"
 #include "common/StringHash.h"
 
@@ -11,7 +12,8 @@ namespace qor {
 CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
                uint32_t optionWord, SequentialReadCache& readCache)
     : env_(environment), directory_(directory), target_(target), optionWord_(optionWord), readCache_(readCache),
-      symbols_(SymbolBuckets, StringHash), codeImage_(ImageCells, 0), writtenImage_(ImageCells, 0) {
+      symbols_(SymbolBuckets, StringHash), codeImage_(ImageCells, 0), writtenImage_(ImageCells, 0),
+      trace_(std::make_unique<KyvTrace>(*this)) {
     LoadKeywordTables();
 }
 

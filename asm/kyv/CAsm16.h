@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,7 @@ namespace qor {
 
 class BuildEnvironment;
 class CAsm24;
+class KyvTrace;
 class SequentialReadCache;
 
 // Options the build sets between construction and Build.
@@ -72,22 +74,6 @@ struct JumpFixLocation {
     std::string fileName;
     int32_t line = 0;
     bool operator==(const JumpFixLocation&) const = default;
-};
-
-// The trace state of a run: the C source position of the last .dbfile/.dbline statements,
-// where TRACEGEN asked for the trace FIFO, and where the frame placed it.
-struct TraceFifoState {
-    static constexpr int32_t DefaultFifoSize = 260;
-    std::string currentCFile;
-    std::string currentCLine;
-    bool requested = false;
-    int32_t fifoSize = DefaultFifoSize;
-    int32_t driverSize = 0; // the FIFO's offset from the end of code
-    int32_t endOfCode = 0;
-    int32_t fifoStart = 0;
-    int32_t tracegenLineIndex = -1;
-    // Trace requests named so far in the run, all forms together.
-    int32_t traceCount = 0;
 };
 
 // The XFUNC or LFUNC being assembled: its name and the source lines that opened them (0: none).
@@ -172,9 +158,6 @@ public:
     std::string StripSourceFolder(const std::string& path) const;
 
     static std::string SplitArgumentSpec(const std::string& text, std::string& argumentText);
-    // Line n (the decimal text lineNumber, from 1) of the current C file, read once; empty for
-    // a number of 0 or less, no C file, an unreadable file or a line beyond its end.
-    std::string SourceLineText(const std::string& lineNumber);
 
     // Results.
     const CStrArray& ObjectText() const { return objectText_; }
@@ -193,7 +176,6 @@ public:
     const std::vector<uint32_t>& CodeImage() const { return codeImage_; }
     int32_t FirstOrigin(int segment) const { return firstOrigins_[segment]; }
     int32_t SavedCounter(int segment) const { return savedCounters_[segment]; }
-    const TraceFifoState& TraceFifo() const { return trace_; }
     // The areas of a relocatable assembly, their counters at the end of the run.
     const AreaTable& Areas() const { return areas_; }
     const std::vector<JumpFixLocation>& PersistentJumpFixes() const { return persistentJumpFixes_; }
@@ -269,10 +251,9 @@ public:
     const RegisterTable& Registers() const { return registers_; }
     RegisterTable& Registers() { return registers_; }
 
-    // TRACE statements (Asm16Trace*.cpp).
-    static void MangleTraceName(std::string& text);
-    bool GenerateTrace(const PreprocessStatement& statement, int32_t outputIndex);
-    void HandleCSourceTrace(const PreprocessStatement& statement, int32_t outputIndex);
+    // TRACE statements and the trace FIFO of the run.
+    KyvTrace& Trace() { return *trace_; }
+    const KyvTrace& Trace() const { return *trace_; }
 
     // LFUNC call wrappers (Asm16Lfunc*.cpp).
     bool ParseSavedRegisters(const std::string& list, bool& failed, std::string& savedText);
@@ -294,6 +275,24 @@ public:
     bool NewOperatorSeen() const { return newOperatorSeen_; }
     bool SubstitutionEnabled() const { return substitutionEnabled_; }
     void SetSubstitutionEnabled(bool on) { substitutionEnabled_ = on; }
+
+    // What the language-feature classes reach of a run.
+    AsmSourcefile& ExpandedLines() { return lines_; }
+    void SetOutputIndex(int32_t index) { outputIndex_ = index; }
+    int32_t LineIndex() const { return lineIndex_; }
+    void SetLineIndex(int32_t index) { lineIndex_ = index; }
+    BuildEnvironment& Environment() { return env_; }
+    SequentialReadCache& ReadCache() { return readCache_; }
+    const OpenFunctionState& OpenFunction() const { return openFunction_; }
+    const std::string& CurrentFileName() const { return currentFileName_; }
+    bool KeepsCase() const { return keepCase_; }
+    uint32_t ChipClassMask() const;
+    bool WyxCoreCapable() const { return wyxCore_ && !options.genericTarget; }
+    // Appends a generated line after the current output line (blanks become tabs).
+    AsmSourceLine& WriteGeneratedLine(const std::string& text, int32_t lineNumber);
+    void DisableLineAt(int32_t index);
+    // Adds a routine to the extern list once.
+    void AddExternName(const std::string& name);
 
     void PushWrapperFrame(std::string_view name, const CStrArray& texts, const IntArray& numbers);
     void FreeWrapperFrames() { wrapperFrames_.clear(); }
@@ -425,8 +424,6 @@ protected:
     // Preprocessor parts (Asm16Preprocess*.cpp, KyvDirectives.cpp, KyvConditional.cpp,
     // KyvInclude.cpp).
     void ResetPreprocessorState();
-    // Appends a generated line after the current output line (blanks become tabs).
-    AsmSourceLine& WriteGeneratedLine(const std::string& text, int32_t lineNumber);
     // Disables the current output line: '$' in front, directive flag.
     void DisableOutputLine();
     bool IncludeFile(const PreprocessStatement& statement, const AsmSourceLine& line, const std::string& passThrough,
@@ -523,7 +520,6 @@ protected:
     AsmSourceLine& ReportLine(int32_t& index);
     std::string RelativeToOutput(const std::string& file) const;
     void RunOnce(AsmSourcefile& source);
-    void PlaceTraceFifo();
     void WriteImageHeader();
     void DefinePredefinedSymbols();
     // Object text helpers: the relocation of an external name, the debug records.
@@ -647,10 +643,7 @@ protected:
     int32_t warningCount_ = 0;
     int32_t extraErrorCount_ = 0;
     int32_t finalCodeSize_ = 0;
-    TraceFifoState trace_;
-    // The lines of the C file SourceLineText read last.
-    std::string cSourceName_;
-    std::vector<std::string> cSourceLines_;
+    std::unique_ptr<KyvTrace> trace_;
     std::vector<JumpFixLocation> runJumpFixes_;
     std::vector<JumpFixLocation> persistentJumpFixes_;
     int runCount_ = 0;
@@ -702,7 +695,6 @@ protected:
 private:
     friend class MacroDialectKyv;
 
-    uint32_t ChipClassMask() const;
     void SetRelocation(std::string name, uint32_t kind);
     void ClearRelocation() { SetRelocation({}, 1); }
     bool EvaluateOperand(const std::string& text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
@@ -719,21 +711,10 @@ private:
     std::string wrapperObjectPath_;
     CStrArray wrapperLibraryText_;
     bool libraryWrappers_ = false;
-    // C support: adds a routine to the extern list once; appends a generated line as written.
-    void AddExternName(const std::string& name);
+    // C support: appends a generated line as written.
     void AddExpansionLine(const std::string& text, int32_t lineNumber);
-    void DisableLineAt(int32_t index);
     // LXS (load) and STXS: the frame access through a base register near BP.
     int ExpandFrameAccess(bool load, const std::string& op1, const std::string& op2, int32_t lineNumber);
-    // Trace helpers.
-    std::string CurrentTraceFile() const;
-    void GenerateTraceStatement(const PreprocessStatement& statement, int32_t lineNumber);
-    void GenerateTraceString(const PreprocessStatement& statement, int32_t lineNumber, bool append);
-    void GenerateTracegen(const PreprocessStatement& statement, int32_t outputIndex, int32_t lineNumber);
-    // The value rows of a TRACE of a local variable of the open XFUNC; false after an error.
-    bool TraceLocalVariable(size_t index, bool star, bool capable, int& kind, bool& nameStar,
-                            const std::function<void(const std::string&)>& emit);
-    bool WyxCoreCapable() const { return wyxCore_ && !options.genericTarget; }
 };
 
 // The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.
