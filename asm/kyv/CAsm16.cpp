@@ -1,8 +1,10 @@
 // Construction of the Kyv assembler and its keyword tables.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/kyv/KyvCSupport.h"
 #include "asm/kyv/KyvDirectiveTable.h"
 #include "asm/kyv/KyvInstruction.h"
+#include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvTrace.h"
 #include "common/OperatorBytes.h"
 #include "common/StringHash.h"
@@ -13,7 +15,8 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
                uint32_t optionWord, SequentialReadCache& readCache)
     : env_(environment), directory_(directory), target_(target), optionWord_(optionWord), readCache_(readCache),
       symbols_(SymbolBuckets, StringHash), codeImage_(ImageCells, 0), writtenImage_(ImageCells, 0),
-      trace_(std::make_unique<KyvTrace>(*this)) {
+      trace_(std::make_unique<KyvTrace>(*this)), cSupport_(std::make_unique<KyvCSupport>(*this)),
+      lfunc_(std::make_unique<KyvLfunc>(*this)) {
     LoadKeywordTables();
 }
 
@@ -39,14 +42,6 @@ std::string CAsm16::SplitArgumentSpec(const std::string& text, std::string& argu
     else
         argumentText = text.substr(open + 1, close - open - 1);
     return text.substr(0, open);
-}
-
-void CAsm16::PushWrapperFrame(std::string_view name, const CStrArray& texts, const IntArray& numbers) {
-    WrapperFrame frame;
-    frame.name.assign(name);
-    frame.texts = texts;
-    frame.numbers = numbers;
-    wrapperFrames_.push_back(std::move(frame));
 }
 
 } // namespace qor

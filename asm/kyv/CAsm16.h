@@ -15,10 +15,8 @@
 #include "asm/kyv/EmbeddedFileList.h"
 #include "asm/kyv/KyvOperand.h"
 #include "asm/kyv/KyvPreprocess.h"
-#include "asm/kyv/KyvRegisterTracking.h"
 #include "asm/kyv/SegmentAreaTable.h"
 #include "asm/kyv/StatementRecord.h"
-#include "asm/kyv/WrapperFrame.h"
 #include "asm/macro/MacroDialectKyv.h"
 #include "asm/macro/MacroEngine.h"
 #include "asm/macro/MacroTable.h"
@@ -44,6 +42,8 @@ namespace qor {
 
 class BuildEnvironment;
 class CAsm24;
+class KyvCSupport;
+class KyvLfunc;
 class KyvTrace;
 class SequentialReadCache;
 
@@ -229,41 +229,17 @@ public:
     uint32_t EncodeStackOperand(FieldRequest& request, std::string_view mnemonic, std::string_view text);
     std::string FoldBpOperand(std::string_view text);
 
-    // C-support pseudo-instructions (Asm16CSupport*.cpp): 1 when the statement was expanded
-    // here (the preprocessor goes no further with it), 0 otherwise.
-    int EmulateCSupport(const PreprocessStatement& statement, const AsmSourceLine& sourceLine);
-    // Replaces every piece of the text between ( ) [ ] : + - & | ^ > < = # that equals name;
-    // returns how many were replaced.
-    static int ReplaceIdentifier(std::string& text, std::string_view name, std::string_view replacement);
-
-    // Register tracking of the C-support expansions (KyvRegisterTracking.cpp). Register
-    // numbers are 0 to 7, -1 for none.
-    void InvalidateRegisters();
-    void TrackClobbers(const PreprocessStatement& statement);
-    int FindFreeRegister();
-    int FindFreeBaseRegister();
-    int FindRegisterHolding(int first, std::string_view text) const;
-    void AddRegisterAlias(int reg, std::string_view text);
-    int FindBaseRegister(std::string_view frameAddress, int32_t& delta);
-    int RegisterNumber(std::string_view text);
-    // The operand evaluates to a register number 0 to 7.
-    bool IsRegisterOperandValue(std::string_view text);
-    const RegisterTable& Registers() const { return registers_; }
-    RegisterTable& Registers() { return registers_; }
+    // C-support pseudo-instructions and the register tracking of their expansions.
+    KyvCSupport& CSupport() { return *cSupport_; }
+    const KyvCSupport& CSupport() const { return *cSupport_; }
 
     // TRACE statements and the trace FIFO of the run.
     KyvTrace& Trace() { return *trace_; }
     const KyvTrace& Trace() const { return *trace_; }
 
-    // LFUNC call wrappers (Asm16Lfunc*.cpp).
-    bool ParseSavedRegisters(const std::string& list, bool& failed, std::string& savedText);
-    void TrackLfuncRegisters(const PreprocessStatement& statement);
-    void WriteLfuncWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& frame);
-    void BuildLfuncWrapper(AsmSourcefile& wrapperSource);
-    const std::string& WrapperObjectPath() const { return wrapperObjectPath_; }
-    // The wrapper modules of a generic-target (library) build, each between ".start" and
-    // ".end", for the library that the build writes.
-    const CStrArray& WrapperLibraryText() const { return wrapperLibraryText_; }
+    // LFUNC declarations and their call wrappers.
+    KyvLfunc& Lfunc() { return *lfunc_; }
+    const KyvLfunc& Lfunc() const { return *lfunc_; }
 
     const std::string& StatementMessage() const { return statementMessage_; }
     void SetStatementMessage(std::string text) { statementMessage_ = std::move(text); }
@@ -278,10 +254,15 @@ public:
 
     // What the language-feature classes reach of a run.
     AsmSourcefile& ExpandedLines() { return lines_; }
+    int32_t OutputIndex() const { return outputIndex_; }
     void SetOutputIndex(int32_t index) { outputIndex_ = index; }
     int32_t LineIndex() const { return lineIndex_; }
     void SetLineIndex(int32_t index) { lineIndex_ = index; }
     BuildEnvironment& Environment() { return env_; }
+    ProgramSymbolDirectory& Directory() { return directory_; }
+    uint32_t OptionWord() const { return optionWord_; }
+    void SetTarget(const TargetProfile& target) { target_ = target; }
+    bool LinksFirst() const { return linkFirst_; }
     SequentialReadCache& ReadCache() { return readCache_; }
     const OpenFunctionState& OpenFunction() const { return openFunction_; }
     const std::string& CurrentFileName() const { return currentFileName_; }
@@ -291,11 +272,14 @@ public:
     // Appends a generated line after the current output line (blanks become tabs).
     AsmSourceLine& WriteGeneratedLine(const std::string& text, int32_t lineNumber);
     void DisableLineAt(int32_t index);
-    // Adds a routine to the extern list once.
+    // Adds a routine to the extern list once; appends a generated line as written.
     void AddExternName(const std::string& name);
-
-    void PushWrapperFrame(std::string_view name, const CStrArray& texts, const IntArray& numbers);
-    void FreeWrapperFrames() { wrapperFrames_.clear(); }
+    void AddExpansionLine(const std::string& text, int32_t lineNumber);
+    // The chip class lacks the C-support instructions: they are emulated, or refused.
+    bool EmulatesCSupport() const { return cSupportFirst_; }
+    bool RejectsCSupport() const { return cSupportSecond_; }
+    // The open XFUNC returns (its ENDFUNC then needs no warning).
+    void MarkRetSeen() { retSeen_ = true; }
 
     // The macro language, and its Kyv side (the preprocessor it runs, clock, version).
     MacroEngine& MacroLanguage() { return macroEngine_; }
@@ -618,7 +602,6 @@ protected:
     NumberedNameList externals_;
     PublicSymbolList publics_;
     EmbeddedFileList embedded_;
-    std::vector<WrapperFrame> wrapperFrames_;
     WyxInclusionTable wyxPrograms_;
     std::vector<uint32_t> codeImage_;
     std::vector<uint32_t> writtenImage_;
@@ -702,25 +685,11 @@ private:
     bool IsRegisterOperand(std::string_view text) const;
 
     // C-support and LFUNC state (kept over the runs of the jump-fix repetition).
-    RegisterTable registers_;
-    bool returnLabelPending_ = false;
-    int32_t returnLabelCounter_ = 0;
-    std::array<bool, 8> lfuncDeclared_{};
-    std::array<bool, 8> lfuncPushed_{};
-    std::array<bool, 8> lfuncOverwritten_{};
-    std::string wrapperObjectPath_;
-    CStrArray wrapperLibraryText_;
-    bool libraryWrappers_ = false;
-    // C support: appends a generated line as written.
-    void AddExpansionLine(const std::string& text, int32_t lineNumber);
-    // LXS (load) and STXS: the frame access through a base register near BP.
-    int ExpandFrameAccess(bool load, const std::string& op1, const std::string& op2, int32_t lineNumber);
+    std::unique_ptr<KyvCSupport> cSupport_;
+    std::unique_ptr<KyvLfunc> lfunc_;
 };
 
 // The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.
 uint32_t HashNameNoCase(std::string_view text);
-
-// A register of an LFUNC declaration: "R" (any case) and one digit 0 to 7, or -1.
-int ParseKyvRegister(std::string_view text);
 
 } // namespace qor
