@@ -6,6 +6,7 @@
 #include "asm/kyv/KyvInstruction.h"
 #include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvTrace.h"
+#include "asm/kyv/KyvWyxInclusion.h"
 #include "common/OperatorBytes.h"
 #include "common/StringHash.h"
 
@@ -16,7 +17,7 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
     : env_(environment), directory_(directory), target_(target), optionWord_(optionWord), readCache_(readCache),
       symbols_(SymbolBuckets, StringHash), codeImage_(ImageCells, 0), writtenImage_(ImageCells, 0),
       trace_(std::make_unique<KyvTrace>(*this)), cSupport_(std::make_unique<KyvCSupport>(*this)),
-      lfunc_(std::make_unique<KyvLfunc>(*this)) {
+      lfunc_(std::make_unique<KyvLfunc>(*this)), wyx_(std::make_unique<KyvWyxInclusion>(*this)) {
     LoadKeywordTables();
 }
 

@@ -23,7 +23,6 @@
 #include "asm/object/NumberedNameList.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/object/PublicSymbolList.h"
-#include "asm/wyx/WyxInclusionTable.h"
 #include "common/AsmSourcefile.h"
 #include "common/TargetProfile.h"
 
@@ -45,6 +44,7 @@ class CAsm24;
 class KyvCSupport;
 class KyvLfunc;
 class KyvTrace;
+class KyvWyxInclusion;
 class SequentialReadCache;
 
 // Options the build sets between construction and Build.
@@ -280,6 +280,31 @@ public:
     bool RejectsCSupport() const { return cSupportSecond_; }
     // The open XFUNC returns (its ENDFUNC then needs no warning).
     void MarkRetSeen() { retSeen_ = true; }
+    const CpuClass& ChipRow() const;
+    const std::string& PreprocessFileName() const { return ppFileName_; }
+    int32_t ListingCounter() const { return listingCounter_; }
+    ProgramModuleRef ListingModule() const { return listingModule_; }
+    int32_t LocationCounter() const { return locationCounter_; }
+    const SegmentTarget& OpenArea() const { return openArea_; }
+    // The index of the area entered last, 0 outside one.
+    int32_t OpenAreaIndex() const { return openArea_.area.empty() ? 0 : currentArea_; }
+    void AdvanceWords(int32_t count);
+    void RaiseHighestCode();
+    // $ follows the location counter after words were placed outside a statement's own pass.
+    void UpdateDollar() {
+        if (dollar_)
+            dollar_->value = AsmValue::FromInt(locationCounter_);
+    }
+    void AddDebugRecord(const std::string& rest);
+    // The records of a nested Wyx program, as that program wrote them.
+    void AddWyxDebugRecord(const std::string& record) { debugRecords_.Add(record); }
+    // A word of an included image; true when the image held one there already.
+    bool PlaceImageWord(uint32_t address, uint32_t word);
+    void AddObjectLine(const std::string& line) { objectText_.Add(line); }
+    // The diagnostics of a nested assembly, counted with this one's.
+    void TakeNestedDiagnostics(const CStrArray& messages, int32_t errors, int32_t warnings);
+    // Wyx programs included in the source.
+    KyvWyxInclusion& WyxInclusion() { return *wyx_; }
 
     // The macro language, and its Kyv side (the preprocessor it runs, clock, version).
     MacroEngine& MacroLanguage() { return macroEngine_; }
@@ -391,17 +416,6 @@ protected:
     // Pass 1 side of the Wyx inclusion: assembles the Wyx program and accounts for its image
     // at the location counter.
     virtual void IncludeWyxPass1(const AsmSourceLine& line, bool deflate);
-    // Pass 2 side: places the image, the Wyx object lines, listing and diagnostics.
-    void IncludeWyxPass2(const std::string& scannedText, const AsmSourceLine& line);
-    // A pass that refuses an inclusion statement still moves on to the next program; one
-    // refused by pass 1 is skipped by pass 2 as well.
-    void SkipWyxInclusion(const AsmSourceLine& line);
-    // A NAME:symbol reference to a known Wyx program: true when NAME is one (found then tells
-    // whether the program defines the symbol).
-    bool LookupWyxProgramSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool& found);
-    // The nested assembler of one inclusion, and the options it takes before each of its calls.
-    std::unique_ptr<CAsm24> NewWyxProgram();
-    void PrepareWyxCall(CAsm24& wyx);
     // The jump fixer may replace a line before it is written; true when it did.
     virtual bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement);
 
@@ -464,8 +478,6 @@ protected:
     void Pass1Segment(const std::string& operand1);
     void Pass1Embed(const std::string& scannedText);
     void Pass1IncludeWyx(const std::string& word, const AsmSourceLine& line);
-    void RaiseHighestCode();
-    void AdvanceWords(int32_t count);
     void CheckCCall(const std::string& mnemonic);
     static void SetValueSymbol(CAsm16& assembler, std::string_view name, int32_t value);
     void Pass1DotDirective(const AsmSourceLine& line);
@@ -474,7 +486,6 @@ protected:
     int32_t EnterLocalVariable(const std::string& name, const std::string& type, int32_t offset);
     bool IsCxxxTarget() const { return ChipRow().familyCode == FamilyCodeCxxx; }
     // Debug records.
-    void AddDebugRecord(const std::string& rest);
     void AddFileRecord(const std::string& path, bool fromArea);
     void AddLineRecord(int32_t fileLine);
     void FlushPendingLabel(bool oneElement, bool codeLabel);
@@ -513,7 +524,6 @@ protected:
     // The macro trace lines of a diagnostic line with the given head.
     void AddMacroTrace(const std::string& prefix, int32_t lineIndex);
     const MacroInvocation* InvocationOfLine(int32_t lineIndex) const;
-    const CpuClass& ChipRow() const;
 
     // Pass 2 of the statements that are not instructions.
     void BeginPass2();
@@ -602,7 +612,6 @@ protected:
     NumberedNameList externals_;
     PublicSymbolList publics_;
     EmbeddedFileList embedded_;
-    WyxInclusionTable wyxPrograms_;
     std::vector<uint32_t> codeImage_;
     std::vector<uint32_t> writtenImage_;
     CStrArray objectText_;
@@ -687,6 +696,7 @@ private:
     // C-support and LFUNC state (kept over the runs of the jump-fix repetition).
     std::unique_ptr<KyvCSupport> cSupport_;
     std::unique_ptr<KyvLfunc> lfunc_;
+    std::unique_ptr<KyvWyxInclusion> wyx_;
 };
 
 // The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.

@@ -6,6 +6,7 @@
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/KyvPredefinedSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
+#include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
@@ -100,7 +101,7 @@ void CAsm16::Build(AsmSourcefile& source) {
         if (firstOrigins_[segment] == -1 && savedCounters_[segment] != 0)
             firstOrigins_[segment] = 0;
 
-    wyxPrograms_.Clear();
+    wyx_->Programs().Clear();
 }
 
 void CAsm16::RunOnce(AsmSourcefile& source) {
@@ -121,7 +122,7 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     }
 
     // Pass 1.
-    wyxPrograms_.RestartStage();
+    wyx_->Programs().RestartStage();
     locationCounter_ = 0;
     passIndex_ = 0;
     pendingDbByte_ = false;
@@ -152,8 +153,8 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     WriteImageHeader();
 
     // Pass 2.
-    wyxPrograms_.KnowAllMet();
-    wyxPrograms_.RestartStage();
+    wyx_->Programs().KnowAllMet();
+    wyx_->Programs().RestartStage();
     locationCounter_ = 0;
     for (int32_t& counter : savedCounters_)
         counter = 0;
@@ -209,7 +210,7 @@ void CAsm16::ResetRun() {
     }
     dollar_ = nullptr;
     embedded_.Clear();
-    wyxPrograms_.Clear();
+    wyx_->Programs().Clear();
     macros_.Reset();
     externals_.Clear();
     publics_.RemoveAll();
