@@ -3,6 +3,7 @@
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/EncryptedRegions.h"
+#include "asm/kyv/KyvTrace.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"
 #include "common/Paths.h"
@@ -52,7 +53,7 @@ StandaloneMemoryUse MemoryUseOf(const CAsm16& assembler, std::optional<uint32_t>
     segment(SegmentXdata, use.xdataStart, use.xdataSize);
     use.xdataPageSet = xdataPage.has_value();
     use.xdataPage = xdataPage.value_or(0);
-    const TraceFifoState& trace = assembler.TraceFifo();
+    const TraceFifoState& trace = assembler.Trace().Fifo();
     use.trace = trace.requested;
     use.traceDriverStart = uint32_t(trace.endOfCode);
     use.traceDriverSize = uint32_t(trace.driverSize);

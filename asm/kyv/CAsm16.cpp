@@ -1,9 +1,13 @@
 // Construction of the Kyv assembler and its keyword tables.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/kyv/KyvCSupport.h"
 #include "asm/kyv/KyvDirectiveTable.h"
 #include "asm/kyv/KyvInstruction.h"
+#include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvTrace.h"
+#include "asm/kyv/KyvWyxInclusion.h"
 #include "common/OperatorBytes.h"
 #include "common/StringHash.h"
 
@@ -13,7 +17,9 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
                uint32_t optionWord, SequentialReadCache& readCache)
     : env_(environment), directory_(directory), target_(target), optionWord_(optionWord), readCache_(readCache),
       symbols_(SymbolBuckets, StringHash), codeImage_(ImageCells, 0), writtenImage_(ImageCells, 0),
-      listing_(std::make_unique<KyvListing>(*this)) {
+      listing_(std::make_unique<KyvListing>(*this)), trace_(std::make_unique<KyvTrace>(*this)),
+      cSupport_(std::make_unique<KyvCSupport>(*this)), lfunc_(std::make_unique<KyvLfunc>(*this)),
+      wyx_(std::make_unique<KyvWyxInclusion>(*this)) {
     LoadKeywordTables();
 }
 
@@ -51,14 +57,6 @@ std::string CAsm16::SplitArgumentSpec(const std::string& text, std::string& argu
     else
         argumentText = text.substr(open + 1, close - open - 1);
     return text.substr(0, open);
-}
-
-void CAsm16::PushWrapperFrame(std::string_view name, const CStrArray& texts, const IntArray& numbers) {
-    WrapperFrame frame;
-    frame.name.assign(name);
-    frame.texts = texts;
-    frame.numbers = numbers;
-    wrapperFrames_.push_back(std::move(frame));
 }
 
 } // namespace qor

@@ -15,10 +15,8 @@
 #include "asm/kyv/EmbeddedFileList.h"
 #include "asm/kyv/KyvOperand.h"
 #include "asm/kyv/KyvPreprocess.h"
-#include "asm/kyv/KyvRegisterTracking.h"
 #include "asm/kyv/SegmentAreaTable.h"
 #include "asm/kyv/StatementRecord.h"
-#include "asm/kyv/WrapperFrame.h"
 #include "asm/macro/MacroDialectKyv.h"
 #include "asm/macro/MacroEngine.h"
 #include "asm/macro/MacroTable.h"
@@ -26,7 +24,6 @@
 #include "asm/object/PackedLines.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/object/PublicSymbolList.h"
-#include "asm/wyx/WyxInclusionTable.h"
 #include "common/AsmSourcefile.h"
 #include "common/TargetProfile.h"
 
@@ -45,7 +42,11 @@ namespace qor {
 
 class BuildEnvironment;
 class CAsm24;
+class KyvCSupport;
+class KyvLfunc;
 class KyvListing;
+class KyvTrace;
+class KyvWyxInclusion;
 class SequentialReadCache;
 
 // Options the build sets between construction and Build.
@@ -75,22 +76,6 @@ struct JumpFixLocation {
     std::string fileName;
     int32_t line = 0;
     bool operator==(const JumpFixLocation&) const = default;
-};
-
-// The trace state of a run: the C source position of the last .dbfile/.dbline statements,
-// where TRACEGEN asked for the trace FIFO, and where the frame placed it.
-struct TraceFifoState {
-    static constexpr int32_t DefaultFifoSize = 260;
-    std::string currentCFile;
-    std::string currentCLine;
-    bool requested = false;
-    int32_t fifoSize = DefaultFifoSize;
-    int32_t driverSize = 0; // the FIFO's offset from the end of code
-    int32_t endOfCode = 0;
-    int32_t fifoStart = 0;
-    int32_t tracegenLineIndex = -1;
-    // Trace requests named so far in the run, all forms together.
-    int32_t traceCount = 0;
 };
 
 // The XFUNC or LFUNC being assembled: its name and the source lines that opened them (0: none).
@@ -179,9 +164,6 @@ public:
     std::string StripSourceFolder(const std::string& path) const;
 
     static std::string SplitArgumentSpec(const std::string& text, std::string& argumentText);
-    // Line n (the decimal text lineNumber, from 1) of the current C file, read once; empty for
-    // a number of 0 or less, no C file, an unreadable file or a line beyond its end.
-    std::string SourceLineText(const std::string& lineNumber);
 
     // Results.
     const PackedLines& ObjectText() const { return objectText_; }
@@ -200,7 +182,6 @@ public:
     const std::vector<uint32_t>& CodeImage() const { return codeImage_; }
     int32_t FirstOrigin(int segment) const { return firstOrigins_[segment]; }
     int32_t SavedCounter(int segment) const { return savedCounters_[segment]; }
-    const TraceFifoState& TraceFifo() const { return trace_; }
     // The areas of a relocatable assembly, their counters at the end of the run.
     const AreaTable& Areas() const { return areas_; }
     const std::vector<JumpFixLocation>& PersistentJumpFixes() const { return persistentJumpFixes_; }
@@ -254,42 +235,17 @@ public:
     uint32_t EncodeStackOperand(FieldRequest& request, std::string_view mnemonic, std::string_view text);
     std::string FoldBpOperand(std::string_view text);
 
-    // C-support pseudo-instructions (Asm16CSupport*.cpp): 1 when the statement was expanded
-    // here (the preprocessor goes no further with it), 0 otherwise.
-    int EmulateCSupport(const PreprocessStatement& statement, const AsmSourceLine& sourceLine);
-    // Replaces every piece of the text between ( ) [ ] : + - & | ^ > < = # that equals name;
-    // returns how many were replaced.
-    static int ReplaceIdentifier(std::string& text, std::string_view name, std::string_view replacement);
+    // C-support pseudo-instructions and the register tracking of their expansions.
+    KyvCSupport& CSupport() { return *cSupport_; }
+    const KyvCSupport& CSupport() const { return *cSupport_; }
 
-    // Register tracking of the C-support expansions (KyvRegisterTracking.cpp). Register
-    // numbers are 0 to 7, -1 for none.
-    void InvalidateRegisters();
-    void TrackClobbers(const PreprocessStatement& statement);
-    int FindFreeRegister();
-    int FindFreeBaseRegister();
-    int FindRegisterHolding(int first, std::string_view text) const;
-    void AddRegisterAlias(int reg, std::string_view text);
-    int FindBaseRegister(std::string_view frameAddress, int32_t& delta);
-    int RegisterNumber(std::string_view text);
-    // The operand evaluates to a register number 0 to 7.
-    bool IsRegisterOperandValue(std::string_view text);
-    const RegisterTable& Registers() const { return registers_; }
-    RegisterTable& Registers() { return registers_; }
+    // TRACE statements and the trace FIFO of the run.
+    KyvTrace& Trace() { return *trace_; }
+    const KyvTrace& Trace() const { return *trace_; }
 
-    // TRACE statements (Asm16Trace*.cpp).
-    static void MangleTraceName(std::string& text);
-    bool GenerateTrace(const PreprocessStatement& statement, int32_t outputIndex);
-    void HandleCSourceTrace(const PreprocessStatement& statement, int32_t outputIndex);
-
-    // LFUNC call wrappers (Asm16Lfunc*.cpp).
-    bool ParseSavedRegisters(const std::string& list, bool& failed, std::string& savedText);
-    void TrackLfuncRegisters(const PreprocessStatement& statement);
-    void WriteLfuncWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& frame);
-    void BuildLfuncWrapper(AsmSourcefile& wrapperSource);
-    const std::string& WrapperObjectPath() const { return wrapperObjectPath_; }
-    // The wrapper modules of a generic-target (library) build, each between ".start" and
-    // ".end", for the library that the build writes.
-    const CStrArray& WrapperLibraryText() const { return wrapperLibraryText_; }
+    // LFUNC declarations and their call wrappers.
+    KyvLfunc& Lfunc() { return *lfunc_; }
+    const KyvLfunc& Lfunc() const { return *lfunc_; }
 
     const std::string& StatementMessage() const { return statementMessage_; }
     void SetStatementMessage(std::string text) { statementMessage_ = std::move(text); }
@@ -302,8 +258,57 @@ public:
     bool SubstitutionEnabled() const { return substitutionEnabled_; }
     void SetSubstitutionEnabled(bool on) { substitutionEnabled_ = on; }
 
-    void PushWrapperFrame(std::string_view name, const CStrArray& texts, const IntArray& numbers);
-    void FreeWrapperFrames() { wrapperFrames_.clear(); }
+    // What the language-feature classes reach of a run.
+    AsmSourcefile& ExpandedLines() { return lines_; }
+    int32_t OutputIndex() const { return outputIndex_; }
+    void SetOutputIndex(int32_t index) { outputIndex_ = index; }
+    int32_t LineIndex() const { return lineIndex_; }
+    void SetLineIndex(int32_t index) { lineIndex_ = index; }
+    BuildEnvironment& Environment() { return env_; }
+    ProgramSymbolDirectory& Directory() { return directory_; }
+    uint32_t OptionWord() const { return optionWord_; }
+    void SetTarget(const TargetProfile& target) { target_ = target; }
+    bool LinksFirst() const { return linkFirst_; }
+    SequentialReadCache& ReadCache() { return readCache_; }
+    const OpenFunctionState& OpenFunction() const { return openFunction_; }
+    const std::string& CurrentFileName() const { return currentFileName_; }
+    bool KeepsCase() const { return keepCase_; }
+    uint32_t ChipClassMask() const;
+    bool WyxCoreCapable() const { return wyxCore_ && !options.genericTarget; }
+    // Appends a generated line after the current output line (blanks become tabs).
+    AsmSourceLine& WriteGeneratedLine(const std::string& text, int32_t lineNumber);
+    void DisableLineAt(int32_t index);
+    // Adds a routine to the extern list once; appends a generated line as written.
+    void AddExternName(const std::string& name);
+    void AddExpansionLine(const std::string& text, int32_t lineNumber);
+    // The chip class lacks the C-support instructions: they are emulated, or refused.
+    bool EmulatesCSupport() const { return cSupportFirst_; }
+    bool RejectsCSupport() const { return cSupportSecond_; }
+    // The open XFUNC returns (its ENDFUNC then needs no warning).
+    void MarkRetSeen() { retSeen_ = true; }
+    const CpuClass& ChipRow() const;
+    const std::string& PreprocessFileName() const { return ppFileName_; }
+    int32_t LocationCounter() const { return locationCounter_; }
+    const SegmentTarget& OpenArea() const { return openArea_; }
+    // The index of the area entered last, 0 outside one.
+    int32_t OpenAreaIndex() const { return openArea_.area.empty() ? 0 : currentArea_; }
+    void AdvanceWords(int32_t count);
+    void RaiseHighestCode();
+    // $ follows the location counter after words were placed outside a statement's own pass.
+    void UpdateDollar() {
+        if (dollar_)
+            dollar_->value = AsmValue::FromInt(locationCounter_);
+    }
+    void AddDebugRecord(const std::string& rest);
+    // The records of a nested Wyx program, as that program wrote them.
+    void AddWyxDebugRecord(const std::string& record) { debugRecords_.Add(record); }
+    // A word of an included image; true when the image held one there already.
+    bool PlaceImageWord(uint32_t address, uint32_t word);
+    void AddObjectLine(const std::string& line) { objectText_.Add(line); }
+    // The diagnostics of a nested assembly, counted with this one's.
+    void TakeNestedDiagnostics(const CStrArray& messages, int32_t errors, int32_t warnings);
+    // Wyx programs included in the source.
+    KyvWyxInclusion& WyxInclusion() { return *wyx_; }
 
     // The macro language, and its Kyv side (the preprocessor it runs, clock, version).
     MacroEngine& MacroLanguage() { return macroEngine_; }
@@ -311,14 +316,9 @@ public:
 
     // The expanded source the passes read (after Build: of the last run).
     const AsmSourcefile& ExpandedSource() const { return lines_; }
-    // The run state the output writers read: the lines and the one being processed.
-    AsmSourcefile& ExpandedLines() { return lines_; }
-    int32_t CurrentLineIndex() const { return lineIndex_; }
+    // What the output writers read of a run besides the above.
     int32_t MacroDebugLevel() const { return macroDebugLevel_; }
-    bool KeepCase() const { return keepCase_; }
-    BuildEnvironment& Environment() { return env_; }
     const BuildEnvironment& Environment() const { return env_; }
-    ProgramSymbolDirectory& Directory() { return directory_; }
     const CStrArray& DebugRecords() const { return debugRecords_; }
     const LocalVariableTable& LocalVariables() const { return locals_; }
 
@@ -423,25 +423,12 @@ protected:
     // Pass 1 side of the Wyx inclusion: assembles the Wyx program and accounts for its image
     // at the location counter.
     virtual void IncludeWyxPass1(const AsmSourceLine& line, bool deflate);
-    // Pass 2 side: places the image, the Wyx object lines, listing and diagnostics.
-    void IncludeWyxPass2(const std::string& scannedText, const AsmSourceLine& line);
-    // A pass that refuses an inclusion statement still moves on to the next program; one
-    // refused by pass 1 is skipped by pass 2 as well.
-    void SkipWyxInclusion(const AsmSourceLine& line);
-    // A NAME:symbol reference to a known Wyx program: true when NAME is one (found then tells
-    // whether the program defines the symbol).
-    bool LookupWyxProgramSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool& found);
-    // The nested assembler of one inclusion, and the options it takes before each of its calls.
-    std::unique_ptr<CAsm24> NewWyxProgram();
-    void PrepareWyxCall(CAsm24& wyx);
     // The jump fixer may replace a line before it is written; true when it did.
     virtual bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement);
 
     // Preprocessor parts (Asm16Preprocess*.cpp, KyvDirectives.cpp, KyvConditional.cpp,
     // KyvInclude.cpp).
     void ResetPreprocessorState();
-    // Appends a generated line after the current output line (blanks become tabs).
-    AsmSourceLine& WriteGeneratedLine(const std::string& text, int32_t lineNumber);
     // Disables the current output line: '$' in front, directive flag.
     void DisableOutputLine();
     bool IncludeFile(const PreprocessStatement& statement, const AsmSourceLine& line, const std::string& passThrough,
@@ -498,8 +485,6 @@ protected:
     void Pass1Segment(const std::string& operand1);
     void Pass1Embed(const std::string& scannedText);
     void Pass1IncludeWyx(const std::string& word, const AsmSourceLine& line);
-    void RaiseHighestCode();
-    void AdvanceWords(int32_t count);
     void CheckCCall(const std::string& mnemonic);
     static void SetValueSymbol(CAsm16& assembler, std::string_view name, int32_t value);
     void Pass1DotDirective(const AsmSourceLine& line);
@@ -508,7 +493,6 @@ protected:
     int32_t EnterLocalVariable(const std::string& name, const std::string& type, int32_t offset);
     bool IsCxxxTarget() const { return ChipRow().familyCode == FamilyCodeCxxx; }
     // Debug records.
-    void AddDebugRecord(const std::string& rest);
     void AddFileRecord(const std::string& path, bool fromArea);
     void AddLineRecord(int32_t fileLine);
     void FlushPendingLabel(bool oneElement, bool codeLabel);
@@ -535,7 +519,6 @@ protected:
     AsmSourceLine& ReportLine(int32_t& index);
     std::string RelativeToOutput(const std::string& file) const;
     void RunOnce(AsmSourcefile& source);
-    void PlaceTraceFifo();
     void WriteImageHeader();
     void DefinePredefinedSymbols();
     // Object text helpers: the relocation of an external name, the debug records.
@@ -545,7 +528,6 @@ protected:
     // The macro trace lines of a diagnostic line with the given head.
     void AddMacroTrace(const std::string& prefix, int32_t lineIndex);
     const MacroInvocation* InvocationOfLine(int32_t lineIndex) const;
-    const CpuClass& ChipRow() const;
 
     // Pass 2 of the statements that are not instructions.
     void BeginPass2();
@@ -634,8 +616,6 @@ protected:
     NumberedNameList externals_;
     PublicSymbolList publics_;
     EmbeddedFileList embedded_;
-    std::vector<WrapperFrame> wrapperFrames_;
-    WyxInclusionTable wyxPrograms_;
     std::vector<uint32_t> codeImage_;
     std::vector<uint32_t> writtenImage_;
     PackedLines objectText_;
@@ -653,10 +633,7 @@ protected:
     int32_t warningCount_ = 0;
     int32_t extraErrorCount_ = 0;
     int32_t finalCodeSize_ = 0;
-    TraceFifoState trace_;
-    // The lines of the C file SourceLineText read last.
-    std::string cSourceName_;
-    std::vector<std::string> cSourceLines_;
+    std::unique_ptr<KyvTrace> trace_;
     std::vector<JumpFixLocation> runJumpFixes_;
     std::vector<JumpFixLocation> persistentJumpFixes_;
     int runCount_ = 0;
@@ -708,7 +685,6 @@ protected:
 private:
     friend class MacroDialectKyv;
 
-    uint32_t ChipClassMask() const;
     void SetRelocation(std::string name, uint32_t kind);
     void ClearRelocation() { SetRelocation({}, 1); }
     bool EvaluateOperand(const std::string& text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
@@ -716,36 +692,12 @@ private:
     bool IsRegisterOperand(std::string_view text) const;
 
     // C-support and LFUNC state (kept over the runs of the jump-fix repetition).
-    RegisterTable registers_;
-    bool returnLabelPending_ = false;
-    int32_t returnLabelCounter_ = 0;
-    std::array<bool, 8> lfuncDeclared_{};
-    std::array<bool, 8> lfuncPushed_{};
-    std::array<bool, 8> lfuncOverwritten_{};
-    std::string wrapperObjectPath_;
-    CStrArray wrapperLibraryText_;
-    bool libraryWrappers_ = false;
-    // C support: adds a routine to the extern list once; appends a generated line as written.
-    void AddExternName(const std::string& name);
-    void AddExpansionLine(const std::string& text, int32_t lineNumber);
-    void DisableLineAt(int32_t index);
-    // LXS (load) and STXS: the frame access through a base register near BP.
-    int ExpandFrameAccess(bool load, const std::string& op1, const std::string& op2, int32_t lineNumber);
-    // Trace helpers.
-    std::string CurrentTraceFile() const;
-    void GenerateTraceStatement(const PreprocessStatement& statement, int32_t lineNumber);
-    void GenerateTraceString(const PreprocessStatement& statement, int32_t lineNumber, bool append);
-    void GenerateTracegen(const PreprocessStatement& statement, int32_t outputIndex, int32_t lineNumber);
-    // The value rows of a TRACE of a local variable of the open XFUNC; false after an error.
-    bool TraceLocalVariable(size_t index, bool star, bool capable, int& kind, bool& nameStar,
-                            const std::function<void(const std::string&)>& emit);
-    bool WyxCoreCapable() const { return wyxCore_ && !options.genericTarget; }
+    std::unique_ptr<KyvCSupport> cSupport_;
+    std::unique_ptr<KyvLfunc> lfunc_;
+    std::unique_ptr<KyvWyxInclusion> wyx_;
 };
 
 // The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.
 uint32_t HashNameNoCase(std::string_view text);
-
-// A register of an LFUNC declaration: "R" (any case) and one digit 0 to 7, or -1.
-int ParseKyvRegister(std::string_view text);
 
 } // namespace qor

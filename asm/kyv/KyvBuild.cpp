@@ -6,6 +6,8 @@
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvPredefinedSymbolTable.h"
+#include "asm/kyv/KyvTrace.h"
+#include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
@@ -41,7 +43,7 @@ void CAsm16::Build(AsmSourcefile& source) {
     persistentJumpFixes_.clear();
     relocatable_ = options.relocatable ? *options.relocatable : HasSuffixNoCase(options.sourceFileName, ".s");
 
-    trace_.requested = false;
+    trace_->Fifo().requested = false;
     if (!options.compilerOutput) {
         if (options.traceEnabled)
             options.autoDebugRecords = true;
@@ -100,7 +102,7 @@ void CAsm16::Build(AsmSourcefile& source) {
         if (firstOrigins_[segment] == -1 && savedCounters_[segment] != 0)
             firstOrigins_[segment] = 0;
 
-    wyxPrograms_.Clear();
+    wyx_->Programs().Clear();
 }
 
 void CAsm16::RunOnce(AsmSourcefile& source) {
@@ -121,7 +123,7 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     }
 
     // Pass 1.
-    wyxPrograms_.RestartStage();
+    wyx_->Programs().RestartStage();
     locationCounter_ = 0;
     passIndex_ = 0;
     pendingDbByte_ = false;
@@ -146,14 +148,14 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
             pass1CodeSize_ = highestCode_;
     }
 
-    PlaceTraceFifo();
+    trace_->PlaceFifo();
     inPass1_ = false;
 
     WriteImageHeader();
 
     // Pass 2.
-    wyxPrograms_.KnowAllMet();
-    wyxPrograms_.RestartStage();
+    wyx_->Programs().KnowAllMet();
+    wyx_->Programs().RestartStage();
     locationCounter_ = 0;
     for (int32_t& counter : savedCounters_)
         counter = 0;
@@ -208,14 +210,14 @@ void CAsm16::ResetRun() {
     }
     dollar_ = nullptr;
     embedded_.Clear();
-    wyxPrograms_.Clear();
+    wyx_->Programs().Clear();
     macros_.Reset();
     externals_.Clear();
     publics_.RemoveAll();
     ResetSegments();
     openFunction_ = OpenFunctionState{};
     runJumpFixes_.clear();
-    trace_ = TraceFifoState{};
+    trace_->Fifo() = TraceFifoState{};
     macroDebugLevel_ = 0;
     stopFlag_ = false;
     options.sourceFileName = StripSourceFolder(options.sourceFileName);
@@ -257,35 +259,6 @@ void CAsm16::DefinePredefinedSymbols() {
         DefineSymbol(name, 0, SymbolFlag::External, true);
         externals_.Add(name);
     }
-}
-
-void CAsm16::PlaceTraceFifo() {
-    if (!trace_.requested)
-        return;
-    trace_.endOfCode = savedCounters_[SegmentCode];
-    uint32_t page = 0;
-    std::string message;
-    if (LookupSymbol("__TRACE_FIFO")) {
-        trace_.fifoStart = 0;
-        trace_.fifoSize = 0;
-        return;
-    }
-    if (LookupSymbol("XDATAPAGE", &page)) {
-        const uint32_t location = static_cast<uint32_t>(savedCounters_[SegmentXdata]);
-        trace_.fifoStart = static_cast<int32_t>((page << 16) | (location & 0xFFFF));
-        message = "Trace fifo will be located in XDATA segment, from " + HexString4(page) + ":" + HexString4(location) +
-                  " to " + HexString4(page) + ":" + HexString4(location + static_cast<uint32_t>(trace_.fifoSize));
-    } else {
-        const uint32_t start =
-            static_cast<uint32_t>(trace_.driverSize) + static_cast<uint32_t>(savedCounters_[SegmentCode]);
-        trace_.fifoStart = static_cast<int32_t>(start);
-        message = "Trace fifo will be located in CODE segment, from 0000:" + HexString4(start) +
-                  " to 0000:" + HexString4(start + static_cast<uint32_t>(trace_.fifoSize));
-    }
-    const int32_t savedIndex = lineIndex_;
-    lineIndex_ = trace_.tracegenLineIndex;
-    ReportMessage(message, 3);
-    lineIndex_ = savedIndex;
 }
 
 void CAsm16::WriteImageHeader() {

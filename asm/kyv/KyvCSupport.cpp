@@ -1,10 +1,9 @@
-// The C-support pseudo-instructions (XPUSH, XPOP, SXSP, XPUSHI, XCALL, LXS, STXS, UMUL, XRET)
-// on chip classes that do not execute them: the preprocessor hands every statement here, and
-// each C-support statement is replaced by ordinary instructions and calls of the C run-time
-// library's routines; every other statement only updates the register tracking that the
-// expansions use to find scratch registers.
-#include "asm/kyv/CAsm16.h"
+// The expansions of the C-support pseudo-instructions, and the register table's view of the
+// ordinary statements between them.
+#include "asm/kyv/KyvCSupport.h"
 
+#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvInstruction.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -65,7 +64,7 @@ bool IsIdentifierSeparator(char c) {
 
 } // namespace
 
-int CAsm16::ReplaceIdentifier(std::string& text, std::string_view name, std::string_view replacement) {
+int KyvCSupport::ReplaceIdentifier(std::string& text, std::string_view name, std::string_view replacement) {
     std::string out;
     int count = 0;
     size_t start = 0;
@@ -87,63 +86,48 @@ int CAsm16::ReplaceIdentifier(std::string& text, std::string_view name, std::str
     return count;
 }
 
-void CAsm16::AddExternName(const std::string& name) {
-    for (const std::string& entry : externNames_)
-        if (entry == name)
-            return;
-    externNames_.push_back(name);
-}
-
-void CAsm16::AddExpansionLine(const std::string& text, int32_t lineNumber) {
-    AsmSourceLine& line = lines_.AddLine(text);
-    line.generated = true;
-    line.fileLine = lineNumber;
-    outputIndex_ = static_cast<int32_t>(lines_.Count()) - 1;
-}
-
-void CAsm16::DisableLineAt(int32_t index) {
-    lineIndex_ = index;
-    DisableOutputLine();
-}
-
 bool CAsm16::ExpandCSupport(PreprocessStatement& statement, int32_t outputIndex, PreprocessScope&) {
     if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines_.Count())
         return false;
     // A copy: the expansion appends lines, which may move the line array.
     const AsmSourceLine line = lines_[static_cast<size_t>(outputIndex)];
     lineIndex_ = outputIndex;
-    return EmulateCSupport(statement, line) != 0;
+    return cSupport_->Emulate(statement, line) != 0;
 }
 
-int CAsm16::EmulateCSupport(const PreprocessStatement& statement, const AsmSourceLine& sourceLine) {
-    if (!cSupportFirst_ && !cSupportSecond_)
+void CAsm16::ResetRegisterTracking() {
+    cSupport_->Registers().Reset();
+}
+
+int KyvCSupport::Emulate(const PreprocessStatement& statement, const AsmSourceLine& sourceLine) {
+    if (!a_.EmulatesCSupport() && !a_.RejectsCSupport())
         return 0;
     const int32_t lineNumber = sourceLine.fileLine;
-    const int32_t statementIndex = outputIndex_;
+    const int32_t statementIndex = a_.OutputIndex();
     if (!statement.label.empty())
-        InvalidateRegisters();
+        registers_.InvalidateRegisters();
 
-    const auto forms = Asm16InstructionForms(keywords_, statement.operation);
+    const auto forms = Asm16InstructionForms(a_.Keywords(), statement.operation);
     const uint32_t id = forms.empty() ? 0 : forms[0]->id;
     const bool cSupport = !forms.empty() && forms[0]->cSupport != 0;
-    const bool tracking = options.registerTracking;
-    const auto emit = [&](const std::string& text) { AddExpansionLine(text, lineNumber); };
+    const bool tracking = a_.options.registerTracking;
+    const auto emit = [&](const std::string& text) { a_.AddExpansionLine(text, lineNumber); };
 
     // Ordinary statements: the register table learns what they load or overwrite.
     if (tracking && id == Id::LI) {
         const int n = PlainRegister(statement.operands[0]);
         if (n >= 0)
-            registers_.Set(n, statement.operands[1], false);
+            registers_.Table().Set(n, statement.operands[1], false);
         return 0;
     }
     if (tracking && id == Id::ADI) {
-        registers_.Clobber(RegisterNumber(statement.operands[0]));
+        registers_.Table().Clobber(registers_.RegisterNumber(statement.operands[0]));
         return 0;
     }
     if (tracking && id == Id::CLRW) {
         const int n = PlainRegister(statement.operands[0]);
         if (n >= 0)
-            registers_.Set(n, "0", false);
+            registers_.Table().Set(n, "0", false);
         return 0;
     }
     if (id == Id::RJMP && returnLabelPending_) {
@@ -153,44 +137,45 @@ int CAsm16::EmulateCSupport(const PreprocessStatement& statement, const AsmSourc
         return 1;
     }
     if (id == Id::LCALL) {
-        InvalidateRegisters();
-        registers_.Clobber(0);
-        registers_.Clobber(1);
+        registers_.InvalidateRegisters();
+        registers_.Table().Clobber(0);
+        registers_.Table().Clobber(1);
         return 0;
     }
     if (!cSupport) {
-        TrackClobbers(statement);
+        registers_.TrackClobbers(statement);
         return 0;
     }
 
-    DisableLineAt(statementIndex);
+    a_.DisableLineAt(statementIndex);
     std::string op1 = statement.operands[0];
     std::string op2 = statement.operands[1];
     std::string op3 = statement.operands[2];
-    if (openFunction_.xfuncLine != 0) {
-        for (size_t i = 0; i < locals_.names.size(); ++i) {
-            const int32_t offset = locals_.offsets[i];
+    if (a_.OpenFunction().xfuncLine != 0) {
+        const LocalVariableTable& locals = a_.LocalVariables();
+        for (size_t i = 0; i < locals.names.size(); ++i) {
+            const int32_t offset = locals.offsets[i];
             const std::string replacement = "BP" + std::string(offset >= 0 ? "+" : "") + IntToString(offset);
-            const int replaced = ReplaceIdentifier(op1, locals_.names[i], replacement) +
-                                 ReplaceIdentifier(op2, locals_.names[i], replacement) +
-                                 ReplaceIdentifier(op3, locals_.names[i], replacement);
+            const int replaced = ReplaceIdentifier(op1, locals.names[i], replacement) +
+                                 ReplaceIdentifier(op2, locals.names[i], replacement) +
+                                 ReplaceIdentifier(op3, locals.names[i], replacement);
             if (replaced > 0)
                 break;
         }
     }
     if (!statement.label.empty())
         emit(statement.label);
-    if (cSupportSecond_) {
-        ReportError("Unsupported instruction, check target configuration");
+    if (a_.RejectsCSupport()) {
+        a_.ReportError("Unsupported instruction, check target configuration");
         emit("\tLW\tR0,R0");
         return 1;
     }
-    if (!relocatable_)
-        ReportMessage("Emulating C support instructions outside of C context", 3);
+    if (!a_.IsRelocatable())
+        a_.ReportMessage("Emulating C support instructions outside of C context", 3);
 
     const auto call = [&](const std::string& routine) {
         emit("\tLCALL\t" + routine);
-        AddExternName(routine);
+        a_.AddExternName(routine);
     };
 
     switch (id) {
@@ -198,32 +183,32 @@ int CAsm16::EmulateCSupport(const PreprocessStatement& statement, const AsmSourc
         op1 = Upper(op1);
         bool saved = false;
         if (op1 != "R0") {
-            if (!registers_.reusable[0]) {
+            if (!registers_.Table().reusable[0]) {
                 emit("\tPUSH\tR0");
                 saved = true;
             }
             emit("\tLW\tR0," + op1);
-            registers_.content[0].clear();
+            registers_.Table().content[0].clear();
         }
         call("__UMUL");
         if (saved)
             emit("\tPOP\tR0");
-        registers_.Clobber(7);
+        registers_.Table().Clobber(7);
         return 1;
     }
     case Id::XCALL:
         call("__XCALL");
         emit(" DW\t" + op1);
-        InvalidateRegisters();
-        registers_.Clobber(0);
-        registers_.Clobber(1);
+        registers_.InvalidateRegisters();
+        registers_.Table().Clobber(0);
+        registers_.Table().Clobber(1);
         return 1;
     case Id::XPUSH: {
         if (statement.operands[0] == "BP") {
             call("__XPUSHBP");
-        } else if (IsRegisterOperandValue(statement.operands[0])) {
-            call("__XPUSHR" + IntToString(RegisterNumber(statement.operands[0])));
-        } else if (const int k = FindFreeRegister(); k >= 0) {
+        } else if (registers_.IsRegisterOperandValue(statement.operands[0])) {
+            call("__XPUSHR" + IntToString(registers_.RegisterNumber(statement.operands[0])));
+        } else if (const int k = registers_.FindFreeRegister(); k >= 0) {
             emit("\tLW\t" + Reg(k) + "," + op1);
             call("__XPUSHR" + IntToString(k));
         } else {
@@ -238,17 +223,17 @@ int CAsm16::EmulateCSupport(const PreprocessStatement& statement, const AsmSourc
         if (statement.operands[0] == "BP") {
             call("__XPOPBP");
             for (int r = 0; r < RegisterTable::Count; ++r) {
-                std::string& content = registers_.content[static_cast<size_t>(r)];
-                if (registers_.reusable[static_cast<size_t>(r)])
+                std::string& content = registers_.Table().content[static_cast<size_t>(r)];
+                if (registers_.Table().reusable[static_cast<size_t>(r)])
                     content.clear();
                 else if (!content.empty())
                     content = "?";
             }
-        } else if (IsRegisterOperandValue(op1)) {
-            const int n = RegisterNumber(op1);
+        } else if (registers_.IsRegisterOperandValue(op1)) {
+            const int n = registers_.RegisterNumber(op1);
             call("__XPOPR" + IntToString(n));
-            registers_.Clobber(n);
-        } else if (const int k = FindFreeRegister(); k >= 0) {
+            registers_.Table().Clobber(n);
+        } else if (const int k = registers_.FindFreeRegister(); k >= 0) {
             call("__XPOPR" + IntToString(k));
             emit("\tSTW\t" + Reg(k) + "," + op1);
         } else {
@@ -262,7 +247,7 @@ int CAsm16::EmulateCSupport(const PreprocessStatement& statement, const AsmSourc
     case Id::SXSP: {
         if (StrEqualNoCase(op1, "$szlocal")) {
             uint32_t value = 0;
-            LookupSymbol("$SZLOCAL", &value, nullptr, false, true);
+            a_.LookupSymbol("$SZLOCAL", &value, nullptr, false, true);
             op1 = IntToString(static_cast<int32_t>(value));
         }
         if (op1 == "0")
@@ -277,11 +262,11 @@ int CAsm16::EmulateCSupport(const PreprocessStatement& statement, const AsmSourc
         emit("\tSBI\tR0," + op1);
         emit("\tSTW\tR0,XSPL");
         // R0 was overwritten: whatever the table said it held is gone.
-        registers_.Clobber(0);
+        registers_.Table().Clobber(0);
         return 1;
     }
     case Id::XPUSHI: {
-        const bool minusOne = op1 == std::string(1, static_cast<char>(OpUnaryMinus)) + "1" && options.traceEnabled;
+        const bool minusOne = op1 == std::string(1, static_cast<char>(OpUnaryMinus)) + "1" && a_.options.traceEnabled;
         if (op1 == "0") {
             call("__XPUSHI0");
             return 1;
@@ -290,13 +275,13 @@ int CAsm16::EmulateCSupport(const PreprocessStatement& statement, const AsmSourc
             op1 = "_asm16_" + IntToString(returnLabelCounter_);
             returnLabelPending_ = true;
         }
-        if (const int n = FindRegisterHolding(0, op1); !minusOne && n >= 0) {
+        if (const int n = registers_.FindRegisterHolding(0, op1); !minusOne && n >= 0) {
             call("__XPUSHR" + IntToString(n));
             return 1;
         }
-        if (const int k = FindFreeRegister(); !minusOne && k >= 0) {
+        if (const int k = registers_.FindFreeRegister(); !minusOne && k >= 0) {
             emit("\tLI\t" + Reg(k) + "," + op1);
-            registers_.Set(k, op1, true);
+            registers_.Table().Set(k, op1, true);
             call("__XPUSHR" + IntToString(k));
             return 1;
         }
@@ -307,13 +292,13 @@ int CAsm16::EmulateCSupport(const PreprocessStatement& statement, const AsmSourc
         return 1;
     }
     case Id::XRET:
-        if (openFunction_.lfuncLine != 0)
-            ReportMessage("LFUNC: XRET found, should be RET?", 2);
+        if (a_.OpenFunction().lfuncLine != 0)
+            a_.ReportMessage("LFUNC: XRET found, should be RET?", 2);
         else
-            retSeen_ = true;
+            a_.MarkRetSeen();
         emit("\tLI\tR7," + op1 + "+1");
         emit("\tLJMP\t__XRET");
-        AddExternName("__XRET");
+        a_.AddExternName("__XRET");
         return 1;
     case Id::LXS:
     case Id::STXS:
@@ -323,51 +308,52 @@ int CAsm16::EmulateCSupport(const PreprocessStatement& statement, const AsmSourc
     }
 }
 
-int CAsm16::ExpandFrameAccess(bool load, const std::string& op1, const std::string& op2, int32_t lineNumber) {
-    const auto emit = [&](const std::string& text) { AddExpansionLine(text, lineNumber); };
+int KyvCSupport::ExpandFrameAccess(bool load, const std::string& op1, const std::string& op2, int32_t lineNumber) {
+    const auto emit = [&](const std::string& text) { a_.AddExpansionLine(text, lineNumber); };
     const std::string mnemonic = load ? "LXS" : "STXS";
     const std::string access = load ? "\tLX\t" : "\tSTX\t";
-    if (!IsRegisterOperandValue(op1)) {
+    if (!registers_.IsRegisterOperandValue(op1)) {
         // The statement would otherwise vanish without a trace.
-        ReportError(mnemonic + ": " + op1 + " is not a register");
+        a_.ReportError(mnemonic + ": " + op1 + " is not a register");
         return 0;
     }
-    const int d = RegisterNumber(op1);
-    const std::string address = FoldBpOperand(op2);
+    const int d = registers_.RegisterNumber(op1);
+    const std::string address = a_.FoldBpOperand(op2);
     const std::string held = "*" + address;
-    const bool tracking = options.registerTracking;
+    const bool tracking = a_.options.registerTracking;
 
     if (load) {
-        if (const int n = FindRegisterHolding(0, held); n >= 0) {
+        if (const int n = registers_.FindRegisterHolding(0, held); n >= 0) {
             if (op1 != Reg(n)) {
                 emit("\tLW\t" + op1 + "," + Reg(n));
-                registers_.Set(d, registers_.content[static_cast<size_t>(n)], false);
+                registers_.Table().Set(d, registers_.Table().content[static_cast<size_t>(n)], false);
             }
             return 1;
         }
     } else {
         for (int guard = 0; guard < RegisterTable::Count; ++guard) {
-            const int n = FindRegisterHolding(0, held);
+            const int n = registers_.FindRegisterHolding(0, held);
             if (n < 0)
                 break;
-            registers_.Clobber(n);
+            registers_.Table().Clobber(n);
         }
-        AddRegisterAlias(d, held);
-        registers_.reusable[static_cast<size_t>(d)] = false;
+        registers_.AddRegisterAlias(d, held);
+        registers_.Table().reusable[static_cast<size_t>(d)] = false;
     }
 
     int32_t displacement = 0;
     if (address != "BP") {
         uint32_t kind = 0;
-        if (address.size() < 2 || !EvaluateExpression(std::string_view(address).substr(2), displacement, kind, false)) {
+        if (address.size() < 2 ||
+            !a_.EvaluateExpression(std::string_view(address).substr(2), displacement, kind, false)) {
             if (load)
-                ReportError("LXS: Cannot evaluate disp");
+                a_.ReportError("LXS: Cannot evaluate disp");
             displacement = 0;
         }
     }
 
     int32_t delta = 0;
-    int base = FindBaseRegister(address, delta);
+    int base = registers_.FindBaseRegister(address, delta);
     if (!load && base == d)
         base = -1; // the stored register must keep its value
     if (base >= 0) {
@@ -379,14 +365,14 @@ int CAsm16::ExpandFrameAccess(bool load, const std::string& op1, const std::stri
             emit("\tSBI\t" + Reg(base) + "," + Negated(delta));
             emit(access + op1 + ",DP0+" + Reg(base));
             if (tracking)
-                registers_.Set(base, "BP" + IntToString(displacement), true);
+                registers_.Table().Set(base, "BP" + IntToString(displacement), true);
         }
     } else {
         int saved = -1;
-        if (const int m = FindFreeBaseRegister(); m >= 0) {
+        if (const int m = registers_.FindFreeBaseRegister(); m >= 0) {
             emit("\tLW\t" + Reg(m) + ",BP");
             if (load || tracking)
-                registers_.Set(m, "BP", true);
+                registers_.Table().Set(m, "BP", true);
             base = m;
         } else if (load && d >= 1 && d <= 3) {
             emit("\tLW\t" + op1 + ",BP");
@@ -412,13 +398,13 @@ int CAsm16::ExpandFrameAccess(bool load, const std::string& op1, const std::stri
         if (saved >= 0)
             emit("\tPOP\t" + Reg(saved));
         else if (displacement < 0 || displacement > 15)
-            registers_.Set(base, "BP" + IntToString(x), true);
+            registers_.Table().Set(base, "BP" + IntToString(x), true);
     }
 
     if (load) {
         if (tracking)
-            registers_.content[static_cast<size_t>(d)] = held;
-        registers_.reusable[static_cast<size_t>(d)] = false;
+            registers_.Table().content[static_cast<size_t>(d)] = held;
+        registers_.Table().reusable[static_cast<size_t>(d)] = false;
     }
     return 1;
 }

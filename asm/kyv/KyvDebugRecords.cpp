@@ -4,6 +4,7 @@
 // record starts with the index of the area it belongs to; the object writer lists them.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/kyv/KyvTrace.h"
 #include "common/Numbers.h"
 
 namespace qor {
@@ -124,7 +125,7 @@ void CAsm16::Pass1DotDirective(const AsmSourceLine& line) {
         const size_t at = raw.find(".dbfile");
         std::string path = raw.substr(at + 7);
         path.erase(0, std::min(path.size(), path.find_first_not_of(' ')));
-        trace_.currentCFile = path;
+        trace_->Fifo().currentCFile = path;
     } else if (mnemonic == ".dbsym") {
         std::string text = raw;
         if (!functionQualifier_.empty() && fields[0] == "s") {
@@ -144,7 +145,7 @@ void CAsm16::Pass1DotDirective(const AsmSourceLine& line) {
         AddDebugRecord(" " + raw);
     } else if (mnemonic == ".dbline") {
         const uint32_t value = valueOf(fields[0]);
-        trace_.currentCLine = IntToString(static_cast<int32_t>(value));
+        trace_->Fifo().currentCLine = IntToString(static_cast<int32_t>(value));
         AddDebugRecord(" .dbline " + HexToString(value) + " " + location);
     } else if (mnemonic == ".dbstruct" || mnemonic == ".dbunion") {
         const uint32_t value = valueOf(fields[1]);

@@ -1,11 +1,8 @@
-// LFUNC declarations: an assembler function whose parameters arrive in registers. The
-// declaration publishes the function under its label and under a name that encodes its
-// register convention, and asks for a wrapper: a C-callable XFUNC of the same name that loads
-// the stack parameters into the declared registers and calls it. While the body is
-// preprocessed the registers it pushes and overwrites are recorded, so that a register the
-// declaration promises to keep but never pushes is reported at its ENDFUNC.
-#include "asm/kyv/CAsm16.h"
+// LFUNC declarations and the register use of their bodies.
+#include "asm/kyv/KyvLfunc.h"
 
+#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvInstruction.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -41,7 +38,7 @@ std::vector<std::string> CommaItems(const std::string& text) {
 
 } // namespace
 
-bool CAsm16::ParseSavedRegisters(const std::string& list, bool& failed, std::string& savedText) {
+bool KyvLfunc::ParseSavedRegisters(const std::string& list, bool& failed, std::string& savedText) {
     bool marked[8] = {};
     bool ok = true;
     for (const std::string& item : CommaItems(list)) {
@@ -49,12 +46,12 @@ bool CAsm16::ParseSavedRegisters(const std::string& list, bool& failed, std::str
         const int first = ParseKyvRegister(item.substr(0, dash));
         const int last = dash == std::string::npos ? first : ParseKyvRegister(item.substr(dash + 1));
         if (first < 0 || last < 0) {
-            ReportError("LFUNC, " + item + ": Invalid register");
+            a_.ReportError("LFUNC, " + item + ": Invalid register");
             ok = false;
             continue;
         }
         if (last < first) {
-            ReportError("LFUNC, " + item + ": Invalid register range");
+            a_.ReportError("LFUNC, " + item + ": Invalid register range");
             ok = false;
             continue;
         }
@@ -63,7 +60,7 @@ bool CAsm16::ParseSavedRegisters(const std::string& list, bool& failed, std::str
     }
     savedText.clear();
     for (int r = 0; r < 8; ++r) {
-        lfuncDeclared_[static_cast<size_t>(r)] = marked[r];
+        declared_[static_cast<size_t>(r)] = marked[r];
         if (marked[r])
             savedText += RegisterName(r);
     }
@@ -73,21 +70,25 @@ bool CAsm16::ParseSavedRegisters(const std::string& list, bool& failed, std::str
 }
 
 void CAsm16::DeclareLfunc(const PreprocessStatement& statement, const AsmSourceLine& line) {
-    lfuncDeclared_.fill(false);
-    lfuncPushed_.fill(false);
-    lfuncOverwritten_.fill(false);
+    lfunc_->Declare(statement, line);
+}
+
+void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine& line) {
+    declared_.fill(false);
+    pushed_.fill(false);
+    overwritten_.fill(false);
     std::string label = statement.label;
     if (!label.empty() && label.back() == ':')
         label.pop_back();
     if (label.empty()) {
-        ReportError("LFUNC, no label");
+        a_.ReportError("LFUNC, no label");
         return;
     }
     const int32_t lineNumber = line.fileLine;
 
     std::string scanned;
-    ScanLine(scanned, line.text, true, false);
-    std::string operands = OperandText(scanned);
+    a_.ScanLine(scanned, line.text, true, false);
+    std::string operands = CAsm16::OperandText(scanned);
     DecodeLineText(operands, DecodeOptionsAsm16(true));
     std::string compact;
     char quote = 0;
@@ -112,7 +113,7 @@ void CAsm16::DeclareLfunc(const PreprocessStatement& statement, const AsmSourceL
     if (const size_t brace = operands.find('{'); brace != std::string::npos) {
         const size_t close = operands.find('}', brace + 1);
         if (close == std::string::npos)
-            ReportMessage("LFUNC: missing '}'", 2);
+            a_.ReportMessage("LFUNC: missing '}'", 2);
         const std::string list =
             operands.substr(brace + 1, close == std::string::npos ? std::string::npos : close - brace - 1);
         operands.erase(brace);
@@ -134,10 +135,10 @@ void CAsm16::DeclareLfunc(const PreprocessStatement& statement, const AsmSourceL
             const int a = ParseKyvRegister(registerPart.substr(0, colon));
             const int b = ParseKyvRegister(registerPart.substr(colon + 1));
             if (a < 0 || b < 0) {
-                ReportError("LFUNC, " + item + ": Invalid register pair");
+                a_.ReportError("LFUNC, " + item + ": Invalid register pair");
                 failed = true;
             } else if (used[a] || used[b] || a == b) {
-                ReportError("LFUNC, " + item + ": register(s) already used as parameter");
+                a_.ReportError("LFUNC, " + item + ": register(s) already used as parameter");
                 failed = true;
             } else {
                 for (int r : {a, b}) {
@@ -150,10 +151,10 @@ void CAsm16::DeclareLfunc(const PreprocessStatement& statement, const AsmSourceL
         }
         const int r = ParseKyvRegister(registerPart);
         if (r < 0) {
-            ReportError("LFUNC, " + item + ": Invalid register");
+            a_.ReportError("LFUNC, " + item + ": Invalid register");
             failed = true;
         } else if (used[r]) {
-            ReportError("LFUNC, " + item + ": register already used as parameter");
+            a_.ReportError("LFUNC, " + item + ": register already used as parameter");
             failed = true;
         } else {
             used[r] = true;
@@ -163,46 +164,50 @@ void CAsm16::DeclareLfunc(const PreprocessStatement& statement, const AsmSourceL
     }
 
     if (asmLabel)
-        WriteGeneratedLine(" PUBLIC " + label + "(" + signature + ")", lineNumber);
+        a_.WriteGeneratedLine(" PUBLIC " + label + "(" + signature + ")", lineNumber);
     const std::string mangled = "_" + label + "$" + registerText + "$" + savedText;
-    WriteGeneratedLine(mangled + ":", lineNumber);
-    WriteGeneratedLine(" PUBLIC " + mangled, lineNumber);
+    a_.WriteGeneratedLine(mangled + ":", lineNumber);
+    a_.WriteGeneratedLine(" PUBLIC " + mangled, lineNumber);
     if (wrapper && label.find('$') == std::string::npos && !failed)
         PushWrapperFrame(label, names, registers);
 }
 
 void CAsm16::RecordLfuncRegisterUse(const PreprocessStatement& statement) {
-    TrackLfuncRegisters(statement);
+    lfunc_->TrackRegisters(statement);
 }
 
-void CAsm16::TrackLfuncRegisters(const PreprocessStatement& statement) {
-    if (openFunction_.lfuncLine == 0)
+void CAsm16::CheckLfuncRegisterSaves() {
+    lfunc_->CheckRegisterSaves();
+}
+
+void KyvLfunc::TrackRegisters(const PreprocessStatement& statement) {
+    if (a_.OpenFunction().lfuncLine == 0)
         return;
-    const auto forms = Asm16InstructionForms(keywords_, statement.operation);
+    const auto forms = Asm16InstructionForms(a_.Keywords(), statement.operation);
     if (forms.empty())
         return;
     std::string mnemonic = statement.operation;
     for (char& c : mnemonic)
         c = AsciiToUpper(c);
 
-    if (options.objectRecordFormat > 0 && options.variantCondition.empty()) {
+    if (a_.options.objectRecordFormat > 0 && a_.options.variantCondition.empty()) {
         for (std::string_view name : {"LXS", "STXS", "XPUSH", "XPUSHI", "XPOP", "XCALL", "SXSP", "UMUL"})
             if (mnemonic == name)
-                ReportMessage("LFUNC: " + mnemonic +
-                                  " is not compatible with all ICs, consider assembly in emulation mode "
-                                  "(different target IC)",
-                              3);
+                a_.ReportMessage("LFUNC: " + mnemonic +
+                                     " is not compatible with all ICs, consider assembly in emulation mode "
+                                     "(different target IC)",
+                                 3);
     }
     if (mnemonic == "RDSP") {
-        lfuncOverwritten_[5] = lfuncOverwritten_[6] = true;
+        overwritten_[5] = overwritten_[6] = true;
         return;
     }
     if (mnemonic == "RDFIFO") {
-        lfuncOverwritten_[7] = true;
+        overwritten_[7] = true;
         return;
     }
     if (mnemonic == "MUL" || mnemonic == "UMUL") {
-        lfuncOverwritten_[7] = true;
+        overwritten_[7] = true;
         return;
     }
     // Rn, optionally followed by H or L.
@@ -215,28 +220,28 @@ void CAsm16::TrackLfuncRegisters(const PreprocessStatement& statement) {
         n = operand[1] - '0';
     if (n >= 0) {
         if (mnemonic == "PUSH" || mnemonic == "XPUSH") {
-            lfuncPushed_[static_cast<size_t>(n)] = true;
+            pushed_[static_cast<size_t>(n)] = true;
         } else if (mnemonic == "QPUSH") {
             for (int i = 0; i < 4; ++i)
-                lfuncPushed_[static_cast<size_t>((n + i) % 8)] = true;
+                pushed_[static_cast<size_t>((n + i) % 8)] = true;
         } else if (mnemonic == "LXS" || mnemonic == "XPOP") {
-            lfuncOverwritten_[static_cast<size_t>(n)] = true;
+            overwritten_[static_cast<size_t>(n)] = true;
         }
         return;
     }
     if (mnemonic == "DPUSH" && operand.size() == 3 && operand[0] == 'D' && operand[1] == 'R' && operand[2] >= '0' &&
         operand[2] <= '3') {
         const int pair = operand[2] - '0';
-        lfuncPushed_[static_cast<size_t>(2 * pair)] = true;
-        lfuncPushed_[static_cast<size_t>(2 * pair + 1)] = true;
+        pushed_[static_cast<size_t>(2 * pair)] = true;
+        pushed_[static_cast<size_t>(2 * pair + 1)] = true;
     }
 }
 
-void CAsm16::CheckLfuncRegisterSaves() {
+void KyvLfunc::CheckRegisterSaves() {
     for (int r = 0; r < 8; ++r) {
         const size_t i = static_cast<size_t>(r);
-        if (lfuncDeclared_[i] && lfuncOverwritten_[i] && !lfuncPushed_[i])
-            ReportMessage("LFUNC: " + RegisterName(r) + " may not be saved as declared", 3);
+        if (declared_[i] && overwritten_[i] && !pushed_[i])
+            a_.ReportMessage("LFUNC: " + RegisterName(r) + " may not be saved as declared", 3);
     }
 }
 

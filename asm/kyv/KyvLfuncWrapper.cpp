@@ -3,9 +3,10 @@
 // cleaned up. All wrappers of a source are assembled by a nested assembler into one object
 // file beside the module's, named after it with "_XW.o"; a generic-target (library) build
 // makes one wrapper module per chip class, each under the class's variant condition.
-#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvLfunc.h"
 
 #include "asm/BuildEnvironment.h"
+#include "asm/kyv/CAsm16.h"
 #include "common/ChipClasses.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
@@ -35,14 +36,23 @@ constexpr WrapperVariant WrapperVariants[] = {
 
 } // namespace
 
-void CAsm16::WriteLfuncWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& frame) {
-    wrapperObjectPath_ = env_.outputFolder + PathBaseName(options.sourceFileName) + "_XW.o";
-    const bool xretCapable = (target_.Cpu().flags & CpuFlag::ExtendedStack) != 0 && !options.genericTarget;
+void KyvLfunc::PushWrapperFrame(std::string_view name, const CStrArray& texts, const IntArray& numbers) {
+    WrapperFrame frame;
+    frame.name.assign(name);
+    frame.texts = texts;
+    frame.numbers = numbers;
+    wrapperFrames_.push_back(std::move(frame));
+}
+
+void KyvLfunc::WriteWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& frame) {
+    wrapperObjectPath_ = a_.Environment().outputFolder + PathBaseName(a_.options.sourceFileName) + "_XW.o";
+    const bool xretCapable = (a_.Target().Cpu().flags & CpuFlag::ExtendedStack) != 0 && !a_.options.genericTarget;
     if (wrapperSource.Count() == 0) {
-        wrapperSource.AddLine("; wrapper object file: " + PathMakeRelative(wrapperObjectPath_, env_.outputFolder));
+        wrapperSource.AddLine("; wrapper object file: " +
+                              PathMakeRelative(wrapperObjectPath_, a_.Environment().outputFolder));
         if (!xretCapable)
             wrapperSource.AddLine("\tEXTRN\t__XRET");
-        if (linkFirst_)
+        if (a_.LinksFirst())
             wrapperSource.AddLine("$linkfirst");
     }
     std::string names;
@@ -90,39 +100,40 @@ void CAsm16::WriteLfuncWrapper(AsmSourcefile& wrapperSource, const WrapperFrame&
     wrapperSource.AddLine("");
 }
 
-void CAsm16::BuildLfuncWrapper(AsmSourcefile& wrapperSource) {
+void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
     if (wrapperSource.Count() == 0)
         return;
-    if (!env_.IsProjectLoaded()) {
-        ReportMessage("LFUNC: wrappers cannot be generated for stand-alone assemblies, please use 'Project'", 1);
+    if (!a_.Environment().IsProjectLoaded()) {
+        a_.ReportMessage("LFUNC: wrappers cannot be generated for stand-alone assemblies, please use 'Project'", 1);
         return;
     }
     wrapperSource.AddLine("\tEND");
 
-    auto nested = std::make_unique<CAsm16>(env_, directory_, target_, optionWord_, readCache_);
-    nested->options.sourceFolder = options.sourceFolder;
-    nested->options.outputFolder = options.outputFolder;
+    auto nested =
+        std::make_unique<CAsm16>(a_.Environment(), a_.Directory(), a_.Target(), a_.OptionWord(), a_.ReadCache());
+    nested->options.sourceFolder = a_.options.sourceFolder;
+    nested->options.outputFolder = a_.options.outputFolder;
     nested->options.sourceFileName = PathBaseName(wrapperObjectPath_) + ".s";
-    nested->options.genericTarget = options.genericTarget;
-    nested->options.variantCondition = options.variantCondition;
+    nested->options.genericTarget = a_.options.genericTarget;
+    nested->options.variantCondition = a_.options.variantCondition;
     nested->options.autoDebugRecords = false;
     nested->options.compilerOutput = false;
     nested->options.jumpFix = 0;
-    nested->options.warningLevel = options.warningLevel;
-    nested->options.objectRecordFormat = options.objectRecordFormat;
+    nested->options.warningLevel = a_.options.warningLevel;
+    nested->options.objectRecordFormat = a_.options.objectRecordFormat;
     nested->LoadKeywordTables();
     nested->Build(wrapperSource);
 
     if (nested->ErrorCount() + nested->ExtraErrorCount() > 0) {
-        ReportError("LFUNC: Internal error building wrapper");
+        a_.ReportError("LFUNC: Internal error building wrapper");
     } else if (libraryWrappers_) {
         wrapperLibraryText_.Add(".start");
         for (std::string_view line : nested->ObjectText())
             wrapperLibraryText_.Add(line);
         wrapperLibraryText_.Add(".end");
-    } else if (IsSameFile(wrapperObjectPath_, options.sourceFolder + options.sourceFileName)) {
+    } else if (IsSameFile(wrapperObjectPath_, a_.options.sourceFolder + a_.options.sourceFileName)) {
         // Never overwrite the source with generated output.
-        ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
+        a_.ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
     } else {
         std::string data;
         for (std::string_view line : nested->ObjectText()) {
@@ -132,47 +143,54 @@ void CAsm16::BuildLfuncWrapper(AsmSourcefile& wrapperSource) {
             data += "\r\n";
         }
         if (!ReplaceFileContents(PathToFileSystem(wrapperObjectPath_), data))
-            ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
+            a_.ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
     }
-    const int32_t lineNumber = lines_.Count() > 0 ? lines_[lines_.Count() - 1].fileLine : 0;
+    const int32_t lineNumber =
+        a_.ExpandedLines().Count() > 0 ? a_.ExpandedLines()[a_.ExpandedLines().Count() - 1].fileLine : 0;
     for (std::string_view line : nested->Listing())
-        AddExpansionLine(";;;" + std::string(line), lineNumber);
+        a_.AddExpansionLine(";;;" + std::string(line), lineNumber);
 }
 
 void CAsm16::BuildLfuncWrappers() {
+    lfunc_->BuildWrappers();
+}
+
+void KyvLfunc::BuildWrappers() {
     wrapperLibraryText_.Reset();
     if (wrapperFrames_.empty())
         return;
-    if (!options.genericTarget) {
+    if (!a_.options.genericTarget) {
         libraryWrappers_ = false;
         AsmSourcefile wrapperSource;
         for (const WrapperFrame& frame : wrapperFrames_)
-            WriteLfuncWrapper(wrapperSource, frame);
-        BuildLfuncWrapper(wrapperSource);
+            WriteWrapper(wrapperSource, frame);
+        BuildWrapper(wrapperSource);
         FreeWrapperFrames();
         return;
     }
     // A library build: one module per chip class, each from a wrapper source of its own.
-    const TargetProfile savedTarget = target_;
-    const std::string savedCondition = options.variantCondition;
+    const TargetProfile savedTarget = a_.Target();
+    const std::string savedCondition = a_.options.variantCondition;
     libraryWrappers_ = true;
     for (const WrapperVariant& variant : WrapperVariants) {
-        if (options.objectRecordFormat < variant.minimumRecordFormat)
+        if (a_.options.objectRecordFormat < variant.minimumRecordFormat)
             continue;
         const CpuClass* row = FindChipClass(variant.model);
         if (!row)
             continue;
-        target_.cpu = row;
-        options.genericTarget = false;
-        options.variantCondition = variant.condition;
+        TargetProfile variantTarget = savedTarget;
+        variantTarget.cpu = row;
+        a_.SetTarget(variantTarget);
+        a_.options.genericTarget = false;
+        a_.options.variantCondition = variant.condition;
         AsmSourcefile wrapperSource;
         for (const WrapperFrame& frame : wrapperFrames_)
-            WriteLfuncWrapper(wrapperSource, frame);
-        BuildLfuncWrapper(wrapperSource);
+            WriteWrapper(wrapperSource, frame);
+        BuildWrapper(wrapperSource);
     }
-    target_ = savedTarget;
-    options.genericTarget = true;
-    options.variantCondition = savedCondition;
+    a_.SetTarget(savedTarget);
+    a_.options.genericTarget = true;
+    a_.options.variantCondition = savedCondition;
     libraryWrappers_ = false;
     FreeWrapperFrames();
 }

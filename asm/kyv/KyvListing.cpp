@@ -26,7 +26,7 @@ void KyvListing::Clear() {
 
 void KyvListing::OpenModule(const std::string& fileName) {
     // An empty name gives the empty module, which registers nothing.
-    module_ = assembler_.Directory().AddModule(fileName, Count(), 0, assembler_.KeepCase(), false, "", -1, -1);
+    module_ = assembler_.Directory().AddModule(fileName, Count(), 0, assembler_.KeepsCase(), false, "", -1, -1);
 }
 
 std::string KyvListing::Name(std::string_view fileName) const {
@@ -42,7 +42,7 @@ void KyvListing::Add(std::string_view text, int32_t tableLine, int32_t address) 
 
 void KyvListing::ListLine(std::string_view text, int32_t address) {
     AsmSourcefile& lines = assembler_.ExpandedLines();
-    const int32_t lineIndex = assembler_.CurrentLineIndex();
+    const int32_t lineIndex = assembler_.LineIndex();
     const int32_t count = static_cast<int32_t>(lines.Count());
     AsmSourceLine* line = lineIndex >= 0 && lineIndex < count ? &lines[static_cast<size_t>(lineIndex)] : nullptr;
     const bool generated = line && line->generated;

@@ -4,6 +4,7 @@
 // pass 1 had to size long is marked so pass 2 encodes it long as well.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/kyv/KyvTrace.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -101,7 +102,7 @@ void CAsm16::CheckCCall(const std::string& mnemonic) {
         return;
     if (options.cCallPolicy <= 0)
         return;
-    const std::string where = RelativeToOutput(trace_.currentCFile) + "(" + trace_.currentCLine + "): ";
+    const std::string where = RelativeToOutput(trace_->Fifo().currentCFile) + "(" + trace_->Fifo().currentCLine + "): ";
     if (options.cCallPolicy >= 2) {
         diagnostics_.Add("!E " + where + "RCALL/XRCALL not allowed in C");
         ++extraErrorCount_;

@@ -3,6 +3,7 @@
 // FATAL, ALIGN, $EMBED and the Wyx inclusion.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/kyv/KyvWyxInclusion.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
@@ -290,13 +291,13 @@ void CAsm16::Pass1IncludeWyx(const std::string& word, const AsmSourceLine& line)
             ReportMessage(word + " must be placed in CODE/CODEHIGH segment!", 3);
         } else {
             ReportError(word + " not allowed outside CODE segment / text area");
-            SkipWyxInclusion(line);
+            wyx_->Skip(line);
             return;
         }
     }
     if (!wyxCore_) {
         ReportError("Wyx dsp is not supported in this target configuration");
-        SkipWyxInclusion(line);
+        wyx_->Skip(line);
         return;
     }
     IncludeWyxPass1(line, word == "$INCWYXDEFLATE");

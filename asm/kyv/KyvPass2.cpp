@@ -6,6 +6,7 @@
 
 #include "asm/kyv/KyvEncode.h"
 #include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvWyxInclusion.h"
 
 #include "asm/BuildEnvironment.h"
 #include "common/Numbers.h"
@@ -177,9 +178,9 @@ void CAsm16::Pass2DirectiveLine(const std::string& scanned, const std::string& w
         FlushPendingByte(true);
         listIt();
         if (wyxCore_ && (InCodeArea() || InConstantArea()))
-            IncludeWyxPass2(scanned, line);
+            wyx_->Pass2(scanned, line);
         else
-            SkipWyxInclusion(line);
+            wyx_->Skip(line);
         return;
     }
     if (word == "$EMBED") {

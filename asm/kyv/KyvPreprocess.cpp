@@ -5,6 +5,7 @@
 // disabled by a '$' in front, so the listing shows them; lines a feature writes follow the line
 // that caused them with the generated flag.
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvLfunc.h"
 
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -99,7 +100,7 @@ void CAsm16::ResetPreprocessorState() {
     ppAreaStack_.clear();
     externNames_.clear();
     // A stopped run leaves its LFUNC frames behind; a repeated run must not wrap them twice.
-    FreeWrapperFrames();
+    lfunc_->FreeWrapperFrames();
     // Pass 1 runs once after each preprocessing: its state starts here too.
     locals_.Clear();
     pendingLabel_ = PendingLabel{};

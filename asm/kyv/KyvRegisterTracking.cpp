@@ -1,9 +1,9 @@
 // Register tracking of the C-support expansions: what R0 to R7 hold as far as the statements
-// since the last reset show. With the tracking switch off (hand-written sources, or the
-// optimisation off) every search finds nothing, so the expansions take their long forms that
-// save and restore a register.
-#include "asm/kyv/CAsm16.h"
+// since the last reset show.
+#include "asm/kyv/KyvRegisterTracking.h"
 
+#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvInstruction.h"
 #include "common/TextHelpers.h"
 
 namespace qor {
@@ -82,89 +82,93 @@ bool ContentHolds(std::string_view content, std::string_view text) {
 
 } // namespace
 
-void CAsm16::InvalidateRegisters() {
+bool KyvRegisterTracking::On() const {
+    return a_.options.registerTracking;
+}
+
+void KyvRegisterTracking::InvalidateRegisters() {
     for (int r = 0; r < RegisterTable::Count; ++r) {
-        if (options.registerTracking)
-            registers_.Set(r, std::string(), true);
+        if (On())
+            table_.Set(r, std::string(), true);
         else
-            registers_.Clobber(r);
+            table_.Clobber(r);
     }
 }
 
-void CAsm16::ResetRegisterTracking() {
-    if (!options.registerTracking)
+void KyvRegisterTracking::Reset() {
+    if (!On())
         return;
     for (int r = 0; r < RegisterTable::Count; ++r)
-        registers_.Set(r, std::string(), true);
+        table_.Set(r, std::string(), true);
 }
 
-int CAsm16::FindFreeRegister() {
-    if (!options.registerTracking)
+int KyvRegisterTracking::FindFreeRegister() {
+    if (!On())
         return -1;
     for (int r = 7; r >= 0; --r)
-        if (registers_.content[static_cast<size_t>(r)].empty())
+        if (table_.content[static_cast<size_t>(r)].empty())
             return r;
     for (int r = 7; r >= 0; --r) {
-        if (registers_.reusable[static_cast<size_t>(r)]) {
-            registers_.content[static_cast<size_t>(r)].clear();
+        if (table_.reusable[static_cast<size_t>(r)]) {
+            table_.content[static_cast<size_t>(r)].clear();
             return r;
         }
     }
     return -1;
 }
 
-int CAsm16::FindFreeBaseRegister() {
-    if (!options.registerTracking)
+int KyvRegisterTracking::FindFreeBaseRegister() {
+    if (!On())
         return -1;
     for (int r = 3; r >= 1; --r)
-        if (registers_.content[static_cast<size_t>(r)].empty())
+        if (table_.content[static_cast<size_t>(r)].empty())
             return r;
     for (int r = 3; r >= 1; --r) {
-        if (registers_.reusable[static_cast<size_t>(r)]) {
-            registers_.content[static_cast<size_t>(r)].clear();
+        if (table_.reusable[static_cast<size_t>(r)]) {
+            table_.content[static_cast<size_t>(r)].clear();
             return r;
         }
     }
     return -1;
 }
 
-int CAsm16::FindRegisterHolding(int first, std::string_view text) const {
-    if (!options.registerTracking || first > 7)
+int KyvRegisterTracking::FindRegisterHolding(int first, std::string_view text) const {
+    if (!On() || first > 7)
         return -1;
     for (int r = first < 0 ? 0 : first; r <= 7; ++r)
-        if (ContentHolds(registers_.content[static_cast<size_t>(r)], text))
+        if (ContentHolds(table_.content[static_cast<size_t>(r)], text))
             return r;
     return -1;
 }
 
-void CAsm16::AddRegisterAlias(int reg, std::string_view text) {
-    if (!options.registerTracking || reg < 0 || reg > 7)
+void KyvRegisterTracking::AddRegisterAlias(int reg, std::string_view text) {
+    if (!On() || reg < 0 || reg > 7)
         return;
-    std::string& content = registers_.content[static_cast<size_t>(reg)];
+    std::string& content = table_.content[static_cast<size_t>(reg)];
     if (content.empty() || content == "?")
         content.assign(text);
     else
         content += "|" + std::string(text);
 }
 
-int CAsm16::FindBaseRegister(std::string_view frameAddress, int32_t& delta) {
-    if (!options.registerTracking)
+int KyvRegisterTracking::FindBaseRegister(std::string_view frameAddress, int32_t& delta) {
+    if (!On())
         return -1;
     delta = 0;
     for (int r = 3; r >= 1; --r)
-        if (registers_.content[static_cast<size_t>(r)] == frameAddress)
+        if (table_.content[static_cast<size_t>(r)] == frameAddress)
             return r;
     int32_t displacement = 0;
     uint32_t kind = 0;
     if (frameAddress != "BP" &&
-        (frameAddress.size() < 2 || !EvaluateExpression(frameAddress.substr(2), displacement, kind, false)))
+        (frameAddress.size() < 2 || !a_.EvaluateExpression(frameAddress.substr(2), displacement, kind, false)))
         return -1;
     for (int r = 3; r >= 1; --r) {
-        const std::string& content = registers_.content[static_cast<size_t>(r)];
+        const std::string& content = table_.content[static_cast<size_t>(r)];
         if (content.size() < 2 || content.compare(0, 2, "BP") != 0)
             continue;
         int32_t offset = 0;
-        if (content != "BP" && !EvaluateExpression(std::string_view(content).substr(2), offset, kind, false))
+        if (content != "BP" && !a_.EvaluateExpression(std::string_view(content).substr(2), offset, kind, false))
             continue;
         const int32_t difference =
             static_cast<int32_t>(static_cast<uint32_t>(displacement) - static_cast<uint32_t>(offset));
@@ -176,37 +180,37 @@ int CAsm16::FindBaseRegister(std::string_view frameAddress, int32_t& delta) {
     return -1;
 }
 
-int CAsm16::RegisterNumber(std::string_view text) {
+int KyvRegisterTracking::RegisterNumber(std::string_view text) {
     static constexpr std::string_view ByteNames[] = {"R4L", "R4H", "R5L", "R5H", "R6L", "R6H", "R7L", "R7H"};
     for (size_t i = 0; i < std::size(ByteNames); ++i)
         if (text == ByteNames[i])
             return 4 + static_cast<int>(i / 2);
     std::string scanned;
-    ScanLine(scanned, text, false, false);
+    a_.ScanLine(scanned, text, false, false);
     int32_t value = 0;
     uint32_t kind = 0;
-    if (scanned.empty() || !EvaluateExpression(std::string_view(scanned), value, kind, false))
+    if (scanned.empty() || !a_.EvaluateExpression(std::string_view(scanned), value, kind, false))
         return -1;
     return value >= 0 && value <= 7 ? value : -1;
 }
 
-bool CAsm16::IsRegisterOperandValue(std::string_view text) {
+bool KyvRegisterTracking::IsRegisterOperandValue(std::string_view text) {
     int32_t value = 0;
     uint32_t kind = 0;
-    if (text.empty() || !EvaluateExpression(text, value, kind, false))
+    if (text.empty() || !a_.EvaluateExpression(text, value, kind, false))
         return false;
     return static_cast<uint32_t>(value) <= 7;
 }
 
-void CAsm16::TrackClobbers(const PreprocessStatement& statement) {
-    if (!options.registerTracking)
+void KyvRegisterTracking::TrackClobbers(const PreprocessStatement& statement) {
+    if (!On())
         return;
     const std::string& operand1 = statement.operands[0];
     const std::string& operand2 = statement.operands[1];
     if (StrEqualNoCase(operand1, "BP") || StrEqualNoCase(operand2, "BP")) {
         for (int r = 0; r < RegisterTable::Count; ++r) {
-            std::string& content = registers_.content[static_cast<size_t>(r)];
-            if (registers_.reusable[static_cast<size_t>(r)])
+            std::string& content = table_.content[static_cast<size_t>(r)];
+            if (table_.reusable[static_cast<size_t>(r)])
                 content.clear();
             else if (!content.empty())
                 content = "?";
@@ -214,24 +218,24 @@ void CAsm16::TrackClobbers(const PreprocessStatement& statement) {
     }
     if (operand2.size() >= 2 && operand2.compare(operand2.size() - 2, 2, "++") == 0)
         for (int r = 0; r < RegisterTable::Count; ++r)
-            registers_.Clobber(r);
+            table_.Clobber(r);
 
-    const auto forms = Asm16InstructionForms(keywords_, statement.operation);
+    const auto forms = Asm16InstructionForms(a_.Keywords(), statement.operation);
     if (forms.empty())
         return;
     const uint32_t id = forms[0]->id;
     if (WritesFirstOperand(id)) {
-        registers_.Clobber(RegisterNumber(operand1));
+        table_.Clobber(RegisterNumber(operand1));
     } else if (id == Id::STW) {
-        registers_.Clobber(RegisterNumber(operand2));
+        table_.Clobber(RegisterNumber(operand2));
     } else if (id == Id::STBI || id == Id::STWI) {
         for (int r = 0; r < RegisterTable::Count; ++r)
-            registers_.Clobber(r);
+            table_.Clobber(r);
     } else if (id == Id::MUL || id == Id::UMUL || id == Id::RDFIFO) {
-        registers_.Clobber(7);
+        table_.Clobber(7);
     } else if (id == Id::RDQOR || id == Id::RDSP) {
-        registers_.Clobber(5);
-        registers_.Clobber(6);
+        table_.Clobber(5);
+        table_.Clobber(6);
     }
 }
 

@@ -1,13 +1,20 @@
 // What the C-support expansions know about the eight general registers while a source is
 // preprocessed: for each register the value texts it holds as far as the statements since
 // the last reset show, and whether an expansion loaded it for its own use (and may take it
-// again). The assembler object keeps one table for its whole life; the searches over it are
-// members of CAsm16 (KyvRegisterTracking.cpp) because they evaluate operand texts.
+// again). The assembler keeps one table for its whole life. With the tracking switch off
+// (hand-written sources, or the optimisation off) every search finds nothing, so the
+// expansions take their long forms that save and restore a register. Register numbers are 0
+// to 7, -1 for none.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qor {
+
+class CAsm16;
+struct PreprocessStatement;
 
 struct RegisterTable {
     static constexpr int Count = 8;
@@ -23,6 +30,36 @@ struct RegisterTable {
     }
     // A value later statements may rely on, with nothing known about it.
     void Clobber(int reg) { Set(reg, "?", false); }
+};
+
+class KyvRegisterTracking {
+public:
+    // The searches evaluate operand texts with the assembler's evaluator.
+    explicit KyvRegisterTracking(CAsm16& assembler) : a_(assembler) {}
+
+    const RegisterTable& Table() const { return table_; }
+    RegisterTable& Table() { return table_; }
+
+    // Nothing known of any register: all free with tracking on, all relied on with it off.
+    void InvalidateRegisters();
+    // All free and reusable (tracking on only), as at the start of a C function.
+    void Reset();
+    // The registers a statement that is no C-support instruction overwrites become unknown.
+    void TrackClobbers(const PreprocessStatement& statement);
+    int FindFreeRegister();
+    int FindFreeBaseRegister();
+    int FindRegisterHolding(int first, std::string_view text) const;
+    void AddRegisterAlias(int reg, std::string_view text);
+    int FindBaseRegister(std::string_view frameAddress, int32_t& delta);
+    int RegisterNumber(std::string_view text);
+    // The operand evaluates to a register number 0 to 7.
+    bool IsRegisterOperandValue(std::string_view text);
+
+private:
+    bool On() const;
+
+    CAsm16& a_;
+    RegisterTable table_;
 };
 
 } // namespace qor

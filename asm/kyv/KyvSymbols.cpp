@@ -2,6 +2,7 @@
 // definitions, definition with the name check, removal, and the test for '$' in expressions.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/kyv/KyvWyxInclusion.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
 #include "common/UnknownValue.h"
@@ -51,7 +52,7 @@ bool CAsm16::LookupSymbol(std::string_view name, uint32_t* value, uint32_t* flag
 
     if (name.find(':') != std::string_view::npos) {
         bool found = false;
-        if (LookupWyxProgramSymbol(name, value, flags, found))
+        if (wyx_->LookupProgramSymbol(name, value, flags, found))
             return found;
     }
 

@@ -1,11 +1,8 @@
-// Wyx programs included in a Kyv source ($INCWYX, $INCWYXDEFLATE). Each statement gets one
-// nested CAsm24, driven in step with the Kyv run: the preprocessor loads the Wyx source into
-// it, pass 1 runs the Wyx pass 1, takes over its debug records and reserves the image's room,
-// pass 2 runs the Wyx pass 2 and places the image (three bytes per Wyx word, or one zFED
-// block), its object lines, its listing ('>' lines) and its diagnostics into the Kyv results.
-#include "asm/kyv/CAsm16.h"
+// The three stages of a Wyx inclusion and the NAME:symbol look-up into its program.
+#include "asm/kyv/KyvWyxInclusion.h"
 
 #include "asm/BuildEnvironment.h"
+#include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxInclusionStatement.h"
@@ -31,36 +28,58 @@ int32_t ImageWords(const CAsm24& wyx, int32_t plainWords) {
 
 } // namespace
 
-std::unique_ptr<CAsm24> CAsm16::NewWyxProgram() {
-    return std::make_unique<CAsm24>(env_, *this, directory_, ChipRow(), readCache_);
+std::unique_ptr<CAsm24> KyvWyxInclusion::NewProgram() {
+    return std::make_unique<CAsm24>(a_.Environment(), a_, a_.Directory(), a_.ChipRow(), a_.ReadCache());
 }
 
-void CAsm16::PrepareWyxCall(CAsm24& wyx) {
-    wyx.oldSyntax = oldSyntax_;
-    wyx.state.newOperatorFlag = newOperatorSeen_;
+void KyvWyxInclusion::PrepareCall(CAsm24& wyx) {
+    wyx.oldSyntax = a_.OldSyntax();
+    wyx.state.newOperatorFlag = a_.NewOperatorSeen();
 }
 
 bool CAsm16::IncludeWyx(const AsmSourceLine& line, bool deflate) {
+    return wyx_->Include(line, deflate);
+}
+
+void CAsm16::IncludeWyxPass1(const AsmSourceLine& line, bool) {
+    wyx_->Pass1(line);
+}
+
+bool CAsm16::PlaceImageWord(uint32_t address, uint32_t word) {
+    const bool overlap = writtenImage_[address] != UnknownValue;
+    codeImage_[address] = word;
+    writtenImage_[address] = word;
+    return overlap;
+}
+
+void CAsm16::TakeNestedDiagnostics(const CStrArray& messages, int32_t errors, int32_t warnings) {
+    for (const std::string& message : messages)
+        diagnostics_.Add(message);
+    errorCount_ += errors;
+    warningCount_ += warnings;
+}
+
+bool KyvWyxInclusion::Include(const AsmSourceLine& line, bool deflate) {
     const WyxInclusionStatement statement = ParseWyxInclusion(line.text);
     if (statement.fileName.empty()) {
-        ReportError(statement.directive + ": Wyx source file name is missing");
+        a_.ReportError(statement.directive + ": Wyx source file name is missing");
         return true;
     }
-    if (wyxPrograms_.Full()) {
-        ReportError(statement.directive + ": more than " + IntToString(WyxInclusionTable::MaxPrograms) +
-                    " Wyx programs in one Kyv source");
-        wyxPrograms_.Advance();
+    if (programs_.Full()) {
+        a_.ReportError(statement.directive + ": more than " + IntToString(WyxInclusionTable::MaxPrograms) +
+                       " Wyx programs in one Kyv source");
+        programs_.Advance();
         return true;
     }
 
-    const std::string sourceFileName = ppFileName_;
-    WyxProgramEntry& entry = wyxPrograms_.Add(NewWyxProgram());
+    const std::string sourceFileName = a_.PreprocessFileName();
+    WyxProgramEntry& entry = programs_.Add(NewProgram());
     CAsm24& wyx = *entry.program;
     wyx.deflate = deflate;
-    PrepareWyxCall(wyx);
+    PrepareCall(wyx);
 
     std::string fileName = statement.fileName;
-    env_.ResolveIncludeName(fileName, "");
+    a_.Environment().ResolveIncludeName(fileName, "");
     std::string fullPath = PathMakeAbsolute(PathDirectory(sourceFileName), fileName);
 
     uint32_t signature = HashNameNoCase(PathBaseName(sourceFileName) + PathBaseName(fileName) + statement.parameter);
@@ -68,15 +87,15 @@ bool CAsm16::IncludeWyx(const AsmSourceLine& line, bool deflate) {
         signature |= 0xFF000000u;
     wyx.signature = signature;
 
-    const SequentialReadCache::CachedFile* file = readCache_.Get(PathToFileSystem(fullPath));
+    const SequentialReadCache::CachedFile* file = a_.ReadCache().Get(PathToFileSystem(fullPath));
     if (!file) {
-        fullPath = options.sourceFolder + fileName;
-        file = readCache_.Get(PathToFileSystem(fullPath));
+        fullPath = a_.options.sourceFolder + fileName;
+        file = a_.ReadCache().Get(PathToFileSystem(fullPath));
     }
     if (!file) {
-        ReportError(fileName + ": Cannot find include file, Kyv assembly stopped");
-        wyx.Assemble("", CAsm24::ModeLoad, listing_->Count());
-        wyxPrograms_.Advance();
+        a_.ReportError(fileName + ": Cannot find include file, Kyv assembly stopped");
+        wyx.Assemble("", CAsm24::ModeLoad, a_.ListingWriter().Count());
+        programs_.Advance();
         return false;
     }
     // Messages and debug records name the file as the file system spells it.
@@ -84,112 +103,85 @@ bool CAsm16::IncludeWyx(const AsmSourceLine& line, bool deflate) {
         fullPath = found;
 
     wyx.wyxSourceFolder = PathDirectory(fullPath);
-    wyx.outputFolder = options.outputFolder;
+    wyx.outputFolder = a_.options.outputFolder;
 
     // Upper case as the statement was written: NAME:symbol references are compared so, and
     // the include look-up may have given the name as the file system spells it.
     std::string programName = AsciiUpperCopy(PathBaseName(fileName));
-    if (!statement.parameter.empty() && ValidateNewSymbol(statement.parameter, false))
+    if (!statement.parameter.empty() && a_.ValidateNewSymbol(statement.parameter, false))
         programName = statement.parameter;
     entry.name = programName;
     wyx.programName = programName;
 
     wyx.sourceLines.clear();
     file->Read(wyx.sourceLines);
-    wyx.defines = options.buildDefines;
+    wyx.defines = a_.options.buildDefines;
     wyx.defines.push_back("_QORLAN_WYX_BUILD");
 
-    wyx.Assemble(fullPath, CAsm24::ModeLoad, listing_->Count());
-    wyxPrograms_.Advance();
+    wyx.Assemble(fullPath, CAsm24::ModeLoad, a_.ListingWriter().Count());
+    programs_.Advance();
     return true;
 }
 
-void CAsm16::SkipWyxInclusion(const AsmSourceLine& line) {
+void KyvWyxInclusion::Skip(const AsmSourceLine& line) {
     if (ParseWyxInclusion(line.text).fileName.empty())
         return;
-    if (WyxProgramEntry* entry = wyxPrograms_.AtRunning())
+    if (WyxProgramEntry* entry = programs_.AtRunning())
         entry->placed = false;
-    wyxPrograms_.Advance();
+    programs_.Advance();
 }
 
-void CAsm16::IncludeWyxPass1(const AsmSourceLine& line, bool) {
+void KyvWyxInclusion::Pass1(const AsmSourceLine& line) {
     if (ParseWyxInclusion(line.text).fileName.empty())
         return;
-    WyxProgramEntry* entry = wyxPrograms_.AtRunning();
+    WyxProgramEntry* entry = programs_.AtRunning();
     if (!entry) {
-        wyxPrograms_.Advance();
+        programs_.Advance();
         return;
     }
     CAsm24& wyx = *entry->program;
-    const int32_t areaIndex = openArea_.area.empty() ? 0 : currentArea_;
-    wyx.debugRecords = options.autoDebugRecords;
+    const int32_t areaIndex = a_.OpenAreaIndex();
+    wyx.debugRecords = a_.options.autoDebugRecords;
     wyx.debugNumber = areaIndex;
-    wyx.debugBase = locationCounter_;
+    wyx.debugBase = a_.LocationCounter();
     wyx.imageArea = areaIndex;
-    wyx.imageStart = locationCounter_;
-    PrepareWyxCall(wyx);
-    wyx.Assemble("", CAsm24::ModePass1, listing_->Count());
+    wyx.imageStart = a_.LocationCounter();
+    PrepareCall(wyx);
+    wyx.Assemble("", CAsm24::ModePass1, a_.ListingWriter().Count());
 
-    for (const std::string& record : wyx.DebugRecords()) {
-        std::string first, keyword, field2, field3, field4, field5;
-        SplitBlankFields(record, &first, &keyword, &field2, &field3, &field4, &field5);
-        if (keyword != ".dbsym" || field3 == "$SIGNATURE") {
-            debugRecords_.Add(record);
-            continue;
-        }
-        WyxValue value;
-        if (!wyx.LookupSymbol(field4, value))
-            continue;
-        const uint32_t flags = static_cast<uint32_t>(value.relocationClass);
-        if (flags & 0x80000000u) {
-            if (InRomArea()) {
-                field5 = "ks";
-            } else {
-                field5 = "s";
-                if (openArea_.area == "iram")
-                    ReportError("Cannot reference IRAM Kyv symbol from Wyx program");
-            }
-        } else {
-            field2 = "l";
-        }
-        if (flags == 1)
-            field3.insert(0, 1, '%');
-        debugRecords_.Add(first + " " + keyword + " " + field2 + " " + field3 + " " +
-                          IntToString(static_cast<int32_t>(value.value.ToFixedWord(0))) + " " + field5);
-    }
+    TakeDebugRecords(wyx);
 
-    const int32_t start = locationCounter_;
+    const int32_t start = a_.LocationCounter();
     const int32_t plainWords = PlainImageWords(wyx.HighestLocation());
-    AdvanceWords(ImageWords(wyx, plainWords));
-    if (options.autoDebugRecords) {
-        const int32_t address = wyx.deflate ? start + plainWords : locationCounter_;
-        AddDebugRecord(" .dbline 0 " + HexToString(static_cast<uint32_t>(address)));
+    a_.AdvanceWords(ImageWords(wyx, plainWords));
+    if (a_.options.autoDebugRecords) {
+        const int32_t address = wyx.deflate ? start + plainWords : a_.LocationCounter();
+        a_.AddDebugRecord(" .dbline 0 " + HexToString(static_cast<uint32_t>(address)));
     }
-    if (dollar_)
-        dollar_->value = AsmValue::FromInt(locationCounter_);
-    RaiseHighestCode();
-    wyxPrograms_.Advance();
+    a_.UpdateDollar();
+    a_.RaiseHighestCode();
+    programs_.Advance();
 }
 
-void CAsm16::IncludeWyxPass2(const std::string& scannedText, const AsmSourceLine& line) {
+void KyvWyxInclusion::Pass2(const std::string& scannedText, const AsmSourceLine& line) {
     if (ParseWyxInclusion(line.text).fileName.empty())
         return;
-    WyxProgramEntry* entry = wyxPrograms_.AtRunning();
+    WyxProgramEntry* entry = programs_.AtRunning();
     if (!entry || !entry->placed) {
-        wyxPrograms_.Advance();
+        programs_.Advance();
         return;
     }
     CAsm24& wyx = *entry->program;
     std::string label, operation, operand1, operand2, operand3;
-    SplitStatement(AsciiUpperCopy(scannedText), label, operation, operand1, operand2, operand3);
+    CAsm16::SplitStatement(AsciiUpperCopy(scannedText), label, operation, operand1, operand2, operand3);
 
-    wyx.imageArea = openArea_.area.empty() ? 0 : currentArea_;
-    wyx.imageStart = locationCounter_;
-    PrepareWyxCall(wyx);
+    wyx.imageArea = a_.OpenAreaIndex();
+    wyx.imageStart = a_.LocationCounter();
+    PrepareCall(wyx);
     // The Wyx lines come after the sizes line of a compressed program, whose numbers pass 1's
     // trial already knows; the program's listing lines start one line later then.
     const bool sizesLine = wyx.deflate && wyx.CompressedSize() != 0 && wyx.HighestLocation() > 0;
-    wyx.Assemble("", CAsm24::ModePass2, listing_->Count() + (sizesLine ? 1 : 0));
+    wyx.Assemble("", CAsm24::ModePass2, a_.ListingWriter().Count() + (sizesLine ? 1 : 0));
 
     const std::vector<uint32_t>& cells = wyx.Image().Cells();
     const int32_t words = static_cast<int32_t>(cells.size());
@@ -197,76 +189,103 @@ void CAsm16::IncludeWyxPass2(const std::string& scannedText, const AsmSourceLine
     const int32_t compressed = wyx.deflate ? wyx.CompressedSize() : 0;
     if (compressed != 0 && plainWords > 0) {
         const int32_t saved = plainWords - compressed;
-        ListLine(">>>> Sizes in Kyv words - before deflate= " + IntToString(plainWords) +
-                     ", after deflate= " + IntToString(compressed) + ", saved= " + IntToString(saved) + " (" +
-                     IntToString(static_cast<int32_t>(static_cast<int64_t>(saved) * 100 / plainWords)) + "%) <<<<",
-                 -1);
+        a_.ListLine(">>>> Sizes in Kyv words - before deflate= " + IntToString(plainWords) +
+                        ", after deflate= " + IntToString(compressed) + ", saved= " + IntToString(saved) + " (" +
+                        IntToString(static_cast<int32_t>(static_cast<int64_t>(saved) * 100 / plainWords)) + "%) <<<<",
+                    -1);
     }
 
-    if (listing_->Module()) {
-        ProgramModuleRef wyxModule = directory_.NextModule(listing_->Module());
+    if (ProgramModuleRef listingModule = a_.ListingWriter().Module()) {
+        ProgramModuleRef wyxModule = a_.Directory().NextModule(listingModule);
         if (wyxModule)
-            wyxModule.SetWyxImage(locationCounter_, plainWords);
+            wyxModule.SetWyxImage(a_.LocationCounter(), plainWords);
     }
 
-    const bool absolute = openArea_.area.empty();
-    if (absolute && words > 0) {
-        // A compressed program occupies its block's words, so the block is what the image
-        // holds there; the plain bytes would run over the code that follows it.
-        std::vector<uint8_t> bytes;
-        if (compressed != 0) {
-            bytes = wyx.CompressedBlock();
-        } else {
-            bytes.reserve(static_cast<size_t>(3 * words + 1));
-            for (const uint32_t cell : cells) {
-                bytes.push_back(static_cast<uint8_t>(cell));
-                bytes.push_back(static_cast<uint8_t>(cell >> 8));
-                bytes.push_back(static_cast<uint8_t>(cell >> 16));
-            }
-        }
-        if (bytes.size() % 2)
-            bytes.push_back(0);
-        bool overlap = false;
-        for (size_t k = 0; 2 * k < bytes.size(); ++k) {
-            const uint32_t address = static_cast<uint32_t>(locationCounter_) + static_cast<uint32_t>(k);
-            if (address >= ImageCells) {
-                ReportError("Word address " + HexString8(address) + " outside the code image");
-                break;
-            }
-            if (writtenImage_[address] != UnknownValue)
-                overlap = true;
-            const uint32_t word = bytes[2 * k] | static_cast<uint32_t>(bytes[2 * k + 1]) << 8;
-            codeImage_[address] = word;
-            writtenImage_[address] = word;
-        }
-        if (overlap)
-            ReportMessage("Data overlap by Wyx code", 1);
-    }
+    const bool absolute = a_.OpenArea().area.empty();
+    if (absolute && words > 0)
+        PlaceImage(wyx, compressed);
 
     for (const std::string& objectLine : wyx.ObjectLines())
-        objectText_.Add(objectLine);
+        a_.AddObjectLine(objectLine);
 
-    AdvanceWords(compressed != 0 ? compressed : plainWords);
-    if (dollar_)
-        dollar_->value = AsmValue::FromInt(locationCounter_);
+    a_.AdvanceWords(compressed != 0 ? compressed : plainWords);
+    a_.UpdateDollar();
 
     if (operand1 != "NOLIST") {
         for (std::string_view listed : wyx.Listing())
-            ListLine(">" + std::string(listed), -1);
+            a_.ListLine(">" + std::string(listed), -1);
     } else if (absolute) {
-        ReportMessage("Debugging of this Wyx program portion will not be possible", 3);
+        a_.ReportMessage("Debugging of this Wyx program portion will not be possible", 3);
     }
 
-    for (const std::string& message : wyx.Messages())
-        diagnostics_.Add(message);
-    errorCount_ += wyx.ErrorCount();
-    warningCount_ += wyx.WarningCount();
-    wyxPrograms_.Advance();
+    a_.TakeNestedDiagnostics(wyx.Messages(), wyx.ErrorCount(), wyx.WarningCount());
+    programs_.Advance();
 }
 
-bool CAsm16::LookupWyxProgramSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool& found) {
+void KyvWyxInclusion::TakeDebugRecords(CAsm24& wyx) {
+    for (const std::string& record : wyx.DebugRecords()) {
+        std::string first, keyword, field2, field3, field4, field5;
+        CAsm16::SplitBlankFields(record, &first, &keyword, &field2, &field3, &field4, &field5);
+        if (keyword != ".dbsym" || field3 == "$SIGNATURE") {
+            a_.AddWyxDebugRecord(record);
+            continue;
+        }
+        WyxValue value;
+        if (!wyx.LookupSymbol(field4, value))
+            continue;
+        const uint32_t flags = static_cast<uint32_t>(value.relocationClass);
+        if (flags & 0x80000000u) {
+            if (a_.InRomArea()) {
+                field5 = "ks";
+            } else {
+                field5 = "s";
+                if (a_.OpenArea().area == "iram")
+                    a_.ReportError("Cannot reference IRAM Kyv symbol from Wyx program");
+            }
+        } else {
+            field2 = "l";
+        }
+        if (flags == 1)
+            field3.insert(0, 1, '%');
+        a_.AddWyxDebugRecord(first + " " + keyword + " " + field2 + " " + field3 + " " +
+                             IntToString(static_cast<int32_t>(value.value.ToFixedWord(0))) + " " + field5);
+    }
+}
+
+void KyvWyxInclusion::PlaceImage(CAsm24& wyx, int32_t compressed) {
+    const std::vector<uint32_t>& cells = wyx.Image().Cells();
+    // A compressed program occupies its block's words, so the block is what the image
+    // holds there; the plain bytes would run over the code that follows it.
+    std::vector<uint8_t> bytes;
+    if (compressed != 0) {
+        bytes = wyx.CompressedBlock();
+    } else {
+        bytes.reserve(3 * cells.size() + 1);
+        for (const uint32_t cell : cells) {
+            bytes.push_back(static_cast<uint8_t>(cell));
+            bytes.push_back(static_cast<uint8_t>(cell >> 8));
+            bytes.push_back(static_cast<uint8_t>(cell >> 16));
+        }
+    }
+    if (bytes.size() % 2)
+        bytes.push_back(0);
+    bool overlap = false;
+    for (size_t k = 0; 2 * k < bytes.size(); ++k) {
+        const uint32_t address = static_cast<uint32_t>(a_.LocationCounter()) + static_cast<uint32_t>(k);
+        if (address >= CAsm16::ImageCells) {
+            a_.ReportError("Word address " + HexString8(address) + " outside the code image");
+            break;
+        }
+        const uint32_t word = bytes[2 * k] | static_cast<uint32_t>(bytes[2 * k + 1]) << 8;
+        overlap |= a_.PlaceImageWord(address, word);
+    }
+    if (overlap)
+        a_.ReportMessage("Data overlap by Wyx code", 1);
+}
+
+bool KyvWyxInclusion::LookupProgramSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool& found) {
     const size_t colon = name.find(':');
-    CAsm24* wyx = wyxPrograms_.FindKnown(AsciiUpperCopy(name.substr(0, colon)));
+    CAsm24* wyx = programs_.FindKnown(AsciiUpperCopy(name.substr(0, colon)));
     if (!wyx)
         return false;
     WyxValue result;

@@ -308,9 +308,9 @@ TEST(Asm16Frame, TraceFifoPlacement) {
         auto a = bench.Make("t.asm");
         a->pass1 = [&c](ScriptedAsm16& s, int32_t index) {
             if (index == 1) {
-                s.Trace().requested = true;
-                s.Trace().driverSize = 4;
-                s.Trace().tracegenLineIndex = 1;
+                s.Trace().Fifo().requested = true;
+                s.Trace().Fifo().driverSize = 4;
+                s.Trace().Fifo().tracegenLineIndex = 1;
                 s.SavedCounters()[SegmentCode] = 0x100;
                 s.SavedCounters()[SegmentXdata] = 0x10;
                 if (c.define)
@@ -320,10 +320,10 @@ TEST(Asm16Frame, TraceFifoPlacement) {
         };
         AsmSourcefile source = Source({"; x", "\tTRACEGEN", "\tEND"});
         a->Build(source);
-        EXPECT_TRUE(a->TraceFifo().requested);
-        EXPECT_EQ(a->TraceFifo().endOfCode, 0x100);
-        EXPECT_EQ(a->TraceFifo().fifoStart, c.start);
-        EXPECT_EQ(a->TraceFifo().fifoSize, c.size);
+        EXPECT_TRUE(a->Trace().Fifo().requested);
+        EXPECT_EQ(a->Trace().Fifo().endOfCode, 0x100);
+        EXPECT_EQ(a->Trace().Fifo().fifoStart, c.start);
+        EXPECT_EQ(a->Trace().Fifo().fifoSize, c.size);
         if (c.message) {
             ASSERT_EQ(a->Diagnostics().Count(), 2u);
             EXPECT_EQ(a->Diagnostics()[0], std::string("!W3 /work/src/t.asm(2): ") + c.message);

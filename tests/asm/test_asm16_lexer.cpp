@@ -13,7 +13,7 @@ class FrontAsm : public CAsm16 {
 public:
     using CAsm16::CAsm16;
     int32_t& PassIndex() { return passIndex_; }
-    bool& KeepCase() { return keepCase_; }
+    bool& KeepsCase() { return keepCase_; }
     void SetDollar(int32_t value, uint32_t flags) {
         dollar_ = &symbols_.Insert(symbols_.FindSlot("$"), "$", nullptr);
         dollar_->value = AsmValue::FromInt(value);
@@ -175,7 +175,7 @@ TEST(Asm16Lexer, ScanLine) {
     EXPECT_EQ(problem, 0);
     EXPECT_EQ(f.a.ScanLine(out, "\tld\t[r1],\"a", true, false, &problem), " LD [R1],'61'");
     EXPECT_EQ(problem, 1);
-    f.a.KeepCase() = true;
+    f.a.KeepsCase() = true;
     EXPECT_EQ(f.a.ScanLine(out, "\tld\tr1", false, false, nullptr), " ld r1");
 }
 

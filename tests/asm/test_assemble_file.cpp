@@ -208,14 +208,10 @@ TEST(Asm16SourceLineText, ReadsLinesOfTheCurrentCFile) {
     const fs::path cFile = dir / "main.c";
     std::ofstream(cFile, std::ios::binary) << "int a;\r\nTRACE(a);\r\nlast";
 
-    class Probe : public ScriptedAsm16 {
-    public:
-        using ScriptedAsm16::ScriptedAsm16;
-        void SetCFile(const std::string& file) { trace_.currentCFile = file; }
-    };
     AsmBench bench;
-    Probe a(bench.env, bench.directory, bench.env.target, 0, bench.cache);
-    a.SetCFile(cFile.string());
+    ScriptedAsm16 assembler(bench.env, bench.directory, bench.env.target, 0, bench.cache);
+    KyvTrace& a = assembler.Trace();
+    a.Fifo().currentCFile = cFile.string();
     EXPECT_EQ(a.SourceLineText("2"), "TRACE(a);");
     EXPECT_EQ(a.SourceLineText(" 3"), "last");
     EXPECT_EQ(a.SourceLineText("0"), "");
@@ -223,9 +219,9 @@ TEST(Asm16SourceLineText, ReadsLinesOfTheCurrentCFile) {
     EXPECT_EQ(a.SourceLineText("4"), "");
     EXPECT_EQ(a.SourceLineText("99999999999999999999"), "");
     EXPECT_EQ(bench.cache.Count(), 1u); // read once
-    a.SetCFile((dir / "missing.c").string());
+    a.Fifo().currentCFile = (dir / "missing.c").string();
     EXPECT_EQ(a.SourceLineText("1"), "");
-    a.SetCFile("");
+    a.Fifo().currentCFile.clear();
     EXPECT_EQ(a.SourceLineText("1"), "");
 }
 

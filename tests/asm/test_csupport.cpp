@@ -3,6 +3,8 @@
 // and the chip classes that execute them do instead.
 #include "test_preprocess_run.h"
 
+#include "asm/kyv/KyvCSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace qor::test {
@@ -136,10 +138,10 @@ TEST(CSupport, ChipsWithTheExtendedStackKeepTheStatement) {
 
 TEST(CSupport, ReplaceIdentifierKeepsSeparators) {
     std::string text = "a+(ab-a)|a#b";
-    EXPECT_EQ(CAsm16::ReplaceIdentifier(text, "a", "BP+2"), 3);
+    EXPECT_EQ(KyvCSupport::ReplaceIdentifier(text, "a", "BP+2"), 3);
     EXPECT_EQ(text, "BP+2+(ab-BP+2)|BP+2#b");
     std::string commas = "a,a";
-    EXPECT_EQ(CAsm16::ReplaceIdentifier(commas, "a", "x"), 0);
+    EXPECT_EQ(KyvCSupport::ReplaceIdentifier(commas, "a", "x"), 0);
 }
 
 // With tracking on, right after a label every register is free and reusable.
@@ -159,8 +161,8 @@ TEST(CSupport, ExpansionsWithTrackingOn) {
     EXPECT_EQ(ExpansionOf(frame, 4), (Lines{"\tLW\tR2,R1"}));
     EXPECT_EQ(ExpansionOf(frame, 5), (Lines{"\tLX\tR2,DP0+R3+5"}));
     EXPECT_EQ(ExpansionOf(frame, 6), (Lines{"\tSTX\tR4,DP0+R3+2"}));
-    EXPECT_EQ(frame.a->Registers().content[1], "?");
-    EXPECT_EQ(frame.a->Registers().content[4], "*BP+2");
+    EXPECT_EQ(frame.a->CSupport().Registers().Table().content[1], "?");
+    EXPECT_EQ(frame.a->CSupport().Registers().Table().content[4], "*BP+2");
 }
 
 TEST(CSupport, SxspForgetsWhatR0Held) {

@@ -3,6 +3,8 @@
 #include "test_preprocess_run.h"
 #include "tests/support/ScratchFolder.h"
 
+#include "asm/kyv/KyvLfunc.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -93,8 +95,8 @@ WrapperFrame Frame(const char* name, std::initializer_list<const char*> names, s
 TEST(Lfunc, WrapperText) {
     KyvRun run = Declared({});
     AsmSourcefile source;
-    run.a->WriteLfuncWrapper(source, Frame("L", {"a", "b"}, {4, 5, 6}));
-    run.a->WriteLfuncWrapper(source, Frame("M", {"a", "b", "c"}, {1, 2, 3}));
+    run.a->Lfunc().WriteWrapper(source, Frame("L", {"a", "b"}, {4, 5, 6}));
+    run.a->Lfunc().WriteWrapper(source, Frame("M", {"a", "b", "c"}, {1, 2, 3}));
     Lines texts;
     for (const AsmSourceLine& line : source.Lines())
         texts.push_back(line.text);
@@ -119,13 +121,13 @@ TEST(Lfunc, WrapperText) {
                             "\tENDFUNC",
                             "\tEXTRN\tM",
                             ""}));
-    EXPECT_EQ(run.a->WrapperObjectPath(), run.env.outputFolder + "l_XW.o");
+    EXPECT_EQ(run.a->Lfunc().WrapperObjectPath(), run.env.outputFolder + "l_XW.o");
 }
 
 TEST(Lfunc, WrapperWithoutXretCapability) {
     KyvRun run = Declared({}, "QORB620");
     AsmSourcefile source;
-    run.a->WriteLfuncWrapper(source, Frame("V", {}, {}));
+    run.a->Lfunc().WriteWrapper(source, Frame("V", {}, {}));
     Lines texts;
     for (const AsmSourceLine& line : source.Lines())
         texts.push_back(line.text);
@@ -171,7 +173,7 @@ TEST(Lfunc, StandaloneAssemblyGetsNoWrapper) {
 TEST(Lfunc, NoWrapperAndDollarLabelsAreSkipped) {
     KyvRun run = Declared({"A\tLFUNC\tR1 NOWRAPPER", "\tRET", "\tENDFUNC", "B$1\tLFUNC\tR1", "\tRET", "\tENDFUNC"});
     EXPECT_EQ(run.Count("stand-alone"), 0);
-    EXPECT_TRUE(run.a->WrapperObjectPath().empty());
+    EXPECT_TRUE(run.a->Lfunc().WrapperObjectPath().empty());
 }
 
 TEST(Lfunc, LibraryBuildMakesOneModulePerChipClass) {
@@ -179,7 +181,7 @@ TEST(Lfunc, LibraryBuildMakesOneModulePerChipClass) {
     run.env.outputFolder = ScratchFolder();
     run.env.projectLoaded = true;
     run.File();
-    const CStrArray& library = run.a->WrapperLibraryText();
+    const CStrArray& library = run.a->Lfunc().WrapperLibraryText();
     int starts = 0;
     for (const std::string& line : library)
         starts += line == ".start";

@@ -169,7 +169,7 @@ TEST(MacroVariables, BuiltinValueEdges) {
     a.CurrentFile() = "c:\\work\\a.asm";
     EXPECT_EQ(MacroFileNameLiteral(a.CurrentFile()), "'c:\\\\work\\\\a.asm'");
     EXPECT_EQ(a.Substitute("%__thisfile"), "'c:\\\\work\\\\a.asm'");
-    a.KeepCase() = true;
+    a.KeepsCase() = true;
     a.Relocatable() = true;
     EXPECT_EQ(a.Substitute("%__case.value+%__relocatable"), "1+1");
     EXPECT_EQ(a.Substitute("%__CurrentDate"), "%__CurrentDate");

@@ -1,6 +1,8 @@
 // The register table of the C-support expansions and its searches.
 #include "test_preprocess_run.h"
 
+#include "asm/kyv/KyvCSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace qor::test {
@@ -9,11 +11,12 @@ namespace {
 struct Tracked {
     KyvRun run{"r.s", "QORB620"};
     CAsm16& a;
-    explicit Tracked(bool on) : a(*run.a) {
+    KyvRegisterTracking& r;
+    explicit Tracked(bool on) : a(*run.a), r(run.a->CSupport().Registers()) {
         a.options.registerTracking = on;
         run.Lines({});
     }
-    void Set(int r, const char* content, bool reusable) { a.Registers().Set(r, content, reusable); }
+    void Set(int reg, const char* content, bool reusable) { r.Table().Set(reg, content, reusable); }
     void Fill(const char* content) {
         for (int r = 0; r < 8; ++r)
             Set(r, content, false);
@@ -33,45 +36,45 @@ TEST(RegisterTracking, SwitchedOffNothingIsFound) {
     t.Set(3, "BP", true);
     t.Set(2, "5", true);
     int32_t delta = 0;
-    EXPECT_EQ(t.a.FindFreeRegister(), -1);
-    EXPECT_EQ(t.a.FindFreeBaseRegister(), -1);
-    EXPECT_EQ(t.a.FindRegisterHolding(0, "5"), -1);
-    EXPECT_EQ(t.a.FindBaseRegister("BP+2", delta), -1);
-    t.a.InvalidateRegisters();
+    EXPECT_EQ(t.r.FindFreeRegister(), -1);
+    EXPECT_EQ(t.r.FindFreeBaseRegister(), -1);
+    EXPECT_EQ(t.r.FindRegisterHolding(0, "5"), -1);
+    EXPECT_EQ(t.r.FindBaseRegister("BP+2", delta), -1);
+    t.r.InvalidateRegisters();
     for (int r = 0; r < 8; ++r) {
-        EXPECT_EQ(t.a.Registers().content[static_cast<size_t>(r)], "?");
-        EXPECT_FALSE(t.a.Registers().reusable[static_cast<size_t>(r)]);
+        EXPECT_EQ(t.r.Table().content[static_cast<size_t>(r)], "?");
+        EXPECT_FALSE(t.r.Table().reusable[static_cast<size_t>(r)]);
     }
 }
 
 TEST(RegisterTracking, FreeRegisterSearch) {
     Tracked t(true);
-    t.a.InvalidateRegisters();
-    EXPECT_EQ(t.a.FindFreeRegister(), 7);
+    t.r.InvalidateRegisters();
+    EXPECT_EQ(t.r.FindFreeRegister(), 7);
     t.Fill("?");
     t.Set(6, "5", true);
-    EXPECT_EQ(t.a.FindFreeRegister(), 6);
-    EXPECT_EQ(t.a.Registers().content[6], "");
-    EXPECT_TRUE(t.a.Registers().reusable[6]);
+    EXPECT_EQ(t.r.FindFreeRegister(), 6);
+    EXPECT_EQ(t.r.Table().content[6], "");
+    EXPECT_TRUE(t.r.Table().reusable[6]);
     t.Fill("?");
-    EXPECT_EQ(t.a.FindFreeRegister(), -1);
+    EXPECT_EQ(t.r.FindFreeRegister(), -1);
     t.Set(5, "", false);
-    EXPECT_EQ(t.a.FindFreeBaseRegister(), -1);
+    EXPECT_EQ(t.r.FindFreeBaseRegister(), -1);
     t.Set(2, "", false);
-    EXPECT_EQ(t.a.FindFreeBaseRegister(), 2);
+    EXPECT_EQ(t.r.FindFreeBaseRegister(), 2);
 }
 
 TEST(RegisterTracking, AliasesAreFoundByEachPart) {
     Tracked t(true);
     t.Fill("");
-    t.a.AddRegisterAlias(4, "5");
-    t.a.AddRegisterAlias(4, "*BP+2");
-    EXPECT_EQ(t.a.Registers().content[4], "5|*BP+2");
-    EXPECT_EQ(t.a.FindRegisterHolding(0, "5"), 4);
-    EXPECT_EQ(t.a.FindRegisterHolding(0, "*BP+2"), 4);
-    EXPECT_EQ(t.a.FindRegisterHolding(5, "5"), -1);
-    EXPECT_EQ(t.a.FindRegisterHolding(8, "5"), -1);
-    EXPECT_EQ(t.a.FindRegisterHolding(0, "*BP"), -1);
+    t.r.AddRegisterAlias(4, "5");
+    t.r.AddRegisterAlias(4, "*BP+2");
+    EXPECT_EQ(t.r.Table().content[4], "5|*BP+2");
+    EXPECT_EQ(t.r.FindRegisterHolding(0, "5"), 4);
+    EXPECT_EQ(t.r.FindRegisterHolding(0, "*BP+2"), 4);
+    EXPECT_EQ(t.r.FindRegisterHolding(5, "5"), -1);
+    EXPECT_EQ(t.r.FindRegisterHolding(8, "5"), -1);
+    EXPECT_EQ(t.r.FindRegisterHolding(0, "*BP"), -1);
 }
 
 TEST(RegisterTracking, BaseRegisterNearTheFrameAddress) {
@@ -79,60 +82,60 @@ TEST(RegisterTracking, BaseRegisterNearTheFrameAddress) {
     t.Fill("");
     int32_t delta = 99;
     t.Set(3, "BP", true);
-    EXPECT_EQ(t.a.FindBaseRegister("BP+20", delta), -1);
+    EXPECT_EQ(t.r.FindBaseRegister("BP+20", delta), -1);
     t.Set(2, "BP16", true);
-    EXPECT_EQ(t.a.FindBaseRegister("BP+20", delta), 2);
+    EXPECT_EQ(t.r.FindBaseRegister("BP+20", delta), 2);
     EXPECT_EQ(delta, 4);
-    EXPECT_EQ(t.a.FindBaseRegister("BP-10", delta), 3);
+    EXPECT_EQ(t.r.FindBaseRegister("BP-10", delta), 3);
     EXPECT_EQ(delta, -10);
     t.Set(1, "BP+7", true);
-    EXPECT_EQ(t.a.FindBaseRegister("BP+7", delta), 1);
+    EXPECT_EQ(t.r.FindBaseRegister("BP+7", delta), 1);
     EXPECT_EQ(delta, 0);
-    EXPECT_EQ(t.a.FindBaseRegister("BP+UNDEFINED", delta), -1);
+    EXPECT_EQ(t.r.FindBaseRegister("BP+UNDEFINED", delta), -1);
 }
 
 TEST(RegisterTracking, RegisterNumbers) {
     Tracked t(true);
-    EXPECT_EQ(t.a.RegisterNumber("R5H"), 5);
-    EXPECT_EQ(t.a.RegisterNumber("R4L"), 4);
+    EXPECT_EQ(t.r.RegisterNumber("R5H"), 5);
+    EXPECT_EQ(t.r.RegisterNumber("R4L"), 4);
     KyvRun pairs("r.s", "QORC242");
     pairs.Lines({});
-    EXPECT_EQ(pairs.a->RegisterNumber("DR1"), 2);
-    EXPECT_EQ(t.a.RegisterNumber("R3"), 3);
-    EXPECT_EQ(t.a.RegisterNumber("8"), -1);
-    EXPECT_EQ(t.a.RegisterNumber("UNDEFINED"), -1);
-    EXPECT_TRUE(t.a.IsRegisterOperandValue("7"));
-    EXPECT_FALSE(t.a.IsRegisterOperandValue(std::string(1, '\xCB') + "1"));
+    EXPECT_EQ(pairs.a->CSupport().Registers().RegisterNumber("DR1"), 2);
+    EXPECT_EQ(t.r.RegisterNumber("R3"), 3);
+    EXPECT_EQ(t.r.RegisterNumber("8"), -1);
+    EXPECT_EQ(t.r.RegisterNumber("UNDEFINED"), -1);
+    EXPECT_TRUE(t.r.IsRegisterOperandValue("7"));
+    EXPECT_FALSE(t.r.IsRegisterOperandValue(std::string(1, '\xCB') + "1"));
 }
 
 TEST(RegisterTracking, ClobbersOfOrdinaryStatements) {
     Tracked t(true);
     t.Fill("");
-    t.a.TrackClobbers(t.Statement(" LW R2,X"));
-    EXPECT_EQ(t.a.Registers().content[2], "?");
-    t.a.TrackClobbers(t.Statement(" STW R1,R4"));
-    EXPECT_EQ(t.a.Registers().content[4], "?");
-    EXPECT_EQ(t.a.Registers().content[1], "");
+    t.r.TrackClobbers(t.Statement(" LW R2,X"));
+    EXPECT_EQ(t.r.Table().content[2], "?");
+    t.r.TrackClobbers(t.Statement(" STW R1,R4"));
+    EXPECT_EQ(t.r.Table().content[4], "?");
+    EXPECT_EQ(t.r.Table().content[1], "");
 
     t.Fill("");
     t.Set(1, "BP", true);
     t.Set(0, "5", false);
-    t.a.TrackClobbers(t.Statement(" ADD R3,BP"));
-    EXPECT_EQ(t.a.Registers().content[1], "");
-    EXPECT_EQ(t.a.Registers().content[0], "?");
-    EXPECT_EQ(t.a.Registers().content[3], "?");
-    EXPECT_EQ(t.a.Registers().content[5], "");
+    t.r.TrackClobbers(t.Statement(" ADD R3,BP"));
+    EXPECT_EQ(t.r.Table().content[1], "");
+    EXPECT_EQ(t.r.Table().content[0], "?");
+    EXPECT_EQ(t.r.Table().content[3], "?");
+    EXPECT_EQ(t.r.Table().content[5], "");
 
     t.Fill("");
-    t.a.TrackClobbers(t.Statement(" STBI R1,R0++"));
+    t.r.TrackClobbers(t.Statement(" STBI R1,R0++"));
     for (int r = 0; r < 8; ++r)
-        EXPECT_EQ(t.a.Registers().content[static_cast<size_t>(r)], "?");
+        EXPECT_EQ(t.r.Table().content[static_cast<size_t>(r)], "?");
 
     t.Fill("");
-    t.a.TrackClobbers(t.Statement(" RDSP"));
-    EXPECT_EQ(t.a.Registers().content[5], "?");
-    EXPECT_EQ(t.a.Registers().content[6], "?");
-    EXPECT_EQ(t.a.Registers().content[7], "");
+    t.r.TrackClobbers(t.Statement(" RDSP"));
+    EXPECT_EQ(t.r.Table().content[5], "?");
+    EXPECT_EQ(t.r.Table().content[6], "?");
+    EXPECT_EQ(t.r.Table().content[7], "");
 }
 
 TEST(RegisterTracking, LabelsCallsAndFunctionStartsFreeRegisters) {
@@ -140,7 +143,7 @@ TEST(RegisterTracking, LabelsCallsAndFunctionStartsFreeRegisters) {
     run.a->options.registerTracking = true;
     run.Lines({"L0:", "\tLI\tR7,1", "\tLI\tR6,1", "\tLCALL\tX", "\tXPUSHI\t9"});
     // After LCALL every register is free except R0 and R1.
-    const auto& table = run.a->Registers();
+    const auto& table = run.a->CSupport().Registers().Table();
     EXPECT_EQ(table.content[0], "?");
     EXPECT_EQ(table.content[1], "?");
     EXPECT_EQ(table.content[7], "9");

@@ -2,6 +2,8 @@
 // and the errors that end a statement's code.
 #include "test_preprocess_run.h"
 
+#include "asm/kyv/KyvTrace.h"
+
 #include <gtest/gtest.h>
 
 namespace qor::test {
@@ -25,7 +27,7 @@ KyvRun Traced(std::initializer_list<const char*> lines, const char* chip = "QORB
 }
 
 std::string Mangled(std::string text) {
-    CAsm16::MangleTraceName(text);
+    KyvTrace::MangleName(text);
     return text;
 }
 
@@ -175,7 +177,7 @@ TEST(Trace, DisabledTracingLeavesOnlyTheDisabledLine) {
     EXPECT_TRUE(GeneratedAt(run, 1).empty());
     EXPECT_TRUE(run.a->ExpandedSource()[0].directive);
     EXPECT_EQ(run.Count("No label allowed here, [ignored]"), 1);
-    EXPECT_EQ(run.a->TraceFifo().traceCount, 0);
+    EXPECT_EQ(run.a->Trace().Fifo().traceCount, 0);
 }
 
 TEST(Trace, MaximumNumberOfTraces) {
@@ -193,7 +195,7 @@ TEST(Trace, TracegenWritesTheFifoLines) {
     run.Lines({"\tTRACEGEN\t12:34"});
     EXPECT_EQ(GeneratedAt(run, 1), (Lines{"__TRACE_FIFO\tequ\t(12<<16)|34", "TRACEFIFOSIZE\tequ\t260"}));
     EXPECT_EQ(run.Count("TRACEGEN: Can't get trace fifo size, assuming 260"), 1);
-    EXPECT_TRUE(run.a->TraceFifo().requested);
+    EXPECT_TRUE(run.a->Trace().Fifo().requested);
 
     KyvRun bad("t.asm", "QORB620");
     bad.env.hasTraceDriver = true;

@@ -41,7 +41,7 @@ public:
     int32_t& DebugLevel() { return macroDebugLevel_; }
     int32_t& LineIndex() { return lineIndex_; }
     std::string& CurrentFile() { return currentFileName_; }
-    bool& KeepCase() { return keepCase_; }
+    bool& KeepsCase() { return keepCase_; }
     bool& Relocatable() { return relocatable_; }
     int32_t& CurrentSegment() { return currentSegment_; }
     int Depth() const { return ppDepth_; }

@@ -4,6 +4,7 @@
 #include "asm/AssembleFile.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvTrace.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/ChipClasses.h"
 #include "common/SequentialFiles.h"
@@ -30,7 +31,6 @@ public:
     int32_t& HighestCode() { return highestCode_; }
     int32_t& LocationCounter() { return locationCounter_; }
     int32_t* SavedCounters() { return savedCounters_; }
-    TraceFifoState& Trace() { return trace_; }
     const NumberedNameList& Externals() const { return externals_; }
     SymbolHashMap& Symbols() { return symbols_; }
     AsmSourcefile& Lines() { return lines_; }

@@ -1,0 +1,45 @@
+// The C-support pseudo-instructions (XPUSH, XPOP, SXSP, XPUSHI, XCALL, LXS, STXS, UMUL, XRET)
+// on chip classes that do not execute them: the preprocessor hands every statement here, and
+// each C-support statement is replaced by ordinary instructions and calls of the C run-time
+// library's routines; every other statement only updates the register tracking that the
+// expansions use to find scratch registers. The state is kept over the runs of the jump-fix
+// repetition.
+#pragma once
+#include "asm/kyv/KyvRegisterTracking.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+class CAsm16;
+class AsmSourceLine;
+struct PreprocessStatement;
+
+class KyvCSupport {
+public:
+    explicit KyvCSupport(CAsm16& assembler) : a_(assembler), registers_(assembler) {}
+
+    // 1 when the statement was expanded here (the preprocessor goes no further with it), 0
+    // otherwise.
+    int Emulate(const PreprocessStatement& statement, const AsmSourceLine& sourceLine);
+    // Replaces every piece of the text between ( ) [ ] : + - & | ^ > < = # that equals name;
+    // returns how many were replaced.
+    static int ReplaceIdentifier(std::string& text, std::string_view name, std::string_view replacement);
+
+    const KyvRegisterTracking& Registers() const { return registers_; }
+    KyvRegisterTracking& Registers() { return registers_; }
+
+private:
+    // LXS (load) and STXS: the frame access through a base register near BP.
+    int ExpandFrameAccess(bool load, const std::string& op1, const std::string& op2, int32_t lineNumber);
+
+    CAsm16& a_;
+    KyvRegisterTracking registers_;
+    // XPUSHI $+6 pushes a numbered label instead, placed after the next RJMP.
+    bool returnLabelPending_ = false;
+    int32_t returnLabelCounter_ = 0;
+};
+
+} // namespace qor

@@ -1,0 +1,65 @@
+// LFUNC declarations: an assembler function whose parameters arrive in registers. The
+// declaration publishes the function under its label and under a name that encodes its
+// register convention, and asks for a wrapper: a C-callable XFUNC of the same name that loads
+// the stack parameters into the declared registers and calls it. While the body is
+// preprocessed the registers it pushes and overwrites are recorded, so that a register the
+// declaration promises to keep but never pushes is reported at its ENDFUNC. The wrappers of
+// a source are assembled at its end by a nested assembler into an object file of their own
+// (or, for a library build, into modules of the library text).
+#pragma once
+#include "asm/CStrArray.h"
+#include "asm/kyv/WrapperFrame.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor {
+
+class CAsm16;
+class IntArray;
+class AsmSourceLine;
+struct PreprocessStatement;
+class AsmSourcefile;
+
+class KyvLfunc {
+public:
+    explicit KyvLfunc(CAsm16& assembler) : a_(assembler) {}
+
+    // Parses and records the declaration; writes its PUBLIC lines after it.
+    void Declare(const PreprocessStatement& statement, const AsmSourceLine& line);
+    // The {...} list of registers the LFUNC keeps; false after an error (failed is then set).
+    bool ParseSavedRegisters(const std::string& list, bool& failed, std::string& savedText);
+    // The register use of a statement inside the open LFUNC.
+    void TrackRegisters(const PreprocessStatement& statement);
+    // At ENDFUNC: a kept register that was overwritten but never pushed.
+    void CheckRegisterSaves();
+
+    void PushWrapperFrame(std::string_view name, const CStrArray& texts, const IntArray& numbers);
+    void FreeWrapperFrames() { wrapperFrames_.clear(); }
+    // The wrappers of the declared LFUNCs for the current chip class (every class of a
+    // library build), assembled at the end of the main source.
+    void BuildWrappers();
+    void WriteWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& frame);
+    void BuildWrapper(AsmSourcefile& wrapperSource);
+    const std::string& WrapperObjectPath() const { return wrapperObjectPath_; }
+    // The wrapper modules of a generic-target (library) build, each between ".start" and
+    // ".end", for the library that the build writes.
+    const CStrArray& WrapperLibraryText() const { return wrapperLibraryText_; }
+
+private:
+    CAsm16& a_;
+    std::array<bool, 8> declared_{};
+    std::array<bool, 8> pushed_{};
+    std::array<bool, 8> overwritten_{};
+    std::vector<WrapperFrame> wrapperFrames_;
+    std::string wrapperObjectPath_;
+    CStrArray wrapperLibraryText_;
+    bool libraryWrappers_ = false;
+};
+
+// A register of an LFUNC declaration: "R" (any case) and one digit 0 to 7, or -1.
+int ParseKyvRegister(std::string_view text);
+
+} // namespace qor

@@ -1,0 +1,54 @@
+// Wyx programs included in a Kyv source ($INCWYX, $INCWYXDEFLATE). Each statement gets one
+// nested CAsm24, driven in step with the Kyv run: the preprocessor loads the Wyx source into
+// it, pass 1 runs the Wyx pass 1, takes over its debug records and reserves the image's room,
+// pass 2 runs the Wyx pass 2 and places the image (three bytes per Wyx word, or one zFED
+// block), its object lines, its listing ('>' lines) and its diagnostics into the Kyv results.
+#pragma once
+#include "asm/wyx/WyxInclusionTable.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+class AsmSourceLine;
+class CAsm16;
+class CAsm24;
+
+class KyvWyxInclusion {
+public:
+    explicit KyvWyxInclusion(CAsm16& assembler) : a_(assembler) {}
+
+    // The programs of the run, in statement order.
+    WyxInclusionTable& Programs() { return programs_; }
+
+    // The preprocessor side: loads the Wyx source; false when it was not found (the assembly
+    // then stops as after a missing include file).
+    bool Include(const AsmSourceLine& line, bool deflate);
+    // Pass 1 side: assembles the Wyx program and accounts for its image at the location counter.
+    void Pass1(const AsmSourceLine& line);
+    // Pass 2 side: places the image, the Wyx object lines, listing and diagnostics.
+    void Pass2(const std::string& scannedText, const AsmSourceLine& line);
+    // A pass that refuses an inclusion statement still moves on to the next program; one
+    // refused by pass 1 is skipped by pass 2 as well.
+    void Skip(const AsmSourceLine& line);
+    // A NAME:symbol reference to a known Wyx program: true when NAME is one (found then tells
+    // whether the program defines the symbol).
+    bool LookupProgramSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool& found);
+
+private:
+    // The nested assembler of one inclusion, and the options it takes before each of its calls.
+    std::unique_ptr<CAsm24> NewProgram();
+    void PrepareCall(CAsm24& wyx);
+    // The Wyx debug records, their symbols rewritten as the Kyv debug records name them.
+    void TakeDebugRecords(CAsm24& wyx);
+    // An absolute assembly: the image bytes at the location counter.
+    void PlaceImage(CAsm24& wyx, int32_t compressed);
+
+    CAsm16& a_;
+    WyxInclusionTable programs_;
+};
+
+} // namespace qor
