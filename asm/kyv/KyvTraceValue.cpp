@@ -285,6 +285,17 @@ bool KyvTrace::LocalVariable(size_t index, bool star, bool capable, int& kind, b
     const std::string page = type.find('k') != std::string::npos ? "dp1" : "dp0";
     const bool pointer = !type.empty() && type[0] == 'p';
     const bool isLong = !type.empty() && (type.back() == 'L' || type.back() == 'l');
+    // The value the pointer in R1 points to: into R5, or R5 and R6 for a long.
+    const auto loadThroughR1 = [&] {
+        if (isLong) {
+            emit(" push r6");
+            emit(" lx r5," + page + "+r1+1");
+            emit(" lx r6," + page + "+r1");
+            kind = 4;
+        } else {
+            emit(" lx r5," + page + "+r1");
+        }
+    };
     nameStar = false;
     if (capable) {
         if (star && !pointer) {
@@ -295,14 +306,7 @@ bool KyvTrace::LocalVariable(size_t index, bool star, bool capable, int& kind, b
         if (star) {
             emit(" push r1");
             emit(" lxs r1,bp" + offsetText);
-            if (isLong) {
-                emit(" push r6");
-                emit(" lx r5," + page + "+r1+1");
-                emit(" lx r6," + page + "+r1");
-                kind = 4;
-            } else {
-                emit(" lx r5," + page + "+r1");
-            }
+            loadThroughR1();
             nameStar = true;
         } else if (isLong) {
             emit(" push r6");
@@ -333,14 +337,7 @@ bool KyvTrace::LocalVariable(size_t index, bool star, bool capable, int& kind, b
         kind = 4;
     } else if (target == "r1") {
         emit(" push r5");
-        if (isLong) {
-            emit(" push r6");
-            emit(" lx r5," + page + "+r1+1");
-            emit(" lx r6," + page + "+r1");
-            kind = 4;
-        } else {
-            emit(" lx r5," + page + "+r1");
-        }
+        loadThroughR1();
     }
     nameStar = star;
     return true;

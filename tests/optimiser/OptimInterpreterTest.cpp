@@ -19,14 +19,24 @@ TextFunction Function(std::vector<std::string> lines, int returnKind = 1) {
     return function;
 }
 
+// A function and a rewrite of it, and whether the interpreter must find them alike.
+struct RewriteCase {
+    const char* what;
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    bool same;
+};
+
+void ExpectRewrites(const std::vector<RewriteCase>& cases, int returnKind, int runs) {
+    for (const RewriteCase& c : cases) {
+        const std::string difference = CompareRuns(Function(c.before, returnKind), Function(c.after, returnKind), runs);
+        EXPECT_EQ(difference.empty(), c.same) << c.what << ": " << difference;
+    }
+}
+
 TEST(OptimInterpreter, RewritesThatChangeTheEffectAreCaught) {
     const std::vector<std::string> loop = {"_f", " LI R2,3", " LI R0,0", "L1", " ADI R0,5", " DJNZ R2,L1", " XRET"};
-    const struct {
-        const char* what;
-        std::vector<std::string> before;
-        std::vector<std::string> after;
-        bool same;
-    } cases[] = {
+    const std::vector<RewriteCase> cases = {
         {"an equal loop", loop, {"_f", " LI R0,0", " LI R2,3", "L9", " ADI R0,5", " DJNZ R2,L9", " XRET"}, true},
         {"a loop one round short",
          loop,
@@ -59,10 +69,7 @@ TEST(OptimInterpreter, RewritesThatChangeTheEffectAreCaught) {
          false},
         {"a register the caller does not get back", {"_f", " LI R3,1", " XRET"}, {"_f", " XRET"}, true},
     };
-    for (const auto& c : cases) {
-        const std::string difference = CompareRuns(Function(c.before), Function(c.after), 16);
-        EXPECT_EQ(difference.empty(), c.same) << c.what << ": " << difference;
-    }
+    ExpectRewrites(cases, 1, 16);
 }
 
 // The flags the compare and negate rewrites rely on: the carry of a compare is set when nothing is
@@ -74,12 +81,7 @@ TEST(OptimInterpreter, CarryAndSignedOrderAreTheChips) {
             "_f", " ANI R0,-32767", " ANI R1,-32767", " " + compare, " " + jump + " L2", " LI R0,7", "L2", " XRET"};
     };
     const std::vector<std::string> negate = {"_f", " ANI R0,1", " NOT R0", " NOT R1", " ADI R0,1", " ADC R1", " XRET"};
-    const struct {
-        const char* what;
-        std::vector<std::string> before;
-        std::vector<std::string> after;
-        bool same;
-    } cases[] = {
+    const std::vector<RewriteCase> cases = {
         {"JC is JAE", jumpAfter("CMP R0,R1", "JC"), jumpAfter("CMP R0,R1", "JAE"), true},
         {"JNC is JB", jumpAfter("CMP R0,R1", "JNC"), jumpAfter("CMP R0,R1", "JB"), true},
         {"JC is not JB", jumpAfter("CMP R0,R1", "JC"), jumpAfter("CMP R0,R1", "JB"), false},
@@ -92,10 +94,7 @@ TEST(OptimInterpreter, CarryAndSignedOrderAreTheChips) {
         {"a 32-bit negate through NEG", negate, {"_f", " ANI R0,1", " NOT R1", " NEG R0", " ADC R1", " XRET"}, true},
         {"a 32-bit negate without the carry", negate, {"_f", " ANI R0,1", " NOT R1", " NEG R0", " XRET"}, false},
     };
-    for (const auto& c : cases) {
-        const std::string difference = CompareRuns(Function(c.before, 2), Function(c.after, 2), 24);
-        EXPECT_EQ(difference.empty(), c.same) << c.what << ": " << difference;
-    }
+    ExpectRewrites(cases, 2, 24);
 }
 
 TEST(OptimInterpreter, OnlyKnownInstructionsRun) {

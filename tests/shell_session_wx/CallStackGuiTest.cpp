@@ -25,6 +25,16 @@ using namespace qor;
 
 namespace {
 
+// The build pane in a frame of its own, with the doubles it is made over.
+struct PaneWindow {
+    wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Call stack");
+    test::RecordingBuildPaneHost host;
+    ScriptedPrompt prompt;
+    LineDatabase lines;
+    qor::testing::FakeFrame project;
+    CBuildPane* pane = new CBuildPane(frame, host, prompt, lines, project);
+};
+
 std::vector<std::string> RowTexts(wxListCtrl& list, long row) {
     std::vector<std::string> cells;
     for (int column = 0; column < list.GetColumnCount(); ++column)
@@ -38,13 +48,10 @@ TEST(CallStackGui, TheCallStackTabListsTheFramesOfAHaltInACalledFunction) {
     ASSERT_TRUE(rig.ok);
     test::MakeCFunctions(rig.folder);
 
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Call stack");
-    test::RecordingBuildPaneHost host;
-    ScriptedPrompt prompt;
-    LineDatabase lines;
-    qor::testing::FakeFrame project;
-    auto* pane = new CBuildPane(frame, host, prompt, lines, project);
-    FrameCallStackParts parts(*rig.session, rig.shell, prompt);
+    PaneWindow window;
+    wxFrame* frame = window.frame;
+    CBuildPane* pane = window.pane;
+    FrameCallStackParts parts(*rig.session, rig.shell, window.prompt);
     parts.openDocument = [&rig](const std::string& path) {
         rig.view.path = path;
         return true;
@@ -87,12 +94,9 @@ TEST(CallStackGui, TheCallStackTabListsTheFramesOfAHaltInACalledFunction) {
 
 TEST(CallStackGui, ARowThatCannotBeChosenLosesItsHighlight) {
     QOR_REQUIRE_WX();
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Call stack");
-    test::RecordingBuildPaneHost host;
-    ScriptedPrompt prompt;
-    LineDatabase lines;
-    qor::testing::FakeFrame project;
-    auto* pane = new CBuildPane(frame, host, prompt, lines, project);
+    PaneWindow window;
+    wxFrame* frame = window.frame;
+    CBuildPane* pane = window.pane;
     pane->callStackRows = [] {
         return std::vector<CallStackRow>{{"X:1F00", "00410", "src\\scale.s(5)", "lib_scale()"},
                                          {"X:1F10", "00405", "", "main()"}};
