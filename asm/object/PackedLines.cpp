@@ -11,7 +11,8 @@ char* PackedLines::Append(std::string_view text) {
         // Each block doubles the last up to a limit; a longer line gets a block of its own size.
         const size_t next = blocks_.empty() ? FirstBlockSize : std::min(blocks_.back().size * 2, LargestBlockSize);
         const size_t size = std::max(next, text.size());
-        blocks_.push_back(Block{std::make_unique<char[]>(size), size, 0});
+        // Left uncleared: only written bytes are ever read, and clearing touched every page twice.
+        blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(size), size, 0});
     }
     Block& block = blocks_.back();
     char* at = block.data.get() + block.used;
