@@ -39,7 +39,7 @@ void CAsm24::ResetRun() {
     lines_.clear();
     messages_.Reset();
     objectLines_.Reset();
-    listing_.Reset();
+    listing_.Clear();
     symbols_.RemoveAll();
     macros_.Reset();
     state.percentFlag = false;
@@ -65,9 +65,6 @@ void CAsm24::ResetRun() {
     pendingLabel_ = PendingLabel{};
     lastRecordLine_ = -1;
     debugRecords_.Reset();
-    module_ = ProgramModuleRef{};
-    listingOff_ = false;
-    compactMacros_ = false;
     noListConditionals_ = false;
     fileChanged_ = false;
     depth_ = 0;
@@ -139,8 +136,8 @@ void CAsm24::RunPass1() {
 void CAsm24::RunPass2Lines(bool trial) {
     state.passIndex = 1;
     trial_ = trial;
-    listingOff_ = false;
-    compactMacros_ = false;
+    listing_.SetOff(false);
+    listing_.SetCompactMacros(false);
     SetDollar(0);
     state.locationCounter = 0;
     highestLocation_ = 0;
@@ -165,7 +162,7 @@ void CAsm24::RunPass2(int32_t lineIndexBase) {
     }
 
     const std::string totals = IntToString(errorCount_) + " error(s) " + IntToString(warningCount_) + " warning(s)";
-    listing_.Add("!" + totals);
+    listing_.AddUnregistered("!" + totals);
     messages_.Add(totals);
 }
 

@@ -16,6 +16,7 @@
 #include "asm/macro/MacroDialectWyx.h"
 #include "asm/macro/MacroEngine.h"
 #include "asm/macro/MacroTable.h"
+#include "asm/object/ListingWriter.h"
 #include "asm/object/PackedLines.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/WyxAssemblerLink.h"
@@ -125,7 +126,7 @@ public:
     // Results.
     const WyxImage& Image() const { return image_; }
     const CStrArray& ObjectLines() const { return objectLines_; }
-    const PackedLines& Listing() const { return listing_; }
+    const PackedLines& Listing() const { return listing_.Lines(); }
     const CStrArray& Messages() const { return messages_; }
     const std::vector<std::string>& Lines() const { return lines_; }
     int32_t ErrorCount() const { return errorCount_; }
@@ -217,7 +218,7 @@ protected:
     std::string sourceFileName_;
     std::string currentFile_;
     CStrArray messages_;
-    PackedLines listing_;
+    ListingWriter listing_{WyxListingColumns};
     CStrArray objectLines_;
 
     WyxImage image_;
@@ -247,10 +248,6 @@ protected:
     } pendingLabel_;
     int32_t lastRecordLine_ = -1;
     CStrArray debugRecords_;
-    ProgramModuleRef module_;
-    // Listing switches ($NOLIST / $NOLIST MACRO).
-    bool listingOff_ = false;
-    bool compactMacros_ = false;
 
     // Preprocessor state.
     // Nested loops multiply their iterations; the line array must stay within memory.

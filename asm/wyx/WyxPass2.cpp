@@ -42,7 +42,8 @@ std::string AsNegativeFraction(uint32_t word) {
 void CAsm24::RecordLabel(const std::string& label, const WyxValue& value, const std::string& line) {
     if (trial_)
         return;
-    module_.AddSymbol(label, static_cast<int32_t>(value.value.ToFixedWord(0)), 0, SourceLineIndex(line));
+    ProgramModuleRef module = listing_.Module();
+    module.AddSymbol(label, static_cast<int32_t>(value.value.ToFixedWord(0)), 0, SourceLineIndex(line));
 }
 
 void CAsm24::PassDirectiveLine(const WyxStatement& s, const std::string& line) {
@@ -54,16 +55,16 @@ void CAsm24::PassDirectiveLine(const WyxStatement& s, const std::string& line) {
             ReportMessage("Unrecognized parameter, assuming $NOLIST", 3);
         ListLine(listed, -1);
         if (s.opcode == "MACRO")
-            compactMacros_ = true;
+            listing_.SetCompactMacros(true);
         else if (s.opcode != "IF")
-            listingOff_ = true;
+            listing_.SetOff(true);
         return;
     }
     if (s.label == "$LIST") {
         if (s.opcode == "MACRO") {
-            compactMacros_ = false;
+            listing_.SetCompactMacros(false);
         } else if (s.opcode != "IF") {
-            listingOff_ = false;
+            listing_.SetOff(false);
             if (!s.opcode.empty())
                 ReportMessage("Unrecognized parameter, assuming $LIST", 3);
         }
@@ -163,9 +164,11 @@ void CAsm24::DataStatement(const WyxStatement& s, const std::string& line, int32
         if (s.opcode == "DD" && s.operandCount == 1 && operand == "$SIGNATURE") {
             signatureWord = true;
             value = WyxValue{AsmValue::FromInt(static_cast<int32_t>(signature & 0xFFFFFF)), 1};
-            if (!trial_)
-                module_.AddSymbol("$SIGNATURE", static_cast<int32_t>(signature), static_cast<uint32_t>(address),
-                                  SourceLineIndex(line));
+            if (!trial_) {
+                ProgramModuleRef module = listing_.Module();
+                module.AddSymbol("$SIGNATURE", static_cast<int32_t>(signature), static_cast<uint32_t>(address),
+                                 SourceLineIndex(line));
+            }
         } else if (!EvaluateExpression(operand, value)) {
             ReportEvaluationFailure("Argument does not resolve to value");
             value = WyxValue{AsmValue::FromInt(0), 1};
@@ -239,8 +242,8 @@ void CAsm24::Pass2Line(int32_t lineIndex) {
         // Each module's lines start at the global index of the next listing line, so that
         // the lines of an include file and of the file after it map to their own places.
         if (!trial_)
-            module_ = directory_.AddModule(file, lineIndexBase_ + static_cast<int32_t>(listing_.Count()), 0, false,
-                                           true, programName, 0, 0);
+            listing_.SetModule(
+                directory_.AddModule(file, lineIndexBase_ + listing_.Count(), 0, false, true, programName, 0, 0));
         currentFile_ = file;
     }
 
