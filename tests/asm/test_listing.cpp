@@ -1,16 +1,21 @@
-// The Kyv listing: line forms, $NOLIST, macro expansions (full and compact), diagnostics
-// under their statement, compiler-output mode, and the rule that listing line n is the
-// program symbol directory's global line n.
+// The listing writer: line forms, $NOLIST, macro expansions (full and compact), diagnostics
+// under their statement, and the rule that listing line n is the program symbol directory's
+// global line n. Compiler output, which names errors by their listing line, is seen through
+// the Kyv assembler.
 #include "support/ScriptedAsm16.h"
 
 #include "asm/kyv/KyvListing.h"
+#include "asm/object/ListingWriter.h"
+#include "common/OperatorBytes.h"
 
 #include <gtest/gtest.h>
 
 namespace qor::test {
 namespace {
 
-// One statement of a scripted source: its text and flags, and what pass 2 lists for it.
+// One statement line as pass 2 composes it for the writer: the source line's text and flags,
+// what is listed for it and the diagnostic the line carries, as its reporter wrote it. A line
+// without source text belongs to no source line (the totals line).
 struct Statement {
     const char* source;
     const char* listed;
@@ -18,80 +23,61 @@ struct Statement {
     bool generated = false;
     bool directive = false;
     bool conditional = false;
-    const char* pass1Error = nullptr;
-    const char* pass2Error = nullptr;
+    const char* diagnostic = nullptr;
 };
 
-class ListingAsm : public CAsm16 {
-public:
-    using CAsm16::CAsm16;
+constexpr const char* SourceName = "/work/src/prog.asm";
 
-    std::vector<Statement> statements;
+// A Kyv listing fed as pass 2 feeds it: the head line, then the module and switches of the
+// source, then its statements.
+struct ListingRun {
+    ProgramSymbolDirectory directory;
+    ListingWriter writer{KyvListingColumns};
     bool nolist = false;
     bool compact = false;
     int32_t debugLevel = 0;
 
-protected:
-    void Preprocess(AsmSourcefile&, const std::string& fileName) override {
+    std::vector<std::string> Run(const std::vector<Statement>& statements) {
+        writer.ListStatement("Kyv", -1, ListedSource{}, debugLevel);
+        writer.SetModule(directory.AddModule(SourceName, writer.Count(), 0, false, false, "", -1, -1));
+        writer.SetOff(nolist);
+        writer.SetCompactMacros(compact);
         // Expanded lines carry the number of the line that invoked them.
         int32_t number = 0;
-        for (const Statement& s : statements) {
-            AsmSourceLine& line = lines_.AddLine(s.source);
+        for (size_t i = 0; i < statements.size(); ++i) {
+            const Statement& s = statements[i];
+            if (!s.source) {
+                writer.ListStatement(s.listed, s.address, ListedSource{}, debugLevel);
+                continue;
+            }
             if (!s.generated)
                 ++number;
-            line.SetFile(fileName, number);
-            line.generated = s.generated;
-            line.directive = s.directive;
-            line.conditional = s.conditional;
+            const ListedSource source{
+                .generated = s.generated,
+                .directive = s.directive,
+                .conditional = s.conditional,
+                .hasMessages = s.diagnostic != nullptr,
+                .afterDirective = i > 0 && statements[i - 1].directive,
+                .tableLine = number - 1,
+                .ownText = s.source,
+            };
+            writer.ListStatement(s.listed, s.address, source, debugLevel);
+            if (s.diagnostic)
+                writer.ListMessage(s.diagnostic, number - 1, DecodeOptionsAsm16(true));
         }
-    }
-    int Pass1Line(int32_t index) override {
-        const Statement& s = statements[static_cast<size_t>(index)];
-        if (s.pass1Error)
-            ReportError(s.pass1Error);
-        return 0;
-    }
-    void Pass2Line(int32_t index) override {
-        if (index == 0) {
-            ListingWriter().OpenModule(lines_[0].FileName());
-            ListingWriter().SetOff(nolist);
-            ListingWriter().SetCompactMacros(compact);
-            macroDebugLevel_ = debugLevel;
-        }
-        const Statement& s = statements[static_cast<size_t>(index)];
-        if (s.pass2Error)
-            ReportError(s.pass2Error);
-        ListLine(s.listed, s.address);
-    }
-};
-
-struct ListingBench {
-    AsmBench bench;
-    std::unique_ptr<ListingAsm> a;
-
-    ListingBench() {
-        a = std::make_unique<ListingAsm>(bench.env, bench.directory, bench.env.target, bench.env.optionWord,
-                                         bench.cache);
-        a->options.sourceFolder = "/work/src/";
-        a->options.sourceFileName = "prog.asm";
-        a->options.outputFolder = bench.env.outputFolder;
-    }
-    std::vector<std::string> Run(std::vector<Statement> statements) {
-        a->statements = std::move(statements);
-        AsmSourcefile source;
-        a->Build(source);
-        return {a->Listing().begin(), a->Listing().end()};
+        return {writer.Lines().begin(), writer.Lines().end()};
     }
 };
 
 TEST(Listing, StatementsAndTheirDiagnostics) {
-    ListingBench b;
+    ListingRun b;
     const auto listing = b.Run({
         {"; hello", "\t\t; hello"},
-        {"\tnop", "00000\t0000 \tnop", 0, false, false, false, "early"},
+        {"\tnop", "00000\t0000 \tnop", 0, false, false, false, "!E ../src/prog.asm(2): early"},
         {"$LIST", "\t\t$LIST", -1, false, true},
         {";\tskipped", "\t\t;\tskipped", -1, false, false, true},
         {"\tEND", "\t\t\tEND"},
+        {nullptr, "!1 error(s) 0 warning(s)"},
     });
     EXPECT_EQ(listing,
               (std::vector<std::string>{"Kyv", "\t\t; hello", "00000\t0000 \tnop", "!E ../src/prog.asm(2): early",
@@ -99,21 +85,22 @@ TEST(Listing, StatementsAndTheirDiagnostics) {
 }
 
 TEST(Listing, NolistKeepsStatementsWithDiagnosticsAndTheirCode) {
-    ListingBench b;
-    b.a->nolist = true;
+    ListingRun b;
+    b.nolist = true;
     const auto listing = b.Run({
         {"\tnop", "00000\t0000 \tnop", 0},
-        {"\tbad", "00001\t0000 \tbad", 1, false, false, false, nullptr, "oops"},
+        {"\tbad", "00001\t0000 \tbad", 1, false, false, false, "!E ../src/prog.asm(2): oops"},
         {"\tEND", "\t\t\tEND"},
+        {nullptr, "!1 error(s) 0 warning(s)"},
     });
     // The totals line is no statement with diagnostics either.
     EXPECT_EQ(listing, (std::vector<std::string>{"Kyv", "00001\t0000 \tbad", "!E ../src/prog.asm(2): oops"}));
     std::string name;
     int32_t line = 0;
-    EXPECT_EQ(b.bench.directory.FindSourceOfAddress(0, name, line, ""), -1);
-    EXPECT_EQ(name, "/work/src/prog.asm");
+    EXPECT_EQ(b.directory.FindSourceOfAddress(0, name, line, ""), -1);
+    EXPECT_EQ(name, SourceName);
     EXPECT_EQ(line, 0);
-    EXPECT_EQ(b.bench.directory.FindSourceOfAddress(1, name, line, ""), 1);
+    EXPECT_EQ(b.directory.FindSourceOfAddress(1, name, line, ""), 1);
 }
 
 // The invocation of a macro M1 (a directive line listed with two tabs) and its expansion.
@@ -123,11 +110,12 @@ std::vector<Statement> Expansion() {
         {"\tnop", "00001\t0000 \tnop", 1, true}, {"; body comment", "\t\t; body comment", -1, true},
         {"%x = 1", "\t\t%x = 1", -1, true},      {"\tERROR 'stop'", "\t\t\tERROR 'stop'", -1, true},
         {"\tlabel:", "\t\tlabel:", -1, true},    {"\tEND", "\t\t\tEND"},
+        {nullptr, "!0 error(s) 0 warning(s)"},
     };
 }
 
 TEST(Listing, MacroExpansionInFull) {
-    ListingBench b;
+    ListingRun b;
     const auto listing = b.Run(Expansion());
     EXPECT_EQ(listing, (std::vector<std::string>{"Kyv", "\t\t\tM1", "M00000\t1234 \tmov a,b", "M00001\t0000 \tnop",
                                                  "M\t\t; body comment", "M\t\tlabel:", "\t\t\tEND",
@@ -135,8 +123,8 @@ TEST(Listing, MacroExpansionInFull) {
 }
 
 TEST(Listing, CompactMacroExpansion) {
-    ListingBench b;
-    b.a->compact = true;
+    ListingRun b;
+    b.compact = true;
     auto statements = Expansion();
     statements[0].listed = "\t\tM1"; // the invocation line as pass 2 lists a directive
     const auto listing = b.Run(statements);
@@ -146,14 +134,14 @@ TEST(Listing, CompactMacroExpansion) {
     // The joined line carries the expansion's first address.
     std::string name;
     int32_t line = 0;
-    EXPECT_EQ(b.bench.directory.FindSourceOfAddress(0, name, line, ""), 1);
+    EXPECT_EQ(b.directory.FindSourceOfAddress(0, name, line, ""), 1);
     EXPECT_EQ(line, 0);
 }
 
 TEST(Listing, MacroDebugListsEverything) {
-    ListingBench b;
-    b.a->compact = true;
-    b.a->debugLevel = 1;
+    ListingRun b;
+    b.compact = true;
+    b.debugLevel = 1;
     const auto listing = b.Run(Expansion());
     EXPECT_EQ(listing.size(), 10u);
     EXPECT_EQ(listing[5], "M\t\t%x = 1");
@@ -161,12 +149,13 @@ TEST(Listing, MacroDebugListsEverything) {
 }
 
 TEST(Listing, ErrorStatementOfAMacroBodyListsItsMessageOnly) {
-    ListingBench b;
+    ListingRun b;
     const auto listing = b.Run({
         {"$\tM1", "\t\t$\tM1", -1, false, true},
-        {"\tERROR 'stop'", "\t\t\tERROR 'stop'", -1, true, false, false, nullptr, "stop"},
+        {"\tERROR 'stop'", "\t\t\tERROR 'stop'", -1, true, false, false, "!E ../src/prog.asm(1): stop"},
         {"\tERROR 'quiet'", "\t\t\tERROR 'quiet'", -1, true},
         {"\tEND", "\t\t\tEND"},
+        {nullptr, "!1 error(s) 0 warning(s)"},
     });
     // With its message the statement is listed; without one it is not.
     EXPECT_EQ(listing,
@@ -174,41 +163,87 @@ TEST(Listing, ErrorStatementOfAMacroBodyListsItsMessageOnly) {
                                         "\t\t\tEND", "!1 error(s) 0 warning(s)"}));
 }
 
-TEST(Listing, CompilerOutputNamesListingLines) {
-    ListingBench b;
-    b.a->options.compilerOutput = true;
-    const auto listing = b.Run({
-        {"; c", "\t\t; c"},
-        {"\tbad", "00000\t0000 \tbad", 0, false, false, false, "first", "second"},
-        {"\tEND", "\t\t\tEND"},
-    });
-    EXPECT_EQ(listing, (std::vector<std::string>{"Kyv", "\t\t; c", "00000\t0000 \tbad\t; ERROR: first", "first",
-                                                 "second", "\t\t\tEND", "!2 error(s) 0 warning(s)"}));
-    const std::vector<std::string> diagnostics(b.a->Diagnostics().begin(), b.a->Diagnostics().end());
-    EXPECT_EQ(diagnostics, (std::vector<std::string>{"!E /work/out/prog.lis(3): first",
-                                                     "!E /work/out/prog.lis(3): second", "2 error(s) 0 warning(s)"}));
-}
-
 TEST(Listing, ListingLineIsDirectoryLine) {
-    ListingBench b;
+    ListingRun b;
     const auto listing = b.Run({
-        {"\tnop", "00000\t0000 \tnop", 0, false, false, false, "e1"},
+        {"\tnop", "00000\t0000 \tnop", 0, false, false, false, "!E ../src/prog.asm(1): e1"},
         {"\tnop", "00001\t0000 \tnop", 1},
         {"\tEND", "\t\t\tEND"},
+        {nullptr, "!1 error(s) 0 warning(s)"},
     });
     // Every listing line from the first statement on is a directory line of the same number.
     for (int32_t n = 1; n + 1 < static_cast<int32_t>(listing.size()); ++n) {
         std::string name;
         int32_t line = 0;
-        b.bench.directory.SourceLineAt(name, n, line, false);
-        EXPECT_EQ(name, "/work/src/prog.asm") << n;
+        b.directory.SourceLineAt(name, n, line, false);
+        EXPECT_EQ(name, SourceName) << n;
     }
-    EXPECT_EQ(b.bench.directory.LineIndexOf("/work/src/prog.asm", 1, true), 3);
+    EXPECT_EQ(b.directory.LineIndexOf(SourceName, 1, true), 3);
     EXPECT_EQ(listing[3], "00001\t0000 \tnop");
     std::string name;
     int32_t line = 0;
-    EXPECT_EQ(b.bench.directory.FindSourceOfAddress(0, name, line, ""), 1);
+    EXPECT_EQ(b.directory.FindSourceOfAddress(0, name, line, ""), 1);
     EXPECT_EQ(listing[1], "00000\t0000 \tnop");
+}
+
+// Compiler output names each error by the listing line of its statement, which only the whole
+// assembler knows: its pass 1 and pass 2 are scripted here.
+struct ScriptedStatement {
+    const char* source;
+    const char* listed;
+    int32_t address = -1;
+    const char* pass1Error = nullptr;
+    const char* pass2Error = nullptr;
+};
+
+class ListingAsm : public CAsm16 {
+public:
+    using CAsm16::CAsm16;
+
+    std::vector<ScriptedStatement> statements;
+
+protected:
+    void Preprocess(AsmSourcefile&, const std::string& fileName) override {
+        int32_t number = 0;
+        for (const ScriptedStatement& s : statements)
+            lines_.AddLine(s.source).SetFile(fileName, ++number);
+    }
+    int Pass1Line(int32_t index) override {
+        const ScriptedStatement& s = statements[static_cast<size_t>(index)];
+        if (s.pass1Error)
+            ReportError(s.pass1Error);
+        return 0;
+    }
+    void Pass2Line(int32_t index) override {
+        if (index == 0)
+            ListingWriter().OpenModule(lines_[0].FileName());
+        const ScriptedStatement& s = statements[static_cast<size_t>(index)];
+        if (s.pass2Error)
+            ReportError(s.pass2Error);
+        ListLine(s.listed, s.address);
+    }
+};
+
+TEST(Listing, CompilerOutputNamesListingLines) {
+    AsmBench bench;
+    ListingAsm a(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache);
+    a.options.sourceFolder = "/work/src/";
+    a.options.sourceFileName = "prog.asm";
+    a.options.outputFolder = bench.env.outputFolder;
+    a.options.compilerOutput = true;
+    a.statements = {
+        {"; c", "\t\t; c"},
+        {"\tbad", "00000\t0000 \tbad", 0, "first", "second"},
+        {"\tEND", "\t\t\tEND"},
+    };
+    AsmSourcefile source;
+    a.Build(source);
+    const std::vector<std::string> listing(a.Listing().begin(), a.Listing().end());
+    EXPECT_EQ(listing, (std::vector<std::string>{"Kyv", "\t\t; c", "00000\t0000 \tbad\t; ERROR: first", "first",
+                                                 "second", "\t\t\tEND", "!2 error(s) 0 warning(s)"}));
+    const std::vector<std::string> diagnostics(a.Diagnostics().begin(), a.Diagnostics().end());
+    EXPECT_EQ(diagnostics, (std::vector<std::string>{"!E /work/out/prog.lis(3): first",
+                                                     "!E /work/out/prog.lis(3): second", "2 error(s) 0 warning(s)"}));
 }
 
 } // namespace
