@@ -76,7 +76,7 @@ private:
     // The short form of an expanded line under $NOLIST MACRO; false when nothing is left to add.
     bool Compact(std::string& listed, const ListedSource& source, int32_t address);
 
-    const ListingColumns& columns_;
+    const ListingColumns columns_;
     PackedLines lines_;
     ProgramModuleRef module_;
     bool off_ = false;
