@@ -1,6 +1,6 @@
 // What the run does at the steps that the language features take over: the lexer and
 // preprocessor, the two passes and the expression evaluator (the object text and the segments
-// have files of their own). The preprocessor (KyvPreprocess.cpp), pass 1 (KyvPass1.cpp)
+// have files of their own). The preprocessor (KyvPreprocessor.cpp), pass 1 (KyvPass1.cpp)
 // and pass 2 (KyvPass2.cpp) do their work in files of their own. Expressions are evaluated
 // by the Kyv evaluator.
 #include "asm/kyv/CAsm16.h"
