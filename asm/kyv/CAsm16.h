@@ -45,6 +45,7 @@ class CAsm24;
 class KyvCSupport;
 class KyvLfunc;
 class KyvListing;
+class KyvPreprocessor;
 class KyvTrace;
 class KyvWyxInclusion;
 class SequentialReadCache;
@@ -177,7 +178,7 @@ public:
     // The target the program was assembled for, as its $TARGET statement left it.
     const TargetProfile& Target() const { return target_; }
     // The output name the source gave with $NAME, as written; empty when it gave none.
-    const std::string& OutputName() const { return moduleName_; }
+    const std::string& OutputName() const;
     int RunCount() const { return runCount_; }
     const std::vector<uint32_t>& CodeImage() const { return codeImage_; }
     int32_t FirstOrigin(int segment) const { return firstOrigins_[segment]; }
@@ -190,11 +191,9 @@ public:
     // Pass 2 of one instruction statement: matches its operands against the mnemonic's records,
     // emits the words pass 1 counted with their relocations and lists them.
     void EncodeInstruction(InstructionStatement statement);
-    // Jump fixing, for the preprocessor's jump-fix hook: a statement at (fileName, zero-based
-    // lineIndex) whose jump an earlier run found out of range is written to the expanded lines
-    // in its long form (with the statement itself kept as a disabled line). 1 when it wrote them.
-    int JumpFix(const std::string& fileName, int32_t lineIndex, const PreprocessStatement& statement,
-                const AsmSourceLine& line);
+    // The preprocessor asks before it writes a line: the jump fixer may replace it (true when
+    // it did).
+    virtual bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement);
     KeywordTrie& Keywords() { return keywords_; }
 
     // Statement front end. Lexer problems are left in the statement message (and only while
@@ -247,6 +246,10 @@ public:
     KyvLfunc& Lfunc() { return *lfunc_; }
     const KyvLfunc& Lfunc() const { return *lfunc_; }
 
+    // The preprocessor, which writes the expanded source the passes read.
+    KyvPreprocessor& Preprocessor() { return *preprocessor_; }
+    const KyvPreprocessor& Preprocessor() const { return *preprocessor_; }
+
     const std::string& StatementMessage() const { return statementMessage_; }
     void SetStatementMessage(std::string text) { statementMessage_ = std::move(text); }
     void ClearStatementMessage() { statementMessage_.clear(); }
@@ -260,34 +263,33 @@ public:
 
     // What the language-feature classes reach of a run.
     AsmSourcefile& ExpandedLines() { return lines_; }
-    int32_t OutputIndex() const { return outputIndex_; }
-    void SetOutputIndex(int32_t index) { outputIndex_ = index; }
     int32_t LineIndex() const { return lineIndex_; }
     void SetLineIndex(int32_t index) { lineIndex_ = index; }
     BuildEnvironment& Environment() { return env_; }
     ProgramSymbolDirectory& Directory() { return directory_; }
     uint32_t OptionWord() const { return optionWord_; }
+    void SetOptionWord(uint32_t word) { optionWord_ = word; }
     void SetTarget(const TargetProfile& target) { target_ = target; }
     bool LinksFirst() const { return linkFirst_; }
+    void SetLinkFirst() { linkFirst_ = true; }
     SequentialReadCache& ReadCache() { return readCache_; }
     const OpenFunctionState& OpenFunction() const { return openFunction_; }
+    OpenFunctionState& OpenFunction() { return openFunction_; }
     const std::string& CurrentFileName() const { return currentFileName_; }
+    void SetCurrentFileName(const std::string& name) { currentFileName_ = name; }
     bool KeepsCase() const { return keepCase_; }
+    void SetKeepCase(bool on) { keepCase_ = on; }
+    void SetMacroDebugLevel(int32_t level) { macroDebugLevel_ = level; }
+    SymbolHashMap& SymbolTable() { return symbols_; }
     uint32_t ChipClassMask() const;
     bool WyxCoreCapable() const { return wyxCore_ && !options.genericTarget; }
-    // Appends a generated line after the current output line (blanks become tabs).
-    AsmSourceLine& WriteGeneratedLine(const std::string& text, int32_t lineNumber);
-    void DisableLineAt(int32_t index);
-    // Adds a routine to the extern list once; appends a generated line as written.
-    void AddExternName(const std::string& name);
-    void AddExpansionLine(const std::string& text, int32_t lineNumber);
     // The chip class lacks the C-support instructions: they are emulated, or refused.
     bool EmulatesCSupport() const { return cSupportFirst_; }
     bool RejectsCSupport() const { return cSupportSecond_; }
-    // The open XFUNC returns (its ENDFUNC then needs no warning).
-    void MarkRetSeen() { retSeen_ = true; }
     const CpuClass& ChipRow() const;
-    const std::string& PreprocessFileName() const { return ppFileName_; }
+    bool IsCxxxTarget() const { return ChipRow().familyCode == FamilyCodeCxxx; }
+    // Defines a value symbol (flag word 0x41) or sets the one there.
+    static void SetValueSymbol(CAsm16& assembler, std::string_view name, int32_t value);
     int32_t LocationCounter() const { return locationCounter_; }
     const SegmentTarget& OpenArea() const { return openArea_; }
     // The index of the area entered last, 0 outside one.
@@ -321,15 +323,7 @@ public:
     const BuildEnvironment& Environment() const { return env_; }
     const CStrArray& DebugRecords() const { return debugRecords_; }
     const LocalVariableTable& LocalVariables() const { return locals_; }
-
-    // One preprocessor call over input lines (see KyvPreprocess.cpp): the main source, an
-    // include file, a conditional block or a macro body. Returns result, "%nil%" unless a
-    // $RETURN set it.
-    std::string& PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,
-                                 const std::string& passThrough, const std::string& arguments, PreprocessScope* caller,
-                                 bool newScope);
-    // Splits internal statement text and looks up the keywords of label and operation.
-    void SplitForDispatch(const std::string& text, PreprocessStatement& statement) const;
+    LocalVariableTable& LocalVariables() { return locals_; }
 
     // Statement sizes shared by the two passes (KyvStatementSize.cpp). Words after the
     // opcode word of an instruction of the size class. longForm, in: the line's long-form mark
@@ -376,88 +370,6 @@ protected:
     // The text of an expanded line as the "Expanded from" trace shows it.
     virtual std::string TraceLineText(const AsmSourceLine& line);
 
-    // Preprocessor hooks. The preprocessor calls them at the points named; the features behind
-    // them replace the default bodies (one file per feature: Asm16PreprocessHooksMacro.cpp,
-    // ...Trace.cpp, ...CSupport.cpp, ...Lfunc.cpp, ...Wyx.cpp). outputIndex is the index of the
-    // line in the expanded source that the statement was written to.
-    //
-    // Macro engine. Binds the macro arguments into a new scope (entry of a call with newScope
-    // and a caller; passThrough is the macro index as text).
-    virtual void BindMacroArguments(PreprocessScope& scope, const std::string& passThrough,
-                                    const std::string& arguments);
-    // Substitutes macro variables in the written line; the statement is split again from it.
-    // A line that is not rewritten in place stays disabled and the substituted one follows it:
-    // outputIndex then moves to the new line.
-    virtual void SubstituteLine(PreprocessStatement& statement, int32_t& outputIndex, PreprocessScope& scope);
-    // IS, ISGLOBAL and the '%' build defines: the variable gets the text in the scope.
-    virtual void SetMacroVariable(PreprocessScope& scope, const std::string& name, const std::string& text);
-    // $IFDEF/$IFNDEF: a macro variable or built-in value visible from the scope.
-    virtual bool IsMacroVariableDefined(PreprocessScope& scope, const std::string& name);
-    // $MACRO at input[index]: defines the macro; returns the index of the last line it
-    // consumed (its $ENDMACRO), the line loop goes on after it.
-    virtual int32_t DefineMacro(const PreprocessStatement& statement, AsmSourcefile& input, int32_t index,
-                                PreprocessScope& scope);
-    // The index of the macro the operation names, or -1.
-    virtual int32_t FindMacro(const std::string& name);
-    // Expands a macro call (its result is not used by the line dispatcher).
-    virtual void CallMacro(int32_t macroIndex, const std::string& arguments, int32_t lineNumber, int32_t originLine,
-                           PreprocessScope& scope);
-    // TRACE: the C-source trace markers of a line; then the TRACE expander, true when it
-    // handled the line.
-    virtual void HandleTraceMarkers(PreprocessStatement& statement, int32_t outputIndex);
-    virtual bool ExpandTrace(PreprocessStatement& statement, int32_t outputIndex, PreprocessScope& scope);
-    // C support: the pseudo-instruction expander, true when it handled the line; the register
-    // tracking reset at .dbfunc.
-    virtual bool ExpandCSupport(PreprocessStatement& statement, int32_t outputIndex, PreprocessScope& scope);
-    virtual void ResetRegisterTracking();
-    // LFUNC: the declaration (parsed and recorded), the register use of a statement inside the
-    // open LFUNC, the register-save check at its ENDFUNC, and the wrappers of the declared
-    // LFUNCs for the current chip class at the end of the main source.
-    virtual void DeclareLfunc(const PreprocessStatement& statement, const AsmSourceLine& line);
-    virtual void RecordLfuncRegisterUse(const PreprocessStatement& statement);
-    virtual void CheckLfuncRegisterSaves();
-    virtual void BuildLfuncWrappers();
-    // Wyx inclusion of $INCWYX/$INCWYXDEFLATE: false when it failed; the assembly then stops
-    // (no later line is written) as after a missing include file.
-    virtual bool IncludeWyx(const AsmSourceLine& line, bool deflate);
-    // Pass 1 side of the Wyx inclusion: assembles the Wyx program and accounts for its image
-    // at the location counter.
-    virtual void IncludeWyxPass1(const AsmSourceLine& line, bool deflate);
-    // The jump fixer may replace a line before it is written; true when it did.
-    virtual bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement);
-
-    // Preprocessor parts (Asm16Preprocess*.cpp, KyvDirectives.cpp, KyvConditional.cpp,
-    // KyvInclude.cpp).
-    void ResetPreprocessorState();
-    // Disables the current output line: '$' in front, directive flag.
-    void DisableOutputLine();
-    bool IncludeFile(const PreprocessStatement& statement, const AsmSourceLine& line, const std::string& passThrough,
-                     PreprocessScope& scope);
-    void TranslateSegment(const PreprocessStatement& statement, int32_t lineNumber);
-    void CheckAreaStatement(const PreprocessStatement& statement, int32_t lineNumber);
-    // Follow the switches pass 1 will make, for %__segment: SEGMENT of an absolute source and
-    // .area of a relocatable one (its raw line text, read as pass 1 reads it).
-    void TrackAbsoluteSegment(std::string_view name);
-    void TrackArea(std::string_view rawText);
-    void OpenFunctionHeader(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber);
-    void DeclareLocals(const AsmSourceLine& line);
-    void EnterPreprocessedLocal(const std::string& name, const std::string& type, int32_t offset);
-    void CloseFunction(const PreprocessStatement& statement);
-    void OpenLfuncDeclaration(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber);
-    // The $-directives of the directive table; false when the call must end at once.
-    bool RunDirective(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber);
-    void RunTargetDirective(const PreprocessStatement& statement);
-    void RunAesKeyDirective(int32_t lineNumber);
-    void RunAesRegionDirective(const std::string& argument, int32_t lineNumber);
-    // Conditional assembly and loops (KyvConditional.cpp).
-    int32_t CollectConditionalBlock(const PreprocessStatement& statement, AsmSourcefile& input, int32_t index,
-                                    AsmSourcefile& collected, PreprocessScope& scope);
-    bool OpeningCondition(const PreprocessStatement& statement, bool generated, PreprocessScope& scope);
-    bool ElsifCondition(const PreprocessStatement& statement, bool generated, PreprocessScope& scope);
-    bool ConditionValue(const std::string& text, bool generated, const char* directive);
-    void LoopStart(LoopStack& loops, int32_t index);
-    // Returns the line index the call goes on from (moved back to the $DO to repeat).
-    int32_t LoopEnd(LoopStack& loops, const PreprocessStatement& statement, int32_t index);
     // The parameter/local item list of a line scanned again keeping brackets.
     std::vector<std::pair<std::string, std::string>> ParameterItems(const AsmSourceLine& line);
 
@@ -486,12 +398,10 @@ protected:
     void Pass1Embed(const std::string& scannedText);
     void Pass1IncludeWyx(const std::string& word, const AsmSourceLine& line);
     void CheckCCall(const std::string& mnemonic);
-    static void SetValueSymbol(CAsm16& assembler, std::string_view name, int32_t value);
     void Pass1DotDirective(const AsmSourceLine& line);
     void Pass1Area(const std::string& rawText);
     // Enters a local variable; returns its size in words.
     int32_t EnterLocalVariable(const std::string& name, const std::string& type, int32_t offset);
-    bool IsCxxxTarget() const { return ChipRow().familyCode == FamilyCodeCxxx; }
     // Debug records.
     void AddFileRecord(const std::string& path, bool fromArea);
     void AddLineRecord(int32_t fileLine);
@@ -648,26 +558,6 @@ protected:
     bool substitutionEnabled_ = false;
     int nestingDepth_ = 0;
 
-    // Preprocessor state of a run.
-    int32_t ppDepth_ = 0;
-    bool ppStopped_ = false;
-    bool ppFileChanged_ = false;
-    bool noListConditionals_ = false;
-    bool retSeen_ = false;
-    int32_t outputIndex_ = -1;
-    std::string ppFileName_;
-    std::string moduleName_;
-    std::string targetText_;
-    std::string segmentName_;
-    std::vector<std::string> segmentStack_;
-    // The segment (absolute) or area (relocatable) the lines preprocessed so far switched to:
-    // pass 1 runs only later, so %__segment cannot read its state.
-    int32_t ppSegment_ = SegmentCode;
-    std::string ppAreaName_;
-    std::vector<std::string> ppAreaStack_;
-    // Names other features need an EXTRN line for, appended at the end of the main source.
-    std::vector<std::string> externNames_;
-
     // Pass 1 state of a run.
     LocalVariableTable locals_;
     struct PendingLabel {
@@ -695,6 +585,7 @@ private:
     std::unique_ptr<KyvCSupport> cSupport_;
     std::unique_ptr<KyvLfunc> lfunc_;
     std::unique_ptr<KyvWyxInclusion> wyx_;
+    std::unique_ptr<KyvPreprocessor> preprocessor_;
 };
 
 // The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.

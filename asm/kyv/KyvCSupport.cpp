@@ -4,6 +4,7 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvInstruction.h"
+#include "asm/kyv/KyvPreprocessor.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -86,24 +87,21 @@ int KyvCSupport::ReplaceIdentifier(std::string& text, std::string_view name, std
     return count;
 }
 
-bool CAsm16::ExpandCSupport(PreprocessStatement& statement, int32_t outputIndex, PreprocessScope&) {
-    if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines_.Count())
+bool KyvCSupport::Expand(const PreprocessStatement& statement, int32_t outputIndex) {
+    const AsmSourcefile& lines = a_.ExpandedLines();
+    if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines.Count())
         return false;
     // A copy: the expansion appends lines, which may move the line array.
-    const AsmSourceLine line = lines_[static_cast<size_t>(outputIndex)];
-    lineIndex_ = outputIndex;
-    return cSupport_->Emulate(statement, line) != 0;
-}
-
-void CAsm16::ResetRegisterTracking() {
-    cSupport_->Registers().Reset();
+    const AsmSourceLine line = lines[static_cast<size_t>(outputIndex)];
+    a_.SetLineIndex(outputIndex);
+    return Emulate(statement, line) != 0;
 }
 
 int KyvCSupport::Emulate(const PreprocessStatement& statement, const AsmSourceLine& sourceLine) {
     if (!a_.EmulatesCSupport() && !a_.RejectsCSupport())
         return 0;
     const int32_t lineNumber = sourceLine.fileLine;
-    const int32_t statementIndex = a_.OutputIndex();
+    const int32_t statementIndex = a_.Preprocessor().OutputIndex();
     if (!statement.label.empty())
         registers_.InvalidateRegisters();
 
@@ -111,7 +109,7 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, const AsmSourceLi
     const uint32_t id = forms.empty() ? 0 : forms[0]->id;
     const bool cSupport = !forms.empty() && forms[0]->cSupport != 0;
     const bool tracking = a_.options.registerTracking;
-    const auto emit = [&](const std::string& text) { a_.AddExpansionLine(text, lineNumber); };
+    const auto emit = [&](const std::string& text) { a_.Preprocessor().AddExpansionLine(text, lineNumber); };
 
     // Ordinary statements: the register table learns what they load or overwrite.
     if (tracking && id == Id::LI) {
@@ -147,7 +145,7 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, const AsmSourceLi
         return 0;
     }
 
-    a_.DisableLineAt(statementIndex);
+    a_.Preprocessor().DisableLineAt(statementIndex);
     std::string op1 = statement.operands[0];
     std::string op2 = statement.operands[1];
     std::string op3 = statement.operands[2];
@@ -175,7 +173,7 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, const AsmSourceLi
 
     const auto call = [&](const std::string& routine) {
         emit("\tLCALL\t" + routine);
-        a_.AddExternName(routine);
+        a_.Preprocessor().AddExternName(routine);
     };
 
     switch (id) {
@@ -295,10 +293,10 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, const AsmSourceLi
         if (a_.OpenFunction().lfuncLine != 0)
             a_.ReportMessage("LFUNC: XRET found, should be RET?", 2);
         else
-            a_.MarkRetSeen();
+            a_.Preprocessor().MarkRetSeen();
         emit("\tLI\tR7," + op1 + "+1");
         emit("\tLJMP\t__XRET");
-        a_.AddExternName("__XRET");
+        a_.Preprocessor().AddExternName("__XRET");
         return 1;
     case Id::LXS:
     case Id::STXS:
@@ -309,7 +307,7 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, const AsmSourceLi
 }
 
 int KyvCSupport::ExpandFrameAccess(bool load, const std::string& op1, const std::string& op2, int32_t lineNumber) {
-    const auto emit = [&](const std::string& text) { a_.AddExpansionLine(text, lineNumber); };
+    const auto emit = [&](const std::string& text) { a_.Preprocessor().AddExpansionLine(text, lineNumber); };
     const std::string mnemonic = load ? "LXS" : "STXS";
     const std::string access = load ? "\tLX\t" : "\tSTX\t";
     if (!registers_.IsRegisterOperandValue(op1)) {

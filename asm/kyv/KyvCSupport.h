@@ -21,9 +21,9 @@ class KyvCSupport {
 public:
     explicit KyvCSupport(CAsm16& assembler) : a_(assembler), registers_(assembler) {}
 
-    // 1 when the statement was expanded here (the preprocessor goes no further with it), 0
-    // otherwise.
-    int Emulate(const PreprocessStatement& statement, const AsmSourceLine& sourceLine);
+    // The statement written at outputIndex of the expanded source: true when it was expanded
+    // here (the preprocessor goes no further with it).
+    bool Expand(const PreprocessStatement& statement, int32_t outputIndex);
     // Replaces every piece of the text between ( ) [ ] : + - & | ^ > < = # that equals name;
     // returns how many were replaced.
     static int ReplaceIdentifier(std::string& text, std::string_view name, std::string_view replacement);
@@ -32,6 +32,8 @@ public:
     KyvRegisterTracking& Registers() { return registers_; }
 
 private:
+    // 1 when the statement was expanded here, 0 otherwise.
+    int Emulate(const PreprocessStatement& statement, const AsmSourceLine& sourceLine);
     // LXS (load) and STXS: the frame access through a base register near BP.
     int ExpandFrameAccess(bool load, const std::string& op1, const std::string& op2, int32_t lineNumber);
 

@@ -1,11 +1,11 @@
-// The '$' directives that change how the rest of the source is assembled: warning and macro
-// debug levels, list control of conditionals, module name, options, the AES key and regions,
-// the target, case sensitivity, jump fixing, the old syntax, the XDATA page, link order and
-// the Wyx inclusion. Each works on the assembler's state for the rest of the run.
-#include "asm/kyv/CAsm16.h"
+// The '$' directives of the preprocessor's directive table.
+#include "asm/kyv/KyvDirectives.h"
 
 #include "asm/BuildEnvironment.h"
+#include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvPredefinedSymbolTable.h"
+#include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvWyxInclusion.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 
@@ -82,114 +82,118 @@ std::string WithoutKeyText(const std::string& text) {
     return text.substr(0, wordEnd);
 }
 
-bool CAsm16::RunDirective(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber) {
+void KyvDirectives::Reset() {
+    moduleName_.clear();
+    targetText_.clear();
+}
+
+bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber) {
+    KyvPreprocessor& preprocessor = asm_.Preprocessor();
     const std::string& argument = statement.operation;
     int32_t value = 0;
     uint32_t kind = 0;
     switch (statement.LabelCode()) {
     case Code::Debug:
         if (argument.empty()) {
-            macroDebugLevel_ = 1;
-        } else if (EvaluateExpression(argument, value, kind, false)) {
-            macroDebugLevel_ = std::clamp(value, 0, 2);
+            asm_.SetMacroDebugLevel(1);
+        } else if (asm_.EvaluateExpression(argument, value, kind, false)) {
+            asm_.SetMacroDebugLevel(std::clamp(value, 0, 2));
         } else {
-            macroDebugLevel_ = 1;
-            ReportMessage("$DEBUG, cannot evaluate, assuming 1", 3);
+            asm_.SetMacroDebugLevel(1);
+            asm_.ReportMessage("$DEBUG, cannot evaluate, assuming 1", 3);
         }
         break;
     case Code::IncWyx:
     case Code::IncWyxDeflate: {
-        const std::string includer = ppFileName_;
-        if (!IncludeWyx(line, statement.LabelCode() == Code::IncWyxDeflate))
+        const std::string includer = preprocessor.FileName();
+        if (!asm_.WyxInclusion().Include(line, statement.LabelCode() == Code::IncWyxDeflate))
             return false;
-        ppFileChanged_ = true;
-        ppFileName_ = includer;
-        currentFileName_ = includer;
+        preprocessor.ReturnToIncluder(includer);
         break;
     }
     case Code::List:
     case Code::NoList:
         if (statement.operationKeyword.kind != KeywordKind::Instruction &&
             statement.operationKeyword.code == Code::IfKeyword)
-            noListConditionals_ = statement.LabelCode() != Code::List;
+            preprocessor.Conditionals().SetSkippedBranchesDropped(statement.LabelCode() != Code::List);
         break;
     case Code::Name:
         if (!moduleName_.empty())
-            ReportError("$name already defined");
+            asm_.ReportError("$name already defined");
         else
             moduleName_ = ArgumentAsWritten(line.text, argument);
         break;
     case Code::Option: {
-        if (relocatable_)
-            ReportMessage(NoEffectInC, 3);
+        if (asm_.IsRelocatable())
+            asm_.ReportMessage(NoEffectInC, 3);
         uint32_t bits = 0;
         if (StrEqualNoCase(argument, "QORA43X_DBG_CDPG64"))
             bits = 2;
         else if (StrEqualNoCase(argument, "QORA43X_DBG_CDPG32"))
             bits = 1;
         else if (!StrEqualNoCase(argument, "QORA43X_DBG_WCS0")) {
-            ReportError("Unknown Option " + argument);
+            asm_.ReportError("Unknown Option " + argument);
             break;
         }
-        optionWord_ = (optionWord_ & ~uint32_t{3}) | bits;
+        asm_.SetOptionWord((asm_.OptionWord() & ~uint32_t{3}) | bits);
         break;
     }
     case Code::AesKey:
-        if (relocatable_)
-            ReportMessage(NoEffectInC, 3);
-        RunAesKeyDirective(lineNumber);
+        if (asm_.IsRelocatable())
+            asm_.ReportMessage(NoEffectInC, 3);
+        RunAesKey();
         break;
     case Code::AesRegion:
-        if (relocatable_)
-            ReportMessage(NoEffectInC, 3);
-        RunAesRegionDirective(DirectiveArgument(line.text), lineNumber);
+        if (asm_.IsRelocatable())
+            asm_.ReportMessage(NoEffectInC, 3);
+        RunAesRegion(DirectiveArgument(line.text), lineNumber);
         break;
     case Code::Target:
-        if (relocatable_)
-            ReportMessage(NoEffectInC, 3);
+        if (asm_.IsRelocatable())
+            asm_.ReportMessage(NoEffectInC, 3);
         else if (!targetText_.empty())
-            ReportError("$target already defined");
+            asm_.ReportError("$target already defined");
         else
-            RunTargetDirective(statement);
+            RunTarget(statement);
         break;
     case Code::Case:
-        keepCase_ = true;
+        asm_.SetKeepCase(true);
         break;
     case Code::Warning:
-        if (!EvaluateExpression(argument, value, kind, false)) {
-            ReportError("$WARNING: expression should resolve to value");
+        if (!asm_.EvaluateExpression(argument, value, kind, false)) {
+            asm_.ReportError("$WARNING: expression should resolve to value");
         } else if (value < 0 || value > 3) {
-            ReportMessage("$WARNING: allowed levels are 0 to 3, assuming 3 (all warnings)", 1);
-            options.warningLevel = 3;
+            asm_.ReportMessage("$WARNING: allowed levels are 0 to 3, assuming 3 (all warnings)", 1);
+            asm_.options.warningLevel = 3;
         } else {
-            options.warningLevel = value;
+            asm_.options.warningLevel = value;
         }
         break;
     case Code::JumpFix:
-        if (!EvaluateExpression(argument, value, kind, false) || (value != 0 && value != 1))
-            ReportError("$JUMPFIX: accepted values are 0 or 1");
+        if (!asm_.EvaluateExpression(argument, value, kind, false) || (value != 0 && value != 1))
+            asm_.ReportError("$JUMPFIX: accepted values are 0 or 1");
         break;
     case Code::OldSyntax:
-        if (relocatable_)
-            ReportMessage("$OLDSYNTAX available only for standalone assemblies (*.src)", 3);
+        if (asm_.IsRelocatable())
+            asm_.ReportMessage("$OLDSYNTAX available only for standalone assemblies (*.src)", 3);
         else
-            oldSyntax_ = true;
+            asm_.SetOldSyntax(true);
         break;
     case Code::XdataPage:
-        if (relocatable_) {
-            DisableOutputLine();
-            WriteGeneratedLine(" EXTRN XDATAPAGE", lineNumber);
-        } else if (symbols_.Lookup("XDATAPAGE")) {
-            ReportMessage("Only one $XDATAPAGE allowed, this one is ignored", 3);
-        } else if (EvaluateExpression(argument, value, kind, false)) {
-            DefineSymbol("XDATAPAGE", value, SymbolFlag::Absolute, true);
+        if (asm_.IsRelocatable()) {
+            preprocessor.DisableOutputLine();
+            preprocessor.WriteGeneratedLine(" EXTRN XDATAPAGE", lineNumber);
+        } else if (asm_.SymbolTable().Lookup("XDATAPAGE")) {
+            asm_.ReportMessage("Only one $XDATAPAGE allowed, this one is ignored", 3);
+        } else if (asm_.EvaluateExpression(argument, value, kind, false)) {
+            asm_.DefineSymbol("XDATAPAGE", value, SymbolFlag::Absolute, true);
         } else {
-            ReportError(argument + ": Argument does not resolve to value");
-            DefineSymbol("XDATAPAGE", -1, SymbolFlag::Absolute, true);
+            asm_.ReportError(argument + ": Argument does not resolve to value");
+            asm_.DefineSymbol("XDATAPAGE", -1, SymbolFlag::Absolute, true);
         }
         break;
     case Code::LinkFirst:
-        linkFirst_ = true;
+        asm_.SetLinkFirst();
         break;
     default:
         break;
@@ -197,50 +201,53 @@ bool CAsm16::RunDirective(const PreprocessStatement& statement, const AsmSourceL
     return true;
 }
 
-void CAsm16::RunTargetDirective(const PreprocessStatement& statement) {
+void KyvDirectives::RunTarget(const PreprocessStatement& statement) {
     std::string text = statement.operation;
     if (!statement.operands[0].empty())
         text += " " + statement.operands[0];
     // A text that is not read whole leaves the assembler's target as it was.
-    TargetProfile parsed = target_;
+    TargetProfile parsed = asm_.Target();
     if (ParseTargetProfile(parsed, text)) {
-        ReportError("Unknown target \"" + text + "\"");
+        asm_.ReportError("Unknown target \"" + text + "\"");
         return;
     }
-    target_ = parsed;
+    asm_.SetTarget(parsed);
     targetText_ = text;
-    env_.ApplyTargetProfile(text);
-    LoadKeywordTables();
+    asm_.Environment().ApplyTargetProfile(text);
+    asm_.LoadKeywordTables();
 
-    const uint32_t mask = options.genericTarget ? 0 : target_.Cpu().classMask;
+    const CpuClass& cpu = asm_.Target().Cpu();
+    const uint32_t mask = asm_.options.genericTarget ? 0 : cpu.classMask;
+    SymbolHashMap& symbols = asm_.SymbolTable();
     for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable())
-        symbols_.Remove(entry.name);
+        symbols.Remove(entry.name);
     for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable()) {
         if ((entry.flags & mask) == 0 && (entry.flags & PredefinedSymbolFlag::AllTargets) == 0)
             continue;
         const uint32_t flags = (entry.flags & PredefinedSymbolFlag::RomRoutine) ? SymbolFlag::PredefinedRomRoutine
                                                                                 : SymbolFlag::PredefinedRegister;
-        DefineSymbol(entry.name, entry.value, flags, true);
+        asm_.DefineSymbol(entry.name, entry.value, flags, true);
     }
-    symbols_.Remove("$CPU_TYPE");
-    symbols_.Remove("$CPU_CLASS");
-    DefineSymbol("$CPU_TYPE", target_.Cpu().chipId, SymbolFlag::Absolute, true);
-    DefineSymbol("$CPU_CLASS", target_.Cpu().familyCode, SymbolFlag::Absolute, true);
+    symbols.Remove("$CPU_TYPE");
+    symbols.Remove("$CPU_CLASS");
+    asm_.DefineSymbol("$CPU_TYPE", cpu.chipId, SymbolFlag::Absolute, true);
+    asm_.DefineSymbol("$CPU_CLASS", cpu.familyCode, SymbolFlag::Absolute, true);
 }
 
-void CAsm16::RunAesKeyDirective(int32_t) {
+void KyvDirectives::RunAesKey() {
     // The key never stays in the expanded source: the listing is written from it.
-    AsmSourceLine& line = lines_[static_cast<size_t>(lineIndex_)];
+    AsmSourceLine& line = asm_.ExpandedLines()[static_cast<size_t>(asm_.LineIndex())];
     const std::string keyText = DirectiveArgument(line.text);
     line.SetText(WithoutKeyText(line.text));
 
-    if (keyText.empty() || !IsCompleteKeyText(keyText) || !env_.aesKey.Parse(keyText)) {
-        env_.aesKey.Parse("");
-        ReportError("Unable to properly parse AES String (check for additional characters on line)");
+    BuildEnvironment& env = asm_.Environment();
+    if (keyText.empty() || !IsCompleteKeyText(keyText) || !env.aesKey.Parse(keyText)) {
+        env.aesKey.Parse("");
+        asm_.ReportError("Unable to properly parse AES String (check for additional characters on line)");
     }
 }
 
-void CAsm16::RunAesRegionDirective(const std::string& argument, int32_t lineNumber) {
+void KyvDirectives::RunAesRegion(const std::string& argument, int32_t lineNumber) {
     std::vector<std::string> fields(1);
     for (char c : argument) {
         if (c == '-' || c == ',')
@@ -255,30 +262,31 @@ void CAsm16::RunAesRegionDirective(const std::string& argument, int32_t lineNumb
     }
 
     int32_t values[4] = {0, 0, 0, 0x7FFFF};
-    bool ok = fields.size() >= 2 && fields.size() <= 5 && ParseLiteral(fields[0], values[0]) &&
-              ParseLiteral(fields[1], values[1]) && values[0] < values[1];
+    bool ok = fields.size() >= 2 && fields.size() <= 5 && asm_.ParseLiteral(fields[0], values[0]) &&
+              asm_.ParseLiteral(fields[1], values[1]) && values[0] < values[1];
     values[2] = values[0];
     if (ok && fields.size() >= 3)
-        ok = ParseLiteral(fields[2], values[2]);
+        ok = asm_.ParseLiteral(fields[2], values[2]);
     if (ok && fields.size() >= 4)
-        ok = ParseLiteral(fields[3], values[3]);
+        ok = asm_.ParseLiteral(fields[3], values[3]);
     const bool byteFlag = ok && fields.size() == 5 && StrEqualNoCase(fields[4], "byte");
     if (ok && fields.size() == 5 && !byteFlag)
         ok = false;
     if (!ok) {
         // A region the user asked to encrypt must never be left in clear without failing.
-        ReportError("Missing Delimiter or Range in " + argument);
+        asm_.ReportError("Missing Delimiter or Range in " + argument);
         return;
     }
-    if (!env_.aesRegions.Add(static_cast<uint32_t>(values[0]), static_cast<uint32_t>(values[1]),
-                             static_cast<uint32_t>(values[2]), static_cast<uint32_t>(values[3]), byteFlag ? 1 : 0)) {
-        ReportError("$AESREGION: no more than " + IntToString(AesRegionList::MaxRegions) + " regions, " + argument +
-                    " not added");
+    if (!asm_.Environment().aesRegions.Add(static_cast<uint32_t>(values[0]), static_cast<uint32_t>(values[1]),
+                                           static_cast<uint32_t>(values[2]), static_cast<uint32_t>(values[3]),
+                                           byteFlag ? 1 : 0)) {
+        asm_.ReportError("$AESREGION: no more than " + IntToString(AesRegionList::MaxRegions) + " regions, " +
+                         argument + " not added");
         return;
     }
-    WriteGeneratedLine(" ; 0x" + HexString4(static_cast<uint32_t>(values[0])) + "-0x" +
-                           HexString4(static_cast<uint32_t>(values[1])),
-                       lineNumber);
+    asm_.Preprocessor().WriteGeneratedLine(" ; 0x" + HexString4(static_cast<uint32_t>(values[0])) + "-0x" +
+                                               HexString4(static_cast<uint32_t>(values[1])),
+                                           lineNumber);
 }
 
 } // namespace qor

@@ -1,25 +1,53 @@
-// Lines the language features add to the expanded source while it is preprocessed: the names
-// they need an EXTRN line for, the lines of an expansion, and the statement they replace.
+// Lines the preprocessor and the language features add to the expanded source while it is
+// preprocessed: generated lines, the names they need an EXTRN line for, the lines of an
+// expansion, and the statements they replace (disabled, so the listing still shows them).
+#include "asm/kyv/KyvPreprocessor.h"
+
 #include "asm/kyv/CAsm16.h"
 
 namespace qor {
 
-void CAsm16::AddExternName(const std::string& name) {
+AsmSourceLine& KyvPreprocessor::WriteGeneratedLine(const std::string& text, int32_t lineNumber) {
+    std::string tabbed = text;
+    for (char& c : tabbed)
+        if (c == ' ')
+            c = '\t';
+    AsmSourceLine& line = asm_.ExpandedLines().AddLine(tabbed);
+    line.generated = true;
+    line.fileLine = lineNumber;
+    outputIndex_ = static_cast<int32_t>(asm_.ExpandedLines().Count()) - 1;
+    return line;
+}
+
+void KyvPreprocessor::DisableOutputLine() {
+    AsmSourcefile& lines = asm_.ExpandedLines();
+    const int32_t index = asm_.LineIndex();
+    if (index < 0 || static_cast<size_t>(index) >= lines.Count())
+        return;
+    AsmSourceLine& line = lines[static_cast<size_t>(index)];
+    if (line.directive)
+        return;
+    line.PrependChar('$');
+    line.directive = true;
+}
+
+void KyvPreprocessor::AddExternName(const std::string& name) {
     for (const std::string& entry : externNames_)
         if (entry == name)
             return;
     externNames_.push_back(name);
 }
 
-void CAsm16::AddExpansionLine(const std::string& text, int32_t lineNumber) {
-    AsmSourceLine& line = lines_.AddLine(text);
+void KyvPreprocessor::AddExpansionLine(const std::string& text, int32_t lineNumber) {
+    AsmSourcefile& lines = asm_.ExpandedLines();
+    AsmSourceLine& line = lines.AddLine(text);
     line.generated = true;
     line.fileLine = lineNumber;
-    outputIndex_ = static_cast<int32_t>(lines_.Count()) - 1;
+    outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
 }
 
-void CAsm16::DisableLineAt(int32_t index) {
-    lineIndex_ = index;
+void KyvPreprocessor::DisableLineAt(int32_t index) {
+    asm_.SetLineIndex(index);
     DisableOutputLine();
 }
 

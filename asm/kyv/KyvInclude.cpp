@@ -3,6 +3,8 @@
 // still finds its file) or else in the main source's folder, read through the build's read
 // cache, and preprocessed by a nested call in the includer's scope. A file found nowhere stops
 // the assembly: nothing after it could be assembled correctly.
+#include "asm/kyv/KyvPreprocessor.h"
+
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/BuildEnvironment.h"
@@ -11,14 +13,14 @@
 
 namespace qor {
 
-bool CAsm16::IncludeFile(const PreprocessStatement& statement, const AsmSourceLine& line,
-                         const std::string& passThrough, PreprocessScope& scope) {
+bool KyvPreprocessor::IncludeFile(const PreprocessStatement& statement, const AsmSourceLine& line,
+                                  const std::string& passThrough, PreprocessScope& scope) {
     // The name keeps its case: lex the raw line again with case kept.
-    const bool savedCase = keepCase_;
-    keepCase_ = true;
+    const bool savedCase = asm_.KeepsCase();
+    asm_.SetKeepCase(true);
     std::string scanned;
-    ScanLine(scanned, line.text, false, true);
-    keepCase_ = savedCase;
+    asm_.ScanLine(scanned, line.text, false, true);
+    asm_.SetKeepCase(savedCase);
     PreprocessStatement raw;
     SplitForDispatch(scanned, raw);
     std::string cleaned;
@@ -30,16 +32,16 @@ bool CAsm16::IncludeFile(const PreprocessStatement& statement, const AsmSourceLi
 
     std::string path = cleaned;
     const SequentialReadCache::CachedFile* file = nullptr;
-    if (env_.ResolveIncludeName(path, PathDirectory(ppFileName_)))
-        file = readCache_.Get(PathToFileSystem(path));
+    if (asm_.Environment().ResolveIncludeName(path, PathDirectory(fileName_)))
+        file = asm_.ReadCache().Get(PathToFileSystem(path));
     if (!file) {
-        path = options.sourceFolder + cleaned;
-        file = readCache_.Get(PathToFileSystem(path));
+        path = asm_.options.sourceFolder + cleaned;
+        file = asm_.ReadCache().Get(PathToFileSystem(path));
     }
     if (!file) {
-        ReportError(statement.operation + ": Cannot find include file, Kyv assembly stopped");
-        --ppDepth_;
-        ppStopped_ = true;
+        asm_.ReportError(statement.operation + ": Cannot find include file, Kyv assembly stopped");
+        --depth_;
+        stopped_ = true;
         return false;
     }
 
@@ -48,12 +50,10 @@ bool CAsm16::IncludeFile(const PreprocessStatement& statement, const AsmSourceLi
         path = real;
     AsmSourcefile included;
     file->Read(included);
-    const std::string includer = ppFileName_;
+    const std::string includer = fileName_;
     std::string nested;
     PreprocessLines(nested, included, path, passThrough, std::string(), &scope, false);
-    ppFileChanged_ = true;
-    ppFileName_ = includer;
-    currentFileName_ = includer;
+    ReturnToIncluder(includer);
     return true;
 }
 

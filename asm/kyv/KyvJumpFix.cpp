@@ -2,6 +2,8 @@
 // of range is written, in the next run's preprocessing, as the equivalent sequence with the
 // long jump or call. The statement's own line stays in the expanded source as a disabled line,
 // so the listing still shows what was written.
+#include "asm/kyv/KyvPreprocessor.h"
+
 #include "asm/kyv/CAsm16.h"
 
 #include <algorithm>
@@ -39,12 +41,13 @@ constexpr int IdDjnz = 76;
 
 } // namespace
 
-int CAsm16::JumpFix(const std::string& fileName, int32_t lineIndex, const PreprocessStatement& statement,
-                    const AsmSourceLine& line) {
-    if (persistentJumpFixes_.empty())
+int KyvPreprocessor::JumpFix(const std::string& fileName, int32_t lineIndex, const PreprocessStatement& statement,
+                             const AsmSourceLine& line) {
+    const std::vector<JumpFixLocation>& fixes = asm_.PersistentJumpFixes();
+    if (fixes.empty())
         return 0;
     const JumpFixLocation key{fileName, lineIndex};
-    if (std::find(persistentJumpFixes_.begin(), persistentJumpFixes_.end(), key) == persistentJumpFixes_.end())
+    if (std::find(fixes.begin(), fixes.end(), key) == fixes.end())
         return 0;
 
     const KeywordMatch operation = statement.operationKeyword;
@@ -54,25 +57,27 @@ int CAsm16::JumpFix(const std::string& fileName, int32_t lineIndex, const Prepro
             if (candidate.id == operation.code)
                 row = &candidate;
     if (statement.text.empty() || !row) {
-        ReportError("Jump Fix internal error");
+        asm_.ReportError("Jump Fix internal error");
         return 0;
     }
 
     const int32_t number = lineIndex + 1;
     // The line is copied first: adding lines may move the array the reference points into.
     const AsmSourceLine source = line;
-    AsmSourceLine& own = lines_.AddLine("$" + source.text);
+    AsmSourcefile& lines = asm_.ExpandedLines();
+    AsmSourceLine& own = lines.AddLine("$" + source.text);
     own.CopyAttributes(source);
     own.directive = true;
-    outputIndex_ = lineIndex_ = static_cast<int32_t>(lines_.Count()) - 1;
+    outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
+    asm_.SetLineIndex(outputIndex_);
 
-    ReportMessage("Jump out of range fixed", 2);
+    asm_.ReportMessage("Jump out of range fixed", 2);
 
-    const auto generate = [this, number](const std::string& text) {
-        AsmSourceLine& added = lines_.AddLine(text);
+    const auto generate = [this, &lines, number](const std::string& text) {
+        AsmSourceLine& added = lines.AddLine(text);
         added.SetFile("", number);
         added.generated = true;
-        outputIndex_ = static_cast<int32_t>(lines_.Count()) - 1;
+        outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
     };
     std::string label = statement.label;
     if (!label.empty() && label.back() == ':')
@@ -110,7 +115,7 @@ int CAsm16::JumpFix(const std::string& fileName, int32_t lineIndex, const Prepro
 // The preprocessor's jump-fix hook: a line whose jump the fixer rewrote is replaced by the
 // rewritten lines.
 bool CAsm16::FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement) {
-    return JumpFix(currentFileName_, line.fileLine - 1, statement, line) == 1;
+    return preprocessor_->JumpFix(currentFileName_, line.fileLine - 1, statement, line) == 1;
 }
 
 } // namespace qor

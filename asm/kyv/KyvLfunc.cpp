@@ -3,6 +3,7 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvInstruction.h"
+#include "asm/kyv/KyvPreprocessor.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -67,10 +68,6 @@ bool KyvLfunc::ParseSavedRegisters(const std::string& list, bool& failed, std::s
     if (!ok)
         failed = true;
     return ok;
-}
-
-void CAsm16::DeclareLfunc(const PreprocessStatement& statement, const AsmSourceLine& line) {
-    lfunc_->Declare(statement, line);
 }
 
 void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine& line) {
@@ -164,20 +161,12 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
     }
 
     if (asmLabel)
-        a_.WriteGeneratedLine(" PUBLIC " + label + "(" + signature + ")", lineNumber);
+        a_.Preprocessor().WriteGeneratedLine(" PUBLIC " + label + "(" + signature + ")", lineNumber);
     const std::string mangled = "_" + label + "$" + registerText + "$" + savedText;
-    a_.WriteGeneratedLine(mangled + ":", lineNumber);
-    a_.WriteGeneratedLine(" PUBLIC " + mangled, lineNumber);
+    a_.Preprocessor().WriteGeneratedLine(mangled + ":", lineNumber);
+    a_.Preprocessor().WriteGeneratedLine(" PUBLIC " + mangled, lineNumber);
     if (wrapper && label.find('$') == std::string::npos && !failed)
         PushWrapperFrame(label, names, registers);
-}
-
-void CAsm16::RecordLfuncRegisterUse(const PreprocessStatement& statement) {
-    lfunc_->TrackRegisters(statement);
-}
-
-void CAsm16::CheckLfuncRegisterSaves() {
-    lfunc_->CheckRegisterSaves();
 }
 
 void KyvLfunc::TrackRegisters(const PreprocessStatement& statement) {

@@ -7,6 +7,7 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvPreprocessor.h"
 #include "common/ChipClasses.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
@@ -148,11 +149,7 @@ void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
     const int32_t lineNumber =
         a_.ExpandedLines().Count() > 0 ? a_.ExpandedLines()[a_.ExpandedLines().Count() - 1].fileLine : 0;
     for (std::string_view line : nested->Listing())
-        a_.AddExpansionLine(";;;" + std::string(line), lineNumber);
-}
-
-void CAsm16::BuildLfuncWrappers() {
-    lfunc_->BuildWrappers();
+        a_.Preprocessor().AddExpansionLine(";;;" + std::string(line), lineNumber);
 }
 
 void KyvLfunc::BuildWrappers() {

@@ -300,7 +300,7 @@ void CAsm16::Pass1IncludeWyx(const std::string& word, const AsmSourceLine& line)
         wyx_->Skip(line);
         return;
     }
-    IncludeWyxPass1(line, word == "$INCWYXDEFLATE");
+    wyx_->Pass1(line);
 }
 
 } // namespace qor

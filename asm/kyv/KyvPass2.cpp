@@ -153,10 +153,9 @@ void CAsm16::Pass2DirectiveLine(const std::string& scanned, const std::string& w
             switchOff = true;
         }
         listIt();
+        // $NOLIST IF was the preprocessor's: it left the branches not taken out already.
         if (parameterCode == CodeMacro)
             listing_->SetCompactMacros(true);
-        else if (parameterCode == CodeIf)
-            noListConditionals_ = true;
         if (switchOff)
             listing_->SetOff(true);
         return;
@@ -165,7 +164,7 @@ void CAsm16::Pass2DirectiveLine(const std::string& scanned, const std::string& w
         if (!parameter.empty() && parameterCode == CodeMacro) {
             listing_->SetCompactMacros(false);
         } else if (!parameter.empty() && parameterCode == CodeIf) {
-            noListConditionals_ = false;
+            // The preprocessor's, as $NOLIST IF.
         } else {
             listing_->SetOff(false);
             if (!parameter.empty())

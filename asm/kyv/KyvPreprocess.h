@@ -2,30 +2,27 @@
 // scope of one preprocessor call, the split statement a line is dispatched on, the $DO stack
 // of one call and the local-variable table of the open XFUNC.
 //
-// Features that rewrite whole lines (macros, TRACE, C support, LFUNC wrappers, Wyx inclusion)
-// meet the preprocessor at the hook members of CAsm16 declared under "Preprocessor hooks";
-// each feature's defaults stand in a file of their own (asm/Asm16PreprocessHooks*.cpp), which
-// the feature replaces by its real bodies.
-//
-// Where CAsm16::PreprocessLines calls them:
-//   entry of a call with newScope and a caller     BindMacroArguments
-//   per line, before the line is written            FixJumpLine (true: the line is dropped)
-//   per line, after it is written (outputIndex_)    SubstituteLine, HandleTraceMarkers,
-//                                                   ExpandTrace, ExpandCSupport (true: done)
-//   statements inside an open LFUNC                 RecordLfuncRegisterUse
-//   operation .dbfunc                               ResetRegisterTracking
-//   IS / ISGLOBAL / '%' build defines               SetMacroVariable
-//   $IFDEF / $IFNDEF of a name that is no symbol    IsMacroVariableDefined
-//   label $MACRO                                    DefineMacro (returns the last line used)
-//   operation naming a macro (FindMacro >= 0)       CallMacro, after the line was disabled and
-//                                                   its label written on a line of its own
-//   LFUNC / its ENDFUNC / end of the main source    DeclareLfunc / CheckLfuncRegisterSaves /
-//                                                   BuildLfuncWrappers
-//   $INCWYX, $INCWYXDEFLATE                         IncludeWyx (false: the call ends)
+// Features that rewrite whole lines meet KyvPreprocessor::PreprocessLines here:
+//   entry of a call with newScope and a caller     the macro engine binds the arguments
+//   per line, before the line is written            CAsm16::FixJumpLine (true: line dropped)
+//   per line, after it is written (OutputIndex)     macro substitution, then KyvTrace's C-source
+//                                                   markers and expander and KyvCSupport's
+//                                                   expander (true: done with the line)
+//   statements inside an open LFUNC                 KyvLfunc records the register use
+//   operation .dbfunc                               the register tracking starts afresh
+//   IS / ISGLOBAL / '%' build defines               the macro engine sets the variable
+//   $IFDEF / $IFNDEF of a name that is no symbol    the macro engine looks the variable up
+//   label $MACRO                                    the macro engine defines the macro (and
+//                                                   returns the last line it used)
+//   operation naming a macro                        the line is disabled, its label written on
+//                                                   a line of its own, the macro called
+//   LFUNC / its ENDFUNC / end of the main source    KyvLfunc declares / checks the register
+//                                                   saves / builds the wrappers
+//   $INCWYX, $INCWYXDEFLATE                         KyvWyxInclusion (false: the call ends)
 // A macro expansion runs its body through
 //   PreprocessLines(result, body, "", macroIndexText, arguments, &callerScope, true)
 // and reads the expansion's value from result ("%nil%" when no $RETURN set one). Names that
-// need an EXTRN line at the end of the main source go into externNames_.
+// need an EXTRN line at the end of the main source go to AddExternName.
 #pragma once
 #include "asm/KeywordTrie.h"
 

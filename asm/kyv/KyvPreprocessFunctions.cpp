@@ -2,19 +2,25 @@
 // function (XFUNC also publishes its C-callable name), their parameters and LOCAL variables
 // give `$SZPARAM` and `$SZLOCAL` early, so that conditions can use them; LFUNC declarations are
 // recorded; ENDFUNC checks that the function returned and closes it.
+#include "asm/kyv/KyvPreprocessor.h"
+
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvLfunc.h"
 
 #include "common/TextHelpers.h"
 
 namespace qor {
 
-// Defines a value symbol (flag word 0x41) or sets the one there.
 void CAsm16::SetValueSymbol(CAsm16& assembler, std::string_view name, int32_t value) {
     uint32_t word = static_cast<uint32_t>(value);
     uint32_t flags = SymbolFlag::PredefinedValue;
     if (!assembler.LookupSymbol(name, nullptr, nullptr, false, true) ||
         !assembler.LookupSymbol(name, &word, &flags, true, true))
         assembler.DefineSymbol(name, value, SymbolFlag::PredefinedValue, true);
+}
+
+std::vector<std::pair<std::string, std::string>> CAsm16::ParameterItems(const AsmSourceLine& line) {
+    return preprocessor_->ParameterItems(line);
 }
 
 namespace {
@@ -26,20 +32,21 @@ int32_t HeaderItemSize(const std::string& type) {
 
 } // namespace
 
-void CAsm16::EnterPreprocessedLocal(const std::string& name, const std::string& type, int32_t offset) {
-    locals_.names.push_back(name);
-    locals_.types.push_back(type);
-    locals_.offsets.push_back(offset);
+void KyvPreprocessor::EnterPreprocessedLocal(const std::string& name, const std::string& type, int32_t offset) {
+    LocalVariableTable& locals = asm_.LocalVariables();
+    locals.names.push_back(name);
+    locals.types.push_back(type);
+    locals.offsets.push_back(offset);
 }
 
-std::vector<std::pair<std::string, std::string>> CAsm16::ParameterItems(const AsmSourceLine& line) {
+std::vector<std::pair<std::string, std::string>> KyvPreprocessor::ParameterItems(const AsmSourceLine& line) {
     std::string scanned;
-    ScanLine(scanned, line.text, true, false);
+    asm_.ScanLine(scanned, line.text, true, false);
     std::vector<std::pair<std::string, std::string>> items;
-    const std::string operandText = OperandText(scanned);
+    const std::string operandText = CAsm16::OperandText(scanned);
     std::string_view cursor = operandText;
     std::string item;
-    while (NextCommaField(cursor, item)) {
+    while (CAsm16::NextCommaField(cursor, item)) {
         const size_t colon = item.find(':');
         if (colon == std::string::npos)
             items.emplace_back(item, "s");
@@ -49,55 +56,60 @@ std::vector<std::pair<std::string, std::string>> CAsm16::ParameterItems(const As
     return items;
 }
 
-void CAsm16::OpenFunctionHeader(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber) {
+void KyvPreprocessor::OpenFunctionHeader(const PreprocessStatement& statement, const AsmSourceLine& line,
+                                         int32_t lineNumber) {
     retSeen_ = false;
     const bool xfunc = StrEqualNoCase(statement.operation, "XFUNC");
     if (xfunc && !statement.label.empty()) {
         WriteGeneratedLine(" PUBLIC _" + statement.label, line.fileLine);
     }
-    openFunction_.name = statement.label;
-    openFunction_.xfuncLine = lineNumber > 0 ? lineNumber : 1;
-    locals_.Clear();
+    OpenFunctionState& open = asm_.OpenFunction();
+    open.name = statement.label;
+    open.xfuncLine = lineNumber > 0 ? lineNumber : 1;
+    asm_.LocalVariables().Clear();
     // The C-support and TRACE expansions read the table while the body is preprocessed.
     int32_t offset = 2;
     for (const auto& [name, type] : ParameterItems(line)) {
         EnterPreprocessedLocal(name, type, offset);
         offset += HeaderItemSize(type);
     }
-    SetValueSymbol(*this, "$SZPARAM", offset - 2);
+    CAsm16::SetValueSymbol(asm_, "$SZPARAM", offset - 2);
 }
 
-void CAsm16::DeclareLocals(const AsmSourceLine& line) {
+void KyvPreprocessor::DeclareLocals(const AsmSourceLine& line) {
     int32_t size = 0;
     for (const auto& [name, type] : ParameterItems(line)) {
         EnterPreprocessedLocal(name, type, -1 - size);
         size += HeaderItemSize(type);
     }
-    SetValueSymbol(*this, "$SZLOCAL", size);
+    CAsm16::SetValueSymbol(asm_, "$SZLOCAL", size);
 }
 
-void CAsm16::OpenLfuncDeclaration(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber) {
+void KyvPreprocessor::OpenLfuncDeclaration(const PreprocessStatement& statement, const AsmSourceLine& line,
+                                           int32_t lineNumber) {
     retSeen_ = false;
-    DeclareLfunc(statement, line);
-    CheckOpenFunctions();
-    openFunction_.name = statement.label;
-    openFunction_.lfuncLine = lineNumber > 0 ? lineNumber : 1;
+    asm_.Lfunc().Declare(statement, line);
+    asm_.CheckOpenFunctions();
+    OpenFunctionState& open = asm_.OpenFunction();
+    open.name = statement.label;
+    open.lfuncLine = lineNumber > 0 ? lineNumber : 1;
 }
 
-void CAsm16::CloseFunction(const PreprocessStatement& statement) {
+void KyvPreprocessor::CloseFunction(const PreprocessStatement& statement) {
+    OpenFunctionState& open = asm_.OpenFunction();
     std::string upper = statement.operands[0];
     for (char& c : upper)
         c = AsciiToUpper(c);
     if (!retSeen_ && upper.find("NORET") == std::string::npos) {
-        if (openFunction_.xfuncLine != 0)
-            ReportMessage("XFUNC: no XRET found", 2);
-        else if (openFunction_.lfuncLine != 0)
-            ReportMessage("LFUNC: no RET found", 2);
+        if (open.xfuncLine != 0)
+            asm_.ReportMessage("XFUNC: no XRET found", 2);
+        else if (open.lfuncLine != 0)
+            asm_.ReportMessage("LFUNC: no RET found", 2);
     }
-    if (openFunction_.lfuncLine != 0)
-        CheckLfuncRegisterSaves();
+    if (open.lfuncLine != 0)
+        asm_.Lfunc().CheckRegisterSaves();
     retSeen_ = false;
-    openFunction_ = OpenFunctionState{};
+    open = OpenFunctionState{};
 }
 
 } // namespace qor

@@ -2,6 +2,8 @@
 // object file knows only areas); an absolute source's SEGMENT is left to pass 1. The .area
 // check warns about .area in hand-written relocatable sources and turns the three areas that
 // have a segment into SEGMENT lines in absolute ones.
+#include "asm/kyv/KyvPreprocessor.h"
+
 #include "asm/kyv/CAsm16.h"
 
 #include "common/TextHelpers.h"
@@ -33,7 +35,7 @@ std::string UpperAscii(std::string text) {
 
 } // namespace
 
-void CAsm16::TranslateSegment(const PreprocessStatement& statement, int32_t lineNumber) {
+void KyvPreprocessor::TranslateSegment(const PreprocessStatement& statement, int32_t lineNumber) {
     std::string name = UpperAscii(statement.operands[0]);
     if (name == "PUSH") {
         segmentStack_.push_back(segmentName_);
@@ -42,7 +44,7 @@ void CAsm16::TranslateSegment(const PreprocessStatement& statement, int32_t line
             return;
     } else if (name == "POP") {
         if (segmentStack_.empty()) {
-            ReportError(name + ": Segment Stack empty");
+            asm_.ReportError(name + ": Segment Stack empty");
             return;
         }
         name = segmentStack_.back();
@@ -51,11 +53,11 @@ void CAsm16::TranslateSegment(const PreprocessStatement& statement, int32_t line
 
     const SegmentArea* match = nullptr;
     for (const SegmentArea& entry : SegmentAreas)
-        if (name == entry.segment && (!entry.cxxxOnly || IsCxxxTarget()))
+        if (name == entry.segment && (!entry.cxxxOnly || asm_.IsCxxxTarget()))
             match = &entry;
     segmentName_ = name;
     if (!match) {
-        ReportError(name + ": Invalid segment");
+        asm_.ReportError(name + ": Invalid segment");
         return;
     }
     DisableOutputLine();
@@ -63,51 +65,53 @@ void CAsm16::TranslateSegment(const PreprocessStatement& statement, int32_t line
     TrackArea(match->area);
 }
 
-void CAsm16::TrackAbsoluteSegment(std::string_view name) {
+void KyvPreprocessor::TrackAbsoluteSegment(std::string_view name) {
     if (StrEqualNoCase(name, "CODE"))
-        ppSegment_ = SegmentCode;
+        segment_ = SegmentCode;
     else if (StrEqualNoCase(name, "IDATA"))
-        ppSegment_ = SegmentIdata;
+        segment_ = SegmentIdata;
     else if (StrEqualNoCase(name, "XDATA"))
-        ppSegment_ = SegmentXdata;
+        segment_ = SegmentXdata;
 }
 
 // The area name as pass 1 takes it from the statement; a statement pass 1 ignores (a bare PUSH,
 // POP with an empty stack, a malformed attribute list) leaves the name unchanged.
-void CAsm16::TrackArea(std::string_view rawText) {
+void KyvPreprocessor::TrackArea(std::string_view rawText) {
     std::string label, directive, area, next;
-    SplitBlankFields(rawText, &label, &directive, &area, &next);
+    CAsm16::SplitBlankFields(rawText, &label, &directive, &area, &next);
     if (StrEqualNoCase(area, "PUSH")) {
-        ppAreaStack_.push_back(ppAreaName_);
+        areaStack_.push_back(areaName_);
         area = next;
         if (area.empty())
             return;
     } else if (StrEqualNoCase(area, "POP")) {
-        if (ppAreaStack_.empty())
+        if (areaStack_.empty())
             return;
-        area = ppAreaStack_.back();
-        ppAreaStack_.pop_back();
+        area = areaStack_.back();
+        areaStack_.pop_back();
     }
     const size_t open = area.find('(');
     if (open == std::string::npos) {
-        ppAreaName_ = area;
+        areaName_ = area;
         return;
     }
     const size_t close = area.find(')', open);
     if (close == std::string::npos || area.find(',', open) > close)
         return;
-    ppAreaName_ = area.substr(0, open);
+    areaName_ = area.substr(0, open);
 }
 
-void CAsm16::CheckAreaStatement(const PreprocessStatement& statement, int32_t lineNumber) {
-    if (relocatable_) {
-        if (!options.compilerOutput)
-            ReportMessage(".area is obsolete, please use SEGMENT", 1);
-        if (lineIndex_ >= 0 && static_cast<size_t>(lineIndex_) < lines_.Count())
-            TrackArea(lines_[static_cast<size_t>(lineIndex_)].text);
+void KyvPreprocessor::CheckAreaStatement(const PreprocessStatement& statement, int32_t lineNumber) {
+    if (asm_.IsRelocatable()) {
+        if (!asm_.options.compilerOutput)
+            asm_.ReportMessage(".area is obsolete, please use SEGMENT", 1);
+        const AsmSourcefile& lines = asm_.ExpandedLines();
+        const int32_t index = asm_.LineIndex();
+        if (index >= 0 && static_cast<size_t>(index) < lines.Count())
+            TrackArea(lines[static_cast<size_t>(index)].text);
         return;
     }
-    ReportError(".area not supported by absolute assemblies, use SEGMENT");
+    asm_.ReportError(".area not supported by absolute assemblies, use SEGMENT");
     // The attribute list was lexed as call arguments: cut at '(' or its operator byte.
     const std::string& operand = statement.operands[0];
     const std::string area = operand.substr(0, operand.find_first_of("(\xC9"));

@@ -1,18 +1,25 @@
 // What the run does at the steps that the language features take over: the lexer and
 // preprocessor, the two passes and the expression evaluator (the object text and the segments
-// have files of their own). The preprocessor (KyvPreprocess.cpp), pass 1 (KyvPass1.cpp)
+// have files of their own). The preprocessor (KyvPreprocessor.cpp), pass 1 (KyvPass1.cpp)
 // and pass 2 (KyvPass2.cpp) do their work in files of their own. Expressions are evaluated
 // by the Kyv evaluator.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/kyv/KyvPreprocessor.h"
+
 namespace qor {
 
 void CAsm16::Preprocess(AsmSourcefile& source, const std::string& fileName) {
-    ResetPreprocessorState();
-    // The expanded source holds about every source line (disabled ones too), and more.
-    lines_.Reserve(source.Count());
-    std::string result;
-    PreprocessLines(result, source, fileName, std::string(), std::string(), nullptr, true);
+    // Pass 1 runs once after each preprocessing: its state starts here too.
+    locals_.Clear();
+    pendingLabel_ = PendingLabel{};
+    lastDebugLine_ = -1;
+    functionDebugIndex_ = 0;
+    functionQualifier_.clear();
+    debugNesting_ = 0;
+    areaStack_.clear();
+    pass1FileName_.clear();
+    preprocessor_->Run(source, fileName);
 }
 
 int CAsm16::Pass1Line(int32_t lineIndex) {

@@ -4,6 +4,7 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvPreprocessor.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/TextHelpers.h"
@@ -43,14 +44,6 @@ std::string KyvTrace::CurrentFile() const {
     return stripped != current ? stripped : PathMakeRelative(current, a_.options.sourceFolder);
 }
 
-void CAsm16::HandleTraceMarkers(PreprocessStatement& statement, int32_t outputIndex) {
-    trace_->HandleCSourceMarkers(statement, outputIndex);
-}
-
-bool CAsm16::ExpandTrace(PreprocessStatement& statement, int32_t outputIndex, PreprocessScope&) {
-    return trace_->Expand(statement, outputIndex);
-}
-
 bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex) {
     if (a_.options.compilerOutput || statement.text.empty())
         return false;
@@ -68,7 +61,7 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
     a_.SetLineIndex(outputIndex);
     if (!statement.label.empty())
         a_.ReportMessage("No label allowed here, [ignored]", 3);
-    a_.DisableLineAt(outputIndex);
+    a_.Preprocessor().DisableLineAt(outputIndex);
 
     if (operation == "TRACEGEN") {
         Tracegen(statement, outputIndex, lineNumber);
@@ -76,10 +69,10 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
         // Tracing is off for this build: the statement stays in the listing only.
     } else if (operation == "TRACEPURGE") {
         if (a_.IsRelocatable()) {
-            a_.AddExternName("___trace_baselevelA");
-            a_.WriteGeneratedLine(" lcall ___trace_baselevelA", lineNumber);
+            a_.Preprocessor().AddExternName("___trace_baselevelA");
+            a_.Preprocessor().WriteGeneratedLine(" lcall ___trace_baselevelA", lineNumber);
         } else {
-            a_.WriteGeneratedLine("___trace_baselevel_call ljmp $+2", lineNumber);
+            a_.Preprocessor().WriteGeneratedLine("___trace_baselevel_call ljmp $+2", lineNumber);
         }
     } else if (stringForm) {
         StringTrace(statement, lineNumber, operation == "TRACE_APPEND_STR");
@@ -102,9 +95,9 @@ void KyvTrace::Tracegen(const PreprocessStatement& statement, int32_t outputInde
         if (colon == std::string::npos) {
             a_.ReportError("TRACEGEN: expected xxxx:yyyy");
         } else {
-            a_.WriteGeneratedLine("__TRACE_FIFO equ (" + operand.substr(0, colon) +
-                                      (a_.OldSyntax() ? "<16)|" : "<<16)|") + operand.substr(colon + 1),
-                                  lineNumber);
+            a_.Preprocessor().WriteGeneratedLine("__TRACE_FIFO equ (" + operand.substr(0, colon) +
+                                                     (a_.OldSyntax() ? "<16)|" : "<<16)|") + operand.substr(colon + 1),
+                                                 lineNumber);
         }
     }
     int driverSize = 0;
@@ -116,7 +109,7 @@ void KyvTrace::Tracegen(const PreprocessStatement& statement, int32_t outputInde
     }
     fifo_.fifoSize = fifoSize;
     fifo_.driverSize = driverSize;
-    a_.WriteGeneratedLine("TRACEFIFOSIZE equ " + IntToString(fifoSize), lineNumber);
+    a_.Preprocessor().WriteGeneratedLine("TRACEFIFOSIZE equ " + IntToString(fifoSize), lineNumber);
     fifo_.requested = true;
 }
 
@@ -138,19 +131,19 @@ void KyvTrace::StringTrace(const PreprocessStatement& statement, int32_t lineNum
     }
     const bool viaDr2 = operand[2] != '2';
     if (viaDr2) {
-        a_.WriteGeneratedLine(" dpush dr2", lineNumber);
-        a_.WriteGeneratedLine(" dlr dr2, " + operand, lineNumber);
+        a_.Preprocessor().WriteGeneratedLine(" dpush dr2", lineNumber);
+        a_.Preprocessor().WriteGeneratedLine(" dlr dr2, " + operand, lineNumber);
     }
-    a_.WriteGeneratedLine(" push r7", lineNumber);
-    a_.WriteGeneratedLine(" lil r7, -1", lineNumber);
+    a_.Preprocessor().WriteGeneratedLine(" push r7", lineNumber);
+    a_.Preprocessor().WriteGeneratedLine(" lil r7, -1", lineNumber);
     std::string name = "*" + FileField(CurrentFile()) + " " + IntToString(lineNumber) + " $ $";
     MangleName(name);
     const std::string routine = append ? "__trace_entryAS" : "__trace_entryS";
-    a_.AddExternName(routine);
-    a_.WriteGeneratedLine("_" + name + " lcall " + routine, lineNumber);
-    a_.WriteGeneratedLine(" pop r7", lineNumber);
+    a_.Preprocessor().AddExternName(routine);
+    a_.Preprocessor().WriteGeneratedLine("_" + name + " lcall " + routine, lineNumber);
+    a_.Preprocessor().WriteGeneratedLine(" pop r7", lineNumber);
     if (viaDr2)
-        a_.WriteGeneratedLine(" dpop dr2", lineNumber);
+        a_.Preprocessor().WriteGeneratedLine(" dpop dr2", lineNumber);
 }
 
 void KyvTrace::PlaceFifo() {

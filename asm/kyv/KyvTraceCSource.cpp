@@ -6,6 +6,7 @@
 
 #include "asm/CTraceMarker.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvPreprocessor.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
@@ -129,7 +130,7 @@ void KyvTrace::HandleCSourceMarkers(const PreprocessStatement& statement, int32_
     record.generated = true;
     record.fileLine = markerLine;
     record.originLine = markerLine;
-    a_.SetOutputIndex(static_cast<int32_t>(lines.Count()) - 1);
+    a_.Preprocessor().SetOutputIndex(static_cast<int32_t>(lines.Count()) - 1);
 }
 
 std::string KyvTrace::SourceLineText(const std::string& lineNumber) {

@@ -4,6 +4,7 @@
 #include "asm/kyv/KyvTrace.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvPreprocessor.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -54,11 +55,11 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
     bool star = !value.empty() && value[0] == '*';
     std::erase(value, '*');
     if (a_.IsRelocatable())
-        a_.AddExternName("___trace_entryA");
+        a_.Preprocessor().AddExternName("___trace_entryA");
 
     std::vector<std::string> pushed;
     const auto emit = [&](const std::string& text) {
-        a_.WriteGeneratedLine(text, lineNumber);
+        a_.Preprocessor().WriteGeneratedLine(text, lineNumber);
         if (text.rfind(" push ", 0) == 0)
             pushed.push_back(text.substr(6));
     };
@@ -127,8 +128,8 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
             emit(" push r6");
             emit(" push " + q);
             emit(" push " + n);
-            a_.WriteGeneratedLine(" pop r5", lineNumber);
-            a_.WriteGeneratedLine(" pop r6", lineNumber);
+            a_.Preprocessor().WriteGeneratedLine(" pop r5", lineNumber);
+            a_.Preprocessor().WriteGeneratedLine(" pop r6", lineNumber);
             pushed.resize(pushed.size() - 2);
             kind = 132;
         } else if (!q.empty() && q[0] == '#' && a_.WyxCoreCapable()) {
@@ -269,11 +270,11 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
                        value + " " + IntToString(kind) + " " + format;
     MangleName(name);
     if (a_.IsRelocatable())
-        a_.WriteGeneratedLine("_" + name + " lcall ___trace_entryA", lineNumber);
+        a_.Preprocessor().WriteGeneratedLine("_" + name + " lcall ___trace_entryA", lineNumber);
     else
-        a_.WriteGeneratedLine(name + " ljmp $+2", lineNumber);
+        a_.Preprocessor().WriteGeneratedLine(name + " ljmp $+2", lineNumber);
     for (size_t i = pushed.size(); i-- > 0;)
-        a_.WriteGeneratedLine(" pop " + pushed[i], lineNumber);
+        a_.Preprocessor().WriteGeneratedLine(" pop " + pushed[i], lineNumber);
 }
 
 bool KyvTrace::LocalVariable(size_t index, bool star, bool capable, int& kind, bool& nameStar, const Emit& emit) {

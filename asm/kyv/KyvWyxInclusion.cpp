@@ -4,6 +4,7 @@
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvPreprocessor.h"
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxInclusionStatement.h"
 #include "common/Numbers.h"
@@ -37,14 +38,6 @@ void KyvWyxInclusion::PrepareCall(CAsm24& wyx) {
     wyx.state.newOperatorFlag = a_.NewOperatorSeen();
 }
 
-bool CAsm16::IncludeWyx(const AsmSourceLine& line, bool deflate) {
-    return wyx_->Include(line, deflate);
-}
-
-void CAsm16::IncludeWyxPass1(const AsmSourceLine& line, bool) {
-    wyx_->Pass1(line);
-}
-
 bool CAsm16::PlaceImageWord(uint32_t address, uint32_t word) {
     const bool overlap = writtenImage_[address] != UnknownValue;
     codeImage_[address] = word;
@@ -72,7 +65,7 @@ bool KyvWyxInclusion::Include(const AsmSourceLine& line, bool deflate) {
         return true;
     }
 
-    const std::string sourceFileName = a_.PreprocessFileName();
+    const std::string sourceFileName = a_.Preprocessor().FileName();
     WyxProgramEntry& entry = programs_.Add(NewProgram());
     CAsm24& wyx = *entry.program;
     wyx.deflate = deflate;

@@ -4,6 +4,7 @@
 #include "asm/macro/MacroDialectKyv.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvPreprocessor.h"
 #include "asm/macro/MacroEngine.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -79,13 +80,7 @@ bool MacroDialectKyv::BuiltinValue(std::string_view name, std::string& value) {
         value = asm_.keepCase_ ? "1" : "0";
         return true;
     case 0x106:
-        if (asm_.relocatable_) {
-            value = asm_.ppAreaName_;
-        } else {
-            static constexpr const char* names[] = {"CODE", "IDATA", "XDATA"};
-            const int32_t segment = asm_.ppSegment_;
-            value = segment >= 0 && segment < 3 ? names[segment] : "SEG" + std::to_string(segment);
-        }
+        value = asm_.Preprocessor().SegmentText();
         return true;
     case 0x107:
         value = asm_.relocatable_ ? "1" : "0";
@@ -137,7 +132,7 @@ std::string MacroDialectKyv::DefiningFile(const std::string& fileName) {
 }
 
 int32_t MacroDialectKyv::OutputIndex() const {
-    return asm_.outputIndex_;
+    return asm_.Preprocessor().OutputIndex();
 }
 
 int32_t MacroDialectKyv::OutputLineNumber(int32_t index) const {
@@ -147,7 +142,9 @@ int32_t MacroDialectKyv::OutputLineNumber(int32_t index) const {
 }
 
 void MacroDialectKyv::Written() {
-    asm_.outputIndex_ = asm_.lineIndex_ = static_cast<int32_t>(asm_.lines_.Count()) - 1;
+    const int32_t last = static_cast<int32_t>(asm_.lines_.Count()) - 1;
+    asm_.Preprocessor().SetOutputIndex(last);
+    asm_.lineIndex_ = last;
 }
 
 void MacroDialectKyv::WriteBodyLine(const std::string& text, int32_t lineNumber) {
@@ -215,7 +212,7 @@ std::string MacroDialectKyv::RunLines(const std::vector<MacroRunLine>& lines, co
         line.generated = true;
     }
     std::string result;
-    asm_.PreprocessLines(result, source, std::string(), passThrough, arguments, scope, newScope);
+    asm_.Preprocessor().PreprocessLines(result, source, std::string(), passThrough, arguments, scope, newScope);
     return result;
 }
 

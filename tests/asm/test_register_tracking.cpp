@@ -2,6 +2,7 @@
 #include "test_preprocess_run.h"
 
 #include "asm/kyv/KyvCSupport.h"
+#include "asm/kyv/KyvPreprocessor.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ struct Tracked {
         PreprocessStatement statement;
         std::string scanned;
         a.ScanLine(scanned, line, false, false);
-        a.SplitForDispatch(scanned, statement);
+        a.Preprocessor().SplitForDispatch(scanned, statement);
         return statement;
     }
 };

@@ -3,6 +3,7 @@
 #pragma once
 #include "ScriptedAsm16.h"
 
+#include "asm/kyv/KyvPreprocessor.h"
 #include "asm/macro/MacroEngine.h"
 #include "common/OperatorBytes.h"
 
@@ -31,7 +32,6 @@ public:
         options.sourceFileName = "main.asm";
         options.outputFolder = bench.env.outputFolder;
         LoadKeywordTables();
-        ResetPreprocessorState();
         KyvMacroDialect().SetClock(&clock);
     }
 
@@ -44,7 +44,7 @@ public:
     bool& KeepsCase() { return keepCase_; }
     bool& Relocatable() { return relocatable_; }
     int32_t& CurrentSegment() { return currentSegment_; }
-    int Depth() const { return ppDepth_; }
+    int Depth() const { return Preprocessor().Depth(); }
 
     // The main source: its lines run at top level; the result of the run.
     std::string RunMain(std::initializer_list<const char*> texts) {
@@ -77,7 +77,7 @@ public:
     // The pass-through text (the macro index) is not needed here.
     std::string Run(AsmSourcefile& source) {
         std::string result;
-        PreprocessLines(result, source, MainFile, std::string(), std::string(), nullptr, true);
+        Preprocessor().PreprocessLines(result, source, MainFile, std::string(), std::string(), nullptr, true);
         return result;
     }
 

@@ -1,9 +1,9 @@
-// Conditional assembly and loops of the Kyv preprocessor. A conditional block is collected
-// whole: the lines of the taken branch unchanged (a nested preprocessor run then reads them),
-// the others as comments with the conditional flag, so the listing shows what was left out.
-// A $DO ... $LOOP loop moves the preprocessor's line index back to its $DO while the condition
-// holds, at most MaxLoopIterations times.
+// Conditional blocks and $DO loops of the Kyv preprocessor.
+#include "asm/kyv/KyvConditionals.h"
+
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvPreprocessor.h"
+#include "asm/macro/MacroEngine.h"
 
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -42,40 +42,35 @@ TextCompare CompareAsText(const std::string& text, bool& result, std::string* le
 
 } // namespace
 
-bool CAsm16::OpeningCondition(const PreprocessStatement& statement, bool generated, PreprocessScope& scope) {
+bool KyvConditionals::OpeningCondition(const PreprocessStatement& statement, bool generated, PreprocessScope& scope) {
     const int code = statement.LabelCode();
     if (code == Code::Ifdef || code == Code::Ifndef) {
-        const bool found = LookupSymbol(statement.operation, nullptr, nullptr, false, true) ||
-                           symbols_.Lookup(statement.operation) != nullptr ||
-                           IsMacroVariableDefined(scope, statement.operation);
+        const bool found = asm_.LookupSymbol(statement.operation, nullptr, nullptr, false, true) ||
+                           asm_.SymbolTable().Lookup(statement.operation) != nullptr ||
+                           asm_.MacroLanguage().IsMacroVariableDefined(statement.operation, scope);
         return code == Code::Ifdef ? found : !found;
     }
     return ConditionValue(statement.operation, generated, "$IF");
 }
 
-bool CAsm16::ElsifCondition(const PreprocessStatement& statement, bool generated, PreprocessScope&) {
-    return ConditionValue(statement.operation, generated, "$elseif");
-}
-
-// The value of a condition: an expression, or else a text comparison ("a"=="b", "a"!="b").
-bool CAsm16::ConditionValue(const std::string& text, bool generated, const char* directive) {
+bool KyvConditionals::ConditionValue(const std::string& text, bool generated, const char* directive) {
     int32_t value = 0;
     uint32_t kind = 0;
-    if (EvaluateExpression(text, value, kind, false))
+    if (asm_.EvaluateExpression(text, value, kind, false))
         return value != 0;
     bool result = true;
     std::string left, right;
     if (CompareAsText(text, result, &left, &right) == TextCompare::None) {
-        ReportError(std::string(directive) + ": cannot evaluate expr");
+        asm_.ReportError(std::string(directive) + ": cannot evaluate expr");
         return true;
     }
     if ((!IsQuotedLiteral(left) || !IsQuotedLiteral(right)) && !generated)
-        ReportError(std::string(directive) + ": expression does not resolve to value");
+        asm_.ReportError(std::string(directive) + ": expression does not resolve to value");
     return result;
 }
 
-int32_t CAsm16::CollectConditionalBlock(const PreprocessStatement& statement, AsmSourcefile& input, int32_t index,
-                                        AsmSourcefile& collected, PreprocessScope& scope) {
+int32_t KyvConditionals::CollectBlock(const PreprocessStatement& statement, AsmSourcefile& input, int32_t index,
+                                      AsmSourcefile& collected, PreprocessScope& scope) {
     int nest = 0;
     bool elseSeen = false;
     bool taken = OpeningCondition(statement, input[static_cast<size_t>(index)].generated, scope);
@@ -99,9 +94,9 @@ int32_t CAsm16::CollectConditionalBlock(const PreprocessStatement& statement, As
     for (int32_t j = index + 1; j < count; ++j) {
         const AsmSourceLine& source = input[static_cast<size_t>(j)];
         std::string scanned;
-        ScanLine(scanned, source.text, false, false);
+        asm_.ScanLine(scanned, source.text, false, false);
         PreprocessStatement line;
-        SplitForDispatch(scanned, line);
+        asm_.Preprocessor().SplitForDispatch(scanned, line);
         const int code = line.LabelCode();
         keyLine = code == Code::AesKey;
         const bool branchWord = code == Code::Else || code == Code::Elsif || code == Code::Elif;
@@ -113,10 +108,10 @@ int32_t CAsm16::CollectConditionalBlock(const PreprocessStatement& statement, As
             current = !taken;
         } else if ((code == Code::Elsif || code == Code::Elif) && nest == 0) {
             if (elseSeen) {
-                ReportMessage("$elsif after $else: ignored", 1);
+                asm_.ReportMessage("$elsif after $else: ignored", 1);
                 taken = true;
             } else if (!taken) {
-                current = taken = ElsifCondition(line, source.generated, scope);
+                current = taken = ConditionValue(line.operation, source.generated, "$elseif");
             } else {
                 current = false;
             }
@@ -133,35 +128,35 @@ int32_t CAsm16::CollectConditionalBlock(const PreprocessStatement& statement, As
         } else if (current) {
             write(j, false);
             taken = true;
-        } else if (!noListConditionals_) {
+        } else if (!skippedBranchesDropped_) {
             write(j, true);
         }
     }
-    ReportError("$if/ifdef/ifndef, no matching $endif");
+    asm_.ReportError("$if/ifdef/ifndef, no matching $endif");
     return count;
 }
 
-void CAsm16::LoopStart(LoopStack& loops, int32_t index) {
+void KyvConditionals::LoopStart(LoopStack& loops, int32_t index) {
     if (loops.top + 1 < MaxLoopNesting) {
         ++loops.top;
     } else {
-        ReportError("MACRO: maximum nested $LOOP reached (100)");
+        asm_.ReportError("MACRO: maximum nested $LOOP reached (100)");
     }
     loops.entries[loops.top] = LoopStack::Entry{index, 0};
 }
 
-int32_t CAsm16::LoopEnd(LoopStack& loops, const PreprocessStatement& statement, int32_t index) {
+int32_t KyvConditionals::LoopEnd(LoopStack& loops, const PreprocessStatement& statement, int32_t index) {
     if (loops.top < 0) {
-        ReportError("MACRO: no matching $DO for $LOOP");
+        asm_.ReportError("MACRO: no matching $DO for $LOOP");
         return index;
     }
     int32_t value = 0;
     uint32_t kind = 0;
     bool repeat = false;
-    if (EvaluateExpression(statement.operation, value, kind, false)) {
+    if (asm_.EvaluateExpression(statement.operation, value, kind, false)) {
         repeat = value != 0;
     } else if (CompareAsText(statement.operation, repeat, nullptr, nullptr) == TextCompare::None) {
-        ReportError("$LOOP: cannot evaluate expr");
+        asm_.ReportError("$LOOP: cannot evaluate expr");
         repeat = false;
     }
     LoopStack::Entry& entry = loops.entries[loops.top];
@@ -172,7 +167,7 @@ int32_t CAsm16::LoopEnd(LoopStack& loops, const PreprocessStatement& statement, 
     ++entry.count;
     if (entry.count < MaxLoopIterations)
         return entry.start;
-    ReportError("MACRO: maximum loop iterations reached (1000)");
+    asm_.ReportError("MACRO: maximum loop iterations reached (1000)");
     return index;
 }
 

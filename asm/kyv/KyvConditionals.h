@@ -1,0 +1,41 @@
+// Conditional assembly and loops of the Kyv preprocessor. A conditional block is collected
+// whole: the lines of the taken branch unchanged (a nested preprocessor call then reads them),
+// the others as comments with the conditional flag, so the listing shows what was left out.
+// A $DO ... $LOOP loop moves the preprocessor's line index back to its $DO while the condition
+// holds, at most MaxLoopIterations times.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace qor {
+
+class AsmSourcefile;
+class CAsm16;
+class PreprocessScope;
+struct LoopStack;
+struct PreprocessStatement;
+
+class KyvConditionals {
+public:
+    explicit KyvConditionals(CAsm16& assembler) : asm_(assembler) {}
+
+    // The block the $IF/$IFDEF/$IFNDEF statement at input[index] opens, into collected;
+    // returns the index of its $ENDIF (the line count when it has none).
+    int32_t CollectBlock(const PreprocessStatement& statement, AsmSourcefile& input, int32_t index,
+                         AsmSourcefile& collected, PreprocessScope& scope);
+    void LoopStart(LoopStack& loops, int32_t index);
+    // Returns the line index the call goes on from (moved back to the $DO to repeat).
+    int32_t LoopEnd(LoopStack& loops, const PreprocessStatement& statement, int32_t index);
+    // $NOLIST IF: the branches not taken are left out of the expanded source.
+    void SetSkippedBranchesDropped(bool dropped) { skippedBranchesDropped_ = dropped; }
+
+private:
+    bool OpeningCondition(const PreprocessStatement& statement, bool generated, PreprocessScope& scope);
+    // The value of a condition: an expression, or else a text comparison ("a"=="b", "a"!="b").
+    bool ConditionValue(const std::string& text, bool generated, const char* directive);
+
+    CAsm16& asm_;
+    bool skippedBranchesDropped_ = false;
+};
+
+} // namespace qor

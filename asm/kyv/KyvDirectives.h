@@ -1,0 +1,36 @@
+// The '$' directives that change how the rest of the source is assembled: warning and macro
+// debug levels, list control of conditionals, module name, options, the AES key and regions,
+// the target, case sensitivity, jump fixing, the old syntax, the XDATA page, link order and
+// the Wyx inclusion. Each works on the assembler's state for the rest of the run.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace qor {
+
+class AsmSourceLine;
+class CAsm16;
+struct PreprocessStatement;
+
+class KyvDirectives {
+public:
+    explicit KyvDirectives(CAsm16& assembler) : asm_(assembler) {}
+
+    // The directive the statement's label names; false when the preprocessor call must end
+    // at once.
+    bool Run(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber);
+    // The output name the source gave with $NAME, as written; empty when it gave none.
+    const std::string& ModuleName() const { return moduleName_; }
+    void Reset();
+
+private:
+    void RunTarget(const PreprocessStatement& statement);
+    void RunAesKey();
+    void RunAesRegion(const std::string& argument, int32_t lineNumber);
+
+    CAsm16& asm_;
+    std::string moduleName_;
+    std::string targetText_;
+};
+
+} // namespace qor

@@ -1,0 +1,403 @@
+// The Kyv preprocessor: one recursive call over a line array (the main source, an include
+// file, a conditional block, a macro body) that writes the expanded source the passes read.
+// Each input line is copied to the output first; the dispatcher then runs the directive or
+// feature the line names. Lines that only steered the preprocessor stay in the output,
+// disabled by a '$' in front, so the listing shows them; lines a feature writes follow the line
+// that caused them with the generated flag.
+#include "asm/kyv/KyvPreprocessor.h"
+
+#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvCSupport.h"
+#include "asm/kyv/KyvLfunc.h"
+#include "asm/kyv/KyvTrace.h"
+#include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/macro/MacroEngine.h"
+
+#include "common/OperatorBytes.h"
+#include "common/TextHelpers.h"
+
+namespace qor {
+namespace {
+
+namespace Code {
+constexpr int Equ = 0xC1, Set = 0xC2, Segment = 0xC5, Func = 0xCF, Xfunc = 0xD0, Lfunc = 0xD1, Endfunc = 0xD2,
+              Local = 0xD3, Error = 0xD4, Is = 0xE1, IsGlobal = 0xE2, Dcmt = 0xE3, If = 0xE4, Else = 0xE5, Elsif = 0xE6,
+              Elif = 0xE7, Endif = 0xE9, Ifdef = 0xEA, Ifndef = 0xEB, Macro = 0xED, Return = 0xEE, Do = 0xEF,
+              Loop = 0xF0, FirstDollarDirective = 0xF1, LastDollarDirective = 0x101;
+}
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        c = AsciiToLower(c);
+    return text;
+}
+
+bool OnlyBlanksBeforeComment(std::string_view text) {
+    for (char c : text) {
+        if (c == ';')
+            return true;
+        if (static_cast<unsigned char>(c) > 0x20)
+            return false;
+    }
+    return true;
+}
+
+// The operand part of a DCMT line as its comment: one pair of outer parentheses dropped, quoted
+// parts kept as written without their quotes, blanks, tabs and commas outside quotes removed.
+std::string DcmtComment(std::string text) {
+    if (!text.empty() && text[0] == '(') {
+        const size_t close = text.rfind(')');
+        if (close != std::string::npos && close > 0) {
+            text.erase(close, 1);
+            text.erase(0, 1);
+        }
+    }
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '\'') {
+            const size_t partner = text.find(c, i + 1);
+            if (partner == std::string::npos) {
+                out += text.substr(i + 1);
+                return out;
+            }
+            out += text.substr(i + 1, partner - i - 1);
+            i = partner;
+        } else if (c != ' ' && c != '\t' && c != ',') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The operands of a statement with blanks outside quotes removed, as readable text; raw keeps
+// the characters of strings as they are, otherwise quotes and control characters inside them
+// are written as escapes so that the text can be lexed again.
+std::string ReadableOperands(const std::string& statementText, bool raw) {
+    std::string text = CAsm16::OperandText(statementText);
+    DecodeLineText(text, DecodeOptionsAsm16(raw));
+    return text;
+}
+
+} // namespace
+
+KyvPreprocessor::KyvPreprocessor(CAsm16& assembler)
+    : asm_(assembler), directives_(assembler), conditionals_(assembler) {}
+
+void KyvPreprocessor::Run(AsmSourcefile& source, const std::string& fileName) {
+    depth_ = 0;
+    stopped_ = false;
+    fileChanged_ = false;
+    retSeen_ = false;
+    outputIndex_ = -1;
+    fileName_.clear();
+    segmentName_.clear();
+    segmentStack_.clear();
+    segment_ = SegmentCode;
+    areaName_.clear();
+    areaStack_.clear();
+    externNames_.clear();
+    directives_.Reset();
+    conditionals_.SetSkippedBranchesDropped(false);
+    // A stopped run leaves its LFUNC frames behind; a repeated run must not wrap them twice.
+    asm_.Lfunc().FreeWrapperFrames();
+
+    // The expanded source holds about every source line (disabled ones too), and more.
+    asm_.ExpandedLines().Reserve(source.Count());
+    std::string result;
+    PreprocessLines(result, source, fileName, std::string(), std::string(), nullptr, true);
+}
+
+void KyvPreprocessor::SplitForDispatch(const std::string& text, PreprocessStatement& statement) const {
+    statement.text = text;
+    CAsm16::SplitStatement(text, statement.label, statement.operation, statement.operands[0], statement.operands[1],
+                           statement.operands[2]);
+    const KeywordTrie& keywords = asm_.Keywords();
+    statement.labelKeyword = statement.label.empty() ? KeywordMatch{} : keywords.Lookup(statement.label);
+    statement.operationKeyword = statement.operation.empty() ? KeywordMatch{} : keywords.Lookup(statement.operation);
+}
+
+void KyvPreprocessor::ReturnToIncluder(const std::string& includer) {
+    fileChanged_ = true;
+    fileName_ = includer;
+    asm_.SetCurrentFileName(includer);
+}
+
+std::string KyvPreprocessor::SegmentText() const {
+    if (asm_.IsRelocatable())
+        return areaName_;
+    static constexpr const char* names[] = {"CODE", "IDATA", "XDATA"};
+    return segment_ >= 0 && segment_ < 3 ? names[segment_] : "SEG" + std::to_string(segment_);
+}
+
+void KyvPreprocessor::DefineBuildSymbols(const std::string& fileName, PreprocessScope& scope) {
+    AsmSourcefile& lines = asm_.ExpandedLines();
+    AsmSourceLine& first = lines.AddLine("");
+    first.SetFile(fileName, 1);
+    outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
+    asm_.SetLineIndex(outputIndex_);
+    asm_.SetCurrentFileName(fileName);
+    for (const std::string& define : asm_.options.buildDefines) {
+        const size_t equals = define.find('=');
+        const std::string name = define.substr(0, equals);
+        std::string value = equals == std::string::npos ? std::string("1") : define.substr(equals + 1);
+        asm_.LexLine(value, false);
+        if (name.empty())
+            continue;
+        if (name[0] == '%') {
+            asm_.MacroLanguage().SetMacroVariable(name, value, scope.Root());
+            continue;
+        }
+        if (!asm_.DefineSymbolFromText(name, value, false))
+            asm_.ReportError(name + ": Symbol already defined");
+        if (asm_.options.autoDebugRecords) {
+            AsmSourceLine& record = lines.AddLine(" .dbsym e " + name + " " + name + " ks");
+            record.generated = true;
+            record.fileLine = 1;
+            outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
+        }
+    }
+}
+
+void KyvPreprocessor::SubstituteMacros(PreprocessStatement& statement, int32_t& outputIndex, PreprocessScope& scope) {
+    // The engine rewrites the text only when it substitutes something, so the text of a line
+    // without substitutions is not copied; a rewritten one is split into its fields again.
+    if (!asm_.MacroLanguage().SubstituteLine(statement.text, outputIndex, scope))
+        return;
+    const std::string text = std::move(statement.text);
+    SplitForDispatch(text, statement);
+}
+
+int32_t KyvPreprocessor::DefineMacro(AsmSourcefile& input, int32_t index) {
+    const MacroSourceLines lines{input.Count(), [&input](size_t n) -> const std::string& { return input[n].text; }};
+    return static_cast<int32_t>(
+        asm_.MacroLanguage().DefineMacro(lines, asm_.CurrentFileName(), static_cast<size_t>(index)));
+}
+
+void KyvPreprocessor::FinishMainSource(int32_t lineNumber) {
+    asm_.OpenFunction() = OpenFunctionState{};
+    asm_.Lfunc().BuildWrappers();
+    AsmSourcefile& lines = asm_.ExpandedLines();
+    for (const std::string& name : externNames_) {
+        AsmSourceLine& line = lines.AddLine("\tEXTRN\t" + name);
+        line.generated = true;
+        line.fileLine = lineNumber;
+        outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
+    }
+}
+
+std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,
+                                              const std::string& passThrough, const std::string& arguments,
+                                              PreprocessScope* caller, bool newScope) {
+    if (depth_ >= MaxPreprocessDepth) {
+        asm_.ReportError("Preprocessor stack overflow");
+        result.clear();
+        return result;
+    }
+    ++depth_;
+    result = PreprocessNil;
+    PreprocessScope scope(caller, newScope);
+    if (newScope && caller)
+        asm_.MacroLanguage().BindMacroArguments(arguments, scope);
+    if (!caller && !asm_.options.buildDefines.empty())
+        DefineBuildSymbols(fileName, scope);
+
+    AsmSourcefile& lines = asm_.ExpandedLines();
+    LoopStack loops;
+    const int32_t count = static_cast<int32_t>(input.Count());
+    int32_t index = 0;
+    for (; index < count; ++index) {
+        if ((scope.ReturnFlag() != 0 && scope.parent) || stopped_)
+            break;
+
+        // Step 1: the line with its place in the file.
+        AsmSourceLine copy = input[static_cast<size_t>(index)];
+        const int32_t lineNumber = index + 1;
+        if (!fileName.empty()) {
+            fileName_ = fileName;
+            if (index == 0 || fileChanged_) {
+                copy.SetFile(fileName, lineNumber);
+                fileChanged_ = false;
+            } else {
+                copy.ClearFileName();
+                copy.fileLine = lineNumber;
+                copy.generated = false;
+            }
+        } else if (fileChanged_) {
+            const int32_t ownLine = copy.fileLine;
+            copy.ClearAttributes();
+            copy.SetFile(fileName_, ownLine);
+            fileChanged_ = false;
+        }
+        asm_.SetCurrentFileName(fileName_);
+
+        // Step 2: the statement; the jump fixer may take the line over.
+        PreprocessStatement statement;
+        std::string scanned;
+        int lexProblem = 0;
+        asm_.ClearStatementMessage();
+        asm_.ScanLine(scanned, copy.text, false, false, &lexProblem);
+        const std::string lexMessage = lexProblem ? asm_.StatementMessage() : std::string();
+        SplitForDispatch(scanned, statement);
+        if (asm_.FixJumpLine(copy, statement))
+            continue;
+
+        // Step 3: the line goes to the output; a lexer problem is reported here, once.
+        lines.AddLineCopy(copy);
+        outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
+        asm_.SetLineIndex(outputIndex_);
+        int32_t statementIndex = outputIndex_;
+        if (!lexMessage.empty())
+            asm_.ReportMessage(lexMessage, 3);
+
+        // Steps 4 to 8: features that rewrite whole lines.
+        SubstituteMacros(statement, statementIndex, scope);
+        const AsmSourceLine& written = lines[static_cast<size_t>(statementIndex)];
+        if (written.text != copy.text) {
+            copy.text = written.text;
+            asm_.ScanLine(scanned, copy.text, false, false);
+            SplitForDispatch(scanned, statement);
+        }
+        asm_.Trace().HandleCSourceMarkers(statement, statementIndex);
+        if (asm_.Trace().Expand(statement, statementIndex) || statement.text.empty())
+            continue;
+        if (asm_.CSupport().Expand(statement, statementIndex))
+            continue;
+        if (OnlyBlanksBeforeComment(copy.text))
+            continue;
+        asm_.SetLineIndex(statementIndex);
+
+        // Step 9: RET/XRET bookkeeping of the open function.
+        const bool xfuncOpen = asm_.OpenFunction().xfuncLine != 0;
+        const bool lfuncOpen = asm_.OpenFunction().lfuncLine != 0;
+        if (asm_.IsRelocatable() && (xfuncOpen || lfuncOpen)) {
+            const bool isRet = statement.IsInstruction() && StrEqualNoCase(statement.operation, "RET");
+            const bool isXret = (statement.IsInstruction() && StrEqualNoCase(statement.operation, "XRET")) ||
+                                StrEqualNoCase(statement.operands[0], "__XRET");
+            if (isRet && lfuncOpen && !xfuncOpen)
+                retSeen_ = true;
+            if (isXret) {
+                if (lfuncOpen && !xfuncOpen)
+                    asm_.ReportMessage("LFUNC: XRET found, should be RET?", 2);
+                else if (xfuncOpen)
+                    retSeen_ = true;
+            }
+        }
+        if (lfuncOpen)
+            asm_.Lfunc().TrackRegisters(statement);
+        if (StrEqualNoCase(statement.operation, ".dbfunc"))
+            asm_.CSupport().Registers().Reset();
+
+        // Step 12: the dispatch table, first rule that applies.
+        const int label = statement.LabelCode();
+        const int operation = statement.OperationCode();
+        if (label == Code::If || label == Code::Ifdef || label == Code::Ifndef) {
+            AsmSourcefile block;
+            const int32_t closing = conditionals_.CollectBlock(statement, input, index, block, scope);
+            std::string nested;
+            PreprocessLines(nested, block, std::string(), passThrough, std::string(), &scope, false);
+            if (nested != PreprocessNil)
+                result = nested;
+            index = closing;
+        } else if (label == Code::Else || label == Code::Elsif || label == Code::Elif || label == Code::Endif) {
+            asm_.ReportError(LowerAscii(statement.label) + " : Missing $if/$ifdef/$ifndef");
+        } else if (statement.label.size() >= 8 && StrEqualNoCase(statement.label.substr(0, 8), "$INCLUDE")) {
+            if (!IncludeFile(statement, copy, passThrough, scope)) {
+                result.clear();
+                return result;
+            }
+        } else if (operation == Code::Equ) {
+            if (statement.label.empty()) {
+                asm_.ReportError("No label for EQU");
+            } else {
+                int32_t value = 0;
+                uint32_t kind = 0;
+                if (asm_.EvaluateExpression(statement.operands[0], value, kind, false))
+                    asm_.DefineSymbol(statement.label, value, kind & ~SymbolFlag::Redefinable, false);
+                else if (!asm_.DefineSymbolFromText(statement.label, statement.operands[0], false))
+                    asm_.ReportError(statement.label + ": Symbol already defined");
+            }
+        } else if (operation == Code::Set) {
+            if (statement.label.empty())
+                asm_.ReportError("No label for SET");
+            else if (!asm_.DefineSymbolFromText(statement.label, statement.operands[0], true))
+                asm_.ReportError(statement.label + ": Cannot modify symbol");
+        } else if (operation == Code::Is || operation == Code::IsGlobal) {
+            const bool global = operation == Code::IsGlobal;
+            if (statement.label.empty())
+                asm_.ReportError(global ? "ISGLOBAL: missing macro variable name" : "IS: missing macro variable name");
+            else if (statement.label[0] != '%')
+                asm_.ReportError(statement.label + ": Macro variable names should start with %");
+            else
+                asm_.MacroLanguage().SetMacroVariable(statement.label, statement.operands[0],
+                                                      global ? scope.Root() : scope);
+        } else if (asm_.IsRelocatable() && (operation == Code::Func || operation == Code::Xfunc)) {
+            OpenFunctionHeader(statement, copy, lineNumber);
+        } else if (asm_.IsRelocatable() && operation == Code::Lfunc) {
+            OpenLfuncDeclaration(statement, copy, lineNumber);
+        } else if (asm_.IsRelocatable() && operation == Code::Endfunc) {
+            CloseFunction(statement);
+        } else if (operation == Code::Local && asm_.OpenFunction().xfuncLine != 0) {
+            DeclareLocals(copy);
+        } else if (label == Code::Macro) {
+            index = DefineMacro(input, index);
+        } else if (const int32_t macro =
+                       statement.operation.empty() ? -1 : asm_.MacroLanguage().FindMacro(statement.operation);
+                   macro >= 0) {
+            DisableOutputLine();
+            if (!statement.label.empty())
+                WriteGeneratedLine(statement.label, copy.fileLine);
+            const int32_t origin = copy.originLine > 0 ? copy.originLine - 1 : copy.fileLine - 1;
+            asm_.MacroLanguage().CallMacro(macro, ReadableOperands(statement.text, false), copy.fileLine - 1, origin,
+                                           scope);
+        } else if (operation == Code::Dcmt) {
+            const std::string comment = DcmtComment(ReadableOperands(statement.text, true));
+            lines[static_cast<size_t>(statementIndex)].SetText(";!" + comment);
+        } else if (label == Code::Return) {
+            // A quoted string stays quoted (in its lexed form), so %M and the function form give
+            // the string, not its bare characters.
+            std::string value = statement.operation;
+            asm_.MacroLanguage().NormalizeMacroValue(value);
+            if (!statement.operands[0].empty())
+                value += " " + statement.operands[0];
+            result = value;
+            scope.ReturnFlag() = 1;
+        } else if (label == Code::Do) {
+            conditionals_.LoopStart(loops, index);
+        } else if (label == Code::Loop) {
+            index = conditionals_.LoopEnd(loops, statement, index);
+        } else if (operation == Code::Error && scope.InsideMacroExpansion()) {
+            int32_t value = 0;
+            uint32_t kind = 0;
+            if (asm_.EvaluateExpression(statement.operands[0], value, kind, false) && value != 0) {
+                result.clear();
+                scope.ReturnFlag() = 1;
+            }
+        } else if (StrEqualNoCase(statement.operation, ".AREA")) {
+            CheckAreaStatement(statement, copy.fileLine);
+        } else if (asm_.IsRelocatable() && operation == Code::Segment) {
+            TranslateSegment(statement, copy.fileLine);
+        } else if (operation == Code::Segment) {
+            TrackAbsoluteSegment(statement.operands[0]);
+        } else if (label >= Code::FirstDollarDirective && label <= Code::LastDollarDirective) {
+            if (!directives_.Run(statement, copy, copy.fileLine)) {
+                --depth_;
+                stopped_ = true;
+                result.clear();
+                return result;
+            }
+        } else if (!statement.label.empty() && (statement.label[0] == '$' || statement.label[0] == '%')) {
+            asm_.ReportError(statement.label + ": Invalid preprocessor directive");
+        }
+    }
+
+    // End of the call.
+    if (loops.top >= 0)
+        asm_.ReportError("MACRO: $DO, no matching $LOOP");
+    --depth_;
+    if (depth_ == 0 && !stopped_)
+        FinishMainSource(index);
+    return result;
+}
+
+} // namespace qor

@@ -1,0 +1,117 @@
+// The Kyv preprocessor: expands a source into the line array the passes read. One recursive
+// call (PreprocessLines) runs over a line array (the main source, an include file, a
+// conditional block, a macro body); the $-directives and the conditional blocks and loops have
+// classes of their own, the language features (macros, TRACE, C support, LFUNC, Wyx inclusion)
+// are called at the points the dispatcher names. The state is that of one run: a repeated run
+// of the jump fixer starts it afresh.
+#pragma once
+#include "asm/kyv/KyvConditionals.h"
+#include "asm/kyv/KyvDirectives.h"
+#include "asm/kyv/KyvPreprocess.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qor {
+
+class AsmSourceLine;
+class AsmSourcefile;
+class CAsm16;
+
+class KyvPreprocessor {
+public:
+    explicit KyvPreprocessor(CAsm16& assembler);
+
+    // Expands the main source into the assembler's (empty) line array.
+    void Run(AsmSourcefile& source, const std::string& fileName);
+    // One call over input lines: the main source (no caller), an include file, a conditional
+    // block or a macro body. Returns result, "%nil%" unless a $RETURN set it.
+    std::string& PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,
+                                 const std::string& passThrough, const std::string& arguments, PreprocessScope* caller,
+                                 bool newScope);
+    // Splits internal statement text and looks up the keywords of label and operation.
+    void SplitForDispatch(const std::string& text, PreprocessStatement& statement) const;
+
+    // The line the dispatcher wrote last; features that write lines move it on.
+    int32_t OutputIndex() const { return outputIndex_; }
+    void SetOutputIndex(int32_t index) { outputIndex_ = index; }
+    // Appends a generated line after the current output line (blanks become tabs).
+    AsmSourceLine& WriteGeneratedLine(const std::string& text, int32_t lineNumber);
+    // Appends a generated line as written.
+    void AddExpansionLine(const std::string& text, int32_t lineNumber);
+    // Disables the assembler's current line: '$' in front, directive flag.
+    void DisableOutputLine();
+    void DisableLineAt(int32_t index);
+    // Adds a routine to the EXTRN lines written at the end of the main source, once.
+    void AddExternName(const std::string& name);
+    // The open XFUNC returns (its ENDFUNC then needs no warning).
+    void MarkRetSeen() { retSeen_ = true; }
+    // The file the lines being read come from.
+    const std::string& FileName() const { return fileName_; }
+    // After a nested file: the next line names the includer again.
+    void ReturnToIncluder(const std::string& includer);
+    // The segment (absolute) or area (relocatable) the lines read so far switched to, as
+    // %__segment gives it: pass 1 runs only later, so the passes' state cannot tell.
+    std::string SegmentText() const;
+    // Nested calls now open (0 between runs).
+    int Depth() const { return depth_; }
+    const KyvDirectives& Directives() const { return directives_; }
+    KyvConditionals& Conditionals() { return conditionals_; }
+
+    // The parameter/local item list of a line scanned again keeping brackets.
+    std::vector<std::pair<std::string, std::string>> ParameterItems(const AsmSourceLine& line);
+    // A statement at (fileName, zero-based lineIndex) whose jump an earlier run found out of
+    // range is written in its long form (with the statement itself kept as a disabled line).
+    // 1 when it wrote them.
+    int JumpFix(const std::string& fileName, int32_t lineIndex, const PreprocessStatement& statement,
+                const AsmSourceLine& line);
+
+private:
+    // The '%' build defines and symbols, before the first line of the main source.
+    void DefineBuildSymbols(const std::string& fileName, PreprocessScope& scope);
+    // Substitutes macro variables in the written line; a rewritten line is split again.
+    void SubstituteMacros(PreprocessStatement& statement, int32_t& outputIndex, PreprocessScope& scope);
+    // $MACRO at input[index]: returns the index of its $ENDMACRO, where the line loop goes on.
+    int32_t DefineMacro(AsmSourcefile& input, int32_t index);
+    // The EXTRN lines and LFUNC wrappers after the last line of the main source.
+    void FinishMainSource(int32_t lineNumber);
+    bool IncludeFile(const PreprocessStatement& statement, const AsmSourceLine& line, const std::string& passThrough,
+                     PreprocessScope& scope);
+
+    // Function bookkeeping of relocatable sources (KyvPreprocessFunctions.cpp).
+    void OpenFunctionHeader(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber);
+    void DeclareLocals(const AsmSourceLine& line);
+    void EnterPreprocessedLocal(const std::string& name, const std::string& type, int32_t offset);
+    void CloseFunction(const PreprocessStatement& statement);
+    void OpenLfuncDeclaration(const PreprocessStatement& statement, const AsmSourceLine& line, int32_t lineNumber);
+
+    // Segments and areas (KyvPreprocessSegments.cpp).
+    void TranslateSegment(const PreprocessStatement& statement, int32_t lineNumber);
+    void CheckAreaStatement(const PreprocessStatement& statement, int32_t lineNumber);
+    // Follow the switches pass 1 will make: SEGMENT of an absolute source and .area of a
+    // relocatable one (its raw line text, read as pass 1 reads it).
+    void TrackAbsoluteSegment(std::string_view name);
+    void TrackArea(std::string_view rawText);
+
+    CAsm16& asm_;
+    KyvDirectives directives_;
+    KyvConditionals conditionals_;
+    int32_t depth_ = 0;
+    bool stopped_ = false;
+    bool fileChanged_ = false;
+    bool retSeen_ = false;
+    int32_t outputIndex_ = -1;
+    std::string fileName_;
+    std::string segmentName_;
+    std::vector<std::string> segmentStack_;
+    int32_t segment_ = 0; // CODE
+    std::string areaName_;
+    std::vector<std::string> areaStack_;
+    // Names other features need an EXTRN line for, appended at the end of the main source.
+    std::vector<std::string> externNames_;
+};
+
+} // namespace qor
