@@ -5,6 +5,7 @@
 // holds, at most MaxLoopIterations times.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 
@@ -46,7 +47,7 @@ bool CAsm16::OpeningCondition(const PreprocessStatement& statement, bool generat
     const int code = statement.LabelCode();
     if (code == Code::Ifdef || code == Code::Ifndef) {
         const bool found = LookupSymbol(statement.operation, nullptr, nullptr, false, true) ||
-                           symbols_.Lookup(statement.operation) != nullptr ||
+                           SymbolTable().Records().Lookup(statement.operation) != nullptr ||
                            IsMacroVariableDefined(scope, statement.operation);
         return code == Code::Ifdef ? found : !found;
     }

@@ -6,6 +6,7 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/KyvPredefinedSymbolTable.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 
@@ -173,13 +174,13 @@ bool CAsm16::RunDirective(const PreprocessStatement& statement, const AsmSourceL
         if (relocatable_)
             ReportMessage("$OLDSYNTAX available only for standalone assemblies (*.src)", 3);
         else
-            oldSyntax_ = true;
+            SetOldSyntax(true);
         break;
     case Code::XdataPage:
         if (relocatable_) {
             DisableOutputLine();
             WriteGeneratedLine(" EXTRN XDATAPAGE", lineNumber);
-        } else if (symbols_.Lookup("XDATAPAGE")) {
+        } else if (SymbolTable().Records().Lookup("XDATAPAGE")) {
             ReportMessage("Only one $XDATAPAGE allowed, this one is ignored", 3);
         } else if (EvaluateExpression(argument, value, kind, false)) {
             DefineSymbol("XDATAPAGE", value, SymbolFlag::Absolute, true);
@@ -214,7 +215,7 @@ void CAsm16::RunTargetDirective(const PreprocessStatement& statement) {
 
     const uint32_t mask = options.genericTarget ? 0 : target_.Cpu().classMask;
     for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable())
-        symbols_.Remove(entry.name);
+        SymbolTable().Records().Remove(entry.name);
     for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable()) {
         if ((entry.flags & mask) == 0 && (entry.flags & PredefinedSymbolFlag::AllTargets) == 0)
             continue;
@@ -222,8 +223,8 @@ void CAsm16::RunTargetDirective(const PreprocessStatement& statement) {
                                                                                 : SymbolFlag::PredefinedRegister;
         DefineSymbol(entry.name, entry.value, flags, true);
     }
-    symbols_.Remove("$CPU_TYPE");
-    symbols_.Remove("$CPU_CLASS");
+    SymbolTable().Records().Remove("$CPU_TYPE");
+    SymbolTable().Records().Remove("$CPU_CLASS");
     DefineSymbol("$CPU_TYPE", target_.Cpu().chipId, SymbolFlag::Absolute, true);
     DefineSymbol("$CPU_CLASS", target_.Cpu().familyCode, SymbolFlag::Absolute, true);
 }
