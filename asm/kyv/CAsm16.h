@@ -303,10 +303,11 @@ public:
     // Wyx programs included in the source.
     KyvWyxInclusion& WyxInclusion() { return *wyx_; }
     // What the symbol table reaches: $CHECKSUM sums the code image up to the highest code
-    // word, the predefined externals enter the extern list, and EQU texts and '$' references
-    // are evaluated through the run's evaluation step.
+    // word, and the predefined externals enter the extern list.
     int32_t HighestCode() const { return highestCode_; }
     NumberedNameList& Externals() { return externals_; }
+    // The step of a run that evaluates an expression of the internal statement text; the
+    // symbol table evaluates EQU texts and '$' references through it.
     virtual bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags);
     // What the instruction encoder reaches of pass 2.
     int32_t CurrentSegment() const { return currentSegment_; }
