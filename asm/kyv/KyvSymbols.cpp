@@ -1,5 +1,6 @@
 // Symbol operations of the Kyv assembler: lookup with the special names and deferred
-// definitions, definition with the name check, removal, and the test for '$' in expressions.
+// definitions, definition with the name check, removal, the test for '$' in expressions, and
+// the table of a new run (emptied, then given the chip's predefined names and '$').
 #include "asm/kyv/KyvSymbolTable.h"
 
 #include "asm/kyv/CAsm16.h"
