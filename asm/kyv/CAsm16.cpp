@@ -3,24 +3,28 @@
 
 #include "asm/kyv/KyvCSupport.h"
 #include "asm/kyv/KyvDirectiveTable.h"
+#include "asm/kyv/KyvEncoder.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvInstruction.h"
 #include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "common/OperatorBytes.h"
-#include "common/StringHash.h"
 
 namespace qor {
 
 CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
                uint32_t optionWord, SequentialReadCache& readCache)
     : env_(environment), directory_(directory), target_(target), optionWord_(optionWord), readCache_(readCache),
-      symbols_(SymbolBuckets, StringHash), codeImage_(ImageCells, 0), writtenImage_(ImageCells, 0),
-      listing_(std::make_unique<KyvListing>(*this)), trace_(std::make_unique<KyvTrace>(*this)),
-      cSupport_(std::make_unique<KyvCSupport>(*this)), lfunc_(std::make_unique<KyvLfunc>(*this)),
-      wyx_(std::make_unique<KyvWyxInclusion>(*this)), preprocessor_(std::make_unique<KyvPreprocessor>(*this)) {
+      codeImage_(ImageCells, 0), writtenImage_(ImageCells, 0), listing_(std::make_unique<KyvListing>(*this)),
+      trace_(std::make_unique<KyvTrace>(*this)), cSupport_(std::make_unique<KyvCSupport>(*this)),
+      lfunc_(std::make_unique<KyvLfunc>(*this)), wyx_(std::make_unique<KyvWyxInclusion>(*this)),
+      preprocessor_(std::make_unique<KyvPreprocessor>(*this)),
+      evaluator_(std::make_unique<KyvExpressionEvaluator>(*this)), encoder_(std::make_unique<KyvEncoder>(*this)),
+      symbolTable_(std::make_unique<KyvSymbolTable>(*this)) {
     LoadKeywordTables();
 }
 
@@ -40,6 +44,60 @@ void CAsm16::ListLine(std::string_view text, int32_t address) {
 
 std::string CAsm16::ListingName(std::string_view fileName) const {
     return listing_->Name(fileName);
+}
+
+uint32_t CAsm16::ChipClassMask() const {
+    return options.genericTarget ? CpuClass::Generic().classMask : target_.Cpu().classMask;
+}
+
+bool CAsm16::EvaluateExpression(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName) {
+    return evaluator_->Evaluate(text, value, kind, rejectRegisterName);
+}
+
+bool CAsm16::LookupSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool setMode, bool noReferenceMark,
+                          bool removeMode, std::string* text) {
+    return symbolTable_->Lookup(name, value, flags, setMode, noReferenceMark, removeMode, text);
+}
+
+bool CAsm16::DefineSymbol(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck) {
+    return symbolTable_->Define(name, intValue, flags, noCheck);
+}
+
+bool CAsm16::ValidateNewSymbol(std::string_view name, bool redefinable) {
+    return symbolTable_->ValidateNewName(name, redefinable);
+}
+
+bool CAsm16::DefineSymbolFromText(std::string_view name, std::string_view text, bool redefinable) {
+    return symbolTable_->DefineFromText(name, text, redefinable);
+}
+
+void CAsm16::UpdateDollar() {
+    if (SymbolRecord* dollar = symbolTable_->Dollar())
+        dollar->value = AsmValue::FromInt(locationCounter_);
+}
+
+void CAsm16::EncodeInstruction(InstructionStatement statement) {
+    encoder_->EncodeInstruction(std::move(statement));
+}
+
+bool CAsm16::ParseLiteral(std::string_view token, int32_t& value) {
+    return evaluator_->ParseLiteral(token, value);
+}
+
+const std::string& CAsm16::RelocationName() const {
+    return evaluator_->RelocationName();
+}
+
+uint32_t CAsm16::RelocationKind() const {
+    return evaluator_->RelocationKind();
+}
+
+bool CAsm16::OldSyntax() const {
+    return evaluator_->OldSyntax();
+}
+
+void CAsm16::SetOldSyntax(bool on) {
+    evaluator_->SetOldSyntax(on);
 }
 
 void CAsm16::LoadKeywordTables() {

@@ -43,9 +43,12 @@ namespace qor {
 class BuildEnvironment;
 class CAsm24;
 class KyvCSupport;
+class KyvEncoder;
+class KyvExpressionEvaluator;
 class KyvLfunc;
 class KyvListing;
 class KyvPreprocessor;
+class KyvSymbolTable;
 class KyvTrace;
 class KyvWyxInclusion;
 class SequentialReadCache;
@@ -138,16 +141,12 @@ public:
     void LoadKeywordTables();
     void Build(AsmSourcefile& source);
 
-    // Symbols.
-    // Looks a symbol up as the evaluators see it: value is its fixed-point word. In set mode
-    // value and flags are inputs that the record takes (and text, when given, its attached
-    // text); otherwise text receives the attached text. Remove mode removes the symbol.
+    // Symbols (see KyvSymbolTable).
     bool LookupSymbol(std::string_view name, uint32_t* value = nullptr, uint32_t* flags = nullptr, bool setMode = false,
                       bool noReferenceMark = false, bool removeMode = false, std::string* text = nullptr);
     bool DefineSymbol(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck);
-    bool RemoveSymbol(std::string_view name);
     bool ValidateNewSymbol(std::string_view name, bool redefinable);
-    bool EvaluateDollarReference(std::string_view text, uint32_t& value, uint32_t& flags);
+    KyvSymbolTable& SymbolTable() { return *symbolTable_; }
 
     // Diagnostics and listing.
     void ReportError(const std::string& message, bool collectForJumpFix = false);
@@ -175,6 +174,8 @@ public:
     int32_t ExtraErrorCount() const { return extraErrorCount_; }
     int32_t FinalCodeSize() const { return finalCodeSize_; }
     bool IsRelocatable() const { return relocatable_; }
+    // For a statement assembled on its own, outside a run (a run sets it from the options).
+    void SetRelocatable(bool on) { relocatable_ = on; }
     // The target the program was assembled for, as its $TARGET statement left it.
     const TargetProfile& Target() const { return target_; }
     // The output name the source gave with $NAME, as written; empty when it gave none.
@@ -185,6 +186,9 @@ public:
     int32_t SavedCounter(int segment) const { return savedCounters_[segment]; }
     // The areas of a relocatable assembly, their counters at the end of the run.
     const AreaTable& Areas() const { return areas_; }
+    AreaTable& Areas() { return areas_; }
+    // The jump-fix locations the current run collected so far.
+    const std::vector<JumpFixLocation>& RunJumpFixes() const { return runJumpFixes_; }
     const std::vector<JumpFixLocation>& PersistentJumpFixes() const { return persistentJumpFixes_; }
     const KeywordTrie& Keywords() const { return keywords_; }
 
@@ -214,25 +218,9 @@ public:
                                  std::string* field4 = nullptr, std::string* field5 = nullptr);
     bool ParseLiteral(std::string_view token, int32_t& value);
     bool DefineSymbolFromText(std::string_view name, std::string_view text, bool redefinable);
-    static std::string ValueToText(std::string_view name, int32_t value, uint32_t flags);
-    bool TextToValue(std::string_view text, int32_t& value, uint32_t& flags);
 
-    // Expression evaluation: value, kind word, and the relocation symbol left in the members.
+    // Expression evaluation: value, kind word, and the relocation symbol left in the evaluator.
     bool EvaluateExpression(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
-    bool EvalExpression(std::string text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
-    bool EvalExpressionOld(std::string text, int32_t& value, uint32_t& kind, bool reportErrors);
-    static bool IsRegisterName(std::string_view text);
-
-    // Operand fields of the instruction words.
-    int64_t GenField(FieldRequest& request, int code, int32_t value, uint32_t flags, std::string_view operandText);
-    // The data-pointer operand stays in the opcode word; the request is not changed.
-    uint32_t EncodeDpOperand(FieldRequest& request, std::string_view text, bool pairRegister);
-    uint32_t EncodeBpOperand(FieldRequest& request, std::string_view text);
-    // The mnemonic does not change the encoding of these operands.
-    uint32_t EncodeIndexedOperand(FieldRequest& request, std::string_view text);
-    uint32_t EncodeDrOperand(FieldRequest& request, std::string_view text);
-    uint32_t EncodeStackOperand(FieldRequest& request, std::string_view mnemonic, std::string_view text);
-    std::string FoldBpOperand(std::string_view text);
 
     // C-support pseudo-instructions and the register tracking of their expansions.
     KyvCSupport& CSupport() { return *cSupport_; }
@@ -249,14 +237,21 @@ public:
     // The preprocessor, which writes the expanded source the passes read.
     KyvPreprocessor& Preprocessor() { return *preprocessor_; }
     const KyvPreprocessor& Preprocessor() const { return *preprocessor_; }
+    // Expressions of the statements, in the syntax the source chose.
+    KyvExpressionEvaluator& Evaluator() { return *evaluator_; }
+
+    // Pass 2's instruction encoder and its operand fields.
+    KyvEncoder& Encoder() { return *encoder_; }
 
     const std::string& StatementMessage() const { return statementMessage_; }
     void SetStatementMessage(std::string text) { statementMessage_ = std::move(text); }
     void ClearStatementMessage() { statementMessage_.clear(); }
-    const std::string& RelocationName() const { return relocationName_; }
-    uint32_t RelocationKind() const { return relocationKind_; }
-    bool OldSyntax() const { return oldSyntax_; }
-    void SetOldSyntax(bool on) { oldSyntax_ = on; }
+    const std::string& RelocationName() const;
+    uint32_t RelocationKind() const;
+    bool OldSyntax() const;
+    void SetOldSyntax(bool on);
+    // The recursion depth of the lexer and the evaluator together, which one bound limits.
+    int& NestingDepth() { return nestingDepth_; }
     bool NewOperatorSeen() const { return newOperatorSeen_; }
     bool SubstitutionEnabled() const { return substitutionEnabled_; }
     void SetSubstitutionEnabled(bool on) { substitutionEnabled_ = on; }
@@ -280,7 +275,6 @@ public:
     bool KeepsCase() const { return keepCase_; }
     void SetKeepCase(bool on) { keepCase_ = on; }
     void SetMacroDebugLevel(int32_t level) { macroDebugLevel_ = level; }
-    SymbolHashMap& SymbolTable() { return symbols_; }
     uint32_t ChipClassMask() const;
     bool WyxCoreCapable() const { return wyxCore_ && !options.genericTarget; }
     // The chip class lacks the C-support instructions: they are emulated, or refused.
@@ -297,10 +291,7 @@ public:
     void AdvanceWords(int32_t count);
     void RaiseHighestCode();
     // $ follows the location counter after words were placed outside a statement's own pass.
-    void UpdateDollar() {
-        if (dollar_)
-            dollar_->value = AsmValue::FromInt(locationCounter_);
-    }
+    void UpdateDollar();
     void AddDebugRecord(const std::string& rest);
     // The records of a nested Wyx program, as that program wrote them.
     void AddWyxDebugRecord(const std::string& record) { debugRecords_.Add(record); }
@@ -311,6 +302,27 @@ public:
     void TakeNestedDiagnostics(const CStrArray& messages, int32_t errors, int32_t warnings);
     // Wyx programs included in the source.
     KyvWyxInclusion& WyxInclusion() { return *wyx_; }
+    // What the symbol table reaches: $CHECKSUM sums the code image up to the highest code
+    // word, and the predefined externals enter the extern list.
+    int32_t HighestCode() const { return highestCode_; }
+    NumberedNameList& Externals() { return externals_; }
+    // The step of a run that evaluates an expression of the internal statement text; the
+    // symbol table evaluates EQU texts and '$' references through it.
+    virtual bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags);
+    // What the instruction encoder reaches of pass 2.
+    int32_t CurrentSegment() const { return currentSegment_; }
+    void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
+    // Counts one word in the current segment or area and stops the run on a segment overflow.
+    void AdvanceWord();
+    // Completes a pending half word of a DB statement (written in pass 2 only).
+    void FlushPendingByte(bool writeIt);
+    bool CacheCriticalRcall() const;
+    // Evaluates a field of a scanned statement: the text is lexed already, so it goes to the
+    // evaluator as it stands.
+    bool EvaluateScanned(std::string_view text, int32_t& value, uint32_t& kind);
+    // Inside an XFUNC: the names of its parameters and locals in the operands become their
+    // stack offsets.
+    void SubstituteLocals(uint32_t id, std::string* operands);
 
     // The macro language, and its Kyv side (the preprocessor it runs, clock, version).
     MacroEngine& MacroLanguage() { return macroEngine_; }
@@ -365,8 +377,6 @@ protected:
     virtual void WriteObjectHeader();
     virtual void FinishObject();
     virtual void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to);
-    // Evaluates an expression of the internal statement text.
-    virtual bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags);
     // The text of an expanded line as the "Expanded from" trace shows it.
     virtual std::string TraceLineText(const AsmSourceLine& line);
 
@@ -409,14 +419,9 @@ protected:
     void SetPendingLabel(const std::string& name);
 
     // Word output of pass 2: object records inside an area, the code image outside one.
-    void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
     void EmitWordV(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
     void EmitWordTU(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
     void WriteImageWord(int32_t wordAddress, uint32_t value);
-    // Counts one word in the current segment or area and stops the run on a segment overflow.
-    void AdvanceWord();
-    // Completes a pending half word of a DB statement (written in pass 2 only).
-    void FlushPendingByte(bool writeIt);
     // The segment and area state of a fresh run, and the area counters before pass 2.
     void ResetSegments();
     void ResetAreaCounters();
@@ -430,7 +435,6 @@ protected:
     std::string RelativeToOutput(const std::string& file) const;
     void RunOnce(AsmSourcefile& source);
     void WriteImageHeader();
-    void DefinePredefinedSymbols();
     // Object text helpers: the relocation of an external name, the debug records.
     int32_t ExternalNumber(const std::string& expressionText);
     void RewriteDebugRecords();
@@ -458,13 +462,6 @@ protected:
     void Pass2CExport(const std::string& scanned, const std::string& text);
     // Adds a label of the current module to the program symbol directory when it is defined.
     void AddDirectoryLabel(const std::string& name, const AsmSourceLine& line);
-    bool CacheCriticalRcall() const;
-    // Evaluates a field of a scanned statement: the text is lexed already, so it goes to the
-    // evaluator as it stands.
-    bool EvaluateScanned(std::string_view text, int32_t& value, uint32_t& kind);
-    // Inside an XFUNC: the names of its parameters and locals in the operands become their
-    // stack offsets.
-    void SubstituteLocals(uint32_t id, std::string* operands);
 
     // Inputs.
     BuildEnvironment& env_;
@@ -499,7 +496,6 @@ protected:
     uint32_t xdataLabelFlags_ = 0;
     int32_t macroDebugLevel_ = 0;
     std::string currentFileName_;
-    SymbolRecord* dollar_ = nullptr;
     // Areas of a relocatable assembly; openArea_ is the area entered last (empty name: none).
     AreaTable areas_;
     int32_t currentArea_ = 0;
@@ -518,7 +514,6 @@ protected:
 
     AsmSourcefile lines_;
     std::vector<StatementRecord> statements_;
-    SymbolHashMap symbols_;
     KeywordTrie keywords_;
     MacroTable macros_;
     MacroDialectKyv macroDialect_{*this};
@@ -551,9 +546,6 @@ protected:
 
     // Statement front end and evaluator.
     std::string statementMessage_;
-    std::string relocationName_;
-    uint32_t relocationKind_ = 1;
-    bool oldSyntax_ = false;
     bool newOperatorSeen_ = false;
     bool substitutionEnabled_ = false;
     int nestingDepth_ = 0;
@@ -575,17 +567,14 @@ protected:
 private:
     friend class MacroDialectKyv;
 
-    void SetRelocation(std::string name, uint32_t kind);
-    void ClearRelocation() { SetRelocation({}, 1); }
-    bool EvaluateOperand(const std::string& text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
-    bool IsInternalRamValue(uint32_t flags) const;
-    bool IsRegisterOperand(std::string_view text) const;
-
     // C-support and LFUNC state (kept over the runs of the jump-fix repetition).
     std::unique_ptr<KyvCSupport> cSupport_;
     std::unique_ptr<KyvLfunc> lfunc_;
     std::unique_ptr<KyvWyxInclusion> wyx_;
     std::unique_ptr<KyvPreprocessor> preprocessor_;
+    std::unique_ptr<KyvExpressionEvaluator> evaluator_;
+    std::unique_ptr<KyvEncoder> encoder_;
+    std::unique_ptr<KyvSymbolTable> symbolTable_;
 };
 
 // The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.

@@ -5,7 +5,7 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/KyvListing.h"
-#include "asm/kyv/KyvPredefinedSymbolTable.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/object/ProgramSymbolDirectory.h"
@@ -107,7 +107,7 @@ void CAsm16::Build(AsmSourcefile& source) {
 
 void CAsm16::RunOnce(AsmSourcefile& source) {
     ResetRun();
-    DefinePredefinedSymbols();
+    symbolTable_->DefinePredefined();
 
     lineIndex_ = -1;
     source_ = &source;
@@ -117,10 +117,7 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     const int32_t lineCount = static_cast<int32_t>(lines_.Count());
     env_.BeginProgress(2 * lineCount);
 
-    {
-        SymbolHashMap::Slot& slot = symbols_.FindSlot("$");
-        dollar_ = slot ? &slot->record : &symbols_.Insert(slot, "$", nullptr);
-    }
+    SymbolRecord& dollar = symbolTable_->EnterDollar();
 
     // Pass 1.
     wyx_->Programs().RestartStage();
@@ -159,7 +156,7 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     locationCounter_ = 0;
     for (int32_t& counter : savedCounters_)
         counter = 0;
-    dollar_->value = AsmValue::FromInt(0);
+    dollar.value = AsmValue::FromInt(0);
     passIndex_ = 1;
     currentSegment_ = SegmentCode;
     highestCode_ = 0;
@@ -202,13 +199,7 @@ void CAsm16::ResetRun() {
     finalCodeSize_ = 0;
     objectText_.Reset();
     debugRecords_.Reset();
-    symbols_.RemoveAll();
-    {
-        SymbolHashMap::Slot& slot = symbols_.FindSlot(";");
-        if (!slot)
-            symbols_.Insert(slot, ";", nullptr);
-    }
-    dollar_ = nullptr;
+    symbolTable_->Clear();
     embedded_.Clear();
     wyx_->Programs().Clear();
     macros_.Reset();
@@ -242,23 +233,6 @@ void CAsm16::ResetRun() {
     keepCase_ = relocatable_;
     highestCode_ = 0;
     pass1CodeSize_ = 0;
-}
-
-void CAsm16::DefinePredefinedSymbols() {
-    const uint32_t mask = options.genericTarget ? 0 : target_.Cpu().classMask;
-    for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable()) {
-        if ((entry.flags & mask) == 0 && (entry.flags & PredefinedSymbolFlag::AllTargets) == 0)
-            continue;
-        const uint32_t flags = (entry.flags & PredefinedSymbolFlag::RomRoutine) ? SymbolFlag::PredefinedRomRoutine
-                                                                                : SymbolFlag::PredefinedRegister;
-        DefineSymbol(entry.name, entry.value, flags, false);
-    }
-    DefineSymbol("$SZPARAM", 0, SymbolFlag::PredefinedValue, true);
-    DefineSymbol("$SZLOCAL", 0, SymbolFlag::PredefinedValue, true);
-    for (const char* name : {"CRTKYV$FATAL$", "CRTKYV$FATAL$Handler", "CRTKYV$FATAL$Message"}) {
-        DefineSymbol(name, 0, SymbolFlag::External, true);
-        externals_.Add(name);
-    }
 }
 
 void CAsm16::WriteImageHeader() {

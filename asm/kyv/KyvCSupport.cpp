@@ -3,6 +3,7 @@
 #include "asm/kyv/KyvCSupport.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvInstruction.h"
 #include "asm/kyv/KyvPreprocessor.h"
 #include "common/Numbers.h"
@@ -316,7 +317,7 @@ int KyvCSupport::ExpandFrameAccess(bool load, const std::string& op1, const std:
         return 0;
     }
     const int d = registers_.RegisterNumber(op1);
-    const std::string address = a_.FoldBpOperand(op2);
+    const std::string address = a_.Encoder().FoldBpOperand(op2);
     const std::string held = "*" + address;
     const bool tracking = a_.options.registerTracking;
 

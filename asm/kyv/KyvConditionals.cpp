@@ -3,6 +3,7 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/macro/MacroEngine.h"
 
 #include "common/Numbers.h"
@@ -46,7 +47,7 @@ bool KyvConditionals::OpeningCondition(const PreprocessStatement& statement, boo
     const int code = statement.LabelCode();
     if (code == Code::Ifdef || code == Code::Ifndef) {
         const bool found = asm_.LookupSymbol(statement.operation, nullptr, nullptr, false, true) ||
-                           asm_.SymbolTable().Lookup(statement.operation) != nullptr ||
+                           asm_.SymbolTable().Records().Lookup(statement.operation) != nullptr ||
                            asm_.MacroLanguage().IsMacroVariableDefined(statement.operation, scope);
         return code == Code::Ifdef ? found : !found;
     }

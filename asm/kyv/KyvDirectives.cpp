@@ -5,6 +5,7 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvPredefinedSymbolTable.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
@@ -183,7 +184,7 @@ bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLin
         if (asm_.IsRelocatable()) {
             preprocessor.DisableOutputLine();
             preprocessor.WriteGeneratedLine(" EXTRN XDATAPAGE", lineNumber);
-        } else if (asm_.SymbolTable().Lookup("XDATAPAGE")) {
+        } else if (asm_.SymbolTable().Records().Lookup("XDATAPAGE")) {
             asm_.ReportMessage("Only one $XDATAPAGE allowed, this one is ignored", 3);
         } else if (asm_.EvaluateExpression(argument, value, kind, false)) {
             asm_.DefineSymbol("XDATAPAGE", value, SymbolFlag::Absolute, true);
@@ -218,7 +219,7 @@ void KyvDirectives::RunTarget(const PreprocessStatement& statement) {
 
     const CpuClass& cpu = asm_.Target().Cpu();
     const uint32_t mask = asm_.options.genericTarget ? 0 : cpu.classMask;
-    SymbolHashMap& symbols = asm_.SymbolTable();
+    SymbolHashMap& symbols = asm_.SymbolTable().Records();
     for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable())
         symbols.Remove(entry.name);
     for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable()) {

@@ -3,9 +3,11 @@
 // of the mnemonic are tried in table order until one accepts the operands and their values
 // fit, and the words are emitted with their relocations and listed. A statement that no record
 // takes still emits the words pass 1 counted, so that later addresses stay right.
-#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvEncoder.h"
 
+#include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvEncode.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -151,9 +153,7 @@ void CAsm16::SubstituteLocals(uint32_t id, std::string* operands) {
 }
 
 bool CAsm16::EvaluateScanned(std::string_view text, int32_t& value, uint32_t& kind) {
-    if (oldSyntax_)
-        return EvalExpressionOld(std::string(text), value, kind, true);
-    return EvalExpression(std::string(text), value, kind, false);
+    return evaluator_->EvaluateLexed(std::string(text), value, kind, false);
 }
 
 bool CAsm16::CacheCriticalRcall() const {
@@ -161,19 +161,20 @@ bool CAsm16::CacheCriticalRcall() const {
            (options.objectRecordFormat != 0 || target_.codeMapping == CodeMappingCache);
 }
 
-void CAsm16::EncodeInstruction(InstructionStatement statement) {
+void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     std::string& operation = statement.operation;
     std::string* operands = statement.operands;
+    KyvExpressionEvaluator& evaluator = a_.Evaluator();
 
     // The TRACE patch becomes the load that suits the area of the traced value.
     if (StrEqualNoCase(operation, "__trace$patch")) {
         int32_t value = 0;
         uint32_t flags = 1;
         std::string area;
-        if (EvaluateScanned(operands[1], value, flags) && (flags & SymbolFlag::AreaRelative)) {
+        if (a_.EvaluateScanned(operands[1], value, flags) && (flags & SymbolFlag::AreaRelative)) {
             const size_t index = (flags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
-            if (index < areas_.Count())
-                area = areas_[index].name;
+            if (index < a_.Areas().Count())
+                area = a_.Areas()[index].name;
         }
         if (area == "iram") {
             operation = "LWI", operands[0] = "R5", operands[1] = "R1", statement.text = "\tlwi\tr5,r1";
@@ -186,52 +187,52 @@ void CAsm16::EncodeInstruction(InstructionStatement statement) {
     }
     const std::string& text = statement.text;
 
-    ClearStatementMessage();
-    const KeywordTrie::Node* node = keywords_.FindNode(operation);
+    a_.ClearStatementMessage();
+    const KeywordTrie::Node* node = a_.Keywords().FindNode(operation);
     const bool isInstruction = node && node->kind == KeywordKind::Instruction && !node->instructions.empty();
     const uint32_t id = isInstruction ? node->instructions.front()->id : 0;
     const int keywordCode = node ? node->code : 0;
-    FlushPendingByte(true);
+    a_.FlushPendingByte(true);
 
-    if (!relocatable_ && (currentSegment_ == SegmentIdata || currentSegment_ == SegmentXdata)) {
-        ListLine("\t\t" + text, -1);
+    if (!a_.IsRelocatable() && (a_.CurrentSegment() == SegmentIdata || a_.CurrentSegment() == SegmentXdata)) {
+        a_.ListLine("\t\t" + text, -1);
         return;
     }
 
-    if (id == Id::Ret && openFunction_.xfuncLine != 0 && !StrEqualNoCase(operands[0], "noxret"))
-        ReportMessage("RET found between XFUNC/ENDFUNC (add noxret if intentional)", 2);
+    if (id == Id::Ret && a_.OpenFunction().xfuncLine != 0 && !StrEqualNoCase(operands[0], "noxret"))
+        a_.ReportMessage("RET found between XFUNC/ENDFUNC (add noxret if intentional)", 2);
 
-    if (openFunction_.xfuncLine != 0)
-        SubstituteLocals(id, operands);
+    if (a_.OpenFunction().xfuncLine != 0)
+        a_.SubstituteLocals(id, operands);
 
     if (id == Id::Lcall) {
         CallMapping mapping;
         if (MapCallOperand(operands[0], mapping)) {
-            ListLine("\t\t" + mapping.comment, -1);
+            a_.ListLine("\t\t" + mapping.comment, -1);
             operands[0] = mapping.wrapperName;
         }
     }
 
     // A statement without operands evaluates nothing: the relocation of the one before must
     // not reach its word.
-    ClearRelocation();
+    evaluator.ClearRelocation();
     // Operand preparation: each operand is evaluated once; the matcher reads the results.
     Operand op[3];
     for (int i = 0; i < 3; ++i)
         op[i].text = UpperCopy(operands[i]);
     bool segmentPart = false;
     bool offsetPart = false;
-    const auto evaluate = [this](Operand& operand, std::string_view source) {
+    const auto evaluate = [this, &evaluator](Operand& operand, std::string_view source) {
         if (source.empty())
             return;
-        if (!EvaluateScanned(source, operand.value, operand.flags)) {
+        if (!a_.EvaluateScanned(source, operand.value, operand.flags)) {
             operand.flags = 1;
             return;
         }
         operand.expression = true;
         operand.evaluated = true;
-        operand.relocationName = relocationName_;
-        operand.relocationKind = relocationKind_;
+        operand.relocationName = evaluator.RelocationName();
+        operand.relocationKind = evaluator.RelocationKind();
     };
     if (id == Id::Tdec)
         op[0].expression = true;
@@ -261,9 +262,9 @@ void CAsm16::EncodeInstruction(InstructionStatement statement) {
 
     // The relocation of the words: operand 2's when it has one, else operand 1's.
     if (op[1].evaluated && !op[1].relocationName.empty())
-        SetRelocation(op[1].relocationName, op[1].relocationKind);
+        evaluator.SetRelocation(op[1].relocationName, op[1].relocationKind);
     else if (op[0].evaluated && !op[0].relocationName.empty())
-        SetRelocation(op[0].relocationName, op[0].relocationKind);
+        evaluator.SetRelocation(op[0].relocationName, op[0].relocationKind);
 
     // The flag word of the last operand that is an expression decides the markers.
     uint32_t lastExpressionFlags = 1;
@@ -285,7 +286,7 @@ void CAsm16::EncodeInstruction(InstructionStatement statement) {
     const auto setMismatchMessage = [&] {
         if (mismatchIndex < 0)
             return;
-        SetStatementMessage(MismatchMessage(mismatchList, op[mismatchIndex].text, mismatchIndex));
+        a_.SetStatementMessage(MismatchMessage(mismatchList, op[mismatchIndex].text, mismatchIndex));
         mismatchIndex = -1;
     };
     if (isInstruction) {
@@ -345,11 +346,11 @@ void CAsm16::EncodeInstruction(InstructionStatement statement) {
     }
 
     setMismatchMessage();
-    const int32_t location = locationCounter_;
+    const int32_t location = a_.LocationCounter();
     if (!taken) {
-        if (StatementMessage().empty())
-            SetStatementMessage(operation + ": Unknown statement for CPU " + ChipRow().name);
-        ReportError(StatementMessage());
+        if (a_.StatementMessage().empty())
+            a_.SetStatementMessage(operation + ": Unknown statement for CPU " + a_.ChipRow().name);
+        a_.ReportError(a_.StatementMessage());
         // The words pass 1 counted: the opcode word and the further words of the size class,
         // decided by the same rule on the same operands.
         // A long form counts by the class of the mnemonic as written, also when the chip
@@ -359,20 +360,20 @@ void CAsm16::EncodeInstruction(InstructionStatement statement) {
         const std::string written =
             statement.longForm && !operation.empty() ? operation.substr(0, operation.size() - 1) : operation;
         const int32_t writtenClass =
-            statement.longForm ? InstructionSizeClass(written) : static_cast<int32_t>(sizeClass);
+            statement.longForm ? a_.InstructionSizeClass(written) : static_cast<int32_t>(sizeClass);
         if (writtenClass >= 0 && (isInstruction || statement.longForm)) {
             bool longForm = statement.longForm;
-            further = InstructionExtraWords(static_cast<uint32_t>(writtenClass), operands[0], operands[1], operands[2],
-                                            longForm);
+            further = a_.InstructionExtraWords(static_cast<uint32_t>(writtenClass), operands[0], operands[1],
+                                               operands[2], longForm);
         }
-        ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(word) + " \t" + text, location);
-        EmitWord(locationCounter_, word & 0xFFFF, std::string(), 1);
-        AdvanceWord();
+        a_.ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(word) + " \t" + text, location);
+        a_.EmitWord(a_.LocationCounter(), word & 0xFFFF, std::string(), 1);
+        a_.AdvanceWord();
         for (int32_t i = 0; i < further; ++i) {
             const uint32_t extra = i == 0 && writtenClass != 3 ? word >> 16 : 0;
-            ListLine("\t" + W4(extra), -1);
-            EmitWord(locationCounter_, extra, std::string(), 1);
-            AdvanceWord();
+            a_.ListLine("\t" + W4(extra), -1);
+            a_.EmitWord(a_.LocationCounter(), extra, std::string(), 1);
+            a_.AdvanceWord();
         }
         return;
     }
@@ -380,35 +381,35 @@ void CAsm16::EncodeInstruction(InstructionStatement statement) {
     const uint32_t wordTemplate = taken->wordTemplate;
     if (request.extraWordKind == ExtraWord::Immediate32) {
         const uint32_t first = (wordTemplate | bits[0]) & 0xFFFF;
-        EmitWord(location, first, std::string(), 1);
-        ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(first) + "\t" + text, location);
-        AdvanceWord();
+        a_.EmitWord(location, first, std::string(), 1);
+        a_.ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(first) + "\t" + text, location);
+        a_.AdvanceWord();
         const uint32_t value = static_cast<uint32_t>(op[1].value);
         const uint32_t low = value & 0xFFFF;
         const uint32_t high = value >> 16;
         if (op[1].evaluated && !(op[1].flags & SymbolFlag::Absolute) && !op[1].relocationName.empty()) {
             const bool external = (op[1].flags & SymbolFlag::External) != 0;
-            ListLine("\t" + W4(low) + " R" + (external ? "E" : " "), -1);
-            EmitWord(locationCounter_, low, op[1].relocationName, op[1].flags | 0x2000);
-            AdvanceWord();
-            ListLine("\t" + W4(high) + " S", -1);
-            EmitWord(locationCounter_, high, std::string(), 1);
-            AdvanceWord();
+            a_.ListLine("\t" + W4(low) + " R" + (external ? "E" : " "), -1);
+            a_.EmitWord(a_.LocationCounter(), low, op[1].relocationName, op[1].flags | 0x2000);
+            a_.AdvanceWord();
+            a_.ListLine("\t" + W4(high) + " S", -1);
+            a_.EmitWord(a_.LocationCounter(), high, std::string(), 1);
+            a_.AdvanceWord();
         } else {
-            ListLine("\t" + W4(low), -1);
-            EmitWord(locationCounter_, low, std::string(), 1);
-            AdvanceWord();
-            ListLine("\t" + W4(high), -1);
-            EmitWord(locationCounter_, high, std::string(), 1);
-            AdvanceWord();
+            a_.ListLine("\t" + W4(low), -1);
+            a_.EmitWord(a_.LocationCounter(), low, std::string(), 1);
+            a_.AdvanceWord();
+            a_.ListLine("\t" + W4(high), -1);
+            a_.EmitWord(a_.LocationCounter(), high, std::string(), 1);
+            a_.AdvanceWord();
         }
         return;
     }
 
     const uint32_t d = wordTemplate | bits[0] | bits[1] | bits[2];
     if (d != (wordTemplate ^ bits[0] ^ bits[1] ^ bits[2]))
-        ReportError(std::string("Internal error, field overlap, stsk=") + taken->mnemonic + " p1=" + matched[0]->token +
-                    " p2=" + matched[1]->token + " p3=" + matched[2]->token);
+        a_.ReportError(std::string("Internal error, field overlap, stsk=") + taken->mnemonic +
+                       " p1=" + matched[0]->token + " p2=" + matched[1]->token + " p3=" + matched[2]->token);
     int32_t kind = request.extraWordKind;
     if ((d >> 16) != 0 && kind == ExtraWord::None)
         kind = ExtraWord::HighHalf;
@@ -423,14 +424,14 @@ void CAsm16::EncodeInstruction(InstructionStatement statement) {
     };
 
     if (kind == ExtraWord::None) {
-        if (CacheCriticalRcall() && (d & 0xF8FF) == 0xC04B && (static_cast<uint32_t>(location) & 7) == 7)
-            ReportError("RCALL at Cache-Critical offset " + HexString4(static_cast<uint32_t>(location)) +
-                        ", please relocate or insert ALIGN RCALL before");
-        EmitWord(location, d & 0xFFFF, relocationName_, relocationKind_ | 0x4000);
-        ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) +
-                     marker(lastExpressionFlags, relocationName_) + "\t" + text,
-                 location);
-        AdvanceWord();
+        if (a_.CacheCriticalRcall() && (d & 0xF8FF) == 0xC04B && (static_cast<uint32_t>(location) & 7) == 7)
+            a_.ReportError("RCALL at Cache-Critical offset " + HexString4(static_cast<uint32_t>(location)) +
+                           ", please relocate or insert ALIGN RCALL before");
+        a_.EmitWord(location, d & 0xFFFF, evaluator.RelocationName(), evaluator.RelocationKind() | 0x4000);
+        a_.ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) +
+                        marker(lastExpressionFlags, evaluator.RelocationName()) + "\t" + text,
+                    location);
+        a_.AdvanceWord();
         return;
     }
 
@@ -438,10 +439,10 @@ void CAsm16::EncodeInstruction(InstructionStatement statement) {
     uint32_t secondKind = 0;
     std::string secondName;
     if (taken->id == Id::Liw) {
-        EmitWord(location, d & 0xFFFF, op[0].relocationName, op[0].relocationKind | 0x4000);
-        ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) +
-                     marker(op[0].flags, op[0].relocationName) + "\t" + text,
-                 location);
+        a_.EmitWord(location, d & 0xFFFF, op[0].relocationName, op[0].relocationKind | 0x4000);
+        a_.ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) +
+                        marker(op[0].flags, op[0].relocationName) + "\t" + text,
+                    location);
         secondMarker = marker(op[1].flags, op[1].relocationName);
         secondName = op[1].relocationName;
         secondKind = op[1].relocationKind;
@@ -450,12 +451,12 @@ void CAsm16::EncodeInstruction(InstructionStatement statement) {
         else if (segmentPart)
             secondKind += 0x8000;
     } else {
-        EmitWord(location, d & 0xFFFF, std::string(), 1);
-        ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) + "\t" + text, location);
+        a_.EmitWord(location, d & 0xFFFF, std::string(), 1);
+        a_.ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) + "\t" + text, location);
         secondMarker = " ";
-        secondName = relocationName_;
-        secondKind = relocationKind_;
-        if (!(lastExpressionFlags & SymbolFlag::Absolute) && !relocationName_.empty()) {
+        secondName = evaluator.RelocationName();
+        secondKind = evaluator.RelocationKind();
+        if (!(lastExpressionFlags & SymbolFlag::Absolute) && !evaluator.RelocationName().empty()) {
             if (request.negatedRelocation) {
                 secondMarker += 'M';
                 secondKind |= 0x1000;
@@ -473,12 +474,12 @@ void CAsm16::EncodeInstruction(InstructionStatement statement) {
             secondMarker += 'E';
         }
     }
-    AdvanceWord();
-    ListLine("\t" + W4(d >> 16) + secondMarker, -1);
+    a_.AdvanceWord();
+    a_.ListLine("\t" + W4(d >> 16) + secondMarker, -1);
     const uint32_t extra =
         kind == ExtraWord::Address19 ? 0x6000u : static_cast<uint32_t>(request.secondWordRelocationExtra);
-    EmitWord(locationCounter_, (d >> 16) & 0xFFFF, secondName, secondKind | extra);
-    AdvanceWord();
+    a_.EmitWord(a_.LocationCounter(), (d >> 16) & 0xFFFF, secondName, secondKind | extra);
+    a_.AdvanceWord();
 }
 
 } // namespace qor

@@ -7,9 +7,10 @@
 // Relocatable values admit only what the object format can express: adding or subtracting
 // absolute offsets, the distance between two labels of one area, and one scaling by a small
 // factor. Everything else is refused with a message.
-#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 
 #include "asm/AsmTextHelpers.h"
+#include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvArithmetic.h"
 #include "asm/kyv/KyvNesting.h"
 #include "common/Numbers.h"
@@ -71,34 +72,34 @@ size_t MatchingParenthesis(const std::string& text, size_t open) {
 
 } // namespace
 
-uint32_t CAsm16::ChipClassMask() const {
-    return options.genericTarget ? CpuClass::Generic().classMask : target_.Cpu().classMask;
-}
-
-void CAsm16::SetRelocation(std::string name, uint32_t kind) {
+void KyvExpressionEvaluator::SetRelocation(std::string name, uint32_t kind) {
     relocationName_ = std::move(name);
     relocationKind_ = kind;
 }
 
-bool CAsm16::IsRegisterName(std::string_view text) {
+bool KyvExpressionEvaluator::IsRegisterName(std::string_view text) {
     return text.size() >= 2 && (text[0] == 'R' || text[0] == 'r') && text[1] >= '0' && text[1] <= '7';
 }
 
-bool CAsm16::EvaluateExpression(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName) {
+bool KyvExpressionEvaluator::Evaluate(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName) {
     std::string lexed(text);
-    LexLine(lexed, true);
-    if (oldSyntax_)
-        return EvalExpressionOld(std::move(lexed), value, kind, true);
-    return EvalExpression(std::move(lexed), value, kind, rejectRegisterName);
+    a_.LexLine(lexed, true);
+    return EvaluateLexed(std::move(lexed), value, kind, rejectRegisterName);
 }
 
-bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bool rejectRegisterName) {
+bool KyvExpressionEvaluator::EvaluateLexed(std::string text, int32_t& value, uint32_t& kind, bool rejectRegisterName) {
+    if (oldSyntax_)
+        return EvalExpressionOld(std::move(text), value, kind, true);
+    return EvalExpression(std::move(text), value, kind, rejectRegisterName);
+}
+
+bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bool rejectRegisterName) {
     ClearRelocation();
     value = 0;
     kind = 1;
-    kyv::NestingGuard guard(nestingDepth_);
+    kyv::NestingGuard guard(a_.NestingDepth());
     if (guard.Exceeded()) {
-        ReportError(kyv::NestingMessage);
+        a_.ReportError(kyv::NestingMessage);
         return false;
     }
 
@@ -107,7 +108,7 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
         if (!text.empty() && text[0] == '+')
             text.erase(0, 1);
         if (text.empty()) {
-            statementMessage_ = "Empty expression";
+            a_.SetStatementMessage("Empty expression");
             return false;
         }
         const size_t open = text.find('(');
@@ -115,7 +116,7 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
             break;
         const size_t close = MatchingParenthesis(text, open);
         if (close == std::string::npos) {
-            ReportError("Missing right parenthesis");
+            a_.ReportError("Missing right parenthesis");
             return false;
         }
         int32_t inner = 0;
@@ -150,8 +151,8 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
             kind = 1;
             if (ops == &LogicalOps || ops == &BitwiseOps) {
                 if (!IsAbsolute(kl) || !IsAbsolute(kr)) {
-                    ReportError(ops == &LogicalOps ? "Boolean operations not allowed on relocatable symbols"
-                                                   : "Logical operations not allowed on relocatable symbols");
+                    a_.ReportError(ops == &LogicalOps ? "Boolean operations not allowed on relocatable symbols"
+                                                      : "Logical operations not allowed on relocatable symbols");
                     return false;
                 }
                 switch (op) {
@@ -175,11 +176,11 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
             }
             if (!IsAbsolute(kl) || !IsAbsolute(kr)) {
                 if (kl != kr) {
-                    ReportError("Cannot compare symbols in different segments");
+                    a_.ReportError("Cannot compare symbols in different segments");
                     return false;
                 }
                 if (kl != 0) {
-                    ReportError("Cannot compare external symbols");
+                    a_.ReportError("Cannot compare external symbols");
                     return false;
                 }
             }
@@ -209,7 +210,7 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
         if (ops == &ShiftOps) {
             ClearRelocation();
             if (!IsAbsolute(kr)) {
-                ReportError("Cannot shift by relocatable value");
+                a_.ReportError("Cannot shift by relocatable value");
                 return false;
             }
             if (IsAbsolute(kl)) {
@@ -224,11 +225,11 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
                 return true;
             }
             if (kl & ScaleMask) {
-                ReportError("Relocatable symbol already multiplied/divided");
+                a_.ReportError("Relocatable symbol already multiplied/divided");
                 return false;
             }
             if (static_cast<uint32_t>(r) > 4) {
-                ReportError("Out of range relocation shift [0..4]");
+                a_.ReportError("Out of range relocation shift [0..4]");
                 return false;
             }
             const int32_t factor = 1 << r;
@@ -241,9 +242,9 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
         if (ops == &AdditiveOps) {
             if (!leftName.empty())
                 SetRelocation(leftName, leftKind);
-            if ((ChipClassMask() & InstructionTarget::Cxxx) == 0 &&
+            if ((a_.ChipClassMask() & InstructionTarget::Cxxx) == 0 &&
                 ((kl & RegisterAddress) == RegisterAddress || (kr & RegisterAddress) == RegisterAddress))
-                ReportMessage("Expression includes register address. Is this the intent ?", 2);
+                a_.ReportMessage("Expression includes register address. Is this the intent ?", 2);
             const bool absL = IsAbsolute(kl);
             const bool absR = IsAbsolute(kr);
             if (op == '+') {
@@ -256,7 +257,7 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
                     kind = kr;
                 else {
                     ClearRelocation();
-                    ReportError("Not a relocatable or absolute expression");
+                    a_.ReportError("Not a relocatable or absolute expression");
                     return false;
                 }
                 return true;
@@ -270,10 +271,10 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
                 ClearRelocation();
                 kind = 1;
                 if (kl & SymbolFlag::External)
-                    ReportError("Cannot subtract externals");
+                    a_.ReportError("Cannot subtract externals");
             } else {
                 ClearRelocation();
-                ReportError("Not a relocatable or absolute expression");
+                a_.ReportError("Not a relocatable or absolute expression");
                 return false;
             }
             return true;
@@ -282,11 +283,11 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
         // Multiplicative.
         ClearRelocation();
         if (!IsAbsolute(kr)) {
-            ReportError("Cannot multiply/divide by relocatable value");
+            a_.ReportError("Cannot multiply/divide by relocatable value");
             return false;
         }
         if (op == OpRemainder && !IsAbsolute(kl)) {
-            ReportError("modulo on relocatable symbol");
+            a_.ReportError("modulo on relocatable symbol");
             return false;
         }
         if (IsAbsolute(kl)) {
@@ -296,7 +297,7 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
                 return true;
             }
             if (r == 0) {
-                ReportError("Division by zero");
+                a_.ReportError("Division by zero");
                 return false;
             }
             value = op == '/' ? kyv::Divide(l, r) : kyv::Remainder(l, r);
@@ -304,7 +305,7 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
         }
         if (r == 0) {
             if (op == '/') {
-                ReportError("Division by zero");
+                a_.ReportError("Division by zero");
                 return false;
             }
             value = 0;
@@ -318,11 +319,11 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
             return true;
         }
         if (kl & ScaleMask) {
-            ReportError("Relocatable symbol already multiplied/divided");
+            a_.ReportError("Relocatable symbol already multiplied/divided");
             return false;
         }
         if (static_cast<uint32_t>(r) > 16) {
-            ReportError("Out of range relocation multiply/divide [1..16]");
+            a_.ReportError("Out of range relocation multiply/divide [1..16]");
             return false;
         }
         value = op == '*' ? kyv::Multiply(l, r) : kyv::Divide(l, r);
@@ -342,7 +343,7 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
             return false;
         ClearRelocation();
         if (!IsAbsolute(operandKind)) {
-            ReportError(std::string("Cannot apply '") + op + "' unary operator on relocatable symbol");
+            a_.ReportError(std::string("Cannot apply '") + op + "' unary operator on relocatable symbol");
             return false;
         }
         if (op == '~')
@@ -358,7 +359,8 @@ bool CAsm16::EvalExpression(std::string text, int32_t& value, uint32_t& kind, bo
     return EvaluateOperand(text, value, kind, rejectRegisterName);
 }
 
-bool CAsm16::EvaluateOperand(const std::string& text, int32_t& value, uint32_t& kind, bool rejectRegisterName) {
+bool KyvExpressionEvaluator::EvaluateOperand(const std::string& text, int32_t& value, uint32_t& kind,
+                                             bool rejectRegisterName) {
     const size_t semicolon = text.find(';');
     if (semicolon != std::string::npos) {
         // A value token of a group: literal;name;kind.
@@ -377,7 +379,7 @@ bool CAsm16::EvaluateOperand(const std::string& text, int32_t& value, uint32_t& 
         return true;
     }
     if (rejectRegisterName && IsRegisterName(text)) {
-        statementMessage_ = text + ": Illegal use of register in an expression";
+        a_.SetStatementMessage(text + ": Illegal use of register in an expression");
         return false;
     }
 
@@ -390,12 +392,12 @@ bool CAsm16::EvaluateOperand(const std::string& text, int32_t& value, uint32_t& 
     if (at != std::string::npos && at > 0) {
         name = text.substr(0, at);
         iram = StrEqualNoCase(std::string_view(text).substr(at + 1), "IRAM");
-        found = iram && LookupSymbol(name, &word, &flags);
+        found = iram && a_.LookupSymbol(name, &word, &flags);
     } else {
-        found = LookupSymbol(name, &word, &flags);
+        found = a_.LookupSymbol(name, &word, &flags);
     }
     if (!found) {
-        statementMessage_ = name + ": Undefined symbol";
+        a_.SetStatementMessage(name + ": Undefined symbol");
         return false;
     }
     if (iram)

@@ -2,9 +2,10 @@
 // shifts < >, one for * /, evaluated from the left; a leading minus negates the whole
 // expression. It knows no logical, relational or remainder operators and stays silent about
 // most failures, as sources written for that syntax expect.
-#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 
 #include "asm/AsmTextHelpers.h"
+#include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvArithmetic.h"
 #include "asm/kyv/KyvNesting.h"
 #include "common/Numbers.h"
@@ -21,14 +22,14 @@ constexpr uint32_t RegisterAddress = SymbolFlag::InternalRam | SymbolFlag::Prede
 
 } // namespace
 
-bool CAsm16::EvalExpressionOld(std::string text, int32_t& value, uint32_t& kind, bool reportErrors) {
+bool KyvExpressionEvaluator::EvalExpressionOld(std::string text, int32_t& value, uint32_t& kind, bool reportErrors) {
     if (text.empty())
         return false;
     ClearRelocation();
-    kyv::NestingGuard guard(nestingDepth_);
+    kyv::NestingGuard guard(a_.NestingDepth());
     if (guard.Exceeded()) {
         if (reportErrors)
-            ReportError(kyv::NestingMessage);
+            a_.ReportError(kyv::NestingMessage);
         return false;
     }
     if (IsQuotedLiteral(text)) {
@@ -54,7 +55,7 @@ bool CAsm16::EvalExpressionOld(std::string text, int32_t& value, uint32_t& kind,
         }
         if (close >= text.size()) {
             if (reportErrors)
-                ReportError("Missing right parenthesis");
+                a_.ReportError("Missing right parenthesis");
             return false;
         }
         int32_t inner = 0;
@@ -101,7 +102,7 @@ bool CAsm16::EvalExpressionOld(std::string text, int32_t& value, uint32_t& kind,
                 return false;
             if (op == '/' && r == 0) {
                 if (reportErrors)
-                    ReportError("Division by zero");
+                    a_.ReportError("Division by zero");
                 return false;
             }
             return finish(op == '*' ? kyv::Multiply(l, r) : kyv::Divide(l, r), 1);
@@ -109,9 +110,9 @@ bool CAsm16::EvalExpressionOld(std::string text, int32_t& value, uint32_t& kind,
 
         if (relocationName_.empty())
             SetRelocation(leftName, leftKind);
-        if (reportErrors && (ChipClassMask() & InstructionTarget::Cxxx) == 0 &&
+        if (reportErrors && (a_.ChipClassMask() & InstructionTarget::Cxxx) == 0 &&
             ((kl & RegisterAddress) == RegisterAddress || (kr & RegisterAddress) == RegisterAddress))
-            ReportMessage("Expression includes register address. Is this the intent ?", 2);
+            a_.ReportMessage("Expression includes register address. Is this the intent ?", 2);
         switch (op) {
         case '+':
             if (!absL && !absR)
@@ -162,7 +163,7 @@ bool CAsm16::EvalExpressionOld(std::string text, int32_t& value, uint32_t& kind,
         return finish(literal, 1);
     uint32_t word = 0;
     uint32_t flags = 0;
-    if (!LookupSymbol(text, &word, &flags))
+    if (!a_.LookupSymbol(text, &word, &flags))
         return false;
     if (negate && !IsAbsolute(flags))
         return false;

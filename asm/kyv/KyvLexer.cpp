@@ -255,7 +255,7 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings) {
     LexStrings(line, keepStrings, problems, text);
     OperatorScan scan;
     LexOperators(text, scan);
-    if (!oldSyntax_ && scan.oldNotEqual && scan.comparison && (text.empty() || text[0] != '$'))
+    if (!OldSyntax() && scan.oldNotEqual && scan.comparison && (text.empty() || text[0] != '$'))
         problems.Set(text + ": potential conflict with old syntax");
     if (scan.counted)
         newOperatorSeen_ = true;

@@ -1,8 +1,9 @@
 // Kyv number literals and value texts. ParseLiteral reads the forms a Kyv operand may take
 // (hex-pair strings, 0x.., ..H, 0b.., ..B, decimal, 1.23 fractions); the value text carries a
 // relocatable value with its symbol and kind word through a line of text.
-#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 
+#include "asm/kyv/CAsm16.h"
 #include "common/Numbers.h"
 
 #include <charconv>
@@ -79,12 +80,14 @@ int32_t ReadFraction(std::string_view text) {
 
 } // namespace
 
-bool CAsm16::ParseLiteral(std::string_view token, int32_t& value) {
+bool KyvExpressionEvaluator::ParseLiteral(std::string_view token, int32_t& value) {
     if (token.empty())
         return false;
     if (IsQuotedLiteral(token)) {
-        const int count = QuotedHexByteCount(token, &statementMessage_);
+        std::string problem;
+        const int count = QuotedHexByteCount(token, &problem);
         if (count < 0) {
+            a_.SetStatementMessage(std::move(problem));
             value = 0;
             return true;
         }
@@ -121,13 +124,13 @@ bool CAsm16::ParseLiteral(std::string_view token, int32_t& value) {
     return false;
 }
 
-std::string CAsm16::ValueToText(std::string_view name, int32_t value, uint32_t flags) {
+std::string KyvExpressionEvaluator::ValueToText(std::string_view name, int32_t value, uint32_t flags) {
     // Plain hex: a value that happens to equal the undefined marker must still read back.
     return "0" + HexString8Plain(static_cast<uint32_t>(value)) + "H;" + std::string(name) + ";" +
            HexString8Plain(flags);
 }
 
-bool CAsm16::TextToValue(std::string_view text, int32_t& value, uint32_t& flags) {
+bool KyvExpressionEvaluator::TextToValue(std::string_view text, int32_t& value, uint32_t& flags) {
     const size_t first = text.empty() ? std::string_view::npos : text.find(';', 1);
     if (first == std::string_view::npos) {
         flags = 1;

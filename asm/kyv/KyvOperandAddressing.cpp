@@ -4,9 +4,11 @@
 // TDEC) and stack words (LWIS, STWIS). The operand arrives as pass 2 holds it: upper case, no
 // blanks. A parser reports its own problems and gives 0 bits after an error, so that pass 2
 // still emits the words pass 1 counted.
-#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvEncoder.h"
 
 #include "asm/AsmTextHelpers.h"
+#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 
@@ -19,22 +21,22 @@ bool IsAbsolute(uint32_t kind) {
 
 } // namespace
 
-uint32_t CAsm16::EncodeDpOperand(FieldRequest&, std::string_view text, bool pairRegister) {
+uint32_t KyvEncoder::EncodeDpOperand(FieldRequest&, std::string_view text, bool pairRegister) {
     if (text.size() < 3) {
-        ReportError("Operand syntax");
+        a_.ReportError("Operand syntax");
         return 0;
     }
     uint32_t bits = 0;
     if (HasPrefixNoCase(text, "DP1")) {
         bits = pairRegister ? 4 : 0x1000;
     } else if (!HasPrefixNoCase(text, "DP0")) {
-        ReportError("Invalid DPx");
+        a_.ReportError("Invalid DPx");
         return 0;
     }
     if (text.size() == 3)
         return bits;
     if (text[3] != '+') {
-        ReportError("Syntax error");
+        a_.ReportError("Syntax error");
         return 0;
     }
     std::string_view rest = text.substr(4);
@@ -44,7 +46,7 @@ uint32_t CAsm16::EncodeDpOperand(FieldRequest&, std::string_view text, bool pair
         rest.remove_prefix(2);
         if (rest.starts_with("++")) {
             if (pairRegister) {
-                ReportError("No AutoIncrement with DREG");
+                a_.ReportError("No AutoIncrement with DREG");
                 return 0;
             }
             rest.remove_prefix(2);
@@ -55,32 +57,32 @@ uint32_t CAsm16::EncodeDpOperand(FieldRequest&, std::string_view text, bool pair
         return bits;
     if (rest.size() >= 2 && (rest[0] == 'R' || rest[0] == 'r') &&
         std::string_view("04567").find(rest[1]) != std::string_view::npos) {
-        ReportError("Invalid index register");
+        a_.ReportError("Invalid index register");
         return 0;
     }
     int32_t value = 0;
     uint32_t kind = 0;
-    if (!EvaluateExpression(rest, value, kind, true)) {
-        ReportError("Cannot evaluate disp");
+    if (!a_.Evaluator().Evaluate(rest, value, kind, true)) {
+        a_.ReportError("Cannot evaluate disp");
         return 0;
     }
     if (pairRegister) {
         if (value != 0) {
-            ReportError("Only Zero Offset for DREG");
+            a_.ReportError("Only Zero Offset for DREG");
             return 0;
         }
         return bits;
     }
     if (static_cast<uint32_t>(value) > 15) {
-        ReportError("Disp out of range [0:15]");
+        a_.ReportError("Disp out of range [0:15]");
         return 0;
     }
     if (!IsAbsolute(kind))
-        ReportError("Disp cannot be relocatable");
+        a_.ReportError("Disp cannot be relocatable");
     return bits + static_cast<uint32_t>(value);
 }
 
-std::string CAsm16::FoldBpOperand(std::string_view text) {
+std::string KyvEncoder::FoldBpOperand(std::string_view text) {
     if (text.size() <= 2 || !HasPrefixNoCase(text, "BP"))
         return std::string(text);
     std::string rest(text.substr(2));
@@ -89,16 +91,16 @@ std::string CAsm16::FoldBpOperand(std::string_view text) {
         rest = rest.substr(plus + 1) + rest.substr(0, plus);
     int32_t value = 0;
     uint32_t kind = 0;
-    if (!EvaluateExpression(rest, value, kind, false))
+    if (!a_.Evaluator().Evaluate(rest, value, kind, false))
         return std::string(text);
     return std::string("BP") + (value >= 0 ? "+" : "") + IntToString(value);
 }
 
-uint32_t CAsm16::EncodeBpOperand(FieldRequest& request, std::string_view text) {
+uint32_t KyvEncoder::EncodeBpOperand(FieldRequest& request, std::string_view text) {
     request.extraWordKind = ExtraWord::HighHalf;
     const std::string folded = FoldBpOperand(text);
     if (!HasPrefixNoCase(folded, "BP")) {
-        ReportError("Syntax Error");
+        a_.ReportError("Syntax Error");
         return 0;
     }
     const std::string_view rest = std::string_view(folded).substr(2);
@@ -106,14 +108,14 @@ uint32_t CAsm16::EncodeBpOperand(FieldRequest& request, std::string_view text) {
         return 0;
     int32_t value = 0;
     uint32_t kind = 0;
-    if (!EvaluateExpression(rest, value, kind, false)) {
-        ReportError("Invalid disp");
+    if (!a_.Evaluator().Evaluate(rest, value, kind, false)) {
+        a_.ReportError("Invalid disp");
         return 0;
     }
     return static_cast<uint32_t>(value) << 16;
 }
 
-uint32_t CAsm16::EncodeIndexedOperand(FieldRequest& request, std::string_view text) {
+uint32_t KyvEncoder::EncodeIndexedOperand(FieldRequest& request, std::string_view text) {
     request.extraWordKind = ExtraWord::HighHalf;
     uint32_t autoIncrement = 0;
     if (const size_t twice = text.find("++"); twice != std::string_view::npos) {
@@ -121,11 +123,11 @@ uint32_t CAsm16::EncodeIndexedOperand(FieldRequest& request, std::string_view te
         text = text.substr(0, twice);
     }
     if (text.size() < 3 || !HasPrefixNoCase(text, "DR")) {
-        ReportError("Syntax Error");
+        a_.ReportError("Syntax Error");
         return 0;
     }
     if (text[2] < '0' || text[2] > '7') {
-        ReportError("Invalid address pointer register");
+        a_.ReportError("Invalid address pointer register");
         return 0;
     }
     const uint32_t pointer = static_cast<uint32_t>(text[2] - '0');
@@ -134,13 +136,13 @@ uint32_t CAsm16::EncodeIndexedOperand(FieldRequest& request, std::string_view te
     uint32_t displacement = 0;
     if (!rest.empty()) {
         if ((rest[0] != '+' && rest[0] != '-') || rest.size() < 2) {
-            ReportError("Syntax Error");
+            a_.ReportError("Syntax Error");
             return 0;
         }
         if (rest.size() >= 3 && rest[0] == '+' && (rest[1] == 'R' || rest[1] == 'r') && rest[2] >= '0' &&
             rest[2] <= '9') {
             if (rest[2] < '1' || rest[2] > '7') {
-                ReportError("Invalid offset register");
+                a_.ReportError("Invalid offset register");
                 return 0;
             }
             offsetRegister = static_cast<uint32_t>(rest[2] - '0');
@@ -150,32 +152,32 @@ uint32_t CAsm16::EncodeIndexedOperand(FieldRequest& request, std::string_view te
     if (!rest.empty()) {
         int32_t value = 0;
         uint32_t kind = 0;
-        if (!EvaluateExpression(rest, value, kind, true)) {
-            ReportError("Cannot evaluate disp");
+        if (!a_.Evaluator().Evaluate(rest, value, kind, true)) {
+            a_.ReportError("Cannot evaluate disp");
             return 0;
         }
         if (static_cast<uint32_t>(value) > 255) {
-            ReportError("Invalid disp [0, +255]");
+            a_.ReportError("Invalid disp [0, +255]");
             return 0;
         }
         displacement = static_cast<uint32_t>(value);
         request.secondWordRelocationExtra = 0x4000;
     }
     if (autoIncrement && offsetRegister == 0) {
-        ReportMessage("Auto-increment without offset register. ++ ignored", 1);
+        a_.ReportMessage("Auto-increment without offset register. ++ ignored", 1);
         autoIncrement = 0;
     }
     return ((pointer | offsetRegister << 3 | autoIncrement << 6) << 8 | (displacement & 0xFF)) << 16;
 }
 
-uint32_t CAsm16::EncodeDrOperand(FieldRequest& request, std::string_view text) {
+uint32_t KyvEncoder::EncodeDrOperand(FieldRequest& request, std::string_view text) {
     request.extraWordKind = ExtraWord::HighHalf;
     if (text.size() < 3 || !HasPrefixNoCase(text, "DR")) {
-        ReportError("Syntax Error");
+        a_.ReportError("Syntax Error");
         return 0;
     }
     if (text[2] < '0' || text[2] > '7') {
-        ReportError("Invalid address pointer register");
+        a_.ReportError("Invalid address pointer register");
         return 0;
     }
     const uint32_t pointer = static_cast<uint32_t>(text[2] - '0');
@@ -183,17 +185,17 @@ uint32_t CAsm16::EncodeDrOperand(FieldRequest& request, std::string_view text) {
     uint32_t displacement = 0;
     if (!rest.empty()) {
         if ((rest[0] != '+' && rest[0] != '-') || rest.size() < 2) {
-            ReportError("Syntax Error");
+            a_.ReportError("Syntax Error");
             return 0;
         }
         int32_t value = 0;
         uint32_t kind = 0;
-        if (!EvaluateExpression(rest, value, kind, true)) {
-            ReportError("Cannot evaluate disp");
+        if (!a_.Evaluator().Evaluate(rest, value, kind, true)) {
+            a_.ReportError("Cannot evaluate disp");
             return 0;
         }
         if (static_cast<uint32_t>(value) > 255) {
-            ReportError("Invalid disp [0, +255]");
+            a_.ReportError("Invalid disp [0, +255]");
             return 0;
         }
         displacement = static_cast<uint32_t>(value);
@@ -202,7 +204,7 @@ uint32_t CAsm16::EncodeDrOperand(FieldRequest& request, std::string_view text) {
     return ((0x40 | pointer) << 8 | displacement) << 16;
 }
 
-uint32_t CAsm16::EncodeStackOperand(FieldRequest& request, std::string_view mnemonic, std::string_view text) {
+uint32_t KyvEncoder::EncodeStackOperand(FieldRequest& request, std::string_view mnemonic, std::string_view text) {
     request.extraWordKind = ExtraWord::HighHalf;
     const uint32_t store = StrEqualNoCase(mnemonic, "STWIS") ? 0x8000 : 0;
     uint32_t increment = 0;
@@ -213,19 +215,19 @@ uint32_t CAsm16::EncodeStackOperand(FieldRequest& request, std::string_view mnem
     int32_t displacement = 0;
     if (const size_t sign = text.find_first_of("+-"); sign != std::string_view::npos) {
         uint32_t kind = 0;
-        if (!EvaluateExpression(text.substr(sign), displacement, kind, true)) {
-            ReportError("Invalid disp");
+        if (!a_.Evaluator().Evaluate(text.substr(sign), displacement, kind, true)) {
+            a_.ReportError("Invalid disp");
             return 0;
         }
         if (displacement < -128 || displacement > 127) {
-            ReportError("disp out of range [-128, 127]");
+            a_.ReportError("disp out of range [-128, 127]");
             return 0;
         }
         text = text.substr(0, sign);
     }
     const int n = text.size() == 2 ? ParseRegisterName(text) : -1;
     if (n < 0) {
-        ReportError("Invalid register");
+        a_.ReportError("Invalid register");
         return 0;
     }
     return ((static_cast<uint32_t>(displacement) & 0xFF) | static_cast<uint32_t>(n) << 8 | increment | store) << 16;

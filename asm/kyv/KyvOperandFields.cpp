@@ -2,9 +2,12 @@
 // and gives the field's bits. A value that cannot fit this form of the instruction gives
 // FieldDoesNotFit, so that pass 2 tries the next form; a value that fits the form but not its
 // range is reported and still encoded, so that pass 2 emits the words pass 1 counted.
-#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvEncoder.h"
 
+#include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvArithmetic.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 
@@ -31,21 +34,21 @@ constexpr uint32_t AreaBits = 0xFFFF0000;
 
 } // namespace
 
-bool CAsm16::IsInternalRamValue(uint32_t flags) const {
-    if ((flags & SymbolFlag::External) || !relocatable_)
+bool KyvEncoder::IsInternalRamValue(uint32_t flags) const {
+    if ((flags & SymbolFlag::External) || !a_.IsRelocatable())
         return true;
     if (IsAbsolute(flags))
         return (flags & SymbolFlag::InternalRam) != 0;
     if ((flags & SymbolFlag::AreaRelative) == 0)
         return false;
     const size_t index = (flags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
-    if (index >= areas_.Count())
+    if (index >= a_.Areas().Count())
         return false;
-    const std::string& area = areas_[index].name;
+    const std::string& area = a_.Areas()[index].name;
     return area == "iram" || area == "fixi";
 }
 
-bool CAsm16::IsRegisterOperand(std::string_view text) const {
+bool KyvEncoder::IsRegisterOperand(std::string_view text) {
     // The word registers and the register pairs that alias them.
     if (text.size() == 2)
         return (text[0] == 'R' || text[0] == 'r') && text[1] >= '0' && text[1] <= '7';
@@ -54,11 +57,13 @@ bool CAsm16::IsRegisterOperand(std::string_view text) const {
     return false;
 }
 
-int64_t CAsm16::GenField(FieldRequest& request, int code, int32_t value, uint32_t flags, std::string_view operandText) {
-    const int32_t pc = locationCounter_;
-    const uint32_t dollarArea = (dollar_ ? dollar_->flags : 0) & AreaBits;
-    auto error = [this](const std::string& message) { ReportError(message); };
-    auto warning = [this](const std::string& message) { ReportMessage(message, 2); };
+int64_t KyvEncoder::GenField(FieldRequest& request, int code, int32_t value, uint32_t flags,
+                             std::string_view operandText) {
+    const int32_t pc = a_.LocationCounter();
+    const SymbolRecord* dollar = a_.SymbolTable().Dollar();
+    const uint32_t dollarArea = (dollar ? dollar->flags : 0) & AreaBits;
+    auto error = [this](const std::string& message) { a_.ReportError(message); };
+    auto warning = [this](const std::string& message) { a_.ReportMessage(message, 2); };
     auto checkRelocation8 = [&] {
         if (!IsAbsolute(flags) && !IsInternalRamValue(flags))
             error("No relocation allowed for 8 bit values, except in iram");
@@ -137,7 +142,7 @@ int64_t CAsm16::GenField(FieldRequest& request, int code, int32_t value, uint32_
         const int32_t d = kyv::Subtract(kyv::Subtract(value, pc), 2);
         if (!InRange(d, 0, 15))
             error("Jump out of range: (" + IntToString(kyv::Subtract(value, pc)) + ") [+2: +17]");
-        relocationName_.clear();
+        a_.Evaluator().ClearRelocationName();
         return Word(d) & 0xF;
     }
     case 13:
@@ -148,16 +153,16 @@ int64_t CAsm16::GenField(FieldRequest& request, int code, int32_t value, uint32_
         const bool relocatableTarget = !IsAbsolute(flags) && !external;
         if (external)
             error("No external allowed");
-        else if (relocatableTarget && !relocatable_)
+        else if (relocatableTarget && !a_.IsRelocatable())
             error("No relocation allowed");
-        else if (!relocatableTarget && relocatable_)
+        else if (!relocatableTarget && a_.IsRelocatable())
             error(shortJump ? "No relocation allowed" : "Absolute Address not allowed");
         if (shortJump ? !InRange(d, -128, 127) : !InRange(d, -32768, 32767))
-            ReportError("Jump out of range: (" + IntToString(d) + (shortJump ? ") [-128:+127]" : ") [-32766:+32769]"),
-                        true);
+            a_.ReportError(
+                "Jump out of range: (" + IntToString(d) + (shortJump ? ") [-128:+127]" : ") [-32766:+32769]"), true);
         if (relocatableTarget && (flags & AreaBits) != dollarArea)
             error(shortJump ? "Intersegment scall/sjump not allowed" : "Intersegment call/jump not allowed");
-        relocationName_.clear();
+        a_.Evaluator().ClearRelocationName();
         if (shortJump)
             return Word(d) & 0xFF;
         request.extraWordKind = ExtraWord::HighHalf;

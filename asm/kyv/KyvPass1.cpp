@@ -4,6 +4,7 @@
 // pass 1 had to size long is marked so pass 2 encodes it long as well.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -75,7 +76,7 @@ void CAsm16::DefineLabel(std::string label, const std::string& mnemonic, const s
         label = scanned.substr(0, scanned.find(' '));
     }
 
-    SymbolRecord* record = symbols_.Lookup(label);
+    SymbolRecord* record = SymbolTable().Records().Lookup(label);
     if (record && (record->flags & SymbolFlag::External)) {
         record->value = AsmValue::FromInt(locationCounter_);
         record->flags = flags | (record->flags & SymbolFlag::Public);
@@ -151,8 +152,7 @@ void CAsm16::Pass1Ds(const std::string& operand1) {
         return;
     }
     locationCounter_ = static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) + static_cast<uint32_t>(value));
-    if (dollar_)
-        dollar_->value = AsmValue::FromInt(locationCounter_);
+    UpdateDollar();
     RaiseHighestCode();
     if (InRomArea())
         ReportMessage("DS in a read only segment", 1);

@@ -2,6 +2,7 @@
 // ORG with its label, PUBLIC, EXTRN with the decorated names of prototypes, and SYMBOL.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -67,7 +68,7 @@ void CAsm16::Pass1Equ(const std::string& label, const std::string& operand1, con
     if (label.empty())
         return;
     SetPendingLabel(label);
-    SymbolRecord* record = symbols_.Lookup(label);
+    SymbolRecord* record = SymbolTable().Records().Lookup(label);
     if (!record) {
         DefineSymbolFromText(label, operand1, false);
     } else if ((record->flags & SymbolFlag::Absolute) && operand2.find('$') == std::string::npos) {
@@ -118,10 +119,10 @@ void CAsm16::Pass1Org(const std::string& label, const std::string& operand1) {
     locationCounter_ = value;
     if (!relocatable_ && firstOrigins_[currentSegment_] == -1)
         firstOrigins_[currentSegment_] = locationCounter_;
-    if (dollar_) {
-        dollar_->value = AsmValue::FromInt(locationCounter_);
+    if (SymbolRecord* dollar = SymbolTable().Dollar()) {
+        dollar->value = AsmValue::FromInt(locationCounter_);
         if (!relocatable_ || absoluteArea)
-            dollar_->flags = flags;
+            dollar->flags = flags;
     }
     RaiseHighestCode();
     if (!label.empty()) {
@@ -142,7 +143,7 @@ void CAsm16::Pass1Public(const std::string& label, const std::string& operandTex
     while (NextCommaField(cursor, item)) {
         std::string prototype;
         const std::string name = SplitArgumentSpec(item, prototype);
-        SymbolRecord* record = symbols_.Lookup(name);
+        SymbolRecord* record = SymbolTable().Records().Lookup(name);
         if (!record) {
             publics_.Add(name, currentArea_, UnknownValueSigned);
         } else if (record->flags & SymbolFlag::Redefinable) {
@@ -180,14 +181,14 @@ void CAsm16::Pass1Extrn(const std::string& label, const std::string& operandText
             return;
         externals_.Add(name);
         if (!prototype.empty())
-            symbols_.Lookup(name)->attachedText = prototype;
+            SymbolTable().Records().Lookup(name)->attachedText = prototype;
     };
     std::string_view cursor = operandText;
     std::string item;
     while (NextCommaField(cursor, item)) {
         std::string prototype;
         const std::string name = SplitArgumentSpec(item, prototype);
-        if (const SymbolRecord* record = symbols_.Lookup(name)) {
+        if (const SymbolRecord* record = SymbolTable().Records().Lookup(name)) {
             if (!prototype.empty() && !StrEqualNoCase(prototype, record->attachedText))
                 ReportError(": Prototype mismatch, declared as (" + record->attachedText + ")");
             // The names after it are still declared.
@@ -255,7 +256,7 @@ void CAsm16::Pass1Symbol(const std::string& label, const AsmSourceLine& line) {
         const uint32_t total = static_cast<uint32_t>(count) * static_cast<uint32_t>(size);
         type = "A[" + IntToString(static_cast<int32_t>(total)) + ":" + IntToString(count) + "]" + type;
     }
-    SymbolRecord* record = symbols_.Lookup(name);
+    SymbolRecord* record = SymbolTable().Records().Lookup(name);
     if (!record) {
         ReportError("Symbol " + name + " not defined!");
         return;

@@ -81,8 +81,7 @@ void CAsm16::Pass2Ds(const std::string& operand, const std::string& text) {
     }
     ListLine(L5(locationCounter_) + "\t\t" + text, -1);
     locationCounter_ = static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) + static_cast<uint32_t>(count));
-    if (dollar_)
-        dollar_->value = AsmValue::FromInt(locationCounter_);
+    UpdateDollar();
 }
 
 void CAsm16::Pass2Org(const std::string& operand, const std::string& text) {
@@ -94,8 +93,7 @@ void CAsm16::Pass2Org(const std::string& operand, const std::string& text) {
     if (static_cast<uint32_t>(value) > static_cast<uint32_t>(ChipRow().codeLimit))
         ReportError("Page overflow (" + HexToString(static_cast<uint32_t>(value)) + "H)");
     locationCounter_ = value;
-    if (dollar_)
-        dollar_->value = AsmValue::FromInt(locationCounter_);
+    UpdateDollar();
     const uint32_t location = static_cast<uint32_t>(value);
     if (!relocatable_ && location < 0x10000) {
         size_t cell = SIZE_MAX;
@@ -209,8 +207,8 @@ void CAsm16::Pass2Data(bool doubleWords, const std::string& scanned, const std::
             value = 0;
             flags = 1;
         } else {
-            name = relocationName_;
-            kind = relocationKind_;
+            name = RelocationName();
+            kind = RelocationKind();
             if (!doubleWords && (value > 0xFFFF || value < -0x8000))
                 ReportError("Argument overflow");
         }

@@ -3,6 +3,7 @@
 // form is sized long, and the line keeps that decision (its long-form mark) for pass 2.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvInstruction.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
@@ -75,7 +76,7 @@ int32_t CAsm16::InstructionExtraWords(uint32_t sizeClass, const std::string& ope
             return asLong();
         if (!EvaluateExpression(operand2, value, flags, false) || (flags & SymbolFlag::External))
             return asLong();
-        if ((flags & SymbolFlag::Absolute) == 0 && (!IsInternalRamValue(flags) || (flags & 0xFF00) != 0))
+        if ((flags & SymbolFlag::Absolute) == 0 && (!Encoder().IsInternalRamValue(flags) || (flags & 0xFF00) != 0))
             return asLong();
         return value >= 0 && value <= 255 ? 0 : asLong();
     }

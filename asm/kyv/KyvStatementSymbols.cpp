@@ -1,19 +1,20 @@
 // EQU and SET: a symbol defined from the text of its statement. SET values are taken at once;
 // an EQU text is kept with the symbol and evaluated when the symbol is first used, unless it
 // names the location counter, whose value is only right at the defining line.
-#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvSymbolTable.h"
 
+#include "asm/kyv/CAsm16.h"
 #include "common/UnknownValue.h"
 
 namespace qor {
 
-bool CAsm16::DefineSymbolFromText(std::string_view name, std::string_view text, bool redefinable) {
+bool KyvSymbolTable::DefineFromText(std::string_view name, std::string_view text, bool redefinable) {
     uint32_t mark = 0;
     if (redefinable) {
         int32_t value = 0;
         uint32_t flags = 0;
-        if (EvaluateExpression(text, value, flags, false))
-            return DefineSymbol(name, value, flags | SymbolFlag::Redefinable, false);
+        if (a_.EvaluateExpression(text, value, flags, false))
+            return Define(name, value, flags | SymbolFlag::Redefinable, false);
         mark = SymbolFlag::Redefinable;
     }
 
@@ -22,7 +23,7 @@ bool CAsm16::DefineSymbolFromText(std::string_view name, std::string_view text, 
     if (EvaluateDollarReference(text, value, flags)) {
         if (value == UnknownValue)
             return true;
-        return DefineSymbol(name, static_cast<int32_t>(value), flags | mark, false);
+        return Define(name, static_cast<int32_t>(value), flags | mark, false);
     }
 
     SymbolHashMap::Slot& slot = symbols_.FindSlot(name);

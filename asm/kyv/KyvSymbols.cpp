@@ -1,9 +1,13 @@
 // Symbol operations of the Kyv assembler: lookup with the special names and deferred
-// definitions, definition with the name check, removal, and the test for '$' in expressions.
-#include "asm/kyv/CAsm16.h"
+// definitions, definition with the name check, removal, the test for '$' in expressions, and
+// the table of a new run (emptied, then given the chip's predefined names and '$').
+#include "asm/kyv/KyvSymbolTable.h"
 
+#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvPredefinedSymbolTable.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "common/OperatorBytes.h"
+#include "common/StringHash.h"
 #include "common/TextHelpers.h"
 #include "common/UnknownValue.h"
 
@@ -35,8 +39,10 @@ bool IsDollarDelimiter(unsigned char c) {
 
 } // namespace
 
-bool CAsm16::LookupSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool setMode, bool noReferenceMark,
-                          bool removeMode, std::string* text) {
+KyvSymbolTable::KyvSymbolTable(CAsm16& assembler) : a_(assembler), symbols_(CAsm16::SymbolBuckets, StringHash) {}
+
+bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* flags, bool setMode, bool noReferenceMark,
+                            bool removeMode, std::string* text) {
     if (name.empty())
         return false;
 
@@ -52,15 +58,17 @@ bool CAsm16::LookupSymbol(std::string_view name, uint32_t* value, uint32_t* flag
 
     if (name.find(':') != std::string_view::npos) {
         bool found = false;
-        if (wyx_->LookupProgramSymbol(name, value, flags, found))
+        if (a_.WyxInclusion().LookupProgramSymbol(name, value, flags, found))
             return found;
     }
 
     if (name == "$CHECKSUM") {
         uint32_t sum = 0;
-        const size_t end = highestCode_ > 0 ? std::min<size_t>(static_cast<size_t>(highestCode_), ImageCells) : 0;
+        const int32_t highest = a_.HighestCode();
+        const size_t end = highest > 0 ? std::min<size_t>(static_cast<size_t>(highest), CAsm16::ImageCells) : 0;
+        const std::vector<uint32_t>& image = a_.CodeImage();
         for (size_t i = 0; i < end; ++i)
-            sum = (sum + codeImage_[i]) & 0xFFFF;
+            sum = (sum + image[i]) & 0xFFFF;
         if (value)
             *value = sum;
         if (flags)
@@ -73,7 +81,7 @@ bool CAsm16::LookupSymbol(std::string_view name, uint32_t* value, uint32_t* flag
 
     SymbolRecord* record = symbols_.Lookup(name);
     if (!record) {
-        if (!keepCase_)
+        if (!a_.KeepsCase())
             return false;
         const std::string upper = AsciiUpperCopy(name);
         if (upper == name)
@@ -105,7 +113,7 @@ bool CAsm16::LookupSymbol(std::string_view name, uint32_t* value, uint32_t* flag
         record->deferredExpression.clear();
         AsmValue evaluated;
         uint32_t evaluatedFlags = 0;
-        if (!EvaluateExpression(expression, evaluated, evaluatedFlags)) {
+        if (!a_.EvaluateExpression(expression, evaluated, evaluatedFlags)) {
             record->deferredExpression = std::move(expression);
             return false;
         }
@@ -133,25 +141,25 @@ bool CAsm16::LookupSymbol(std::string_view name, uint32_t* value, uint32_t* flag
     return true;
 }
 
-bool CAsm16::DefineSymbol(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck) {
-    if (!noCheck && !ValidateNewSymbol(name, (flags & SymbolFlag::Redefinable) != 0))
+bool KyvSymbolTable::Define(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck) {
+    if (!noCheck && !ValidateNewName(name, (flags & SymbolFlag::Redefinable) != 0))
         return false;
     return symbols_.Define(name, intValue, flags, flags & SymbolFlag::Redefinable) != nullptr;
 }
 
-bool CAsm16::RemoveSymbol(std::string_view name) {
-    return LookupSymbol(name, nullptr, nullptr, false, false, true);
+bool KyvSymbolTable::Remove(std::string_view name) {
+    return Lookup(name, nullptr, nullptr, false, false, true);
 }
 
-bool CAsm16::ValidateNewSymbol(std::string_view name, bool redefinable) {
+bool KyvSymbolTable::ValidateNewName(std::string_view name, bool redefinable) {
     const std::string shown(name);
     if (name.find(':') != std::string_view::npos) {
-        ReportError(shown + ": Invalid symbol syntax[1]");
+        a_.ReportError(shown + ": Invalid symbol syntax[1]");
         return false;
     }
-    const KeywordMatch keyword = keywords_.Lookup(name);
+    const KeywordMatch keyword = a_.Keywords().Lookup(name);
     if (keyword.kind == KeywordKind::Instruction || keyword.kind == KeywordKind::Segment) {
-        ReportError(shown + ": reserved keyword");
+        a_.ReportError(shown + ": reserved keyword");
         return false;
     }
     bool valid = !name.empty() && IsNameStart(static_cast<unsigned char>(name[0]));
@@ -159,17 +167,17 @@ bool CAsm16::ValidateNewSymbol(std::string_view name, bool redefinable) {
         if (IsForbiddenInName(c))
             valid = false;
     if (!valid) {
-        ReportError(shown + ": Invalid symbol syntax[2]");
+        a_.ReportError(shown + ": Invalid symbol syntax[2]");
         return false;
     }
     if (!redefinable && symbols_.Lookup(name)) {
-        ReportError(shown + ": Symbol already defined");
+        a_.ReportError(shown + ": Symbol already defined");
         return false;
     }
     return true;
 }
 
-bool CAsm16::EvaluateDollarReference(std::string_view text, uint32_t& value, uint32_t& flags) {
+bool KyvSymbolTable::EvaluateDollarReference(std::string_view text, uint32_t& value, uint32_t& flags) {
     const size_t dollar = text.find('$');
     if (dollar == std::string_view::npos)
         return false;
@@ -181,13 +189,44 @@ bool CAsm16::EvaluateDollarReference(std::string_view text, uint32_t& value, uin
     }
     AsmValue result;
     uint32_t resultFlags = 0;
-    if (EvaluateExpression(std::string(text), result, resultFlags)) {
+    if (a_.EvaluateExpression(std::string(text), result, resultFlags)) {
         value = result.ToFixedWord(0);
         flags = resultFlags;
     } else {
         value = UnknownValue;
     }
     return true;
+}
+
+void KyvSymbolTable::DefinePredefined() {
+    const uint32_t mask = a_.options.genericTarget ? 0 : a_.Target().Cpu().classMask;
+    for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable()) {
+        if ((entry.flags & mask) == 0 && (entry.flags & PredefinedSymbolFlag::AllTargets) == 0)
+            continue;
+        const uint32_t flags = (entry.flags & PredefinedSymbolFlag::RomRoutine) ? SymbolFlag::PredefinedRomRoutine
+                                                                                : SymbolFlag::PredefinedRegister;
+        Define(entry.name, entry.value, flags, false);
+    }
+    Define("$SZPARAM", 0, SymbolFlag::PredefinedValue, true);
+    Define("$SZLOCAL", 0, SymbolFlag::PredefinedValue, true);
+    for (const char* name : {"CRTKYV$FATAL$", "CRTKYV$FATAL$Handler", "CRTKYV$FATAL$Message"}) {
+        Define(name, 0, SymbolFlag::External, true);
+        a_.Externals().Add(name);
+    }
+}
+
+void KyvSymbolTable::Clear() {
+    symbols_.RemoveAll();
+    SymbolHashMap::Slot& slot = symbols_.FindSlot(";");
+    if (!slot)
+        symbols_.Insert(slot, ";", nullptr);
+    dollar_ = nullptr;
+}
+
+SymbolRecord& KyvSymbolTable::EnterDollar() {
+    SymbolHashMap::Slot& slot = symbols_.FindSlot("$");
+    dollar_ = slot ? &slot->record : &symbols_.Insert(slot, "$", nullptr);
+    return *dollar_;
 }
 
 uint32_t HashNameNoCase(std::string_view text) {

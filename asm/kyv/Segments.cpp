@@ -5,6 +5,7 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/BuildEnvironment.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 
@@ -53,7 +54,8 @@ void CAsm16::SwitchSegment(const SegmentTarget& from, const SegmentTarget& to) {
             areas_[static_cast<size_t>(index)].locationCounter = locationCounter_;
     }
 
-    uint32_t flags = dollar_ ? dollar_->flags : 0;
+    SymbolRecord* dollar = SymbolTable().Dollar();
+    uint32_t flags = dollar ? dollar->flags : 0;
     if (IsSegment(to)) {
         static constexpr uint32_t segmentFlags[] = {SegmentFlagWord::Code, SegmentFlagWord::Idata,
                                                     SegmentFlagWord::Xdata};
@@ -72,16 +74,15 @@ void CAsm16::SwitchSegment(const SegmentTarget& from, const SegmentTarget& to) {
         }
         openArea_ = to;
     }
-    if (dollar_) {
-        dollar_->flags = flags;
-        dollar_->value = AsmValue::FromInt(locationCounter_);
+    if (dollar) {
+        dollar->flags = flags;
+        dollar->value = AsmValue::FromInt(locationCounter_);
     }
 }
 
 void CAsm16::AdvanceWord() {
     locationCounter_ = static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) + 1u);
-    if (dollar_)
-        dollar_->value = AsmValue::FromInt(locationCounter_);
+    UpdateDollar();
     // Areas are checked by their A records; XDATA has no limit.
     if (stopFlag_ || !openArea_.area.empty())
         return;

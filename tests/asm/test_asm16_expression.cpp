@@ -1,5 +1,8 @@
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvSymbolTable.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,32 +14,30 @@ namespace {
 constexpr uint32_t Area1 = 0x80010000; // a relocatable area
 constexpr uint32_t Area2 = 0x80020000;
 
-class ExprAsm : public CAsm16 {
-public:
-    using CAsm16::CAsm16;
-    void Define(const char* name, int32_t value, uint32_t flags) { symbols_.Define(name, value, flags, 0); }
-};
-
 // An assembler with a few symbols of every kind. Each case gets its own, since a report is
 // attached to the current line once only.
 struct Eval {
     AsmBench bench;
-    ExprAsm a;
+    CAsm16 a;
+    KyvExpressionEvaluator& evaluator = a.Evaluator();
     int32_t value = 0;
     uint32_t kind = 0;
 
     explicit Eval(const char* chip = "QOR_GENERIC")
         : bench(chip), a(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache) {
         a.options.genericTarget = std::string(chip) == "QOR_GENERIC";
-        a.Define("LABEL", 0x100, Area1);
-        a.Define("LABEL2", 0x140, Area1);
-        a.Define("OTHER", 0x10, Area2);
-        a.Define("EXT", 0, SymbolFlag::External);
-        a.Define("VAR", 5, SymbolFlag::Absolute);
-        a.Define("R3", 3, SymbolFlag::PredefinedRegister);
+        Define("LABEL", 0x100, Area1);
+        Define("LABEL2", 0x140, Area1);
+        Define("OTHER", 0x10, Area2);
+        Define("EXT", 0, SymbolFlag::External);
+        Define("VAR", 5, SymbolFlag::Absolute);
+        Define("R3", 3, SymbolFlag::PredefinedRegister);
+    }
+    void Define(const char* name, int32_t word, uint32_t flags) {
+        a.SymbolTable().Records().Define(name, word, flags, 0);
     }
     bool Run(const std::string& source, bool rejectRegisterName = false) {
-        return a.EvaluateExpression(source, value, kind, rejectRegisterName);
+        return evaluator.Evaluate(source, value, kind, rejectRegisterName);
     }
     std::vector<std::string> Messages() const {
         std::vector<std::string> out;
@@ -62,12 +63,12 @@ struct Case {
 void RunTable(const std::vector<Case>& cases, bool oldSyntax) {
     for (const Case& c : cases) {
         Eval e;
-        e.a.SetOldSyntax(oldSyntax);
+        e.evaluator.SetOldSyntax(oldSyntax);
         EXPECT_EQ(e.Run(c.text), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(e.value, c.value) << c.text;
             EXPECT_EQ(e.kind, c.kind) << c.text;
-            EXPECT_EQ(e.a.RelocationName(), c.relocation) << c.text;
+            EXPECT_EQ(e.evaluator.RelocationName(), c.relocation) << c.text;
         }
         EXPECT_EQ(e.Reported(), c.reported) << c.text;
     }
@@ -241,7 +242,7 @@ TEST(Asm16Expression, DepthIsBounded) {
         groups += "1" + std::string(3000, ')');
         for (const std::string& text : {longChain, groups}) {
             Eval e;
-            e.a.SetOldSyntax(oldSyntax);
+            e.evaluator.SetOldSyntax(oldSyntax);
             EXPECT_FALSE(e.Run(text));
             EXPECT_EQ(e.Reported(), "Expression too complex");
         }
@@ -251,14 +252,14 @@ TEST(Asm16Expression, DepthIsBounded) {
 TEST(Asm16Expression, FrameHookGivesTheIntegerValue) {
     Eval e;
     // Symbols defined by EQU text are evaluated on first use through the frame's lookup.
-    ASSERT_TRUE(e.a.DefineSymbolFromText("TWICE", "VAR*2", false));
+    ASSERT_TRUE(e.a.SymbolTable().DefineFromText("TWICE", "VAR*2", false));
     uint32_t word = 0;
     uint32_t flags = 0;
-    ASSERT_TRUE(e.a.LookupSymbol("TWICE", &word, &flags));
+    ASSERT_TRUE(e.a.SymbolTable().Lookup("TWICE", &word, &flags));
     EXPECT_EQ(word, 10u);
     EXPECT_EQ(flags, 1u);
-    ASSERT_TRUE(e.a.DefineSymbolFromText("NEG", "-3", false));
-    ASSERT_TRUE(e.a.LookupSymbol("NEG", &word, &flags));
+    ASSERT_TRUE(e.a.SymbolTable().DefineFromText("NEG", "-3", false));
+    ASSERT_TRUE(e.a.SymbolTable().Lookup("NEG", &word, &flags));
     EXPECT_EQ(static_cast<int32_t>(word), -3);
 }
 

@@ -399,8 +399,8 @@ TEST(Asm16Symbols, DefineLookupAndRemove) {
     EXPECT_EQ(value, 9u);
     EXPECT_EQ(flags, 0x81u);
     EXPECT_EQ(out, "attached");
-    EXPECT_TRUE(a->RemoveSymbol("Count"));
-    EXPECT_FALSE(a->RemoveSymbol("Count"));
+    EXPECT_TRUE(a->SymbolTable().Remove("Count"));
+    EXPECT_FALSE(a->SymbolTable().Remove("Count"));
     EXPECT_FALSE(a->LookupSymbol("Count"));
 }
 
@@ -442,13 +442,13 @@ TEST(Asm16Symbols, DollarReferenceMustBeDelimited) {
     AsmSourcefile source = Source({"\tEND"});
     a->Build(source);
     uint32_t value = 1, flags = 0;
-    EXPECT_FALSE(a->EvaluateDollarReference("ABC", value, flags));
-    EXPECT_FALSE(a->EvaluateDollarReference("A$B", value, flags));
-    EXPECT_FALSE(a->EvaluateDollarReference("$A", value, flags));
-    EXPECT_TRUE(a->EvaluateDollarReference("$+2", value, flags));
+    EXPECT_FALSE(a->SymbolTable().EvaluateDollarReference("ABC", value, flags));
+    EXPECT_FALSE(a->SymbolTable().EvaluateDollarReference("A$B", value, flags));
+    EXPECT_FALSE(a->SymbolTable().EvaluateDollarReference("$A", value, flags));
+    EXPECT_TRUE(a->SymbolTable().EvaluateDollarReference("$+2", value, flags));
     EXPECT_EQ(value, UnknownValue); // no evaluator here: the value is unknown
-    EXPECT_TRUE(a->EvaluateDollarReference("$", value, flags));
-    EXPECT_TRUE(a->EvaluateDollarReference("2\xC7$", value, flags));
+    EXPECT_TRUE(a->SymbolTable().EvaluateDollarReference("$", value, flags));
+    EXPECT_TRUE(a->SymbolTable().EvaluateDollarReference("2\xC7$", value, flags));
 }
 
 TEST(Asm16Frame, SplitArgumentSpec) {

@@ -1,5 +1,7 @@
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/KyvExpressionEvaluator.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -15,11 +17,11 @@ public:
     int32_t& PassIndex() { return passIndex_; }
     bool& KeepsCase() { return keepCase_; }
     void SetDollar(int32_t value, uint32_t flags) {
-        dollar_ = &symbols_.Insert(symbols_.FindSlot("$"), "$", nullptr);
-        dollar_->value = AsmValue::FromInt(value);
-        dollar_->flags = flags;
+        SymbolRecord& dollar = SymbolTable().EnterDollar();
+        dollar.value = AsmValue::FromInt(value);
+        dollar.flags = flags;
     }
-    SymbolRecord* Symbol(const char* name) { return symbols_.Lookup(name); }
+    SymbolRecord* Symbol(const char* name) { return SymbolTable().Records().Lookup(name); }
 };
 
 struct Front {
@@ -317,21 +319,21 @@ TEST(Asm16Literals, ParseLiteral) {
 }
 
 TEST(Asm16Literals, ValueText) {
-    EXPECT_EQ(CAsm16::ValueToText("LOOP", 0x10, 0x80010000), "000000010H;LOOP;80010000");
+    EXPECT_EQ(KyvExpressionEvaluator::ValueToText("LOOP", 0x10, 0x80010000), "000000010H;LOOP;80010000");
     // The undefined marker is a value like any other here.
-    EXPECT_EQ(CAsm16::ValueToText("", static_cast<int32_t>(0xEE00E0E0), 1), "0EE00E0E0H;;00000001");
+    EXPECT_EQ(KyvExpressionEvaluator::ValueToText("", static_cast<int32_t>(0xEE00E0E0), 1), "0EE00E0E0H;;00000001");
     Front f;
     int32_t value = 0;
     uint32_t flags = 0;
-    EXPECT_TRUE(f.a.TextToValue("0FFFFFFFEH;LOOP;80010000", value, flags));
+    EXPECT_TRUE(f.a.Evaluator().TextToValue("0FFFFFFFEH;LOOP;80010000", value, flags));
     EXPECT_EQ(value, -2);
     EXPECT_EQ(flags, 0x80010000u);
     EXPECT_EQ(f.a.RelocationName(), "LOOP");
     EXPECT_EQ(f.a.RelocationKind(), 0x80010000u);
-    EXPECT_TRUE(f.a.TextToValue("12", value, flags));
+    EXPECT_TRUE(f.a.Evaluator().TextToValue("12", value, flags));
     EXPECT_EQ(value, 12);
     EXPECT_EQ(flags, 1u);
-    EXPECT_FALSE(f.a.TextToValue("", value, flags));
+    EXPECT_FALSE(f.a.Evaluator().TextToValue("", value, flags));
 }
 
 TEST(Asm16Literals, DefineSymbolFromText) {

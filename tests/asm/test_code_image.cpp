@@ -24,8 +24,8 @@ public:
     int32_t& Location() { return locationCounter_; }
     int32_t& CurrentSegment() { return currentSegment_; }
     bool Stopped() const { return stopFlag_; }
-    uint32_t DollarFlags() const { return dollar_->flags; }
-    int64_t DollarValue() const { return dollar_->value.IntValue(); }
+    uint32_t DollarFlags() { return SymbolTable().Dollar()->flags; }
+    int64_t DollarValue() { return SymbolTable().Dollar()->value.IntValue(); }
     const AreaTable& Areas() const { return areas_; }
     void PendHalfWord(uint16_t value) {
         pendingDbByte_ = true;

@@ -1,5 +1,9 @@
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/KyvEncoder.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvSymbolTable.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,24 +11,20 @@
 namespace qor::test {
 namespace {
 
-class FieldAsm : public CAsm16 {
-public:
-    using CAsm16::CAsm16;
-    int32_t& Pc() { return locationCounter_; }
-    bool& Relocatable() { return relocatable_; }
-    int32_t AddArea(const char* name) { return areas_.Add(name, false, true); }
-    const std::vector<JumpFixLocation>& Collected() const { return runJumpFixes_; }
-    void Define(const char* name, int32_t value, uint32_t flags) { symbols_.Define(name, value, flags, 0); }
-    void SetDollarFlags(uint32_t flags) {
-        dollar_ = &symbols_.Insert(symbols_.FindSlot("$"), "$", nullptr);
-        dollar_->flags = flags;
-    }
-};
-
+// The encoder of a fresh assembler, with the run state a statement's fields read set up.
 struct Fields {
     AsmBench bench;
-    FieldAsm a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
+    CAsm16 a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
+    KyvEncoder& encoder = a.Encoder();
     FieldRequest request;
+
+    // The location counter stands at pc words (CODE, no '$' yet).
+    void SetPc(int32_t pc) { a.AdvanceWords(pc); }
+    int32_t AddArea(const char* name) { return a.Areas().Add(name, false, true); }
+    void Define(const char* name, int32_t value, uint32_t flags) {
+        a.SymbolTable().Records().Define(name, value, flags, 0);
+    }
+    void SetDollarFlags(uint32_t flags) { a.SymbolTable().EnterDollar().flags = flags; }
 
     // The diagnostics without the file and line head.
     std::vector<std::string> Messages() const {
@@ -76,7 +76,7 @@ TEST(KyvGenField, RangesAndFits) {
     };
     for (const Case& c : cases) {
         Fields f;
-        EXPECT_EQ(f.a.GenField(f.request, c.code, c.value, c.flags, "X"), c.bits) << c.code << " " << c.value;
+        EXPECT_EQ(f.encoder.GenField(f.request, c.code, c.value, c.flags, "X"), c.bits) << c.code << " " << c.value;
         EXPECT_EQ(f.request.extraWordKind, c.extraWord) << c.code << " " << c.value;
         EXPECT_EQ(f.Message(), c.message) << c.code << " " << c.value;
     }
@@ -84,93 +84,93 @@ TEST(KyvGenField, RangesAndFits) {
 
 TEST(KyvGenField, RegistersAndRelocation) {
     Fields f;
-    EXPECT_EQ(f.a.GenField(f.request, 1, 3, 0x51, "R3"), 3);
+    EXPECT_EQ(f.encoder.GenField(f.request, 1, 3, 0x51, "R3"), 3);
     EXPECT_EQ(f.Message(), "Loading register with address from register");
-    EXPECT_EQ(f.a.GenField(f.request, 4, 4, 0x51, "dr2"), 0x40000);
+    EXPECT_EQ(f.encoder.GenField(f.request, 4, 4, 0x51, "dr2"), 0x40000);
     EXPECT_EQ(f.Message(), "Using register address as constant");
-    EXPECT_EQ(f.a.GenField(f.request, 11, 3, 0x51, "R3"), 0x30000);
+    EXPECT_EQ(f.encoder.GenField(f.request, 11, 3, 0x51, "R3"), 0x30000);
     EXPECT_EQ(f.Message(), "Invalid use of register");
 
     // Relocatable assembly: 8-bit values must lie in internal RAM.
     Fields r;
-    r.a.Relocatable() = true;
-    r.a.GenField(r.request, 0, 4, 0x80010000, "L");
+    r.a.SetRelocatable(true);
+    r.encoder.GenField(r.request, 0, 4, 0x80010000, "L");
     EXPECT_EQ(r.Message(), "No relocation allowed for 8 bit values, except in iram");
     // Labels of the iram and fixi areas are internal-RAM values.
     Fields areas;
-    areas.a.Relocatable() = true;
-    areas.a.AddArea("text");
-    const uint32_t iram = SymbolFlag::AreaRelative | static_cast<uint32_t>(areas.a.AddArea("iram")) << 16;
-    const uint32_t fixi = SymbolFlag::AreaRelative | static_cast<uint32_t>(areas.a.AddArea("fixi")) << 16;
-    areas.a.GenField(areas.request, 0, 4, iram, "IRAMLABEL");
-    areas.a.GenField(areas.request, 0, 4, fixi | SymbolFlag::InternalRam, "FIXILABEL");
-    areas.a.GenField(areas.request, 0, 4, 0x4, "EXT");
-    areas.a.GenField(areas.request, 9, 4, iram, "IRAMLABEL");
+    areas.a.SetRelocatable(true);
+    areas.AddArea("text");
+    const uint32_t iram = SymbolFlag::AreaRelative | static_cast<uint32_t>(areas.AddArea("iram")) << 16;
+    const uint32_t fixi = SymbolFlag::AreaRelative | static_cast<uint32_t>(areas.AddArea("fixi")) << 16;
+    areas.encoder.GenField(areas.request, 0, 4, iram, "IRAMLABEL");
+    areas.encoder.GenField(areas.request, 0, 4, fixi | SymbolFlag::InternalRam, "FIXILABEL");
+    areas.encoder.GenField(areas.request, 0, 4, 0x4, "EXT");
+    areas.encoder.GenField(areas.request, 9, 4, iram, "IRAMLABEL");
     EXPECT_TRUE(areas.Messages().empty());
-    areas.a.GenField(areas.request, 0, 4, 0x80000000, "TEXTLABEL");
+    areas.encoder.GenField(areas.request, 0, 4, 0x80000000, "TEXTLABEL");
     EXPECT_EQ(areas.Message(), "No relocation allowed for 8 bit values, except in iram");
-    r.a.GenField(r.request, 9, 5, 1, "5");
+    r.encoder.GenField(r.request, 9, 5, 1, "5");
     EXPECT_EQ(r.Message(), "Not a specific IRAM address, is this the intent ?");
-    r.a.GenField(r.request, 9, 5, 0x80010000, "L");
+    r.encoder.GenField(r.request, 9, 5, 0x80010000, "L");
     EXPECT_EQ(r.Message(), "Invalid IRAM address");
     // SBI's negating field: a relocatable value is kept and marked for subtraction.
-    EXPECT_EQ(r.a.GenField(r.request, 3, 0x10, 0x80010000, "L"), 0x100000);
+    EXPECT_EQ(r.encoder.GenField(r.request, 3, 0x10, 0x80010000, "L"), 0x100000);
     EXPECT_TRUE(r.request.negatedRelocation);
 }
 
 TEST(KyvGenField, ShortJumps) {
     Fields f;
     f.a.options.jumpFix = 1;
-    f.a.Pc() = 0x100;
-    EXPECT_EQ(f.a.GenField(f.request, 13, 0x180, 1, "L"), 0x7F);
-    EXPECT_EQ(f.a.GenField(f.request, 13, 0x81, 1, "L"), 0x80);
+    f.SetPc(0x100);
+    EXPECT_EQ(f.encoder.GenField(f.request, 13, 0x180, 1, "L"), 0x7F);
+    EXPECT_EQ(f.encoder.GenField(f.request, 13, 0x81, 1, "L"), 0x80);
     EXPECT_TRUE(f.Messages().empty());
-    EXPECT_TRUE(f.a.Collected().empty());
-    EXPECT_EQ(f.a.GenField(f.request, 13, 0x181, 1, "L"), 0x80);
+    EXPECT_TRUE(f.a.RunJumpFixes().empty());
+    EXPECT_EQ(f.encoder.GenField(f.request, 13, 0x181, 1, "L"), 0x80);
     EXPECT_EQ(f.Message(), "Jump out of range: (128) [-128:+127]");
-    EXPECT_EQ(f.a.Collected().size(), 1u);
-    f.a.GenField(f.request, 13, 0x80, 1, "L");
+    EXPECT_EQ(f.a.RunJumpFixes().size(), 1u);
+    f.encoder.GenField(f.request, 13, 0x80, 1, "L");
     EXPECT_EQ(f.Message(), "Jump out of range: (-129) [-128:+127]");
 
     Fields n;
-    n.a.Pc() = 0x10;
-    EXPECT_EQ(n.a.GenField(n.request, 12, 0x12, 1, "L"), 0);
-    EXPECT_EQ(n.a.GenField(n.request, 12, 0x21, 1, "L"), 15);
+    n.SetPc(0x10);
+    EXPECT_EQ(n.encoder.GenField(n.request, 12, 0x12, 1, "L"), 0);
+    EXPECT_EQ(n.encoder.GenField(n.request, 12, 0x21, 1, "L"), 15);
     EXPECT_TRUE(n.Messages().empty());
-    n.a.GenField(n.request, 12, 0x22, 1, "L");
+    n.encoder.GenField(n.request, 12, 0x22, 1, "L");
     EXPECT_EQ(n.Message(), "Jump out of range: (18) [+2: +17]");
 }
 
 TEST(KyvGenField, LongJumpsAndTargets) {
     Fields f;
-    f.a.Pc() = 0x100;
-    EXPECT_EQ(f.a.GenField(f.request, 14, 0x90, 1, "L"), 0xFF8E0000);
+    f.SetPc(0x100);
+    EXPECT_EQ(f.encoder.GenField(f.request, 14, 0x90, 1, "L"), 0xFF8E0000);
     EXPECT_EQ(f.request.extraWordKind, 1);
-    f.a.GenField(f.request, 14, 0x90, 0x4, "EXT");
+    f.encoder.GenField(f.request, 14, 0x90, 0x4, "EXT");
     EXPECT_EQ(f.Message(), "No external allowed");
-    f.a.GenField(f.request, 13, 0x90, 0x80010000, "L");
+    f.encoder.GenField(f.request, 13, 0x90, 0x80010000, "L");
     const auto messages = f.Messages();
     EXPECT_NE(std::find(messages.begin(), messages.end(), "No relocation allowed"), messages.end());
 
     Fields r;
-    r.a.Relocatable() = true;
-    r.a.SetDollarFlags(0x80010000);
-    r.a.GenField(r.request, 14, 0x90, 1, "5");
+    r.a.SetRelocatable(true);
+    r.SetDollarFlags(0x80010000);
+    r.encoder.GenField(r.request, 14, 0x90, 1, "5");
     EXPECT_EQ(r.Message(), "Absolute Address not allowed");
-    r.a.GenField(r.request, 14, 0x90, 0x80020000, "OTHER");
+    r.encoder.GenField(r.request, 14, 0x90, 0x80020000, "OTHER");
     EXPECT_EQ(r.Message(), "Intersegment call/jump not allowed");
-    r.a.GenField(r.request, 13, 0x10, 0x80020000, "OTHER");
+    r.encoder.GenField(r.request, 13, 0x10, 0x80020000, "OTHER");
     EXPECT_EQ(r.Message(), "Intersegment scall/sjump not allowed");
     const size_t before = r.Messages().size();
     int32_t value = 0;
     uint32_t kind = 0;
-    r.a.Define("HERE", 0x20, 0x80010000);
-    ASSERT_TRUE(r.a.EvaluateExpression("HERE", value, kind, false));
-    EXPECT_EQ(r.a.RelocationName(), "HERE");
-    EXPECT_EQ(r.a.GenField(r.request, 13, value, kind, "HERE"), 0x1F);
+    r.Define("HERE", 0x20, 0x80010000);
+    ASSERT_TRUE(r.a.Evaluator().Evaluate("HERE", value, kind, false));
+    EXPECT_EQ(r.a.Evaluator().RelocationName(), "HERE");
+    EXPECT_EQ(r.encoder.GenField(r.request, 13, value, kind, "HERE"), 0x1F);
     EXPECT_EQ(r.Messages().size(), before);
     // The field is relative to the program counter: nothing for the linker to relocate.
-    EXPECT_EQ(r.a.RelocationName(), "");
+    EXPECT_EQ(r.a.Evaluator().RelocationName(), "");
 }
 
 TEST(KyvAddressing, DataPointer) {
@@ -197,8 +197,8 @@ TEST(KyvAddressing, DataPointer) {
     };
     for (const Case& c : cases) {
         Fields f;
-        f.a.Define("LBL", 3, 0x80010000);
-        EXPECT_EQ(f.a.EncodeDpOperand(f.request, c.text, c.pair), c.bits) << c.text;
+        f.Define("LBL", 3, 0x80010000);
+        EXPECT_EQ(f.encoder.EncodeDpOperand(f.request, c.text, c.pair), c.bits) << c.text;
         EXPECT_EQ(f.Message(), c.message) << c.text;
         EXPECT_EQ(f.request.extraWordKind, 0) << c.text;
     }
@@ -239,23 +239,23 @@ TEST(KyvAddressing, RegisterPairsStackAndBase) {
     };
     for (const Case& c : cases) {
         Fields f;
-        f.a.Define("X", 10, 1);
+        f.Define("X", 10, 1);
         uint32_t bits = 0;
         switch (c.parser) {
         case 0:
-            bits = f.a.EncodeIndexedOperand(f.request, c.text);
+            bits = f.encoder.EncodeIndexedOperand(f.request, c.text);
             break;
         case 1:
-            bits = f.a.EncodeDrOperand(f.request, c.text);
+            bits = f.encoder.EncodeDrOperand(f.request, c.text);
             break;
         case 2:
-            bits = f.a.EncodeStackOperand(f.request, "LWIS", c.text);
+            bits = f.encoder.EncodeStackOperand(f.request, "LWIS", c.text);
             break;
         case 3:
-            bits = f.a.EncodeStackOperand(f.request, "stwis", c.text);
+            bits = f.encoder.EncodeStackOperand(f.request, "stwis", c.text);
             break;
         default:
-            bits = f.a.EncodeBpOperand(f.request, c.text);
+            bits = f.encoder.EncodeBpOperand(f.request, c.text);
             break;
         }
         EXPECT_EQ(bits, c.bits) << c.text;
@@ -264,11 +264,11 @@ TEST(KyvAddressing, RegisterPairsStackAndBase) {
         EXPECT_EQ(f.Message(), c.message) << c.text;
     }
     Fields f;
-    f.a.Define("X", 10, 1);
-    EXPECT_EQ(f.a.FoldBpOperand("BP-2+X"), "BP+8");
-    EXPECT_EQ(f.a.FoldBpOperand("BP-12"), "BP-12");
-    EXPECT_EQ(f.a.FoldBpOperand("BP+NOPE"), "BP+NOPE");
-    EXPECT_EQ(f.a.FoldBpOperand("X"), "X");
+    f.Define("X", 10, 1);
+    EXPECT_EQ(f.encoder.FoldBpOperand("BP-2+X"), "BP+8");
+    EXPECT_EQ(f.encoder.FoldBpOperand("BP-12"), "BP-12");
+    EXPECT_EQ(f.encoder.FoldBpOperand("BP+NOPE"), "BP+NOPE");
+    EXPECT_EQ(f.encoder.FoldBpOperand("X"), "X");
 }
 
 } // namespace

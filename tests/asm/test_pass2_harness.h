@@ -15,16 +15,17 @@ public:
     void Prepare(bool relocatable) {
         relocatable_ = relocatable;
         ResetRun();
-        DefinePredefinedSymbols();
-        dollar_ = &symbols_.Insert(symbols_.FindSlot("$"), "$", nullptr);
-        dollar_->flags = relocatable ? 0 : SegmentFlagWord::Code;
+        SymbolTable().DefinePredefined();
+        SymbolTable().EnterDollar().flags = relocatable ? 0 : SegmentFlagWord::Code;
         passIndex_ = 1;
         if (relocatable)
             SwitchSegment(SegmentTarget{}, SegmentTarget{-1, "text", "ROM", "REL"});
     }
-    void Define(const std::string& name, int32_t value, uint32_t flags) { symbols_.Define(name, value, flags, 0); }
+    void Define(const std::string& name, int32_t value, uint32_t flags) {
+        SymbolTable().Records().Define(name, value, flags, 0);
+    }
     void DefineExternal(const std::string& name) {
-        symbols_.Define(name, 0, SymbolFlag::External, 0);
+        SymbolTable().Records().Define(name, 0, SymbolFlag::External, 0);
         externals_.Add(name);
     }
     int32_t& Pc() { return locationCounter_; }

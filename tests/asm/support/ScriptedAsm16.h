@@ -4,6 +4,7 @@
 #include "asm/AssembleFile.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/ChipClasses.h"
@@ -32,7 +33,7 @@ public:
     int32_t& LocationCounter() { return locationCounter_; }
     int32_t* SavedCounters() { return savedCounters_; }
     const NumberedNameList& Externals() const { return externals_; }
-    SymbolHashMap& Symbols() { return symbols_; }
+    SymbolHashMap& Symbols() { return SymbolTable().Records(); }
     AsmSourcefile& Lines() { return lines_; }
     int32_t& LineIndex() { return lineIndex_; }
     bool KeepsCase() const { return keepCase_; }

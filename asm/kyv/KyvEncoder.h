@@ -1,0 +1,46 @@
+// Pass 2's encoder of Kyv instructions: the records of a mnemonic are matched against the
+// operands, each expression operand becomes its field of the instruction words (GenField) or
+// is read by the parser of its addressing mode, and the words go out with their relocations
+// and listing lines. Pass 1 sizes with the same rules (the internal-RAM test of an operand).
+#pragma once
+#include "asm/kyv/KyvOperand.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+class CAsm16;
+struct InstructionStatement;
+
+class KyvEncoder {
+public:
+    explicit KyvEncoder(CAsm16& assembler) : a_(assembler) {}
+
+    // Matches the operands against the mnemonic's records, emits the words pass 1 counted with
+    // their relocations and lists them.
+    void EncodeInstruction(InstructionStatement statement);
+
+    // The field of an operand value; FieldDoesNotFit when the value cannot take this form.
+    int64_t GenField(FieldRequest& request, int code, int32_t value, uint32_t flags, std::string_view operandText);
+    // The data-pointer operand stays in the opcode word; the request is not changed.
+    uint32_t EncodeDpOperand(FieldRequest& request, std::string_view text, bool pairRegister);
+    uint32_t EncodeBpOperand(FieldRequest& request, std::string_view text);
+    // The mnemonic does not change the encoding of these operands.
+    uint32_t EncodeIndexedOperand(FieldRequest& request, std::string_view text);
+    uint32_t EncodeDrOperand(FieldRequest& request, std::string_view text);
+    uint32_t EncodeStackOperand(FieldRequest& request, std::string_view mnemonic, std::string_view text);
+    // BP with its displacement folded into one signed number, when it evaluates.
+    std::string FoldBpOperand(std::string_view text);
+
+    // A value with these flags may go into an 8-bit internal-RAM field of a relocatable program.
+    bool IsInternalRamValue(uint32_t flags) const;
+
+private:
+    static bool IsRegisterOperand(std::string_view text);
+
+    CAsm16& a_;
+};
+
+} // namespace qor

@@ -1,0 +1,52 @@
+// The Kyv expression evaluator: an expression of the internal statement text gives a 32-bit
+// value and its kind word (absolute, relocatable into an area, external, scaled), and leaves
+// behind the relocation symbol that the object writer needs for the word it goes into. Two
+// syntaxes: the current one and the old one that $OLDSYNTAX selects for the rest of the run.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+class CAsm16;
+
+class KyvExpressionEvaluator {
+public:
+    explicit KyvExpressionEvaluator(CAsm16& assembler) : a_(assembler) {}
+
+    // Source text: lexed first, then evaluated in the syntax the source chose.
+    bool Evaluate(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    // Text that the lexer has seen already (a field of a scanned statement).
+    bool EvaluateLexed(std::string text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    bool EvalExpression(std::string text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    bool EvalExpressionOld(std::string text, int32_t& value, uint32_t& kind, bool reportErrors);
+
+    // A number literal of an operand; a malformed quoted literal is 0, with a statement message.
+    bool ParseLiteral(std::string_view token, int32_t& value);
+    // The value text of a relocatable value: literal;name;kind, as groups are written back.
+    static std::string ValueToText(std::string_view name, int32_t value, uint32_t flags);
+    bool TextToValue(std::string_view text, int32_t& value, uint32_t& flags);
+
+    // The relocation of the last value evaluated (kind 1, no name: nothing to relocate).
+    const std::string& RelocationName() const { return relocationName_; }
+    uint32_t RelocationKind() const { return relocationKind_; }
+    void SetRelocation(std::string name, uint32_t kind);
+    void ClearRelocation() { SetRelocation({}, 1); }
+    // A field relative to the program counter: the linker has nothing to relocate in it.
+    void ClearRelocationName() { relocationName_.clear(); }
+
+    bool OldSyntax() const { return oldSyntax_; }
+    void SetOldSyntax(bool on) { oldSyntax_ = on; }
+
+private:
+    bool EvaluateOperand(const std::string& text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    static bool IsRegisterName(std::string_view text);
+
+    CAsm16& a_;
+    std::string relocationName_;
+    uint32_t relocationKind_ = 1;
+    bool oldSyntax_ = false;
+};
+
+} // namespace qor

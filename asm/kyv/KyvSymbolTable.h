@@ -1,0 +1,53 @@
+// The symbols of a Kyv run: the hash map of records with the names the evaluators treat
+// specially ('$', $CHECKSUM, NAME:symbol of an included Wyx program), definitions checked
+// against the keywords and the name syntax, and EQU texts kept with their symbol until first
+// use. The table is emptied at the start of every run and filled with the chip's predefined
+// names before the source is read.
+#pragma once
+#include "asm/SymbolHashMap.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+class CAsm16;
+
+class KyvSymbolTable {
+public:
+    explicit KyvSymbolTable(CAsm16& assembler);
+
+    // Looks a symbol up as the evaluators see it: value is its fixed-point word. In set mode
+    // value and flags are inputs that the record takes (and text, when given, its attached
+    // text); otherwise text receives the attached text. Remove mode removes the symbol.
+    bool Lookup(std::string_view name, uint32_t* value = nullptr, uint32_t* flags = nullptr, bool setMode = false,
+                bool noReferenceMark = false, bool removeMode = false, std::string* text = nullptr);
+    bool Define(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck);
+    bool Remove(std::string_view name);
+    // Reports why the name cannot be defined; true when it can.
+    bool ValidateNewName(std::string_view name, bool redefinable);
+    // True when the text refers to '$'; value is then the expression's (UnknownValue when it
+    // does not evaluate).
+    bool EvaluateDollarReference(std::string_view text, uint32_t& value, uint32_t& flags);
+    // EQU (redefinable false) and SET.
+    bool DefineFromText(std::string_view name, std::string_view text, bool redefinable);
+    // The registers and ROM routines of the chip class, and the names every program knows.
+    void DefinePredefined();
+
+    // The start of a run: no symbols but the ';' record, no '$' yet.
+    void Clear();
+    // Enters '$' (once the source is preprocessed) and gives its record.
+    SymbolRecord& EnterDollar();
+    // '$', the record that follows the location counter; null before EnterDollar.
+    SymbolRecord* Dollar() const { return dollar_; }
+    // The records themselves, for the statements that read or change them in place.
+    SymbolHashMap& Records() { return symbols_; }
+
+private:
+    CAsm16& a_;
+    SymbolHashMap symbols_;
+    SymbolRecord* dollar_ = nullptr;
+};
+
+} // namespace qor
