@@ -4,10 +4,11 @@
 //
 // Build runs a fixed order of steps: preprocess, pass 1, trace FIFO placement, image
 // header, object header, pass 2, then the jump-fix repetition, the phase check, the end of
-// the object and the totals. The language features plug into that order through the
-// protected step members (Preprocess, Pass1Line, Pass2Line, WriteObjectHeader,
-// FinishObject, SwitchSegment, EvaluateExpression); the frame itself owns the order, the
-// run state, the symbol table, the keyword tables, the reporters and the listing lines.
+// the object and the totals. The language features plug into that order through the run's
+// steps (KyvRunSteps: Preprocess, Pass1Line, Pass2Line, WriteObjectHeader, FinishObject,
+// SwitchSegment, EvaluateExpression, FixJumpLine), which a test may replace; the frame itself
+// owns the order, the run state, the symbol table, the keyword tables, the reporters and the
+// listing lines.
 #pragma once
 #include "asm/CStrArray.h"
 #include "asm/KeywordTrie.h"
@@ -45,6 +46,7 @@ class CAsm24;
 class KyvCSupport;
 class KyvLfunc;
 class KyvListing;
+class KyvRunSteps;
 class KyvTrace;
 class KyvWyxInclusion;
 class SequentialReadCache;
@@ -247,6 +249,37 @@ public:
     KyvLfunc& Lfunc() { return *lfunc_; }
     const KyvLfunc& Lfunc() const { return *lfunc_; }
 
+    // The steps of a run; every caller takes them through here, so installed steps replace
+    // the assembler's own for the whole run.
+    KyvRunSteps& Steps() { return *steps_; }
+    void SetRunSteps(std::unique_ptr<KyvRunSteps> steps);
+    // The run state that installed steps set and read where the assembler's own would.
+    SymbolHashMap& Symbols() { return symbols_; }
+    // The '$' record of the run, entered into the symbol table when it is not there yet.
+    SymbolRecord& DollarSymbol();
+    NumberedNameList& Externals() { return externals_; }
+    PublicSymbolList& Publics() { return publics_; }
+    PackedLines& ObjectText() { return objectText_; }
+    CStrArray& DebugRecords() { return debugRecords_; }
+    AreaTable& Areas() { return areas_; }
+    int32_t PassIndex() const { return passIndex_; }
+    void SetPassIndex(int32_t index) { passIndex_ = index; }
+    int32_t CurrentSegment() const { return currentSegment_; }
+    void SetCurrentSegment(int32_t segment) { currentSegment_ = segment; }
+    int32_t HighestCode() const { return highestCode_; }
+    void SetHighestCode(int32_t words) { highestCode_ = words; }
+    void SetLocationCounter(int32_t words) { locationCounter_ = words; }
+    void SetSavedCounter(int segment, int32_t words) { savedCounters_[segment] = words; }
+    bool Stopped() const { return stopFlag_; }
+    // A DB statement left a half word (its low byte) waiting for the next byte.
+    void SetPendingByte(uint16_t value) {
+        pendingDbByte_ = true;
+        pendingDbValue_ = value;
+    }
+    void SetKeepsCase(bool on) { keepCase_ = on; }
+    void SetLinksFirst() { linkFirst_ = true; }
+    void SetMacroDebugLevel(int32_t level) { macroDebugLevel_ = level; }
+
     const std::string& StatementMessage() const { return statementMessage_; }
     void SetStatementMessage(std::string text) { statementMessage_ = std::move(text); }
     void ClearStatementMessage() { statementMessage_.clear(); }
@@ -293,6 +326,12 @@ public:
     // The index of the area entered last, 0 outside one.
     int32_t OpenAreaIndex() const { return openArea_.area.empty() ? 0 : currentArea_; }
     void AdvanceWords(int32_t count);
+    // Word output of pass 2: object records inside an area, the code image outside one.
+    void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
+    // Counts one word in the current segment or area and stops the run on a segment overflow.
+    void AdvanceWord();
+    // Completes a pending half word of a DB statement (written in pass 2 only).
+    void FlushPendingByte(bool writeIt);
     void RaiseHighestCode();
     // $ follows the location counter after words were placed outside a statement's own pass.
     void UpdateDollar() {
@@ -361,20 +400,22 @@ public:
     }
 
 protected:
-    // Steps of a run that the language features fill.
+    // The assembler's own steps of a run, reached through Steps() (see KyvRunSteps.h).
     // Expands the source into the line array.
-    virtual void Preprocess(AsmSourcefile& source, const std::string& fileName);
+    void Preprocess(AsmSourcefile& source, const std::string& fileName);
     // Defines and sizes one statement; nonzero when it takes its long form.
-    virtual int Pass1Line(int32_t lineIndex);
+    int Pass1Line(int32_t lineIndex);
     // Emits the words, object records and listing lines of one statement.
-    virtual void Pass2Line(int32_t lineIndex);
-    virtual void WriteObjectHeader();
-    virtual void FinishObject();
-    virtual void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to);
+    void Pass2Line(int32_t lineIndex);
+    void WriteObjectHeader();
+    void FinishObject();
+    void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to);
     // Evaluates an expression of the internal statement text.
-    virtual bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags);
+    bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags);
+    // The jump fixer may replace a line before it is written; true when it did.
+    bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement);
     // The text of an expanded line as the "Expanded from" trace shows it.
-    virtual std::string TraceLineText(const AsmSourceLine& line);
+    std::string TraceLineText(const AsmSourceLine& line);
 
     // Preprocessor hooks. The preprocessor calls them at the points named; the features behind
     // them replace the default bodies (one file per feature: Asm16PreprocessHooksMacro.cpp,
@@ -423,8 +464,6 @@ protected:
     // Pass 1 side of the Wyx inclusion: assembles the Wyx program and accounts for its image
     // at the location counter.
     virtual void IncludeWyxPass1(const AsmSourceLine& line, bool deflate);
-    // The jump fixer may replace a line before it is written; true when it did.
-    virtual bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement);
 
     // Preprocessor parts (Asm16Preprocess*.cpp, KyvDirectives.cpp, KyvConditional.cpp,
     // KyvInclude.cpp).
@@ -498,15 +537,9 @@ protected:
     void FlushPendingLabel(bool oneElement, bool codeLabel);
     void SetPendingLabel(const std::string& name);
 
-    // Word output of pass 2: object records inside an area, the code image outside one.
-    void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
     void EmitWordV(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
     void EmitWordTU(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
     void WriteImageWord(int32_t wordAddress, uint32_t value);
-    // Counts one word in the current segment or area and stops the run on a segment overflow.
-    void AdvanceWord();
-    // Completes a pending half word of a DB statement (written in pass 2 only).
-    void FlushPendingByte(bool writeIt);
     // The segment and area state of a fresh run, and the area counters before pass 2.
     void ResetSegments();
     void ResetAreaCounters();
@@ -683,6 +716,7 @@ protected:
     std::string pass1FileName_;
 
 private:
+    friend class KyvRunSteps;
     friend class MacroDialectKyv;
 
     void SetRelocation(std::string name, uint32_t kind);
@@ -695,6 +729,7 @@ private:
     std::unique_ptr<KyvCSupport> cSupport_;
     std::unique_ptr<KyvLfunc> lfunc_;
     std::unique_ptr<KyvWyxInclusion> wyx_;
+    std::unique_ptr<KyvRunSteps> steps_;
 };
 
 // The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.

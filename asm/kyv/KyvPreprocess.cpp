@@ -6,6 +6,7 @@
 // that caused them with the generated flag.
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvLfunc.h"
+#include "asm/kyv/KyvRunSteps.h"
 
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -211,7 +212,7 @@ std::string& CAsm16::PreprocessLines(std::string& result, AsmSourcefile& input, 
         ScanLine(scanned, copy.text, false, false, &lexProblem);
         const std::string lexMessage = lexProblem ? StatementMessage() : std::string();
         SplitForDispatch(scanned, statement);
-        if (FixJumpLine(copy, statement))
+        if (Steps().FixJumpLine(copy, statement))
             continue;
 
         // Step 3: the line goes to the output; a lexer problem is reported here, once.

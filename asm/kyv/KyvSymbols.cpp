@@ -1,6 +1,7 @@
 // Symbol operations of the Kyv assembler: lookup with the special names and deferred
 // definitions, definition with the name check, removal, and the test for '$' in expressions.
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvRunSteps.h"
 
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "common/OperatorBytes.h"
@@ -105,7 +106,7 @@ bool CAsm16::LookupSymbol(std::string_view name, uint32_t* value, uint32_t* flag
         record->deferredExpression.clear();
         AsmValue evaluated;
         uint32_t evaluatedFlags = 0;
-        if (!EvaluateExpression(expression, evaluated, evaluatedFlags)) {
+        if (!Steps().EvaluateExpression(expression, evaluated, evaluatedFlags)) {
             record->deferredExpression = std::move(expression);
             return false;
         }
@@ -181,7 +182,7 @@ bool CAsm16::EvaluateDollarReference(std::string_view text, uint32_t& value, uin
     }
     AsmValue result;
     uint32_t resultFlags = 0;
-    if (EvaluateExpression(std::string(text), result, resultFlags)) {
+    if (Steps().EvaluateExpression(std::string(text), result, resultFlags)) {
         value = result.ToFixedWord(0);
         flags = resultFlags;
     } else {

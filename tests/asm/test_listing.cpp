@@ -22,21 +22,21 @@ struct Statement {
     const char* pass2Error = nullptr;
 };
 
-class ListingAsm : public CAsm16 {
+// Steps that expand the statements as given and list what the test says for them.
+class ListingSteps : public KyvRunSteps {
 public:
-    using CAsm16::CAsm16;
+    using KyvRunSteps::KyvRunSteps;
 
     std::vector<Statement> statements;
     bool nolist = false;
     bool compact = false;
     int32_t debugLevel = 0;
 
-protected:
     void Preprocess(AsmSourcefile&, const std::string& fileName) override {
         // Expanded lines carry the number of the line that invoked them.
         int32_t number = 0;
         for (const Statement& s : statements) {
-            AsmSourceLine& line = lines_.AddLine(s.source);
+            AsmSourceLine& line = Assembler().ExpandedLines().AddLine(s.source);
             if (!s.generated)
                 ++number;
             line.SetFile(fileName, number);
@@ -48,36 +48,31 @@ protected:
     int Pass1Line(int32_t index) override {
         const Statement& s = statements[static_cast<size_t>(index)];
         if (s.pass1Error)
-            ReportError(s.pass1Error);
+            Assembler().ReportError(s.pass1Error);
         return 0;
     }
     void Pass2Line(int32_t index) override {
+        CAsm16& a = Assembler();
         if (index == 0) {
-            ListingWriter().OpenModule(lines_[0].FileName());
-            ListingWriter().SetOff(nolist);
-            ListingWriter().SetCompactMacros(compact);
-            macroDebugLevel_ = debugLevel;
+            a.ListingWriter().OpenModule(a.ExpandedLines()[0].FileName());
+            a.ListingWriter().SetOff(nolist);
+            a.ListingWriter().SetCompactMacros(compact);
+            a.SetMacroDebugLevel(debugLevel);
         }
         const Statement& s = statements[static_cast<size_t>(index)];
         if (s.pass2Error)
-            ReportError(s.pass2Error);
-        ListLine(s.listed, s.address);
+            a.ReportError(s.pass2Error);
+        a.ListLine(s.listed, s.address);
     }
 };
 
 struct ListingBench {
     AsmBench bench;
-    std::unique_ptr<ListingAsm> a;
+    std::unique_ptr<CAsm16> a = bench.MakePlain("prog.asm");
+    ListingSteps& steps = Install<ListingSteps>(*a);
 
-    ListingBench() {
-        a = std::make_unique<ListingAsm>(bench.env, bench.directory, bench.env.target, bench.env.optionWord,
-                                         bench.cache);
-        a->options.sourceFolder = "/work/src/";
-        a->options.sourceFileName = "prog.asm";
-        a->options.outputFolder = bench.env.outputFolder;
-    }
     std::vector<std::string> Run(std::vector<Statement> statements) {
-        a->statements = std::move(statements);
+        steps.statements = std::move(statements);
         AsmSourcefile source;
         a->Build(source);
         return {a->Listing().begin(), a->Listing().end()};
@@ -100,7 +95,7 @@ TEST(Listing, StatementsAndTheirDiagnostics) {
 
 TEST(Listing, NolistKeepsStatementsWithDiagnosticsAndTheirCode) {
     ListingBench b;
-    b.a->nolist = true;
+    b.steps.nolist = true;
     const auto listing = b.Run({
         {"\tnop", "00000\t0000 \tnop", 0},
         {"\tbad", "00001\t0000 \tbad", 1, false, false, false, nullptr, "oops"},
@@ -136,7 +131,7 @@ TEST(Listing, MacroExpansionInFull) {
 
 TEST(Listing, CompactMacroExpansion) {
     ListingBench b;
-    b.a->compact = true;
+    b.steps.compact = true;
     auto statements = Expansion();
     statements[0].listed = "\t\tM1"; // the invocation line as pass 2 lists a directive
     const auto listing = b.Run(statements);
@@ -152,8 +147,8 @@ TEST(Listing, CompactMacroExpansion) {
 
 TEST(Listing, MacroDebugListsEverything) {
     ListingBench b;
-    b.a->compact = true;
-    b.a->debugLevel = 1;
+    b.steps.compact = true;
+    b.steps.debugLevel = 1;
     const auto listing = b.Run(Expansion());
     EXPECT_EQ(listing.size(), 10u);
     EXPECT_EQ(listing[5], "M\t\t%x = 1");
