@@ -253,6 +253,7 @@ public:
     // the assembler's own for the whole run.
     KyvRunSteps& Steps() { return *steps_; }
     void SetRunSteps(std::unique_ptr<KyvRunSteps> steps);
+
     // The run state that installed steps set and read where the assembler's own would.
     SymbolHashMap& Symbols() { return symbols_; }
     // The '$' record of the run, entered into the symbol table when it is not there yet.
@@ -264,7 +265,6 @@ public:
     AreaTable& Areas() { return areas_; }
     int32_t PassIndex() const { return passIndex_; }
     void SetPassIndex(int32_t index) { passIndex_ = index; }
-    int32_t CurrentSegment() const { return currentSegment_; }
     void SetCurrentSegment(int32_t segment) { currentSegment_ = segment; }
     int32_t HighestCode() const { return highestCode_; }
     void SetHighestCode(int32_t words) { highestCode_ = words; }
