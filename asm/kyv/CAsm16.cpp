@@ -9,6 +9,7 @@
 #include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
@@ -24,7 +25,7 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
       lfunc_(std::make_unique<KyvLfunc>(*this)), wyx_(std::make_unique<KyvWyxInclusion>(*this)),
       preprocessor_(std::make_unique<KyvPreprocessor>(*this)),
       evaluator_(std::make_unique<KyvExpressionEvaluator>(*this)), encoder_(std::make_unique<KyvEncoder>(*this)),
-      symbolTable_(std::make_unique<KyvSymbolTable>(*this)) {
+      symbolTable_(std::make_unique<KyvSymbolTable>(*this)), steps_(std::make_unique<KyvRunSteps>(*this)) {
     LoadKeywordTables();
 }
 

@@ -4,10 +4,11 @@
 //
 // Build runs a fixed order of steps: preprocess, pass 1, trace FIFO placement, image
 // header, object header, pass 2, then the jump-fix repetition, the phase check, the end of
-// the object and the totals. The language features plug into that order through the
-// protected step members (Preprocess, Pass1Line, Pass2Line, WriteObjectHeader,
-// FinishObject, SwitchSegment, EvaluateExpression); the frame itself owns the order, the
-// run state, the symbol table, the keyword tables, the reporters and the listing lines.
+// the object and the totals. The language features plug into that order through the run's
+// steps (KyvRunSteps: Preprocess, Pass1Line, Pass2Line, WriteObjectHeader, FinishObject,
+// SwitchSegment, EvaluateExpression, FixJumpLine), which a test may replace; the frame itself
+// owns the order, the run state, the symbol table, the keyword tables, the reporters and the
+// listing lines.
 #pragma once
 #include "asm/CStrArray.h"
 #include "asm/KeywordTrie.h"
@@ -49,6 +50,7 @@ class KyvLfunc;
 class KyvListing;
 class KyvPreprocessor;
 class KyvSymbolTable;
+class KyvRunSteps;
 class KyvTrace;
 class KyvWyxInclusion;
 class SequentialReadCache;
@@ -195,9 +197,6 @@ public:
     // Pass 2 of one instruction statement: matches its operands against the mnemonic's records,
     // emits the words pass 1 counted with their relocations and lists them.
     void EncodeInstruction(InstructionStatement statement);
-    // The preprocessor asks before it writes a line: the jump fixer may replace it (true when
-    // it did).
-    virtual bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement);
     KeywordTrie& Keywords() { return keywords_; }
 
     // Statement front end. Lexer problems are left in the statement message (and only while
@@ -242,6 +241,30 @@ public:
 
     // Pass 2's instruction encoder and its operand fields.
     KyvEncoder& Encoder() { return *encoder_; }
+
+    // The steps of a run; every caller takes them through here, so installed steps replace
+    // the assembler's own for the whole run.
+    KyvRunSteps& Steps() { return *steps_; }
+    void SetRunSteps(std::unique_ptr<KyvRunSteps> steps);
+
+    // The run state that installed steps set and read where the assembler's own would.
+    NumberedNameList& Externals() { return externals_; }
+    PublicSymbolList& Publics() { return publics_; }
+    PackedLines& ObjectText() { return objectText_; }
+    CStrArray& DebugRecords() { return debugRecords_; }
+    int32_t PassIndex() const { return passIndex_; }
+    void SetPassIndex(int32_t index) { passIndex_ = index; }
+    void SetCurrentSegment(int32_t segment) { currentSegment_ = segment; }
+    int32_t HighestCode() const { return highestCode_; }
+    void SetHighestCode(int32_t words) { highestCode_ = words; }
+    void SetLocationCounter(int32_t words) { locationCounter_ = words; }
+    void SetSavedCounter(int segment, int32_t words) { savedCounters_[segment] = words; }
+    bool Stopped() const { return stopFlag_; }
+    // A DB statement left a half word (its low byte) waiting for the next byte.
+    void SetPendingByte(uint16_t value) {
+        pendingDbByte_ = true;
+        pendingDbValue_ = value;
+    }
 
     const std::string& StatementMessage() const { return statementMessage_; }
     void SetStatementMessage(std::string text) { statementMessage_ = std::move(text); }
@@ -289,6 +312,12 @@ public:
     // The index of the area entered last, 0 outside one.
     int32_t OpenAreaIndex() const { return openArea_.area.empty() ? 0 : currentArea_; }
     void AdvanceWords(int32_t count);
+    // Word output of pass 2: object records inside an area, the code image outside one.
+    void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
+    // Counts one word in the current segment or area and stops the run on a segment overflow.
+    void AdvanceWord();
+    // Completes a pending half word of a DB statement (written in pass 2 only).
+    void FlushPendingByte(bool writeIt);
     void RaiseHighestCode();
     // $ follows the location counter after words were placed outside a statement's own pass.
     void UpdateDollar();
@@ -302,20 +331,8 @@ public:
     void TakeNestedDiagnostics(const CStrArray& messages, int32_t errors, int32_t warnings);
     // Wyx programs included in the source.
     KyvWyxInclusion& WyxInclusion() { return *wyx_; }
-    // What the symbol table reaches: $CHECKSUM sums the code image up to the highest code
-    // word, and the predefined externals enter the extern list.
-    int32_t HighestCode() const { return highestCode_; }
-    NumberedNameList& Externals() { return externals_; }
-    // The step of a run that evaluates an expression of the internal statement text; the
-    // symbol table evaluates EQU texts and '$' references through it.
-    virtual bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags);
     // What the instruction encoder reaches of pass 2.
     int32_t CurrentSegment() const { return currentSegment_; }
-    void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
-    // Counts one word in the current segment or area and stops the run on a segment overflow.
-    void AdvanceWord();
-    // Completes a pending half word of a DB statement (written in pass 2 only).
-    void FlushPendingByte(bool writeIt);
     bool CacheCriticalRcall() const;
     // Evaluates a field of a scanned statement: the text is lexed already, so it goes to the
     // evaluator as it stands.
@@ -367,18 +384,22 @@ public:
     }
 
 protected:
-    // Steps of a run that the language features fill.
+    // The assembler's own steps of a run, reached through Steps() (see KyvRunSteps.h).
     // Expands the source into the line array.
-    virtual void Preprocess(AsmSourcefile& source, const std::string& fileName);
+    void Preprocess(AsmSourcefile& source, const std::string& fileName);
     // Defines and sizes one statement; nonzero when it takes its long form.
-    virtual int Pass1Line(int32_t lineIndex);
+    int Pass1Line(int32_t lineIndex);
     // Emits the words, object records and listing lines of one statement.
-    virtual void Pass2Line(int32_t lineIndex);
-    virtual void WriteObjectHeader();
-    virtual void FinishObject();
-    virtual void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to);
+    void Pass2Line(int32_t lineIndex);
+    void WriteObjectHeader();
+    void FinishObject();
+    void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to);
+    // Evaluates an expression of the internal statement text.
+    bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags);
+    // The jump fixer may replace a line before it is written; true when it did.
+    bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement);
     // The text of an expanded line as the "Expanded from" trace shows it.
-    virtual std::string TraceLineText(const AsmSourceLine& line);
+    std::string TraceLineText(const AsmSourceLine& line);
 
     // The parameter/local item list of a line scanned again keeping brackets.
     std::vector<std::pair<std::string, std::string>> ParameterItems(const AsmSourceLine& line);
@@ -565,6 +586,7 @@ protected:
     std::string pass1FileName_;
 
 private:
+    friend class KyvRunSteps;
     friend class MacroDialectKyv;
 
     // C-support and LFUNC state (kept over the runs of the jump-fix repetition).
@@ -575,6 +597,7 @@ private:
     std::unique_ptr<KyvExpressionEvaluator> evaluator_;
     std::unique_ptr<KyvEncoder> encoder_;
     std::unique_ptr<KyvSymbolTable> symbolTable_;
+    std::unique_ptr<KyvRunSteps> steps_;
 };
 
 // The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.

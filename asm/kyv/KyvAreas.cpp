@@ -2,6 +2,7 @@
 // areas of a relocatable one with the area stack of .area PUSH/POP, and the fixed classes of
 // area names that decide where instructions, data and embedded files may go.
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvRunSteps.h"
 
 #include "common/TextHelpers.h"
 
@@ -48,7 +49,7 @@ void CAsm16::SelectSegment(const std::string& operand1, bool writePendingByte) {
         currentSegment_ = SegmentIdata;
     else if (StrEqualNoCase(operand1, "XDATA"))
         currentSegment_ = SegmentXdata;
-    SwitchSegment(from, SegmentTarget{currentSegment_, {}, {}, {}});
+    Steps().SwitchSegment(from, SegmentTarget{currentSegment_, {}, {}, {}});
 }
 
 void CAsm16::Pass1Segment(const std::string& operand1) {
@@ -95,7 +96,7 @@ bool CAsm16::SelectArea(const std::string& rawText, bool writePendingByte) {
             attributes.substr(comma + 1, second == std::string::npos ? std::string::npos : second - comma - 1);
     }
     FlushPendingByte(writePendingByte);
-    SwitchSegment(openArea_, target);
+    Steps().SwitchSegment(openArea_, target);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
@@ -84,7 +85,7 @@ void CAsm16::Build(AsmSourcefile& source) {
     if (!relocatable_ && pass1CodeSize_ != highestCode_)
         ReportError("Phase error between passes: binary sizes don't match");
 
-    FinishObject();
+    Steps().FinishObject();
 
     const std::string totals = IntToString(errorCount_) + " error(s) " + IntToString(warningCount_) + " warning(s)";
     ListLine("!" + totals, -1);
@@ -112,7 +113,7 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     lineIndex_ = -1;
     source_ = &source;
 
-    Preprocess(source, options.sourceFolder + options.sourceFileName);
+    Steps().Preprocess(source, options.sourceFolder + options.sourceFileName);
 
     const int32_t lineCount = static_cast<int32_t>(lines_.Count());
     env_.BeginProgress(2 * lineCount);
@@ -133,12 +134,12 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     const SegmentTarget text{-1, "text", "ROM", "REL"};
     const SegmentTarget fixd{-1, "fixd", "ROM", "REL"};
     if (relocatable_) {
-        SwitchSegment(SegmentTarget{}, cst);
-        SwitchSegment(cst, text);
+        Steps().SwitchSegment(SegmentTarget{}, cst);
+        Steps().SwitchSegment(cst, text);
     }
 
     for (lineIndex_ = 0; lineIndex_ < lineCount; ++lineIndex_) {
-        if (Pass1Line(lineIndex_) != 0)
+        if (Steps().Pass1Line(lineIndex_) != 0)
             lines_[static_cast<size_t>(lineIndex_)].longForm = true;
         env_.SetProgress(lineIndex_);
         if (currentSegment_ == SegmentCode)
@@ -168,16 +169,16 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     pendingDbByte_ = false;
     lineIndex_ = 0;
 
-    WriteObjectHeader();
+    Steps().WriteObjectHeader();
     ResetAreaCounters();
 
     if (relocatable_) {
-        SwitchSegment(SegmentTarget{}, fixd);
-        SwitchSegment(fixd, text);
+        Steps().SwitchSegment(SegmentTarget{}, fixd);
+        Steps().SwitchSegment(fixd, text);
     }
 
     for (lineIndex_ = 0; lineIndex_ < lineCount; ++lineIndex_) {
-        Pass2Line(lineIndex_);
+        Steps().Pass2Line(lineIndex_);
         if (currentSegment_ == SegmentCode)
             highestCode_ = std::max(highestCode_, locationCounter_);
         env_.SetProgress(lineCount + lineIndex_);

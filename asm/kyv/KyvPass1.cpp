@@ -3,6 +3,7 @@
 // will emit for it (the sizing rules are shared, KyvStatementSize.cpp); an instruction that
 // pass 1 had to size long is marked so pass 2 encodes it long as well.
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvRunSteps.h"
 
 #include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
@@ -195,7 +196,7 @@ void CAsm16::Pass1End() {
     if (openArea_.area.empty()) {
         savedCounters_[currentSegment_] = locationCounter_;
     } else {
-        SwitchSegment(openArea_, SegmentTarget{});
+        Steps().SwitchSegment(openArea_, SegmentTarget{});
     }
     const auto sizeOf = [this](std::string_view name) {
         const int32_t index = areas_.Find(name);

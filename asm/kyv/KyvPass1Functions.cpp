@@ -2,6 +2,7 @@
 // ENDFUNC) with their debug records, and of the statements that reserve room in special ways:
 // FATAL, ALIGN, $EMBED and the Wyx inclusion.
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvRunSteps.h"
 
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "common/Numbers.h"
@@ -192,9 +193,9 @@ void CAsm16::Pass1Fatal(const AsmSourceLine& line) {
     }
     const int bytes = QuotedHexByteCount(operands);
     const SegmentTarget saved = openArea_;
-    SwitchSegment(saved, SegmentTarget{-1, "cnstu", "ROM", "REL"});
+    Steps().SwitchSegment(saved, SegmentTarget{-1, "cnstu", "ROM", "REL"});
     AdvanceWords((std::max(bytes, 0) + 2) / 2);
-    SwitchSegment(openArea_, saved);
+    Steps().SwitchSegment(openArea_, saved);
     AdvanceWords(6);
 }
 

@@ -3,6 +3,7 @@
 // to the program symbol directory. This file holds the line handling and the directives that
 // emit nothing; the data directives, the instructions and the C export file have their own.
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvRunSteps.h"
 
 #include "asm/kyv/KyvEncode.h"
 #include "asm/kyv/KyvListing.h"
@@ -286,7 +287,7 @@ void CAsm16::Pass2Dot(const std::string& operation, const AsmSourceLine& line) {
     if (!openArea_.area.empty())
         ListLine(L5(locationCounter_) + "\t----", -1);
     const SegmentTarget from = openArea_;
-    SwitchSegment(from, SegmentTarget{-1, entered, from.areaClass, from.attribute});
+    Steps().SwitchSegment(from, SegmentTarget{-1, entered, from.areaClass, from.attribute});
     ListLine(L5(locationCounter_) + "\t\t" + line.text, -1);
 }
 
@@ -313,7 +314,7 @@ void CAsm16::Pass2Statement(int code, const std::string& scanned, const std::str
             segment = SegmentXdata;
         else
             ReportError("Segment: syntax error");
-        SwitchSegment(SegmentTarget{currentSegment_, {}, {}, {}}, SegmentTarget{segment, {}, {}, {}});
+        Steps().SwitchSegment(SegmentTarget{currentSegment_, {}, {}, {}}, SegmentTarget{segment, {}, {}, {}});
         currentSegment_ = segment;
         listAt();
         break;
@@ -335,10 +336,10 @@ void CAsm16::Pass2Statement(int code, const std::string& scanned, const std::str
     case 0xCC:
         FlushPendingByte(true);
         if (openArea_.area.empty()) {
-            SwitchSegment(SegmentTarget{currentSegment_, {}, {}, {}}, SegmentTarget{});
+            Steps().SwitchSegment(SegmentTarget{currentSegment_, {}, {}, {}}, SegmentTarget{});
         } else {
             ListLine(L5(locationCounter_) + "\t----", -1);
-            SwitchSegment(openArea_, SegmentTarget{});
+            Steps().SwitchSegment(openArea_, SegmentTarget{});
         }
         break;
     case 0xCD: {

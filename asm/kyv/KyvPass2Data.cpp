@@ -2,6 +2,7 @@
 // DW, DD, ALIGN and FATAL. Each emits exactly the words pass 1 counted for it; a value that
 // does not fit is reported and its low bits are used all the same.
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvRunSteps.h"
 
 #include "asm/BuildEnvironment.h"
 #include "common/Numbers.h"
@@ -318,7 +319,7 @@ void CAsm16::Pass2Fatal(const AsmSourceLine& line) {
 
     const SegmentTarget saved = openArea_;
     const SegmentTarget constants{-1, "cnstu", saved.areaClass, saved.attribute};
-    SwitchSegment(saved, constants);
+    Steps().SwitchSegment(saved, constants);
     uint32_t flags = (static_cast<uint32_t>(currentArea_) | 0x8000u) << 16;
     if (static_cast<size_t>(currentArea_) < areas_.Count() && areas_[static_cast<size_t>(currentArea_)].absolute)
         flags += 1;
@@ -334,7 +335,7 @@ void CAsm16::Pass2Fatal(const AsmSourceLine& line) {
         EmitWord(locationCounter_, word, std::string(), 0);
         AdvanceWord();
     }
-    SwitchSegment(constants, saved);
+    Steps().SwitchSegment(constants, saved);
     ListLine(L5(locationCounter_) + "\t\t" + text, -1);
 
     const std::string address = W4(static_cast<uint32_t>(messageAddress));

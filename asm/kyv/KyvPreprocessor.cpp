@@ -9,6 +9,7 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvCSupport.h"
 #include "asm/kyv/KyvLfunc.h"
+#include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/macro/MacroEngine.h"
@@ -239,7 +240,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         asm_.ScanLine(scanned, copy.text, false, false, &lexProblem);
         const std::string lexMessage = lexProblem ? asm_.StatementMessage() : std::string();
         SplitForDispatch(scanned, statement);
-        if (asm_.FixJumpLine(copy, statement))
+        if (asm_.Steps().FixJumpLine(copy, statement))
             continue;
 
         // Step 3: the line goes to the output; a lexer problem is reported here, once.

@@ -2,12 +2,18 @@
 // preprocessor, the two passes and the expression evaluator (the object text and the segments
 // have files of their own). The preprocessor (KyvPreprocessor.cpp), pass 1 (KyvPass1.cpp)
 // and pass 2 (KyvPass2.cpp) do their work in files of their own. Expressions are evaluated
-// by the Kyv evaluator.
+// by the Kyv evaluator. The run reaches these through its steps object, which a test may
+// replace.
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvRunSteps.h"
 
 #include "asm/kyv/KyvPreprocessor.h"
 
 namespace qor {
+
+void CAsm16::SetRunSteps(std::unique_ptr<KyvRunSteps> steps) {
+    steps_ = std::move(steps);
+}
 
 void CAsm16::Preprocess(AsmSourcefile& source, const std::string& fileName) {
     // Pass 1 runs once after each preprocessing: its state starts here too.

@@ -5,6 +5,7 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvPredefinedSymbolTable.h"
+#include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "common/OperatorBytes.h"
 #include "common/StringHash.h"
@@ -113,7 +114,7 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
         record->deferredExpression.clear();
         AsmValue evaluated;
         uint32_t evaluatedFlags = 0;
-        if (!a_.EvaluateExpression(expression, evaluated, evaluatedFlags)) {
+        if (!a_.Steps().EvaluateExpression(expression, evaluated, evaluatedFlags)) {
             record->deferredExpression = std::move(expression);
             return false;
         }
@@ -189,7 +190,7 @@ bool KyvSymbolTable::EvaluateDollarReference(std::string_view text, uint32_t& va
     }
     AsmValue result;
     uint32_t resultFlags = 0;
-    if (a_.EvaluateExpression(std::string(text), result, resultFlags)) {
+    if (a_.Steps().EvaluateExpression(std::string(text), result, resultFlags)) {
         value = result.ToFixedWord(0);
         flags = resultFlags;
     } else {

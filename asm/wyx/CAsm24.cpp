@@ -2,6 +2,7 @@
 #include "asm/wyx/CAsm24.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/wyx/WyxRunSteps.h"
 #include "common/Numbers.h"
 #include "common/StringHash.h"
 
@@ -19,13 +20,17 @@ CAsm24::CAsm24(BuildEnvironment& environment, CAsm16& owner, ProgramSymbolDirect
                                                const std::string& arguments, PreprocessScope* scope, bool newScope) {
                                             return PreprocessMacroLines(lines, passThrough, arguments, scope, newScope);
                                         }}),
-      macroEngine_(macros_, macroDialect_) {
+      macroEngine_(macros_, macroDialect_), steps_(std::make_unique<WyxRunSteps>(*this)) {
     state.chipClassMask = descriptor_.classMask;
     state.chipFlags = descriptor_.flags;
     LoadInstructionTable();
 }
 
 CAsm24::~CAsm24() = default;
+
+void CAsm24::SetRunSteps(std::unique_ptr<WyxRunSteps> steps) {
+    steps_ = std::move(steps);
+}
 
 void CAsm24::LoadInstructionTable() {
     instructions_.LoadInstructionTable(descriptor_.classMask);
@@ -84,7 +89,7 @@ void CAsm24::Assemble(const std::string& text, int mode, int32_t lineIndexBase) 
         ResetRun();
         sourceFileName_ = text;
         currentFile_ = text;
-        Preprocess(text);
+        Steps().Preprocess(text);
         break;
     case ModePass1:
         RunPass1();
@@ -117,7 +122,7 @@ void CAsm24::RunPass1() {
     debugRecords_.Reset();
     for (size_t i = 0; i < lines_.size(); ++i) {
         lineIndex_ = static_cast<int32_t>(i);
-        Pass1Line(lineIndex_);
+        Steps().Pass1Line(lineIndex_);
         highestLocation_ = std::max(highestLocation_, statementEnd_);
     }
     EndPass1();
@@ -144,7 +149,7 @@ void CAsm24::RunPass2Lines(bool trial) {
     statementEnd_ = 0;
     for (size_t i = 0; i < lines_.size(); ++i) {
         lineIndex_ = static_cast<int32_t>(i);
-        Pass2Line(lineIndex_);
+        Steps().Pass2Line(lineIndex_);
         highestLocation_ = std::max(highestLocation_, statementEnd_);
     }
 }

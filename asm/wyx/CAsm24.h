@@ -6,8 +6,8 @@
 //
 // The frame owns the order of a run, the image, the word emitter, the compression and its
 // pass-1/pass-2 comparison, the symbol operations, the reporters and the listing lines. The
-// language steps plug into that order through the protected members Preprocess, Pass1Line,
-// Pass2Line and EndPass1; the macro language (MacroEngine over the Wyx dialect) plugs into the
+// language steps plug into that order through the run's steps (WyxRunSteps: Preprocess,
+// Pass1Line, Pass2Line), which a test may replace; the macro language (MacroEngine over the Wyx dialect) plugs into the
 // preprocessor through the hooks PreprocessMacroStatement, BindMacroArguments,
 // SetMacroVariable, MacroValueDefined, SubstituteText and InMacroExpansion.
 #pragma once
@@ -25,6 +25,7 @@
 #include "common/TargetProfile.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,7 @@ namespace qor {
 class BuildEnvironment;
 class CAsm16;
 class SequentialReadCache;
+class WyxRunSteps;
 struct WyxPreprocessCall;
 struct WyxStatement;
 
@@ -139,14 +141,24 @@ public:
     const CStrArray& DebugRecords() const { return debugRecords_; }
     bool NoListConditionals() const { return noListConditionals_; }
 
+    // The steps of a run; every caller takes them through here, so installed steps replace
+    // the assembler's own for the whole run.
+    WyxRunSteps& Steps() { return *steps_; }
+    void SetRunSteps(std::unique_ptr<WyxRunSteps> steps);
+    // The run state that installed steps set and read where the assembler's own would.
+    bool InTrial() const { return trial_; }
+    void SetStatementEnd(int32_t location) { statementEnd_ = location; }
+
 protected:
-    // Steps of a run that the language features fill.
+    friend class WyxRunSteps;
+
+    // The assembler's own steps of a run, reached through Steps() (see WyxRunSteps.h).
     // Writes the line array from the source lines, each line with its file and line items.
-    virtual void Preprocess(const std::string& fileName);
-    virtual void Pass1Line(int32_t lineIndex);
-    virtual void Pass2Line(int32_t lineIndex);
+    void Preprocess(const std::string& fileName);
+    void Pass1Line(int32_t lineIndex);
+    void Pass2Line(int32_t lineIndex);
     // Called after the last line of pass 1: the last pending label gets its record.
-    virtual void EndPass1() { CloseLabelRecord(false, false); }
+    void EndPass1() { CloseLabelRecord(false, false); }
 
     // One (nested) run of the preprocessor over input lines: the main source (file name given,
     // no parent), an include file, a taken conditional branch or a macro body. Gives the run's
@@ -264,6 +276,7 @@ protected:
     MacroTable macros_;
     MacroDialectWyx macroDialect_;
     MacroEngine macroEngine_;
+    std::unique_ptr<WyxRunSteps> steps_;
 };
 
 } // namespace qor

@@ -64,21 +64,21 @@ TEST(Asm16Frame, ProgressGoesToTheListenerOnlyWhenNotKept) {
 TEST(Asm16Frame, StepOrder) {
     AsmBench bench;
     auto a = bench.Make("order.s");
-    a->pass1 = [](ScriptedAsm16&, int32_t index) {
+    a.script->pass1 = [](CAsm16&, int32_t index) {
         // Pass 1 marks the first statement as taking its long form.
         return index == 0 ? 1 : 0;
     };
-    a->pass2 = [](ScriptedAsm16& s, int32_t index) {
-        EXPECT_EQ(s.Lines()[static_cast<size_t>(index)].longForm, index == 0);
+    a.script->pass2 = [](CAsm16& s, int32_t index) {
+        EXPECT_EQ(s.ExpandedLines()[static_cast<size_t>(index)].longForm, index == 0);
     };
     AsmSourcefile source = Source({"	LJMP x", "	END"});
     a->Build(source);
-    EXPECT_EQ(a->steps, (std::vector<std::string>{"preprocess /work/src/order.s", "switch cst", "switch text",
-                                                  "pass1 0", "pass1 1", "header", "switch fixd", "switch text",
-                                                  "pass2 0", "pass2 1", "finish"}));
+    EXPECT_EQ(a.script->steps, (std::vector<std::string>{"preprocess /work/src/order.s", "switch cst", "switch text",
+                                                         "pass1 0", "pass1 1", "header", "switch fixd", "switch text",
+                                                         "pass2 0", "pass2 1", "finish"}));
     // The first line names the source file; every line has its number in it.
-    EXPECT_EQ(a->Lines()[0].FileName(), "/work/src/order.s");
-    EXPECT_EQ(a->Lines()[1].fileLine, 2);
+    EXPECT_EQ(a->ExpandedLines()[0].FileName(), "/work/src/order.s");
+    EXPECT_EQ(a->ExpandedLines()[1].fileLine, 2);
 }
 
 TEST(Asm16Frame, RelocatableByNameIgnoringCase) {
@@ -98,7 +98,7 @@ TEST(Asm16Frame, RelocatableByNameIgnoringCase) {
     auto a = bench.Make("main.s");
     AsmSourcefile source = Source({"\tEND"});
     a->Build(source);
-    EXPECT_EQ(a->segmentSwitches, (std::vector<std::string>{">cst", "cst>text", ">fixd", "fixd>text"}));
+    EXPECT_EQ(a.script->segmentSwitches, (std::vector<std::string>{">cst", "cst>text", ">fixd", "fixd>text"}));
 
     // A driver may force either mode whatever the name says.
     auto forced = bench.Make("main.asm");
@@ -141,7 +141,7 @@ TEST(Asm16Frame, PredefinesRegistersOfTheTargetClass) {
         a->Build(source);
         int registers = 0;
         for (const auto& entry : Asm16PredefinedSymbolTable())
-            if (const SymbolRecord* r = a->Symbols().Lookup(entry.name)) {
+            if (const SymbolRecord* r = a->SymbolTable().Records().Lookup(entry.name)) {
                 ++registers;
                 EXPECT_EQ(r->flags, 0x51u) << entry.name;
             }
@@ -167,7 +167,7 @@ TEST(Asm16Frame, PredefinesRegistersOfTheTargetClass) {
         ASSERT_TRUE(a->LookupSymbol("$SZPARAM", &value, &flags));
         EXPECT_EQ(flags, 0x41u);
         // The fatal-handler names are external: unreferenced until looked up, then marked.
-        EXPECT_EQ(a->Symbols().Lookup("CRTKYV$FATAL$")->flags, 0x4u);
+        EXPECT_EQ(a->SymbolTable().Records().Lookup("CRTKYV$FATAL$")->flags, 0x4u);
         ASSERT_TRUE(a->LookupSymbol("CRTKYV$FATAL$", &value, &flags));
         EXPECT_EQ(flags, 0x24u);
         EXPECT_EQ(a->Externals().TotalCount(), 3u);
@@ -179,11 +179,11 @@ TEST(Asm16Frame, ImageHeaderFollowsTheClassMask) {
     for (const char* chip : {"QORC242", "QORA420"}) {
         AsmBench bench(chip);
         auto a = bench.Make("a.asm");
-        a->pass1 = [](ScriptedAsm16& s, int32_t) {
-            s.HighestCode() = 0x12345;
+        a.script->pass1 = [](CAsm16& s, int32_t) {
+            s.SetHighestCode(0x12345);
             return 0;
         };
-        a->pass2 = [](ScriptedAsm16& s, int32_t) { s.LocationCounter() = 0x12345; };
+        a.script->pass2 = [](CAsm16& s, int32_t) { s.SetLocationCounter(0x12345); };
         AsmSourcefile source = Source({"\tEND"});
         a->Build(source);
         const auto& image = a->CodeImage();
@@ -203,8 +203,8 @@ TEST(Asm16Frame, PhaseErrorOnceAfterAllLinesInAbsoluteAssemblies) {
     for (const char* name : {"a.asm", "a.s"}) {
         AsmBench bench;
         auto a = bench.Make(name);
-        a->pass1 = [](ScriptedAsm16& s, int32_t) {
-            s.HighestCode() += 1;
+        a.script->pass1 = [](CAsm16& s, int32_t) {
+            s.SetHighestCode(s.HighestCode() + 1);
             return 0;
         };
         AsmSourcefile source = Source({"\tNOP", "\tNOP", "\tEND"});
@@ -224,7 +224,7 @@ TEST(Asm16Frame, JumpFixRepeatsOnceForCurableJumps) {
     AsmBench bench;
     auto a = bench.Make("a.s");
     a->options.jumpFix = 1;
-    a->pass2 = [](ScriptedAsm16& s, int32_t index) {
+    a.script->pass2 = [](CAsm16& s, int32_t index) {
         const auto& fixes = s.PersistentJumpFixes();
         const bool fixed =
             std::any_of(fixes.begin(), fixes.end(), [&](const JumpFixLocation& l) { return l.line == index; });
@@ -245,7 +245,7 @@ TEST(Asm16Frame, JumpFixStopsWhenNothingNewIsCollected) {
     AsmBench bench;
     auto a = bench.Make("a.s");
     a->options.jumpFix = 1;
-    a->pass2 = [](ScriptedAsm16& s, int32_t index) {
+    a.script->pass2 = [](CAsm16& s, int32_t index) {
         if (index == 0)
             s.ReportError("Function declared as (int)", true);
     };
@@ -261,9 +261,9 @@ TEST(Asm16Frame, JumpFixRepetitionIsBounded) {
     auto a = bench.Make("a.s");
     a->options.jumpFix = 1;
     // Each run finds a different location, as a fault that moves from run to run would.
-    a->pass2 = [](ScriptedAsm16& s, int32_t index) {
+    a.script->pass2 = [](CAsm16& s, int32_t index) {
         if (index == 0)
-            s.Lines()[0].fileLine = static_cast<int32_t>(s.PersistentJumpFixes().size()) + 10;
+            s.ExpandedLines()[0].fileLine = static_cast<int32_t>(s.PersistentJumpFixes().size()) + 10;
         if (index == 0)
             s.ReportError("Jump out of range: (40000) [-32766:+32769]", true);
     };
@@ -277,7 +277,7 @@ TEST(Asm16Frame, JumpFixRepetitionIsBounded) {
 TEST(Asm16Frame, NoJumpFixCollectionWhenTheSwitchIsOff) {
     AsmBench bench;
     auto a = bench.Make("a.s");
-    a->pass2 = [](ScriptedAsm16& s, int32_t index) {
+    a.script->pass2 = [](CAsm16& s, int32_t index) {
         if (index == 0)
             s.ReportError("Jump out of range: (200) [-128:+127]", true);
     };
@@ -306,13 +306,13 @@ TEST(Asm16Frame, TraceFifoPlacement) {
         bench.env.traceDriverSize = 4;
         bench.env.traceFifoSize = 260;
         auto a = bench.Make("t.asm");
-        a->pass1 = [&c](ScriptedAsm16& s, int32_t index) {
+        a.script->pass1 = [&c](CAsm16& s, int32_t index) {
             if (index == 1) {
                 s.Trace().Fifo().requested = true;
                 s.Trace().Fifo().driverSize = 4;
                 s.Trace().Fifo().tracegenLineIndex = 1;
-                s.SavedCounters()[SegmentCode] = 0x100;
-                s.SavedCounters()[SegmentXdata] = 0x10;
+                s.SetSavedCounter(SegmentCode, 0x100);
+                s.SetSavedCounter(SegmentXdata, 0x10);
                 if (c.define)
                     s.DefineSymbol(c.define, c.value, 0x1, false);
             }
@@ -407,7 +407,7 @@ TEST(Asm16Symbols, DefineLookupAndRemove) {
 TEST(Asm16Symbols, DeferredDefinitionsEvaluateOnceAndRefuseCycles) {
     AsmBench bench;
     auto a = bench.Make("e.asm");
-    a->evaluate = [](ScriptedAsm16& s, const std::string& text, AsmValue& v, uint32_t& flags) {
+    a.script->evaluate = [](CAsm16& s, const std::string& text, AsmValue& v, uint32_t& flags) {
         uint32_t word = 0;
         if (!s.LookupSymbol(text.substr(0, 1), &word, &flags))
             return false;
@@ -416,7 +416,7 @@ TEST(Asm16Symbols, DeferredDefinitionsEvaluateOnceAndRefuseCycles) {
     };
     AsmSourcefile source = Source({"\tEND"});
     a->Build(source);
-    SymbolRecord* x = a->Symbols().Define("X", static_cast<int32_t>(UnknownValue), 0x80, 0);
+    SymbolRecord* x = a->SymbolTable().Records().Define("X", static_cast<int32_t>(UnknownValue), 0x80, 0);
     x->deferredExpression = "B+";
     EXPECT_FALSE(a->LookupSymbol("X"));
     EXPECT_EQ(x->deferredExpression, "B+");
@@ -427,8 +427,8 @@ TEST(Asm16Symbols, DeferredDefinitionsEvaluateOnceAndRefuseCycles) {
     EXPECT_EQ(flags, 0x81u); // the record's own redefinable bit stays
     EXPECT_TRUE(x->deferredExpression.empty());
 
-    SymbolRecord* p = a->Symbols().Define("P", static_cast<int32_t>(UnknownValue), 0, 0);
-    SymbolRecord* q = a->Symbols().Define("Q", static_cast<int32_t>(UnknownValue), 0, 0);
+    SymbolRecord* p = a->SymbolTable().Records().Define("P", static_cast<int32_t>(UnknownValue), 0, 0);
+    SymbolRecord* q = a->SymbolTable().Records().Define("Q", static_cast<int32_t>(UnknownValue), 0, 0);
     p->deferredExpression = "Q";
     q->deferredExpression = "P";
     EXPECT_FALSE(a->LookupSymbol("P"));
@@ -479,7 +479,7 @@ TEST(Asm16Frame, HashNameNoCase) {
 TEST(Asm16Reporters, WarningsFollowTheLevelAndRepeatsAreDropped) {
     AsmBench bench;
     auto a = bench.Make("w.asm");
-    a->pass2 = [](ScriptedAsm16& s, int32_t index) {
+    a.script->pass2 = [](CAsm16& s, int32_t index) {
         if (index != 0)
             return;
         s.ReportMessage("minor", 3);
@@ -513,7 +513,7 @@ TEST(Asm16Reporters, CompilerOutputRefersToTheListing) {
     AsmBench bench;
     auto a = bench.Make("c.s");
     a->options.compilerOutput = true;
-    a->pass2 = [](ScriptedAsm16& s, int32_t index) {
+    a.script->pass2 = [](CAsm16& s, int32_t index) {
         if (index != 1)
             return;
         s.ReportError("first", false);

@@ -10,26 +10,12 @@
 namespace qor::test {
 namespace {
 
-// The Kyv assembler itself, with the run state the front end reads opened up.
-class FrontAsm : public CAsm16 {
-public:
-    using CAsm16::CAsm16;
-    int32_t& PassIndex() { return passIndex_; }
-    bool& KeepsCase() { return keepCase_; }
-    void SetDollar(int32_t value, uint32_t flags) {
-        SymbolRecord& dollar = SymbolTable().EnterDollar();
-        dollar.value = AsmValue::FromInt(value);
-        dollar.flags = flags;
-    }
-    SymbolRecord* Symbol(const char* name) { return SymbolTable().Records().Lookup(name); }
-};
-
 struct Front {
     AsmBench bench;
-    FrontAsm a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
+    CAsm16 a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
 };
 
-std::string Lexed(FrontAsm& a, std::string line, bool* ok = nullptr, bool keepStrings = false) {
+std::string Lexed(CAsm16& a, std::string line, bool* ok = nullptr, bool keepStrings = false) {
     const bool result = a.LexLine(line, keepStrings);
     if (ok)
         *ok = result;
@@ -131,7 +117,7 @@ TEST(Asm16Lexer, FlagsAndPasses) {
     // In the passes string problems stay silent and the open string is not closed; a
     // parenthesis mismatch is reported in every pass.
     Front p;
-    p.a.PassIndex() = 0;
+    p.a.SetPassIndex(0);
     bool ok = false;
     EXPECT_EQ(Lexed(p.a, "\tDB\t\"AB\\q", &ok), " DB '414271");
     EXPECT_TRUE(ok);
@@ -177,7 +163,7 @@ TEST(Asm16Lexer, ScanLine) {
     EXPECT_EQ(problem, 0);
     EXPECT_EQ(f.a.ScanLine(out, "\tld\t[r1],\"a", true, false, &problem), " LD [R1],'61'");
     EXPECT_EQ(problem, 1);
-    f.a.KeepsCase() = true;
+    f.a.SetKeepCase(true);
     EXPECT_EQ(f.a.ScanLine(out, "\tld\tr1", false, false, nullptr), " ld r1");
 }
 
@@ -191,7 +177,7 @@ TEST(Asm16Lexer, ArbitraryLinesNeverFault) {
     std::uniform_int_distribution<size_t> length(0, 60);
     Front f;
     for (int passIndex : {-1, 1}) {
-        f.a.PassIndex() = passIndex;
+        f.a.SetPassIndex(passIndex);
         for (int i = 0; i < 3000; ++i) {
             std::string line;
             for (size_t n = length(random); n > 0; --n)
@@ -338,21 +324,23 @@ TEST(Asm16Literals, ValueText) {
 
 TEST(Asm16Literals, DefineSymbolFromText) {
     Front f;
-    f.a.SetDollar(0x120, 1);
+    SymbolRecord& dollar = f.a.SymbolTable().EnterDollar();
+    dollar.value = AsmValue::FromInt(0x120);
+    dollar.flags = 1;
     // SET takes its value at once and may be set again.
     EXPECT_TRUE(f.a.DefineSymbolFromText("S", "3+4", true));
-    EXPECT_EQ(f.a.Symbol("S")->value.IntValue(), 7);
-    EXPECT_EQ(f.a.Symbol("S")->flags, 0x81u);
+    EXPECT_EQ(f.a.SymbolTable().Records().Lookup("S")->value.IntValue(), 7);
+    EXPECT_EQ(f.a.SymbolTable().Records().Lookup("S")->flags, 0x81u);
     EXPECT_TRUE(f.a.DefineSymbolFromText("S", "1", true));
-    EXPECT_EQ(f.a.Symbol("S")->value.IntValue(), 1);
+    EXPECT_EQ(f.a.SymbolTable().Records().Lookup("S")->value.IntValue(), 1);
 
     // EQU keeps its text until the symbol is used.
     EXPECT_TRUE(f.a.DefineSymbolFromText("E", "LATER+1", false));
-    EXPECT_TRUE(f.a.Symbol("E")->value.IsUndefined());
-    EXPECT_EQ(f.a.Symbol("E")->deferredExpression, "LATER+1");
+    EXPECT_TRUE(f.a.SymbolTable().Records().Lookup("E")->value.IsUndefined());
+    EXPECT_EQ(f.a.SymbolTable().Records().Lookup("E")->deferredExpression, "LATER+1");
     EXPECT_FALSE(f.a.DefineSymbolFromText("E", "2", false));
     EXPECT_TRUE(f.a.DefineSymbolFromText("LATER", "$", false));
-    EXPECT_EQ(f.a.Symbol("LATER")->value.IntValue(), 0x120);
+    EXPECT_EQ(f.a.SymbolTable().Records().Lookup("LATER")->value.IntValue(), 0x120);
     int32_t value = 0;
     uint32_t kind = 0;
     EXPECT_TRUE(f.a.EvaluateExpression("E*2", value, kind, false));
@@ -360,10 +348,10 @@ TEST(Asm16Literals, DefineSymbolFromText) {
 
     // A SET text that cannot be evaluated yet is kept as a redefinable deferred symbol.
     EXPECT_TRUE(f.a.DefineSymbolFromText("D", "UNKNOWN", true));
-    EXPECT_EQ(f.a.Symbol("D")->flags, 0x80u);
+    EXPECT_EQ(f.a.SymbolTable().Records().Lookup("D")->flags, 0x80u);
     // A text naming '$' inside a longer name is not a location reference.
     EXPECT_TRUE(f.a.DefineSymbolFromText("R", "A$B", false));
-    EXPECT_EQ(f.a.Symbol("R")->deferredExpression, "A$B");
+    EXPECT_EQ(f.a.SymbolTable().Records().Lookup("R")->deferredExpression, "A$B");
     // A reserved word is refused by the name check.
     EXPECT_FALSE(f.a.DefineSymbolFromText("ADD", "1", true));
 }

@@ -3,6 +3,7 @@
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxLineMarker.h"
+#include "asm/wyx/WyxRunSteps.h"
 #include "common/ChipClasses.h"
 #include "common/MemZip.h"
 #include "common/SequentialFiles.h"
@@ -25,24 +26,14 @@ std::vector<std::string> Lines(const LineStore& array) {
     return {array.begin(), array.end()};
 }
 
-// A Wyx assembler whose pass 2 may be scripted and whose trial flag the test can read.
-class ProbeAsm24 : public CAsm24 {
+// A pass 2 scripted by the test in place of the assembler's own.
+class ScriptedPass2 : public WyxRunSteps {
 public:
-    using CAsm24::CAsm24;
+    using WyxRunSteps::WyxRunSteps;
 
-    std::function<void(ProbeAsm24&, int32_t)> pass2;
-    bool InTrial() const { return trial_; }
-    int32_t& StatementEnd() { return statementEnd_; }
+    std::function<void(CAsm24&, int32_t)> pass2;
 
-protected:
-    void Pass2Line(int32_t index) override {
-        if (pass2) {
-            lineIndex_ = index;
-            pass2(*this, index);
-        } else {
-            CAsm24::Pass2Line(index);
-        }
-    }
+    void Pass2Line(int32_t index) override { pass2(Assembler(), index); }
 };
 
 // The including Kyv assembler and what it was built with.
@@ -53,9 +44,8 @@ struct WyxBench {
     TargetProfile target;
     CAsm16 owner{env, directory, target, 0, cache};
 
-    std::unique_ptr<ProbeAsm24> Make(const std::vector<std::string>& source,
-                                     const CpuClass& cpu = CpuClass::Generic()) {
-        auto wyx = std::make_unique<ProbeAsm24>(env, owner, directory, cpu, cache);
+    std::unique_ptr<CAsm24> Make(const std::vector<std::string>& source, const CpuClass& cpu = CpuClass::Generic()) {
+        auto wyx = std::make_unique<CAsm24>(env, owner, directory, cpu, cache);
         wyx->sourceLines = source;
         wyx->outputFolder = "/work/out/";
         return wyx;
@@ -352,10 +342,12 @@ TEST(Asm24Compressed, Pass2ThatDiffersFromTheTrialGivesOneMismatch) {
     auto wyx = bench.Make({" IRET", " IRET"});
     wyx->deflate = true;
     // A word whose value changes between the trial and the final pass 2.
-    wyx->pass2 = [](ProbeAsm24& a, int32_t index) {
+    auto steps = std::make_unique<ScriptedPass2>(*wyx);
+    steps->pass2 = [](CAsm24& a, int32_t index) {
         a.EmitWord(index, a.InTrial() ? 0x010203 : 0x030201, "", 1, false);
-        a.StatementEnd() = index + 1;
+        a.SetStatementEnd(index + 1);
     };
+    wyx->SetRunSteps(std::move(steps));
     // Pass 1 of the plain loop counts the two instructions.
     WyxBench::Run(*wyx);
     ASSERT_EQ(wyx->ErrorCount(), 1);

@@ -209,7 +209,7 @@ TEST(Asm16SourceLineText, ReadsLinesOfTheCurrentCFile) {
     std::ofstream(cFile, std::ios::binary) << "int a;\r\nTRACE(a);\r\nlast";
 
     AsmBench bench;
-    ScriptedAsm16 assembler(bench.env, bench.directory, bench.env.target, 0, bench.cache);
+    CAsm16 assembler(bench.env, bench.directory, bench.env.target, 0, bench.cache);
     KyvTrace& a = assembler.Trace();
     a.Fifo().currentCFile = cFile.string();
     EXPECT_EQ(a.SourceLineText("2"), "TRACE(a);");

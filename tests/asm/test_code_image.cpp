@@ -9,69 +9,58 @@
 namespace qor::test {
 namespace {
 
-class SegmentAsm : public CAsm16 {
+// Scripted passes over the real segments, code image and object writer.
+class SegmentSteps : public KyvRunSteps {
 public:
-    using CAsm16::AdvanceWord;
-    using CAsm16::CAsm16;
-    using CAsm16::EmitWord;
-    using CAsm16::FlushPendingByte;
-    using CAsm16::SwitchSegment;
+    using KyvRunSteps::KyvRunSteps;
 
-    std::function<void(SegmentAsm&, int32_t)> pass1;
-    std::function<void(SegmentAsm&, int32_t)> pass2;
+    std::function<void(CAsm16&, int32_t)> pass1;
+    std::function<void(CAsm16&, int32_t)> pass2;
 
-    bool InPass1() const { return passIndex_ == 0; }
-    int32_t& Location() { return locationCounter_; }
-    int32_t& CurrentSegment() { return currentSegment_; }
-    bool Stopped() const { return stopFlag_; }
-    uint32_t DollarFlags() { return SymbolTable().Dollar()->flags; }
-    int64_t DollarValue() { return SymbolTable().Dollar()->value.IntValue(); }
-    const AreaTable& Areas() const { return areas_; }
-    void PendHalfWord(uint16_t value) {
-        pendingDbByte_ = true;
-        pendingDbValue_ = value;
-    }
-    void Word(uint32_t value) {
-        if (!InPass1())
-            EmitWord(locationCounter_, value, "", 0);
-        AdvanceWord();
-    }
-
-protected:
     int Pass1Line(int32_t index) override {
         if (pass1)
-            pass1(*this, index);
+            pass1(Assembler(), index);
         // As pass 1 does, so that the phase check finds pass 2 in step.
-        if (currentSegment_ == SegmentCode)
-            highestCode_ = std::max(highestCode_, locationCounter_);
+        Assembler().RaiseHighestCode();
         return 0;
     }
     void Pass2Line(int32_t index) override {
         if (pass2)
-            pass2(*this, index);
+            pass2(Assembler(), index);
     }
 };
 
+bool InPass1(const CAsm16& s) {
+    return s.PassIndex() == 0;
+}
+
+// One word at the location counter: written in pass 2, counted in both.
+void Word(CAsm16& s, uint32_t value) {
+    if (!InPass1(s))
+        s.EmitWord(s.LocationCounter(), value, "", 0);
+    s.AdvanceWord();
+}
+
+const SymbolRecord& Dollar(CAsm16& s) {
+    return *s.SymbolTable().Records().Lookup("$");
+}
+
 struct SegmentBench {
     AsmBench bench;
-    std::unique_ptr<SegmentAsm> a;
+    std::unique_ptr<CAsm16> a;
+    SegmentSteps& steps;
 
-    explicit SegmentBench(const std::string& name = "prog.asm") {
-        a = std::make_unique<SegmentAsm>(bench.env, bench.directory, bench.env.target, bench.env.optionWord,
-                                         bench.cache);
-        a->options.sourceFolder = "/work/src/";
-        a->options.sourceFileName = name;
-        a->options.outputFolder = bench.env.outputFolder;
-    }
+    explicit SegmentBench(const std::string& name = "prog.asm")
+        : a(bench.MakePlain(name)), steps(Install<SegmentSteps>(*a)) {}
     // Runs the statement in both passes (or only in pass 2).
-    void Build(const std::function<void(SegmentAsm&)>& statement, bool pass2Only = false) {
-        const auto step = [statement](SegmentAsm& s, int32_t index) {
+    void Build(const std::function<void(CAsm16&)>& statement, bool pass2Only = false) {
+        const auto step = [statement](CAsm16& s, int32_t index) {
             if (index == 0)
                 statement(s);
         };
         if (!pass2Only)
-            a->pass1 = step;
-        a->pass2 = step;
+            steps.pass1 = step;
+        steps.pass2 = step;
         AsmSourcefile source = Source({"\tstatement", "\tEND"});
         a->Build(source);
     }
@@ -81,7 +70,7 @@ struct SegmentBench {
 TEST(CodeImage, OverlappingWrites) {
     SegmentBench b;
     b.Build(
-        [](SegmentAsm& s) {
+        [](CAsm16& s) {
             s.EmitWord(1, 0x1111, "", 0);
             s.EmitWord(1, 0x2222, "", 0);
             s.EmitWord(2, 0x3333, "", 0);
@@ -102,7 +91,7 @@ TEST(CodeImage, OverlappingWrites) {
 TEST(CodeImage, WritesOutsideTheImageAreErrors) {
     SegmentBench b;
     b.Build(
-        [](SegmentAsm& s) {
+        [](CAsm16& s) {
             s.EmitWord(-1, 0x1111, "", 0);
             s.EmitWord(static_cast<int32_t>(CAsm16::ImageCells), 0x2222, "", 0);
             s.EmitWord(static_cast<int32_t>(CAsm16::ImageCells) - 1, 0x3333, "", 0);
@@ -116,23 +105,23 @@ TEST(CodeImage, WritesOutsideTheImageAreErrors) {
 
 TEST(CodeImage, SegmentSwitchKeepsEachCounter) {
     SegmentBench b;
-    b.Build([](SegmentAsm& s) {
+    b.Build([](CAsm16& s) {
         const SegmentTarget code{SegmentCode, "", "", ""};
         const SegmentTarget xdata{SegmentXdata, "", "", ""};
-        s.Word(1);
-        s.Word(2);
-        s.CurrentSegment() = SegmentXdata;
-        s.SwitchSegment(code, xdata);
-        EXPECT_EQ(s.Location(), 0);
-        EXPECT_EQ(s.DollarFlags(), 0x09u);
+        Word(s, 1);
+        Word(s, 2);
+        s.SetCurrentSegment(SegmentXdata);
+        s.Steps().SwitchSegment(code, xdata);
+        EXPECT_EQ(s.LocationCounter(), 0);
+        EXPECT_EQ(Dollar(s).flags, 0x09u);
         s.AdvanceWord();
-        s.SwitchSegment(xdata, xdata); // to the current segment: nothing happens
-        EXPECT_EQ(s.Location(), 1);
-        s.CurrentSegment() = SegmentCode;
-        s.SwitchSegment(xdata, code);
-        EXPECT_EQ(s.Location(), 2);
-        EXPECT_EQ(s.DollarFlags(), 0x21u);
-        EXPECT_EQ(s.DollarValue(), 2);
+        s.Steps().SwitchSegment(xdata, xdata); // to the current segment: nothing happens
+        EXPECT_EQ(s.LocationCounter(), 1);
+        s.SetCurrentSegment(SegmentCode);
+        s.Steps().SwitchSegment(xdata, code);
+        EXPECT_EQ(s.LocationCounter(), 2);
+        EXPECT_EQ(Dollar(s).flags, 0x21u);
+        EXPECT_EQ(Dollar(s).value.IntValue(), 2);
         EXPECT_EQ(s.SavedCounter(SegmentXdata), 1);
     });
     EXPECT_EQ(b.a->ErrorCount(), 0);
@@ -140,27 +129,27 @@ TEST(CodeImage, SegmentSwitchKeepsEachCounter) {
 
 TEST(CodeImage, AreaSwitch) {
     SegmentBench b("mod.s");
-    b.Build([](SegmentAsm& s) {
-        if (!s.InPass1())
+    b.Build([](CAsm16& s) {
+        if (!InPass1(s))
             return;
         const SegmentTarget text{-1, "text", "ROM", "REL"};
         const SegmentTarget textAgain{-1, "text", "ROM", "rel"};
         const SegmentTarget vect{-1, "vect", "ROM", "ABS"};
         const SegmentTarget textCon{-1, "text", "ROM", "CON"};
         s.AdvanceWord();
-        s.SwitchSegment(text, textAgain); // same area: nothing happens
-        EXPECT_EQ(s.Location(), 1);
-        s.SwitchSegment(text, vect);
-        EXPECT_EQ(s.Location(), 0);
-        EXPECT_EQ(s.DollarFlags(), 0x80020001u); // area 2, ABS
+        s.Steps().SwitchSegment(text, textAgain); // same area: nothing happens
+        EXPECT_EQ(s.LocationCounter(), 1);
+        s.Steps().SwitchSegment(text, vect);
+        EXPECT_EQ(s.LocationCounter(), 0);
+        EXPECT_EQ(Dollar(s).flags, 0x80020001u); // area 2, ABS
         s.AdvanceWord();
         s.AdvanceWord();
-        s.SwitchSegment(vect, text);
-        EXPECT_EQ(s.Location(), 1);
-        EXPECT_EQ(s.DollarFlags(), 0x80010000u);
+        s.Steps().SwitchSegment(vect, text);
+        EXPECT_EQ(s.LocationCounter(), 1);
+        EXPECT_EQ(Dollar(s).flags, 0x80010000u);
         s.AdvanceWord();
-        s.SwitchSegment(text, textCon); // another attribute: the same counter is saved and reloaded
-        EXPECT_EQ(s.Location(), 2);
+        s.Steps().SwitchSegment(text, textCon); // another attribute: the same counter is saved and reloaded
+        EXPECT_EQ(s.LocationCounter(), 2);
         EXPECT_EQ(s.Areas().Count(), 3u);
         EXPECT_TRUE(s.Areas()[2].absolute);
     });
@@ -169,19 +158,19 @@ TEST(CodeImage, AreaSwitch) {
 TEST(CodeImage, CodeLimitIsTheFirstInvalidAddress) {
     // The generic row's CODE space holds 0x10000 words: the word at 0xFFFF is the last.
     SegmentBench fits;
-    fits.Build([](SegmentAsm& s) {
-        s.Location() = 0xFFFF;
-        s.Word(0xABCD);
+    fits.Build([](CAsm16& s) {
+        s.SetLocationCounter(0xFFFF);
+        Word(s, 0xABCD);
     });
     EXPECT_EQ(fits.a->ErrorCount(), 0);
     EXPECT_EQ(fits.a->CodeImage()[0xFFFF], 0xABCDu);
 
     SegmentBench over;
-    over.Build([](SegmentAsm& s) {
-        s.Location() = 0xFFFF;
-        s.Word(1);
-        s.Word(2);
-        s.Word(3);
+    over.Build([](CAsm16& s) {
+        s.SetLocationCounter(0xFFFF);
+        Word(s, 1);
+        Word(s, 2);
+        Word(s, 3);
     });
     EXPECT_EQ(over.a->ErrorCount(), 1);
     EXPECT_EQ(over.Diagnostics()[0], "!E /work/src/prog.asm(1): CODE segment overflow, Cannot continue");
@@ -195,50 +184,50 @@ TEST(CodeImage, CodeLimitIsTheFirstInvalidAddress) {
 
 TEST(CodeImage, IdataLimit) {
     SegmentBench b;
-    b.Build([](SegmentAsm& s) {
-        s.CurrentSegment() = SegmentIdata;
-        s.Location() = 0xFF;
-        if (s.InPass1()) {
+    b.Build([](CAsm16& s) {
+        s.SetCurrentSegment(SegmentIdata);
+        s.SetLocationCounter(0xFF);
+        if (InPass1(s)) {
             s.AdvanceWord();
             EXPECT_FALSE(s.Stopped());
             s.AdvanceWord();
             EXPECT_TRUE(s.Stopped());
         }
-        s.CurrentSegment() = SegmentCode;
-        s.Location() = 0;
+        s.SetCurrentSegment(SegmentCode);
+        s.SetLocationCounter(0);
     });
     EXPECT_EQ(b.Diagnostics()[0], "!E /work/src/prog.asm(1): IDATA segment overflow, Cannot continue");
 }
 
 TEST(CodeImage, AreasAndXdataHaveNoLimitHere) {
     SegmentBench area("mod.s");
-    area.Build([](SegmentAsm& s) {
-        s.Location() = 0x20000;
+    area.Build([](CAsm16& s) {
+        s.SetLocationCounter(0x20000);
         s.AdvanceWord();
     });
     EXPECT_EQ(area.a->ErrorCount(), 0);
 
     SegmentBench xdata;
-    xdata.Build([](SegmentAsm& s) {
-        s.CurrentSegment() = SegmentXdata;
-        s.Location() = 0x20000;
+    xdata.Build([](CAsm16& s) {
+        s.SetCurrentSegment(SegmentXdata);
+        s.SetLocationCounter(0x20000);
         s.AdvanceWord();
-        s.CurrentSegment() = SegmentCode;
-        s.Location() = 0;
+        s.SetCurrentSegment(SegmentCode);
+        s.SetLocationCounter(0);
     });
     EXPECT_EQ(xdata.a->ErrorCount(), 0);
 }
 
 TEST(CodeImage, PendingHalfWord) {
     SegmentBench b;
-    b.Build([](SegmentAsm& s) {
-        s.Location() = 0x10;
-        s.PendHalfWord(0x41);
-        s.FlushPendingByte(!s.InPass1());
-        EXPECT_EQ(s.Location(), 0x11);
-        s.FlushPendingByte(!s.InPass1()); // nothing pending any more
-        EXPECT_EQ(s.Location(), 0x11);
-        s.Location() = 0;
+    b.Build([](CAsm16& s) {
+        s.SetLocationCounter(0x10);
+        s.SetPendingByte(0x41);
+        s.FlushPendingByte(!InPass1(s));
+        EXPECT_EQ(s.LocationCounter(), 0x11);
+        s.FlushPendingByte(!InPass1(s)); // nothing pending any more
+        EXPECT_EQ(s.LocationCounter(), 0x11);
+        s.SetLocationCounter(0);
     });
     EXPECT_EQ(b.a->CodeImage()[0x10], 0x41u);
     EXPECT_EQ(b.a->Listing()[1], "00010\t00..");

@@ -5,6 +5,7 @@
 #include "support/ScriptedAsm16.h"
 
 #include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvRunSteps.h"
 #include "asm/object/ListingWriter.h"
 #include "common/OperatorBytes.h"
 
@@ -196,52 +197,50 @@ struct ScriptedStatement {
     const char* pass2Error = nullptr;
 };
 
-class ListingAsm : public CAsm16 {
+class ListingSteps : public KyvRunSteps {
 public:
-    using CAsm16::CAsm16;
+    using KyvRunSteps::KyvRunSteps;
 
     std::vector<ScriptedStatement> statements;
 
-protected:
     void Preprocess(AsmSourcefile&, const std::string& fileName) override {
         int32_t number = 0;
         for (const ScriptedStatement& s : statements)
-            lines_.AddLine(s.source).SetFile(fileName, ++number);
+            Assembler().ExpandedLines().AddLine(s.source).SetFile(fileName, ++number);
     }
     int Pass1Line(int32_t index) override {
         const ScriptedStatement& s = statements[static_cast<size_t>(index)];
         if (s.pass1Error)
-            ReportError(s.pass1Error);
+            Assembler().ReportError(s.pass1Error);
         return 0;
     }
     void Pass2Line(int32_t index) override {
+        CAsm16& a = Assembler();
         if (index == 0)
-            ListingWriter().OpenModule(lines_[0].FileName());
+            a.ListingWriter().OpenModule(a.ExpandedLines()[0].FileName());
         const ScriptedStatement& s = statements[static_cast<size_t>(index)];
         if (s.pass2Error)
-            ReportError(s.pass2Error);
-        ListLine(s.listed, s.address);
+            a.ReportError(s.pass2Error);
+        a.ListLine(s.listed, s.address);
     }
 };
 
 TEST(Listing, CompilerOutputNamesListingLines) {
     AsmBench bench;
-    ListingAsm a(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache);
-    a.options.sourceFolder = "/work/src/";
-    a.options.sourceFileName = "prog.asm";
-    a.options.outputFolder = bench.env.outputFolder;
-    a.options.compilerOutput = true;
-    a.statements = {
+    std::unique_ptr<CAsm16> a = bench.MakePlain("prog.asm");
+    a->options.compilerOutput = true;
+    ListingSteps& steps = Install<ListingSteps>(*a);
+    steps.statements = {
         {"; c", "\t\t; c"},
         {"\tbad", "00000\t0000 \tbad", 0, "first", "second"},
         {"\tEND", "\t\t\tEND"},
     };
     AsmSourcefile source;
-    a.Build(source);
-    const std::vector<std::string> listing(a.Listing().begin(), a.Listing().end());
+    a->Build(source);
+    const std::vector<std::string> listing(a->Listing().begin(), a->Listing().end());
     EXPECT_EQ(listing, (std::vector<std::string>{"Kyv", "\t\t; c", "00000\t0000 \tbad\t; ERROR: first", "first",
                                                  "second", "\t\t\tEND", "!2 error(s) 0 warning(s)"}));
-    const std::vector<std::string> diagnostics(a.Diagnostics().begin(), a.Diagnostics().end());
+    const std::vector<std::string> diagnostics(a->Diagnostics().begin(), a->Diagnostics().end());
     EXPECT_EQ(diagnostics, (std::vector<std::string>{"!E /work/out/prog.lis(3): first",
                                                      "!E /work/out/prog.lis(3): second", "2 error(s) 0 warning(s)"}));
 }

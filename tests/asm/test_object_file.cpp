@@ -10,70 +10,65 @@
 namespace qor::test {
 namespace {
 
-// An assembler whose passes are scripted but whose object writer and segments are the real ones.
-class ObjectAsm : public CAsm16 {
+// Scripted passes; the object writer and segments are the real ones.
+class ObjectSteps : public KyvRunSteps {
 public:
-    using CAsm16::CAsm16;
+    using KyvRunSteps::KyvRunSteps;
 
-    std::function<void(ObjectAsm&, int32_t)> pass1;
-    std::function<void(ObjectAsm&, int32_t)> pass2;
+    std::function<void(CAsm16&, int32_t)> pass1;
+    std::function<void(CAsm16&, int32_t)> pass2;
 
-    bool InPass1() const { return passIndex_ == 0; }
-    PublicSymbolList& Publics() { return publics_; }
-    NumberedNameList& Externals() { return externals_; }
-    CStrArray& DebugRecords() { return debugRecords_; }
-    int32_t Location() const { return locationCounter_; }
-    void SetLinkFirst() { linkFirst_ = true; }
-    void SetLocation(int32_t words) { locationCounter_ = words; }
-    void BreakHeader() { objectText_.Set(1, "X 02"); }
-    void SetAreaOrigin(int32_t origin) { areas_[static_cast<size_t>(currentArea_)].lowestOrigin = origin; }
-    void Enter(const std::string& area, const std::string& areaClass = "ROM", const std::string& attribute = "REL") {
-        SwitchSegment(openArea_, SegmentTarget{-1, area, areaClass, attribute});
-    }
-    // What END does in an area: the area's counter is kept and no area stays open.
-    void CloseArea() { SwitchSegment(openArea_, SegmentTarget{-1, "", openArea_.areaClass, openArea_.attribute}); }
-    void Word(uint32_t value, const std::string& expression = "", uint32_t flags = 0) {
-        if (!InPass1())
-            EmitWord(locationCounter_, value, expression, flags);
-        AdvanceWord();
-    }
-    void EmitAt(int32_t address, uint32_t value, const std::string& expression = "", uint32_t flags = 0) {
-        EmitWord(address, value, expression, flags);
-    }
-
-protected:
     int Pass1Line(int32_t index) override {
         if (pass1)
-            pass1(*this, index);
+            pass1(Assembler(), index);
         return 0;
     }
     void Pass2Line(int32_t index) override {
         if (pass2)
-            pass2(*this, index);
+            pass2(Assembler(), index);
     }
 };
 
+bool InPass1(const CAsm16& s) {
+    return s.PassIndex() == 0;
+}
+void BreakHeader(CAsm16& s) {
+    s.ObjectText().Set(1, "X 02");
+}
+void SetAreaOrigin(CAsm16& s, int32_t origin) {
+    s.Areas()[static_cast<size_t>(s.OpenAreaIndex())].lowestOrigin = origin;
+}
+void Enter(CAsm16& s, const std::string& area, const std::string& areaClass = "ROM",
+           const std::string& attribute = "REL") {
+    s.Steps().SwitchSegment(s.OpenArea(), SegmentTarget{-1, area, areaClass, attribute});
+}
+// What END does in an area: the area's counter is kept and no area stays open.
+void CloseArea(CAsm16& s) {
+    s.Steps().SwitchSegment(s.OpenArea(), SegmentTarget{-1, "", s.OpenArea().areaClass, s.OpenArea().attribute});
+}
+void Word(CAsm16& s, uint32_t value, const std::string& expression = "", uint32_t flags = 0) {
+    if (!InPass1(s))
+        s.EmitWord(s.LocationCounter(), value, expression, flags);
+    s.AdvanceWord();
+}
+
 struct ObjectBench {
     AsmBench bench;
-    std::unique_ptr<ObjectAsm> a;
+    std::unique_ptr<CAsm16> a;
+    ObjectSteps& steps;
 
-    explicit ObjectBench(const std::string& name = "demo.s") {
-        a = std::make_unique<ObjectAsm>(bench.env, bench.directory, bench.env.target, bench.env.optionWord,
-                                        bench.cache);
-        a->options.sourceFolder = "/work/src/";
-        a->options.sourceFileName = name;
-        a->options.outputFolder = bench.env.outputFolder;
-    }
+    explicit ObjectBench(const std::string& name = "demo.s")
+        : a(bench.MakePlain(name)), steps(Install<ObjectSteps>(*a)) {}
     // Runs both passes over one statement (scripted) and the END line.
-    std::vector<std::string> Build(const std::function<void(ObjectAsm&)>& statement) {
-        const auto step = [statement](ObjectAsm& s, int32_t index) {
+    std::vector<std::string> Build(const std::function<void(CAsm16&)>& statement) {
+        const auto step = [statement](CAsm16& s, int32_t index) {
             if (index == 0)
                 statement(s);
             else
-                s.CloseArea();
+                CloseArea(s);
         };
-        a->pass1 = step;
-        a->pass2 = step;
+        steps.pass1 = step;
+        steps.pass2 = step;
         AsmSourcefile source = Source({"\tstatement", "\tEND"});
         a->Build(source);
         return {a->ObjectText().begin(), a->ObjectText().end()};
@@ -91,11 +86,11 @@ void DemoModule(ObjectBench& b) {
 
 TEST(ObjectFile, WorkedExampleInVRecords) {
     ObjectBench b;
-    const auto lines = b.Build([&b](ObjectAsm& s) {
-        if (s.InPass1())
+    const auto lines = b.Build([&b](CAsm16& s) {
+        if (InPass1(s))
             DemoModule(b);
-        s.Word(0x1234);
-        s.Word(0, "_putc", WordFlag::External);
+        Word(s, 0x1234);
+        Word(s, 0, "_putc", WordFlag::External);
     });
     EXPECT_EQ(lines, (std::vector<std::string>{"XH", "H 02 areas 0002 global symbols", "M demo.s", "S _putc Ref0000",
                                                "A cst size 0000 flags 80", "A text size 0002 flags 00",
@@ -106,11 +101,11 @@ TEST(ObjectFile, WorkedExampleInVRecords) {
 TEST(ObjectFile, WorkedExampleInTuRecords) {
     ObjectBench b;
     b.a->options.objectRecordFormat = 1;
-    const auto lines = b.Build([&b](ObjectAsm& s) {
-        if (s.InPass1())
+    const auto lines = b.Build([&b](CAsm16& s) {
+        if (InPass1(s))
             DemoModule(b);
-        s.Word(0x1234);
-        s.Word(0, "_putc", WordFlag::External);
+        Word(s, 0x1234);
+        Word(s, 0, "_putc", WordFlag::External);
     });
     ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(
@@ -139,14 +134,14 @@ TEST(ObjectFile, RelocationFieldsAndScales) {
         for (int format : {0, 1}) {
             ObjectBench b;
             b.a->options.objectRecordFormat = format;
-            const auto lines = b.Build([&c](ObjectAsm& s) {
-                if (s.InPass1()) {
+            const auto lines = b.Build([&c](CAsm16& s) {
+                if (InPass1(s)) {
                     s.DefineSymbol("_ext", 0, SymbolFlag::External, true);
                     s.Externals().Add("_ext");
                     s.DefineSymbol("target", 0, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift), true);
                 }
-                s.Word(0, "_ext", c.flags);
-                s.Word(0, "target", c.flags & ~WordFlag::External);
+                Word(s, 0, "_ext", c.flags);
+                Word(s, 0, "target", c.flags & ~WordFlag::External);
             });
             const bool scaled = (c.flags & 0x8F00) != 0;
             EXPECT_EQ(lines[0], scaled ? "XH *" : "XH") << c.flags;
@@ -162,11 +157,11 @@ TEST(ObjectFile, RelocationFieldsAndScales) {
 
 TEST(ObjectFile, WordsWithoutRelocation) {
     ObjectBench b;
-    const auto lines = b.Build([](ObjectAsm& s) {
-        if (s.InPass1())
+    const auto lines = b.Build([](CAsm16& s) {
+        if (InPass1(s))
             s.DefineSymbol("k", 5, SymbolFlag::Absolute, true);
-        s.Word(5, "k", 0);                               // absolute: nothing to relocate
-        s.Word(7, "k", WordFlag::NoRelocation | 0x0300); // a scale alone still marks the object
+        Word(s, 5, "k", 0);                               // absolute: nothing to relocate
+        Word(s, 7, "k", WordFlag::NoRelocation | 0x0300); // a scale alone still marks the object
     });
     EXPECT_EQ(lines[0], "XH *");
     EXPECT_EQ(lines[lines.size() - 2], "V 010000 0005");
@@ -175,17 +170,17 @@ TEST(ObjectFile, WordsWithoutRelocation) {
 
 TEST(ObjectFile, ExternalsAreNumberedByUse) {
     ObjectBench b;
-    const auto lines = b.Build([](ObjectAsm& s) {
-        if (s.InPass1()) {
+    const auto lines = b.Build([](CAsm16& s) {
+        if (InPass1(s)) {
             for (const char* name : {"_never", "_b", "_a"}) {
                 s.DefineSymbol(name, 0, SymbolFlag::External, true);
                 s.Externals().Add(name);
             }
         }
-        s.Word(0, "_a", WordFlag::External);
-        s.Word(0, "_b", WordFlag::External);
-        s.Word(0, "_a", WordFlag::External);
-        s.Word(0, "_unknown", WordFlag::External);
+        Word(s, 0, "_a", WordFlag::External);
+        Word(s, 0, "_b", WordFlag::External);
+        Word(s, 0, "_a", WordFlag::External);
+        Word(s, 0, "_unknown", WordFlag::External);
     });
     EXPECT_EQ(lines[1], "H 02 areas 0002 global symbols");
     EXPECT_EQ(lines[3], "S _a Ref0000");
@@ -200,14 +195,14 @@ TEST(ObjectFile, ExternalsAreNumberedByUse) {
 
 TEST(ObjectFile, HighAddressesAndAliasing) {
     ObjectBench b;
-    const auto lines = b.Build([](ObjectAsm& s) {
-        if (s.InPass1())
+    const auto lines = b.Build([](CAsm16& s) {
+        if (InPass1(s))
             return;
-        s.EmitAt(0x7FFF, 1);
-        s.EmitAt(0x8000, 2);
-        s.EmitAt(0x7FFFFF, 3);
-        s.EmitAt(0x800000, 4); // six digits of byte address hold no more
-        s.EmitAt(-1, 5);
+        s.EmitWord(0x7FFF, 1, "", 0);
+        s.EmitWord(0x8000, 2, "", 0);
+        s.EmitWord(0x7FFFFF, 3, "", 0);
+        s.EmitWord(0x800000, 4, "", 0); // six digits of byte address hold no more
+        s.EmitWord(-1, 5, "", 0);
     });
     const std::vector<std::string> data(lines.end() - 3, lines.end());
     EXPECT_EQ(data, (std::vector<std::string>{"V 01FFFE 0001", "V 01010000 0002", "V 01FFFFFE 0003"}));
@@ -216,11 +211,11 @@ TEST(ObjectFile, HighAddressesAndAliasing) {
     // The T/U form cannot hold a word address of 0x8000 or more: an error, never a low address.
     ObjectBench tu;
     tu.a->options.objectRecordFormat = 1;
-    const auto tuLines = tu.Build([](ObjectAsm& s) {
-        if (s.InPass1())
+    const auto tuLines = tu.Build([](CAsm16& s) {
+        if (InPass1(s))
             return;
-        s.EmitAt(0x7FFF, 1);
-        s.EmitAt(0x8000, 2);
+        s.EmitWord(0x7FFF, 1, "", 0);
+        s.EmitWord(0x8000, 2, "", 0);
     });
     EXPECT_EQ(tuLines[tuLines.size() - 2], "T FF FE 00 01");
     EXPECT_EQ(tuLines.back(), "U 00 00 00 01");
@@ -250,13 +245,13 @@ TEST(ObjectFile, AreaRecords) {
     };
     for (const Case& c : cases) {
         ObjectBench b;
-        const auto lines = b.Build([&c](ObjectAsm& s) {
-            if (!s.InPass1())
+        const auto lines = b.Build([&c](CAsm16& s) {
+            if (!InPass1(s))
                 return;
-            s.Enter(c.name, c.areaClass, c.attribute);
+            Enter(s, c.name, c.areaClass, c.attribute);
             if (c.origin >= 0)
-                s.SetAreaOrigin(c.origin);
-            s.SetLocation(c.words);
+                SetAreaOrigin(s, c.origin);
+            s.SetLocationCounter(c.words);
         });
         ASSERT_GE(lines.size(), 6u);
         EXPECT_EQ(lines[5], c.record) << c.name;
@@ -273,11 +268,11 @@ TEST(ObjectFile, PublicsFollowTheirArea) {
     ObjectBench b;
     // _table lives in area 3 of 5 (idata).
     b.a->options.variantCondition = "_TARGET_IC==C2??";
-    const auto lines = b.Build([](ObjectAsm& s) {
-        if (!s.InPass1())
+    const auto lines = b.Build([](CAsm16& s) {
+        if (!InPass1(s))
             return;
         for (const char* area : {"data", "idata", "const"})
-            s.Enter(area);
+            Enter(s, area);
         s.Publics().Add("_table", 0, static_cast<int32_t>(UnknownValue));
         s.DefineSymbol("_table", 0x9000, SymbolFlag::AreaRelative | (3u << SymbolFlag::AreaIndexShift), true);
         s.Publics().Add("_missing", 0, static_cast<int32_t>(UnknownValue));
@@ -303,8 +298,8 @@ TEST(ObjectFile, PublicsFollowTheirArea) {
 
 TEST(ObjectFile, DebugLinesOfAFunction) {
     ObjectBench b;
-    const auto lines = b.Build([](ObjectAsm& s) {
-        if (!s.InPass1())
+    const auto lines = b.Build([](CAsm16& s) {
+        if (!InPass1(s))
             return;
         s.DefineSymbol("_f", 4, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift), true);
         s.DefineSymbol("LIMIT", 9, SymbolFlag::Absolute, true);
@@ -322,10 +317,10 @@ TEST(ObjectFile, DebugLinesOfAFunction) {
 
 TEST(ObjectFile, FinishObjectNeedsTheHeader) {
     ObjectBench b;
-    const auto lines = b.Build([](ObjectAsm& s) {
-        if (s.InPass1())
+    const auto lines = b.Build([](CAsm16& s) {
+        if (InPass1(s))
             return;
-        s.BreakHeader();
+        BreakHeader(s);
     });
     ASSERT_EQ(b.a->ErrorCount(), 1);
     EXPECT_NE(b.a->Diagnostics()[0].find("Invalid Object File Format X 02"), std::string::npos);
@@ -333,7 +328,7 @@ TEST(ObjectFile, FinishObjectNeedsTheHeader) {
 
 TEST(ObjectFile, AbsoluteAssemblyWritesNoObject) {
     ObjectBench b("prog.asm");
-    const auto lines = b.Build([](ObjectAsm& s) { s.Word(0x1234); });
+    const auto lines = b.Build([](CAsm16& s) { Word(s, 0x1234); });
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(b.a->CodeImage()[0], 0x1234u);
 }

@@ -19,7 +19,7 @@ public:
         SymbolTable().EnterDollar().flags = relocatable ? 0 : SegmentFlagWord::Code;
         passIndex_ = 1;
         if (relocatable)
-            SwitchSegment(SegmentTarget{}, SegmentTarget{-1, "text", "ROM", "REL"});
+            Steps().SwitchSegment(SegmentTarget{}, SegmentTarget{-1, "text", "ROM", "REL"});
     }
     void Define(const std::string& name, int32_t value, uint32_t flags) {
         SymbolTable().Records().Define(name, value, flags, 0);
@@ -45,7 +45,7 @@ public:
         }
         for (; next_ < static_cast<int32_t>(lines_.Count()); ++next_) {
             lineIndex_ = next_;
-            Pass2Line(next_);
+            Steps().Pass2Line(next_);
         }
     }
     std::vector<std::string> Messages() const {

@@ -1,11 +1,7 @@
 // A real Kyv assembler run over a few lines or a fixture file, and what the tests read of it:
 // the expanded source, the diagnostic lines and symbol values.
 #pragma once
-#include "asm/HeadlessBuildEnvironment.h"
-#include "asm/kyv/CAsm16.h"
-#include "asm/object/ProgramSymbolDirectory.h"
-#include "common/ChipClasses.h"
-#include "common/SequentialFiles.h"
+#include "support/ScriptedAsm16.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -16,15 +12,14 @@
 namespace qor::test {
 
 // Keeps the debug records as pass 1 left them (the object header rewrites them).
-class RecordingAsm16 : public CAsm16 {
+class RecordingSteps : public KyvRunSteps {
 public:
-    using CAsm16::CAsm16;
+    using KyvRunSteps::KyvRunSteps;
     std::vector<std::string> pass1Records;
 
-protected:
     void WriteObjectHeader() override {
-        pass1Records.assign(debugRecords_.begin(), debugRecords_.end());
-        CAsm16::WriteObjectHeader();
+        pass1Records.assign(Assembler().DebugRecords().begin(), Assembler().DebugRecords().end());
+        KyvRunSteps::WriteObjectHeader();
     }
 };
 
@@ -32,7 +27,8 @@ struct KyvRun {
     HeadlessBuildEnvironment env;
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
-    std::unique_ptr<RecordingAsm16> a;
+    std::unique_ptr<CAsm16> a;
+    RecordingSteps* steps = nullptr;
 
     // name decides relocatable (".s") or absolute; folder ends with '/'.
     explicit KyvRun(const std::string& name, const char* chip = "QOR_GENERIC",
@@ -40,7 +36,8 @@ struct KyvRun {
         env.target.cpu = FindChipClass(chip);
         env.outputFolder = folder;
         env.projectFolder = folder;
-        a = std::make_unique<RecordingAsm16>(env, directory, env.target, env.optionWord, cache);
+        a = std::make_unique<CAsm16>(env, directory, env.target, env.optionWord, cache);
+        steps = &Install<RecordingSteps>(*a);
         a->options.sourceFolder = folder;
         a->options.sourceFileName = name;
         a->options.outputFolder = folder;

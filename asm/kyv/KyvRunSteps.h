@@ -1,0 +1,47 @@
+// The steps the Kyv assembler's run takes through its language: the frame (CAsm16::Build)
+// and the passes call them here rather than on CAsm16 itself, so that a test can replace any
+// of them with a script of its own (CAsm16::SetRunSteps) and drive the frame's order,
+// repetition and reporting without the language features behind them. The default bodies do
+// the assembler's own work.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace qor {
+
+class AsmSourceLine;
+class AsmSourcefile;
+class AsmValue;
+class CAsm16;
+struct PreprocessStatement;
+struct SegmentTarget;
+
+class KyvRunSteps {
+public:
+    explicit KyvRunSteps(CAsm16& assembler) : a_(assembler) {}
+    virtual ~KyvRunSteps() = default;
+    KyvRunSteps(const KyvRunSteps&) = delete;
+    KyvRunSteps& operator=(const KyvRunSteps&) = delete;
+
+    // Expands the source into the line array.
+    virtual void Preprocess(AsmSourcefile& source, const std::string& fileName);
+    // Defines and sizes one statement; nonzero when it takes its long form.
+    virtual int Pass1Line(int32_t lineIndex);
+    // Emits the words, object records and listing lines of one statement.
+    virtual void Pass2Line(int32_t lineIndex);
+    virtual void WriteObjectHeader();
+    virtual void FinishObject();
+    virtual void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to);
+    // Evaluates an expression of the internal statement text.
+    virtual bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags);
+    // The jump fixer may replace a line before it is written; true when it did.
+    virtual bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement);
+
+protected:
+    CAsm16& Assembler() { return a_; }
+
+private:
+    CAsm16& a_;
+};
+
+} // namespace qor
