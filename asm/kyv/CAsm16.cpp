@@ -6,6 +6,9 @@
 #include "asm/kyv/KyvInstruction.h"
 #include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvPass1.h"
+#include "asm/kyv/KyvPass2.h"
+#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "common/OperatorBytes.h"
@@ -19,7 +22,8 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
       symbols_(SymbolBuckets, StringHash), codeImage_(ImageCells, 0), writtenImage_(ImageCells, 0),
       listing_(std::make_unique<KyvListing>(*this)), trace_(std::make_unique<KyvTrace>(*this)),
       cSupport_(std::make_unique<KyvCSupport>(*this)), lfunc_(std::make_unique<KyvLfunc>(*this)),
-      wyx_(std::make_unique<KyvWyxInclusion>(*this)) {
+      wyx_(std::make_unique<KyvWyxInclusion>(*this)), segments_(std::make_unique<KyvSegments>(*this)),
+      pass1_(std::make_unique<KyvPass1>(*this)), pass2_(std::make_unique<KyvPass2>(*this)) {
     LoadKeywordTables();
 }
 
@@ -35,6 +39,62 @@ void CAsm16::ListLine(std::string_view text, int32_t address) {
 
 std::string CAsm16::ListingName(std::string_view fileName) const {
     return listing_->Name(fileName);
+}
+
+int32_t CAsm16::LocationCounter() const {
+    return segments_->LocationCounter();
+}
+
+const SegmentTarget& CAsm16::OpenArea() const {
+    return segments_->OpenArea();
+}
+
+int32_t CAsm16::OpenAreaIndex() const {
+    return segments_->OpenAreaIndex();
+}
+
+const AreaTable& CAsm16::Areas() const {
+    return segments_->Areas();
+}
+
+int32_t CAsm16::FirstOrigin(int segment) const {
+    return segments_->FirstOrigins()[static_cast<size_t>(segment)];
+}
+
+int32_t CAsm16::SavedCounter(int segment) const {
+    return segments_->SavedCounters()[static_cast<size_t>(segment)];
+}
+
+void CAsm16::AdvanceWord() {
+    segments_->AdvanceWord();
+}
+
+void CAsm16::AdvanceWords(int32_t count) {
+    segments_->AdvanceWords(count);
+}
+
+void CAsm16::FlushPendingByte(bool writeIt) {
+    segments_->FlushPendingByte(writeIt);
+}
+
+void CAsm16::RaiseHighestCode() {
+    segments_->RaiseHighestCode();
+}
+
+void CAsm16::UpdateDollar() {
+    segments_->UpdateDollar();
+}
+
+bool CAsm16::InRomArea() const {
+    return segments_->InRomArea();
+}
+
+const LocalVariableTable& CAsm16::LocalVariables() const {
+    return pass1_->Locals();
+}
+
+const CpuClass& CAsm16::ChipRow() const {
+    return options.genericTarget ? CpuClass::Generic() : target_.Cpu();
 }
 
 void CAsm16::LoadKeywordTables() {

@@ -6,6 +6,7 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/kyv/KyvEncode.h"
+#include "asm/kyv/KyvSegments.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -137,13 +138,14 @@ bool ReplaceToken(std::string& text, const std::string& name, const std::string&
 
 void CAsm16::SubstituteLocals(uint32_t id, std::string* operands) {
     const bool stackForm = IsOneOf(id, {Id::Lxs, Id::Stxs, Id::Dlxs, Id::Dstxs});
-    const size_t count = std::min(locals_.names.size(), locals_.offsets.size());
+    const LocalVariableTable& locals = LocalVariables();
+    const size_t count = std::min(locals.names.size(), locals.offsets.size());
     for (size_t i = 0; i < count; ++i) {
-        const int32_t offset = locals_.offsets[i];
+        const int32_t offset = locals.offsets[i];
         const std::string replacement =
             stackForm ? "BP" + std::string(offset >= 0 ? "+" : "") + IntToString(offset) : IntToString(offset);
         for (int n = 0; n < 3; ++n)
-            ReplaceToken(operands[n], locals_.names[i], replacement);
+            ReplaceToken(operands[n], locals.names[i], replacement);
         const size_t doubled = operands[1].find("BP+BP+");
         if (doubled != std::string::npos)
             operands[1].replace(doubled, 6, "BP+");
@@ -172,8 +174,8 @@ void CAsm16::EncodeInstruction(InstructionStatement statement) {
         std::string area;
         if (EvaluateScanned(operands[1], value, flags) && (flags & SymbolFlag::AreaRelative)) {
             const size_t index = (flags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
-            if (index < areas_.Count())
-                area = areas_[index].name;
+            if (index < Areas().Count())
+                area = Areas()[index].name;
         }
         if (area == "iram") {
             operation = "LWI", operands[0] = "R5", operands[1] = "R1", statement.text = "\tlwi\tr5,r1";
@@ -193,7 +195,7 @@ void CAsm16::EncodeInstruction(InstructionStatement statement) {
     const int keywordCode = node ? node->code : 0;
     FlushPendingByte(true);
 
-    if (!relocatable_ && (currentSegment_ == SegmentIdata || currentSegment_ == SegmentXdata)) {
+    if (!relocatable_ && (segments_->CurrentSegment() == SegmentIdata || segments_->CurrentSegment() == SegmentXdata)) {
         ListLine("\t\t" + text, -1);
         return;
     }
@@ -345,7 +347,7 @@ void CAsm16::EncodeInstruction(InstructionStatement statement) {
     }
 
     setMismatchMessage();
-    const int32_t location = locationCounter_;
+    const int32_t location = LocationCounter();
     if (!taken) {
         if (StatementMessage().empty())
             SetStatementMessage(operation + ": Unknown statement for CPU " + ChipRow().name);
@@ -366,12 +368,12 @@ void CAsm16::EncodeInstruction(InstructionStatement statement) {
                                             longForm);
         }
         ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(word) + " \t" + text, location);
-        EmitWord(locationCounter_, word & 0xFFFF, std::string(), 1);
+        EmitWord(LocationCounter(), word & 0xFFFF, std::string(), 1);
         AdvanceWord();
         for (int32_t i = 0; i < further; ++i) {
             const uint32_t extra = i == 0 && writtenClass != 3 ? word >> 16 : 0;
             ListLine("\t" + W4(extra), -1);
-            EmitWord(locationCounter_, extra, std::string(), 1);
+            EmitWord(LocationCounter(), extra, std::string(), 1);
             AdvanceWord();
         }
         return;
@@ -389,17 +391,17 @@ void CAsm16::EncodeInstruction(InstructionStatement statement) {
         if (op[1].evaluated && !(op[1].flags & SymbolFlag::Absolute) && !op[1].relocationName.empty()) {
             const bool external = (op[1].flags & SymbolFlag::External) != 0;
             ListLine("\t" + W4(low) + " R" + (external ? "E" : " "), -1);
-            EmitWord(locationCounter_, low, op[1].relocationName, op[1].flags | 0x2000);
+            EmitWord(LocationCounter(), low, op[1].relocationName, op[1].flags | 0x2000);
             AdvanceWord();
             ListLine("\t" + W4(high) + " S", -1);
-            EmitWord(locationCounter_, high, std::string(), 1);
+            EmitWord(LocationCounter(), high, std::string(), 1);
             AdvanceWord();
         } else {
             ListLine("\t" + W4(low), -1);
-            EmitWord(locationCounter_, low, std::string(), 1);
+            EmitWord(LocationCounter(), low, std::string(), 1);
             AdvanceWord();
             ListLine("\t" + W4(high), -1);
-            EmitWord(locationCounter_, high, std::string(), 1);
+            EmitWord(LocationCounter(), high, std::string(), 1);
             AdvanceWord();
         }
         return;
@@ -477,7 +479,7 @@ void CAsm16::EncodeInstruction(InstructionStatement statement) {
     ListLine("\t" + W4(d >> 16) + secondMarker, -1);
     const uint32_t extra =
         kind == ExtraWord::Address19 ? 0x6000u : static_cast<uint32_t>(request.secondWordRelocationExtra);
-    EmitWord(locationCounter_, (d >> 16) & 0xFFFF, secondName, secondKind | extra);
+    EmitWord(LocationCounter(), (d >> 16) & 0xFFFF, secondName, secondKind | extra);
     AdvanceWord();
 }
 

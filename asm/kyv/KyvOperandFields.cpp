@@ -39,9 +39,9 @@ bool CAsm16::IsInternalRamValue(uint32_t flags) const {
     if ((flags & SymbolFlag::AreaRelative) == 0)
         return false;
     const size_t index = (flags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
-    if (index >= areas_.Count())
+    if (index >= Areas().Count())
         return false;
-    const std::string& area = areas_[index].name;
+    const std::string& area = Areas()[index].name;
     return area == "iram" || area == "fixi";
 }
 
@@ -55,7 +55,7 @@ bool CAsm16::IsRegisterOperand(std::string_view text) const {
 }
 
 int64_t CAsm16::GenField(FieldRequest& request, int code, int32_t value, uint32_t flags, std::string_view operandText) {
-    const int32_t pc = locationCounter_;
+    const int32_t pc = LocationCounter();
     const uint32_t dollarArea = (dollar_ ? dollar_->flags : 0) & AreaBits;
     auto error = [this](const std::string& message) { ReportError(message); };
     auto warning = [this](const std::string& message) { ReportMessage(message, 2); };

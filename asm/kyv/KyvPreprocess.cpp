@@ -6,6 +6,7 @@
 // that caused them with the generated flag.
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvLfunc.h"
+#include "asm/kyv/KyvPass1.h"
 
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -102,14 +103,11 @@ void CAsm16::ResetPreprocessorState() {
     // A stopped run leaves its LFUNC frames behind; a repeated run must not wrap them twice.
     lfunc_->FreeWrapperFrames();
     // Pass 1 runs once after each preprocessing: its state starts here too.
-    locals_.Clear();
+    pass1_->Reset();
     pendingLabel_ = PendingLabel{};
     lastDebugLine_ = -1;
-    functionDebugIndex_ = 0;
     functionQualifier_.clear();
     debugNesting_ = 0;
-    areaStack_.clear();
-    pass1FileName_.clear();
 }
 
 AsmSourceLine& CAsm16::WriteGeneratedLine(const std::string& text, int32_t lineNumber) {

@@ -4,6 +4,8 @@
 // recorded; ENDFUNC checks that the function returned and closes it.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/kyv/KyvPass1.h"
+
 #include "common/TextHelpers.h"
 
 namespace qor {
@@ -27,9 +29,10 @@ int32_t HeaderItemSize(const std::string& type) {
 } // namespace
 
 void CAsm16::EnterPreprocessedLocal(const std::string& name, const std::string& type, int32_t offset) {
-    locals_.names.push_back(name);
-    locals_.types.push_back(type);
-    locals_.offsets.push_back(offset);
+    LocalVariableTable& locals = pass1_->Locals();
+    locals.names.push_back(name);
+    locals.types.push_back(type);
+    locals.offsets.push_back(offset);
 }
 
 std::vector<std::pair<std::string, std::string>> CAsm16::ParameterItems(const AsmSourceLine& line) {
@@ -57,7 +60,7 @@ void CAsm16::OpenFunctionHeader(const PreprocessStatement& statement, const AsmS
     }
     openFunction_.name = statement.label;
     openFunction_.xfuncLine = lineNumber > 0 ? lineNumber : 1;
-    locals_.Clear();
+    pass1_->Locals().Clear();
     // The C-support and TRACE expansions read the table while the body is preprocessed.
     int32_t offset = 2;
     for (const auto& [name, type] : ParameterItems(line)) {

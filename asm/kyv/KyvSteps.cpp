@@ -5,6 +5,10 @@
 // by the Kyv evaluator.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/kyv/KyvPass1.h"
+#include "asm/kyv/KyvPass2.h"
+#include "asm/kyv/KyvSegments.h"
+
 namespace qor {
 
 void CAsm16::Preprocess(AsmSourcefile& source, const std::string& fileName) {
@@ -16,7 +20,15 @@ void CAsm16::Preprocess(AsmSourcefile& source, const std::string& fileName) {
 }
 
 int CAsm16::Pass1Line(int32_t lineIndex) {
-    return Pass1Statement(lineIndex);
+    return pass1_->Statement(lineIndex);
+}
+
+void CAsm16::Pass2Line(int32_t lineIndex) {
+    pass2_->Line(lineIndex);
+}
+
+void CAsm16::SwitchSegment(const SegmentTarget& from, const SegmentTarget& to) {
+    segments_->Switch(from, to);
 }
 
 bool CAsm16::EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags) {

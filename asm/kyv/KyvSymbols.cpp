@@ -2,6 +2,7 @@
 // definitions, definition with the name check, removal, and the test for '$' in expressions.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -58,7 +59,9 @@ bool CAsm16::LookupSymbol(std::string_view name, uint32_t* value, uint32_t* flag
 
     if (name == "$CHECKSUM") {
         uint32_t sum = 0;
-        const size_t end = highestCode_ > 0 ? std::min<size_t>(static_cast<size_t>(highestCode_), ImageCells) : 0;
+        const size_t end = segments_->HighestCode() > 0
+                               ? std::min<size_t>(static_cast<size_t>(segments_->HighestCode()), ImageCells)
+                               : 0;
         for (size_t i = 0; i < end; ++i)
             sum = (sum + codeImage_[i]) & 0xFFFF;
         if (value)

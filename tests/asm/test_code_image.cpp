@@ -21,19 +21,16 @@ public:
     std::function<void(SegmentAsm&, int32_t)> pass2;
 
     bool InPass1() const { return passIndex_ == 0; }
-    int32_t& Location() { return locationCounter_; }
-    int32_t& CurrentSegment() { return currentSegment_; }
+    int32_t& Location() { return Segments().LocationCounter(); }
+    int32_t& CurrentSegment() { return Segments().CurrentSegment(); }
     bool Stopped() const { return stopFlag_; }
     uint32_t DollarFlags() const { return dollar_->flags; }
     int64_t DollarValue() const { return dollar_->value.IntValue(); }
-    const AreaTable& Areas() const { return areas_; }
-    void PendHalfWord(uint16_t value) {
-        pendingDbByte_ = true;
-        pendingDbValue_ = value;
-    }
+    const AreaTable& Areas() const { return Segments().Areas(); }
+    void PendHalfWord(uint16_t value) { Segments().LeavePendingByte(value); }
     void Word(uint32_t value) {
         if (!InPass1())
-            EmitWord(locationCounter_, value, "", 0);
+            EmitWord(LocationCounter(), value, "", 0);
         AdvanceWord();
     }
 
@@ -42,8 +39,7 @@ protected:
         if (pass1)
             pass1(*this, index);
         // As pass 1 does, so that the phase check finds pass 2 in step.
-        if (currentSegment_ == SegmentCode)
-            highestCode_ = std::max(highestCode_, locationCounter_);
+        Segments().RaiseHighestCode();
         return 0;
     }
     void Pass2Line(int32_t index) override {

@@ -10,9 +10,9 @@ namespace {
 class FieldAsm : public CAsm16 {
 public:
     using CAsm16::CAsm16;
-    int32_t& Pc() { return locationCounter_; }
+    int32_t& Pc() { return Segments().LocationCounter(); }
     bool& Relocatable() { return relocatable_; }
-    int32_t AddArea(const char* name) { return areas_.Add(name, false, true); }
+    int32_t AddArea(const char* name) { return Segments().Areas().Add(name, false, true); }
     const std::vector<JumpFixLocation>& Collected() const { return runJumpFixes_; }
     void Define(const char* name, int32_t value, uint32_t flags) { symbols_.Define(name, value, flags, 0); }
     void SetDollarFlags(uint32_t flags) {

@@ -22,19 +22,21 @@ public:
     PublicSymbolList& Publics() { return publics_; }
     NumberedNameList& Externals() { return externals_; }
     CStrArray& DebugRecords() { return debugRecords_; }
-    int32_t Location() const { return locationCounter_; }
+    int32_t Location() const { return LocationCounter(); }
     void SetLinkFirst() { linkFirst_ = true; }
-    void SetLocation(int32_t words) { locationCounter_ = words; }
+    void SetLocation(int32_t words) { Segments().LocationCounter() = words; }
     void BreakHeader() { objectText_.Set(1, "X 02"); }
-    void SetAreaOrigin(int32_t origin) { areas_[static_cast<size_t>(currentArea_)].lowestOrigin = origin; }
+    void SetAreaOrigin(int32_t origin) {
+        Segments().Areas()[static_cast<size_t>(Segments().CurrentArea())].lowestOrigin = origin;
+    }
     void Enter(const std::string& area, const std::string& areaClass = "ROM", const std::string& attribute = "REL") {
-        SwitchSegment(openArea_, SegmentTarget{-1, area, areaClass, attribute});
+        SwitchSegment(OpenArea(), SegmentTarget{-1, area, areaClass, attribute});
     }
     // What END does in an area: the area's counter is kept and no area stays open.
-    void CloseArea() { SwitchSegment(openArea_, SegmentTarget{-1, "", openArea_.areaClass, openArea_.attribute}); }
+    void CloseArea() { SwitchSegment(OpenArea(), SegmentTarget{-1, "", OpenArea().areaClass, OpenArea().attribute}); }
     void Word(uint32_t value, const std::string& expression = "", uint32_t flags = 0) {
         if (!InPass1())
-            EmitWord(locationCounter_, value, expression, flags);
+            EmitWord(LocationCounter(), value, expression, flags);
         AdvanceWord();
     }
     void EmitAt(int32_t address, uint32_t value, const std::string& expression = "", uint32_t flags = 0) {

@@ -1,7 +1,10 @@
 // A Kyv assembler whose pass 2 runs on lines the test gives, with the symbols pass 1 would have
-// defined set by the test: pass 2 and the instruction encoder are checked on their own.
+// defined set by the test: pass 2 and the instruction encoder are checked on their own. The
+// run's start is the frame's; the lines go to pass 2 and the counter to the segments directly.
 #pragma once
 #include "support/ScriptedAsm16.h"
+
+#include "asm/kyv/KyvPass2.h"
 
 #include <string>
 #include <vector>
@@ -20,17 +23,15 @@ public:
         dollar_->flags = relocatable ? 0 : SegmentFlagWord::Code;
         passIndex_ = 1;
         if (relocatable)
-            SwitchSegment(SegmentTarget{}, SegmentTarget{-1, "text", "ROM", "REL"});
+            Segments().Switch(SegmentTarget{}, SegmentTarget{-1, "text", "ROM", "REL"});
     }
     void Define(const std::string& name, int32_t value, uint32_t flags) { symbols_.Define(name, value, flags, 0); }
     void DefineExternal(const std::string& name) {
         symbols_.Define(name, 0, SymbolFlag::External, 0);
         externals_.Add(name);
     }
-    int32_t& Pc() { return locationCounter_; }
-    int32_t AddArea(const char* name) { return areas_.Add(name, false, false); }
-    std::vector<JumpFixLocation>& Persistent() { return persistentJumpFixes_; }
-    AsmSourcefile& Lines() { return lines_; }
+    int32_t& Pc() { return Segments().LocationCounter(); }
+    int32_t AddArea(const char* name) { return Segments().Areas().Add(name, false, false); }
 
     // Adds the lines and runs pass 2 over them; a line starting with '~' gets the long-form mark.
     void Run(std::initializer_list<std::string> texts) {
@@ -38,13 +39,13 @@ public:
             const bool longForm = !text.empty() && text[0] == '~';
             if (longForm)
                 text.erase(0, 1);
-            AsmSourceLine& line = lines_.AddLine(text);
-            line.SetFile("/src/t.asm", static_cast<int32_t>(lines_.Count()));
+            AsmSourceLine& line = ExpandedLines().AddLine(text);
+            line.SetFile("/src/t.asm", static_cast<int32_t>(ExpandedLines().Count()));
             line.longForm = longForm;
         }
-        for (; next_ < static_cast<int32_t>(lines_.Count()); ++next_) {
-            lineIndex_ = next_;
-            Pass2Line(next_);
+        for (; next_ < static_cast<int32_t>(ExpandedLines().Count()); ++next_) {
+            SetLineIndex(next_);
+            Pass2().Line(next_);
         }
     }
     std::vector<std::string> Messages() const {

@@ -4,6 +4,7 @@
 #include "asm/AssembleFile.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/ChipClasses.h"
@@ -28,9 +29,9 @@ public:
     std::vector<std::string> steps;
 
     // Run state the scripts reach into.
-    int32_t& HighestCode() { return highestCode_; }
-    int32_t& LocationCounter() { return locationCounter_; }
-    int32_t* SavedCounters() { return savedCounters_; }
+    int32_t& HighestCode() { return Segments().HighestCode(); }
+    int32_t& LocationCounter() { return Segments().LocationCounter(); }
+    int32_t* SavedCounters() { return Segments().SavedCounters().data(); }
     const NumberedNameList& Externals() const { return externals_; }
     SymbolHashMap& Symbols() { return symbols_; }
     AsmSourcefile& Lines() { return lines_; }
