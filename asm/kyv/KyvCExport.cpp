@@ -16,7 +16,7 @@ void KyvPass2::CExportFile(const std::string& operand, const std::string& text) 
     std::string written = operand;
     if (IsQuotedLiteral(operand) && !QuotedHexToBytes(operand, written))
         written.clear();
-    if (a_.relocatable_ || a_.cSupportSecond_) {
+    if (a_.IsRelocatable() || a_.cSupportSecond_) {
         a_.ReportError("CEXPORTFILE requires absolute addresses and C support");
     } else if (written.empty()) {
         a_.ReportError("Missing argument");

@@ -122,7 +122,7 @@ void KyvPass1::CheckCCall(const std::string& mnemonic) {
     if (a_.options.cCallPolicy <= 0)
         return;
     const std::string where =
-        a_.RelativeToOutput(a_.trace_->Fifo().currentCFile) + "(" + a_.trace_->Fifo().currentCLine + "): ";
+        a_.RelativeToOutput(a_.Trace().Fifo().currentCFile) + "(" + a_.Trace().Fifo().currentCLine + "): ";
     if (a_.options.cCallPolicy >= 2) {
         a_.diagnostics_.Add("!E " + where + "RCALL/XRCALL not allowed in C");
         ++a_.extraErrorCount_;
@@ -229,7 +229,7 @@ void KyvPass1::End() {
 }
 
 int KyvPass1::Statement(int32_t lineIndex) {
-    AsmSourceLine& line = a_.lines_[static_cast<size_t>(lineIndex)];
+    AsmSourceLine& line = a_.ExpandedLines()[static_cast<size_t>(lineIndex)];
     if (!line.FileName().empty()) {
         a_.FlushPendingLabel(false, false);
         fileName_ = line.FileName();
@@ -256,7 +256,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
         return 0;
     }
 
-    const KeywordMatch keyword = a_.keywords_.Lookup(mnemonic);
+    const KeywordMatch keyword = a_.Keywords().Lookup(mnemonic);
     const int code = keyword.kind == KeywordKind::Instruction ? 0 : keyword.code;
     const std::string upper = UpperAscii(mnemonic);
     const std::string operandText = a_.OperandText(scanned);
@@ -298,7 +298,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
         Ds(operands[0]);
         return 0;
     case Code::Segment:
-        if (a_.relocatable_)
+        if (a_.IsRelocatable())
             a_.ReportError("SEGMENT: not allowed in relocatable program, use .area");
         else
             segments_.SelectSegment(operands[0], false);
@@ -344,7 +344,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
 }
 
 void KyvPass1::Area(const std::string& rawText) {
-    if (!a_.relocatable_)
+    if (!a_.IsRelocatable())
         a_.ReportError(".AREA not allowed in absolute assembly, please use SEGMENT");
     a_.FlushPendingLabel(false, false);
     if (!segments_.SelectArea(rawText, false))

@@ -43,7 +43,7 @@ int32_t KyvPass1::EnterLocalVariable(const std::string& name, const std::string&
 }
 
 void KyvPass1::Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine& line) {
-    if (!a_.relocatable_) {
+    if (!a_.IsRelocatable()) {
         a_.ReportError("Not a C compatible assembly");
         return;
     }
@@ -147,7 +147,7 @@ void KyvPass1::Local(const AsmSourceLine& line) {
 }
 
 void KyvPass1::Endfunc(const AsmSourceLine& line) {
-    if (!a_.relocatable_) {
+    if (!a_.IsRelocatable()) {
         a_.ReportError("Not a C compatible assembly");
         return;
     }
@@ -210,7 +210,7 @@ void KyvPass1::Align(const std::string& operand1, const std::string& operand2) {
     int32_t match = 0;
     bool wantEqual = true;
     if (StrEqualNoCase(operand1, "RCALL")) {
-        if (!a_.IsCxxxTarget() || (a_.options.objectRecordFormat == 0 && a_.target_.codeMapping != CodeMappingCache))
+        if (!a_.IsCxxxTarget() || (a_.options.objectRecordFormat == 0 && a_.Target().codeMapping != CodeMappingCache))
             return;
         modulus = 8;
         match = 7;
@@ -294,13 +294,13 @@ void KyvPass1::IncludeWyx(const std::string& word, const AsmSourceLine& line) {
             a_.ReportMessage(word + " must be placed in CODE/CODEHIGH segment!", 3);
         } else {
             a_.ReportError(word + " not allowed outside CODE segment / text area");
-            a_.wyx_->Skip(line);
+            a_.WyxInclusion().Skip(line);
             return;
         }
     }
     if (!a_.wyxCore_) {
         a_.ReportError("Wyx dsp is not supported in this target configuration");
-        a_.wyx_->Skip(line);
+        a_.WyxInclusion().Skip(line);
         return;
     }
     a_.IncludeWyxPass1(line, word == "$INCWYXDEFLATE");

@@ -82,7 +82,7 @@ void KyvPass1::Equ(const std::string& label, const std::string& operand1, const 
 void KyvPass1::Org(const std::string& label, const std::string& operand1) {
     const bool areaOpen = !segments_.OpenArea().area.empty();
     const bool absoluteArea = areaOpen && StrEqualNoCase(segments_.OpenArea().attribute, "ABS");
-    if (a_.relocatable_ && areaOpen && !absoluteArea && !StrEqualNoCase(segments_.OpenArea().area, "text")) {
+    if (a_.IsRelocatable() && areaOpen && !absoluteArea && !StrEqualNoCase(segments_.OpenArea().area, "text")) {
         a_.ReportError("ORG only allowed in CODE segment");
         return;
     }
@@ -96,12 +96,12 @@ void KyvPass1::Org(const std::string& label, const std::string& operand1) {
         a_.ReportError("ORG: argument cannot be external");
         return;
     }
-    if (a_.relocatable_ && areaOpen && !absoluteArea) {
+    if (a_.IsRelocatable() && areaOpen && !absoluteArea) {
         if (value < segments_.LocationCounter()) {
             a_.ReportError("ORG location already allocated!");
             return;
         }
-    } else if (a_.relocatable_ && absoluteArea) {
+    } else if (a_.IsRelocatable() && absoluteArea) {
         if (a_.ChipRow().chipId <= 0xAFFF)
             a_.ReportMessage("Fixdat access not available on QORAxxx!", 3);
         else if (value < (a_.IsCxxxTarget() ? 21 : 8))
@@ -119,11 +119,11 @@ void KyvPass1::Org(const std::string& label, const std::string& operand1) {
     }
     segments_.LocationCounter() = value;
     int32_t& firstOrigin = segments_.FirstOrigins()[static_cast<size_t>(segments_.CurrentSegment())];
-    if (!a_.relocatable_ && firstOrigin == -1)
+    if (!a_.IsRelocatable() && firstOrigin == -1)
         firstOrigin = segments_.LocationCounter();
     if (a_.dollar_) {
         a_.dollar_->value = AsmValue::FromInt(segments_.LocationCounter());
-        if (!a_.relocatable_ || absoluteArea)
+        if (!a_.IsRelocatable() || absoluteArea)
             a_.dollar_->flags = flags;
     }
     segments_.RaiseHighestCode();

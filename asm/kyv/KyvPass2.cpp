@@ -50,7 +50,7 @@ void KyvPass2::Begin() {
 void KyvPass2::AddDirectoryLabel(const std::string& name, const AsmSourceLine& line) {
     uint32_t value = 0;
     uint32_t flags = 0;
-    ProgramModuleRef module = a_.listing_->Module();
+    ProgramModuleRef module = a_.ListingWriter().Module();
     if (!module || !a_.LookupSymbol(name, &value, &flags))
         return;
     module.AddSymbol(name, static_cast<int32_t>(value), flags, line.fileLine == -1 ? -1 : line.fileLine - 1);
@@ -59,15 +59,15 @@ void KyvPass2::AddDirectoryLabel(const std::string& name, const AsmSourceLine& l
 void KyvPass2::Line(int32_t lineIndex) {
     if (lineIndex == 0)
         Begin();
-    if (lineIndex < 0 || static_cast<size_t>(lineIndex) >= a_.lines_.Count())
+    if (lineIndex < 0 || static_cast<size_t>(lineIndex) >= a_.ExpandedLines().Count())
         return;
     // Pass 2 adds no lines to the array, so the reference stays valid for the line.
-    const AsmSourceLine& line = a_.lines_[static_cast<size_t>(lineIndex)];
+    const AsmSourceLine& line = a_.ExpandedLines()[static_cast<size_t>(lineIndex)];
     const std::string& text = line.text;
 
     if (!line.FileName().empty()) {
         a_.currentFileName_ = line.FileName();
-        a_.listing_->OpenModule(line.FileName());
+        a_.ListingWriter().OpenModule(line.FileName());
     }
 
     std::string scanned;
@@ -104,7 +104,7 @@ void KyvPass2::Line(int32_t lineIndex) {
         return;
     }
 
-    const KeywordMatch keyword = a_.keywords_.Lookup(operation);
+    const KeywordMatch keyword = a_.Keywords().Lookup(operation);
     const bool statementKeyword = keyword.kind == KeywordKind::Statement;
     if (statementKeyword && (keyword.code == CodeEqu || keyword.code == CodeSet)) {
         EquSet(keyword.code, label, operand1, text);
@@ -143,12 +143,12 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
                              const AsmSourceLine& line) {
     const std::string& text = line.text;
     const auto listIt = [&] { a_.ListLine("\t\t" + text, -1); };
-    const int parameterCode = parameter.empty() ? 0 : a_.keywords_.Lookup(parameter).code;
+    const int parameterCode = parameter.empty() ? 0 : a_.Keywords().Lookup(parameter).code;
 
     if (word == "$NOLIST") {
         bool switchOff = false;
         if (parameter.empty()) {
-            if (!a_.relocatable_ && segments_.LocationCounter() != 0)
+            if (!a_.IsRelocatable() && segments_.LocationCounter() != 0)
                 a_.ReportMessage("No debugging possible of unlisted portion", 3);
             switchOff = true;
         } else if (parameterCode == CodeMacro || parameterCode == CodeIf) {
@@ -158,20 +158,20 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         }
         listIt();
         if (parameterCode == CodeMacro)
-            a_.listing_->SetCompactMacros(true);
+            a_.ListingWriter().SetCompactMacros(true);
         else if (parameterCode == CodeIf)
             a_.noListConditionals_ = true;
         if (switchOff)
-            a_.listing_->SetOff(true);
+            a_.ListingWriter().SetOff(true);
         return;
     }
     if (word == "$LIST") {
         if (!parameter.empty() && parameterCode == CodeMacro) {
-            a_.listing_->SetCompactMacros(false);
+            a_.ListingWriter().SetCompactMacros(false);
         } else if (!parameter.empty() && parameterCode == CodeIf) {
             a_.noListConditionals_ = false;
         } else {
-            a_.listing_->SetOff(false);
+            a_.ListingWriter().SetOff(false);
             if (!parameter.empty())
                 a_.ReportMessage("Unrecognized parameter, assuming $LIST", 3);
         }
@@ -182,9 +182,9 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         segments_.FlushPendingByte(true);
         listIt();
         if (a_.wyxCore_ && (segments_.InCodeArea() || segments_.InConstantArea()))
-            a_.wyx_->Pass2(scanned, line);
+            a_.WyxInclusion().Pass2(scanned, line);
         else
-            a_.wyx_->Skip(line);
+            a_.WyxInclusion().Skip(line);
         return;
     }
     if (word == "$EMBED") {
@@ -223,7 +223,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         a_.options.jumpFix = ok && (value == 0 || value == 1) ? value : 0;
         return;
     }
-    if (word == "$XDATAPAGE" && !a_.relocatable_) {
+    if (word == "$XDATAPAGE" && !a_.IsRelocatable()) {
         listIt();
         state_.xdataPageZero = false;
         uint32_t value = 0;
@@ -234,7 +234,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         }
         return;
     }
-    if (line.generated && !line.HasMessages() && a_.macroDebugLevel_ == 0)
+    if (line.generated && !line.HasMessages() && a_.MacroDebugLevel() == 0)
         return;
     listIt();
 }
@@ -260,9 +260,9 @@ void KyvPass2::EquSet(int code, const std::string& label, const std::string& ope
         a_.ReportError(std::string("Expressions involving EXTRN not supported by ") + name + ", consider using \"%" +
                        label + " IS " + operand + "\"");
     const int32_t index = a_.ClampedLineIndex();
-    ProgramModuleRef module = a_.listing_->Module();
+    ProgramModuleRef module = a_.ListingWriter().Module();
     if (code == CodeEqu && module && index >= 0) {
-        const int32_t fileLine = a_.lines_[static_cast<size_t>(index)].fileLine;
+        const int32_t fileLine = a_.ExpandedLines()[static_cast<size_t>(index)].fileLine;
         module.AddSymbol(label, static_cast<int32_t>(value), flags, fileLine == -1 ? -1 : fileLine - 1);
     }
     const std::string shown = value <= 0xFFFF ? HexString4(value) : HexString8(value);
@@ -364,7 +364,7 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
     case 0xCF:
     case 0xD0:
         listAt();
-        if (a_.relocatable_) {
+        if (a_.IsRelocatable()) {
             // The parameters are entered again: pass 1 left the table of the last function.
             a_.openFunction_.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
             a_.Pass1().Locals().Clear();
@@ -379,7 +379,7 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         break;
     case 0xD2:
         listPlain();
-        if (a_.relocatable_)
+        if (a_.IsRelocatable())
             a_.openFunction_ = OpenFunctionState{};
         break;
     case 0xD3:

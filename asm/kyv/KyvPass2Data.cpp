@@ -66,8 +66,8 @@ void KyvPass2::Ds(const std::string& operand, const std::string& text) {
     uint32_t flags = 1;
     if (!a_.EvaluateScanned(operand, count, flags))
         count = 0;
-    if (!a_.relocatable_ && (segments_.CurrentSegment() == SegmentCode || segments_.CurrentSegment() == SegmentXdata) &&
-        count > 0) {
+    if (!a_.IsRelocatable() &&
+        (segments_.CurrentSegment() == SegmentCode || segments_.CurrentSegment() == SegmentXdata) && count > 0) {
         bool overlap = false;
         const uint32_t base = static_cast<uint32_t>(segments_.LocationCounter());
         const bool xdataCells = segments_.CurrentSegment() == SegmentXdata && !state_.xdataPageZero;
@@ -99,7 +99,7 @@ void KyvPass2::Org(const std::string& operand, const std::string& text) {
     segments_.LocationCounter() = value;
     segments_.UpdateDollar();
     const uint32_t location = static_cast<uint32_t>(value);
-    if (!a_.relocatable_ && location < 0x10000) {
+    if (!a_.IsRelocatable() && location < 0x10000) {
         size_t cell = SIZE_MAX;
         if (segments_.CurrentSegment() == SegmentCode)
             cell = location;
@@ -134,7 +134,7 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
         // Compared as pass 1 compares it when it counts the bytes.
         if (StrEqualNoCase(operand, "_QORLAN_APP_VERSION_")) {
             for (int i = 0; i < 4; ++i)
-                bytes += static_cast<char>(a_.env_.AppVersionByte(i));
+                bytes += static_cast<char>(a_.Environment().AppVersionByte(i));
         } else if (StrEqualNoCase(operand, "WORDALIGN")) {
             if (bytes.size() % 2)
                 bytes += '\0';
@@ -207,8 +207,8 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
             value = 0;
             flags = 1;
         } else {
-            name = a_.relocationName_;
-            kind = a_.relocationKind_;
+            name = a_.RelocationName();
+            kind = a_.RelocationKind();
             if (!doubleWords && (value > 0xFFFF || value < -0x8000))
                 a_.ReportError("Argument overflow");
         }
@@ -261,8 +261,9 @@ void CAsm16::PairFarAddressRecords() {
 
 void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
     // Pass 1 places alignment words only in a code area; so does pass 2.
-    const bool codeArea = a_.relocatable_ ? (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth")
-                                          : segments_.CurrentSegment() == SegmentCode;
+    const bool codeArea = a_.IsRelocatable()
+                              ? (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth")
+                              : segments_.CurrentSegment() == SegmentCode;
     if (!codeArea)
         return;
     int32_t modulus = 2;
