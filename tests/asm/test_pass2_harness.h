@@ -1,6 +1,7 @@
 // A Kyv assembler whose pass 2 runs on lines the test gives, with the symbols pass 1 would have
-// defined set by the test: pass 2 and the instruction encoder are checked on their own. The
-// run's start is the frame's; the lines go to pass 2 and the counter to the segments directly.
+// defined set by the test: pass 2 and the instruction encoder are checked on their own. Only
+// the start of the run (its reset, the predefined symbols and `$`) is the frame's own; the lines
+// go to Pass2() and the counter and areas are those of Segments().
 #pragma once
 #include "support/ScriptedAsm16.h"
 
@@ -25,7 +26,7 @@ public:
         if (relocatable)
             Segments().Switch(SegmentTarget{}, SegmentTarget{-1, "text", "ROM", "REL"});
     }
-    void Define(const std::string& name, int32_t value, uint32_t flags) { symbols_.Define(name, value, flags, 0); }
+    void Define(const std::string& name, int32_t value, uint32_t flags) { DefineSymbol(name, value, flags, true); }
     void DefineExternal(const std::string& name) {
         symbols_.Define(name, 0, SymbolFlag::External, 0);
         externals_.Add(name);
