@@ -8,8 +8,11 @@
 #include "asm/kyv/KyvInstruction.h"
 #include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvPass1.h"
+#include "asm/kyv/KyvPass2.h"
 #include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunSteps.h"
+#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
@@ -25,7 +28,9 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
       lfunc_(std::make_unique<KyvLfunc>(*this)), wyx_(std::make_unique<KyvWyxInclusion>(*this)),
       preprocessor_(std::make_unique<KyvPreprocessor>(*this)),
       evaluator_(std::make_unique<KyvExpressionEvaluator>(*this)), encoder_(std::make_unique<KyvEncoder>(*this)),
-      symbolTable_(std::make_unique<KyvSymbolTable>(*this)), steps_(std::make_unique<KyvRunSteps>(*this)) {
+      symbolTable_(std::make_unique<KyvSymbolTable>(*this)), steps_(std::make_unique<KyvRunSteps>(*this)),
+      segments_(std::make_unique<KyvSegments>(*this)), pass1_(std::make_unique<KyvPass1>(*this)),
+      pass2_(std::make_unique<KyvPass2>(*this)) {
     LoadKeywordTables();
 }
 
@@ -72,11 +77,6 @@ bool CAsm16::DefineSymbolFromText(std::string_view name, std::string_view text, 
     return symbolTable_->DefineFromText(name, text, redefinable);
 }
 
-void CAsm16::UpdateDollar() {
-    if (SymbolRecord* dollar = symbolTable_->Dollar())
-        dollar->value = AsmValue::FromInt(locationCounter_);
-}
-
 void CAsm16::EncodeInstruction(InstructionStatement statement) {
     encoder_->EncodeInstruction(std::move(statement));
 }
@@ -99,6 +99,74 @@ bool CAsm16::OldSyntax() const {
 
 void CAsm16::SetOldSyntax(bool on) {
     evaluator_->SetOldSyntax(on);
+}
+
+int32_t CAsm16::LocationCounter() const {
+    return segments_->LocationCounter();
+}
+
+const SegmentTarget& CAsm16::OpenArea() const {
+    return segments_->OpenArea();
+}
+
+int32_t CAsm16::OpenAreaIndex() const {
+    return segments_->OpenAreaIndex();
+}
+
+const AreaTable& CAsm16::Areas() const {
+    return segments_->Areas();
+}
+
+AreaTable& CAsm16::Areas() {
+    return segments_->Areas();
+}
+
+int32_t CAsm16::CurrentSegment() const {
+    return segments_->CurrentSegment();
+}
+
+int32_t CAsm16::FirstOrigin(int segment) const {
+    return segments_->FirstOrigins()[static_cast<size_t>(segment)];
+}
+
+int32_t CAsm16::SavedCounter(int segment) const {
+    return segments_->SavedCounters()[static_cast<size_t>(segment)];
+}
+
+void CAsm16::AdvanceWord() {
+    segments_->AdvanceWord();
+}
+
+void CAsm16::AdvanceWords(int32_t count) {
+    segments_->AdvanceWords(count);
+}
+
+void CAsm16::FlushPendingByte(bool writeIt) {
+    segments_->FlushPendingByte(writeIt);
+}
+
+void CAsm16::RaiseHighestCode() {
+    segments_->RaiseHighestCode();
+}
+
+void CAsm16::UpdateDollar() {
+    segments_->UpdateDollar();
+}
+
+bool CAsm16::InRomArea() const {
+    return segments_->InRomArea();
+}
+
+const LocalVariableTable& CAsm16::LocalVariables() const {
+    return pass1_->Locals();
+}
+
+LocalVariableTable& CAsm16::LocalVariables() {
+    return pass1_->Locals();
+}
+
+const CpuClass& CAsm16::ChipRow() const {
+    return options.genericTarget ? CpuClass::Generic() : target_.Cpu();
 }
 
 void CAsm16::LoadKeywordTables() {

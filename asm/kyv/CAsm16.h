@@ -51,6 +51,9 @@ class KyvListing;
 class KyvPreprocessor;
 class KyvSymbolTable;
 class KyvRunSteps;
+class KyvPass1;
+class KyvPass2;
+class KyvSegments;
 class KyvTrace;
 class KyvWyxInclusion;
 class SequentialReadCache;
@@ -91,16 +94,6 @@ struct OpenFunctionState {
     int32_t lfuncLine = 0;
 };
 
-// A segment, or an area with its class and attribute, as SwitchSegment goes from one to another.
-struct SegmentTarget {
-    int32_t segment = -1; // 0 CODE, 1 IDATA, 2 XDATA; -1 for an area (or none)
-    std::string area;     // empty: no area
-    std::string areaClass;
-    std::string attribute;
-};
-
-enum Segment : int32_t { SegmentCode = 0, SegmentIdata = 1, SegmentXdata = 2 };
-
 // One instruction statement as pass 2 encodes it: the fields split from the scanned line (the
 // operation with its long-form 'L' already appended) and the text its listing shows.
 struct InstructionStatement {
@@ -108,18 +101,6 @@ struct InstructionStatement {
     std::string operands[3];
     std::string text;
     bool longForm = false; // the operation is the long-form twin pass 1 chose
-};
-
-// The state pass 2 keeps from line to line; a fresh run starts from the default.
-struct Pass2State {
-    std::vector<std::string> areaStack;
-    bool xdataPageZero = true;
-    // The C export file: its path and what was written to it so far.
-    bool cExportOpen = false;
-    std::string cExportPath;
-    std::string cExportText;
-    // The compiler-output mode word as the build set it, before any $JUMPFIX of the source.
-    std::optional<int32_t> buildJumpFix;
 };
 
 class CAsm16 {
@@ -184,11 +165,11 @@ public:
     const std::string& OutputName() const;
     int RunCount() const { return runCount_; }
     const std::vector<uint32_t>& CodeImage() const { return codeImage_; }
-    int32_t FirstOrigin(int segment) const { return firstOrigins_[segment]; }
-    int32_t SavedCounter(int segment) const { return savedCounters_[segment]; }
+    int32_t FirstOrigin(int segment) const;
+    int32_t SavedCounter(int segment) const;
     // The areas of a relocatable assembly, their counters at the end of the run.
-    const AreaTable& Areas() const { return areas_; }
-    AreaTable& Areas() { return areas_; }
+    const AreaTable& Areas() const;
+    AreaTable& Areas();
     // The jump-fix locations the current run collected so far.
     const std::vector<JumpFixLocation>& RunJumpFixes() const { return runJumpFixes_; }
     const std::vector<JumpFixLocation>& PersistentJumpFixes() const { return persistentJumpFixes_; }
@@ -254,17 +235,13 @@ public:
     CStrArray& DebugRecords() { return debugRecords_; }
     int32_t PassIndex() const { return passIndex_; }
     void SetPassIndex(int32_t index) { passIndex_ = index; }
-    void SetCurrentSegment(int32_t segment) { currentSegment_ = segment; }
-    int32_t HighestCode() const { return highestCode_; }
-    void SetHighestCode(int32_t words) { highestCode_ = words; }
-    void SetLocationCounter(int32_t words) { locationCounter_ = words; }
-    void SetSavedCounter(int segment, int32_t words) { savedCounters_[segment] = words; }
     bool Stopped() const { return stopFlag_; }
-    // A DB statement left a half word (its low byte) waiting for the next byte.
-    void SetPendingByte(uint16_t value) {
-        pendingDbByte_ = true;
-        pendingDbValue_ = value;
-    }
+
+    // The location counter with its segments and areas, and the two passes that move it.
+    KyvSegments& Segments() { return *segments_; }
+    const KyvSegments& Segments() const { return *segments_; }
+    KyvPass1& Pass1() { return *pass1_; }
+    KyvPass2& Pass2() { return *pass2_; }
 
     const std::string& StatementMessage() const { return statementMessage_; }
     void SetStatementMessage(std::string text) { statementMessage_ = std::move(text); }
@@ -307,10 +284,10 @@ public:
     bool IsCxxxTarget() const { return ChipRow().familyCode == FamilyCodeCxxx; }
     // Defines a value symbol (flag word 0x41) or sets the one there.
     static void SetValueSymbol(CAsm16& assembler, std::string_view name, int32_t value);
-    int32_t LocationCounter() const { return locationCounter_; }
-    const SegmentTarget& OpenArea() const { return openArea_; }
+    int32_t LocationCounter() const;
+    const SegmentTarget& OpenArea() const;
     // The index of the area entered last, 0 outside one.
-    int32_t OpenAreaIndex() const { return openArea_.area.empty() ? 0 : currentArea_; }
+    int32_t OpenAreaIndex() const;
     void AdvanceWords(int32_t count);
     // Word output of pass 2: object records inside an area, the code image outside one.
     void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
@@ -321,6 +298,7 @@ public:
     void RaiseHighestCode();
     // $ follows the location counter after words were placed outside a statement's own pass.
     void UpdateDollar();
+    bool InRomArea() const;
     void AddDebugRecord(const std::string& rest);
     // The records of a nested Wyx program, as that program wrote them.
     void AddWyxDebugRecord(const std::string& record) { debugRecords_.Add(record); }
@@ -332,7 +310,7 @@ public:
     // Wyx programs included in the source.
     KyvWyxInclusion& WyxInclusion() { return *wyx_; }
     // What the instruction encoder reaches of pass 2.
-    int32_t CurrentSegment() const { return currentSegment_; }
+    int32_t CurrentSegment() const;
     bool CacheCriticalRcall() const;
     // Evaluates a field of a scanned statement: the text is lexed already, so it goes to the
     // evaluator as it stands.
@@ -351,8 +329,8 @@ public:
     int32_t MacroDebugLevel() const { return macroDebugLevel_; }
     const BuildEnvironment& Environment() const { return env_; }
     const CStrArray& DebugRecords() const { return debugRecords_; }
-    const LocalVariableTable& LocalVariables() const { return locals_; }
-    LocalVariableTable& LocalVariables() { return locals_; }
+    const LocalVariableTable& LocalVariables() const;
+    LocalVariableTable& LocalVariables();
 
     // Statement sizes shared by the two passes (KyvStatementSize.cpp). Words after the
     // opcode word of an instruction of the size class. longForm, in: the line's long-form mark
@@ -362,26 +340,6 @@ public:
                                   const std::string& operand3, bool& longForm);
     // The size class of a mnemonic on the current chip class, or -1 when it is no instruction.
     int32_t InstructionSizeClass(std::string_view mnemonic) const;
-    // The segment and area switches of SEGMENT (absolute) and .area statements, for both passes
-    // (pass 2 writes a pending half word, pass 1 only counts it). SelectArea handles PUSH/POP on
-    // the area stack (empty it with ResetAreaStack before each pass) and returns false when the
-    // statement had no effect.
-    void SelectSegment(const std::string& operand1, bool writePendingByte);
-    bool SelectArea(const std::string& rawText, bool writePendingByte);
-    void ResetAreaStack() { areaStack_.clear(); }
-    // Area classes of the current segment or area (absolute assemblies: CODE for all three).
-    bool InCodeArea() const;
-    bool InRomArea() const;
-    bool InConstantArea() const;
-    // The byte count a DB operand list reaches from the starting byte (1 after a pending half
-    // word, else 0); the statement advances one word per odd byte position from start to
-    // count - 1 and leaves a half word pending when the count is odd.
-    static int32_t DbByteCount(std::string_view operandText, int32_t start);
-    static int32_t DbWordAdvance(int32_t start, int32_t count);
-    // Words a DW (doubleWords false) or DD statement with that many operands advances.
-    static int32_t DataWordCount(int32_t operandCount, bool doubleWords) {
-        return doubleWords ? 2 * operandCount : operandCount;
-    }
 
 protected:
     // The assembler's own steps of a run, reached through Steps() (see KyvRunSteps.h).
@@ -404,35 +362,8 @@ protected:
     // The parameter/local item list of a line scanned again keeping brackets.
     std::vector<std::pair<std::string, std::string>> ParameterItems(const AsmSourceLine& line);
 
-    // Pass 1 parts (Asm16Pass1*.cpp, KyvAreas.cpp, KyvDebugRecords.cpp).
-    int Pass1Statement(int32_t lineIndex);
-    uint32_t LabelFlagWord() const;
-    void DefineLabel(std::string label, const std::string& mnemonic, const std::string& operandText,
-                     const std::string& rawText);
-    void Pass1Equ(const std::string& label, const std::string& operand1, const std::string& operand2);
-    void Pass1Org(const std::string& label, const std::string& operand1);
-    void Pass1Public(const std::string& label, const std::string& operandText);
-    void Pass1Extrn(const std::string& label, const std::string& operandText);
-    void Pass1Symbol(const std::string& label, const AsmSourceLine& line);
-    void Pass1Ds(const std::string& operand1);
-    void Pass1Db(const std::string& operandText);
-    void Pass1DataWords(bool doubleWords, int32_t operandCount, int32_t fileLine);
-    void Pass1End();
-    void Pass1Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine& line);
-    void Pass1Lfunc(const AsmSourceLine& line);
-    void Pass1Local(const AsmSourceLine& line);
-    void Pass1Endfunc(const AsmSourceLine& line);
-    void Pass1Fatal(const AsmSourceLine& line);
-    void Pass1Align(const std::string& operand1, const std::string& operand2);
-    int Pass1Instruction(const std::string& mnemonic, const std::string operands[3], int32_t fileLine);
-    void Pass1Segment(const std::string& operand1);
-    void Pass1Embed(const std::string& scannedText);
-    void Pass1IncludeWyx(const std::string& word, const AsmSourceLine& line);
-    void CheckCCall(const std::string& mnemonic);
+    // The debug directives of compiler output in pass 1 (KyvDebugRecords.cpp).
     void Pass1DotDirective(const AsmSourceLine& line);
-    void Pass1Area(const std::string& rawText);
-    // Enters a local variable; returns its size in words.
-    int32_t EnterLocalVariable(const std::string& name, const std::string& type, int32_t offset);
     // Debug records.
     void AddFileRecord(const std::string& path, bool fromArea);
     void AddLineRecord(int32_t fileLine);
@@ -443,9 +374,6 @@ protected:
     void EmitWordV(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
     void EmitWordTU(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
     void WriteImageWord(int32_t wordAddress, uint32_t value);
-    // The segment and area state of a fresh run, and the area counters before pass 2.
-    void ResetSegments();
-    void ResetAreaCounters();
 
     // The reset at the start of every run.
     void ResetRun();
@@ -464,25 +392,7 @@ protected:
     void AddMacroTrace(const std::string& prefix, int32_t lineIndex);
     const MacroInvocation* InvocationOfLine(int32_t lineIndex) const;
 
-    // Pass 2 of the statements that are not instructions.
-    void BeginPass2();
-    void Pass2DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,
-                            const AsmSourceLine& line);
-    void Pass2Dot(const std::string& operation, const AsmSourceLine& line);
-    void Pass2EquSet(int code, const std::string& label, const std::string& operand, const std::string& text);
-    void Pass2Statement(int code, const std::string& scanned, const std::string& operand1, const std::string& operand2,
-                        const AsmSourceLine& line);
-    void Pass2Ds(const std::string& operand, const std::string& text);
-    void Pass2Org(const std::string& operand, const std::string& text);
-    void Pass2Db(const std::string& scanned, const std::string& text);
-    void Pass2Data(bool doubleWords, const std::string& scanned, const std::string& text);
     void PairFarAddressRecords();
-    void Pass2Fatal(const AsmSourceLine& line);
-    void Pass2Align(const std::string& operand1, const std::string& operand2);
-    void Pass2CExportFile(const std::string& operand, const std::string& text);
-    void Pass2CExport(const std::string& scanned, const std::string& text);
-    // Adds a label of the current module to the program symbol directory when it is defined.
-    void AddDirectoryLabel(const std::string& name, const AsmSourceLine& line);
 
     // Inputs.
     BuildEnvironment& env_;
@@ -503,24 +413,11 @@ protected:
     bool keepCase_ = false;
     bool stopFlag_ = false;
     bool inPass1_ = false;
-    bool pendingDbByte_ = false;
-    uint16_t pendingDbValue_ = 0;
     int32_t passIndex_ = -1;
     int32_t lineIndex_ = -1;
-    int32_t locationCounter_ = 0;
-    int32_t highestCode_ = 0;
     int32_t pass1CodeSize_ = 0;
-    int32_t currentSegment_ = SegmentCode;
-    int32_t savedCounters_[3] = {0, 0, 0};
-    int32_t firstOrigins_[3] = {-1, -1, -1};
-    uint32_t codeLabelFlags_ = 0;
-    uint32_t xdataLabelFlags_ = 0;
     int32_t macroDebugLevel_ = 0;
     std::string currentFileName_;
-    // Areas of a relocatable assembly; openArea_ is the area entered last (empty name: none).
-    AreaTable areas_;
-    int32_t currentArea_ = 0;
-    SegmentTarget openArea_;
     OpenFunctionState openFunction_;
     const AsmSourcefile* source_ = nullptr;
     // The last file and output folder RelativeToOutput was asked about and its answer:
@@ -563,7 +460,6 @@ protected:
     std::vector<JumpFixLocation> runJumpFixes_;
     std::vector<JumpFixLocation> persistentJumpFixes_;
     int runCount_ = 0;
-    Pass2State pass2_;
 
     // Statement front end and evaluator.
     std::string statementMessage_;
@@ -571,23 +467,21 @@ protected:
     bool substitutionEnabled_ = false;
     int nestingDepth_ = 0;
 
-    // Pass 1 state of a run.
-    LocalVariableTable locals_;
     struct PendingLabel {
         std::string name;
         int32_t location = 0;
         int kind = 2; // 1 bytes, 2 words, 4 double words
     } pendingLabel_;
     int32_t lastDebugLine_ = -1;
-    int32_t functionDebugIndex_ = 0;
     std::string functionQualifier_;
     int debugNesting_ = 0;
-    std::vector<std::string> areaStack_;
-    std::string pass1FileName_;
 
 private:
     friend class KyvRunSteps;
     friend class MacroDialectKyv;
+    friend class KyvPass1;
+    friend class KyvPass2;
+    friend class KyvSegments;
 
     // C-support and LFUNC state (kept over the runs of the jump-fix repetition).
     std::unique_ptr<KyvCSupport> cSupport_;
@@ -598,6 +492,9 @@ private:
     std::unique_ptr<KyvEncoder> encoder_;
     std::unique_ptr<KyvSymbolTable> symbolTable_;
     std::unique_ptr<KyvRunSteps> steps_;
+    std::unique_ptr<KyvSegments> segments_;
+    std::unique_ptr<KyvPass1> pass1_;
+    std::unique_ptr<KyvPass2> pass2_;
 };
 
 // The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.

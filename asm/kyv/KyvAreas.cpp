@@ -1,6 +1,8 @@
 // The memory model pass 1 allocates into: the three segments of an absolute assembly, the named
 // areas of a relocatable one with the area stack of .area PUSH/POP, and the fixed classes of
 // area names that decide where instructions, data and embedded files may go.
+#include "asm/kyv/KyvSegments.h"
+
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvRunSteps.h"
 
@@ -20,27 +22,32 @@ bool AreaIn(const std::string& name, std::initializer_list<std::string_view> nam
 
 } // namespace
 
-bool CAsm16::InCodeArea() const {
+bool KyvSegments::InCodeArea() const {
     if (areas_.Count() == 0)
         return currentSegment_ == SegmentCode;
     return AreaIn(openArea_.area, {"text", "txth"});
 }
 
-bool CAsm16::InRomArea() const {
+bool KyvSegments::InRomArea() const {
     if (areas_.Count() == 0)
         return currentSegment_ == SegmentCode;
     return AreaIn(openArea_.area, {"text", "idata", "txth", "fixd", "const", "cnsth", "cnstu", "systab"});
 }
 
-bool CAsm16::InConstantArea() const {
+bool KyvSegments::InCompilerArea() const {
+    return AreaIn(openArea_.area, {"text", "bss", "data", "idata", "iram", "iramh", "fixd", "fixi", "const", "txth",
+                                   "cnsth", "cnstu", "fram"});
+}
+
+bool KyvSegments::InConstantArea() const {
     if (areas_.Count() == 0)
         return currentSegment_ == SegmentCode;
-    if (IsCxxxTarget())
+    if (a_.IsCxxxTarget())
         return AreaIn(openArea_.area, {"const", "cnsth", "cnstu", "systab"});
     return AreaIn(openArea_.area, {"text", "txth", "const", "cnsth", "cnstu"});
 }
 
-void CAsm16::SelectSegment(const std::string& operand1, bool writePendingByte) {
+void KyvSegments::SelectSegment(const std::string& operand1, bool writePendingByte) {
     FlushPendingByte(writePendingByte);
     const SegmentTarget from{currentSegment_, {}, {}, {}};
     if (StrEqualNoCase(operand1, "CODE"))
@@ -49,16 +56,12 @@ void CAsm16::SelectSegment(const std::string& operand1, bool writePendingByte) {
         currentSegment_ = SegmentIdata;
     else if (StrEqualNoCase(operand1, "XDATA"))
         currentSegment_ = SegmentXdata;
-    Steps().SwitchSegment(from, SegmentTarget{currentSegment_, {}, {}, {}});
+    a_.Steps().SwitchSegment(from, SegmentTarget{currentSegment_, {}, {}, {}});
 }
 
-void CAsm16::Pass1Segment(const std::string& operand1) {
-    SelectSegment(operand1, false);
-}
-
-bool CAsm16::SelectArea(const std::string& rawText, bool writePendingByte) {
+bool KyvSegments::SelectArea(const std::string& rawText, bool writePendingByte) {
     std::string label, directive, areaText, next;
-    SplitBlankFields(rawText, &label, &directive, &areaText, &next);
+    CAsm16::SplitBlankFields(rawText, &label, &directive, &areaText, &next);
     if (StrEqualNoCase(areaText, "PUSH")) {
         areaStack_.push_back(openArea_.area);
         areaText = next;
@@ -66,7 +69,7 @@ bool CAsm16::SelectArea(const std::string& rawText, bool writePendingByte) {
             return false;
     } else if (StrEqualNoCase(areaText, "POP")) {
         if (areaStack_.empty()) {
-            ReportError(".AREA Stack Empty");
+            a_.ReportError(".AREA Stack Empty");
             return false;
         }
         areaText = areaStack_.back();
@@ -96,24 +99,8 @@ bool CAsm16::SelectArea(const std::string& rawText, bool writePendingByte) {
             attributes.substr(comma + 1, second == std::string::npos ? std::string::npos : second - comma - 1);
     }
     FlushPendingByte(writePendingByte);
-    Steps().SwitchSegment(openArea_, target);
+    a_.Steps().SwitchSegment(openArea_, target);
     return true;
-}
-
-void CAsm16::Pass1Area(const std::string& rawText) {
-    if (!relocatable_)
-        ReportError(".AREA not allowed in absolute assembly, please use SEGMENT");
-    FlushPendingLabel(false, false);
-    if (!SelectArea(rawText, false))
-        return;
-    if (!AreaIn(openArea_.area, {"text", "bss", "data", "idata", "iram", "iramh", "fixd", "fixi", "const", "txth",
-                                 "cnsth", "cnstu", "fram"}))
-        ReportMessage(".area: " + openArea_.area +
-                          " is not a C compatible area name - accepted = text, bss, data, idata, iram, fixd, fixi, "
-                          "const, fram, txth, cnsth",
-                      2);
-    if (options.autoDebugRecords)
-        AddFileRecord(pass1FileName_, true);
 }
 
 } // namespace qor

@@ -6,6 +6,7 @@
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvRunSteps.h"
+#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
@@ -82,7 +83,7 @@ void CAsm16::Build(AsmSourcefile& source) {
         directory_.Clear();
     }
 
-    if (!relocatable_ && pass1CodeSize_ != highestCode_)
+    if (!relocatable_ && pass1CodeSize_ != segments_->HighestCode())
         ReportError("Phase error between passes: binary sizes don't match");
 
     Steps().FinishObject();
@@ -91,7 +92,7 @@ void CAsm16::Build(AsmSourcefile& source) {
     ListLine("!" + totals, -1);
     diagnostics_.Add(totals);
 
-    finalCodeSize_ = highestCode_;
+    finalCodeSize_ = segments_->HighestCode();
     const size_t clearEnd = std::min<size_t>(finalCodeSize_ > 0 ? static_cast<size_t>(finalCodeSize_) : 0, ImageCells);
     for (size_t i = 0; i < clearEnd; ++i)
         codeImage_[i] &= 0xFFFF;
@@ -99,9 +100,9 @@ void CAsm16::Build(AsmSourcefile& source) {
     env_.SetProgress(0);
     env_.ShowStatus("Ready");
 
-    for (int segment = 0; segment < 3; ++segment)
-        if (firstOrigins_[segment] == -1 && savedCounters_[segment] != 0)
-            firstOrigins_[segment] = 0;
+    for (size_t segment = 0; segment < 3; ++segment)
+        if (segments_->FirstOrigins()[segment] == -1 && segments_->SavedCounters()[segment] != 0)
+            segments_->FirstOrigins()[segment] = 0;
 
     wyx_->Programs().Clear();
 }
@@ -122,9 +123,8 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
 
     // Pass 1.
     wyx_->Programs().RestartStage();
-    locationCounter_ = 0;
+    segments_->BeginPass1();
     passIndex_ = 0;
-    pendingDbByte_ = false;
     inPass1_ = true;
     const uint32_t xdataStart = target_.GetXdataStart();
     DefineSymbol("$XDATA_PAGE", xdataStart >> 16, SymbolFlag::PredefinedValue, true);
@@ -142,8 +142,8 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
         if (Steps().Pass1Line(lineIndex_) != 0)
             lines_[static_cast<size_t>(lineIndex_)].longForm = true;
         env_.SetProgress(lineIndex_);
-        if (currentSegment_ == SegmentCode)
-            pass1CodeSize_ = highestCode_;
+        if (segments_->CurrentSegment() == SegmentCode)
+            pass1CodeSize_ = segments_->HighestCode();
     }
 
     trace_->PlaceFifo();
@@ -154,23 +154,16 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     // Pass 2.
     wyx_->Programs().KnowAllMet();
     wyx_->Programs().RestartStage();
-    locationCounter_ = 0;
-    for (int32_t& counter : savedCounters_)
-        counter = 0;
+    segments_->BeginPass2(relocatable_);
     dollar.value = AsmValue::FromInt(0);
     passIndex_ = 1;
-    currentSegment_ = SegmentCode;
-    highestCode_ = 0;
-    codeLabelFlags_ = relocatable_ ? 0 : 1;
-    xdataLabelFlags_ = relocatable_ ? 0 : 1;
     listing_->Reserve(static_cast<size_t>(lineCount));
 
     ListLine("Kyv", -1);
-    pendingDbByte_ = false;
     lineIndex_ = 0;
 
     Steps().WriteObjectHeader();
-    ResetAreaCounters();
+    segments_->ResetAreaCounters();
 
     if (relocatable_) {
         Steps().SwitchSegment(SegmentTarget{}, fixd);
@@ -179,8 +172,7 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
 
     for (lineIndex_ = 0; lineIndex_ < lineCount; ++lineIndex_) {
         Steps().Pass2Line(lineIndex_);
-        if (currentSegment_ == SegmentCode)
-            highestCode_ = std::max(highestCode_, locationCounter_);
+        segments_->RaiseHighestCode();
         env_.SetProgress(lineCount + lineIndex_);
     }
 
@@ -206,7 +198,6 @@ void CAsm16::ResetRun() {
     macros_.Reset();
     externals_.Clear();
     publics_.RemoveAll();
-    ResetSegments();
     openFunction_ = OpenFunctionState{};
     runJumpFixes_.clear();
     trace_->Fifo() = TraceFifoState{};
@@ -220,19 +211,11 @@ void CAsm16::ResetRun() {
     errorCount_ = 0;
     warningCount_ = 0;
     extraErrorCount_ = 0;
-    locationCounter_ = 0;
-    for (int32_t& counter : savedCounters_)
-        counter = 0;
+    segments_->Reset(relocatable_);
     passIndex_ = -1;
-    currentSegment_ = SegmentCode;
-    codeLabelFlags_ = relocatable_ ? 0 : 1;
-    xdataLabelFlags_ = relocatable_ ? 0 : 1;
-    for (int32_t& origin : firstOrigins_)
-        origin = -1;
     xhStar_ = false;
     linkFirst_ = false;
     keepCase_ = relocatable_;
-    highestCode_ = 0;
     pass1CodeSize_ = 0;
 }
 

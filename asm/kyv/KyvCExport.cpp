@@ -1,28 +1,29 @@
 // The C export file of an absolute assembly: CEXPORTFILE names it, each CEXPORT adds
 // "#define name value" lines. The file is replaced as a whole through a temporary file on every
 // write, so it never holds half a line and a failed write leaves the previous file as it was.
-#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvPass2.h"
 
+#include "asm/kyv/CAsm16.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/SequentialFiles.h"
 
 namespace qor {
 
-void CAsm16::Pass2CExportFile(const std::string& operand, const std::string& text) {
+void KyvPass2::CExportFile(const std::string& operand, const std::string& text) {
     // The lexer turns a quoted name into its hex-pair form; the file is the name inside the
     // quotes.
     std::string written = operand;
     if (IsQuotedLiteral(operand) && !QuotedHexToBytes(operand, written))
         written.clear();
-    if (relocatable_ || cSupportSecond_) {
-        ReportError("CEXPORTFILE requires absolute addresses and C support");
+    if (a_.IsRelocatable() || a_.cSupportSecond_) {
+        a_.ReportError("CEXPORTFILE requires absolute addresses and C support");
     } else if (written.empty()) {
-        ReportError("Missing argument");
-    } else if (pass2_.cExportOpen) {
-        ReportError("File already opened");
+        a_.ReportError("Missing argument");
+    } else if (state_.cExportOpen) {
+        a_.ReportError("File already opened");
     } else {
-        const std::string name = PathIsAbsolute(written) ? written : options.sourceFolder + written;
+        const std::string name = PathIsAbsolute(written) ? written : a_.options.sourceFolder + written;
         const std::string path = PathToFileSystem(name);
         // A zero byte would cut the name short at the file system: that file is not the one
         // named. The message shows it as \0.
@@ -31,42 +32,42 @@ void CAsm16::Pass2CExportFile(const std::string& operand, const std::string& tex
             std::string shown;
             for (char c : name)
                 shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-            ReportError(shown + ": Cannot create file");
+            a_.ReportError(shown + ": Cannot create file");
         } else {
-            pass2_.cExportOpen = true;
-            pass2_.cExportPath = path;
-            pass2_.cExportText.clear();
+            state_.cExportOpen = true;
+            state_.cExportPath = path;
+            state_.cExportText.clear();
         }
     }
-    ListLine("\t\t" + text, -1);
+    a_.ListLine("\t\t" + text, -1);
 }
 
-void CAsm16::Pass2CExport(const std::string& scanned, const std::string& text) {
-    const std::string all = OperandText(scanned);
+void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
+    const std::string all = a_.OperandText(scanned);
     if (all.empty())
-        ReportError("Missing argument");
+        a_.ReportError("Missing argument");
     std::string_view rest = all;
     bool written = false;
     while (!all.empty()) {
         std::string operand;
         const bool more = rest.find(',') != std::string_view::npos;
-        rest = NextOperand(rest, operand);
+        rest = a_.NextOperand(rest, operand);
         int32_t value = 0;
         uint32_t flags = 1;
-        if (!EvaluateScanned(operand, value, flags)) {
-            ReportError(operand + ": Argument does not resolve to value");
-        } else if (!pass2_.cExportOpen) {
-            ReportError("Cannot write to file");
+        if (!a_.EvaluateScanned(operand, value, flags)) {
+            a_.ReportError(operand + ": Argument does not resolve to value");
+        } else if (!state_.cExportOpen) {
+            a_.ReportError("Cannot write to file");
         } else {
-            pass2_.cExportText += "#define " + operand + " " + IntToString(value) + "\n";
+            state_.cExportText += "#define " + operand + " " + IntToString(value) + "\n";
             written = true;
         }
         if (!more)
             break;
     }
-    if (written && !ReplaceFileContents(pass2_.cExportPath, pass2_.cExportText))
-        ReportError("Cannot write to file");
-    ListLine("\t\t" + text, -1);
+    if (written && !ReplaceFileContents(state_.cExportPath, state_.cExportText))
+        a_.ReportError("Cannot write to file");
+    a_.ListLine("\t\t" + text, -1);
 }
 
 } // namespace qor

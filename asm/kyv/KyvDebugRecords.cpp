@@ -4,6 +4,8 @@
 // record starts with the index of the area it belongs to; the object writer lists them.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/kyv/KyvPass1.h"
+#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvTrace.h"
 #include "common/Numbers.h"
 
@@ -31,7 +33,7 @@ std::string TrimmedLine(const std::string& text) {
 } // namespace
 
 void CAsm16::AddDebugRecord(const std::string& rest) {
-    debugRecords_.Add(IntToString(openArea_.area.empty() ? 0 : currentArea_) + rest);
+    debugRecords_.Add(IntToString(OpenAreaIndex()) + rest);
 }
 
 void CAsm16::AddFileRecord(const std::string& path, bool fromArea) {
@@ -52,12 +54,12 @@ void CAsm16::AddLineRecord(int32_t fileLine) {
         return;
     lastDebugLine_ = fileLine;
     AddDebugRecord(" .dbline " + HexToString(static_cast<uint32_t>(fileLine)) + " " +
-                   HexToString(static_cast<uint32_t>(locationCounter_)));
+                   HexToString(static_cast<uint32_t>(LocationCounter())));
 }
 
 void CAsm16::SetPendingLabel(const std::string& name) {
     pendingLabel_.name = name;
-    pendingLabel_.location = locationCounter_;
+    pendingLabel_.location = LocationCounter();
 }
 
 void CAsm16::FlushPendingLabel(bool oneElement, bool codeLabel) {
@@ -69,24 +71,24 @@ void CAsm16::FlushPendingLabel(bool oneElement, bool codeLabel) {
     pendingLabel_.kind = 2;
 
     int32_t count = oneElement ? 1
-                               : static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) -
+                               : static_cast<int32_t>(static_cast<uint32_t>(LocationCounter()) -
                                                       static_cast<uint32_t>(pendingLabel_.location));
     if (count == 0)
         count = 1;
-    if (areas_.Count() == 0 && currentSegment_ == SegmentIdata)
+    if (Areas().Count() == 0 && segments_->CurrentSegment() == SegmentIdata)
         return;
 
     std::string prefix;
     char type = 's';
     int32_t elements = count;
-    if (areas_.Count() == 0) {
+    if (Areas().Count() == 0) {
         prefix = "k";
     } else if (codeLabel) {
         type = '$';
     } else {
         if (InRomArea())
             prefix = "k";
-        else if (openArea_.area == "iram" || openArea_.area == "fixi")
+        else if (OpenArea().area == "iram" || OpenArea().area == "fixi")
             prefix = "w";
         if (kind == 1 && prefix == "k") {
             count = static_cast<int32_t>(static_cast<uint32_t>(count) * 2u);
@@ -116,7 +118,7 @@ void CAsm16::Pass1DotDirective(const AsmSourceLine& line) {
         ScanLine(scanned, text, false, false);
         return EvaluateExpression(scanned, value, kind, false) ? static_cast<uint32_t>(value) : 0u;
     };
-    const std::string location = HexToString(static_cast<uint32_t>(locationCounter_));
+    const std::string location = HexToString(static_cast<uint32_t>(LocationCounter()));
 
     if (mnemonic == ".module" || mnemonic == ".dbtrace") {
         return;
@@ -163,7 +165,7 @@ void CAsm16::Pass1DotDirective(const AsmSourceLine& line) {
         }
         AddDebugRecord(" .dbend " + location);
     } else if (mnemonic == ".area") {
-        Pass1Area(line.text);
+        pass1_->Area(line.text);
     } else {
         ReportError("Unrecognized statement");
     }

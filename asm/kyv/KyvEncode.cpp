@@ -8,6 +8,7 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvEncode.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvSegments.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -139,13 +140,14 @@ bool ReplaceToken(std::string& text, const std::string& name, const std::string&
 
 void CAsm16::SubstituteLocals(uint32_t id, std::string* operands) {
     const bool stackForm = IsOneOf(id, {Id::Lxs, Id::Stxs, Id::Dlxs, Id::Dstxs});
-    const size_t count = std::min(locals_.names.size(), locals_.offsets.size());
+    const LocalVariableTable& locals = LocalVariables();
+    const size_t count = std::min(locals.names.size(), locals.offsets.size());
     for (size_t i = 0; i < count; ++i) {
-        const int32_t offset = locals_.offsets[i];
+        const int32_t offset = locals.offsets[i];
         const std::string replacement =
             stackForm ? "BP" + std::string(offset >= 0 ? "+" : "") + IntToString(offset) : IntToString(offset);
         for (int n = 0; n < 3; ++n)
-            ReplaceToken(operands[n], locals_.names[i], replacement);
+            ReplaceToken(operands[n], locals.names[i], replacement);
         const size_t doubled = operands[1].find("BP+BP+");
         if (doubled != std::string::npos)
             operands[1].replace(doubled, 6, "BP+");

@@ -1,17 +1,15 @@
-// Pass 1 of the Kyv assembler: every line of the expanded source once, in order. It defines
-// the symbols a line introduces and advances the location counter by exactly the words pass 2
-// will emit for it (the sizing rules are shared, KyvStatementSize.cpp); an instruction that
-// pass 1 had to size long is marked so pass 2 encodes it long as well.
+// The line dispatch of pass 1, and the statements that define a label or count words: labels,
+// instructions, DS, DB, DW, DD, END and the segment and area switches.
+#include "asm/kyv/KyvPass1.h"
+
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvRunSteps.h"
-
+#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
-
-#include <algorithm>
 
 namespace qor {
 namespace {
@@ -28,58 +26,79 @@ std::string UpperAscii(std::string text) {
     return text;
 }
 
+// The byte count a DB operand list reaches from the starting byte (1 after a pending half word,
+// else 0); the statement advances one word per odd byte position from start to count - 1 and
+// leaves a half word pending when the count is odd.
+int32_t DbByteCount(std::string_view operandText, int32_t start) {
+    int32_t count = start;
+    std::string operand;
+    while (CAsm16::NextCommaField(operandText, operand)) {
+        if (operand.empty())
+            continue;
+        if (StrEqualNoCase(operand, "_QORLAN_APP_VERSION_")) {
+            count += 4;
+        } else if (StrEqualNoCase(operand, "WORDALIGN")) {
+            count += count & 1;
+        } else if (IsQuotedLiteral(operand)) {
+            const int bytes = QuotedHexByteCount(operand);
+            if (bytes > 0)
+                count += bytes;
+        } else {
+            ++count;
+        }
+    }
+    return count;
+}
+
+int32_t DbWordAdvance(int32_t start, int32_t count) {
+    // Odd positions from start to count - 1.
+    if (count <= start)
+        return 0;
+    const int32_t firstOdd = start | 1;
+    if (firstOdd > count - 1)
+        return 0;
+    return (count - 1 - firstOdd) / 2 + 1;
+}
+
+// Words a DW (doubleWords false) or DD statement with that many operands advances.
+int32_t DataWordCount(int32_t operandCount, bool doubleWords) {
+    return doubleWords ? 2 * operandCount : operandCount;
+}
+
 } // namespace
 
-void CAsm16::RaiseHighestCode() {
-    if (currentSegment_ == SegmentCode)
-        highestCode_ = std::max(highestCode_, locationCounter_);
+KyvPass1::KyvPass1(CAsm16& assembler) : a_(assembler), segments_(assembler.Segments()) {}
+
+void KyvPass1::Reset() {
+    locals_.Clear();
+    functionDebugIndex_ = 0;
+    segments_.ResetAreaStack();
+    fileName_.clear();
 }
 
-void CAsm16::AdvanceWords(int32_t count) {
-    for (int32_t i = 0; i < count && !stopFlag_; ++i)
-        AdvanceWord();
-}
-
-uint32_t CAsm16::LabelFlagWord() const {
-    if (!openArea_.area.empty()) {
-        uint32_t flags = SegmentFlagWord::Area(currentArea_, StrEqualNoCase(openArea_.attribute, "ABS"));
-        if (openArea_.area == "iram" || openArea_.area == "fixi")
-            flags |= SymbolFlag::InternalRam;
-        return flags;
-    }
-    switch (currentSegment_) {
-    case SegmentIdata:
-        return 0x11;
-    case SegmentXdata:
-        return 0x08 | xdataLabelFlags_;
-    default:
-        return 0x20 | codeLabelFlags_;
-    }
-}
-
-void CAsm16::DefineLabel(std::string label, const std::string& mnemonic, const std::string& operandText,
-                         const std::string& rawText) {
-    FlushPendingLabel(false, false);
-    const uint32_t flags = LabelFlagWord();
-    FlushPendingByte(false);
+void KyvPass1::DefineLabel(std::string label, const std::string& mnemonic, const std::string& operandText,
+                           const std::string& rawText) {
+    a_.FlushPendingLabel(false, false);
+    const uint32_t flags = segments_.LabelFlagWord();
+    segments_.FlushPendingByte(false);
 
     if (label.back() == ':' && mnemonic.empty())
         label.pop_back();
     if (label.empty()) {
-        ReportMessage("Illegal label, ignored", 1);
+        a_.ReportMessage("Illegal label, ignored", 1);
         return;
     }
-    if (!keepCase_ && rawText.starts_with("_2A")) {
-        keepCase_ = true;
+    if (!a_.keepCase_ && rawText.starts_with("_2A")) {
+        a_.keepCase_ = true;
         std::string scanned;
-        ScanLine(scanned, rawText, false, false);
-        keepCase_ = false;
+        a_.ScanLine(scanned, rawText, false, false);
+        a_.keepCase_ = false;
         label = scanned.substr(0, scanned.find(' '));
     }
 
-    SymbolRecord* record = SymbolTable().Records().Lookup(label);
+    SymbolRecord* record = a_.SymbolTable().Records().Lookup(label);
     if (record && (record->flags & SymbolFlag::External)) {
-        record->value = AsmValue::FromInt(locationCounter_);
+        record->value = AsmValue::FromInt(segments_.LocationCounter());
         record->flags = flags | (record->flags & SymbolFlag::Public);
         if (mnemonic != "LFUNC" && !record->attachedText.empty()) {
             std::string declared = record->attachedText;
@@ -87,184 +106,187 @@ void CAsm16::DefineLabel(std::string label, const std::string& mnemonic, const s
             std::string written = operandText.empty() ? std::string("void") : operandText;
             DecodeLineText(written, DecodeOptionsAsm16(true));
             if (!StrEqualNoCase(declared, written))
-                ReportError("Function declared as (" + declared + ")");
+                a_.ReportError("Function declared as (" + declared + ")");
         }
     } else if (record && (record->flags & SymbolFlag::Public)) {
-        record->value = AsmValue::FromInt(locationCounter_);
+        record->value = AsmValue::FromInt(segments_.LocationCounter());
         record->flags = flags | SymbolFlag::Public;
     } else {
-        DefineSymbol(label, locationCounter_, flags, false);
+        a_.DefineSymbol(label, segments_.LocationCounter(), flags, false);
     }
     if (mnemonic != "FUNC")
-        SetPendingLabel(label);
+        a_.SetPendingLabel(label);
 }
 
-void CAsm16::CheckCCall(const std::string& mnemonic) {
+void KyvPass1::CheckCCall(const std::string& mnemonic) {
     if (mnemonic != "RCALL" && mnemonic != "XRCALL")
         return;
-    if (options.cCallPolicy <= 0)
+    if (a_.options.cCallPolicy <= 0)
         return;
-    const std::string where = RelativeToOutput(trace_->Fifo().currentCFile) + "(" + trace_->Fifo().currentCLine + "): ";
-    if (options.cCallPolicy >= 2) {
-        diagnostics_.Add("!E " + where + "RCALL/XRCALL not allowed in C");
-        ++extraErrorCount_;
+    const std::string where =
+        a_.RelativeToOutput(a_.Trace().Fifo().currentCFile) + "(" + a_.Trace().Fifo().currentCLine + "): ";
+    if (a_.options.cCallPolicy >= 2) {
+        a_.diagnostics_.Add("!E " + where + "RCALL/XRCALL not allowed in C");
+        ++a_.extraErrorCount_;
     } else {
-        diagnostics_.Add("!W " + where + "RCALL/XRCALL in C");
-        ++warningCount_;
+        a_.diagnostics_.Add("!W " + where + "RCALL/XRCALL in C");
+        ++a_.warningCount_;
     }
 }
 
-int CAsm16::Pass1Instruction(const std::string& mnemonic, const std::string operands[3], int32_t fileLine) {
-    FlushPendingByte(false);
+int KyvPass1::Instruction(const std::string& mnemonic, const std::string operands[3], int32_t fileLine) {
+    segments_.FlushPendingByte(false);
     if (mnemonic == "__TRACE$PATCH") {
-        AdvanceWord();
-        RaiseHighestCode();
+        segments_.AdvanceWord();
+        segments_.RaiseHighestCode();
         return 0;
     }
-    FlushPendingLabel(true, true);
-    if (!InCodeArea()) {
-        ReportError("Executable statement allowed only in CODE/CODEHIGH segments or text/txth areas");
+    a_.FlushPendingLabel(true, true);
+    if (!segments_.InCodeArea()) {
+        a_.ReportError("Executable statement allowed only in CODE/CODEHIGH segments or text/txth areas");
         return 0;
     }
-    AddLineRecord(fileLine);
-    AdvanceWord();
+    a_.AddLineRecord(fileLine);
+    segments_.AdvanceWord();
     int result = 0;
-    const int32_t sizeClass = InstructionSizeClass(mnemonic);
+    const int32_t sizeClass = a_.InstructionSizeClass(mnemonic);
     if (sizeClass >= 0) {
         bool longForm = false;
-        AdvanceWords(
-            InstructionExtraWords(static_cast<uint32_t>(sizeClass), operands[0], operands[1], operands[2], longForm));
+        segments_.AdvanceWords(a_.InstructionExtraWords(static_cast<uint32_t>(sizeClass), operands[0], operands[1],
+                                                        operands[2], longForm));
         result = longForm ? 1 : 0;
     }
-    RaiseHighestCode();
+    segments_.RaiseHighestCode();
     return result;
 }
 
-void CAsm16::Pass1Ds(const std::string& operand1) {
-    FlushPendingByte(false);
+void KyvPass1::Ds(const std::string& operand1) {
+    segments_.FlushPendingByte(false);
     int32_t value = 0;
     uint32_t flags = 0;
-    if (!EvaluateExpression(operand1, value, flags, false)) {
-        ReportError("DS: argument does not resolve to value");
+    if (!a_.EvaluateExpression(operand1, value, flags, false)) {
+        a_.ReportError("DS: argument does not resolve to value");
         return;
     }
     if ((flags & SymbolFlag::Absolute) == 0 || (flags & SymbolFlag::External)) {
-        ReportError("DS: argument cannot be relocatable or external");
+        a_.ReportError("DS: argument cannot be relocatable or external");
         return;
     }
-    locationCounter_ = static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) + static_cast<uint32_t>(value));
-    UpdateDollar();
-    RaiseHighestCode();
-    if (InRomArea())
-        ReportMessage("DS in a read only segment", 1);
+    segments_.LocationCounter() =
+        static_cast<int32_t>(static_cast<uint32_t>(segments_.LocationCounter()) + static_cast<uint32_t>(value));
+    segments_.UpdateDollar();
+    segments_.RaiseHighestCode();
+    if (segments_.InRomArea())
+        a_.ReportMessage("DS in a read only segment", 1);
 }
 
-void CAsm16::Pass1Db(const std::string& operandText) {
-    pendingLabel_.kind = 1;
-    if (!InRomArea())
-        ReportError(
+void KyvPass1::Db(const std::string& operandText) {
+    a_.pendingLabel_.kind = 1;
+    if (!segments_.InRomArea())
+        a_.ReportError(
             "DB allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or outside text, txth, idata, fixd areas");
-    if (IsCxxxTarget() && (openArea_.area == "text" || openArea_.area == "txth"))
-        ReportMessage("DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
-    const int32_t start = pendingDbByte_ ? 1 : 0;
-    pendingDbByte_ = false;
+    if (a_.IsCxxxTarget() && (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth"))
+        a_.ReportMessage("DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
+    const int32_t start = segments_.TakePendingByte() ? 1 : 0;
     const int32_t count = DbByteCount(operandText, start);
-    AdvanceWords(DbWordAdvance(start, count));
-    pendingDbByte_ = (count & 1) != 0;
-    RaiseHighestCode();
+    segments_.AdvanceWords(DbWordAdvance(start, count));
+    // Pass 1 only counts the half word: pass 2 writes its value.
+    if (count & 1)
+        segments_.LeavePendingByte(0);
+    segments_.RaiseHighestCode();
 }
 
-void CAsm16::Pass1DataWords(bool doubleWords, int32_t operandCount, int32_t fileLine) {
-    FlushPendingByte(false);
-    if (!InRomArea())
-        ReportError("DW/DD allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or text, txth, idata, fixd, systab "
-                    "areas");
-    if (IsCxxxTarget() && (openArea_.area == "text" || openArea_.area == "txth"))
-        ReportMessage("DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
-    if (openArea_.area == "text")
-        AddLineRecord(fileLine);
+void KyvPass1::DataWords(bool doubleWords, int32_t operandCount, int32_t fileLine) {
+    segments_.FlushPendingByte(false);
+    if (!segments_.InRomArea())
+        a_.ReportError("DW/DD allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or text, txth, idata, fixd, systab "
+                       "areas");
+    if (a_.IsCxxxTarget() && (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth"))
+        a_.ReportMessage("DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
+    if (segments_.OpenArea().area == "text")
+        a_.AddLineRecord(fileLine);
     if (doubleWords)
-        pendingLabel_.kind = 4;
-    AdvanceWords(DataWordCount(operandCount, doubleWords));
-    RaiseHighestCode();
+        a_.pendingLabel_.kind = 4;
+    segments_.AdvanceWords(DataWordCount(operandCount, doubleWords));
+    segments_.RaiseHighestCode();
 }
 
-void CAsm16::Pass1End() {
-    FlushPendingLabel(false, false);
-    FlushPendingByte(false);
-    RaiseHighestCode();
-    if (openArea_.area.empty()) {
-        savedCounters_[currentSegment_] = locationCounter_;
+void KyvPass1::End() {
+    a_.FlushPendingLabel(false, false);
+    segments_.FlushPendingByte(false);
+    segments_.RaiseHighestCode();
+    if (segments_.OpenArea().area.empty()) {
+        segments_.SavedCounters()[static_cast<size_t>(segments_.CurrentSegment())] = segments_.LocationCounter();
     } else {
-        Steps().SwitchSegment(openArea_, SegmentTarget{});
+        a_.Steps().SwitchSegment(segments_.OpenArea(), SegmentTarget{});
     }
     const auto sizeOf = [this](std::string_view name) {
-        const int32_t index = areas_.Find(name);
-        return index < 0 ? 0 : areas_[static_cast<size_t>(index)].locationCounter;
+        const int32_t index = segments_.Areas().Find(name);
+        return index < 0 ? 0 : segments_.Areas()[static_cast<size_t>(index)].locationCounter;
     };
     if (sizeOf("data") != sizeOf("idata"))
-        ReportError("RAMVAR and ROMVAR segments size mismatch");
-    CheckOpenFunctions();
-    openFunction_ = OpenFunctionState{};
+        a_.ReportError("RAMVAR and ROMVAR segments size mismatch");
+    a_.CheckOpenFunctions();
+    a_.openFunction_ = OpenFunctionState{};
 }
 
-int CAsm16::Pass1Statement(int32_t lineIndex) {
-    AsmSourceLine& line = lines_[static_cast<size_t>(lineIndex)];
+int KyvPass1::Statement(int32_t lineIndex) {
+    AsmSourceLine& line = a_.ExpandedLines()[static_cast<size_t>(lineIndex)];
     if (!line.FileName().empty()) {
-        FlushPendingLabel(false, false);
-        pass1FileName_ = line.FileName();
-        if (options.autoDebugRecords)
-            AddFileRecord(line.FileName(), false);
+        a_.FlushPendingLabel(false, false);
+        fileName_ = line.FileName();
+        if (a_.options.autoDebugRecords)
+            a_.AddFileRecord(line.FileName(), false);
     }
-    if (!pass1FileName_.empty())
-        currentFileName_ = pass1FileName_;
+    if (!fileName_.empty())
+        a_.currentFileName_ = fileName_;
 
     std::string scanned;
-    ScanLine(scanned, line.text, false, false);
+    a_.ScanLine(scanned, line.text, false, false);
     if (scanned.empty())
         return 0;
     std::string label, mnemonic, operands[3];
-    SplitStatement(scanned, label, mnemonic, operands[0], operands[1], operands[2]);
+    a_.SplitStatement(scanned, label, mnemonic, operands[0], operands[1], operands[2]);
 
     // Lines of the preprocessor: only the Wyx inclusion and embedded files take room.
     if (scanned[0] == '$' || scanned[0] == '%') {
         const std::string word = UpperAscii(label);
         if (word == "$INCWYX" || word == "$INCWYXDEFLATE")
-            Pass1IncludeWyx(word, line);
+            IncludeWyx(word, line);
         else if (word == "$EMBED")
-            Pass1Embed(scanned);
+            Embed(scanned);
         return 0;
     }
 
-    const KeywordMatch keyword = keywords_.Lookup(mnemonic);
+    const KeywordMatch keyword = a_.Keywords().Lookup(mnemonic);
     const int code = keyword.kind == KeywordKind::Instruction ? 0 : keyword.code;
     const std::string upper = UpperAscii(mnemonic);
-    const std::string operandText = OperandText(scanned);
+    const std::string operandText = a_.OperandText(scanned);
     switch (code) {
     case Code::Equ:
-        Pass1Equ(label, operands[0], operands[1]);
+        Equ(label, operands[0], operands[1]);
         return 0;
     case Code::Set:
         if (!label.empty())
-            DefineSymbolFromText(label, operands[0], true);
+            a_.DefineSymbolFromText(label, operands[0], true);
         return 0;
     case Code::Org:
-        Pass1Org(label, operands[0]);
+        Org(label, operands[0]);
         return 0;
     case Code::Public:
-        Pass1Public(label, operandText);
+        Public(label, operandText);
         return 0;
     case Code::Symbol:
-        Pass1Symbol(label, line);
+        Symbol(label, line);
         return 0;
     case Code::Extrn:
-        Pass1Extrn(label, operandText);
+        Extrn(label, operandText);
         return 0;
     default:
         break;
     }
     if (!mnemonic.empty() && mnemonic[0] == '.') {
-        Pass1DotDirective(line);
+        a_.Pass1DotDirective(line);
         return 0;
     }
 
@@ -275,42 +297,42 @@ int CAsm16::Pass1Statement(int32_t lineIndex) {
 
     switch (code) {
     case Code::Ds:
-        Pass1Ds(operands[0]);
+        Ds(operands[0]);
         return 0;
     case Code::Segment:
-        if (relocatable_)
-            ReportError("SEGMENT: not allowed in relocatable program, use .area");
+        if (a_.IsRelocatable())
+            a_.ReportError("SEGMENT: not allowed in relocatable program, use .area");
         else
-            Pass1Segment(operands[0]);
+            segments_.SelectSegment(operands[0], false);
         return 0;
     case Code::Db:
-        Pass1Db(operandText);
+        Db(operandText);
         return 0;
     case Code::Dw:
     case Code::Dd:
-        Pass1DataWords(code == Code::Dd, CountOperands(scanned), line.fileLine);
+        DataWords(code == Code::Dd, a_.CountOperands(scanned), line.fileLine);
         return 0;
     case Code::End:
-        Pass1End();
+        End();
         return 0;
     case Code::Func:
     case Code::Xfunc:
-        Pass1Xfunc(label, code == Code::Xfunc, line);
+        Xfunc(label, code == Code::Xfunc, line);
         return 0;
     case Code::Lfunc:
-        Pass1Lfunc(line);
+        Lfunc(line);
         return 0;
     case Code::Endfunc:
-        Pass1Endfunc(line);
+        Endfunc(line);
         return 0;
     case Code::Local:
-        Pass1Local(line);
+        Local(line);
         return 0;
     case Code::Fatal:
-        Pass1Fatal(line);
+        Fatal(line);
         return 0;
     case Code::Align:
-        Pass1Align(operands[0], operands[1]);
+        Align(operands[0], operands[1]);
         return 0;
     case 0xCD: // CEXPORTFILE, CEXPORT, ERROR: pass 2 only
     case 0xCE:
@@ -320,7 +342,22 @@ int CAsm16::Pass1Statement(int32_t lineIndex) {
         break;
     }
     CheckCCall(upper);
-    return Pass1Instruction(upper, operands, line.fileLine);
+    return Instruction(upper, operands, line.fileLine);
+}
+
+void KyvPass1::Area(const std::string& rawText) {
+    if (!a_.IsRelocatable())
+        a_.ReportError(".AREA not allowed in absolute assembly, please use SEGMENT");
+    a_.FlushPendingLabel(false, false);
+    if (!segments_.SelectArea(rawText, false))
+        return;
+    if (!segments_.InCompilerArea())
+        a_.ReportMessage(".area: " + segments_.OpenArea().area +
+                             " is not a C compatible area name - accepted = text, bss, data, idata, iram, fixd, fixi, "
+                             "const, fram, txth, cnsth",
+                         2);
+    if (a_.options.autoDebugRecords)
+        a_.AddFileRecord(fileName_, true);
 }
 
 } // namespace qor

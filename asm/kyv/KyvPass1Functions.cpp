@@ -1,9 +1,11 @@
 // Pass 1 of the C-callable functions (XFUNC, FUNC, LFUNC with their parameters, LOCAL,
 // ENDFUNC) with their debug records, and of the statements that reserve room in special ways:
 // FATAL, ALIGN, $EMBED and the Wyx inclusion.
+#include "asm/kyv/KyvPass1.h"
+
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvRunSteps.h"
-
+#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -30,76 +32,77 @@ bool ReadDecimal(std::string_view text, int32_t& value) {
 
 } // namespace
 
-int32_t CAsm16::EnterLocalVariable(const std::string& name, const std::string& type, int32_t offset) {
+int32_t KyvPass1::EnterLocalVariable(const std::string& name, const std::string& type, int32_t offset) {
     const int32_t size = LocalVariableTable::SizeOf(type);
     const int32_t stored = size == 2 && offset < 0 ? offset - 1 : offset;
-    if (inPass1_ && locals_.Contains(name))
-        ReportError("local variable redefinition");
+    if (a_.inPass1_ && locals_.Contains(name))
+        a_.ReportError("local variable redefinition");
     locals_.names.push_back(name);
     locals_.types.push_back(type);
     locals_.offsets.push_back(stored);
     return size;
 }
 
-void CAsm16::Pass1Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine& line) {
-    if (!relocatable_) {
-        ReportError("Not a C compatible assembly");
+void KyvPass1::Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine& line) {
+    if (!a_.IsRelocatable()) {
+        a_.ReportError("Not a C compatible assembly");
         return;
     }
     if (!isXfunc)
-        ReportMessage("FUNC is obsolete, please use XFUNC", 3);
-    CheckOpenFunctions();
+        a_.ReportMessage("FUNC is obsolete, please use XFUNC", 3);
+    a_.CheckOpenFunctions();
     if (label.empty()) {
-        ReportError("Missing label for XFUNC");
+        a_.ReportError("Missing label for XFUNC");
         return;
     }
     std::string name = label;
     if (isXfunc) {
         name = "_" + label;
-        FlushPendingByte(false);
-        DefineSymbol(name, locationCounter_, LabelFlagWord(), false);
+        segments_.FlushPendingByte(false);
+        a_.DefineSymbol(name, segments_.LocationCounter(), segments_.LabelFlagWord(), false);
     }
-    openFunction_.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
-    openFunction_.name = name;
+    a_.openFunction_.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
+    a_.openFunction_.name = name;
     locals_.Clear();
-    functionDebugIndex_ = static_cast<int32_t>(debugRecords_.Count());
-    const bool debug = options.autoDebugRecords;
+    functionDebugIndex_ = static_cast<int32_t>(a_.debugRecords_.Count());
+    const bool debug = a_.options.autoDebugRecords;
     if (debug) {
-        AddDebugRecord(" .dbfunc e " + (name[0] == '_' ? name.substr(1) : name) + " " + IntToString(locationCounter_) +
-                       " fV");
-        AddDebugRecord(" .dbline FFFFFFFF " + HexToString(static_cast<uint32_t>(locationCounter_)));
+        a_.AddDebugRecord(" .dbfunc e " + (name[0] == '_' ? name.substr(1) : name) + " " +
+                          IntToString(segments_.LocationCounter()) + " fV");
+        a_.AddDebugRecord(" .dbline FFFFFFFF " + HexToString(static_cast<uint32_t>(segments_.LocationCounter())));
     }
     int32_t offset = 2;
-    for (const auto& [parameter, type] : ParameterItems(line)) {
+    for (const auto& [parameter, type] : a_.ParameterItems(line)) {
         if (debug)
-            AddDebugRecord(" .dbsym l " + parameter + " " + IntToString(offset) + " " + type);
+            a_.AddDebugRecord(" .dbsym l " + parameter + " " + IntToString(offset) + " " + type);
         offset += EnterLocalVariable(parameter, type, offset);
     }
-    SetValueSymbol(*this, "$SZPARAM", offset - 2);
+    CAsm16::SetValueSymbol(a_, "$SZPARAM", offset - 2);
 }
 
-void CAsm16::Pass1Lfunc(const AsmSourceLine& line) {
+void KyvPass1::Lfunc(const AsmSourceLine& line) {
     std::string scanned;
-    ScanLine(scanned, line.text, true, false);
+    a_.ScanLine(scanned, line.text, true, false);
     std::string name, operation, rest;
     if (!scanned.empty() && scanned[0] != ' ') {
         const size_t blank = scanned.find(' ');
         name = scanned.substr(0, blank);
         if (blank != std::string::npos)
-            SplitHead(scanned.substr(blank + 1), operation, rest);
+            a_.SplitHead(scanned.substr(blank + 1), operation, rest);
     } else {
-        SplitHead(scanned.substr(scanned.find_first_not_of(' ') == std::string::npos ? scanned.size()
-                                                                                     : scanned.find_first_not_of(' ')),
-                  operation, rest);
+        a_.SplitHead(scanned.substr(scanned.find_first_not_of(' ') == std::string::npos
+                                        ? scanned.size()
+                                        : scanned.find_first_not_of(' ')),
+                     operation, rest);
     }
-    openFunction_.lfuncLine = line.fileLine > 0 ? line.fileLine : 1;
-    openFunction_.name = name;
+    a_.openFunction_.lfuncLine = line.fileLine > 0 ? line.fileLine : 1;
+    a_.openFunction_.name = name;
     locals_.Clear();
-    functionDebugIndex_ = static_cast<int32_t>(debugRecords_.Count());
-    const bool debug = options.autoDebugRecords;
+    functionDebugIndex_ = static_cast<int32_t>(a_.debugRecords_.Count());
+    const bool debug = a_.options.autoDebugRecords;
     if (debug && !name.empty()) {
-        AddDebugRecord(" .dbfunc e " + name + "$$ " + IntToString(locationCounter_) + " fV");
-        AddDebugRecord(" .dbline FFFFFFFF " + HexToString(static_cast<uint32_t>(locationCounter_)));
+        a_.AddDebugRecord(" .dbfunc e " + name + "$$ " + IntToString(segments_.LocationCounter()) + " fV");
+        a_.AddDebugRecord(" .dbline FFFFFFFF " + HexToString(static_cast<uint32_t>(segments_.LocationCounter())));
     }
     RemoveNoCase(rest, "NOWRAPPER");
     RemoveNoCase(rest, "NOASMLABEL");
@@ -107,7 +110,7 @@ void CAsm16::Pass1Lfunc(const AsmSourceLine& line) {
     int32_t offset = 2;
     std::string_view cursor = rest;
     std::string argument;
-    while (NextCommaField(cursor, argument)) {
+    while (a_.NextCommaField(cursor, argument)) {
         std::string registers = argument;
         std::string namePart;
         const size_t equals = argument.find('=');
@@ -124,91 +127,91 @@ void CAsm16::Pass1Lfunc(const AsmSourceLine& line) {
             namePart = namePart.substr(0, colon);
         }
         if (debug)
-            AddDebugRecord(" .dbsym l " + namePart + "@" + registers + " " + IntToString(offset) + " " + type);
+            a_.AddDebugRecord(" .dbsym l " + namePart + "@" + registers + " " + IntToString(offset) + " " + type);
         ++offset;
     }
 }
 
-void CAsm16::Pass1Local(const AsmSourceLine& line) {
-    if (openFunction_.xfuncLine == 0) {
-        ReportError("LOCAL not allowed outside XFUNC/ENDFUNC");
+void KyvPass1::Local(const AsmSourceLine& line) {
+    if (a_.openFunction_.xfuncLine == 0) {
+        a_.ReportError("LOCAL not allowed outside XFUNC/ENDFUNC");
         return;
     }
     int32_t offset = -1;
-    for (const auto& [name, type] : ParameterItems(line)) {
+    for (const auto& [name, type] : a_.ParameterItems(line)) {
         const int32_t size = EnterLocalVariable(name, type, offset);
-        if (options.autoDebugRecords)
-            AddDebugRecord(" .dbsym l " + name + " " + IntToString(locals_.offsets.back()) + " " + type);
+        if (a_.options.autoDebugRecords)
+            a_.AddDebugRecord(" .dbsym l " + name + " " + IntToString(locals_.offsets.back()) + " " + type);
         offset -= size;
     }
-    SetValueSymbol(*this, "$SZLOCAL", -1 - offset);
+    CAsm16::SetValueSymbol(a_, "$SZLOCAL", -1 - offset);
 }
 
-void CAsm16::Pass1Endfunc(const AsmSourceLine& line) {
-    if (!relocatable_) {
-        ReportError("Not a C compatible assembly");
+void KyvPass1::Endfunc(const AsmSourceLine& line) {
+    if (!a_.IsRelocatable()) {
+        a_.ReportError("Not a C compatible assembly");
         return;
     }
-    const bool lfunc = openFunction_.lfuncLine != 0;
-    if (openFunction_.xfuncLine == 0 && !lfunc) {
-        ReportMessage("No matching XFUNC/LFUNC", 2);
+    const bool lfunc = a_.openFunction_.lfuncLine != 0;
+    if (a_.openFunction_.xfuncLine == 0 && !lfunc) {
+        a_.ReportMessage("No matching XFUNC/LFUNC", 2);
         return;
     }
     std::string scanned;
-    ScanLine(scanned, line.text, true, false);
-    std::string operands = OperandText(scanned);
+    a_.ScanLine(scanned, line.text, true, false);
+    std::string operands = a_.OperandText(scanned);
     if (lfunc)
         RemoveNoCase(operands, "NORET");
-    const bool debug = options.autoDebugRecords;
-    if (!operands.empty() && debug && static_cast<size_t>(functionDebugIndex_) < debugRecords_.Count()) {
-        std::string& record = debugRecords_[static_cast<size_t>(functionDebugIndex_)];
+    const bool debug = a_.options.autoDebugRecords;
+    if (!operands.empty() && debug && static_cast<size_t>(functionDebugIndex_) < a_.debugRecords_.Count()) {
+        std::string& record = a_.debugRecords_[static_cast<size_t>(functionDebugIndex_)];
         if (!record.empty())
             record.pop_back();
         record += operands;
     }
-    openFunction_ = OpenFunctionState{};
+    a_.openFunction_ = OpenFunctionState{};
     if (debug) {
-        const std::string last = HexToString(static_cast<uint32_t>(locationCounter_) - 1u);
-        AddDebugRecord(" .dbline FFFFFFFE " + last);
-        AddDebugRecord(" .dbline 0 " + last);
-        AddDebugRecord(" .dbend");
+        const std::string last = HexToString(static_cast<uint32_t>(segments_.LocationCounter()) - 1u);
+        a_.AddDebugRecord(" .dbline FFFFFFFE " + last);
+        a_.AddDebugRecord(" .dbline 0 " + last);
+        a_.AddDebugRecord(" .dbend");
     }
 }
 
-void CAsm16::Pass1Fatal(const AsmSourceLine& line) {
-    if (!IsCxxxTarget()) {
-        ReportError("FATAL only supported on QORCxxx Platform");
+void KyvPass1::Fatal(const AsmSourceLine& line) {
+    if (!a_.IsCxxxTarget()) {
+        a_.ReportError("FATAL only supported on QORCxxx Platform");
         return;
     }
-    if (openArea_.area != "text" && openArea_.area != "txth") {
-        ReportError("FATAL must be placed in code segment");
+    if (segments_.OpenArea().area != "text" && segments_.OpenArea().area != "txth") {
+        a_.ReportError("FATAL must be placed in code segment");
         return;
     }
     std::string scanned;
-    ScanLine(scanned, line.text, true, false);
-    const std::string operands = OperandText(scanned);
-    if (CountOperands(scanned) != 1 || !IsQuotedLiteral(operands)) {
-        ReportError("FATAL String Argument required");
+    a_.ScanLine(scanned, line.text, true, false);
+    const std::string operands = a_.OperandText(scanned);
+    if (a_.CountOperands(scanned) != 1 || !IsQuotedLiteral(operands)) {
+        a_.ReportError("FATAL String Argument required");
         return;
     }
     const int bytes = QuotedHexByteCount(operands);
-    const SegmentTarget saved = openArea_;
-    Steps().SwitchSegment(saved, SegmentTarget{-1, "cnstu", "ROM", "REL"});
-    AdvanceWords((std::max(bytes, 0) + 2) / 2);
-    Steps().SwitchSegment(openArea_, saved);
-    AdvanceWords(6);
+    const SegmentTarget saved = segments_.OpenArea();
+    a_.Steps().SwitchSegment(saved, SegmentTarget{-1, "cnstu", "ROM", "REL"});
+    segments_.AdvanceWords((std::max(bytes, 0) + 2) / 2);
+    a_.Steps().SwitchSegment(segments_.OpenArea(), saved);
+    segments_.AdvanceWords(6);
 }
 
-void CAsm16::Pass1Align(const std::string& operand1, const std::string& operand2) {
-    if (!InCodeArea()) {
-        ReportError("ALIGN: Only supported in CODE segments");
+void KyvPass1::Align(const std::string& operand1, const std::string& operand2) {
+    if (!segments_.InCodeArea()) {
+        a_.ReportError("ALIGN: Only supported in CODE segments");
         return;
     }
     int32_t modulus = 2;
     int32_t match = 0;
     bool wantEqual = true;
     if (StrEqualNoCase(operand1, "RCALL")) {
-        if (!IsCxxxTarget() || (options.objectRecordFormat == 0 && target_.codeMapping != CodeMappingCache))
+        if (!a_.IsCxxxTarget() || (a_.options.objectRecordFormat == 0 && a_.Target().codeMapping != CodeMappingCache))
             return;
         modulus = 8;
         match = 7;
@@ -217,7 +220,7 @@ void CAsm16::Pass1Align(const std::string& operand1, const std::string& operand2
         if (!operand1.empty() && !ReadDecimal(operand1, modulus))
             modulus = 0;
         if (modulus <= 1) {
-            ReportError("ALIGN: Modulus must be 2 or larger");
+            a_.ReportError("ALIGN: Modulus must be 2 or larger");
             return;
         }
         if (!operand2.empty()) {
@@ -227,38 +230,38 @@ void CAsm16::Pass1Align(const std::string& operand1, const std::string& operand2
                 text.remove_prefix(1);
             }
             if (!ReadDecimal(text, match) || match >= modulus) {
-                ReportError("ALIGN: Match must be inbetween 0 and modulus value");
+                a_.ReportError("ALIGN: Match must be inbetween 0 and modulus value");
                 return;
             }
         }
         if (modulus > 8)
-            ReportMessage("ALIGN modulus should be 8 or lower", 3);
+            a_.ReportMessage("ALIGN modulus should be 8 or lower", 3);
     }
     // The words up to the next location whose remainder gives the wanted outcome.
     const uint32_t m = static_cast<uint32_t>(modulus);
-    const uint32_t remainder = static_cast<uint32_t>(locationCounter_) % m;
+    const uint32_t remainder = static_cast<uint32_t>(segments_.LocationCounter()) % m;
     const uint32_t wanted = static_cast<uint32_t>(match);
     uint32_t steps = 0;
     if (wantEqual)
         steps = (wanted + m - remainder) % m;
     else if (remainder == wanted)
         steps = 1;
-    locationCounter_ = static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) + steps);
+    segments_.LocationCounter() = static_cast<int32_t>(static_cast<uint32_t>(segments_.LocationCounter()) + steps);
     // Pass 2 emits these words, so they count towards the code size whatever follows: a
     // segment switch, a backward ORG or the end.
-    RaiseHighestCode();
+    segments_.RaiseHighestCode();
 }
 
-void CAsm16::Pass1Embed(const std::string& scannedText) {
-    FlushPendingByte(false);
-    FlushPendingLabel(false, false);
-    if (!InRomArea()) {
-        ReportError("$EMBED only allowed in ROM segments");
+void KyvPass1::Embed(const std::string& scannedText) {
+    segments_.FlushPendingByte(false);
+    a_.FlushPendingLabel(false, false);
+    if (!segments_.InRomArea()) {
+        a_.ReportError("$EMBED only allowed in ROM segments");
         return;
     }
     const size_t space = scannedText.find(' ');
     if (space == std::string::npos || space + 1 >= scannedText.size()) {
-        ReportError("$EMBED: filename required");
+        a_.ReportError("$EMBED: filename required");
         return;
     }
     std::string name = scannedText.substr(space + 1);
@@ -268,40 +271,40 @@ void CAsm16::Pass1Embed(const std::string& scannedText) {
         if (c != '"' && c != '\'')
             cleaned += c == '/' ? '\\' : c;
 
-    std::string path = ResolveExistingPath(PathMakeAbsolute(PathDirectory(pass1FileName_), cleaned));
+    std::string path = ResolveExistingPath(PathMakeAbsolute(PathDirectory(fileName_), cleaned));
     if (path.empty())
-        path = ResolveExistingPath(options.sourceFolder + cleaned);
+        path = ResolveExistingPath(a_.options.sourceFolder + cleaned);
     if (path.empty() || !std::ifstream(path, std::ios::binary)) {
-        ReportError("$EMBED: file " + cleaned + " can not be opened");
+        a_.ReportError("$EMBED: file " + cleaned + " can not be opened");
         return;
     }
-    const EmbeddedFile* file = embedded_.Add(cleaned, path);
+    const EmbeddedFile* file = a_.embedded_.Add(cleaned, path);
     if (!file) {
-        ReportError("$EMBED: file " + cleaned + " can not be processed");
+        a_.ReportError("$EMBED: file " + cleaned + " can not be processed");
         return;
     }
-    AdvanceWords(static_cast<int32_t>((file->length + 1) / 2));
-    RaiseHighestCode();
+    segments_.AdvanceWords(static_cast<int32_t>((file->length + 1) / 2));
+    segments_.RaiseHighestCode();
 }
 
-void CAsm16::Pass1IncludeWyx(const std::string& word, const AsmSourceLine& line) {
-    FlushPendingByte(false);
-    FlushPendingLabel(false, false);
-    if (!InCodeArea()) {
-        if (IsCxxxTarget()) {
-            ReportMessage(word + " must be placed in CODE/CODEHIGH segment!", 3);
+void KyvPass1::IncludeWyx(const std::string& word, const AsmSourceLine& line) {
+    segments_.FlushPendingByte(false);
+    a_.FlushPendingLabel(false, false);
+    if (!segments_.InCodeArea()) {
+        if (a_.IsCxxxTarget()) {
+            a_.ReportMessage(word + " must be placed in CODE/CODEHIGH segment!", 3);
         } else {
-            ReportError(word + " not allowed outside CODE segment / text area");
-            wyx_->Skip(line);
+            a_.ReportError(word + " not allowed outside CODE segment / text area");
+            a_.WyxInclusion().Skip(line);
             return;
         }
     }
-    if (!wyxCore_) {
-        ReportError("Wyx dsp is not supported in this target configuration");
-        wyx_->Skip(line);
+    if (!a_.wyxCore_) {
+        a_.ReportError("Wyx dsp is not supported in this target configuration");
+        a_.WyxInclusion().Skip(line);
         return;
     }
-    wyx_->Pass1(line);
+    a_.WyxInclusion().Pass1(line);
 }
 
 } // namespace qor

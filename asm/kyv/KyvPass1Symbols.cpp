@@ -1,7 +1,9 @@
 // Pass 1 statements that deal with symbols themselves: EQU (and the debug symbol of its data),
 // ORG with its label, PUBLIC, EXTRN with the decorated names of prototypes, and SYMBOL.
-#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvPass1.h"
 
+#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -63,134 +65,135 @@ std::string RegistersPart(const std::string& arguments) {
 
 } // namespace
 
-void CAsm16::Pass1Equ(const std::string& label, const std::string& operand1, const std::string& operand2) {
-    FlushPendingLabel(false, false);
+void KyvPass1::Equ(const std::string& label, const std::string& operand1, const std::string& operand2) {
+    a_.FlushPendingLabel(false, false);
     if (label.empty())
         return;
-    SetPendingLabel(label);
-    SymbolRecord* record = SymbolTable().Records().Lookup(label);
+    a_.SetPendingLabel(label);
+    SymbolRecord* record = a_.SymbolTable().Records().Lookup(label);
     if (!record) {
-        DefineSymbolFromText(label, operand1, false);
+        a_.DefineSymbolFromText(label, operand1, false);
     } else if ((record->flags & SymbolFlag::Absolute) && operand2.find('$') == std::string::npos) {
         record->flags |= SymbolFlag::Code;
     }
     if (operand1 != "$")
-        FlushPendingLabel(true, false);
+        a_.FlushPendingLabel(true, false);
 }
 
-void CAsm16::Pass1Org(const std::string& label, const std::string& operand1) {
-    const bool areaOpen = !openArea_.area.empty();
-    const bool absoluteArea = areaOpen && StrEqualNoCase(openArea_.attribute, "ABS");
-    if (relocatable_ && areaOpen && !absoluteArea && !StrEqualNoCase(openArea_.area, "text")) {
-        ReportError("ORG only allowed in CODE segment");
+void KyvPass1::Org(const std::string& label, const std::string& operand1) {
+    const bool areaOpen = !segments_.OpenArea().area.empty();
+    const bool absoluteArea = areaOpen && StrEqualNoCase(segments_.OpenArea().attribute, "ABS");
+    if (a_.IsRelocatable() && areaOpen && !absoluteArea && !StrEqualNoCase(segments_.OpenArea().area, "text")) {
+        a_.ReportError("ORG only allowed in CODE segment");
         return;
     }
     int32_t value = 0;
     uint32_t flags = 0;
-    if (!EvaluateExpression(operand1, value, flags, false)) {
-        ReportError("ORG: argument does not resolve to value");
+    if (!a_.EvaluateExpression(operand1, value, flags, false)) {
+        a_.ReportError("ORG: argument does not resolve to value");
         return;
     }
     if (flags & SymbolFlag::External) {
-        ReportError("ORG: argument cannot be external");
+        a_.ReportError("ORG: argument cannot be external");
         return;
     }
-    if (relocatable_ && areaOpen && !absoluteArea) {
-        if (value < locationCounter_) {
-            ReportError("ORG location already allocated!");
+    if (a_.IsRelocatable() && areaOpen && !absoluteArea) {
+        if (value < segments_.LocationCounter()) {
+            a_.ReportError("ORG location already allocated!");
             return;
         }
-    } else if (relocatable_ && absoluteArea) {
-        if (ChipRow().chipId <= 0xAFFF)
-            ReportMessage("Fixdat access not available on QORAxxx!", 3);
-        else if (value < (IsCxxxTarget() ? 21 : 8))
-            ReportMessage("Allocation in reserved area!", 2);
-        AreaEntry& area = areas_[static_cast<size_t>(currentArea_)];
+    } else if (a_.IsRelocatable() && absoluteArea) {
+        if (a_.ChipRow().chipId <= 0xAFFF)
+            a_.ReportMessage("Fixdat access not available on QORAxxx!", 3);
+        else if (value < (a_.IsCxxxTarget() ? 21 : 8))
+            a_.ReportMessage("Allocation in reserved area!", 2);
+        AreaEntry& area = segments_.Areas()[static_cast<size_t>(segments_.CurrentArea())];
         if (area.lowestOrigin == -1 || area.lowestOrigin > value)
             area.lowestOrigin = value;
         if ((flags & SymbolFlag::Absolute) == 0) {
-            ReportError("Absolute segment, argument cannot be relocatable");
+            a_.ReportError("Absolute segment, argument cannot be relocatable");
             return;
         }
     } else {
         static constexpr uint32_t segmentBits[] = {0x20, 0x10, 0x08};
-        flags |= segmentBits[currentSegment_];
+        flags |= segmentBits[segments_.CurrentSegment()];
     }
-    locationCounter_ = value;
-    if (!relocatable_ && firstOrigins_[currentSegment_] == -1)
-        firstOrigins_[currentSegment_] = locationCounter_;
-    if (SymbolRecord* dollar = SymbolTable().Dollar()) {
-        dollar->value = AsmValue::FromInt(locationCounter_);
-        if (!relocatable_ || absoluteArea)
+    segments_.LocationCounter() = value;
+    int32_t& firstOrigin = segments_.FirstOrigins()[static_cast<size_t>(segments_.CurrentSegment())];
+    if (!a_.IsRelocatable() && firstOrigin == -1)
+        firstOrigin = segments_.LocationCounter();
+    if (SymbolRecord* dollar = a_.SymbolTable().Dollar()) {
+        dollar->value = AsmValue::FromInt(segments_.LocationCounter());
+        if (!a_.IsRelocatable() || absoluteArea)
             dollar->flags = flags;
     }
-    RaiseHighestCode();
+    segments_.RaiseHighestCode();
     if (!label.empty()) {
-        FlushPendingLabel(false, false);
-        DefineSymbol(label, locationCounter_, areaOpen ? LabelFlagWord() : flags, false);
+        a_.FlushPendingLabel(false, false);
+        a_.DefineSymbol(label, segments_.LocationCounter(), areaOpen ? segments_.LabelFlagWord() : flags, false);
     }
 }
 
-void CAsm16::Pass1Public(const std::string& label, const std::string& operandText) {
+void KyvPass1::Public(const std::string& label, const std::string& operandText) {
     if (!label.empty())
-        ReportMessage("No label allowed; Ignored", 1);
+        a_.ReportMessage("No label allowed; Ignored", 1);
     if (operandText.empty()) {
-        ReportError("Missing argument");
+        a_.ReportError("Missing argument");
         return;
     }
     std::string_view cursor = operandText;
     std::string item;
-    while (NextCommaField(cursor, item)) {
+    while (a_.NextCommaField(cursor, item)) {
         std::string prototype;
-        const std::string name = SplitArgumentSpec(item, prototype);
-        SymbolRecord* record = SymbolTable().Records().Lookup(name);
+        const std::string name = a_.SplitArgumentSpec(item, prototype);
+        SymbolRecord* record = a_.SymbolTable().Records().Lookup(name);
         if (!record) {
-            publics_.Add(name, currentArea_, UnknownValueSigned);
+            a_.publics_.Add(name, segments_.CurrentArea(), UnknownValueSigned);
         } else if (record->flags & SymbolFlag::Redefinable) {
-            ReportError(name + ": Cannot declare PUBLIC a symbol defined by SET");
+            a_.ReportError(name + ": Cannot declare PUBLIC a symbol defined by SET");
         } else if (record->flags & SymbolFlag::External) {
             if (!StrEqualNoCase(prototype, record->attachedText))
-                ReportError(name + ": Declaration Mismatch, already declared as (" + record->attachedText + ")");
+                a_.ReportError(name + ": Declaration Mismatch, already declared as (" + record->attachedText + ")");
             record->flags = (record->flags & ~SymbolFlag::External) | SymbolFlag::Public;
             if (!prototype.empty())
                 record->attachedText = prototype;
-            publics_.Add(name, currentArea_, UnknownValueSigned);
+            a_.publics_.Add(name, segments_.CurrentArea(), UnknownValueSigned);
         } else if (record->flags & SymbolFlag::Public) {
-            ReportError("Symbol " + name + " already public!");
+            a_.ReportError("Symbol " + name + " already public!");
         } else {
             record->flags = PublicFlags(record->flags);
             // A name declared PUBLIC before its definition is in the list already: one entry.
             bool listed = false;
-            for (const PublicSymbol& entry : publics_)
+            for (const PublicSymbol& entry : a_.publics_)
                 listed = listed || entry.name == name;
             if (!listed)
-                publics_.Add(name, AreaIndexOf(record->flags), static_cast<int32_t>(record->value.ToFixedWord(0)));
+                a_.publics_.Add(name, AreaIndexOf(record->flags), static_cast<int32_t>(record->value.ToFixedWord(0)));
         }
     }
 }
 
-void CAsm16::Pass1Extrn(const std::string& label, const std::string& operandText) {
+void KyvPass1::Extrn(const std::string& label, const std::string& operandText) {
     if (!label.empty())
-        ReportMessage("No label allowed; Ignored", 1);
+        a_.ReportMessage("No label allowed; Ignored", 1);
     if (operandText.empty()) {
-        ReportError("Missing argument");
+        a_.ReportError("Missing argument");
         return;
     }
     const auto declare = [this](const std::string& name, const std::string& prototype) {
-        if (!DefineSymbol(name, 0, SymbolFlag::External, false))
+        if (!a_.DefineSymbol(name, 0, SymbolFlag::External, false))
             return;
-        externals_.Add(name);
+        a_.externals_.Add(name);
         if (!prototype.empty())
-            SymbolTable().Records().Lookup(name)->attachedText = prototype;
+            a_.SymbolTable().Records().Lookup(name)->attachedText = prototype;
     };
     std::string_view cursor = operandText;
     std::string item;
-    while (NextCommaField(cursor, item)) {
+    while (a_.NextCommaField(cursor, item)) {
         std::string prototype;
-        const std::string name = SplitArgumentSpec(item, prototype);
-        if (const SymbolRecord* record = SymbolTable().Records().Lookup(name)) {
+        const std::string name = a_.SplitArgumentSpec(item, prototype);
+        if (const SymbolRecord* record = a_.SymbolTable().Records().Lookup(name)) {
             if (!prototype.empty() && !StrEqualNoCase(prototype, record->attachedText))
-                ReportError(": Prototype mismatch, declared as (" + record->attachedText + ")");
+                a_.ReportError(": Prototype mismatch, declared as (" + record->attachedText + ")");
             // The names after it are still declared.
             continue;
         }
@@ -212,20 +215,20 @@ void CAsm16::Pass1Extrn(const std::string& label, const std::string& operandText
     }
 }
 
-void CAsm16::Pass1Symbol(const std::string& label, const AsmSourceLine& line) {
+void KyvPass1::Symbol(const std::string& label, const AsmSourceLine& line) {
     if (!label.empty())
-        ReportMessage("No label allowed; Ignored", 1);
+        a_.ReportMessage("No label allowed; Ignored", 1);
     std::string scanned;
-    ScanLine(scanned, line.text, true, false);
-    const std::string operandText = OperandText(scanned);
+    a_.ScanLine(scanned, line.text, true, false);
+    const std::string operandText = a_.OperandText(scanned);
     std::string_view cursor = operandText;
     std::string name, type, countText, sizeText;
-    NextCommaField(cursor, name);
-    NextCommaField(cursor, type);
-    NextCommaField(cursor, countText);
-    NextCommaField(cursor, sizeText);
+    a_.NextCommaField(cursor, name);
+    a_.NextCommaField(cursor, type);
+    a_.NextCommaField(cursor, countText);
+    a_.NextCommaField(cursor, sizeText);
     if (name.empty()) {
-        ReportError("Missing argument");
+        a_.ReportError("Missing argument");
         return;
     }
     if (type.empty())
@@ -234,13 +237,13 @@ void CAsm16::Pass1Symbol(const std::string& label, const AsmSourceLine& line) {
         int32_t count = 0;
         int32_t size = 0;
         uint32_t flags = 0;
-        if (!EvaluateExpression(countText, count, flags, false)) {
-            ReportError("Unable to evaluate Array Count");
+        if (!a_.EvaluateExpression(countText, count, flags, false)) {
+            a_.ReportError("Unable to evaluate Array Count");
             return;
         }
         if (!sizeText.empty()) {
-            if (!EvaluateExpression(sizeText, size, flags, false)) {
-                ReportError("Unable to evaluate element size " + sizeText);
+            if (!a_.EvaluateExpression(sizeText, size, flags, false)) {
+                a_.ReportError("Unable to evaluate element size " + sizeText);
                 return;
             }
         } else {
@@ -249,31 +252,31 @@ void CAsm16::Pass1Symbol(const std::string& label, const AsmSourceLine& line) {
                    : (last == 'L' || last == 'l')                             ? 2
                                                                               : 0;
             if (size == 0) {
-                ReportError("Unable to generate array for " + type);
+                a_.ReportError("Unable to generate array for " + type);
                 return;
             }
         }
         const uint32_t total = static_cast<uint32_t>(count) * static_cast<uint32_t>(size);
         type = "A[" + IntToString(static_cast<int32_t>(total)) + ":" + IntToString(count) + "]" + type;
     }
-    SymbolRecord* record = SymbolTable().Records().Lookup(name);
+    SymbolRecord* record = a_.SymbolTable().Records().Lookup(name);
     if (!record) {
-        ReportError("Symbol " + name + " not defined!");
+        a_.ReportError("Symbol " + name + " not defined!");
         return;
     }
     if (record->flags & SymbolFlag::Public) {
-        ReportError("Symbol " + name + " already public!");
+        a_.ReportError("Symbol " + name + " already public!");
         return;
     }
-    if (pendingLabel_.name != name) {
-        ReportError("Symbol " + name + " must be declared after label!");
+    if (a_.pendingLabel_.name != name) {
+        a_.ReportError("Symbol " + name + " must be declared after label!");
         return;
     }
     record->flags = PublicFlags(record->flags);
-    publics_.Add(name, AreaIndexOf(record->flags), static_cast<int32_t>(record->value.ToFixedWord(0)));
-    AddDebugRecord(" .dbsym e " + (name[0] == '_' ? name.substr(1) : name) + " " + name + " " + type);
-    pendingLabel_.name.clear();
-    pendingLabel_.kind = 2;
+    a_.publics_.Add(name, AreaIndexOf(record->flags), static_cast<int32_t>(record->value.ToFixedWord(0)));
+    a_.AddDebugRecord(" .dbsym e " + (name[0] == '_' ? name.substr(1) : name) + " " + name + " " + type);
+    a_.pendingLabel_.name.clear();
+    a_.pendingLabel_.kind = 2;
 }
 
 } // namespace qor

@@ -2,14 +2,16 @@
 // the order pass 1 saw it, and emits its words, object records and listing lines; labels go
 // to the program symbol directory. This file holds the line handling and the directives that
 // emit nothing; the data directives, the instructions and the C export file have their own.
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvRunSteps.h"
-
-#include "asm/kyv/KyvEncode.h"
-#include "asm/kyv/KyvListing.h"
-#include "asm/kyv/KyvWyxInclusion.h"
+#include "asm/kyv/KyvPass2.h"
 
 #include "asm/BuildEnvironment.h"
+#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvEncode.h"
+#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvPass1.h"
+#include "asm/kyv/KyvRunSteps.h"
+#include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvWyxInclusion.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -32,59 +34,61 @@ std::string L5(int32_t location) {
 
 } // namespace
 
-void CAsm16::BeginPass2() {
+KyvPass2::KyvPass2(CAsm16& assembler) : a_(assembler), segments_(assembler.Segments()) {}
+
+void KyvPass2::Begin() {
     // The compiler-output mode is the build's at the start of every run; $JUMPFIX changes it
     // only from its line on.
-    if (!pass2_.buildJumpFix)
-        pass2_.buildJumpFix = options.jumpFix;
-    const std::optional<int32_t> buildJumpFix = pass2_.buildJumpFix;
-    pass2_ = Pass2State{};
-    pass2_.buildJumpFix = buildJumpFix;
-    options.jumpFix = *buildJumpFix;
-    openFunction_ = OpenFunctionState{};
+    if (!state_.buildJumpFix)
+        state_.buildJumpFix = a_.options.jumpFix;
+    const std::optional<int32_t> buildJumpFix = state_.buildJumpFix;
+    state_ = Pass2State{};
+    state_.buildJumpFix = buildJumpFix;
+    a_.options.jumpFix = *buildJumpFix;
+    a_.openFunction_ = OpenFunctionState{};
 }
 
-void CAsm16::AddDirectoryLabel(const std::string& name, const AsmSourceLine& line) {
+void KyvPass2::AddDirectoryLabel(const std::string& name, const AsmSourceLine& line) {
     uint32_t value = 0;
     uint32_t flags = 0;
-    ProgramModuleRef module = listing_->Module();
-    if (!module || !LookupSymbol(name, &value, &flags))
+    ProgramModuleRef module = a_.ListingWriter().Module();
+    if (!module || !a_.LookupSymbol(name, &value, &flags))
         return;
     module.AddSymbol(name, static_cast<int32_t>(value), flags, line.fileLine == -1 ? -1 : line.fileLine - 1);
 }
 
-void CAsm16::Pass2Line(int32_t lineIndex) {
+void KyvPass2::Line(int32_t lineIndex) {
     if (lineIndex == 0)
-        BeginPass2();
-    if (lineIndex < 0 || static_cast<size_t>(lineIndex) >= lines_.Count())
+        Begin();
+    if (lineIndex < 0 || static_cast<size_t>(lineIndex) >= a_.ExpandedLines().Count())
         return;
     // Pass 2 adds no lines to the array, so the reference stays valid for the line.
-    const AsmSourceLine& line = lines_[static_cast<size_t>(lineIndex)];
+    const AsmSourceLine& line = a_.ExpandedLines()[static_cast<size_t>(lineIndex)];
     const std::string& text = line.text;
 
     if (!line.FileName().empty()) {
-        currentFileName_ = line.FileName();
-        listing_->OpenModule(line.FileName());
+        a_.currentFileName_ = line.FileName();
+        a_.ListingWriter().OpenModule(line.FileName());
     }
 
     std::string scanned;
-    ScanLine(scanned, text, false, false);
+    a_.ScanLine(scanned, text, false, false);
     if (scanned.empty() || scanned == " ") {
-        ListLine("\t\t" + text, -1);
+        a_.ListLine("\t\t" + text, -1);
         return;
     }
 
     std::string label, operation, operand1, operand2, operand3;
-    SplitStatement(scanned, label, operation, operand1, operand2, operand3);
+    a_.SplitStatement(scanned, label, operation, operand1, operand2, operand3);
 
     // A directive may stand after blanks too.
     const size_t head = scanned.find_first_not_of(' ');
     if (head != std::string::npos && (scanned[head] == '$' || scanned[head] == '%')) {
         if (head > 0) {
             scanned.erase(0, head);
-            SplitStatement(scanned, label, operation, operand1, operand2, operand3);
+            a_.SplitStatement(scanned, label, operation, operand1, operand2, operand3);
         }
-        Pass2DirectiveLine(scanned, UpperCopy(label), operation, line);
+        DirectiveLine(scanned, UpperCopy(label), operation, line);
         return;
     }
     if (line.longForm)
@@ -94,97 +98,97 @@ void CAsm16::Pass2Line(int32_t lineIndex) {
         if (!label.empty() && label.back() == ':')
             label.pop_back();
         if (!label.empty()) {
-            FlushPendingByte(true);
+            segments_.FlushPendingByte(true);
             AddDirectoryLabel(label, line);
         }
-        ListLine(L5(locationCounter_) + "\t\t" + text, -1);
+        a_.ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
         return;
     }
 
-    const KeywordMatch keyword = keywords_.Lookup(operation);
+    const KeywordMatch keyword = a_.Keywords().Lookup(operation);
     const bool statementKeyword = keyword.kind == KeywordKind::Statement;
     if (statementKeyword && (keyword.code == CodeEqu || keyword.code == CodeSet)) {
-        Pass2EquSet(keyword.code, label, operand1, text);
+        EquSet(keyword.code, label, operand1, text);
         return;
     }
     if (operation[0] == '.') {
-        Pass2Dot(operation, line);
+        Dot(operation, line);
         return;
     }
 
     if (!label.empty() && label.back() == ':')
         label.pop_back();
     if (!label.empty()) {
-        if (!keepCase_ && text.starts_with("_2A")) {
+        if (!a_.keepCase_ && text.starts_with("_2A")) {
             // Names the C compiler made keep their case in a case-insensitive assembly.
-            keepCase_ = true;
+            a_.keepCase_ = true;
             std::string kept, keptOperation, ignored;
-            ScanLine(kept, text, false, false);
-            keepCase_ = false;
-            SplitStatement(kept, label, keptOperation, ignored, ignored, ignored);
+            a_.ScanLine(kept, text, false, false);
+            a_.keepCase_ = false;
+            a_.SplitStatement(kept, label, keptOperation, ignored, ignored, ignored);
             if (!label.empty() && label.back() == ':')
                 label.pop_back();
         }
-        FlushPendingByte(true);
+        segments_.FlushPendingByte(true);
         AddDirectoryLabel(label, line);
     }
 
     if (statementKeyword && keyword.code >= FirstDirectiveCode && keyword.code <= LastDirectiveCode) {
-        Pass2Statement(keyword.code, scanned, operand1, operand2, line);
+        Statement(keyword.code, scanned, operand1, operand2, line);
         return;
     }
-    EncodeInstruction(InstructionStatement{operation, {operand1, operand2, operand3}, text, line.longForm});
+    a_.EncodeInstruction(InstructionStatement{operation, {operand1, operand2, operand3}, text, line.longForm});
 }
 
-void CAsm16::Pass2DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,
-                                const AsmSourceLine& line) {
+void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,
+                             const AsmSourceLine& line) {
     const std::string& text = line.text;
-    const auto listIt = [&] { ListLine("\t\t" + text, -1); };
-    const int parameterCode = parameter.empty() ? 0 : keywords_.Lookup(parameter).code;
+    const auto listIt = [&] { a_.ListLine("\t\t" + text, -1); };
+    const int parameterCode = parameter.empty() ? 0 : a_.Keywords().Lookup(parameter).code;
 
     if (word == "$NOLIST") {
         bool switchOff = false;
         if (parameter.empty()) {
-            if (!relocatable_ && locationCounter_ != 0)
-                ReportMessage("No debugging possible of unlisted portion", 3);
+            if (!a_.IsRelocatable() && segments_.LocationCounter() != 0)
+                a_.ReportMessage("No debugging possible of unlisted portion", 3);
             switchOff = true;
         } else if (parameterCode == CodeMacro || parameterCode == CodeIf) {
         } else {
-            ReportMessage("Unrecognized parameter, assuming $NOLIST", 3);
+            a_.ReportMessage("Unrecognized parameter, assuming $NOLIST", 3);
             switchOff = true;
         }
         listIt();
         // $NOLIST IF was the preprocessor's: it left the branches not taken out already.
         if (parameterCode == CodeMacro)
-            listing_->SetCompactMacros(true);
+            a_.ListingWriter().SetCompactMacros(true);
         if (switchOff)
-            listing_->SetOff(true);
+            a_.ListingWriter().SetOff(true);
         return;
     }
     if (word == "$LIST") {
         if (!parameter.empty() && parameterCode == CodeMacro) {
-            listing_->SetCompactMacros(false);
+            a_.ListingWriter().SetCompactMacros(false);
         } else if (!parameter.empty() && parameterCode == CodeIf) {
             // The preprocessor's, as $NOLIST IF.
         } else {
-            listing_->SetOff(false);
+            a_.ListingWriter().SetOff(false);
             if (!parameter.empty())
-                ReportMessage("Unrecognized parameter, assuming $LIST", 3);
+                a_.ReportMessage("Unrecognized parameter, assuming $LIST", 3);
         }
         listIt();
         return;
     }
     if (word == "$INCWYX" || word == "$INCWYXDEFLATE") {
-        FlushPendingByte(true);
+        segments_.FlushPendingByte(true);
         listIt();
-        if (wyxCore_ && (InCodeArea() || InConstantArea()))
-            wyx_->Pass2(scanned, line);
+        if (a_.wyxCore_ && (segments_.InCodeArea() || segments_.InConstantArea()))
+            a_.WyxInclusion().Pass2(scanned, line);
         else
-            wyx_->Skip(line);
+            a_.WyxInclusion().Skip(line);
         return;
     }
     if (word == "$EMBED") {
-        FlushPendingByte(true);
+        segments_.FlushPendingByte(true);
         listIt();
         const size_t blank = scanned.find(' ');
         if (blank == std::string::npos || blank == 0)
@@ -195,19 +199,19 @@ void CAsm16::Pass2DirectiveLine(const std::string& scanned, const std::string& w
         for (char& c : name)
             if (c == '/')
                 c = '\\';
-        const EmbeddedFile* file = embedded_.Find(name);
+        const EmbeddedFile* file = a_.embedded_.Find(name);
         if (!file) {
-            ReportError("$EMBED: FATAL internal error, registered file not found: " + name);
+            a_.ReportError("$EMBED: FATAL internal error, registered file not found: " + name);
             return;
         }
         const std::vector<uint8_t>& bytes = file->data;
         const size_t length = std::min(file->length, bytes.size());
-        ListLine("\t\t; Embedding " + IntToString(static_cast<int32_t>(length)) + " Bytes from " + name, -1);
+        a_.ListLine("\t\t; Embedding " + IntToString(static_cast<int32_t>(length)) + " Bytes from " + name, -1);
         for (size_t i = 0; i < length; i += 2) {
             const uint32_t low = bytes[i];
             const uint32_t high = i + 1 < bytes.size() ? bytes[i + 1] : 0;
-            EmitWord(locationCounter_, low | high << 8, std::string(), 1);
-            AdvanceWord();
+            a_.EmitWord(segments_.LocationCounter(), low | high << 8, std::string(), 1);
+            segments_.AdvanceWord();
         }
         return;
     }
@@ -215,97 +219,97 @@ void CAsm16::Pass2DirectiveLine(const std::string& scanned, const std::string& w
         listIt();
         int32_t value = 0;
         uint32_t flags = 1;
-        const bool ok = EvaluateScanned(parameter, value, flags);
-        options.jumpFix = ok && (value == 0 || value == 1) ? value : 0;
+        const bool ok = a_.EvaluateScanned(parameter, value, flags);
+        a_.options.jumpFix = ok && (value == 0 || value == 1) ? value : 0;
         return;
     }
-    if (word == "$XDATAPAGE" && !relocatable_) {
+    if (word == "$XDATAPAGE" && !a_.IsRelocatable()) {
         listIt();
-        pass2_.xdataPageZero = false;
+        state_.xdataPageZero = false;
         uint32_t value = 0;
         uint32_t flags = 0;
-        if (LookupSymbol("XDATAPAGE", &value, &flags) && value != UINT32_MAX) {
-            pass2_.xdataPageZero = value == 0;
+        if (a_.LookupSymbol("XDATAPAGE", &value, &flags) && value != UINT32_MAX) {
+            state_.xdataPageZero = value == 0;
             AddDirectoryLabel("XDATAPAGE", line);
         }
         return;
     }
-    if (line.generated && !line.HasMessages() && macroDebugLevel_ == 0)
+    if (line.generated && !line.HasMessages() && a_.MacroDebugLevel() == 0)
         return;
     listIt();
 }
 
-void CAsm16::Pass2EquSet(int code, const std::string& label, const std::string& operand, const std::string& text) {
+void KyvPass2::EquSet(int code, const std::string& label, const std::string& operand, const std::string& text) {
     if (label.empty()) {
-        ListLine("\t\t" + text, -1);
+        a_.ListLine("\t\t" + text, -1);
         return;
     }
     const char* name = code == CodeEqu ? "EQU" : "SET";
     uint32_t value = 0;
     uint32_t flags = 1;
     if (code == CodeSet) {
-        LookupSymbol(label);
-        DefineSymbolFromText(label, operand, true);
+        a_.LookupSymbol(label);
+        a_.DefineSymbolFromText(label, operand, true);
     }
-    if (!LookupSymbol(label, &value, &flags)) {
-        ReportError(std::string(name) + ": cannot evaluate or assign argument");
+    if (!a_.LookupSymbol(label, &value, &flags)) {
+        a_.ReportError(std::string(name) + ": cannot evaluate or assign argument");
         value = 0;
         flags = 1;
     }
     if (flags & SymbolFlag::External)
-        ReportError(std::string("Expressions involving EXTRN not supported by ") + name + ", consider using \"%" +
-                    label + " IS " + operand + "\"");
-    const int32_t index = ClampedLineIndex();
-    ProgramModuleRef module = listing_->Module();
+        a_.ReportError(std::string("Expressions involving EXTRN not supported by ") + name + ", consider using \"%" +
+                       label + " IS " + operand + "\"");
+    const int32_t index = a_.ClampedLineIndex();
+    ProgramModuleRef module = a_.ListingWriter().Module();
     if (code == CodeEqu && module && index >= 0) {
-        const int32_t fileLine = lines_[static_cast<size_t>(index)].fileLine;
+        const int32_t fileLine = a_.ExpandedLines()[static_cast<size_t>(index)].fileLine;
         module.AddSymbol(label, static_cast<int32_t>(value), flags, fileLine == -1 ? -1 : fileLine - 1);
     }
     const std::string shown = value <= 0xFFFF ? HexString4(value) : HexString8(value);
-    ListLine("\t" + shown + "\t" + text, -1);
+    a_.ListLine("\t" + shown + "\t" + text, -1);
 }
 
-void CAsm16::Pass2Dot(const std::string& operation, const AsmSourceLine& line) {
+void KyvPass2::Dot(const std::string& operation, const AsmSourceLine& line) {
     if (!StrEqualNoCase(operation, ".area"))
         return;
-    FlushPendingByte(true);
+    segments_.FlushPendingByte(true);
     std::string label, keyword, name, pushed;
-    SplitBlankFields(line.text, &label, &keyword, &name, &pushed);
+    a_.SplitBlankFields(line.text, &label, &keyword, &name, &pushed);
     std::string entered = name;
     if (StrEqualNoCase(name, "PUSH")) {
-        pass2_.areaStack.push_back(openArea_.area);
+        state_.areaStack.push_back(segments_.OpenArea().area);
         if (pushed.empty())
             return;
         entered = pushed;
     } else if (StrEqualNoCase(name, "POP")) {
-        if (pass2_.areaStack.empty())
+        if (state_.areaStack.empty())
             return;
-        entered = pass2_.areaStack.back();
-        pass2_.areaStack.pop_back();
+        entered = state_.areaStack.back();
+        state_.areaStack.pop_back();
     }
     entered = entered.substr(0, entered.find('('));
-    if (!openArea_.area.empty())
-        ListLine(L5(locationCounter_) + "\t----", -1);
-    const SegmentTarget from = openArea_;
-    Steps().SwitchSegment(from, SegmentTarget{-1, entered, from.areaClass, from.attribute});
-    ListLine(L5(locationCounter_) + "\t\t" + line.text, -1);
+    if (!segments_.OpenArea().area.empty())
+        a_.ListLine(L5(segments_.LocationCounter()) + "\t----", -1);
+    const SegmentTarget from = segments_.OpenArea();
+    a_.Steps().SwitchSegment(from, SegmentTarget{-1, entered, from.areaClass, from.attribute});
+    a_.ListLine(L5(segments_.LocationCounter()) + "\t\t" + line.text, -1);
 }
 
-void CAsm16::Pass2Statement(int code, const std::string& scanned, const std::string& operand1,
-                            const std::string& operand2, const AsmSourceLine& line) {
+void KyvPass2::Statement(int code, const std::string& scanned, const std::string& operand1, const std::string& operand2,
+                         const AsmSourceLine& line) {
     const std::string& text = line.text;
-    const auto listPlain = [&] { ListLine("\t\t" + text, -1); };
-    const auto listAt = [&] { ListLine(L5(locationCounter_) + "\t\t" + text, -1); };
+    const auto listPlain = [&] { a_.ListLine("\t\t" + text, -1); };
+    const auto listAt = [&] { a_.ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1); };
     switch (code) {
     case 0xC3:
-        Pass2Ds(operand1, text);
+        Ds(operand1, text);
         break;
     case 0xC4:
-        Pass2Org(operand1, text);
+        Org(operand1, text);
         break;
     case 0xC5: {
-        FlushPendingByte(true);
-        int32_t segment = currentSegment_;
+        segments_.FlushPendingByte(true);
+        int32_t segment = segments_.CurrentSegment();
         if (StrEqualNoCase(operand1, "CODE"))
             segment = SegmentCode;
         else if (StrEqualNoCase(operand1, "IDATA"))
@@ -313,9 +317,10 @@ void CAsm16::Pass2Statement(int code, const std::string& scanned, const std::str
         else if (StrEqualNoCase(operand1, "XDATA"))
             segment = SegmentXdata;
         else
-            ReportError("Segment: syntax error");
-        Steps().SwitchSegment(SegmentTarget{currentSegment_, {}, {}, {}}, SegmentTarget{segment, {}, {}, {}});
-        currentSegment_ = segment;
+            a_.ReportError("Segment: syntax error");
+        a_.Steps().SwitchSegment(SegmentTarget{segments_.CurrentSegment(), {}, {}, {}},
+                                 SegmentTarget{segment, {}, {}, {}});
+        segments_.CurrentSegment() = segment;
         listAt();
         break;
     }
@@ -325,49 +330,49 @@ void CAsm16::Pass2Statement(int code, const std::string& scanned, const std::str
         listPlain();
         break;
     case 0xC9:
-        Pass2Db(scanned, text);
+        Db(scanned, text);
         break;
     case 0xCA:
-        Pass2Data(false, scanned, text);
+        Data(false, scanned, text);
         break;
     case 0xCB:
-        Pass2Data(true, scanned, text);
+        Data(true, scanned, text);
         break;
     case 0xCC:
-        FlushPendingByte(true);
-        if (openArea_.area.empty()) {
-            Steps().SwitchSegment(SegmentTarget{currentSegment_, {}, {}, {}}, SegmentTarget{});
+        segments_.FlushPendingByte(true);
+        if (segments_.OpenArea().area.empty()) {
+            a_.Steps().SwitchSegment(SegmentTarget{segments_.CurrentSegment(), {}, {}, {}}, SegmentTarget{});
         } else {
-            ListLine(L5(locationCounter_) + "\t----", -1);
-            Steps().SwitchSegment(openArea_, SegmentTarget{});
+            a_.ListLine(L5(segments_.LocationCounter()) + "\t----", -1);
+            a_.Steps().SwitchSegment(segments_.OpenArea(), SegmentTarget{});
         }
         break;
     case 0xCD: {
         // A case-insensitive assembly upper-cases its statements; the file name keeps the case
         // it was written in, as the file system tells names apart by case.
-        const bool keep = keepCase_;
-        keepCase_ = true;
+        const bool keep = a_.keepCase_;
+        a_.keepCase_ = true;
         std::string kept, ignored, name;
-        ScanLine(kept, text, false, false);
-        keepCase_ = keep;
-        SplitStatement(kept, ignored, ignored, name, ignored, ignored);
-        Pass2CExportFile(name, text);
+        a_.ScanLine(kept, text, false, false);
+        a_.keepCase_ = keep;
+        a_.SplitStatement(kept, ignored, ignored, name, ignored, ignored);
+        CExportFile(name, text);
         break;
     }
     case 0xCE:
-        Pass2CExport(scanned, text);
+        CExport(scanned, text);
         break;
     case 0xCF:
     case 0xD0:
         listAt();
-        if (relocatable_) {
+        if (a_.IsRelocatable()) {
             // The parameters are entered again: pass 1 left the table of the last function.
-            openFunction_.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
-            locals_.Clear();
+            a_.openFunction_.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
+            a_.Pass1().Locals().Clear();
             int32_t offset = 2;
-            for (const auto& [name, type] : ParameterItems(line))
-                offset += EnterLocalVariable(name, type, offset);
-            SetValueSymbol(*this, "$SZPARAM", offset - 2);
+            for (const auto& [name, type] : a_.ParameterItems(line))
+                offset += a_.Pass1().EnterLocalVariable(name, type, offset);
+            CAsm16::SetValueSymbol(a_, "$SZPARAM", offset - 2);
         }
         break;
     case 0xD1:
@@ -375,16 +380,16 @@ void CAsm16::Pass2Statement(int code, const std::string& scanned, const std::str
         break;
     case 0xD2:
         listPlain();
-        if (relocatable_)
-            openFunction_ = OpenFunctionState{};
+        if (a_.IsRelocatable())
+            a_.openFunction_ = OpenFunctionState{};
         break;
     case 0xD3:
         listPlain();
-        if (openFunction_.xfuncLine != 0) {
+        if (a_.openFunction_.xfuncLine != 0) {
             int32_t offset = -1;
-            for (const auto& [name, type] : ParameterItems(line))
-                offset -= EnterLocalVariable(name, type, offset);
-            SetValueSymbol(*this, "$SZLOCAL", -1 - offset);
+            for (const auto& [name, type] : a_.ParameterItems(line))
+                offset -= a_.Pass1().EnterLocalVariable(name, type, offset);
+            CAsm16::SetValueSymbol(a_, "$SZLOCAL", -1 - offset);
         }
         break;
     case 0xD4: {
@@ -396,16 +401,16 @@ void CAsm16::Pass2Statement(int code, const std::string& scanned, const std::str
         }
         int32_t value = 0;
         uint32_t flags = 1;
-        if (!EvaluateScanned(operand1, value, flags) || value != 0)
-            ReportError("ERROR: " + message);
+        if (!a_.EvaluateScanned(operand1, value, flags) || value != 0)
+            a_.ReportError("ERROR: " + message);
         listPlain();
         break;
     }
     case 0xD5:
-        Pass2Fatal(line);
+        Fatal(line);
         break;
     case 0xD6:
-        Pass2Align(operand1, operand2);
+        Align(operand1, operand2);
         break;
     default:
         listPlain();

@@ -1,10 +1,12 @@
 // Pass 2 of the Kyv statements that place data or move the location counter: DS, ORG, DB,
 // DW, DD, ALIGN and FATAL. Each emits exactly the words pass 1 counted for it; a value that
 // does not fit is reported and its low bits are used all the same.
-#include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvRunSteps.h"
+#include "asm/kyv/KyvPass2.h"
 
 #include "asm/BuildEnvironment.h"
+#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvRunSteps.h"
+#include "asm/kyv/KyvSegments.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 #include "common/UnknownValue.h"
@@ -59,71 +61,72 @@ bool ReadDecimal(std::string_view text, int32_t& value) {
 
 } // namespace
 
-void CAsm16::Pass2Ds(const std::string& operand, const std::string& text) {
-    FlushPendingByte(true);
+void KyvPass2::Ds(const std::string& operand, const std::string& text) {
+    segments_.FlushPendingByte(true);
     int32_t count = 0;
     uint32_t flags = 1;
-    if (!EvaluateScanned(operand, count, flags))
+    if (!a_.EvaluateScanned(operand, count, flags))
         count = 0;
-    if (!relocatable_ && (currentSegment_ == SegmentCode || currentSegment_ == SegmentXdata) && count > 0) {
+    if (!a_.IsRelocatable() &&
+        (segments_.CurrentSegment() == SegmentCode || segments_.CurrentSegment() == SegmentXdata) && count > 0) {
         bool overlap = false;
-        const uint32_t base = static_cast<uint32_t>(locationCounter_);
-        const bool xdataCells = currentSegment_ == SegmentXdata && !pass2_.xdataPageZero;
+        const uint32_t base = static_cast<uint32_t>(segments_.LocationCounter());
+        const bool xdataCells = segments_.CurrentSegment() == SegmentXdata && !state_.xdataPageZero;
         for (uint32_t k = 0; k < static_cast<uint32_t>(count) && base + k < 0x10000; ++k) {
             const size_t cell = (xdataCells ? 0x10000u : 0u) + base + k;
-            if (cell >= writtenImage_.size())
+            if (cell >= a_.writtenImage_.size())
                 break;
-            if (writtenImage_[cell] != UnknownValue)
+            if (a_.writtenImage_[cell] != UnknownValue)
                 overlap = true;
-            writtenImage_[cell] = 0;
+            a_.writtenImage_[cell] = 0;
         }
         if (overlap)
-            ReportMessage("Data overlap", 1);
+            a_.ReportMessage("Data overlap", 1);
     }
-    ListLine(L5(locationCounter_) + "\t\t" + text, -1);
-    locationCounter_ = static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) + static_cast<uint32_t>(count));
-    UpdateDollar();
+    a_.ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
+    segments_.LocationCounter() =
+        static_cast<int32_t>(static_cast<uint32_t>(segments_.LocationCounter()) + static_cast<uint32_t>(count));
+    segments_.UpdateDollar();
 }
 
-void CAsm16::Pass2Org(const std::string& operand, const std::string& text) {
-    FlushPendingByte(true);
-    int32_t value = locationCounter_;
+void KyvPass2::Org(const std::string& operand, const std::string& text) {
+    segments_.FlushPendingByte(true);
+    int32_t value = segments_.LocationCounter();
     uint32_t flags = 1;
-    if (!EvaluateScanned(operand, value, flags))
-        value = locationCounter_;
-    if (static_cast<uint32_t>(value) > static_cast<uint32_t>(ChipRow().codeLimit))
-        ReportError("Page overflow (" + HexToString(static_cast<uint32_t>(value)) + "H)");
-    locationCounter_ = value;
-    UpdateDollar();
+    if (!a_.EvaluateScanned(operand, value, flags))
+        value = segments_.LocationCounter();
+    if (static_cast<uint32_t>(value) > static_cast<uint32_t>(a_.ChipRow().codeLimit))
+        a_.ReportError("Page overflow (" + HexToString(static_cast<uint32_t>(value)) + "H)");
+    segments_.LocationCounter() = value;
+    segments_.UpdateDollar();
     const uint32_t location = static_cast<uint32_t>(value);
-    if (!relocatable_ && location < 0x10000) {
+    if (!a_.IsRelocatable() && location < 0x10000) {
         size_t cell = SIZE_MAX;
-        if (currentSegment_ == SegmentCode)
+        if (segments_.CurrentSegment() == SegmentCode)
             cell = location;
-        else if (currentSegment_ == SegmentXdata)
-            cell = pass2_.xdataPageZero ? location : 0x10000 + location;
-        if (cell < writtenImage_.size() && writtenImage_[cell] != UnknownValue)
-            ReportMessage("Risk of data overlap", 2);
+        else if (segments_.CurrentSegment() == SegmentXdata)
+            cell = state_.xdataPageZero ? location : 0x10000 + location;
+        if (cell < a_.writtenImage_.size() && a_.writtenImage_[cell] != UnknownValue)
+            a_.ReportMessage("Risk of data overlap", 2);
     }
-    ListLine(L5(locationCounter_) + "\t\t" + text, -1);
+    a_.ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
 }
 
-void CAsm16::Pass2Db(const std::string& scanned, const std::string& text) {
+void KyvPass2::Db(const std::string& scanned, const std::string& text) {
     const std::vector<std::string> operands = Operands(scanned);
-    if (currentSegment_ != SegmentCode) {
-        ListLine("\t\t" + text, -1);
+    if (segments_.CurrentSegment() != SegmentCode) {
+        a_.ListLine("\t\t" + text, -1);
         return;
     }
     if (operands.empty()) {
-        ReportError("Missing argument");
-        ListLine("\t\t" + text, -1);
+        a_.ReportError("Missing argument");
+        a_.ListLine("\t\t" + text, -1);
         return;
     }
     std::string bytes;
     size_t first = 0;
-    if (pendingDbByte_) {
-        bytes += static_cast<char>(pendingDbValue_ & 0xFF);
-        pendingDbByte_ = false;
+    if (const std::optional<uint16_t> pending = segments_.TakePendingByte()) {
+        bytes += static_cast<char>(*pending & 0xFF);
         first = 1;
     }
     for (const std::string& operand : operands) {
@@ -132,7 +135,7 @@ void CAsm16::Pass2Db(const std::string& scanned, const std::string& text) {
         // Compared as pass 1 compares it when it counts the bytes.
         if (StrEqualNoCase(operand, "_QORLAN_APP_VERSION_")) {
             for (int i = 0; i < 4; ++i)
-                bytes += static_cast<char>(env_.AppVersionByte(i));
+                bytes += static_cast<char>(a_.Environment().AppVersionByte(i));
         } else if (StrEqualNoCase(operand, "WORDALIGN")) {
             if (bytes.size() % 2)
                 bytes += '\0';
@@ -143,14 +146,14 @@ void CAsm16::Pass2Db(const std::string& scanned, const std::string& text) {
         } else {
             int32_t value = 0;
             uint32_t flags = 1;
-            if (!EvaluateScanned(operand, value, flags)) {
-                ReportError(operand + ": Argument does not resolve to value");
+            if (!a_.EvaluateScanned(operand, value, flags)) {
+                a_.ReportError(operand + ": Argument does not resolve to value");
                 value = 0;
                 flags = 1;
             } else if (value > 255 || value < -128) {
-                ReportError("Argument overflow");
+                a_.ReportError("Argument overflow");
             } else if (!(flags & SymbolFlag::Absolute)) {
-                ReportError("Argument cannot be relocatable");
+                a_.ReportError("Argument cannot be relocatable");
             }
             bytes += static_cast<char>(static_cast<uint32_t>(value) & 0xFF);
         }
@@ -158,38 +161,35 @@ void CAsm16::Pass2Db(const std::string& scanned, const std::string& text) {
     bool textShown = false;
     for (size_t i = first; i < bytes.size(); ++i) {
         const uint32_t byte = static_cast<unsigned char>(bytes[i]);
-        std::string listed =
-            L5(locationCounter_) + "\t" + (i % 2 == 0 ? ".." + HexString2(byte) : HexString2(byte) + "..") + "\t";
+        std::string listed = L5(segments_.LocationCounter()) + "\t" +
+                             (i % 2 == 0 ? ".." + HexString2(byte) : HexString2(byte) + "..") + "\t";
         if (!textShown) {
             listed += text;
             textShown = true;
         }
         if (i % 2 == 1) {
-            EmitWord(locationCounter_, byte << 8 | static_cast<unsigned char>(bytes[i - 1]), std::string(), 0);
-            AdvanceWord();
+            a_.EmitWord(segments_.LocationCounter(), byte << 8 | static_cast<unsigned char>(bytes[i - 1]),
+                        std::string(), 0);
+            segments_.AdvanceWord();
         }
-        ListLine(listed, -1);
+        a_.ListLine(listed, -1);
     }
     if (!textShown)
-        ListLine("\t\t" + text, -1);
-    if (bytes.size() % 2) {
-        pendingDbByte_ = true;
-        pendingDbValue_ = static_cast<unsigned char>(bytes.back());
-    } else {
-        pendingDbByte_ = false;
-    }
+        a_.ListLine("\t\t" + text, -1);
+    if (bytes.size() % 2)
+        segments_.LeavePendingByte(static_cast<unsigned char>(bytes.back()));
 }
 
-void CAsm16::Pass2Data(bool doubleWords, const std::string& scanned, const std::string& text) {
-    FlushPendingByte(true);
+void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::string& text) {
+    segments_.FlushPendingByte(true);
     const std::vector<std::string> operands = Operands(scanned);
-    if (currentSegment_ != SegmentCode) {
-        ListLine("\t\t" + text, -1);
+    if (segments_.CurrentSegment() != SegmentCode) {
+        a_.ListLine("\t\t" + text, -1);
         return;
     }
     if (operands.empty()) {
-        ReportError("Missing argument");
-        ListLine("\t\t" + text, -1);
+        a_.ReportError("Missing argument");
+        a_.ListLine("\t\t" + text, -1);
         return;
     }
     bool firstOperand = true;
@@ -203,15 +203,15 @@ void CAsm16::Pass2Data(bool doubleWords, const std::string& scanned, const std::
         uint32_t flags = 1;
         std::string name;
         uint32_t kind = 1;
-        if (!EvaluateScanned(operand, value, flags)) {
-            ReportError(operand + ": Does not resolve to value");
+        if (!a_.EvaluateScanned(operand, value, flags)) {
+            a_.ReportError(operand + ": Does not resolve to value");
             value = 0;
             flags = 1;
         } else {
-            name = RelocationName();
-            kind = RelocationKind();
+            name = a_.RelocationName();
+            kind = a_.RelocationKind();
             if (!doubleWords && (value > 0xFFFF || value < -0x8000))
-                ReportError("Argument overflow");
+                a_.ReportError("Argument overflow");
         }
         std::string marker = " ";
         if (!(flags & SymbolFlag::Absolute))
@@ -226,22 +226,22 @@ void CAsm16::Pass2Data(bool doubleWords, const std::string& scanned, const std::
         }
         const std::string shownText = firstOperand ? "\t" + text : std::string();
         firstOperand = false;
-        const int32_t location = locationCounter_;
+        const int32_t location = segments_.LocationCounter();
         const uint32_t word = static_cast<uint32_t>(value);
         if (!doubleWords) {
-            EmitWord(location, word & 0xFFFF, name, kind);
-            if (segmentPart && options.objectRecordFormat != 1)
-                PairFarAddressRecords();
-            ListLine(L5(location) + "\t" + W4(word) + marker + shownText, location);
-            AdvanceWord();
+            a_.EmitWord(location, word & 0xFFFF, name, kind);
+            if (segmentPart && a_.options.objectRecordFormat != 1)
+                a_.PairFarAddressRecords();
+            a_.ListLine(L5(location) + "\t" + W4(word) + marker + shownText, location);
+            segments_.AdvanceWord();
         } else {
-            EmitWord(location, word & 0xFFFF, name, kind + 0x2000);
-            ListLine(L5(location) + "\t" + W4(word) + marker + shownText, location);
-            AdvanceWord();
+            a_.EmitWord(location, word & 0xFFFF, name, kind + 0x2000);
+            a_.ListLine(L5(location) + "\t" + W4(word) + marker + shownText, location);
+            segments_.AdvanceWord();
             const uint32_t high = static_cast<uint32_t>(value >> 16);
-            EmitWord(locationCounter_, high & 0xFFFF, std::string(), 1);
-            ListLine(L5(locationCounter_) + "\t" + W4(high) + marker, locationCounter_);
-            AdvanceWord();
+            a_.EmitWord(segments_.LocationCounter(), high & 0xFFFF, std::string(), 1);
+            a_.ListLine(L5(segments_.LocationCounter()) + "\t" + W4(high) + marker, segments_.LocationCounter());
+            segments_.AdvanceWord();
         }
     }
 }
@@ -260,17 +260,18 @@ void CAsm16::PairFarAddressRecords() {
         objectText_.Set(count - 2, std::string(earlier) + " *O");
 }
 
-void CAsm16::Pass2Align(const std::string& operand1, const std::string& operand2) {
+void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
     // Pass 1 places alignment words only in a code area; so does pass 2.
-    const bool codeArea =
-        relocatable_ ? (openArea_.area == "text" || openArea_.area == "txth") : currentSegment_ == SegmentCode;
+    const bool codeArea = a_.IsRelocatable()
+                              ? (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth")
+                              : segments_.CurrentSegment() == SegmentCode;
     if (!codeArea)
         return;
     int32_t modulus = 2;
     int32_t match = 0;
     bool wantEqual = true;
     if (StrEqualNoCase(operand1, "RCALL")) {
-        if (!CacheCriticalRcall())
+        if (!a_.CacheCriticalRcall())
             return;
         modulus = 8;
         match = 7;
@@ -290,72 +291,74 @@ void CAsm16::Pass2Align(const std::string& operand1, const std::string& operand2
         return;
     int32_t inserted = 0;
     // At most modulus - 1 words bring any location to the wanted remainder.
-    while (inserted < modulus && ((static_cast<uint32_t>(locationCounter_) % static_cast<uint32_t>(modulus)) ==
-                                  static_cast<uint32_t>(match)) != wantEqual) {
-        EmitWord(locationCounter_, 0x8000, std::string(), 0);
-        ListLine(L5(locationCounter_) + "\t8000\t\tLW\tR0,R0\t; Inserted for alignment", locationCounter_);
-        AdvanceWord();
+    while (inserted < modulus && ((static_cast<uint32_t>(segments_.LocationCounter()) %
+                                   static_cast<uint32_t>(modulus)) == static_cast<uint32_t>(match)) != wantEqual) {
+        a_.EmitWord(segments_.LocationCounter(), 0x8000, std::string(), 0);
+        a_.ListLine(L5(segments_.LocationCounter()) + "\t8000\t\tLW\tR0,R0\t; Inserted for alignment",
+                    segments_.LocationCounter());
+        segments_.AdvanceWord();
         ++inserted;
     }
     if (inserted > 0)
-        ReportMessage("Injected " + IntToString(inserted) + " dummy word(s) for alignment", 3);
+        a_.ReportMessage("Injected " + IntToString(inserted) + " dummy word(s) for alignment", 3);
 }
 
-void CAsm16::Pass2Fatal(const AsmSourceLine& line) {
+void KyvPass2::Fatal(const AsmSourceLine& line) {
     const std::string& text = line.text;
     std::string scanned;
-    ScanLine(scanned, text, true, false);
+    a_.ScanLine(scanned, text, true, false);
     const std::vector<std::string> operands = Operands(scanned);
-    const bool applies = ChipRow().familyCode == FamilyCodeCxxx &&
-                         (openArea_.area == "text" || openArea_.area == "txth") && operands.size() == 1 &&
-                         IsQuotedLiteral(operands[0]);
+    const bool applies = a_.ChipRow().familyCode == FamilyCodeCxxx &&
+                         (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth") &&
+                         operands.size() == 1 && IsQuotedLiteral(operands[0]);
     if (!applies) {
         // Pass 1 reported it and gave the statement no words.
-        ListLine("\t\t" + text, -1);
+        a_.ListLine("\t\t" + text, -1);
         return;
     }
     std::string message;
     QuotedHexToBytes(operands[0], message);
 
-    const SegmentTarget saved = openArea_;
+    const SegmentTarget saved = segments_.OpenArea();
     const SegmentTarget constants{-1, "cnstu", saved.areaClass, saved.attribute};
-    Steps().SwitchSegment(saved, constants);
-    uint32_t flags = (static_cast<uint32_t>(currentArea_) | 0x8000u) << 16;
-    if (static_cast<size_t>(currentArea_) < areas_.Count() && areas_[static_cast<size_t>(currentArea_)].absolute)
+    a_.Steps().SwitchSegment(saved, constants);
+    uint32_t flags = (static_cast<uint32_t>(segments_.CurrentArea()) | 0x8000u) << 16;
+    if (static_cast<size_t>(segments_.CurrentArea()) < segments_.Areas().Count() &&
+        segments_.Areas()[static_cast<size_t>(segments_.CurrentArea())].absolute)
         flags += 1;
-    const int32_t messageAddress = locationCounter_;
+    const int32_t messageAddress = segments_.LocationCounter();
     const std::string label = "FatalMsg$" + HexToString(static_cast<uint32_t>(messageAddress)) + "$";
-    DefineSymbol(label, messageAddress, flags, true);
+    a_.DefineSymbol(label, messageAddress, flags, true);
     message += '\0';
     if (message.size() % 2)
         message += '\0';
     for (size_t i = 0; i < message.size(); i += 2) {
         const uint32_t word = static_cast<unsigned char>(message[i]) |
                               static_cast<uint32_t>(static_cast<unsigned char>(message[i + 1])) << 8;
-        EmitWord(locationCounter_, word, std::string(), 0);
-        AdvanceWord();
+        a_.EmitWord(segments_.LocationCounter(), word, std::string(), 0);
+        segments_.AdvanceWord();
     }
-    Steps().SwitchSegment(constants, saved);
-    ListLine(L5(locationCounter_) + "\t\t" + text, -1);
+    a_.Steps().SwitchSegment(constants, saved);
+    a_.ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
 
     const std::string address = W4(static_cast<uint32_t>(messageAddress));
     const auto emit = [&](uint32_t word, const std::string& expression, uint32_t wordFlags) {
-        EmitWord(locationCounter_, word, expression, wordFlags);
-        AdvanceWord();
+        a_.EmitWord(segments_.LocationCounter(), word, expression, wordFlags);
+        segments_.AdvanceWord();
     };
-    ListLine(L5(locationCounter_) + "\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, " + label + "$OFFSET$",
-             locationCounter_);
+    a_.ListLine(L5(segments_.LocationCounter()) + "\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, " + label + "$OFFSET$",
+                segments_.LocationCounter());
     emit(0x7900, "CRTKYV$FATAL$Message", 0x4);
-    ListLine("\t" + address + " RE\t", -1);
+    a_.ListLine("\t" + address + " RE\t", -1);
     emit(static_cast<uint32_t>(messageAddress), label, flags | 0x9000);
-    ListLine(L5(locationCounter_) + "\t7901 RE\t\tLIW\tCRTKYV$FATAL$Message+1, " + label + "$SEGMENT$",
-             locationCounter_);
+    a_.ListLine(L5(segments_.LocationCounter()) + "\t7901 RE\t\tLIW\tCRTKYV$FATAL$Message+1, " + label + "$SEGMENT$",
+                segments_.LocationCounter());
     emit(0x7901, "CRTKYV$FATAL$Message", 0x4);
-    ListLine("\t" + address + " RS\t", -1);
+    a_.ListLine("\t" + address + " RS\t", -1);
     emit(static_cast<uint32_t>(messageAddress), label, flags | 0x8000);
-    ListLine(L5(locationCounter_) + "\tD6C8\t\tLCALL\tCRTKYV$FATAL$", locationCounter_);
+    a_.ListLine(L5(segments_.LocationCounter()) + "\tD6C8\t\tLCALL\tCRTKYV$FATAL$", segments_.LocationCounter());
     emit(0xD6C8, std::string(), 0);
-    ListLine("\t0000 R\t", -1);
+    a_.ListLine("\t0000 R\t", -1);
     emit(0, "CRTKYV$FATAL$", 0x6004);
 }
 

@@ -1,11 +1,10 @@
-// How many words a statement occupies, shared by pass 1, which counts them, and pass 2, which
-// must emit exactly as many. An instruction whose operand pass 1 cannot show to fit the short
+// How many words an instruction occupies, shared by pass 1, which counts them, and the encoder
+// of pass 2, which must emit exactly as many. An instruction whose operand pass 1 cannot show to fit the short
 // form is sized long, and the line keeps that decision (its long-form mark) for pass 2.
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvInstruction.h"
-#include "common/Numbers.h"
 #include "common/TextHelpers.h"
 
 namespace qor {
@@ -80,37 +79,6 @@ int32_t CAsm16::InstructionExtraWords(uint32_t sizeClass, const std::string& ope
             return asLong();
         return value >= 0 && value <= 255 ? 0 : asLong();
     }
-}
-
-int32_t CAsm16::DbByteCount(std::string_view operandText, int32_t start) {
-    int32_t count = start;
-    std::string operand;
-    while (NextCommaField(operandText, operand)) {
-        if (operand.empty())
-            continue;
-        if (StrEqualNoCase(operand, "_QORLAN_APP_VERSION_")) {
-            count += 4;
-        } else if (StrEqualNoCase(operand, "WORDALIGN")) {
-            count += count & 1;
-        } else if (IsQuotedLiteral(operand)) {
-            const int bytes = QuotedHexByteCount(operand);
-            if (bytes > 0)
-                count += bytes;
-        } else {
-            ++count;
-        }
-    }
-    return count;
-}
-
-int32_t CAsm16::DbWordAdvance(int32_t start, int32_t count) {
-    // Odd positions from start to count - 1.
-    if (count <= start)
-        return 0;
-    const int32_t firstOdd = start | 1;
-    if (firstOdd > count - 1)
-        return 0;
-    return (count - 1 - firstOdd) / 2 + 1;
 }
 
 } // namespace qor

@@ -7,7 +7,10 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvRunSteps.h"
 
+#include "asm/kyv/KyvPass1.h"
+#include "asm/kyv/KyvPass2.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvSegments.h"
 
 namespace qor {
 
@@ -17,19 +20,24 @@ void CAsm16::SetRunSteps(std::unique_ptr<KyvRunSteps> steps) {
 
 void CAsm16::Preprocess(AsmSourcefile& source, const std::string& fileName) {
     // Pass 1 runs once after each preprocessing: its state starts here too.
-    locals_.Clear();
+    pass1_->Reset();
     pendingLabel_ = PendingLabel{};
     lastDebugLine_ = -1;
-    functionDebugIndex_ = 0;
     functionQualifier_.clear();
     debugNesting_ = 0;
-    areaStack_.clear();
-    pass1FileName_.clear();
     preprocessor_->Run(source, fileName);
 }
 
 int CAsm16::Pass1Line(int32_t lineIndex) {
-    return Pass1Statement(lineIndex);
+    return pass1_->Statement(lineIndex);
+}
+
+void CAsm16::Pass2Line(int32_t lineIndex) {
+    pass2_->Line(lineIndex);
+}
+
+void CAsm16::SwitchSegment(const SegmentTarget& from, const SegmentTarget& to) {
+    segments_->Switch(from, to);
 }
 
 bool CAsm16::EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags) {

@@ -6,6 +6,7 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvPredefinedSymbolTable.h"
 #include "asm/kyv/KyvRunSteps.h"
+#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "common/OperatorBytes.h"
 #include "common/StringHash.h"
@@ -65,7 +66,7 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
 
     if (name == "$CHECKSUM") {
         uint32_t sum = 0;
-        const int32_t highest = a_.HighestCode();
+        const int32_t highest = a_.Segments().HighestCode();
         const size_t end = highest > 0 ? std::min<size_t>(static_cast<size_t>(highest), CAsm16::ImageCells) : 0;
         const std::vector<uint32_t>& image = a_.CodeImage();
         for (size_t i = 0; i < end; ++i)

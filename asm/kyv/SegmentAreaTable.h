@@ -1,5 +1,6 @@
 // The areas of a relocatable Kyv assembly, in the order they were first entered (the order
-// of the object's A records), and the flag words that `$` takes in a segment or an area.
+// of the object's A records), the segment or area a switch goes to, and the flag words that
+// `$` takes in a segment or an area.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -41,6 +42,16 @@ public:
 private:
     std::vector<AreaEntry> entries_;
 };
+
+// A segment, or an area with its class and attribute, as SwitchSegment goes from one to another.
+struct SegmentTarget {
+    int32_t segment = -1; // 0 CODE, 1 IDATA, 2 XDATA; -1 for an area (or none)
+    std::string area;     // empty: no area
+    std::string areaClass;
+    std::string attribute;
+};
+
+enum Segment : int32_t { SegmentCode = 0, SegmentIdata = 1, SegmentXdata = 2 };
 
 namespace SegmentFlagWord {
 inline constexpr uint32_t Code = 0x21;

@@ -1,13 +1,15 @@
-// The location counter of the Kyv assembler across its three segments (absolute assemblies)
-// and its areas (relocatable ones): switching saves and reloads the counters and keeps `$`
-// in step; the one-word advance stops the run when CODE or IDATA overflows; a DB statement
-// that ended on an odd byte leaves a half word that the next statement completes.
-#include "asm/kyv/CAsm16.h"
+// The location counter across segments and areas: switching saves and reloads the counters
+// and keeps `$` in step; the one-word advance stops the run when CODE or IDATA overflows; a DB
+// statement that ended on an odd byte leaves a half word that the next statement completes.
+#include "asm/kyv/KyvSegments.h"
 
 #include "asm/BuildEnvironment.h"
+#include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
+
+#include <algorithm>
 
 namespace qor {
 namespace {
@@ -18,26 +20,44 @@ bool IsSegment(const SegmentTarget& target) {
 
 } // namespace
 
-const CpuClass& CAsm16::ChipRow() const {
-    return options.genericTarget ? CpuClass::Generic() : target_.Cpu();
-}
-
-void CAsm16::ResetSegments() {
+void KyvSegments::Reset(bool relocatable) {
     areas_.Clear();
     currentArea_ = 0;
     openArea_ = SegmentTarget{};
     pendingDbByte_ = false;
     pendingDbValue_ = 0;
+    locationCounter_ = 0;
+    savedCounters_.fill(0);
+    currentSegment_ = SegmentCode;
+    codeLabelFlags_ = relocatable ? 0 : 1;
+    xdataLabelFlags_ = relocatable ? 0 : 1;
+    firstOrigins_.fill(-1);
+    highestCode_ = 0;
 }
 
-void CAsm16::ResetAreaCounters() {
+void KyvSegments::BeginPass1() {
+    locationCounter_ = 0;
+    pendingDbByte_ = false;
+}
+
+void KyvSegments::BeginPass2(bool relocatable) {
+    locationCounter_ = 0;
+    savedCounters_.fill(0);
+    currentSegment_ = SegmentCode;
+    highestCode_ = 0;
+    codeLabelFlags_ = relocatable ? 0 : 1;
+    xdataLabelFlags_ = relocatable ? 0 : 1;
+    pendingDbByte_ = false;
+}
+
+void KyvSegments::ResetAreaCounters() {
     for (AreaEntry& area : areas_)
         area.locationCounter = 0;
     currentArea_ = 0;
     openArea_ = SegmentTarget{};
 }
 
-void CAsm16::SwitchSegment(const SegmentTarget& from, const SegmentTarget& to) {
+void KyvSegments::Switch(const SegmentTarget& from, const SegmentTarget& to) {
     if (IsSegment(to)) {
         if (from.segment == to.segment)
             return;
@@ -47,19 +67,19 @@ void CAsm16::SwitchSegment(const SegmentTarget& from, const SegmentTarget& to) {
     }
 
     if (IsSegment(from)) {
-        savedCounters_[from.segment] = locationCounter_;
+        savedCounters_[static_cast<size_t>(from.segment)] = locationCounter_;
     } else if (!from.area.empty()) {
         const int32_t index = areas_.Find(from.area);
         if (index >= 0)
             areas_[static_cast<size_t>(index)].locationCounter = locationCounter_;
     }
 
-    SymbolRecord* dollar = SymbolTable().Dollar();
+    SymbolRecord* dollar = a_.SymbolTable().Dollar();
     uint32_t flags = dollar ? dollar->flags : 0;
     if (IsSegment(to)) {
         static constexpr uint32_t segmentFlags[] = {SegmentFlagWord::Code, SegmentFlagWord::Idata,
                                                     SegmentFlagWord::Xdata};
-        locationCounter_ = savedCounters_[to.segment];
+        locationCounter_ = savedCounters_[static_cast<size_t>(to.segment)];
         flags = segmentFlags[to.segment];
         openArea_ = SegmentTarget{};
     } else {
@@ -80,13 +100,13 @@ void CAsm16::SwitchSegment(const SegmentTarget& from, const SegmentTarget& to) {
     }
 }
 
-void CAsm16::AdvanceWord() {
+void KyvSegments::AdvanceWord() {
     locationCounter_ = static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) + 1u);
     UpdateDollar();
     // Areas are checked by their A records; XDATA has no limit.
-    if (stopFlag_ || !openArea_.area.empty())
+    if (a_.stopFlag_ || !openArea_.area.empty())
         return;
-    const CpuClass& chip = ChipRow();
+    const CpuClass& chip = a_.ChipRow();
     // The limits are sizes: a word at (limit - 1) is the last that fits, so the counter may
     // reach the limit but not pass it. Unsigned, so that a negative counter overflows too.
     const uint32_t counter = static_cast<uint32_t>(locationCounter_);
@@ -99,21 +119,65 @@ void CAsm16::AdvanceWord() {
         return;
     // The run ends here: its error keeps the build from using any of its output, and the stop
     // flag silences the rest of the run.
-    env_.ShowMessage(message);
-    ReportError(message);
-    stopFlag_ = true;
+    a_.Environment().ShowMessage(message);
+    a_.ReportError(message);
+    a_.stopFlag_ = true;
 }
 
-void CAsm16::FlushPendingByte(bool writeIt) {
+void KyvSegments::AdvanceWords(int32_t count) {
+    for (int32_t i = 0; i < count && !a_.stopFlag_; ++i)
+        AdvanceWord();
+}
+
+void KyvSegments::FlushPendingByte(bool writeIt) {
     if (!pendingDbByte_)
         return;
     if (writeIt) {
-        ListLine(HexString5(static_cast<uint32_t>(locationCounter_)) + "\t00..", -1);
-        EmitWord(locationCounter_, pendingDbValue_, std::string(), 0);
-        ReportMessage("DB filled with zero byte", 3);
+        a_.ListLine(HexString5(static_cast<uint32_t>(locationCounter_)) + "\t00..", -1);
+        a_.EmitWord(locationCounter_, pendingDbValue_, std::string(), 0);
+        a_.ReportMessage("DB filled with zero byte", 3);
     }
     pendingDbByte_ = false;
     AdvanceWord();
+}
+
+std::optional<uint16_t> KyvSegments::TakePendingByte() {
+    if (!pendingDbByte_)
+        return std::nullopt;
+    pendingDbByte_ = false;
+    return pendingDbValue_;
+}
+
+void KyvSegments::LeavePendingByte(uint16_t value) {
+    pendingDbByte_ = true;
+    pendingDbValue_ = value;
+}
+
+void KyvSegments::RaiseHighestCode() {
+    if (currentSegment_ == SegmentCode)
+        highestCode_ = std::max(highestCode_, locationCounter_);
+}
+
+void KyvSegments::UpdateDollar() {
+    if (SymbolRecord* dollar = a_.SymbolTable().Dollar())
+        dollar->value = AsmValue::FromInt(locationCounter_);
+}
+
+uint32_t KyvSegments::LabelFlagWord() const {
+    if (!openArea_.area.empty()) {
+        uint32_t flags = SegmentFlagWord::Area(currentArea_, StrEqualNoCase(openArea_.attribute, "ABS"));
+        if (openArea_.area == "iram" || openArea_.area == "fixi")
+            flags |= SymbolFlag::InternalRam;
+        return flags;
+    }
+    switch (currentSegment_) {
+    case SegmentIdata:
+        return 0x11;
+    case SegmentXdata:
+        return 0x08 | xdataLabelFlags_;
+    default:
+        return 0x20 | codeLabelFlags_;
+    }
 }
 
 } // namespace qor

@@ -3,6 +3,7 @@
 // words go into the code image instead.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/kyv/KyvSegments.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/Numbers.h"
 
@@ -12,7 +13,7 @@ void CAsm16::EmitWord(int32_t wordAddress, uint32_t value, const std::string& ex
     // A stopped run produces nothing that is used; its words are dropped.
     if (stopFlag_)
         return;
-    if (!relocatable_ || openArea_.area.empty()) {
+    if (!relocatable_ || OpenArea().area.empty()) {
         WriteImageWord(wordAddress, value);
         return;
     }
@@ -37,7 +38,7 @@ void CAsm16::EmitWordV(int32_t wordAddress, uint32_t value, const std::string& e
         ReportError("Word address " + HexString8(address) + " beyond the object record range");
         return;
     }
-    std::string record = ObjectRecord::VData(static_cast<uint32_t>(currentArea_), address, value);
+    std::string record = ObjectRecord::VData(static_cast<uint32_t>(segments_->CurrentArea()), address, value);
     if (!expressionText.empty()) {
         const std::string scale = ObjectRecord::VScale(flags);
         if (!scale.empty())
@@ -65,7 +66,7 @@ void CAsm16::EmitWordTU(int32_t wordAddress, uint32_t value, const std::string& 
         ReportError("Word address " + HexString8(address) + " beyond the T record range, use the V record format");
         return;
     }
-    const uint32_t area = static_cast<uint32_t>(currentArea_);
+    const uint32_t area = static_cast<uint32_t>(segments_->CurrentArea());
     objectText_.Add(ObjectRecord::TData(address, value));
 
     std::string record;

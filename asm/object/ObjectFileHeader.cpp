@@ -17,13 +17,13 @@ void CAsm16::WriteObjectHeader() {
         return;
     objectText_.Add("XH");
     objectText_.Add(
-        ObjectRecord::Header(static_cast<uint32_t>(areas_.Count()), static_cast<uint32_t>(publics_.Count())));
+        ObjectRecord::Header(static_cast<uint32_t>(Areas().Count()), static_cast<uint32_t>(publics_.Count())));
     objectText_.Add(ObjectRecord::Module(options.sourceFileName, options.variantCondition));
 
     RewriteDebugRecords();
 
-    for (size_t i = 0; i < areas_.Count(); ++i) {
-        const AreaEntry& area = areas_[i];
+    for (size_t i = 0; i < Areas().Count(); ++i) {
+        const AreaEntry& area = Areas()[i];
         const uint32_t size = static_cast<uint32_t>(area.locationCounter) -
                               (area.lowestOrigin != -1 ? static_cast<uint32_t>(area.lowestOrigin) : 0u);
         if (size >= ObjectRecord::LargeAreaSize && area.name != "cnstu") {

@@ -180,10 +180,10 @@ TEST(Asm16Frame, ImageHeaderFollowsTheClassMask) {
         AsmBench bench(chip);
         auto a = bench.Make("a.asm");
         a.script->pass1 = [](CAsm16& s, int32_t) {
-            s.SetHighestCode(0x12345);
+            s.Segments().HighestCode() = 0x12345;
             return 0;
         };
-        a.script->pass2 = [](CAsm16& s, int32_t) { s.SetLocationCounter(0x12345); };
+        a.script->pass2 = [](CAsm16& s, int32_t) { s.Segments().LocationCounter() = 0x12345; };
         AsmSourcefile source = Source({"\tEND"});
         a->Build(source);
         const auto& image = a->CodeImage();
@@ -204,7 +204,7 @@ TEST(Asm16Frame, PhaseErrorOnceAfterAllLinesInAbsoluteAssemblies) {
         AsmBench bench;
         auto a = bench.Make(name);
         a.script->pass1 = [](CAsm16& s, int32_t) {
-            s.SetHighestCode(s.HighestCode() + 1);
+            s.Segments().HighestCode() += 1;
             return 0;
         };
         AsmSourcefile source = Source({"\tNOP", "\tNOP", "\tEND"});
@@ -311,8 +311,8 @@ TEST(Asm16Frame, TraceFifoPlacement) {
                 s.Trace().Fifo().requested = true;
                 s.Trace().Fifo().driverSize = 4;
                 s.Trace().Fifo().tracegenLineIndex = 1;
-                s.SetSavedCounter(SegmentCode, 0x100);
-                s.SetSavedCounter(SegmentXdata, 0x10);
+                s.Segments().SavedCounters()[SegmentCode] = 0x100;
+                s.Segments().SavedCounters()[SegmentXdata] = 0x10;
                 if (c.define)
                     s.DefineSymbol(c.define, c.value, 0x1, false);
             }

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace qor::test {
 namespace {
 
@@ -110,14 +108,14 @@ TEST(CodeImage, SegmentSwitchKeepsEachCounter) {
         const SegmentTarget xdata{SegmentXdata, "", "", ""};
         Word(s, 1);
         Word(s, 2);
-        s.SetCurrentSegment(SegmentXdata);
+        s.Segments().CurrentSegment() = SegmentXdata;
         s.Steps().SwitchSegment(code, xdata);
         EXPECT_EQ(s.LocationCounter(), 0);
         EXPECT_EQ(Dollar(s).flags, 0x09u);
         s.AdvanceWord();
         s.Steps().SwitchSegment(xdata, xdata); // to the current segment: nothing happens
         EXPECT_EQ(s.LocationCounter(), 1);
-        s.SetCurrentSegment(SegmentCode);
+        s.Segments().CurrentSegment() = SegmentCode;
         s.Steps().SwitchSegment(xdata, code);
         EXPECT_EQ(s.LocationCounter(), 2);
         EXPECT_EQ(Dollar(s).flags, 0x21u);
@@ -159,7 +157,7 @@ TEST(CodeImage, CodeLimitIsTheFirstInvalidAddress) {
     // The generic row's CODE space holds 0x10000 words: the word at 0xFFFF is the last.
     SegmentBench fits;
     fits.Build([](CAsm16& s) {
-        s.SetLocationCounter(0xFFFF);
+        s.Segments().LocationCounter() = 0xFFFF;
         Word(s, 0xABCD);
     });
     EXPECT_EQ(fits.a->ErrorCount(), 0);
@@ -167,7 +165,7 @@ TEST(CodeImage, CodeLimitIsTheFirstInvalidAddress) {
 
     SegmentBench over;
     over.Build([](CAsm16& s) {
-        s.SetLocationCounter(0xFFFF);
+        s.Segments().LocationCounter() = 0xFFFF;
         Word(s, 1);
         Word(s, 2);
         Word(s, 3);
@@ -185,16 +183,16 @@ TEST(CodeImage, CodeLimitIsTheFirstInvalidAddress) {
 TEST(CodeImage, IdataLimit) {
     SegmentBench b;
     b.Build([](CAsm16& s) {
-        s.SetCurrentSegment(SegmentIdata);
-        s.SetLocationCounter(0xFF);
+        s.Segments().CurrentSegment() = SegmentIdata;
+        s.Segments().LocationCounter() = 0xFF;
         if (InPass1(s)) {
             s.AdvanceWord();
             EXPECT_FALSE(s.Stopped());
             s.AdvanceWord();
             EXPECT_TRUE(s.Stopped());
         }
-        s.SetCurrentSegment(SegmentCode);
-        s.SetLocationCounter(0);
+        s.Segments().CurrentSegment() = SegmentCode;
+        s.Segments().LocationCounter() = 0;
     });
     EXPECT_EQ(b.Diagnostics()[0], "!E /work/src/prog.asm(1): IDATA segment overflow, Cannot continue");
 }
@@ -202,18 +200,18 @@ TEST(CodeImage, IdataLimit) {
 TEST(CodeImage, AreasAndXdataHaveNoLimitHere) {
     SegmentBench area("mod.s");
     area.Build([](CAsm16& s) {
-        s.SetLocationCounter(0x20000);
+        s.Segments().LocationCounter() = 0x20000;
         s.AdvanceWord();
     });
     EXPECT_EQ(area.a->ErrorCount(), 0);
 
     SegmentBench xdata;
     xdata.Build([](CAsm16& s) {
-        s.SetCurrentSegment(SegmentXdata);
-        s.SetLocationCounter(0x20000);
+        s.Segments().CurrentSegment() = SegmentXdata;
+        s.Segments().LocationCounter() = 0x20000;
         s.AdvanceWord();
-        s.SetCurrentSegment(SegmentCode);
-        s.SetLocationCounter(0);
+        s.Segments().CurrentSegment() = SegmentCode;
+        s.Segments().LocationCounter() = 0;
     });
     EXPECT_EQ(xdata.a->ErrorCount(), 0);
 }
@@ -221,13 +219,13 @@ TEST(CodeImage, AreasAndXdataHaveNoLimitHere) {
 TEST(CodeImage, PendingHalfWord) {
     SegmentBench b;
     b.Build([](CAsm16& s) {
-        s.SetLocationCounter(0x10);
-        s.SetPendingByte(0x41);
+        s.Segments().LocationCounter() = 0x10;
+        s.Segments().LeavePendingByte(0x41);
         s.FlushPendingByte(!InPass1(s));
         EXPECT_EQ(s.LocationCounter(), 0x11);
         s.FlushPendingByte(!InPass1(s)); // nothing pending any more
         EXPECT_EQ(s.LocationCounter(), 0x11);
-        s.SetLocationCounter(0);
+        s.Segments().LocationCounter() = 0;
     });
     EXPECT_EQ(b.a->CodeImage()[0x10], 0x41u);
     EXPECT_EQ(b.a->Listing()[1], "00010\t00..");

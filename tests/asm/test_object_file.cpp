@@ -251,7 +251,7 @@ TEST(ObjectFile, AreaRecords) {
             Enter(s, c.name, c.areaClass, c.attribute);
             if (c.origin >= 0)
                 SetAreaOrigin(s, c.origin);
-            s.SetLocationCounter(c.words);
+            s.Segments().LocationCounter() = c.words;
         });
         ASSERT_GE(lines.size(), 6u);
         EXPECT_EQ(lines[5], c.record) << c.name;

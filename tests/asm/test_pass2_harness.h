@@ -1,7 +1,11 @@
 // A Kyv assembler whose pass 2 runs on lines the test gives, with the symbols pass 1 would have
-// defined set by the test: pass 2 and the instruction encoder are checked on their own.
+// defined set by the test: pass 2 and the instruction encoder are checked on their own. Only
+// the start of the run (its reset, the predefined symbols and `$`) is the frame's own; the lines
+// go to Pass2() and the counter and areas are those of Segments().
 #pragma once
 #include "support/ScriptedAsm16.h"
+
+#include "asm/kyv/KyvPass2.h"
 
 #include <string>
 #include <vector>
@@ -28,10 +32,8 @@ public:
         SymbolTable().Records().Define(name, 0, SymbolFlag::External, 0);
         externals_.Add(name);
     }
-    int32_t& Pc() { return locationCounter_; }
-    int32_t AddArea(const char* name) { return areas_.Add(name, false, false); }
-    std::vector<JumpFixLocation>& Persistent() { return persistentJumpFixes_; }
-    AsmSourcefile& Lines() { return lines_; }
+    int32_t& Pc() { return Segments().LocationCounter(); }
+    int32_t AddArea(const char* name) { return Segments().Areas().Add(name, false, false); }
 
     // Adds the lines and runs pass 2 over them; a line starting with '~' gets the long-form mark.
     void Run(std::initializer_list<std::string> texts) {
@@ -39,8 +41,8 @@ public:
             const bool longForm = !text.empty() && text[0] == '~';
             if (longForm)
                 text.erase(0, 1);
-            AsmSourceLine& line = lines_.AddLine(text);
-            line.SetFile("/src/t.asm", static_cast<int32_t>(lines_.Count()));
+            AsmSourceLine& line = ExpandedLines().AddLine(text);
+            line.SetFile("/src/t.asm", static_cast<int32_t>(ExpandedLines().Count()));
             line.longForm = longForm;
         }
         for (; next_ < static_cast<int32_t>(lines_.Count()); ++next_) {

@@ -43,7 +43,7 @@ public:
     std::string& CurrentFile() { return currentFileName_; }
     bool& KeepsCase() { return keepCase_; }
     bool& Relocatable() { return relocatable_; }
-    int32_t& CurrentSegment() { return currentSegment_; }
+    int32_t& CurrentSegment() { return Segments().CurrentSegment(); }
     int Depth() const { return Preprocessor().Depth(); }
 
     // The main source: its lines run at top level; the result of the run.

@@ -5,6 +5,7 @@
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvRunSteps.h"
+#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/object/ProgramSymbolDirectory.h"

@@ -1,0 +1,65 @@
+// Pass 1 of the Kyv assembler: every line of the expanded source once, in order. It defines
+// the symbols a line introduces and advances the location counter by exactly the words pass 2
+// will emit for it (the instruction sizes are shared, KyvStatementSize.cpp); an instruction that
+// pass 1 had to size long is marked so pass 2 encodes it long as well.
+#pragma once
+#include "asm/kyv/KyvPreprocess.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qor {
+
+class AsmSourceLine;
+class CAsm16;
+class KyvSegments;
+
+class KyvPass1 {
+public:
+    explicit KyvPass1(CAsm16& assembler);
+
+    // Pass 1 runs once after each preprocessing: its state starts with the preprocessor's.
+    void Reset();
+    // Defines and sizes one statement; nonzero when it takes its long form.
+    int Statement(int32_t lineIndex);
+    // .area of compiler output (a debug directive line of pass 1).
+    void Area(const std::string& rawText);
+
+    // The parameters and locals of the open XFUNC: the preprocessor enters them for the
+    // expansions of its body, each pass again for its statements, the encoder substitutes them.
+    LocalVariableTable& Locals() { return locals_; }
+    const LocalVariableTable& Locals() const { return locals_; }
+    // Enters a local variable; returns its size in words.
+    int32_t EnterLocalVariable(const std::string& name, const std::string& type, int32_t offset);
+
+private:
+    void DefineLabel(std::string label, const std::string& mnemonic, const std::string& operandText,
+                     const std::string& rawText);
+    void Equ(const std::string& label, const std::string& operand1, const std::string& operand2);
+    void Org(const std::string& label, const std::string& operand1);
+    void Public(const std::string& label, const std::string& operandText);
+    void Extrn(const std::string& label, const std::string& operandText);
+    void Symbol(const std::string& label, const AsmSourceLine& line);
+    void Ds(const std::string& operand1);
+    void Db(const std::string& operandText);
+    void DataWords(bool doubleWords, int32_t operandCount, int32_t fileLine);
+    void End();
+    void Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine& line);
+    void Lfunc(const AsmSourceLine& line);
+    void Local(const AsmSourceLine& line);
+    void Endfunc(const AsmSourceLine& line);
+    void Fatal(const AsmSourceLine& line);
+    void Align(const std::string& operand1, const std::string& operand2);
+    int Instruction(const std::string& mnemonic, const std::string operands[3], int32_t fileLine);
+    void Embed(const std::string& scannedText);
+    void IncludeWyx(const std::string& word, const AsmSourceLine& line);
+    void CheckCCall(const std::string& mnemonic);
+
+    CAsm16& a_;
+    KyvSegments& segments_;
+    LocalVariableTable locals_;
+    int32_t functionDebugIndex_ = 0;
+    std::string fileName_;
+};
+
+} // namespace qor

@@ -1,0 +1,61 @@
+// Pass 2 of the Kyv assembler, line by line: each statement is scanned and split again, in
+// the order pass 1 saw it, and emits its words, object records and listing lines; labels go
+// to the program symbol directory. Instructions go to the encoder; the statements that are
+// not instructions are handled here.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+class AsmSourceLine;
+class CAsm16;
+class KyvSegments;
+
+// The state pass 2 keeps from line to line; a fresh run starts from the default.
+struct Pass2State {
+    std::vector<std::string> areaStack;
+    bool xdataPageZero = true;
+    // The C export file: its path and what was written to it so far.
+    bool cExportOpen = false;
+    std::string cExportPath;
+    std::string cExportText;
+    // The compiler-output mode word as the build set it, before any $JUMPFIX of the source.
+    std::optional<int32_t> buildJumpFix;
+};
+
+class KyvPass2 {
+public:
+    explicit KyvPass2(CAsm16& assembler);
+
+    // Emits the words, object records and listing lines of one statement (the first line
+    // starts the pass).
+    void Line(int32_t lineIndex);
+
+private:
+    void Begin();
+    void DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,
+                       const AsmSourceLine& line);
+    void Dot(const std::string& operation, const AsmSourceLine& line);
+    void EquSet(int code, const std::string& label, const std::string& operand, const std::string& text);
+    void Statement(int code, const std::string& scanned, const std::string& operand1, const std::string& operand2,
+                   const AsmSourceLine& line);
+    void Ds(const std::string& operand, const std::string& text);
+    void Org(const std::string& operand, const std::string& text);
+    void Db(const std::string& scanned, const std::string& text);
+    void Data(bool doubleWords, const std::string& scanned, const std::string& text);
+    void Fatal(const AsmSourceLine& line);
+    void Align(const std::string& operand1, const std::string& operand2);
+    void CExportFile(const std::string& operand, const std::string& text);
+    void CExport(const std::string& scanned, const std::string& text);
+    // Adds a label of the current module to the program symbol directory when it is defined.
+    void AddDirectoryLabel(const std::string& name, const AsmSourceLine& line);
+
+    CAsm16& a_;
+    KyvSegments& segments_;
+    Pass2State state_;
+};
+
+} // namespace qor
