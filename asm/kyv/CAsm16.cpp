@@ -2,10 +2,13 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/kyv/KyvCSupport.h"
+#include "asm/kyv/KyvDebugRecords.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvDirectiveTable.h"
 #include "asm/kyv/KyvInstruction.h"
 #include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "common/OperatorBytes.h"
@@ -19,7 +22,9 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
       symbols_(SymbolBuckets, StringHash), codeImage_(ImageCells, 0), writtenImage_(ImageCells, 0),
       listing_(std::make_unique<KyvListing>(*this)), trace_(std::make_unique<KyvTrace>(*this)),
       cSupport_(std::make_unique<KyvCSupport>(*this)), lfunc_(std::make_unique<KyvLfunc>(*this)),
-      wyx_(std::make_unique<KyvWyxInclusion>(*this)) {
+      wyx_(std::make_unique<KyvWyxInclusion>(*this)), reporter_(std::make_unique<KyvDiagnostics>(*this)),
+      objectWriter_(std::make_unique<KyvObjectWriter>(*this)),
+      debugRecordWriter_(std::make_unique<KyvDebugRecords>(*this)) {
     LoadKeywordTables();
 }
 

@@ -20,17 +20,14 @@
 #include "asm/macro/MacroDialectKyv.h"
 #include "asm/macro/MacroEngine.h"
 #include "asm/macro/MacroTable.h"
-#include "asm/object/NumberedNameList.h"
 #include "asm/object/PackedLines.h"
 #include "asm/object/ProgramSymbolDirectory.h"
-#include "asm/object/PublicSymbolList.h"
 #include "common/AsmSourcefile.h"
 #include "common/TargetProfile.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,8 +40,11 @@ namespace qor {
 class BuildEnvironment;
 class CAsm24;
 class KyvCSupport;
+class KyvDebugRecords;
+class KyvDiagnostics;
 class KyvLfunc;
 class KyvListing;
+class KyvObjectWriter;
 class KyvTrace;
 class KyvWyxInclusion;
 class SequentialReadCache;
@@ -166,12 +166,12 @@ public:
     static std::string SplitArgumentSpec(const std::string& text, std::string& argumentText);
 
     // Results.
-    const PackedLines& ObjectText() const { return objectText_; }
+    const PackedLines& ObjectText() const;
     const PackedLines& Listing() const;
-    const CStrArray& Diagnostics() const { return diagnostics_; }
-    int32_t ErrorCount() const { return errorCount_; }
-    int32_t WarningCount() const { return warningCount_; }
-    int32_t ExtraErrorCount() const { return extraErrorCount_; }
+    const CStrArray& Diagnostics() const;
+    int32_t ErrorCount() const;
+    int32_t WarningCount() const;
+    int32_t ExtraErrorCount() const;
     int32_t FinalCodeSize() const { return finalCodeSize_; }
     bool IsRelocatable() const { return relocatable_; }
     // The target the program was assembled for, as its $TARGET statement left it.
@@ -247,6 +247,14 @@ public:
     KyvLfunc& Lfunc() { return *lfunc_; }
     const KyvLfunc& Lfunc() const { return *lfunc_; }
 
+    // The reporter: diagnostic lines and counts of the run.
+    KyvDiagnostics& Reporter() { return *reporter_; }
+
+    // The object text of a relocatable module, and the debug records pass 1 collects for it.
+    KyvObjectWriter& ObjectWriter() { return *objectWriter_; }
+    const KyvObjectWriter& ObjectWriter() const { return *objectWriter_; }
+    KyvDebugRecords& DebugRecordWriter() { return *debugRecordWriter_; }
+
     const std::string& StatementMessage() const { return statementMessage_; }
     void SetStatementMessage(std::string text) { statementMessage_ = std::move(text); }
     void ClearStatementMessage() { statementMessage_.clear(); }
@@ -255,6 +263,7 @@ public:
     bool OldSyntax() const { return oldSyntax_; }
     void SetOldSyntax(bool on) { oldSyntax_ = on; }
     bool NewOperatorSeen() const { return newOperatorSeen_; }
+    void SetNewOperatorSeen(bool seen) { newOperatorSeen_ = seen; }
     bool SubstitutionEnabled() const { return substitutionEnabled_; }
     void SetSubstitutionEnabled(bool on) { substitutionEnabled_ = on; }
 
@@ -272,6 +281,10 @@ public:
     SequentialReadCache& ReadCache() { return readCache_; }
     const OpenFunctionState& OpenFunction() const { return openFunction_; }
     const std::string& CurrentFileName() const { return currentFileName_; }
+    void SetCurrentFileName(const std::string& name) { currentFileName_ = name; }
+    // A stopped run places and reports nothing more.
+    bool Stopped() const { return stopFlag_; }
+    void Stop() { stopFlag_ = true; }
     bool KeepsCase() const { return keepCase_; }
     uint32_t ChipClassMask() const;
     bool WyxCoreCapable() const { return wyxCore_ && !options.genericTarget; }
@@ -289,6 +302,7 @@ public:
     const CpuClass& ChipRow() const;
     const std::string& PreprocessFileName() const { return ppFileName_; }
     int32_t LocationCounter() const { return locationCounter_; }
+    int32_t CurrentSegment() const { return currentSegment_; }
     const SegmentTarget& OpenArea() const { return openArea_; }
     // The index of the area entered last, 0 outside one.
     int32_t OpenAreaIndex() const { return openArea_.area.empty() ? 0 : currentArea_; }
@@ -300,13 +314,8 @@ public:
             dollar_->value = AsmValue::FromInt(locationCounter_);
     }
     void AddDebugRecord(const std::string& rest);
-    // The records of a nested Wyx program, as that program wrote them.
-    void AddWyxDebugRecord(const std::string& record) { debugRecords_.Add(record); }
     // A word of an included image; true when the image held one there already.
     bool PlaceImageWord(uint32_t address, uint32_t word);
-    void AddObjectLine(const std::string& line) { objectText_.Add(line); }
-    // The diagnostics of a nested assembly, counted with this one's.
-    void TakeNestedDiagnostics(const CStrArray& messages, int32_t errors, int32_t warnings);
     // Wyx programs included in the source.
     KyvWyxInclusion& WyxInclusion() { return *wyx_; }
 
@@ -318,8 +327,10 @@ public:
     const AsmSourcefile& ExpandedSource() const { return lines_; }
     // What the output writers read of a run besides the above.
     int32_t MacroDebugLevel() const { return macroDebugLevel_; }
+    void SetMacroDebugLevel(int32_t level) { macroDebugLevel_ = level; }
+    MacroTable& Macros() { return macros_; }
     const BuildEnvironment& Environment() const { return env_; }
-    const CStrArray& DebugRecords() const { return debugRecords_; }
+    const CStrArray& DebugRecords() const;
     const LocalVariableTable& LocalVariables() const { return locals_; }
 
     // One preprocessor call over input lines (see KyvPreprocess.cpp): the main source, an
@@ -373,8 +384,6 @@ protected:
     virtual void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to);
     // Evaluates an expression of the internal statement text.
     virtual bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags);
-    // The text of an expanded line as the "Expanded from" trace shows it.
-    virtual std::string TraceLineText(const AsmSourceLine& line);
 
     // Preprocessor hooks. The preprocessor calls them at the points named; the features behind
     // them replace the default bodies (one file per feature: Asm16PreprocessHooksMacro.cpp,
@@ -500,8 +509,6 @@ protected:
 
     // Word output of pass 2: object records inside an area, the code image outside one.
     void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
-    void EmitWordV(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
-    void EmitWordTU(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
     void WriteImageWord(int32_t wordAddress, uint32_t value);
     // Counts one word in the current segment or area and stops the run on a segment overflow.
     void AdvanceWord();
@@ -515,19 +522,10 @@ protected:
     void ResetRun();
     // The index of the current line clamped to the line array, or -1 without lines.
     int32_t ClampedLineIndex() const;
-    // The line a report attaches to (an empty line naming the source when there is none yet).
-    AsmSourceLine& ReportLine(int32_t& index);
     std::string RelativeToOutput(const std::string& file) const;
     void RunOnce(AsmSourcefile& source);
     void WriteImageHeader();
     void DefinePredefinedSymbols();
-    // Object text helpers: the relocation of an external name, the debug records.
-    int32_t ExternalNumber(const std::string& expressionText);
-    void RewriteDebugRecords();
-    void WriteAreaDebugLines(int32_t areaIndex);
-    // The macro trace lines of a diagnostic line with the given head.
-    void AddMacroTrace(const std::string& prefix, int32_t lineIndex);
-    const MacroInvocation* InvocationOfLine(int32_t lineIndex) const;
 
     // Pass 2 of the statements that are not instructions.
     void BeginPass2();
@@ -570,7 +568,6 @@ protected:
 
     // Run state.
     bool relocatable_ = false;
-    bool xhStar_ = false;
     bool linkFirst_ = false;
     bool keepCase_ = false;
     bool stopFlag_ = false;
@@ -596,15 +593,6 @@ protected:
     SegmentTarget openArea_;
     OpenFunctionState openFunction_;
     const AsmSourcefile* source_ = nullptr;
-    // The last file and output folder RelativeToOutput was asked about and its answer:
-    // diagnostics name the same file over and over (a warning on every word placed again).
-    // Cleared when a build starts, as the user's variables may have changed in between.
-    struct RelativeName {
-        std::string file;
-        std::string outputFolder;
-        std::string relative;
-    };
-    mutable std::optional<RelativeName> lastRelativeName_;
 
     AsmSourcefile lines_;
     std::vector<StatementRecord> statements_;
@@ -613,28 +601,12 @@ protected:
     MacroTable macros_;
     MacroDialectKyv macroDialect_{*this};
     MacroEngine macroEngine_{macros_, macroDialect_};
-    NumberedNameList externals_;
-    PublicSymbolList publics_;
     EmbeddedFileList embedded_;
     std::vector<uint32_t> codeImage_;
     std::vector<uint32_t> writtenImage_;
-    PackedLines objectText_;
-    CStrArray debugRecords_;
     std::unique_ptr<KyvListing> listing_;
-    CStrArray diagnostics_;
-    // Compiler output names an error by its listing line, known only once its source line is
-    // listed: until then its diagnostic line waits here, by source line index, to be renamed.
-    struct UnlistedError {
-        size_t diagnostic;
-        std::string message;
-    };
-    std::multimap<int32_t, UnlistedError> unlistedErrors_;
-    int32_t errorCount_ = 0;
-    int32_t warningCount_ = 0;
-    int32_t extraErrorCount_ = 0;
     int32_t finalCodeSize_ = 0;
     std::unique_ptr<KyvTrace> trace_;
-    std::vector<JumpFixLocation> runJumpFixes_;
     std::vector<JumpFixLocation> persistentJumpFixes_;
     int runCount_ = 0;
     Pass2State pass2_;
@@ -670,15 +642,6 @@ protected:
 
     // Pass 1 state of a run.
     LocalVariableTable locals_;
-    struct PendingLabel {
-        std::string name;
-        int32_t location = 0;
-        int kind = 2; // 1 bytes, 2 words, 4 double words
-    } pendingLabel_;
-    int32_t lastDebugLine_ = -1;
-    int32_t functionDebugIndex_ = 0;
-    std::string functionQualifier_;
-    int debugNesting_ = 0;
     std::vector<std::string> areaStack_;
     std::string pass1FileName_;
 
@@ -695,6 +658,9 @@ private:
     std::unique_ptr<KyvCSupport> cSupport_;
     std::unique_ptr<KyvLfunc> lfunc_;
     std::unique_ptr<KyvWyxInclusion> wyx_;
+    std::unique_ptr<KyvDiagnostics> reporter_;
+    std::unique_ptr<KyvObjectWriter> objectWriter_;
+    std::unique_ptr<KyvDebugRecords> debugRecordWriter_;
 };
 
 // The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.

@@ -4,6 +4,8 @@
 // pass 1 had to size long is marked so pass 2 encodes it long as well.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/kyv/KyvDebugRecords.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvTrace.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -104,11 +106,9 @@ void CAsm16::CheckCCall(const std::string& mnemonic) {
         return;
     const std::string where = RelativeToOutput(trace_->Fifo().currentCFile) + "(" + trace_->Fifo().currentCLine + "): ";
     if (options.cCallPolicy >= 2) {
-        diagnostics_.Add("!E " + where + "RCALL/XRCALL not allowed in C");
-        ++extraErrorCount_;
+        reporter_->AddExtraErrorLine("!E " + where + "RCALL/XRCALL not allowed in C");
     } else {
-        diagnostics_.Add("!W " + where + "RCALL/XRCALL in C");
-        ++warningCount_;
+        reporter_->AddWarningLine("!W " + where + "RCALL/XRCALL in C");
     }
 }
 
@@ -159,7 +159,7 @@ void CAsm16::Pass1Ds(const std::string& operand1) {
 }
 
 void CAsm16::Pass1Db(const std::string& operandText) {
-    pendingLabel_.kind = 1;
+    debugRecordWriter_->SetPendingLabelKind(1);
     if (!InRomArea())
         ReportError(
             "DB allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or outside text, txth, idata, fixd areas");
@@ -183,7 +183,7 @@ void CAsm16::Pass1DataWords(bool doubleWords, int32_t operandCount, int32_t file
     if (openArea_.area == "text")
         AddLineRecord(fileLine);
     if (doubleWords)
-        pendingLabel_.kind = 4;
+        debugRecordWriter_->SetPendingLabelKind(4);
     AdvanceWords(DataWordCount(operandCount, doubleWords));
     RaiseHighestCode();
 }

@@ -3,6 +3,7 @@
 // FATAL, ALIGN, $EMBED and the Wyx inclusion.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -61,7 +62,7 @@ void CAsm16::Pass1Xfunc(const std::string& label, bool isXfunc, const AsmSourceL
     openFunction_.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
     openFunction_.name = name;
     locals_.Clear();
-    functionDebugIndex_ = static_cast<int32_t>(debugRecords_.Count());
+    debugRecordWriter_->MarkFunctionRecord();
     const bool debug = options.autoDebugRecords;
     if (debug) {
         AddDebugRecord(" .dbfunc e " + (name[0] == '_' ? name.substr(1) : name) + " " + IntToString(locationCounter_) +
@@ -94,7 +95,7 @@ void CAsm16::Pass1Lfunc(const AsmSourceLine& line) {
     openFunction_.lfuncLine = line.fileLine > 0 ? line.fileLine : 1;
     openFunction_.name = name;
     locals_.Clear();
-    functionDebugIndex_ = static_cast<int32_t>(debugRecords_.Count());
+    debugRecordWriter_->MarkFunctionRecord();
     const bool debug = options.autoDebugRecords;
     if (debug && !name.empty()) {
         AddDebugRecord(" .dbfunc e " + name + "$$ " + IntToString(locationCounter_) + " fV");
@@ -159,12 +160,8 @@ void CAsm16::Pass1Endfunc(const AsmSourceLine& line) {
     if (lfunc)
         RemoveNoCase(operands, "NORET");
     const bool debug = options.autoDebugRecords;
-    if (!operands.empty() && debug && static_cast<size_t>(functionDebugIndex_) < debugRecords_.Count()) {
-        std::string& record = debugRecords_[static_cast<size_t>(functionDebugIndex_)];
-        if (!record.empty())
-            record.pop_back();
-        record += operands;
-    }
+    if (!operands.empty() && debug)
+        debugRecordWriter_->CompleteFunctionRecord(operands);
     openFunction_ = OpenFunctionState{};
     if (debug) {
         const std::string last = HexToString(static_cast<uint32_t>(locationCounter_) - 1u);

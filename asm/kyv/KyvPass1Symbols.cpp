@@ -1,6 +1,8 @@
 // Pass 1 statements that deal with symbols themselves: EQU (and the debug symbol of its data),
 // ORG with its label, PUBLIC, EXTRN with the decorated names of prototypes, and SYMBOL.
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDebugRecords.h"
+#include "asm/kyv/KyvObjectWriter.h"
 
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -144,7 +146,7 @@ void CAsm16::Pass1Public(const std::string& label, const std::string& operandTex
         const std::string name = SplitArgumentSpec(item, prototype);
         SymbolRecord* record = symbols_.Lookup(name);
         if (!record) {
-            publics_.Add(name, currentArea_, UnknownValueSigned);
+            objectWriter_->Publics().Add(name, currentArea_, UnknownValueSigned);
         } else if (record->flags & SymbolFlag::Redefinable) {
             ReportError(name + ": Cannot declare PUBLIC a symbol defined by SET");
         } else if (record->flags & SymbolFlag::External) {
@@ -153,17 +155,18 @@ void CAsm16::Pass1Public(const std::string& label, const std::string& operandTex
             record->flags = (record->flags & ~SymbolFlag::External) | SymbolFlag::Public;
             if (!prototype.empty())
                 record->attachedText = prototype;
-            publics_.Add(name, currentArea_, UnknownValueSigned);
+            objectWriter_->Publics().Add(name, currentArea_, UnknownValueSigned);
         } else if (record->flags & SymbolFlag::Public) {
             ReportError("Symbol " + name + " already public!");
         } else {
             record->flags = PublicFlags(record->flags);
             // A name declared PUBLIC before its definition is in the list already: one entry.
             bool listed = false;
-            for (const PublicSymbol& entry : publics_)
+            for (const PublicSymbol& entry : objectWriter_->Publics())
                 listed = listed || entry.name == name;
             if (!listed)
-                publics_.Add(name, AreaIndexOf(record->flags), static_cast<int32_t>(record->value.ToFixedWord(0)));
+                objectWriter_->Publics().Add(name, AreaIndexOf(record->flags),
+                                             static_cast<int32_t>(record->value.ToFixedWord(0)));
         }
     }
 }
@@ -178,7 +181,7 @@ void CAsm16::Pass1Extrn(const std::string& label, const std::string& operandText
     const auto declare = [this](const std::string& name, const std::string& prototype) {
         if (!DefineSymbol(name, 0, SymbolFlag::External, false))
             return;
-        externals_.Add(name);
+        objectWriter_->Externals().Add(name);
         if (!prototype.empty())
             symbols_.Lookup(name)->attachedText = prototype;
     };
@@ -264,15 +267,14 @@ void CAsm16::Pass1Symbol(const std::string& label, const AsmSourceLine& line) {
         ReportError("Symbol " + name + " already public!");
         return;
     }
-    if (pendingLabel_.name != name) {
+    if (debugRecordWriter_->PendingLabel() != name) {
         ReportError("Symbol " + name + " must be declared after label!");
         return;
     }
     record->flags = PublicFlags(record->flags);
-    publics_.Add(name, AreaIndexOf(record->flags), static_cast<int32_t>(record->value.ToFixedWord(0)));
+    objectWriter_->Publics().Add(name, AreaIndexOf(record->flags), static_cast<int32_t>(record->value.ToFixedWord(0)));
     AddDebugRecord(" .dbsym e " + (name[0] == '_' ? name.substr(1) : name) + " " + name + " " + type);
-    pendingLabel_.name.clear();
-    pendingLabel_.kind = 2;
+    debugRecordWriter_->DropPendingLabel();
 }
 
 } // namespace qor

@@ -5,6 +5,7 @@
 // disabled by a '$' in front, so the listing shows them; lines a feature writes follow the line
 // that caused them with the generated flag.
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvLfunc.h"
 
 #include "common/OperatorBytes.h"
@@ -103,11 +104,7 @@ void CAsm16::ResetPreprocessorState() {
     lfunc_->FreeWrapperFrames();
     // Pass 1 runs once after each preprocessing: its state starts here too.
     locals_.Clear();
-    pendingLabel_ = PendingLabel{};
-    lastDebugLine_ = -1;
-    functionDebugIndex_ = 0;
-    functionQualifier_.clear();
-    debugNesting_ = 0;
+    debugRecordWriter_->ResetPass1State();
     areaStack_.clear();
     pass1FileName_.clear();
 }

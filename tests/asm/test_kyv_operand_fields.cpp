@@ -1,3 +1,4 @@
+#include "asm/kyv/KyvDiagnostics.h"
 #include "support/ScriptedAsm16.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ public:
     int32_t& Pc() { return locationCounter_; }
     bool& Relocatable() { return relocatable_; }
     int32_t AddArea(const char* name) { return areas_.Add(name, false, true); }
-    const std::vector<JumpFixLocation>& Collected() const { return runJumpFixes_; }
+    const std::vector<JumpFixLocation>& Collected() { return Reporter().JumpFixes(); }
     void Define(const char* name, int32_t value, uint32_t flags) { symbols_.Define(name, value, flags, 0); }
     void SetDollarFlags(uint32_t flags) {
         dollar_ = &symbols_.Insert(symbols_.FindSlot("$"), "$", nullptr);

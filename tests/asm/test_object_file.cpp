@@ -2,6 +2,8 @@
 // pass 2 in both forms, and the external references added at the end.
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/KyvDebugRecords.h"
+#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/UnknownValue.h"
 
@@ -19,13 +21,12 @@ public:
     std::function<void(ObjectAsm&, int32_t)> pass2;
 
     bool InPass1() const { return passIndex_ == 0; }
-    PublicSymbolList& Publics() { return publics_; }
-    NumberedNameList& Externals() { return externals_; }
-    CStrArray& DebugRecords() { return debugRecords_; }
+    PublicSymbolList& Publics() { return ObjectWriter().Publics(); }
+    NumberedNameList& Externals() { return ObjectWriter().Externals(); }
     int32_t Location() const { return locationCounter_; }
     void SetLinkFirst() { linkFirst_ = true; }
     void SetLocation(int32_t words) { locationCounter_ = words; }
-    void BreakHeader() { objectText_.Set(1, "X 02"); }
+    void BreakHeader() { ObjectWriter().Text().Set(1, "X 02"); }
     void SetAreaOrigin(int32_t origin) { areas_[static_cast<size_t>(currentArea_)].lowestOrigin = origin; }
     void Enter(const std::string& area, const std::string& areaClass = "ROM", const std::string& attribute = "REL") {
         SwitchSegment(openArea_, SegmentTarget{-1, area, areaClass, attribute});
@@ -286,8 +287,8 @@ TEST(ObjectFile, PublicsFollowTheirArea) {
         s.Publics().Add("_abs", 0, static_cast<int32_t>(UnknownValue));
         // An absolute code label belongs to area 0 whatever its area bits say.
         s.DefineSymbol("_abs", 0x10, 0x21u | (2u << SymbolFlag::AreaIndexShift), true);
-        s.DebugRecords().Add("3 .dbfile C:\\src\\a b.i");
-        s.DebugRecords().Add("4 .dbline 12 0 1 2");
+        s.DebugRecordWriter().AddAsWritten("3 .dbfile C:\\src\\a b.i");
+        s.DebugRecordWriter().AddAsWritten("4 .dbline 12 0 1 2");
         s.SetLinkFirst();
     });
     EXPECT_EQ(lines,
@@ -312,7 +313,7 @@ TEST(ObjectFile, DebugLinesOfAFunction) {
              {"1 .dbfunc e f _f 0 fI", "1 .dbline FFFFFFFF 0", "1 .dbline 3 0", "1 .dbsym r x 16 I",
               "1 .dbsym s lim LIMIT I", "1 .dbsym s gone nowhere I", "1 .dbend", "1 .dbsym s g _f I",
               "1 .dbstruct 0 4 .1", "1 .dbfield 0 a I", "1 .dbend", "1 .unknown 1 2 3 4"})
-            s.DebugRecords().Add(record);
+            s.DebugRecordWriter().AddAsWritten(record);
     });
     const std::vector<std::string> debug(lines.begin() + 5, lines.end());
     EXPECT_EQ(debug, (std::vector<std::string>{"dbfunc e f 4 0", "dbline FFFFFFFF 0  ", "dbsym r x 10 I",

@@ -25,7 +25,7 @@ public:
     void Define(const std::string& name, int32_t value, uint32_t flags) { symbols_.Define(name, value, flags, 0); }
     void DefineExternal(const std::string& name) {
         symbols_.Define(name, 0, SymbolFlag::External, 0);
-        externals_.Add(name);
+        ObjectWriter().Externals().Add(name);
     }
     int32_t& Pc() { return locationCounter_; }
     int32_t AddArea(const char* name) { return areas_.Add(name, false, false); }

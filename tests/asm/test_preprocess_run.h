@@ -1,5 +1,5 @@
 // A real Kyv assembler run over a few lines or a fixture file, and what the tests read of it:
-// the expanded source, the diagnostic lines and symbol values.
+// the expanded source, the diagnostic lines, symbol values and debug records.
 #pragma once
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
@@ -15,24 +15,11 @@
 
 namespace qor::test {
 
-// Keeps the debug records as pass 1 left them (the object header rewrites them).
-class RecordingAsm16 : public CAsm16 {
-public:
-    using CAsm16::CAsm16;
-    std::vector<std::string> pass1Records;
-
-protected:
-    void WriteObjectHeader() override {
-        pass1Records.assign(debugRecords_.begin(), debugRecords_.end());
-        CAsm16::WriteObjectHeader();
-    }
-};
-
 struct KyvRun {
     HeadlessBuildEnvironment env;
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
-    std::unique_ptr<RecordingAsm16> a;
+    std::unique_ptr<CAsm16> a;
 
     // name decides relocatable (".s") or absolute; folder ends with '/'.
     explicit KyvRun(const std::string& name, const char* chip = "QOR_GENERIC",
@@ -40,7 +27,7 @@ struct KyvRun {
         env.target.cpu = FindChipClass(chip);
         env.outputFolder = folder;
         env.projectFolder = folder;
-        a = std::make_unique<RecordingAsm16>(env, directory, env.target, env.optionWord, cache);
+        a = std::make_unique<CAsm16>(env, directory, env.target, env.optionWord, cache);
         a->options.sourceFolder = folder;
         a->options.sourceFileName = name;
         a->options.outputFolder = folder;
@@ -84,6 +71,8 @@ struct KyvRun {
                 ++n;
         return n;
     }
+    // The debug records as pass 1 left them (the object text shows them rewritten).
+    std::vector<std::string> DebugRecords() const { return {a->DebugRecords().begin(), a->DebugRecords().end()}; }
     std::string AllDiagnostics() const {
         std::string all;
         for (const std::string& line : a->Diagnostics())

@@ -4,6 +4,7 @@
 #include "asm/AssembleFile.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/ChipClasses.h"
@@ -31,7 +32,7 @@ public:
     int32_t& HighestCode() { return highestCode_; }
     int32_t& LocationCounter() { return locationCounter_; }
     int32_t* SavedCounters() { return savedCounters_; }
-    const NumberedNameList& Externals() const { return externals_; }
+    const NumberedNameList& Externals() const { return ObjectWriter().Externals(); }
     SymbolHashMap& Symbols() { return symbols_; }
     AsmSourcefile& Lines() { return lines_; }
     int32_t& LineIndex() { return lineIndex_; }
