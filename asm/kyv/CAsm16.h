@@ -322,13 +322,14 @@ public:
     // The macro language, and its Kyv side (the preprocessor it runs, clock, version).
     MacroEngine& MacroLanguage() { return macroEngine_; }
     MacroDialectKyv& KyvMacroDialect() { return macroDialect_; }
+    // Its macro definitions and the expansions of the run.
+    MacroTable& Macros() { return macros_; }
 
     // The expanded source the passes read (after Build: of the last run).
     const AsmSourcefile& ExpandedSource() const { return lines_; }
     // What the output writers read of a run besides the above.
     int32_t MacroDebugLevel() const { return macroDebugLevel_; }
     void SetMacroDebugLevel(int32_t level) { macroDebugLevel_ = level; }
-    MacroTable& Macros() { return macros_; }
     const BuildEnvironment& Environment() const { return env_; }
     const CStrArray& DebugRecords() const;
     const LocalVariableTable& LocalVariables() const { return locals_; }

@@ -2,7 +2,6 @@
 #include "asm/kyv/KyvDebugRecords.h"
 
 #include "asm/kyv/CAsm16.h"
-
 #include "asm/kyv/KyvTrace.h"
 #include "common/Numbers.h"
 
@@ -86,8 +85,7 @@ void KyvDebugRecords::FlushPendingLabel(bool oneElement, bool codeLabel) {
         return;
     const std::string name = pendingLabel_.name;
     const int kind = pendingLabel_.kind;
-    pendingLabel_.name.clear();
-    pendingLabel_.kind = 2;
+    DropPendingLabel();
 
     int32_t count = oneElement ? 1
                                : static_cast<int32_t>(static_cast<uint32_t>(a_.LocationCounter()) -

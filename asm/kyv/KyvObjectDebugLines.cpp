@@ -6,7 +6,6 @@
 #include "asm/kyv/KyvObjectWriter.h"
 
 #include "asm/kyv/CAsm16.h"
-
 #include "common/Numbers.h"
 
 #include <vector>

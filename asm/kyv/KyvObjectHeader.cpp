@@ -4,7 +4,6 @@
 #include "asm/kyv/KyvObjectWriter.h"
 
 #include "asm/kyv/CAsm16.h"
-
 #include "asm/object/ObjectRecord.h"
 #include "common/Numbers.h"
 #include "common/UnknownValue.h"
