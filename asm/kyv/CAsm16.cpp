@@ -2,12 +2,15 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/kyv/KyvCSupport.h"
+#include "asm/kyv/KyvDebugRecords.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvDirectiveTable.h"
 #include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvInstruction.h"
 #include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvPass2.h"
 #include "asm/kyv/KyvPreprocessor.h"
@@ -30,7 +33,9 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
       evaluator_(std::make_unique<KyvExpressionEvaluator>(*this)), encoder_(std::make_unique<KyvEncoder>(*this)),
       symbolTable_(std::make_unique<KyvSymbolTable>(*this)), steps_(std::make_unique<KyvRunSteps>(*this)),
       segments_(std::make_unique<KyvSegments>(*this)), pass1_(std::make_unique<KyvPass1>(*this)),
-      pass2_(std::make_unique<KyvPass2>(*this)) {
+      pass2_(std::make_unique<KyvPass2>(*this)), reporter_(std::make_unique<KyvDiagnostics>(*this)),
+      objectWriter_(std::make_unique<KyvObjectWriter>(*this)),
+      debugRecordWriter_(std::make_unique<KyvDebugRecords>(*this)) {
     LoadKeywordTables();
 }
 

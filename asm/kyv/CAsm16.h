@@ -21,17 +21,14 @@
 #include "asm/macro/MacroDialectKyv.h"
 #include "asm/macro/MacroEngine.h"
 #include "asm/macro/MacroTable.h"
-#include "asm/object/NumberedNameList.h"
 #include "asm/object/PackedLines.h"
 #include "asm/object/ProgramSymbolDirectory.h"
-#include "asm/object/PublicSymbolList.h"
 #include "common/AsmSourcefile.h"
 #include "common/TargetProfile.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,16 +41,19 @@ namespace qor {
 class BuildEnvironment;
 class CAsm24;
 class KyvCSupport;
+class KyvDebugRecords;
+class KyvDiagnostics;
 class KyvEncoder;
 class KyvExpressionEvaluator;
 class KyvLfunc;
 class KyvListing;
-class KyvPreprocessor;
-class KyvSymbolTable;
-class KyvRunSteps;
+class KyvObjectWriter;
 class KyvPass1;
 class KyvPass2;
+class KyvPreprocessor;
+class KyvRunSteps;
 class KyvSegments;
+class KyvSymbolTable;
 class KyvTrace;
 class KyvWyxInclusion;
 class SequentialReadCache;
@@ -149,12 +149,12 @@ public:
     static std::string SplitArgumentSpec(const std::string& text, std::string& argumentText);
 
     // Results.
-    const PackedLines& ObjectText() const { return objectText_; }
+    const PackedLines& ObjectText() const;
     const PackedLines& Listing() const;
-    const CStrArray& Diagnostics() const { return diagnostics_; }
-    int32_t ErrorCount() const { return errorCount_; }
-    int32_t WarningCount() const { return warningCount_; }
-    int32_t ExtraErrorCount() const { return extraErrorCount_; }
+    const CStrArray& Diagnostics() const;
+    int32_t ErrorCount() const;
+    int32_t WarningCount() const;
+    int32_t ExtraErrorCount() const;
     int32_t FinalCodeSize() const { return finalCodeSize_; }
     bool IsRelocatable() const { return relocatable_; }
     // For a statement assembled on its own, outside a run (a run sets it from the options).
@@ -170,8 +170,6 @@ public:
     // The areas of a relocatable assembly, their counters at the end of the run.
     const AreaTable& Areas() const;
     AreaTable& Areas();
-    // The jump-fix locations the current run collected so far.
-    const std::vector<JumpFixLocation>& RunJumpFixes() const { return runJumpFixes_; }
     const std::vector<JumpFixLocation>& PersistentJumpFixes() const { return persistentJumpFixes_; }
     const KeywordTrie& Keywords() const { return keywords_; }
 
@@ -229,19 +227,22 @@ public:
     void SetRunSteps(std::unique_ptr<KyvRunSteps> steps);
 
     // The run state that installed steps set and read where the assembler's own would.
-    NumberedNameList& Externals() { return externals_; }
-    PublicSymbolList& Publics() { return publics_; }
-    PackedLines& ObjectText() { return objectText_; }
-    CStrArray& DebugRecords() { return debugRecords_; }
     int32_t PassIndex() const { return passIndex_; }
     void SetPassIndex(int32_t index) { passIndex_ = index; }
-    bool Stopped() const { return stopFlag_; }
 
     // The location counter with its segments and areas, and the two passes that move it.
     KyvSegments& Segments() { return *segments_; }
     const KyvSegments& Segments() const { return *segments_; }
     KyvPass1& Pass1() { return *pass1_; }
     KyvPass2& Pass2() { return *pass2_; }
+
+    // The reporter: diagnostic lines and counts of the run.
+    KyvDiagnostics& Reporter() { return *reporter_; }
+
+    // The object text of a relocatable module, and the debug records pass 1 collects for it.
+    KyvObjectWriter& ObjectWriter() { return *objectWriter_; }
+    const KyvObjectWriter& ObjectWriter() const { return *objectWriter_; }
+    KyvDebugRecords& DebugRecordWriter() { return *debugRecordWriter_; }
 
     const std::string& StatementMessage() const { return statementMessage_; }
     void SetStatementMessage(std::string text) { statementMessage_ = std::move(text); }
@@ -253,6 +254,7 @@ public:
     // The recursion depth of the lexer and the evaluator together, which one bound limits.
     int& NestingDepth() { return nestingDepth_; }
     bool NewOperatorSeen() const { return newOperatorSeen_; }
+    void SetNewOperatorSeen(bool seen) { newOperatorSeen_ = seen; }
     bool SubstitutionEnabled() const { return substitutionEnabled_; }
     void SetSubstitutionEnabled(bool on) { substitutionEnabled_ = on; }
 
@@ -272,6 +274,9 @@ public:
     OpenFunctionState& OpenFunction() { return openFunction_; }
     const std::string& CurrentFileName() const { return currentFileName_; }
     void SetCurrentFileName(const std::string& name) { currentFileName_ = name; }
+    // A stopped run places and reports nothing more.
+    bool Stopped() const { return stopFlag_; }
+    void Stop() { stopFlag_ = true; }
     bool KeepsCase() const { return keepCase_; }
     void SetKeepCase(bool on) { keepCase_ = on; }
     void SetMacroDebugLevel(int32_t level) { macroDebugLevel_ = level; }
@@ -300,13 +305,8 @@ public:
     void UpdateDollar();
     bool InRomArea() const;
     void AddDebugRecord(const std::string& rest);
-    // The records of a nested Wyx program, as that program wrote them.
-    void AddWyxDebugRecord(const std::string& record) { debugRecords_.Add(record); }
     // A word of an included image; true when the image held one there already.
     bool PlaceImageWord(uint32_t address, uint32_t word);
-    void AddObjectLine(const std::string& line) { objectText_.Add(line); }
-    // The diagnostics of a nested assembly, counted with this one's.
-    void TakeNestedDiagnostics(const CStrArray& messages, int32_t errors, int32_t warnings);
     // Wyx programs included in the source.
     KyvWyxInclusion& WyxInclusion() { return *wyx_; }
     // What the instruction encoder reaches of pass 2.
@@ -322,13 +322,15 @@ public:
     // The macro language, and its Kyv side (the preprocessor it runs, clock, version).
     MacroEngine& MacroLanguage() { return macroEngine_; }
     MacroDialectKyv& KyvMacroDialect() { return macroDialect_; }
+    // Its macro definitions and the expansions of the run.
+    MacroTable& Macros() { return macros_; }
 
     // The expanded source the passes read (after Build: of the last run).
     const AsmSourcefile& ExpandedSource() const { return lines_; }
     // What the output writers read of a run besides the above.
     int32_t MacroDebugLevel() const { return macroDebugLevel_; }
     const BuildEnvironment& Environment() const { return env_; }
-    const CStrArray& DebugRecords() const { return debugRecords_; }
+    const CStrArray& DebugRecords() const;
     const LocalVariableTable& LocalVariables() const;
     LocalVariableTable& LocalVariables();
 
@@ -371,26 +373,15 @@ protected:
     void SetPendingLabel(const std::string& name);
 
     // Word output of pass 2: object records inside an area, the code image outside one.
-    void EmitWordV(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
-    void EmitWordTU(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
     void WriteImageWord(int32_t wordAddress, uint32_t value);
 
     // The reset at the start of every run.
     void ResetRun();
     // The index of the current line clamped to the line array, or -1 without lines.
     int32_t ClampedLineIndex() const;
-    // The line a report attaches to (an empty line naming the source when there is none yet).
-    AsmSourceLine& ReportLine(int32_t& index);
     std::string RelativeToOutput(const std::string& file) const;
     void RunOnce(AsmSourcefile& source);
     void WriteImageHeader();
-    // Object text helpers: the relocation of an external name, the debug records.
-    int32_t ExternalNumber(const std::string& expressionText);
-    void RewriteDebugRecords();
-    void WriteAreaDebugLines(int32_t areaIndex);
-    // The macro trace lines of a diagnostic line with the given head.
-    void AddMacroTrace(const std::string& prefix, int32_t lineIndex);
-    const MacroInvocation* InvocationOfLine(int32_t lineIndex) const;
 
     void PairFarAddressRecords();
 
@@ -408,7 +399,6 @@ protected:
 
     // Run state.
     bool relocatable_ = false;
-    bool xhStar_ = false;
     bool linkFirst_ = false;
     bool keepCase_ = false;
     bool stopFlag_ = false;
@@ -420,15 +410,6 @@ protected:
     std::string currentFileName_;
     OpenFunctionState openFunction_;
     const AsmSourcefile* source_ = nullptr;
-    // The last file and output folder RelativeToOutput was asked about and its answer:
-    // diagnostics name the same file over and over (a warning on every word placed again).
-    // Cleared when a build starts, as the user's variables may have changed in between.
-    struct RelativeName {
-        std::string file;
-        std::string outputFolder;
-        std::string relative;
-    };
-    mutable std::optional<RelativeName> lastRelativeName_;
 
     AsmSourcefile lines_;
     std::vector<StatementRecord> statements_;
@@ -436,28 +417,12 @@ protected:
     MacroTable macros_;
     MacroDialectKyv macroDialect_{*this};
     MacroEngine macroEngine_{macros_, macroDialect_};
-    NumberedNameList externals_;
-    PublicSymbolList publics_;
     EmbeddedFileList embedded_;
     std::vector<uint32_t> codeImage_;
     std::vector<uint32_t> writtenImage_;
-    PackedLines objectText_;
-    CStrArray debugRecords_;
     std::unique_ptr<KyvListing> listing_;
-    CStrArray diagnostics_;
-    // Compiler output names an error by its listing line, known only once its source line is
-    // listed: until then its diagnostic line waits here, by source line index, to be renamed.
-    struct UnlistedError {
-        size_t diagnostic;
-        std::string message;
-    };
-    std::multimap<int32_t, UnlistedError> unlistedErrors_;
-    int32_t errorCount_ = 0;
-    int32_t warningCount_ = 0;
-    int32_t extraErrorCount_ = 0;
     int32_t finalCodeSize_ = 0;
     std::unique_ptr<KyvTrace> trace_;
-    std::vector<JumpFixLocation> runJumpFixes_;
     std::vector<JumpFixLocation> persistentJumpFixes_;
     int runCount_ = 0;
 
@@ -466,15 +431,6 @@ protected:
     bool newOperatorSeen_ = false;
     bool substitutionEnabled_ = false;
     int nestingDepth_ = 0;
-
-    struct PendingLabel {
-        std::string name;
-        int32_t location = 0;
-        int kind = 2; // 1 bytes, 2 words, 4 double words
-    } pendingLabel_;
-    int32_t lastDebugLine_ = -1;
-    std::string functionQualifier_;
-    int debugNesting_ = 0;
 
 private:
     friend class KyvRunSteps;
@@ -495,6 +451,9 @@ private:
     std::unique_ptr<KyvSegments> segments_;
     std::unique_ptr<KyvPass1> pass1_;
     std::unique_ptr<KyvPass2> pass2_;
+    std::unique_ptr<KyvDiagnostics> reporter_;
+    std::unique_ptr<KyvObjectWriter> objectWriter_;
+    std::unique_ptr<KyvDebugRecords> debugRecordWriter_;
 };
 
 // The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.

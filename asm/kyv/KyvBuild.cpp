@@ -4,7 +4,10 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/BuildEnvironment.h"
+#include "asm/kyv/KyvDebugRecords.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvSymbolTable.h"
@@ -29,7 +32,7 @@ bool Contains(const std::vector<JumpFixLocation>& list, const JumpFixLocation& l
 
 void CAsm16::Build(AsmSourcefile& source) {
     env_.ShowStatus("Building Kyv program...");
-    lastRelativeName_.reset();
+    reporter_->ForgetRelativeName();
 
     const CpuClass& cpu = target_.Cpu();
     if (options.genericTarget) {
@@ -65,10 +68,11 @@ void CAsm16::Build(AsmSourcefile& source) {
     for (;;) {
         RunOnce(source);
         ++runCount_;
-        if (runJumpFixes_.empty())
+        const std::vector<JumpFixLocation>& collected = reporter_->JumpFixes();
+        if (collected.empty())
             break;
         bool anyNew = false;
-        for (const JumpFixLocation& location : runJumpFixes_)
+        for (const JumpFixLocation& location : collected)
             if (!Contains(persistentJumpFixes_, location))
                 anyNew = true;
         if (!anyNew)
@@ -77,7 +81,7 @@ void CAsm16::Build(AsmSourcefile& source) {
             ReportError("Jump fixing did not settle after " + IntToString(MaxJumpFixRuns) + " runs");
             break;
         }
-        for (const JumpFixLocation& location : runJumpFixes_)
+        for (const JumpFixLocation& location : collected)
             if (!Contains(persistentJumpFixes_, location))
                 persistentJumpFixes_.push_back(location);
         directory_.Clear();
@@ -88,9 +92,10 @@ void CAsm16::Build(AsmSourcefile& source) {
 
     Steps().FinishObject();
 
-    const std::string totals = IntToString(errorCount_) + " error(s) " + IntToString(warningCount_) + " warning(s)";
+    const std::string totals =
+        IntToString(reporter_->ErrorCount()) + " error(s) " + IntToString(reporter_->WarningCount()) + " warning(s)";
     ListLine("!" + totals, -1);
-    diagnostics_.Add(totals);
+    reporter_->AddLine(totals);
 
     finalCodeSize_ = segments_->HighestCode();
     const size_t clearEnd = std::min<size_t>(finalCodeSize_ > 0 ? static_cast<size_t>(finalCodeSize_) : 0, ImageCells);
@@ -176,30 +181,22 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
         env_.SetProgress(lineCount + lineIndex_);
     }
 
-    if (relocatable_ && objectText_.Count() >= 2) {
-        if (xhStar_)
-            objectText_.Set(0, "XH *");
-        if (linkFirst_)
-            objectText_.Set(1, std::string(objectText_[1]) + " linkfirst");
-    }
+    if (relocatable_)
+        objectWriter_->MarkHeader(linkFirst_);
 }
 
 void CAsm16::ResetRun() {
     lines_.RemoveAll();
     listing_->Clear();
-    diagnostics_.Reset();
-    unlistedErrors_.clear();
+    reporter_->Clear();
     finalCodeSize_ = 0;
-    objectText_.Reset();
-    debugRecords_.Reset();
+    objectWriter_->Clear();
+    debugRecordWriter_->Clear();
     symbolTable_->Clear();
     embedded_.Clear();
     wyx_->Programs().Clear();
     macros_.Reset();
-    externals_.Clear();
-    publics_.RemoveAll();
     openFunction_ = OpenFunctionState{};
-    runJumpFixes_.clear();
     trace_->Fifo() = TraceFifoState{};
     macroDebugLevel_ = 0;
     stopFlag_ = false;
@@ -208,12 +205,8 @@ void CAsm16::ResetRun() {
     std::fill(codeImage_.begin(), codeImage_.end(), 0);
     codeImage_[0] = ImageMarkerWord;
     writtenImage_[0] = ImageMarkerWord;
-    errorCount_ = 0;
-    warningCount_ = 0;
-    extraErrorCount_ = 0;
     segments_->Reset(relocatable_);
     passIndex_ = -1;
-    xhStar_ = false;
     linkFirst_ = false;
     keepCase_ = relocatable_;
     pass1CodeSize_ = 0;

@@ -1,9 +1,7 @@
-// The debug records pass 1 collects for a relocatable module: records the assembler makes
-// itself (files, source lines, functions and their locals, data labels with their measured
-// size) and the debug directives of compiler output copied with their values resolved. Each
-// record starts with the index of the area it belongs to; the object writer lists them.
-#include "asm/kyv/CAsm16.h"
+// The debug records of pass 1, and the frame's entry points that the pass 1 statements call.
+#include "asm/kyv/KyvDebugRecords.h"
 
+#include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvTrace.h"
@@ -32,11 +30,11 @@ std::string TrimmedLine(const std::string& text) {
 
 } // namespace
 
-void CAsm16::AddDebugRecord(const std::string& rest) {
-    debugRecords_.Add(IntToString(OpenAreaIndex()) + rest);
+void KyvDebugRecords::Add(const std::string& rest) {
+    records_.Add(IntToString(a_.OpenAreaIndex()) + rest);
 }
 
-void CAsm16::AddFileRecord(const std::string& path, bool fromArea) {
+void KyvDebugRecords::AddFile(const std::string& path, bool fromArea) {
     std::string shown = path;
     for (char& c : shown) {
         if (c == '\\' || c == '/')
@@ -46,49 +44,72 @@ void CAsm16::AddFileRecord(const std::string& path, bool fromArea) {
         else if (fromArea && c == ' ')
             c = '?';
     }
-    AddDebugRecord(" .dbfile " + shown);
+    Add(" .dbfile " + shown);
 }
 
-void CAsm16::AddLineRecord(int32_t fileLine) {
-    if (!options.autoDebugRecords || fileLine == -1 || fileLine == lastDebugLine_)
+void KyvDebugRecords::AddLine(int32_t fileLine) {
+    if (!a_.options.autoDebugRecords || fileLine == -1 || fileLine == lastLine_)
         return;
-    lastDebugLine_ = fileLine;
-    AddDebugRecord(" .dbline " + HexToString(static_cast<uint32_t>(fileLine)) + " " +
-                   HexToString(static_cast<uint32_t>(LocationCounter())));
+    lastLine_ = fileLine;
+    Add(" .dbline " + HexToString(static_cast<uint32_t>(fileLine)) + " " +
+        HexToString(static_cast<uint32_t>(a_.LocationCounter())));
 }
 
-void CAsm16::SetPendingLabel(const std::string& name) {
+void KyvDebugRecords::ResetPass1State() {
+    pendingLabel_ = PendingLabelState{};
+    lastLine_ = -1;
+    functionRecord_ = 0;
+    functionQualifier_.clear();
+    nesting_ = 0;
+}
+
+void KyvDebugRecords::SetPendingLabel(const std::string& name) {
     pendingLabel_.name = name;
-    pendingLabel_.location = LocationCounter();
+    pendingLabel_.location = a_.LocationCounter();
 }
 
-void CAsm16::FlushPendingLabel(bool oneElement, bool codeLabel) {
-    if (!options.autoDebugRecords || pendingLabel_.name.empty())
+void KyvDebugRecords::DropPendingLabel() {
+    pendingLabel_.name.clear();
+    pendingLabel_.kind = 2;
+}
+
+void KyvDebugRecords::CompleteFunctionRecord(const std::string& returnType) {
+    if (functionRecord_ >= records_.Count())
+        return;
+    std::string& record = records_[functionRecord_];
+    if (!record.empty())
+        record.pop_back();
+    record += returnType;
+}
+
+void KyvDebugRecords::FlushPendingLabel(bool oneElement, bool codeLabel) {
+    if (!a_.options.autoDebugRecords || pendingLabel_.name.empty())
         return;
     const std::string name = pendingLabel_.name;
     const int kind = pendingLabel_.kind;
-    pendingLabel_.name.clear();
-    pendingLabel_.kind = 2;
+    DropPendingLabel();
 
     int32_t count = oneElement ? 1
-                               : static_cast<int32_t>(static_cast<uint32_t>(LocationCounter()) -
+                               : static_cast<int32_t>(static_cast<uint32_t>(a_.LocationCounter()) -
                                                       static_cast<uint32_t>(pendingLabel_.location));
     if (count == 0)
         count = 1;
-    if (Areas().Count() == 0 && segments_->CurrentSegment() == SegmentIdata)
+    const bool absolute = a_.Areas().Count() == 0;
+    if (absolute && a_.CurrentSegment() == SegmentIdata)
         return;
 
     std::string prefix;
     char type = 's';
     int32_t elements = count;
-    if (Areas().Count() == 0) {
+    if (absolute) {
         prefix = "k";
     } else if (codeLabel) {
         type = '$';
     } else {
-        if (InRomArea())
+        const std::string& area = a_.OpenArea().area;
+        if (a_.InRomArea())
             prefix = "k";
-        else if (OpenArea().area == "iram" || OpenArea().area == "fixi")
+        else if (area == "iram" || area == "fixi")
             prefix = "w";
         if (kind == 1 && prefix == "k") {
             count = static_cast<int32_t>(static_cast<uint32_t>(count) * 2u);
@@ -102,32 +123,33 @@ void CAsm16::FlushPendingLabel(bool oneElement, bool codeLabel) {
     std::string size;
     if (elements > 1)
         size = "A[" + IntToString(count) + ":" + IntToString(elements) + "]";
-    AddDebugRecord(" .dbsym e " + WithoutLeadingUnderscore(name) + " " + name + " " + size + prefix + type);
+    Add(" .dbsym e " + WithoutLeadingUnderscore(name) + " " + name + " " + size + prefix + type);
 }
 
-void CAsm16::Pass1DotDirective(const AsmSourceLine& line) {
+bool KyvDebugRecords::CopyDirective(const AsmSourceLine& line) {
     // Compiler output writes these in lower case; they are compared as written.
     const std::string raw = TrimmedLine(line.text);
     std::string label, mnemonic, fields[4];
-    SplitBlankFields(line.text, &label, &mnemonic, &fields[0], &fields[1], &fields[2], &fields[3]);
+    CAsm16::SplitBlankFields(line.text, &label, &mnemonic, &fields[0], &fields[1], &fields[2], &fields[3]);
     // A field that does not evaluate is written as 0.
     const auto valueOf = [this](const std::string& text) -> uint32_t {
         int32_t value = 0;
         uint32_t kind = 0;
         std::string scanned;
-        ScanLine(scanned, text, false, false);
-        return EvaluateExpression(scanned, value, kind, false) ? static_cast<uint32_t>(value) : 0u;
+        a_.ScanLine(scanned, text, false, false);
+        return a_.EvaluateExpression(scanned, value, kind, false) ? static_cast<uint32_t>(value) : 0u;
     };
-    const std::string location = HexToString(static_cast<uint32_t>(LocationCounter()));
+    const std::string location = HexToString(static_cast<uint32_t>(a_.LocationCounter()));
+    TraceFifoState& fifo = a_.Trace().Fifo();
 
     if (mnemonic == ".module" || mnemonic == ".dbtrace") {
-        return;
+        return true;
     } else if (mnemonic == ".dbfile") {
-        AddDebugRecord(" " + raw);
+        Add(" " + raw);
         const size_t at = raw.find(".dbfile");
         std::string path = raw.substr(at + 7);
         path.erase(0, std::min(path.size(), path.find_first_not_of(' ')));
-        trace_->Fifo().currentCFile = path;
+        fifo.currentCFile = path;
     } else if (mnemonic == ".dbsym") {
         std::string text = raw;
         if (!functionQualifier_.empty() && fields[0] == "s") {
@@ -140,35 +162,67 @@ void CAsm16::Pass1DotDirective(const AsmSourceLine& line) {
             }
             text = replaced;
         }
-        AddDebugRecord(" " + text);
+        Add(" " + text);
     } else if (mnemonic == ".dbfunc") {
-        debugNesting_ = 1;
+        nesting_ = 1;
         functionQualifier_ = "@" + fields[1] + ";";
-        AddDebugRecord(" " + raw);
+        Add(" " + raw);
     } else if (mnemonic == ".dbline") {
         const uint32_t value = valueOf(fields[0]);
-        trace_->Fifo().currentCLine = IntToString(static_cast<int32_t>(value));
-        AddDebugRecord(" .dbline " + HexToString(value) + " " + location);
+        fifo.currentCLine = IntToString(static_cast<int32_t>(value));
+        Add(" .dbline " + HexToString(value) + " " + location);
     } else if (mnemonic == ".dbstruct" || mnemonic == ".dbunion") {
         const uint32_t value = valueOf(fields[1]);
-        if (debugNesting_ > 0)
-            ++debugNesting_;
-        AddDebugRecord(" " + mnemonic + " " + fields[0] + " " + HexToString(value) + " " + fields[2]);
+        if (nesting_ > 0)
+            ++nesting_;
+        Add(" " + mnemonic + " " + fields[0] + " " + HexToString(value) + " " + fields[2]);
     } else if (mnemonic == ".dbfield") {
         const uint32_t value = valueOf(fields[0]);
-        AddDebugRecord(" " + mnemonic + " " + HexToString(value) + " " + fields[1] + " " + fields[2]);
+        Add(" " + mnemonic + " " + HexToString(value) + " " + fields[1] + " " + fields[2]);
     } else if (mnemonic == ".dbend") {
-        if (debugNesting_ > 0) {
-            if (debugNesting_ == 1)
+        if (nesting_ > 0) {
+            if (nesting_ == 1)
                 functionQualifier_.clear();
-            --debugNesting_;
+            --nesting_;
         }
-        AddDebugRecord(" .dbend " + location);
-    } else if (mnemonic == ".area") {
-        pass1_->Area(line.text);
+        Add(" .dbend " + location);
     } else {
-        ReportError("Unrecognized statement");
+        return false;
     }
+    return true;
+}
+
+void CAsm16::Pass1DotDirective(const AsmSourceLine& line) {
+    std::string label, mnemonic;
+    SplitBlankFields(line.text, &label, &mnemonic);
+    if (mnemonic == ".area")
+        pass1_->Area(line.text);
+    else if (!debugRecordWriter_->CopyDirective(line))
+        ReportError("Unrecognized statement");
+}
+
+void CAsm16::AddDebugRecord(const std::string& rest) {
+    debugRecordWriter_->Add(rest);
+}
+
+void CAsm16::AddFileRecord(const std::string& path, bool fromArea) {
+    debugRecordWriter_->AddFile(path, fromArea);
+}
+
+void CAsm16::AddLineRecord(int32_t fileLine) {
+    debugRecordWriter_->AddLine(fileLine);
+}
+
+void CAsm16::SetPendingLabel(const std::string& name) {
+    debugRecordWriter_->SetPendingLabel(name);
+}
+
+void CAsm16::FlushPendingLabel(bool oneElement, bool codeLabel) {
+    debugRecordWriter_->FlushPendingLabel(oneElement, codeLabel);
+}
+
+const CStrArray& CAsm16::DebugRecords() const {
+    return debugRecordWriter_->Records();
 }
 
 } // namespace qor

@@ -1,11 +1,8 @@
-// The Kyv reporters: an error or warning is attached to the line being processed (the
-// listing shows it under that line), added to the diagnostic lines the build copies into its
-// output, and counted; a line that a macro expansion produced is followed by the chain of
-// macros behind it. Errors that a longer jump form can cure are also collected as locations
-// for the next run.
-#include "asm/kyv/CAsm16.h"
+// The Kyv reporter, and the frame's reporting entry points that the passes and features call.
+#include "asm/kyv/KyvDiagnostics.h"
 
 #include "asm/BuildEnvironment.h"
+#include "asm/kyv/CAsm16.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
@@ -27,85 +24,100 @@ bool HasMessage(const AsmSourceLine& line, const std::string& message) {
 
 } // namespace
 
-int32_t CAsm16::ClampedLineIndex() const {
-    const int32_t count = static_cast<int32_t>(lines_.Count());
-    if (count == 0)
-        return -1;
-    return std::clamp(lineIndex_, 0, count - 1);
+KyvDiagnostics::KyvDiagnostics(CAsm16& assembler) : a_(assembler) {}
+
+KyvDiagnostics::~KyvDiagnostics() = default;
+
+void KyvDiagnostics::Clear() {
+    lines_.Reset();
+    unlistedErrors_.clear();
+    errorCount_ = 0;
+    warningCount_ = 0;
+    extraErrorCount_ = 0;
+    jumpFixes_.clear();
 }
 
-AsmSourceLine& CAsm16::ReportLine(int32_t& index) {
+int32_t KyvDiagnostics::ClampedLineIndex() const {
+    const int32_t count = static_cast<int32_t>(a_.ExpandedSource().Count());
+    if (count == 0)
+        return -1;
+    return std::clamp(a_.LineIndex(), 0, count - 1);
+}
+
+AsmSourceLine& KyvDiagnostics::ReportLine(int32_t& index) {
+    AsmSourcefile& lines = a_.ExpandedLines();
     index = ClampedLineIndex();
     if (index < 0) {
         // Nothing read yet: the message goes to a line of its own that names the source.
-        AsmSourceLine& line = lines_.AddLine("");
-        line.SetFile(options.sourceFolder + options.sourceFileName, 1);
-        currentFileName_ = line.FileName();
-        lineIndex_ = 0;
+        AsmSourceLine& line = lines.AddLine("");
+        line.SetFile(a_.options.sourceFolder + a_.options.sourceFileName, 1);
+        a_.SetCurrentFileName(line.FileName());
+        a_.SetLineIndex(0);
         index = 0;
     }
-    AsmSourceLine& line = lines_[static_cast<size_t>(index)];
+    AsmSourceLine& line = lines[static_cast<size_t>(index)];
     if (!line.FileName().empty())
-        currentFileName_ = line.FileName();
+        a_.SetCurrentFileName(line.FileName());
     return line;
 }
 
-std::string CAsm16::RelativeToOutput(const std::string& file) const {
-    if (!lastRelativeName_ || lastRelativeName_->file != file ||
-        lastRelativeName_->outputFolder != options.outputFolder) {
-        lastRelativeName_ = RelativeName{file, options.outputFolder,
-                                         PathMakeRelative(file, options.outputFolder, [this](const std::string& text) {
-                                             return env_.ExpandUserVariables(text);
-                                         })};
+std::string KyvDiagnostics::RelativeToOutput(const std::string& file) const {
+    const std::string& outputFolder = a_.options.outputFolder;
+    if (!lastRelativeName_ || lastRelativeName_->file != file || lastRelativeName_->outputFolder != outputFolder) {
+        lastRelativeName_ =
+            RelativeName{file, outputFolder, PathMakeRelative(file, outputFolder, [this](const std::string& text) {
+                             return a_.Environment().ExpandUserVariables(text);
+                         })};
     }
     return lastRelativeName_->relative;
 }
 
-void CAsm16::NameUnlistedErrors(int32_t lineIndex, int32_t listingLine) {
+void KyvDiagnostics::NameUnlistedErrors(int32_t lineIndex, int32_t listingLine) {
     // Each error keeps its one diagnostic line, now named by the listing line.
     const auto [first, last] = unlistedErrors_.equal_range(lineIndex);
     for (auto it = first; it != last; ++it)
-        diagnostics_[it->second.diagnostic] =
-            "!E " + ListingName(currentFileName_) + "(" + IntToString(listingLine) + "): " + it->second.message;
+        lines_[it->second.diagnostic] =
+            "!E " + a_.ListingName(a_.CurrentFileName()) + "(" + IntToString(listingLine) + "): " + it->second.message;
     unlistedErrors_.erase(first, last);
 }
 
-void CAsm16::ReportError(const std::string& message, bool collectForJumpFix) {
-    if (stopFlag_)
+void KyvDiagnostics::ReportError(const std::string& message, bool collectForJumpFix) {
+    if (a_.Stopped())
         return;
     std::string decoded = DecodeMessage(message);
     std::replace(decoded.begin(), decoded.end(), '"', '\'');
 
     int32_t index;
     AsmSourceLine& line = ReportLine(index);
-    const std::string& file = currentFileName_;
+    const std::string& file = a_.CurrentFileName();
     const std::string fileLine = IntToString(line.fileLine);
 
+    const bool compilerOutput = a_.options.compilerOutput;
     const std::string lineMessage =
-        options.compilerOutput ? decoded : "!E " + RelativeToOutput(file) + "(" + fileLine + "): " + decoded;
+        compilerOutput ? decoded : "!E " + RelativeToOutput(file) + "(" + fileLine + "): " + decoded;
     if (HasMessage(line, lineMessage))
         return;
     line.AddMessage(lineMessage);
 
-    if (options.compilerOutput) {
-        diagnostics_.Add("!E " + ListingName(file) + "(" + IntToString(index) + "): " + decoded);
-        unlistedErrors_.emplace(index, UnlistedError{diagnostics_.Count() - 1, decoded});
+    if (compilerOutput) {
+        lines_.Add("!E " + a_.ListingName(file) + "(" + IntToString(index) + "): " + decoded);
+        unlistedErrors_.emplace(index, UnlistedError{lines_.Count() - 1, decoded});
     } else {
         const std::string prefix = "!E " + file + "(" + fileLine + "): ";
-        diagnostics_.Add(prefix + decoded);
+        lines_.Add(prefix + decoded);
         AddMacroTrace(prefix, index);
     }
 
-    if (collectForJumpFix && options.jumpFix != 0)
-        runJumpFixes_.push_back({file, line.fileLine - 1});
+    if (collectForJumpFix && a_.options.jumpFix != 0)
+        jumpFixes_.push_back({file, line.fileLine - 1});
     ++errorCount_;
 }
 
-void CAsm16::ReportMessage(const std::string& message, int level) {
-    if (stopFlag_)
+void KyvDiagnostics::ReportMessage(const std::string& message, int level) {
+    if (a_.Stopped())
         return;
     if (level == -1) {
-        if (macroDebugLevel_ == 0)
+        if (a_.MacroDebugLevel() == 0)
             return;
         std::string decoded = DecodeMessage(message);
         std::string text;
@@ -113,91 +125,148 @@ void CAsm16::ReportMessage(const std::string& message, int level) {
             text += c == '\n' ? std::string("\\n") : std::string(1, c);
         int32_t index;
         AsmSourceLine& line = ReportLine(index);
+        const std::string& file = a_.CurrentFileName();
         const std::string fileLine = IntToString(line.fileLine);
-        line.AddMessage("!W " + RelativeToOutput(currentFileName_) + "(" + fileLine + "): MACRO DEBUG " + text);
-        diagnostics_.Add("!W " + currentFileName_ + "(" + fileLine + "): MACRO DEBUG " + text);
+        line.AddMessage("!W " + RelativeToOutput(file) + "(" + fileLine + "): MACRO DEBUG " + text);
+        lines_.Add("!W " + file + "(" + fileLine + "): MACRO DEBUG " + text);
         ++warningCount_;
         return;
     }
-    if (level > options.warningLevel)
+    if (level > a_.options.warningLevel)
         return;
 
     const std::string decoded = DecodeMessage(message);
     int32_t index;
     AsmSourceLine& line = ReportLine(index);
+    const std::string& file = a_.CurrentFileName();
     const std::string marker = MakeWarningMarker(level);
     const std::string fileLine = IntToString(line.fileLine);
     // The line keeps the message undecoded; the listing decodes it.
-    const std::string lineMessage = marker + RelativeToOutput(currentFileName_) + "(" + fileLine + "): " + message;
+    const std::string lineMessage = marker + RelativeToOutput(file) + "(" + fileLine + "): " + message;
     const bool inExpansion = InvocationOfLine(index) != nullptr;
     if (!inExpansion && HasMessage(line, lineMessage))
         return;
     line.AddMessage(lineMessage);
-    const std::string prefix = marker + currentFileName_ + "(" + fileLine + "): ";
-    diagnostics_.Add(prefix + decoded);
+    const std::string prefix = marker + file + "(" + fileLine + "): ";
+    lines_.Add(prefix + decoded);
     AddMacroTrace(prefix, index);
     ++warningCount_;
 }
 
-const MacroInvocation* CAsm16::InvocationOfLine(int32_t lineIndex) const {
+void KyvDiagnostics::AddWarningLine(const std::string& text) {
+    lines_.Add(text);
+    ++warningCount_;
+}
+
+void KyvDiagnostics::AddExtraErrorLine(const std::string& text) {
+    lines_.Add(text);
+    ++extraErrorCount_;
+}
+
+void KyvDiagnostics::TakeNested(const CStrArray& messages, int32_t errors, int32_t warnings) {
+    for (const std::string& message : messages)
+        lines_.Add(message);
+    errorCount_ += errors;
+    warningCount_ += warnings;
+}
+
+const MacroInvocation* KyvDiagnostics::InvocationOfLine(int32_t lineIndex) const {
     // The map holds an expansion from the line written before its body (where it began) to
     // its last body line; the line it began at belongs to the enclosing expansion, if any.
-    const MacroInvocation* invocation = macros_.InvocationAt(lineIndex);
+    const MacroInvocation* invocation = a_.Macros().InvocationAt(lineIndex);
     while (invocation && lineIndex <= invocation->firstOutputLine)
         invocation = invocation->previous;
     return invocation;
 }
 
-std::string CAsm16::TraceLineText(const AsmSourceLine& line) {
+std::string KyvDiagnostics::TraceLineText(const AsmSourceLine& line) {
     // The line as the lexer scans it. Showing a message must not change what the lexer keeps
     // for the statement being read.
-    const std::string savedMessage = statementMessage_;
-    const bool savedNewOperator = newOperatorSeen_;
+    const std::string savedMessage = a_.StatementMessage();
+    const bool savedNewOperator = a_.NewOperatorSeen();
     std::string text;
-    ScanLine(text, line.text, false, false);
-    statementMessage_ = savedMessage;
-    newOperatorSeen_ = savedNewOperator;
+    a_.ScanLine(text, line.text, false, false);
+    a_.SetStatementMessage(savedMessage);
+    a_.SetNewOperatorSeen(savedNewOperator);
     if (!text.empty() && text[0] == ';')
         text.clear();
     return text;
 }
 
-void CAsm16::AddMacroTrace(const std::string& prefix, int32_t lineIndex) {
+void KyvDiagnostics::AddMacroTrace(const std::string& prefix, int32_t lineIndex) {
     const MacroInvocation* invocation = InvocationOfLine(lineIndex);
-    if (!invocation || lineIndex < 0 || static_cast<size_t>(lineIndex) >= lines_.Count())
+    const AsmSourcefile& lines = a_.ExpandedSource();
+    if (!invocation || lineIndex < 0 || static_cast<size_t>(lineIndex) >= lines.Count())
         return;
-    const auto definitionOf = [this](const MacroInvocation* call) -> const MacroDefinition* {
-        if (call->macroIndex < 0 || static_cast<size_t>(call->macroIndex) >= macros_.DefinitionCount())
+    const MacroTable& macros = a_.Macros();
+    const auto definitionOf = [&macros](const MacroInvocation* call) -> const MacroDefinition* {
+        if (call->macroIndex < 0 || static_cast<size_t>(call->macroIndex) >= macros.DefinitionCount())
             return nullptr;
-        return &macros_.Definition(call->macroIndex);
+        return &macros.Definition(call->macroIndex);
     };
-    const AsmSourceLine& line = lines_[static_cast<size_t>(lineIndex)];
+    const AsmSourceLine& line = lines[static_cast<size_t>(lineIndex)];
     if (const MacroDefinition* definition = definitionOf(invocation)) {
         const int32_t macroLine = line.originLine > 0 ? line.originLine : definition->definitionLine;
-        diagnostics_.Add(prefix + "Expanded from " + definition->name + " in " + definition->definingFile + "(" +
-                         IntToString(macroLine) + ") to " + TraceLineText(line));
+        lines_.Add(prefix + "Expanded from " + definition->name + " in " + definition->definingFile + "(" +
+                   IntToString(macroLine) + ") to " + TraceLineText(line));
     }
     // Each invocation began before the one it called, so the chain ends; the bound guards a
     // damaged table all the same.
     size_t steps = 0;
-    for (const MacroInvocation* caller = invocation->previous; caller && steps < MaxMacroTraceDepth;
+    for (const MacroInvocation* caller = invocation->previous; caller && steps < CAsm16::MaxMacroTraceDepth;
          caller = caller->previous, ++steps) {
         if (const MacroDefinition* definition = definitionOf(caller))
-            diagnostics_.Add(prefix + "Invoked from " + definition->name + " in " + definition->definingFile + "(" +
-                             IntToString(definition->definitionLine) + ")");
+            lines_.Add(prefix + "Invoked from " + definition->name + " in " + definition->definingFile + "(" +
+                       IntToString(definition->definitionLine) + ")");
     }
 }
 
-void CAsm16::CheckOpenFunctions() {
-    if (openFunction_.xfuncLine != 0) {
-        ReportMessage("Missing ENDFUNC for XFUNC " + openFunction_.name + " started in " +
-                          IntToString(openFunction_.xfuncLine),
-                      1);
-        if (openFunction_.lfuncLine != 0)
-            ReportMessage("Missing ENDFUNC for LFUNC " + openFunction_.name + " started in " +
-                              IntToString(openFunction_.lfuncLine),
-                          1);
+void KyvDiagnostics::CheckOpenFunctions(const OpenFunctionState& open) {
+    if (open.xfuncLine != 0) {
+        ReportMessage("Missing ENDFUNC for XFUNC " + open.name + " started in " + IntToString(open.xfuncLine), 1);
+        if (open.lfuncLine != 0)
+            ReportMessage("Missing ENDFUNC for LFUNC " + open.name + " started in " + IntToString(open.lfuncLine), 1);
     }
+}
+
+void CAsm16::ReportError(const std::string& message, bool collectForJumpFix) {
+    reporter_->ReportError(message, collectForJumpFix);
+}
+
+void CAsm16::ReportMessage(const std::string& message, int level) {
+    reporter_->ReportMessage(message, level);
+}
+
+void CAsm16::NameUnlistedErrors(int32_t lineIndex, int32_t listingLine) {
+    reporter_->NameUnlistedErrors(lineIndex, listingLine);
+}
+
+void CAsm16::CheckOpenFunctions() {
+    reporter_->CheckOpenFunctions(openFunction_);
+}
+
+const CStrArray& CAsm16::Diagnostics() const {
+    return reporter_->Lines();
+}
+
+int32_t CAsm16::ErrorCount() const {
+    return reporter_->ErrorCount();
+}
+
+int32_t CAsm16::WarningCount() const {
+    return reporter_->WarningCount();
+}
+
+int32_t CAsm16::ExtraErrorCount() const {
+    return reporter_->ExtraErrorCount();
+}
+
+int32_t CAsm16::ClampedLineIndex() const {
+    return reporter_->ClampedLineIndex();
+}
+
+std::string CAsm16::RelativeToOutput(const std::string& file) const {
+    return reporter_->RelativeToOutput(file);
 }
 
 std::string CAsm16::StripSourceFolder(const std::string& path) const {

@@ -3,6 +3,8 @@
 #include "asm/kyv/KyvPass1.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDebugRecords.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvSymbolTable.h"
@@ -71,7 +73,6 @@ KyvPass1::KyvPass1(CAsm16& assembler) : a_(assembler), segments_(assembler.Segme
 
 void KyvPass1::Reset() {
     locals_.Clear();
-    functionDebugIndex_ = 0;
     segments_.ResetAreaStack();
     fileName_.clear();
 }
@@ -126,11 +127,9 @@ void KyvPass1::CheckCCall(const std::string& mnemonic) {
     const std::string where =
         a_.RelativeToOutput(a_.Trace().Fifo().currentCFile) + "(" + a_.Trace().Fifo().currentCLine + "): ";
     if (a_.options.cCallPolicy >= 2) {
-        a_.diagnostics_.Add("!E " + where + "RCALL/XRCALL not allowed in C");
-        ++a_.extraErrorCount_;
+        a_.Reporter().AddExtraErrorLine("!E " + where + "RCALL/XRCALL not allowed in C");
     } else {
-        a_.diagnostics_.Add("!W " + where + "RCALL/XRCALL in C");
-        ++a_.warningCount_;
+        a_.Reporter().AddWarningLine("!W " + where + "RCALL/XRCALL in C");
     }
 }
 
@@ -181,7 +180,7 @@ void KyvPass1::Ds(const std::string& operand1) {
 }
 
 void KyvPass1::Db(const std::string& operandText) {
-    a_.pendingLabel_.kind = 1;
+    a_.DebugRecordWriter().SetPendingLabelKind(1);
     if (!segments_.InRomArea())
         a_.ReportError(
             "DB allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or outside text, txth, idata, fixd areas");
@@ -206,7 +205,7 @@ void KyvPass1::DataWords(bool doubleWords, int32_t operandCount, int32_t fileLin
     if (segments_.OpenArea().area == "text")
         a_.AddLineRecord(fileLine);
     if (doubleWords)
-        a_.pendingLabel_.kind = 4;
+        a_.DebugRecordWriter().SetPendingLabelKind(4);
     segments_.AdvanceWords(DataWordCount(operandCount, doubleWords));
     segments_.RaiseHighestCode();
 }

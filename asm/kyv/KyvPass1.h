@@ -58,7 +58,6 @@ private:
     CAsm16& a_;
     KyvSegments& segments_;
     LocalVariableTable locals_;
-    int32_t functionDebugIndex_ = 0;
     std::string fileName_;
 };
 

@@ -4,6 +4,7 @@
 #include "asm/kyv/KyvPass1.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvWyxInclusion.h"
@@ -64,7 +65,7 @@ void KyvPass1::Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine
     a_.openFunction_.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
     a_.openFunction_.name = name;
     locals_.Clear();
-    functionDebugIndex_ = static_cast<int32_t>(a_.debugRecords_.Count());
+    a_.DebugRecordWriter().MarkFunctionRecord();
     const bool debug = a_.options.autoDebugRecords;
     if (debug) {
         a_.AddDebugRecord(" .dbfunc e " + (name[0] == '_' ? name.substr(1) : name) + " " +
@@ -98,7 +99,7 @@ void KyvPass1::Lfunc(const AsmSourceLine& line) {
     a_.openFunction_.lfuncLine = line.fileLine > 0 ? line.fileLine : 1;
     a_.openFunction_.name = name;
     locals_.Clear();
-    functionDebugIndex_ = static_cast<int32_t>(a_.debugRecords_.Count());
+    a_.DebugRecordWriter().MarkFunctionRecord();
     const bool debug = a_.options.autoDebugRecords;
     if (debug && !name.empty()) {
         a_.AddDebugRecord(" .dbfunc e " + name + "$$ " + IntToString(segments_.LocationCounter()) + " fV");
@@ -163,12 +164,8 @@ void KyvPass1::Endfunc(const AsmSourceLine& line) {
     if (lfunc)
         RemoveNoCase(operands, "NORET");
     const bool debug = a_.options.autoDebugRecords;
-    if (!operands.empty() && debug && static_cast<size_t>(functionDebugIndex_) < a_.debugRecords_.Count()) {
-        std::string& record = a_.debugRecords_[static_cast<size_t>(functionDebugIndex_)];
-        if (!record.empty())
-            record.pop_back();
-        record += operands;
-    }
+    if (!operands.empty() && debug)
+        a_.DebugRecordWriter().CompleteFunctionRecord(operands);
     a_.openFunction_ = OpenFunctionState{};
     if (debug) {
         const std::string last = HexToString(static_cast<uint32_t>(segments_.LocationCounter()) - 1u);

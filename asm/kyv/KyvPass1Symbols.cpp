@@ -3,6 +3,8 @@
 #include "asm/kyv/KyvPass1.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDebugRecords.h"
+#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
@@ -148,7 +150,7 @@ void KyvPass1::Public(const std::string& label, const std::string& operandText) 
         const std::string name = a_.SplitArgumentSpec(item, prototype);
         SymbolRecord* record = a_.SymbolTable().Records().Lookup(name);
         if (!record) {
-            a_.publics_.Add(name, segments_.CurrentArea(), UnknownValueSigned);
+            a_.ObjectWriter().Publics().Add(name, segments_.CurrentArea(), UnknownValueSigned);
         } else if (record->flags & SymbolFlag::Redefinable) {
             a_.ReportError(name + ": Cannot declare PUBLIC a symbol defined by SET");
         } else if (record->flags & SymbolFlag::External) {
@@ -157,17 +159,18 @@ void KyvPass1::Public(const std::string& label, const std::string& operandText) 
             record->flags = (record->flags & ~SymbolFlag::External) | SymbolFlag::Public;
             if (!prototype.empty())
                 record->attachedText = prototype;
-            a_.publics_.Add(name, segments_.CurrentArea(), UnknownValueSigned);
+            a_.ObjectWriter().Publics().Add(name, segments_.CurrentArea(), UnknownValueSigned);
         } else if (record->flags & SymbolFlag::Public) {
             a_.ReportError("Symbol " + name + " already public!");
         } else {
             record->flags = PublicFlags(record->flags);
             // A name declared PUBLIC before its definition is in the list already: one entry.
             bool listed = false;
-            for (const PublicSymbol& entry : a_.publics_)
+            for (const PublicSymbol& entry : a_.ObjectWriter().Publics())
                 listed = listed || entry.name == name;
             if (!listed)
-                a_.publics_.Add(name, AreaIndexOf(record->flags), static_cast<int32_t>(record->value.ToFixedWord(0)));
+                a_.ObjectWriter().Publics().Add(name, AreaIndexOf(record->flags),
+                                                static_cast<int32_t>(record->value.ToFixedWord(0)));
         }
     }
 }
@@ -182,7 +185,7 @@ void KyvPass1::Extrn(const std::string& label, const std::string& operandText) {
     const auto declare = [this](const std::string& name, const std::string& prototype) {
         if (!a_.DefineSymbol(name, 0, SymbolFlag::External, false))
             return;
-        a_.externals_.Add(name);
+        a_.ObjectWriter().Externals().Add(name);
         if (!prototype.empty())
             a_.SymbolTable().Records().Lookup(name)->attachedText = prototype;
     };
@@ -268,15 +271,15 @@ void KyvPass1::Symbol(const std::string& label, const AsmSourceLine& line) {
         a_.ReportError("Symbol " + name + " already public!");
         return;
     }
-    if (a_.pendingLabel_.name != name) {
+    if (a_.DebugRecordWriter().PendingLabel() != name) {
         a_.ReportError("Symbol " + name + " must be declared after label!");
         return;
     }
     record->flags = PublicFlags(record->flags);
-    a_.publics_.Add(name, AreaIndexOf(record->flags), static_cast<int32_t>(record->value.ToFixedWord(0)));
+    a_.ObjectWriter().Publics().Add(name, AreaIndexOf(record->flags),
+                                    static_cast<int32_t>(record->value.ToFixedWord(0)));
     a_.AddDebugRecord(" .dbsym e " + (name[0] == '_' ? name.substr(1) : name) + " " + name + " " + type);
-    a_.pendingLabel_.name.clear();
-    a_.pendingLabel_.kind = 2;
+    a_.DebugRecordWriter().DropPendingLabel();
 }
 
 } // namespace qor

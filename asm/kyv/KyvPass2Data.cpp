@@ -246,20 +246,6 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
     }
 }
 
-void CAsm16::PairFarAddressRecords() {
-    // The offset and the segment word of one far address: the same data word and relocation,
-    // the later carrying the segment scale; the earlier is marked as the offset part.
-    const size_t count = objectText_.Count();
-    if (count < 2)
-        return;
-    const std::string_view earlier = objectText_[count - 2];
-    const std::string_view last = objectText_[count - 1];
-    if (!earlier.starts_with("V") || !last.starts_with("V") || earlier.size() <= 12 || last.size() < 15)
-        return;
-    if (earlier.substr(earlier.size() - 12) == last.substr(last.size() - 15, 12))
-        objectText_.Set(count - 2, std::string(earlier) + " *O");
-}
-
 void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
     // Pass 1 places alignment words only in a code area; so does pass 2.
     const bool codeArea = a_.IsRelocatable()

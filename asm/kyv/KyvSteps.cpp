@@ -7,6 +7,7 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvRunSteps.h"
 
+#include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvPass2.h"
 #include "asm/kyv/KyvPreprocessor.h"
@@ -21,10 +22,7 @@ void CAsm16::SetRunSteps(std::unique_ptr<KyvRunSteps> steps) {
 void CAsm16::Preprocess(AsmSourcefile& source, const std::string& fileName) {
     // Pass 1 runs once after each preprocessing: its state starts here too.
     pass1_->Reset();
-    pendingLabel_ = PendingLabel{};
-    lastDebugLine_ = -1;
-    functionQualifier_.clear();
-    debugNesting_ = 0;
+    debugRecordWriter_->ResetPass1State();
     preprocessor_->Run(source, fileName);
 }
 

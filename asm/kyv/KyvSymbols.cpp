@@ -4,6 +4,7 @@
 #include "asm/kyv/KyvSymbolTable.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvPredefinedSymbolTable.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSegments.h"
@@ -213,7 +214,7 @@ void KyvSymbolTable::DefinePredefined() {
     Define("$SZLOCAL", 0, SymbolFlag::PredefinedValue, true);
     for (const char* name : {"CRTKYV$FATAL$", "CRTKYV$FATAL$Handler", "CRTKYV$FATAL$Message"}) {
         Define(name, 0, SymbolFlag::External, true);
-        a_.Externals().Add(name);
+        a_.ObjectWriter().Externals().Add(name);
     }
 }
 

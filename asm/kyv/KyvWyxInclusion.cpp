@@ -3,7 +3,10 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDebugRecords.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvPreprocessor.h"
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxInclusionStatement.h"
@@ -43,13 +46,6 @@ bool CAsm16::PlaceImageWord(uint32_t address, uint32_t word) {
     codeImage_[address] = word;
     writtenImage_[address] = word;
     return overlap;
-}
-
-void CAsm16::TakeNestedDiagnostics(const CStrArray& messages, int32_t errors, int32_t warnings) {
-    for (const std::string& message : messages)
-        diagnostics_.Add(message);
-    errorCount_ += errors;
-    warningCount_ += warnings;
 }
 
 bool KyvWyxInclusion::Include(const AsmSourceLine& line, bool deflate) {
@@ -199,7 +195,7 @@ void KyvWyxInclusion::Pass2(const std::string& scannedText, const AsmSourceLine&
         PlaceImage(wyx, compressed);
 
     for (const std::string& objectLine : wyx.ObjectLines())
-        a_.AddObjectLine(objectLine);
+        a_.ObjectWriter().AddLine(objectLine);
 
     a_.AdvanceWords(compressed != 0 ? compressed : plainWords);
     a_.UpdateDollar();
@@ -211,7 +207,7 @@ void KyvWyxInclusion::Pass2(const std::string& scannedText, const AsmSourceLine&
         a_.ReportMessage("Debugging of this Wyx program portion will not be possible", 3);
     }
 
-    a_.TakeNestedDiagnostics(wyx.Messages(), wyx.ErrorCount(), wyx.WarningCount());
+    a_.Reporter().TakeNested(wyx.Messages(), wyx.ErrorCount(), wyx.WarningCount());
     programs_.Advance();
 }
 
@@ -220,7 +216,7 @@ void KyvWyxInclusion::TakeDebugRecords(CAsm24& wyx) {
         std::string first, keyword, field2, field3, field4, field5;
         CAsm16::SplitBlankFields(record, &first, &keyword, &field2, &field3, &field4, &field5);
         if (keyword != ".dbsym" || field3 == "$SIGNATURE") {
-            a_.AddWyxDebugRecord(record);
+            a_.DebugRecordWriter().AddAsWritten(record);
             continue;
         }
         WyxValue value;
@@ -240,8 +236,9 @@ void KyvWyxInclusion::TakeDebugRecords(CAsm24& wyx) {
         }
         if (flags == 1)
             field3.insert(0, 1, '%');
-        a_.AddWyxDebugRecord(first + " " + keyword + " " + field2 + " " + field3 + " " +
-                             IntToString(static_cast<int32_t>(value.value.ToFixedWord(0))) + " " + field5);
+        a_.DebugRecordWriter().AddAsWritten(first + " " + keyword + " " + field2 + " " + field3 + " " +
+                                            IntToString(static_cast<int32_t>(value.value.ToFixedWord(0))) + " " +
+                                            field5);
     }
 }
 

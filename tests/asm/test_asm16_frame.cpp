@@ -1,5 +1,6 @@
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvPredefinedSymbolTable.h"
 #include "common/UnknownValue.h"
 
@@ -170,8 +171,8 @@ TEST(Asm16Frame, PredefinesRegistersOfTheTargetClass) {
         EXPECT_EQ(a->SymbolTable().Records().Lookup("CRTKYV$FATAL$")->flags, 0x4u);
         ASSERT_TRUE(a->LookupSymbol("CRTKYV$FATAL$", &value, &flags));
         EXPECT_EQ(flags, 0x24u);
-        EXPECT_EQ(a->Externals().TotalCount(), 3u);
-        EXPECT_EQ(a->Externals().NumberedCount(), 0);
+        EXPECT_EQ(a->ObjectWriter().Externals().TotalCount(), 3u);
+        EXPECT_EQ(a->ObjectWriter().Externals().NumberedCount(), 0);
     }
 }
 

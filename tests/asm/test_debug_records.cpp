@@ -6,7 +6,7 @@ namespace qor::test {
 namespace {
 
 std::vector<std::string> Records(const KyvRun& run) {
-    return run.steps->pass1Records;
+    return run.DebugRecords();
 }
 
 bool Has(const std::vector<std::string>& records, const std::string& record) {

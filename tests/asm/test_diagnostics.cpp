@@ -1,5 +1,6 @@
 // The Kyv reporters: the line and diagnostic forms, counting, levels, the stop flag, macro
 // debug notes and the trace of macro expansions.
+#include "asm/kyv/KyvDiagnostics.h"
 #include "support/ScriptedAsm16.h"
 
 #include <gtest/gtest.h>
@@ -7,25 +8,12 @@
 namespace qor::test {
 namespace {
 
-class ReportingAsm : public CAsm16 {
-public:
-    using CAsm16::CAsm16;
-    AsmSourcefile& Lines() { return lines_; }
-    int32_t& LineIndex() { return lineIndex_; }
-    MacroTable& Macros() { return macros_; }
-    bool& StopFlag() { return stopFlag_; }
-    int32_t& MacroDebugLevel() { return macroDebugLevel_; }
-    OpenFunctionState& OpenFunction() { return openFunction_; }
-    const std::vector<JumpFixLocation>& RunJumpFixes() const { return runJumpFixes_; }
-};
-
 struct ReportBench {
     AsmBench bench;
-    std::unique_ptr<ReportingAsm> a;
+    std::unique_ptr<CAsm16> a;
 
     ReportBench() {
-        a = std::make_unique<ReportingAsm>(bench.env, bench.directory, bench.env.target, bench.env.optionWord,
-                                           bench.cache);
+        a = std::make_unique<CAsm16>(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache);
         a->options.sourceFolder = "/proj/src/";
         a->options.sourceFileName = "main.s";
         a->options.outputFolder = "/proj/out/";
@@ -34,11 +22,11 @@ struct ReportBench {
     void Lines(std::initializer_list<const char*> texts, int32_t current) {
         int32_t number = 1;
         for (const char* text : texts)
-            a->Lines().AddLine(text).SetFile("/proj/src/main.s", number++);
-        a->LineIndex() = current;
+            a->ExpandedLines().AddLine(text).SetFile("/proj/src/main.s", number++);
+        a->SetLineIndex(current);
     }
     std::vector<std::string> Diagnostics() const { return {a->Diagnostics().begin(), a->Diagnostics().end()}; }
-    const std::vector<std::string>& Messages(size_t line) { return a->Lines()[line].Messages(); }
+    const std::vector<std::string>& Messages(size_t line) { return a->ExpandedLines()[line].Messages(); }
 };
 
 TEST(Diagnostics, ErrorIsAttachedRelativeAndReportedAbsolute) {
@@ -85,10 +73,10 @@ TEST(Diagnostics, NothingIsCountedAfterTheStop) {
     ReportBench b;
     b.Lines({"\tnop"}, 0);
     b.a->ReportError("first");
-    b.a->StopFlag() = true;
+    b.a->Stop();
     b.a->ReportError("second");
     b.a->ReportMessage("warning", 1);
-    b.a->MacroDebugLevel() = 1;
+    b.a->SetMacroDebugLevel(1);
     b.a->ReportMessage("note", -1);
     EXPECT_EQ(b.a->ErrorCount(), 1);
     EXPECT_EQ(b.a->WarningCount(), 0);
@@ -101,7 +89,7 @@ TEST(Diagnostics, MacroDebugNotes) {
     b.Lines({"\tnop"}, 0);
     b.a->ReportMessage("quiet", -1);
     EXPECT_TRUE(b.Diagnostics().empty());
-    b.a->MacroDebugLevel() = 1;
+    b.a->SetMacroDebugLevel(1);
     b.a->options.warningLevel = 0; // notes do not depend on the warning level
     b.a->ReportMessage("a\nb", -1);
     EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!W /proj/src/main.s(1): MACRO DEBUG a\\nb"}));
@@ -111,9 +99,9 @@ TEST(Diagnostics, MacroDebugNotes) {
 
 TEST(Diagnostics, ReportBeforeAnyLine) {
     ReportBench b;
-    b.a->LineIndex() = -1;
+    b.a->SetLineIndex(-1);
     b.a->ReportError("early");
-    ASSERT_EQ(b.a->Lines().Count(), 1u);
+    ASSERT_EQ(b.a->ExpandedLines().Count(), 1u);
     EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!E /proj/src/main.s(1): early"}));
     EXPECT_EQ(b.a->LineIndex(), 0);
 }
@@ -129,7 +117,7 @@ TEST(Diagnostics, CompilerOutputNamesTheListing) {
     EXPECT_EQ(b.Diagnostics(),
               (std::vector<std::string>{"!E /work/out/main.lis(1): Jump out of range: (200) [-128:+127]",
                                         "!E /work/out/main.lis(1): plain"}));
-    EXPECT_EQ(b.a->RunJumpFixes(), (std::vector<JumpFixLocation>{{"/proj/src/main.s", 1}}));
+    EXPECT_EQ(b.a->Reporter().JumpFixes(), (std::vector<JumpFixLocation>{{"/proj/src/main.s", 1}}));
 }
 
 // Two macros: OUTER (defined at line 5 of inc.s) expands to a line of its own and to an
@@ -141,10 +129,11 @@ struct MacroScene : ReportBench {
         const int32_t outer = static_cast<int32_t>(macros.DefinitionCount());
         macros.AddDefinition("OUTER", "../src/inc.s", 5);
         macros.AddDefinition("INNER", "../src/inc.s", 20);
-        a->Lines()[1].generated = true;
-        a->Lines()[2].generated = true;
-        a->Lines()[3].generated = true;
-        a->Lines()[3].originLine = 21;
+        AsmSourcefile& lines = a->ExpandedLines();
+        lines[1].generated = true;
+        lines[2].generated = true;
+        lines[3].generated = true;
+        lines[3].originLine = 21;
         macros.BeginInvocation(outer, 1, 0, "");
         macros.BeginInvocation(outer + 1, 3, 2, "");
         macros.EndInvocation(3);
@@ -169,7 +158,7 @@ TEST(Diagnostics, MacroTrace) {
     };
     for (const Case& c : cases) {
         MacroScene scene;
-        scene.a->LineIndex() = c.line;
+        scene.a->SetLineIndex(c.line);
         scene.a->ReportError("bad");
         std::vector<std::string> lines = scene.Diagnostics();
         ASSERT_FALSE(lines.empty());
@@ -179,7 +168,7 @@ TEST(Diagnostics, MacroTrace) {
 
 TEST(Diagnostics, WarningsInExpansionsAreNotMerged) {
     MacroScene scene;
-    scene.a->LineIndex() = 3;
+    scene.a->SetLineIndex(3);
     scene.a->ReportMessage("w", 1);
     scene.a->ReportMessage("w", 1);
     EXPECT_EQ(scene.a->WarningCount(), 2);
@@ -192,8 +181,7 @@ TEST(Diagnostics, OpenFunctions) {
     b.Lines({"\tnop"}, 0);
     b.a->CheckOpenFunctions();
     EXPECT_TRUE(b.Diagnostics().empty());
-    b.a->OpenFunction() = OpenFunctionState{"_f", 7, 9};
-    b.a->CheckOpenFunctions();
+    b.a->Reporter().CheckOpenFunctions(OpenFunctionState{"_f", 7, 9});
     EXPECT_EQ(b.Diagnostics(),
               (std::vector<std::string>{"!W1 /proj/src/main.s(1): Missing ENDFUNC for XFUNC _f started in 7",
                                         "!W1 /proj/src/main.s(1): Missing ENDFUNC for LFUNC _f started in 9"}));

@@ -1,5 +1,6 @@
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvSymbolTable.h"
@@ -125,10 +126,10 @@ TEST(KyvGenField, ShortJumps) {
     EXPECT_EQ(f.encoder.GenField(f.request, 13, 0x180, 1, "L"), 0x7F);
     EXPECT_EQ(f.encoder.GenField(f.request, 13, 0x81, 1, "L"), 0x80);
     EXPECT_TRUE(f.Messages().empty());
-    EXPECT_TRUE(f.a.RunJumpFixes().empty());
+    EXPECT_TRUE(f.a.Reporter().JumpFixes().empty());
     EXPECT_EQ(f.encoder.GenField(f.request, 13, 0x181, 1, "L"), 0x80);
     EXPECT_EQ(f.Message(), "Jump out of range: (128) [-128:+127]");
-    EXPECT_EQ(f.a.RunJumpFixes().size(), 1u);
+    EXPECT_EQ(f.a.Reporter().JumpFixes().size(), 1u);
     f.encoder.GenField(f.request, 13, 0x80, 1, "L");
     EXPECT_EQ(f.Message(), "Jump out of range: (-129) [-128:+127]");
 

@@ -2,6 +2,8 @@
 // pass 2 in both forms, and the external references added at the end.
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/KyvDebugRecords.h"
+#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/UnknownValue.h"
 
@@ -33,7 +35,7 @@ bool InPass1(const CAsm16& s) {
     return s.PassIndex() == 0;
 }
 void BreakHeader(CAsm16& s) {
-    s.ObjectText().Set(1, "X 02");
+    s.ObjectWriter().Text().Set(1, "X 02");
 }
 void SetAreaOrigin(CAsm16& s, int32_t origin) {
     s.Areas()[static_cast<size_t>(s.OpenAreaIndex())].lowestOrigin = origin;
@@ -78,10 +80,10 @@ struct ObjectBench {
 // The module of the worked example: public _main at word 0 of "text", the words 0x1234 and a
 // reference to the external _putc.
 void DemoModule(ObjectBench& b) {
-    b.a->Publics().Add("_main", 0, static_cast<int32_t>(UnknownValue));
+    b.a->ObjectWriter().Publics().Add("_main", 0, static_cast<int32_t>(UnknownValue));
     b.a->DefineSymbol("_main", 0, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift), true);
     b.a->DefineSymbol("_putc", 0, SymbolFlag::External, true);
-    b.a->Externals().Add("_putc");
+    b.a->ObjectWriter().Externals().Add("_putc");
 }
 
 TEST(ObjectFile, WorkedExampleInVRecords) {
@@ -137,7 +139,7 @@ TEST(ObjectFile, RelocationFieldsAndScales) {
             const auto lines = b.Build([&c](CAsm16& s) {
                 if (InPass1(s)) {
                     s.DefineSymbol("_ext", 0, SymbolFlag::External, true);
-                    s.Externals().Add("_ext");
+                    s.ObjectWriter().Externals().Add("_ext");
                     s.DefineSymbol("target", 0, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift), true);
                 }
                 Word(s, 0, "_ext", c.flags);
@@ -174,7 +176,7 @@ TEST(ObjectFile, ExternalsAreNumberedByUse) {
         if (InPass1(s)) {
             for (const char* name : {"_never", "_b", "_a"}) {
                 s.DefineSymbol(name, 0, SymbolFlag::External, true);
-                s.Externals().Add(name);
+                s.ObjectWriter().Externals().Add(name);
             }
         }
         Word(s, 0, "_a", WordFlag::External);
@@ -273,16 +275,16 @@ TEST(ObjectFile, PublicsFollowTheirArea) {
             return;
         for (const char* area : {"data", "idata", "const"})
             Enter(s, area);
-        s.Publics().Add("_table", 0, static_cast<int32_t>(UnknownValue));
+        s.ObjectWriter().Publics().Add("_table", 0, static_cast<int32_t>(UnknownValue));
         s.DefineSymbol("_table", 0x9000, SymbolFlag::AreaRelative | (3u << SymbolFlag::AreaIndexShift), true);
-        s.Publics().Add("_missing", 0, static_cast<int32_t>(UnknownValue));
-        s.Publics().Add("_outside", 0, static_cast<int32_t>(UnknownValue));
+        s.ObjectWriter().Publics().Add("_missing", 0, static_cast<int32_t>(UnknownValue));
+        s.ObjectWriter().Publics().Add("_outside", 0, static_cast<int32_t>(UnknownValue));
         s.DefineSymbol("_outside", 0, SymbolFlag::External, true);
-        s.Publics().Add("_abs", 0, static_cast<int32_t>(UnknownValue));
+        s.ObjectWriter().Publics().Add("_abs", 0, static_cast<int32_t>(UnknownValue));
         // An absolute code label belongs to area 0 whatever its area bits say.
         s.DefineSymbol("_abs", 0x10, 0x21u | (2u << SymbolFlag::AreaIndexShift), true);
-        s.DebugRecords().Add("3 .dbfile C:\\src\\a b.i");
-        s.DebugRecords().Add("4 .dbline 12 0 1 2");
+        s.DebugRecordWriter().AddAsWritten("3 .dbfile C:\\src\\a b.i");
+        s.DebugRecordWriter().AddAsWritten("4 .dbline 12 0 1 2");
         s.SetLinkFirst();
     });
     EXPECT_EQ(lines,
@@ -307,7 +309,7 @@ TEST(ObjectFile, DebugLinesOfAFunction) {
              {"1 .dbfunc e f _f 0 fI", "1 .dbline FFFFFFFF 0", "1 .dbline 3 0", "1 .dbsym r x 16 I",
               "1 .dbsym s lim LIMIT I", "1 .dbsym s gone nowhere I", "1 .dbend", "1 .dbsym s g _f I",
               "1 .dbstruct 0 4 .1", "1 .dbfield 0 a I", "1 .dbend", "1 .unknown 1 2 3 4"})
-            s.DebugRecords().Add(record);
+            s.DebugRecordWriter().AddAsWritten(record);
     });
     const std::vector<std::string> debug(lines.begin() + 5, lines.end());
     EXPECT_EQ(debug, (std::vector<std::string>{"dbfunc e f 4 0", "dbline FFFFFFFF 0  ", "dbsym r x 10 I",

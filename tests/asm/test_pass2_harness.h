@@ -30,7 +30,7 @@ public:
     }
     void DefineExternal(const std::string& name) {
         SymbolTable().Records().Define(name, 0, SymbolFlag::External, 0);
-        externals_.Add(name);
+        ObjectWriter().Externals().Add(name);
     }
     int32_t& Pc() { return Segments().LocationCounter(); }
     int32_t AddArea(const char* name) { return Segments().Areas().Add(name, false, false); }

@@ -1,5 +1,5 @@
 // A real Kyv assembler run over a few lines or a fixture file, and what the tests read of it:
-// the expanded source, the diagnostic lines and symbol values.
+// the expanded source, the diagnostic lines, symbol values and debug records.
 #pragma once
 #include "support/ScriptedAsm16.h"
 
@@ -11,24 +11,11 @@
 
 namespace qor::test {
 
-// Keeps the debug records as pass 1 left them (the object header rewrites them).
-class RecordingSteps : public KyvRunSteps {
-public:
-    using KyvRunSteps::KyvRunSteps;
-    std::vector<std::string> pass1Records;
-
-    void WriteObjectHeader() override {
-        pass1Records.assign(Assembler().DebugRecords().begin(), Assembler().DebugRecords().end());
-        KyvRunSteps::WriteObjectHeader();
-    }
-};
-
 struct KyvRun {
     HeadlessBuildEnvironment env;
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
     std::unique_ptr<CAsm16> a;
-    RecordingSteps* steps = nullptr;
 
     // name decides relocatable (".s") or absolute; folder ends with '/'.
     explicit KyvRun(const std::string& name, const char* chip = "QOR_GENERIC",
@@ -37,7 +24,6 @@ struct KyvRun {
         env.outputFolder = folder;
         env.projectFolder = folder;
         a = std::make_unique<CAsm16>(env, directory, env.target, env.optionWord, cache);
-        steps = &Install<RecordingSteps>(*a);
         a->options.sourceFolder = folder;
         a->options.sourceFileName = name;
         a->options.outputFolder = folder;
@@ -81,6 +67,8 @@ struct KyvRun {
                 ++n;
         return n;
     }
+    // The debug records as pass 1 left them (the object text shows them rewritten).
+    std::vector<std::string> DebugRecords() const { return {a->DebugRecords().begin(), a->DebugRecords().end()}; }
     std::string AllDiagnostics() const {
         std::string all;
         for (const std::string& line : a->Diagnostics())

@@ -180,7 +180,7 @@ TEST(WyxInclusion, RelocatableRecordsAndObjectLines) {
     EXPECT_EQ(run.a->ErrorCount(), 0) << run.AllDiagnostics();
     // The Wyx label records come over with the label's value; the line record after the image
     // names the address behind it.
-    const std::vector<std::string>& records = run.steps->pass1Records;
+    const std::vector<std::string> records = run.DebugRecords();
     EXPECT_NE(std::find(records.begin(), records.end(), "1 .dbsym l LAST 4 kD"), records.end());
     EXPECT_NE(std::find(records.begin(), records.end(), "1 .dbline 0 9"), records.end());
     // The image words are data records of the text area, at three bytes per word from word 1.
@@ -225,7 +225,7 @@ TEST(WyxInclusion, RecordOfAKyvSymbolTakesTheKyvClass) {
         run.a->options.autoDebugRecords = true;
         run.Lines({"KSYM\tDW\t1", c.area, "\t$INCWYX kref.wyx"});
         int found = 0;
-        for (const std::string& record : run.steps->pass1Records)
+        for (const std::string& record : run.DebugRecords())
             if (record.ends_with(c.record))
                 ++found;
         EXPECT_EQ(found, 1) << c.chip;

@@ -4,6 +4,7 @@
 #include "asm/AssembleFile.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvSymbolTable.h"

@@ -1,8 +1,9 @@
 // The head of a relocatable module's object text: written between the passes (module line,
 // areas with their debug lines and public definitions) and completed after pass 2, when the
 // external names that the data records referred to are known.
-#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvObjectWriter.h"
 
+#include "asm/kyv/CAsm16.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/Numbers.h"
 #include "common/UnknownValue.h"
@@ -11,70 +12,69 @@
 
 namespace qor {
 
-void CAsm16::WriteObjectHeader() {
-    // An absolute assembly keeps its code image instead of an object text.
-    if (!relocatable_)
+void KyvObjectWriter::WriteHeader() {
+    if (!a_.IsRelocatable())
         return;
-    objectText_.Add("XH");
-    objectText_.Add(
-        ObjectRecord::Header(static_cast<uint32_t>(Areas().Count()), static_cast<uint32_t>(publics_.Count())));
-    objectText_.Add(ObjectRecord::Module(options.sourceFileName, options.variantCondition));
+    const AreaTable& areas = a_.Areas();
+    text_.Add("XH");
+    text_.Add(ObjectRecord::Header(static_cast<uint32_t>(areas.Count()), static_cast<uint32_t>(publics_.Count())));
+    text_.Add(ObjectRecord::Module(a_.options.sourceFileName, a_.options.variantCondition));
 
-    RewriteDebugRecords();
+    const std::vector<std::string> records = RewrittenDebugRecords();
 
-    for (size_t i = 0; i < Areas().Count(); ++i) {
-        const AreaEntry& area = Areas()[i];
+    for (size_t i = 0; i < areas.Count(); ++i) {
+        const AreaEntry& area = areas[i];
         const uint32_t size = static_cast<uint32_t>(area.locationCounter) -
                               (area.lowestOrigin != -1 ? static_cast<uint32_t>(area.lowestOrigin) : 0u);
         if (size >= ObjectRecord::LargeAreaSize && area.name != "cnstu") {
             std::string message = "Segment Overflow in " + area.name + "(" + HexString8(size) + " Words)";
             if (area.name == "const" || area.name == "cnsth")
                 message += ", use CONSTUPPER";
-            ReportError(message);
+            a_.ReportError(message);
         }
         const uint32_t flags =
             area.ram ? ObjectRecord::AreaFlagsRam : (area.name == "cst" ? ObjectRecord::AreaFlagsConstant : 0u);
         const int32_t origin = area.absolute && area.lowestOrigin != -1 ? area.lowestOrigin : -1;
-        objectText_.Add(ObjectRecord::Area(area.name, size, flags, origin));
+        text_.Add(ObjectRecord::Area(area.name, size, flags, origin));
 
-        if (options.debugLinesInObject)
-            WriteAreaDebugLines(static_cast<int32_t>(i));
+        if (a_.options.debugLinesInObject)
+            WriteAreaDebugLines(records, static_cast<int32_t>(i));
 
         for (PublicSymbol& symbol : publics_) {
             if (static_cast<uint32_t>(symbol.value) == UnknownValue) {
                 uint32_t value = 0;
                 uint32_t symbolFlags = 0;
-                if (!LookupSymbol(symbol.name, &value, &symbolFlags)) {
-                    ReportError(symbol.name + ": Undefined Symbol");
+                if (!a_.LookupSymbol(symbol.name, &value, &symbolFlags)) {
+                    a_.ReportError(symbol.name + ": Undefined Symbol");
                     value = 0;
                 }
                 if ((symbolFlags & 0x21) == 0x21)
                     symbolFlags &= ~SymbolFlag::AreaIndexMask;
                 if (symbolFlags & SymbolFlag::External)
-                    ReportError(symbol.name + ": Cannot declare public an external symbol");
+                    a_.ReportError(symbol.name + ": Cannot declare public an external symbol");
                 symbol.value = static_cast<int32_t>(value);
                 symbol.areaIndex =
                     static_cast<int32_t>((symbolFlags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift);
             }
             if (symbol.areaIndex == static_cast<int32_t>(i))
-                objectText_.Add(ObjectRecord::Definition(symbol.name, static_cast<uint32_t>(symbol.value)));
+                text_.Add(ObjectRecord::Definition(symbol.name, static_cast<uint32_t>(symbol.value)));
         }
     }
 }
 
-void CAsm16::FinishObject() {
-    if (!relocatable_)
+void KyvObjectWriter::Finish() {
+    if (!a_.IsRelocatable())
         return;
-    const std::string line = objectText_.Count() > 1 ? std::string(objectText_[1]) : std::string();
+    const std::string line = text_.Count() > 1 ? std::string(text_[1]) : std::string();
     const size_t areasAt = line.find("areas ");
     if (!line.starts_with("H ") || areasAt == std::string::npos) {
-        ReportError("Invalid Object File Format " + line);
+        a_.ReportError("Invalid Object File Format " + line);
         return;
     }
     const size_t digitsAt = areasAt + 6;
     const uint32_t declared = ParseHexDigits(std::string_view(line).substr(digitsAt), 4);
     if (declared == UnknownValue) {
-        ReportError("Invalid Object File Format " + line);
+        a_.ReportError("Invalid Object File Format " + line);
         return;
     }
 
@@ -84,15 +84,32 @@ void CAsm16::FinishObject() {
         if (node.number >= 0 && node.number < externals_.NumberedCount())
             references[static_cast<size_t>(node.number)] = ObjectRecord::Reference(node.name);
 
-    std::vector<std::string> lines(objectText_.begin(), objectText_.end());
+    std::vector<std::string> lines(text_.begin(), text_.end());
     const size_t rest = line.find(' ', digitsAt);
     lines[1] = line.substr(0, digitsAt) + HexString4(declared + static_cast<uint32_t>(references.size())) +
                (rest == std::string::npos ? std::string() : line.substr(rest));
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(3, lines.size())), references.begin(),
                  references.end());
-    objectText_.Reset();
+    text_.Reset();
     for (const std::string& text : lines)
-        objectText_.Add(text);
+        text_.Add(text);
+}
+
+void KyvObjectWriter::MarkHeader(bool linkFirst) {
+    if (text_.Count() < 2)
+        return;
+    if (scaledRelocation_)
+        text_.Set(0, "XH *");
+    if (linkFirst)
+        text_.Set(1, std::string(text_[1]) + " linkfirst");
+}
+
+void CAsm16::WriteObjectHeader() {
+    objectWriter_->WriteHeader();
+}
+
+void CAsm16::FinishObject() {
+    objectWriter_->Finish();
 }
 
 } // namespace qor

@@ -1,9 +1,11 @@
 // The debug records of a relocatable module in its object text. Pass 1 collects them as
 // "area .keyword operands"; before they are written, symbol names become values and area
 // indexes, the symbols of a compiler function move up to the function's line record, and
-// .dbfile paths get a form without blanks or separators. Each area then lists its own.
-#include "asm/kyv/CAsm16.h"
+// .dbfile paths get a form without blanks or separators. Each area then lists its own. The
+// records themselves stay as pass 1 left them.
+#include "asm/kyv/KyvObjectWriter.h"
 
+#include "asm/kyv/CAsm16.h"
 #include "common/Numbers.h"
 
 #include <vector>
@@ -61,8 +63,9 @@ std::string DebugFilePath(std::string path) {
 
 } // namespace
 
-void CAsm16::RewriteDebugRecords() {
-    std::vector<std::string> lines(debugRecords_.begin(), debugRecords_.end());
+std::vector<std::string> KyvObjectWriter::RewrittenDebugRecords() {
+    const CStrArray& records = a_.DebugRecords();
+    std::vector<std::string> lines(records.begin(), records.end());
     std::vector<std::string> rewritten;
 
     // Resolves the third operand of a .dbsym line; false drops the line.
@@ -77,7 +80,7 @@ void CAsm16::RewriteDebugRecords() {
         }
         uint32_t value = 0;
         uint32_t flags = 0;
-        if (!LookupSymbol(operand, &value, &flags))
+        if (!a_.LookupSymbol(operand, &value, &flags))
             return false;
         if (flags & SymbolFlag::Absolute) {
             fields[2] = "l";
@@ -126,13 +129,11 @@ void CAsm16::RewriteDebugRecords() {
             rewritten.push_back(lines[i]);
         }
     }
-    debugRecords_.Reset();
-    for (const std::string& line : rewritten)
-        debugRecords_.Add(line);
+    return rewritten;
 }
 
-void CAsm16::WriteAreaDebugLines(int32_t areaIndex) {
-    for (const std::string& line : debugRecords_) {
+void KyvObjectWriter::WriteAreaDebugLines(const std::vector<std::string>& records, int32_t areaIndex) {
+    for (const std::string& line : records) {
         const std::vector<std::string> fields = Fields(line);
         if (DecodeValue(fields[0]) != areaIndex)
             continue;
@@ -142,19 +143,19 @@ void CAsm16::WriteAreaDebugLines(int32_t areaIndex) {
         const auto operand = [&fields](size_t n) { return FieldAt(fields, n + 1); };
         if (keyword == "dbfile" || keyword == "dbline" || keyword == "dbend" || keyword == "dbfield" ||
             keyword == "dbsym") {
-            objectText_.Add(keyword + " " + operand(1) + " " + operand(2) + " " + operand(3) + " " + operand(4));
+            text_.Add(keyword + " " + operand(1) + " " + operand(2) + " " + operand(3) + " " + operand(4));
         } else if (keyword == "dbstruct" || keyword == "dbunion") {
-            objectText_.Add(keyword + " " + operand(2) + " " + operand(3));
+            text_.Add(keyword + " " + operand(2) + " " + operand(3));
         } else if (keyword == "dbfunc") {
             std::string third = operand(3);
             if ((!third.empty() && third[0] == '_') || !IsNumber(third)) {
                 uint32_t value = 0;
-                LookupSymbol(third, &value);
+                a_.LookupSymbol(third, &value);
                 third = HexToString(value);
             } else {
                 third = HexToString(static_cast<uint32_t>(DecodeValue(third)));
             }
-            objectText_.Add(keyword + " " + operand(1) + " " + operand(2) + " " + third + " " + operand(4));
+            text_.Add(keyword + " " + operand(1) + " " + operand(2) + " " + third + " " + operand(4));
         }
     }
 }

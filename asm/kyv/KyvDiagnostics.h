@@ -1,0 +1,90 @@
+// The Kyv reporter: an error or warning is attached to the line being processed (the listing
+// shows it under that line), added to the diagnostic lines the build copies into its output,
+// and counted; a line that a macro expansion produced is followed by the chain of macros
+// behind it. Errors that a longer jump form can cure are also collected as locations for the
+// next run.
+#pragma once
+#include "asm/CStrArray.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+class AsmSourceLine;
+class CAsm16;
+struct JumpFixLocation;
+struct MacroInvocation;
+struct OpenFunctionState;
+
+class KyvDiagnostics {
+public:
+    explicit KyvDiagnostics(CAsm16& assembler);
+    ~KyvDiagnostics();
+
+    void ReportError(const std::string& message, bool collectForJumpFix);
+    void ReportMessage(const std::string& message, int level);
+    // Compiler output: the diagnostics of the source line's errors, waiting for the listing
+    // line that names them, now name that (one-based) line.
+    void NameUnlistedErrors(int32_t lineIndex, int32_t listingLine);
+    // Warns about an XFUNC or LFUNC still open when the next function begins.
+    void CheckOpenFunctions(const OpenFunctionState& open);
+    // The diagnostics of a nested assembly, counted with this one's.
+    void TakeNested(const CStrArray& messages, int32_t errors, int32_t warnings);
+    // Lines that belong to no source line: the totals (not counted), and the C-call policy's
+    // notes (counted as warnings or as errors of their own).
+    void AddLine(const std::string& text) { lines_.Add(text); }
+    void AddWarningLine(const std::string& text);
+    void AddExtraErrorLine(const std::string& text);
+
+    // The index of the current line clamped to the line array, or -1 without lines.
+    int32_t ClampedLineIndex() const;
+    std::string RelativeToOutput(const std::string& file) const;
+    // The user's variables may have changed since the last build.
+    void ForgetRelativeName() { lastRelativeName_.reset(); }
+
+    // What a run reported; Clear starts a fresh run.
+    void Clear();
+    const CStrArray& Lines() const { return lines_; }
+    int32_t ErrorCount() const { return errorCount_; }
+    int32_t WarningCount() const { return warningCount_; }
+    int32_t ExtraErrorCount() const { return extraErrorCount_; }
+    // The locations of the run's errors that a long jump form may cure.
+    const std::vector<JumpFixLocation>& JumpFixes() const { return jumpFixes_; }
+
+private:
+    // The line a report attaches to (an empty line naming the source when there is none yet).
+    AsmSourceLine& ReportLine(int32_t& index);
+    // The macro trace lines of a diagnostic line with the given head.
+    void AddMacroTrace(const std::string& prefix, int32_t lineIndex);
+    const MacroInvocation* InvocationOfLine(int32_t lineIndex) const;
+    // The text of an expanded line as the "Expanded from" trace shows it.
+    std::string TraceLineText(const AsmSourceLine& line);
+
+    CAsm16& a_;
+    CStrArray lines_;
+    // Compiler output names an error by its listing line, known only once its source line is
+    // listed: until then its diagnostic line waits here, by source line index, to be renamed.
+    struct UnlistedError {
+        size_t diagnostic;
+        std::string message;
+    };
+    std::multimap<int32_t, UnlistedError> unlistedErrors_;
+    int32_t errorCount_ = 0;
+    int32_t warningCount_ = 0;
+    int32_t extraErrorCount_ = 0;
+    std::vector<JumpFixLocation> jumpFixes_;
+    // The last file and output folder RelativeToOutput was asked about and its answer:
+    // diagnostics name the same file over and over (a warning on every word placed again).
+    struct RelativeName {
+        std::string file;
+        std::string outputFolder;
+        std::string relative;
+    };
+    mutable std::optional<RelativeName> lastRelativeName_;
+};
+
+} // namespace qor

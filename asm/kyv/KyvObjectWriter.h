@@ -1,0 +1,61 @@
+// The object text of a relocatable Kyv module: its head, written between the passes (module
+// line, areas with their debug lines and public definitions), pass 2's data records, and the
+// external references added when the run ends.
+#pragma once
+#include "asm/object/NumberedNameList.h"
+#include "asm/object/PackedLines.h"
+#include "asm/object/PublicSymbolList.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+class CAsm16;
+
+class KyvObjectWriter {
+public:
+    explicit KyvObjectWriter(CAsm16& assembler) : a_(assembler) {}
+
+    // Between the passes: the module head. An absolute assembly keeps its code image instead.
+    void WriteHeader();
+    // After pass 2: the external references the data records numbered, counted in the head.
+    void Finish();
+    // After pass 2: the head's marks for scaled relocations and for a module linked first.
+    void MarkHeader(bool linkFirst);
+
+    // One data word inside an area: a V record, or a T record and its U record, with the
+    // relocation its expression needs.
+    void EmitRecord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
+    // The offset and segment words of one far address just written (V records).
+    void PairFarAddressRecords();
+    // A line of an included program's object text, as it wrote it.
+    void AddLine(const std::string& line) { text_.Add(line); }
+
+    // What a run wrote; Clear starts a fresh run.
+    void Clear();
+    const PackedLines& Text() const { return text_; }
+    PackedLines& Text() { return text_; }
+    NumberedNameList& Externals() { return externals_; }
+    const NumberedNameList& Externals() const { return externals_; }
+    PublicSymbolList& Publics() { return publics_; }
+
+private:
+    void EmitWordV(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
+    void EmitWordTU(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
+    // The relocation number of an external name.
+    int32_t ExternalNumber(const std::string& expressionText);
+    // The debug records of pass 1 as the object text shows them (KyvObjectDebugLines.cpp).
+    std::vector<std::string> RewrittenDebugRecords();
+    void WriteAreaDebugLines(const std::vector<std::string>& records, int32_t areaIndex);
+
+    CAsm16& a_;
+    PackedLines text_;
+    NumberedNameList externals_;
+    PublicSymbolList publics_;
+    // A record carries a scaled relocation: the head line says so.
+    bool scaledRelocation_ = false;
+};
+
+} // namespace qor
