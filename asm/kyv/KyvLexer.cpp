@@ -42,6 +42,15 @@ constexpr std::array<bool, 256> OperatorStarts = [] {
     return table;
 }();
 
+// The characters that end the copying of plain text outside strings: the end of the line,
+// the comment, a tab and the quotes.
+constexpr std::array<bool, 256> NormalStops = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view("\x1B;\t\"'"))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
 // Problems found by the steps: recorded only when the caller may report them.
 struct LexProblems {
     bool reportable;
@@ -55,36 +64,47 @@ struct LexProblems {
     }
 };
 
-// Step 1: strings to hex-pair literals, escapes, comments.
+// Step 1: strings to hex-pair literals, escapes, comments. A character yields two at most
+// (an escape's last one four, after two that yield none) and the end a quote: the output is
+// sized once and written through a pointer, as every line of every pass goes through here.
 void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, std::string& out) {
     enum class State { Normal, InString, AfterBackslash, HexEscape, OctalEscape, AfterClose };
-    out.clear();
-    out.reserve(line.size() * 2 + 8);
+    out.resize(line.size() * 2 + 1);
+    char* w = out.data();
+    const auto hexPair = [&w](uint32_t value) {
+        *w++ = HexDigitChar(value >> 4);
+        *w++ = HexDigitChar(value);
+    };
     State state = State::Normal;
     char quote = 0;
     uint32_t escape = 0;
     int budget = 0;
     for (char c : line) {
+        if (state == State::Normal && !NormalStops[static_cast<unsigned char>(c)]) {
+            *w++ = c;
+            continue;
+        }
         if (c == '\x1B')
             break;
         if (c == ';' && state != State::InString)
             break;
-        if (c == '\t')
+        if (c == '\t') {
             c = ' ';
+            if (state == State::Normal) {
+                *w++ = c;
+                continue;
+            }
+        }
         // An escape ends at the first character that does not belong to it; that character is
         // then handled inside the string, so the loop runs at most twice.
         for (bool again = true; again;) {
             again = false;
             switch (state) {
             case State::Normal:
-                if (c == '"' || c == '\'') {
-                    out += '\'';
-                    quote = c;
-                    if (!keepStrings)
-                        state = State::InString;
-                } else {
-                    out += c;
-                }
+                *w++ = '\'';
+                quote = c;
+                if (!keepStrings)
+                    state = State::InString;
                 break;
             case State::InString:
                 if (c == quote) {
@@ -94,12 +114,12 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
                     escape = 0;
                     budget = 3;
                 } else {
-                    AppendHexWidth(out, static_cast<unsigned char>(c), 2);
+                    hexPair(static_cast<unsigned char>(c));
                 }
                 break;
             case State::AfterBackslash:
                 if (const int fixed = StringEscapeCode(c); fixed >= 0) {
-                    AppendHexWidth(out, static_cast<uint32_t>(fixed), 2);
+                    hexPair(static_cast<uint32_t>(fixed));
                     state = State::InString;
                 } else if (c == 'x' || c == 'X') {
                     state = State::HexEscape;
@@ -111,7 +131,7 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
                     budget = 2;
                 } else {
                     problems.Set("Unrecognized escape sequence");
-                    AppendHexWidth(out, static_cast<unsigned char>(c), 2);
+                    hexPair(static_cast<unsigned char>(c));
                     state = State::InString;
                 }
                 break;
@@ -125,7 +145,7 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
                 }
                 if (escape > 255)
                     problems.Set("string escape value overflow (" + HexToString(escape) + "H)");
-                AppendHexWidth(out, escape & 0xFF, 2);
+                hexPair(escape & 0xFF);
                 state = State::InString;
                 again = true;
                 break;
@@ -137,8 +157,8 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
                     state = State::InString;
                     break;
                 }
-                out += '\'';
-                out += c;
+                *w++ = '\'';
+                *w++ = c;
                 state = State::Normal;
                 break;
             }
@@ -146,7 +166,7 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
     }
     switch (state) {
     case State::AfterClose:
-        out += '\'';
+        *w++ = '\'';
         break;
     case State::InString:
     case State::AfterBackslash:
@@ -154,12 +174,13 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
     case State::OctalEscape:
         if (problems.reportable) {
             problems.Set("Missing closing quote in string");
-            out += '\'';
+            *w++ = '\'';
         }
         break;
     case State::Normal:
         break;
     }
+    out.resize(static_cast<size_t>(w - out.data()));
 }
 
 struct OperatorScan {
@@ -251,7 +272,10 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings) {
     }
     LexProblems problems{passIndex_ == -1, statementMessage_};
 
-    std::string text;
+    // The steps' buffer outlives the call, so that lexing a line allocates nothing; a call's
+    // arguments, lexed while it is in use, find it taken and make their own.
+    thread_local std::string spare;
+    std::string text = std::move(spare);
     LexStrings(line, keepStrings, problems, text);
     OperatorScan scan;
     LexOperators(text, scan);
@@ -266,31 +290,34 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings) {
     enum class Token { Between, InWord, AfterDollar };
     // The line is read no more: its buffer takes the tokens.
     std::string& out = line;
-    out.clear();
-    out.reserve(text.size() + 8);
+    // Outside a call's arguments a character yields one: the room is made once and written by
+    // index.
+    out.resize(text.size());
+    size_t w = 0;
     Token state = Token::Between;
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         switch (state) {
         case Token::Between:
             if (c == ' ' || c == '(') {
-                out += static_cast<char>(c);
+                out[w++] = static_cast<char>(c);
             } else if (c == '$') {
-                out += '$';
+                out[w++] = '$';
                 state = Token::AfterDollar;
             } else if (c == '-') {
-                out += UnaryMinus;
+                out[w++] = UnaryMinus;
             } else {
-                out += static_cast<char>(c);
+                out[w++] = static_cast<char>(c);
                 if (!IsOperatorChar(c))
                     state = Token::InWord;
             }
             break;
         case Token::InWord:
             if (c == ' ' || c == ',') {
-                out += static_cast<char>(c);
+                out[w++] = static_cast<char>(c);
                 state = Token::Between;
             } else if (c == '(') {
+                out.resize(w);
                 out += static_cast<char>(OpCallOpen);
                 size_t argumentStart = i + 1;
                 int depth = 0;
@@ -323,23 +350,27 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings) {
                     problems.ok = false;
                 }
                 i = j - 1;
+                w = out.size();
+                out.resize(w + text.size() - j);
             } else {
-                out += static_cast<char>(c);
+                out[w++] = static_cast<char>(c);
                 if (IsOperatorChar(c))
                     state = Token::Between;
             }
             break;
         case Token::AfterDollar:
-            out += static_cast<char>(c);
+            out[w++] = static_cast<char>(c);
             if (c == ' ' || c == '(' || c == ')' || c == ',' || IsOperatorChar(c))
                 state = Token::Between;
             break;
         }
     }
+    out.resize(w);
     while (!out.empty() && out.back() == ' ')
         out.pop_back();
     if (!out.empty() && out[0] == '%')
         substitutionEnabled_ = true;
+    spare = std::move(text);
     return problems.ok;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qor {
@@ -63,6 +64,9 @@ public:
 
 private:
     std::vector<std::unique_ptr<MacroDefinition>> definitions_;
+    // Every word of every substituted line is looked up; the names stay where the definitions
+    // hold them.
+    std::unordered_map<std::string_view, int32_t> index_;
     std::vector<std::unique_ptr<MacroInvocation>> pool_; // every record ever made
     std::vector<MacroInvocation*> free_;
     MacroInvocation* current_ = nullptr;
