@@ -189,14 +189,35 @@ struct OperatorScan {
     bool oldNotEqual = false;
 };
 
-// Step 2: runs of blanks and the two-character operators. In place: each character written
-// takes at least one read, so the writes never overtake the reads.
-void LexOperators(std::string& text, OperatorScan& scan) {
+// Which blanks a line keeps: a directive its first one (all of them for the four that take
+// file names or free text) and none before it; any other line those after its label and
+// operation fields. Gives where the line's text begins; keep is the number of blank runs kept.
+size_t BlanksToKeep(std::string_view text, size_t& keep) {
+    const size_t first = text.find_first_not_of(' ');
+    keep = 2;
+    if (first == std::string_view::npos || text[first] != '$')
+        return 0;
+    const std::string_view word = text.substr(first, text.find(' ', first) - first);
+    for (std::string_view name : {"$incwyx", "$incwyxdeflate", "$embed", "$target"})
+        if (StrEqualNoCase(word, name)) {
+            keep = std::string_view::npos;
+            return first;
+        }
+    keep = 1;
+    return first;
+}
+
+// Steps 2 and 3: the two-character operators, and each run of blanks to one blank while the
+// line keeps blanks, from position from on. In place: each character written takes at least
+// one read, so the writes never overtake the reads.
+void LexOperators(std::string& text, OperatorScan& scan, size_t from, size_t keep) {
     size_t w = 0;
-    for (size_t i = 0; i < text.size();) {
+    size_t runs = 0;
+    for (size_t i = from; i < text.size();) {
         const char c = text[i];
         if (c == ' ') {
-            text[w++] = ' ';
+            if (runs++ < keep)
+                text[w++] = ' ';
             while (i < text.size() && text[i] == ' ')
                 ++i;
             continue;
@@ -243,23 +264,6 @@ void LexOperators(std::string& text, OperatorScan& scan) {
     text.resize(w);
 }
 
-// Step 3: a directive keeps its first blank (all of them for the four that take file names
-// or free text); any other line keeps the blanks after its label and operation fields.
-void NormaliseBlanks(std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    size_t keep = 2;
-    if (first != std::string::npos && text[first] == '$') {
-        text.erase(0, first);
-        const std::string_view word = std::string_view(text).substr(0, text.find(' '));
-        for (std::string_view name : {"$incwyx", "$incwyxdeflate", "$embed", "$target"})
-            if (StrEqualNoCase(word, name))
-                return;
-        keep = 1;
-    }
-    size_t seen = 0;
-    std::erase_if(text, [&](char c) { return c == ' ' && ++seen > keep; });
-}
-
 } // namespace
 
 bool CAsm16::LexLine(std::string& line, bool keepStrings) {
@@ -277,13 +281,21 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings) {
     thread_local std::string spare;
     std::string text = std::move(spare);
     LexStrings(line, keepStrings, problems, text);
+    size_t keep = 0;
+    const size_t from = BlanksToKeep(text, keep);
     OperatorScan scan;
-    LexOperators(text, scan);
-    if (!oldSyntax_ && scan.oldNotEqual && scan.comparison && (text.empty() || text[0] != '$'))
-        problems.Set(text + ": potential conflict with old syntax");
+    LexOperators(text, scan, from, keep);
+    if (!oldSyntax_ && scan.oldNotEqual && scan.comparison) {
+        // The message shows the line with all its blanks: the operators are taken again.
+        std::string shown;
+        LexStrings(line, keepStrings, problems, shown);
+        OperatorScan again;
+        LexOperators(shown, again, 0, std::string::npos);
+        if (shown.empty() || shown[0] != '$')
+            problems.Set(shown + ": potential conflict with old syntax");
+    }
     if (scan.counted)
         newOperatorSeen_ = true;
-    NormaliseBlanks(text);
 
     // Step 4: tokens. A '-' where an operand begins is the unary minus; a '(' right after a
     // name opens a call whose arguments are lexed on their own.
