@@ -210,15 +210,19 @@ size_t BlanksToKeep(std::string_view text, size_t& keep) {
 // Steps 2 and 3: the two-character operators, and each run of blanks to one blank while the
 // line keeps blanks, from position from on. In place: each character written takes at least
 // one read, so the writes never overtake the reads.
-void LexOperators(std::string& text, OperatorScan& scan, size_t from, size_t keep) {
+void LexOperators(std::string& line, OperatorScan& scan, size_t from, size_t keep) {
+    // Through a pointer: a character stored through the string could be its own length, so
+    // the compiler would read that again after every store.
+    char* const text = line.data();
+    const size_t size = line.size();
     size_t w = 0;
     size_t runs = 0;
-    for (size_t i = from; i < text.size();) {
+    for (size_t i = from; i < size;) {
         const char c = text[i];
         if (c == ' ') {
             if (runs++ < keep)
                 text[w++] = ' ';
-            while (i < text.size() && text[i] == ' ')
+            while (i < size && text[i] == ' ')
                 ++i;
             continue;
         }
@@ -227,7 +231,7 @@ void LexOperators(std::string& text, OperatorScan& scan, size_t from, size_t kee
             ++i;
             continue;
         }
-        const char n = i + 1 < text.size() ? text[i + 1] : '\0';
+        const char n = i + 1 < size ? text[i + 1] : '\0';
         unsigned char code = 0;
         bool counted = true;
         bool comparison = false;
@@ -261,7 +265,7 @@ void LexOperators(std::string& text, OperatorScan& scan, size_t from, size_t kee
         scan.counted = scan.counted || counted;
         scan.comparison = scan.comparison || comparison;
     }
-    text.resize(w);
+    line.resize(w);
 }
 
 } // namespace
@@ -302,9 +306,10 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings) {
     enum class Token { Between, InWord, AfterDollar };
     // The line is read no more: its buffer takes the tokens.
     std::string& out = line;
-    // Outside a call's arguments a character yields one: the room is made once and written by
-    // index.
+    // Outside a call's arguments a character yields one: the room is made once and written
+    // through a pointer (see LexOperators).
     out.resize(text.size());
+    char* o = out.data();
     size_t w = 0;
     Token state = Token::Between;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -312,21 +317,21 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings) {
         switch (state) {
         case Token::Between:
             if (c == ' ' || c == '(') {
-                out[w++] = static_cast<char>(c);
+                o[w++] = static_cast<char>(c);
             } else if (c == '$') {
-                out[w++] = '$';
+                o[w++] = '$';
                 state = Token::AfterDollar;
             } else if (c == '-') {
-                out[w++] = UnaryMinus;
+                o[w++] = UnaryMinus;
             } else {
-                out[w++] = static_cast<char>(c);
+                o[w++] = static_cast<char>(c);
                 if (!IsOperatorChar(c))
                     state = Token::InWord;
             }
             break;
         case Token::InWord:
             if (c == ' ' || c == ',') {
-                out[w++] = static_cast<char>(c);
+                o[w++] = static_cast<char>(c);
                 state = Token::Between;
             } else if (c == '(') {
                 out.resize(w);
@@ -364,14 +369,15 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings) {
                 i = j - 1;
                 w = out.size();
                 out.resize(w + text.size() - j);
+                o = out.data();
             } else {
-                out[w++] = static_cast<char>(c);
+                o[w++] = static_cast<char>(c);
                 if (IsOperatorChar(c))
                     state = Token::Between;
             }
             break;
         case Token::AfterDollar:
-            out[w++] = static_cast<char>(c);
+            o[w++] = static_cast<char>(c);
             if (c == ' ' || c == '(' || c == ')' || c == ',' || IsOperatorChar(c))
                 state = Token::Between;
             break;
