@@ -61,18 +61,19 @@ bool MacroEngine::IsMacroDelimiter(unsigned char c) {
 bool MacroEngine::ScanMayChange(const std::string& work, size_t start) const {
     if (work.size() > MaxTextLength)
         return true;
-    size_t tokenStart = start;
-    for (size_t i = start; i <= work.size(); ++i) {
-        const char c = i < work.size() ? work[i] : ' ';
-        if (c == '%' || c == '.' || c == CallOpen)
-            return true;
-        if (!IsMacroDelimiter(static_cast<unsigned char>(c)))
+    size_t wordStart = start;
+    for (size_t i = start; i < work.size(); ++i) {
+        const char c = work[i];
+        if (!MacroDelimiters[static_cast<unsigned char>(c)]) {
+            if (c == '%' || c == '.' || c == CallOpen)
+                return true;
             continue;
-        if (i > tokenStart && FindMacro(std::string_view(work).substr(tokenStart, i - tokenStart)) >= 0)
+        }
+        if (i > wordStart && FindMacro(std::string_view(work).substr(wordStart, i - wordStart)) >= 0)
             return true;
-        tokenStart = i + 1;
+        wordStart = i + 1;
     }
-    return false;
+    return work.size() > wordStart && FindMacro(std::string_view(work).substr(wordStart)) >= 0;
 }
 
 bool MacroEngine::ScanStart(const std::string& work, size_t& start) const {

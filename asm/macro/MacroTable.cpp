@@ -14,10 +14,14 @@ MacroDefinition& MacroTable::AddDefinition(std::string_view name, std::string_vi
     definitions_.push_back(std::move(definition));
     // The first definition of a name keeps it.
     index_.emplace(definitions_.back()->name, static_cast<int32_t>(definitions_.size() - 1));
+    if (!name.empty())
+        firstChars_.set(static_cast<unsigned char>(name[0]));
     return *definitions_.back();
 }
 
 int32_t MacroTable::IndexOf(std::string_view name) const {
+    if (!name.empty() && !firstChars_.test(static_cast<unsigned char>(name[0])))
+        return -1;
     const auto found = index_.find(name);
     return found == index_.end() ? -1 : found->second;
 }
@@ -63,6 +67,7 @@ const MacroInvocation* MacroTable::InvocationAt(int32_t outputLine) const {
 void MacroTable::Reset() {
     definitions_.clear();
     index_.clear();
+    firstChars_.reset();
     lineMap_.clear();
     free_.clear();
     for (auto& record : pool_)
