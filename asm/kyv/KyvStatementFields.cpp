@@ -86,14 +86,19 @@ std::string CAsm16::OperandText(std::string_view statement) {
     const size_t second = statement.find(' ', first + 1);
     if (second == std::string_view::npos)
         return {};
-    std::string out;
+    // Every operand of every statement comes through here: sized once, written through a
+    // pointer.
+    const std::string_view operands = statement.substr(second + 1);
+    std::string out(operands.size(), '\0');
+    char* w = out.data();
     bool quoted = false;
-    for (char c : statement.substr(second + 1)) {
+    for (char c : operands) {
         if (c == '\'')
             quoted = !quoted;
         if (c != ' ' || quoted)
-            out += c;
+            *w++ = c;
     }
+    out.resize(static_cast<size_t>(w - out.data()));
     return out;
 }
 
