@@ -79,11 +79,17 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
     char quote = 0;
     uint32_t escape = 0;
     int budget = 0;
-    for (char c : line) {
-        if (state == State::Normal && !NormalStops[static_cast<unsigned char>(c)]) {
-            *w++ = c;
-            continue;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p != end) {
+        // Most of a line is plain text: a loop of its own, whose state stays in registers.
+        if (state == State::Normal) {
+            while (p != end && !NormalStops[static_cast<unsigned char>(*p)])
+                *w++ = *p++;
+            if (p == end)
+                break;
         }
+        char c = *p++;
         if (c == '\x1B')
             break;
         if (c == ';' && state != State::InString)
