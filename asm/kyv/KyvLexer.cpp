@@ -316,10 +316,12 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings) {
     // through a pointer (see LexOperators).
     out.resize(text.size());
     char* o = out.data();
+    const char* const t = text.data();
+    const size_t size = text.size();
     size_t w = 0;
     Token state = Token::Between;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(t[i]);
         switch (state) {
         case Token::Between:
             if (c == ' ' || c == '(') {
