@@ -42,6 +42,15 @@ constexpr std::array<bool, 256> OperatorStarts = [] {
     return table;
 }();
 
+// The characters that end the copying of plain text outside strings: the end of the line,
+// the comment, a tab and the quotes.
+constexpr std::array<bool, 256> NormalStops = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view("\x1B;\t\"'"))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
 // Problems found by the steps: recorded only when the caller may report them.
 struct LexProblems {
     bool reportable;
@@ -55,36 +64,53 @@ struct LexProblems {
     }
 };
 
-// Step 1: strings to hex-pair literals, escapes, comments.
+// Step 1: strings to hex-pair literals, escapes, comments. A character yields two at most
+// (an escape's last one four, after two that yield none) and the end a quote: the output is
+// sized once and written through a pointer, as every line of every pass goes through here.
 void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, std::string& out) {
     enum class State { Normal, InString, AfterBackslash, HexEscape, OctalEscape, AfterClose };
-    out.clear();
-    out.reserve(line.size() * 2 + 8);
+    out.resize(line.size() * 2 + 1);
+    char* w = out.data();
+    const auto hexPair = [&w](uint32_t value) {
+        *w++ = HexDigitChar(value >> 4);
+        *w++ = HexDigitChar(value);
+    };
     State state = State::Normal;
     char quote = 0;
     uint32_t escape = 0;
     int budget = 0;
-    for (char c : line) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p != end) {
+        // Most of a line is plain text: a loop of its own, whose state stays in registers.
+        if (state == State::Normal) {
+            while (p != end && !NormalStops[static_cast<unsigned char>(*p)])
+                *w++ = *p++;
+            if (p == end)
+                break;
+        }
+        char c = *p++;
         if (c == '\x1B')
             break;
         if (c == ';' && state != State::InString)
             break;
-        if (c == '\t')
+        if (c == '\t') {
             c = ' ';
+            if (state == State::Normal) {
+                *w++ = c;
+                continue;
+            }
+        }
         // An escape ends at the first character that does not belong to it; that character is
         // then handled inside the string, so the loop runs at most twice.
         for (bool again = true; again;) {
             again = false;
             switch (state) {
             case State::Normal:
-                if (c == '"' || c == '\'') {
-                    out += '\'';
-                    quote = c;
-                    if (!keepStrings)
-                        state = State::InString;
-                } else {
-                    out += c;
-                }
+                *w++ = '\'';
+                quote = c;
+                if (!keepStrings)
+                    state = State::InString;
                 break;
             case State::InString:
                 if (c == quote) {
@@ -94,12 +120,12 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
                     escape = 0;
                     budget = 3;
                 } else {
-                    AppendHexWidth(out, static_cast<unsigned char>(c), 2);
+                    hexPair(static_cast<unsigned char>(c));
                 }
                 break;
             case State::AfterBackslash:
                 if (const int fixed = StringEscapeCode(c); fixed >= 0) {
-                    AppendHexWidth(out, static_cast<uint32_t>(fixed), 2);
+                    hexPair(static_cast<uint32_t>(fixed));
                     state = State::InString;
                 } else if (c == 'x' || c == 'X') {
                     state = State::HexEscape;
@@ -111,7 +137,7 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
                     budget = 2;
                 } else {
                     problems.Set("Unrecognized escape sequence");
-                    AppendHexWidth(out, static_cast<unsigned char>(c), 2);
+                    hexPair(static_cast<unsigned char>(c));
                     state = State::InString;
                 }
                 break;
@@ -125,7 +151,7 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
                 }
                 if (escape > 255)
                     problems.Set("string escape value overflow (" + HexToString(escape) + "H)");
-                AppendHexWidth(out, escape & 0xFF, 2);
+                hexPair(escape & 0xFF);
                 state = State::InString;
                 again = true;
                 break;
@@ -137,8 +163,8 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
                     state = State::InString;
                     break;
                 }
-                out += '\'';
-                out += c;
+                *w++ = '\'';
+                *w++ = c;
                 state = State::Normal;
                 break;
             }
@@ -146,7 +172,7 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
     }
     switch (state) {
     case State::AfterClose:
-        out += '\'';
+        *w++ = '\'';
         break;
     case State::InString:
     case State::AfterBackslash:
@@ -154,12 +180,13 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
     case State::OctalEscape:
         if (problems.reportable) {
             problems.Set("Missing closing quote in string");
-            out += '\'';
+            *w++ = '\'';
         }
         break;
     case State::Normal:
         break;
     }
+    out.resize(static_cast<size_t>(w - out.data()));
 }
 
 struct OperatorScan {
@@ -168,15 +195,40 @@ struct OperatorScan {
     bool oldNotEqual = false;
 };
 
-// Step 2: runs of blanks and the two-character operators. In place: each character written
-// takes at least one read, so the writes never overtake the reads.
-void LexOperators(std::string& text, OperatorScan& scan) {
+// Which blanks a line keeps: a directive its first one (all of them for the four that take
+// file names or free text) and none before it; any other line those after its label and
+// operation fields. Gives where the line's text begins; keep is the number of blank runs kept.
+size_t BlanksToKeep(std::string_view text, size_t& keep) {
+    const size_t first = text.find_first_not_of(' ');
+    keep = 2;
+    if (first == std::string_view::npos || text[first] != '$')
+        return 0;
+    const std::string_view word = text.substr(first, text.find(' ', first) - first);
+    for (std::string_view name : {"$incwyx", "$incwyxdeflate", "$embed", "$target"})
+        if (StrEqualNoCase(word, name)) {
+            keep = std::string_view::npos;
+            return first;
+        }
+    keep = 1;
+    return first;
+}
+
+// Steps 2 and 3: the two-character operators, and each run of blanks to one blank while the
+// line keeps blanks, from position from on. In place: each character written takes at least
+// one read, so the writes never overtake the reads.
+void LexOperators(std::string& line, OperatorScan& scan, size_t from, size_t keep) {
+    // Through a pointer: a character stored through the string could be its own length, so
+    // the compiler would read that again after every store.
+    char* const text = line.data();
+    const size_t size = line.size();
     size_t w = 0;
-    for (size_t i = 0; i < text.size();) {
+    size_t runs = 0;
+    for (size_t i = from; i < size;) {
         const char c = text[i];
         if (c == ' ') {
-            text[w++] = ' ';
-            while (i < text.size() && text[i] == ' ')
+            if (runs++ < keep)
+                text[w++] = ' ';
+            while (i < size && text[i] == ' ')
                 ++i;
             continue;
         }
@@ -185,7 +237,7 @@ void LexOperators(std::string& text, OperatorScan& scan) {
             ++i;
             continue;
         }
-        const char n = i + 1 < text.size() ? text[i + 1] : '\0';
+        const char n = i + 1 < size ? text[i + 1] : '\0';
         unsigned char code = 0;
         bool counted = true;
         bool comparison = false;
@@ -219,24 +271,7 @@ void LexOperators(std::string& text, OperatorScan& scan) {
         scan.counted = scan.counted || counted;
         scan.comparison = scan.comparison || comparison;
     }
-    text.resize(w);
-}
-
-// Step 3: a directive keeps its first blank (all of them for the four that take file names
-// or free text); any other line keeps the blanks after its label and operation fields.
-void NormaliseBlanks(std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    size_t keep = 2;
-    if (first != std::string::npos && text[first] == '$') {
-        text.erase(0, first);
-        const std::string_view word = std::string_view(text).substr(0, text.find(' '));
-        for (std::string_view name : {"$incwyx", "$incwyxdeflate", "$embed", "$target"})
-            if (StrEqualNoCase(word, name))
-                return;
-        keep = 1;
-    }
-    size_t seen = 0;
-    std::erase_if(text, [&](char c) { return c == ' ' && ++seen > keep; });
+    line.resize(w);
 }
 
 } // namespace
@@ -251,46 +286,63 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings) {
     }
     LexProblems problems{passIndex_ == -1, statementMessage_};
 
-    std::string text;
+    // The steps' buffer outlives the call, so that lexing a line allocates nothing; a call's
+    // arguments, lexed while it is in use, find it taken and make their own.
+    thread_local std::string spare;
+    std::string text = std::move(spare);
     LexStrings(line, keepStrings, problems, text);
+    size_t keep = 0;
+    const size_t from = BlanksToKeep(text, keep);
     OperatorScan scan;
-    LexOperators(text, scan);
-    if (!OldSyntax() && scan.oldNotEqual && scan.comparison && (text.empty() || text[0] != '$'))
-        problems.Set(text + ": potential conflict with old syntax");
+    LexOperators(text, scan, from, keep);
+    if (!OldSyntax() && scan.oldNotEqual && scan.comparison) {
+        // The message shows the line with all its blanks: the operators are taken again.
+        std::string shown;
+        LexStrings(line, keepStrings, problems, shown);
+        OperatorScan again;
+        LexOperators(shown, again, 0, std::string::npos);
+        if (shown.empty() || shown[0] != '$')
+            problems.Set(shown + ": potential conflict with old syntax");
+    }
     if (scan.counted)
         newOperatorSeen_ = true;
-    NormaliseBlanks(text);
 
     // Step 4: tokens. A '-' where an operand begins is the unary minus; a '(' right after a
     // name opens a call whose arguments are lexed on their own.
     enum class Token { Between, InWord, AfterDollar };
     // The line is read no more: its buffer takes the tokens.
     std::string& out = line;
-    out.clear();
-    out.reserve(text.size() + 8);
+    // Outside a call's arguments a character yields one: the room is made once and written
+    // through a pointer (see LexOperators).
+    out.resize(text.size());
+    char* o = out.data();
+    const char* const t = text.data();
+    const size_t size = text.size();
+    size_t w = 0;
     Token state = Token::Between;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(t[i]);
         switch (state) {
         case Token::Between:
             if (c == ' ' || c == '(') {
-                out += static_cast<char>(c);
+                o[w++] = static_cast<char>(c);
             } else if (c == '$') {
-                out += '$';
+                o[w++] = '$';
                 state = Token::AfterDollar;
             } else if (c == '-') {
-                out += UnaryMinus;
+                o[w++] = UnaryMinus;
             } else {
-                out += static_cast<char>(c);
+                o[w++] = static_cast<char>(c);
                 if (!IsOperatorChar(c))
                     state = Token::InWord;
             }
             break;
         case Token::InWord:
             if (c == ' ' || c == ',') {
-                out += static_cast<char>(c);
+                o[w++] = static_cast<char>(c);
                 state = Token::Between;
             } else if (c == '(') {
+                out.resize(w);
                 out += static_cast<char>(OpCallOpen);
                 size_t argumentStart = i + 1;
                 int depth = 0;
@@ -323,23 +375,28 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings) {
                     problems.ok = false;
                 }
                 i = j - 1;
+                w = out.size();
+                out.resize(w + text.size() - j);
+                o = out.data();
             } else {
-                out += static_cast<char>(c);
+                o[w++] = static_cast<char>(c);
                 if (IsOperatorChar(c))
                     state = Token::Between;
             }
             break;
         case Token::AfterDollar:
-            out += static_cast<char>(c);
+            o[w++] = static_cast<char>(c);
             if (c == ' ' || c == '(' || c == ')' || c == ',' || IsOperatorChar(c))
                 state = Token::Between;
             break;
         }
     }
+    out.resize(w);
     while (!out.empty() && out.back() == ' ')
         out.pop_back();
     if (!out.empty() && out[0] == '%')
         substitutionEnabled_ = true;
+    spare = std::move(text);
     return problems.ok;
 }
 

@@ -13,6 +13,14 @@ bool IsControlOrBlank(char c) {
     return u >= 0x01 && u <= 0x20;
 }
 
+// Fields are a few characters long: a loop, not a library search with its call.
+size_t Find(std::string_view text, char c, size_t from) {
+    for (size_t i = from; i < text.size(); ++i)
+        if (text[i] == c)
+            return i;
+    return std::string_view::npos;
+}
+
 } // namespace
 
 bool CAsm16::NextCommaField(std::string_view& cursor, std::string& field) {
@@ -24,7 +32,7 @@ bool CAsm16::NextCommaField(std::string_view& cursor, std::string& field) {
         cursor = {};
         return false;
     }
-    const size_t comma = cursor.find(',', start);
+    const size_t comma = Find(cursor, ',', start);
     if (comma == std::string_view::npos) {
         field.assign(cursor.substr(start));
         cursor = {};
@@ -48,13 +56,13 @@ void CAsm16::SplitStatement(std::string_view text, std::string& label, std::stri
         if (pos == std::string_view::npos)
             return;
     } else {
-        const size_t blank = text.find(' ');
+        const size_t blank = Find(text, ' ', 0);
         label.assign(text.substr(0, blank));
         if (blank == std::string_view::npos)
             return;
         pos = blank + 1;
     }
-    const size_t blank = text.find(' ', pos);
+    const size_t blank = Find(text, ' ', pos);
     operation.assign(text.substr(pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos));
     if (blank == std::string_view::npos)
         return;
@@ -86,14 +94,19 @@ std::string CAsm16::OperandText(std::string_view statement) {
     const size_t second = statement.find(' ', first + 1);
     if (second == std::string_view::npos)
         return {};
-    std::string out;
+    // Every operand of every statement comes through here: sized once, written through a
+    // pointer.
+    const std::string_view operands = statement.substr(second + 1);
+    std::string out(operands.size(), '\0');
+    char* w = out.data();
     bool quoted = false;
-    for (char c : statement.substr(second + 1)) {
+    for (char c : operands) {
         if (c == '\'')
             quoted = !quoted;
         if (c != ' ' || quoted)
-            out += c;
+            *w++ = c;
     }
+    out.resize(static_cast<size_t>(w - out.data()));
     return out;
 }
 

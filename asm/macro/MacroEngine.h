@@ -98,6 +98,10 @@ public:
 private:
     // Where the scan of a lexed statement text begins; false when it is never substituted.
     bool ScanStart(const std::string& work, size_t& start) const;
+    // Whether the scan from start could change the text: it holds a variable reference, a
+    // call, a property or a word that names a macro, or it is too long. Most lines hold none,
+    // and the scan would rebuild them unchanged.
+    bool ScanMayChange(const std::string& work, size_t start) const;
     // The scan of one text from position start; the references resolved with lineNumber.
     std::string ScanReferences(const std::string& work, size_t start, int32_t lineNumber, PreprocessScope& scope);
     // A nesting level of expansion of the macro (-1: an expand property) that generates the

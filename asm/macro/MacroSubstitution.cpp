@@ -8,6 +8,7 @@
 #include "common/TextHelpers.h"
 
 #include <algorithm>
+#include <array>
 
 namespace qor {
 namespace {
@@ -18,16 +19,16 @@ constexpr char CallClose = static_cast<char>(OpCallClose);
 
 // The first field (before the first blank), the operation field (up to the next blank) and
 // where the operands begin (the end of the text when there are none).
-void SplitFields(const std::string& text, std::string& first, std::string& operation, size_t& operandStart) {
+void SplitFields(std::string_view text, std::string_view& first, std::string_view& operation, size_t& operandStart) {
     const size_t blank = text.find(' ');
     first = text.substr(0, blank);
-    operation.clear();
+    operation = {};
     operandStart = text.size();
-    if (blank == std::string::npos)
+    if (blank == std::string_view::npos)
         return;
     const size_t next = text.find(' ', blank + 1);
-    operation = text.substr(blank + 1, next == std::string::npos ? std::string::npos : next - blank - 1);
-    if (next != std::string::npos)
+    operation = text.substr(blank + 1, next == std::string_view::npos ? std::string_view::npos : next - blank - 1);
+    if (next != std::string_view::npos)
         operandStart = next + 1;
 }
 
@@ -41,16 +42,43 @@ std::string MacroEngine::TooLongMessage() {
     return "MACRO: text longer than " + std::to_string(MaxTextLength) + " characters";
 }
 
+// Asked for every character of every substituted line: a table, not a search.
+constexpr std::array<bool, 256> MacroDelimiters = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view(" +-~!*/<>=&^|(),'"))
+        table[static_cast<unsigned char>(c)] = true;
+    for (unsigned c = OpShiftLeft; c <= OpAmpersand; ++c)
+        table[c] = true;
+    table[OpRemainder] = true;
+    table[OpUnaryMinus] = true;
+    return table;
+}();
+
 bool MacroEngine::IsMacroDelimiter(unsigned char c) {
-    static constexpr std::string_view plain = " +-~!*/<>=&^|(),'";
-    if (plain.find(static_cast<char>(c)) != std::string_view::npos)
+    return MacroDelimiters[c];
+}
+
+bool MacroEngine::ScanMayChange(const std::string& work, size_t start) const {
+    if (work.size() > MaxTextLength)
         return true;
-    return c == OpRemainder || c == OpUnaryMinus || (c >= OpShiftLeft && c <= OpAmpersand);
+    size_t wordStart = start;
+    for (size_t i = start; i < work.size(); ++i) {
+        const char c = work[i];
+        if (!MacroDelimiters[static_cast<unsigned char>(c)]) {
+            if (c == '%' || c == '.' || c == CallOpen)
+                return true;
+            continue;
+        }
+        if (i > wordStart && FindMacro(std::string_view(work).substr(wordStart, i - wordStart)) >= 0)
+            return true;
+        wordStart = i + 1;
+    }
+    return work.size() > wordStart && FindMacro(std::string_view(work).substr(wordStart)) >= 0;
 }
 
 bool MacroEngine::ScanStart(const std::string& work, size_t& start) const {
-    std::string first;
-    std::string operation;
+    std::string_view first;
+    std::string_view operation;
     SplitFields(work, first, operation, start);
     if (operation.empty()) {
         start = 0;
@@ -72,7 +100,7 @@ bool MacroEngine::SubstituteLine(std::string& statement, int32_t& outputIndex, P
     const std::string work = dialect_.Lex(dialect_.Decode(statement, false));
 
     size_t start = 0;
-    if (!ScanStart(work, start))
+    if (!ScanStart(work, start) || !ScanMayChange(work, start))
         return false;
     const int32_t lineNumber = std::max(0, dialect_.OutputLineNumber(outputIndex) - 1);
     std::string output = ScanReferences(work, start, lineNumber, scope);
@@ -95,6 +123,10 @@ void MacroEngine::SubstituteText(std::string& text, int32_t lineNumber, Preproce
     size_t start = 0;
     if (!ScanStart(work, start))
         return;
+    if (!ScanMayChange(work, start)) {
+        text = work;
+        return;
+    }
     text = ScanReferences(work, start, lineNumber, scope);
     if (text.size() > MaxTextLength) {
         dialect_.ReportError(TooLongMessage());

@@ -12,14 +12,18 @@ MacroDefinition& MacroTable::AddDefinition(std::string_view name, std::string_vi
     definition->definingFile.assign(definingFile);
     definition->definitionLine = definitionLine;
     definitions_.push_back(std::move(definition));
+    // The first definition of a name keeps it.
+    index_.emplace(definitions_.back()->name, static_cast<int32_t>(definitions_.size() - 1));
+    if (!name.empty())
+        firstChars_.set(static_cast<unsigned char>(name[0]));
     return *definitions_.back();
 }
 
 int32_t MacroTable::IndexOf(std::string_view name) const {
-    for (size_t i = 0; i < definitions_.size(); ++i)
-        if (definitions_[i]->name == name)
-            return static_cast<int32_t>(i);
-    return -1;
+    if (!name.empty() && !firstChars_.test(static_cast<unsigned char>(name[0])))
+        return -1;
+    const auto found = index_.find(name);
+    return found == index_.end() ? -1 : found->second;
 }
 
 void MacroTable::BeginInvocation(int32_t macroIndex, int32_t originLine, int32_t firstOutputLine,
@@ -62,6 +66,8 @@ const MacroInvocation* MacroTable::InvocationAt(int32_t outputLine) const {
 
 void MacroTable::Reset() {
     definitions_.clear();
+    index_.clear();
+    firstChars_.reset();
     lineMap_.clear();
     free_.clear();
     for (auto& record : pool_)

@@ -6,9 +6,11 @@
 #include "asm/IntArray.h"
 #include "common/BlockArray.h"
 
+#include <bitset>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qor {
@@ -63,6 +65,11 @@ public:
 
 private:
     std::vector<std::unique_ptr<MacroDefinition>> definitions_;
+    // Every word of every substituted line is looked up; the names stay where the definitions
+    // hold them.
+    std::unordered_map<std::string_view, int32_t> index_;
+    // The first characters of the names: most words are no macro and need no hashing.
+    std::bitset<256> firstChars_;
     std::vector<std::unique_ptr<MacroInvocation>> pool_; // every record ever made
     std::vector<MacroInvocation*> free_;
     MacroInvocation* current_ = nullptr;

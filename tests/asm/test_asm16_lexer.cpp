@@ -67,6 +67,8 @@ TEST(Asm16Lexer, Table) {
          true, ""},
         {" X a<>b", " X a=b", true, ""},
         {" X a<>b,c==d", " X a=b,c=d", false, " X a=b,c=d: potential conflict with old syntax"},
+        // The message shows the blanks the statement loses.
+        {" X a <>  b,c==d", " X a=b,c=d", false, " X a = b,c=d: potential conflict with old syntax"},
         {"$IF a<>b && c==d",
          "$IF a=b\xC5"
          "c=d",

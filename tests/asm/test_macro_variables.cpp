@@ -96,6 +96,17 @@ TEST(MacroVariables, ValuesThatKeepDoublingStopAtTheLengthLimit) {
     EXPECT_EQ(a.DiagnosticLines()[0], "!E /work/src/main.asm(4): MACRO: text longer than 1048576 characters");
 }
 
+TEST(MacroVariables, LineWithoutReferencesPastTheLengthLimitIsReported) {
+    AsmBench bench;
+    MacroAsm a(bench);
+    AsmSourcefile source;
+    source.AddLine("%N IS 0");
+    source.AddLine(" DW " + std::string(MacroEngine::MaxTextLength, 'A'));
+    a.Run(source);
+    EXPECT_EQ(a.ErrorCount(), 1);
+    EXPECT_EQ(a.DiagnosticLines()[0], "!E /work/src/main.asm(2): MACRO: text longer than 1048576 characters");
+}
+
 TEST(MacroVariables, BuiltinValues) {
     struct Case {
         const char* name;
