@@ -6,6 +6,7 @@
 #include "asm/wyx/WyxPreprocessor.h"
 
 #include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxDiagnostics.h"
 #include "asm/wyx/WyxLexer.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "asm/wyx/WyxPassStatement.h"
@@ -48,7 +49,7 @@ bool WyxPreprocessor::OpeningCondition(WyxPreprocessCall& call, const WyxStateme
     const bool result = TextCondition(condition, true, macroLine, "$IF: expression does not resolve to value", decided);
     if (decided)
         return result;
-    a_.ReportError("$IF: cannot evaluate expr");
+    a_.Diagnostics().ReportError("$IF: cannot evaluate expr");
     return true;
 }
 
@@ -62,7 +63,7 @@ int32_t WyxPreprocessor::ElsifCondition(const std::string& statement, bool macro
         TextCondition(condition, true, macroLine, "$elseif: expression does not resolve to value", decided);
     if (decided)
         return result ? 1 : 0;
-    a_.ReportError("$elseif: cannot evaluate expr");
+    a_.Diagnostics().ReportError("$elseif: cannot evaluate expr");
     return 1;
 }
 
@@ -99,7 +100,7 @@ size_t WyxPreprocessor::CollectConditionalBlock(WyxPreprocessCall& call, const W
             current = !taken;
         } else if ((keyword == "$ELSIF" || keyword == "$ELIF") && nest == 0) {
             if (elseSeen) {
-                a_.ReportMessage("$elsif after $else: ignored", 1);
+                a_.Diagnostics().ReportMessage("$elsif after $else: ignored", 1);
                 taken = true;
             } else if (!taken) {
                 current = taken = ElsifCondition(prepared, !GetMarkerItem(line, 'M').empty()) != 0;
@@ -123,7 +124,7 @@ size_t WyxPreprocessor::CollectConditionalBlock(WyxPreprocessCall& call, const W
             collected.push_back(asComment());
         }
     }
-    a_.ReportError("$IF/IFDEF/IFNDEF, no matching $ENDIF");
+    a_.Diagnostics().ReportError("$IF/IFDEF/IFNDEF, no matching $ENDIF");
     return input.size();
 }
 

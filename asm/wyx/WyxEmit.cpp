@@ -5,6 +5,7 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxDiagnostics.h"
 
 #include "common/Numbers.h"
 
@@ -35,22 +36,22 @@ void WyxImageOutput::EmitWord(int32_t wordAddress, uint32_t value, const std::st
     // A location counter moved below 0 (ORG or DS with a negative value) must not reach the
     // image or the Kyv code.
     if (wordAddress < 0) {
-        a_.ReportError("RAM address underflow (0): " + IntToString(wordAddress));
+        a_.Diagnostics().ReportError("RAM address underflow (0): " + IntToString(wordAddress));
         return;
     }
     if (wordAddress >= WyxImage::RamWords) {
-        a_.ReportError("RAM address overflow (2048): " + IntToString(wordAddress));
+        a_.Diagnostics().ReportError("RAM address overflow (2048): " + IntToString(wordAddress));
         return;
     }
     value &= 0xFFFFFF;
     if (image_.Write(wordAddress, value))
-        a_.ReportMessage("Data overlap", 2);
+        a_.Diagnostics().ReportMessage("Data overlap", 2);
     if (a_.InTrial())
         return;
 
     if (a_.deflate) {
         if (!expressionText.empty())
-            a_.ReportError(expressionText + ": No relocatable symbols accepted for $wyxincdeflate");
+            a_.Diagnostics().ReportError(expressionText + ": No relocatable symbols accepted for $wyxincdeflate");
         return;
     }
     const uint32_t byteAddress = 3u * static_cast<uint32_t>(wordAddress) + 2u * static_cast<uint32_t>(a_.imageStart);
@@ -61,7 +62,7 @@ void WyxImageOutput::ObjectWord(uint32_t byteAddress, uint32_t value, const std:
                                 int32_t relocation, bool highForm) {
     const bool hasExpression = !expressionText.empty();
     if (hasExpression && !IsAreaRelative(relocation)) {
-        a_.ReportError("Internal GenObj error");
+        a_.Diagnostics().ReportError("Internal GenObj error");
         return;
     }
     const uint32_t area = static_cast<uint32_t>(a_.imageArea);
@@ -96,7 +97,7 @@ void WyxImageOutput::ObjectWord(uint32_t byteAddress, uint32_t value, const std:
     objectLines_.Add(relocationLine);
     // The V records have no entry for a 16-bit reference in the upper bytes of a word.
     if (!recordFormat1)
-        a_.ReportError("Internal GenObj error 17 04");
+        a_.Diagnostics().ReportError("Internal GenObj error 17 04");
 }
 
 } // namespace qor

@@ -44,9 +44,10 @@ bool WyxMacroLanguage::TakeStatement(WyxPreprocessCall& call, const WyxStatement
     if (s.opcode == "IS" || s.opcode == "ISGLOBAL") {
         const bool global = s.opcode == "ISGLOBAL";
         if (s.label.empty())
-            a_.ReportError(global ? "ISGLOBAL: missing macro variable name" : "IS: missing macro variable name");
+            a_.Diagnostics().ReportError(global ? "ISGLOBAL: missing macro variable name"
+                                                : "IS: missing macro variable name");
         else if (s.label[0] != '%')
-            a_.ReportError(s.label + ": Macro variable names should start with %");
+            a_.Diagnostics().ReportError(s.label + ": Macro variable names should start with %");
         else
             engine_.SetMacroVariable(s.label, RestAfterOperation(s.text), global ? scope.Root() : scope);
         return true;

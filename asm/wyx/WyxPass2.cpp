@@ -64,7 +64,7 @@ void WyxPass2::DirectiveLine(const WyxStatement& s, const std::string& line) {
         // The warning is given before the line is listed, so that it shows under it.
         const bool known = s.opcode.empty() || s.opcode == "MACRO" || s.opcode == "IF";
         if (!known)
-            a_.ReportMessage("Unrecognized parameter, assuming $NOLIST", 3);
+            a_.Diagnostics().ReportMessage("Unrecognized parameter, assuming $NOLIST", 3);
         ListLine(listed, -1);
         if (s.opcode == "MACRO")
             listing_.SetCompactMacros(true);
@@ -78,7 +78,7 @@ void WyxPass2::DirectiveLine(const WyxStatement& s, const std::string& line) {
         } else if (s.opcode != "IF") {
             listing_.SetOff(false);
             if (!s.opcode.empty())
-                a_.ReportMessage("Unrecognized parameter, assuming $LIST", 3);
+                a_.Diagnostics().ReportMessage("Unrecognized parameter, assuming $LIST", 3);
         }
         ListLine(listed, -1);
         return;
@@ -98,7 +98,7 @@ void WyxPass2::FillStatement(const WyxStatement& s, const std::string& line, int
     const std::string addressText = HexString3(static_cast<uint32_t>(address));
 
     if (address >= 0 && address < WyxImage::RamWords && a_.Output().Image().IsWritten(address))
-        a_.ReportMessage("Data overlap", 2);
+        a_.Diagnostics().ReportMessage("Data overlap", 2);
 
     const auto optional = [&](int index, const char* message, WyxValue& value) {
         const std::string& text = s.Operand(index);
@@ -108,7 +108,7 @@ void WyxPass2::FillStatement(const WyxStatement& s, const std::string& line, int
             return true;
         std::string shown = text;
         DecodeLineText(shown, DecodeOptionsAsm24(false));
-        a_.ReportError(message + shown);
+        a_.Diagnostics().ReportError(message + shown);
         return false;
     };
     WyxValue fill;
@@ -129,14 +129,14 @@ void WyxPass2::FillStatement(const WyxStatement& s, const std::string& line, int
     const uint32_t first = fill.value.ToFixedWord(state.fixedFormatBits);
     const int32_t signedFirst = static_cast<int32_t>(first);
     if (signedFirst < -0x800000) {
-        a_.ReportMessage("Potential argument underflow (" + HexToString(first) + "H)", 3);
+        a_.Diagnostics().ReportMessage("Potential argument underflow (" + HexToString(first) + "H)", 3);
     } else if (signedFirst > 0x7FFFFF) {
         if (first <= 0xFFFFFF)
-            a_.ReportMessage("Potential argument overflow (" + HexToString(first) + "H, maybe " +
-                                 AsNegativeFraction(first) + "?)",
-                             3);
+            a_.Diagnostics().ReportMessage("Potential argument overflow (" + HexToString(first) + "H, maybe " +
+                                               AsNegativeFraction(first) + "?)",
+                                           3);
         else
-            a_.ReportMessage("Potential argument overflow (" + HexToString(first) + "H)", 3);
+            a_.Diagnostics().ReportMessage("Potential argument overflow (" + HexToString(first) + "H)", 3);
     }
     const uint32_t step = hasIncrement ? increment.value.ToFixedWord(0) : 0;
     uint32_t word = first;
@@ -160,7 +160,7 @@ void WyxPass2::FillStatement(const WyxStatement& s, const std::string& line, int
 void WyxPass2::DataStatement(const WyxStatement& s, const std::string& line, int32_t address) {
     WyxAssemblerState& state = a_.state;
     if (s.operandCount == 0) {
-        a_.ReportError("Missing argument");
+        a_.Diagnostics().ReportError("Missing argument");
         ListLine("\t\t" + line, -1);
         return;
     }
@@ -197,29 +197,31 @@ void WyxPass2::DataStatement(const WyxStatement& s, const std::string& line, int
         if (dq) {
             const int64_t v = value.value.Scaled64(bits);
             if (v < -(int64_t{1} << 47))
-                a_.ReportMessage("Potential argument underflow (" + HexString64(static_cast<uint64_t>(v)) + "H)", 3);
+                a_.Diagnostics().ReportMessage(
+                    "Potential argument underflow (" + HexString64(static_cast<uint64_t>(v)) + "H)", 3);
             else if (v >= (int64_t{1} << 47))
-                a_.ReportMessage("Potential argument overflow (" + HexString64(static_cast<uint64_t>(v)) + "H)", 3);
+                a_.Diagnostics().ReportMessage(
+                    "Potential argument overflow (" + HexString64(static_cast<uint64_t>(v)) + "H)", 3);
             words = {static_cast<uint32_t>(static_cast<uint64_t>(v) & 0xFFFFFF),
                      static_cast<uint32_t>((static_cast<uint64_t>(v) >> 24) & 0xFFFFFF)};
         } else if (dw) {
             const uint32_t word = value.value.ToFixedWord(bits);
             const uint32_t high = word >> 16;
             if (high != 0 && high != 0xFFFF)
-                a_.ReportMessage("Argument overflow (" + HexToString(word) + "H)", 2);
+                a_.Diagnostics().ReportMessage("Argument overflow (" + HexToString(word) + "H)", 2);
             words = {(word << 8) & 0xFFFFFF};
         } else {
             const uint32_t word = value.value.ToFixedWord(bits);
             const int32_t signedWord = static_cast<int32_t>(word);
             if (signedWord < -0x800000) {
-                a_.ReportMessage("Potential argument underflow (" + HexToString(word) + "H)", 3);
+                a_.Diagnostics().ReportMessage("Potential argument underflow (" + HexToString(word) + "H)", 3);
             } else if (signedWord > 0x7FFFFF) {
                 if (word <= 0xFFFFFF)
-                    a_.ReportMessage("Potential argument overflow (" + HexToString(word) + "H, maybe " +
-                                         AsNegativeFraction(word) + "?)",
-                                     3);
+                    a_.Diagnostics().ReportMessage("Potential argument overflow (" + HexToString(word) + "H, maybe " +
+                                                       AsNegativeFraction(word) + "?)",
+                                                   3);
                 else
-                    a_.ReportMessage("Potential argument overflow (" + HexToString(word) + "H)", 3);
+                    a_.Diagnostics().ReportMessage("Potential argument overflow (" + HexToString(word) + "H)", 3);
             }
             words = {word & 0xFFFFFF};
         }
@@ -245,7 +247,7 @@ void WyxPass2::ErrorStatement(const WyxStatement& s) {
     }
     WyxValue condition;
     if (!a_.EvaluateExpression(s.Operand(0), condition) || condition.value.ToFixedWord(0) != 0)
-        a_.ReportError("ERROR: " + message);
+        a_.Diagnostics().ReportError("ERROR: " + message);
 }
 
 void WyxPass2::Line(int32_t lineIndex) {
@@ -291,7 +293,7 @@ void WyxPass2::Line(int32_t lineIndex) {
         }
         WyxValue value;
         if (!symbols.Lookup(s.label, value)) {
-            a_.ReportError("EQU: cannot evaluate or assign argument");
+            a_.Diagnostics().ReportError("EQU: cannot evaluate or assign argument");
             value = WyxValue::FromInt(0);
         }
         RecordLabel(s.label, value, line);
@@ -305,7 +307,7 @@ void WyxPass2::Line(int32_t lineIndex) {
         }
         WyxValue value;
         if (!symbols.DefineFromExpression(s.label, s.Operand(0), true) || !symbols.Lookup(s.label, value)) {
-            a_.ReportError("SET: cannot evaluate or assign argument");
+            a_.Diagnostics().ReportError("SET: cannot evaluate or assign argument");
             value = WyxValue::FromInt(0);
         }
         ListLine("\t" + HexString8(value.value.ToFixedWord(0)) + "\t" + line, -1);
@@ -316,7 +318,7 @@ void WyxPass2::Line(int32_t lineIndex) {
         const bool known = symbols.Lookup(s.label, value);
         if (known && static_cast<int32_t>(value.value.ToFixedWord(0)) != address && s.opcode != "ORG" &&
             s.opcode != "MOD")
-            a_.ReportError("Phase error between passes");
+            a_.Diagnostics().ReportError("Phase error between passes");
         RecordLabel(s.label, known ? value : WyxValue::FromInt(0), line);
     }
 
@@ -329,7 +331,7 @@ void WyxPass2::Line(int32_t lineIndex) {
             }
         }
         if (!found)
-            a_.ReportError("Invalid Fixed Format");
+            a_.Diagnostics().ReportError("Invalid Fixed Format");
         ListLine(addressText + "\t\t\t" + line, address);
     } else if (s.opcode == "DS") {
         FillStatement(s, line, address);

@@ -15,7 +15,7 @@ namespace qor {
 
 class CAsm24;
 class SequentialReadCache;
-struct PreprocessScope;
+class PreprocessScope;
 struct WyxPreprocessCall;
 struct WyxStatement;
 
