@@ -2,11 +2,10 @@
 // block that the including pass 1 reserved room for.
 #include "asm/wyx/WyxImageOutput.h"
 
+#include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxDiagnostics.h"
-
-#include "asm/BuildEnvironment.h"
 #include "common/MemZip.h"
 #include "common/Numbers.h"
 

@@ -6,7 +6,6 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxDiagnostics.h"
-
 #include "common/Numbers.h"
 
 namespace qor {

@@ -4,12 +4,11 @@
 
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxDiagnostics.h"
-#include "asm/wyx/WyxSymbolTable.h"
-
 #include "asm/wyx/WyxLexer.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "asm/wyx/WyxPassStatement.h"
 #include "asm/wyx/WyxStatementFields.h"
+#include "asm/wyx/WyxSymbolTable.h"
 #include "common/Numbers.h"
 
 namespace qor {

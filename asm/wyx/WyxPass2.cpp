@@ -6,13 +6,12 @@
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxDiagnostics.h"
 #include "asm/wyx/WyxImageOutput.h"
-#include "asm/wyx/WyxSymbolTable.h"
-
 #include "asm/wyx/WyxLexer.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "asm/wyx/WyxOperandEncoder.h"
 #include "asm/wyx/WyxPassStatement.h"
 #include "asm/wyx/WyxStatementFields.h"
+#include "asm/wyx/WyxSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 
