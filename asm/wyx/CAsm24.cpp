@@ -2,9 +2,15 @@
 #include "asm/wyx/CAsm24.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/wyx/WyxDiagnostics.h"
+#include "asm/wyx/WyxExpressionEvaluator.h"
+#include "asm/wyx/WyxImageOutput.h"
+#include "asm/wyx/WyxPass1.h"
+#include "asm/wyx/WyxPass2.h"
+#include "asm/wyx/WyxPreprocessor.h"
 #include "asm/wyx/WyxRunSteps.h"
+#include "asm/wyx/WyxSymbolTable.h"
 #include "common/Numbers.h"
-#include "common/StringHash.h"
 
 #include <algorithm>
 
@@ -12,18 +18,13 @@ namespace qor {
 
 CAsm24::CAsm24(BuildEnvironment& environment, CAsm16& owner, ProgramSymbolDirectory& directory,
                const CpuClass& descriptor, SequentialReadCache& readCache)
-    : env_(environment), owner_(owner), directory_(directory), descriptor_(descriptor), readCache_(readCache),
-      symbols_(SymbolBuckets, StringHash),
-      macroDialect_(*this, WyxMacroHost{lines_, lineIndex_, currentFile_, sourceFileName_, owner,
-                                        [this](const std::string& file) { return RelativeToOutput(file); },
-                                        [this](const std::vector<std::string>& lines, const std::string& passThrough,
-                                               const std::string& arguments, PreprocessScope* scope, bool newScope) {
-                                            return PreprocessMacroLines(lines, passThrough, arguments, scope, newScope);
-                                        }}),
-      macroEngine_(macros_, macroDialect_), steps_(std::make_unique<WyxRunSteps>(*this)) {
+    : env_(environment), owner_(owner), descriptor_(descriptor), symbols_(std::make_unique<WyxSymbolTable>(*this)),
+      diagnostics_(std::make_unique<WyxDiagnostics>(*this)), output_(std::make_unique<WyxImageOutput>(*this)),
+      pass1_(std::make_unique<WyxPass1>(*this)), pass2_(std::make_unique<WyxPass2>(*this, directory)),
+      preprocessor_(std::make_unique<WyxPreprocessor>(*this, readCache)), steps_(std::make_unique<WyxRunSteps>(*this)) {
     state.chipClassMask = descriptor_.classMask;
     state.chipFlags = descriptor_.flags;
-    LoadInstructionTable();
+    instructions_.LoadInstructionTable(descriptor_.classMask);
 }
 
 CAsm24::~CAsm24() = default;
@@ -32,63 +33,91 @@ void CAsm24::SetRunSteps(std::unique_ptr<WyxRunSteps> steps) {
     steps_ = std::move(steps);
 }
 
-void CAsm24::LoadInstructionTable() {
-    instructions_.LoadInstructionTable(descriptor_.classMask);
+bool CAsm24::LookupSymbol(std::string_view name, WyxValue& value) {
+    return symbols_->Lookup(name, value);
 }
 
-const WyxInstruction* CAsm24::FindInstruction(std::string_view mnemonic) const {
-    return instructions_.FindInstruction(mnemonic);
+bool CAsm24::EvaluateExpression(std::string_view text, WyxValue& result) {
+    return WyxExpressionEvaluator(*this).EvaluateExpression(text, result);
+}
+
+bool CAsm24::ValidateNewSymbol(std::string_view name, bool redefinable) {
+    return symbols_->ValidateNewSymbol(name, redefinable);
+}
+
+void CAsm24::ReportError(const std::string& message) {
+    diagnostics_->ReportError(message);
+}
+
+void CAsm24::ReportMessage(const std::string& message, int level) {
+    diagnostics_->ReportMessage(message, level);
+}
+
+const WyxImage& CAsm24::Image() const {
+    return output_->Image();
+}
+
+const CStrArray& CAsm24::ObjectLines() const {
+    return output_->ObjectLines();
+}
+
+const PackedLines& CAsm24::Listing() const {
+    return pass2_->Listing().Lines();
+}
+
+const CStrArray& CAsm24::Messages() const {
+    return diagnostics_->Lines();
+}
+
+int32_t CAsm24::ErrorCount() const {
+    return diagnostics_->ErrorCount();
+}
+
+int32_t CAsm24::WarningCount() const {
+    return diagnostics_->WarningCount();
+}
+
+int32_t CAsm24::CompressedSize() const {
+    return output_->CompressedSize();
+}
+
+const std::vector<uint8_t>& CAsm24::CompressedBlock() const {
+    return output_->CompressedBlock();
+}
+
+const CStrArray& CAsm24::DebugRecords() const {
+    return pass1_->DebugRecords();
 }
 
 void CAsm24::ResetRun() {
-    lines_.clear();
-    messages_.Reset();
-    objectLines_.Reset();
-    listing_.Clear();
-    symbols_.RemoveAll();
-    macros_.Reset();
+    lines_ = WyxLineArray{};
+    diagnostics_->Clear();
+    output_->Clear();
+    pass2_->Listing().Clear();
+    symbols_->Clear();
+    preprocessor_->Clear();
+    pass1_->Reset();
     state.percentFlag = false;
-    SymbolHashMap::Slot& slot = symbols_.FindSlot(";");
-    if (!slot)
-        symbols_.Insert(slot, ";", nullptr);
-    dollar_ = nullptr;
-    image_.Reset();
-    block_.clear();
-    compressedSize_ = 0;
-    lineIndex_ = -1;
     highestLocation_ = 0;
     statementEnd_ = 0;
-    errorCount_ = 0;
-    warningCount_ = 0;
-    lineIndexBase_ = 0;
     state.locationCounter = 0;
     state.passIndex = -1;
     state.pendingMessage.clear();
     state.ClearPendingRelocation();
-    sourceFileName_.clear();
-    currentFile_.clear();
-    pendingLabel_ = PendingLabel{};
-    lastRecordLine_ = -1;
-    debugRecords_.Reset();
-    noListConditionals_ = false;
-    fileChanged_ = false;
-    depth_ = 0;
-    stopped_ = false;
-    outputIndex_ = -1;
 }
 
 void CAsm24::Assemble(const std::string& text, int mode, int32_t lineIndexBase) {
     state.oldSyntax = oldSyntax;
-    warningLevel_ = owner_.options.warningLevel;
+    diagnostics_->SetWarningLevel(owner_.options.warningLevel);
     trial_ = false;
     state.fixedFormatBits = 0;
-    LoadInstructionTable();
+    instructions_.LoadInstructionTable(descriptor_.classMask);
 
     switch (mode) {
     case ModeLoad:
         ResetRun();
-        sourceFileName_ = text;
-        currentFile_ = text;
+        lines_.sourceFile = text;
+        lines_.currentFile = text;
         Steps().Preprocess(text);
         break;
     case ModePass1:
@@ -102,73 +131,55 @@ void CAsm24::Assemble(const std::string& text, int mode, int32_t lineIndexBase) 
     }
 }
 
-void CAsm24::SetDollar(int32_t value) {
-    if (!dollar_) {
-        SymbolHashMap::Slot& slot = symbols_.FindSlot("$");
-        dollar_ = slot ? &slot->record : &symbols_.Insert(slot, "$", nullptr);
-    }
-    dollar_->value = AsmValue::FromInt(value);
-    dollar_->flags = 0;
-}
-
 void CAsm24::RunPass1() {
-    SetDollar(0);
+    symbols_->SetDollar(0);
     state.passIndex = 0;
     state.locationCounter = 0;
     highestLocation_ = 0;
     statementEnd_ = 0;
-    pendingLabel_ = PendingLabel{};
-    lastRecordLine_ = -1;
-    debugRecords_.Reset();
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        lineIndex_ = static_cast<int32_t>(i);
-        Steps().Pass1Line(lineIndex_);
+    pass1_->Reset();
+    for (size_t i = 0; i < lines_.lines.size(); ++i) {
+        lines_.index = static_cast<int32_t>(i);
+        Steps().Pass1Line(lines_.index);
         highestLocation_ = std::max(highestLocation_, statementEnd_);
     }
-    EndPass1();
+    pass1_->End();
     if (!deflate)
         return;
 
     // The compressed size must be known in the including pass 1, so pass 2 runs once here
     // without output and its image is compressed.
-    RunPass2Lines(true);
-    image_.CutTo(highestLocation_);
-    CompressImage();
-    image_.Reset();
+    RunPass2Lines(true, 0);
+    output_->Image().CutTo(highestLocation_);
+    output_->CompressImage();
+    output_->Image().Reset();
     trial_ = false;
 }
 
-void CAsm24::RunPass2Lines(bool trial) {
+void CAsm24::RunPass2Lines(bool trial, int32_t lineIndexBase) {
     state.passIndex = 1;
     trial_ = trial;
-    listing_.SetOff(false);
-    listing_.SetCompactMacros(false);
-    SetDollar(0);
+    pass2_->Begin(lineIndexBase);
+    symbols_->SetDollar(0);
     state.locationCounter = 0;
     highestLocation_ = 0;
     statementEnd_ = 0;
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        lineIndex_ = static_cast<int32_t>(i);
-        Steps().Pass2Line(lineIndex_);
+    for (size_t i = 0; i < lines_.lines.size(); ++i) {
+        lines_.index = static_cast<int32_t>(i);
+        Steps().Pass2Line(lines_.index);
         highestLocation_ = std::max(highestLocation_, statementEnd_);
     }
 }
 
 void CAsm24::RunPass2(int32_t lineIndexBase) {
-    lineIndexBase_ = lineIndexBase;
-    RunPass2Lines(false);
-    image_.CutTo(highestLocation_);
+    RunPass2Lines(false, lineIndexBase);
+    output_->Image().CutTo(highestLocation_);
+    if (deflate)
+        output_->CompressAgainAndCompare();
 
-    if (deflate) {
-        const std::vector<uint8_t> pass1Block = std::move(block_);
-        const int32_t pass1Size = compressedSize_;
-        CompressImage();
-        ComparePass1Block(pass1Block, pass1Size);
-    }
-
-    const std::string totals = IntToString(errorCount_) + " error(s) " + IntToString(warningCount_) + " warning(s)";
-    listing_.AddUnregistered("!" + totals);
-    messages_.Add(totals);
+    const std::string totals = IntToString(ErrorCount()) + " error(s) " + IntToString(WarningCount()) + " warning(s)";
+    pass2_->Listing().AddUnregistered("!" + totals);
+    diagnostics_->AddLine(totals);
 }
 
 } // namespace qor

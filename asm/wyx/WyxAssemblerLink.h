@@ -38,6 +38,12 @@ struct WyxAssemblerState {
     // Integer bits of the current fixed-point format (0, 2, 8 or 15; FIXFORMAT), used by SAT.
     int fixedFormatBits = 0;
 
+    // Moves the location counter on; it wraps as a 32-bit word would, so that a runaway DS is
+    // reported by the range checks rather than by undefined arithmetic.
+    void AdvanceLocation(int32_t words) {
+        locationCounter = static_cast<int32_t>(static_cast<uint32_t>(locationCounter) + static_cast<uint32_t>(words));
+    }
+
     void ClearPendingRelocation() {
         pendingRelocationName.clear();
         pendingRelocationClass = 1;

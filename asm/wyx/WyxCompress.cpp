@@ -1,9 +1,11 @@
 // Compression of a Wyx image into one zFED block, and the check that pass 2 produced the
 // block that the including pass 1 reserved room for.
-#include "asm/kyv/CAsm16.h"
-#include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxImageOutput.h"
 
 #include "asm/BuildEnvironment.h"
+#include "asm/kyv/CAsm16.h"
+#include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxDiagnostics.h"
 #include "common/MemZip.h"
 #include "common/Numbers.h"
 
@@ -21,7 +23,7 @@ uint32_t BlockWord(const std::vector<uint8_t>& block, size_t index) {
 
 } // namespace
 
-void CAsm24::CompressImage() {
+void WyxImageOutput::CompressImage() {
     compressedSize_ = 0;
     block_.clear();
     if (image_.Size() == 0)
@@ -34,23 +36,23 @@ void CAsm24::CompressImage() {
     // into the Kyv code.
     if (total < 0 || block.size() < MemZipHeaderSize || block.size() % 2 != 0 ||
         static_cast<uint64_t>(total) != block.size()) {
-        env_.ShowMessage("Internal error: MemZip returns invalid size");
+        a_.Environment().ShowMessage("Internal error: MemZip returns invalid size");
         return;
     }
     if (ReadLe32(block, 0) != MemZipMagic || ReadLe32(block, 4) != bytes.size() || ReadLe32(block, 8) != block.size()) {
-        env_.ShowMessage("Internal error: Invalid MemZip header");
+        a_.Environment().ShowMessage("Internal error: Invalid MemZip header");
         return;
     }
     compressedSize_ = static_cast<int32_t>(block.size() / 2);
     block_ = std::move(block);
-    if (trial_)
+    if (a_.InTrial())
         return;
 
-    const uint32_t area = static_cast<uint32_t>(imageArea);
-    const bool recordFormat1 = owner_.options.objectRecordFormat == 1;
+    const uint32_t area = static_cast<uint32_t>(a_.imageArea);
+    const bool recordFormat1 = a_.Includer().options.objectRecordFormat == 1;
     for (size_t i = 0; i < static_cast<size_t>(compressedSize_); ++i) {
         const uint32_t word = BlockWord(block_, i);
-        const uint32_t address = 2u * static_cast<uint32_t>(imageStart) + 2u * static_cast<uint32_t>(i);
+        const uint32_t address = 2u * static_cast<uint32_t>(a_.imageStart) + 2u * static_cast<uint32_t>(i);
         if (recordFormat1) {
             objectLines_.Add("T " + HexWordSpaced(address) + " " + HexWordSpaced(word));
             objectLines_.Add("U 00 00 " + HexWordSpaced(area));
@@ -61,19 +63,26 @@ void CAsm24::CompressImage() {
     }
 }
 
-void CAsm24::ComparePass1Block(const std::vector<uint8_t>& pass1Block, int32_t pass1Size) {
+void WyxImageOutput::CompressAgainAndCompare() {
+    const std::vector<uint8_t> pass1Block = std::move(block_);
+    const int32_t pass1Size = compressedSize_;
+    CompressImage();
+    ComparePass1Block(pass1Block, pass1Size);
+}
+
+void WyxImageOutput::ComparePass1Block(const std::vector<uint8_t>& pass1Block, int32_t pass1Size) {
     const std::string head = "Wyx deflate error - mismatch between pass1 and pass2: ";
     if (pass1Size != compressedSize_) {
-        ReportError(head + "Size Mismatch " + HexString4(static_cast<uint32_t>(pass1Size)) + "/" +
-                    HexString4(static_cast<uint32_t>(compressedSize_)));
+        a_.Diagnostics().ReportError(head + "Size Mismatch " + HexString4(static_cast<uint32_t>(pass1Size)) + "/" +
+                                     HexString4(static_cast<uint32_t>(compressedSize_)));
         return;
     }
     for (size_t i = 0; i < static_cast<size_t>(compressedSize_); ++i) {
         const uint32_t before = BlockWord(pass1Block, i);
         const uint32_t after = BlockWord(block_, i);
         if (before != after) {
-            ReportError(head + "Mismatch at " + HexString4(static_cast<uint32_t>(i)) + ": " + HexString4(before) + "/" +
-                        HexString4(after));
+            a_.Diagnostics().ReportError(head + "Mismatch at " + HexString4(static_cast<uint32_t>(i)) + ": " +
+                                         HexString4(before) + "/" + HexString4(after));
             return;
         }
     }

@@ -3,13 +3,16 @@
 // taken branch on unchanged and writes the other lines as comments marked I (or drops them
 // under $NOLIST IF), so that the listing shows them and the passes skip them. Nested blocks
 // travel unchanged and are collected again by the nested run.
-#include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxPreprocessor.h"
 
+#include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxDiagnostics.h"
 #include "asm/wyx/WyxLexer.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "asm/wyx/WyxPassStatement.h"
 #include "asm/wyx/WyxPreprocessCall.h"
 #include "asm/wyx/WyxStatementFields.h"
+#include "asm/wyx/WyxSymbolTable.h"
 #include "common/Numbers.h"
 
 namespace qor {
@@ -28,45 +31,45 @@ std::string Condition(const std::string& statement) {
 
 } // namespace
 
-bool CAsm24::OpeningCondition(WyxPreprocessCall& call, const WyxStatement& s, bool macroLine) {
+bool WyxPreprocessor::OpeningCondition(WyxPreprocessCall& call, const WyxStatement& s, bool macroLine) {
     const std::string condition = Condition(s.text);
     if (s.label == "$IFDEF" || s.label == "$IFNDEF") {
         WyxValue value;
-        const bool found = LookupSymbol(condition, value) ||
-                           (!condition.empty() && condition.front() != ':' && symbols_.Lookup(condition)) ||
-                           MacroValueDefined(call, condition);
+        const bool found = a_.Symbols().Lookup(condition, value) ||
+                           (!condition.empty() && condition.front() != ':' && a_.Symbols().Contains(condition)) ||
+                           macros_.ValueDefined(call, condition);
         return s.label == "$IFDEF" ? found : !found;
     }
     WyxValue value;
     // Decided by the stored number, so that a fraction whose 1.23 word rounds to 0 still takes
     // this branch, and no later branch with it.
-    if (EvaluateExpression(condition, value))
+    if (a_.EvaluateExpression(condition, value))
         return value.value.Raw() != 0;
     bool decided = false;
     const bool result = TextCondition(condition, true, macroLine, "$IF: expression does not resolve to value", decided);
     if (decided)
         return result;
-    ReportError("$IF: cannot evaluate expr");
+    a_.Diagnostics().ReportError("$IF: cannot evaluate expr");
     return true;
 }
 
-int32_t CAsm24::ElsifCondition(const std::string& statement, bool macroLine) {
+int32_t WyxPreprocessor::ElsifCondition(const std::string& statement, bool macroLine) {
     const std::string condition = Condition(statement);
     WyxValue value;
-    if (EvaluateExpression(condition, value))
+    if (a_.EvaluateExpression(condition, value))
         return static_cast<int32_t>(value.value.ToFixedWord(0));
     bool decided = false;
     const bool result =
         TextCondition(condition, true, macroLine, "$elseif: expression does not resolve to value", decided);
     if (decided)
         return result ? 1 : 0;
-    ReportError("$elseif: cannot evaluate expr");
+    a_.Diagnostics().ReportError("$elseif: cannot evaluate expr");
     return 1;
 }
 
-size_t CAsm24::CollectConditionalBlock(WyxPreprocessCall& call, const WyxStatement& open,
-                                       const std::vector<std::string>& input, size_t openIndex,
-                                       std::vector<std::string>& collected, bool openIsMacroLine) {
+size_t WyxPreprocessor::CollectConditionalBlock(WyxPreprocessCall& call, const WyxStatement& open,
+                                                const std::vector<std::string>& input, size_t openIndex,
+                                                std::vector<std::string>& collected, bool openIsMacroLine) {
     int nest = 0;
     bool elseSeen = false;
     bool taken = OpeningCondition(call, open, openIsMacroLine);
@@ -75,10 +78,10 @@ size_t CAsm24::CollectConditionalBlock(WyxPreprocessCall& call, const WyxStateme
     for (size_t j = openIndex + 1; j < input.size(); ++j) {
         const std::string& line = input[j];
         // The nested run prepares these lines again and reports their lexer problems then.
-        const int passIndex = state.passIndex;
-        state.passIndex = 0;
-        const std::string prepared = PrepareLine(*this, line, false);
-        state.passIndex = passIndex;
+        const int passIndex = a_.state.passIndex;
+        a_.state.passIndex = 0;
+        const std::string prepared = PrepareLine(a_, line, false);
+        a_.state.passIndex = passIndex;
         std::string keyword;
         std::string rest;
         SplitHead(prepared, keyword, rest);
@@ -97,7 +100,7 @@ size_t CAsm24::CollectConditionalBlock(WyxPreprocessCall& call, const WyxStateme
             current = !taken;
         } else if ((keyword == "$ELSIF" || keyword == "$ELIF") && nest == 0) {
             if (elseSeen) {
-                ReportMessage("$elsif after $else: ignored", 1);
+                a_.Diagnostics().ReportMessage("$elsif after $else: ignored", 1);
                 taken = true;
             } else if (!taken) {
                 current = taken = ElsifCondition(prepared, !GetMarkerItem(line, 'M').empty()) != 0;
@@ -121,7 +124,7 @@ size_t CAsm24::CollectConditionalBlock(WyxPreprocessCall& call, const WyxStateme
             collected.push_back(asComment());
         }
     }
-    ReportError("$IF/IFDEF/IFNDEF, no matching $ENDIF");
+    a_.Diagnostics().ReportError("$IF/IFDEF/IFNDEF, no matching $ENDIF");
     return input.size();
 }
 

@@ -2,17 +2,18 @@
 // label, EQU, ORG, MOD, an instruction, or the end of the pass), it names the label and tells
 // its size in words and whether it marks code ("$"), 16-bit data ("s") or other data ("D");
 // "k" marks a label that reserved or holds data.
-#include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxPass1.h"
 
+#include "asm/wyx/CAsm24.h"
 #include "common/Numbers.h"
 
 namespace qor {
 
-void CAsm24::CloseLabelRecord(bool single, bool code) {
-    if (debugRecords && !pendingLabel_.name.empty()) {
+void WyxPass1::CloseLabelRecord(bool single, bool code) {
+    if (a_.debugRecords && !pendingLabel_.name.empty()) {
         int32_t count = 1;
         if (!single) {
-            count = static_cast<int32_t>(static_cast<uint32_t>(state.locationCounter) -
+            count = static_cast<int32_t>(static_cast<uint32_t>(a_.state.locationCounter) -
                                          static_cast<uint32_t>(pendingLabel_.address));
             if (count == 0)
                 count = 1;
@@ -22,7 +23,7 @@ void CAsm24::CloseLabelRecord(bool single, bool code) {
         if (pendingLabel_.dataReserved)
             type.insert(0, 1, 'k');
         std::string record =
-            IntToString(debugNumber) + " .dbsym e " + pendingLabel_.name + " " + pendingLabel_.name + " ";
+            IntToString(a_.debugNumber) + " .dbsym e " + pendingLabel_.name + " " + pendingLabel_.name + " ";
         if (count > 1)
             record += "A[" + IntToString(count) + ":" + IntToString(count) + "]";
         debugRecords_.Add(record + type);

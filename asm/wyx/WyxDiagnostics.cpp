@@ -1,10 +1,8 @@
-// The Wyx reporters: a message is attached to the line being processed as an E item of its
-// line marker (the listing shows it under that line), added to the program's diagnostic lines,
-// which the including assembly appends to its own, and counted. While the compression trial
-// runs they are mute, so that each message is reported by the final pass 2 only.
-#include "asm/wyx/CAsm24.h"
+// The Wyx reporter; see WyxDiagnostics.h.
+#include "asm/wyx/WyxDiagnostics.h"
 
 #include "asm/BuildEnvironment.h"
+#include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
@@ -34,51 +32,72 @@ void AppendErrorItem(std::string& line, const std::string& message) {
 
 } // namespace
 
-std::string& CAsm24::ReportLine() {
-    if (lines_.empty()) {
+WyxDiagnostics::WyxDiagnostics(CAsm24& assembler) : a_(assembler) {}
+
+void WyxDiagnostics::Clear() {
+    lines_.Reset();
+    errorCount_ = 0;
+    warningCount_ = 0;
+}
+
+std::string& WyxDiagnostics::ReportLine() {
+    WyxLineArray& array = a_.LineArray();
+    if (array.lines.empty()) {
         // Nothing loaded yet: the message goes to a line of its own that names the source. Its
         // marker ends with the S item, so that the E items appended to it can be read back.
-        lines_.push_back(std::string(LineMarkerStart) + "F\"" + sourceFileName_ + "\"S(1)");
-        currentFile_ = sourceFileName_;
-        lineIndex_ = 0;
+        array.lines.push_back(std::string(LineMarkerStart) + "F\"" + array.sourceFile + "\"S(1)");
+        array.currentFile = array.sourceFile;
+        array.index = 0;
     }
-    const int32_t last = static_cast<int32_t>(lines_.size()) - 1;
-    return lines_[static_cast<size_t>(std::clamp(lineIndex_, 0, last))];
+    const int32_t last = static_cast<int32_t>(array.lines.size()) - 1;
+    return array.lines[static_cast<size_t>(std::clamp(array.index, 0, last))];
 }
 
-std::string CAsm24::RelativeToOutput(const std::string& file) const {
-    return PathMakeRelative(file, outputFolder,
-                            [this](const std::string& text) { return env_.ExpandUserVariables(text); });
+std::string WyxDiagnostics::RelativeToOutput(const std::string& file) const {
+    BuildEnvironment& env = a_.Environment();
+    return PathMakeRelative(file, a_.outputFolder,
+                            [&env](const std::string& text) { return env.ExpandUserVariables(text); });
 }
 
-void CAsm24::ReportError(const std::string& message) {
-    if (trial_)
+void WyxDiagnostics::ReportEvaluationFailure(const std::string& oldSyntaxMessage) {
+    if (a_.state.oldSyntax)
+        ReportError(oldSyntaxMessage);
+    else if (!a_.state.pendingMessage.empty())
+        ReportError(a_.state.pendingMessage);
+    else
+        ReportError(oldSyntaxMessage);
+}
+
+void WyxDiagnostics::ReportError(const std::string& message) {
+    if (a_.InTrial())
         return;
     const std::string decoded = Decoded(message);
     std::string& line = ReportLine();
     const std::string fileLine = GetMarkerItem(line, 'S');
-    const std::string lineMessage = "!E " + RelativeToOutput(currentFile_) + "(" + fileLine + "): " + decoded;
+    const std::string lineMessage =
+        "!E " + RelativeToOutput(a_.LineArray().currentFile) + "(" + fileLine + "): " + decoded;
     // The same error again on this line is neither listed nor counted a second time.
     if (GetMarkerItem(line, 'E') == ItemText(lineMessage))
         return;
     AppendErrorItem(line, lineMessage);
-    messages_.Add("!E " + currentFile_ + "(" + fileLine + "): " + decoded);
+    lines_.Add("!E " + a_.LineArray().currentFile + "(" + fileLine + "): " + decoded);
     ++errorCount_;
 }
 
-void CAsm24::ReportMessage(const std::string& message, int level) {
-    if (trial_)
+void WyxDiagnostics::ReportMessage(const std::string& message, int level) {
+    if (a_.InTrial())
         return;
     std::string& line = ReportLine();
     const std::string fileLine = GetMarkerItem(line, 'S');
     if (level == -1) {
-        if (macroDebugLevel == 0)
+        if (a_.macroDebugLevel == 0)
             return;
         std::string text;
         for (const char c : Decoded(message))
             text += c == '\n' ? std::string("\\n") : std::string(1, c);
-        AppendErrorItem(line, "!W " + RelativeToOutput(currentFile_) + "(" + fileLine + ") MACRO DEBUG " + text);
-        messages_.Add("!W " + currentFile_ + "(" + fileLine + ") MACRO DEBUG " + text);
+        AppendErrorItem(line, "!W " + RelativeToOutput(a_.LineArray().currentFile) + "(" + fileLine + ") MACRO DEBUG " +
+                                  text);
+        lines_.Add("!W " + a_.LineArray().currentFile + "(" + fileLine + ") MACRO DEBUG " + text);
         ++warningCount_;
         return;
     }
@@ -86,8 +105,8 @@ void CAsm24::ReportMessage(const std::string& message, int level) {
         return;
     const std::string marker = MakeWarningMarker(level);
     // The line keeps the message undecoded; the listing decodes it.
-    AppendErrorItem(line, marker + RelativeToOutput(currentFile_) + "(" + fileLine + "): " + message);
-    messages_.Add(marker + currentFile_ + "(" + fileLine + "): " + Decoded(message));
+    AppendErrorItem(line, marker + RelativeToOutput(a_.LineArray().currentFile) + "(" + fileLine + "): " + message);
+    lines_.Add(marker + a_.LineArray().currentFile + "(" + fileLine + "): " + Decoded(message));
     ++warningCount_;
 }
 

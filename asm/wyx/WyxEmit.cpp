@@ -1,9 +1,11 @@
 // The Wyx word emitter: every word pass 2 produces is written into the image and, unless the
 // program is compressed (its words then reach the Kyv code only through the block), placed
 // into the Kyv code as object lines at three bytes per word.
+#include "asm/wyx/WyxImageOutput.h"
+
 #include "asm/kyv/CAsm16.h"
 #include "asm/wyx/CAsm24.h"
-
+#include "asm/wyx/WyxDiagnostics.h"
 #include "common/Numbers.h"
 
 namespace qor {
@@ -19,42 +21,51 @@ bool IsAreaRelative(int32_t relocation) {
 
 } // namespace
 
-void CAsm24::EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, int32_t relocation,
-                      bool highForm) {
+WyxImageOutput::WyxImageOutput(CAsm24& assembler) : a_(assembler) {}
+
+void WyxImageOutput::Clear() {
+    image_.Reset();
+    objectLines_.Reset();
+    block_.clear();
+    compressedSize_ = 0;
+}
+
+void WyxImageOutput::EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText,
+                              int32_t relocation, bool highForm) {
     // A location counter moved below 0 (ORG or DS with a negative value) must not reach the
     // image or the Kyv code.
     if (wordAddress < 0) {
-        ReportError("RAM address underflow (0): " + IntToString(wordAddress));
+        a_.Diagnostics().ReportError("RAM address underflow (0): " + IntToString(wordAddress));
         return;
     }
     if (wordAddress >= WyxImage::RamWords) {
-        ReportError("RAM address overflow (2048): " + IntToString(wordAddress));
+        a_.Diagnostics().ReportError("RAM address overflow (2048): " + IntToString(wordAddress));
         return;
     }
     value &= 0xFFFFFF;
     if (image_.Write(wordAddress, value))
-        ReportMessage("Data overlap", 2);
-    if (trial_)
+        a_.Diagnostics().ReportMessage("Data overlap", 2);
+    if (a_.InTrial())
         return;
 
-    if (deflate) {
+    if (a_.deflate) {
         if (!expressionText.empty())
-            ReportError(expressionText + ": No relocatable symbols accepted for $wyxincdeflate");
+            a_.Diagnostics().ReportError(expressionText + ": No relocatable symbols accepted for $wyxincdeflate");
         return;
     }
-    const uint32_t byteAddress = 3u * static_cast<uint32_t>(wordAddress) + 2u * static_cast<uint32_t>(imageStart);
+    const uint32_t byteAddress = 3u * static_cast<uint32_t>(wordAddress) + 2u * static_cast<uint32_t>(a_.imageStart);
     ObjectWord(byteAddress, value, expressionText, relocation, highForm);
 }
 
-void CAsm24::ObjectWord(uint32_t byteAddress, uint32_t value, const std::string& expressionText, int32_t relocation,
-                        bool highForm) {
+void WyxImageOutput::ObjectWord(uint32_t byteAddress, uint32_t value, const std::string& expressionText,
+                                int32_t relocation, bool highForm) {
     const bool hasExpression = !expressionText.empty();
     if (hasExpression && !IsAreaRelative(relocation)) {
-        ReportError("Internal GenObj error");
+        a_.Diagnostics().ReportError("Internal GenObj error");
         return;
     }
-    const uint32_t area = static_cast<uint32_t>(imageArea);
-    const bool recordFormat1 = owner_.options.objectRecordFormat == 1;
+    const uint32_t area = static_cast<uint32_t>(a_.imageArea);
+    const bool recordFormat1 = a_.Includer().options.objectRecordFormat == 1;
 
     if (!recordFormat1 && !highForm) {
         std::string line = "V " + HexString2(area) +
@@ -85,7 +96,7 @@ void CAsm24::ObjectWord(uint32_t byteAddress, uint32_t value, const std::string&
     objectLines_.Add(relocationLine);
     // The V records have no entry for a 16-bit reference in the upper bytes of a word.
     if (!recordFormat1)
-        ReportError("Internal GenObj error 17 04");
+        a_.Diagnostics().ReportError("Internal GenObj error 17 04");
 }
 
 } // namespace qor

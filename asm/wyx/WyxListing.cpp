@@ -2,23 +2,26 @@
 // listed, whose statement is listed without its line marker, and the messages that the
 // reporters attached to the line as E items, which are listed once and then removed. Nothing
 // is listed while the compression trial runs.
-#include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxPass2.h"
 
+#include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "common/OperatorBytes.h"
 
 namespace qor {
 
-void CAsm24::ListLine(const std::string& composed, int32_t address) {
-    if (trial_)
+void WyxPass2::ListLine(const std::string& composed, int32_t address) {
+    if (a_.InTrial())
         return;
     const std::string text = StripLineMarker(composed);
-    if (lineIndex_ < 0 || lineIndex_ >= static_cast<int32_t>(lines_.size())) {
-        listing_.ListStatement(text, address, ListedSource{}, macroDebugLevel);
+    WyxLineArray& array = a_.LineArray();
+    const int32_t lineIndex = array.index;
+    if (lineIndex < 0 || lineIndex >= static_cast<int32_t>(array.lines.size())) {
+        listing_.ListStatement(text, address, ListedSource{}, a_.macroDebugLevel);
         return;
     }
 
-    std::string& line = lines_[static_cast<size_t>(lineIndex_)];
+    std::string& line = array.lines[static_cast<size_t>(lineIndex)];
     const std::string own = StripLineMarker(line);
     int lineNumber = -1;
     GetMarkerItem(line, 'S', &lineNumber);
@@ -30,11 +33,11 @@ void CAsm24::ListLine(const std::string& composed, int32_t address) {
         .hasMessages = !GetMarkerItem(line, 'E').empty(),
         // Only an expansion line may join the line before it.
         .afterDirective =
-            generated && lineIndex_ > 0 && !GetMarkerItem(lines_[static_cast<size_t>(lineIndex_ - 1)], 'D').empty(),
+            generated && lineIndex > 0 && !GetMarkerItem(array.lines[static_cast<size_t>(lineIndex - 1)], 'D').empty(),
         .tableLine = lineNumber < 0 ? -1 : lineNumber - 1,
         .ownText = own,
     };
-    listing_.ListStatement(text, address, source, macroDebugLevel);
+    listing_.ListStatement(text, address, source, a_.macroDebugLevel);
 
     // Each round removes one item, so the line's length bounds the rounds.
     for (size_t rounds = line.size(); rounds > 0; --rounds) {

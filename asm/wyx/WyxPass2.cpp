@@ -1,14 +1,17 @@
-// Pass 2 of the Wyx assembler: every statement is checked against pass 1, data is converted
-// to 24-bit words in the current fixed-point format, instructions are encoded, each word goes
-// to the emitter, labels and the program signature are recorded in the program symbol
-// directory, and the listing lines are composed.
-#include "asm/wyx/CAsm24.h"
+// Pass 2 of the Wyx assembler; see WyxPass2.h. Its listing lines are written in
+// WyxListing.cpp.
+#include "asm/wyx/WyxPass2.h"
 
+#include "asm/object/ProgramSymbolDirectory.h"
+#include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxDiagnostics.h"
+#include "asm/wyx/WyxImageOutput.h"
 #include "asm/wyx/WyxLexer.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "asm/wyx/WyxOperandEncoder.h"
 #include "asm/wyx/WyxPassStatement.h"
 #include "asm/wyx/WyxStatementFields.h"
+#include "asm/wyx/WyxSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 
@@ -39,20 +42,28 @@ std::string AsNegativeFraction(uint32_t word) {
 
 } // namespace
 
-void CAsm24::RecordLabel(const std::string& label, const WyxValue& value, const std::string& line) {
-    if (trial_)
+WyxPass2::WyxPass2(CAsm24& assembler, ProgramSymbolDirectory& directory) : a_(assembler), directory_(directory) {}
+
+void WyxPass2::Begin(int32_t lineIndexBase) {
+    lineIndexBase_ = lineIndexBase;
+    listing_.SetOff(false);
+    listing_.SetCompactMacros(false);
+}
+
+void WyxPass2::RecordLabel(const std::string& label, const WyxValue& value, const std::string& line) {
+    if (a_.InTrial())
         return;
     ProgramModuleRef module = listing_.Module();
     module.AddSymbol(label, static_cast<int32_t>(value.value.ToFixedWord(0)), 0, SourceLineIndex(line));
 }
 
-void CAsm24::PassDirectiveLine(const WyxStatement& s, const std::string& line) {
+void WyxPass2::DirectiveLine(const WyxStatement& s, const std::string& line) {
     const std::string listed = "\t\t\t" + line;
     if (s.label == "$NOLIST") {
         // The warning is given before the line is listed, so that it shows under it.
         const bool known = s.opcode.empty() || s.opcode == "MACRO" || s.opcode == "IF";
         if (!known)
-            ReportMessage("Unrecognized parameter, assuming $NOLIST", 3);
+            a_.Diagnostics().ReportMessage("Unrecognized parameter, assuming $NOLIST", 3);
         ListLine(listed, -1);
         if (s.opcode == "MACRO")
             listing_.SetCompactMacros(true);
@@ -66,36 +77,37 @@ void CAsm24::PassDirectiveLine(const WyxStatement& s, const std::string& line) {
         } else if (s.opcode != "IF") {
             listing_.SetOff(false);
             if (!s.opcode.empty())
-                ReportMessage("Unrecognized parameter, assuming $LIST", 3);
+                a_.Diagnostics().ReportMessage("Unrecognized parameter, assuming $LIST", 3);
         }
         ListLine(listed, -1);
         return;
     }
     const bool macroLine = !GetMarkerItem(line, 'M').empty();
     const bool hasMessages = !GetMarkerItem(line, 'E').empty();
-    if (macroLine && !hasMessages && macroDebugLevel == 0)
+    if (macroLine && !hasMessages && a_.macroDebugLevel == 0)
         return;
     ListLine(listed, -1);
 }
 
-void CAsm24::FillStatement(const WyxStatement& s, const std::string& line, int32_t address) {
+void WyxPass2::FillStatement(const WyxStatement& s, const std::string& line, int32_t address) {
+    WyxAssemblerState& state = a_.state;
     WyxValue countValue;
-    EvaluateExpression(s.Operand(0), countValue); // pass 1 has reported a failure
+    a_.EvaluateExpression(s.Operand(0), countValue); // pass 1 has reported a failure
     const int32_t count = static_cast<int32_t>(countValue.value.ToFixedWord(0));
     const std::string addressText = HexString3(static_cast<uint32_t>(address));
 
-    if (address >= 0 && address < WyxImage::RamWords && image_.IsWritten(address))
-        ReportMessage("Data overlap", 2);
+    if (address >= 0 && address < WyxImage::RamWords && a_.Output().Image().IsWritten(address))
+        a_.Diagnostics().ReportMessage("Data overlap", 2);
 
     const auto optional = [&](int index, const char* message, WyxValue& value) {
         const std::string& text = s.Operand(index);
         if (text.empty())
             return false;
-        if (EvaluateExpression(text, value) && !value.IsRelocatable())
+        if (a_.EvaluateExpression(text, value) && !value.IsRelocatable())
             return true;
         std::string shown = text;
         DecodeLineText(shown, DecodeOptionsAsm24(false));
-        ReportError(message + shown);
+        a_.Diagnostics().ReportError(message + shown);
         return false;
     };
     WyxValue fill;
@@ -108,29 +120,29 @@ void CAsm24::FillStatement(const WyxStatement& s, const std::string& line, int32
     const bool sized = !s.Operand(1).empty();
     if (!hasFill) {
         ListLine(addressText + "\t\t\t" + line, address);
-        AdvanceCounter(count);
+        state.AdvanceLocation(count);
         if (sized)
-            statementEnd_ = state.locationCounter;
+            a_.SetStatementEnd(state.locationCounter);
         return;
     }
     const uint32_t first = fill.value.ToFixedWord(state.fixedFormatBits);
     const int32_t signedFirst = static_cast<int32_t>(first);
     if (signedFirst < -0x800000) {
-        ReportMessage("Potential argument underflow (" + HexToString(first) + "H)", 3);
+        a_.Diagnostics().ReportMessage("Potential argument underflow (" + HexToString(first) + "H)", 3);
     } else if (signedFirst > 0x7FFFFF) {
         if (first <= 0xFFFFFF)
-            ReportMessage("Potential argument overflow (" + HexToString(first) + "H, maybe " +
-                              AsNegativeFraction(first) + "?)",
-                          3);
+            a_.Diagnostics().ReportMessage("Potential argument overflow (" + HexToString(first) + "H, maybe " +
+                                               AsNegativeFraction(first) + "?)",
+                                           3);
         else
-            ReportMessage("Potential argument overflow (" + HexToString(first) + "H)", 3);
+            a_.Diagnostics().ReportMessage("Potential argument overflow (" + HexToString(first) + "H)", 3);
     }
     const uint32_t step = hasIncrement ? increment.value.ToFixedWord(0) : 0;
     uint32_t word = first;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t at = static_cast<int32_t>(static_cast<uint32_t>(address) + static_cast<uint32_t>(i));
         const std::string shown = HexString6(word & 0xFFFFFF);
-        EmitWord(at, word, "", 1, false);
+        a_.Output().EmitWord(at, word, "", 1, false);
         if (i == 0)
             ListLine(addressText + "\t" + shown + "\t" + line, at);
         else
@@ -140,13 +152,14 @@ void CAsm24::FillStatement(const WyxStatement& s, const std::string& line, int32
             break;
         word += step;
     }
-    AdvanceCounter(count);
-    statementEnd_ = state.locationCounter;
+    state.AdvanceLocation(count);
+    a_.SetStatementEnd(state.locationCounter);
 }
 
-void CAsm24::DataStatement(const WyxStatement& s, const std::string& line, int32_t address) {
+void WyxPass2::DataStatement(const WyxStatement& s, const std::string& line, int32_t address) {
+    WyxAssemblerState& state = a_.state;
     if (s.operandCount == 0) {
-        ReportError("Missing argument");
+        a_.Diagnostics().ReportError("Missing argument");
         ListLine("\t\t" + line, -1);
         return;
     }
@@ -163,14 +176,14 @@ void CAsm24::DataStatement(const WyxStatement& s, const std::string& line, int32
         bool signatureWord = false;
         if (s.opcode == "DD" && s.operandCount == 1 && operand == "$SIGNATURE") {
             signatureWord = true;
-            value = WyxValue{AsmValue::FromInt(static_cast<int32_t>(signature & 0xFFFFFF)), 1};
-            if (!trial_) {
+            value = WyxValue{AsmValue::FromInt(static_cast<int32_t>(a_.signature & 0xFFFFFF)), 1};
+            if (!a_.InTrial()) {
                 ProgramModuleRef module = listing_.Module();
-                module.AddSymbol("$SIGNATURE", static_cast<int32_t>(signature), static_cast<uint32_t>(address),
+                module.AddSymbol("$SIGNATURE", static_cast<int32_t>(a_.signature), static_cast<uint32_t>(address),
                                  SourceLineIndex(line));
             }
-        } else if (!EvaluateExpression(operand, value)) {
-            ReportEvaluationFailure("Argument does not resolve to value");
+        } else if (!a_.EvaluateExpression(operand, value)) {
+            a_.Diagnostics().ReportEvaluationFailure("Argument does not resolve to value");
             value = WyxValue{AsmValue::FromInt(0), 1};
             state.ClearPendingRelocation();
         }
@@ -183,34 +196,36 @@ void CAsm24::DataStatement(const WyxStatement& s, const std::string& line, int32
         if (dq) {
             const int64_t v = value.value.Scaled64(bits);
             if (v < -(int64_t{1} << 47))
-                ReportMessage("Potential argument underflow (" + HexString64(static_cast<uint64_t>(v)) + "H)", 3);
+                a_.Diagnostics().ReportMessage(
+                    "Potential argument underflow (" + HexString64(static_cast<uint64_t>(v)) + "H)", 3);
             else if (v >= (int64_t{1} << 47))
-                ReportMessage("Potential argument overflow (" + HexString64(static_cast<uint64_t>(v)) + "H)", 3);
+                a_.Diagnostics().ReportMessage(
+                    "Potential argument overflow (" + HexString64(static_cast<uint64_t>(v)) + "H)", 3);
             words = {static_cast<uint32_t>(static_cast<uint64_t>(v) & 0xFFFFFF),
                      static_cast<uint32_t>((static_cast<uint64_t>(v) >> 24) & 0xFFFFFF)};
         } else if (dw) {
             const uint32_t word = value.value.ToFixedWord(bits);
             const uint32_t high = word >> 16;
             if (high != 0 && high != 0xFFFF)
-                ReportMessage("Argument overflow (" + HexToString(word) + "H)", 2);
+                a_.Diagnostics().ReportMessage("Argument overflow (" + HexToString(word) + "H)", 2);
             words = {(word << 8) & 0xFFFFFF};
         } else {
             const uint32_t word = value.value.ToFixedWord(bits);
             const int32_t signedWord = static_cast<int32_t>(word);
             if (signedWord < -0x800000) {
-                ReportMessage("Potential argument underflow (" + HexToString(word) + "H)", 3);
+                a_.Diagnostics().ReportMessage("Potential argument underflow (" + HexToString(word) + "H)", 3);
             } else if (signedWord > 0x7FFFFF) {
                 if (word <= 0xFFFFFF)
-                    ReportMessage("Potential argument overflow (" + HexToString(word) + "H, maybe " +
-                                      AsNegativeFraction(word) + "?)",
-                                  3);
+                    a_.Diagnostics().ReportMessage("Potential argument overflow (" + HexToString(word) + "H, maybe " +
+                                                       AsNegativeFraction(word) + "?)",
+                                                   3);
                 else
-                    ReportMessage("Potential argument overflow (" + HexToString(word) + "H)", 3);
+                    a_.Diagnostics().ReportMessage("Potential argument overflow (" + HexToString(word) + "H)", 3);
             }
             words = {word & 0xFFFFFF};
         }
         for (const uint32_t word : words) {
-            EmitWord(at, word, relocationName, relocationClass, dw);
+            a_.Output().EmitWord(at, word, relocationName, relocationClass, dw);
             std::string listed = HexString3(static_cast<uint32_t>(at)) + "\t" + HexString6(word) + mark;
             if (at == address)
                 listed += "\t" + line;
@@ -219,10 +234,10 @@ void CAsm24::DataStatement(const WyxStatement& s, const std::string& line, int32
         }
     }
     state.locationCounter = at;
-    statementEnd_ = state.locationCounter;
+    a_.SetStatementEnd(state.locationCounter);
 }
 
-void CAsm24::ErrorStatement(const WyxStatement& s) {
+void WyxPass2::ErrorStatement(const WyxStatement& s) {
     std::string message = s.Operand(1);
     if (IsQuotedLiteral(message)) {
         std::string text;
@@ -230,30 +245,32 @@ void CAsm24::ErrorStatement(const WyxStatement& s) {
             message = text;
     }
     WyxValue condition;
-    if (!EvaluateExpression(s.Operand(0), condition) || condition.value.ToFixedWord(0) != 0)
-        ReportError("ERROR: " + message);
+    if (!a_.EvaluateExpression(s.Operand(0), condition) || condition.value.ToFixedWord(0) != 0)
+        a_.Diagnostics().ReportError("ERROR: " + message);
 }
 
-void CAsm24::Pass2Line(int32_t lineIndex) {
+void WyxPass2::Line(int32_t lineIndex) {
+    WyxAssemblerState& state = a_.state;
+    WyxSymbolTable& symbols = a_.Symbols();
     // A copy: the reporters append to the line while it is assembled.
-    const std::string line = lines_[static_cast<size_t>(lineIndex)];
+    const std::string line = a_.LineArray().lines[static_cast<size_t>(lineIndex)];
     const std::string file = GetMarkerItem(line, 'F');
     if (!file.empty()) {
         // Each module's lines start at the global index of the next listing line, so that
         // the lines of an include file and of the file after it map to their own places.
-        if (!trial_)
+        if (!a_.InTrial())
             listing_.SetModule(
-                directory_.AddModule(file, lineIndexBase_ + listing_.Count(), 0, false, true, programName, 0, 0));
-        currentFile_ = file;
+                directory_.AddModule(file, lineIndexBase_ + listing_.Count(), 0, false, true, a_.programName, 0, 0));
+        a_.LineArray().currentFile = file;
     }
 
-    WyxStatement s = SplitWyxStatement(PrepareLine(*this, line, false));
+    WyxStatement s = SplitWyxStatement(PrepareLine(a_, line, false));
     if (s.text.empty()) {
         ListLine("\t\t\t" + line, -1);
         return;
     }
     if (s.IsDirective()) {
-        PassDirectiveLine(s, line);
+        DirectiveLine(s, line);
         return;
     }
     const int32_t address = state.locationCounter;
@@ -263,7 +280,7 @@ void CAsm24::Pass2Line(int32_t lineIndex) {
         if (!s.label.empty() && s.label.back() == ':')
             s.label.pop_back();
         WyxValue value;
-        if (!s.label.empty() && LookupSymbol(s.label, value))
+        if (!s.label.empty() && symbols.Lookup(s.label, value))
             RecordLabel(s.label, value, line);
         ListLine(addressText + "\t\t\t" + line, address);
         return;
@@ -274,8 +291,8 @@ void CAsm24::Pass2Line(int32_t lineIndex) {
             return;
         }
         WyxValue value;
-        if (!LookupSymbol(s.label, value)) {
-            ReportError("EQU: cannot evaluate or assign argument");
+        if (!symbols.Lookup(s.label, value)) {
+            a_.Diagnostics().ReportError("EQU: cannot evaluate or assign argument");
             value = WyxValue::FromInt(0);
         }
         RecordLabel(s.label, value, line);
@@ -288,8 +305,8 @@ void CAsm24::Pass2Line(int32_t lineIndex) {
             return;
         }
         WyxValue value;
-        if (!DefineFromExpression(s.label, s.Operand(0), true) || !LookupSymbol(s.label, value)) {
-            ReportError("SET: cannot evaluate or assign argument");
+        if (!symbols.DefineFromExpression(s.label, s.Operand(0), true) || !symbols.Lookup(s.label, value)) {
+            a_.Diagnostics().ReportError("SET: cannot evaluate or assign argument");
             value = WyxValue::FromInt(0);
         }
         ListLine("\t" + HexString8(value.value.ToFixedWord(0)) + "\t" + line, -1);
@@ -297,10 +314,10 @@ void CAsm24::Pass2Line(int32_t lineIndex) {
     }
     if (!s.label.empty()) {
         WyxValue value;
-        const bool known = LookupSymbol(s.label, value);
+        const bool known = symbols.Lookup(s.label, value);
         if (known && static_cast<int32_t>(value.value.ToFixedWord(0)) != address && s.opcode != "ORG" &&
             s.opcode != "MOD")
-            ReportError("Phase error between passes");
+            a_.Diagnostics().ReportError("Phase error between passes");
         RecordLabel(s.label, known ? value : WyxValue::FromInt(0), line);
     }
 
@@ -313,23 +330,23 @@ void CAsm24::Pass2Line(int32_t lineIndex) {
             }
         }
         if (!found)
-            ReportError("Invalid Fixed Format");
+            a_.Diagnostics().ReportError("Invalid Fixed Format");
         ListLine(addressText + "\t\t\t" + line, address);
     } else if (s.opcode == "DS") {
         FillStatement(s, line, address);
     } else if (s.opcode == "ORG") {
         WyxValue origin;
-        EvaluateExpression(s.Operand(0), origin);
+        a_.EvaluateExpression(s.Operand(0), origin);
         state.locationCounter = static_cast<int32_t>(origin.value.ToFixedWord(0));
         ListLine(HexString3(static_cast<uint32_t>(state.locationCounter)) + "\t\t\t" + line, address);
     } else if (s.opcode == "MOD") {
         WyxValue modulus;
-        EvaluateExpression(s.Operand(0), modulus);
+        a_.EvaluateExpression(s.Operand(0), modulus);
         const int32_t m = static_cast<int32_t>(modulus.value.ToFixedWord(0));
         if (m >= 2) {
             const int32_t rest = state.locationCounter % m;
             if (rest != 0)
-                AdvanceCounter(rest > 0 ? m - rest : -rest);
+                state.AdvanceLocation(rest > 0 ? m - rest : -rest);
         }
         ListLine(HexString3(static_cast<uint32_t>(state.locationCounter)) + "\t\t\t" + line, address);
     } else if (s.opcode == "DQ" || s.opcode == "DD" || s.opcode == "DW") {
@@ -339,13 +356,13 @@ void CAsm24::Pass2Line(int32_t lineIndex) {
         ListLine("\t\t" + line, -1);
     } else {
         state.ClearPendingRelocation();
-        const uint32_t word = EncodeInstruction(*this, instructions_, s.opcode, s.operands, s.operandCount);
-        EmitWord(address, word, state.pendingRelocationName, state.pendingRelocationClass, false);
+        const uint32_t word = EncodeInstruction(a_, a_.Instructions(), s.opcode, s.operands, s.operandCount);
+        a_.Output().EmitWord(address, word, state.pendingRelocationName, state.pendingRelocationClass, false);
         ListLine(addressText + "\t" + HexString6(word) + "\t" + line, address);
-        AdvanceCounter(1);
-        statementEnd_ = state.locationCounter;
+        state.AdvanceLocation(1);
+        a_.SetStatementEnd(state.locationCounter);
     }
-    SetDollar(state.locationCounter);
+    symbols.SetDollar(state.locationCounter);
 }
 
 } // namespace qor

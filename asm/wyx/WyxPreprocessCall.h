@@ -33,6 +33,8 @@ struct WyxPreprocessCall {
     std::optional<PreprocessScope> scope;
 
     bool& ReturnFlag() { return owner->returnFlag; }
+    // True while the run lays out a macro expansion (an ERROR statement may end it early).
+    bool InMacroExpansion() const { return scope && scope->InsideMacroExpansion(); }
 };
 
 } // namespace qor

@@ -1,6 +1,7 @@
 // The steps the Wyx assembler's run takes through its language: the frame (CAsm24::Assemble)
-// calls them here rather than on CAsm24 itself, so that a test can replace any of them with a
-// script of its own (CAsm24::SetRunSteps). The default bodies do the assembler's own work.
+// calls them here rather than on the preprocessor and the passes directly, so that a test can
+// replace any of them with a script of its own (CAsm24::SetRunSteps). The default bodies do the
+// assembler's own work.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -2,8 +2,11 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxImageOutput.h"
 #include "asm/wyx/WyxLineMarker.h"
+#include "asm/wyx/WyxPass2.h"
 #include "asm/wyx/WyxRunSteps.h"
+#include "asm/wyx/WyxSymbolTable.h"
 #include "common/ChipClasses.h"
 #include "common/MemZip.h"
 #include "common/SequentialFiles.h"
@@ -81,7 +84,7 @@ TEST(Asm24Frame, AssemblesLabelsAndInstructions) {
 
     EXPECT_EQ(wyx->Image().Cells(), (std::vector<uint32_t>{0xF20005, 0x2004C0, 0x2004C0}));
     EXPECT_EQ(wyx->HighestLocation(), 3);
-    EXPECT_EQ(wyx->LineIndexBase(), 7);
+    EXPECT_EQ(wyx->Pass2().LineIndexBase(), 7);
     // Three bytes per word, from byte address 2 x image start.
     EXPECT_EQ(Lines(wyx->ObjectLines()),
               (std::vector<std::string>{"V 010020 F20005", "V 010023 2004C0", "V 010026 2004C0"}));
@@ -99,13 +102,13 @@ TEST(Asm24Frame, LoadMarksFileAndLineNumbers) {
     WyxBench bench;
     auto wyx = bench.Make({" IRET", "; note"});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
-    ASSERT_EQ(wyx->Lines().size(), 2u);
-    EXPECT_EQ(GetMarkerItem(wyx->Lines()[0], 'F'), "/work/src/prog.wyx");
-    EXPECT_EQ(GetMarkerItem(wyx->Lines()[0], 'S'), "1");
-    EXPECT_EQ(GetMarkerItem(wyx->Lines()[1], 'F'), "");
-    EXPECT_EQ(GetMarkerItem(wyx->Lines()[1], 'S'), "2");
+    ASSERT_EQ(wyx->LineArray().lines.size(), 2u);
+    EXPECT_EQ(GetMarkerItem(wyx->LineArray().lines[0], 'F'), "/work/src/prog.wyx");
+    EXPECT_EQ(GetMarkerItem(wyx->LineArray().lines[0], 'S'), "1");
+    EXPECT_EQ(GetMarkerItem(wyx->LineArray().lines[1], 'F'), "");
+    EXPECT_EQ(GetMarkerItem(wyx->LineArray().lines[1], 'S'), "2");
     wyx->Assemble("", 3, 0); // no such mode
-    EXPECT_EQ(wyx->Lines().size(), 2u);
+    EXPECT_EQ(wyx->LineArray().lines.size(), 2u);
     EXPECT_TRUE(wyx->Listing().Empty());
 }
 
@@ -160,8 +163,8 @@ TEST(Asm24Frame, WordAtTheLastRamAddressIsAcceptedAndTheNextRefused) {
     WyxBench bench;
     auto wyx = bench.Make({});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
-    wyx->EmitWord(2047, 0x123456, "", 1, false);
-    wyx->EmitWord(2048, 0x654321, "", 1, false);
+    wyx->Output().EmitWord(2047, 0x123456, "", 1, false);
+    wyx->Output().EmitWord(2048, 0x654321, "", 1, false);
     EXPECT_EQ(wyx->Image().Cell(2047), 0x123456u);
     EXPECT_FALSE(wyx->Image().IsWritten(2048));
     EXPECT_EQ(Lines(wyx->ObjectLines()), (std::vector<std::string>{"V 0017FD 123456"}));
@@ -182,7 +185,7 @@ TEST(Asm24Frame, NegativeAddressIsRefused) {
     WyxBench bench;
     auto wyx = bench.Make({});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
-    wyx->EmitWord(-1, 0x123456, "", 1, false);
+    wyx->Output().EmitWord(-1, 0x123456, "", 1, false);
     EXPECT_TRUE(wyx->ObjectLines().Empty());
     for (int32_t a = 0; a < wyx->Image().Size(); ++a)
         ASSERT_FALSE(wyx->Image().IsWritten(a)) << a;
@@ -194,10 +197,10 @@ TEST(Asm24Frame, OverlappingWordWarnsAndTakesTheNewValue) {
     WyxBench bench;
     auto wyx = bench.Make({});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
-    wyx->EmitWord(5, 0x1111111, "", 1, false);
+    wyx->Output().EmitWord(5, 0x1111111, "", 1, false);
     EXPECT_EQ(wyx->Image().Cell(5), 0x111111u); // cut to 24 bits
     EXPECT_EQ(wyx->WarningCount(), 0);
-    wyx->EmitWord(5, 0x222222, "", 1, false);
+    wyx->Output().EmitWord(5, 0x222222, "", 1, false);
     EXPECT_EQ(wyx->Image().Cell(5), 0x222222u);
     EXPECT_EQ(Lines(wyx->Messages()), (std::vector<std::string>{"!W2 /work/src/prog.wyx(1): Data overlap"}));
 }
@@ -227,7 +230,7 @@ TEST_P(Asm24ObjectLines, WordPlacement) {
     wyx->imageArea = 2;
     wyx->imageStart = c.imageStart;
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
-    wyx->EmitWord(1, 0x123456, c.expression, static_cast<int32_t>(c.relocation), c.highForm);
+    wyx->Output().EmitWord(1, 0x123456, c.expression, static_cast<int32_t>(c.relocation), c.highForm);
     EXPECT_EQ(Lines(wyx->ObjectLines()), c.lines);
     std::vector<std::string> errors;
     for (const std::string& m : wyx->Messages())
@@ -330,7 +333,7 @@ TEST(Asm24Compressed, RelocatableWordIsRefused) {
     auto wyx = bench.Make({});
     wyx->deflate = true;
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
-    wyx->EmitWord(0, 0x100, ":K", static_cast<int32_t>(AreaThree), false);
+    wyx->Output().EmitWord(0, 0x100, ":K", static_cast<int32_t>(AreaThree), false);
     EXPECT_TRUE(wyx->ObjectLines().Empty());
     EXPECT_EQ(
         Lines(wyx->Messages()),
@@ -344,7 +347,7 @@ TEST(Asm24Compressed, Pass2ThatDiffersFromTheTrialGivesOneMismatch) {
     // A word whose value changes between the trial and the final pass 2.
     auto steps = std::make_unique<ScriptedPass2>(*wyx);
     steps->pass2 = [](CAsm24& a, int32_t index) {
-        a.EmitWord(index, a.InTrial() ? 0x010203 : 0x030201, "", 1, false);
+        a.Output().EmitWord(index, a.InTrial() ? 0x010203 : 0x030201, "", 1, false);
         a.SetStatementEnd(index + 1);
     };
     wyx->SetRunSteps(std::move(steps));
@@ -384,7 +387,7 @@ TEST_P(Asm24SymbolNames, Validation) {
     WyxBench bench;
     auto wyx = bench.Make({" IRET"});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
-    ASSERT_TRUE(wyx->DefineSymbol("TAKEN", 1, 0, false));
+    ASSERT_TRUE(wyx->Symbols().Define("TAKEN", 1, 0, false));
     const bool accepted = wyx->ValidateNewSymbol(c.name, c.redefinable);
     EXPECT_EQ(accepted, c.error[0] == '\0');
     if (!accepted) {
@@ -431,27 +434,27 @@ TEST(Asm24Symbols, DeferredDefinitionsAreEvaluatedOnLookup) {
     auto wyx = bench.Make({" IRET"});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
 
-    ASSERT_TRUE(wyx->DefineFromExpression("A", "B+1", false));
+    ASSERT_TRUE(wyx->Symbols().DefineFromExpression("A", "B+1", false));
     WyxValue a;
     EXPECT_FALSE(wyx->LookupSymbol("A", a));
-    ASSERT_TRUE(wyx->DefineFromExpression("B", "41", false));
+    ASSERT_TRUE(wyx->Symbols().DefineFromExpression("B", "41", false));
     ASSERT_TRUE(wyx->LookupSymbol("A", a));
     EXPECT_EQ(a.value.IntValue(), 42);
 
     // A circle stays undefined and keeps its texts, without recursing.
-    ASSERT_TRUE(wyx->DefineFromExpression("P", "Q", false));
-    ASSERT_TRUE(wyx->DefineFromExpression("Q", "P", false));
+    ASSERT_TRUE(wyx->Symbols().DefineFromExpression("P", "Q", false));
+    ASSERT_TRUE(wyx->Symbols().DefineFromExpression("Q", "P", false));
     WyxValue p;
     EXPECT_FALSE(wyx->LookupSymbol("P", p));
     EXPECT_FALSE(wyx->LookupSymbol("P", p));
 
     // A redefinable name takes a new value; a fixed one is refused.
-    ASSERT_TRUE(wyx->DefineFromExpression("VAL", "0.5", true));
-    ASSERT_TRUE(wyx->DefineFromExpression("VAL", "2", true));
+    ASSERT_TRUE(wyx->Symbols().DefineFromExpression("VAL", "0.5", true));
+    ASSERT_TRUE(wyx->Symbols().DefineFromExpression("VAL", "2", true));
     WyxValue s;
     ASSERT_TRUE(wyx->LookupSymbol("VAL", s));
     EXPECT_EQ(s.value.IntValue(), 2);
-    EXPECT_FALSE(wyx->DefineFromExpression("B", "7", false));
+    EXPECT_FALSE(wyx->Symbols().DefineFromExpression("B", "7", false));
     EXPECT_EQ(wyx->ErrorCount(), 1);
 }
 
@@ -460,18 +463,18 @@ TEST(Asm24Symbols, DollarExpressionsNeedADelimitedDollar) {
     auto wyx = bench.Make({" IRET", " IRET"});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
     WyxValue v;
-    EXPECT_FALSE(wyx->EvaluateDollarExpression("A$B", v));
-    EXPECT_FALSE(wyx->EvaluateDollarExpression("12", v));
+    EXPECT_FALSE(wyx->Symbols().EvaluateDollarExpression("A$B", v));
+    EXPECT_FALSE(wyx->Symbols().EvaluateDollarExpression("12", v));
     // Before pass 1 there is no $ yet: the value is undefined, and no definition is made.
-    ASSERT_TRUE(wyx->EvaluateDollarExpression("$+1", v));
+    ASSERT_TRUE(wyx->Symbols().EvaluateDollarExpression("$+1", v));
     EXPECT_TRUE(v.value.IsUndefined());
-    EXPECT_TRUE(wyx->DefineFromExpression("HERE", "$+1", false));
+    EXPECT_TRUE(wyx->Symbols().DefineFromExpression("HERE", "$+1", false));
     EXPECT_FALSE(wyx->LookupSymbol("HERE", v));
 
     wyx->Assemble("", CAsm24::ModePass1, 0); // $ follows the counter to 2
-    ASSERT_TRUE(wyx->EvaluateDollarExpression("$+1", v));
+    ASSERT_TRUE(wyx->Symbols().EvaluateDollarExpression("$+1", v));
     EXPECT_EQ(v.value.IntValue(), 3);
-    ASSERT_TRUE(wyx->DefineFromExpression("HERE", "$+1", false));
+    ASSERT_TRUE(wyx->Symbols().DefineFromExpression("HERE", "$+1", false));
     ASSERT_TRUE(wyx->LookupSymbol("HERE", v));
     EXPECT_EQ(v.value.IntValue(), 3);
 }
@@ -480,15 +483,15 @@ TEST(Asm24Frame, InstructionIndexFollowsTheChipClass) {
     WyxBench bench;
     EXPECT_EQ(CAsm24::SymbolBucket("LI"), WyxInstructionIndex::Bucket("LI"));
     auto generic = bench.Make({});
-    EXPECT_NE(generic->FindInstruction("LI"), nullptr);
-    EXPECT_EQ(generic->FindInstruction("DPL"), nullptr);
+    EXPECT_NE(generic->Instructions().FindInstruction("LI"), nullptr);
+    EXPECT_EQ(generic->Instructions().FindInstruction("DPL"), nullptr);
     const CpuClass* extended = nullptr;
     for (const CpuClass& row : ChipClasses())
         if (row.classMask & 0x10)
             extended = &row;
     ASSERT_NE(extended, nullptr);
     auto wyx = bench.Make({}, *extended);
-    EXPECT_NE(wyx->FindInstruction("DPL"), nullptr);
+    EXPECT_NE(wyx->Instructions().FindInstruction("DPL"), nullptr);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "asm/macro/MacroEngine.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxDiagnostics.h"
 #include "asm/wyx/WyxLexer.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "common/SequentialFiles.h"
@@ -23,23 +24,16 @@ public:
     }
 };
 
-// A Wyx assembler that owns a macro language the way its preprocessor will.
-class MacroWyxAsm : public CAsm24 {
-public:
-    MacroWyxAsm(BuildEnvironment& env, CAsm16& owner, ProgramSymbolDirectory& directory, SequentialReadCache& cache)
-        : CAsm24(env, owner, directory, CpuClass::Generic(), cache),
-          dialect(*this, WyxMacroHost{lines_, lineIndex_, currentFile_, sourceFileName_, owner,
-                                      [this](const std::string& file) { return RelativeToOutput(file); }, nullptr}),
-          engine(table, dialect) {
-        outputFolder = "/work/out/";
-        sourceFileName_ = "/work/src/prog.wyx";
-        currentFile_ = sourceFileName_;
-        programName = "PROG";
+// A Wyx assembler and a macro language over it, built the way its preprocessor builds its
+// own, with a fixed clock.
+struct WyxMacroBench {
+    WyxMacroBench() {
+        wyx.outputFolder = "/work/out/";
+        wyx.LineArray().sourceFile = "/work/src/prog.wyx";
+        wyx.LineArray().currentFile = wyx.LineArray().sourceFile;
+        wyx.programName = "PROG";
         dialect.SetClock(&clock);
     }
-
-    std::vector<std::string>& OutputLines() { return lines_; }
-    int32_t& LineIndex() { return lineIndex_; }
 
     // The value of a text with references, with the variables set at top level first.
     std::string Substitute(const std::string& text,
@@ -52,19 +46,19 @@ public:
         return dialect.Decode(work, false);
     }
 
-    FixedWyxClock clock;
-    MacroTable table;
-    MacroDialectWyx dialect;
-    MacroEngine engine;
-};
-
-struct WyxMacroBench {
     HeadlessBuildEnvironment env;
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
     TargetProfile target;
     CAsm16 owner{env, directory, target, 0, cache};
-    MacroWyxAsm wyx{env, owner, directory, cache};
+    CAsm24 wyx{env, owner, directory, CpuClass::Generic(), cache};
+    FixedWyxClock clock;
+    MacroTable table;
+    MacroDialectWyx dialect{
+        wyx, WyxMacroHost{
+                 wyx.LineArray().lines, wyx.LineArray().index, wyx.LineArray().currentFile, wyx.LineArray().sourceFile,
+                 owner, [this](const std::string& file) { return wyx.Diagnostics().RelativeToOutput(file); }, nullptr}};
+    MacroEngine engine{table, dialect};
 };
 
 TEST(MacroWyx, Values) {
@@ -87,7 +81,7 @@ TEST(MacroWyx, Values) {
     };
     for (const Case& c : cases) {
         WyxMacroBench b;
-        EXPECT_EQ(b.wyx.Substitute(c.text, {{"%F", "0.5"}, {"%S", "'ABC'"}, {"%L", "(A,(B,C),D)"}}), c.value) << c.text;
+        EXPECT_EQ(b.Substitute(c.text, {{"%F", "0.5"}, {"%S", "'ABC'"}, {"%L", "(A,(B,C),D)"}}), c.value) << c.text;
     }
 }
 
@@ -102,29 +96,30 @@ TEST(MacroWyx, AssignmentMessages) {
     for (const Case& c : cases) {
         WyxMacroBench b;
         PreprocessScope scope(nullptr, true);
-        EXPECT_FALSE(b.wyx.engine.SetMacroVariable(c.name, "3", scope));
+        EXPECT_FALSE(b.engine.SetMacroVariable(c.name, "3", scope));
         ASSERT_EQ(b.wyx.Messages().Count(), 1u) << c.name;
         EXPECT_NE(b.wyx.Messages()[0].find(c.message), std::string::npos) << b.wyx.Messages()[0];
     }
     WyxMacroBench b;
     PreprocessScope scope(nullptr, true);
-    EXPECT_TRUE(b.wyx.engine.SetMacroVariable("%0", "3", scope));
+    EXPECT_TRUE(b.engine.SetMacroVariable("%0", "3", scope));
     // A Kyv-only name is an ordinary variable here.
-    EXPECT_TRUE(b.wyx.engine.SetMacroVariable("%__segment", "3", scope));
+    EXPECT_TRUE(b.engine.SetMacroVariable("%__segment", "3", scope));
 }
 
 TEST(MacroWyx, DefinitionWritesMarkedLines) {
     WyxMacroBench b;
     const std::string marker(LineMarkerStart);
-    b.wyx.OutputLines() = {"$MACRO M" + marker + "S(4)"};
-    b.wyx.LineIndex() = 0;
+    b.wyx.LineArray().lines = {"$MACRO M" + marker + "S(4)"};
+    b.wyx.LineArray().index = 0;
     const std::vector<std::string> source = {"$MACRO M", " DC %1", "$ENDMACRO"};
     const MacroSourceLines lines{source.size(), [&source](size_t n) -> const std::string& { return source[n]; }};
-    EXPECT_EQ(b.wyx.engine.DefineMacro(lines, "/work/src/prog.wyx", 0), 2u);
-    EXPECT_EQ(b.wyx.OutputLines(), (std::vector<std::string>{"$MACRO M" + marker + "S(4)", "$ DC %1" + marker + "S(5)D",
-                                                             "$ENDMACRO" + marker + "S(3)"}));
-    ASSERT_EQ(b.wyx.table.DefinitionCount(), 1u);
-    EXPECT_EQ(b.wyx.table.Definition(0).bodyLineNumbers[0], 5);
+    EXPECT_EQ(b.engine.DefineMacro(lines, "/work/src/prog.wyx", 0), 2u);
+    EXPECT_EQ(b.wyx.LineArray().lines,
+              (std::vector<std::string>{"$MACRO M" + marker + "S(4)", "$ DC %1" + marker + "S(5)D",
+                                        "$ENDMACRO" + marker + "S(3)"}));
+    ASSERT_EQ(b.table.DefinitionCount(), 1u);
+    EXPECT_EQ(b.table.Definition(0).bodyLineNumbers[0], 5);
     EXPECT_TRUE(b.wyx.state.percentFlag);
 }
 
@@ -146,13 +141,13 @@ TEST(MacroWyx, SubstitutedLines) {
         b.wyx.macroDebugLevel = c.debugLevel;
         b.wyx.state.percentFlag = true;
         PreprocessScope scope(nullptr, true);
-        b.wyx.engine.SetMacroVariable("%A", "5", scope);
-        b.wyx.OutputLines() = {c.line};
-        b.wyx.LineIndex() = 0;
+        b.engine.SetMacroVariable("%A", "5", scope);
+        b.wyx.LineArray().lines = {c.line};
+        b.wyx.LineArray().index = 0;
         std::string statement = PrepareLine(b.wyx, c.line, false);
         int32_t index = 0;
-        EXPECT_TRUE(b.wyx.engine.SubstituteLine(statement, index, scope));
-        EXPECT_EQ(b.wyx.OutputLines(), c.output) << c.line;
+        EXPECT_TRUE(b.engine.SubstituteLine(statement, index, scope));
+        EXPECT_EQ(b.wyx.LineArray().lines, c.output) << c.line;
         EXPECT_EQ(index, static_cast<int32_t>(c.output.size()) - 1);
     }
 }

@@ -39,13 +39,13 @@ struct WyxMacroRun {
     // The output lines without their markers.
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
-        for (const std::string& line : wyx.Lines())
+        for (const std::string& line : wyx.LineArray().lines)
             texts.push_back(StripLineMarker(line));
         return texts;
     }
     std::string Dump() const {
         std::string all;
-        for (const std::string& line : wyx.Lines()) {
+        for (const std::string& line : wyx.LineArray().lines) {
             std::string shown;
             for (char c : line)
                 shown += c == '\x1B' ? std::string("<ESC>") : std::string(1, c);
@@ -101,7 +101,7 @@ TEST(WyxMacro, DialectDifferences) {
 
 TEST(WyxMacro, DebugTwoKeepsTheUnsubstitutedLine) {
     WyxMacroRun run({"$DEBUG 2", "%g\tIS\t7", "\tDD\t%g"});
-    const std::vector<std::string>& lines = run.wyx.Lines();
+    const std::vector<std::string>& lines = run.wyx.LineArray().lines;
     ASSERT_GE(lines.size(), 4u) << run.Dump();
     EXPECT_EQ(StripLineMarker(lines[2]), "$\tDD\t%g");
     EXPECT_EQ(GetMarkerItem(lines[2], 'D'), "1");
@@ -112,7 +112,7 @@ TEST(WyxMacro, DebugTwoKeepsTheUnsubstitutedLine) {
 
 TEST(WyxMacro, StatementCallWithLabel) {
     WyxMacroRun run({"$MACRO PAIR", "\tDD\t%1,%2", "$ENDMACRO", "LAB\tPAIR\t1,2"}, true);
-    const std::vector<std::string>& lines = run.wyx.Lines();
+    const std::vector<std::string>& lines = run.wyx.LineArray().lines;
     ASSERT_GE(lines.size(), 6u) << run.Dump();
     // The call line is disabled, the label stands on a line of its own, then the expansion.
     EXPECT_EQ(StripLineMarker(lines[3]), "$LAB\tPAIR\t1,2");

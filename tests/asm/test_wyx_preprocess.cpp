@@ -3,6 +3,8 @@
 #include "asm/wyx/WyxLexer.h"
 #include "asm/wyx/WyxPassStatement.h"
 #include "asm/wyx/WyxPreprocessCall.h"
+#include "asm/wyx/WyxPreprocessor.h"
+#include "asm/wyx/WyxRunSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +40,14 @@ TEST(WyxPreprocessor, LineMarkersNameTheFileAgainAfterAnInclude) {
     WyxPassBench bench;
     const std::string main = Fixture("main.wyx");
     auto wyx = RunFile(bench, main);
-    ASSERT_EQ(wyx->Lines().size(), 5u);
-    const std::string part = GetMarkerItem(wyx->Lines()[3], 'F');
-    EXPECT_EQ(wyx->Lines()[0], "; main;" + Esc + "F\"" + main + "\"S(1)");
-    EXPECT_EQ(wyx->Lines()[1], "\tDD 1;" + Esc + "S(2)");
-    EXPECT_EQ(wyx->Lines()[2], "$INCLUDE inc/part.inc;" + Esc + "S(3)");
+    ASSERT_EQ(wyx->LineArray().lines.size(), 5u);
+    const std::string part = GetMarkerItem(wyx->LineArray().lines[3], 'F');
+    EXPECT_EQ(wyx->LineArray().lines[0], "; main;" + Esc + "F\"" + main + "\"S(1)");
+    EXPECT_EQ(wyx->LineArray().lines[1], "\tDD 1;" + Esc + "S(2)");
+    EXPECT_EQ(wyx->LineArray().lines[2], "$INCLUDE inc/part.inc;" + Esc + "S(3)");
     EXPECT_TRUE(part.ends_with("part.inc")) << part;
-    EXPECT_EQ(GetMarkerItem(wyx->Lines()[3], 'S'), "1");
-    EXPECT_EQ(wyx->Lines()[4], "\tDD 3;" + Esc + "F\"" + main + "\"S(4)");
+    EXPECT_EQ(GetMarkerItem(wyx->LineArray().lines[3], 'S'), "1");
+    EXPECT_EQ(wyx->LineArray().lines[4], "\tDD 3;" + Esc + "F\"" + main + "\"S(4)");
     EXPECT_EQ(WyxPassBench::Words(*wyx, 3), (std::vector<uint32_t>{1, 2, 3}));
     EXPECT_TRUE(MessagesOf(*wyx).empty());
 }
@@ -60,7 +62,7 @@ TEST(WyxPreprocessor, EveryFileHasItsModuleAtItsListingLines) {
     wyx->Assemble(main, CAsm24::ModeLoad, 0);
     wyx->Assemble("", CAsm24::ModePass1, 0);
     wyx->Assemble("", CAsm24::ModePass2, 10);
-    const std::string part = GetMarkerItem(wyx->Lines()[3], 'F');
+    const std::string part = GetMarkerItem(wyx->LineArray().lines[3], 'F');
     EXPECT_EQ(bench.directory.LineIndexOf(main, 1, false), 11);
     EXPECT_EQ(bench.directory.LineIndexOf(part, 0, false), 13);
     EXPECT_EQ(bench.directory.LineIndexOf(main, 3, false), 14);
@@ -69,7 +71,7 @@ TEST(WyxPreprocessor, EveryFileHasItsModuleAtItsListingLines) {
 TEST(WyxPreprocessor, MissingIncludeStopsTheAssembly) {
     WyxPassBench bench;
     auto wyx = RunFile(bench, Fixture("missing.wyx"));
-    EXPECT_EQ(wyx->Lines().size(), 2u); // nothing after the include line
+    EXPECT_EQ(wyx->LineArray().lines.size(), 2u); // nothing after the include line
     EXPECT_EQ(MessagesOf(*wyx).size(), 1u);
     EXPECT_TRUE(MessagesOf(*wyx)[0].ends_with("NOTHERE.INC: Cannot find include file, Wyx assembly stopped"))
         << MessagesOf(*wyx)[0];
@@ -113,7 +115,7 @@ TEST(WyxPreprocessor, PredefinedSymbols) {
     wyx->defines = {"A=5+1", "B"};
     WyxPassBench::Run(*wyx);
     EXPECT_EQ(WyxPassBench::Words(*wyx, 2), (std::vector<uint32_t>{6, 1}));
-    EXPECT_EQ(wyx->Lines().size(), 2u); // no line is written for them
+    EXPECT_EQ(wyx->LineArray().lines.size(), 2u); // no line is written for them
 }
 
 TEST(WyxPreprocessor, LoopWithAFractionConditionRunsAThousandTimes) {
@@ -137,21 +139,15 @@ TEST(WyxPreprocessor, LoopEndsWhenItsConditionTurnsFalse) {
                                 }));
 }
 
-// A Wyx assembler whose line array may hold only a few lines.
-class ShortAsm24 : public CAsm24 {
-public:
-    using CAsm24::CAsm24;
-    void LimitLines(size_t count) { maxOutputLines_ = count; }
-};
-
 TEST(WyxPreprocessor, NestedLoopsStopAtTheLineLimit) {
     WyxPassBench bench;
-    ShortAsm24 wyx(bench.env, bench.owner, bench.directory, CpuClass::Generic(), bench.cache);
-    wyx.LimitLines(500);
+    CAsm24 wyx(bench.env, bench.owner, bench.directory, CpuClass::Generic(), bench.cache);
+    // A line array that may hold only a few lines.
+    wyx.Preprocessor().SetLineLimit(500);
     wyx.sourceLines = {"$DO", "$DO", "$LOOP 1", "$LOOP 1", " DD 1"};
     wyx.outputFolder = "/work/src/";
     WyxPassBench::Run(wyx);
-    EXPECT_EQ(wyx.Lines().size(), 500u);
+    EXPECT_EQ(wyx.LineArray().lines.size(), 500u);
     EXPECT_EQ(wyx.HighestLocation(), 0); // nothing after the loops was laid out
     EXPECT_EQ(MessagesOf(wyx).front(),
               "!E /work/src/prog.wyx(3): Wyx source too long after preprocessing, Wyx assembly stopped");
@@ -261,8 +257,8 @@ TEST(WyxConditional, LinesOfBranchesNotTakenBecomeMarkedComments) {
     input.push_back(" DD 9;" + Esc + "S(4)I");
     input.push_back("$ENDIF");
     std::vector<std::string> collected;
-    const size_t close = wyx->CollectConditionalBlock(call, SplitWyxStatement(PrepareLine(*wyx, input[0], false)),
-                                                      input, 0, collected, false);
+    const size_t close = wyx->Preprocessor().CollectConditionalBlock(
+        call, SplitWyxStatement(PrepareLine(*wyx, input[0], false)), input, 0, collected, false);
     EXPECT_EQ(close, 10u);
     ASSERT_EQ(collected.size(), 10u);
     EXPECT_EQ(collected[6], "; DD 7;" + Esc + "S(8)I");
@@ -274,37 +270,38 @@ TEST(WyxConditional, LinesOfBranchesNotTakenBecomeMarkedComments) {
 TEST(WyxConditional, NolistIfDropsTheLinesNotTaken) {
     WyxPassBench bench;
     auto wyx = RunSource(bench, {"$NOLIST IF", "$IF 0", " DD 1", "$ELSE", " DD 2", "$ENDIF"});
-    EXPECT_TRUE(wyx->NoListConditionals());
-    EXPECT_EQ(wyx->Lines().size(), 5u); // " DD 1" is gone; $ELSE and $ENDIF stay as comments
+    EXPECT_TRUE(wyx->Preprocessor().NoListConditionals());
+    EXPECT_EQ(wyx->LineArray().lines.size(), 5u); // " DD 1" is gone; $ELSE and $ENDIF stay as comments
     EXPECT_EQ(WyxPassBench::Words(*wyx, 1), (std::vector<uint32_t>{2}));
     const std::vector<std::string> listing = LinesOf(wyx->Listing());
     EXPECT_NE(std::find(listing.begin(), listing.end(), "\t\t\t$ELSE"), listing.end());
 }
 
-// A stand-in for the macro dialect: "TWICE" expands into two IRET lines, as a macro call
-// does (the call line disabled, the expansion lines marked M).
-class TwiceAsm24 : public CAsm24 {
+// A stand-in for the macro language: each "TWICE" line expands into two IRET lines, as a
+// macro call does (the call line disabled, the expansion lines marked M).
+class TwiceSteps : public WyxRunSteps {
 public:
-    using CAsm24::CAsm24;
+    using WyxRunSteps::WyxRunSteps;
 
-protected:
-    bool PreprocessMacroStatement(WyxPreprocessCall&, const WyxStatement& statement, const std::vector<std::string>&,
-                                  size_t&) override {
-        if (statement.opcode != "TWICE")
-            return false;
-        std::string& call = lines_.back();
-        int number = -1;
-        GetMarkerItem(call, 'S', &number);
-        call = "$" + call + "D";
-        for (int k = 0; k < 2; ++k)
-            lines_.push_back(" IRET" + MakeLineMarker(number));
-        return true;
+    void Preprocess(const std::string& fileName) override {
+        WyxRunSteps::Preprocess(fileName);
+        std::vector<std::string>& lines = Assembler().LineArray().lines;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (StripLineMarker(lines[i]) != " TWICE")
+                continue;
+            int number = -1;
+            GetMarkerItem(lines[i], 'S', &number);
+            lines[i] = "$" + lines[i] + "D";
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1, 2, " IRET" + MakeLineMarker(number));
+            i += 2;
+        }
     }
 };
 
 TEST(WyxListing, ExpansionLinesAreMarkedAndCompactedUnderNolistMacro) {
     WyxPassBench bench;
-    TwiceAsm24 wyx(bench.env, bench.owner, bench.directory, CpuClass::Generic(), bench.cache);
+    CAsm24 wyx(bench.env, bench.owner, bench.directory, CpuClass::Generic(), bench.cache);
+    wyx.SetRunSteps(std::make_unique<TwiceSteps>(wyx));
     wyx.sourceLines = {" TWICE", "$NOLIST MACRO", " TWICE", "$LIST MACRO"};
     wyx.outputFolder = "/work/src/";
     WyxPassBench::Run(wyx);

@@ -1,11 +1,11 @@
-// The Wyx symbol operations. A Wyx program reaches the symbols of the Kyv program that embeds
-// it with a leading ':'; its own names are checked against the register names and the
-// target's mnemonics before they are defined.
+// The symbols of a Wyx program; see WyxSymbolTable.h.
+#include "asm/wyx/WyxSymbolTable.h"
+
 #include "asm/kyv/CAsm16.h"
 #include "asm/wyx/CAsm24.h"
-
-#include "asm/wyx/WyxExpressionEvaluator.h"
+#include "asm/wyx/WyxDiagnostics.h"
 #include "asm/wyx/WyxLexer.h"
+#include "common/StringHash.h"
 #include "common/TextHelpers.h"
 
 #include <array>
@@ -25,18 +25,33 @@ bool IsForbiddenAfterFirst(unsigned char c) {
 
 } // namespace
 
-bool CAsm24::EvaluateExpression(std::string_view text, WyxValue& result) {
-    return WyxExpressionEvaluator(*this).EvaluateExpression(text, result);
+WyxSymbolTable::WyxSymbolTable(CAsm24& assembler) : a_(assembler), symbols_(Buckets, StringHash) {}
+
+void WyxSymbolTable::Clear() {
+    symbols_.RemoveAll();
+    SymbolHashMap::Slot& slot = symbols_.FindSlot(";");
+    if (!slot)
+        symbols_.Insert(slot, ";", nullptr);
+    dollar_ = nullptr;
 }
 
-bool CAsm24::LookupSymbol(std::string_view name, WyxValue& value, bool setMode) {
+void WyxSymbolTable::SetDollar(int32_t value) {
+    if (!dollar_) {
+        SymbolHashMap::Slot& slot = symbols_.FindSlot("$");
+        dollar_ = slot ? &slot->record : &symbols_.Insert(slot, "$", nullptr);
+    }
+    dollar_->value = AsmValue::FromInt(value);
+    dollar_->flags = 0;
+}
+
+bool WyxSymbolTable::Lookup(std::string_view name, WyxValue& value, bool setMode) {
     if (name.empty())
         return false;
 
     if (name.front() == ':') {
         uint32_t word = 0;
         uint32_t flags = 0;
-        if (!owner_.LookupSymbol(name.substr(1), &word, &flags))
+        if (!a_.Includer().LookupSymbol(name.substr(1), &word, &flags))
             return false;
         value = WyxValue{AsmValue::FromInt(static_cast<int32_t>(word)), static_cast<int32_t>(flags)};
         return true;
@@ -61,7 +76,7 @@ bool CAsm24::LookupSymbol(std::string_view name, WyxValue& value, bool setMode) 
         std::string expression = std::move(record->deferredExpression);
         record->deferredExpression.clear();
         WyxValue evaluated;
-        if (!EvaluateExpression(expression, evaluated)) {
+        if (!a_.EvaluateExpression(expression, evaluated)) {
             record->deferredExpression = std::move(expression);
             return false;
         }
@@ -73,16 +88,16 @@ bool CAsm24::LookupSymbol(std::string_view name, WyxValue& value, bool setMode) 
     return !record->value.IsUndefined();
 }
 
-bool CAsm24::DefineSymbol(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck) {
+bool WyxSymbolTable::Define(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck) {
     if (!noCheck && !ValidateNewSymbol(name, (flags & SymbolFlag::Redefinable) != 0))
         return false;
     return symbols_.Define(name, intValue, flags, flags & SymbolFlag::Redefinable) != nullptr;
 }
 
-bool CAsm24::DefineFromExpression(std::string_view name, std::string_view expressionText, bool redefinable) {
+bool WyxSymbolTable::DefineFromExpression(std::string_view name, std::string_view expressionText, bool redefinable) {
     if (redefinable) {
         WyxValue evaluated;
-        if (EvaluateExpression(expressionText, evaluated)) {
+        if (a_.EvaluateExpression(expressionText, evaluated)) {
             if (!ValidateNewSymbol(name, true))
                 return false;
             SymbolRecord* record =
@@ -100,8 +115,8 @@ bool CAsm24::DefineFromExpression(std::string_view name, std::string_view expres
     if (EvaluateDollarExpression(expressionText, dollarValue)) {
         if (dollarValue.value.IsUndefined())
             return true;
-        return DefineSymbol(name, dollarValue.value.IntValue(),
-                            static_cast<uint32_t>(dollarValue.relocationClass) | redefinableFlag, false);
+        return Define(name, dollarValue.value.IntValue(),
+                      static_cast<uint32_t>(dollarValue.relocationClass) | redefinableFlag, false);
     }
 
     // Evaluated on the first lookup, when the names it uses may be defined.
@@ -115,43 +130,43 @@ bool CAsm24::DefineFromExpression(std::string_view name, std::string_view expres
     return true;
 }
 
-bool CAsm24::ValidateNewSymbol(std::string_view name, bool redefinable) {
+bool WyxSymbolTable::ValidateNewSymbol(std::string_view name, bool redefinable) {
     static constexpr std::array<std::string_view, 8> RegisterNames = {"R0", "R2", "R4", "R6", "X0", "X2", "X4", "X6"};
     const std::string shown(name);
     if (name.find(':') != std::string_view::npos) {
-        ReportError(shown + ": Invalid symbol syntax");
+        a_.Diagnostics().ReportError(shown + ": Invalid symbol syntax");
         return false;
     }
     std::string upper = shown;
     for (char& c : upper)
         c = AsciiToUpper(c);
-    bool reserved = FindInstruction(upper) != nullptr;
+    bool reserved = a_.Instructions().FindInstruction(upper) != nullptr;
     for (const std::string_view registerName : RegisterNames)
         if (name == registerName)
             reserved = true;
     if (reserved) {
-        ReportError(shown + ": reserved keyword");
+        a_.Diagnostics().ReportError(shown + ": reserved keyword");
         return false;
     }
     if (name.empty() || (!IsAsciiLetter(static_cast<unsigned char>(name.front())) && name.front() != '_')) {
-        ReportError(shown + ": Invalid symbol syntax");
+        a_.Diagnostics().ReportError(shown + ": Invalid symbol syntax");
         return false;
     }
     for (size_t i = 1; i < name.size(); ++i) {
         if (IsForbiddenAfterFirst(static_cast<unsigned char>(name[i]))) {
-            ReportError(shown + ": Illegal character in symbol");
+            a_.Diagnostics().ReportError(shown + ": Illegal character in symbol");
             return false;
         }
     }
     // A name with ':' never gets here, so only the own table can already hold it.
     if (!redefinable && symbols_.Lookup(name)) {
-        ReportError(shown + ": Symbol already defined");
+        a_.Diagnostics().ReportError(shown + ": Symbol already defined");
         return false;
     }
     return true;
 }
 
-bool CAsm24::EvaluateDollarExpression(std::string_view text, WyxValue& value) {
+bool WyxSymbolTable::EvaluateDollarExpression(std::string_view text, WyxValue& value) {
     const size_t dollar = text.find('$');
     if (dollar == std::string_view::npos)
         return false;
@@ -161,7 +176,7 @@ bool CAsm24::EvaluateDollarExpression(std::string_view text, WyxValue& value) {
         if (dollar + 1 < text.size() && !IsOperatorChar(text[dollar + 1]))
             return false;
     }
-    if (!EvaluateExpression(text, value))
+    if (!a_.EvaluateExpression(text, value))
         value = WyxValue{AsmValue::Undefined(), 1};
     return true;
 }

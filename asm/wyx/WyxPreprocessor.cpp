@@ -1,17 +1,16 @@
-// The Wyx preprocessor: lays out the Wyx source line by line into the line array that the
-// passes read, with included files, the taken branches of conditional blocks and the
-// iterations of $DO loops, each line carrying its line marker (file, line number, flags).
-// It runs the directives that steer it and defines EQU and SET symbols early, so that
-// conditions can use them. The macro dialect plugs into the dispatch through the
-// PreprocessMacroStatement hook of CAsm24.
-#include "asm/wyx/CAsm24.h"
+// The Wyx preprocessor; see WyxPreprocessor.h. Conditional blocks are collected in
+// WyxConditional.cpp.
+#include "asm/wyx/WyxPreprocessor.h"
 
 #include "asm/BuildEnvironment.h"
+#include "asm/wyx/CAsm24.h"
+#include "asm/wyx/WyxDiagnostics.h"
 #include "asm/wyx/WyxLexer.h"
 #include "asm/wyx/WyxLineMarker.h"
 #include "asm/wyx/WyxPassStatement.h"
 #include "asm/wyx/WyxPreprocessCall.h"
 #include "asm/wyx/WyxStatementFields.h"
+#include "asm/wyx/WyxSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/SequentialFiles.h"
@@ -35,29 +34,52 @@ bool OnlyBlanksBeforeComment(const std::string& text) {
 
 } // namespace
 
-void CAsm24::Preprocess(const std::string& fileName) {
+WyxPreprocessor::WyxPreprocessor(CAsm24& assembler, SequentialReadCache& readCache)
+    : a_(assembler), readCache_(readCache), macros_(assembler, *this) {}
+
+void WyxPreprocessor::Clear() {
+    macros_.Clear();
+    noListConditionals_ = false;
+    fileChanged_ = false;
+    depth_ = 0;
+    stopped_ = false;
+    outputIndex_ = -1;
+}
+
+void WyxPreprocessor::Preprocess(const std::string& fileName) {
     stopped_ = false;
     depth_ = 0;
     outputIndex_ = -1;
     fileChanged_ = false;
-    PreprocessLines(sourceLines, fileName, "", nullptr, "", true);
+    PreprocessLines(a_.sourceLines, fileName, "", nullptr, "", true);
 }
 
-void CAsm24::DefinePredefinedSymbols(WyxPreprocessCall& call) {
-    for (const std::string& entry : defines) {
+std::string WyxPreprocessor::PreprocessMacroLines(const std::vector<std::string>& lines, const std::string& passThrough,
+                                                  const std::string& arguments, PreprocessScope* scope, bool newScope) {
+    // The run whose scope the language names: the current one or one it was called from.
+    WyxPreprocessCall* parent = currentCall_;
+    while (parent && scope && &*parent->scope != scope)
+        parent = parent->scopeParent;
+    if (!parent)
+        parent = currentCall_;
+    return PreprocessLines(lines, "", passThrough, parent, arguments, newScope);
+}
+
+void WyxPreprocessor::DefinePredefinedSymbols(WyxPreprocessCall& call) {
+    for (const std::string& entry : a_.defines) {
         const size_t equals = entry.find('=');
         const std::string name = entry.substr(0, equals);
         std::string value = equals == std::string::npos ? std::string("1") : entry.substr(equals + 1);
-        LexLine(state, value, false);
+        LexLine(a_.state, value, false);
         if (!name.empty() && name.front() == '%')
-            SetMacroVariable(call, name, value);
+            macros_.SetVariable(call, name, value);
         else
-            DefineFromExpression(name, value, false);
+            a_.Symbols().DefineFromExpression(name, value, false);
     }
 }
 
-bool CAsm24::TextCondition(const std::string& condition, bool quotedTest, bool macroLine, const std::string& notValue,
-                           bool& decided) {
+bool WyxPreprocessor::TextCondition(const std::string& condition, bool quotedTest, bool macroLine,
+                                    const std::string& notValue, bool& decided) {
     decided = true;
     size_t at = condition.find('=');
     bool equal = true;
@@ -72,15 +94,15 @@ bool CAsm24::TextCondition(const std::string& condition, bool quotedTest, bool m
     const std::string left = condition.substr(0, at);
     const std::string right = condition.substr(at + 1);
     if (quotedTest && !macroLine && (!IsQuotedLiteral(left) || !IsQuotedLiteral(right)))
-        ReportError(notValue);
+        a_.Diagnostics().ReportError(notValue);
     return (left == right) == equal;
 }
 
-std::string CAsm24::PreprocessLines(const std::vector<std::string>& input, const std::string& fileName,
-                                    const std::string& passThrough, WyxPreprocessCall* parent,
-                                    const std::string& argumentText, bool newScope) {
+std::string WyxPreprocessor::PreprocessLines(const std::vector<std::string>& input, const std::string& fileName,
+                                             const std::string& passThrough, WyxPreprocessCall* parent,
+                                             const std::string& argumentText, bool newScope) {
     if (depth_ >= MaxDepth) {
-        ReportError("Preprocessor stack overflow");
+        a_.Diagnostics().ReportError("Preprocessor stack overflow");
         return "";
     }
     ++depth_;
@@ -93,20 +115,21 @@ std::string CAsm24::PreprocessLines(const std::vector<std::string>& input, const
     WyxPreprocessCall* const caller = currentCall_;
     currentCall_ = &call;
     if (newScope && parent)
-        BindMacroArguments(call, argumentText);
-    if (!parent && !fileName.empty() && !defines.empty())
+        macros_.BindArguments(call, argumentText);
+    if (!parent && !fileName.empty() && !a_.defines.empty())
         DefinePredefinedSymbols(call);
 
+    WyxLineArray& array = a_.LineArray();
     for (size_t i = 0; i < input.size() && (!call.ReturnFlag() || !call.scopeParent) && !stopped_; ++i) {
-        if (lines_.size() >= maxOutputLines_) {
-            ReportError("Wyx source too long after preprocessing, Wyx assembly stopped");
+        if (array.lines.size() >= maxOutputLines_) {
+            a_.Diagnostics().ReportError("Wyx source too long after preprocessing, Wyx assembly stopped");
             stopped_ = true;
             break;
         }
         std::string line = input[i];
         const std::string number = IntToString(static_cast<int32_t>(i + 1));
         if (!fileName.empty()) {
-            currentFile_ = fileName;
+            array.currentFile = fileName;
             line += LineMarkerStart;
             if (i == 0 || fileChanged_) {
                 line += "F\"" + fileName + "\"";
@@ -115,17 +138,18 @@ std::string CAsm24::PreprocessLines(const std::vector<std::string>& input, const
             line += "S(" + number + ")";
         } else if (fileChanged_) {
             const std::string own = GetMarkerItem(line, 'S');
-            line = StripLineMarker(line) + std::string(LineMarkerStart) + "F\"" + currentFile_ + "\"S(" + own + ")";
+            line =
+                StripLineMarker(line) + std::string(LineMarkerStart) + "F\"" + array.currentFile + "\"S(" + own + ")";
             fileChanged_ = false;
         }
-        lines_.push_back(line);
-        outputIndex_ = static_cast<int32_t>(lines_.size()) - 1;
-        lineIndex_ = outputIndex_;
+        array.lines.push_back(line);
+        outputIndex_ = static_cast<int32_t>(array.lines.size()) - 1;
+        array.index = outputIndex_;
 
-        std::string text = PrepareLine(*this, line, false);
+        std::string text = PrepareLine(a_, line, false);
         if (text.empty())
             continue;
-        text = SubstituteText(call, text, outputIndex_);
+        text = macros_.SubstituteText(call, text, outputIndex_);
         if (text.empty() || OnlyBlanksBeforeComment(text))
             continue;
         const WyxStatement s = SplitWyxStatement(text);
@@ -139,7 +163,7 @@ std::string CAsm24::PreprocessLines(const std::vector<std::string>& input, const
                 call.result = nested;
             i = close;
         } else if (s.label == "$ENDIF" || s.label == "$ELSE" || s.label == "$ELIF" || s.label == "$ELSIF") {
-            ReportError("$ENDIF/$ELSE/$ELSIF : Missing $IF/$IFDEF/$IFNDEF");
+            a_.Diagnostics().ReportError("$ENDIF/$ELSE/$ELSIF : Missing $IF/$IFDEF/$IFNDEF");
         } else if (s.label == "$INCLUDE") {
             if (!IncludeFile(call, line)) {
                 --depth_;
@@ -148,60 +172,60 @@ std::string CAsm24::PreprocessLines(const std::vector<std::string>& input, const
             }
         } else if (s.opcode == "EQU") {
             if (s.label.empty())
-                ReportError("No label for EQU");
+                a_.Diagnostics().ReportError("No label for EQU");
             else
-                DefineFromExpression(s.label, s.Operand(0), false);
+                a_.Symbols().DefineFromExpression(s.label, s.Operand(0), false);
         } else if (s.opcode == "SET") {
             if (s.label.empty()) {
-                ReportError("No label for SET");
+                a_.Diagnostics().ReportError("No label for SET");
             } else {
                 WyxValue existing;
-                LookupSymbol(s.label, existing);
-                if (!DefineFromExpression(s.label, s.Operand(0), true))
-                    ReportError(s.label + ": Cannot modify symbol");
+                a_.Symbols().Lookup(s.label, existing);
+                if (!a_.Symbols().DefineFromExpression(s.label, s.Operand(0), true))
+                    a_.Diagnostics().ReportError(s.label + ": Cannot modify symbol");
             }
-        } else if (PreprocessMacroStatement(call, s, input, i)) {
-            // Taken by the macro dialect.
+        } else if (macros_.TakeStatement(call, s, input, i, outputIndex_)) {
+            // Taken by the macro language.
         } else if (s.label == "$DO") {
             if (call.loops.size() < WyxPreprocessCall::MaxLoopNesting) {
                 call.loops.push_back({i, 0});
             } else {
-                ReportError("MACRO: maximum nested $LOOP reached (100)");
+                a_.Diagnostics().ReportError("MACRO: maximum nested $LOOP reached (100)");
                 call.loops.back() = {i, 0};
             }
         } else if (s.label == "$LOOP") {
             LoopEnd(call, s, i);
-        } else if (s.opcode == "ERROR" && InMacroExpansion(call)) {
+        } else if (s.opcode == "ERROR" && call.InMacroExpansion()) {
             WyxValue condition;
-            if (EvaluateExpression(s.Operand(0), condition) && condition.value.Raw() != 0) {
+            if (a_.EvaluateExpression(s.Operand(0), condition) && condition.value.Raw() != 0) {
                 call.result.clear();
                 call.ReturnFlag() = true;
             }
         } else if (s.label == "$DEBUG") {
-            macroDebugLevel = 1;
+            a_.macroDebugLevel = 1;
             WyxValue level;
-            if (EvaluateExpression(s.opcode, level))
-                macroDebugLevel = std::clamp(static_cast<int32_t>(level.value.ToFixedWord(0)), 0, 2);
+            if (a_.EvaluateExpression(s.opcode, level))
+                a_.macroDebugLevel = std::clamp(static_cast<int32_t>(level.value.ToFixedWord(0)), 0, 2);
             else if (!s.opcode.empty())
-                ReportMessage("$DEBUG, cannot evaluate, assuming 1", 3);
+                a_.Diagnostics().ReportMessage("$DEBUG, cannot evaluate, assuming 1", 3);
         } else if (s.label == "$LIST" || s.label == "$NOLIST") {
             if (s.opcode == "IF")
                 noListConditionals_ = s.label == "$NOLIST";
         } else if (!s.label.empty() && s.label.front() == '$') {
-            ReportError(s.label + ": Unknown preprocessor directive");
+            a_.Diagnostics().ReportError(s.label + ": Unknown preprocessor directive");
         }
     }
 
     if (!call.loops.empty())
-        ReportError("MACRO: $DO, no matching $LOOP");
+        a_.Diagnostics().ReportError("MACRO: $DO, no matching $LOOP");
     --depth_;
     currentCall_ = caller;
     return call.result;
 }
 
-void CAsm24::LoopEnd(WyxPreprocessCall& call, const WyxStatement& s, size_t& i) {
+void WyxPreprocessor::LoopEnd(WyxPreprocessCall& call, const WyxStatement& s, size_t& i) {
     if (call.loops.empty()) {
-        ReportError("MACRO: no matching $DO for $LOOP");
+        a_.Diagnostics().ReportError("MACRO: no matching $DO for $LOOP");
         return;
     }
     std::string word;
@@ -209,14 +233,14 @@ void CAsm24::LoopEnd(WyxPreprocessCall& call, const WyxStatement& s, size_t& i) 
     SplitHead(s.text, word, condition);
     bool repeat = false;
     WyxValue value;
-    if (EvaluateExpression(condition, value)) {
+    if (a_.EvaluateExpression(condition, value)) {
         // Any fraction other than 0 counts as true.
         repeat = value.value.Raw() != 0;
     } else {
         bool decided = false;
         repeat = TextCondition(condition, false, true, "", decided);
         if (!decided)
-            ReportError("$LOOP: cannot evaluate expr");
+            a_.Diagnostics().ReportError("$LOOP: cannot evaluate expr");
     }
     if (!repeat) {
         call.loops.pop_back();
@@ -227,27 +251,29 @@ void CAsm24::LoopEnd(WyxPreprocessCall& call, const WyxStatement& s, size_t& i) 
     if (loop.count < WyxPreprocessCall::MaxLoopIterations)
         i = loop.start;
     else
-        ReportError("MACRO: maximum loop iterations reached (1000)");
+        a_.Diagnostics().ReportError("MACRO: maximum loop iterations reached (1000)");
 }
 
-bool CAsm24::IncludeFile(WyxPreprocessCall& call, const std::string& line) {
-    const WyxStatement s = SplitWyxStatement(PrepareLine(*this, line, true));
+bool WyxPreprocessor::IncludeFile(WyxPreprocessCall& call, const std::string& line) {
+    const WyxStatement s = SplitWyxStatement(PrepareLine(a_, line, true));
     std::string name;
     for (const char c : s.opcode) {
         if (c == '\'')
             continue;
         name += c == '/' ? '\\' : c;
     }
-    env_.ResolveIncludeName(name, "");
-    const auto expand = [this](const std::string& text) { return env_.ExpandUserVariables(text); };
-    std::string path = PathMakeAbsolute(PathDirectory(currentFile_), name, expand);
+    a_.Environment().ResolveIncludeName(name, "");
+    BuildEnvironment& env = a_.Environment();
+    const auto expand = [&env](const std::string& text) { return env.ExpandUserVariables(text); };
+    WyxLineArray& array = a_.LineArray();
+    std::string path = PathMakeAbsolute(PathDirectory(array.currentFile), name, expand);
     const SequentialReadCache::CachedFile* file = readCache_.Get(path);
     if (!file) {
         path = name;
         file = readCache_.Get(path);
     }
     if (!file) {
-        ReportError(name + ": Cannot find include file, Wyx assembly stopped");
+        a_.Diagnostics().ReportError(name + ": Cannot find include file, Wyx assembly stopped");
         stopped_ = true;
         return false;
     }
@@ -257,10 +283,10 @@ bool CAsm24::IncludeFile(WyxPreprocessCall& call, const std::string& line) {
         path = found;
     std::vector<std::string> fileLines;
     file->Read(fileLines);
-    const std::string includer = currentFile_;
+    const std::string includer = array.currentFile;
     PreprocessLines(fileLines, path, call.passThrough, &call, "", false);
     fileChanged_ = true;
-    currentFile_ = includer;
+    array.currentFile = includer;
     return true;
 }
 

@@ -1,0 +1,50 @@
+// The Wyx reporter: a message is attached to the line being processed as an E item of its line
+// marker (the listing shows it under that line), added to the program's diagnostic lines,
+// which the including assembly appends to its own, and counted. While the compression trial
+// runs it is mute, so that each message is reported by the final pass 2 only.
+#pragma once
+#include "asm/CStrArray.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qor {
+
+class CAsm24;
+
+class WyxDiagnostics {
+public:
+    explicit WyxDiagnostics(CAsm24& assembler);
+
+    void ReportError(const std::string& message);
+    // Level -1 is a macro-debug note, shown only under $DEBUG.
+    void ReportMessage(const std::string& message, int level);
+    // A value that did not evaluate: the evaluator's reason, or the statement's own message
+    // under the old syntax (and when the evaluator gave none).
+    void ReportEvaluationFailure(const std::string& oldSyntaxMessage);
+    // Lines that belong to no source line (the totals); not counted.
+    void AddLine(const std::string& text) { lines_.Add(text); }
+    // The including assembly's $WARNING: messages of a higher level are dropped.
+    void SetWarningLevel(int32_t level) { warningLevel_ = level; }
+    // A file name as the listing shows it: relative to the output folder.
+    std::string RelativeToOutput(const std::string& file) const;
+
+    // What a run reported; Clear starts a fresh run.
+    void Clear();
+    const CStrArray& Lines() const { return lines_; }
+    int32_t ErrorCount() const { return errorCount_; }
+    int32_t WarningCount() const { return warningCount_; }
+
+private:
+    // The current line, clamped to the line array; a line naming the source is made when
+    // there is none yet.
+    std::string& ReportLine();
+
+    CAsm24& a_;
+    CStrArray lines_;
+    int32_t warningLevel_ = 3;
+    int32_t errorCount_ = 0;
+    int32_t warningCount_ = 0;
+};
+
+} // namespace qor

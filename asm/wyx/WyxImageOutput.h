@@ -1,0 +1,51 @@
+// The output of a Wyx program: its image (at most 2048 words), the object lines that place it
+// into the Kyv code, word by word at three bytes per word, and for a compressed program the
+// zFED block that takes the place of those words.
+#pragma once
+#include "asm/CStrArray.h"
+#include "asm/wyx/WyxImage.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+class CAsm24;
+
+class WyxImageOutput {
+public:
+    explicit WyxImageOutput(CAsm24& assembler);
+
+    // Pass 2's word output: writes the image cell and, outside the trial, the object lines
+    // that place the word into the Kyv code. expressionText and relocation name the Kyv
+    // symbol the word refers to ("" for none; relocation is its flag word).
+    void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, int32_t relocation,
+                  bool highForm);
+    // Packs the image into a zFED block; the compressed size is in 16-bit words.
+    void CompressImage();
+    // The final pass 2 compresses its image again; it must give the block of pass 1's trial,
+    // for which the including pass 1 reserved room.
+    void CompressAgainAndCompare();
+
+    // The start of a run: no image, object lines or block.
+    void Clear();
+    WyxImage& Image() { return image_; }
+    const WyxImage& Image() const { return image_; }
+    const CStrArray& ObjectLines() const { return objectLines_; }
+    int32_t CompressedSize() const { return compressedSize_; }
+    const std::vector<uint8_t>& CompressedBlock() const { return block_; }
+
+private:
+    void ObjectWord(uint32_t byteAddress, uint32_t value, const std::string& expressionText, int32_t relocation,
+                    bool highForm);
+    void ComparePass1Block(const std::vector<uint8_t>& pass1Block, int32_t pass1Size);
+
+    CAsm24& a_;
+    WyxImage image_;
+    CStrArray objectLines_;
+    int32_t compressedSize_ = 0;
+    std::vector<uint8_t> block_;
+};
+
+} // namespace qor

@@ -1,0 +1,76 @@
+// The Wyx preprocessor: lays out the Wyx source line by line into the line array that the
+// passes read, with included files, the taken branches of conditional blocks and the
+// iterations of $DO loops, each line carrying its line marker (file, line number, flags).
+// It runs the directives that steer it and defines EQU and SET symbols early, so that
+// conditions can use them. The macro language it owns takes the statements that belong to it.
+#pragma once
+#include "asm/wyx/WyxMacroLanguage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+class CAsm24;
+class SequentialReadCache;
+class PreprocessScope;
+struct WyxPreprocessCall;
+struct WyxStatement;
+
+class WyxPreprocessor {
+public:
+    WyxPreprocessor(CAsm24& assembler, SequentialReadCache& readCache);
+
+    // Writes the line array from the source lines, each line with its file and line items.
+    void Preprocess(const std::string& fileName);
+    // The preprocessor over lines that carry their markers (macro bodies, the expand property),
+    // attached to the scope of a running call.
+    std::string PreprocessMacroLines(const std::vector<std::string>& lines, const std::string& passThrough,
+                                     const std::string& arguments, PreprocessScope* scope, bool newScope);
+    // Conditional blocks: collects the block that the statement open opens at input line
+    // openIndex into collected (the taken branch as it is, the rest as comments) and returns
+    // the index of its closing line (or the number of lines when it has none).
+    size_t CollectConditionalBlock(WyxPreprocessCall& call, const WyxStatement& open,
+                                   const std::vector<std::string>& input, size_t openIndex,
+                                   std::vector<std::string>& collected, bool openIsMacroLine);
+
+    // The start of a run: no macros, $NOLIST IF off.
+    void Clear();
+    bool NoListConditionals() const { return noListConditionals_; }
+    // Nested loops multiply their iterations; the line array must stay within memory.
+    void SetLineLimit(size_t count) { maxOutputLines_ = count; }
+
+private:
+    // One (nested) run over input lines: the main source (file name given, no parent), an
+    // include file, a taken conditional branch or a macro body. Gives the run's result
+    // ("%nil%" unless a $RETURN or an ERROR of a macro body set one).
+    std::string PreprocessLines(const std::vector<std::string>& input, const std::string& fileName,
+                                const std::string& passThrough, WyxPreprocessCall* parent,
+                                const std::string& argumentText, bool newScope);
+    void DefinePredefinedSymbols(WyxPreprocessCall& call);
+    void LoopEnd(WyxPreprocessCall& call, const WyxStatement& statement, size_t& i);
+    // False when the file cannot be found: the assembly stops.
+    bool IncludeFile(WyxPreprocessCall& call, const std::string& line);
+    bool OpeningCondition(WyxPreprocessCall& call, const WyxStatement& statement, bool macroLine);
+    // The condition of a $ELSIF/$ELIF line (prepared statement text) as its 1.23 word: not 0
+    // is true.
+    int32_t ElsifCondition(const std::string& statement, bool macroLine);
+    bool TextCondition(const std::string& condition, bool quotedTest, bool macroLine, const std::string& notValue,
+                       bool& decided);
+
+    CAsm24& a_;
+    SequentialReadCache& readCache_;
+    WyxMacroLanguage macros_;
+    size_t maxOutputLines_ = size_t{1} << 20;
+    int32_t depth_ = 0;
+    bool stopped_ = false;
+    bool fileChanged_ = false;
+    int32_t outputIndex_ = -1;
+    bool noListConditionals_ = false;
+    // The run that is laying out lines now (null outside the preprocessor).
+    WyxPreprocessCall* currentCall_ = nullptr;
+};
+
+} // namespace qor

@@ -1,0 +1,44 @@
+// The symbols of a Wyx program. A Wyx program reaches the symbols of the Kyv program that embeds
+// it with a leading ':'; its own names are checked against the register names and the target's
+// mnemonics before they are defined, and an EQU whose names are not known yet keeps its text
+// until the first look-up.
+#pragma once
+#include "asm/SymbolHashMap.h"
+#include "asm/wyx/WyxValue.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace qor {
+
+class CAsm24;
+
+class WyxSymbolTable {
+public:
+    static constexpr uint32_t Buckets = 7919;
+
+    explicit WyxSymbolTable(CAsm24& assembler);
+
+    // In set mode the record takes value's number before it is read back.
+    bool Lookup(std::string_view name, WyxValue& value, bool setMode = false);
+    // True when the program's own table holds the name, defined or not.
+    bool Contains(std::string_view name) { return symbols_.Lookup(name) != nullptr; }
+    bool Define(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck);
+    // EQU (redefinable false) and SET.
+    bool DefineFromExpression(std::string_view name, std::string_view expressionText, bool redefinable);
+    // Reports why the name cannot be defined; true when it can.
+    bool ValidateNewSymbol(std::string_view name, bool redefinable);
+    // True when the text refers to '$'; value is then the expression's (undefined when it does
+    // not evaluate).
+    bool EvaluateDollarExpression(std::string_view text, WyxValue& value);
+    void SetDollar(int32_t value);
+    // The start of a run: no symbols but the ';' record, no '$' yet.
+    void Clear();
+
+private:
+    CAsm24& a_;
+    SymbolHashMap symbols_;
+    SymbolRecord* dollar_ = nullptr;
+};
+
+} // namespace qor
