@@ -16,10 +16,10 @@
 #include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
-#include "common/OperatorBytes.h"
 
 namespace qor {
 
@@ -35,7 +35,7 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
       segments_(std::make_unique<KyvSegments>(*this)), pass1_(std::make_unique<KyvPass1>(*this)),
       pass2_(std::make_unique<KyvPass2>(*this)), reporter_(std::make_unique<KyvDiagnostics>(*this)),
       objectWriter_(std::make_unique<KyvObjectWriter>(*this)),
-      debugRecordWriter_(std::make_unique<KyvDebugRecords>(*this)) {
+      debugRecordWriter_(std::make_unique<KyvDebugRecords>(*this)), lexer_(std::make_unique<KyvStatementLexer>(*this)) {
     LoadKeywordTables();
 }
 
@@ -180,20 +180,6 @@ void CAsm16::LoadKeywordTables() {
     // A generic build has the generic row's mask, 0x1000, so it loads the all-target records.
     const uint32_t classMask = options.genericTarget ? CpuClass::Generic().classMask : target_.Cpu().classMask;
     keywords_.LoadInstructions(classMask | 0x1000, Asm16InstructionTable());
-}
-
-std::string CAsm16::SplitArgumentSpec(const std::string& text, std::string& argumentText) {
-    const size_t open = text.find(static_cast<char>(OpCallOpen));
-    if (open == std::string::npos || open == 0)
-        return text;
-    const size_t close = text.find(static_cast<char>(OpCallClose));
-    if (close == std::string::npos || close < open)
-        argumentText.clear();
-    else if (close == open + 1)
-        argumentText = "void";
-    else
-        argumentText = text.substr(open + 1, close - open - 1);
-    return text.substr(0, open);
 }
 
 } // namespace qor

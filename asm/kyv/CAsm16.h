@@ -53,6 +53,7 @@ class KyvPass2;
 class KyvPreprocessor;
 class KyvRunSteps;
 class KyvSegments;
+class KyvStatementLexer;
 class KyvSymbolTable;
 class KyvTrace;
 class KyvWyxInclusion;
@@ -146,8 +147,6 @@ public:
     // The path without the source folder when it begins with it (exact comparison).
     std::string StripSourceFolder(const std::string& path) const;
 
-    static std::string SplitArgumentSpec(const std::string& text, std::string& argumentText);
-
     // Results.
     const PackedLines& ObjectText() const;
     const PackedLines& Listing() const;
@@ -178,24 +177,12 @@ public:
     void EncodeInstruction(InstructionStatement statement);
     KeywordTrie& Keywords() { return keywords_; }
 
-    // Statement front end. Lexer problems are left in the statement message (and only while
-    // the preprocessor reads, pass index -1); the caller decides whether to report them.
-    bool LexLine(std::string& line, bool keepStrings);
-    const std::string& ScanLine(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings,
-                                int* problem = nullptr);
-    static void SplitStatement(std::string_view text, std::string& label, std::string& operation, std::string& operand1,
-                               std::string& operand2, std::string& operand3);
-    static void SplitHead(std::string_view text, std::string& word, std::string& rest);
-    static std::string OperandText(std::string_view statement);
-    static int CountOperands(std::string_view statement);
-    // The field before the first comma of the operand text; returns the text after it.
-    static std::string_view NextOperand(std::string_view operands, std::string& field);
-    static bool NextCommaField(std::string_view& cursor, std::string& field);
-    static void SplitBlankFields(std::string_view text, std::string* label, std::string* field1 = nullptr,
-                                 std::string* field2 = nullptr, std::string* field3 = nullptr,
-                                 std::string* field4 = nullptr, std::string* field5 = nullptr);
     bool ParseLiteral(std::string_view token, int32_t& value);
     bool DefineSymbolFromText(std::string_view name, std::string_view text, bool redefinable);
+
+    // The statement front end: source lines to internal statement text, and its message.
+    KyvStatementLexer& Lexer() { return *lexer_; }
+    const KyvStatementLexer& Lexer() const { return *lexer_; }
 
     // Expression evaluation: value, kind word, and the relocation symbol left in the evaluator.
     bool EvaluateExpression(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
@@ -244,19 +231,10 @@ public:
     const KyvObjectWriter& ObjectWriter() const { return *objectWriter_; }
     KyvDebugRecords& DebugRecordWriter() { return *debugRecordWriter_; }
 
-    const std::string& StatementMessage() const { return statementMessage_; }
-    void SetStatementMessage(std::string text) { statementMessage_ = std::move(text); }
-    void ClearStatementMessage() { statementMessage_.clear(); }
     const std::string& RelocationName() const;
     uint32_t RelocationKind() const;
     bool OldSyntax() const;
     void SetOldSyntax(bool on);
-    // The recursion depth of the lexer and the evaluator together, which one bound limits.
-    int& NestingDepth() { return nestingDepth_; }
-    bool NewOperatorSeen() const { return newOperatorSeen_; }
-    void SetNewOperatorSeen(bool seen) { newOperatorSeen_ = seen; }
-    bool SubstitutionEnabled() const { return substitutionEnabled_; }
-    void SetSubstitutionEnabled(bool on) { substitutionEnabled_ = on; }
 
     // What the language-feature classes reach of a run.
     AsmSourcefile& ExpandedLines() { return lines_; }
@@ -426,12 +404,6 @@ protected:
     std::vector<JumpFixLocation> persistentJumpFixes_;
     int runCount_ = 0;
 
-    // Statement front end and evaluator.
-    std::string statementMessage_;
-    bool newOperatorSeen_ = false;
-    bool substitutionEnabled_ = false;
-    int nestingDepth_ = 0;
-
 private:
     friend class KyvRunSteps;
     friend class MacroDialectKyv;
@@ -454,6 +426,7 @@ private:
     std::unique_ptr<KyvDiagnostics> reporter_;
     std::unique_ptr<KyvObjectWriter> objectWriter_;
     std::unique_ptr<KyvDebugRecords> debugRecordWriter_;
+    std::unique_ptr<KyvStatementLexer> lexer_;
 };
 
 // The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.

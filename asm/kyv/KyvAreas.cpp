@@ -5,6 +5,7 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvRunSteps.h"
+#include "asm/kyv/KyvStatementFields.h"
 
 #include "common/TextHelpers.h"
 
@@ -61,7 +62,7 @@ void KyvSegments::SelectSegment(const std::string& operand1, bool writePendingBy
 
 bool KyvSegments::SelectArea(const std::string& rawText, bool writePendingByte) {
     std::string label, directive, areaText, next;
-    CAsm16::SplitBlankFields(rawText, &label, &directive, &areaText, &next);
+    kyv::SplitBlankFields(rawText, &label, &directive, &areaText, &next);
     if (StrEqualNoCase(areaText, "PUSH")) {
         areaStack_.push_back(openArea_.area);
         areaText = next;

@@ -4,6 +4,7 @@
 #include "asm/kyv/KyvPass2.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvStatementFields.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/SequentialFiles.h"
@@ -43,7 +44,7 @@ void KyvPass2::CExportFile(const std::string& operand, const std::string& text) 
 }
 
 void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
-    const std::string all = a_.OperandText(scanned);
+    const std::string all = kyv::OperandText(scanned);
     if (all.empty())
         a_.ReportError("Missing argument");
     std::string_view rest = all;
@@ -51,7 +52,7 @@ void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
     while (!all.empty()) {
         std::string operand;
         const bool more = rest.find(',') != std::string_view::npos;
-        rest = a_.NextOperand(rest, operand);
+        rest = kyv::NextOperand(rest, operand);
         int32_t value = 0;
         uint32_t flags = 1;
         if (!a_.EvaluateScanned(operand, value, flags)) {

@@ -3,6 +3,7 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "asm/macro/MacroEngine.h"
 
@@ -95,7 +96,7 @@ int32_t KyvConditionals::CollectBlock(const PreprocessStatement& statement, AsmS
     for (int32_t j = index + 1; j < count; ++j) {
         const AsmSourceLine& source = input[static_cast<size_t>(j)];
         std::string scanned;
-        asm_.ScanLine(scanned, source.text, false, false);
+        asm_.Lexer().ScanLine(scanned, source.text, false, false);
         PreprocessStatement line;
         asm_.Preprocessor().SplitForDispatch(scanned, line);
         const int code = line.LabelCode();

@@ -4,6 +4,8 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvTrace.h"
 #include "common/Numbers.h"
 
@@ -130,13 +132,13 @@ bool KyvDebugRecords::CopyDirective(const AsmSourceLine& line) {
     // Compiler output writes these in lower case; they are compared as written.
     const std::string raw = TrimmedLine(line.text);
     std::string label, mnemonic, fields[4];
-    CAsm16::SplitBlankFields(line.text, &label, &mnemonic, &fields[0], &fields[1], &fields[2], &fields[3]);
+    kyv::SplitBlankFields(line.text, &label, &mnemonic, &fields[0], &fields[1], &fields[2], &fields[3]);
     // A field that does not evaluate is written as 0.
     const auto valueOf = [this](const std::string& text) -> uint32_t {
         int32_t value = 0;
         uint32_t kind = 0;
         std::string scanned;
-        a_.ScanLine(scanned, text, false, false);
+        a_.Lexer().ScanLine(scanned, text, false, false);
         return a_.EvaluateExpression(scanned, value, kind, false) ? static_cast<uint32_t>(value) : 0u;
     };
     const std::string location = HexToString(static_cast<uint32_t>(a_.LocationCounter()));
@@ -194,7 +196,7 @@ bool KyvDebugRecords::CopyDirective(const AsmSourceLine& line) {
 
 void CAsm16::Pass1DotDirective(const AsmSourceLine& line) {
     std::string label, mnemonic;
-    SplitBlankFields(line.text, &label, &mnemonic);
+    kyv::SplitBlankFields(line.text, &label, &mnemonic);
     if (mnemonic == ".area")
         pass1_->Area(line.text);
     else if (!debugRecordWriter_->CopyDirective(line))

@@ -3,6 +3,7 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
@@ -182,12 +183,12 @@ const MacroInvocation* KyvDiagnostics::InvocationOfLine(int32_t lineIndex) const
 std::string KyvDiagnostics::TraceLineText(const AsmSourceLine& line) {
     // The line as the lexer scans it. Showing a message must not change what the lexer keeps
     // for the statement being read.
-    const std::string savedMessage = a_.StatementMessage();
-    const bool savedNewOperator = a_.NewOperatorSeen();
+    const std::string savedMessage = a_.Lexer().StatementMessage();
+    const bool savedNewOperator = a_.Lexer().NewOperatorSeen();
     std::string text;
-    a_.ScanLine(text, line.text, false, false);
-    a_.SetStatementMessage(savedMessage);
-    a_.SetNewOperatorSeen(savedNewOperator);
+    a_.Lexer().ScanLine(text, line.text, false, false);
+    a_.Lexer().SetStatementMessage(savedMessage);
+    a_.Lexer().SetNewOperatorSeen(savedNewOperator);
     if (!text.empty() && text[0] == ';')
         text.clear();
     return text;

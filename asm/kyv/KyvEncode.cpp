@@ -9,6 +9,7 @@
 #include "asm/kyv/KyvEncode.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -189,7 +190,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     }
     const std::string& text = statement.text;
 
-    a_.ClearStatementMessage();
+    a_.Lexer().ClearStatementMessage();
     const KeywordTrie::Node* node = a_.Keywords().FindNode(operation);
     const bool isInstruction = node && node->kind == KeywordKind::Instruction && !node->instructions.empty();
     const uint32_t id = isInstruction ? node->instructions.front()->id : 0;
@@ -288,7 +289,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     const auto setMismatchMessage = [&] {
         if (mismatchIndex < 0)
             return;
-        a_.SetStatementMessage(MismatchMessage(mismatchList, op[mismatchIndex].text, mismatchIndex));
+        a_.Lexer().SetStatementMessage(MismatchMessage(mismatchList, op[mismatchIndex].text, mismatchIndex));
         mismatchIndex = -1;
     };
     if (isInstruction) {
@@ -350,9 +351,9 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     setMismatchMessage();
     const int32_t location = a_.LocationCounter();
     if (!taken) {
-        if (a_.StatementMessage().empty())
-            a_.SetStatementMessage(operation + ": Unknown statement for CPU " + a_.ChipRow().name);
-        a_.ReportError(a_.StatementMessage());
+        if (a_.Lexer().StatementMessage().empty())
+            a_.Lexer().SetStatementMessage(operation + ": Unknown statement for CPU " + a_.ChipRow().name);
+        a_.ReportError(a_.Lexer().StatementMessage());
         // The words pass 1 counted: the opcode word and the further words of the size class,
         // decided by the same rule on the same operands.
         // A long form counts by the class of the mnemonic as written, also when the chip

@@ -13,6 +13,7 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvArithmetic.h"
 #include "asm/kyv/KyvNesting.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -83,7 +84,7 @@ bool KyvExpressionEvaluator::IsRegisterName(std::string_view text) {
 
 bool KyvExpressionEvaluator::Evaluate(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName) {
     std::string lexed(text);
-    a_.LexLine(lexed, true);
+    a_.Lexer().LexLine(lexed, true);
     return EvaluateLexed(std::move(lexed), value, kind, rejectRegisterName);
 }
 
@@ -97,7 +98,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
     ClearRelocation();
     value = 0;
     kind = 1;
-    kyv::NestingGuard guard(a_.NestingDepth());
+    kyv::NestingGuard guard(a_.Lexer().NestingDepth());
     if (guard.Exceeded()) {
         a_.ReportError(kyv::NestingMessage);
         return false;
@@ -108,7 +109,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
         if (!text.empty() && text[0] == '+')
             text.erase(0, 1);
         if (text.empty()) {
-            a_.SetStatementMessage("Empty expression");
+            a_.Lexer().SetStatementMessage("Empty expression");
             return false;
         }
         const size_t open = text.find('(');
@@ -379,7 +380,7 @@ bool KyvExpressionEvaluator::EvaluateOperand(const std::string& text, int32_t& v
         return true;
     }
     if (rejectRegisterName && IsRegisterName(text)) {
-        a_.SetStatementMessage(text + ": Illegal use of register in an expression");
+        a_.Lexer().SetStatementMessage(text + ": Illegal use of register in an expression");
         return false;
     }
 
@@ -397,7 +398,7 @@ bool KyvExpressionEvaluator::EvaluateOperand(const std::string& text, int32_t& v
         found = a_.LookupSymbol(name, &word, &flags);
     }
     if (!found) {
-        a_.SetStatementMessage(name + ": Undefined symbol");
+        a_.Lexer().SetStatementMessage(name + ": Undefined symbol");
         return false;
     }
     if (iram)

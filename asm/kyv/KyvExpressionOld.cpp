@@ -8,6 +8,7 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvArithmetic.h"
 #include "asm/kyv/KyvNesting.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 
@@ -26,7 +27,7 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string text, int32_t& value,
     if (text.empty())
         return false;
     ClearRelocation();
-    kyv::NestingGuard guard(a_.NestingDepth());
+    kyv::NestingGuard guard(a_.Lexer().NestingDepth());
     if (guard.Exceeded()) {
         if (reportErrors)
             a_.ReportError(kyv::NestingMessage);

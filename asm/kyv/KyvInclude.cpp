@@ -8,6 +8,7 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/BuildEnvironment.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "common/Paths.h"
 #include "common/SequentialFiles.h"
 
@@ -19,7 +20,7 @@ bool KyvPreprocessor::IncludeFile(const PreprocessStatement& statement, const As
     const bool savedCase = asm_.KeepsCase();
     asm_.SetKeepCase(true);
     std::string scanned;
-    asm_.ScanLine(scanned, line.text, false, true);
+    asm_.Lexer().ScanLine(scanned, line.text, false, true);
     asm_.SetKeepCase(savedCase);
     PreprocessStatement raw;
     SplitForDispatch(scanned, raw);

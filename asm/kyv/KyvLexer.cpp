@@ -3,8 +3,10 @@
 // so that a statement reads "label operation operands", and the arguments of a call are
 // bracketed by operator bytes. Every later stage (preprocessor, macros, passes, evaluator)
 // works on this text, so the lexer runs many times per line and each step is one linear scan.
-#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvStatementLexer.h"
 
+#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvNesting.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -241,7 +243,7 @@ void NormaliseBlanks(std::string& text) {
 
 } // namespace
 
-bool CAsm16::LexLine(std::string& line, bool keepStrings) {
+bool KyvStatementLexer::LexLine(std::string& line, bool keepStrings) {
     if (line.empty())
         return true;
     kyv::NestingGuard guard(nestingDepth_);
@@ -249,13 +251,13 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings) {
         statementMessage_ = kyv::NestingMessage;
         return false;
     }
-    LexProblems problems{passIndex_ == -1, statementMessage_};
+    LexProblems problems{a_.PassIndex() == -1, statementMessage_};
 
     std::string text;
     LexStrings(line, keepStrings, problems, text);
     OperatorScan scan;
     LexOperators(text, scan);
-    if (!OldSyntax() && scan.oldNotEqual && scan.comparison && (text.empty() || text[0] != '$'))
+    if (!a_.Evaluator().OldSyntax() && scan.oldNotEqual && scan.comparison && (text.empty() || text[0] != '$'))
         problems.Set(text + ": potential conflict with old syntax");
     if (scan.counted)
         newOperatorSeen_ = true;
@@ -343,17 +345,17 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings) {
     return problems.ok;
 }
 
-const std::string& CAsm16::ScanLine(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings,
-                                    int* problem) {
+const std::string& KyvStatementLexer::ScanLine(std::string& out, std::string_view source, bool keepBrackets,
+                                               bool keepStrings, int* problem) {
     out.clear();
     if (source.empty() || source[0] == ';')
         return out;
     out.assign(source);
     std::erase(out, '\x01');
     const bool ok = LexLine(out, keepStrings);
-    if (passIndex_ == -1 && problem)
+    if (a_.PassIndex() == -1 && problem)
         *problem = ok ? 0 : 1;
-    if (!keepCase_)
+    if (!a_.KeepsCase())
         for (char& c : out)
             c = AsciiToUpper(c);
     if (!keepBrackets)

@@ -4,6 +4,8 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvInstruction.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -84,8 +86,8 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
     const int32_t lineNumber = line.fileLine;
 
     std::string scanned;
-    a_.ScanLine(scanned, line.text, true, false);
-    std::string operands = CAsm16::OperandText(scanned);
+    a_.Lexer().ScanLine(scanned, line.text, true, false);
+    std::string operands = kyv::OperandText(scanned);
     DecodeLineText(operands, DecodeOptionsAsm16(true));
     std::string compact;
     char quote = 0;

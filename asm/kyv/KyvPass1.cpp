@@ -7,6 +7,8 @@
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
 #include "common/Numbers.h"
@@ -34,7 +36,7 @@ std::string UpperAscii(std::string text) {
 int32_t DbByteCount(std::string_view operandText, int32_t start) {
     int32_t count = start;
     std::string operand;
-    while (CAsm16::NextCommaField(operandText, operand)) {
+    while (kyv::NextCommaField(operandText, operand)) {
         if (operand.empty())
             continue;
         if (StrEqualNoCase(operand, "_QORLAN_APP_VERSION_")) {
@@ -92,7 +94,7 @@ void KyvPass1::DefineLabel(std::string label, const std::string& mnemonic, const
     if (!a_.keepCase_ && rawText.starts_with("_2A")) {
         a_.keepCase_ = true;
         std::string scanned;
-        a_.ScanLine(scanned, rawText, false, false);
+        a_.Lexer().ScanLine(scanned, rawText, false, false);
         a_.keepCase_ = false;
         label = scanned.substr(0, scanned.find(' '));
     }
@@ -241,11 +243,11 @@ int KyvPass1::Statement(int32_t lineIndex) {
         a_.currentFileName_ = fileName_;
 
     std::string scanned;
-    a_.ScanLine(scanned, line.text, false, false);
+    a_.Lexer().ScanLine(scanned, line.text, false, false);
     if (scanned.empty())
         return 0;
     std::string label, mnemonic, operands[3];
-    a_.SplitStatement(scanned, label, mnemonic, operands[0], operands[1], operands[2]);
+    kyv::SplitStatement(scanned, label, mnemonic, operands[0], operands[1], operands[2]);
 
     // Lines of the preprocessor: only the Wyx inclusion and embedded files take room.
     if (scanned[0] == '$' || scanned[0] == '%') {
@@ -260,7 +262,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
     const KeywordMatch keyword = a_.Keywords().Lookup(mnemonic);
     const int code = keyword.kind == KeywordKind::Instruction ? 0 : keyword.code;
     const std::string upper = UpperAscii(mnemonic);
-    const std::string operandText = a_.OperandText(scanned);
+    const std::string operandText = kyv::OperandText(scanned);
     switch (code) {
     case Code::Equ:
         Equ(label, operands[0], operands[1]);
@@ -309,7 +311,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
         return 0;
     case Code::Dw:
     case Code::Dd:
-        DataWords(code == Code::Dd, a_.CountOperands(scanned), line.fileLine);
+        DataWords(code == Code::Dd, kyv::CountOperands(scanned), line.fileLine);
         return 0;
     case Code::End:
         End();

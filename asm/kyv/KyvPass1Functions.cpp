@@ -7,6 +7,8 @@
 #include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -83,18 +85,18 @@ void KyvPass1::Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine
 
 void KyvPass1::Lfunc(const AsmSourceLine& line) {
     std::string scanned;
-    a_.ScanLine(scanned, line.text, true, false);
+    a_.Lexer().ScanLine(scanned, line.text, true, false);
     std::string name, operation, rest;
     if (!scanned.empty() && scanned[0] != ' ') {
         const size_t blank = scanned.find(' ');
         name = scanned.substr(0, blank);
         if (blank != std::string::npos)
-            a_.SplitHead(scanned.substr(blank + 1), operation, rest);
+            kyv::SplitHead(scanned.substr(blank + 1), operation, rest);
     } else {
-        a_.SplitHead(scanned.substr(scanned.find_first_not_of(' ') == std::string::npos
-                                        ? scanned.size()
-                                        : scanned.find_first_not_of(' ')),
-                     operation, rest);
+        kyv::SplitHead(scanned.substr(scanned.find_first_not_of(' ') == std::string::npos
+                                          ? scanned.size()
+                                          : scanned.find_first_not_of(' ')),
+                       operation, rest);
     }
     a_.openFunction_.lfuncLine = line.fileLine > 0 ? line.fileLine : 1;
     a_.openFunction_.name = name;
@@ -111,7 +113,7 @@ void KyvPass1::Lfunc(const AsmSourceLine& line) {
     int32_t offset = 2;
     std::string_view cursor = rest;
     std::string argument;
-    while (a_.NextCommaField(cursor, argument)) {
+    while (kyv::NextCommaField(cursor, argument)) {
         std::string registers = argument;
         std::string namePart;
         const size_t equals = argument.find('=');
@@ -159,8 +161,8 @@ void KyvPass1::Endfunc(const AsmSourceLine& line) {
         return;
     }
     std::string scanned;
-    a_.ScanLine(scanned, line.text, true, false);
-    std::string operands = a_.OperandText(scanned);
+    a_.Lexer().ScanLine(scanned, line.text, true, false);
+    std::string operands = kyv::OperandText(scanned);
     if (lfunc)
         RemoveNoCase(operands, "NORET");
     const bool debug = a_.options.autoDebugRecords;
@@ -185,9 +187,9 @@ void KyvPass1::Fatal(const AsmSourceLine& line) {
         return;
     }
     std::string scanned;
-    a_.ScanLine(scanned, line.text, true, false);
-    const std::string operands = a_.OperandText(scanned);
-    if (a_.CountOperands(scanned) != 1 || !IsQuotedLiteral(operands)) {
+    a_.Lexer().ScanLine(scanned, line.text, true, false);
+    const std::string operands = kyv::OperandText(scanned);
+    if (kyv::CountOperands(scanned) != 1 || !IsQuotedLiteral(operands)) {
         a_.ReportError("FATAL String Argument required");
         return;
     }

@@ -6,6 +6,8 @@
 #include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -145,9 +147,9 @@ void KyvPass1::Public(const std::string& label, const std::string& operandText) 
     }
     std::string_view cursor = operandText;
     std::string item;
-    while (a_.NextCommaField(cursor, item)) {
+    while (kyv::NextCommaField(cursor, item)) {
         std::string prototype;
-        const std::string name = a_.SplitArgumentSpec(item, prototype);
+        const std::string name = kyv::SplitArgumentSpec(item, prototype);
         SymbolRecord* record = a_.SymbolTable().Records().Lookup(name);
         if (!record) {
             a_.ObjectWriter().Publics().Add(name, segments_.CurrentArea(), UnknownValueSigned);
@@ -191,9 +193,9 @@ void KyvPass1::Extrn(const std::string& label, const std::string& operandText) {
     };
     std::string_view cursor = operandText;
     std::string item;
-    while (a_.NextCommaField(cursor, item)) {
+    while (kyv::NextCommaField(cursor, item)) {
         std::string prototype;
-        const std::string name = a_.SplitArgumentSpec(item, prototype);
+        const std::string name = kyv::SplitArgumentSpec(item, prototype);
         if (const SymbolRecord* record = a_.SymbolTable().Records().Lookup(name)) {
             if (!prototype.empty() && !StrEqualNoCase(prototype, record->attachedText))
                 a_.ReportError(": Prototype mismatch, declared as (" + record->attachedText + ")");
@@ -222,14 +224,14 @@ void KyvPass1::Symbol(const std::string& label, const AsmSourceLine& line) {
     if (!label.empty())
         a_.ReportMessage("No label allowed; Ignored", 1);
     std::string scanned;
-    a_.ScanLine(scanned, line.text, true, false);
-    const std::string operandText = a_.OperandText(scanned);
+    a_.Lexer().ScanLine(scanned, line.text, true, false);
+    const std::string operandText = kyv::OperandText(scanned);
     std::string_view cursor = operandText;
     std::string name, type, countText, sizeText;
-    a_.NextCommaField(cursor, name);
-    a_.NextCommaField(cursor, type);
-    a_.NextCommaField(cursor, countText);
-    a_.NextCommaField(cursor, sizeText);
+    kyv::NextCommaField(cursor, name);
+    kyv::NextCommaField(cursor, type);
+    kyv::NextCommaField(cursor, countText);
+    kyv::NextCommaField(cursor, sizeText);
     if (name.empty()) {
         a_.ReportError("Missing argument");
         return;

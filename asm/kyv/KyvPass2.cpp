@@ -11,6 +11,8 @@
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -72,21 +74,21 @@ void KyvPass2::Line(int32_t lineIndex) {
     }
 
     std::string scanned;
-    a_.ScanLine(scanned, text, false, false);
+    a_.Lexer().ScanLine(scanned, text, false, false);
     if (scanned.empty() || scanned == " ") {
         a_.ListLine("\t\t" + text, -1);
         return;
     }
 
     std::string label, operation, operand1, operand2, operand3;
-    a_.SplitStatement(scanned, label, operation, operand1, operand2, operand3);
+    kyv::SplitStatement(scanned, label, operation, operand1, operand2, operand3);
 
     // A directive may stand after blanks too.
     const size_t head = scanned.find_first_not_of(' ');
     if (head != std::string::npos && (scanned[head] == '$' || scanned[head] == '%')) {
         if (head > 0) {
             scanned.erase(0, head);
-            a_.SplitStatement(scanned, label, operation, operand1, operand2, operand3);
+            kyv::SplitStatement(scanned, label, operation, operand1, operand2, operand3);
         }
         DirectiveLine(scanned, UpperCopy(label), operation, line);
         return;
@@ -123,9 +125,9 @@ void KyvPass2::Line(int32_t lineIndex) {
             // Names the C compiler made keep their case in a case-insensitive assembly.
             a_.keepCase_ = true;
             std::string kept, keptOperation, ignored;
-            a_.ScanLine(kept, text, false, false);
+            a_.Lexer().ScanLine(kept, text, false, false);
             a_.keepCase_ = false;
-            a_.SplitStatement(kept, label, keptOperation, ignored, ignored, ignored);
+            kyv::SplitStatement(kept, label, keptOperation, ignored, ignored, ignored);
             if (!label.empty() && label.back() == ':')
                 label.pop_back();
         }
@@ -274,7 +276,7 @@ void KyvPass2::Dot(const std::string& operation, const AsmSourceLine& line) {
         return;
     segments_.FlushPendingByte(true);
     std::string label, keyword, name, pushed;
-    a_.SplitBlankFields(line.text, &label, &keyword, &name, &pushed);
+    kyv::SplitBlankFields(line.text, &label, &keyword, &name, &pushed);
     std::string entered = name;
     if (StrEqualNoCase(name, "PUSH")) {
         state_.areaStack.push_back(segments_.OpenArea().area);
@@ -353,9 +355,9 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         const bool keep = a_.keepCase_;
         a_.keepCase_ = true;
         std::string kept, ignored, name;
-        a_.ScanLine(kept, text, false, false);
+        a_.Lexer().ScanLine(kept, text, false, false);
         a_.keepCase_ = keep;
-        a_.SplitStatement(kept, ignored, ignored, name, ignored, ignored);
+        kyv::SplitStatement(kept, ignored, ignored, name, ignored, ignored);
         CExportFile(name, text);
         break;
     }

@@ -7,6 +7,8 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 #include "common/UnknownValue.h"
@@ -26,14 +28,14 @@ std::string W4(uint32_t value) {
 // The operands of a statement, split at the commas of the operand text.
 std::vector<std::string> Operands(const std::string& scanned) {
     std::vector<std::string> list;
-    const std::string all = CAsm16::OperandText(scanned);
+    const std::string all = kyv::OperandText(scanned);
     if (all.empty())
         return list;
     std::string_view rest = all;
     for (;;) {
         std::string field;
         const bool more = rest.find(',') != std::string_view::npos;
-        rest = CAsm16::NextOperand(rest, field);
+        rest = kyv::NextOperand(rest, field);
         list.push_back(field);
         if (!more)
             break;
@@ -292,7 +294,7 @@ void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
 void KyvPass2::Fatal(const AsmSourceLine& line) {
     const std::string& text = line.text;
     std::string scanned;
-    a_.ScanLine(scanned, text, true, false);
+    a_.Lexer().ScanLine(scanned, text, true, false);
     const std::vector<std::string> operands = Operands(scanned);
     const bool applies = a_.ChipRow().familyCode == FamilyCodeCxxx &&
                          (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth") &&

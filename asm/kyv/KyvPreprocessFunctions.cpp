@@ -6,6 +6,8 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvLfunc.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
 
 #include "common/TextHelpers.h"
 
@@ -41,12 +43,12 @@ void KyvPreprocessor::EnterPreprocessedLocal(const std::string& name, const std:
 
 std::vector<std::pair<std::string, std::string>> KyvPreprocessor::ParameterItems(const AsmSourceLine& line) {
     std::string scanned;
-    asm_.ScanLine(scanned, line.text, true, false);
+    asm_.Lexer().ScanLine(scanned, line.text, true, false);
     std::vector<std::pair<std::string, std::string>> items;
-    const std::string operandText = CAsm16::OperandText(scanned);
+    const std::string operandText = kyv::OperandText(scanned);
     std::string_view cursor = operandText;
     std::string item;
-    while (CAsm16::NextCommaField(cursor, item)) {
+    while (kyv::NextCommaField(cursor, item)) {
         const size_t colon = item.find(':');
         if (colon == std::string::npos)
             items.emplace_back(item, "s");

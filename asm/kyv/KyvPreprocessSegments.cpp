@@ -5,6 +5,7 @@
 #include "asm/kyv/KyvPreprocessor.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvStatementFields.h"
 
 #include "common/TextHelpers.h"
 
@@ -78,7 +79,7 @@ void KyvPreprocessor::TrackAbsoluteSegment(std::string_view name) {
 // POP with an empty stack, a malformed attribute list) leaves the name unchanged.
 void KyvPreprocessor::TrackArea(std::string_view rawText) {
     std::string label, directive, area, next;
-    CAsm16::SplitBlankFields(rawText, &label, &directive, &area, &next);
+    kyv::SplitBlankFields(rawText, &label, &directive, &area, &next);
     if (StrEqualNoCase(area, "PUSH")) {
         areaStack_.push_back(areaName_);
         area = next;

@@ -10,6 +10,8 @@
 #include "asm/kyv/KyvCSupport.h"
 #include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvRunSteps.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/macro/MacroEngine.h"
@@ -75,7 +77,7 @@ std::string DcmtComment(std::string text) {
 // the characters of strings as they are, otherwise quotes and control characters inside them
 // are written as escapes so that the text can be lexed again.
 std::string ReadableOperands(const std::string& statementText, bool raw) {
-    std::string text = CAsm16::OperandText(statementText);
+    std::string text = kyv::OperandText(statementText);
     DecodeLineText(text, DecodeOptionsAsm16(raw));
     return text;
 }
@@ -111,8 +113,8 @@ void KyvPreprocessor::Run(AsmSourcefile& source, const std::string& fileName) {
 
 void KyvPreprocessor::SplitForDispatch(const std::string& text, PreprocessStatement& statement) const {
     statement.text = text;
-    CAsm16::SplitStatement(text, statement.label, statement.operation, statement.operands[0], statement.operands[1],
-                           statement.operands[2]);
+    kyv::SplitStatement(text, statement.label, statement.operation, statement.operands[0], statement.operands[1],
+                        statement.operands[2]);
     const KeywordTrie& keywords = asm_.Keywords();
     statement.labelKeyword = statement.label.empty() ? KeywordMatch{} : keywords.Lookup(statement.label);
     statement.operationKeyword = statement.operation.empty() ? KeywordMatch{} : keywords.Lookup(statement.operation);
@@ -142,7 +144,7 @@ void KyvPreprocessor::DefineBuildSymbols(const std::string& fileName, Preprocess
         const size_t equals = define.find('=');
         const std::string name = define.substr(0, equals);
         std::string value = equals == std::string::npos ? std::string("1") : define.substr(equals + 1);
-        asm_.LexLine(value, false);
+        asm_.Lexer().LexLine(value, false);
         if (name.empty())
             continue;
         if (name[0] == '%') {
@@ -236,9 +238,9 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         PreprocessStatement statement;
         std::string scanned;
         int lexProblem = 0;
-        asm_.ClearStatementMessage();
-        asm_.ScanLine(scanned, copy.text, false, false, &lexProblem);
-        const std::string lexMessage = lexProblem ? asm_.StatementMessage() : std::string();
+        asm_.Lexer().ClearStatementMessage();
+        asm_.Lexer().ScanLine(scanned, copy.text, false, false, &lexProblem);
+        const std::string lexMessage = lexProblem ? asm_.Lexer().StatementMessage() : std::string();
         SplitForDispatch(scanned, statement);
         if (asm_.Steps().FixJumpLine(copy, statement))
             continue;
@@ -256,7 +258,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         const AsmSourceLine& written = lines[static_cast<size_t>(statementIndex)];
         if (written.text != copy.text) {
             copy.text = written.text;
-            asm_.ScanLine(scanned, copy.text, false, false);
+            asm_.Lexer().ScanLine(scanned, copy.text, false, false);
             SplitForDispatch(scanned, statement);
         }
         asm_.Trace().HandleCSourceMarkers(statement, statementIndex);

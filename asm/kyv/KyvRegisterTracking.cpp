@@ -4,6 +4,7 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvInstruction.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "common/TextHelpers.h"
 
 namespace qor {
@@ -186,7 +187,7 @@ int KyvRegisterTracking::RegisterNumber(std::string_view text) {
         if (text == ByteNames[i])
             return 4 + static_cast<int>(i / 2);
     std::string scanned;
-    a_.ScanLine(scanned, text, false, false);
+    a_.Lexer().ScanLine(scanned, text, false, false);
     int32_t value = 0;
     uint32_t kind = 0;
     if (scanned.empty() || !a_.EvaluateExpression(std::string_view(scanned), value, kind, false))

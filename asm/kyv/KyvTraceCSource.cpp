@@ -7,6 +7,7 @@
 #include "asm/CTraceMarker.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
@@ -87,7 +88,7 @@ void KyvTrace::HandleCSourceMarkers(const PreprocessStatement& statement, int32_
 
     const std::string cLine = SourceLineText(fifo_.currentCLine);
     std::string scanned;
-    a_.ScanLine(scanned, cLine, true, false);
+    a_.Lexer().ScanLine(scanned, cLine, true, false);
     if (scanned.size() < 8) {
         a_.ReportError("TRACE: could not find C source trace, file=" + fifo_.currentCFile +
                        " line=" + fifo_.currentCLine);
@@ -111,7 +112,7 @@ void KyvTrace::HandleCSourceMarkers(const PreprocessStatement& statement, int32_
             return;
         }
         if (!DecodeLineText(format, DecodeOptionsAsm16(true))) {
-            a_.ReportError(a_.StatementMessage());
+            a_.ReportError(a_.Lexer().StatementMessage());
             return;
         }
     } else {

@@ -5,6 +5,7 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -145,7 +146,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
             int32_t number = 0;
             uint32_t flags = 0;
             std::string scanned;
-            a_.ScanLine(scanned, a_.KeepsCase() ? q : AsciiUpperCopy(q), false, false);
+            a_.Lexer().ScanLine(scanned, a_.KeepsCase() ? q : AsciiUpperCopy(q), false, false);
             if (a_.EvaluateExpression(std::string_view(scanned), number, flags, false) &&
                 (flags & SymbolFlag::Absolute) != 0) {
                 if (static_cast<uint32_t>(number) >= 0x400) {

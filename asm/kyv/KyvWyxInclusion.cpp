@@ -8,6 +8,8 @@
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxInclusionStatement.h"
 #include "common/Numbers.h"
@@ -38,7 +40,7 @@ std::unique_ptr<CAsm24> KyvWyxInclusion::NewProgram() {
 
 void KyvWyxInclusion::PrepareCall(CAsm24& wyx) {
     wyx.oldSyntax = a_.OldSyntax();
-    wyx.state.newOperatorFlag = a_.NewOperatorSeen();
+    wyx.state.newOperatorFlag = a_.Lexer().NewOperatorSeen();
 }
 
 bool CAsm16::PlaceImageWord(uint32_t address, uint32_t word) {
@@ -162,7 +164,7 @@ void KyvWyxInclusion::Pass2(const std::string& scannedText, const AsmSourceLine&
     }
     CAsm24& wyx = *entry->program;
     std::string label, operation, operand1, operand2, operand3;
-    CAsm16::SplitStatement(AsciiUpperCopy(scannedText), label, operation, operand1, operand2, operand3);
+    kyv::SplitStatement(AsciiUpperCopy(scannedText), label, operation, operand1, operand2, operand3);
 
     wyx.imageArea = a_.OpenAreaIndex();
     wyx.imageStart = a_.LocationCounter();
@@ -214,7 +216,7 @@ void KyvWyxInclusion::Pass2(const std::string& scannedText, const AsmSourceLine&
 void KyvWyxInclusion::TakeDebugRecords(CAsm24& wyx) {
     for (const std::string& record : wyx.DebugRecords()) {
         std::string first, keyword, field2, field3, field4, field5;
-        CAsm16::SplitBlankFields(record, &first, &keyword, &field2, &field3, &field4, &field5);
+        kyv::SplitBlankFields(record, &first, &keyword, &field2, &field3, &field4, &field5);
         if (keyword != ".dbsym" || field3 == "$SIGNATURE") {
             a_.DebugRecordWriter().AddAsWritten(record);
             continue;

@@ -5,6 +5,7 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/macro/MacroEngine.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -15,17 +16,17 @@ namespace qor {
 
 std::string MacroDialectKyv::Lex(std::string_view text) {
     std::string out(text);
-    asm_.LexLine(out, false);
+    asm_.Lexer().LexLine(out, false);
     return out;
 }
 
 std::string MacroDialectKyv::ScanDefinitionLine(std::string_view text, bool& problem) {
     std::string out;
     int flagged = 0;
-    asm_.ClearStatementMessage();
-    asm_.ScanLine(out, text, false, true, &flagged);
+    asm_.Lexer().ClearStatementMessage();
+    asm_.Lexer().ScanLine(out, text, false, true, &flagged);
     problem = flagged != 0;
-    scanProblem_ = problem ? asm_.StatementMessage() : std::string();
+    scanProblem_ = problem ? asm_.Lexer().StatementMessage() : std::string();
     return out;
 }
 
@@ -56,7 +57,7 @@ bool MacroDialectKyv::ValidateMacroName(std::string_view name) {
 
 std::string MacroDialectKyv::FileNameValue(std::string_view name) {
     std::string out;
-    asm_.ScanLine(out, MacroFileNameLiteral(name), true, false);
+    asm_.Lexer().ScanLine(out, MacroFileNameLiteral(name), true, false);
     return out;
 }
 
@@ -116,15 +117,15 @@ bool MacroDialectKyv::OldSyntax() const {
 }
 
 void MacroDialectKyv::SetNewOperatorSeen() {
-    asm_.newOperatorSeen_ = true;
+    asm_.Lexer().SetNewOperatorSeen(true);
 }
 
 bool MacroDialectKyv::SubstitutionEnabled() const {
-    return asm_.SubstitutionEnabled();
+    return asm_.Lexer().SubstitutionEnabled();
 }
 
 void MacroDialectKyv::EnableSubstitution() {
-    asm_.SetSubstitutionEnabled(true);
+    asm_.Lexer().SetSubstitutionEnabled(true);
 }
 
 std::string MacroDialectKyv::DefiningFile(const std::string& fileName) {

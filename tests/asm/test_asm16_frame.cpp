@@ -2,6 +2,7 @@
 
 #include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvPredefinedSymbolTable.h"
+#include "asm/kyv/KyvStatementFields.h"
 #include "common/UnknownValue.h"
 
 #include <gtest/gtest.h>
@@ -466,7 +467,7 @@ TEST(Asm16Frame, SplitArgumentSpec) {
     };
     for (const Case& c : cases) {
         std::string arguments = "kept";
-        EXPECT_EQ(CAsm16::SplitArgumentSpec(c.text, arguments), c.name);
+        EXPECT_EQ(kyv::SplitArgumentSpec(c.text, arguments), c.name);
         EXPECT_EQ(arguments, c.arguments);
     }
 }

@@ -1,6 +1,8 @@
 #include "support/ScriptedAsm16.h"
 
 #include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,7 @@ struct Front {
 };
 
 std::string Lexed(CAsm16& a, std::string line, bool* ok = nullptr, bool keepStrings = false) {
-    const bool result = a.LexLine(line, keepStrings);
+    const bool result = a.Lexer().LexLine(line, keepStrings);
     if (ok)
         *ok = result;
     return line;
@@ -30,14 +32,14 @@ TEST(Asm16Lexer, StatementLineWithCall) {
     EXPECT_EQ(text, "L1: LI R0,TAB\xC9I+1\xCD\xCB"
                     "2\xCA");
     std::string label, operation, op1, op2, op3;
-    CAsm16::SplitStatement(text, label, operation, op1, op2, op3);
+    kyv::SplitStatement(text, label, operation, op1, op2, op3);
     EXPECT_EQ(label, "L1:");
     EXPECT_EQ(operation, "LI");
     EXPECT_EQ(op1, "R0");
     EXPECT_EQ(op2, "TAB\xC9I+1\xCD\xCB"
                    "2\xCA");
     EXPECT_EQ(op3, "");
-    EXPECT_EQ(CAsm16::CountOperands(text), 2);
+    EXPECT_EQ(kyv::CountOperands(text), 2);
 }
 
 TEST(Asm16Lexer, Table) {
@@ -100,19 +102,19 @@ TEST(Asm16Lexer, Table) {
         bool ok = false;
         EXPECT_EQ(Lexed(f.a, c.source, &ok), c.lexed) << c.source;
         EXPECT_EQ(ok, c.ok) << c.source;
-        EXPECT_EQ(f.a.StatementMessage(), c.message) << c.source;
+        EXPECT_EQ(f.a.Lexer().StatementMessage(), c.message) << c.source;
     }
 }
 
 TEST(Asm16Lexer, FlagsAndPasses) {
     Front f;
     Lexed(f.a, " X a<<2");
-    EXPECT_FALSE(f.a.NewOperatorSeen());
+    EXPECT_FALSE(f.a.Lexer().NewOperatorSeen());
     Lexed(f.a, " X a>>2");
-    EXPECT_TRUE(f.a.NewOperatorSeen());
-    EXPECT_FALSE(f.a.SubstitutionEnabled());
+    EXPECT_TRUE(f.a.Lexer().NewOperatorSeen());
+    EXPECT_FALSE(f.a.Lexer().SubstitutionEnabled());
     Lexed(f.a, "%X SET 1");
-    EXPECT_TRUE(f.a.SubstitutionEnabled());
+    EXPECT_TRUE(f.a.Lexer().SubstitutionEnabled());
 
     // In the passes string problems stay silent and the open string is not closed; a
     // parenthesis mismatch is reported in every pass.
@@ -121,12 +123,12 @@ TEST(Asm16Lexer, FlagsAndPasses) {
     bool ok = false;
     EXPECT_EQ(Lexed(p.a, "\tDB\t\"AB\\q", &ok), " DB '414271");
     EXPECT_TRUE(ok);
-    EXPECT_EQ(p.a.StatementMessage(), "");
+    EXPECT_EQ(p.a.Lexer().StatementMessage(), "");
     EXPECT_EQ(Lexed(p.a, " X a<>b,c==d", &ok), " X a=b,c=d");
     EXPECT_TRUE(ok);
     Lexed(p.a, " DW F(", &ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(p.a.StatementMessage(), "parenthesis mismatch");
+    EXPECT_EQ(p.a.Lexer().StatementMessage(), "parenthesis mismatch");
 
     // With the old syntax selected "<>" next to "==" is no conflict.
     Front o;
@@ -150,21 +152,21 @@ TEST(Asm16Lexer, DeepCallsAreRefused) {
     bool ok = true;
     Lexed(f.a, line, &ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(f.a.StatementMessage(), "Expression too complex");
+    EXPECT_EQ(f.a.Lexer().StatementMessage(), "Expression too complex");
 }
 
 TEST(Asm16Lexer, ScanLine) {
     Front f;
     std::string out;
     int problem = -1;
-    EXPECT_EQ(f.a.ScanLine(out, "; comment", false, false, &problem), "");
+    EXPECT_EQ(f.a.Lexer().ScanLine(out, "; comment", false, false, &problem), "");
     EXPECT_EQ(problem, -1);
-    EXPECT_EQ(f.a.ScanLine(out, "lbl:\tld\t[r1],\x01x ; c", false, false, &problem), "LBL: LD R1,X");
+    EXPECT_EQ(f.a.Lexer().ScanLine(out, "lbl:\tld\t[r1],\x01x ; c", false, false, &problem), "LBL: LD R1,X");
     EXPECT_EQ(problem, 0);
-    EXPECT_EQ(f.a.ScanLine(out, "\tld\t[r1],\"a", true, false, &problem), " LD [R1],'61'");
+    EXPECT_EQ(f.a.Lexer().ScanLine(out, "\tld\t[r1],\"a", true, false, &problem), " LD [R1],'61'");
     EXPECT_EQ(problem, 1);
     f.a.SetKeepCase(true);
-    EXPECT_EQ(f.a.ScanLine(out, "\tld\tr1", false, false, nullptr), " ld r1");
+    EXPECT_EQ(f.a.Lexer().ScanLine(out, "\tld\tr1", false, false, nullptr), " ld r1");
 }
 
 // Lines made of the characters the front end treats specially: lexing, splitting and
@@ -184,9 +186,9 @@ TEST(Asm16Lexer, ArbitraryLinesNeverFault) {
                 line += alphabet[pick(random)];
             std::string text;
             int problem = 0;
-            f.a.ScanLine(text, line, false, false, &problem);
+            f.a.Lexer().ScanLine(text, line, false, false, &problem);
             std::string label, operation, op1, op2, op3;
-            CAsm16::SplitStatement(text, label, operation, op1, op2, op3);
+            kyv::SplitStatement(text, label, operation, op1, op2, op3);
             int32_t value = 0;
             uint32_t kind = 0;
             f.a.SetOldSyntax(i % 2 == 1);
@@ -198,50 +200,50 @@ TEST(Asm16Lexer, ArbitraryLinesNeverFault) {
 
 TEST(Asm16StatementFields, Splitting) {
     std::string label, operation, op1, op2, op3;
-    CAsm16::SplitStatement(" JMP L,M,N,O", label, operation, op1, op2, op3);
+    kyv::SplitStatement(" JMP L,M,N,O", label, operation, op1, op2, op3);
     EXPECT_EQ(label, "");
     EXPECT_EQ(operation, "JMP");
     EXPECT_EQ(op1 + "|" + op2 + "|" + op3, "L|M|N");
-    CAsm16::SplitStatement("X is A,B", label, operation, op1, op2, op3);
+    kyv::SplitStatement("X is A,B", label, operation, op1, op2, op3);
     EXPECT_EQ(label, "X");
     EXPECT_EQ(op1, "A,B");
     EXPECT_EQ(op2, "");
-    CAsm16::SplitStatement("ONLY", label, operation, op1, op2, op3);
+    kyv::SplitStatement("ONLY", label, operation, op1, op2, op3);
     EXPECT_EQ(label + "|" + operation, "ONLY|");
-    CAsm16::SplitStatement(" RET", label, operation, op1, op2, op3);
+    kyv::SplitStatement(" RET", label, operation, op1, op2, op3);
     EXPECT_EQ(operation + "|" + op1, "RET|");
-    CAsm16::SplitStatement(" DB A,,B", label, operation, op1, op2, op3);
+    kyv::SplitStatement(" DB A,,B", label, operation, op1, op2, op3);
     EXPECT_EQ(op1 + "|" + op2 + "|" + op3, "A||B");
 
     std::string word, rest;
-    CAsm16::SplitHead("$IF A = B", word, rest);
+    kyv::SplitHead("$IF A = B", word, rest);
     EXPECT_EQ(word + "|" + rest, "$IF|A=B");
-    CAsm16::SplitHead(" X Y", word, rest);
+    kyv::SplitHead(" X Y", word, rest);
     EXPECT_EQ(word + "|" + rest, "|XY");
 
-    EXPECT_EQ(CAsm16::OperandText(" DB 'A B', 1"), "'A B',1");
-    EXPECT_EQ(CAsm16::OperandText(" RET"), "");
-    EXPECT_EQ(CAsm16::CountOperands(" DB A,,B"), 3);
-    EXPECT_EQ(CAsm16::CountOperands(" DB A,"), 2);
-    EXPECT_EQ(CAsm16::CountOperands(" RET"), 0);
+    EXPECT_EQ(kyv::OperandText(" DB 'A B', 1"), "'A B',1");
+    EXPECT_EQ(kyv::OperandText(" RET"), "");
+    EXPECT_EQ(kyv::CountOperands(" DB A,,B"), 3);
+    EXPECT_EQ(kyv::CountOperands(" DB A,"), 2);
+    EXPECT_EQ(kyv::CountOperands(" RET"), 0);
 
     std::string field;
-    EXPECT_EQ(CAsm16::NextOperand("  A,B,C", field), "B,C");
+    EXPECT_EQ(kyv::NextOperand("  A,B,C", field), "B,C");
     EXPECT_EQ(field, "A");
-    EXPECT_EQ(CAsm16::NextOperand("C", field), "");
+    EXPECT_EQ(kyv::NextOperand("C", field), "");
     EXPECT_EQ(field, "C");
 
     std::string_view cursor = " A, B";
-    EXPECT_TRUE(CAsm16::NextCommaField(cursor, field));
+    EXPECT_TRUE(kyv::NextCommaField(cursor, field));
     EXPECT_EQ(field, "A");
-    EXPECT_TRUE(CAsm16::NextCommaField(cursor, field));
+    EXPECT_TRUE(kyv::NextCommaField(cursor, field));
     EXPECT_EQ(field, "B");
-    EXPECT_FALSE(CAsm16::NextCommaField(cursor, field));
+    EXPECT_FALSE(kyv::NextCommaField(cursor, field));
 
     std::string f1 = "x", f2 = "x", f3 = "x";
-    CAsm16::SplitBlankFields("LBL\t.area  text (REL) ; c", &label, &f1, &f2, &f3);
+    kyv::SplitBlankFields("LBL\t.area  text (REL) ; c", &label, &f1, &f2, &f3);
     EXPECT_EQ(label + "|" + f1 + "|" + f2 + "|" + f3, "LBL|.area|text|(REL)");
-    CAsm16::SplitBlankFields("  a b", &label, &f1, nullptr, &f3);
+    kyv::SplitBlankFields("  a b", &label, &f1, nullptr, &f3);
     EXPECT_EQ(label + "|" + f1 + "|" + f3, "|a|");
 }
 
@@ -301,7 +303,7 @@ TEST(Asm16Literals, ParseLiteral) {
     Front f;
     int32_t value = 7;
     EXPECT_TRUE(f.a.ParseLiteral("''", value));
-    EXPECT_EQ(f.a.StatementMessage(), "Empty string");
+    EXPECT_EQ(f.a.Lexer().StatementMessage(), "Empty string");
 }
 
 TEST(Asm16Literals, ValueText) {

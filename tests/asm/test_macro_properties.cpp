@@ -1,5 +1,6 @@
 // Values of the macro language: lists, quoted strings, properties and their failures, and the
 // normal form of assigned values.
+#include "asm/kyv/KyvStatementLexer.h"
 #include "support/MacroTestAsm.h"
 
 #include <gtest/gtest.h>
@@ -177,11 +178,11 @@ TEST(MacroProperties, UnclosedParentheses) {
         PreprocessScope scope(nullptr, true);
         for (const auto& [name, value] : a.variables) {
             std::string lexed = value;
-            a.LexLine(lexed, false);
+            a.Lexer().LexLine(lexed, false);
             a.MacroLanguage().SetMacroVariable(name, lexed, scope);
         }
         std::string token = c.expression;
-        a.LexLine(token, false);
+        a.Lexer().LexLine(token, false);
         a.MacroLanguage().ResolveReference(token, 0, scope);
         DecodeLineText(token, DecodeOptionsAsm16(false));
         EXPECT_EQ(token, c.value) << c.expression;

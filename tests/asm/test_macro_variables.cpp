@@ -1,5 +1,6 @@
 // Macro variables: the assignment checks, scopes and the global rule, and the built-in values
 // with an injected clock and version.
+#include "asm/kyv/KyvStatementLexer.h"
 #include "support/MacroTestAsm.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ TEST(MacroVariables, OperandIsSubstitutedBeforeTheAssignment) {
     MacroAsm a(bench);
     a.RunMain({"%A IS 5", "%A IS %A+1", "%S IS 'it''s'", " DB %A,%S"});
     EXPECT_EQ(a.Output().back(), "\tDB\t6,'its'");
-    EXPECT_TRUE(a.NewOperatorSeen());
+    EXPECT_TRUE(a.Lexer().NewOperatorSeen());
 }
 
 TEST(MacroVariables, ScopesAndTheGlobalRule) {

@@ -4,6 +4,7 @@
 #include "ScriptedAsm16.h"
 
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/macro/MacroEngine.h"
 #include "common/OperatorBytes.h"
 
@@ -87,11 +88,11 @@ public:
         PreprocessScope scope(nullptr, true);
         for (const auto& [name, value] : variables) {
             std::string lexed = value;
-            LexLine(lexed, false);
+            Lexer().LexLine(lexed, false);
             MacroLanguage().SetMacroVariable(name, lexed, scope);
         }
         std::string work = text;
-        LexLine(work, false);
+        Lexer().LexLine(work, false);
         MacroLanguage().SubstituteText(work, 0, scope);
         DecodeLineText(work, DecodeOptionsAsm16(false));
         return work;
