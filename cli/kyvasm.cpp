@@ -6,6 +6,7 @@
 #include "asm/AssembleFile.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
 #include "asm/object/ProgramSymbolDirectory.h"
@@ -204,12 +205,12 @@ int EvaluateOne(qor::CAsm16& assembler, const std::string& expression, bool oldS
     qor::AsmSourcefile empty;
     assembler.Build(empty);
     const size_t reportsBefore = assembler.Diagnostics().Count();
-    assembler.SetOldSyntax(oldSyntax);
+    assembler.Evaluator().SetOldSyntax(oldSyntax);
     std::string statement;
     assembler.Lexer().ScanLine(statement, " DW " + expression, false, false);
     int32_t value = 0;
     uint32_t kind = 0;
-    const bool ok = assembler.EvaluateExpression(qor::kyv::OperandText(statement), value, kind, false);
+    const bool ok = assembler.Evaluator().Evaluate(qor::kyv::OperandText(statement), value, kind, false);
     // Reports without the file and line: the expression has neither.
     for (size_t i = reportsBefore; i < assembler.Diagnostics().Count(); ++i) {
         const std::string& line = assembler.Diagnostics()[i];
@@ -223,9 +224,9 @@ int EvaluateOne(qor::CAsm16& assembler, const std::string& expression, bool oldS
     if (ok) {
         std::cout << "value: " << qor::HexString8Plain(static_cast<uint32_t>(value)) << "H " << qor::IntToString(value)
                   << "\nkind: " << qor::HexString8Plain(kind) << "H\n";
-        if (!assembler.RelocationName().empty())
-            std::cout << "relocation: " << assembler.RelocationName() << " "
-                      << qor::HexString8Plain(assembler.RelocationKind()) << "H\n";
+        if (!assembler.Evaluator().RelocationName().empty())
+            std::cout << "relocation: " << assembler.Evaluator().RelocationName() << " "
+                      << qor::HexString8Plain(assembler.Evaluator().RelocationKind()) << "H\n";
     } else {
         std::cout << "not evaluated\n";
     }

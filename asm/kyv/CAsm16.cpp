@@ -49,20 +49,12 @@ const std::string& CAsm16::OutputName() const {
     return preprocessor_->Directives().ModuleName();
 }
 
-void CAsm16::ListLine(std::string_view text, int32_t address) {
-    listing_->ListLine(text, address);
-}
-
-std::string CAsm16::ListingName(std::string_view fileName) const {
-    return listing_->Name(fileName);
-}
-
 uint32_t CAsm16::ChipClassMask() const {
     return options.genericTarget ? CpuClass::Generic().classMask : target_.Cpu().classMask;
 }
 
-bool CAsm16::EvaluateExpression(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName) {
-    return evaluator_->Evaluate(text, value, kind, rejectRegisterName);
+void CAsm16::SetRunSteps(std::unique_ptr<KyvRunSteps> steps) {
+    steps_ = std::move(steps);
 }
 
 bool CAsm16::LookupSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool setMode, bool noReferenceMark,
@@ -70,64 +62,8 @@ bool CAsm16::LookupSymbol(std::string_view name, uint32_t* value, uint32_t* flag
     return symbolTable_->Lookup(name, value, flags, setMode, noReferenceMark, removeMode, text);
 }
 
-bool CAsm16::DefineSymbol(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck) {
-    return symbolTable_->Define(name, intValue, flags, noCheck);
-}
-
-bool CAsm16::ValidateNewSymbol(std::string_view name, bool redefinable) {
-    return symbolTable_->ValidateNewName(name, redefinable);
-}
-
-bool CAsm16::DefineSymbolFromText(std::string_view name, std::string_view text, bool redefinable) {
-    return symbolTable_->DefineFromText(name, text, redefinable);
-}
-
-void CAsm16::EncodeInstruction(InstructionStatement statement) {
-    encoder_->EncodeInstruction(std::move(statement));
-}
-
-bool CAsm16::ParseLiteral(std::string_view token, int32_t& value) {
-    return evaluator_->ParseLiteral(token, value);
-}
-
-const std::string& CAsm16::RelocationName() const {
-    return evaluator_->RelocationName();
-}
-
-uint32_t CAsm16::RelocationKind() const {
-    return evaluator_->RelocationKind();
-}
-
-bool CAsm16::OldSyntax() const {
-    return evaluator_->OldSyntax();
-}
-
-void CAsm16::SetOldSyntax(bool on) {
-    evaluator_->SetOldSyntax(on);
-}
-
-int32_t CAsm16::LocationCounter() const {
-    return segments_->LocationCounter();
-}
-
-const SegmentTarget& CAsm16::OpenArea() const {
-    return segments_->OpenArea();
-}
-
-int32_t CAsm16::OpenAreaIndex() const {
-    return segments_->OpenAreaIndex();
-}
-
 const AreaTable& CAsm16::Areas() const {
     return segments_->Areas();
-}
-
-AreaTable& CAsm16::Areas() {
-    return segments_->Areas();
-}
-
-int32_t CAsm16::CurrentSegment() const {
-    return segments_->CurrentSegment();
 }
 
 int32_t CAsm16::FirstOrigin(int segment) const {
@@ -136,38 +72,6 @@ int32_t CAsm16::FirstOrigin(int segment) const {
 
 int32_t CAsm16::SavedCounter(int segment) const {
     return segments_->SavedCounters()[static_cast<size_t>(segment)];
-}
-
-void CAsm16::AdvanceWord() {
-    segments_->AdvanceWord();
-}
-
-void CAsm16::AdvanceWords(int32_t count) {
-    segments_->AdvanceWords(count);
-}
-
-void CAsm16::FlushPendingByte(bool writeIt) {
-    segments_->FlushPendingByte(writeIt);
-}
-
-void CAsm16::RaiseHighestCode() {
-    segments_->RaiseHighestCode();
-}
-
-void CAsm16::UpdateDollar() {
-    segments_->UpdateDollar();
-}
-
-bool CAsm16::InRomArea() const {
-    return segments_->InRomArea();
-}
-
-const LocalVariableTable& CAsm16::LocalVariables() const {
-    return pass1_->Locals();
-}
-
-LocalVariableTable& CAsm16::LocalVariables() {
-    return pass1_->Locals();
 }
 
 const CpuClass& CAsm16::ChipRow() const {

@@ -125,25 +125,12 @@ public:
     void LoadKeywordTables();
     void Build(AsmSourcefile& source);
 
-    // Symbols (see KyvSymbolTable).
+    // Symbols (see KyvSymbolTable); the Wyx core looks the Kyv symbols up by name.
     bool LookupSymbol(std::string_view name, uint32_t* value = nullptr, uint32_t* flags = nullptr, bool setMode = false,
                       bool noReferenceMark = false, bool removeMode = false, std::string* text = nullptr);
-    bool DefineSymbol(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck);
-    bool ValidateNewSymbol(std::string_view name, bool redefinable);
     KyvSymbolTable& SymbolTable() { return *symbolTable_; }
 
-    // Diagnostics and listing.
-    void ReportError(const std::string& message, bool collectForJumpFix = false);
-    void ReportMessage(const std::string& message, int level);
-    void ListLine(std::string_view text, int32_t address);
-    // The name of the listing that diagnostics refer to in compiler-output mode.
-    std::string ListingName(std::string_view fileName) const;
-    // Compiler output: the diagnostics of the source line's errors, waiting for the listing
-    // line that names them, now name that (one-based) line.
-    void NameUnlistedErrors(int32_t lineIndex, int32_t listingLine);
     KyvListing& ListingWriter() { return *listing_; }
-    // Warns about an XFUNC or LFUNC still open when the next function begins.
-    void CheckOpenFunctions();
     // The path without the source folder when it begins with it (exact comparison).
     std::string StripSourceFolder(const std::string& path) const;
 
@@ -168,24 +155,14 @@ public:
     int32_t SavedCounter(int segment) const;
     // The areas of a relocatable assembly, their counters at the end of the run.
     const AreaTable& Areas() const;
-    AreaTable& Areas();
     const std::vector<JumpFixLocation>& PersistentJumpFixes() const { return persistentJumpFixes_; }
     const KeywordTrie& Keywords() const { return keywords_; }
 
-    // Pass 2 of one instruction statement: matches its operands against the mnemonic's records,
-    // emits the words pass 1 counted with their relocations and lists them.
-    void EncodeInstruction(InstructionStatement statement);
     KeywordTrie& Keywords() { return keywords_; }
-
-    bool ParseLiteral(std::string_view token, int32_t& value);
-    bool DefineSymbolFromText(std::string_view name, std::string_view text, bool redefinable);
 
     // The statement front end: source lines to internal statement text, and its message.
     KyvStatementLexer& Lexer() { return *lexer_; }
     const KyvStatementLexer& Lexer() const { return *lexer_; }
-
-    // Expression evaluation: value, kind word, and the relocation symbol left in the evaluator.
-    bool EvaluateExpression(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
 
     // C-support pseudo-instructions and the register tracking of their expansions.
     KyvCSupport& CSupport() { return *cSupport_; }
@@ -231,11 +208,6 @@ public:
     const KyvObjectWriter& ObjectWriter() const { return *objectWriter_; }
     KyvDebugRecords& DebugRecordWriter() { return *debugRecordWriter_; }
 
-    const std::string& RelocationName() const;
-    uint32_t RelocationKind() const;
-    bool OldSyntax() const;
-    void SetOldSyntax(bool on);
-
     // What the language-feature classes reach of a run.
     AsmSourcefile& ExpandedLines() { return lines_; }
     int32_t LineIndex() const { return lineIndex_; }
@@ -267,32 +239,13 @@ public:
     bool IsCxxxTarget() const { return ChipRow().familyCode == FamilyCodeCxxx; }
     // Defines a value symbol (flag word 0x41) or sets the one there.
     static void SetValueSymbol(CAsm16& assembler, std::string_view name, int32_t value);
-    int32_t LocationCounter() const;
-    const SegmentTarget& OpenArea() const;
-    // The index of the area entered last, 0 outside one.
-    int32_t OpenAreaIndex() const;
-    void AdvanceWords(int32_t count);
     // Word output of pass 2: object records inside an area, the code image outside one.
     void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
-    // Counts one word in the current segment or area and stops the run on a segment overflow.
-    void AdvanceWord();
-    // Completes a pending half word of a DB statement (written in pass 2 only).
-    void FlushPendingByte(bool writeIt);
-    void RaiseHighestCode();
-    // $ follows the location counter after words were placed outside a statement's own pass.
-    void UpdateDollar();
-    bool InRomArea() const;
-    void AddDebugRecord(const std::string& rest);
     // A word of an included image; true when the image held one there already.
     bool PlaceImageWord(uint32_t address, uint32_t word);
     // Wyx programs included in the source.
     KyvWyxInclusion& WyxInclusion() { return *wyx_; }
-    // What the instruction encoder reaches of pass 2.
-    int32_t CurrentSegment() const;
     bool CacheCriticalRcall() const;
-    // Evaluates a field of a scanned statement: the text is lexed already, so it goes to the
-    // evaluator as it stands.
-    bool EvaluateScanned(std::string_view text, int32_t& value, uint32_t& kind);
     // Inside an XFUNC: the names of its parameters and locals in the operands become their
     // stack offsets.
     void SubstituteLocals(uint32_t id, std::string* operands);
@@ -308,9 +261,6 @@ public:
     // What the output writers read of a run besides the above.
     int32_t MacroDebugLevel() const { return macroDebugLevel_; }
     const BuildEnvironment& Environment() const { return env_; }
-    const CStrArray& DebugRecords() const;
-    const LocalVariableTable& LocalVariables() const;
-    LocalVariableTable& LocalVariables();
 
     // Statement sizes shared by the two passes (KyvStatementSize.cpp). Words after the
     // opcode word of an instruction of the size class. longForm, in: the line's long-form mark
@@ -322,46 +272,16 @@ public:
     int32_t InstructionSizeClass(std::string_view mnemonic) const;
 
 protected:
-    // The assembler's own steps of a run, reached through Steps() (see KyvRunSteps.h).
-    // Expands the source into the line array.
-    void Preprocess(AsmSourcefile& source, const std::string& fileName);
-    // Defines and sizes one statement; nonzero when it takes its long form.
-    int Pass1Line(int32_t lineIndex);
-    // Emits the words, object records and listing lines of one statement.
-    void Pass2Line(int32_t lineIndex);
-    void WriteObjectHeader();
-    void FinishObject();
-    void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to);
-    // Evaluates an expression of the internal statement text.
-    bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags);
-    // The jump fixer may replace a line before it is written; true when it did.
-    bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement);
-    // The text of an expanded line as the "Expanded from" trace shows it.
-    std::string TraceLineText(const AsmSourceLine& line);
-
-    // The parameter/local item list of a line scanned again keeping brackets.
-    std::vector<std::pair<std::string, std::string>> ParameterItems(const AsmSourceLine& line);
-
     // The debug directives of compiler output in pass 1 (KyvDebugRecords.cpp).
     void Pass1DotDirective(const AsmSourceLine& line);
-    // Debug records.
-    void AddFileRecord(const std::string& path, bool fromArea);
-    void AddLineRecord(int32_t fileLine);
-    void FlushPendingLabel(bool oneElement, bool codeLabel);
-    void SetPendingLabel(const std::string& name);
 
     // Word output of pass 2: object records inside an area, the code image outside one.
     void WriteImageWord(int32_t wordAddress, uint32_t value);
 
     // The reset at the start of every run.
     void ResetRun();
-    // The index of the current line clamped to the line array, or -1 without lines.
-    int32_t ClampedLineIndex() const;
-    std::string RelativeToOutput(const std::string& file) const;
     void RunOnce(AsmSourcefile& source);
     void WriteImageHeader();
-
-    void PairFarAddressRecords();
 
     // Inputs.
     BuildEnvironment& env_;

@@ -4,6 +4,7 @@
 #include "asm/kyv/KyvSegments.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvStatementFields.h"
 
@@ -70,7 +71,7 @@ bool KyvSegments::SelectArea(const std::string& rawText, bool writePendingByte) 
             return false;
     } else if (StrEqualNoCase(areaText, "POP")) {
         if (areaStack_.empty()) {
-            a_.ReportError(".AREA Stack Empty");
+            a_.Reporter().ReportError(".AREA Stack Empty");
             return false;
         }
         areaText = areaStack_.back();

@@ -78,7 +78,7 @@ void CAsm16::Build(AsmSourcefile& source) {
         if (!anyNew)
             break;
         if (runCount_ >= MaxJumpFixRuns) {
-            ReportError("Jump fixing did not settle after " + IntToString(MaxJumpFixRuns) + " runs");
+            reporter_->ReportError("Jump fixing did not settle after " + IntToString(MaxJumpFixRuns) + " runs");
             break;
         }
         for (const JumpFixLocation& location : collected)
@@ -88,13 +88,13 @@ void CAsm16::Build(AsmSourcefile& source) {
     }
 
     if (!relocatable_ && pass1CodeSize_ != segments_->HighestCode())
-        ReportError("Phase error between passes: binary sizes don't match");
+        reporter_->ReportError("Phase error between passes: binary sizes don't match");
 
     Steps().FinishObject();
 
     const std::string totals =
         IntToString(reporter_->ErrorCount()) + " error(s) " + IntToString(reporter_->WarningCount()) + " warning(s)";
-    ListLine("!" + totals, -1);
+    listing_->ListLine("!" + totals, -1);
     reporter_->AddLine(totals);
 
     finalCodeSize_ = segments_->HighestCode();
@@ -132,8 +132,8 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     passIndex_ = 0;
     inPass1_ = true;
     const uint32_t xdataStart = target_.GetXdataStart();
-    DefineSymbol("$XDATA_PAGE", xdataStart >> 16, SymbolFlag::PredefinedValue, true);
-    DefineSymbol("$XDATA_START", xdataStart & 0xFFFF, SymbolFlag::PredefinedValue, true);
+    symbolTable_->Define("$XDATA_PAGE", xdataStart >> 16, SymbolFlag::PredefinedValue, true);
+    symbolTable_->Define("$XDATA_START", xdataStart & 0xFFFF, SymbolFlag::PredefinedValue, true);
 
     const SegmentTarget cst{-1, "cst", "ROM", "ABS"};
     const SegmentTarget text{-1, "text", "ROM", "REL"};
@@ -164,7 +164,7 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     passIndex_ = 1;
     listing_->Reserve(static_cast<size_t>(lineCount));
 
-    ListLine("Kyv", -1);
+    listing_->ListLine("Kyv", -1);
     lineIndex_ = 0;
 
     Steps().WriteObjectHeader();

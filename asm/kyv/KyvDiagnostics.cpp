@@ -3,6 +3,7 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvStatementLexer.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -77,8 +78,8 @@ void KyvDiagnostics::NameUnlistedErrors(int32_t lineIndex, int32_t listingLine) 
     // Each error keeps its one diagnostic line, now named by the listing line.
     const auto [first, last] = unlistedErrors_.equal_range(lineIndex);
     for (auto it = first; it != last; ++it)
-        lines_[it->second.diagnostic] =
-            "!E " + a_.ListingName(a_.CurrentFileName()) + "(" + IntToString(listingLine) + "): " + it->second.message;
+        lines_[it->second.diagnostic] = "!E " + a_.ListingWriter().Name(a_.CurrentFileName()) + "(" +
+                                        IntToString(listingLine) + "): " + it->second.message;
     unlistedErrors_.erase(first, last);
 }
 
@@ -101,7 +102,7 @@ void KyvDiagnostics::ReportError(const std::string& message, bool collectForJump
     line.AddMessage(lineMessage);
 
     if (compilerOutput) {
-        lines_.Add("!E " + a_.ListingName(file) + "(" + IntToString(index) + "): " + decoded);
+        lines_.Add("!E " + a_.ListingWriter().Name(file) + "(" + IntToString(index) + "): " + decoded);
         unlistedErrors_.emplace(index, UnlistedError{lines_.Count() - 1, decoded});
     } else {
         const std::string prefix = "!E " + file + "(" + fileLine + "): ";
@@ -230,22 +231,6 @@ void KyvDiagnostics::CheckOpenFunctions(const OpenFunctionState& open) {
     }
 }
 
-void CAsm16::ReportError(const std::string& message, bool collectForJumpFix) {
-    reporter_->ReportError(message, collectForJumpFix);
-}
-
-void CAsm16::ReportMessage(const std::string& message, int level) {
-    reporter_->ReportMessage(message, level);
-}
-
-void CAsm16::NameUnlistedErrors(int32_t lineIndex, int32_t listingLine) {
-    reporter_->NameUnlistedErrors(lineIndex, listingLine);
-}
-
-void CAsm16::CheckOpenFunctions() {
-    reporter_->CheckOpenFunctions(openFunction_);
-}
-
 const CStrArray& CAsm16::Diagnostics() const {
     return reporter_->Lines();
 }
@@ -260,14 +245,6 @@ int32_t CAsm16::WarningCount() const {
 
 int32_t CAsm16::ExtraErrorCount() const {
     return reporter_->ExtraErrorCount();
-}
-
-int32_t CAsm16::ClampedLineIndex() const {
-    return reporter_->ClampedLineIndex();
-}
-
-std::string CAsm16::RelativeToOutput(const std::string& file) const {
-    return reporter_->RelativeToOutput(file);
 }
 
 std::string CAsm16::StripSourceFolder(const std::string& path) const {

@@ -12,8 +12,10 @@
 #include "asm/AsmTextHelpers.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvArithmetic.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvNesting.h"
 #include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -100,7 +102,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
     kind = 1;
     kyv::NestingGuard guard(a_.Lexer().NestingDepth());
     if (guard.Exceeded()) {
-        a_.ReportError(kyv::NestingMessage);
+        a_.Reporter().ReportError(kyv::NestingMessage);
         return false;
     }
 
@@ -117,7 +119,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
             break;
         const size_t close = MatchingParenthesis(text, open);
         if (close == std::string::npos) {
-            a_.ReportError("Missing right parenthesis");
+            a_.Reporter().ReportError("Missing right parenthesis");
             return false;
         }
         int32_t inner = 0;
@@ -152,8 +154,9 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
             kind = 1;
             if (ops == &LogicalOps || ops == &BitwiseOps) {
                 if (!IsAbsolute(kl) || !IsAbsolute(kr)) {
-                    a_.ReportError(ops == &LogicalOps ? "Boolean operations not allowed on relocatable symbols"
-                                                      : "Logical operations not allowed on relocatable symbols");
+                    a_.Reporter().ReportError(ops == &LogicalOps
+                                                  ? "Boolean operations not allowed on relocatable symbols"
+                                                  : "Logical operations not allowed on relocatable symbols");
                     return false;
                 }
                 switch (op) {
@@ -177,11 +180,11 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
             }
             if (!IsAbsolute(kl) || !IsAbsolute(kr)) {
                 if (kl != kr) {
-                    a_.ReportError("Cannot compare symbols in different segments");
+                    a_.Reporter().ReportError("Cannot compare symbols in different segments");
                     return false;
                 }
                 if (kl != 0) {
-                    a_.ReportError("Cannot compare external symbols");
+                    a_.Reporter().ReportError("Cannot compare external symbols");
                     return false;
                 }
             }
@@ -211,7 +214,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
         if (ops == &ShiftOps) {
             ClearRelocation();
             if (!IsAbsolute(kr)) {
-                a_.ReportError("Cannot shift by relocatable value");
+                a_.Reporter().ReportError("Cannot shift by relocatable value");
                 return false;
             }
             if (IsAbsolute(kl)) {
@@ -226,11 +229,11 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
                 return true;
             }
             if (kl & ScaleMask) {
-                a_.ReportError("Relocatable symbol already multiplied/divided");
+                a_.Reporter().ReportError("Relocatable symbol already multiplied/divided");
                 return false;
             }
             if (static_cast<uint32_t>(r) > 4) {
-                a_.ReportError("Out of range relocation shift [0..4]");
+                a_.Reporter().ReportError("Out of range relocation shift [0..4]");
                 return false;
             }
             const int32_t factor = 1 << r;
@@ -245,7 +248,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
                 SetRelocation(leftName, leftKind);
             if ((a_.ChipClassMask() & InstructionTarget::Cxxx) == 0 &&
                 ((kl & RegisterAddress) == RegisterAddress || (kr & RegisterAddress) == RegisterAddress))
-                a_.ReportMessage("Expression includes register address. Is this the intent ?", 2);
+                a_.Reporter().ReportMessage("Expression includes register address. Is this the intent ?", 2);
             const bool absL = IsAbsolute(kl);
             const bool absR = IsAbsolute(kr);
             if (op == '+') {
@@ -258,7 +261,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
                     kind = kr;
                 else {
                     ClearRelocation();
-                    a_.ReportError("Not a relocatable or absolute expression");
+                    a_.Reporter().ReportError("Not a relocatable or absolute expression");
                     return false;
                 }
                 return true;
@@ -272,10 +275,10 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
                 ClearRelocation();
                 kind = 1;
                 if (kl & SymbolFlag::External)
-                    a_.ReportError("Cannot subtract externals");
+                    a_.Reporter().ReportError("Cannot subtract externals");
             } else {
                 ClearRelocation();
-                a_.ReportError("Not a relocatable or absolute expression");
+                a_.Reporter().ReportError("Not a relocatable or absolute expression");
                 return false;
             }
             return true;
@@ -284,11 +287,11 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
         // Multiplicative.
         ClearRelocation();
         if (!IsAbsolute(kr)) {
-            a_.ReportError("Cannot multiply/divide by relocatable value");
+            a_.Reporter().ReportError("Cannot multiply/divide by relocatable value");
             return false;
         }
         if (op == OpRemainder && !IsAbsolute(kl)) {
-            a_.ReportError("modulo on relocatable symbol");
+            a_.Reporter().ReportError("modulo on relocatable symbol");
             return false;
         }
         if (IsAbsolute(kl)) {
@@ -298,7 +301,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
                 return true;
             }
             if (r == 0) {
-                a_.ReportError("Division by zero");
+                a_.Reporter().ReportError("Division by zero");
                 return false;
             }
             value = op == '/' ? kyv::Divide(l, r) : kyv::Remainder(l, r);
@@ -306,7 +309,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
         }
         if (r == 0) {
             if (op == '/') {
-                a_.ReportError("Division by zero");
+                a_.Reporter().ReportError("Division by zero");
                 return false;
             }
             value = 0;
@@ -320,11 +323,11 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
             return true;
         }
         if (kl & ScaleMask) {
-            a_.ReportError("Relocatable symbol already multiplied/divided");
+            a_.Reporter().ReportError("Relocatable symbol already multiplied/divided");
             return false;
         }
         if (static_cast<uint32_t>(r) > 16) {
-            a_.ReportError("Out of range relocation multiply/divide [1..16]");
+            a_.Reporter().ReportError("Out of range relocation multiply/divide [1..16]");
             return false;
         }
         value = op == '*' ? kyv::Multiply(l, r) : kyv::Divide(l, r);
@@ -344,7 +347,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
             return false;
         ClearRelocation();
         if (!IsAbsolute(operandKind)) {
-            a_.ReportError(std::string("Cannot apply '") + op + "' unary operator on relocatable symbol");
+            a_.Reporter().ReportError(std::string("Cannot apply '") + op + "' unary operator on relocatable symbol");
             return false;
         }
         if (op == '~')
@@ -393,9 +396,9 @@ bool KyvExpressionEvaluator::EvaluateOperand(const std::string& text, int32_t& v
     if (at != std::string::npos && at > 0) {
         name = text.substr(0, at);
         iram = StrEqualNoCase(std::string_view(text).substr(at + 1), "IRAM");
-        found = iram && a_.LookupSymbol(name, &word, &flags);
+        found = iram && a_.SymbolTable().Lookup(name, &word, &flags);
     } else {
-        found = a_.LookupSymbol(name, &word, &flags);
+        found = a_.SymbolTable().Lookup(name, &word, &flags);
     }
     if (!found) {
         a_.Lexer().SetStatementMessage(name + ": Undefined symbol");

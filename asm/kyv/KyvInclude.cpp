@@ -8,6 +8,7 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/BuildEnvironment.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvStatementLexer.h"
 #include "common/Paths.h"
 #include "common/SequentialFiles.h"
@@ -40,7 +41,7 @@ bool KyvPreprocessor::IncludeFile(const PreprocessStatement& statement, const As
         file = asm_.ReadCache().Get(PathToFileSystem(path));
     }
     if (!file) {
-        asm_.ReportError(statement.operation + ": Cannot find include file, Kyv assembly stopped");
+        asm_.Reporter().ReportError(statement.operation + ": Cannot find include file, Kyv assembly stopped");
         --depth_;
         stopped_ = true;
         return false;

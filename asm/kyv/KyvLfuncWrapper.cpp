@@ -7,6 +7,7 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvPreprocessor.h"
 #include "common/ChipClasses.h"
 #include "common/Numbers.h"
@@ -105,7 +106,8 @@ void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
     if (wrapperSource.Count() == 0)
         return;
     if (!a_.Environment().IsProjectLoaded()) {
-        a_.ReportMessage("LFUNC: wrappers cannot be generated for stand-alone assemblies, please use 'Project'", 1);
+        a_.Reporter().ReportMessage(
+            "LFUNC: wrappers cannot be generated for stand-alone assemblies, please use 'Project'", 1);
         return;
     }
     wrapperSource.AddLine("\tEND");
@@ -126,7 +128,7 @@ void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
     nested->Build(wrapperSource);
 
     if (nested->ErrorCount() + nested->ExtraErrorCount() > 0) {
-        a_.ReportError("LFUNC: Internal error building wrapper");
+        a_.Reporter().ReportError("LFUNC: Internal error building wrapper");
     } else if (libraryWrappers_) {
         wrapperLibraryText_.Add(".start");
         for (std::string_view line : nested->ObjectText())
@@ -134,7 +136,7 @@ void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
         wrapperLibraryText_.Add(".end");
     } else if (IsSameFile(wrapperObjectPath_, a_.options.sourceFolder + a_.options.sourceFileName)) {
         // Never overwrite the source with generated output.
-        a_.ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
+        a_.Reporter().ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
     } else {
         std::string data;
         for (std::string_view line : nested->ObjectText()) {
@@ -144,7 +146,7 @@ void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
             data += "\r\n";
         }
         if (!ReplaceFileContents(PathToFileSystem(wrapperObjectPath_), data))
-            a_.ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
+            a_.Reporter().ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
     }
     const int32_t lineNumber =
         a_.ExpandedLines().Count() > 0 ? a_.ExpandedLines()[a_.ExpandedLines().Count() - 1].fileLine : 0;

@@ -5,6 +5,7 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
 
@@ -42,7 +43,7 @@ void KyvListing::ListLine(std::string_view text, int32_t address) {
         .errorNote = assembler_.options.compilerOutput && hasMessages ? &line.Messages().front() : nullptr,
     };
     if (ListStatement(text, address, source, debugLevel) && source.errorNote)
-        assembler_.NameUnlistedErrors(lineIndex, Count());
+        assembler_.Reporter().NameUnlistedErrors(lineIndex, Count());
 
     for (const std::string& message : line.Messages())
         ListMessage(message, source.tableLine, DecodeOptionsAsm16(true));

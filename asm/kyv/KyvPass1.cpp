@@ -5,6 +5,7 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvStatementFields.h"
@@ -81,14 +82,14 @@ void KyvPass1::Reset() {
 
 void KyvPass1::DefineLabel(std::string label, const std::string& mnemonic, const std::string& operandText,
                            const std::string& rawText) {
-    a_.FlushPendingLabel(false, false);
+    a_.DebugRecordWriter().FlushPendingLabel(false, false);
     const uint32_t flags = segments_.LabelFlagWord();
     segments_.FlushPendingByte(false);
 
     if (label.back() == ':' && mnemonic.empty())
         label.pop_back();
     if (label.empty()) {
-        a_.ReportMessage("Illegal label, ignored", 1);
+        a_.Reporter().ReportMessage("Illegal label, ignored", 1);
         return;
     }
     if (!a_.keepCase_ && rawText.starts_with("_2A")) {
@@ -109,16 +110,16 @@ void KyvPass1::DefineLabel(std::string label, const std::string& mnemonic, const
             std::string written = operandText.empty() ? std::string("void") : operandText;
             DecodeLineText(written, DecodeOptionsAsm16(true));
             if (!StrEqualNoCase(declared, written))
-                a_.ReportError("Function declared as (" + declared + ")");
+                a_.Reporter().ReportError("Function declared as (" + declared + ")");
         }
     } else if (record && (record->flags & SymbolFlag::Public)) {
         record->value = AsmValue::FromInt(segments_.LocationCounter());
         record->flags = flags | SymbolFlag::Public;
     } else {
-        a_.DefineSymbol(label, segments_.LocationCounter(), flags, false);
+        a_.SymbolTable().Define(label, segments_.LocationCounter(), flags, false);
     }
     if (mnemonic != "FUNC")
-        a_.SetPendingLabel(label);
+        a_.DebugRecordWriter().SetPendingLabel(label);
 }
 
 void KyvPass1::CheckCCall(const std::string& mnemonic) {
@@ -127,7 +128,7 @@ void KyvPass1::CheckCCall(const std::string& mnemonic) {
     if (a_.options.cCallPolicy <= 0)
         return;
     const std::string where =
-        a_.RelativeToOutput(a_.Trace().Fifo().currentCFile) + "(" + a_.Trace().Fifo().currentCLine + "): ";
+        a_.Reporter().RelativeToOutput(a_.Trace().Fifo().currentCFile) + "(" + a_.Trace().Fifo().currentCLine + "): ";
     if (a_.options.cCallPolicy >= 2) {
         a_.Reporter().AddExtraErrorLine("!E " + where + "RCALL/XRCALL not allowed in C");
     } else {
@@ -142,12 +143,12 @@ int KyvPass1::Instruction(const std::string& mnemonic, const std::string operand
         segments_.RaiseHighestCode();
         return 0;
     }
-    a_.FlushPendingLabel(true, true);
+    a_.DebugRecordWriter().FlushPendingLabel(true, true);
     if (!segments_.InCodeArea()) {
-        a_.ReportError("Executable statement allowed only in CODE/CODEHIGH segments or text/txth areas");
+        a_.Reporter().ReportError("Executable statement allowed only in CODE/CODEHIGH segments or text/txth areas");
         return 0;
     }
-    a_.AddLineRecord(fileLine);
+    a_.DebugRecordWriter().AddLine(fileLine);
     segments_.AdvanceWord();
     int result = 0;
     const int32_t sizeClass = a_.InstructionSizeClass(mnemonic);
@@ -165,12 +166,12 @@ void KyvPass1::Ds(const std::string& operand1) {
     segments_.FlushPendingByte(false);
     int32_t value = 0;
     uint32_t flags = 0;
-    if (!a_.EvaluateExpression(operand1, value, flags, false)) {
-        a_.ReportError("DS: argument does not resolve to value");
+    if (!a_.Evaluator().Evaluate(operand1, value, flags, false)) {
+        a_.Reporter().ReportError("DS: argument does not resolve to value");
         return;
     }
     if ((flags & SymbolFlag::Absolute) == 0 || (flags & SymbolFlag::External)) {
-        a_.ReportError("DS: argument cannot be relocatable or external");
+        a_.Reporter().ReportError("DS: argument cannot be relocatable or external");
         return;
     }
     segments_.LocationCounter() =
@@ -178,16 +179,16 @@ void KyvPass1::Ds(const std::string& operand1) {
     segments_.UpdateDollar();
     segments_.RaiseHighestCode();
     if (segments_.InRomArea())
-        a_.ReportMessage("DS in a read only segment", 1);
+        a_.Reporter().ReportMessage("DS in a read only segment", 1);
 }
 
 void KyvPass1::Db(const std::string& operandText) {
     a_.DebugRecordWriter().SetPendingLabelKind(1);
     if (!segments_.InRomArea())
-        a_.ReportError(
+        a_.Reporter().ReportError(
             "DB allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or outside text, txth, idata, fixd areas");
     if (a_.IsCxxxTarget() && (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth"))
-        a_.ReportMessage("DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
+        a_.Reporter().ReportMessage("DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
     const int32_t start = segments_.TakePendingByte() ? 1 : 0;
     const int32_t count = DbByteCount(operandText, start);
     segments_.AdvanceWords(DbWordAdvance(start, count));
@@ -200,12 +201,13 @@ void KyvPass1::Db(const std::string& operandText) {
 void KyvPass1::DataWords(bool doubleWords, int32_t operandCount, int32_t fileLine) {
     segments_.FlushPendingByte(false);
     if (!segments_.InRomArea())
-        a_.ReportError("DW/DD allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or text, txth, idata, fixd, systab "
-                       "areas");
+        a_.Reporter().ReportError(
+            "DW/DD allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or text, txth, idata, fixd, systab "
+            "areas");
     if (a_.IsCxxxTarget() && (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth"))
-        a_.ReportMessage("DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
+        a_.Reporter().ReportMessage("DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
     if (segments_.OpenArea().area == "text")
-        a_.AddLineRecord(fileLine);
+        a_.DebugRecordWriter().AddLine(fileLine);
     if (doubleWords)
         a_.DebugRecordWriter().SetPendingLabelKind(4);
     segments_.AdvanceWords(DataWordCount(operandCount, doubleWords));
@@ -213,7 +215,7 @@ void KyvPass1::DataWords(bool doubleWords, int32_t operandCount, int32_t fileLin
 }
 
 void KyvPass1::End() {
-    a_.FlushPendingLabel(false, false);
+    a_.DebugRecordWriter().FlushPendingLabel(false, false);
     segments_.FlushPendingByte(false);
     segments_.RaiseHighestCode();
     if (segments_.OpenArea().area.empty()) {
@@ -226,18 +228,18 @@ void KyvPass1::End() {
         return index < 0 ? 0 : segments_.Areas()[static_cast<size_t>(index)].locationCounter;
     };
     if (sizeOf("data") != sizeOf("idata"))
-        a_.ReportError("RAMVAR and ROMVAR segments size mismatch");
-    a_.CheckOpenFunctions();
+        a_.Reporter().ReportError("RAMVAR and ROMVAR segments size mismatch");
+    a_.Reporter().CheckOpenFunctions(a_.OpenFunction());
     a_.openFunction_ = OpenFunctionState{};
 }
 
 int KyvPass1::Statement(int32_t lineIndex) {
     AsmSourceLine& line = a_.ExpandedLines()[static_cast<size_t>(lineIndex)];
     if (!line.FileName().empty()) {
-        a_.FlushPendingLabel(false, false);
+        a_.DebugRecordWriter().FlushPendingLabel(false, false);
         fileName_ = line.FileName();
         if (a_.options.autoDebugRecords)
-            a_.AddFileRecord(line.FileName(), false);
+            a_.DebugRecordWriter().AddFile(line.FileName(), false);
     }
     if (!fileName_.empty())
         a_.currentFileName_ = fileName_;
@@ -269,7 +271,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
         return 0;
     case Code::Set:
         if (!label.empty())
-            a_.DefineSymbolFromText(label, operands[0], true);
+            a_.SymbolTable().DefineFromText(label, operands[0], true);
         return 0;
     case Code::Org:
         Org(label, operands[0]);
@@ -302,7 +304,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
         return 0;
     case Code::Segment:
         if (a_.IsRelocatable())
-            a_.ReportError("SEGMENT: not allowed in relocatable program, use .area");
+            a_.Reporter().ReportError("SEGMENT: not allowed in relocatable program, use .area");
         else
             segments_.SelectSegment(operands[0], false);
         return 0;
@@ -348,17 +350,18 @@ int KyvPass1::Statement(int32_t lineIndex) {
 
 void KyvPass1::Area(const std::string& rawText) {
     if (!a_.IsRelocatable())
-        a_.ReportError(".AREA not allowed in absolute assembly, please use SEGMENT");
-    a_.FlushPendingLabel(false, false);
+        a_.Reporter().ReportError(".AREA not allowed in absolute assembly, please use SEGMENT");
+    a_.DebugRecordWriter().FlushPendingLabel(false, false);
     if (!segments_.SelectArea(rawText, false))
         return;
     if (!segments_.InCompilerArea())
-        a_.ReportMessage(".area: " + segments_.OpenArea().area +
-                             " is not a C compatible area name - accepted = text, bss, data, idata, iram, fixd, fixi, "
-                             "const, fram, txth, cnsth",
-                         2);
+        a_.Reporter().ReportMessage(
+            ".area: " + segments_.OpenArea().area +
+                " is not a C compatible area name - accepted = text, bss, data, idata, iram, fixd, fixi, "
+                "const, fram, txth, cnsth",
+            2);
     if (a_.options.autoDebugRecords)
-        a_.AddFileRecord(fileName_, true);
+        a_.DebugRecordWriter().AddFile(fileName_, true);
 }
 
 } // namespace qor

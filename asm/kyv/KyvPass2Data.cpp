@@ -5,10 +5,15 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 #include "common/UnknownValue.h"
@@ -67,7 +72,7 @@ void KyvPass2::Ds(const std::string& operand, const std::string& text) {
     segments_.FlushPendingByte(true);
     int32_t count = 0;
     uint32_t flags = 1;
-    if (!a_.EvaluateScanned(operand, count, flags))
+    if (!a_.Evaluator().EvaluateScanned(operand, count, flags))
         count = 0;
     if (!a_.IsRelocatable() &&
         (segments_.CurrentSegment() == SegmentCode || segments_.CurrentSegment() == SegmentXdata) && count > 0) {
@@ -83,9 +88,9 @@ void KyvPass2::Ds(const std::string& operand, const std::string& text) {
             a_.writtenImage_[cell] = 0;
         }
         if (overlap)
-            a_.ReportMessage("Data overlap", 1);
+            a_.Reporter().ReportMessage("Data overlap", 1);
     }
-    a_.ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
+    a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
     segments_.LocationCounter() =
         static_cast<int32_t>(static_cast<uint32_t>(segments_.LocationCounter()) + static_cast<uint32_t>(count));
     segments_.UpdateDollar();
@@ -95,10 +100,10 @@ void KyvPass2::Org(const std::string& operand, const std::string& text) {
     segments_.FlushPendingByte(true);
     int32_t value = segments_.LocationCounter();
     uint32_t flags = 1;
-    if (!a_.EvaluateScanned(operand, value, flags))
+    if (!a_.Evaluator().EvaluateScanned(operand, value, flags))
         value = segments_.LocationCounter();
     if (static_cast<uint32_t>(value) > static_cast<uint32_t>(a_.ChipRow().codeLimit))
-        a_.ReportError("Page overflow (" + HexToString(static_cast<uint32_t>(value)) + "H)");
+        a_.Reporter().ReportError("Page overflow (" + HexToString(static_cast<uint32_t>(value)) + "H)");
     segments_.LocationCounter() = value;
     segments_.UpdateDollar();
     const uint32_t location = static_cast<uint32_t>(value);
@@ -109,20 +114,20 @@ void KyvPass2::Org(const std::string& operand, const std::string& text) {
         else if (segments_.CurrentSegment() == SegmentXdata)
             cell = state_.xdataPageZero ? location : 0x10000 + location;
         if (cell < a_.writtenImage_.size() && a_.writtenImage_[cell] != UnknownValue)
-            a_.ReportMessage("Risk of data overlap", 2);
+            a_.Reporter().ReportMessage("Risk of data overlap", 2);
     }
-    a_.ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
+    a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
 }
 
 void KyvPass2::Db(const std::string& scanned, const std::string& text) {
     const std::vector<std::string> operands = Operands(scanned);
     if (segments_.CurrentSegment() != SegmentCode) {
-        a_.ListLine("\t\t" + text, -1);
+        a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
     }
     if (operands.empty()) {
-        a_.ReportError("Missing argument");
-        a_.ListLine("\t\t" + text, -1);
+        a_.Reporter().ReportError("Missing argument");
+        a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
     }
     std::string bytes;
@@ -148,14 +153,14 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
         } else {
             int32_t value = 0;
             uint32_t flags = 1;
-            if (!a_.EvaluateScanned(operand, value, flags)) {
-                a_.ReportError(operand + ": Argument does not resolve to value");
+            if (!a_.Evaluator().EvaluateScanned(operand, value, flags)) {
+                a_.Reporter().ReportError(operand + ": Argument does not resolve to value");
                 value = 0;
                 flags = 1;
             } else if (value > 255 || value < -128) {
-                a_.ReportError("Argument overflow");
+                a_.Reporter().ReportError("Argument overflow");
             } else if (!(flags & SymbolFlag::Absolute)) {
-                a_.ReportError("Argument cannot be relocatable");
+                a_.Reporter().ReportError("Argument cannot be relocatable");
             }
             bytes += static_cast<char>(static_cast<uint32_t>(value) & 0xFF);
         }
@@ -174,10 +179,10 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
                         std::string(), 0);
             segments_.AdvanceWord();
         }
-        a_.ListLine(listed, -1);
+        a_.ListingWriter().ListLine(listed, -1);
     }
     if (!textShown)
-        a_.ListLine("\t\t" + text, -1);
+        a_.ListingWriter().ListLine("\t\t" + text, -1);
     if (bytes.size() % 2)
         segments_.LeavePendingByte(static_cast<unsigned char>(bytes.back()));
 }
@@ -186,12 +191,12 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
     segments_.FlushPendingByte(true);
     const std::vector<std::string> operands = Operands(scanned);
     if (segments_.CurrentSegment() != SegmentCode) {
-        a_.ListLine("\t\t" + text, -1);
+        a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
     }
     if (operands.empty()) {
-        a_.ReportError("Missing argument");
-        a_.ListLine("\t\t" + text, -1);
+        a_.Reporter().ReportError("Missing argument");
+        a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
     }
     bool firstOperand = true;
@@ -205,15 +210,15 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
         uint32_t flags = 1;
         std::string name;
         uint32_t kind = 1;
-        if (!a_.EvaluateScanned(operand, value, flags)) {
-            a_.ReportError(operand + ": Does not resolve to value");
+        if (!a_.Evaluator().EvaluateScanned(operand, value, flags)) {
+            a_.Reporter().ReportError(operand + ": Does not resolve to value");
             value = 0;
             flags = 1;
         } else {
-            name = a_.RelocationName();
-            kind = a_.RelocationKind();
+            name = a_.Evaluator().RelocationName();
+            kind = a_.Evaluator().RelocationKind();
             if (!doubleWords && (value > 0xFFFF || value < -0x8000))
-                a_.ReportError("Argument overflow");
+                a_.Reporter().ReportError("Argument overflow");
         }
         std::string marker = " ";
         if (!(flags & SymbolFlag::Absolute))
@@ -233,16 +238,17 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
         if (!doubleWords) {
             a_.EmitWord(location, word & 0xFFFF, name, kind);
             if (segmentPart && a_.options.objectRecordFormat != 1)
-                a_.PairFarAddressRecords();
-            a_.ListLine(L5(location) + "\t" + W4(word) + marker + shownText, location);
+                a_.ObjectWriter().PairFarAddressRecords();
+            a_.ListingWriter().ListLine(L5(location) + "\t" + W4(word) + marker + shownText, location);
             segments_.AdvanceWord();
         } else {
             a_.EmitWord(location, word & 0xFFFF, name, kind + 0x2000);
-            a_.ListLine(L5(location) + "\t" + W4(word) + marker + shownText, location);
+            a_.ListingWriter().ListLine(L5(location) + "\t" + W4(word) + marker + shownText, location);
             segments_.AdvanceWord();
             const uint32_t high = static_cast<uint32_t>(value >> 16);
             a_.EmitWord(segments_.LocationCounter(), high & 0xFFFF, std::string(), 1);
-            a_.ListLine(L5(segments_.LocationCounter()) + "\t" + W4(high) + marker, segments_.LocationCounter());
+            a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t" + W4(high) + marker,
+                                        segments_.LocationCounter());
             segments_.AdvanceWord();
         }
     }
@@ -282,13 +288,13 @@ void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
     while (inserted < modulus && ((static_cast<uint32_t>(segments_.LocationCounter()) %
                                    static_cast<uint32_t>(modulus)) == static_cast<uint32_t>(match)) != wantEqual) {
         a_.EmitWord(segments_.LocationCounter(), 0x8000, std::string(), 0);
-        a_.ListLine(L5(segments_.LocationCounter()) + "\t8000\t\tLW\tR0,R0\t; Inserted for alignment",
-                    segments_.LocationCounter());
+        a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t8000\t\tLW\tR0,R0\t; Inserted for alignment",
+                                    segments_.LocationCounter());
         segments_.AdvanceWord();
         ++inserted;
     }
     if (inserted > 0)
-        a_.ReportMessage("Injected " + IntToString(inserted) + " dummy word(s) for alignment", 3);
+        a_.Reporter().ReportMessage("Injected " + IntToString(inserted) + " dummy word(s) for alignment", 3);
 }
 
 void KyvPass2::Fatal(const AsmSourceLine& line) {
@@ -301,7 +307,7 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
                          operands.size() == 1 && IsQuotedLiteral(operands[0]);
     if (!applies) {
         // Pass 1 reported it and gave the statement no words.
-        a_.ListLine("\t\t" + text, -1);
+        a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
     }
     std::string message;
@@ -316,7 +322,7 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
         flags += 1;
     const int32_t messageAddress = segments_.LocationCounter();
     const std::string label = "FatalMsg$" + HexToString(static_cast<uint32_t>(messageAddress)) + "$";
-    a_.DefineSymbol(label, messageAddress, flags, true);
+    a_.SymbolTable().Define(label, messageAddress, flags, true);
     message += '\0';
     if (message.size() % 2)
         message += '\0';
@@ -327,26 +333,29 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
         segments_.AdvanceWord();
     }
     a_.Steps().SwitchSegment(constants, saved);
-    a_.ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
+    a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
 
     const std::string address = W4(static_cast<uint32_t>(messageAddress));
     const auto emit = [&](uint32_t word, const std::string& expression, uint32_t wordFlags) {
         a_.EmitWord(segments_.LocationCounter(), word, expression, wordFlags);
         segments_.AdvanceWord();
     };
-    a_.ListLine(L5(segments_.LocationCounter()) + "\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, " + label + "$OFFSET$",
-                segments_.LocationCounter());
+    a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, " + label +
+                                    "$OFFSET$",
+                                segments_.LocationCounter());
     emit(0x7900, "CRTKYV$FATAL$Message", 0x4);
-    a_.ListLine("\t" + address + " RE\t", -1);
+    a_.ListingWriter().ListLine("\t" + address + " RE\t", -1);
     emit(static_cast<uint32_t>(messageAddress), label, flags | 0x9000);
-    a_.ListLine(L5(segments_.LocationCounter()) + "\t7901 RE\t\tLIW\tCRTKYV$FATAL$Message+1, " + label + "$SEGMENT$",
-                segments_.LocationCounter());
+    a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t7901 RE\t\tLIW\tCRTKYV$FATAL$Message+1, " + label +
+                                    "$SEGMENT$",
+                                segments_.LocationCounter());
     emit(0x7901, "CRTKYV$FATAL$Message", 0x4);
-    a_.ListLine("\t" + address + " RS\t", -1);
+    a_.ListingWriter().ListLine("\t" + address + " RS\t", -1);
     emit(static_cast<uint32_t>(messageAddress), label, flags | 0x8000);
-    a_.ListLine(L5(segments_.LocationCounter()) + "\tD6C8\t\tLCALL\tCRTKYV$FATAL$", segments_.LocationCounter());
+    a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\tD6C8\t\tLCALL\tCRTKYV$FATAL$",
+                                segments_.LocationCounter());
     emit(0xD6C8, std::string(), 0);
-    a_.ListLine("\t0000 R\t", -1);
+    a_.ListingWriter().ListLine("\t0000 R\t", -1);
     emit(0, "CRTKYV$FATAL$", 0x6004);
 }
 

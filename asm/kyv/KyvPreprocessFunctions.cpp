@@ -5,9 +5,12 @@
 #include "asm/kyv/KyvPreprocessor.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvLfunc.h"
+#include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/KyvSymbolTable.h"
 
 #include "common/TextHelpers.h"
 
@@ -16,13 +19,9 @@ namespace qor {
 void CAsm16::SetValueSymbol(CAsm16& assembler, std::string_view name, int32_t value) {
     uint32_t word = static_cast<uint32_t>(value);
     uint32_t flags = SymbolFlag::PredefinedValue;
-    if (!assembler.LookupSymbol(name, nullptr, nullptr, false, true) ||
-        !assembler.LookupSymbol(name, &word, &flags, true, true))
-        assembler.DefineSymbol(name, value, SymbolFlag::PredefinedValue, true);
-}
-
-std::vector<std::pair<std::string, std::string>> CAsm16::ParameterItems(const AsmSourceLine& line) {
-    return preprocessor_->ParameterItems(line);
+    if (!assembler.SymbolTable().Lookup(name, nullptr, nullptr, false, true) ||
+        !assembler.SymbolTable().Lookup(name, &word, &flags, true, true))
+        assembler.SymbolTable().Define(name, value, SymbolFlag::PredefinedValue, true);
 }
 
 namespace {
@@ -35,7 +34,7 @@ int32_t HeaderItemSize(const std::string& type) {
 } // namespace
 
 void KyvPreprocessor::EnterPreprocessedLocal(const std::string& name, const std::string& type, int32_t offset) {
-    LocalVariableTable& locals = asm_.LocalVariables();
+    LocalVariableTable& locals = asm_.Pass1().Locals();
     locals.names.push_back(name);
     locals.types.push_back(type);
     locals.offsets.push_back(offset);
@@ -68,7 +67,7 @@ void KyvPreprocessor::OpenFunctionHeader(const PreprocessStatement& statement, c
     OpenFunctionState& open = asm_.OpenFunction();
     open.name = statement.label;
     open.xfuncLine = lineNumber > 0 ? lineNumber : 1;
-    asm_.LocalVariables().Clear();
+    asm_.Pass1().Locals().Clear();
     // The C-support and TRACE expansions read the table while the body is preprocessed.
     int32_t offset = 2;
     for (const auto& [name, type] : ParameterItems(line)) {
@@ -91,7 +90,7 @@ void KyvPreprocessor::OpenLfuncDeclaration(const PreprocessStatement& statement,
                                            int32_t lineNumber) {
     retSeen_ = false;
     asm_.Lfunc().Declare(statement, line);
-    asm_.CheckOpenFunctions();
+    asm_.Reporter().CheckOpenFunctions(asm_.OpenFunction());
     OpenFunctionState& open = asm_.OpenFunction();
     open.name = statement.label;
     open.lfuncLine = lineNumber > 0 ? lineNumber : 1;
@@ -104,9 +103,9 @@ void KyvPreprocessor::CloseFunction(const PreprocessStatement& statement) {
         c = AsciiToUpper(c);
     if (!retSeen_ && upper.find("NORET") == std::string::npos) {
         if (open.xfuncLine != 0)
-            asm_.ReportMessage("XFUNC: no XRET found", 2);
+            asm_.Reporter().ReportMessage("XFUNC: no XRET found", 2);
         else if (open.lfuncLine != 0)
-            asm_.ReportMessage("LFUNC: no RET found", 2);
+            asm_.Reporter().ReportMessage("LFUNC: no RET found", 2);
     }
     if (open.lfuncLine != 0)
         asm_.Lfunc().CheckRegisterSaves();

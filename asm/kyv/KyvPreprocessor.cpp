@@ -8,10 +8,13 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvCSupport.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/macro/MacroEngine.h"
@@ -151,8 +154,8 @@ void KyvPreprocessor::DefineBuildSymbols(const std::string& fileName, Preprocess
             asm_.MacroLanguage().SetMacroVariable(name, value, scope.Root());
             continue;
         }
-        if (!asm_.DefineSymbolFromText(name, value, false))
-            asm_.ReportError(name + ": Symbol already defined");
+        if (!asm_.SymbolTable().DefineFromText(name, value, false))
+            asm_.Reporter().ReportError(name + ": Symbol already defined");
         if (asm_.options.autoDebugRecords) {
             AsmSourceLine& record = lines.AddLine(" .dbsym e " + name + " " + name + " ks");
             record.generated = true;
@@ -193,7 +196,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
                                               const std::string& passThrough, const std::string& arguments,
                                               PreprocessScope* caller, bool newScope) {
     if (depth_ >= MaxPreprocessDepth) {
-        asm_.ReportError("Preprocessor stack overflow");
+        asm_.Reporter().ReportError("Preprocessor stack overflow");
         result.clear();
         return result;
     }
@@ -251,7 +254,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         asm_.SetLineIndex(outputIndex_);
         int32_t statementIndex = outputIndex_;
         if (!lexMessage.empty())
-            asm_.ReportMessage(lexMessage, 3);
+            asm_.Reporter().ReportMessage(lexMessage, 3);
 
         // Steps 4 to 8: features that rewrite whole lines.
         SubstituteMacros(statement, statementIndex, scope);
@@ -281,7 +284,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
                 retSeen_ = true;
             if (isXret) {
                 if (lfuncOpen && !xfuncOpen)
-                    asm_.ReportMessage("LFUNC: XRET found, should be RET?", 2);
+                    asm_.Reporter().ReportMessage("LFUNC: XRET found, should be RET?", 2);
                 else if (xfuncOpen)
                     retSeen_ = true;
             }
@@ -303,7 +306,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
                 result = nested;
             index = closing;
         } else if (label == Code::Else || label == Code::Elsif || label == Code::Elif || label == Code::Endif) {
-            asm_.ReportError(LowerAscii(statement.label) + " : Missing $if/$ifdef/$ifndef");
+            asm_.Reporter().ReportError(LowerAscii(statement.label) + " : Missing $if/$ifdef/$ifndef");
         } else if (statement.label.size() >= 8 && StrEqualNoCase(statement.label.substr(0, 8), "$INCLUDE")) {
             if (!IncludeFile(statement, copy, passThrough, scope)) {
                 result.clear();
@@ -311,26 +314,27 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             }
         } else if (operation == Code::Equ) {
             if (statement.label.empty()) {
-                asm_.ReportError("No label for EQU");
+                asm_.Reporter().ReportError("No label for EQU");
             } else {
                 int32_t value = 0;
                 uint32_t kind = 0;
-                if (asm_.EvaluateExpression(statement.operands[0], value, kind, false))
-                    asm_.DefineSymbol(statement.label, value, kind & ~SymbolFlag::Redefinable, false);
-                else if (!asm_.DefineSymbolFromText(statement.label, statement.operands[0], false))
-                    asm_.ReportError(statement.label + ": Symbol already defined");
+                if (asm_.Evaluator().Evaluate(statement.operands[0], value, kind, false))
+                    asm_.SymbolTable().Define(statement.label, value, kind & ~SymbolFlag::Redefinable, false);
+                else if (!asm_.SymbolTable().DefineFromText(statement.label, statement.operands[0], false))
+                    asm_.Reporter().ReportError(statement.label + ": Symbol already defined");
             }
         } else if (operation == Code::Set) {
             if (statement.label.empty())
-                asm_.ReportError("No label for SET");
-            else if (!asm_.DefineSymbolFromText(statement.label, statement.operands[0], true))
-                asm_.ReportError(statement.label + ": Cannot modify symbol");
+                asm_.Reporter().ReportError("No label for SET");
+            else if (!asm_.SymbolTable().DefineFromText(statement.label, statement.operands[0], true))
+                asm_.Reporter().ReportError(statement.label + ": Cannot modify symbol");
         } else if (operation == Code::Is || operation == Code::IsGlobal) {
             const bool global = operation == Code::IsGlobal;
             if (statement.label.empty())
-                asm_.ReportError(global ? "ISGLOBAL: missing macro variable name" : "IS: missing macro variable name");
+                asm_.Reporter().ReportError(global ? "ISGLOBAL: missing macro variable name"
+                                                   : "IS: missing macro variable name");
             else if (statement.label[0] != '%')
-                asm_.ReportError(statement.label + ": Macro variable names should start with %");
+                asm_.Reporter().ReportError(statement.label + ": Macro variable names should start with %");
             else
                 asm_.MacroLanguage().SetMacroVariable(statement.label, statement.operands[0],
                                                       global ? scope.Root() : scope);
@@ -372,7 +376,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         } else if (operation == Code::Error && scope.InsideMacroExpansion()) {
             int32_t value = 0;
             uint32_t kind = 0;
-            if (asm_.EvaluateExpression(statement.operands[0], value, kind, false) && value != 0) {
+            if (asm_.Evaluator().Evaluate(statement.operands[0], value, kind, false) && value != 0) {
                 result.clear();
                 scope.ReturnFlag() = 1;
             }
@@ -390,13 +394,13 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
                 return result;
             }
         } else if (!statement.label.empty() && (statement.label[0] == '$' || statement.label[0] == '%')) {
-            asm_.ReportError(statement.label + ": Invalid preprocessor directive");
+            asm_.Reporter().ReportError(statement.label + ": Invalid preprocessor directive");
         }
     }
 
     // End of the call.
     if (loops.top >= 0)
-        asm_.ReportError("MACRO: $DO, no matching $LOOP");
+        asm_.Reporter().ReportError("MACRO: $DO, no matching $LOOP");
     --depth_;
     if (depth_ == 0 && !stopped_)
         FinishMainSource(index);

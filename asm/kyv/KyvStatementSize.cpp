@@ -3,7 +3,9 @@
 // form is sized long, and the line keeps that decision (its long-form mark) for pass 2.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvInstruction.h"
 #include "common/TextHelpers.h"
 
@@ -52,10 +54,10 @@ int32_t CAsm16::InstructionExtraWords(uint32_t sizeClass, const std::string& ope
         if (operand1.empty())
             return 0;
         if (openFunction_.xfuncLine == 0 && !StrEqualNoCase(operand1, "$SZPARAM"))
-            ReportError("$szPARAM undefined outside of XFUNC");
+            reporter_->ReportError("$szPARAM undefined outside of XFUNC");
         if (marked)
             return asLong();
-        if (!EvaluateExpression(operand1, value, flags, false))
+        if (!evaluator_->Evaluate(operand1, value, flags, false))
             return asLong();
         return value >= 7 ? 1 : 0;
     case 5:
@@ -73,7 +75,7 @@ int32_t CAsm16::InstructionExtraWords(uint32_t sizeClass, const std::string& ope
             return 0;
         if (marked)
             return asLong();
-        if (!EvaluateExpression(operand2, value, flags, false) || (flags & SymbolFlag::External))
+        if (!evaluator_->Evaluate(operand2, value, flags, false) || (flags & SymbolFlag::External))
             return asLong();
         if ((flags & SymbolFlag::Absolute) == 0 && (!Encoder().IsInternalRamValue(flags) || (flags & 0xFF00) != 0))
             return asLong();

@@ -4,6 +4,7 @@
 #include "asm/kyv/KyvSymbolTable.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvPredefinedSymbolTable.h"
 #include "asm/kyv/KyvRunSteps.h"
@@ -157,12 +158,12 @@ bool KyvSymbolTable::Remove(std::string_view name) {
 bool KyvSymbolTable::ValidateNewName(std::string_view name, bool redefinable) {
     const std::string shown(name);
     if (name.find(':') != std::string_view::npos) {
-        a_.ReportError(shown + ": Invalid symbol syntax[1]");
+        a_.Reporter().ReportError(shown + ": Invalid symbol syntax[1]");
         return false;
     }
     const KeywordMatch keyword = a_.Keywords().Lookup(name);
     if (keyword.kind == KeywordKind::Instruction || keyword.kind == KeywordKind::Segment) {
-        a_.ReportError(shown + ": reserved keyword");
+        a_.Reporter().ReportError(shown + ": reserved keyword");
         return false;
     }
     bool valid = !name.empty() && IsNameStart(static_cast<unsigned char>(name[0]));
@@ -170,11 +171,11 @@ bool KyvSymbolTable::ValidateNewName(std::string_view name, bool redefinable) {
         if (IsForbiddenInName(c))
             valid = false;
     if (!valid) {
-        a_.ReportError(shown + ": Invalid symbol syntax[2]");
+        a_.Reporter().ReportError(shown + ": Invalid symbol syntax[2]");
         return false;
     }
     if (!redefinable && symbols_.Lookup(name)) {
-        a_.ReportError(shown + ": Symbol already defined");
+        a_.Reporter().ReportError(shown + ": Symbol already defined");
         return false;
     }
     return true;

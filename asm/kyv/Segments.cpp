@@ -5,6 +5,8 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
@@ -120,7 +122,7 @@ void KyvSegments::AdvanceWord() {
     // The run ends here: its error keeps the build from using any of its output, and the stop
     // flag silences the rest of the run.
     a_.Environment().ShowMessage(message);
-    a_.ReportError(message);
+    a_.Reporter().ReportError(message);
     a_.stopFlag_ = true;
 }
 
@@ -133,9 +135,9 @@ void KyvSegments::FlushPendingByte(bool writeIt) {
     if (!pendingDbByte_)
         return;
     if (writeIt) {
-        a_.ListLine(HexString5(static_cast<uint32_t>(locationCounter_)) + "\t00..", -1);
+        a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(locationCounter_)) + "\t00..", -1);
         a_.EmitWord(locationCounter_, pendingDbValue_, std::string(), 0);
-        a_.ReportMessage("DB filled with zero byte", 3);
+        a_.Reporter().ReportMessage("DB filled with zero byte", 3);
     }
     pendingDbByte_ = false;
     AdvanceWord();

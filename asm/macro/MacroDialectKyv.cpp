@@ -4,8 +4,11 @@
 #include "asm/macro/MacroDialectKyv.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/macro/MacroEngine.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -32,7 +35,7 @@ std::string MacroDialectKyv::ScanDefinitionLine(std::string_view text, bool& pro
 
 void MacroDialectKyv::ReportScanProblem() {
     if (!scanProblem_.empty())
-        asm_.ReportMessage(scanProblem_, 3);
+        asm_.Reporter().ReportMessage(scanProblem_, 3);
 }
 
 std::string MacroDialectKyv::Decode(std::string_view text, bool raw) {
@@ -43,16 +46,16 @@ std::string MacroDialectKyv::Decode(std::string_view text, bool raw) {
 
 bool MacroDialectKyv::Evaluate(std::string_view text, int32_t& value) {
     uint32_t kind = 0;
-    return asm_.EvaluateExpression(text, value, kind, false);
+    return asm_.Evaluator().Evaluate(text, value, kind, false);
 }
 
 bool MacroDialectKyv::IsNumberLiteral(std::string_view text) {
     int32_t value = 0;
-    return asm_.ParseLiteral(text, value);
+    return asm_.Evaluator().ParseLiteral(text, value);
 }
 
 bool MacroDialectKyv::ValidateMacroName(std::string_view name) {
-    return asm_.ValidateNewSymbol(name, false);
+    return asm_.SymbolTable().ValidateNewName(name, false);
 }
 
 std::string MacroDialectKyv::FileNameValue(std::string_view name) {
@@ -105,15 +108,15 @@ bool MacroDialectKyv::NeverSubstituted(std::string_view firstField, std::string_
 }
 
 void MacroDialectKyv::ReportError(const std::string& message) {
-    asm_.ReportError(message);
+    asm_.Reporter().ReportError(message);
 }
 
 void MacroDialectKyv::ReportMessage(const std::string& message, int level) {
-    asm_.ReportMessage(message, level);
+    asm_.Reporter().ReportMessage(message, level);
 }
 
 bool MacroDialectKyv::OldSyntax() const {
-    return asm_.OldSyntax();
+    return asm_.Evaluator().OldSyntax();
 }
 
 void MacroDialectKyv::SetNewOperatorSeen() {
@@ -129,7 +132,7 @@ void MacroDialectKyv::EnableSubstitution() {
 }
 
 std::string MacroDialectKyv::DefiningFile(const std::string& fileName) {
-    return asm_.RelativeToOutput(fileName);
+    return asm_.Reporter().RelativeToOutput(fileName);
 }
 
 int32_t MacroDialectKyv::OutputIndex() const {

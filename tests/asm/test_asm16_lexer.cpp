@@ -3,6 +3,7 @@
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/KyvSymbolTable.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ TEST(Asm16Lexer, FlagsAndPasses) {
 
     // With the old syntax selected "<>" next to "==" is no conflict.
     Front o;
-    o.a.SetOldSyntax(true);
+    o.a.Evaluator().SetOldSyntax(true);
     EXPECT_EQ(Lexed(o.a, " X a<>b,c==d", &ok), " X a=b,c=d");
     EXPECT_TRUE(ok);
 
@@ -191,9 +192,9 @@ TEST(Asm16Lexer, ArbitraryLinesNeverFault) {
             kyv::SplitStatement(text, label, operation, op1, op2, op3);
             int32_t value = 0;
             uint32_t kind = 0;
-            f.a.SetOldSyntax(i % 2 == 1);
-            f.a.EvaluateExpression(line, value, kind, true);
-            f.a.ParseLiteral(line, value);
+            f.a.Evaluator().SetOldSyntax(i % 2 == 1);
+            f.a.Evaluator().Evaluate(line, value, kind, true);
+            f.a.Evaluator().ParseLiteral(line, value);
         }
     }
 }
@@ -295,14 +296,14 @@ TEST(Asm16Literals, ParseLiteral) {
     for (const Case& c : cases) {
         Front f;
         int32_t value = 0;
-        EXPECT_EQ(f.a.ParseLiteral(c.token, value), c.ok) << c.token;
+        EXPECT_EQ(f.a.Evaluator().ParseLiteral(c.token, value), c.ok) << c.token;
         if (c.ok) {
             EXPECT_EQ(value, c.value) << c.token;
         }
     }
     Front f;
     int32_t value = 7;
-    EXPECT_TRUE(f.a.ParseLiteral("''", value));
+    EXPECT_TRUE(f.a.Evaluator().ParseLiteral("''", value));
     EXPECT_EQ(f.a.Lexer().StatementMessage(), "Empty string");
 }
 
@@ -316,8 +317,8 @@ TEST(Asm16Literals, ValueText) {
     EXPECT_TRUE(f.a.Evaluator().TextToValue("0FFFFFFFEH;LOOP;80010000", value, flags));
     EXPECT_EQ(value, -2);
     EXPECT_EQ(flags, 0x80010000u);
-    EXPECT_EQ(f.a.RelocationName(), "LOOP");
-    EXPECT_EQ(f.a.RelocationKind(), 0x80010000u);
+    EXPECT_EQ(f.a.Evaluator().RelocationName(), "LOOP");
+    EXPECT_EQ(f.a.Evaluator().RelocationKind(), 0x80010000u);
     EXPECT_TRUE(f.a.Evaluator().TextToValue("12", value, flags));
     EXPECT_EQ(value, 12);
     EXPECT_EQ(flags, 1u);
@@ -330,32 +331,32 @@ TEST(Asm16Literals, DefineSymbolFromText) {
     dollar.value = AsmValue::FromInt(0x120);
     dollar.flags = 1;
     // SET takes its value at once and may be set again.
-    EXPECT_TRUE(f.a.DefineSymbolFromText("S", "3+4", true));
+    EXPECT_TRUE(f.a.SymbolTable().DefineFromText("S", "3+4", true));
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("S")->value.IntValue(), 7);
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("S")->flags, 0x81u);
-    EXPECT_TRUE(f.a.DefineSymbolFromText("S", "1", true));
+    EXPECT_TRUE(f.a.SymbolTable().DefineFromText("S", "1", true));
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("S")->value.IntValue(), 1);
 
     // EQU keeps its text until the symbol is used.
-    EXPECT_TRUE(f.a.DefineSymbolFromText("E", "LATER+1", false));
+    EXPECT_TRUE(f.a.SymbolTable().DefineFromText("E", "LATER+1", false));
     EXPECT_TRUE(f.a.SymbolTable().Records().Lookup("E")->value.IsUndefined());
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("E")->deferredExpression, "LATER+1");
-    EXPECT_FALSE(f.a.DefineSymbolFromText("E", "2", false));
-    EXPECT_TRUE(f.a.DefineSymbolFromText("LATER", "$", false));
+    EXPECT_FALSE(f.a.SymbolTable().DefineFromText("E", "2", false));
+    EXPECT_TRUE(f.a.SymbolTable().DefineFromText("LATER", "$", false));
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("LATER")->value.IntValue(), 0x120);
     int32_t value = 0;
     uint32_t kind = 0;
-    EXPECT_TRUE(f.a.EvaluateExpression("E*2", value, kind, false));
+    EXPECT_TRUE(f.a.Evaluator().Evaluate("E*2", value, kind, false));
     EXPECT_EQ(value, 0x242);
 
     // A SET text that cannot be evaluated yet is kept as a redefinable deferred symbol.
-    EXPECT_TRUE(f.a.DefineSymbolFromText("D", "UNKNOWN", true));
+    EXPECT_TRUE(f.a.SymbolTable().DefineFromText("D", "UNKNOWN", true));
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("D")->flags, 0x80u);
     // A text naming '$' inside a longer name is not a location reference.
-    EXPECT_TRUE(f.a.DefineSymbolFromText("R", "A$B", false));
+    EXPECT_TRUE(f.a.SymbolTable().DefineFromText("R", "A$B", false));
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("R")->deferredExpression, "A$B");
     // A reserved word is refused by the name check.
-    EXPECT_FALSE(f.a.DefineSymbolFromText("ADD", "1", true));
+    EXPECT_FALSE(f.a.SymbolTable().DefineFromText("ADD", "1", true));
 }
 
 } // namespace

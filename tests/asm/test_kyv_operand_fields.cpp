@@ -3,6 +3,7 @@
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvSymbolTable.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,8 @@ struct Fields {
     FieldRequest request;
 
     // The location counter stands at pc words (CODE, no '$' yet).
-    void SetPc(int32_t pc) { a.AdvanceWords(pc); }
-    int32_t AddArea(const char* name) { return a.Areas().Add(name, false, true); }
+    void SetPc(int32_t pc) { a.Segments().AdvanceWords(pc); }
+    int32_t AddArea(const char* name) { return a.Segments().Areas().Add(name, false, true); }
     void Define(const char* name, int32_t value, uint32_t flags) {
         a.SymbolTable().Records().Define(name, value, flags, 0);
     }

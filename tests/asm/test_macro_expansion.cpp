@@ -1,5 +1,6 @@
 // Macro definitions and their expansion through the preprocessor: the lines an expansion
 // writes with their flags, arguments, return values, the limits and the messages.
+#include "asm/kyv/KyvDiagnostics.h"
 #include "support/MacroTestAsm.h"
 
 #include <gtest/gtest.h>
@@ -246,7 +247,7 @@ TEST(MacroExpansion, ErrorInNestedExpansionIsTraced) {
     const auto line = std::find(output.begin(), output.end(), " DB 1 |8 o3 G");
     ASSERT_NE(line, output.end());
     a.LineIndex() = static_cast<int32_t>(line - output.begin());
-    a.ReportError("bad");
+    a.Reporter().ReportError("bad");
     // The expanded line is shown as the lexer scans it: a statement without label begins with a blank.
     EXPECT_EQ(a.DiagnosticLines(),
               (Lines{"!E /work/src/main.asm(8): bad",

@@ -1,5 +1,7 @@
 // Macro variables: the assignment checks, scopes and the global rule, and the built-in values
 // with an injected clock and version.
+#include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvStatementLexer.h"
 #include "support/MacroTestAsm.h"
 
@@ -44,7 +46,7 @@ TEST(MacroVariables, AssignmentChecks) {
 TEST(MacroVariables, OldSyntaxRefusesAssignments) {
     AsmBench bench;
     MacroAsm a(bench);
-    a.SetOldSyntax(true);
+    a.Evaluator().SetOldSyntax(true);
     a.RunMain({"%A IS 1"});
     EXPECT_EQ(a.DiagnosticLines(),
               (Lines{"!E /work/src/main.asm(1): MACRO IS/ISGLOBAL: Macro variables are not supported by old syntax"}));
@@ -154,7 +156,7 @@ TEST(MacroVariables, SegmentFollowsThePreprocessedLines) {
         source.AddLine(" DB %__segment");
         a.Run(source);
         EXPECT_EQ(a.Output().back(), std::string("\tDB\t") + c.value) << c.lines.back();
-        EXPECT_EQ(a.CurrentSegment(), SegmentCode) << "pass 1 state untouched";
+        EXPECT_EQ(a.Segments().CurrentSegment(), SegmentCode) << "pass 1 state untouched";
     }
 }
 

@@ -1,3 +1,4 @@
+#include "asm/kyv/KyvSymbolTable.h"
 #include "test_pass2_harness.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -226,7 +227,7 @@ TEST(KyvPass2, FatalPlacesItsMessageAndCall) {
     EXPECT_EQ(t.a.ErrorCount(), 0) << First(t.a.Messages());
     EXPECT_EQ(t.a.Pc(), 6);
     uint32_t value = 0;
-    EXPECT_TRUE(t.a.LookupSymbol("FatalMsg$0$", &value));
+    EXPECT_TRUE(t.a.SymbolTable().Lookup("FatalMsg$0$", &value));
     const auto listing = t.a.ListingLines();
     EXPECT_TRUE(Contains(listing, "00000\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, FatalMsg$0$$OFFSET$"));
     EXPECT_TRUE(Contains(listing, "00004\tD6C8\t\tLCALL\tCRTKYV$FATAL$"));
