@@ -25,8 +25,8 @@ namespace qor {
 
 CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
                uint32_t optionWord, SequentialReadCache& readCache)
-    : env_(environment), directory_(directory), target_(target), optionWord_(optionWord), readCache_(readCache),
-      codeImage_(ImageCells, 0), writtenImage_(ImageCells, 0), listing_(std::make_unique<KyvListing>(*this)),
+    : env_(environment), directory_(directory), readCache_(readCache), codeImage_(ImageCells, 0),
+      writtenImage_(ImageCells, 0), listing_(std::make_unique<KyvListing>(*this)),
       trace_(std::make_unique<KyvTrace>(*this)), cSupport_(std::make_unique<KyvCSupport>(*this)),
       lfunc_(std::make_unique<KyvLfunc>(*this)), wyx_(std::make_unique<KyvWyxInclusion>(*this)),
       preprocessor_(std::make_unique<KyvPreprocessor>(*this)),
@@ -36,6 +36,8 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
       pass2_(std::make_unique<KyvPass2>(*this)), reporter_(std::make_unique<KyvDiagnostics>(*this)),
       objectWriter_(std::make_unique<KyvObjectWriter>(*this)),
       debugRecordWriter_(std::make_unique<KyvDebugRecords>(*this)), lexer_(std::make_unique<KyvStatementLexer>(*this)) {
+    run_.target = target;
+    run_.optionWord = optionWord;
     LoadKeywordTables();
 }
 
@@ -50,7 +52,7 @@ const std::string& CAsm16::OutputName() const {
 }
 
 uint32_t CAsm16::ChipClassMask() const {
-    return options.genericTarget ? CpuClass::Generic().classMask : target_.Cpu().classMask;
+    return options.genericTarget ? CpuClass::Generic().classMask : run_.target.Cpu().classMask;
 }
 
 void CAsm16::SetRunSteps(std::unique_ptr<KyvRunSteps> steps) {
@@ -75,14 +77,14 @@ int32_t CAsm16::SavedCounter(int segment) const {
 }
 
 const CpuClass& CAsm16::ChipRow() const {
-    return options.genericTarget ? CpuClass::Generic() : target_.Cpu();
+    return options.genericTarget ? CpuClass::Generic() : run_.target.Cpu();
 }
 
 void CAsm16::LoadKeywordTables() {
     keywords_.RemoveAll();
     keywords_.LoadDirectives(Asm16DirectiveTable());
     // A generic build has the generic row's mask, 0x1000, so it loads the all-target records.
-    const uint32_t classMask = options.genericTarget ? CpuClass::Generic().classMask : target_.Cpu().classMask;
+    const uint32_t classMask = options.genericTarget ? CpuClass::Generic().classMask : run_.target.Cpu().classMask;
     keywords_.LoadInstructions(classMask | 0x1000, Asm16InstructionTable());
 }
 

@@ -16,6 +16,7 @@
 #include "asm/kyv/EmbeddedFileList.h"
 #include "asm/kyv/KyvOperand.h"
 #include "asm/kyv/KyvPreprocess.h"
+#include "asm/kyv/KyvRunState.h"
 #include "asm/kyv/SegmentAreaTable.h"
 #include "asm/kyv/StatementRecord.h"
 #include "asm/macro/MacroDialectKyv.h"
@@ -88,13 +89,6 @@ struct JumpFixLocation {
     bool operator==(const JumpFixLocation&) const = default;
 };
 
-// The XFUNC or LFUNC being assembled: its name and the source lines that opened them (0: none).
-struct OpenFunctionState {
-    std::string name;
-    int32_t xfuncLine = 0;
-    int32_t lfuncLine = 0;
-};
-
 // One instruction statement as pass 2 encodes it: the fields split from the scanned line (the
 // operation with its long-form 'L' already appended) and the text its listing shows.
 struct InstructionStatement {
@@ -141,15 +135,12 @@ public:
     int32_t ErrorCount() const;
     int32_t WarningCount() const;
     int32_t ExtraErrorCount() const;
-    int32_t FinalCodeSize() const { return finalCodeSize_; }
-    bool IsRelocatable() const { return relocatable_; }
-    // For a statement assembled on its own, outside a run (a run sets it from the options).
-    void SetRelocatable(bool on) { relocatable_ = on; }
+    int32_t FinalCodeSize() const { return run_.finalCodeSize; }
+    bool IsRelocatable() const { return run_.relocatable; }
     // The target the program was assembled for, as its $TARGET statement left it.
-    const TargetProfile& Target() const { return target_; }
+    const TargetProfile& Target() const { return run_.target; }
     // The output name the source gave with $NAME, as written; empty when it gave none.
     const std::string& OutputName() const;
-    int RunCount() const { return runCount_; }
     const std::vector<uint32_t>& CodeImage() const { return codeImage_; }
     int32_t FirstOrigin(int segment) const;
     int32_t SavedCounter(int segment) const;
@@ -190,9 +181,9 @@ public:
     KyvRunSteps& Steps() { return *steps_; }
     void SetRunSteps(std::unique_ptr<KyvRunSteps> steps);
 
-    // The run state that installed steps set and read where the assembler's own would.
-    int32_t PassIndex() const { return passIndex_; }
-    void SetPassIndex(int32_t index) { passIndex_ = index; }
+    // The scalar state of the run, which the components and installed steps read and set.
+    KyvRunState& Run() { return run_; }
+    const KyvRunState& Run() const { return run_; }
 
     // The location counter with its segments and areas, and the two passes that move it.
     KyvSegments& Segments() { return *segments_; }
@@ -210,31 +201,11 @@ public:
 
     // What the language-feature classes reach of a run.
     AsmSourcefile& ExpandedLines() { return lines_; }
-    int32_t LineIndex() const { return lineIndex_; }
-    void SetLineIndex(int32_t index) { lineIndex_ = index; }
     BuildEnvironment& Environment() { return env_; }
     ProgramSymbolDirectory& Directory() { return directory_; }
-    uint32_t OptionWord() const { return optionWord_; }
-    void SetOptionWord(uint32_t word) { optionWord_ = word; }
-    void SetTarget(const TargetProfile& target) { target_ = target; }
-    bool LinksFirst() const { return linkFirst_; }
-    void SetLinkFirst() { linkFirst_ = true; }
     SequentialReadCache& ReadCache() { return readCache_; }
-    const OpenFunctionState& OpenFunction() const { return openFunction_; }
-    OpenFunctionState& OpenFunction() { return openFunction_; }
-    const std::string& CurrentFileName() const { return currentFileName_; }
-    void SetCurrentFileName(const std::string& name) { currentFileName_ = name; }
-    // A stopped run places and reports nothing more.
-    bool Stopped() const { return stopFlag_; }
-    void Stop() { stopFlag_ = true; }
-    bool KeepsCase() const { return keepCase_; }
-    void SetKeepCase(bool on) { keepCase_ = on; }
-    void SetMacroDebugLevel(int32_t level) { macroDebugLevel_ = level; }
     uint32_t ChipClassMask() const;
-    bool WyxCoreCapable() const { return wyxCore_ && !options.genericTarget; }
-    // The chip class lacks the C-support instructions: they are emulated, or refused.
-    bool EmulatesCSupport() const { return cSupportFirst_; }
-    bool RejectsCSupport() const { return cSupportSecond_; }
+    bool WyxCoreCapable() const { return run_.wyxCore && !options.genericTarget; }
     const CpuClass& ChipRow() const;
     bool IsCxxxTarget() const { return ChipRow().familyCode == FamilyCodeCxxx; }
     // Defines a value symbol (flag word 0x41) or sets the one there.
@@ -259,7 +230,6 @@ public:
     // The expanded source the passes read (after Build: of the last run).
     const AsmSourcefile& ExpandedSource() const { return lines_; }
     // What the output writers read of a run besides the above.
-    int32_t MacroDebugLevel() const { return macroDebugLevel_; }
     const BuildEnvironment& Environment() const { return env_; }
 
     // Statement sizes shared by the two passes (KyvStatementSize.cpp). Words after the
@@ -286,27 +256,8 @@ protected:
     // Inputs.
     BuildEnvironment& env_;
     ProgramSymbolDirectory& directory_;
-    TargetProfile target_;
-    uint32_t optionWord_;
+    KyvRunState run_;
     SequentialReadCache& readCache_;
-
-    // Target switches.
-    bool wyxCore_ = false;
-    bool cSupportFirst_ = false;
-    bool cSupportSecond_ = false;
-
-    // Run state.
-    bool relocatable_ = false;
-    bool linkFirst_ = false;
-    bool keepCase_ = false;
-    bool stopFlag_ = false;
-    bool inPass1_ = false;
-    int32_t passIndex_ = -1;
-    int32_t lineIndex_ = -1;
-    int32_t pass1CodeSize_ = 0;
-    int32_t macroDebugLevel_ = 0;
-    std::string currentFileName_;
-    OpenFunctionState openFunction_;
     const AsmSourcefile* source_ = nullptr;
 
     AsmSourcefile lines_;
@@ -319,10 +270,8 @@ protected:
     std::vector<uint32_t> codeImage_;
     std::vector<uint32_t> writtenImage_;
     std::unique_ptr<KyvListing> listing_;
-    int32_t finalCodeSize_ = 0;
     std::unique_ptr<KyvTrace> trace_;
     std::vector<JumpFixLocation> persistentJumpFixes_;
-    int runCount_ = 0;
 
 private:
     friend class KyvRunSteps;

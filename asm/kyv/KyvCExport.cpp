@@ -20,7 +20,7 @@ void KyvPass2::CExportFile(const std::string& operand, const std::string& text) 
     std::string written = operand;
     if (IsQuotedLiteral(operand) && !QuotedHexToBytes(operand, written))
         written.clear();
-    if (a_.IsRelocatable() || a_.cSupportSecond_) {
+    if (a_.Run().relocatable || a_.Run().rejectsCSupport) {
         a_.Reporter().ReportError("CEXPORTFILE requires absolute addresses and C support");
     } else if (written.empty()) {
         a_.Reporter().ReportError("Missing argument");

@@ -98,12 +98,12 @@ bool KyvCSupport::Expand(const PreprocessStatement& statement, int32_t outputInd
         return false;
     // A copy: the expansion appends lines, which may move the line array.
     const AsmSourceLine line = lines[static_cast<size_t>(outputIndex)];
-    a_.SetLineIndex(outputIndex);
+    a_.Run().lineIndex = outputIndex;
     return Emulate(statement, line) != 0;
 }
 
 int KyvCSupport::Emulate(const PreprocessStatement& statement, const AsmSourceLine& sourceLine) {
-    if (!a_.EmulatesCSupport() && !a_.RejectsCSupport())
+    if (!a_.Run().emulatesCSupport && !a_.Run().rejectsCSupport)
         return 0;
     const int32_t lineNumber = sourceLine.fileLine;
     const int32_t statementIndex = a_.Preprocessor().OutputIndex();
@@ -154,7 +154,7 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, const AsmSourceLi
     std::string op1 = statement.operands[0];
     std::string op2 = statement.operands[1];
     std::string op3 = statement.operands[2];
-    if (a_.OpenFunction().xfuncLine != 0) {
+    if (a_.Run().openFunction.xfuncLine != 0) {
         const LocalVariableTable& locals = a_.Pass1().Locals();
         for (size_t i = 0; i < locals.names.size(); ++i) {
             const int32_t offset = locals.offsets[i];
@@ -168,12 +168,12 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, const AsmSourceLi
     }
     if (!statement.label.empty())
         emit(statement.label);
-    if (a_.RejectsCSupport()) {
+    if (a_.Run().rejectsCSupport) {
         a_.Reporter().ReportError("Unsupported instruction, check target configuration");
         emit("\tLW\tR0,R0");
         return 1;
     }
-    if (!a_.IsRelocatable())
+    if (!a_.Run().relocatable)
         a_.Reporter().ReportMessage("Emulating C support instructions outside of C context", 3);
 
     const auto call = [&](const std::string& routine) {
@@ -295,7 +295,7 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, const AsmSourceLi
         return 1;
     }
     case Id::XRET:
-        if (a_.OpenFunction().lfuncLine != 0)
+        if (a_.Run().openFunction.lfuncLine != 0)
             a_.Reporter().ReportMessage("LFUNC: XRET found, should be RET?", 2);
         else
             a_.Preprocessor().MarkRetSeen();

@@ -43,7 +43,7 @@ int32_t KyvDiagnostics::ClampedLineIndex() const {
     const int32_t count = static_cast<int32_t>(a_.ExpandedSource().Count());
     if (count == 0)
         return -1;
-    return std::clamp(a_.LineIndex(), 0, count - 1);
+    return std::clamp(a_.Run().lineIndex, 0, count - 1);
 }
 
 AsmSourceLine& KyvDiagnostics::ReportLine(int32_t& index) {
@@ -53,13 +53,13 @@ AsmSourceLine& KyvDiagnostics::ReportLine(int32_t& index) {
         // Nothing read yet: the message goes to a line of its own that names the source.
         AsmSourceLine& line = lines.AddLine("");
         line.SetFile(a_.options.sourceFolder + a_.options.sourceFileName, 1);
-        a_.SetCurrentFileName(line.FileName());
-        a_.SetLineIndex(0);
+        a_.Run().currentFileName = line.FileName();
+        a_.Run().lineIndex = 0;
         index = 0;
     }
     AsmSourceLine& line = lines[static_cast<size_t>(index)];
     if (!line.FileName().empty())
-        a_.SetCurrentFileName(line.FileName());
+        a_.Run().currentFileName = line.FileName();
     return line;
 }
 
@@ -78,20 +78,20 @@ void KyvDiagnostics::NameUnlistedErrors(int32_t lineIndex, int32_t listingLine) 
     // Each error keeps its one diagnostic line, now named by the listing line.
     const auto [first, last] = unlistedErrors_.equal_range(lineIndex);
     for (auto it = first; it != last; ++it)
-        lines_[it->second.diagnostic] = "!E " + a_.ListingWriter().Name(a_.CurrentFileName()) + "(" +
+        lines_[it->second.diagnostic] = "!E " + a_.ListingWriter().Name(a_.Run().currentFileName) + "(" +
                                         IntToString(listingLine) + "): " + it->second.message;
     unlistedErrors_.erase(first, last);
 }
 
 void KyvDiagnostics::ReportError(const std::string& message, bool collectForJumpFix) {
-    if (a_.Stopped())
+    if (a_.Run().stopped)
         return;
     std::string decoded = DecodeMessage(message);
     std::replace(decoded.begin(), decoded.end(), '"', '\'');
 
     int32_t index;
     AsmSourceLine& line = ReportLine(index);
-    const std::string& file = a_.CurrentFileName();
+    const std::string& file = a_.Run().currentFileName;
     const std::string fileLine = IntToString(line.fileLine);
 
     const bool compilerOutput = a_.options.compilerOutput;
@@ -116,10 +116,10 @@ void KyvDiagnostics::ReportError(const std::string& message, bool collectForJump
 }
 
 void KyvDiagnostics::ReportMessage(const std::string& message, int level) {
-    if (a_.Stopped())
+    if (a_.Run().stopped)
         return;
     if (level == -1) {
-        if (a_.MacroDebugLevel() == 0)
+        if (a_.Run().macroDebugLevel == 0)
             return;
         std::string decoded = DecodeMessage(message);
         std::string text;
@@ -127,7 +127,7 @@ void KyvDiagnostics::ReportMessage(const std::string& message, int level) {
             text += c == '\n' ? std::string("\\n") : std::string(1, c);
         int32_t index;
         AsmSourceLine& line = ReportLine(index);
-        const std::string& file = a_.CurrentFileName();
+        const std::string& file = a_.Run().currentFileName;
         const std::string fileLine = IntToString(line.fileLine);
         line.AddMessage("!W " + RelativeToOutput(file) + "(" + fileLine + "): MACRO DEBUG " + text);
         lines_.Add("!W " + file + "(" + fileLine + "): MACRO DEBUG " + text);
@@ -140,7 +140,7 @@ void KyvDiagnostics::ReportMessage(const std::string& message, int level) {
     const std::string decoded = DecodeMessage(message);
     int32_t index;
     AsmSourceLine& line = ReportLine(index);
-    const std::string& file = a_.CurrentFileName();
+    const std::string& file = a_.Run().currentFileName;
     const std::string marker = MakeWarningMarker(level);
     const std::string fileLine = IntToString(line.fileLine);
     // The line keeps the message undecoded; the listing decodes it.

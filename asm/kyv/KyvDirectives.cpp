@@ -98,11 +98,11 @@ bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLin
     switch (statement.LabelCode()) {
     case Code::Debug:
         if (argument.empty()) {
-            asm_.SetMacroDebugLevel(1);
+            asm_.Run().macroDebugLevel = 1;
         } else if (asm_.Evaluator().Evaluate(argument, value, kind, false)) {
-            asm_.SetMacroDebugLevel(std::clamp(value, 0, 2));
+            asm_.Run().macroDebugLevel = std::clamp(value, 0, 2);
         } else {
-            asm_.SetMacroDebugLevel(1);
+            asm_.Run().macroDebugLevel = 1;
             asm_.Reporter().ReportMessage("$DEBUG, cannot evaluate, assuming 1", 3);
         }
         break;
@@ -127,7 +127,7 @@ bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLin
             moduleName_ = ArgumentAsWritten(line.text, argument);
         break;
     case Code::Option: {
-        if (asm_.IsRelocatable())
+        if (asm_.Run().relocatable)
             asm_.Reporter().ReportMessage(NoEffectInC, 3);
         uint32_t bits = 0;
         if (StrEqualNoCase(argument, "QORA43X_DBG_CDPG64"))
@@ -138,21 +138,21 @@ bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLin
             asm_.Reporter().ReportError("Unknown Option " + argument);
             break;
         }
-        asm_.SetOptionWord((asm_.OptionWord() & ~uint32_t{3}) | bits);
+        asm_.Run().optionWord = (asm_.Run().optionWord & ~uint32_t{3}) | bits;
         break;
     }
     case Code::AesKey:
-        if (asm_.IsRelocatable())
+        if (asm_.Run().relocatable)
             asm_.Reporter().ReportMessage(NoEffectInC, 3);
         RunAesKey();
         break;
     case Code::AesRegion:
-        if (asm_.IsRelocatable())
+        if (asm_.Run().relocatable)
             asm_.Reporter().ReportMessage(NoEffectInC, 3);
         RunAesRegion(DirectiveArgument(line.text), lineNumber);
         break;
     case Code::Target:
-        if (asm_.IsRelocatable())
+        if (asm_.Run().relocatable)
             asm_.Reporter().ReportMessage(NoEffectInC, 3);
         else if (!targetText_.empty())
             asm_.Reporter().ReportError("$target already defined");
@@ -160,7 +160,7 @@ bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLin
             RunTarget(statement);
         break;
     case Code::Case:
-        asm_.SetKeepCase(true);
+        asm_.Run().keepCase = true;
         break;
     case Code::Warning:
         if (!asm_.Evaluator().Evaluate(argument, value, kind, false)) {
@@ -177,13 +177,13 @@ bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLin
             asm_.Reporter().ReportError("$JUMPFIX: accepted values are 0 or 1");
         break;
     case Code::OldSyntax:
-        if (asm_.IsRelocatable())
+        if (asm_.Run().relocatable)
             asm_.Reporter().ReportMessage("$OLDSYNTAX available only for standalone assemblies (*.src)", 3);
         else
             asm_.Evaluator().SetOldSyntax(true);
         break;
     case Code::XdataPage:
-        if (asm_.IsRelocatable()) {
+        if (asm_.Run().relocatable) {
             preprocessor.DisableOutputLine();
             preprocessor.WriteGeneratedLine(" EXTRN XDATAPAGE", lineNumber);
         } else if (asm_.SymbolTable().Records().Lookup("XDATAPAGE")) {
@@ -196,7 +196,7 @@ bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLin
         }
         break;
     case Code::LinkFirst:
-        asm_.SetLinkFirst();
+        asm_.Run().linkFirst = true;
         break;
     default:
         break;
@@ -209,17 +209,17 @@ void KyvDirectives::RunTarget(const PreprocessStatement& statement) {
     if (!statement.operands[0].empty())
         text += " " + statement.operands[0];
     // A text that is not read whole leaves the assembler's target as it was.
-    TargetProfile parsed = asm_.Target();
+    TargetProfile parsed = asm_.Run().target;
     if (ParseTargetProfile(parsed, text)) {
         asm_.Reporter().ReportError("Unknown target \"" + text + "\"");
         return;
     }
-    asm_.SetTarget(parsed);
+    asm_.Run().target = parsed;
     targetText_ = text;
     asm_.Environment().ApplyTargetProfile(text);
     asm_.LoadKeywordTables();
 
-    const CpuClass& cpu = asm_.Target().Cpu();
+    const CpuClass& cpu = asm_.Run().target.Cpu();
     const uint32_t mask = asm_.options.genericTarget ? 0 : cpu.classMask;
     SymbolHashMap& symbols = asm_.SymbolTable().Records();
     for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable())
@@ -239,7 +239,7 @@ void KyvDirectives::RunTarget(const PreprocessStatement& statement) {
 
 void KyvDirectives::RunAesKey() {
     // The key never stays in the expanded source: the listing is written from it.
-    AsmSourceLine& line = asm_.ExpandedLines()[static_cast<size_t>(asm_.LineIndex())];
+    AsmSourceLine& line = asm_.ExpandedLines()[static_cast<size_t>(asm_.Run().lineIndex)];
     const std::string keyText = DirectiveArgument(line.text);
     line.SetText(WithoutKeyText(line.text));
 

@@ -160,7 +160,7 @@ void CAsm16::SubstituteLocals(uint32_t id, std::string* operands) {
 
 bool CAsm16::CacheCriticalRcall() const {
     return ChipRow().familyCode == FamilyCodeCxxx &&
-           (options.objectRecordFormat != 0 || target_.codeMapping == CodeMappingCache);
+           (options.objectRecordFormat != 0 || run_.target.codeMapping == CodeMappingCache);
 }
 
 void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
@@ -196,16 +196,16 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     const int keywordCode = node ? node->code : 0;
     a_.Segments().FlushPendingByte(true);
 
-    if (!a_.IsRelocatable() &&
+    if (!a_.Run().relocatable &&
         (a_.Segments().CurrentSegment() == SegmentIdata || a_.Segments().CurrentSegment() == SegmentXdata)) {
         a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
     }
 
-    if (id == Id::Ret && a_.OpenFunction().xfuncLine != 0 && !StrEqualNoCase(operands[0], "noxret"))
+    if (id == Id::Ret && a_.Run().openFunction.xfuncLine != 0 && !StrEqualNoCase(operands[0], "noxret"))
         a_.Reporter().ReportMessage("RET found between XFUNC/ENDFUNC (add noxret if intentional)", 2);
 
-    if (a_.OpenFunction().xfuncLine != 0)
+    if (a_.Run().openFunction.xfuncLine != 0)
         a_.SubstituteLocals(id, operands);
 
     if (id == Id::Lcall) {

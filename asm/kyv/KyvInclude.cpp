@@ -18,11 +18,11 @@ namespace qor {
 bool KyvPreprocessor::IncludeFile(const PreprocessStatement& statement, const AsmSourceLine& line,
                                   const std::string& passThrough, PreprocessScope& scope) {
     // The name keeps its case: lex the raw line again with case kept.
-    const bool savedCase = asm_.KeepsCase();
-    asm_.SetKeepCase(true);
+    const bool savedCase = asm_.Run().keepCase;
+    asm_.Run().keepCase = true;
     std::string scanned;
     asm_.Lexer().ScanLine(scanned, line.text, false, true);
-    asm_.SetKeepCase(savedCase);
+    asm_.Run().keepCase = savedCase;
     PreprocessStatement raw;
     SplitForDispatch(scanned, raw);
     std::string cleaned;

@@ -70,7 +70,7 @@ int KyvPreprocessor::JumpFix(const std::string& fileName, int32_t lineIndex, con
     own.CopyAttributes(source);
     own.directive = true;
     outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
-    asm_.SetLineIndex(outputIndex_);
+    asm_.Run().lineIndex = outputIndex_;
 
     asm_.Reporter().ReportMessage("Jump out of range fixed", 2);
 

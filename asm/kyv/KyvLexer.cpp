@@ -251,7 +251,7 @@ bool KyvStatementLexer::LexLine(std::string& line, bool keepStrings) {
         statementMessage_ = kyv::NestingMessage;
         return false;
     }
-    LexProblems problems{a_.PassIndex() == -1, statementMessage_};
+    LexProblems problems{a_.Run().passIndex == -1, statementMessage_};
 
     std::string text;
     LexStrings(line, keepStrings, problems, text);
@@ -353,9 +353,9 @@ const std::string& KyvStatementLexer::ScanLine(std::string& out, std::string_vie
     out.assign(source);
     std::erase(out, '\x01');
     const bool ok = LexLine(out, keepStrings);
-    if (a_.PassIndex() == -1 && problem)
+    if (a_.Run().passIndex == -1 && problem)
         *problem = ok ? 0 : 1;
-    if (!a_.KeepsCase())
+    if (!a_.Run().keepCase)
         for (char& c : out)
             c = AsciiToUpper(c);
     if (!keepBrackets)

@@ -173,7 +173,7 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
 }
 
 void KyvLfunc::TrackRegisters(const PreprocessStatement& statement) {
-    if (a_.OpenFunction().lfuncLine == 0)
+    if (a_.Run().openFunction.lfuncLine == 0)
         return;
     const auto forms = Asm16InstructionForms(a_.Keywords(), statement.operation);
     if (forms.empty())

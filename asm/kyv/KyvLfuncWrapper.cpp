@@ -48,13 +48,13 @@ void KyvLfunc::PushWrapperFrame(std::string_view name, const CStrArray& texts, c
 
 void KyvLfunc::WriteWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& frame) {
     wrapperObjectPath_ = a_.Environment().outputFolder + PathBaseName(a_.options.sourceFileName) + "_XW.o";
-    const bool xretCapable = (a_.Target().Cpu().flags & CpuFlag::ExtendedStack) != 0 && !a_.options.genericTarget;
+    const bool xretCapable = (a_.Run().target.Cpu().flags & CpuFlag::ExtendedStack) != 0 && !a_.options.genericTarget;
     if (wrapperSource.Count() == 0) {
         wrapperSource.AddLine("; wrapper object file: " +
                               PathMakeRelative(wrapperObjectPath_, a_.Environment().outputFolder));
         if (!xretCapable)
             wrapperSource.AddLine("\tEXTRN\t__XRET");
-        if (a_.LinksFirst())
+        if (a_.Run().linkFirst)
             wrapperSource.AddLine("$linkfirst");
     }
     std::string names;
@@ -112,8 +112,8 @@ void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
     }
     wrapperSource.AddLine("\tEND");
 
-    auto nested =
-        std::make_unique<CAsm16>(a_.Environment(), a_.Directory(), a_.Target(), a_.OptionWord(), a_.ReadCache());
+    auto nested = std::make_unique<CAsm16>(a_.Environment(), a_.Directory(), a_.Run().target, a_.Run().optionWord,
+                                           a_.ReadCache());
     nested->options.sourceFolder = a_.options.sourceFolder;
     nested->options.outputFolder = a_.options.outputFolder;
     nested->options.sourceFileName = PathBaseName(wrapperObjectPath_) + ".s";
@@ -168,7 +168,7 @@ void KyvLfunc::BuildWrappers() {
         return;
     }
     // A library build: one module per chip class, each from a wrapper source of its own.
-    const TargetProfile savedTarget = a_.Target();
+    const TargetProfile savedTarget = a_.Run().target;
     const std::string savedCondition = a_.options.variantCondition;
     libraryWrappers_ = true;
     for (const WrapperVariant& variant : WrapperVariants) {
@@ -179,7 +179,7 @@ void KyvLfunc::BuildWrappers() {
             continue;
         TargetProfile variantTarget = savedTarget;
         variantTarget.cpu = row;
-        a_.SetTarget(variantTarget);
+        a_.Run().target = variantTarget;
         a_.options.genericTarget = false;
         a_.options.variantCondition = variant.condition;
         AsmSourcefile wrapperSource;
@@ -187,7 +187,7 @@ void KyvLfunc::BuildWrappers() {
             WriteWrapper(wrapperSource, frame);
         BuildWrapper(wrapperSource);
     }
-    a_.SetTarget(savedTarget);
+    a_.Run().target = savedTarget;
     a_.options.genericTarget = true;
     a_.options.variantCondition = savedCondition;
     libraryWrappers_ = false;

@@ -16,7 +16,7 @@
 namespace qor {
 
 void KyvObjectWriter::WriteHeader() {
-    if (!a_.IsRelocatable())
+    if (!a_.Run().relocatable)
         return;
     const AreaTable& areas = a_.Segments().Areas();
     text_.Add("XH");
@@ -66,7 +66,7 @@ void KyvObjectWriter::WriteHeader() {
 }
 
 void KyvObjectWriter::Finish() {
-    if (!a_.IsRelocatable())
+    if (!a_.Run().relocatable)
         return;
     const std::string line = text_.Count() > 1 ? std::string(text_[1]) : std::string();
     const size_t areasAt = line.find("areas ");

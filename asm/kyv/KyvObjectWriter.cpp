@@ -113,9 +113,9 @@ void KyvObjectWriter::PairFarAddressRecords() {
 
 void CAsm16::EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags) {
     // A stopped run produces nothing that is used; its words are dropped.
-    if (stopFlag_)
+    if (run_.stopped)
         return;
-    if (!relocatable_ || segments_->OpenArea().area.empty()) {
+    if (!run_.relocatable || segments_->OpenArea().area.empty()) {
         WriteImageWord(wordAddress, value);
         return;
     }

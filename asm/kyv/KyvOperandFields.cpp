@@ -37,7 +37,7 @@ constexpr uint32_t AreaBits = 0xFFFF0000;
 } // namespace
 
 bool KyvEncoder::IsInternalRamValue(uint32_t flags) const {
-    if ((flags & SymbolFlag::External) || !a_.IsRelocatable())
+    if ((flags & SymbolFlag::External) || !a_.Run().relocatable)
         return true;
     if (IsAbsolute(flags))
         return (flags & SymbolFlag::InternalRam) != 0;
@@ -155,9 +155,9 @@ int64_t KyvEncoder::GenField(FieldRequest& request, int code, int32_t value, uin
         const bool relocatableTarget = !IsAbsolute(flags) && !external;
         if (external)
             error("No external allowed");
-        else if (relocatableTarget && !a_.IsRelocatable())
+        else if (relocatableTarget && !a_.Run().relocatable)
             error("No relocation allowed");
-        else if (!relocatableTarget && a_.IsRelocatable())
+        else if (!relocatableTarget && a_.Run().relocatable)
             error(shortJump ? "No relocation allowed" : "Absolute Address not allowed");
         if (shortJump ? !InRange(d, -128, 127) : !InRange(d, -32768, 32767))
             a_.Reporter().ReportError(

@@ -92,11 +92,11 @@ void KyvPass1::DefineLabel(std::string label, const std::string& mnemonic, const
         a_.Reporter().ReportMessage("Illegal label, ignored", 1);
         return;
     }
-    if (!a_.keepCase_ && rawText.starts_with("_2A")) {
-        a_.keepCase_ = true;
+    if (!a_.Run().keepCase && rawText.starts_with("_2A")) {
+        a_.Run().keepCase = true;
         std::string scanned;
         a_.Lexer().ScanLine(scanned, rawText, false, false);
-        a_.keepCase_ = false;
+        a_.Run().keepCase = false;
         label = scanned.substr(0, scanned.find(' '));
     }
 
@@ -229,8 +229,8 @@ void KyvPass1::End() {
     };
     if (sizeOf("data") != sizeOf("idata"))
         a_.Reporter().ReportError("RAMVAR and ROMVAR segments size mismatch");
-    a_.Reporter().CheckOpenFunctions(a_.OpenFunction());
-    a_.openFunction_ = OpenFunctionState{};
+    a_.Reporter().CheckOpenFunctions(a_.Run().openFunction);
+    a_.Run().openFunction = OpenFunctionState{};
 }
 
 int KyvPass1::Statement(int32_t lineIndex) {
@@ -242,7 +242,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
             a_.DebugRecordWriter().AddFile(line.FileName(), false);
     }
     if (!fileName_.empty())
-        a_.currentFileName_ = fileName_;
+        a_.Run().currentFileName = fileName_;
 
     std::string scanned;
     a_.Lexer().ScanLine(scanned, line.text, false, false);
@@ -303,7 +303,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
         Ds(operands[0]);
         return 0;
     case Code::Segment:
-        if (a_.IsRelocatable())
+        if (a_.Run().relocatable)
             a_.Reporter().ReportError("SEGMENT: not allowed in relocatable program, use .area");
         else
             segments_.SelectSegment(operands[0], false);
@@ -349,7 +349,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
 }
 
 void KyvPass1::Area(const std::string& rawText) {
-    if (!a_.IsRelocatable())
+    if (!a_.Run().relocatable)
         a_.Reporter().ReportError(".AREA not allowed in absolute assembly, please use SEGMENT");
     a_.DebugRecordWriter().FlushPendingLabel(false, false);
     if (!segments_.SelectArea(rawText, false))

@@ -41,7 +41,7 @@ bool ReadDecimal(std::string_view text, int32_t& value) {
 int32_t KyvPass1::EnterLocalVariable(const std::string& name, const std::string& type, int32_t offset) {
     const int32_t size = LocalVariableTable::SizeOf(type);
     const int32_t stored = size == 2 && offset < 0 ? offset - 1 : offset;
-    if (a_.inPass1_ && locals_.Contains(name))
+    if (a_.Run().inPass1 && locals_.Contains(name))
         a_.Reporter().ReportError("local variable redefinition");
     locals_.names.push_back(name);
     locals_.types.push_back(type);
@@ -50,13 +50,13 @@ int32_t KyvPass1::EnterLocalVariable(const std::string& name, const std::string&
 }
 
 void KyvPass1::Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine& line) {
-    if (!a_.IsRelocatable()) {
+    if (!a_.Run().relocatable) {
         a_.Reporter().ReportError("Not a C compatible assembly");
         return;
     }
     if (!isXfunc)
         a_.Reporter().ReportMessage("FUNC is obsolete, please use XFUNC", 3);
-    a_.Reporter().CheckOpenFunctions(a_.OpenFunction());
+    a_.Reporter().CheckOpenFunctions(a_.Run().openFunction);
     if (label.empty()) {
         a_.Reporter().ReportError("Missing label for XFUNC");
         return;
@@ -67,8 +67,8 @@ void KyvPass1::Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine
         segments_.FlushPendingByte(false);
         a_.SymbolTable().Define(name, segments_.LocationCounter(), segments_.LabelFlagWord(), false);
     }
-    a_.openFunction_.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
-    a_.openFunction_.name = name;
+    a_.Run().openFunction.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
+    a_.Run().openFunction.name = name;
     locals_.Clear();
     a_.DebugRecordWriter().MarkFunctionRecord();
     const bool debug = a_.options.autoDebugRecords;
@@ -102,8 +102,8 @@ void KyvPass1::Lfunc(const AsmSourceLine& line) {
                                           : scanned.find_first_not_of(' ')),
                        operation, rest);
     }
-    a_.openFunction_.lfuncLine = line.fileLine > 0 ? line.fileLine : 1;
-    a_.openFunction_.name = name;
+    a_.Run().openFunction.lfuncLine = line.fileLine > 0 ? line.fileLine : 1;
+    a_.Run().openFunction.name = name;
     locals_.Clear();
     a_.DebugRecordWriter().MarkFunctionRecord();
     const bool debug = a_.options.autoDebugRecords;
@@ -142,7 +142,7 @@ void KyvPass1::Lfunc(const AsmSourceLine& line) {
 }
 
 void KyvPass1::Local(const AsmSourceLine& line) {
-    if (a_.openFunction_.xfuncLine == 0) {
+    if (a_.Run().openFunction.xfuncLine == 0) {
         a_.Reporter().ReportError("LOCAL not allowed outside XFUNC/ENDFUNC");
         return;
     }
@@ -157,12 +157,12 @@ void KyvPass1::Local(const AsmSourceLine& line) {
 }
 
 void KyvPass1::Endfunc(const AsmSourceLine& line) {
-    if (!a_.IsRelocatable()) {
+    if (!a_.Run().relocatable) {
         a_.Reporter().ReportError("Not a C compatible assembly");
         return;
     }
-    const bool lfunc = a_.openFunction_.lfuncLine != 0;
-    if (a_.openFunction_.xfuncLine == 0 && !lfunc) {
+    const bool lfunc = a_.Run().openFunction.lfuncLine != 0;
+    if (a_.Run().openFunction.xfuncLine == 0 && !lfunc) {
         a_.Reporter().ReportMessage("No matching XFUNC/LFUNC", 2);
         return;
     }
@@ -174,7 +174,7 @@ void KyvPass1::Endfunc(const AsmSourceLine& line) {
     const bool debug = a_.options.autoDebugRecords;
     if (!operands.empty() && debug)
         a_.DebugRecordWriter().CompleteFunctionRecord(operands);
-    a_.openFunction_ = OpenFunctionState{};
+    a_.Run().openFunction = OpenFunctionState{};
     if (debug) {
         const std::string last = HexToString(static_cast<uint32_t>(segments_.LocationCounter()) - 1u);
         a_.DebugRecordWriter().Add(" .dbline FFFFFFFE " + last);
@@ -216,7 +216,8 @@ void KyvPass1::Align(const std::string& operand1, const std::string& operand2) {
     int32_t match = 0;
     bool wantEqual = true;
     if (StrEqualNoCase(operand1, "RCALL")) {
-        if (!a_.IsCxxxTarget() || (a_.options.objectRecordFormat == 0 && a_.Target().codeMapping != CodeMappingCache))
+        if (!a_.IsCxxxTarget() ||
+            (a_.options.objectRecordFormat == 0 && a_.Run().target.codeMapping != CodeMappingCache))
             return;
         modulus = 8;
         match = 7;
@@ -304,7 +305,7 @@ void KyvPass1::IncludeWyx(const std::string& word, const AsmSourceLine& line) {
             return;
         }
     }
-    if (!a_.wyxCore_) {
+    if (!a_.Run().wyxCore) {
         a_.Reporter().ReportError("Wyx dsp is not supported in this target configuration");
         a_.WyxInclusion().Skip(line);
         return;

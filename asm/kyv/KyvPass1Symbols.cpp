@@ -89,7 +89,7 @@ void KyvPass1::Equ(const std::string& label, const std::string& operand1, const 
 void KyvPass1::Org(const std::string& label, const std::string& operand1) {
     const bool areaOpen = !segments_.OpenArea().area.empty();
     const bool absoluteArea = areaOpen && StrEqualNoCase(segments_.OpenArea().attribute, "ABS");
-    if (a_.IsRelocatable() && areaOpen && !absoluteArea && !StrEqualNoCase(segments_.OpenArea().area, "text")) {
+    if (a_.Run().relocatable && areaOpen && !absoluteArea && !StrEqualNoCase(segments_.OpenArea().area, "text")) {
         a_.Reporter().ReportError("ORG only allowed in CODE segment");
         return;
     }
@@ -103,12 +103,12 @@ void KyvPass1::Org(const std::string& label, const std::string& operand1) {
         a_.Reporter().ReportError("ORG: argument cannot be external");
         return;
     }
-    if (a_.IsRelocatable() && areaOpen && !absoluteArea) {
+    if (a_.Run().relocatable && areaOpen && !absoluteArea) {
         if (value < segments_.LocationCounter()) {
             a_.Reporter().ReportError("ORG location already allocated!");
             return;
         }
-    } else if (a_.IsRelocatable() && absoluteArea) {
+    } else if (a_.Run().relocatable && absoluteArea) {
         if (a_.ChipRow().chipId <= 0xAFFF)
             a_.Reporter().ReportMessage("Fixdat access not available on QORAxxx!", 3);
         else if (value < (a_.IsCxxxTarget() ? 21 : 8))
@@ -126,11 +126,11 @@ void KyvPass1::Org(const std::string& label, const std::string& operand1) {
     }
     segments_.LocationCounter() = value;
     int32_t& firstOrigin = segments_.FirstOrigins()[static_cast<size_t>(segments_.CurrentSegment())];
-    if (!a_.IsRelocatable() && firstOrigin == -1)
+    if (!a_.Run().relocatable && firstOrigin == -1)
         firstOrigin = segments_.LocationCounter();
     if (SymbolRecord* dollar = a_.SymbolTable().Dollar()) {
         dollar->value = AsmValue::FromInt(segments_.LocationCounter());
-        if (!a_.IsRelocatable() || absoluteArea)
+        if (!a_.Run().relocatable || absoluteArea)
             dollar->flags = flags;
     }
     segments_.RaiseHighestCode();

@@ -52,7 +52,7 @@ void KyvPass2::Begin() {
     state_ = Pass2State{};
     state_.buildJumpFix = buildJumpFix;
     a_.options.jumpFix = *buildJumpFix;
-    a_.openFunction_ = OpenFunctionState{};
+    a_.Run().openFunction = OpenFunctionState{};
 }
 
 void KyvPass2::AddDirectoryLabel(const std::string& name, const AsmSourceLine& line) {
@@ -74,7 +74,7 @@ void KyvPass2::Line(int32_t lineIndex) {
     const std::string& text = line.text;
 
     if (!line.FileName().empty()) {
-        a_.currentFileName_ = line.FileName();
+        a_.Run().currentFileName = line.FileName();
         a_.ListingWriter().OpenModule(line.FileName());
     }
 
@@ -126,12 +126,12 @@ void KyvPass2::Line(int32_t lineIndex) {
     if (!label.empty() && label.back() == ':')
         label.pop_back();
     if (!label.empty()) {
-        if (!a_.keepCase_ && text.starts_with("_2A")) {
+        if (!a_.Run().keepCase && text.starts_with("_2A")) {
             // Names the C compiler made keep their case in a case-insensitive assembly.
-            a_.keepCase_ = true;
+            a_.Run().keepCase = true;
             std::string kept, keptOperation, ignored;
             a_.Lexer().ScanLine(kept, text, false, false);
-            a_.keepCase_ = false;
+            a_.Run().keepCase = false;
             kyv::SplitStatement(kept, label, keptOperation, ignored, ignored, ignored);
             if (!label.empty() && label.back() == ':')
                 label.pop_back();
@@ -157,7 +157,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
     if (word == "$NOLIST") {
         bool switchOff = false;
         if (parameter.empty()) {
-            if (!a_.IsRelocatable() && segments_.LocationCounter() != 0)
+            if (!a_.Run().relocatable && segments_.LocationCounter() != 0)
                 a_.Reporter().ReportMessage("No debugging possible of unlisted portion", 3);
             switchOff = true;
         } else if (parameterCode == CodeMacro || parameterCode == CodeIf) {
@@ -189,7 +189,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
     if (word == "$INCWYX" || word == "$INCWYXDEFLATE") {
         segments_.FlushPendingByte(true);
         listIt();
-        if (a_.wyxCore_ && (segments_.InCodeArea() || segments_.InConstantArea()))
+        if (a_.Run().wyxCore && (segments_.InCodeArea() || segments_.InConstantArea()))
             a_.WyxInclusion().Pass2(scanned, line);
         else
             a_.WyxInclusion().Skip(line);
@@ -232,7 +232,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         a_.options.jumpFix = ok && (value == 0 || value == 1) ? value : 0;
         return;
     }
-    if (word == "$XDATAPAGE" && !a_.IsRelocatable()) {
+    if (word == "$XDATAPAGE" && !a_.Run().relocatable) {
         listIt();
         state_.xdataPageZero = false;
         uint32_t value = 0;
@@ -243,7 +243,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         }
         return;
     }
-    if (line.generated && !line.HasMessages() && a_.MacroDebugLevel() == 0)
+    if (line.generated && !line.HasMessages() && a_.Run().macroDebugLevel == 0)
         return;
     listIt();
 }
@@ -359,11 +359,11 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
     case 0xCD: {
         // A case-insensitive assembly upper-cases its statements; the file name keeps the case
         // it was written in, as the file system tells names apart by case.
-        const bool keep = a_.keepCase_;
-        a_.keepCase_ = true;
+        const bool keep = a_.Run().keepCase;
+        a_.Run().keepCase = true;
         std::string kept, ignored, name;
         a_.Lexer().ScanLine(kept, text, false, false);
-        a_.keepCase_ = keep;
+        a_.Run().keepCase = keep;
         kyv::SplitStatement(kept, ignored, ignored, name, ignored, ignored);
         CExportFile(name, text);
         break;
@@ -374,9 +374,9 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
     case 0xCF:
     case 0xD0:
         listAt();
-        if (a_.IsRelocatable()) {
+        if (a_.Run().relocatable) {
             // The parameters are entered again: pass 1 left the table of the last function.
-            a_.openFunction_.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
+            a_.Run().openFunction.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
             a_.Pass1().Locals().Clear();
             int32_t offset = 2;
             for (const auto& [name, type] : a_.Preprocessor().ParameterItems(line))
@@ -389,12 +389,12 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         break;
     case 0xD2:
         listPlain();
-        if (a_.IsRelocatable())
-            a_.openFunction_ = OpenFunctionState{};
+        if (a_.Run().relocatable)
+            a_.Run().openFunction = OpenFunctionState{};
         break;
     case 0xD3:
         listPlain();
-        if (a_.openFunction_.xfuncLine != 0) {
+        if (a_.Run().openFunction.xfuncLine != 0) {
             int32_t offset = -1;
             for (const auto& [name, type] : a_.Preprocessor().ParameterItems(line))
                 offset -= a_.Pass1().EnterLocalVariable(name, type, offset);

@@ -74,7 +74,7 @@ void KyvPass2::Ds(const std::string& operand, const std::string& text) {
     uint32_t flags = 1;
     if (!a_.Evaluator().EvaluateScanned(operand, count, flags))
         count = 0;
-    if (!a_.IsRelocatable() &&
+    if (!a_.Run().relocatable &&
         (segments_.CurrentSegment() == SegmentCode || segments_.CurrentSegment() == SegmentXdata) && count > 0) {
         bool overlap = false;
         const uint32_t base = static_cast<uint32_t>(segments_.LocationCounter());
@@ -107,7 +107,7 @@ void KyvPass2::Org(const std::string& operand, const std::string& text) {
     segments_.LocationCounter() = value;
     segments_.UpdateDollar();
     const uint32_t location = static_cast<uint32_t>(value);
-    if (!a_.IsRelocatable() && location < 0x10000) {
+    if (!a_.Run().relocatable && location < 0x10000) {
         size_t cell = SIZE_MAX;
         if (segments_.CurrentSegment() == SegmentCode)
             cell = location;
@@ -256,7 +256,7 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
 
 void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
     // Pass 1 places alignment words only in a code area; so does pass 2.
-    const bool codeArea = a_.IsRelocatable()
+    const bool codeArea = a_.Run().relocatable
                               ? (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth")
                               : segments_.CurrentSegment() == SegmentCode;
     if (!codeArea)

@@ -64,7 +64,7 @@ void KyvPreprocessor::OpenFunctionHeader(const PreprocessStatement& statement, c
     if (xfunc && !statement.label.empty()) {
         WriteGeneratedLine(" PUBLIC _" + statement.label, line.fileLine);
     }
-    OpenFunctionState& open = asm_.OpenFunction();
+    OpenFunctionState& open = asm_.Run().openFunction;
     open.name = statement.label;
     open.xfuncLine = lineNumber > 0 ? lineNumber : 1;
     asm_.Pass1().Locals().Clear();
@@ -90,14 +90,14 @@ void KyvPreprocessor::OpenLfuncDeclaration(const PreprocessStatement& statement,
                                            int32_t lineNumber) {
     retSeen_ = false;
     asm_.Lfunc().Declare(statement, line);
-    asm_.Reporter().CheckOpenFunctions(asm_.OpenFunction());
-    OpenFunctionState& open = asm_.OpenFunction();
+    asm_.Reporter().CheckOpenFunctions(asm_.Run().openFunction);
+    OpenFunctionState& open = asm_.Run().openFunction;
     open.name = statement.label;
     open.lfuncLine = lineNumber > 0 ? lineNumber : 1;
 }
 
 void KyvPreprocessor::CloseFunction(const PreprocessStatement& statement) {
-    OpenFunctionState& open = asm_.OpenFunction();
+    OpenFunctionState& open = asm_.Run().openFunction;
     std::string upper = statement.operands[0];
     for (char& c : upper)
         c = AsciiToUpper(c);

@@ -104,11 +104,11 @@ void KyvPreprocessor::TrackArea(std::string_view rawText) {
 }
 
 void KyvPreprocessor::CheckAreaStatement(const PreprocessStatement& statement, int32_t lineNumber) {
-    if (asm_.IsRelocatable()) {
+    if (asm_.Run().relocatable) {
         if (!asm_.options.compilerOutput)
             asm_.Reporter().ReportMessage(".area is obsolete, please use SEGMENT", 1);
         const AsmSourcefile& lines = asm_.ExpandedLines();
-        const int32_t index = asm_.LineIndex();
+        const int32_t index = asm_.Run().lineIndex;
         if (index >= 0 && static_cast<size_t>(index) < lines.Count())
             TrackArea(lines[static_cast<size_t>(index)].text);
         return;

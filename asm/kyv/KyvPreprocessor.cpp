@@ -126,11 +126,11 @@ void KyvPreprocessor::SplitForDispatch(const std::string& text, PreprocessStatem
 void KyvPreprocessor::ReturnToIncluder(const std::string& includer) {
     fileChanged_ = true;
     fileName_ = includer;
-    asm_.SetCurrentFileName(includer);
+    asm_.Run().currentFileName = includer;
 }
 
 std::string KyvPreprocessor::SegmentText() const {
-    if (asm_.IsRelocatable())
+    if (asm_.Run().relocatable)
         return areaName_;
     static constexpr const char* names[] = {"CODE", "IDATA", "XDATA"};
     return segment_ >= 0 && segment_ < 3 ? names[segment_] : "SEG" + std::to_string(segment_);
@@ -141,8 +141,8 @@ void KyvPreprocessor::DefineBuildSymbols(const std::string& fileName, Preprocess
     AsmSourceLine& first = lines.AddLine("");
     first.SetFile(fileName, 1);
     outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
-    asm_.SetLineIndex(outputIndex_);
-    asm_.SetCurrentFileName(fileName);
+    asm_.Run().lineIndex = outputIndex_;
+    asm_.Run().currentFileName = fileName;
     for (const std::string& define : asm_.options.buildDefines) {
         const size_t equals = define.find('=');
         const std::string name = define.substr(0, equals);
@@ -177,11 +177,11 @@ void KyvPreprocessor::SubstituteMacros(PreprocessStatement& statement, int32_t& 
 int32_t KyvPreprocessor::DefineMacro(AsmSourcefile& input, int32_t index) {
     const MacroSourceLines lines{input.Count(), [&input](size_t n) -> const std::string& { return input[n].text; }};
     return static_cast<int32_t>(
-        asm_.MacroLanguage().DefineMacro(lines, asm_.CurrentFileName(), static_cast<size_t>(index)));
+        asm_.MacroLanguage().DefineMacro(lines, asm_.Run().currentFileName, static_cast<size_t>(index)));
 }
 
 void KyvPreprocessor::FinishMainSource(int32_t lineNumber) {
-    asm_.OpenFunction() = OpenFunctionState{};
+    asm_.Run().openFunction = OpenFunctionState{};
     asm_.Lfunc().BuildWrappers();
     AsmSourcefile& lines = asm_.ExpandedLines();
     for (const std::string& name : externNames_) {
@@ -235,7 +235,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             copy.SetFile(fileName_, ownLine);
             fileChanged_ = false;
         }
-        asm_.SetCurrentFileName(fileName_);
+        asm_.Run().currentFileName = fileName_;
 
         // Step 2: the statement; the jump fixer may take the line over.
         PreprocessStatement statement;
@@ -251,7 +251,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         // Step 3: the line goes to the output; a lexer problem is reported here, once.
         lines.AddLineCopy(copy);
         outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
-        asm_.SetLineIndex(outputIndex_);
+        asm_.Run().lineIndex = outputIndex_;
         int32_t statementIndex = outputIndex_;
         if (!lexMessage.empty())
             asm_.Reporter().ReportMessage(lexMessage, 3);
@@ -271,12 +271,12 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             continue;
         if (OnlyBlanksBeforeComment(copy.text))
             continue;
-        asm_.SetLineIndex(statementIndex);
+        asm_.Run().lineIndex = statementIndex;
 
         // Step 9: RET/XRET bookkeeping of the open function.
-        const bool xfuncOpen = asm_.OpenFunction().xfuncLine != 0;
-        const bool lfuncOpen = asm_.OpenFunction().lfuncLine != 0;
-        if (asm_.IsRelocatable() && (xfuncOpen || lfuncOpen)) {
+        const bool xfuncOpen = asm_.Run().openFunction.xfuncLine != 0;
+        const bool lfuncOpen = asm_.Run().openFunction.lfuncLine != 0;
+        if (asm_.Run().relocatable && (xfuncOpen || lfuncOpen)) {
             const bool isRet = statement.IsInstruction() && StrEqualNoCase(statement.operation, "RET");
             const bool isXret = (statement.IsInstruction() && StrEqualNoCase(statement.operation, "XRET")) ||
                                 StrEqualNoCase(statement.operands[0], "__XRET");
@@ -338,13 +338,13 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             else
                 asm_.MacroLanguage().SetMacroVariable(statement.label, statement.operands[0],
                                                       global ? scope.Root() : scope);
-        } else if (asm_.IsRelocatable() && (operation == Code::Func || operation == Code::Xfunc)) {
+        } else if (asm_.Run().relocatable && (operation == Code::Func || operation == Code::Xfunc)) {
             OpenFunctionHeader(statement, copy, lineNumber);
-        } else if (asm_.IsRelocatable() && operation == Code::Lfunc) {
+        } else if (asm_.Run().relocatable && operation == Code::Lfunc) {
             OpenLfuncDeclaration(statement, copy, lineNumber);
-        } else if (asm_.IsRelocatable() && operation == Code::Endfunc) {
+        } else if (asm_.Run().relocatable && operation == Code::Endfunc) {
             CloseFunction(statement);
-        } else if (operation == Code::Local && asm_.OpenFunction().xfuncLine != 0) {
+        } else if (operation == Code::Local && asm_.Run().openFunction.xfuncLine != 0) {
             DeclareLocals(copy);
         } else if (label == Code::Macro) {
             index = DefineMacro(input, index);
@@ -382,7 +382,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             }
         } else if (StrEqualNoCase(statement.operation, ".AREA")) {
             CheckAreaStatement(statement, copy.fileLine);
-        } else if (asm_.IsRelocatable() && operation == Code::Segment) {
+        } else if (asm_.Run().relocatable && operation == Code::Segment) {
             TranslateSegment(statement, copy.fileLine);
         } else if (operation == Code::Segment) {
             TrackAbsoluteSegment(statement.operands[0]);

@@ -52,7 +52,7 @@ bool KyvRunSteps::EvaluateExpression(const std::string& text, AsmValue& value, u
 }
 
 bool KyvRunSteps::FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement) {
-    return a_.Preprocessor().JumpFix(a_.CurrentFileName(), line.fileLine - 1, statement, line) == 1;
+    return a_.Preprocessor().JumpFix(a_.Run().currentFileName, line.fileLine - 1, statement, line) == 1;
 }
 
 } // namespace qor

@@ -53,7 +53,7 @@ int32_t CAsm16::InstructionExtraWords(uint32_t sizeClass, const std::string& ope
     case 4:
         if (operand1.empty())
             return 0;
-        if (openFunction_.xfuncLine == 0 && !StrEqualNoCase(operand1, "$SZPARAM"))
+        if (run_.openFunction.xfuncLine == 0 && !StrEqualNoCase(operand1, "$SZPARAM"))
             reporter_->ReportError("$szPARAM undefined outside of XFUNC");
         if (marked)
             return asLong();

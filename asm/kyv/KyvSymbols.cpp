@@ -85,7 +85,7 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
 
     SymbolRecord* record = symbols_.Lookup(name);
     if (!record) {
-        if (!a_.KeepsCase())
+        if (!a_.Run().keepCase)
             return false;
         const std::string upper = AsciiUpperCopy(name);
         if (upper == name)
@@ -203,7 +203,7 @@ bool KyvSymbolTable::EvaluateDollarReference(std::string_view text, uint32_t& va
 }
 
 void KyvSymbolTable::DefinePredefined() {
-    const uint32_t mask = a_.options.genericTarget ? 0 : a_.Target().Cpu().classMask;
+    const uint32_t mask = a_.options.genericTarget ? 0 : a_.Run().target.Cpu().classMask;
     for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable()) {
         if ((entry.flags & mask) == 0 && (entry.flags & PredefinedSymbolFlag::AllTargets) == 0)
             continue;

@@ -42,7 +42,7 @@ std::string KyvTrace::FileField(std::string file) {
 
 std::string KyvTrace::CurrentFile() const {
     // The source folder is written as the build gave it (it may itself be relative).
-    const std::string& current = a_.CurrentFileName();
+    const std::string& current = a_.Run().currentFileName;
     const std::string stripped = a_.StripSourceFolder(current);
     return stripped != current ? stripped : PathMakeRelative(current, a_.options.sourceFolder);
 }
@@ -57,11 +57,11 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
     const bool stringForm = operation == "TRACE_STR" || operation == "TRACE_APPEND_STR";
     if (operation != "TRACEGEN" && operation != "TRACEPURGE" && operation != "TRACE" && !stringForm)
         return false;
-    if (stringForm && (!a_.IsRelocatable() || (a_.ChipClassMask() & 0x10) == 0))
+    if (stringForm && (!a_.Run().relocatable || (a_.ChipClassMask() & 0x10) == 0))
         return false;
 
     const int32_t lineNumber = lines[static_cast<size_t>(outputIndex)].fileLine;
-    a_.SetLineIndex(outputIndex);
+    a_.Run().lineIndex = outputIndex;
     if (!statement.label.empty())
         a_.Reporter().ReportMessage("No label allowed here, [ignored]", 3);
     a_.Preprocessor().DisableLineAt(outputIndex);
@@ -71,7 +71,7 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
     } else if (!a_.options.traceEnabled) {
         // Tracing is off for this build: the statement stays in the listing only.
     } else if (operation == "TRACEPURGE") {
-        if (a_.IsRelocatable()) {
+        if (a_.Run().relocatable) {
             a_.Preprocessor().AddExternName("___trace_baselevelA");
             a_.Preprocessor().WriteGeneratedLine(" lcall ___trace_baselevelA", lineNumber);
         } else {
@@ -86,7 +86,7 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
 }
 
 void KyvTrace::Tracegen(const PreprocessStatement& statement, int32_t outputIndex, int32_t lineNumber) {
-    if (a_.IsRelocatable()) {
+    if (a_.Run().relocatable) {
         a_.Reporter().ReportMessage("No effect on relocatable assembly, use \"Project Settings\"", 3);
         return;
     }
@@ -173,10 +173,10 @@ void KyvTrace::PlaceFifo() {
         message = "Trace fifo will be located in CODE segment, from 0000:" + HexString4(start) +
                   " to 0000:" + HexString4(start + static_cast<uint32_t>(fifo_.fifoSize));
     }
-    const int32_t savedIndex = a_.LineIndex();
-    a_.SetLineIndex(fifo_.tracegenLineIndex);
+    const int32_t savedIndex = a_.Run().lineIndex;
+    a_.Run().lineIndex = fifo_.tracegenLineIndex;
     a_.Reporter().ReportMessage(message, 3);
-    a_.SetLineIndex(savedIndex);
+    a_.Run().lineIndex = savedIndex;
 }
 
 } // namespace qor

@@ -58,7 +58,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
         value = "nil";
     bool star = !value.empty() && value[0] == '*';
     std::erase(value, '*');
-    if (a_.IsRelocatable())
+    if (a_.Run().relocatable)
         a_.Preprocessor().AddExternName("___trace_entryA");
 
     std::vector<std::string> pushed;
@@ -70,7 +70,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
     emit(" push r4");
     int kind = 2;
     bool nameStar = star; // the value in the name text is marked as read through a pointer
-    const bool capable = (a_.Target().Cpu().flags & CpuFlag::ExtendedStack) != 0 && !a_.options.genericTarget;
+    const bool capable = (a_.Run().target.Cpu().flags & CpuFlag::ExtendedStack) != 0 && !a_.options.genericTarget;
     const std::string lower = Lower(value);
     const auto fail = [&](const std::string& message) {
         a_.Reporter().ReportError(message);
@@ -97,7 +97,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
     const LocalVariableTable& locals = a_.Pass1().Locals();
     const size_t local = locals.names.size();
     size_t localIndex = local;
-    if (a_.IsRelocatable() && a_.OpenFunction().xfuncLine != 0)
+    if (a_.Run().relocatable && a_.Run().openFunction.xfuncLine != 0)
         for (size_t i = 0; i < local && localIndex == local; ++i)
             if (locals.names[i] == value)
                 localIndex = i;
@@ -114,7 +114,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
         if (q == "I") {
             emit(" lw r5," + n);
         } else if (q == "X") {
-            if (!a_.IsRelocatable())
+            if (!a_.Run().relocatable)
                 return fail("TRACE: use of X: qualifier outside of C context");
             emit(" push r1");
             emit(" li r1," + n);
@@ -149,7 +149,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
             int32_t number = 0;
             uint32_t flags = 0;
             std::string scanned;
-            a_.Lexer().ScanLine(scanned, a_.KeepsCase() ? q : AsciiUpperCopy(q), false, false);
+            a_.Lexer().ScanLine(scanned, a_.Run().keepCase ? q : AsciiUpperCopy(q), false, false);
             if (a_.Evaluator().Evaluate(std::string_view(scanned), number, flags, false) &&
                 (flags & SymbolFlag::Absolute) != 0) {
                 if (static_cast<uint32_t>(number) >= 0x400) {
@@ -173,7 +173,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
             a_.Reporter().ReportMessage("TRACE: '*' assumed", 1);
         nameStar = true;
         if (base == "bp") {
-            if (!a_.IsRelocatable())
+            if (!a_.Run().relocatable)
                 return fail("TRACE: bp used outside of C context");
             emit(" push r5");
             if (capable) {
@@ -216,7 +216,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
             emit(" lw r5," + value);
         }
     } else if (lower == "bp") {
-        if (!a_.IsRelocatable())
+        if (!a_.Run().relocatable)
             return fail("TRACE: BP used outside of C context");
         emit(" push r5");
         if (star) {
@@ -256,7 +256,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
         if (star)
             a_.Reporter().ReportMessage("TRACE: '*' ignored", 1);
         emit(" push r5");
-        if (a_.IsRelocatable()) {
+        if (a_.Run().relocatable) {
             emit(" push r1");
             emit(" li r1," + value);
             emit(" __trace$patch r5," + value);
@@ -273,7 +273,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
     std::string name = "*" + FileField(CurrentFile()) + " " + IntToString(lineNumber) + " " + (nameStar ? "*" : "") +
                        value + " " + IntToString(kind) + " " + format;
     MangleName(name);
-    if (a_.IsRelocatable())
+    if (a_.Run().relocatable)
         a_.Preprocessor().WriteGeneratedLine("_" + name + " lcall ___trace_entryA", lineNumber);
     else
         a_.Preprocessor().WriteGeneratedLine(name + " ljmp $+2", lineNumber);

@@ -106,7 +106,7 @@ void KyvSegments::AdvanceWord() {
     locationCounter_ = static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) + 1u);
     UpdateDollar();
     // Areas are checked by their A records; XDATA has no limit.
-    if (a_.stopFlag_ || !openArea_.area.empty())
+    if (a_.Run().stopped || !openArea_.area.empty())
         return;
     const CpuClass& chip = a_.ChipRow();
     // The limits are sizes: a word at (limit - 1) is the last that fits, so the counter may
@@ -123,11 +123,11 @@ void KyvSegments::AdvanceWord() {
     // flag silences the rest of the run.
     a_.Environment().ShowMessage(message);
     a_.Reporter().ReportError(message);
-    a_.stopFlag_ = true;
+    a_.Run().stopped = true;
 }
 
 void KyvSegments::AdvanceWords(int32_t count) {
-    for (int32_t i = 0; i < count && !a_.stopFlag_; ++i)
+    for (int32_t i = 0; i < count && !a_.Run().stopped; ++i)
         AdvanceWord();
 }
 

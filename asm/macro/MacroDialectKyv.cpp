@@ -81,16 +81,16 @@ bool MacroDialectKyv::BuiltinValue(std::string_view name, std::string& value) {
         value = FileNameValue(asm_.options.sourceFileName);
         return true;
     case 0x105:
-        value = asm_.keepCase_ ? "1" : "0";
+        value = asm_.Run().keepCase ? "1" : "0";
         return true;
     case 0x106:
         value = asm_.Preprocessor().SegmentText();
         return true;
     case 0x107:
-        value = asm_.relocatable_ ? "1" : "0";
+        value = asm_.Run().relocatable ? "1" : "0";
         return true;
     case 0x108:
-        value = FileNameValue(asm_.currentFileName_);
+        value = FileNameValue(asm_.Run().currentFileName);
         return true;
     case 0x109:
         value = "0";
@@ -148,7 +148,7 @@ int32_t MacroDialectKyv::OutputLineNumber(int32_t index) const {
 void MacroDialectKyv::Written() {
     const int32_t last = static_cast<int32_t>(asm_.lines_.Count()) - 1;
     asm_.Preprocessor().SetOutputIndex(last);
-    asm_.lineIndex_ = last;
+    asm_.Run().lineIndex = last;
 }
 
 void MacroDialectKyv::WriteBodyLine(const std::string& text, int32_t lineNumber) {
@@ -191,7 +191,7 @@ int32_t MacroDialectKyv::WriteSubstitutedLine(int32_t index, const std::string& 
         readable += "\t" + line.text.substr(comment);
     const int32_t fileLine = std::max(1, line.fileLine);
 
-    if (line.generated && !line.HasMessages() && asm_.macroDebugLevel_ < 2) {
+    if (line.generated && !line.HasMessages() && asm_.Run().macroDebugLevel < 2) {
         const int32_t origin = line.originLine;
         line.ClearAttributes();
         line.text = readable;

@@ -44,8 +44,8 @@ TEST(Asm16Frame, CleanRunReportsStatusProgressAndTotals) {
 
     EXPECT_EQ(Lines(a->Listing()), (std::vector<std::string>{"Kyv", "!0 error(s) 0 warning(s)"}));
     EXPECT_EQ(Lines(a->Diagnostics()), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
-    EXPECT_FALSE(a->IsRelocatable());
-    EXPECT_EQ(a->RunCount(), 1);
+    EXPECT_FALSE(a->Run().relocatable);
+    EXPECT_EQ(a->Run().runCount, 1);
     EXPECT_EQ(a->CodeImage()[0], 0x4B45u);
 }
 
@@ -96,8 +96,8 @@ TEST(Asm16Frame, RelocatableByNameIgnoringCase) {
         auto a = bench.Make(c.name);
         AsmSourcefile source = Source({"\tEND"});
         a->Build(source);
-        EXPECT_EQ(a->IsRelocatable(), c.relocatable) << c.name;
-        EXPECT_EQ(a->KeepsCase(), c.relocatable) << c.name;
+        EXPECT_EQ(a->Run().relocatable, c.relocatable) << c.name;
+        EXPECT_EQ(a->Run().keepCase, c.relocatable) << c.name;
     }
     AsmBench bench;
     auto a = bench.Make("main.s");
@@ -199,7 +199,7 @@ TEST(Asm16Frame, ImageHeaderFollowsTheClassMask) {
         } else {
             EXPECT_EQ(image[1], 0x2345u); // the high bits of every code cell are cleared at the end
         }
-        EXPECT_EQ(a->FinalCodeSize(), 0x12345);
+        EXPECT_EQ(a->Run().finalCodeSize, 0x12345);
         EXPECT_EQ(a->ErrorCount(), 0);
     }
 }
@@ -238,7 +238,7 @@ TEST(Asm16Frame, JumpFixRepeatsOnceForCurableJumps) {
     };
     AsmSourcefile source = Source({"\tNOP", "\tSJMP far", "\tEND"});
     a->Build(source);
-    EXPECT_EQ(a->RunCount(), 2);
+    EXPECT_EQ(a->Run().runCount, 2);
     EXPECT_EQ(a->ErrorCount(), 0);
     ASSERT_EQ(a->PersistentJumpFixes().size(), 1u);
     EXPECT_EQ(a->PersistentJumpFixes()[0], (JumpFixLocation{"/work/src/a.s", 1}));
@@ -256,7 +256,7 @@ TEST(Asm16Frame, JumpFixStopsWhenNothingNewIsCollected) {
     };
     AsmSourcefile source = Source({"\tCALL f", "\tEND"});
     a->Build(source);
-    EXPECT_EQ(a->RunCount(), 2);
+    EXPECT_EQ(a->Run().runCount, 2);
     EXPECT_EQ(a->ErrorCount(), 1); // reported once, by the last run
     EXPECT_EQ(a->Diagnostics().Count(), 2u);
 }
@@ -274,7 +274,7 @@ TEST(Asm16Frame, JumpFixRepetitionIsBounded) {
     };
     AsmSourcefile source = Source({"\tLJMP x", "\tEND"});
     a->Build(source);
-    EXPECT_EQ(a->RunCount(), CAsm16::MaxJumpFixRuns);
+    EXPECT_EQ(a->Run().runCount, CAsm16::MaxJumpFixRuns);
     EXPECT_EQ(a->ErrorCount(), 2);
     EXPECT_NE(a->Diagnostics()[1].find("Jump fixing did not settle after 8 runs"), std::string::npos);
 }
@@ -288,7 +288,7 @@ TEST(Asm16Frame, NoJumpFixCollectionWhenTheSwitchIsOff) {
     };
     AsmSourcefile source = Source({"\tSJMP x", "\tEND"});
     a->Build(source);
-    EXPECT_EQ(a->RunCount(), 1);
+    EXPECT_EQ(a->Run().runCount, 1);
     EXPECT_EQ(a->ErrorCount(), 1);
 }
 

@@ -120,7 +120,7 @@ TEST(Asm16Lexer, FlagsAndPasses) {
     // In the passes string problems stay silent and the open string is not closed; a
     // parenthesis mismatch is reported in every pass.
     Front p;
-    p.a.SetPassIndex(0);
+    p.a.Run().passIndex = 0;
     bool ok = false;
     EXPECT_EQ(Lexed(p.a, "\tDB\t\"AB\\q", &ok), " DB '414271");
     EXPECT_TRUE(ok);
@@ -166,7 +166,7 @@ TEST(Asm16Lexer, ScanLine) {
     EXPECT_EQ(problem, 0);
     EXPECT_EQ(f.a.Lexer().ScanLine(out, "\tld\t[r1],\"a", true, false, &problem), " LD [R1],'61'");
     EXPECT_EQ(problem, 1);
-    f.a.SetKeepCase(true);
+    f.a.Run().keepCase = true;
     EXPECT_EQ(f.a.Lexer().ScanLine(out, "\tld\tr1", false, false, nullptr), " ld r1");
 }
 
@@ -180,7 +180,7 @@ TEST(Asm16Lexer, ArbitraryLinesNeverFault) {
     std::uniform_int_distribution<size_t> length(0, 60);
     Front f;
     for (int passIndex : {-1, 1}) {
-        f.a.SetPassIndex(passIndex);
+        f.a.Run().passIndex = passIndex;
         for (int i = 0; i < 3000; ++i) {
             std::string line;
             for (size_t n = length(random); n > 0; --n)

@@ -30,7 +30,7 @@ public:
 };
 
 bool InPass1(const CAsm16& s) {
-    return s.PassIndex() == 0;
+    return s.Run().passIndex == 0;
 }
 
 // One word at the location counter: written in pass 2, counted in both.
@@ -188,9 +188,9 @@ TEST(CodeImage, IdataLimit) {
         s.Segments().LocationCounter() = 0xFF;
         if (InPass1(s)) {
             s.Segments().AdvanceWord();
-            EXPECT_FALSE(s.Stopped());
+            EXPECT_FALSE(s.Run().stopped);
             s.Segments().AdvanceWord();
-            EXPECT_TRUE(s.Stopped());
+            EXPECT_TRUE(s.Run().stopped);
         }
         s.Segments().CurrentSegment() = SegmentCode;
         s.Segments().LocationCounter() = 0;

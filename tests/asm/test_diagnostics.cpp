@@ -23,7 +23,7 @@ struct ReportBench {
         int32_t number = 1;
         for (const char* text : texts)
             a->ExpandedLines().AddLine(text).SetFile("/proj/src/main.s", number++);
-        a->SetLineIndex(current);
+        a->Run().lineIndex = current;
     }
     std::vector<std::string> Diagnostics() const { return {a->Diagnostics().begin(), a->Diagnostics().end()}; }
     const std::vector<std::string>& Messages(size_t line) { return a->ExpandedLines()[line].Messages(); }
@@ -73,10 +73,10 @@ TEST(Diagnostics, NothingIsCountedAfterTheStop) {
     ReportBench b;
     b.Lines({"\tnop"}, 0);
     b.a->Reporter().ReportError("first");
-    b.a->Stop();
+    b.a->Run().stopped = true;
     b.a->Reporter().ReportError("second");
     b.a->Reporter().ReportMessage("warning", 1);
-    b.a->SetMacroDebugLevel(1);
+    b.a->Run().macroDebugLevel = 1;
     b.a->Reporter().ReportMessage("note", -1);
     EXPECT_EQ(b.a->ErrorCount(), 1);
     EXPECT_EQ(b.a->WarningCount(), 0);
@@ -89,7 +89,7 @@ TEST(Diagnostics, MacroDebugNotes) {
     b.Lines({"\tnop"}, 0);
     b.a->Reporter().ReportMessage("quiet", -1);
     EXPECT_TRUE(b.Diagnostics().empty());
-    b.a->SetMacroDebugLevel(1);
+    b.a->Run().macroDebugLevel = 1;
     b.a->options.warningLevel = 0; // notes do not depend on the warning level
     b.a->Reporter().ReportMessage("a\nb", -1);
     EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!W /proj/src/main.s(1): MACRO DEBUG a\\nb"}));
@@ -99,11 +99,11 @@ TEST(Diagnostics, MacroDebugNotes) {
 
 TEST(Diagnostics, ReportBeforeAnyLine) {
     ReportBench b;
-    b.a->SetLineIndex(-1);
+    b.a->Run().lineIndex = -1;
     b.a->Reporter().ReportError("early");
     ASSERT_EQ(b.a->ExpandedLines().Count(), 1u);
     EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!E /proj/src/main.s(1): early"}));
-    EXPECT_EQ(b.a->LineIndex(), 0);
+    EXPECT_EQ(b.a->Run().lineIndex, 0);
 }
 
 TEST(Diagnostics, CompilerOutputNamesTheListing) {
@@ -158,7 +158,7 @@ TEST(Diagnostics, MacroTrace) {
     };
     for (const Case& c : cases) {
         MacroScene scene;
-        scene.a->SetLineIndex(c.line);
+        scene.a->Run().lineIndex = c.line;
         scene.a->Reporter().ReportError("bad");
         std::vector<std::string> lines = scene.Diagnostics();
         ASSERT_FALSE(lines.empty());
@@ -168,7 +168,7 @@ TEST(Diagnostics, MacroTrace) {
 
 TEST(Diagnostics, WarningsInExpansionsAreNotMerged) {
     MacroScene scene;
-    scene.a->SetLineIndex(3);
+    scene.a->Run().lineIndex = 3;
     scene.a->Reporter().ReportMessage("w", 1);
     scene.a->Reporter().ReportMessage("w", 1);
     EXPECT_EQ(scene.a->WarningCount(), 2);
@@ -179,7 +179,7 @@ TEST(Diagnostics, WarningsInExpansionsAreNotMerged) {
 TEST(Diagnostics, OpenFunctions) {
     ReportBench b;
     b.Lines({"\tnop"}, 0);
-    b.a->Reporter().CheckOpenFunctions(b.a->OpenFunction());
+    b.a->Reporter().CheckOpenFunctions(b.a->Run().openFunction);
     EXPECT_TRUE(b.Diagnostics().empty());
     b.a->Reporter().CheckOpenFunctions(OpenFunctionState{"_f", 7, 9});
     EXPECT_EQ(b.Diagnostics(),

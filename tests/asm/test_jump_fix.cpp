@@ -48,7 +48,7 @@ struct JumpRun {
 TEST(KyvJumpFix, ConditionalJumpBecomesInverseAndLongJump) {
     JumpRun run;
     run.Build({"\tORG\t0x10", "\tJZ\tL", "\tDS\t200", "L\tRET"});
-    EXPECT_EQ(run.a.RunCount(), 2);
+    EXPECT_EQ(run.a.Run().runCount, 2);
     EXPECT_EQ(run.a.ErrorCount(), 0);
     EXPECT_EQ(run.Count("Jump out of range fixed"), 1);
     const int32_t target = run.a.Symbol("L");
@@ -74,7 +74,7 @@ TEST(KyvJumpFix, ReplacementsOfEachForm) {
     for (const Case& c : cases) {
         JumpRun run;
         run.Build({"\tORG\t0x10", c.line, "\tDS\t200", "L\tRET"});
-        EXPECT_EQ(run.a.RunCount(), 2) << c.line;
+        EXPECT_EQ(run.a.Run().runCount, 2) << c.line;
         EXPECT_EQ(run.a.ErrorCount(), 0) << c.line;
         std::vector<uint32_t> expected = c.words;
         expected.back() = static_cast<uint32_t>(run.a.Symbol("L"));
@@ -88,28 +88,28 @@ TEST(KyvJumpFix, ReplacementsOfEachForm) {
 TEST(KyvJumpFix, NoRepetitionWithoutCompilerOutputOrInRange) {
     JumpRun plain(false);
     plain.Build({"\tORG\t0x10", "\tSJMP\tL", "\tDS\t200", "L\tRET"});
-    EXPECT_EQ(plain.a.RunCount(), 1);
+    EXPECT_EQ(plain.a.Run().runCount, 1);
     EXPECT_EQ(plain.Count("Jump out of range"), 1);
 
     JumpRun switchedOff;
     switchedOff.Build({"$JUMPFIX 0", "\tORG\t0x10", "\tSJMP\tL", "\tDS\t200", "L\tRET"});
-    EXPECT_EQ(switchedOff.a.RunCount(), 1);
+    EXPECT_EQ(switchedOff.a.Run().runCount, 1);
 
     JumpRun near;
     near.Build({"\tORG\t0x10", "\tSJMP\tL", "L\tRET"});
-    EXPECT_EQ(near.a.RunCount(), 1);
+    EXPECT_EQ(near.a.Run().runCount, 1);
     EXPECT_EQ(near.a.ErrorCount(), 0);
 
     JumpRun bitJump;
     bitJump.Build({"\tORG\t0x10", "\tJBZ\tR4H,3,L", "\tDS\t200", "L\tRET"});
-    EXPECT_EQ(bitJump.a.RunCount(), 1);
+    EXPECT_EQ(bitJump.a.Run().runCount, 1);
 }
 
 TEST(KyvJumpFix, UncurableJumpEndsWithItsError) {
     JumpRun run;
     run.Build({"\tORG\t0x10", "\tJMP\tL", "\tDS\t40000", "L\tRET"});
-    EXPECT_LE(run.a.RunCount(), CAsm16::MaxJumpFixRuns);
-    EXPECT_EQ(run.a.RunCount(), 2);
+    EXPECT_LE(run.a.Run().runCount, CAsm16::MaxJumpFixRuns);
+    EXPECT_EQ(run.a.Run().runCount, 2);
     EXPECT_GE(run.Count("Jump Fix internal error"), 1);
     EXPECT_GE(run.Count("Jump out of range: "), 1);
     EXPECT_EQ(run.a.ErrorCount(), 2);

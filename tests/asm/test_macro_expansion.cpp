@@ -172,7 +172,7 @@ TEST(MacroExpansion, DefinitionMessages) {
         AsmSourcefile source;
         for (const char* text : c.source)
             source.AddLine(text);
-        a.Run(source);
+        a.PreprocessSource(source);
         if (*c.message) {
             EXPECT_TRUE(HasDiagnostic(a, c.message)) << c.message;
         } else {
@@ -221,7 +221,7 @@ TEST(MacroExpansion, ManyCallsInSequenceAreNotBounded) {
     for (int i = 0; i < 100001; ++i)
         source.AddLine(" EMPTY");
     source.AddLine(" NOP");
-    a.Run(source);
+    a.PreprocessSource(source);
     EXPECT_EQ(a.ErrorCount(), 0) << (a.DiagnosticLines().empty() ? "" : a.DiagnosticLines().front());
     EXPECT_EQ(a.Output().back(), " NOP");
 }
@@ -246,7 +246,7 @@ TEST(MacroExpansion, ErrorInNestedExpansionIsTraced) {
     const Lines output = a.Output(true);
     const auto line = std::find(output.begin(), output.end(), " DB 1 |8 o3 G");
     ASSERT_NE(line, output.end());
-    a.LineIndex() = static_cast<int32_t>(line - output.begin());
+    a.Run().lineIndex = static_cast<int32_t>(line - output.begin());
     a.Reporter().ReportError("bad");
     // The expanded line is shown as the lexer scans it: a statement without label begins with a blank.
     EXPECT_EQ(a.DiagnosticLines(),

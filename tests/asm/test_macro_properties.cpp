@@ -110,7 +110,7 @@ TEST(MacroProperties, FailuresAreNotesOnlyUnderDebug) {
         MacroAsm a(bench);
         a.variables = {{"%S", "'ABC'"}, {"%L", "(A,B)"}};
         a.Lines().AddLine("x").SetFile(MacroAsm::MainFile, 1);
-        a.LineIndex() = 0;
+        a.Run().lineIndex = 0;
         a.Substitute(n.expression);
         EXPECT_TRUE(a.DiagnosticLines().empty()) << n.expression;
         a.DebugLevel() = 1;

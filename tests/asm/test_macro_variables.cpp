@@ -154,7 +154,7 @@ TEST(MacroVariables, SegmentFollowsThePreprocessedLines) {
         for (const char* line : c.lines)
             source.AddLine(line);
         source.AddLine(" DB %__segment");
-        a.Run(source);
+        a.PreprocessSource(source);
         EXPECT_EQ(a.Output().back(), std::string("\tDB\t") + c.value) << c.lines.back();
         EXPECT_EQ(a.Segments().CurrentSegment(), SegmentCode) << "pass 1 state untouched";
     }
@@ -172,7 +172,7 @@ TEST(MacroVariables, BuiltinValueEdges) {
     a.CurrentFile() = "c:\\work\\a.asm";
     EXPECT_EQ(MacroFileNameLiteral(a.CurrentFile()), "'c:\\\\work\\\\a.asm'");
     EXPECT_EQ(a.Substitute("%__thisfile"), "'c:\\\\work\\\\a.asm'");
-    a.KeepsCase() = true;
+    a.Run().keepCase = true;
     a.Relocatable() = true;
     EXPECT_EQ(a.Substitute("%__case.value+%__relocatable"), "1+1");
     EXPECT_EQ(a.Substitute("%__CurrentDate"), "%__CurrentDate");

@@ -34,7 +34,7 @@ public:
 };
 
 bool InPass1(const CAsm16& s) {
-    return s.PassIndex() == 0;
+    return s.Run().passIndex == 0;
 }
 void BreakHeader(CAsm16& s) {
     s.ObjectWriter().Text().Set(1, "X 02");
@@ -289,7 +289,7 @@ TEST(ObjectFile, PublicsFollowTheirArea) {
         s.SymbolTable().Define("_abs", 0x10, 0x21u | (2u << SymbolFlag::AreaIndexShift), true);
         s.DebugRecordWriter().AddAsWritten("3 .dbfile C:\\src\\a b.i");
         s.DebugRecordWriter().AddAsWritten("4 .dbline 12 0 1 2");
-        s.SetLinkFirst();
+        s.Run().linkFirst = true;
     });
     EXPECT_EQ(lines,
               (std::vector<std::string>{"XH", "H 05 areas 0004 global symbols linkfirst", "M demo.s _TARGET_IC==C2??",

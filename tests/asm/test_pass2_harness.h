@@ -17,11 +17,11 @@ public:
     using CAsm16::CAsm16;
 
     void Prepare(bool relocatable) {
-        relocatable_ = relocatable;
+        CAsm16::Run().relocatable = relocatable;
         ResetRun();
         SymbolTable().DefinePredefined();
         SymbolTable().EnterDollar().flags = relocatable ? 0 : SegmentFlagWord::Code;
-        passIndex_ = 1;
+        CAsm16::Run().passIndex = 1;
         if (relocatable)
             Steps().SwitchSegment(SegmentTarget{}, SegmentTarget{-1, "text", "ROM", "REL"});
     }
@@ -46,7 +46,7 @@ public:
             line.longForm = longForm;
         }
         for (; next_ < static_cast<int32_t>(lines_.Count()); ++next_) {
-            lineIndex_ = next_;
+            CAsm16::Run().lineIndex = next_;
             Steps().Pass2Line(next_);
         }
     }

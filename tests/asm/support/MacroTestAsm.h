@@ -39,11 +39,11 @@ public:
     FixedClock clock;
     AsmSourcefile& Lines() { return lines_; }
     MacroTable& Macros() { return macros_; }
-    int32_t& DebugLevel() { return macroDebugLevel_; }
-    int32_t& LineIndex() { return lineIndex_; }
-    std::string& CurrentFile() { return currentFileName_; }
-    bool& KeepsCase() { return keepCase_; }
-    bool& Relocatable() { return relocatable_; }
+    int32_t& DebugLevel() { return Run().macroDebugLevel; }
+    int32_t& LineIndex() { return Run().lineIndex; }
+    std::string& CurrentFile() { return Run().currentFileName; }
+    bool& KeepsCase() { return Run().keepCase; }
+    bool& Relocatable() { return Run().relocatable; }
     int32_t& CurrentSegment() { return Segments().CurrentSegment(); }
     int Depth() const { return Preprocessor().Depth(); }
 
@@ -52,7 +52,7 @@ public:
         AsmSourcefile source;
         for (const char* text : texts)
             source.AddLine(text);
-        return Run(source);
+        return PreprocessSource(source);
     }
 
     // The output texts (each with its line number, origin and flags when detailed).
@@ -76,7 +76,7 @@ public:
     std::vector<std::string> DiagnosticLines() const { return {Diagnostics().begin(), Diagnostics().end()}; }
 
     // The pass-through text (the macro index) is not needed here.
-    std::string Run(AsmSourcefile& source) {
+    std::string PreprocessSource(AsmSourcefile& source) {
         std::string result;
         Preprocessor().PreprocessLines(result, source, MainFile, std::string(), std::string(), nullptr, true);
         return result;
