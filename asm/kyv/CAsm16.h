@@ -110,7 +110,7 @@ public:
 
     CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
            uint32_t optionWord, SequentialReadCache& readCache);
-    virtual ~CAsm16();
+    ~CAsm16();
     CAsm16(const CAsm16&) = delete;
     CAsm16& operator=(const CAsm16&) = delete;
 
@@ -118,6 +118,9 @@ public:
 
     void LoadKeywordTables();
     void Build(AsmSourcefile& source);
+    // Starts a run without a source, at pass 2 with the predefined symbols and `$`, in the
+    // segment a module begins in: statements given one at a time then assemble as in a run.
+    void BeginRun(bool relocatable);
 
     // Symbols (see KyvSymbolTable); the Wyx core looks the Kyv symbols up by name.
     bool LookupSymbol(std::string_view name, uint32_t* value = nullptr, uint32_t* flags = nullptr, bool setMode = false,
@@ -241,7 +244,11 @@ public:
     // The size class of a mnemonic on the current chip class, or -1 when it is no instruction.
     int32_t InstructionSizeClass(std::string_view mnemonic) const;
 
-protected:
+private:
+    // The passes place embedded files and mark the image cells their data fills.
+    friend class KyvPass1;
+    friend class KyvPass2;
+
     // The debug directives of compiler output in pass 1 (KyvDebugRecords.cpp).
     void Pass1DotDirective(const AsmSourceLine& line);
 
@@ -272,13 +279,6 @@ protected:
     std::unique_ptr<KyvListing> listing_;
     std::unique_ptr<KyvTrace> trace_;
     std::vector<JumpFixLocation> persistentJumpFixes_;
-
-private:
-    friend class KyvRunSteps;
-    friend class MacroDialectKyv;
-    friend class KyvPass1;
-    friend class KyvPass2;
-    friend class KyvSegments;
 
     // C-support and LFUNC state (kept over the runs of the jump-fix repetition).
     std::unique_ptr<KyvCSupport> cSupport_;

@@ -186,6 +186,16 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
         objectWriter_->MarkHeader(run_.linkFirst);
 }
 
+void CAsm16::BeginRun(bool relocatable) {
+    run_.relocatable = relocatable;
+    ResetRun();
+    symbolTable_->DefinePredefined();
+    symbolTable_->EnterDollar().flags = relocatable ? 0 : SegmentFlagWord::Code;
+    run_.passIndex = 1;
+    if (relocatable)
+        Steps().SwitchSegment(SegmentTarget{}, SegmentTarget{-1, "text", "ROM", "REL"});
+}
+
 void CAsm16::ResetRun() {
     lines_.RemoveAll();
     listing_->Clear();

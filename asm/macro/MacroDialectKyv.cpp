@@ -65,7 +65,7 @@ std::string MacroDialectKyv::FileNameValue(std::string_view name) {
 }
 
 bool MacroDialectKyv::BuiltinValue(std::string_view name, std::string& value) {
-    const KeywordMatch match = asm_.keywords_.Lookup(name);
+    const KeywordMatch match = asm_.Keywords().Lookup(name);
     if (match.kind != KeywordKind::BuiltInValue)
         return false;
     switch (match.code) {
@@ -140,40 +140,40 @@ int32_t MacroDialectKyv::OutputIndex() const {
 }
 
 int32_t MacroDialectKyv::OutputLineNumber(int32_t index) const {
-    if (index < 0 || static_cast<size_t>(index) >= asm_.lines_.Count())
+    if (index < 0 || static_cast<size_t>(index) >= asm_.ExpandedLines().Count())
         return 0;
-    return asm_.lines_[static_cast<size_t>(index)].fileLine;
+    return asm_.ExpandedLines()[static_cast<size_t>(index)].fileLine;
 }
 
 void MacroDialectKyv::Written() {
-    const int32_t last = static_cast<int32_t>(asm_.lines_.Count()) - 1;
+    const int32_t last = static_cast<int32_t>(asm_.ExpandedLines().Count()) - 1;
     asm_.Preprocessor().SetOutputIndex(last);
     asm_.Run().lineIndex = last;
 }
 
 void MacroDialectKyv::WriteBodyLine(const std::string& text, int32_t lineNumber) {
-    AsmSourceLine& line = asm_.lines_.AddLine("$" + text);
+    AsmSourceLine& line = asm_.ExpandedLines().AddLine("$" + text);
     line.fileLine = lineNumber;
     line.directive = true;
     Written();
 }
 
 void MacroDialectKyv::WriteEndLine(const std::string& text, int32_t lineNumber) {
-    asm_.lines_.AddLine(text).fileLine = lineNumber;
+    asm_.ExpandedLines().AddLine(text).fileLine = lineNumber;
     Written();
 }
 
 void MacroDialectKyv::WriteGeneratedLine(const std::string& text, int32_t lineNumber) {
-    AsmSourceLine& line = asm_.lines_.AddLine(text);
+    AsmSourceLine& line = asm_.ExpandedLines().AddLine(text);
     line.fileLine = lineNumber;
     line.generated = true;
     Written();
 }
 
 void MacroDialectKyv::DisableOutputLine(int32_t index) {
-    if (index < 0 || static_cast<size_t>(index) >= asm_.lines_.Count())
+    if (index < 0 || static_cast<size_t>(index) >= asm_.ExpandedLines().Count())
         return;
-    AsmSourceLine& line = asm_.lines_[static_cast<size_t>(index)];
+    AsmSourceLine& line = asm_.ExpandedLines()[static_cast<size_t>(index)];
     if (line.directive)
         return;
     line.PrependChar('$');
@@ -181,12 +181,12 @@ void MacroDialectKyv::DisableOutputLine(int32_t index) {
 }
 
 int32_t MacroDialectKyv::WriteSubstitutedLine(int32_t index, const std::string& text) {
-    if (index < 0 || static_cast<size_t>(index) >= asm_.lines_.Count())
+    if (index < 0 || static_cast<size_t>(index) >= asm_.ExpandedLines().Count())
         return index;
     std::string readable = text;
     TabSeparateStatementFields(readable);
     DecodeLineText(readable, DecodeOptionsAsm16(false));
-    AsmSourceLine& line = asm_.lines_[static_cast<size_t>(index)];
+    AsmSourceLine& line = asm_.ExpandedLines()[static_cast<size_t>(index)];
     if (const size_t comment = line.text.find(';'); comment != std::string::npos)
         readable += "\t" + line.text.substr(comment);
     const int32_t fileLine = std::max(1, line.fileLine);

@@ -1,5 +1,7 @@
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/KyvSymbolTable.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,19 +9,9 @@
 namespace qor::test {
 namespace {
 
-// The assembler, with a look-up of a symbol's value.
-class FixingAsm16 : public CAsm16 {
-public:
-    using CAsm16::CAsm16;
-    int32_t Symbol(const std::string& name) {
-        uint32_t value = 0;
-        return LookupSymbol(name, &value) ? static_cast<int32_t>(value) : -1;
-    }
-};
-
 struct JumpRun {
     AsmBench bench{"QORC210"};
-    FixingAsm16 a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
+    CAsm16 a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
 
     explicit JumpRun(bool compilerOutput = true) {
         a.options.sourceFolder = "/work/src/";
@@ -43,6 +35,11 @@ struct JumpRun {
                 a.CodeImage().begin() + static_cast<long>(start + count)};
     }
     std::vector<std::string> ListingLines() const { return {a.Listing().begin(), a.Listing().end()}; }
+    // The value of a symbol after the run, -1 when it is not defined.
+    int32_t Symbol(const std::string& name) {
+        uint32_t value = 0;
+        return a.SymbolTable().Lookup(name, &value) ? static_cast<int32_t>(value) : -1;
+    }
 };
 
 TEST(KyvJumpFix, ConditionalJumpBecomesInverseAndLongJump) {
@@ -51,7 +48,7 @@ TEST(KyvJumpFix, ConditionalJumpBecomesInverseAndLongJump) {
     EXPECT_EQ(run.a.Run().runCount, 2);
     EXPECT_EQ(run.a.ErrorCount(), 0);
     EXPECT_EQ(run.Count("Jump out of range fixed"), 1);
-    const int32_t target = run.a.Symbol("L");
+    const int32_t target = run.Symbol("L");
     EXPECT_EQ(target, 0x10 + 3 + 200);
     EXPECT_EQ(run.Words(0x10, 3), (std::vector<uint32_t>{0xE302, 0xD0CE, static_cast<uint32_t>(target)}));
     const auto listing = run.ListingLines();
@@ -77,12 +74,12 @@ TEST(KyvJumpFix, ReplacementsOfEachForm) {
         EXPECT_EQ(run.a.Run().runCount, 2) << c.line;
         EXPECT_EQ(run.a.ErrorCount(), 0) << c.line;
         std::vector<uint32_t> expected = c.words;
-        expected.back() = static_cast<uint32_t>(run.a.Symbol("L"));
+        expected.back() = static_cast<uint32_t>(run.Symbol("L"));
         EXPECT_EQ(run.Words(0x10, expected.size()), expected) << c.line;
     }
     JumpRun labelled;
     labelled.Build({"\tORG\t0x10", "X\tSJMP\tL", "\tDS\t200", "L\tRET"});
-    EXPECT_EQ(labelled.a.Symbol("X"), 0x10);
+    EXPECT_EQ(labelled.Symbol("X"), 0x10);
 }
 
 TEST(KyvJumpFix, NoRepetitionWithoutCompilerOutputOrInRange) {
