@@ -51,10 +51,6 @@ const std::string& CAsm16::OutputName() const {
     return preprocessor_->Directives().ModuleName();
 }
 
-uint32_t CAsm16::ChipClassMask() const {
-    return options.genericTarget ? CpuClass::Generic().classMask : run_.target.Cpu().classMask;
-}
-
 void CAsm16::SetRunSteps(std::unique_ptr<KyvRunSteps> steps) {
     steps_ = std::move(steps);
 }

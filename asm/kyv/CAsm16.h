@@ -207,22 +207,15 @@ public:
     BuildEnvironment& Environment() { return env_; }
     ProgramSymbolDirectory& Directory() { return directory_; }
     SequentialReadCache& ReadCache() { return readCache_; }
-    uint32_t ChipClassMask() const;
     bool WyxCoreCapable() const { return run_.wyxCore && !options.genericTarget; }
     const CpuClass& ChipRow() const;
     bool IsCxxxTarget() const { return ChipRow().familyCode == FamilyCodeCxxx; }
-    // Defines a value symbol (flag word 0x41) or sets the one there.
-    static void SetValueSymbol(CAsm16& assembler, std::string_view name, int32_t value);
     // Word output of pass 2: object records inside an area, the code image outside one.
     void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
     // A word of an included image; true when the image held one there already.
     bool PlaceImageWord(uint32_t address, uint32_t word);
     // Wyx programs included in the source.
     KyvWyxInclusion& WyxInclusion() { return *wyx_; }
-    bool CacheCriticalRcall() const;
-    // Inside an XFUNC: the names of its parameters and locals in the operands become their
-    // stack offsets.
-    void SubstituteLocals(uint32_t id, std::string* operands);
 
     // The macro language, and its Kyv side (the preprocessor it runs, clock, version).
     MacroEngine& MacroLanguage() { return macroEngine_; }
@@ -235,22 +228,10 @@ public:
     // What the output writers read of a run besides the above.
     const BuildEnvironment& Environment() const { return env_; }
 
-    // Statement sizes shared by the two passes (KyvStatementSize.cpp). Words after the
-    // opcode word of an instruction of the size class. longForm, in: the line's long-form mark
-    // (pass 2 passes it, so it takes the form pass 1 chose without evaluating again); out: the
-    // statement takes its long form because its operand was not shown to fit the short one.
-    int32_t InstructionExtraWords(uint32_t sizeClass, const std::string& operand1, const std::string& operand2,
-                                  const std::string& operand3, bool& longForm);
-    // The size class of a mnemonic on the current chip class, or -1 when it is no instruction.
-    int32_t InstructionSizeClass(std::string_view mnemonic) const;
-
 private:
     // The passes place embedded files and mark the image cells their data fills.
     friend class KyvPass1;
     friend class KyvPass2;
-
-    // The debug directives of compiler output in pass 1 (KyvDebugRecords.cpp).
-    void Pass1DotDirective(const AsmSourceLine& line);
 
     // Word output of pass 2: object records inside an area, the code image outside one.
     void WriteImageWord(int32_t wordAddress, uint32_t value);

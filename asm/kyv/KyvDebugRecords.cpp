@@ -196,13 +196,4 @@ bool KyvDebugRecords::CopyDirective(const AsmSourceLine& line) {
     return true;
 }
 
-void CAsm16::Pass1DotDirective(const AsmSourceLine& line) {
-    std::string label, mnemonic;
-    kyv::SplitBlankFields(line.text, &label, &mnemonic);
-    if (mnemonic == ".area")
-        pass1_->Area(line.text);
-    else if (!debugRecordWriter_->CopyDirective(line))
-        reporter_->ReportError("Unrecognized statement");
-}
-
 } // namespace qor

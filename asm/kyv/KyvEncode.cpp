@@ -142,9 +142,9 @@ bool ReplaceToken(std::string& text, const std::string& name, const std::string&
 
 } // namespace
 
-void CAsm16::SubstituteLocals(uint32_t id, std::string* operands) {
+void KyvEncoder::SubstituteLocals(uint32_t id, std::string* operands) {
     const bool stackForm = IsOneOf(id, {Id::Lxs, Id::Stxs, Id::Dlxs, Id::Dstxs});
-    const LocalVariableTable& locals = pass1_->Locals();
+    const LocalVariableTable& locals = a_.Pass1().Locals();
     const size_t count = std::min(locals.names.size(), locals.offsets.size());
     for (size_t i = 0; i < count; ++i) {
         const int32_t offset = locals.offsets[i];
@@ -158,9 +158,9 @@ void CAsm16::SubstituteLocals(uint32_t id, std::string* operands) {
     }
 }
 
-bool CAsm16::CacheCriticalRcall() const {
-    return ChipRow().familyCode == FamilyCodeCxxx &&
-           (options.objectRecordFormat != 0 || run_.target.codeMapping == CodeMappingCache);
+bool KyvEncoder::CacheCriticalRcall() const {
+    return a_.ChipRow().familyCode == FamilyCodeCxxx &&
+           (a_.options.objectRecordFormat != 0 || a_.Run().target.codeMapping == CodeMappingCache);
 }
 
 void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
@@ -206,7 +206,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         a_.Reporter().ReportMessage("RET found between XFUNC/ENDFUNC (add noxret if intentional)", 2);
 
     if (a_.Run().openFunction.xfuncLine != 0)
-        a_.SubstituteLocals(id, operands);
+        SubstituteLocals(id, operands);
 
     if (id == Id::Lcall) {
         CallMapping mapping;
@@ -363,11 +363,11 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         const std::string written =
             statement.longForm && !operation.empty() ? operation.substr(0, operation.size() - 1) : operation;
         const int32_t writtenClass =
-            statement.longForm ? a_.InstructionSizeClass(written) : static_cast<int32_t>(sizeClass);
+            statement.longForm ? InstructionSizeClass(written) : static_cast<int32_t>(sizeClass);
         if (writtenClass >= 0 && (isInstruction || statement.longForm)) {
             bool longForm = statement.longForm;
-            further = a_.InstructionExtraWords(static_cast<uint32_t>(writtenClass), operands[0], operands[1],
-                                               operands[2], longForm);
+            further = InstructionExtraWords(static_cast<uint32_t>(writtenClass), operands[0], operands[1], operands[2],
+                                            longForm);
         }
         a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(word) + " \t" + text,
                                     location);
@@ -429,7 +429,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     };
 
     if (kind == ExtraWord::None) {
-        if (a_.CacheCriticalRcall() && (d & 0xF8FF) == 0xC04B && (static_cast<uint32_t>(location) & 7) == 7)
+        if (CacheCriticalRcall() && (d & 0xF8FF) == 0xC04B && (static_cast<uint32_t>(location) & 7) == 7)
             a_.Reporter().ReportError("RCALL at Cache-Critical offset " + HexString4(static_cast<uint32_t>(location)) +
                                       ", please relocate or insert ALIGN RCALL before");
         a_.EmitWord(location, d & 0xFFFF, evaluator.RelocationName(), evaluator.RelocationKind() | 0x4000);

@@ -246,7 +246,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
         if (ops == &AdditiveOps) {
             if (!leftName.empty())
                 SetRelocation(leftName, leftKind);
-            if ((a_.ChipClassMask() & InstructionTarget::Cxxx) == 0 &&
+            if ((a_.ChipRow().classMask & InstructionTarget::Cxxx) == 0 &&
                 ((kl & RegisterAddress) == RegisterAddress || (kr & RegisterAddress) == RegisterAddress))
                 a_.Reporter().ReportMessage("Expression includes register address. Is this the intent ?", 2);
             const bool absL = IsAbsolute(kl);

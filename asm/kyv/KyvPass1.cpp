@@ -5,6 +5,7 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSegments.h"
@@ -151,11 +152,11 @@ int KyvPass1::Instruction(const std::string& mnemonic, const std::string operand
     a_.DebugRecordWriter().AddLine(fileLine);
     segments_.AdvanceWord();
     int result = 0;
-    const int32_t sizeClass = a_.InstructionSizeClass(mnemonic);
+    const int32_t sizeClass = a_.Encoder().InstructionSizeClass(mnemonic);
     if (sizeClass >= 0) {
         bool longForm = false;
-        segments_.AdvanceWords(a_.InstructionExtraWords(static_cast<uint32_t>(sizeClass), operands[0], operands[1],
-                                                        operands[2], longForm));
+        segments_.AdvanceWords(a_.Encoder().InstructionExtraWords(static_cast<uint32_t>(sizeClass), operands[0],
+                                                                  operands[1], operands[2], longForm));
         result = longForm ? 1 : 0;
     }
     segments_.RaiseHighestCode();
@@ -289,7 +290,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
         break;
     }
     if (!mnemonic.empty() && mnemonic[0] == '.') {
-        a_.Pass1DotDirective(line);
+        DotDirective(line);
         return 0;
     }
 
@@ -362,6 +363,15 @@ void KyvPass1::Area(const std::string& rawText) {
             2);
     if (a_.options.autoDebugRecords)
         a_.DebugRecordWriter().AddFile(fileName_, true);
+}
+
+void KyvPass1::DotDirective(const AsmSourceLine& line) {
+    std::string label, mnemonic;
+    kyv::SplitBlankFields(line.text, &label, &mnemonic);
+    if (mnemonic == ".area")
+        Area(line.text);
+    else if (!a_.DebugRecordWriter().CopyDirective(line))
+        a_.Reporter().ReportError("Unrecognized statement");
 }
 
 } // namespace qor

@@ -84,7 +84,7 @@ void KyvPass1::Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine
             a_.DebugRecordWriter().Add(" .dbsym l " + parameter + " " + IntToString(offset) + " " + type);
         offset += EnterLocalVariable(parameter, type, offset);
     }
-    CAsm16::SetValueSymbol(a_, "$SZPARAM", offset - 2);
+    a_.SymbolTable().SetValue("$SZPARAM", offset - 2);
 }
 
 void KyvPass1::Lfunc(const AsmSourceLine& line) {
@@ -153,7 +153,7 @@ void KyvPass1::Local(const AsmSourceLine& line) {
             a_.DebugRecordWriter().Add(" .dbsym l " + name + " " + IntToString(locals_.offsets.back()) + " " + type);
         offset -= size;
     }
-    CAsm16::SetValueSymbol(a_, "$SZLOCAL", -1 - offset);
+    a_.SymbolTable().SetValue("$SZLOCAL", -1 - offset);
 }
 
 void KyvPass1::Endfunc(const AsmSourceLine& line) {

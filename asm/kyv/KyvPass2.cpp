@@ -381,7 +381,7 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
             int32_t offset = 2;
             for (const auto& [name, type] : a_.Preprocessor().ParameterItems(line))
                 offset += a_.Pass1().EnterLocalVariable(name, type, offset);
-            CAsm16::SetValueSymbol(a_, "$SZPARAM", offset - 2);
+            a_.SymbolTable().SetValue("$SZPARAM", offset - 2);
         }
         break;
     case 0xD1:
@@ -398,7 +398,7 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
             int32_t offset = -1;
             for (const auto& [name, type] : a_.Preprocessor().ParameterItems(line))
                 offset -= a_.Pass1().EnterLocalVariable(name, type, offset);
-            CAsm16::SetValueSymbol(a_, "$SZLOCAL", -1 - offset);
+            a_.SymbolTable().SetValue("$SZLOCAL", -1 - offset);
         }
         break;
     case 0xD4: {

@@ -6,6 +6,7 @@
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvObjectWriter.h"
@@ -265,7 +266,7 @@ void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
     int32_t match = 0;
     bool wantEqual = true;
     if (StrEqualNoCase(operand1, "RCALL")) {
-        if (!a_.CacheCriticalRcall())
+        if (!a_.Encoder().CacheCriticalRcall())
             return;
         modulus = 8;
         match = 7;

@@ -16,14 +16,6 @@
 
 namespace qor {
 
-void CAsm16::SetValueSymbol(CAsm16& assembler, std::string_view name, int32_t value) {
-    uint32_t word = static_cast<uint32_t>(value);
-    uint32_t flags = SymbolFlag::PredefinedValue;
-    if (!assembler.SymbolTable().Lookup(name, nullptr, nullptr, false, true) ||
-        !assembler.SymbolTable().Lookup(name, &word, &flags, true, true))
-        assembler.SymbolTable().Define(name, value, SymbolFlag::PredefinedValue, true);
-}
-
 namespace {
 
 // Preprocessor sizes: two words for the type "L", one for any other.
@@ -74,7 +66,7 @@ void KyvPreprocessor::OpenFunctionHeader(const PreprocessStatement& statement, c
         EnterPreprocessedLocal(name, type, offset);
         offset += HeaderItemSize(type);
     }
-    CAsm16::SetValueSymbol(asm_, "$SZPARAM", offset - 2);
+    asm_.SymbolTable().SetValue("$SZPARAM", offset - 2);
 }
 
 void KyvPreprocessor::DeclareLocals(const AsmSourceLine& line) {
@@ -83,7 +75,7 @@ void KyvPreprocessor::DeclareLocals(const AsmSourceLine& line) {
         EnterPreprocessedLocal(name, type, -1 - size);
         size += HeaderItemSize(type);
     }
-    CAsm16::SetValueSymbol(asm_, "$SZLOCAL", size);
+    asm_.SymbolTable().SetValue("$SZLOCAL", size);
 }
 
 void KyvPreprocessor::OpenLfuncDeclaration(const PreprocessStatement& statement, const AsmSourceLine& line,

@@ -145,6 +145,13 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
     return true;
 }
 
+void KyvSymbolTable::SetValue(std::string_view name, int32_t value) {
+    uint32_t word = static_cast<uint32_t>(value);
+    uint32_t flags = SymbolFlag::PredefinedValue;
+    if (!Lookup(name, nullptr, nullptr, false, true) || !Lookup(name, &word, &flags, true, true))
+        Define(name, value, SymbolFlag::PredefinedValue, true);
+}
+
 bool KyvSymbolTable::Define(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck) {
     if (!noCheck && !ValidateNewName(name, (flags & SymbolFlag::Redefinable) != 0))
         return false;

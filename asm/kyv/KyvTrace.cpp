@@ -57,7 +57,7 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
     const bool stringForm = operation == "TRACE_STR" || operation == "TRACE_APPEND_STR";
     if (operation != "TRACEGEN" && operation != "TRACEPURGE" && operation != "TRACE" && !stringForm)
         return false;
-    if (stringForm && (!a_.Run().relocatable || (a_.ChipClassMask() & 0x10) == 0))
+    if (stringForm && (!a_.Run().relocatable || (a_.ChipRow().classMask & 0x10) == 0))
         return false;
 
     const int32_t lineNumber = lines[static_cast<size_t>(outputIndex)].fileLine;
