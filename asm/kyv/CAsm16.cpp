@@ -2,6 +2,7 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/kyv/KyvCSupport.h"
+#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvDirectiveTable.h"
@@ -25,8 +26,7 @@ namespace qor {
 
 CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
                uint32_t optionWord, SequentialReadCache& readCache)
-    : env_(environment), directory_(directory), readCache_(readCache), codeImage_(ImageCells, 0),
-      writtenImage_(ImageCells, 0), listing_(std::make_unique<KyvListing>(*this)),
+    : env_(environment), directory_(directory), readCache_(readCache), listing_(std::make_unique<KyvListing>(*this)),
       trace_(std::make_unique<KyvTrace>(*this)), cSupport_(std::make_unique<KyvCSupport>(*this)),
       lfunc_(std::make_unique<KyvLfunc>(*this)), wyx_(std::make_unique<KyvWyxInclusion>(*this)),
       preprocessor_(std::make_unique<KyvPreprocessor>(*this)),
@@ -35,7 +35,8 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
       segments_(std::make_unique<KyvSegments>(*this)), pass1_(std::make_unique<KyvPass1>(*this)),
       pass2_(std::make_unique<KyvPass2>(*this)), reporter_(std::make_unique<KyvDiagnostics>(*this)),
       objectWriter_(std::make_unique<KyvObjectWriter>(*this)),
-      debugRecordWriter_(std::make_unique<KyvDebugRecords>(*this)), lexer_(std::make_unique<KyvStatementLexer>(*this)) {
+      debugRecordWriter_(std::make_unique<KyvDebugRecords>(*this)), lexer_(std::make_unique<KyvStatementLexer>(*this)),
+      image_(std::make_unique<KyvCodeImage>(*this)) {
     run_.target = target;
     run_.optionWord = optionWord;
     LoadKeywordTables();
@@ -45,6 +46,10 @@ CAsm16::~CAsm16() = default;
 
 const PackedLines& CAsm16::Listing() const {
     return listing_->Lines();
+}
+
+const std::vector<uint32_t>& CAsm16::CodeImage() const {
+    return image_->Words();
 }
 
 const std::string& CAsm16::OutputName() const {

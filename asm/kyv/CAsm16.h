@@ -42,6 +42,7 @@ namespace qor {
 class BuildEnvironment;
 class CAsm24;
 class KyvCSupport;
+class KyvCodeImage;
 class KyvDebugRecords;
 class KyvDiagnostics;
 class KyvEncoder;
@@ -144,7 +145,7 @@ public:
     const TargetProfile& Target() const { return run_.target; }
     // The output name the source gave with $NAME, as written; empty when it gave none.
     const std::string& OutputName() const;
-    const std::vector<uint32_t>& CodeImage() const { return codeImage_; }
+    const std::vector<uint32_t>& CodeImage() const;
     int32_t FirstOrigin(int segment) const;
     int32_t SavedCounter(int segment) const;
     // The areas of a relocatable assembly, their counters at the end of the run.
@@ -210,10 +211,9 @@ public:
     bool WyxCoreCapable() const { return run_.wyxCore && !options.genericTarget; }
     const CpuClass& ChipRow() const;
     bool IsCxxxTarget() const { return ChipRow().familyCode == FamilyCodeCxxx; }
-    // Word output of pass 2: object records inside an area, the code image outside one.
-    void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
-    // A word of an included image; true when the image held one there already.
-    bool PlaceImageWord(uint32_t address, uint32_t word);
+    // The code image of an absolute assembly and the cells the run wrote.
+    KyvCodeImage& Image() { return *image_; }
+
     // Wyx programs included in the source.
     KyvWyxInclusion& WyxInclusion() { return *wyx_; }
 
@@ -229,17 +229,13 @@ public:
     const BuildEnvironment& Environment() const { return env_; }
 
 private:
-    // The passes place embedded files and mark the image cells their data fills.
+    // The passes place embedded files.
     friend class KyvPass1;
     friend class KyvPass2;
-
-    // Word output of pass 2: object records inside an area, the code image outside one.
-    void WriteImageWord(int32_t wordAddress, uint32_t value);
 
     // The reset at the start of every run.
     void ResetRun();
     void RunOnce(AsmSourcefile& source);
-    void WriteImageHeader();
 
     // Inputs.
     BuildEnvironment& env_;
@@ -255,8 +251,6 @@ private:
     MacroDialectKyv macroDialect_{*this};
     MacroEngine macroEngine_{macros_, macroDialect_};
     EmbeddedFileList embedded_;
-    std::vector<uint32_t> codeImage_;
-    std::vector<uint32_t> writtenImage_;
     std::unique_ptr<KyvListing> listing_;
     std::unique_ptr<KyvTrace> trace_;
     std::vector<JumpFixLocation> persistentJumpFixes_;
@@ -277,6 +271,7 @@ private:
     std::unique_ptr<KyvObjectWriter> objectWriter_;
     std::unique_ptr<KyvDebugRecords> debugRecordWriter_;
     std::unique_ptr<KyvStatementLexer> lexer_;
+    std::unique_ptr<KyvCodeImage> image_;
 };
 
 // The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.

@@ -4,6 +4,7 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/BuildEnvironment.h"
+#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvListing.h"
@@ -98,10 +99,7 @@ void CAsm16::Build(AsmSourcefile& source) {
     reporter_->AddLine(totals);
 
     run_.finalCodeSize = segments_->HighestCode();
-    const size_t clearEnd =
-        std::min<size_t>(run_.finalCodeSize > 0 ? static_cast<size_t>(run_.finalCodeSize) : 0, ImageCells);
-    for (size_t i = 0; i < clearEnd; ++i)
-        codeImage_[i] &= 0xFFFF;
+    image_->TrimCode(run_.finalCodeSize > 0 ? static_cast<size_t>(run_.finalCodeSize) : 0);
 
     env_.SetProgress(0);
     env_.ShowStatus("Ready");
@@ -155,7 +153,7 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     trace_->PlaceFifo();
     run_.inPass1 = false;
 
-    WriteImageHeader();
+    image_->WriteHeader();
 
     // Pass 2.
     wyx_->Programs().KnowAllMet();
@@ -212,29 +210,12 @@ void CAsm16::ResetRun() {
     run_.macroDebugLevel = 0;
     run_.stopped = false;
     options.sourceFileName = StripSourceFolder(options.sourceFileName);
-    std::fill(writtenImage_.begin(), writtenImage_.end(), UnknownValue);
-    std::fill(codeImage_.begin(), codeImage_.end(), 0);
-    codeImage_[0] = ImageMarkerWord;
-    writtenImage_[0] = ImageMarkerWord;
+    image_->Reset();
     segments_->Reset(run_.relocatable);
     run_.passIndex = -1;
     run_.linkFirst = false;
     run_.keepCase = run_.relocatable;
     run_.pass1CodeSize = 0;
-}
-
-void CAsm16::WriteImageHeader() {
-    const uint32_t size = static_cast<uint32_t>(run_.pass1CodeSize);
-    const uint32_t classMask = options.genericTarget ? CpuClass::Generic().classMask : run_.target.Cpu().classMask;
-    for (std::vector<uint32_t>* image : {&codeImage_, &writtenImage_}) {
-        if (classMask & 0x10) {
-            (*image)[1] = size & 0xFFFF;
-            (*image)[2] = size >> 16;
-            (*image)[3] = std::min<uint32_t>(size, 0xE000);
-        } else {
-            (*image)[1] = size;
-        }
-    }
 }
 
 } // namespace qor

@@ -6,6 +6,7 @@
 #include "asm/kyv/KyvEncoder.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncode.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
@@ -371,12 +372,12 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         }
         a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(word) + " \t" + text,
                                     location);
-        a_.EmitWord(a_.Segments().LocationCounter(), word & 0xFFFF, std::string(), 1);
+        a_.Image().Emit(a_.Segments().LocationCounter(), word & 0xFFFF, std::string(), 1);
         a_.Segments().AdvanceWord();
         for (int32_t i = 0; i < further; ++i) {
             const uint32_t extra = i == 0 && writtenClass != 3 ? word >> 16 : 0;
             a_.ListingWriter().ListLine("\t" + W4(extra), -1);
-            a_.EmitWord(a_.Segments().LocationCounter(), extra, std::string(), 1);
+            a_.Image().Emit(a_.Segments().LocationCounter(), extra, std::string(), 1);
             a_.Segments().AdvanceWord();
         }
         return;
@@ -385,7 +386,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     const uint32_t wordTemplate = taken->wordTemplate;
     if (request.extraWordKind == ExtraWord::Immediate32) {
         const uint32_t first = (wordTemplate | bits[0]) & 0xFFFF;
-        a_.EmitWord(location, first, std::string(), 1);
+        a_.Image().Emit(location, first, std::string(), 1);
         a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(first) + "\t" + text,
                                     location);
         a_.Segments().AdvanceWord();
@@ -395,17 +396,17 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         if (op[1].evaluated && !(op[1].flags & SymbolFlag::Absolute) && !op[1].relocationName.empty()) {
             const bool external = (op[1].flags & SymbolFlag::External) != 0;
             a_.ListingWriter().ListLine("\t" + W4(low) + " R" + (external ? "E" : " "), -1);
-            a_.EmitWord(a_.Segments().LocationCounter(), low, op[1].relocationName, op[1].flags | 0x2000);
+            a_.Image().Emit(a_.Segments().LocationCounter(), low, op[1].relocationName, op[1].flags | 0x2000);
             a_.Segments().AdvanceWord();
             a_.ListingWriter().ListLine("\t" + W4(high) + " S", -1);
-            a_.EmitWord(a_.Segments().LocationCounter(), high, std::string(), 1);
+            a_.Image().Emit(a_.Segments().LocationCounter(), high, std::string(), 1);
             a_.Segments().AdvanceWord();
         } else {
             a_.ListingWriter().ListLine("\t" + W4(low), -1);
-            a_.EmitWord(a_.Segments().LocationCounter(), low, std::string(), 1);
+            a_.Image().Emit(a_.Segments().LocationCounter(), low, std::string(), 1);
             a_.Segments().AdvanceWord();
             a_.ListingWriter().ListLine("\t" + W4(high), -1);
-            a_.EmitWord(a_.Segments().LocationCounter(), high, std::string(), 1);
+            a_.Image().Emit(a_.Segments().LocationCounter(), high, std::string(), 1);
             a_.Segments().AdvanceWord();
         }
         return;
@@ -432,7 +433,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         if (CacheCriticalRcall() && (d & 0xF8FF) == 0xC04B && (static_cast<uint32_t>(location) & 7) == 7)
             a_.Reporter().ReportError("RCALL at Cache-Critical offset " + HexString4(static_cast<uint32_t>(location)) +
                                       ", please relocate or insert ALIGN RCALL before");
-        a_.EmitWord(location, d & 0xFFFF, evaluator.RelocationName(), evaluator.RelocationKind() | 0x4000);
+        a_.Image().Emit(location, d & 0xFFFF, evaluator.RelocationName(), evaluator.RelocationKind() | 0x4000);
         a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) +
                                         marker(lastExpressionFlags, evaluator.RelocationName()) + "\t" + text,
                                     location);
@@ -444,7 +445,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     uint32_t secondKind = 0;
     std::string secondName;
     if (taken->id == Id::Liw) {
-        a_.EmitWord(location, d & 0xFFFF, op[0].relocationName, op[0].relocationKind | 0x4000);
+        a_.Image().Emit(location, d & 0xFFFF, op[0].relocationName, op[0].relocationKind | 0x4000);
         a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) +
                                         marker(op[0].flags, op[0].relocationName) + "\t" + text,
                                     location);
@@ -456,7 +457,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         else if (segmentPart)
             secondKind += 0x8000;
     } else {
-        a_.EmitWord(location, d & 0xFFFF, std::string(), 1);
+        a_.Image().Emit(location, d & 0xFFFF, std::string(), 1);
         a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) + "\t" + text, location);
         secondMarker = " ";
         secondName = evaluator.RelocationName();
@@ -483,7 +484,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     a_.ListingWriter().ListLine("\t" + W4(d >> 16) + secondMarker, -1);
     const uint32_t extra =
         kind == ExtraWord::Address19 ? 0x6000u : static_cast<uint32_t>(request.secondWordRelocationExtra);
-    a_.EmitWord(a_.Segments().LocationCounter(), (d >> 16) & 0xFFFF, secondName, secondKind | extra);
+    a_.Image().Emit(a_.Segments().LocationCounter(), (d >> 16) & 0xFFFF, secondName, secondKind | extra);
     a_.Segments().AdvanceWord();
 }
 

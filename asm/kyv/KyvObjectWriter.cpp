@@ -111,17 +111,6 @@ void KyvObjectWriter::PairFarAddressRecords() {
         text_.Set(count - 2, std::string(earlier) + " *O");
 }
 
-void CAsm16::EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags) {
-    // A stopped run produces nothing that is used; its words are dropped.
-    if (run_.stopped)
-        return;
-    if (!run_.relocatable || segments_->OpenArea().area.empty()) {
-        WriteImageWord(wordAddress, value);
-        return;
-    }
-    objectWriter_->EmitRecord(wordAddress, value, expressionText, flags);
-}
-
 const PackedLines& CAsm16::ObjectText() const {
     return objectWriter_->Text();
 }

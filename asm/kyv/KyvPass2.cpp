@@ -6,6 +6,7 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncode.h"
 #include "asm/kyv/KyvEncoder.h"
@@ -219,7 +220,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         for (size_t i = 0; i < length; i += 2) {
             const uint32_t low = bytes[i];
             const uint32_t high = i + 1 < bytes.size() ? bytes[i + 1] : 0;
-            a_.EmitWord(segments_.LocationCounter(), low | high << 8, std::string(), 1);
+            a_.Image().Emit(segments_.LocationCounter(), low | high << 8, std::string(), 1);
             segments_.AdvanceWord();
         }
         return;

@@ -5,6 +5,7 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
@@ -82,11 +83,11 @@ void KyvPass2::Ds(const std::string& operand, const std::string& text) {
         const bool xdataCells = segments_.CurrentSegment() == SegmentXdata && !state_.xdataPageZero;
         for (uint32_t k = 0; k < static_cast<uint32_t>(count) && base + k < 0x10000; ++k) {
             const size_t cell = (xdataCells ? 0x10000u : 0u) + base + k;
-            if (cell >= a_.writtenImage_.size())
+            if (cell >= a_.Image().Written().size())
                 break;
-            if (a_.writtenImage_[cell] != UnknownValue)
+            if (a_.Image().Written()[cell] != UnknownValue)
                 overlap = true;
-            a_.writtenImage_[cell] = 0;
+            a_.Image().Written()[cell] = 0;
         }
         if (overlap)
             a_.Reporter().ReportMessage("Data overlap", 1);
@@ -114,7 +115,7 @@ void KyvPass2::Org(const std::string& operand, const std::string& text) {
             cell = location;
         else if (segments_.CurrentSegment() == SegmentXdata)
             cell = state_.xdataPageZero ? location : 0x10000 + location;
-        if (cell < a_.writtenImage_.size() && a_.writtenImage_[cell] != UnknownValue)
+        if (cell < a_.Image().Written().size() && a_.Image().Written()[cell] != UnknownValue)
             a_.Reporter().ReportMessage("Risk of data overlap", 2);
     }
     a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
@@ -176,8 +177,8 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
             textShown = true;
         }
         if (i % 2 == 1) {
-            a_.EmitWord(segments_.LocationCounter(), byte << 8 | static_cast<unsigned char>(bytes[i - 1]),
-                        std::string(), 0);
+            a_.Image().Emit(segments_.LocationCounter(), byte << 8 | static_cast<unsigned char>(bytes[i - 1]),
+                            std::string(), 0);
             segments_.AdvanceWord();
         }
         a_.ListingWriter().ListLine(listed, -1);
@@ -237,17 +238,17 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
         const int32_t location = segments_.LocationCounter();
         const uint32_t word = static_cast<uint32_t>(value);
         if (!doubleWords) {
-            a_.EmitWord(location, word & 0xFFFF, name, kind);
+            a_.Image().Emit(location, word & 0xFFFF, name, kind);
             if (segmentPart && a_.options.objectRecordFormat != 1)
                 a_.ObjectWriter().PairFarAddressRecords();
             a_.ListingWriter().ListLine(L5(location) + "\t" + W4(word) + marker + shownText, location);
             segments_.AdvanceWord();
         } else {
-            a_.EmitWord(location, word & 0xFFFF, name, kind + 0x2000);
+            a_.Image().Emit(location, word & 0xFFFF, name, kind + 0x2000);
             a_.ListingWriter().ListLine(L5(location) + "\t" + W4(word) + marker + shownText, location);
             segments_.AdvanceWord();
             const uint32_t high = static_cast<uint32_t>(value >> 16);
-            a_.EmitWord(segments_.LocationCounter(), high & 0xFFFF, std::string(), 1);
+            a_.Image().Emit(segments_.LocationCounter(), high & 0xFFFF, std::string(), 1);
             a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t" + W4(high) + marker,
                                         segments_.LocationCounter());
             segments_.AdvanceWord();
@@ -288,7 +289,7 @@ void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
     // At most modulus - 1 words bring any location to the wanted remainder.
     while (inserted < modulus && ((static_cast<uint32_t>(segments_.LocationCounter()) %
                                    static_cast<uint32_t>(modulus)) == static_cast<uint32_t>(match)) != wantEqual) {
-        a_.EmitWord(segments_.LocationCounter(), 0x8000, std::string(), 0);
+        a_.Image().Emit(segments_.LocationCounter(), 0x8000, std::string(), 0);
         a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t8000\t\tLW\tR0,R0\t; Inserted for alignment",
                                     segments_.LocationCounter());
         segments_.AdvanceWord();
@@ -330,7 +331,7 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
     for (size_t i = 0; i < message.size(); i += 2) {
         const uint32_t word = static_cast<unsigned char>(message[i]) |
                               static_cast<uint32_t>(static_cast<unsigned char>(message[i + 1])) << 8;
-        a_.EmitWord(segments_.LocationCounter(), word, std::string(), 0);
+        a_.Image().Emit(segments_.LocationCounter(), word, std::string(), 0);
         segments_.AdvanceWord();
     }
     a_.Steps().SwitchSegment(constants, saved);
@@ -338,7 +339,7 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
 
     const std::string address = W4(static_cast<uint32_t>(messageAddress));
     const auto emit = [&](uint32_t word, const std::string& expression, uint32_t wordFlags) {
-        a_.EmitWord(segments_.LocationCounter(), word, expression, wordFlags);
+        a_.Image().Emit(segments_.LocationCounter(), word, expression, wordFlags);
         segments_.AdvanceWord();
     };
     a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, " + label +

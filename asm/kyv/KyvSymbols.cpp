@@ -4,6 +4,7 @@
 #include "asm/kyv/KyvSymbolTable.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvPredefinedSymbolTable.h"
@@ -70,7 +71,7 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
         uint32_t sum = 0;
         const int32_t highest = a_.Segments().HighestCode();
         const size_t end = highest > 0 ? std::min<size_t>(static_cast<size_t>(highest), CAsm16::ImageCells) : 0;
-        const std::vector<uint32_t>& image = a_.CodeImage();
+        const std::vector<uint32_t>& image = a_.Image().Words();
         for (size_t i = 0; i < end; ++i)
             sum = (sum + image[i]) & 0xFFFF;
         if (value)

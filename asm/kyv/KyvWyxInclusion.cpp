@@ -3,6 +3,7 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
@@ -44,13 +45,6 @@ std::unique_ptr<CAsm24> KyvWyxInclusion::NewProgram() {
 void KyvWyxInclusion::PrepareCall(CAsm24& wyx) {
     wyx.oldSyntax = a_.Evaluator().OldSyntax();
     wyx.state.newOperatorFlag = a_.Lexer().NewOperatorSeen();
-}
-
-bool CAsm16::PlaceImageWord(uint32_t address, uint32_t word) {
-    const bool overlap = writtenImage_[address] != UnknownValue;
-    codeImage_[address] = word;
-    writtenImage_[address] = word;
-    return overlap;
 }
 
 bool KyvWyxInclusion::Include(const AsmSourceLine& line, bool deflate) {
@@ -273,7 +267,7 @@ void KyvWyxInclusion::PlaceImage(CAsm24& wyx, int32_t compressed) {
             break;
         }
         const uint32_t word = bytes[2 * k] | static_cast<uint32_t>(bytes[2 * k + 1]) << 8;
-        overlap |= a_.PlaceImageWord(address, word);
+        overlap |= a_.Image().Place(address, word);
     }
     if (overlap)
         a_.Reporter().ReportMessage("Data overlap by Wyx code", 1);

@@ -5,6 +5,7 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvSymbolTable.h"
@@ -136,7 +137,7 @@ void KyvSegments::FlushPendingByte(bool writeIt) {
         return;
     if (writeIt) {
         a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(locationCounter_)) + "\t00..", -1);
-        a_.EmitWord(locationCounter_, pendingDbValue_, std::string(), 0);
+        a_.Image().Emit(locationCounter_, pendingDbValue_, std::string(), 0);
         a_.Reporter().ReportMessage("DB filled with zero byte", 3);
     }
     pendingDbByte_ = false;

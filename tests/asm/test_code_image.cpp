@@ -1,5 +1,6 @@
 // The location counter, the segment and area switch, the one-word advance with its stop, the
 // pending DB half word and the word write into the code image.
+#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvSegments.h"
 #include "support/ScriptedAsm16.h"
 
@@ -36,7 +37,7 @@ bool InPass1(const CAsm16& s) {
 // One word at the location counter: written in pass 2, counted in both.
 void Word(CAsm16& s, uint32_t value) {
     if (!InPass1(s))
-        s.EmitWord(s.Segments().LocationCounter(), value, "", 0);
+        s.Image().Emit(s.Segments().LocationCounter(), value, "", 0);
     s.Segments().AdvanceWord();
 }
 
@@ -70,12 +71,12 @@ TEST(CodeImage, OverlappingWrites) {
     SegmentBench b;
     b.Build(
         [](CAsm16& s) {
-            s.EmitWord(1, 0x1111, "", 0);
-            s.EmitWord(1, 0x2222, "", 0);
-            s.EmitWord(2, 0x3333, "", 0);
-            s.EmitWord(2, 0x14444, "", 0);
+            s.Image().Emit(1, 0x1111, "", 0);
+            s.Image().Emit(1, 0x2222, "", 0);
+            s.Image().Emit(2, 0x3333, "", 0);
+            s.Image().Emit(2, 0x14444, "", 0);
             // The signature word counts as written; the same warning on one line is given once.
-            s.EmitWord(0, 0x5555, "", 0);
+            s.Image().Emit(0, 0x5555, "", 0);
         },
         true);
     EXPECT_EQ(b.a->CodeImage()[1], 0x2222u);
@@ -91,9 +92,9 @@ TEST(CodeImage, WritesOutsideTheImageAreErrors) {
     SegmentBench b;
     b.Build(
         [](CAsm16& s) {
-            s.EmitWord(-1, 0x1111, "", 0);
-            s.EmitWord(static_cast<int32_t>(CAsm16::ImageCells), 0x2222, "", 0);
-            s.EmitWord(static_cast<int32_t>(CAsm16::ImageCells) - 1, 0x3333, "", 0);
+            s.Image().Emit(-1, 0x1111, "", 0);
+            s.Image().Emit(static_cast<int32_t>(CAsm16::ImageCells), 0x2222, "", 0);
+            s.Image().Emit(static_cast<int32_t>(CAsm16::ImageCells) - 1, 0x3333, "", 0);
         },
         true);
     EXPECT_EQ(b.a->ErrorCount(), 2);

@@ -2,6 +2,7 @@
 // pass 2 in both forms, and the external references added at the end.
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvSegments.h"
@@ -53,7 +54,7 @@ void CloseArea(CAsm16& s) {
 }
 void Word(CAsm16& s, uint32_t value, const std::string& expression = "", uint32_t flags = 0) {
     if (!InPass1(s))
-        s.EmitWord(s.Segments().LocationCounter(), value, expression, flags);
+        s.Image().Emit(s.Segments().LocationCounter(), value, expression, flags);
     s.Segments().AdvanceWord();
 }
 
@@ -204,11 +205,11 @@ TEST(ObjectFile, HighAddressesAndAliasing) {
     const auto lines = b.Build([](CAsm16& s) {
         if (InPass1(s))
             return;
-        s.EmitWord(0x7FFF, 1, "", 0);
-        s.EmitWord(0x8000, 2, "", 0);
-        s.EmitWord(0x7FFFFF, 3, "", 0);
-        s.EmitWord(0x800000, 4, "", 0); // six digits of byte address hold no more
-        s.EmitWord(-1, 5, "", 0);
+        s.Image().Emit(0x7FFF, 1, "", 0);
+        s.Image().Emit(0x8000, 2, "", 0);
+        s.Image().Emit(0x7FFFFF, 3, "", 0);
+        s.Image().Emit(0x800000, 4, "", 0); // six digits of byte address hold no more
+        s.Image().Emit(-1, 5, "", 0);
     });
     const std::vector<std::string> data(lines.end() - 3, lines.end());
     EXPECT_EQ(data, (std::vector<std::string>{"V 01FFFE 0001", "V 01010000 0002", "V 01FFFFFE 0003"}));
@@ -220,8 +221,8 @@ TEST(ObjectFile, HighAddressesAndAliasing) {
     const auto tuLines = tu.Build([](CAsm16& s) {
         if (InPass1(s))
             return;
-        s.EmitWord(0x7FFF, 1, "", 0);
-        s.EmitWord(0x8000, 2, "", 0);
+        s.Image().Emit(0x7FFF, 1, "", 0);
+        s.Image().Emit(0x8000, 2, "", 0);
     });
     EXPECT_EQ(tuLines[tuLines.size() - 2], "T FF FE 00 01");
     EXPECT_EQ(tuLines.back(), "U 00 00 00 01");
