@@ -151,17 +151,14 @@ public:
     // The areas of a relocatable assembly, their counters at the end of the run.
     const AreaTable& Areas() const;
     const std::vector<JumpFixLocation>& PersistentJumpFixes() const { return persistentJumpFixes_; }
-    const KeywordTrie& Keywords() const { return keywords_; }
 
     KeywordTrie& Keywords() { return keywords_; }
 
     // The statement front end: source lines to internal statement text, and its message.
     KyvStatementLexer& Lexer() { return *lexer_; }
-    const KyvStatementLexer& Lexer() const { return *lexer_; }
 
     // C-support pseudo-instructions and the register tracking of their expansions.
     KyvCSupport& CSupport() { return *cSupport_; }
-    const KyvCSupport& CSupport() const { return *cSupport_; }
 
     // TRACE statements and the trace FIFO of the run.
     KyvTrace& Trace() { return *trace_; }
@@ -169,11 +166,9 @@ public:
 
     // LFUNC declarations and their call wrappers.
     KyvLfunc& Lfunc() { return *lfunc_; }
-    const KyvLfunc& Lfunc() const { return *lfunc_; }
 
     // The preprocessor, which writes the expanded source the passes read.
     KyvPreprocessor& Preprocessor() { return *preprocessor_; }
-    const KyvPreprocessor& Preprocessor() const { return *preprocessor_; }
     // Expressions of the statements, in the syntax the source chose.
     KyvExpressionEvaluator& Evaluator() { return *evaluator_; }
 
@@ -191,7 +186,6 @@ public:
 
     // The location counter with its segments and areas, and the two passes that move it.
     KyvSegments& Segments() { return *segments_; }
-    const KyvSegments& Segments() const { return *segments_; }
     KyvPass1& Pass1() { return *pass1_; }
     KyvPass2& Pass2() { return *pass2_; }
 
@@ -200,7 +194,6 @@ public:
 
     // The object text of a relocatable module, and the debug records pass 1 collects for it.
     KyvObjectWriter& ObjectWriter() { return *objectWriter_; }
-    const KyvObjectWriter& ObjectWriter() const { return *objectWriter_; }
     KyvDebugRecords& DebugRecordWriter() { return *debugRecordWriter_; }
 
     // What the language-feature classes reach of a run.
@@ -226,7 +219,6 @@ public:
     // The expanded source the passes read (after Build: of the last run).
     const AsmSourcefile& ExpandedSource() const { return lines_; }
     // What the output writers read of a run besides the above.
-    const BuildEnvironment& Environment() const { return env_; }
 
 private:
     // The passes place embedded files.

@@ -43,7 +43,7 @@ public:
     int32_t& DebugLevel() { return assembler.Run().macroDebugLevel; }
     std::string& CurrentFile() { return assembler.Run().currentFileName; }
     bool& Relocatable() { return assembler.Run().relocatable; }
-    int Depth() const { return assembler.Preprocessor().Depth(); }
+    int Depth() { return assembler.Preprocessor().Depth(); }
 
     // The main source: its lines run at top level; the result of the run.
     std::string RunMain(std::initializer_list<const char*> texts) {
