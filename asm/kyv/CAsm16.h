@@ -206,6 +206,8 @@ public:
     bool IsCxxxTarget() const { return ChipRow().familyCode == FamilyCodeCxxx; }
     // The code image of an absolute assembly and the cells the run wrote.
     KyvCodeImage& Image() { return *image_; }
+    // The files $EMBED statements placed: pass 1 reads them, pass 2 emits their words.
+    EmbeddedFileList& EmbeddedFiles() { return embedded_; }
 
     // Wyx programs included in the source.
     KyvWyxInclusion& WyxInclusion() { return *wyx_; }
@@ -221,10 +223,6 @@ public:
     // What the output writers read of a run besides the above.
 
 private:
-    // The passes place embedded files.
-    friend class KyvPass1;
-    friend class KyvPass2;
-
     // The reset at the start of every run.
     void ResetRun();
     void RunOnce(AsmSourcefile& source);

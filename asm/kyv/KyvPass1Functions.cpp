@@ -284,7 +284,7 @@ void KyvPass1::Embed(const std::string& scannedText) {
         a_.Reporter().ReportError("$EMBED: file " + cleaned + " can not be opened");
         return;
     }
-    const EmbeddedFile* file = a_.embedded_.Add(cleaned, path);
+    const EmbeddedFile* file = a_.EmbeddedFiles().Add(cleaned, path);
     if (!file) {
         a_.Reporter().ReportError("$EMBED: file " + cleaned + " can not be processed");
         return;

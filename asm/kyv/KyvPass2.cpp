@@ -208,7 +208,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         for (char& c : name)
             if (c == '/')
                 c = '\\';
-        const EmbeddedFile* file = a_.embedded_.Find(name);
+        const EmbeddedFile* file = a_.EmbeddedFiles().Find(name);
         if (!file) {
             a_.Reporter().ReportError("$EMBED: FATAL internal error, registered file not found: " + name);
             return;
