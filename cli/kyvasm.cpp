@@ -6,6 +6,9 @@
 #include "asm/AssembleFile.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/CAsm24Standalone.h"
 #include "common/ChipClasses.h"
@@ -185,15 +188,15 @@ int PrintExpandedSource(qor::BuildEnvironment& env, const qor::AssembleRequest& 
 int LexOneLine(qor::CAsm16& assembler, const std::string& line) {
     std::string text;
     int problem = 0;
-    assembler.ScanLine(text, line, false, false, &problem);
+    assembler.Lexer().ScanLine(text, line, false, false, &problem);
     std::string label, operation, operands[3];
-    qor::CAsm16::SplitStatement(text, label, operation, operands[0], operands[1], operands[2]);
+    qor::kyv::SplitStatement(text, label, operation, operands[0], operands[1], operands[2]);
     std::cout << "text: " << Visible(text) << "\nlabel: " << Visible(label) << "\noperation: " << Visible(operation)
               << "\n";
     for (int i = 0; i < 3; ++i)
         std::cout << "operand" << i + 1 << ": " << Visible(operands[i]) << "\n";
-    if (!assembler.StatementMessage().empty())
-        std::cout << "message: " << Visible(assembler.StatementMessage()) << "\n";
+    if (!assembler.Lexer().StatementMessage().empty())
+        std::cout << "message: " << Visible(assembler.Lexer().StatementMessage()) << "\n";
     return problem ? 1 : 0;
 }
 
@@ -202,12 +205,12 @@ int EvaluateOne(qor::CAsm16& assembler, const std::string& expression, bool oldS
     qor::AsmSourcefile empty;
     assembler.Build(empty);
     const size_t reportsBefore = assembler.Diagnostics().Count();
-    assembler.SetOldSyntax(oldSyntax);
+    assembler.Evaluator().SetOldSyntax(oldSyntax);
     std::string statement;
-    assembler.ScanLine(statement, " DW " + expression, false, false);
+    assembler.Lexer().ScanLine(statement, " DW " + expression, false, false);
     int32_t value = 0;
     uint32_t kind = 0;
-    const bool ok = assembler.EvaluateExpression(qor::CAsm16::OperandText(statement), value, kind, false);
+    const bool ok = assembler.Evaluator().Evaluate(qor::kyv::OperandText(statement), value, kind, false);
     // Reports without the file and line: the expression has neither.
     for (size_t i = reportsBefore; i < assembler.Diagnostics().Count(); ++i) {
         const std::string& line = assembler.Diagnostics()[i];
@@ -221,14 +224,14 @@ int EvaluateOne(qor::CAsm16& assembler, const std::string& expression, bool oldS
     if (ok) {
         std::cout << "value: " << qor::HexString8Plain(static_cast<uint32_t>(value)) << "H " << qor::IntToString(value)
                   << "\nkind: " << qor::HexString8Plain(kind) << "H\n";
-        if (!assembler.RelocationName().empty())
-            std::cout << "relocation: " << assembler.RelocationName() << " "
-                      << qor::HexString8Plain(assembler.RelocationKind()) << "H\n";
+        if (!assembler.Evaluator().RelocationName().empty())
+            std::cout << "relocation: " << assembler.Evaluator().RelocationName() << " "
+                      << qor::HexString8Plain(assembler.Evaluator().RelocationKind()) << "H\n";
     } else {
         std::cout << "not evaluated\n";
     }
-    if (!assembler.StatementMessage().empty())
-        std::cout << "message: " << Visible(assembler.StatementMessage()) << "\n";
+    if (!assembler.Lexer().StatementMessage().empty())
+        std::cout << "message: " << Visible(assembler.Lexer().StatementMessage()) << "\n";
     return ok ? 0 : 1;
 }
 

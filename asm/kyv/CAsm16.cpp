@@ -2,6 +2,7 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/kyv/KyvCSupport.h"
+#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvDirectiveTable.h"
@@ -16,17 +17,16 @@
 #include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
-#include "common/OperatorBytes.h"
 
 namespace qor {
 
 CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
                uint32_t optionWord, SequentialReadCache& readCache)
-    : env_(environment), directory_(directory), target_(target), optionWord_(optionWord), readCache_(readCache),
-      codeImage_(ImageCells, 0), writtenImage_(ImageCells, 0), listing_(std::make_unique<KyvListing>(*this)),
+    : env_(environment), directory_(directory), readCache_(readCache), listing_(std::make_unique<KyvListing>(*this)),
       trace_(std::make_unique<KyvTrace>(*this)), cSupport_(std::make_unique<KyvCSupport>(*this)),
       lfunc_(std::make_unique<KyvLfunc>(*this)), wyx_(std::make_unique<KyvWyxInclusion>(*this)),
       preprocessor_(std::make_unique<KyvPreprocessor>(*this)),
@@ -35,7 +35,10 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
       segments_(std::make_unique<KyvSegments>(*this)), pass1_(std::make_unique<KyvPass1>(*this)),
       pass2_(std::make_unique<KyvPass2>(*this)), reporter_(std::make_unique<KyvDiagnostics>(*this)),
       objectWriter_(std::make_unique<KyvObjectWriter>(*this)),
-      debugRecordWriter_(std::make_unique<KyvDebugRecords>(*this)) {
+      debugRecordWriter_(std::make_unique<KyvDebugRecords>(*this)), lexer_(std::make_unique<KyvStatementLexer>(*this)),
+      image_(std::make_unique<KyvCodeImage>(*this)) {
+    run_.target = target;
+    run_.optionWord = optionWord;
     LoadKeywordTables();
 }
 
@@ -45,24 +48,16 @@ const PackedLines& CAsm16::Listing() const {
     return listing_->Lines();
 }
 
+const std::vector<uint32_t>& CAsm16::CodeImage() const {
+    return image_->Words();
+}
+
 const std::string& CAsm16::OutputName() const {
     return preprocessor_->Directives().ModuleName();
 }
 
-void CAsm16::ListLine(std::string_view text, int32_t address) {
-    listing_->ListLine(text, address);
-}
-
-std::string CAsm16::ListingName(std::string_view fileName) const {
-    return listing_->Name(fileName);
-}
-
-uint32_t CAsm16::ChipClassMask() const {
-    return options.genericTarget ? CpuClass::Generic().classMask : target_.Cpu().classMask;
-}
-
-bool CAsm16::EvaluateExpression(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName) {
-    return evaluator_->Evaluate(text, value, kind, rejectRegisterName);
+void CAsm16::SetRunSteps(std::unique_ptr<KyvRunSteps> steps) {
+    steps_ = std::move(steps);
 }
 
 bool CAsm16::LookupSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool setMode, bool noReferenceMark,
@@ -70,64 +65,8 @@ bool CAsm16::LookupSymbol(std::string_view name, uint32_t* value, uint32_t* flag
     return symbolTable_->Lookup(name, value, flags, setMode, noReferenceMark, removeMode, text);
 }
 
-bool CAsm16::DefineSymbol(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck) {
-    return symbolTable_->Define(name, intValue, flags, noCheck);
-}
-
-bool CAsm16::ValidateNewSymbol(std::string_view name, bool redefinable) {
-    return symbolTable_->ValidateNewName(name, redefinable);
-}
-
-bool CAsm16::DefineSymbolFromText(std::string_view name, std::string_view text, bool redefinable) {
-    return symbolTable_->DefineFromText(name, text, redefinable);
-}
-
-void CAsm16::EncodeInstruction(InstructionStatement statement) {
-    encoder_->EncodeInstruction(std::move(statement));
-}
-
-bool CAsm16::ParseLiteral(std::string_view token, int32_t& value) {
-    return evaluator_->ParseLiteral(token, value);
-}
-
-const std::string& CAsm16::RelocationName() const {
-    return evaluator_->RelocationName();
-}
-
-uint32_t CAsm16::RelocationKind() const {
-    return evaluator_->RelocationKind();
-}
-
-bool CAsm16::OldSyntax() const {
-    return evaluator_->OldSyntax();
-}
-
-void CAsm16::SetOldSyntax(bool on) {
-    evaluator_->SetOldSyntax(on);
-}
-
-int32_t CAsm16::LocationCounter() const {
-    return segments_->LocationCounter();
-}
-
-const SegmentTarget& CAsm16::OpenArea() const {
-    return segments_->OpenArea();
-}
-
-int32_t CAsm16::OpenAreaIndex() const {
-    return segments_->OpenAreaIndex();
-}
-
 const AreaTable& CAsm16::Areas() const {
     return segments_->Areas();
-}
-
-AreaTable& CAsm16::Areas() {
-    return segments_->Areas();
-}
-
-int32_t CAsm16::CurrentSegment() const {
-    return segments_->CurrentSegment();
 }
 
 int32_t CAsm16::FirstOrigin(int segment) const {
@@ -138,62 +77,16 @@ int32_t CAsm16::SavedCounter(int segment) const {
     return segments_->SavedCounters()[static_cast<size_t>(segment)];
 }
 
-void CAsm16::AdvanceWord() {
-    segments_->AdvanceWord();
-}
-
-void CAsm16::AdvanceWords(int32_t count) {
-    segments_->AdvanceWords(count);
-}
-
-void CAsm16::FlushPendingByte(bool writeIt) {
-    segments_->FlushPendingByte(writeIt);
-}
-
-void CAsm16::RaiseHighestCode() {
-    segments_->RaiseHighestCode();
-}
-
-void CAsm16::UpdateDollar() {
-    segments_->UpdateDollar();
-}
-
-bool CAsm16::InRomArea() const {
-    return segments_->InRomArea();
-}
-
-const LocalVariableTable& CAsm16::LocalVariables() const {
-    return pass1_->Locals();
-}
-
-LocalVariableTable& CAsm16::LocalVariables() {
-    return pass1_->Locals();
-}
-
 const CpuClass& CAsm16::ChipRow() const {
-    return options.genericTarget ? CpuClass::Generic() : target_.Cpu();
+    return options.genericTarget ? CpuClass::Generic() : run_.target.Cpu();
 }
 
 void CAsm16::LoadKeywordTables() {
     keywords_.RemoveAll();
     keywords_.LoadDirectives(Asm16DirectiveTable());
     // A generic build has the generic row's mask, 0x1000, so it loads the all-target records.
-    const uint32_t classMask = options.genericTarget ? CpuClass::Generic().classMask : target_.Cpu().classMask;
+    const uint32_t classMask = options.genericTarget ? CpuClass::Generic().classMask : run_.target.Cpu().classMask;
     keywords_.LoadInstructions(classMask | 0x1000, Asm16InstructionTable());
-}
-
-std::string CAsm16::SplitArgumentSpec(const std::string& text, std::string& argumentText) {
-    const size_t open = text.find(static_cast<char>(OpCallOpen));
-    if (open == std::string::npos || open == 0)
-        return text;
-    const size_t close = text.find(static_cast<char>(OpCallClose));
-    if (close == std::string::npos || close < open)
-        argumentText.clear();
-    else if (close == open + 1)
-        argumentText = "void";
-    else
-        argumentText = text.substr(open + 1, close - open - 1);
-    return text.substr(0, open);
 }
 
 } // namespace qor

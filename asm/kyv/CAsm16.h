@@ -16,6 +16,7 @@
 #include "asm/kyv/EmbeddedFileList.h"
 #include "asm/kyv/KyvOperand.h"
 #include "asm/kyv/KyvPreprocess.h"
+#include "asm/kyv/KyvRunState.h"
 #include "asm/kyv/SegmentAreaTable.h"
 #include "asm/kyv/StatementRecord.h"
 #include "asm/macro/MacroDialectKyv.h"
@@ -41,6 +42,7 @@ namespace qor {
 class BuildEnvironment;
 class CAsm24;
 class KyvCSupport;
+class KyvCodeImage;
 class KyvDebugRecords;
 class KyvDiagnostics;
 class KyvEncoder;
@@ -53,6 +55,7 @@ class KyvPass2;
 class KyvPreprocessor;
 class KyvRunSteps;
 class KyvSegments;
+class KyvStatementLexer;
 class KyvSymbolTable;
 class KyvTrace;
 class KyvWyxInclusion;
@@ -87,13 +90,6 @@ struct JumpFixLocation {
     bool operator==(const JumpFixLocation&) const = default;
 };
 
-// The XFUNC or LFUNC being assembled: its name and the source lines that opened them (0: none).
-struct OpenFunctionState {
-    std::string name;
-    int32_t xfuncLine = 0;
-    int32_t lfuncLine = 0;
-};
-
 // One instruction statement as pass 2 encodes it: the fields split from the scanned line (the
 // operation with its long-form 'L' already appended) and the text its listing shows.
 struct InstructionStatement {
@@ -115,7 +111,7 @@ public:
 
     CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
            uint32_t optionWord, SequentialReadCache& readCache);
-    virtual ~CAsm16();
+    ~CAsm16();
     CAsm16(const CAsm16&) = delete;
     CAsm16& operator=(const CAsm16&) = delete;
 
@@ -123,30 +119,18 @@ public:
 
     void LoadKeywordTables();
     void Build(AsmSourcefile& source);
+    // Starts a run without a source, at pass 2 with the predefined symbols and `$`, in the
+    // segment a module begins in: statements given one at a time then assemble as in a run.
+    void BeginRun(bool relocatable);
 
-    // Symbols (see KyvSymbolTable).
+    // Symbols (see KyvSymbolTable); the Wyx core looks the Kyv symbols up by name.
     bool LookupSymbol(std::string_view name, uint32_t* value = nullptr, uint32_t* flags = nullptr, bool setMode = false,
                       bool noReferenceMark = false, bool removeMode = false, std::string* text = nullptr);
-    bool DefineSymbol(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck);
-    bool ValidateNewSymbol(std::string_view name, bool redefinable);
     KyvSymbolTable& SymbolTable() { return *symbolTable_; }
 
-    // Diagnostics and listing.
-    void ReportError(const std::string& message, bool collectForJumpFix = false);
-    void ReportMessage(const std::string& message, int level);
-    void ListLine(std::string_view text, int32_t address);
-    // The name of the listing that diagnostics refer to in compiler-output mode.
-    std::string ListingName(std::string_view fileName) const;
-    // Compiler output: the diagnostics of the source line's errors, waiting for the listing
-    // line that names them, now name that (one-based) line.
-    void NameUnlistedErrors(int32_t lineIndex, int32_t listingLine);
     KyvListing& ListingWriter() { return *listing_; }
-    // Warns about an XFUNC or LFUNC still open when the next function begins.
-    void CheckOpenFunctions();
     // The path without the source folder when it begins with it (exact comparison).
     std::string StripSourceFolder(const std::string& path) const;
-
-    static std::string SplitArgumentSpec(const std::string& text, std::string& argumentText);
 
     // Results.
     const PackedLines& ObjectText() const;
@@ -155,54 +139,26 @@ public:
     int32_t ErrorCount() const;
     int32_t WarningCount() const;
     int32_t ExtraErrorCount() const;
-    int32_t FinalCodeSize() const { return finalCodeSize_; }
-    bool IsRelocatable() const { return relocatable_; }
-    // For a statement assembled on its own, outside a run (a run sets it from the options).
-    void SetRelocatable(bool on) { relocatable_ = on; }
+    int32_t FinalCodeSize() const { return run_.finalCodeSize; }
+    bool IsRelocatable() const { return run_.relocatable; }
     // The target the program was assembled for, as its $TARGET statement left it.
-    const TargetProfile& Target() const { return target_; }
+    const TargetProfile& Target() const { return run_.target; }
     // The output name the source gave with $NAME, as written; empty when it gave none.
     const std::string& OutputName() const;
-    int RunCount() const { return runCount_; }
-    const std::vector<uint32_t>& CodeImage() const { return codeImage_; }
+    const std::vector<uint32_t>& CodeImage() const;
     int32_t FirstOrigin(int segment) const;
     int32_t SavedCounter(int segment) const;
     // The areas of a relocatable assembly, their counters at the end of the run.
     const AreaTable& Areas() const;
-    AreaTable& Areas();
     const std::vector<JumpFixLocation>& PersistentJumpFixes() const { return persistentJumpFixes_; }
-    const KeywordTrie& Keywords() const { return keywords_; }
 
-    // Pass 2 of one instruction statement: matches its operands against the mnemonic's records,
-    // emits the words pass 1 counted with their relocations and lists them.
-    void EncodeInstruction(InstructionStatement statement);
     KeywordTrie& Keywords() { return keywords_; }
 
-    // Statement front end. Lexer problems are left in the statement message (and only while
-    // the preprocessor reads, pass index -1); the caller decides whether to report them.
-    bool LexLine(std::string& line, bool keepStrings);
-    const std::string& ScanLine(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings,
-                                int* problem = nullptr);
-    static void SplitStatement(std::string_view text, std::string& label, std::string& operation, std::string& operand1,
-                               std::string& operand2, std::string& operand3);
-    static void SplitHead(std::string_view text, std::string& word, std::string& rest);
-    static std::string OperandText(std::string_view statement);
-    static int CountOperands(std::string_view statement);
-    // The field before the first comma of the operand text; returns the text after it.
-    static std::string_view NextOperand(std::string_view operands, std::string& field);
-    static bool NextCommaField(std::string_view& cursor, std::string& field);
-    static void SplitBlankFields(std::string_view text, std::string* label, std::string* field1 = nullptr,
-                                 std::string* field2 = nullptr, std::string* field3 = nullptr,
-                                 std::string* field4 = nullptr, std::string* field5 = nullptr);
-    bool ParseLiteral(std::string_view token, int32_t& value);
-    bool DefineSymbolFromText(std::string_view name, std::string_view text, bool redefinable);
-
-    // Expression evaluation: value, kind word, and the relocation symbol left in the evaluator.
-    bool EvaluateExpression(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    // The statement front end: source lines to internal statement text, and its message.
+    KyvStatementLexer& Lexer() { return *lexer_; }
 
     // C-support pseudo-instructions and the register tracking of their expansions.
     KyvCSupport& CSupport() { return *cSupport_; }
-    const KyvCSupport& CSupport() const { return *cSupport_; }
 
     // TRACE statements and the trace FIFO of the run.
     KyvTrace& Trace() { return *trace_; }
@@ -210,11 +166,9 @@ public:
 
     // LFUNC declarations and their call wrappers.
     KyvLfunc& Lfunc() { return *lfunc_; }
-    const KyvLfunc& Lfunc() const { return *lfunc_; }
 
     // The preprocessor, which writes the expanded source the passes read.
     KyvPreprocessor& Preprocessor() { return *preprocessor_; }
-    const KyvPreprocessor& Preprocessor() const { return *preprocessor_; }
     // Expressions of the statements, in the syntax the source chose.
     KyvExpressionEvaluator& Evaluator() { return *evaluator_; }
 
@@ -226,13 +180,12 @@ public:
     KyvRunSteps& Steps() { return *steps_; }
     void SetRunSteps(std::unique_ptr<KyvRunSteps> steps);
 
-    // The run state that installed steps set and read where the assembler's own would.
-    int32_t PassIndex() const { return passIndex_; }
-    void SetPassIndex(int32_t index) { passIndex_ = index; }
+    // The scalar state of the run, which the components and installed steps read and set.
+    KyvRunState& Run() { return run_; }
+    const KyvRunState& Run() const { return run_; }
 
     // The location counter with its segments and areas, and the two passes that move it.
     KyvSegments& Segments() { return *segments_; }
-    const KyvSegments& Segments() const { return *segments_; }
     KyvPass1& Pass1() { return *pass1_; }
     KyvPass2& Pass2() { return *pass2_; }
 
@@ -241,83 +194,23 @@ public:
 
     // The object text of a relocatable module, and the debug records pass 1 collects for it.
     KyvObjectWriter& ObjectWriter() { return *objectWriter_; }
-    const KyvObjectWriter& ObjectWriter() const { return *objectWriter_; }
     KyvDebugRecords& DebugRecordWriter() { return *debugRecordWriter_; }
-
-    const std::string& StatementMessage() const { return statementMessage_; }
-    void SetStatementMessage(std::string text) { statementMessage_ = std::move(text); }
-    void ClearStatementMessage() { statementMessage_.clear(); }
-    const std::string& RelocationName() const;
-    uint32_t RelocationKind() const;
-    bool OldSyntax() const;
-    void SetOldSyntax(bool on);
-    // The recursion depth of the lexer and the evaluator together, which one bound limits.
-    int& NestingDepth() { return nestingDepth_; }
-    bool NewOperatorSeen() const { return newOperatorSeen_; }
-    void SetNewOperatorSeen(bool seen) { newOperatorSeen_ = seen; }
-    bool SubstitutionEnabled() const { return substitutionEnabled_; }
-    void SetSubstitutionEnabled(bool on) { substitutionEnabled_ = on; }
 
     // What the language-feature classes reach of a run.
     AsmSourcefile& ExpandedLines() { return lines_; }
-    int32_t LineIndex() const { return lineIndex_; }
-    void SetLineIndex(int32_t index) { lineIndex_ = index; }
     BuildEnvironment& Environment() { return env_; }
     ProgramSymbolDirectory& Directory() { return directory_; }
-    uint32_t OptionWord() const { return optionWord_; }
-    void SetOptionWord(uint32_t word) { optionWord_ = word; }
-    void SetTarget(const TargetProfile& target) { target_ = target; }
-    bool LinksFirst() const { return linkFirst_; }
-    void SetLinkFirst() { linkFirst_ = true; }
     SequentialReadCache& ReadCache() { return readCache_; }
-    const OpenFunctionState& OpenFunction() const { return openFunction_; }
-    OpenFunctionState& OpenFunction() { return openFunction_; }
-    const std::string& CurrentFileName() const { return currentFileName_; }
-    void SetCurrentFileName(const std::string& name) { currentFileName_ = name; }
-    // A stopped run places and reports nothing more.
-    bool Stopped() const { return stopFlag_; }
-    void Stop() { stopFlag_ = true; }
-    bool KeepsCase() const { return keepCase_; }
-    void SetKeepCase(bool on) { keepCase_ = on; }
-    void SetMacroDebugLevel(int32_t level) { macroDebugLevel_ = level; }
-    uint32_t ChipClassMask() const;
-    bool WyxCoreCapable() const { return wyxCore_ && !options.genericTarget; }
-    // The chip class lacks the C-support instructions: they are emulated, or refused.
-    bool EmulatesCSupport() const { return cSupportFirst_; }
-    bool RejectsCSupport() const { return cSupportSecond_; }
+    bool WyxCoreCapable() const { return run_.wyxCore && !options.genericTarget; }
     const CpuClass& ChipRow() const;
     bool IsCxxxTarget() const { return ChipRow().familyCode == FamilyCodeCxxx; }
-    // Defines a value symbol (flag word 0x41) or sets the one there.
-    static void SetValueSymbol(CAsm16& assembler, std::string_view name, int32_t value);
-    int32_t LocationCounter() const;
-    const SegmentTarget& OpenArea() const;
-    // The index of the area entered last, 0 outside one.
-    int32_t OpenAreaIndex() const;
-    void AdvanceWords(int32_t count);
-    // Word output of pass 2: object records inside an area, the code image outside one.
-    void EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags);
-    // Counts one word in the current segment or area and stops the run on a segment overflow.
-    void AdvanceWord();
-    // Completes a pending half word of a DB statement (written in pass 2 only).
-    void FlushPendingByte(bool writeIt);
-    void RaiseHighestCode();
-    // $ follows the location counter after words were placed outside a statement's own pass.
-    void UpdateDollar();
-    bool InRomArea() const;
-    void AddDebugRecord(const std::string& rest);
-    // A word of an included image; true when the image held one there already.
-    bool PlaceImageWord(uint32_t address, uint32_t word);
+    // The code image of an absolute assembly and the cells the run wrote.
+    KyvCodeImage& Image() { return *image_; }
+    // The files $EMBED statements placed: pass 1 reads them, pass 2 emits their words.
+    EmbeddedFileList& EmbeddedFiles() { return embedded_; }
+
     // Wyx programs included in the source.
     KyvWyxInclusion& WyxInclusion() { return *wyx_; }
-    // What the instruction encoder reaches of pass 2.
-    int32_t CurrentSegment() const;
-    bool CacheCriticalRcall() const;
-    // Evaluates a field of a scanned statement: the text is lexed already, so it goes to the
-    // evaluator as it stands.
-    bool EvaluateScanned(std::string_view text, int32_t& value, uint32_t& kind);
-    // Inside an XFUNC: the names of its parameters and locals in the operands become their
-    // stack offsets.
-    void SubstituteLocals(uint32_t id, std::string* operands);
 
     // The macro language, and its Kyv side (the preprocessor it runs, clock, version).
     MacroEngine& MacroLanguage() { return macroEngine_; }
@@ -328,87 +221,17 @@ public:
     // The expanded source the passes read (after Build: of the last run).
     const AsmSourcefile& ExpandedSource() const { return lines_; }
     // What the output writers read of a run besides the above.
-    int32_t MacroDebugLevel() const { return macroDebugLevel_; }
-    const BuildEnvironment& Environment() const { return env_; }
-    const CStrArray& DebugRecords() const;
-    const LocalVariableTable& LocalVariables() const;
-    LocalVariableTable& LocalVariables();
 
-    // Statement sizes shared by the two passes (KyvStatementSize.cpp). Words after the
-    // opcode word of an instruction of the size class. longForm, in: the line's long-form mark
-    // (pass 2 passes it, so it takes the form pass 1 chose without evaluating again); out: the
-    // statement takes its long form because its operand was not shown to fit the short one.
-    int32_t InstructionExtraWords(uint32_t sizeClass, const std::string& operand1, const std::string& operand2,
-                                  const std::string& operand3, bool& longForm);
-    // The size class of a mnemonic on the current chip class, or -1 when it is no instruction.
-    int32_t InstructionSizeClass(std::string_view mnemonic) const;
-
-protected:
-    // The assembler's own steps of a run, reached through Steps() (see KyvRunSteps.h).
-    // Expands the source into the line array.
-    void Preprocess(AsmSourcefile& source, const std::string& fileName);
-    // Defines and sizes one statement; nonzero when it takes its long form.
-    int Pass1Line(int32_t lineIndex);
-    // Emits the words, object records and listing lines of one statement.
-    void Pass2Line(int32_t lineIndex);
-    void WriteObjectHeader();
-    void FinishObject();
-    void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to);
-    // Evaluates an expression of the internal statement text.
-    bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags);
-    // The jump fixer may replace a line before it is written; true when it did.
-    bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement);
-    // The text of an expanded line as the "Expanded from" trace shows it.
-    std::string TraceLineText(const AsmSourceLine& line);
-
-    // The parameter/local item list of a line scanned again keeping brackets.
-    std::vector<std::pair<std::string, std::string>> ParameterItems(const AsmSourceLine& line);
-
-    // The debug directives of compiler output in pass 1 (KyvDebugRecords.cpp).
-    void Pass1DotDirective(const AsmSourceLine& line);
-    // Debug records.
-    void AddFileRecord(const std::string& path, bool fromArea);
-    void AddLineRecord(int32_t fileLine);
-    void FlushPendingLabel(bool oneElement, bool codeLabel);
-    void SetPendingLabel(const std::string& name);
-
-    // Word output of pass 2: object records inside an area, the code image outside one.
-    void WriteImageWord(int32_t wordAddress, uint32_t value);
-
+private:
     // The reset at the start of every run.
     void ResetRun();
-    // The index of the current line clamped to the line array, or -1 without lines.
-    int32_t ClampedLineIndex() const;
-    std::string RelativeToOutput(const std::string& file) const;
     void RunOnce(AsmSourcefile& source);
-    void WriteImageHeader();
-
-    void PairFarAddressRecords();
 
     // Inputs.
     BuildEnvironment& env_;
     ProgramSymbolDirectory& directory_;
-    TargetProfile target_;
-    uint32_t optionWord_;
+    KyvRunState run_;
     SequentialReadCache& readCache_;
-
-    // Target switches.
-    bool wyxCore_ = false;
-    bool cSupportFirst_ = false;
-    bool cSupportSecond_ = false;
-
-    // Run state.
-    bool relocatable_ = false;
-    bool linkFirst_ = false;
-    bool keepCase_ = false;
-    bool stopFlag_ = false;
-    bool inPass1_ = false;
-    int32_t passIndex_ = -1;
-    int32_t lineIndex_ = -1;
-    int32_t pass1CodeSize_ = 0;
-    int32_t macroDebugLevel_ = 0;
-    std::string currentFileName_;
-    OpenFunctionState openFunction_;
     const AsmSourcefile* source_ = nullptr;
 
     AsmSourcefile lines_;
@@ -418,26 +241,9 @@ protected:
     MacroDialectKyv macroDialect_{*this};
     MacroEngine macroEngine_{macros_, macroDialect_};
     EmbeddedFileList embedded_;
-    std::vector<uint32_t> codeImage_;
-    std::vector<uint32_t> writtenImage_;
     std::unique_ptr<KyvListing> listing_;
-    int32_t finalCodeSize_ = 0;
     std::unique_ptr<KyvTrace> trace_;
     std::vector<JumpFixLocation> persistentJumpFixes_;
-    int runCount_ = 0;
-
-    // Statement front end and evaluator.
-    std::string statementMessage_;
-    bool newOperatorSeen_ = false;
-    bool substitutionEnabled_ = false;
-    int nestingDepth_ = 0;
-
-private:
-    friend class KyvRunSteps;
-    friend class MacroDialectKyv;
-    friend class KyvPass1;
-    friend class KyvPass2;
-    friend class KyvSegments;
 
     // C-support and LFUNC state (kept over the runs of the jump-fix repetition).
     std::unique_ptr<KyvCSupport> cSupport_;
@@ -454,6 +260,8 @@ private:
     std::unique_ptr<KyvDiagnostics> reporter_;
     std::unique_ptr<KyvObjectWriter> objectWriter_;
     std::unique_ptr<KyvDebugRecords> debugRecordWriter_;
+    std::unique_ptr<KyvStatementLexer> lexer_;
+    std::unique_ptr<KyvCodeImage> image_;
 };
 
 // The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.

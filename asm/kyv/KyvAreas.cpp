@@ -4,7 +4,9 @@
 #include "asm/kyv/KyvSegments.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvRunSteps.h"
+#include "asm/kyv/KyvStatementFields.h"
 
 #include "common/TextHelpers.h"
 
@@ -61,7 +63,7 @@ void KyvSegments::SelectSegment(const std::string& operand1, bool writePendingBy
 
 bool KyvSegments::SelectArea(const std::string& rawText, bool writePendingByte) {
     std::string label, directive, areaText, next;
-    CAsm16::SplitBlankFields(rawText, &label, &directive, &areaText, &next);
+    kyv::SplitBlankFields(rawText, &label, &directive, &areaText, &next);
     if (StrEqualNoCase(areaText, "PUSH")) {
         areaStack_.push_back(openArea_.area);
         areaText = next;
@@ -69,7 +71,7 @@ bool KyvSegments::SelectArea(const std::string& rawText, bool writePendingByte) 
             return false;
     } else if (StrEqualNoCase(areaText, "POP")) {
         if (areaStack_.empty()) {
-            a_.ReportError(".AREA Stack Empty");
+            a_.Reporter().ReportError(".AREA Stack Empty");
             return false;
         }
         areaText = areaStack_.back();

@@ -4,6 +4,7 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/BuildEnvironment.h"
+#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvListing.h"
@@ -34,19 +35,19 @@ void CAsm16::Build(AsmSourcefile& source) {
     env_.ShowStatus("Building Kyv program...");
     reporter_->ForgetRelativeName();
 
-    const CpuClass& cpu = target_.Cpu();
+    const CpuClass& cpu = run_.target.Cpu();
     if (options.genericTarget) {
-        wyxCore_ = false;
-        cSupportFirst_ = false;
-        cSupportSecond_ = true;
+        run_.wyxCore = false;
+        run_.emulatesCSupport = false;
+        run_.rejectsCSupport = true;
     } else {
-        wyxCore_ = (cpu.flags & CpuFlag::WyxCoreMask) != 0;
-        cSupportFirst_ = (cpu.flags & CpuFlag::ExtendedStack) == 0;
-        cSupportSecond_ = false;
+        run_.wyxCore = (cpu.flags & CpuFlag::WyxCoreMask) != 0;
+        run_.emulatesCSupport = (cpu.flags & CpuFlag::ExtendedStack) == 0;
+        run_.rejectsCSupport = false;
     }
 
     persistentJumpFixes_.clear();
-    relocatable_ = options.relocatable ? *options.relocatable : HasSuffixNoCase(options.sourceFileName, ".s");
+    run_.relocatable = options.relocatable ? *options.relocatable : HasSuffixNoCase(options.sourceFileName, ".s");
 
     trace_->Fifo().requested = false;
     if (!options.compilerOutput) {
@@ -55,7 +56,7 @@ void CAsm16::Build(AsmSourcefile& source) {
         options.debugLinesInObject = true;
     }
 
-    if (!relocatable_) {
+    if (!run_.relocatable) {
         env_.optionWord &= ~uint32_t{3};
         env_.aesKey.Parse("");
         env_.aesRegions.Clear();
@@ -64,10 +65,10 @@ void CAsm16::Build(AsmSourcefile& source) {
     // A run that collected jump locations is thrown away and repeated with those jumps in their
     // long form. The repetition ends when a run collects nothing new (what is left no long form
     // cures, and that run's diagnostics stand), and in any case after MaxJumpFixRuns runs.
-    runCount_ = 0;
+    run_.runCount = 0;
     for (;;) {
         RunOnce(source);
-        ++runCount_;
+        ++run_.runCount;
         const std::vector<JumpFixLocation>& collected = reporter_->JumpFixes();
         if (collected.empty())
             break;
@@ -77,8 +78,8 @@ void CAsm16::Build(AsmSourcefile& source) {
                 anyNew = true;
         if (!anyNew)
             break;
-        if (runCount_ >= MaxJumpFixRuns) {
-            ReportError("Jump fixing did not settle after " + IntToString(MaxJumpFixRuns) + " runs");
+        if (run_.runCount >= MaxJumpFixRuns) {
+            reporter_->ReportError("Jump fixing did not settle after " + IntToString(MaxJumpFixRuns) + " runs");
             break;
         }
         for (const JumpFixLocation& location : collected)
@@ -87,20 +88,18 @@ void CAsm16::Build(AsmSourcefile& source) {
         directory_.Clear();
     }
 
-    if (!relocatable_ && pass1CodeSize_ != segments_->HighestCode())
-        ReportError("Phase error between passes: binary sizes don't match");
+    if (!run_.relocatable && run_.pass1CodeSize != segments_->HighestCode())
+        reporter_->ReportError("Phase error between passes: binary sizes don't match");
 
     Steps().FinishObject();
 
     const std::string totals =
         IntToString(reporter_->ErrorCount()) + " error(s) " + IntToString(reporter_->WarningCount()) + " warning(s)";
-    ListLine("!" + totals, -1);
+    listing_->ListLine("!" + totals, -1);
     reporter_->AddLine(totals);
 
-    finalCodeSize_ = segments_->HighestCode();
-    const size_t clearEnd = std::min<size_t>(finalCodeSize_ > 0 ? static_cast<size_t>(finalCodeSize_) : 0, ImageCells);
-    for (size_t i = 0; i < clearEnd; ++i)
-        codeImage_[i] &= 0xFFFF;
+    run_.finalCodeSize = segments_->HighestCode();
+    image_->TrimCode(run_.finalCodeSize > 0 ? static_cast<size_t>(run_.finalCodeSize) : 0);
 
     env_.SetProgress(0);
     env_.ShowStatus("Ready");
@@ -116,7 +115,7 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     ResetRun();
     symbolTable_->DefinePredefined();
 
-    lineIndex_ = -1;
+    run_.lineIndex = -1;
     source_ = &source;
 
     Steps().Preprocess(source, options.sourceFolder + options.sourceFileName);
@@ -129,101 +128,94 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     // Pass 1.
     wyx_->Programs().RestartStage();
     segments_->BeginPass1();
-    passIndex_ = 0;
-    inPass1_ = true;
-    const uint32_t xdataStart = target_.GetXdataStart();
-    DefineSymbol("$XDATA_PAGE", xdataStart >> 16, SymbolFlag::PredefinedValue, true);
-    DefineSymbol("$XDATA_START", xdataStart & 0xFFFF, SymbolFlag::PredefinedValue, true);
+    run_.passIndex = 0;
+    run_.inPass1 = true;
+    const uint32_t xdataStart = run_.target.GetXdataStart();
+    symbolTable_->Define("$XDATA_PAGE", xdataStart >> 16, SymbolFlag::PredefinedValue, true);
+    symbolTable_->Define("$XDATA_START", xdataStart & 0xFFFF, SymbolFlag::PredefinedValue, true);
 
     const SegmentTarget cst{-1, "cst", "ROM", "ABS"};
     const SegmentTarget text{-1, "text", "ROM", "REL"};
     const SegmentTarget fixd{-1, "fixd", "ROM", "REL"};
-    if (relocatable_) {
+    if (run_.relocatable) {
         Steps().SwitchSegment(SegmentTarget{}, cst);
         Steps().SwitchSegment(cst, text);
     }
 
-    for (lineIndex_ = 0; lineIndex_ < lineCount; ++lineIndex_) {
-        if (Steps().Pass1Line(lineIndex_) != 0)
-            lines_[static_cast<size_t>(lineIndex_)].longForm = true;
-        env_.SetProgress(lineIndex_);
+    for (run_.lineIndex = 0; run_.lineIndex < lineCount; ++run_.lineIndex) {
+        if (Steps().Pass1Line(run_.lineIndex) != 0)
+            lines_[static_cast<size_t>(run_.lineIndex)].longForm = true;
+        env_.SetProgress(run_.lineIndex);
         if (segments_->CurrentSegment() == SegmentCode)
-            pass1CodeSize_ = segments_->HighestCode();
+            run_.pass1CodeSize = segments_->HighestCode();
     }
 
     trace_->PlaceFifo();
-    inPass1_ = false;
+    run_.inPass1 = false;
 
-    WriteImageHeader();
+    image_->WriteHeader();
 
     // Pass 2.
     wyx_->Programs().KnowAllMet();
     wyx_->Programs().RestartStage();
-    segments_->BeginPass2(relocatable_);
+    segments_->BeginPass2(run_.relocatable);
     dollar.value = AsmValue::FromInt(0);
-    passIndex_ = 1;
+    run_.passIndex = 1;
     listing_->Reserve(static_cast<size_t>(lineCount));
 
-    ListLine("Kyv", -1);
-    lineIndex_ = 0;
+    listing_->ListLine("Kyv", -1);
+    run_.lineIndex = 0;
 
     Steps().WriteObjectHeader();
     segments_->ResetAreaCounters();
 
-    if (relocatable_) {
+    if (run_.relocatable) {
         Steps().SwitchSegment(SegmentTarget{}, fixd);
         Steps().SwitchSegment(fixd, text);
     }
 
-    for (lineIndex_ = 0; lineIndex_ < lineCount; ++lineIndex_) {
-        Steps().Pass2Line(lineIndex_);
+    for (run_.lineIndex = 0; run_.lineIndex < lineCount; ++run_.lineIndex) {
+        Steps().Pass2Line(run_.lineIndex);
         segments_->RaiseHighestCode();
-        env_.SetProgress(lineCount + lineIndex_);
+        env_.SetProgress(lineCount + run_.lineIndex);
     }
 
-    if (relocatable_)
-        objectWriter_->MarkHeader(linkFirst_);
+    if (run_.relocatable)
+        objectWriter_->MarkHeader(run_.linkFirst);
+}
+
+void CAsm16::BeginRun(bool relocatable) {
+    run_.relocatable = relocatable;
+    ResetRun();
+    symbolTable_->DefinePredefined();
+    symbolTable_->EnterDollar().flags = relocatable ? 0 : SegmentFlagWord::Code;
+    run_.passIndex = 1;
+    if (relocatable)
+        Steps().SwitchSegment(SegmentTarget{}, SegmentTarget{-1, "text", "ROM", "REL"});
 }
 
 void CAsm16::ResetRun() {
     lines_.RemoveAll();
     listing_->Clear();
     reporter_->Clear();
-    finalCodeSize_ = 0;
+    run_.finalCodeSize = 0;
     objectWriter_->Clear();
     debugRecordWriter_->Clear();
     symbolTable_->Clear();
     embedded_.Clear();
     wyx_->Programs().Clear();
     macros_.Reset();
-    openFunction_ = OpenFunctionState{};
+    run_.openFunction = OpenFunctionState{};
     trace_->Fifo() = TraceFifoState{};
-    macroDebugLevel_ = 0;
-    stopFlag_ = false;
+    run_.macroDebugLevel = 0;
+    run_.stopped = false;
     options.sourceFileName = StripSourceFolder(options.sourceFileName);
-    std::fill(writtenImage_.begin(), writtenImage_.end(), UnknownValue);
-    std::fill(codeImage_.begin(), codeImage_.end(), 0);
-    codeImage_[0] = ImageMarkerWord;
-    writtenImage_[0] = ImageMarkerWord;
-    segments_->Reset(relocatable_);
-    passIndex_ = -1;
-    linkFirst_ = false;
-    keepCase_ = relocatable_;
-    pass1CodeSize_ = 0;
-}
-
-void CAsm16::WriteImageHeader() {
-    const uint32_t size = static_cast<uint32_t>(pass1CodeSize_);
-    const uint32_t classMask = options.genericTarget ? CpuClass::Generic().classMask : target_.Cpu().classMask;
-    for (std::vector<uint32_t>* image : {&codeImage_, &writtenImage_}) {
-        if (classMask & 0x10) {
-            (*image)[1] = size & 0xFFFF;
-            (*image)[2] = size >> 16;
-            (*image)[3] = std::min<uint32_t>(size, 0xE000);
-        } else {
-            (*image)[1] = size;
-        }
-    }
+    image_->Reset();
+    segments_->Reset(run_.relocatable);
+    run_.passIndex = -1;
+    run_.linkFirst = false;
+    run_.keepCase = run_.relocatable;
+    run_.pass1CodeSize = 0;
 }
 
 } // namespace qor

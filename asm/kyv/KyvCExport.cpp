@@ -4,6 +4,10 @@
 #include "asm/kyv/KyvPass2.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvStatementFields.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/SequentialFiles.h"
@@ -16,12 +20,12 @@ void KyvPass2::CExportFile(const std::string& operand, const std::string& text) 
     std::string written = operand;
     if (IsQuotedLiteral(operand) && !QuotedHexToBytes(operand, written))
         written.clear();
-    if (a_.IsRelocatable() || a_.cSupportSecond_) {
-        a_.ReportError("CEXPORTFILE requires absolute addresses and C support");
+    if (a_.Run().relocatable || a_.Run().rejectsCSupport) {
+        a_.Reporter().ReportError("CEXPORTFILE requires absolute addresses and C support");
     } else if (written.empty()) {
-        a_.ReportError("Missing argument");
+        a_.Reporter().ReportError("Missing argument");
     } else if (state_.cExportOpen) {
-        a_.ReportError("File already opened");
+        a_.Reporter().ReportError("File already opened");
     } else {
         const std::string name = PathIsAbsolute(written) ? written : a_.options.sourceFolder + written;
         const std::string path = PathToFileSystem(name);
@@ -32,32 +36,32 @@ void KyvPass2::CExportFile(const std::string& operand, const std::string& text) 
             std::string shown;
             for (char c : name)
                 shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-            a_.ReportError(shown + ": Cannot create file");
+            a_.Reporter().ReportError(shown + ": Cannot create file");
         } else {
             state_.cExportOpen = true;
             state_.cExportPath = path;
             state_.cExportText.clear();
         }
     }
-    a_.ListLine("\t\t" + text, -1);
+    a_.ListingWriter().ListLine("\t\t" + text, -1);
 }
 
 void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
-    const std::string all = a_.OperandText(scanned);
+    const std::string all = kyv::OperandText(scanned);
     if (all.empty())
-        a_.ReportError("Missing argument");
+        a_.Reporter().ReportError("Missing argument");
     std::string_view rest = all;
     bool written = false;
     while (!all.empty()) {
         std::string operand;
         const bool more = rest.find(',') != std::string_view::npos;
-        rest = a_.NextOperand(rest, operand);
+        rest = kyv::NextOperand(rest, operand);
         int32_t value = 0;
         uint32_t flags = 1;
-        if (!a_.EvaluateScanned(operand, value, flags)) {
-            a_.ReportError(operand + ": Argument does not resolve to value");
+        if (!a_.Evaluator().EvaluateScanned(operand, value, flags)) {
+            a_.Reporter().ReportError(operand + ": Argument does not resolve to value");
         } else if (!state_.cExportOpen) {
-            a_.ReportError("Cannot write to file");
+            a_.Reporter().ReportError("Cannot write to file");
         } else {
             state_.cExportText += "#define " + operand + " " + IntToString(value) + "\n";
             written = true;
@@ -66,8 +70,8 @@ void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
             break;
     }
     if (written && !ReplaceFileContents(state_.cExportPath, state_.cExportText))
-        a_.ReportError("Cannot write to file");
-    a_.ListLine("\t\t" + text, -1);
+        a_.Reporter().ReportError("Cannot write to file");
+    a_.ListingWriter().ListLine("\t\t" + text, -1);
 }
 
 } // namespace qor

@@ -3,9 +3,13 @@
 #include "asm/kyv/KyvCSupport.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvInstruction.h"
+#include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -94,12 +98,12 @@ bool KyvCSupport::Expand(const PreprocessStatement& statement, int32_t outputInd
         return false;
     // A copy: the expansion appends lines, which may move the line array.
     const AsmSourceLine line = lines[static_cast<size_t>(outputIndex)];
-    a_.SetLineIndex(outputIndex);
+    a_.Run().lineIndex = outputIndex;
     return Emulate(statement, line) != 0;
 }
 
 int KyvCSupport::Emulate(const PreprocessStatement& statement, const AsmSourceLine& sourceLine) {
-    if (!a_.EmulatesCSupport() && !a_.RejectsCSupport())
+    if (!a_.Run().emulatesCSupport && !a_.Run().rejectsCSupport)
         return 0;
     const int32_t lineNumber = sourceLine.fileLine;
     const int32_t statementIndex = a_.Preprocessor().OutputIndex();
@@ -150,8 +154,8 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, const AsmSourceLi
     std::string op1 = statement.operands[0];
     std::string op2 = statement.operands[1];
     std::string op3 = statement.operands[2];
-    if (a_.OpenFunction().xfuncLine != 0) {
-        const LocalVariableTable& locals = a_.LocalVariables();
+    if (a_.Run().openFunction.xfuncLine != 0) {
+        const LocalVariableTable& locals = a_.Pass1().Locals();
         for (size_t i = 0; i < locals.names.size(); ++i) {
             const int32_t offset = locals.offsets[i];
             const std::string replacement = "BP" + std::string(offset >= 0 ? "+" : "") + IntToString(offset);
@@ -164,13 +168,13 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, const AsmSourceLi
     }
     if (!statement.label.empty())
         emit(statement.label);
-    if (a_.RejectsCSupport()) {
-        a_.ReportError("Unsupported instruction, check target configuration");
+    if (a_.Run().rejectsCSupport) {
+        a_.Reporter().ReportError("Unsupported instruction, check target configuration");
         emit("\tLW\tR0,R0");
         return 1;
     }
-    if (!a_.IsRelocatable())
-        a_.ReportMessage("Emulating C support instructions outside of C context", 3);
+    if (!a_.Run().relocatable)
+        a_.Reporter().ReportMessage("Emulating C support instructions outside of C context", 3);
 
     const auto call = [&](const std::string& routine) {
         emit("\tLCALL\t" + routine);
@@ -246,7 +250,7 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, const AsmSourceLi
     case Id::SXSP: {
         if (StrEqualNoCase(op1, "$szlocal")) {
             uint32_t value = 0;
-            a_.LookupSymbol("$SZLOCAL", &value, nullptr, false, true);
+            a_.SymbolTable().Lookup("$SZLOCAL", &value, nullptr, false, true);
             op1 = IntToString(static_cast<int32_t>(value));
         }
         if (op1 == "0")
@@ -291,8 +295,8 @@ int KyvCSupport::Emulate(const PreprocessStatement& statement, const AsmSourceLi
         return 1;
     }
     case Id::XRET:
-        if (a_.OpenFunction().lfuncLine != 0)
-            a_.ReportMessage("LFUNC: XRET found, should be RET?", 2);
+        if (a_.Run().openFunction.lfuncLine != 0)
+            a_.Reporter().ReportMessage("LFUNC: XRET found, should be RET?", 2);
         else
             a_.Preprocessor().MarkRetSeen();
         emit("\tLI\tR7," + op1 + "+1");
@@ -313,7 +317,7 @@ int KyvCSupport::ExpandFrameAccess(bool load, const std::string& op1, const std:
     const std::string access = load ? "\tLX\t" : "\tSTX\t";
     if (!registers_.IsRegisterOperandValue(op1)) {
         // The statement would otherwise vanish without a trace.
-        a_.ReportError(mnemonic + ": " + op1 + " is not a register");
+        a_.Reporter().ReportError(mnemonic + ": " + op1 + " is not a register");
         return 0;
     }
     const int d = registers_.RegisterNumber(op1);
@@ -344,9 +348,9 @@ int KyvCSupport::ExpandFrameAccess(bool load, const std::string& op1, const std:
     if (address != "BP") {
         uint32_t kind = 0;
         if (address.size() < 2 ||
-            !a_.EvaluateExpression(std::string_view(address).substr(2), displacement, kind, false)) {
+            !a_.Evaluator().Evaluate(std::string_view(address).substr(2), displacement, kind, false)) {
             if (load)
-                a_.ReportError("LXS: Cannot evaluate disp");
+                a_.Reporter().ReportError("LXS: Cannot evaluate disp");
             displacement = 0;
         }
     }

@@ -2,7 +2,10 @@
 #include "asm/kyv/KyvConditionals.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "asm/macro/MacroEngine.h"
 
@@ -46,7 +49,7 @@ TextCompare CompareAsText(const std::string& text, bool& result, std::string* le
 bool KyvConditionals::OpeningCondition(const PreprocessStatement& statement, bool generated, PreprocessScope& scope) {
     const int code = statement.LabelCode();
     if (code == Code::Ifdef || code == Code::Ifndef) {
-        const bool found = asm_.LookupSymbol(statement.operation, nullptr, nullptr, false, true) ||
+        const bool found = asm_.SymbolTable().Lookup(statement.operation, nullptr, nullptr, false, true) ||
                            asm_.SymbolTable().Records().Lookup(statement.operation) != nullptr ||
                            asm_.MacroLanguage().IsMacroVariableDefined(statement.operation, scope);
         return code == Code::Ifdef ? found : !found;
@@ -57,16 +60,16 @@ bool KyvConditionals::OpeningCondition(const PreprocessStatement& statement, boo
 bool KyvConditionals::ConditionValue(const std::string& text, bool generated, const char* directive) {
     int32_t value = 0;
     uint32_t kind = 0;
-    if (asm_.EvaluateExpression(text, value, kind, false))
+    if (asm_.Evaluator().Evaluate(text, value, kind, false))
         return value != 0;
     bool result = true;
     std::string left, right;
     if (CompareAsText(text, result, &left, &right) == TextCompare::None) {
-        asm_.ReportError(std::string(directive) + ": cannot evaluate expr");
+        asm_.Reporter().ReportError(std::string(directive) + ": cannot evaluate expr");
         return true;
     }
     if ((!IsQuotedLiteral(left) || !IsQuotedLiteral(right)) && !generated)
-        asm_.ReportError(std::string(directive) + ": expression does not resolve to value");
+        asm_.Reporter().ReportError(std::string(directive) + ": expression does not resolve to value");
     return result;
 }
 
@@ -95,7 +98,7 @@ int32_t KyvConditionals::CollectBlock(const PreprocessStatement& statement, AsmS
     for (int32_t j = index + 1; j < count; ++j) {
         const AsmSourceLine& source = input[static_cast<size_t>(j)];
         std::string scanned;
-        asm_.ScanLine(scanned, source.text, false, false);
+        asm_.Lexer().ScanLine(scanned, source.text, false, false);
         PreprocessStatement line;
         asm_.Preprocessor().SplitForDispatch(scanned, line);
         const int code = line.LabelCode();
@@ -109,7 +112,7 @@ int32_t KyvConditionals::CollectBlock(const PreprocessStatement& statement, AsmS
             current = !taken;
         } else if ((code == Code::Elsif || code == Code::Elif) && nest == 0) {
             if (elseSeen) {
-                asm_.ReportMessage("$elsif after $else: ignored", 1);
+                asm_.Reporter().ReportMessage("$elsif after $else: ignored", 1);
                 taken = true;
             } else if (!taken) {
                 current = taken = ConditionValue(line.operation, source.generated, "$elseif");
@@ -133,7 +136,7 @@ int32_t KyvConditionals::CollectBlock(const PreprocessStatement& statement, AsmS
             write(j, true);
         }
     }
-    asm_.ReportError("$if/ifdef/ifndef, no matching $endif");
+    asm_.Reporter().ReportError("$if/ifdef/ifndef, no matching $endif");
     return count;
 }
 
@@ -141,23 +144,23 @@ void KyvConditionals::LoopStart(LoopStack& loops, int32_t index) {
     if (loops.top + 1 < MaxLoopNesting) {
         ++loops.top;
     } else {
-        asm_.ReportError("MACRO: maximum nested $LOOP reached (100)");
+        asm_.Reporter().ReportError("MACRO: maximum nested $LOOP reached (100)");
     }
     loops.entries[loops.top] = LoopStack::Entry{index, 0};
 }
 
 int32_t KyvConditionals::LoopEnd(LoopStack& loops, const PreprocessStatement& statement, int32_t index) {
     if (loops.top < 0) {
-        asm_.ReportError("MACRO: no matching $DO for $LOOP");
+        asm_.Reporter().ReportError("MACRO: no matching $DO for $LOOP");
         return index;
     }
     int32_t value = 0;
     uint32_t kind = 0;
     bool repeat = false;
-    if (asm_.EvaluateExpression(statement.operation, value, kind, false)) {
+    if (asm_.Evaluator().Evaluate(statement.operation, value, kind, false)) {
         repeat = value != 0;
     } else if (CompareAsText(statement.operation, repeat, nullptr, nullptr) == TextCompare::None) {
-        asm_.ReportError("$LOOP: cannot evaluate expr");
+        asm_.Reporter().ReportError("$LOOP: cannot evaluate expr");
         repeat = false;
     }
     LoopStack::Entry& entry = loops.entries[loops.top];
@@ -168,7 +171,7 @@ int32_t KyvConditionals::LoopEnd(LoopStack& loops, const PreprocessStatement& st
     ++entry.count;
     if (entry.count < MaxLoopIterations)
         return entry.start;
-    asm_.ReportError("MACRO: maximum loop iterations reached (1000)");
+    asm_.Reporter().ReportError("MACRO: maximum loop iterations reached (1000)");
     return index;
 }
 

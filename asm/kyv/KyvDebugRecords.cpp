@@ -2,8 +2,12 @@
 #include "asm/kyv/KyvDebugRecords.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvTrace.h"
 #include "common/Numbers.h"
 
@@ -31,7 +35,7 @@ std::string TrimmedLine(const std::string& text) {
 } // namespace
 
 void KyvDebugRecords::Add(const std::string& rest) {
-    records_.Add(IntToString(a_.OpenAreaIndex()) + rest);
+    records_.Add(IntToString(a_.Segments().OpenAreaIndex()) + rest);
 }
 
 void KyvDebugRecords::AddFile(const std::string& path, bool fromArea) {
@@ -52,7 +56,7 @@ void KyvDebugRecords::AddLine(int32_t fileLine) {
         return;
     lastLine_ = fileLine;
     Add(" .dbline " + HexToString(static_cast<uint32_t>(fileLine)) + " " +
-        HexToString(static_cast<uint32_t>(a_.LocationCounter())));
+        HexToString(static_cast<uint32_t>(a_.Segments().LocationCounter())));
 }
 
 void KyvDebugRecords::ResetPass1State() {
@@ -65,7 +69,7 @@ void KyvDebugRecords::ResetPass1State() {
 
 void KyvDebugRecords::SetPendingLabel(const std::string& name) {
     pendingLabel_.name = name;
-    pendingLabel_.location = a_.LocationCounter();
+    pendingLabel_.location = a_.Segments().LocationCounter();
 }
 
 void KyvDebugRecords::DropPendingLabel() {
@@ -90,12 +94,12 @@ void KyvDebugRecords::FlushPendingLabel(bool oneElement, bool codeLabel) {
     DropPendingLabel();
 
     int32_t count = oneElement ? 1
-                               : static_cast<int32_t>(static_cast<uint32_t>(a_.LocationCounter()) -
+                               : static_cast<int32_t>(static_cast<uint32_t>(a_.Segments().LocationCounter()) -
                                                       static_cast<uint32_t>(pendingLabel_.location));
     if (count == 0)
         count = 1;
-    const bool absolute = a_.Areas().Count() == 0;
-    if (absolute && a_.CurrentSegment() == SegmentIdata)
+    const bool absolute = a_.Segments().Areas().Count() == 0;
+    if (absolute && a_.Segments().CurrentSegment() == SegmentIdata)
         return;
 
     std::string prefix;
@@ -106,8 +110,8 @@ void KyvDebugRecords::FlushPendingLabel(bool oneElement, bool codeLabel) {
     } else if (codeLabel) {
         type = '$';
     } else {
-        const std::string& area = a_.OpenArea().area;
-        if (a_.InRomArea())
+        const std::string& area = a_.Segments().OpenArea().area;
+        if (a_.Segments().InRomArea())
             prefix = "k";
         else if (area == "iram" || area == "fixi")
             prefix = "w";
@@ -130,16 +134,16 @@ bool KyvDebugRecords::CopyDirective(const AsmSourceLine& line) {
     // Compiler output writes these in lower case; they are compared as written.
     const std::string raw = TrimmedLine(line.text);
     std::string label, mnemonic, fields[4];
-    CAsm16::SplitBlankFields(line.text, &label, &mnemonic, &fields[0], &fields[1], &fields[2], &fields[3]);
+    kyv::SplitBlankFields(line.text, &label, &mnemonic, &fields[0], &fields[1], &fields[2], &fields[3]);
     // A field that does not evaluate is written as 0.
     const auto valueOf = [this](const std::string& text) -> uint32_t {
         int32_t value = 0;
         uint32_t kind = 0;
         std::string scanned;
-        a_.ScanLine(scanned, text, false, false);
-        return a_.EvaluateExpression(scanned, value, kind, false) ? static_cast<uint32_t>(value) : 0u;
+        a_.Lexer().ScanLine(scanned, text, false, false);
+        return a_.Evaluator().Evaluate(scanned, value, kind, false) ? static_cast<uint32_t>(value) : 0u;
     };
-    const std::string location = HexToString(static_cast<uint32_t>(a_.LocationCounter()));
+    const std::string location = HexToString(static_cast<uint32_t>(a_.Segments().LocationCounter()));
     TraceFifoState& fifo = a_.Trace().Fifo();
 
     if (mnemonic == ".module" || mnemonic == ".dbtrace") {
@@ -190,39 +194,6 @@ bool KyvDebugRecords::CopyDirective(const AsmSourceLine& line) {
         return false;
     }
     return true;
-}
-
-void CAsm16::Pass1DotDirective(const AsmSourceLine& line) {
-    std::string label, mnemonic;
-    SplitBlankFields(line.text, &label, &mnemonic);
-    if (mnemonic == ".area")
-        pass1_->Area(line.text);
-    else if (!debugRecordWriter_->CopyDirective(line))
-        ReportError("Unrecognized statement");
-}
-
-void CAsm16::AddDebugRecord(const std::string& rest) {
-    debugRecordWriter_->Add(rest);
-}
-
-void CAsm16::AddFileRecord(const std::string& path, bool fromArea) {
-    debugRecordWriter_->AddFile(path, fromArea);
-}
-
-void CAsm16::AddLineRecord(int32_t fileLine) {
-    debugRecordWriter_->AddLine(fileLine);
-}
-
-void CAsm16::SetPendingLabel(const std::string& name) {
-    debugRecordWriter_->SetPendingLabel(name);
-}
-
-void CAsm16::FlushPendingLabel(bool oneElement, bool codeLabel) {
-    debugRecordWriter_->FlushPendingLabel(oneElement, codeLabel);
-}
-
-const CStrArray& CAsm16::DebugRecords() const {
-    return debugRecordWriter_->Records();
 }
 
 } // namespace qor

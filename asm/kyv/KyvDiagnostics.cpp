@@ -3,6 +3,8 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
@@ -41,7 +43,7 @@ int32_t KyvDiagnostics::ClampedLineIndex() const {
     const int32_t count = static_cast<int32_t>(a_.ExpandedSource().Count());
     if (count == 0)
         return -1;
-    return std::clamp(a_.LineIndex(), 0, count - 1);
+    return std::clamp(a_.Run().lineIndex, 0, count - 1);
 }
 
 AsmSourceLine& KyvDiagnostics::ReportLine(int32_t& index) {
@@ -51,13 +53,13 @@ AsmSourceLine& KyvDiagnostics::ReportLine(int32_t& index) {
         // Nothing read yet: the message goes to a line of its own that names the source.
         AsmSourceLine& line = lines.AddLine("");
         line.SetFile(a_.options.sourceFolder + a_.options.sourceFileName, 1);
-        a_.SetCurrentFileName(line.FileName());
-        a_.SetLineIndex(0);
+        a_.Run().currentFileName = line.FileName();
+        a_.Run().lineIndex = 0;
         index = 0;
     }
     AsmSourceLine& line = lines[static_cast<size_t>(index)];
     if (!line.FileName().empty())
-        a_.SetCurrentFileName(line.FileName());
+        a_.Run().currentFileName = line.FileName();
     return line;
 }
 
@@ -76,20 +78,20 @@ void KyvDiagnostics::NameUnlistedErrors(int32_t lineIndex, int32_t listingLine) 
     // Each error keeps its one diagnostic line, now named by the listing line.
     const auto [first, last] = unlistedErrors_.equal_range(lineIndex);
     for (auto it = first; it != last; ++it)
-        lines_[it->second.diagnostic] =
-            "!E " + a_.ListingName(a_.CurrentFileName()) + "(" + IntToString(listingLine) + "): " + it->second.message;
+        lines_[it->second.diagnostic] = "!E " + a_.ListingWriter().Name(a_.Run().currentFileName) + "(" +
+                                        IntToString(listingLine) + "): " + it->second.message;
     unlistedErrors_.erase(first, last);
 }
 
 void KyvDiagnostics::ReportError(const std::string& message, bool collectForJumpFix) {
-    if (a_.Stopped())
+    if (a_.Run().stopped)
         return;
     std::string decoded = DecodeMessage(message);
     std::replace(decoded.begin(), decoded.end(), '"', '\'');
 
     int32_t index;
     AsmSourceLine& line = ReportLine(index);
-    const std::string& file = a_.CurrentFileName();
+    const std::string& file = a_.Run().currentFileName;
     const std::string fileLine = IntToString(line.fileLine);
 
     const bool compilerOutput = a_.options.compilerOutput;
@@ -100,7 +102,7 @@ void KyvDiagnostics::ReportError(const std::string& message, bool collectForJump
     line.AddMessage(lineMessage);
 
     if (compilerOutput) {
-        lines_.Add("!E " + a_.ListingName(file) + "(" + IntToString(index) + "): " + decoded);
+        lines_.Add("!E " + a_.ListingWriter().Name(file) + "(" + IntToString(index) + "): " + decoded);
         unlistedErrors_.emplace(index, UnlistedError{lines_.Count() - 1, decoded});
     } else {
         const std::string prefix = "!E " + file + "(" + fileLine + "): ";
@@ -114,10 +116,10 @@ void KyvDiagnostics::ReportError(const std::string& message, bool collectForJump
 }
 
 void KyvDiagnostics::ReportMessage(const std::string& message, int level) {
-    if (a_.Stopped())
+    if (a_.Run().stopped)
         return;
     if (level == -1) {
-        if (a_.MacroDebugLevel() == 0)
+        if (a_.Run().macroDebugLevel == 0)
             return;
         std::string decoded = DecodeMessage(message);
         std::string text;
@@ -125,7 +127,7 @@ void KyvDiagnostics::ReportMessage(const std::string& message, int level) {
             text += c == '\n' ? std::string("\\n") : std::string(1, c);
         int32_t index;
         AsmSourceLine& line = ReportLine(index);
-        const std::string& file = a_.CurrentFileName();
+        const std::string& file = a_.Run().currentFileName;
         const std::string fileLine = IntToString(line.fileLine);
         line.AddMessage("!W " + RelativeToOutput(file) + "(" + fileLine + "): MACRO DEBUG " + text);
         lines_.Add("!W " + file + "(" + fileLine + "): MACRO DEBUG " + text);
@@ -138,7 +140,7 @@ void KyvDiagnostics::ReportMessage(const std::string& message, int level) {
     const std::string decoded = DecodeMessage(message);
     int32_t index;
     AsmSourceLine& line = ReportLine(index);
-    const std::string& file = a_.CurrentFileName();
+    const std::string& file = a_.Run().currentFileName;
     const std::string marker = MakeWarningMarker(level);
     const std::string fileLine = IntToString(line.fileLine);
     // The line keeps the message undecoded; the listing decodes it.
@@ -182,12 +184,12 @@ const MacroInvocation* KyvDiagnostics::InvocationOfLine(int32_t lineIndex) const
 std::string KyvDiagnostics::TraceLineText(const AsmSourceLine& line) {
     // The line as the lexer scans it. Showing a message must not change what the lexer keeps
     // for the statement being read.
-    const std::string savedMessage = a_.StatementMessage();
-    const bool savedNewOperator = a_.NewOperatorSeen();
+    const std::string savedMessage = a_.Lexer().StatementMessage();
+    const bool savedNewOperator = a_.Lexer().NewOperatorSeen();
     std::string text;
-    a_.ScanLine(text, line.text, false, false);
-    a_.SetStatementMessage(savedMessage);
-    a_.SetNewOperatorSeen(savedNewOperator);
+    a_.Lexer().ScanLine(text, line.text, false, false);
+    a_.Lexer().SetStatementMessage(savedMessage);
+    a_.Lexer().SetNewOperatorSeen(savedNewOperator);
     if (!text.empty() && text[0] == ';')
         text.clear();
     return text;
@@ -229,22 +231,6 @@ void KyvDiagnostics::CheckOpenFunctions(const OpenFunctionState& open) {
     }
 }
 
-void CAsm16::ReportError(const std::string& message, bool collectForJumpFix) {
-    reporter_->ReportError(message, collectForJumpFix);
-}
-
-void CAsm16::ReportMessage(const std::string& message, int level) {
-    reporter_->ReportMessage(message, level);
-}
-
-void CAsm16::NameUnlistedErrors(int32_t lineIndex, int32_t listingLine) {
-    reporter_->NameUnlistedErrors(lineIndex, listingLine);
-}
-
-void CAsm16::CheckOpenFunctions() {
-    reporter_->CheckOpenFunctions(openFunction_);
-}
-
 const CStrArray& CAsm16::Diagnostics() const {
     return reporter_->Lines();
 }
@@ -259,14 +245,6 @@ int32_t CAsm16::WarningCount() const {
 
 int32_t CAsm16::ExtraErrorCount() const {
     return reporter_->ExtraErrorCount();
-}
-
-int32_t CAsm16::ClampedLineIndex() const {
-    return reporter_->ClampedLineIndex();
-}
-
-std::string CAsm16::RelativeToOutput(const std::string& file) const {
-    return reporter_->RelativeToOutput(file);
 }
 
 std::string CAsm16::StripSourceFolder(const std::string& path) const {

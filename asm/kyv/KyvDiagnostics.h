@@ -25,7 +25,7 @@ public:
     explicit KyvDiagnostics(CAsm16& assembler);
     ~KyvDiagnostics();
 
-    void ReportError(const std::string& message, bool collectForJumpFix);
+    void ReportError(const std::string& message, bool collectForJumpFix = false);
     void ReportMessage(const std::string& message, int level);
     // Compiler output: the diagnostics of the source line's errors, waiting for the listing
     // line that names them, now name that (one-based) line.

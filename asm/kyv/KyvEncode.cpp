@@ -6,9 +6,14 @@
 #include "asm/kyv/KyvEncoder.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvCodeImage.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncode.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -138,9 +143,9 @@ bool ReplaceToken(std::string& text, const std::string& name, const std::string&
 
 } // namespace
 
-void CAsm16::SubstituteLocals(uint32_t id, std::string* operands) {
+void KyvEncoder::SubstituteLocals(uint32_t id, std::string* operands) {
     const bool stackForm = IsOneOf(id, {Id::Lxs, Id::Stxs, Id::Dlxs, Id::Dstxs});
-    const LocalVariableTable& locals = LocalVariables();
+    const LocalVariableTable& locals = a_.Pass1().Locals();
     const size_t count = std::min(locals.names.size(), locals.offsets.size());
     for (size_t i = 0; i < count; ++i) {
         const int32_t offset = locals.offsets[i];
@@ -154,13 +159,9 @@ void CAsm16::SubstituteLocals(uint32_t id, std::string* operands) {
     }
 }
 
-bool CAsm16::EvaluateScanned(std::string_view text, int32_t& value, uint32_t& kind) {
-    return evaluator_->EvaluateLexed(std::string(text), value, kind, false);
-}
-
-bool CAsm16::CacheCriticalRcall() const {
-    return ChipRow().familyCode == FamilyCodeCxxx &&
-           (options.objectRecordFormat != 0 || target_.codeMapping == CodeMappingCache);
+bool KyvEncoder::CacheCriticalRcall() const {
+    return a_.ChipRow().familyCode == FamilyCodeCxxx &&
+           (a_.options.objectRecordFormat != 0 || a_.Run().target.codeMapping == CodeMappingCache);
 }
 
 void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
@@ -173,10 +174,10 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         int32_t value = 0;
         uint32_t flags = 1;
         std::string area;
-        if (a_.EvaluateScanned(operands[1], value, flags) && (flags & SymbolFlag::AreaRelative)) {
+        if (a_.Evaluator().EvaluateScanned(operands[1], value, flags) && (flags & SymbolFlag::AreaRelative)) {
             const size_t index = (flags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
-            if (index < a_.Areas().Count())
-                area = a_.Areas()[index].name;
+            if (index < a_.Segments().Areas().Count())
+                area = a_.Segments().Areas()[index].name;
         }
         if (area == "iram") {
             operation = "LWI", operands[0] = "R5", operands[1] = "R1", statement.text = "\tlwi\tr5,r1";
@@ -189,28 +190,29 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     }
     const std::string& text = statement.text;
 
-    a_.ClearStatementMessage();
+    a_.Lexer().ClearStatementMessage();
     const KeywordTrie::Node* node = a_.Keywords().FindNode(operation);
     const bool isInstruction = node && node->kind == KeywordKind::Instruction && !node->instructions.empty();
     const uint32_t id = isInstruction ? node->instructions.front()->id : 0;
     const int keywordCode = node ? node->code : 0;
-    a_.FlushPendingByte(true);
+    a_.Segments().FlushPendingByte(true);
 
-    if (!a_.IsRelocatable() && (a_.CurrentSegment() == SegmentIdata || a_.CurrentSegment() == SegmentXdata)) {
-        a_.ListLine("\t\t" + text, -1);
+    if (!a_.Run().relocatable &&
+        (a_.Segments().CurrentSegment() == SegmentIdata || a_.Segments().CurrentSegment() == SegmentXdata)) {
+        a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
     }
 
-    if (id == Id::Ret && a_.OpenFunction().xfuncLine != 0 && !StrEqualNoCase(operands[0], "noxret"))
-        a_.ReportMessage("RET found between XFUNC/ENDFUNC (add noxret if intentional)", 2);
+    if (id == Id::Ret && a_.Run().openFunction.xfuncLine != 0 && !StrEqualNoCase(operands[0], "noxret"))
+        a_.Reporter().ReportMessage("RET found between XFUNC/ENDFUNC (add noxret if intentional)", 2);
 
-    if (a_.OpenFunction().xfuncLine != 0)
-        a_.SubstituteLocals(id, operands);
+    if (a_.Run().openFunction.xfuncLine != 0)
+        SubstituteLocals(id, operands);
 
     if (id == Id::Lcall) {
         CallMapping mapping;
         if (MapCallOperand(operands[0], mapping)) {
-            a_.ListLine("\t\t" + mapping.comment, -1);
+            a_.ListingWriter().ListLine("\t\t" + mapping.comment, -1);
             operands[0] = mapping.wrapperName;
         }
     }
@@ -227,7 +229,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     const auto evaluate = [this, &evaluator](Operand& operand, std::string_view source) {
         if (source.empty())
             return;
-        if (!a_.EvaluateScanned(source, operand.value, operand.flags)) {
+        if (!a_.Evaluator().EvaluateScanned(source, operand.value, operand.flags)) {
             operand.flags = 1;
             return;
         }
@@ -288,7 +290,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     const auto setMismatchMessage = [&] {
         if (mismatchIndex < 0)
             return;
-        a_.SetStatementMessage(MismatchMessage(mismatchList, op[mismatchIndex].text, mismatchIndex));
+        a_.Lexer().SetStatementMessage(MismatchMessage(mismatchList, op[mismatchIndex].text, mismatchIndex));
         mismatchIndex = -1;
     };
     if (isInstruction) {
@@ -348,11 +350,11 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     }
 
     setMismatchMessage();
-    const int32_t location = a_.LocationCounter();
+    const int32_t location = a_.Segments().LocationCounter();
     if (!taken) {
-        if (a_.StatementMessage().empty())
-            a_.SetStatementMessage(operation + ": Unknown statement for CPU " + a_.ChipRow().name);
-        a_.ReportError(a_.StatementMessage());
+        if (a_.Lexer().StatementMessage().empty())
+            a_.Lexer().SetStatementMessage(operation + ": Unknown statement for CPU " + a_.ChipRow().name);
+        a_.Reporter().ReportError(a_.Lexer().StatementMessage());
         // The words pass 1 counted: the opcode word and the further words of the size class,
         // decided by the same rule on the same operands.
         // A long form counts by the class of the mnemonic as written, also when the chip
@@ -362,20 +364,21 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         const std::string written =
             statement.longForm && !operation.empty() ? operation.substr(0, operation.size() - 1) : operation;
         const int32_t writtenClass =
-            statement.longForm ? a_.InstructionSizeClass(written) : static_cast<int32_t>(sizeClass);
+            statement.longForm ? InstructionSizeClass(written) : static_cast<int32_t>(sizeClass);
         if (writtenClass >= 0 && (isInstruction || statement.longForm)) {
             bool longForm = statement.longForm;
-            further = a_.InstructionExtraWords(static_cast<uint32_t>(writtenClass), operands[0], operands[1],
-                                               operands[2], longForm);
+            further = InstructionExtraWords(static_cast<uint32_t>(writtenClass), operands[0], operands[1], operands[2],
+                                            longForm);
         }
-        a_.ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(word) + " \t" + text, location);
-        a_.EmitWord(a_.LocationCounter(), word & 0xFFFF, std::string(), 1);
-        a_.AdvanceWord();
+        a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(word) + " \t" + text,
+                                    location);
+        a_.Image().Emit(a_.Segments().LocationCounter(), word & 0xFFFF, std::string(), 1);
+        a_.Segments().AdvanceWord();
         for (int32_t i = 0; i < further; ++i) {
             const uint32_t extra = i == 0 && writtenClass != 3 ? word >> 16 : 0;
-            a_.ListLine("\t" + W4(extra), -1);
-            a_.EmitWord(a_.LocationCounter(), extra, std::string(), 1);
-            a_.AdvanceWord();
+            a_.ListingWriter().ListLine("\t" + W4(extra), -1);
+            a_.Image().Emit(a_.Segments().LocationCounter(), extra, std::string(), 1);
+            a_.Segments().AdvanceWord();
         }
         return;
     }
@@ -383,35 +386,36 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     const uint32_t wordTemplate = taken->wordTemplate;
     if (request.extraWordKind == ExtraWord::Immediate32) {
         const uint32_t first = (wordTemplate | bits[0]) & 0xFFFF;
-        a_.EmitWord(location, first, std::string(), 1);
-        a_.ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(first) + "\t" + text, location);
-        a_.AdvanceWord();
+        a_.Image().Emit(location, first, std::string(), 1);
+        a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(first) + "\t" + text,
+                                    location);
+        a_.Segments().AdvanceWord();
         const uint32_t value = static_cast<uint32_t>(op[1].value);
         const uint32_t low = value & 0xFFFF;
         const uint32_t high = value >> 16;
         if (op[1].evaluated && !(op[1].flags & SymbolFlag::Absolute) && !op[1].relocationName.empty()) {
             const bool external = (op[1].flags & SymbolFlag::External) != 0;
-            a_.ListLine("\t" + W4(low) + " R" + (external ? "E" : " "), -1);
-            a_.EmitWord(a_.LocationCounter(), low, op[1].relocationName, op[1].flags | 0x2000);
-            a_.AdvanceWord();
-            a_.ListLine("\t" + W4(high) + " S", -1);
-            a_.EmitWord(a_.LocationCounter(), high, std::string(), 1);
-            a_.AdvanceWord();
+            a_.ListingWriter().ListLine("\t" + W4(low) + " R" + (external ? "E" : " "), -1);
+            a_.Image().Emit(a_.Segments().LocationCounter(), low, op[1].relocationName, op[1].flags | 0x2000);
+            a_.Segments().AdvanceWord();
+            a_.ListingWriter().ListLine("\t" + W4(high) + " S", -1);
+            a_.Image().Emit(a_.Segments().LocationCounter(), high, std::string(), 1);
+            a_.Segments().AdvanceWord();
         } else {
-            a_.ListLine("\t" + W4(low), -1);
-            a_.EmitWord(a_.LocationCounter(), low, std::string(), 1);
-            a_.AdvanceWord();
-            a_.ListLine("\t" + W4(high), -1);
-            a_.EmitWord(a_.LocationCounter(), high, std::string(), 1);
-            a_.AdvanceWord();
+            a_.ListingWriter().ListLine("\t" + W4(low), -1);
+            a_.Image().Emit(a_.Segments().LocationCounter(), low, std::string(), 1);
+            a_.Segments().AdvanceWord();
+            a_.ListingWriter().ListLine("\t" + W4(high), -1);
+            a_.Image().Emit(a_.Segments().LocationCounter(), high, std::string(), 1);
+            a_.Segments().AdvanceWord();
         }
         return;
     }
 
     const uint32_t d = wordTemplate | bits[0] | bits[1] | bits[2];
     if (d != (wordTemplate ^ bits[0] ^ bits[1] ^ bits[2]))
-        a_.ReportError(std::string("Internal error, field overlap, stsk=") + taken->mnemonic +
-                       " p1=" + matched[0]->token + " p2=" + matched[1]->token + " p3=" + matched[2]->token);
+        a_.Reporter().ReportError(std::string("Internal error, field overlap, stsk=") + taken->mnemonic +
+                                  " p1=" + matched[0]->token + " p2=" + matched[1]->token + " p3=" + matched[2]->token);
     int32_t kind = request.extraWordKind;
     if ((d >> 16) != 0 && kind == ExtraWord::None)
         kind = ExtraWord::HighHalf;
@@ -426,14 +430,14 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     };
 
     if (kind == ExtraWord::None) {
-        if (a_.CacheCriticalRcall() && (d & 0xF8FF) == 0xC04B && (static_cast<uint32_t>(location) & 7) == 7)
-            a_.ReportError("RCALL at Cache-Critical offset " + HexString4(static_cast<uint32_t>(location)) +
-                           ", please relocate or insert ALIGN RCALL before");
-        a_.EmitWord(location, d & 0xFFFF, evaluator.RelocationName(), evaluator.RelocationKind() | 0x4000);
-        a_.ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) +
-                        marker(lastExpressionFlags, evaluator.RelocationName()) + "\t" + text,
-                    location);
-        a_.AdvanceWord();
+        if (CacheCriticalRcall() && (d & 0xF8FF) == 0xC04B && (static_cast<uint32_t>(location) & 7) == 7)
+            a_.Reporter().ReportError("RCALL at Cache-Critical offset " + HexString4(static_cast<uint32_t>(location)) +
+                                      ", please relocate or insert ALIGN RCALL before");
+        a_.Image().Emit(location, d & 0xFFFF, evaluator.RelocationName(), evaluator.RelocationKind() | 0x4000);
+        a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) +
+                                        marker(lastExpressionFlags, evaluator.RelocationName()) + "\t" + text,
+                                    location);
+        a_.Segments().AdvanceWord();
         return;
     }
 
@@ -441,10 +445,10 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     uint32_t secondKind = 0;
     std::string secondName;
     if (taken->id == Id::Liw) {
-        a_.EmitWord(location, d & 0xFFFF, op[0].relocationName, op[0].relocationKind | 0x4000);
-        a_.ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) +
-                        marker(op[0].flags, op[0].relocationName) + "\t" + text,
-                    location);
+        a_.Image().Emit(location, d & 0xFFFF, op[0].relocationName, op[0].relocationKind | 0x4000);
+        a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) +
+                                        marker(op[0].flags, op[0].relocationName) + "\t" + text,
+                                    location);
         secondMarker = marker(op[1].flags, op[1].relocationName);
         secondName = op[1].relocationName;
         secondKind = op[1].relocationKind;
@@ -453,8 +457,8 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         else if (segmentPart)
             secondKind += 0x8000;
     } else {
-        a_.EmitWord(location, d & 0xFFFF, std::string(), 1);
-        a_.ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) + "\t" + text, location);
+        a_.Image().Emit(location, d & 0xFFFF, std::string(), 1);
+        a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) + "\t" + text, location);
         secondMarker = " ";
         secondName = evaluator.RelocationName();
         secondKind = evaluator.RelocationKind();
@@ -476,12 +480,12 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
             secondMarker += 'E';
         }
     }
-    a_.AdvanceWord();
-    a_.ListLine("\t" + W4(d >> 16) + secondMarker, -1);
+    a_.Segments().AdvanceWord();
+    a_.ListingWriter().ListLine("\t" + W4(d >> 16) + secondMarker, -1);
     const uint32_t extra =
         kind == ExtraWord::Address19 ? 0x6000u : static_cast<uint32_t>(request.secondWordRelocationExtra);
-    a_.EmitWord(a_.LocationCounter(), (d >> 16) & 0xFFFF, secondName, secondKind | extra);
-    a_.AdvanceWord();
+    a_.Image().Emit(a_.Segments().LocationCounter(), (d >> 16) & 0xFFFF, secondName, secondKind | extra);
+    a_.Segments().AdvanceWord();
 }
 
 } // namespace qor

@@ -36,9 +36,23 @@ public:
 
     // A value with these flags may go into an 8-bit internal-RAM field of a relocatable program.
     bool IsInternalRamValue(uint32_t flags) const;
+    // An RCALL at the last word of an 8-word cache line needs the ALIGN RCALL fix on this chip.
+    bool CacheCriticalRcall() const;
+
+    // Statement sizes shared by the two passes (KyvStatementSize.cpp). Words after the
+    // opcode word of an instruction of the size class. longForm, in: the line's long-form mark
+    // (pass 2 passes it, so it takes the form pass 1 chose without evaluating again); out: the
+    // statement takes its long form because its operand was not shown to fit the short one.
+    int32_t InstructionExtraWords(uint32_t sizeClass, const std::string& operand1, const std::string& operand2,
+                                  const std::string& operand3, bool& longForm);
+    // The size class of a mnemonic on the current chip class, or -1 when it is no instruction.
+    int32_t InstructionSizeClass(std::string_view mnemonic) const;
 
 private:
     static bool IsRegisterOperand(std::string_view text);
+    // Inside an XFUNC: the names of its parameters and locals in the operands become their
+    // stack offsets.
+    void SubstituteLocals(uint32_t id, std::string* operands);
 
     CAsm16& a_;
 };

@@ -12,7 +12,10 @@
 #include "asm/AsmTextHelpers.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvArithmetic.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvNesting.h"
+#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -83,7 +86,7 @@ bool KyvExpressionEvaluator::IsRegisterName(std::string_view text) {
 
 bool KyvExpressionEvaluator::Evaluate(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName) {
     std::string lexed(text);
-    a_.LexLine(lexed, true);
+    a_.Lexer().LexLine(lexed, true);
     return EvaluateLexed(std::move(lexed), value, kind, rejectRegisterName);
 }
 
@@ -97,9 +100,9 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
     ClearRelocation();
     value = 0;
     kind = 1;
-    kyv::NestingGuard guard(a_.NestingDepth());
+    kyv::NestingGuard guard(a_.Lexer().NestingDepth());
     if (guard.Exceeded()) {
-        a_.ReportError(kyv::NestingMessage);
+        a_.Reporter().ReportError(kyv::NestingMessage);
         return false;
     }
 
@@ -108,7 +111,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
         if (!text.empty() && text[0] == '+')
             text.erase(0, 1);
         if (text.empty()) {
-            a_.SetStatementMessage("Empty expression");
+            a_.Lexer().SetStatementMessage("Empty expression");
             return false;
         }
         const size_t open = text.find('(');
@@ -116,7 +119,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
             break;
         const size_t close = MatchingParenthesis(text, open);
         if (close == std::string::npos) {
-            a_.ReportError("Missing right parenthesis");
+            a_.Reporter().ReportError("Missing right parenthesis");
             return false;
         }
         int32_t inner = 0;
@@ -151,8 +154,9 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
             kind = 1;
             if (ops == &LogicalOps || ops == &BitwiseOps) {
                 if (!IsAbsolute(kl) || !IsAbsolute(kr)) {
-                    a_.ReportError(ops == &LogicalOps ? "Boolean operations not allowed on relocatable symbols"
-                                                      : "Logical operations not allowed on relocatable symbols");
+                    a_.Reporter().ReportError(ops == &LogicalOps
+                                                  ? "Boolean operations not allowed on relocatable symbols"
+                                                  : "Logical operations not allowed on relocatable symbols");
                     return false;
                 }
                 switch (op) {
@@ -176,11 +180,11 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
             }
             if (!IsAbsolute(kl) || !IsAbsolute(kr)) {
                 if (kl != kr) {
-                    a_.ReportError("Cannot compare symbols in different segments");
+                    a_.Reporter().ReportError("Cannot compare symbols in different segments");
                     return false;
                 }
                 if (kl != 0) {
-                    a_.ReportError("Cannot compare external symbols");
+                    a_.Reporter().ReportError("Cannot compare external symbols");
                     return false;
                 }
             }
@@ -210,7 +214,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
         if (ops == &ShiftOps) {
             ClearRelocation();
             if (!IsAbsolute(kr)) {
-                a_.ReportError("Cannot shift by relocatable value");
+                a_.Reporter().ReportError("Cannot shift by relocatable value");
                 return false;
             }
             if (IsAbsolute(kl)) {
@@ -225,11 +229,11 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
                 return true;
             }
             if (kl & ScaleMask) {
-                a_.ReportError("Relocatable symbol already multiplied/divided");
+                a_.Reporter().ReportError("Relocatable symbol already multiplied/divided");
                 return false;
             }
             if (static_cast<uint32_t>(r) > 4) {
-                a_.ReportError("Out of range relocation shift [0..4]");
+                a_.Reporter().ReportError("Out of range relocation shift [0..4]");
                 return false;
             }
             const int32_t factor = 1 << r;
@@ -242,9 +246,9 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
         if (ops == &AdditiveOps) {
             if (!leftName.empty())
                 SetRelocation(leftName, leftKind);
-            if ((a_.ChipClassMask() & InstructionTarget::Cxxx) == 0 &&
+            if ((a_.ChipRow().classMask & InstructionTarget::Cxxx) == 0 &&
                 ((kl & RegisterAddress) == RegisterAddress || (kr & RegisterAddress) == RegisterAddress))
-                a_.ReportMessage("Expression includes register address. Is this the intent ?", 2);
+                a_.Reporter().ReportMessage("Expression includes register address. Is this the intent ?", 2);
             const bool absL = IsAbsolute(kl);
             const bool absR = IsAbsolute(kr);
             if (op == '+') {
@@ -257,7 +261,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
                     kind = kr;
                 else {
                     ClearRelocation();
-                    a_.ReportError("Not a relocatable or absolute expression");
+                    a_.Reporter().ReportError("Not a relocatable or absolute expression");
                     return false;
                 }
                 return true;
@@ -271,10 +275,10 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
                 ClearRelocation();
                 kind = 1;
                 if (kl & SymbolFlag::External)
-                    a_.ReportError("Cannot subtract externals");
+                    a_.Reporter().ReportError("Cannot subtract externals");
             } else {
                 ClearRelocation();
-                a_.ReportError("Not a relocatable or absolute expression");
+                a_.Reporter().ReportError("Not a relocatable or absolute expression");
                 return false;
             }
             return true;
@@ -283,11 +287,11 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
         // Multiplicative.
         ClearRelocation();
         if (!IsAbsolute(kr)) {
-            a_.ReportError("Cannot multiply/divide by relocatable value");
+            a_.Reporter().ReportError("Cannot multiply/divide by relocatable value");
             return false;
         }
         if (op == OpRemainder && !IsAbsolute(kl)) {
-            a_.ReportError("modulo on relocatable symbol");
+            a_.Reporter().ReportError("modulo on relocatable symbol");
             return false;
         }
         if (IsAbsolute(kl)) {
@@ -297,7 +301,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
                 return true;
             }
             if (r == 0) {
-                a_.ReportError("Division by zero");
+                a_.Reporter().ReportError("Division by zero");
                 return false;
             }
             value = op == '/' ? kyv::Divide(l, r) : kyv::Remainder(l, r);
@@ -305,7 +309,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
         }
         if (r == 0) {
             if (op == '/') {
-                a_.ReportError("Division by zero");
+                a_.Reporter().ReportError("Division by zero");
                 return false;
             }
             value = 0;
@@ -319,11 +323,11 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
             return true;
         }
         if (kl & ScaleMask) {
-            a_.ReportError("Relocatable symbol already multiplied/divided");
+            a_.Reporter().ReportError("Relocatable symbol already multiplied/divided");
             return false;
         }
         if (static_cast<uint32_t>(r) > 16) {
-            a_.ReportError("Out of range relocation multiply/divide [1..16]");
+            a_.Reporter().ReportError("Out of range relocation multiply/divide [1..16]");
             return false;
         }
         value = op == '*' ? kyv::Multiply(l, r) : kyv::Divide(l, r);
@@ -343,7 +347,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string text, int32_t& value, ui
             return false;
         ClearRelocation();
         if (!IsAbsolute(operandKind)) {
-            a_.ReportError(std::string("Cannot apply '") + op + "' unary operator on relocatable symbol");
+            a_.Reporter().ReportError(std::string("Cannot apply '") + op + "' unary operator on relocatable symbol");
             return false;
         }
         if (op == '~')
@@ -379,7 +383,7 @@ bool KyvExpressionEvaluator::EvaluateOperand(const std::string& text, int32_t& v
         return true;
     }
     if (rejectRegisterName && IsRegisterName(text)) {
-        a_.SetStatementMessage(text + ": Illegal use of register in an expression");
+        a_.Lexer().SetStatementMessage(text + ": Illegal use of register in an expression");
         return false;
     }
 
@@ -392,12 +396,12 @@ bool KyvExpressionEvaluator::EvaluateOperand(const std::string& text, int32_t& v
     if (at != std::string::npos && at > 0) {
         name = text.substr(0, at);
         iram = StrEqualNoCase(std::string_view(text).substr(at + 1), "IRAM");
-        found = iram && a_.LookupSymbol(name, &word, &flags);
+        found = iram && a_.SymbolTable().Lookup(name, &word, &flags);
     } else {
-        found = a_.LookupSymbol(name, &word, &flags);
+        found = a_.SymbolTable().Lookup(name, &word, &flags);
     }
     if (!found) {
-        a_.SetStatementMessage(name + ": Undefined symbol");
+        a_.Lexer().SetStatementMessage(name + ": Undefined symbol");
         return false;
     }
     if (iram)

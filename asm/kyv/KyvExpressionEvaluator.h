@@ -19,6 +19,10 @@ public:
     bool Evaluate(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
     // Text that the lexer has seen already (a field of a scanned statement).
     bool EvaluateLexed(std::string text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    // A field of a scanned statement: the text is lexed already, so it is evaluated as it stands.
+    bool EvaluateScanned(std::string_view text, int32_t& value, uint32_t& kind) {
+        return EvaluateLexed(std::string(text), value, kind, false);
+    }
     bool EvalExpression(std::string text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
     bool EvalExpressionOld(std::string text, int32_t& value, uint32_t& kind, bool reportErrors);
 

@@ -7,7 +7,10 @@
 #include "asm/AsmTextHelpers.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvArithmetic.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvNesting.h"
+#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 
@@ -26,10 +29,10 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string text, int32_t& value,
     if (text.empty())
         return false;
     ClearRelocation();
-    kyv::NestingGuard guard(a_.NestingDepth());
+    kyv::NestingGuard guard(a_.Lexer().NestingDepth());
     if (guard.Exceeded()) {
         if (reportErrors)
-            a_.ReportError(kyv::NestingMessage);
+            a_.Reporter().ReportError(kyv::NestingMessage);
         return false;
     }
     if (IsQuotedLiteral(text)) {
@@ -55,7 +58,7 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string text, int32_t& value,
         }
         if (close >= text.size()) {
             if (reportErrors)
-                a_.ReportError("Missing right parenthesis");
+                a_.Reporter().ReportError("Missing right parenthesis");
             return false;
         }
         int32_t inner = 0;
@@ -102,7 +105,7 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string text, int32_t& value,
                 return false;
             if (op == '/' && r == 0) {
                 if (reportErrors)
-                    a_.ReportError("Division by zero");
+                    a_.Reporter().ReportError("Division by zero");
                 return false;
             }
             return finish(op == '*' ? kyv::Multiply(l, r) : kyv::Divide(l, r), 1);
@@ -110,9 +113,9 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string text, int32_t& value,
 
         if (relocationName_.empty())
             SetRelocation(leftName, leftKind);
-        if (reportErrors && (a_.ChipClassMask() & InstructionTarget::Cxxx) == 0 &&
+        if (reportErrors && (a_.ChipRow().classMask & InstructionTarget::Cxxx) == 0 &&
             ((kl & RegisterAddress) == RegisterAddress || (kr & RegisterAddress) == RegisterAddress))
-            a_.ReportMessage("Expression includes register address. Is this the intent ?", 2);
+            a_.Reporter().ReportMessage("Expression includes register address. Is this the intent ?", 2);
         switch (op) {
         case '+':
             if (!absL && !absR)
@@ -163,7 +166,7 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string text, int32_t& value,
         return finish(literal, 1);
     uint32_t word = 0;
     uint32_t flags = 0;
-    if (!a_.LookupSymbol(text, &word, &flags))
+    if (!a_.SymbolTable().Lookup(text, &word, &flags))
         return false;
     if (negate && !IsAbsolute(flags))
         return false;

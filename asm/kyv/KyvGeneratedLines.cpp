@@ -21,7 +21,7 @@ AsmSourceLine& KyvPreprocessor::WriteGeneratedLine(const std::string& text, int3
 
 void KyvPreprocessor::DisableOutputLine() {
     AsmSourcefile& lines = asm_.ExpandedLines();
-    const int32_t index = asm_.LineIndex();
+    const int32_t index = asm_.Run().lineIndex;
     if (index < 0 || static_cast<size_t>(index) >= lines.Count())
         return;
     AsmSourceLine& line = lines[static_cast<size_t>(index)];
@@ -47,7 +47,7 @@ void KyvPreprocessor::AddExpansionLine(const std::string& text, int32_t lineNumb
 }
 
 void KyvPreprocessor::DisableLineAt(int32_t index) {
-    asm_.SetLineIndex(index);
+    asm_.Run().lineIndex = index;
     DisableOutputLine();
 }
 

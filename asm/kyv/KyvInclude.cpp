@@ -8,6 +8,8 @@
 #include "asm/kyv/CAsm16.h"
 
 #include "asm/BuildEnvironment.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "common/Paths.h"
 #include "common/SequentialFiles.h"
 
@@ -16,11 +18,11 @@ namespace qor {
 bool KyvPreprocessor::IncludeFile(const PreprocessStatement& statement, const AsmSourceLine& line,
                                   const std::string& passThrough, PreprocessScope& scope) {
     // The name keeps its case: lex the raw line again with case kept.
-    const bool savedCase = asm_.KeepsCase();
-    asm_.SetKeepCase(true);
+    const bool savedCase = asm_.Run().keepCase;
+    asm_.Run().keepCase = true;
     std::string scanned;
-    asm_.ScanLine(scanned, line.text, false, true);
-    asm_.SetKeepCase(savedCase);
+    asm_.Lexer().ScanLine(scanned, line.text, false, true);
+    asm_.Run().keepCase = savedCase;
     PreprocessStatement raw;
     SplitForDispatch(scanned, raw);
     std::string cleaned;
@@ -39,7 +41,7 @@ bool KyvPreprocessor::IncludeFile(const PreprocessStatement& statement, const As
         file = asm_.ReadCache().Get(PathToFileSystem(path));
     }
     if (!file) {
-        asm_.ReportError(statement.operation + ": Cannot find include file, Kyv assembly stopped");
+        asm_.Reporter().ReportError(statement.operation + ": Cannot find include file, Kyv assembly stopped");
         --depth_;
         stopped_ = true;
         return false;

@@ -5,6 +5,7 @@
 #include "asm/kyv/KyvPreprocessor.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
 
 #include <algorithm>
 #include <array>
@@ -57,7 +58,7 @@ int KyvPreprocessor::JumpFix(const std::string& fileName, int32_t lineIndex, con
             if (candidate.id == operation.code)
                 row = &candidate;
     if (statement.text.empty() || !row) {
-        asm_.ReportError("Jump Fix internal error");
+        asm_.Reporter().ReportError("Jump Fix internal error");
         return 0;
     }
 
@@ -69,9 +70,9 @@ int KyvPreprocessor::JumpFix(const std::string& fileName, int32_t lineIndex, con
     own.CopyAttributes(source);
     own.directive = true;
     outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
-    asm_.SetLineIndex(outputIndex_);
+    asm_.Run().lineIndex = outputIndex_;
 
-    asm_.ReportMessage("Jump out of range fixed", 2);
+    asm_.Reporter().ReportMessage("Jump out of range fixed", 2);
 
     const auto generate = [this, &lines, number](const std::string& text) {
         AsmSourceLine& added = lines.AddLine(text);
@@ -114,8 +115,4 @@ int KyvPreprocessor::JumpFix(const std::string& fileName, int32_t lineIndex, con
 
 // The preprocessor's jump-fix hook: a line whose jump the fixer rewrote is replaced by the
 // rewritten lines.
-bool CAsm16::FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement) {
-    return preprocessor_->JumpFix(currentFileName_, line.fileLine - 1, statement, line) == 1;
-}
-
 } // namespace qor

@@ -3,8 +3,10 @@
 // so that a statement reads "label operation operands", and the arguments of a call are
 // bracketed by operator bytes. Every later stage (preprocessor, macros, passes, evaluator)
 // works on this text, so the lexer runs many times per line and each step is one linear scan.
-#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvStatementLexer.h"
 
+#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvNesting.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -276,7 +278,7 @@ void LexOperators(std::string& line, OperatorScan& scan, size_t from, size_t kee
 
 } // namespace
 
-bool CAsm16::LexLine(std::string& line, bool keepStrings) {
+bool KyvStatementLexer::LexLine(std::string& line, bool keepStrings) {
     if (line.empty())
         return true;
     kyv::NestingGuard guard(nestingDepth_);
@@ -284,7 +286,7 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings) {
         statementMessage_ = kyv::NestingMessage;
         return false;
     }
-    LexProblems problems{passIndex_ == -1, statementMessage_};
+    LexProblems problems{a_.Run().passIndex == -1, statementMessage_};
 
     // The steps' buffer outlives the call, so that lexing a line allocates nothing; a call's
     // arguments, lexed while it is in use, find it taken and make their own.
@@ -295,7 +297,7 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings) {
     const size_t from = BlanksToKeep(text, keep);
     OperatorScan scan;
     LexOperators(text, scan, from, keep);
-    if (!OldSyntax() && scan.oldNotEqual && scan.comparison) {
+    if (!a_.Evaluator().OldSyntax() && scan.oldNotEqual && scan.comparison) {
         // The message shows the line with all its blanks: the operators are taken again.
         std::string shown;
         LexStrings(line, keepStrings, problems, shown);
@@ -400,17 +402,17 @@ bool CAsm16::LexLine(std::string& line, bool keepStrings) {
     return problems.ok;
 }
 
-const std::string& CAsm16::ScanLine(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings,
-                                    int* problem) {
+const std::string& KyvStatementLexer::ScanLine(std::string& out, std::string_view source, bool keepBrackets,
+                                               bool keepStrings, int* problem) {
     out.clear();
     if (source.empty() || source[0] == ';')
         return out;
     out.assign(source);
     std::erase(out, '\x01');
     const bool ok = LexLine(out, keepStrings);
-    if (passIndex_ == -1 && problem)
+    if (a_.Run().passIndex == -1 && problem)
         *problem = ok ? 0 : 1;
-    if (!keepCase_)
+    if (!a_.Run().keepCase)
         for (char& c : out)
             c = AsciiToUpper(c);
     if (!keepBrackets)

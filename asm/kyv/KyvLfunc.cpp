@@ -2,8 +2,11 @@
 #include "asm/kyv/KyvLfunc.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvInstruction.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -47,12 +50,12 @@ bool KyvLfunc::ParseSavedRegisters(const std::string& list, bool& failed, std::s
         const int first = ParseKyvRegister(item.substr(0, dash));
         const int last = dash == std::string::npos ? first : ParseKyvRegister(item.substr(dash + 1));
         if (first < 0 || last < 0) {
-            a_.ReportError("LFUNC, " + item + ": Invalid register");
+            a_.Reporter().ReportError("LFUNC, " + item + ": Invalid register");
             ok = false;
             continue;
         }
         if (last < first) {
-            a_.ReportError("LFUNC, " + item + ": Invalid register range");
+            a_.Reporter().ReportError("LFUNC, " + item + ": Invalid register range");
             ok = false;
             continue;
         }
@@ -78,14 +81,14 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
     if (!label.empty() && label.back() == ':')
         label.pop_back();
     if (label.empty()) {
-        a_.ReportError("LFUNC, no label");
+        a_.Reporter().ReportError("LFUNC, no label");
         return;
     }
     const int32_t lineNumber = line.fileLine;
 
     std::string scanned;
-    a_.ScanLine(scanned, line.text, true, false);
-    std::string operands = CAsm16::OperandText(scanned);
+    a_.Lexer().ScanLine(scanned, line.text, true, false);
+    std::string operands = kyv::OperandText(scanned);
     DecodeLineText(operands, DecodeOptionsAsm16(true));
     std::string compact;
     char quote = 0;
@@ -110,7 +113,7 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
     if (const size_t brace = operands.find('{'); brace != std::string::npos) {
         const size_t close = operands.find('}', brace + 1);
         if (close == std::string::npos)
-            a_.ReportMessage("LFUNC: missing '}'", 2);
+            a_.Reporter().ReportMessage("LFUNC: missing '}'", 2);
         const std::string list =
             operands.substr(brace + 1, close == std::string::npos ? std::string::npos : close - brace - 1);
         operands.erase(brace);
@@ -132,10 +135,10 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
             const int a = ParseKyvRegister(registerPart.substr(0, colon));
             const int b = ParseKyvRegister(registerPart.substr(colon + 1));
             if (a < 0 || b < 0) {
-                a_.ReportError("LFUNC, " + item + ": Invalid register pair");
+                a_.Reporter().ReportError("LFUNC, " + item + ": Invalid register pair");
                 failed = true;
             } else if (used[a] || used[b] || a == b) {
-                a_.ReportError("LFUNC, " + item + ": register(s) already used as parameter");
+                a_.Reporter().ReportError("LFUNC, " + item + ": register(s) already used as parameter");
                 failed = true;
             } else {
                 for (int r : {a, b}) {
@@ -148,10 +151,10 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
         }
         const int r = ParseKyvRegister(registerPart);
         if (r < 0) {
-            a_.ReportError("LFUNC, " + item + ": Invalid register");
+            a_.Reporter().ReportError("LFUNC, " + item + ": Invalid register");
             failed = true;
         } else if (used[r]) {
-            a_.ReportError("LFUNC, " + item + ": register already used as parameter");
+            a_.Reporter().ReportError("LFUNC, " + item + ": register already used as parameter");
             failed = true;
         } else {
             used[r] = true;
@@ -170,7 +173,7 @@ void KyvLfunc::Declare(const PreprocessStatement& statement, const AsmSourceLine
 }
 
 void KyvLfunc::TrackRegisters(const PreprocessStatement& statement) {
-    if (a_.OpenFunction().lfuncLine == 0)
+    if (a_.Run().openFunction.lfuncLine == 0)
         return;
     const auto forms = Asm16InstructionForms(a_.Keywords(), statement.operation);
     if (forms.empty())
@@ -182,10 +185,10 @@ void KyvLfunc::TrackRegisters(const PreprocessStatement& statement) {
     if (a_.options.objectRecordFormat > 0 && a_.options.variantCondition.empty()) {
         for (std::string_view name : {"LXS", "STXS", "XPUSH", "XPUSHI", "XPOP", "XCALL", "SXSP", "UMUL"})
             if (mnemonic == name)
-                a_.ReportMessage("LFUNC: " + mnemonic +
-                                     " is not compatible with all ICs, consider assembly in emulation mode "
-                                     "(different target IC)",
-                                 3);
+                a_.Reporter().ReportMessage("LFUNC: " + mnemonic +
+                                                " is not compatible with all ICs, consider assembly in emulation mode "
+                                                "(different target IC)",
+                                            3);
     }
     if (mnemonic == "RDSP") {
         overwritten_[5] = overwritten_[6] = true;
@@ -230,7 +233,7 @@ void KyvLfunc::CheckRegisterSaves() {
     for (int r = 0; r < 8; ++r) {
         const size_t i = static_cast<size_t>(r);
         if (declared_[i] && overwritten_[i] && !pushed_[i])
-            a_.ReportMessage("LFUNC: " + RegisterName(r) + " may not be saved as declared", 3);
+            a_.Reporter().ReportMessage("LFUNC: " + RegisterName(r) + " may not be saved as declared", 3);
     }
 }
 

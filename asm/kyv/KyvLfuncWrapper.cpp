@@ -7,6 +7,7 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvPreprocessor.h"
 #include "common/ChipClasses.h"
 #include "common/Numbers.h"
@@ -47,13 +48,13 @@ void KyvLfunc::PushWrapperFrame(std::string_view name, const CStrArray& texts, c
 
 void KyvLfunc::WriteWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& frame) {
     wrapperObjectPath_ = a_.Environment().outputFolder + PathBaseName(a_.options.sourceFileName) + "_XW.o";
-    const bool xretCapable = (a_.Target().Cpu().flags & CpuFlag::ExtendedStack) != 0 && !a_.options.genericTarget;
+    const bool xretCapable = (a_.Run().target.Cpu().flags & CpuFlag::ExtendedStack) != 0 && !a_.options.genericTarget;
     if (wrapperSource.Count() == 0) {
         wrapperSource.AddLine("; wrapper object file: " +
                               PathMakeRelative(wrapperObjectPath_, a_.Environment().outputFolder));
         if (!xretCapable)
             wrapperSource.AddLine("\tEXTRN\t__XRET");
-        if (a_.LinksFirst())
+        if (a_.Run().linkFirst)
             wrapperSource.AddLine("$linkfirst");
     }
     std::string names;
@@ -105,13 +106,14 @@ void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
     if (wrapperSource.Count() == 0)
         return;
     if (!a_.Environment().IsProjectLoaded()) {
-        a_.ReportMessage("LFUNC: wrappers cannot be generated for stand-alone assemblies, please use 'Project'", 1);
+        a_.Reporter().ReportMessage(
+            "LFUNC: wrappers cannot be generated for stand-alone assemblies, please use 'Project'", 1);
         return;
     }
     wrapperSource.AddLine("\tEND");
 
-    auto nested =
-        std::make_unique<CAsm16>(a_.Environment(), a_.Directory(), a_.Target(), a_.OptionWord(), a_.ReadCache());
+    auto nested = std::make_unique<CAsm16>(a_.Environment(), a_.Directory(), a_.Run().target, a_.Run().optionWord,
+                                           a_.ReadCache());
     nested->options.sourceFolder = a_.options.sourceFolder;
     nested->options.outputFolder = a_.options.outputFolder;
     nested->options.sourceFileName = PathBaseName(wrapperObjectPath_) + ".s";
@@ -126,7 +128,7 @@ void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
     nested->Build(wrapperSource);
 
     if (nested->ErrorCount() + nested->ExtraErrorCount() > 0) {
-        a_.ReportError("LFUNC: Internal error building wrapper");
+        a_.Reporter().ReportError("LFUNC: Internal error building wrapper");
     } else if (libraryWrappers_) {
         wrapperLibraryText_.Add(".start");
         for (std::string_view line : nested->ObjectText())
@@ -134,7 +136,7 @@ void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
         wrapperLibraryText_.Add(".end");
     } else if (IsSameFile(wrapperObjectPath_, a_.options.sourceFolder + a_.options.sourceFileName)) {
         // Never overwrite the source with generated output.
-        a_.ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
+        a_.Reporter().ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
     } else {
         std::string data;
         for (std::string_view line : nested->ObjectText()) {
@@ -144,7 +146,7 @@ void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
             data += "\r\n";
         }
         if (!ReplaceFileContents(PathToFileSystem(wrapperObjectPath_), data))
-            a_.ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
+            a_.Reporter().ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
     }
     const int32_t lineNumber =
         a_.ExpandedLines().Count() > 0 ? a_.ExpandedLines()[a_.ExpandedLines().Count() - 1].fileLine : 0;
@@ -166,7 +168,7 @@ void KyvLfunc::BuildWrappers() {
         return;
     }
     // A library build: one module per chip class, each from a wrapper source of its own.
-    const TargetProfile savedTarget = a_.Target();
+    const TargetProfile savedTarget = a_.Run().target;
     const std::string savedCondition = a_.options.variantCondition;
     libraryWrappers_ = true;
     for (const WrapperVariant& variant : WrapperVariants) {
@@ -177,7 +179,7 @@ void KyvLfunc::BuildWrappers() {
             continue;
         TargetProfile variantTarget = savedTarget;
         variantTarget.cpu = row;
-        a_.SetTarget(variantTarget);
+        a_.Run().target = variantTarget;
         a_.options.genericTarget = false;
         a_.options.variantCondition = variant.condition;
         AsmSourcefile wrapperSource;
@@ -185,7 +187,7 @@ void KyvLfunc::BuildWrappers() {
             WriteWrapper(wrapperSource, frame);
         BuildWrapper(wrapperSource);
     }
-    a_.SetTarget(savedTarget);
+    a_.Run().target = savedTarget;
     a_.options.genericTarget = true;
     a_.options.variantCondition = savedCondition;
     libraryWrappers_ = false;

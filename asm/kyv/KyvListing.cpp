@@ -5,6 +5,7 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
 
@@ -12,7 +13,7 @@ namespace qor {
 
 void KyvListing::OpenModule(const std::string& fileName) {
     // An empty name gives the empty module, which registers nothing.
-    SetModule(assembler_.Directory().AddModule(fileName, Count(), 0, assembler_.KeepsCase(), false, "", -1, -1));
+    SetModule(assembler_.Directory().AddModule(fileName, Count(), 0, assembler_.Run().keepCase, false, "", -1, -1));
 }
 
 std::string KyvListing::Name(std::string_view fileName) const {
@@ -22,8 +23,8 @@ std::string KyvListing::Name(std::string_view fileName) const {
 
 void KyvListing::ListLine(std::string_view text, int32_t address) {
     AsmSourcefile& lines = assembler_.ExpandedLines();
-    const int32_t lineIndex = assembler_.LineIndex();
-    const int32_t debugLevel = assembler_.MacroDebugLevel();
+    const int32_t lineIndex = assembler_.Run().lineIndex;
+    const int32_t debugLevel = assembler_.Run().macroDebugLevel;
     if (lineIndex < 0 || lineIndex >= static_cast<int32_t>(lines.Count())) {
         ListStatement(text, address, ListedSource{}, debugLevel);
         return;
@@ -42,7 +43,7 @@ void KyvListing::ListLine(std::string_view text, int32_t address) {
         .errorNote = assembler_.options.compilerOutput && hasMessages ? &line.Messages().front() : nullptr,
     };
     if (ListStatement(text, address, source, debugLevel) && source.errorNote)
-        assembler_.NameUnlistedErrors(lineIndex, Count());
+        assembler_.Reporter().NameUnlistedErrors(lineIndex, Count());
 
     for (const std::string& message : line.Messages())
         ListMessage(message, source.tableLine, DecodeOptionsAsm16(true));

@@ -4,6 +4,7 @@
 #include "asm/kyv/KyvExpressionEvaluator.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "common/Numbers.h"
 
 #include <charconv>
@@ -87,7 +88,7 @@ bool KyvExpressionEvaluator::ParseLiteral(std::string_view token, int32_t& value
         std::string problem;
         const int count = QuotedHexByteCount(token, &problem);
         if (count < 0) {
-            a_.SetStatementMessage(std::move(problem));
+            a_.Lexer().SetStatementMessage(std::move(problem));
             value = 0;
             return true;
         }

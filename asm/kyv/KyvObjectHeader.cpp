@@ -4,6 +4,9 @@
 #include "asm/kyv/KyvObjectWriter.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/Numbers.h"
 #include "common/UnknownValue.h"
@@ -13,9 +16,9 @@
 namespace qor {
 
 void KyvObjectWriter::WriteHeader() {
-    if (!a_.IsRelocatable())
+    if (!a_.Run().relocatable)
         return;
-    const AreaTable& areas = a_.Areas();
+    const AreaTable& areas = a_.Segments().Areas();
     text_.Add("XH");
     text_.Add(ObjectRecord::Header(static_cast<uint32_t>(areas.Count()), static_cast<uint32_t>(publics_.Count())));
     text_.Add(ObjectRecord::Module(a_.options.sourceFileName, a_.options.variantCondition));
@@ -30,7 +33,7 @@ void KyvObjectWriter::WriteHeader() {
             std::string message = "Segment Overflow in " + area.name + "(" + HexString8(size) + " Words)";
             if (area.name == "const" || area.name == "cnsth")
                 message += ", use CONSTUPPER";
-            a_.ReportError(message);
+            a_.Reporter().ReportError(message);
         }
         const uint32_t flags =
             area.ram ? ObjectRecord::AreaFlagsRam : (area.name == "cst" ? ObjectRecord::AreaFlagsConstant : 0u);
@@ -44,14 +47,14 @@ void KyvObjectWriter::WriteHeader() {
             if (static_cast<uint32_t>(symbol.value) == UnknownValue) {
                 uint32_t value = 0;
                 uint32_t symbolFlags = 0;
-                if (!a_.LookupSymbol(symbol.name, &value, &symbolFlags)) {
-                    a_.ReportError(symbol.name + ": Undefined Symbol");
+                if (!a_.SymbolTable().Lookup(symbol.name, &value, &symbolFlags)) {
+                    a_.Reporter().ReportError(symbol.name + ": Undefined Symbol");
                     value = 0;
                 }
                 if ((symbolFlags & 0x21) == 0x21)
                     symbolFlags &= ~SymbolFlag::AreaIndexMask;
                 if (symbolFlags & SymbolFlag::External)
-                    a_.ReportError(symbol.name + ": Cannot declare public an external symbol");
+                    a_.Reporter().ReportError(symbol.name + ": Cannot declare public an external symbol");
                 symbol.value = static_cast<int32_t>(value);
                 symbol.areaIndex =
                     static_cast<int32_t>((symbolFlags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift);
@@ -63,18 +66,18 @@ void KyvObjectWriter::WriteHeader() {
 }
 
 void KyvObjectWriter::Finish() {
-    if (!a_.IsRelocatable())
+    if (!a_.Run().relocatable)
         return;
     const std::string line = text_.Count() > 1 ? std::string(text_[1]) : std::string();
     const size_t areasAt = line.find("areas ");
     if (!line.starts_with("H ") || areasAt == std::string::npos) {
-        a_.ReportError("Invalid Object File Format " + line);
+        a_.Reporter().ReportError("Invalid Object File Format " + line);
         return;
     }
     const size_t digitsAt = areasAt + 6;
     const uint32_t declared = ParseHexDigits(std::string_view(line).substr(digitsAt), 4);
     if (declared == UnknownValue) {
-        a_.ReportError("Invalid Object File Format " + line);
+        a_.Reporter().ReportError("Invalid Object File Format " + line);
         return;
     }
 
@@ -102,14 +105,6 @@ void KyvObjectWriter::MarkHeader(bool linkFirst) {
         text_.Set(0, "XH *");
     if (linkFirst)
         text_.Set(1, std::string(text_[1]) + " linkfirst");
-}
-
-void CAsm16::WriteObjectHeader() {
-    objectWriter_->WriteHeader();
-}
-
-void CAsm16::FinishObject() {
-    objectWriter_->Finish();
 }
 
 } // namespace qor

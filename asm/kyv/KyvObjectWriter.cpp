@@ -4,7 +4,9 @@
 #include "asm/kyv/KyvObjectWriter.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/Numbers.h"
 
@@ -29,7 +31,7 @@ int32_t KyvObjectWriter::ExternalNumber(const std::string& expressionText) {
     const NumberedNameList::Node* node = externals_.FindAndNumber(expressionText);
     if (node)
         return node->number;
-    a_.ReportError(expressionText + ": Unsupported expression with external");
+    a_.Reporter().ReportError(expressionText + ": Unsupported expression with external");
     return 0;
 }
 
@@ -38,10 +40,10 @@ void KyvObjectWriter::EmitWordV(int32_t wordAddress, uint32_t value, const std::
     const uint32_t address = static_cast<uint32_t>(wordAddress);
     if (address >= ObjectRecord::VAddressLimit) {
         // Six hex digits of byte address hold no more; a cut address would place the word elsewhere.
-        a_.ReportError("Word address " + HexString8(address) + " beyond the object record range");
+        a_.Reporter().ReportError("Word address " + HexString8(address) + " beyond the object record range");
         return;
     }
-    std::string record = ObjectRecord::VData(static_cast<uint32_t>(a_.OpenAreaIndex()), address, value);
+    std::string record = ObjectRecord::VData(static_cast<uint32_t>(a_.Segments().OpenAreaIndex()), address, value);
     if (!expressionText.empty()) {
         const std::string scale = ObjectRecord::VScale(flags);
         if (!scale.empty())
@@ -51,8 +53,8 @@ void KyvObjectWriter::EmitWordV(int32_t wordAddress, uint32_t value, const std::
             record += ObjectRecord::VRelocation(true, flags, static_cast<uint32_t>(number)) + scale;
         } else if (!(flags & WordFlag::NoRelocation)) {
             uint32_t symbolFlags = 0;
-            if (!a_.LookupSymbol(expressionText, nullptr, &symbolFlags)) {
-                a_.ReportError(expressionText + ": GenObj internal error");
+            if (!a_.SymbolTable().Lookup(expressionText, nullptr, &symbolFlags)) {
+                a_.Reporter().ReportError(expressionText + ": GenObj internal error");
             } else if (symbolFlags & SymbolFlag::AreaRelative) {
                 const uint32_t area = (symbolFlags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
                 record += ObjectRecord::VRelocation(false, flags, area) + scale;
@@ -67,10 +69,11 @@ void KyvObjectWriter::EmitWordTU(int32_t wordAddress, uint32_t value, const std:
     const uint32_t address = static_cast<uint32_t>(wordAddress);
     if (address >= ObjectRecord::TAddressLimit) {
         // HH LL holds a byte address below 0x10000; a higher one would alias a low address.
-        a_.ReportError("Word address " + HexString8(address) + " beyond the T record range, use the V record format");
+        a_.Reporter().ReportError("Word address " + HexString8(address) +
+                                  " beyond the T record range, use the V record format");
         return;
     }
-    const uint32_t area = static_cast<uint32_t>(a_.OpenAreaIndex());
+    const uint32_t area = static_cast<uint32_t>(a_.Segments().OpenAreaIndex());
     text_.Add(ObjectRecord::TData(address, value));
 
     std::string record;
@@ -80,7 +83,8 @@ void KyvObjectWriter::EmitWordTU(int32_t wordAddress, uint32_t value, const std:
             record = ObjectRecord::URelocated(area, true, static_cast<uint32_t>(number), flags);
         } else if (!(flags & WordFlag::NoRelocation)) {
             uint32_t symbolFlags = 0;
-            if (a_.LookupSymbol(expressionText, nullptr, &symbolFlags) && (symbolFlags & SymbolFlag::AreaRelative)) {
+            if (a_.SymbolTable().Lookup(expressionText, nullptr, &symbolFlags) &&
+                (symbolFlags & SymbolFlag::AreaRelative)) {
                 const uint32_t target = (symbolFlags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
                 record = ObjectRecord::URelocated(area, false, target, flags);
             }
@@ -105,21 +109,6 @@ void KyvObjectWriter::PairFarAddressRecords() {
         return;
     if (earlier.substr(earlier.size() - 12) == last.substr(last.size() - 15, 12))
         text_.Set(count - 2, std::string(earlier) + " *O");
-}
-
-void CAsm16::EmitWord(int32_t wordAddress, uint32_t value, const std::string& expressionText, uint32_t flags) {
-    // A stopped run produces nothing that is used; its words are dropped.
-    if (stopFlag_)
-        return;
-    if (!relocatable_ || OpenArea().area.empty()) {
-        WriteImageWord(wordAddress, value);
-        return;
-    }
-    objectWriter_->EmitRecord(wordAddress, value, expressionText, flags);
-}
-
-void CAsm16::PairFarAddressRecords() {
-    objectWriter_->PairFarAddressRecords();
 }
 
 const PackedLines& CAsm16::ObjectText() const {

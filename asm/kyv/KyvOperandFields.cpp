@@ -6,7 +6,9 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvArithmetic.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
@@ -35,16 +37,16 @@ constexpr uint32_t AreaBits = 0xFFFF0000;
 } // namespace
 
 bool KyvEncoder::IsInternalRamValue(uint32_t flags) const {
-    if ((flags & SymbolFlag::External) || !a_.IsRelocatable())
+    if ((flags & SymbolFlag::External) || !a_.Run().relocatable)
         return true;
     if (IsAbsolute(flags))
         return (flags & SymbolFlag::InternalRam) != 0;
     if ((flags & SymbolFlag::AreaRelative) == 0)
         return false;
     const size_t index = (flags & SymbolFlag::AreaIndexMask) >> SymbolFlag::AreaIndexShift;
-    if (index >= a_.Areas().Count())
+    if (index >= a_.Segments().Areas().Count())
         return false;
-    const std::string& area = a_.Areas()[index].name;
+    const std::string& area = a_.Segments().Areas()[index].name;
     return area == "iram" || area == "fixi";
 }
 
@@ -59,11 +61,11 @@ bool KyvEncoder::IsRegisterOperand(std::string_view text) {
 
 int64_t KyvEncoder::GenField(FieldRequest& request, int code, int32_t value, uint32_t flags,
                              std::string_view operandText) {
-    const int32_t pc = a_.LocationCounter();
+    const int32_t pc = a_.Segments().LocationCounter();
     const SymbolRecord* dollar = a_.SymbolTable().Dollar();
     const uint32_t dollarArea = (dollar ? dollar->flags : 0) & AreaBits;
-    auto error = [this](const std::string& message) { a_.ReportError(message); };
-    auto warning = [this](const std::string& message) { a_.ReportMessage(message, 2); };
+    auto error = [this](const std::string& message) { a_.Reporter().ReportError(message); };
+    auto warning = [this](const std::string& message) { a_.Reporter().ReportMessage(message, 2); };
     auto checkRelocation8 = [&] {
         if (!IsAbsolute(flags) && !IsInternalRamValue(flags))
             error("No relocation allowed for 8 bit values, except in iram");
@@ -153,12 +155,12 @@ int64_t KyvEncoder::GenField(FieldRequest& request, int code, int32_t value, uin
         const bool relocatableTarget = !IsAbsolute(flags) && !external;
         if (external)
             error("No external allowed");
-        else if (relocatableTarget && !a_.IsRelocatable())
+        else if (relocatableTarget && !a_.Run().relocatable)
             error("No relocation allowed");
-        else if (!relocatableTarget && a_.IsRelocatable())
+        else if (!relocatableTarget && a_.Run().relocatable)
             error(shortJump ? "No relocation allowed" : "Absolute Address not allowed");
         if (shortJump ? !InRange(d, -128, 127) : !InRange(d, -32768, 32767))
-            a_.ReportError(
+            a_.Reporter().ReportError(
                 "Jump out of range: (" + IntToString(d) + (shortJump ? ") [-128:+127]" : ") [-32766:+32769]"), true);
         if (relocatableTarget && (flags & AreaBits) != dollarArea)
             error(shortJump ? "Intersegment scall/sjump not allowed" : "Intersegment call/jump not allowed");

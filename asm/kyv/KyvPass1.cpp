@@ -5,8 +5,12 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvEncoder.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
 #include "common/Numbers.h"
@@ -34,7 +38,7 @@ std::string UpperAscii(std::string text) {
 int32_t DbByteCount(std::string_view operandText, int32_t start) {
     int32_t count = start;
     std::string operand;
-    while (CAsm16::NextCommaField(operandText, operand)) {
+    while (kyv::NextCommaField(operandText, operand)) {
         if (operand.empty())
             continue;
         if (StrEqualNoCase(operand, "_QORLAN_APP_VERSION_")) {
@@ -79,21 +83,21 @@ void KyvPass1::Reset() {
 
 void KyvPass1::DefineLabel(std::string label, const std::string& mnemonic, const std::string& operandText,
                            const std::string& rawText) {
-    a_.FlushPendingLabel(false, false);
+    a_.DebugRecordWriter().FlushPendingLabel(false, false);
     const uint32_t flags = segments_.LabelFlagWord();
     segments_.FlushPendingByte(false);
 
     if (label.back() == ':' && mnemonic.empty())
         label.pop_back();
     if (label.empty()) {
-        a_.ReportMessage("Illegal label, ignored", 1);
+        a_.Reporter().ReportMessage("Illegal label, ignored", 1);
         return;
     }
-    if (!a_.keepCase_ && rawText.starts_with("_2A")) {
-        a_.keepCase_ = true;
+    if (!a_.Run().keepCase && rawText.starts_with("_2A")) {
+        a_.Run().keepCase = true;
         std::string scanned;
-        a_.ScanLine(scanned, rawText, false, false);
-        a_.keepCase_ = false;
+        a_.Lexer().ScanLine(scanned, rawText, false, false);
+        a_.Run().keepCase = false;
         label = scanned.substr(0, scanned.find(' '));
     }
 
@@ -107,16 +111,16 @@ void KyvPass1::DefineLabel(std::string label, const std::string& mnemonic, const
             std::string written = operandText.empty() ? std::string("void") : operandText;
             DecodeLineText(written, DecodeOptionsAsm16(true));
             if (!StrEqualNoCase(declared, written))
-                a_.ReportError("Function declared as (" + declared + ")");
+                a_.Reporter().ReportError("Function declared as (" + declared + ")");
         }
     } else if (record && (record->flags & SymbolFlag::Public)) {
         record->value = AsmValue::FromInt(segments_.LocationCounter());
         record->flags = flags | SymbolFlag::Public;
     } else {
-        a_.DefineSymbol(label, segments_.LocationCounter(), flags, false);
+        a_.SymbolTable().Define(label, segments_.LocationCounter(), flags, false);
     }
     if (mnemonic != "FUNC")
-        a_.SetPendingLabel(label);
+        a_.DebugRecordWriter().SetPendingLabel(label);
 }
 
 void KyvPass1::CheckCCall(const std::string& mnemonic) {
@@ -125,7 +129,7 @@ void KyvPass1::CheckCCall(const std::string& mnemonic) {
     if (a_.options.cCallPolicy <= 0)
         return;
     const std::string where =
-        a_.RelativeToOutput(a_.Trace().Fifo().currentCFile) + "(" + a_.Trace().Fifo().currentCLine + "): ";
+        a_.Reporter().RelativeToOutput(a_.Trace().Fifo().currentCFile) + "(" + a_.Trace().Fifo().currentCLine + "): ";
     if (a_.options.cCallPolicy >= 2) {
         a_.Reporter().AddExtraErrorLine("!E " + where + "RCALL/XRCALL not allowed in C");
     } else {
@@ -140,19 +144,19 @@ int KyvPass1::Instruction(const std::string& mnemonic, const std::string operand
         segments_.RaiseHighestCode();
         return 0;
     }
-    a_.FlushPendingLabel(true, true);
+    a_.DebugRecordWriter().FlushPendingLabel(true, true);
     if (!segments_.InCodeArea()) {
-        a_.ReportError("Executable statement allowed only in CODE/CODEHIGH segments or text/txth areas");
+        a_.Reporter().ReportError("Executable statement allowed only in CODE/CODEHIGH segments or text/txth areas");
         return 0;
     }
-    a_.AddLineRecord(fileLine);
+    a_.DebugRecordWriter().AddLine(fileLine);
     segments_.AdvanceWord();
     int result = 0;
-    const int32_t sizeClass = a_.InstructionSizeClass(mnemonic);
+    const int32_t sizeClass = a_.Encoder().InstructionSizeClass(mnemonic);
     if (sizeClass >= 0) {
         bool longForm = false;
-        segments_.AdvanceWords(a_.InstructionExtraWords(static_cast<uint32_t>(sizeClass), operands[0], operands[1],
-                                                        operands[2], longForm));
+        segments_.AdvanceWords(a_.Encoder().InstructionExtraWords(static_cast<uint32_t>(sizeClass), operands[0],
+                                                                  operands[1], operands[2], longForm));
         result = longForm ? 1 : 0;
     }
     segments_.RaiseHighestCode();
@@ -163,12 +167,12 @@ void KyvPass1::Ds(const std::string& operand1) {
     segments_.FlushPendingByte(false);
     int32_t value = 0;
     uint32_t flags = 0;
-    if (!a_.EvaluateExpression(operand1, value, flags, false)) {
-        a_.ReportError("DS: argument does not resolve to value");
+    if (!a_.Evaluator().Evaluate(operand1, value, flags, false)) {
+        a_.Reporter().ReportError("DS: argument does not resolve to value");
         return;
     }
     if ((flags & SymbolFlag::Absolute) == 0 || (flags & SymbolFlag::External)) {
-        a_.ReportError("DS: argument cannot be relocatable or external");
+        a_.Reporter().ReportError("DS: argument cannot be relocatable or external");
         return;
     }
     segments_.LocationCounter() =
@@ -176,16 +180,16 @@ void KyvPass1::Ds(const std::string& operand1) {
     segments_.UpdateDollar();
     segments_.RaiseHighestCode();
     if (segments_.InRomArea())
-        a_.ReportMessage("DS in a read only segment", 1);
+        a_.Reporter().ReportMessage("DS in a read only segment", 1);
 }
 
 void KyvPass1::Db(const std::string& operandText) {
     a_.DebugRecordWriter().SetPendingLabelKind(1);
     if (!segments_.InRomArea())
-        a_.ReportError(
+        a_.Reporter().ReportError(
             "DB allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or outside text, txth, idata, fixd areas");
     if (a_.IsCxxxTarget() && (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth"))
-        a_.ReportMessage("DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
+        a_.Reporter().ReportMessage("DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
     const int32_t start = segments_.TakePendingByte() ? 1 : 0;
     const int32_t count = DbByteCount(operandText, start);
     segments_.AdvanceWords(DbWordAdvance(start, count));
@@ -198,12 +202,13 @@ void KyvPass1::Db(const std::string& operandText) {
 void KyvPass1::DataWords(bool doubleWords, int32_t operandCount, int32_t fileLine) {
     segments_.FlushPendingByte(false);
     if (!segments_.InRomArea())
-        a_.ReportError("DW/DD allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or text, txth, idata, fixd, systab "
-                       "areas");
+        a_.Reporter().ReportError(
+            "DW/DD allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or text, txth, idata, fixd, systab "
+            "areas");
     if (a_.IsCxxxTarget() && (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth"))
-        a_.ReportMessage("DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
+        a_.Reporter().ReportMessage("DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
     if (segments_.OpenArea().area == "text")
-        a_.AddLineRecord(fileLine);
+        a_.DebugRecordWriter().AddLine(fileLine);
     if (doubleWords)
         a_.DebugRecordWriter().SetPendingLabelKind(4);
     segments_.AdvanceWords(DataWordCount(operandCount, doubleWords));
@@ -211,7 +216,7 @@ void KyvPass1::DataWords(bool doubleWords, int32_t operandCount, int32_t fileLin
 }
 
 void KyvPass1::End() {
-    a_.FlushPendingLabel(false, false);
+    a_.DebugRecordWriter().FlushPendingLabel(false, false);
     segments_.FlushPendingByte(false);
     segments_.RaiseHighestCode();
     if (segments_.OpenArea().area.empty()) {
@@ -224,28 +229,28 @@ void KyvPass1::End() {
         return index < 0 ? 0 : segments_.Areas()[static_cast<size_t>(index)].locationCounter;
     };
     if (sizeOf("data") != sizeOf("idata"))
-        a_.ReportError("RAMVAR and ROMVAR segments size mismatch");
-    a_.CheckOpenFunctions();
-    a_.openFunction_ = OpenFunctionState{};
+        a_.Reporter().ReportError("RAMVAR and ROMVAR segments size mismatch");
+    a_.Reporter().CheckOpenFunctions(a_.Run().openFunction);
+    a_.Run().openFunction = OpenFunctionState{};
 }
 
 int KyvPass1::Statement(int32_t lineIndex) {
     AsmSourceLine& line = a_.ExpandedLines()[static_cast<size_t>(lineIndex)];
     if (!line.FileName().empty()) {
-        a_.FlushPendingLabel(false, false);
+        a_.DebugRecordWriter().FlushPendingLabel(false, false);
         fileName_ = line.FileName();
         if (a_.options.autoDebugRecords)
-            a_.AddFileRecord(line.FileName(), false);
+            a_.DebugRecordWriter().AddFile(line.FileName(), false);
     }
     if (!fileName_.empty())
-        a_.currentFileName_ = fileName_;
+        a_.Run().currentFileName = fileName_;
 
     std::string scanned;
-    a_.ScanLine(scanned, line.text, false, false);
+    a_.Lexer().ScanLine(scanned, line.text, false, false);
     if (scanned.empty())
         return 0;
     std::string label, mnemonic, operands[3];
-    a_.SplitStatement(scanned, label, mnemonic, operands[0], operands[1], operands[2]);
+    kyv::SplitStatement(scanned, label, mnemonic, operands[0], operands[1], operands[2]);
 
     // Lines of the preprocessor: only the Wyx inclusion and embedded files take room.
     if (scanned[0] == '$' || scanned[0] == '%') {
@@ -260,14 +265,14 @@ int KyvPass1::Statement(int32_t lineIndex) {
     const KeywordMatch keyword = a_.Keywords().Lookup(mnemonic);
     const int code = keyword.kind == KeywordKind::Instruction ? 0 : keyword.code;
     const std::string upper = UpperAscii(mnemonic);
-    const std::string operandText = a_.OperandText(scanned);
+    const std::string operandText = kyv::OperandText(scanned);
     switch (code) {
     case Code::Equ:
         Equ(label, operands[0], operands[1]);
         return 0;
     case Code::Set:
         if (!label.empty())
-            a_.DefineSymbolFromText(label, operands[0], true);
+            a_.SymbolTable().DefineFromText(label, operands[0], true);
         return 0;
     case Code::Org:
         Org(label, operands[0]);
@@ -285,7 +290,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
         break;
     }
     if (!mnemonic.empty() && mnemonic[0] == '.') {
-        a_.Pass1DotDirective(line);
+        DotDirective(line);
         return 0;
     }
 
@@ -299,8 +304,8 @@ int KyvPass1::Statement(int32_t lineIndex) {
         Ds(operands[0]);
         return 0;
     case Code::Segment:
-        if (a_.IsRelocatable())
-            a_.ReportError("SEGMENT: not allowed in relocatable program, use .area");
+        if (a_.Run().relocatable)
+            a_.Reporter().ReportError("SEGMENT: not allowed in relocatable program, use .area");
         else
             segments_.SelectSegment(operands[0], false);
         return 0;
@@ -309,7 +314,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
         return 0;
     case Code::Dw:
     case Code::Dd:
-        DataWords(code == Code::Dd, a_.CountOperands(scanned), line.fileLine);
+        DataWords(code == Code::Dd, kyv::CountOperands(scanned), line.fileLine);
         return 0;
     case Code::End:
         End();
@@ -345,18 +350,28 @@ int KyvPass1::Statement(int32_t lineIndex) {
 }
 
 void KyvPass1::Area(const std::string& rawText) {
-    if (!a_.IsRelocatable())
-        a_.ReportError(".AREA not allowed in absolute assembly, please use SEGMENT");
-    a_.FlushPendingLabel(false, false);
+    if (!a_.Run().relocatable)
+        a_.Reporter().ReportError(".AREA not allowed in absolute assembly, please use SEGMENT");
+    a_.DebugRecordWriter().FlushPendingLabel(false, false);
     if (!segments_.SelectArea(rawText, false))
         return;
     if (!segments_.InCompilerArea())
-        a_.ReportMessage(".area: " + segments_.OpenArea().area +
-                             " is not a C compatible area name - accepted = text, bss, data, idata, iram, fixd, fixi, "
-                             "const, fram, txth, cnsth",
-                         2);
+        a_.Reporter().ReportMessage(
+            ".area: " + segments_.OpenArea().area +
+                " is not a C compatible area name - accepted = text, bss, data, idata, iram, fixd, fixi, "
+                "const, fram, txth, cnsth",
+            2);
     if (a_.options.autoDebugRecords)
-        a_.AddFileRecord(fileName_, true);
+        a_.DebugRecordWriter().AddFile(fileName_, true);
+}
+
+void KyvPass1::DotDirective(const AsmSourceLine& line) {
+    std::string label, mnemonic;
+    kyv::SplitBlankFields(line.text, &label, &mnemonic);
+    if (mnemonic == ".area")
+        Area(line.text);
+    else if (!a_.DebugRecordWriter().CopyDirective(line))
+        a_.Reporter().ReportError("Unrecognized statement");
 }
 
 } // namespace qor

@@ -54,6 +54,8 @@ private:
     void Embed(const std::string& scannedText);
     void IncludeWyx(const std::string& word, const AsmSourceLine& line);
     void CheckCCall(const std::string& mnemonic);
+    // The debug directives of compiler output.
+    void DotDirective(const AsmSourceLine& line);
 
     CAsm16& a_;
     KyvSegments& segments_;

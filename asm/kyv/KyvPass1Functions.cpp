@@ -5,8 +5,13 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDebugRecords.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -36,8 +41,8 @@ bool ReadDecimal(std::string_view text, int32_t& value) {
 int32_t KyvPass1::EnterLocalVariable(const std::string& name, const std::string& type, int32_t offset) {
     const int32_t size = LocalVariableTable::SizeOf(type);
     const int32_t stored = size == 2 && offset < 0 ? offset - 1 : offset;
-    if (a_.inPass1_ && locals_.Contains(name))
-        a_.ReportError("local variable redefinition");
+    if (a_.Run().inPass1 && locals_.Contains(name))
+        a_.Reporter().ReportError("local variable redefinition");
     locals_.names.push_back(name);
     locals_.types.push_back(type);
     locals_.offsets.push_back(stored);
@@ -45,65 +50,67 @@ int32_t KyvPass1::EnterLocalVariable(const std::string& name, const std::string&
 }
 
 void KyvPass1::Xfunc(const std::string& label, bool isXfunc, const AsmSourceLine& line) {
-    if (!a_.IsRelocatable()) {
-        a_.ReportError("Not a C compatible assembly");
+    if (!a_.Run().relocatable) {
+        a_.Reporter().ReportError("Not a C compatible assembly");
         return;
     }
     if (!isXfunc)
-        a_.ReportMessage("FUNC is obsolete, please use XFUNC", 3);
-    a_.CheckOpenFunctions();
+        a_.Reporter().ReportMessage("FUNC is obsolete, please use XFUNC", 3);
+    a_.Reporter().CheckOpenFunctions(a_.Run().openFunction);
     if (label.empty()) {
-        a_.ReportError("Missing label for XFUNC");
+        a_.Reporter().ReportError("Missing label for XFUNC");
         return;
     }
     std::string name = label;
     if (isXfunc) {
         name = "_" + label;
         segments_.FlushPendingByte(false);
-        a_.DefineSymbol(name, segments_.LocationCounter(), segments_.LabelFlagWord(), false);
+        a_.SymbolTable().Define(name, segments_.LocationCounter(), segments_.LabelFlagWord(), false);
     }
-    a_.openFunction_.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
-    a_.openFunction_.name = name;
+    a_.Run().openFunction.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
+    a_.Run().openFunction.name = name;
     locals_.Clear();
     a_.DebugRecordWriter().MarkFunctionRecord();
     const bool debug = a_.options.autoDebugRecords;
     if (debug) {
-        a_.AddDebugRecord(" .dbfunc e " + (name[0] == '_' ? name.substr(1) : name) + " " +
-                          IntToString(segments_.LocationCounter()) + " fV");
-        a_.AddDebugRecord(" .dbline FFFFFFFF " + HexToString(static_cast<uint32_t>(segments_.LocationCounter())));
+        a_.DebugRecordWriter().Add(" .dbfunc e " + (name[0] == '_' ? name.substr(1) : name) + " " +
+                                   IntToString(segments_.LocationCounter()) + " fV");
+        a_.DebugRecordWriter().Add(" .dbline FFFFFFFF " +
+                                   HexToString(static_cast<uint32_t>(segments_.LocationCounter())));
     }
     int32_t offset = 2;
-    for (const auto& [parameter, type] : a_.ParameterItems(line)) {
+    for (const auto& [parameter, type] : a_.Preprocessor().ParameterItems(line)) {
         if (debug)
-            a_.AddDebugRecord(" .dbsym l " + parameter + " " + IntToString(offset) + " " + type);
+            a_.DebugRecordWriter().Add(" .dbsym l " + parameter + " " + IntToString(offset) + " " + type);
         offset += EnterLocalVariable(parameter, type, offset);
     }
-    CAsm16::SetValueSymbol(a_, "$SZPARAM", offset - 2);
+    a_.SymbolTable().SetValue("$SZPARAM", offset - 2);
 }
 
 void KyvPass1::Lfunc(const AsmSourceLine& line) {
     std::string scanned;
-    a_.ScanLine(scanned, line.text, true, false);
+    a_.Lexer().ScanLine(scanned, line.text, true, false);
     std::string name, operation, rest;
     if (!scanned.empty() && scanned[0] != ' ') {
         const size_t blank = scanned.find(' ');
         name = scanned.substr(0, blank);
         if (blank != std::string::npos)
-            a_.SplitHead(scanned.substr(blank + 1), operation, rest);
+            kyv::SplitHead(scanned.substr(blank + 1), operation, rest);
     } else {
-        a_.SplitHead(scanned.substr(scanned.find_first_not_of(' ') == std::string::npos
-                                        ? scanned.size()
-                                        : scanned.find_first_not_of(' ')),
-                     operation, rest);
+        kyv::SplitHead(scanned.substr(scanned.find_first_not_of(' ') == std::string::npos
+                                          ? scanned.size()
+                                          : scanned.find_first_not_of(' ')),
+                       operation, rest);
     }
-    a_.openFunction_.lfuncLine = line.fileLine > 0 ? line.fileLine : 1;
-    a_.openFunction_.name = name;
+    a_.Run().openFunction.lfuncLine = line.fileLine > 0 ? line.fileLine : 1;
+    a_.Run().openFunction.name = name;
     locals_.Clear();
     a_.DebugRecordWriter().MarkFunctionRecord();
     const bool debug = a_.options.autoDebugRecords;
     if (debug && !name.empty()) {
-        a_.AddDebugRecord(" .dbfunc e " + name + "$$ " + IntToString(segments_.LocationCounter()) + " fV");
-        a_.AddDebugRecord(" .dbline FFFFFFFF " + HexToString(static_cast<uint32_t>(segments_.LocationCounter())));
+        a_.DebugRecordWriter().Add(" .dbfunc e " + name + "$$ " + IntToString(segments_.LocationCounter()) + " fV");
+        a_.DebugRecordWriter().Add(" .dbline FFFFFFFF " +
+                                   HexToString(static_cast<uint32_t>(segments_.LocationCounter())));
     }
     RemoveNoCase(rest, "NOWRAPPER");
     RemoveNoCase(rest, "NOASMLABEL");
@@ -111,7 +118,7 @@ void KyvPass1::Lfunc(const AsmSourceLine& line) {
     int32_t offset = 2;
     std::string_view cursor = rest;
     std::string argument;
-    while (a_.NextCommaField(cursor, argument)) {
+    while (kyv::NextCommaField(cursor, argument)) {
         std::string registers = argument;
         std::string namePart;
         const size_t equals = argument.find('=');
@@ -128,67 +135,68 @@ void KyvPass1::Lfunc(const AsmSourceLine& line) {
             namePart = namePart.substr(0, colon);
         }
         if (debug)
-            a_.AddDebugRecord(" .dbsym l " + namePart + "@" + registers + " " + IntToString(offset) + " " + type);
+            a_.DebugRecordWriter().Add(" .dbsym l " + namePart + "@" + registers + " " + IntToString(offset) + " " +
+                                       type);
         ++offset;
     }
 }
 
 void KyvPass1::Local(const AsmSourceLine& line) {
-    if (a_.openFunction_.xfuncLine == 0) {
-        a_.ReportError("LOCAL not allowed outside XFUNC/ENDFUNC");
+    if (a_.Run().openFunction.xfuncLine == 0) {
+        a_.Reporter().ReportError("LOCAL not allowed outside XFUNC/ENDFUNC");
         return;
     }
     int32_t offset = -1;
-    for (const auto& [name, type] : a_.ParameterItems(line)) {
+    for (const auto& [name, type] : a_.Preprocessor().ParameterItems(line)) {
         const int32_t size = EnterLocalVariable(name, type, offset);
         if (a_.options.autoDebugRecords)
-            a_.AddDebugRecord(" .dbsym l " + name + " " + IntToString(locals_.offsets.back()) + " " + type);
+            a_.DebugRecordWriter().Add(" .dbsym l " + name + " " + IntToString(locals_.offsets.back()) + " " + type);
         offset -= size;
     }
-    CAsm16::SetValueSymbol(a_, "$SZLOCAL", -1 - offset);
+    a_.SymbolTable().SetValue("$SZLOCAL", -1 - offset);
 }
 
 void KyvPass1::Endfunc(const AsmSourceLine& line) {
-    if (!a_.IsRelocatable()) {
-        a_.ReportError("Not a C compatible assembly");
+    if (!a_.Run().relocatable) {
+        a_.Reporter().ReportError("Not a C compatible assembly");
         return;
     }
-    const bool lfunc = a_.openFunction_.lfuncLine != 0;
-    if (a_.openFunction_.xfuncLine == 0 && !lfunc) {
-        a_.ReportMessage("No matching XFUNC/LFUNC", 2);
+    const bool lfunc = a_.Run().openFunction.lfuncLine != 0;
+    if (a_.Run().openFunction.xfuncLine == 0 && !lfunc) {
+        a_.Reporter().ReportMessage("No matching XFUNC/LFUNC", 2);
         return;
     }
     std::string scanned;
-    a_.ScanLine(scanned, line.text, true, false);
-    std::string operands = a_.OperandText(scanned);
+    a_.Lexer().ScanLine(scanned, line.text, true, false);
+    std::string operands = kyv::OperandText(scanned);
     if (lfunc)
         RemoveNoCase(operands, "NORET");
     const bool debug = a_.options.autoDebugRecords;
     if (!operands.empty() && debug)
         a_.DebugRecordWriter().CompleteFunctionRecord(operands);
-    a_.openFunction_ = OpenFunctionState{};
+    a_.Run().openFunction = OpenFunctionState{};
     if (debug) {
         const std::string last = HexToString(static_cast<uint32_t>(segments_.LocationCounter()) - 1u);
-        a_.AddDebugRecord(" .dbline FFFFFFFE " + last);
-        a_.AddDebugRecord(" .dbline 0 " + last);
-        a_.AddDebugRecord(" .dbend");
+        a_.DebugRecordWriter().Add(" .dbline FFFFFFFE " + last);
+        a_.DebugRecordWriter().Add(" .dbline 0 " + last);
+        a_.DebugRecordWriter().Add(" .dbend");
     }
 }
 
 void KyvPass1::Fatal(const AsmSourceLine& line) {
     if (!a_.IsCxxxTarget()) {
-        a_.ReportError("FATAL only supported on QORCxxx Platform");
+        a_.Reporter().ReportError("FATAL only supported on QORCxxx Platform");
         return;
     }
     if (segments_.OpenArea().area != "text" && segments_.OpenArea().area != "txth") {
-        a_.ReportError("FATAL must be placed in code segment");
+        a_.Reporter().ReportError("FATAL must be placed in code segment");
         return;
     }
     std::string scanned;
-    a_.ScanLine(scanned, line.text, true, false);
-    const std::string operands = a_.OperandText(scanned);
-    if (a_.CountOperands(scanned) != 1 || !IsQuotedLiteral(operands)) {
-        a_.ReportError("FATAL String Argument required");
+    a_.Lexer().ScanLine(scanned, line.text, true, false);
+    const std::string operands = kyv::OperandText(scanned);
+    if (kyv::CountOperands(scanned) != 1 || !IsQuotedLiteral(operands)) {
+        a_.Reporter().ReportError("FATAL String Argument required");
         return;
     }
     const int bytes = QuotedHexByteCount(operands);
@@ -201,14 +209,15 @@ void KyvPass1::Fatal(const AsmSourceLine& line) {
 
 void KyvPass1::Align(const std::string& operand1, const std::string& operand2) {
     if (!segments_.InCodeArea()) {
-        a_.ReportError("ALIGN: Only supported in CODE segments");
+        a_.Reporter().ReportError("ALIGN: Only supported in CODE segments");
         return;
     }
     int32_t modulus = 2;
     int32_t match = 0;
     bool wantEqual = true;
     if (StrEqualNoCase(operand1, "RCALL")) {
-        if (!a_.IsCxxxTarget() || (a_.options.objectRecordFormat == 0 && a_.Target().codeMapping != CodeMappingCache))
+        if (!a_.IsCxxxTarget() ||
+            (a_.options.objectRecordFormat == 0 && a_.Run().target.codeMapping != CodeMappingCache))
             return;
         modulus = 8;
         match = 7;
@@ -217,7 +226,7 @@ void KyvPass1::Align(const std::string& operand1, const std::string& operand2) {
         if (!operand1.empty() && !ReadDecimal(operand1, modulus))
             modulus = 0;
         if (modulus <= 1) {
-            a_.ReportError("ALIGN: Modulus must be 2 or larger");
+            a_.Reporter().ReportError("ALIGN: Modulus must be 2 or larger");
             return;
         }
         if (!operand2.empty()) {
@@ -227,12 +236,12 @@ void KyvPass1::Align(const std::string& operand1, const std::string& operand2) {
                 text.remove_prefix(1);
             }
             if (!ReadDecimal(text, match) || match >= modulus) {
-                a_.ReportError("ALIGN: Match must be inbetween 0 and modulus value");
+                a_.Reporter().ReportError("ALIGN: Match must be inbetween 0 and modulus value");
                 return;
             }
         }
         if (modulus > 8)
-            a_.ReportMessage("ALIGN modulus should be 8 or lower", 3);
+            a_.Reporter().ReportMessage("ALIGN modulus should be 8 or lower", 3);
     }
     // The words up to the next location whose remainder gives the wanted outcome.
     const uint32_t m = static_cast<uint32_t>(modulus);
@@ -251,14 +260,14 @@ void KyvPass1::Align(const std::string& operand1, const std::string& operand2) {
 
 void KyvPass1::Embed(const std::string& scannedText) {
     segments_.FlushPendingByte(false);
-    a_.FlushPendingLabel(false, false);
+    a_.DebugRecordWriter().FlushPendingLabel(false, false);
     if (!segments_.InRomArea()) {
-        a_.ReportError("$EMBED only allowed in ROM segments");
+        a_.Reporter().ReportError("$EMBED only allowed in ROM segments");
         return;
     }
     const size_t space = scannedText.find(' ');
     if (space == std::string::npos || space + 1 >= scannedText.size()) {
-        a_.ReportError("$EMBED: filename required");
+        a_.Reporter().ReportError("$EMBED: filename required");
         return;
     }
     std::string name = scannedText.substr(space + 1);
@@ -272,12 +281,12 @@ void KyvPass1::Embed(const std::string& scannedText) {
     if (path.empty())
         path = ResolveExistingPath(a_.options.sourceFolder + cleaned);
     if (path.empty() || !std::ifstream(path, std::ios::binary)) {
-        a_.ReportError("$EMBED: file " + cleaned + " can not be opened");
+        a_.Reporter().ReportError("$EMBED: file " + cleaned + " can not be opened");
         return;
     }
-    const EmbeddedFile* file = a_.embedded_.Add(cleaned, path);
+    const EmbeddedFile* file = a_.EmbeddedFiles().Add(cleaned, path);
     if (!file) {
-        a_.ReportError("$EMBED: file " + cleaned + " can not be processed");
+        a_.Reporter().ReportError("$EMBED: file " + cleaned + " can not be processed");
         return;
     }
     segments_.AdvanceWords(static_cast<int32_t>((file->length + 1) / 2));
@@ -286,18 +295,18 @@ void KyvPass1::Embed(const std::string& scannedText) {
 
 void KyvPass1::IncludeWyx(const std::string& word, const AsmSourceLine& line) {
     segments_.FlushPendingByte(false);
-    a_.FlushPendingLabel(false, false);
+    a_.DebugRecordWriter().FlushPendingLabel(false, false);
     if (!segments_.InCodeArea()) {
         if (a_.IsCxxxTarget()) {
-            a_.ReportMessage(word + " must be placed in CODE/CODEHIGH segment!", 3);
+            a_.Reporter().ReportMessage(word + " must be placed in CODE/CODEHIGH segment!", 3);
         } else {
-            a_.ReportError(word + " not allowed outside CODE segment / text area");
+            a_.Reporter().ReportError(word + " not allowed outside CODE segment / text area");
             a_.WyxInclusion().Skip(line);
             return;
         }
     }
-    if (!a_.wyxCore_) {
-        a_.ReportError("Wyx dsp is not supported in this target configuration");
+    if (!a_.Run().wyxCore) {
+        a_.Reporter().ReportError("Wyx dsp is not supported in this target configuration");
         a_.WyxInclusion().Skip(line);
         return;
     }

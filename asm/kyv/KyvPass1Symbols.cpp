@@ -4,8 +4,12 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDebugRecords.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -68,52 +72,52 @@ std::string RegistersPart(const std::string& arguments) {
 } // namespace
 
 void KyvPass1::Equ(const std::string& label, const std::string& operand1, const std::string& operand2) {
-    a_.FlushPendingLabel(false, false);
+    a_.DebugRecordWriter().FlushPendingLabel(false, false);
     if (label.empty())
         return;
-    a_.SetPendingLabel(label);
+    a_.DebugRecordWriter().SetPendingLabel(label);
     SymbolRecord* record = a_.SymbolTable().Records().Lookup(label);
     if (!record) {
-        a_.DefineSymbolFromText(label, operand1, false);
+        a_.SymbolTable().DefineFromText(label, operand1, false);
     } else if ((record->flags & SymbolFlag::Absolute) && operand2.find('$') == std::string::npos) {
         record->flags |= SymbolFlag::Code;
     }
     if (operand1 != "$")
-        a_.FlushPendingLabel(true, false);
+        a_.DebugRecordWriter().FlushPendingLabel(true, false);
 }
 
 void KyvPass1::Org(const std::string& label, const std::string& operand1) {
     const bool areaOpen = !segments_.OpenArea().area.empty();
     const bool absoluteArea = areaOpen && StrEqualNoCase(segments_.OpenArea().attribute, "ABS");
-    if (a_.IsRelocatable() && areaOpen && !absoluteArea && !StrEqualNoCase(segments_.OpenArea().area, "text")) {
-        a_.ReportError("ORG only allowed in CODE segment");
+    if (a_.Run().relocatable && areaOpen && !absoluteArea && !StrEqualNoCase(segments_.OpenArea().area, "text")) {
+        a_.Reporter().ReportError("ORG only allowed in CODE segment");
         return;
     }
     int32_t value = 0;
     uint32_t flags = 0;
-    if (!a_.EvaluateExpression(operand1, value, flags, false)) {
-        a_.ReportError("ORG: argument does not resolve to value");
+    if (!a_.Evaluator().Evaluate(operand1, value, flags, false)) {
+        a_.Reporter().ReportError("ORG: argument does not resolve to value");
         return;
     }
     if (flags & SymbolFlag::External) {
-        a_.ReportError("ORG: argument cannot be external");
+        a_.Reporter().ReportError("ORG: argument cannot be external");
         return;
     }
-    if (a_.IsRelocatable() && areaOpen && !absoluteArea) {
+    if (a_.Run().relocatable && areaOpen && !absoluteArea) {
         if (value < segments_.LocationCounter()) {
-            a_.ReportError("ORG location already allocated!");
+            a_.Reporter().ReportError("ORG location already allocated!");
             return;
         }
-    } else if (a_.IsRelocatable() && absoluteArea) {
+    } else if (a_.Run().relocatable && absoluteArea) {
         if (a_.ChipRow().chipId <= 0xAFFF)
-            a_.ReportMessage("Fixdat access not available on QORAxxx!", 3);
+            a_.Reporter().ReportMessage("Fixdat access not available on QORAxxx!", 3);
         else if (value < (a_.IsCxxxTarget() ? 21 : 8))
-            a_.ReportMessage("Allocation in reserved area!", 2);
+            a_.Reporter().ReportMessage("Allocation in reserved area!", 2);
         AreaEntry& area = segments_.Areas()[static_cast<size_t>(segments_.CurrentArea())];
         if (area.lowestOrigin == -1 || area.lowestOrigin > value)
             area.lowestOrigin = value;
         if ((flags & SymbolFlag::Absolute) == 0) {
-            a_.ReportError("Absolute segment, argument cannot be relocatable");
+            a_.Reporter().ReportError("Absolute segment, argument cannot be relocatable");
             return;
         }
     } else {
@@ -122,46 +126,48 @@ void KyvPass1::Org(const std::string& label, const std::string& operand1) {
     }
     segments_.LocationCounter() = value;
     int32_t& firstOrigin = segments_.FirstOrigins()[static_cast<size_t>(segments_.CurrentSegment())];
-    if (!a_.IsRelocatable() && firstOrigin == -1)
+    if (!a_.Run().relocatable && firstOrigin == -1)
         firstOrigin = segments_.LocationCounter();
     if (SymbolRecord* dollar = a_.SymbolTable().Dollar()) {
         dollar->value = AsmValue::FromInt(segments_.LocationCounter());
-        if (!a_.IsRelocatable() || absoluteArea)
+        if (!a_.Run().relocatable || absoluteArea)
             dollar->flags = flags;
     }
     segments_.RaiseHighestCode();
     if (!label.empty()) {
-        a_.FlushPendingLabel(false, false);
-        a_.DefineSymbol(label, segments_.LocationCounter(), areaOpen ? segments_.LabelFlagWord() : flags, false);
+        a_.DebugRecordWriter().FlushPendingLabel(false, false);
+        a_.SymbolTable().Define(label, segments_.LocationCounter(), areaOpen ? segments_.LabelFlagWord() : flags,
+                                false);
     }
 }
 
 void KyvPass1::Public(const std::string& label, const std::string& operandText) {
     if (!label.empty())
-        a_.ReportMessage("No label allowed; Ignored", 1);
+        a_.Reporter().ReportMessage("No label allowed; Ignored", 1);
     if (operandText.empty()) {
-        a_.ReportError("Missing argument");
+        a_.Reporter().ReportError("Missing argument");
         return;
     }
     std::string_view cursor = operandText;
     std::string item;
-    while (a_.NextCommaField(cursor, item)) {
+    while (kyv::NextCommaField(cursor, item)) {
         std::string prototype;
-        const std::string name = a_.SplitArgumentSpec(item, prototype);
+        const std::string name = kyv::SplitArgumentSpec(item, prototype);
         SymbolRecord* record = a_.SymbolTable().Records().Lookup(name);
         if (!record) {
             a_.ObjectWriter().Publics().Add(name, segments_.CurrentArea(), UnknownValueSigned);
         } else if (record->flags & SymbolFlag::Redefinable) {
-            a_.ReportError(name + ": Cannot declare PUBLIC a symbol defined by SET");
+            a_.Reporter().ReportError(name + ": Cannot declare PUBLIC a symbol defined by SET");
         } else if (record->flags & SymbolFlag::External) {
             if (!StrEqualNoCase(prototype, record->attachedText))
-                a_.ReportError(name + ": Declaration Mismatch, already declared as (" + record->attachedText + ")");
+                a_.Reporter().ReportError(name + ": Declaration Mismatch, already declared as (" +
+                                          record->attachedText + ")");
             record->flags = (record->flags & ~SymbolFlag::External) | SymbolFlag::Public;
             if (!prototype.empty())
                 record->attachedText = prototype;
             a_.ObjectWriter().Publics().Add(name, segments_.CurrentArea(), UnknownValueSigned);
         } else if (record->flags & SymbolFlag::Public) {
-            a_.ReportError("Symbol " + name + " already public!");
+            a_.Reporter().ReportError("Symbol " + name + " already public!");
         } else {
             record->flags = PublicFlags(record->flags);
             // A name declared PUBLIC before its definition is in the list already: one entry.
@@ -177,13 +183,13 @@ void KyvPass1::Public(const std::string& label, const std::string& operandText) 
 
 void KyvPass1::Extrn(const std::string& label, const std::string& operandText) {
     if (!label.empty())
-        a_.ReportMessage("No label allowed; Ignored", 1);
+        a_.Reporter().ReportMessage("No label allowed; Ignored", 1);
     if (operandText.empty()) {
-        a_.ReportError("Missing argument");
+        a_.Reporter().ReportError("Missing argument");
         return;
     }
     const auto declare = [this](const std::string& name, const std::string& prototype) {
-        if (!a_.DefineSymbol(name, 0, SymbolFlag::External, false))
+        if (!a_.SymbolTable().Define(name, 0, SymbolFlag::External, false))
             return;
         a_.ObjectWriter().Externals().Add(name);
         if (!prototype.empty())
@@ -191,12 +197,12 @@ void KyvPass1::Extrn(const std::string& label, const std::string& operandText) {
     };
     std::string_view cursor = operandText;
     std::string item;
-    while (a_.NextCommaField(cursor, item)) {
+    while (kyv::NextCommaField(cursor, item)) {
         std::string prototype;
-        const std::string name = a_.SplitArgumentSpec(item, prototype);
+        const std::string name = kyv::SplitArgumentSpec(item, prototype);
         if (const SymbolRecord* record = a_.SymbolTable().Records().Lookup(name)) {
             if (!prototype.empty() && !StrEqualNoCase(prototype, record->attachedText))
-                a_.ReportError(": Prototype mismatch, declared as (" + record->attachedText + ")");
+                a_.Reporter().ReportError(": Prototype mismatch, declared as (" + record->attachedText + ")");
             // The names after it are still declared.
             continue;
         }
@@ -220,18 +226,18 @@ void KyvPass1::Extrn(const std::string& label, const std::string& operandText) {
 
 void KyvPass1::Symbol(const std::string& label, const AsmSourceLine& line) {
     if (!label.empty())
-        a_.ReportMessage("No label allowed; Ignored", 1);
+        a_.Reporter().ReportMessage("No label allowed; Ignored", 1);
     std::string scanned;
-    a_.ScanLine(scanned, line.text, true, false);
-    const std::string operandText = a_.OperandText(scanned);
+    a_.Lexer().ScanLine(scanned, line.text, true, false);
+    const std::string operandText = kyv::OperandText(scanned);
     std::string_view cursor = operandText;
     std::string name, type, countText, sizeText;
-    a_.NextCommaField(cursor, name);
-    a_.NextCommaField(cursor, type);
-    a_.NextCommaField(cursor, countText);
-    a_.NextCommaField(cursor, sizeText);
+    kyv::NextCommaField(cursor, name);
+    kyv::NextCommaField(cursor, type);
+    kyv::NextCommaField(cursor, countText);
+    kyv::NextCommaField(cursor, sizeText);
     if (name.empty()) {
-        a_.ReportError("Missing argument");
+        a_.Reporter().ReportError("Missing argument");
         return;
     }
     if (type.empty())
@@ -240,13 +246,13 @@ void KyvPass1::Symbol(const std::string& label, const AsmSourceLine& line) {
         int32_t count = 0;
         int32_t size = 0;
         uint32_t flags = 0;
-        if (!a_.EvaluateExpression(countText, count, flags, false)) {
-            a_.ReportError("Unable to evaluate Array Count");
+        if (!a_.Evaluator().Evaluate(countText, count, flags, false)) {
+            a_.Reporter().ReportError("Unable to evaluate Array Count");
             return;
         }
         if (!sizeText.empty()) {
-            if (!a_.EvaluateExpression(sizeText, size, flags, false)) {
-                a_.ReportError("Unable to evaluate element size " + sizeText);
+            if (!a_.Evaluator().Evaluate(sizeText, size, flags, false)) {
+                a_.Reporter().ReportError("Unable to evaluate element size " + sizeText);
                 return;
             }
         } else {
@@ -255,7 +261,7 @@ void KyvPass1::Symbol(const std::string& label, const AsmSourceLine& line) {
                    : (last == 'L' || last == 'l')                             ? 2
                                                                               : 0;
             if (size == 0) {
-                a_.ReportError("Unable to generate array for " + type);
+                a_.Reporter().ReportError("Unable to generate array for " + type);
                 return;
             }
         }
@@ -264,21 +270,21 @@ void KyvPass1::Symbol(const std::string& label, const AsmSourceLine& line) {
     }
     SymbolRecord* record = a_.SymbolTable().Records().Lookup(name);
     if (!record) {
-        a_.ReportError("Symbol " + name + " not defined!");
+        a_.Reporter().ReportError("Symbol " + name + " not defined!");
         return;
     }
     if (record->flags & SymbolFlag::Public) {
-        a_.ReportError("Symbol " + name + " already public!");
+        a_.Reporter().ReportError("Symbol " + name + " already public!");
         return;
     }
     if (a_.DebugRecordWriter().PendingLabel() != name) {
-        a_.ReportError("Symbol " + name + " must be declared after label!");
+        a_.Reporter().ReportError("Symbol " + name + " must be declared after label!");
         return;
     }
     record->flags = PublicFlags(record->flags);
     a_.ObjectWriter().Publics().Add(name, AreaIndexOf(record->flags),
                                     static_cast<int32_t>(record->value.ToFixedWord(0)));
-    a_.AddDebugRecord(" .dbsym e " + (name[0] == '_' ? name.substr(1) : name) + " " + name + " " + type);
+    a_.DebugRecordWriter().Add(" .dbsym e " + (name[0] == '_' ? name.substr(1) : name) + " " + name + " " + type);
     a_.DebugRecordWriter().DropPendingLabel();
 }
 

@@ -6,11 +6,19 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvCodeImage.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncode.h"
+#include "asm/kyv/KyvEncoder.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvPass1.h"
+#include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
@@ -45,14 +53,14 @@ void KyvPass2::Begin() {
     state_ = Pass2State{};
     state_.buildJumpFix = buildJumpFix;
     a_.options.jumpFix = *buildJumpFix;
-    a_.openFunction_ = OpenFunctionState{};
+    a_.Run().openFunction = OpenFunctionState{};
 }
 
 void KyvPass2::AddDirectoryLabel(const std::string& name, const AsmSourceLine& line) {
     uint32_t value = 0;
     uint32_t flags = 0;
     ProgramModuleRef module = a_.ListingWriter().Module();
-    if (!module || !a_.LookupSymbol(name, &value, &flags))
+    if (!module || !a_.SymbolTable().Lookup(name, &value, &flags))
         return;
     module.AddSymbol(name, static_cast<int32_t>(value), flags, line.fileLine == -1 ? -1 : line.fileLine - 1);
 }
@@ -67,26 +75,26 @@ void KyvPass2::Line(int32_t lineIndex) {
     const std::string& text = line.text;
 
     if (!line.FileName().empty()) {
-        a_.currentFileName_ = line.FileName();
+        a_.Run().currentFileName = line.FileName();
         a_.ListingWriter().OpenModule(line.FileName());
     }
 
     std::string scanned;
-    a_.ScanLine(scanned, text, false, false);
+    a_.Lexer().ScanLine(scanned, text, false, false);
     if (scanned.empty() || scanned == " ") {
-        a_.ListLine("\t\t" + text, -1);
+        a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
     }
 
     std::string label, operation, operand1, operand2, operand3;
-    a_.SplitStatement(scanned, label, operation, operand1, operand2, operand3);
+    kyv::SplitStatement(scanned, label, operation, operand1, operand2, operand3);
 
     // A directive may stand after blanks too.
     const size_t head = scanned.find_first_not_of(' ');
     if (head != std::string::npos && (scanned[head] == '$' || scanned[head] == '%')) {
         if (head > 0) {
             scanned.erase(0, head);
-            a_.SplitStatement(scanned, label, operation, operand1, operand2, operand3);
+            kyv::SplitStatement(scanned, label, operation, operand1, operand2, operand3);
         }
         DirectiveLine(scanned, UpperCopy(label), operation, line);
         return;
@@ -101,7 +109,7 @@ void KyvPass2::Line(int32_t lineIndex) {
             segments_.FlushPendingByte(true);
             AddDirectoryLabel(label, line);
         }
-        a_.ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
+        a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
         return;
     }
 
@@ -119,13 +127,13 @@ void KyvPass2::Line(int32_t lineIndex) {
     if (!label.empty() && label.back() == ':')
         label.pop_back();
     if (!label.empty()) {
-        if (!a_.keepCase_ && text.starts_with("_2A")) {
+        if (!a_.Run().keepCase && text.starts_with("_2A")) {
             // Names the C compiler made keep their case in a case-insensitive assembly.
-            a_.keepCase_ = true;
+            a_.Run().keepCase = true;
             std::string kept, keptOperation, ignored;
-            a_.ScanLine(kept, text, false, false);
-            a_.keepCase_ = false;
-            a_.SplitStatement(kept, label, keptOperation, ignored, ignored, ignored);
+            a_.Lexer().ScanLine(kept, text, false, false);
+            a_.Run().keepCase = false;
+            kyv::SplitStatement(kept, label, keptOperation, ignored, ignored, ignored);
             if (!label.empty() && label.back() == ':')
                 label.pop_back();
         }
@@ -137,24 +145,25 @@ void KyvPass2::Line(int32_t lineIndex) {
         Statement(keyword.code, scanned, operand1, operand2, line);
         return;
     }
-    a_.EncodeInstruction(InstructionStatement{operation, {operand1, operand2, operand3}, text, line.longForm});
+    a_.Encoder().EncodeInstruction(
+        InstructionStatement{operation, {operand1, operand2, operand3}, text, line.longForm});
 }
 
 void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,
                              const AsmSourceLine& line) {
     const std::string& text = line.text;
-    const auto listIt = [&] { a_.ListLine("\t\t" + text, -1); };
+    const auto listIt = [&] { a_.ListingWriter().ListLine("\t\t" + text, -1); };
     const int parameterCode = parameter.empty() ? 0 : a_.Keywords().Lookup(parameter).code;
 
     if (word == "$NOLIST") {
         bool switchOff = false;
         if (parameter.empty()) {
-            if (!a_.IsRelocatable() && segments_.LocationCounter() != 0)
-                a_.ReportMessage("No debugging possible of unlisted portion", 3);
+            if (!a_.Run().relocatable && segments_.LocationCounter() != 0)
+                a_.Reporter().ReportMessage("No debugging possible of unlisted portion", 3);
             switchOff = true;
         } else if (parameterCode == CodeMacro || parameterCode == CodeIf) {
         } else {
-            a_.ReportMessage("Unrecognized parameter, assuming $NOLIST", 3);
+            a_.Reporter().ReportMessage("Unrecognized parameter, assuming $NOLIST", 3);
             switchOff = true;
         }
         listIt();
@@ -173,7 +182,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         } else {
             a_.ListingWriter().SetOff(false);
             if (!parameter.empty())
-                a_.ReportMessage("Unrecognized parameter, assuming $LIST", 3);
+                a_.Reporter().ReportMessage("Unrecognized parameter, assuming $LIST", 3);
         }
         listIt();
         return;
@@ -181,7 +190,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
     if (word == "$INCWYX" || word == "$INCWYXDEFLATE") {
         segments_.FlushPendingByte(true);
         listIt();
-        if (a_.wyxCore_ && (segments_.InCodeArea() || segments_.InConstantArea()))
+        if (a_.Run().wyxCore && (segments_.InCodeArea() || segments_.InConstantArea()))
             a_.WyxInclusion().Pass2(scanned, line);
         else
             a_.WyxInclusion().Skip(line);
@@ -199,18 +208,19 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         for (char& c : name)
             if (c == '/')
                 c = '\\';
-        const EmbeddedFile* file = a_.embedded_.Find(name);
+        const EmbeddedFile* file = a_.EmbeddedFiles().Find(name);
         if (!file) {
-            a_.ReportError("$EMBED: FATAL internal error, registered file not found: " + name);
+            a_.Reporter().ReportError("$EMBED: FATAL internal error, registered file not found: " + name);
             return;
         }
         const std::vector<uint8_t>& bytes = file->data;
         const size_t length = std::min(file->length, bytes.size());
-        a_.ListLine("\t\t; Embedding " + IntToString(static_cast<int32_t>(length)) + " Bytes from " + name, -1);
+        a_.ListingWriter().ListLine(
+            "\t\t; Embedding " + IntToString(static_cast<int32_t>(length)) + " Bytes from " + name, -1);
         for (size_t i = 0; i < length; i += 2) {
             const uint32_t low = bytes[i];
             const uint32_t high = i + 1 < bytes.size() ? bytes[i + 1] : 0;
-            a_.EmitWord(segments_.LocationCounter(), low | high << 8, std::string(), 1);
+            a_.Image().Emit(segments_.LocationCounter(), low | high << 8, std::string(), 1);
             segments_.AdvanceWord();
         }
         return;
@@ -219,54 +229,54 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         listIt();
         int32_t value = 0;
         uint32_t flags = 1;
-        const bool ok = a_.EvaluateScanned(parameter, value, flags);
+        const bool ok = a_.Evaluator().EvaluateScanned(parameter, value, flags);
         a_.options.jumpFix = ok && (value == 0 || value == 1) ? value : 0;
         return;
     }
-    if (word == "$XDATAPAGE" && !a_.IsRelocatable()) {
+    if (word == "$XDATAPAGE" && !a_.Run().relocatable) {
         listIt();
         state_.xdataPageZero = false;
         uint32_t value = 0;
         uint32_t flags = 0;
-        if (a_.LookupSymbol("XDATAPAGE", &value, &flags) && value != UINT32_MAX) {
+        if (a_.SymbolTable().Lookup("XDATAPAGE", &value, &flags) && value != UINT32_MAX) {
             state_.xdataPageZero = value == 0;
             AddDirectoryLabel("XDATAPAGE", line);
         }
         return;
     }
-    if (line.generated && !line.HasMessages() && a_.MacroDebugLevel() == 0)
+    if (line.generated && !line.HasMessages() && a_.Run().macroDebugLevel == 0)
         return;
     listIt();
 }
 
 void KyvPass2::EquSet(int code, const std::string& label, const std::string& operand, const std::string& text) {
     if (label.empty()) {
-        a_.ListLine("\t\t" + text, -1);
+        a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
     }
     const char* name = code == CodeEqu ? "EQU" : "SET";
     uint32_t value = 0;
     uint32_t flags = 1;
     if (code == CodeSet) {
-        a_.LookupSymbol(label);
-        a_.DefineSymbolFromText(label, operand, true);
+        a_.SymbolTable().Lookup(label);
+        a_.SymbolTable().DefineFromText(label, operand, true);
     }
-    if (!a_.LookupSymbol(label, &value, &flags)) {
-        a_.ReportError(std::string(name) + ": cannot evaluate or assign argument");
+    if (!a_.SymbolTable().Lookup(label, &value, &flags)) {
+        a_.Reporter().ReportError(std::string(name) + ": cannot evaluate or assign argument");
         value = 0;
         flags = 1;
     }
     if (flags & SymbolFlag::External)
-        a_.ReportError(std::string("Expressions involving EXTRN not supported by ") + name + ", consider using \"%" +
-                       label + " IS " + operand + "\"");
-    const int32_t index = a_.ClampedLineIndex();
+        a_.Reporter().ReportError(std::string("Expressions involving EXTRN not supported by ") + name +
+                                  ", consider using \"%" + label + " IS " + operand + "\"");
+    const int32_t index = a_.Reporter().ClampedLineIndex();
     ProgramModuleRef module = a_.ListingWriter().Module();
     if (code == CodeEqu && module && index >= 0) {
         const int32_t fileLine = a_.ExpandedLines()[static_cast<size_t>(index)].fileLine;
         module.AddSymbol(label, static_cast<int32_t>(value), flags, fileLine == -1 ? -1 : fileLine - 1);
     }
     const std::string shown = value <= 0xFFFF ? HexString4(value) : HexString8(value);
-    a_.ListLine("\t" + shown + "\t" + text, -1);
+    a_.ListingWriter().ListLine("\t" + shown + "\t" + text, -1);
 }
 
 void KyvPass2::Dot(const std::string& operation, const AsmSourceLine& line) {
@@ -274,7 +284,7 @@ void KyvPass2::Dot(const std::string& operation, const AsmSourceLine& line) {
         return;
     segments_.FlushPendingByte(true);
     std::string label, keyword, name, pushed;
-    a_.SplitBlankFields(line.text, &label, &keyword, &name, &pushed);
+    kyv::SplitBlankFields(line.text, &label, &keyword, &name, &pushed);
     std::string entered = name;
     if (StrEqualNoCase(name, "PUSH")) {
         state_.areaStack.push_back(segments_.OpenArea().area);
@@ -289,17 +299,17 @@ void KyvPass2::Dot(const std::string& operation, const AsmSourceLine& line) {
     }
     entered = entered.substr(0, entered.find('('));
     if (!segments_.OpenArea().area.empty())
-        a_.ListLine(L5(segments_.LocationCounter()) + "\t----", -1);
+        a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t----", -1);
     const SegmentTarget from = segments_.OpenArea();
     a_.Steps().SwitchSegment(from, SegmentTarget{-1, entered, from.areaClass, from.attribute});
-    a_.ListLine(L5(segments_.LocationCounter()) + "\t\t" + line.text, -1);
+    a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t\t" + line.text, -1);
 }
 
 void KyvPass2::Statement(int code, const std::string& scanned, const std::string& operand1, const std::string& operand2,
                          const AsmSourceLine& line) {
     const std::string& text = line.text;
-    const auto listPlain = [&] { a_.ListLine("\t\t" + text, -1); };
-    const auto listAt = [&] { a_.ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1); };
+    const auto listPlain = [&] { a_.ListingWriter().ListLine("\t\t" + text, -1); };
+    const auto listAt = [&] { a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1); };
     switch (code) {
     case 0xC3:
         Ds(operand1, text);
@@ -317,7 +327,7 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         else if (StrEqualNoCase(operand1, "XDATA"))
             segment = SegmentXdata;
         else
-            a_.ReportError("Segment: syntax error");
+            a_.Reporter().ReportError("Segment: syntax error");
         a_.Steps().SwitchSegment(SegmentTarget{segments_.CurrentSegment(), {}, {}, {}},
                                  SegmentTarget{segment, {}, {}, {}});
         segments_.CurrentSegment() = segment;
@@ -343,19 +353,19 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         if (segments_.OpenArea().area.empty()) {
             a_.Steps().SwitchSegment(SegmentTarget{segments_.CurrentSegment(), {}, {}, {}}, SegmentTarget{});
         } else {
-            a_.ListLine(L5(segments_.LocationCounter()) + "\t----", -1);
+            a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t----", -1);
             a_.Steps().SwitchSegment(segments_.OpenArea(), SegmentTarget{});
         }
         break;
     case 0xCD: {
         // A case-insensitive assembly upper-cases its statements; the file name keeps the case
         // it was written in, as the file system tells names apart by case.
-        const bool keep = a_.keepCase_;
-        a_.keepCase_ = true;
+        const bool keep = a_.Run().keepCase;
+        a_.Run().keepCase = true;
         std::string kept, ignored, name;
-        a_.ScanLine(kept, text, false, false);
-        a_.keepCase_ = keep;
-        a_.SplitStatement(kept, ignored, ignored, name, ignored, ignored);
+        a_.Lexer().ScanLine(kept, text, false, false);
+        a_.Run().keepCase = keep;
+        kyv::SplitStatement(kept, ignored, ignored, name, ignored, ignored);
         CExportFile(name, text);
         break;
     }
@@ -365,14 +375,14 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
     case 0xCF:
     case 0xD0:
         listAt();
-        if (a_.IsRelocatable()) {
+        if (a_.Run().relocatable) {
             // The parameters are entered again: pass 1 left the table of the last function.
-            a_.openFunction_.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
+            a_.Run().openFunction.xfuncLine = line.fileLine > 0 ? line.fileLine : 1;
             a_.Pass1().Locals().Clear();
             int32_t offset = 2;
-            for (const auto& [name, type] : a_.ParameterItems(line))
+            for (const auto& [name, type] : a_.Preprocessor().ParameterItems(line))
                 offset += a_.Pass1().EnterLocalVariable(name, type, offset);
-            CAsm16::SetValueSymbol(a_, "$SZPARAM", offset - 2);
+            a_.SymbolTable().SetValue("$SZPARAM", offset - 2);
         }
         break;
     case 0xD1:
@@ -380,16 +390,16 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         break;
     case 0xD2:
         listPlain();
-        if (a_.IsRelocatable())
-            a_.openFunction_ = OpenFunctionState{};
+        if (a_.Run().relocatable)
+            a_.Run().openFunction = OpenFunctionState{};
         break;
     case 0xD3:
         listPlain();
-        if (a_.openFunction_.xfuncLine != 0) {
+        if (a_.Run().openFunction.xfuncLine != 0) {
             int32_t offset = -1;
-            for (const auto& [name, type] : a_.ParameterItems(line))
+            for (const auto& [name, type] : a_.Preprocessor().ParameterItems(line))
                 offset -= a_.Pass1().EnterLocalVariable(name, type, offset);
-            CAsm16::SetValueSymbol(a_, "$SZLOCAL", -1 - offset);
+            a_.SymbolTable().SetValue("$SZLOCAL", -1 - offset);
         }
         break;
     case 0xD4: {
@@ -401,8 +411,8 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         }
         int32_t value = 0;
         uint32_t flags = 1;
-        if (!a_.EvaluateScanned(operand1, value, flags) || value != 0)
-            a_.ReportError("ERROR: " + message);
+        if (!a_.Evaluator().EvaluateScanned(operand1, value, flags) || value != 0)
+            a_.Reporter().ReportError("ERROR: " + message);
         listPlain();
         break;
     }

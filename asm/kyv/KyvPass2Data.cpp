@@ -5,8 +5,17 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvCodeImage.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvEncoder.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 #include "common/UnknownValue.h"
@@ -26,14 +35,14 @@ std::string W4(uint32_t value) {
 // The operands of a statement, split at the commas of the operand text.
 std::vector<std::string> Operands(const std::string& scanned) {
     std::vector<std::string> list;
-    const std::string all = CAsm16::OperandText(scanned);
+    const std::string all = kyv::OperandText(scanned);
     if (all.empty())
         return list;
     std::string_view rest = all;
     for (;;) {
         std::string field;
         const bool more = rest.find(',') != std::string_view::npos;
-        rest = CAsm16::NextOperand(rest, field);
+        rest = kyv::NextOperand(rest, field);
         list.push_back(field);
         if (!more)
             break;
@@ -65,25 +74,25 @@ void KyvPass2::Ds(const std::string& operand, const std::string& text) {
     segments_.FlushPendingByte(true);
     int32_t count = 0;
     uint32_t flags = 1;
-    if (!a_.EvaluateScanned(operand, count, flags))
+    if (!a_.Evaluator().EvaluateScanned(operand, count, flags))
         count = 0;
-    if (!a_.IsRelocatable() &&
+    if (!a_.Run().relocatable &&
         (segments_.CurrentSegment() == SegmentCode || segments_.CurrentSegment() == SegmentXdata) && count > 0) {
         bool overlap = false;
         const uint32_t base = static_cast<uint32_t>(segments_.LocationCounter());
         const bool xdataCells = segments_.CurrentSegment() == SegmentXdata && !state_.xdataPageZero;
         for (uint32_t k = 0; k < static_cast<uint32_t>(count) && base + k < 0x10000; ++k) {
             const size_t cell = (xdataCells ? 0x10000u : 0u) + base + k;
-            if (cell >= a_.writtenImage_.size())
+            if (cell >= a_.Image().Written().size())
                 break;
-            if (a_.writtenImage_[cell] != UnknownValue)
+            if (a_.Image().Written()[cell] != UnknownValue)
                 overlap = true;
-            a_.writtenImage_[cell] = 0;
+            a_.Image().Written()[cell] = 0;
         }
         if (overlap)
-            a_.ReportMessage("Data overlap", 1);
+            a_.Reporter().ReportMessage("Data overlap", 1);
     }
-    a_.ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
+    a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
     segments_.LocationCounter() =
         static_cast<int32_t>(static_cast<uint32_t>(segments_.LocationCounter()) + static_cast<uint32_t>(count));
     segments_.UpdateDollar();
@@ -93,34 +102,34 @@ void KyvPass2::Org(const std::string& operand, const std::string& text) {
     segments_.FlushPendingByte(true);
     int32_t value = segments_.LocationCounter();
     uint32_t flags = 1;
-    if (!a_.EvaluateScanned(operand, value, flags))
+    if (!a_.Evaluator().EvaluateScanned(operand, value, flags))
         value = segments_.LocationCounter();
     if (static_cast<uint32_t>(value) > static_cast<uint32_t>(a_.ChipRow().codeLimit))
-        a_.ReportError("Page overflow (" + HexToString(static_cast<uint32_t>(value)) + "H)");
+        a_.Reporter().ReportError("Page overflow (" + HexToString(static_cast<uint32_t>(value)) + "H)");
     segments_.LocationCounter() = value;
     segments_.UpdateDollar();
     const uint32_t location = static_cast<uint32_t>(value);
-    if (!a_.IsRelocatable() && location < 0x10000) {
+    if (!a_.Run().relocatable && location < 0x10000) {
         size_t cell = SIZE_MAX;
         if (segments_.CurrentSegment() == SegmentCode)
             cell = location;
         else if (segments_.CurrentSegment() == SegmentXdata)
             cell = state_.xdataPageZero ? location : 0x10000 + location;
-        if (cell < a_.writtenImage_.size() && a_.writtenImage_[cell] != UnknownValue)
-            a_.ReportMessage("Risk of data overlap", 2);
+        if (cell < a_.Image().Written().size() && a_.Image().Written()[cell] != UnknownValue)
+            a_.Reporter().ReportMessage("Risk of data overlap", 2);
     }
-    a_.ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
+    a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
 }
 
 void KyvPass2::Db(const std::string& scanned, const std::string& text) {
     const std::vector<std::string> operands = Operands(scanned);
     if (segments_.CurrentSegment() != SegmentCode) {
-        a_.ListLine("\t\t" + text, -1);
+        a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
     }
     if (operands.empty()) {
-        a_.ReportError("Missing argument");
-        a_.ListLine("\t\t" + text, -1);
+        a_.Reporter().ReportError("Missing argument");
+        a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
     }
     std::string bytes;
@@ -146,14 +155,14 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
         } else {
             int32_t value = 0;
             uint32_t flags = 1;
-            if (!a_.EvaluateScanned(operand, value, flags)) {
-                a_.ReportError(operand + ": Argument does not resolve to value");
+            if (!a_.Evaluator().EvaluateScanned(operand, value, flags)) {
+                a_.Reporter().ReportError(operand + ": Argument does not resolve to value");
                 value = 0;
                 flags = 1;
             } else if (value > 255 || value < -128) {
-                a_.ReportError("Argument overflow");
+                a_.Reporter().ReportError("Argument overflow");
             } else if (!(flags & SymbolFlag::Absolute)) {
-                a_.ReportError("Argument cannot be relocatable");
+                a_.Reporter().ReportError("Argument cannot be relocatable");
             }
             bytes += static_cast<char>(static_cast<uint32_t>(value) & 0xFF);
         }
@@ -168,14 +177,14 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
             textShown = true;
         }
         if (i % 2 == 1) {
-            a_.EmitWord(segments_.LocationCounter(), byte << 8 | static_cast<unsigned char>(bytes[i - 1]),
-                        std::string(), 0);
+            a_.Image().Emit(segments_.LocationCounter(), byte << 8 | static_cast<unsigned char>(bytes[i - 1]),
+                            std::string(), 0);
             segments_.AdvanceWord();
         }
-        a_.ListLine(listed, -1);
+        a_.ListingWriter().ListLine(listed, -1);
     }
     if (!textShown)
-        a_.ListLine("\t\t" + text, -1);
+        a_.ListingWriter().ListLine("\t\t" + text, -1);
     if (bytes.size() % 2)
         segments_.LeavePendingByte(static_cast<unsigned char>(bytes.back()));
 }
@@ -184,12 +193,12 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
     segments_.FlushPendingByte(true);
     const std::vector<std::string> operands = Operands(scanned);
     if (segments_.CurrentSegment() != SegmentCode) {
-        a_.ListLine("\t\t" + text, -1);
+        a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
     }
     if (operands.empty()) {
-        a_.ReportError("Missing argument");
-        a_.ListLine("\t\t" + text, -1);
+        a_.Reporter().ReportError("Missing argument");
+        a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
     }
     bool firstOperand = true;
@@ -203,15 +212,15 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
         uint32_t flags = 1;
         std::string name;
         uint32_t kind = 1;
-        if (!a_.EvaluateScanned(operand, value, flags)) {
-            a_.ReportError(operand + ": Does not resolve to value");
+        if (!a_.Evaluator().EvaluateScanned(operand, value, flags)) {
+            a_.Reporter().ReportError(operand + ": Does not resolve to value");
             value = 0;
             flags = 1;
         } else {
-            name = a_.RelocationName();
-            kind = a_.RelocationKind();
+            name = a_.Evaluator().RelocationName();
+            kind = a_.Evaluator().RelocationKind();
             if (!doubleWords && (value > 0xFFFF || value < -0x8000))
-                a_.ReportError("Argument overflow");
+                a_.Reporter().ReportError("Argument overflow");
         }
         std::string marker = " ";
         if (!(flags & SymbolFlag::Absolute))
@@ -229,18 +238,19 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
         const int32_t location = segments_.LocationCounter();
         const uint32_t word = static_cast<uint32_t>(value);
         if (!doubleWords) {
-            a_.EmitWord(location, word & 0xFFFF, name, kind);
+            a_.Image().Emit(location, word & 0xFFFF, name, kind);
             if (segmentPart && a_.options.objectRecordFormat != 1)
-                a_.PairFarAddressRecords();
-            a_.ListLine(L5(location) + "\t" + W4(word) + marker + shownText, location);
+                a_.ObjectWriter().PairFarAddressRecords();
+            a_.ListingWriter().ListLine(L5(location) + "\t" + W4(word) + marker + shownText, location);
             segments_.AdvanceWord();
         } else {
-            a_.EmitWord(location, word & 0xFFFF, name, kind + 0x2000);
-            a_.ListLine(L5(location) + "\t" + W4(word) + marker + shownText, location);
+            a_.Image().Emit(location, word & 0xFFFF, name, kind + 0x2000);
+            a_.ListingWriter().ListLine(L5(location) + "\t" + W4(word) + marker + shownText, location);
             segments_.AdvanceWord();
             const uint32_t high = static_cast<uint32_t>(value >> 16);
-            a_.EmitWord(segments_.LocationCounter(), high & 0xFFFF, std::string(), 1);
-            a_.ListLine(L5(segments_.LocationCounter()) + "\t" + W4(high) + marker, segments_.LocationCounter());
+            a_.Image().Emit(segments_.LocationCounter(), high & 0xFFFF, std::string(), 1);
+            a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t" + W4(high) + marker,
+                                        segments_.LocationCounter());
             segments_.AdvanceWord();
         }
     }
@@ -248,7 +258,7 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
 
 void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
     // Pass 1 places alignment words only in a code area; so does pass 2.
-    const bool codeArea = a_.IsRelocatable()
+    const bool codeArea = a_.Run().relocatable
                               ? (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth")
                               : segments_.CurrentSegment() == SegmentCode;
     if (!codeArea)
@@ -257,7 +267,7 @@ void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
     int32_t match = 0;
     bool wantEqual = true;
     if (StrEqualNoCase(operand1, "RCALL")) {
-        if (!a_.CacheCriticalRcall())
+        if (!a_.Encoder().CacheCriticalRcall())
             return;
         modulus = 8;
         match = 7;
@@ -279,27 +289,27 @@ void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
     // At most modulus - 1 words bring any location to the wanted remainder.
     while (inserted < modulus && ((static_cast<uint32_t>(segments_.LocationCounter()) %
                                    static_cast<uint32_t>(modulus)) == static_cast<uint32_t>(match)) != wantEqual) {
-        a_.EmitWord(segments_.LocationCounter(), 0x8000, std::string(), 0);
-        a_.ListLine(L5(segments_.LocationCounter()) + "\t8000\t\tLW\tR0,R0\t; Inserted for alignment",
-                    segments_.LocationCounter());
+        a_.Image().Emit(segments_.LocationCounter(), 0x8000, std::string(), 0);
+        a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t8000\t\tLW\tR0,R0\t; Inserted for alignment",
+                                    segments_.LocationCounter());
         segments_.AdvanceWord();
         ++inserted;
     }
     if (inserted > 0)
-        a_.ReportMessage("Injected " + IntToString(inserted) + " dummy word(s) for alignment", 3);
+        a_.Reporter().ReportMessage("Injected " + IntToString(inserted) + " dummy word(s) for alignment", 3);
 }
 
 void KyvPass2::Fatal(const AsmSourceLine& line) {
     const std::string& text = line.text;
     std::string scanned;
-    a_.ScanLine(scanned, text, true, false);
+    a_.Lexer().ScanLine(scanned, text, true, false);
     const std::vector<std::string> operands = Operands(scanned);
     const bool applies = a_.ChipRow().familyCode == FamilyCodeCxxx &&
                          (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth") &&
                          operands.size() == 1 && IsQuotedLiteral(operands[0]);
     if (!applies) {
         // Pass 1 reported it and gave the statement no words.
-        a_.ListLine("\t\t" + text, -1);
+        a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
     }
     std::string message;
@@ -314,37 +324,40 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
         flags += 1;
     const int32_t messageAddress = segments_.LocationCounter();
     const std::string label = "FatalMsg$" + HexToString(static_cast<uint32_t>(messageAddress)) + "$";
-    a_.DefineSymbol(label, messageAddress, flags, true);
+    a_.SymbolTable().Define(label, messageAddress, flags, true);
     message += '\0';
     if (message.size() % 2)
         message += '\0';
     for (size_t i = 0; i < message.size(); i += 2) {
         const uint32_t word = static_cast<unsigned char>(message[i]) |
                               static_cast<uint32_t>(static_cast<unsigned char>(message[i + 1])) << 8;
-        a_.EmitWord(segments_.LocationCounter(), word, std::string(), 0);
+        a_.Image().Emit(segments_.LocationCounter(), word, std::string(), 0);
         segments_.AdvanceWord();
     }
     a_.Steps().SwitchSegment(constants, saved);
-    a_.ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
+    a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
 
     const std::string address = W4(static_cast<uint32_t>(messageAddress));
     const auto emit = [&](uint32_t word, const std::string& expression, uint32_t wordFlags) {
-        a_.EmitWord(segments_.LocationCounter(), word, expression, wordFlags);
+        a_.Image().Emit(segments_.LocationCounter(), word, expression, wordFlags);
         segments_.AdvanceWord();
     };
-    a_.ListLine(L5(segments_.LocationCounter()) + "\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, " + label + "$OFFSET$",
-                segments_.LocationCounter());
+    a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, " + label +
+                                    "$OFFSET$",
+                                segments_.LocationCounter());
     emit(0x7900, "CRTKYV$FATAL$Message", 0x4);
-    a_.ListLine("\t" + address + " RE\t", -1);
+    a_.ListingWriter().ListLine("\t" + address + " RE\t", -1);
     emit(static_cast<uint32_t>(messageAddress), label, flags | 0x9000);
-    a_.ListLine(L5(segments_.LocationCounter()) + "\t7901 RE\t\tLIW\tCRTKYV$FATAL$Message+1, " + label + "$SEGMENT$",
-                segments_.LocationCounter());
+    a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t7901 RE\t\tLIW\tCRTKYV$FATAL$Message+1, " + label +
+                                    "$SEGMENT$",
+                                segments_.LocationCounter());
     emit(0x7901, "CRTKYV$FATAL$Message", 0x4);
-    a_.ListLine("\t" + address + " RS\t", -1);
+    a_.ListingWriter().ListLine("\t" + address + " RS\t", -1);
     emit(static_cast<uint32_t>(messageAddress), label, flags | 0x8000);
-    a_.ListLine(L5(segments_.LocationCounter()) + "\tD6C8\t\tLCALL\tCRTKYV$FATAL$", segments_.LocationCounter());
+    a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\tD6C8\t\tLCALL\tCRTKYV$FATAL$",
+                                segments_.LocationCounter());
     emit(0xD6C8, std::string(), 0);
-    a_.ListLine("\t0000 R\t", -1);
+    a_.ListingWriter().ListLine("\t0000 R\t", -1);
     emit(0, "CRTKYV$FATAL$", 0x6004);
 }
 

@@ -5,23 +5,16 @@
 #include "asm/kyv/KyvPreprocessor.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvLfunc.h"
+#include "asm/kyv/KyvPass1.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/KyvSymbolTable.h"
 
 #include "common/TextHelpers.h"
 
 namespace qor {
-
-void CAsm16::SetValueSymbol(CAsm16& assembler, std::string_view name, int32_t value) {
-    uint32_t word = static_cast<uint32_t>(value);
-    uint32_t flags = SymbolFlag::PredefinedValue;
-    if (!assembler.LookupSymbol(name, nullptr, nullptr, false, true) ||
-        !assembler.LookupSymbol(name, &word, &flags, true, true))
-        assembler.DefineSymbol(name, value, SymbolFlag::PredefinedValue, true);
-}
-
-std::vector<std::pair<std::string, std::string>> CAsm16::ParameterItems(const AsmSourceLine& line) {
-    return preprocessor_->ParameterItems(line);
-}
 
 namespace {
 
@@ -33,7 +26,7 @@ int32_t HeaderItemSize(const std::string& type) {
 } // namespace
 
 void KyvPreprocessor::EnterPreprocessedLocal(const std::string& name, const std::string& type, int32_t offset) {
-    LocalVariableTable& locals = asm_.LocalVariables();
+    LocalVariableTable& locals = asm_.Pass1().Locals();
     locals.names.push_back(name);
     locals.types.push_back(type);
     locals.offsets.push_back(offset);
@@ -41,12 +34,12 @@ void KyvPreprocessor::EnterPreprocessedLocal(const std::string& name, const std:
 
 std::vector<std::pair<std::string, std::string>> KyvPreprocessor::ParameterItems(const AsmSourceLine& line) {
     std::string scanned;
-    asm_.ScanLine(scanned, line.text, true, false);
+    asm_.Lexer().ScanLine(scanned, line.text, true, false);
     std::vector<std::pair<std::string, std::string>> items;
-    const std::string operandText = CAsm16::OperandText(scanned);
+    const std::string operandText = kyv::OperandText(scanned);
     std::string_view cursor = operandText;
     std::string item;
-    while (CAsm16::NextCommaField(cursor, item)) {
+    while (kyv::NextCommaField(cursor, item)) {
         const size_t colon = item.find(':');
         if (colon == std::string::npos)
             items.emplace_back(item, "s");
@@ -63,17 +56,17 @@ void KyvPreprocessor::OpenFunctionHeader(const PreprocessStatement& statement, c
     if (xfunc && !statement.label.empty()) {
         WriteGeneratedLine(" PUBLIC _" + statement.label, line.fileLine);
     }
-    OpenFunctionState& open = asm_.OpenFunction();
+    OpenFunctionState& open = asm_.Run().openFunction;
     open.name = statement.label;
     open.xfuncLine = lineNumber > 0 ? lineNumber : 1;
-    asm_.LocalVariables().Clear();
+    asm_.Pass1().Locals().Clear();
     // The C-support and TRACE expansions read the table while the body is preprocessed.
     int32_t offset = 2;
     for (const auto& [name, type] : ParameterItems(line)) {
         EnterPreprocessedLocal(name, type, offset);
         offset += HeaderItemSize(type);
     }
-    CAsm16::SetValueSymbol(asm_, "$SZPARAM", offset - 2);
+    asm_.SymbolTable().SetValue("$SZPARAM", offset - 2);
 }
 
 void KyvPreprocessor::DeclareLocals(const AsmSourceLine& line) {
@@ -82,29 +75,29 @@ void KyvPreprocessor::DeclareLocals(const AsmSourceLine& line) {
         EnterPreprocessedLocal(name, type, -1 - size);
         size += HeaderItemSize(type);
     }
-    CAsm16::SetValueSymbol(asm_, "$SZLOCAL", size);
+    asm_.SymbolTable().SetValue("$SZLOCAL", size);
 }
 
 void KyvPreprocessor::OpenLfuncDeclaration(const PreprocessStatement& statement, const AsmSourceLine& line,
                                            int32_t lineNumber) {
     retSeen_ = false;
     asm_.Lfunc().Declare(statement, line);
-    asm_.CheckOpenFunctions();
-    OpenFunctionState& open = asm_.OpenFunction();
+    asm_.Reporter().CheckOpenFunctions(asm_.Run().openFunction);
+    OpenFunctionState& open = asm_.Run().openFunction;
     open.name = statement.label;
     open.lfuncLine = lineNumber > 0 ? lineNumber : 1;
 }
 
 void KyvPreprocessor::CloseFunction(const PreprocessStatement& statement) {
-    OpenFunctionState& open = asm_.OpenFunction();
+    OpenFunctionState& open = asm_.Run().openFunction;
     std::string upper = statement.operands[0];
     for (char& c : upper)
         c = AsciiToUpper(c);
     if (!retSeen_ && upper.find("NORET") == std::string::npos) {
         if (open.xfuncLine != 0)
-            asm_.ReportMessage("XFUNC: no XRET found", 2);
+            asm_.Reporter().ReportMessage("XFUNC: no XRET found", 2);
         else if (open.lfuncLine != 0)
-            asm_.ReportMessage("LFUNC: no RET found", 2);
+            asm_.Reporter().ReportMessage("LFUNC: no RET found", 2);
     }
     if (open.lfuncLine != 0)
         asm_.Lfunc().CheckRegisterSaves();

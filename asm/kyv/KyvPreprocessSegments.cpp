@@ -5,6 +5,8 @@
 #include "asm/kyv/KyvPreprocessor.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvStatementFields.h"
 
 #include "common/TextHelpers.h"
 
@@ -44,7 +46,7 @@ void KyvPreprocessor::TranslateSegment(const PreprocessStatement& statement, int
             return;
     } else if (name == "POP") {
         if (segmentStack_.empty()) {
-            asm_.ReportError(name + ": Segment Stack empty");
+            asm_.Reporter().ReportError(name + ": Segment Stack empty");
             return;
         }
         name = segmentStack_.back();
@@ -57,7 +59,7 @@ void KyvPreprocessor::TranslateSegment(const PreprocessStatement& statement, int
             match = &entry;
     segmentName_ = name;
     if (!match) {
-        asm_.ReportError(name + ": Invalid segment");
+        asm_.Reporter().ReportError(name + ": Invalid segment");
         return;
     }
     DisableOutputLine();
@@ -78,7 +80,7 @@ void KyvPreprocessor::TrackAbsoluteSegment(std::string_view name) {
 // POP with an empty stack, a malformed attribute list) leaves the name unchanged.
 void KyvPreprocessor::TrackArea(std::string_view rawText) {
     std::string label, directive, area, next;
-    CAsm16::SplitBlankFields(rawText, &label, &directive, &area, &next);
+    kyv::SplitBlankFields(rawText, &label, &directive, &area, &next);
     if (StrEqualNoCase(area, "PUSH")) {
         areaStack_.push_back(areaName_);
         area = next;
@@ -102,16 +104,16 @@ void KyvPreprocessor::TrackArea(std::string_view rawText) {
 }
 
 void KyvPreprocessor::CheckAreaStatement(const PreprocessStatement& statement, int32_t lineNumber) {
-    if (asm_.IsRelocatable()) {
+    if (asm_.Run().relocatable) {
         if (!asm_.options.compilerOutput)
-            asm_.ReportMessage(".area is obsolete, please use SEGMENT", 1);
+            asm_.Reporter().ReportMessage(".area is obsolete, please use SEGMENT", 1);
         const AsmSourcefile& lines = asm_.ExpandedLines();
-        const int32_t index = asm_.LineIndex();
+        const int32_t index = asm_.Run().lineIndex;
         if (index >= 0 && static_cast<size_t>(index) < lines.Count())
             TrackArea(lines[static_cast<size_t>(index)].text);
         return;
     }
-    asm_.ReportError(".area not supported by absolute assemblies, use SEGMENT");
+    asm_.Reporter().ReportError(".area not supported by absolute assemblies, use SEGMENT");
     // The attribute list was lexed as call arguments: cut at '(' or its operator byte.
     const std::string& operand = statement.operands[0];
     const std::string area = operand.substr(0, operand.find_first_of("(\xC9"));

@@ -8,8 +8,13 @@
 
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvCSupport.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvLfunc.h"
 #include "asm/kyv/KyvRunSteps.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/macro/MacroEngine.h"
@@ -75,7 +80,7 @@ std::string DcmtComment(std::string text) {
 // the characters of strings as they are, otherwise quotes and control characters inside them
 // are written as escapes so that the text can be lexed again.
 std::string ReadableOperands(const std::string& statementText, bool raw) {
-    std::string text = CAsm16::OperandText(statementText);
+    std::string text = kyv::OperandText(statementText);
     DecodeLineText(text, DecodeOptionsAsm16(raw));
     return text;
 }
@@ -111,8 +116,8 @@ void KyvPreprocessor::Run(AsmSourcefile& source, const std::string& fileName) {
 
 void KyvPreprocessor::SplitForDispatch(const std::string& text, PreprocessStatement& statement) const {
     statement.text = text;
-    CAsm16::SplitStatement(text, statement.label, statement.operation, statement.operands[0], statement.operands[1],
-                           statement.operands[2]);
+    kyv::SplitStatement(text, statement.label, statement.operation, statement.operands[0], statement.operands[1],
+                        statement.operands[2]);
     const KeywordTrie& keywords = asm_.Keywords();
     statement.labelKeyword = statement.label.empty() ? KeywordMatch{} : keywords.Lookup(statement.label);
     statement.operationKeyword = statement.operation.empty() ? KeywordMatch{} : keywords.Lookup(statement.operation);
@@ -121,11 +126,11 @@ void KyvPreprocessor::SplitForDispatch(const std::string& text, PreprocessStatem
 void KyvPreprocessor::ReturnToIncluder(const std::string& includer) {
     fileChanged_ = true;
     fileName_ = includer;
-    asm_.SetCurrentFileName(includer);
+    asm_.Run().currentFileName = includer;
 }
 
 std::string KyvPreprocessor::SegmentText() const {
-    if (asm_.IsRelocatable())
+    if (asm_.Run().relocatable)
         return areaName_;
     static constexpr const char* names[] = {"CODE", "IDATA", "XDATA"};
     return segment_ >= 0 && segment_ < 3 ? names[segment_] : "SEG" + std::to_string(segment_);
@@ -136,21 +141,21 @@ void KyvPreprocessor::DefineBuildSymbols(const std::string& fileName, Preprocess
     AsmSourceLine& first = lines.AddLine("");
     first.SetFile(fileName, 1);
     outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
-    asm_.SetLineIndex(outputIndex_);
-    asm_.SetCurrentFileName(fileName);
+    asm_.Run().lineIndex = outputIndex_;
+    asm_.Run().currentFileName = fileName;
     for (const std::string& define : asm_.options.buildDefines) {
         const size_t equals = define.find('=');
         const std::string name = define.substr(0, equals);
         std::string value = equals == std::string::npos ? std::string("1") : define.substr(equals + 1);
-        asm_.LexLine(value, false);
+        asm_.Lexer().LexLine(value, false);
         if (name.empty())
             continue;
         if (name[0] == '%') {
             asm_.MacroLanguage().SetMacroVariable(name, value, scope.Root());
             continue;
         }
-        if (!asm_.DefineSymbolFromText(name, value, false))
-            asm_.ReportError(name + ": Symbol already defined");
+        if (!asm_.SymbolTable().DefineFromText(name, value, false))
+            asm_.Reporter().ReportError(name + ": Symbol already defined");
         if (asm_.options.autoDebugRecords) {
             AsmSourceLine& record = lines.AddLine(" .dbsym e " + name + " " + name + " ks");
             record.generated = true;
@@ -172,11 +177,11 @@ void KyvPreprocessor::SubstituteMacros(PreprocessStatement& statement, int32_t& 
 int32_t KyvPreprocessor::DefineMacro(AsmSourcefile& input, int32_t index) {
     const MacroSourceLines lines{input.Count(), [&input](size_t n) -> const std::string& { return input[n].text; }};
     return static_cast<int32_t>(
-        asm_.MacroLanguage().DefineMacro(lines, asm_.CurrentFileName(), static_cast<size_t>(index)));
+        asm_.MacroLanguage().DefineMacro(lines, asm_.Run().currentFileName, static_cast<size_t>(index)));
 }
 
 void KyvPreprocessor::FinishMainSource(int32_t lineNumber) {
-    asm_.OpenFunction() = OpenFunctionState{};
+    asm_.Run().openFunction = OpenFunctionState{};
     asm_.Lfunc().BuildWrappers();
     AsmSourcefile& lines = asm_.ExpandedLines();
     for (const std::string& name : externNames_) {
@@ -191,7 +196,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
                                               const std::string& passThrough, const std::string& arguments,
                                               PreprocessScope* caller, bool newScope) {
     if (depth_ >= MaxPreprocessDepth) {
-        asm_.ReportError("Preprocessor stack overflow");
+        asm_.Reporter().ReportError("Preprocessor stack overflow");
         result.clear();
         return result;
     }
@@ -230,15 +235,15 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             copy.SetFile(fileName_, ownLine);
             fileChanged_ = false;
         }
-        asm_.SetCurrentFileName(fileName_);
+        asm_.Run().currentFileName = fileName_;
 
         // Step 2: the statement; the jump fixer may take the line over.
         PreprocessStatement statement;
         std::string scanned;
         int lexProblem = 0;
-        asm_.ClearStatementMessage();
-        asm_.ScanLine(scanned, copy.text, false, false, &lexProblem);
-        const std::string lexMessage = lexProblem ? asm_.StatementMessage() : std::string();
+        asm_.Lexer().ClearStatementMessage();
+        asm_.Lexer().ScanLine(scanned, copy.text, false, false, &lexProblem);
+        const std::string lexMessage = lexProblem ? asm_.Lexer().StatementMessage() : std::string();
         SplitForDispatch(scanned, statement);
         if (asm_.Steps().FixJumpLine(copy, statement))
             continue;
@@ -246,17 +251,17 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         // Step 3: the line goes to the output; a lexer problem is reported here, once.
         lines.AddLineCopy(copy);
         outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
-        asm_.SetLineIndex(outputIndex_);
+        asm_.Run().lineIndex = outputIndex_;
         int32_t statementIndex = outputIndex_;
         if (!lexMessage.empty())
-            asm_.ReportMessage(lexMessage, 3);
+            asm_.Reporter().ReportMessage(lexMessage, 3);
 
         // Steps 4 to 8: features that rewrite whole lines.
         SubstituteMacros(statement, statementIndex, scope);
         const AsmSourceLine& written = lines[static_cast<size_t>(statementIndex)];
         if (written.text != copy.text) {
             copy.text = written.text;
-            asm_.ScanLine(scanned, copy.text, false, false);
+            asm_.Lexer().ScanLine(scanned, copy.text, false, false);
             SplitForDispatch(scanned, statement);
         }
         asm_.Trace().HandleCSourceMarkers(statement, statementIndex);
@@ -266,12 +271,12 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             continue;
         if (OnlyBlanksBeforeComment(copy.text))
             continue;
-        asm_.SetLineIndex(statementIndex);
+        asm_.Run().lineIndex = statementIndex;
 
         // Step 9: RET/XRET bookkeeping of the open function.
-        const bool xfuncOpen = asm_.OpenFunction().xfuncLine != 0;
-        const bool lfuncOpen = asm_.OpenFunction().lfuncLine != 0;
-        if (asm_.IsRelocatable() && (xfuncOpen || lfuncOpen)) {
+        const bool xfuncOpen = asm_.Run().openFunction.xfuncLine != 0;
+        const bool lfuncOpen = asm_.Run().openFunction.lfuncLine != 0;
+        if (asm_.Run().relocatable && (xfuncOpen || lfuncOpen)) {
             const bool isRet = statement.IsInstruction() && StrEqualNoCase(statement.operation, "RET");
             const bool isXret = (statement.IsInstruction() && StrEqualNoCase(statement.operation, "XRET")) ||
                                 StrEqualNoCase(statement.operands[0], "__XRET");
@@ -279,7 +284,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
                 retSeen_ = true;
             if (isXret) {
                 if (lfuncOpen && !xfuncOpen)
-                    asm_.ReportMessage("LFUNC: XRET found, should be RET?", 2);
+                    asm_.Reporter().ReportMessage("LFUNC: XRET found, should be RET?", 2);
                 else if (xfuncOpen)
                     retSeen_ = true;
             }
@@ -301,7 +306,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
                 result = nested;
             index = closing;
         } else if (label == Code::Else || label == Code::Elsif || label == Code::Elif || label == Code::Endif) {
-            asm_.ReportError(LowerAscii(statement.label) + " : Missing $if/$ifdef/$ifndef");
+            asm_.Reporter().ReportError(LowerAscii(statement.label) + " : Missing $if/$ifdef/$ifndef");
         } else if (statement.label.size() >= 8 && StrEqualNoCase(statement.label.substr(0, 8), "$INCLUDE")) {
             if (!IncludeFile(statement, copy, passThrough, scope)) {
                 result.clear();
@@ -309,36 +314,37 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             }
         } else if (operation == Code::Equ) {
             if (statement.label.empty()) {
-                asm_.ReportError("No label for EQU");
+                asm_.Reporter().ReportError("No label for EQU");
             } else {
                 int32_t value = 0;
                 uint32_t kind = 0;
-                if (asm_.EvaluateExpression(statement.operands[0], value, kind, false))
-                    asm_.DefineSymbol(statement.label, value, kind & ~SymbolFlag::Redefinable, false);
-                else if (!asm_.DefineSymbolFromText(statement.label, statement.operands[0], false))
-                    asm_.ReportError(statement.label + ": Symbol already defined");
+                if (asm_.Evaluator().Evaluate(statement.operands[0], value, kind, false))
+                    asm_.SymbolTable().Define(statement.label, value, kind & ~SymbolFlag::Redefinable, false);
+                else if (!asm_.SymbolTable().DefineFromText(statement.label, statement.operands[0], false))
+                    asm_.Reporter().ReportError(statement.label + ": Symbol already defined");
             }
         } else if (operation == Code::Set) {
             if (statement.label.empty())
-                asm_.ReportError("No label for SET");
-            else if (!asm_.DefineSymbolFromText(statement.label, statement.operands[0], true))
-                asm_.ReportError(statement.label + ": Cannot modify symbol");
+                asm_.Reporter().ReportError("No label for SET");
+            else if (!asm_.SymbolTable().DefineFromText(statement.label, statement.operands[0], true))
+                asm_.Reporter().ReportError(statement.label + ": Cannot modify symbol");
         } else if (operation == Code::Is || operation == Code::IsGlobal) {
             const bool global = operation == Code::IsGlobal;
             if (statement.label.empty())
-                asm_.ReportError(global ? "ISGLOBAL: missing macro variable name" : "IS: missing macro variable name");
+                asm_.Reporter().ReportError(global ? "ISGLOBAL: missing macro variable name"
+                                                   : "IS: missing macro variable name");
             else if (statement.label[0] != '%')
-                asm_.ReportError(statement.label + ": Macro variable names should start with %");
+                asm_.Reporter().ReportError(statement.label + ": Macro variable names should start with %");
             else
                 asm_.MacroLanguage().SetMacroVariable(statement.label, statement.operands[0],
                                                       global ? scope.Root() : scope);
-        } else if (asm_.IsRelocatable() && (operation == Code::Func || operation == Code::Xfunc)) {
+        } else if (asm_.Run().relocatable && (operation == Code::Func || operation == Code::Xfunc)) {
             OpenFunctionHeader(statement, copy, lineNumber);
-        } else if (asm_.IsRelocatable() && operation == Code::Lfunc) {
+        } else if (asm_.Run().relocatable && operation == Code::Lfunc) {
             OpenLfuncDeclaration(statement, copy, lineNumber);
-        } else if (asm_.IsRelocatable() && operation == Code::Endfunc) {
+        } else if (asm_.Run().relocatable && operation == Code::Endfunc) {
             CloseFunction(statement);
-        } else if (operation == Code::Local && asm_.OpenFunction().xfuncLine != 0) {
+        } else if (operation == Code::Local && asm_.Run().openFunction.xfuncLine != 0) {
             DeclareLocals(copy);
         } else if (label == Code::Macro) {
             index = DefineMacro(input, index);
@@ -370,13 +376,13 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         } else if (operation == Code::Error && scope.InsideMacroExpansion()) {
             int32_t value = 0;
             uint32_t kind = 0;
-            if (asm_.EvaluateExpression(statement.operands[0], value, kind, false) && value != 0) {
+            if (asm_.Evaluator().Evaluate(statement.operands[0], value, kind, false) && value != 0) {
                 result.clear();
                 scope.ReturnFlag() = 1;
             }
         } else if (StrEqualNoCase(statement.operation, ".AREA")) {
             CheckAreaStatement(statement, copy.fileLine);
-        } else if (asm_.IsRelocatable() && operation == Code::Segment) {
+        } else if (asm_.Run().relocatable && operation == Code::Segment) {
             TranslateSegment(statement, copy.fileLine);
         } else if (operation == Code::Segment) {
             TrackAbsoluteSegment(statement.operands[0]);
@@ -388,13 +394,13 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
                 return result;
             }
         } else if (!statement.label.empty() && (statement.label[0] == '$' || statement.label[0] == '%')) {
-            asm_.ReportError(statement.label + ": Invalid preprocessor directive");
+            asm_.Reporter().ReportError(statement.label + ": Invalid preprocessor directive");
         }
     }
 
     // End of the call.
     if (loops.top >= 0)
-        asm_.ReportError("MACRO: $DO, no matching $LOOP");
+        asm_.Reporter().ReportError("MACRO: $DO, no matching $LOOP");
     --depth_;
     if (depth_ == 0 && !stopped_)
         FinishMainSource(index);

@@ -3,7 +3,9 @@
 #include "asm/kyv/KyvRegisterTracking.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvInstruction.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "common/TextHelpers.h"
 
 namespace qor {
@@ -161,14 +163,14 @@ int KyvRegisterTracking::FindBaseRegister(std::string_view frameAddress, int32_t
     int32_t displacement = 0;
     uint32_t kind = 0;
     if (frameAddress != "BP" &&
-        (frameAddress.size() < 2 || !a_.EvaluateExpression(frameAddress.substr(2), displacement, kind, false)))
+        (frameAddress.size() < 2 || !a_.Evaluator().Evaluate(frameAddress.substr(2), displacement, kind, false)))
         return -1;
     for (int r = 3; r >= 1; --r) {
         const std::string& content = table_.content[static_cast<size_t>(r)];
         if (content.size() < 2 || content.compare(0, 2, "BP") != 0)
             continue;
         int32_t offset = 0;
-        if (content != "BP" && !a_.EvaluateExpression(std::string_view(content).substr(2), offset, kind, false))
+        if (content != "BP" && !a_.Evaluator().Evaluate(std::string_view(content).substr(2), offset, kind, false))
             continue;
         const int32_t difference =
             static_cast<int32_t>(static_cast<uint32_t>(displacement) - static_cast<uint32_t>(offset));
@@ -186,10 +188,10 @@ int KyvRegisterTracking::RegisterNumber(std::string_view text) {
         if (text == ByteNames[i])
             return 4 + static_cast<int>(i / 2);
     std::string scanned;
-    a_.ScanLine(scanned, text, false, false);
+    a_.Lexer().ScanLine(scanned, text, false, false);
     int32_t value = 0;
     uint32_t kind = 0;
-    if (scanned.empty() || !a_.EvaluateExpression(std::string_view(scanned), value, kind, false))
+    if (scanned.empty() || !a_.Evaluator().Evaluate(std::string_view(scanned), value, kind, false))
         return -1;
     return value >= 0 && value <= 7 ? value : -1;
 }
@@ -197,7 +199,7 @@ int KyvRegisterTracking::RegisterNumber(std::string_view text) {
 bool KyvRegisterTracking::IsRegisterOperandValue(std::string_view text) {
     int32_t value = 0;
     uint32_t kind = 0;
-    if (text.empty() || !a_.EvaluateExpression(text, value, kind, false))
+    if (text.empty() || !a_.Evaluator().Evaluate(text, value, kind, false))
         return false;
     return static_cast<uint32_t>(value) <= 7;
 }

@@ -1,39 +1,58 @@
+// What the run does at the steps that the language features take over: the preprocessor, the
+// two passes, the object text, the segments and the expression evaluator each do their work
+// in files of their own; these are the assembler's own steps, which a test may replace.
 #include "asm/kyv/KyvRunSteps.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDebugRecords.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvObjectWriter.h"
+#include "asm/kyv/KyvPass1.h"
+#include "asm/kyv/KyvPass2.h"
+#include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvSegments.h"
 
 namespace qor {
 
 void KyvRunSteps::Preprocess(AsmSourcefile& source, const std::string& fileName) {
-    a_.Preprocess(source, fileName);
+    // Pass 1 runs once after each preprocessing: its state starts here too.
+    a_.Pass1().Reset();
+    a_.DebugRecordWriter().ResetPass1State();
+    a_.Preprocessor().Run(source, fileName);
 }
 
 int KyvRunSteps::Pass1Line(int32_t lineIndex) {
-    return a_.Pass1Line(lineIndex);
+    return a_.Pass1().Statement(lineIndex);
 }
 
 void KyvRunSteps::Pass2Line(int32_t lineIndex) {
-    a_.Pass2Line(lineIndex);
+    a_.Pass2().Line(lineIndex);
 }
 
 void KyvRunSteps::WriteObjectHeader() {
-    a_.WriteObjectHeader();
+    a_.ObjectWriter().WriteHeader();
 }
 
 void KyvRunSteps::FinishObject() {
-    a_.FinishObject();
+    a_.ObjectWriter().Finish();
 }
 
 void KyvRunSteps::SwitchSegment(const SegmentTarget& from, const SegmentTarget& to) {
-    a_.SwitchSegment(from, to);
+    a_.Segments().Switch(from, to);
 }
 
 bool KyvRunSteps::EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags) {
-    return a_.EvaluateExpression(text, value, flags);
+    int32_t result = 0;
+    uint32_t kind = 0;
+    if (!a_.Evaluator().Evaluate(text, result, kind, false))
+        return false;
+    value = AsmValue::FromInt(result);
+    flags = kind;
+    return true;
 }
 
 bool KyvRunSteps::FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement) {
-    return a_.FixJumpLine(line, statement);
+    return a_.Preprocessor().JumpFix(a_.Run().currentFileName, line.fileLine - 1, statement, line) == 1;
 }
 
 } // namespace qor

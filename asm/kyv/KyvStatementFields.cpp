@@ -1,7 +1,6 @@
-// Splitting internal statement text into its fields: label, operation and operands, the
-// comma-separated operand list, and the blank-separated words that debug records, object
-// lines and a few directives are read from. None of these keeps state or reports anything.
-#include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvStatementFields.h"
+
+#include "common/OperatorBytes.h"
 
 #include "common/TextHelpers.h"
 
@@ -23,7 +22,7 @@ size_t Find(std::string_view text, char c, size_t from) {
 
 } // namespace
 
-bool CAsm16::NextCommaField(std::string_view& cursor, std::string& field) {
+bool kyv::NextCommaField(std::string_view& cursor, std::string& field) {
     field.clear();
     size_t start = 0;
     while (start < cursor.size() && IsControlOrBlank(cursor[start]))
@@ -43,8 +42,8 @@ bool CAsm16::NextCommaField(std::string_view& cursor, std::string& field) {
     return true;
 }
 
-void CAsm16::SplitStatement(std::string_view text, std::string& label, std::string& operation, std::string& operand1,
-                            std::string& operand2, std::string& operand3) {
+void kyv::SplitStatement(std::string_view text, std::string& label, std::string& operation, std::string& operand1,
+                         std::string& operand2, std::string& operand3) {
     label.clear();
     operation.clear();
     operand1.clear();
@@ -76,7 +75,7 @@ void CAsm16::SplitStatement(std::string_view text, std::string& label, std::stri
     NextCommaField(rest, operand3);
 }
 
-void CAsm16::SplitHead(std::string_view text, std::string& word, std::string& rest) {
+void kyv::SplitHead(std::string_view text, std::string& word, std::string& rest) {
     const size_t blank = text.find(' ');
     word.assign(text.substr(0, blank));
     rest.clear();
@@ -87,7 +86,7 @@ void CAsm16::SplitHead(std::string_view text, std::string& word, std::string& re
             rest += c;
 }
 
-std::string CAsm16::OperandText(std::string_view statement) {
+std::string kyv::OperandText(std::string_view statement) {
     const size_t first = statement.find(' ');
     if (first == std::string_view::npos)
         return {};
@@ -110,7 +109,7 @@ std::string CAsm16::OperandText(std::string_view statement) {
     return out;
 }
 
-int CAsm16::CountOperands(std::string_view statement) {
+int kyv::CountOperands(std::string_view statement) {
     const std::string operands = OperandText(statement);
     if (operands.empty())
         return 0;
@@ -121,7 +120,7 @@ int CAsm16::CountOperands(std::string_view statement) {
     return count;
 }
 
-std::string_view CAsm16::NextOperand(std::string_view operands, std::string& field) {
+std::string_view kyv::NextOperand(std::string_view operands, std::string& field) {
     const size_t start = operands.find_first_not_of(' ');
     if (start == std::string_view::npos) {
         field.clear();
@@ -133,8 +132,8 @@ std::string_view CAsm16::NextOperand(std::string_view operands, std::string& fie
     return comma == std::string_view::npos ? std::string_view() : operands.substr(comma + 1);
 }
 
-void CAsm16::SplitBlankFields(std::string_view text, std::string* label, std::string* field1, std::string* field2,
-                              std::string* field3, std::string* field4, std::string* field5) {
+void kyv::SplitBlankFields(std::string_view text, std::string* label, std::string* field1, std::string* field2,
+                           std::string* field3, std::string* field4, std::string* field5) {
     std::string line(text.substr(0, text.find(';')));
     for (char& c : line)
         if (c == '\t')
@@ -170,6 +169,20 @@ void CAsm16::SplitBlankFields(std::string_view text, std::string* label, std::st
             field->assign(collapsed, pos, blank - pos);
         pos = blank + 1;
     }
+}
+
+std::string kyv::SplitArgumentSpec(const std::string& text, std::string& argumentText) {
+    const size_t open = text.find(static_cast<char>(OpCallOpen));
+    if (open == std::string::npos || open == 0)
+        return text;
+    const size_t close = text.find(static_cast<char>(OpCallClose));
+    if (close == std::string::npos || close < open)
+        argumentText.clear();
+    else if (close == open + 1)
+        argumentText = "void";
+    else
+        argumentText = text.substr(open + 1, close - open - 1);
+    return text.substr(0, open);
 }
 
 } // namespace qor

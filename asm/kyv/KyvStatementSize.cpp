@@ -3,7 +3,9 @@
 // form is sized long, and the line keeps that decision (its long-form mark) for pass 2.
 #include "asm/kyv/CAsm16.h"
 
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvInstruction.h"
 #include "common/TextHelpers.h"
 
@@ -23,15 +25,15 @@ bool IsRegisterPair(std::string_view text) {
 
 } // namespace
 
-int32_t CAsm16::InstructionSizeClass(std::string_view mnemonic) const {
-    const auto forms = Asm16InstructionForms(keywords_, mnemonic);
+int32_t KyvEncoder::InstructionSizeClass(std::string_view mnemonic) const {
+    const auto forms = Asm16InstructionForms(a_.Keywords(), mnemonic);
     if (forms.empty())
         return -1;
     return static_cast<int32_t>(forms.front()->sizeClass);
 }
 
-int32_t CAsm16::InstructionExtraWords(uint32_t sizeClass, const std::string& operand1, const std::string& operand2,
-                                      const std::string& operand3, bool& longForm) {
+int32_t KyvEncoder::InstructionExtraWords(uint32_t sizeClass, const std::string& operand1, const std::string& operand2,
+                                          const std::string& operand3, bool& longForm) {
     const bool marked = longForm;
     longForm = false;
     const auto asLong = [&longForm]() {
@@ -51,11 +53,11 @@ int32_t CAsm16::InstructionExtraWords(uint32_t sizeClass, const std::string& ope
     case 4:
         if (operand1.empty())
             return 0;
-        if (openFunction_.xfuncLine == 0 && !StrEqualNoCase(operand1, "$SZPARAM"))
-            ReportError("$szPARAM undefined outside of XFUNC");
+        if (a_.Run().openFunction.xfuncLine == 0 && !StrEqualNoCase(operand1, "$SZPARAM"))
+            a_.Reporter().ReportError("$szPARAM undefined outside of XFUNC");
         if (marked)
             return asLong();
-        if (!EvaluateExpression(operand1, value, flags, false))
+        if (!a_.Evaluator().Evaluate(operand1, value, flags, false))
             return asLong();
         return value >= 7 ? 1 : 0;
     case 5:
@@ -73,9 +75,9 @@ int32_t CAsm16::InstructionExtraWords(uint32_t sizeClass, const std::string& ope
             return 0;
         if (marked)
             return asLong();
-        if (!EvaluateExpression(operand2, value, flags, false) || (flags & SymbolFlag::External))
+        if (!a_.Evaluator().Evaluate(operand2, value, flags, false) || (flags & SymbolFlag::External))
             return asLong();
-        if ((flags & SymbolFlag::Absolute) == 0 && (!Encoder().IsInternalRamValue(flags) || (flags & 0xFF00) != 0))
+        if ((flags & SymbolFlag::Absolute) == 0 && (!IsInternalRamValue(flags) || (flags & 0xFF00) != 0))
             return asLong();
         return value >= 0 && value <= 255 ? 0 : asLong();
     }

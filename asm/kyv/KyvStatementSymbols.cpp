@@ -4,6 +4,7 @@
 #include "asm/kyv/KyvSymbolTable.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "common/UnknownValue.h"
 
 namespace qor {
@@ -13,7 +14,7 @@ bool KyvSymbolTable::DefineFromText(std::string_view name, std::string_view text
     if (redefinable) {
         int32_t value = 0;
         uint32_t flags = 0;
-        if (a_.EvaluateExpression(text, value, flags, false))
+        if (a_.Evaluator().Evaluate(text, value, flags, false))
             return Define(name, value, flags | SymbolFlag::Redefinable, false);
         mark = SymbolFlag::Redefinable;
     }

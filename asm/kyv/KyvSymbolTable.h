@@ -24,6 +24,8 @@ public:
     bool Lookup(std::string_view name, uint32_t* value = nullptr, uint32_t* flags = nullptr, bool setMode = false,
                 bool noReferenceMark = false, bool removeMode = false, std::string* text = nullptr);
     bool Define(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck);
+    // Defines a value symbol (flag word 0x41) or sets the one there.
+    void SetValue(std::string_view name, int32_t value);
     bool Remove(std::string_view name);
     // Reports why the name cannot be defined; true when it can.
     bool ValidateNewName(std::string_view name, bool redefinable);

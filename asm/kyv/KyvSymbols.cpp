@@ -4,6 +4,8 @@
 #include "asm/kyv/KyvSymbolTable.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvCodeImage.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvPredefinedSymbolTable.h"
 #include "asm/kyv/KyvRunSteps.h"
@@ -69,7 +71,7 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
         uint32_t sum = 0;
         const int32_t highest = a_.Segments().HighestCode();
         const size_t end = highest > 0 ? std::min<size_t>(static_cast<size_t>(highest), CAsm16::ImageCells) : 0;
-        const std::vector<uint32_t>& image = a_.CodeImage();
+        const std::vector<uint32_t>& image = a_.Image().Words();
         for (size_t i = 0; i < end; ++i)
             sum = (sum + image[i]) & 0xFFFF;
         if (value)
@@ -84,7 +86,7 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
 
     SymbolRecord* record = symbols_.Lookup(name);
     if (!record) {
-        if (!a_.KeepsCase())
+        if (!a_.Run().keepCase)
             return false;
         const std::string upper = AsciiUpperCopy(name);
         if (upper == name)
@@ -144,6 +146,13 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
     return true;
 }
 
+void KyvSymbolTable::SetValue(std::string_view name, int32_t value) {
+    uint32_t word = static_cast<uint32_t>(value);
+    uint32_t flags = SymbolFlag::PredefinedValue;
+    if (!Lookup(name, nullptr, nullptr, false, true) || !Lookup(name, &word, &flags, true, true))
+        Define(name, value, SymbolFlag::PredefinedValue, true);
+}
+
 bool KyvSymbolTable::Define(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck) {
     if (!noCheck && !ValidateNewName(name, (flags & SymbolFlag::Redefinable) != 0))
         return false;
@@ -157,12 +166,12 @@ bool KyvSymbolTable::Remove(std::string_view name) {
 bool KyvSymbolTable::ValidateNewName(std::string_view name, bool redefinable) {
     const std::string shown(name);
     if (name.find(':') != std::string_view::npos) {
-        a_.ReportError(shown + ": Invalid symbol syntax[1]");
+        a_.Reporter().ReportError(shown + ": Invalid symbol syntax[1]");
         return false;
     }
     const KeywordMatch keyword = a_.Keywords().Lookup(name);
     if (keyword.kind == KeywordKind::Instruction || keyword.kind == KeywordKind::Segment) {
-        a_.ReportError(shown + ": reserved keyword");
+        a_.Reporter().ReportError(shown + ": reserved keyword");
         return false;
     }
     bool valid = !name.empty() && IsNameStart(static_cast<unsigned char>(name[0]));
@@ -170,11 +179,11 @@ bool KyvSymbolTable::ValidateNewName(std::string_view name, bool redefinable) {
         if (IsForbiddenInName(c))
             valid = false;
     if (!valid) {
-        a_.ReportError(shown + ": Invalid symbol syntax[2]");
+        a_.Reporter().ReportError(shown + ": Invalid symbol syntax[2]");
         return false;
     }
     if (!redefinable && symbols_.Lookup(name)) {
-        a_.ReportError(shown + ": Symbol already defined");
+        a_.Reporter().ReportError(shown + ": Symbol already defined");
         return false;
     }
     return true;
@@ -202,7 +211,7 @@ bool KyvSymbolTable::EvaluateDollarReference(std::string_view text, uint32_t& va
 }
 
 void KyvSymbolTable::DefinePredefined() {
-    const uint32_t mask = a_.options.genericTarget ? 0 : a_.Target().Cpu().classMask;
+    const uint32_t mask = a_.options.genericTarget ? 0 : a_.Run().target.Cpu().classMask;
     for (const Asm16PredefinedSymbol& entry : Asm16PredefinedSymbolTable()) {
         if ((entry.flags & mask) == 0 && (entry.flags & PredefinedSymbolFlag::AllTargets) == 0)
             continue;

@@ -4,7 +4,10 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/TextHelpers.h"
@@ -39,7 +42,7 @@ std::string KyvTrace::FileField(std::string file) {
 
 std::string KyvTrace::CurrentFile() const {
     // The source folder is written as the build gave it (it may itself be relative).
-    const std::string& current = a_.CurrentFileName();
+    const std::string& current = a_.Run().currentFileName;
     const std::string stripped = a_.StripSourceFolder(current);
     return stripped != current ? stripped : PathMakeRelative(current, a_.options.sourceFolder);
 }
@@ -54,13 +57,13 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
     const bool stringForm = operation == "TRACE_STR" || operation == "TRACE_APPEND_STR";
     if (operation != "TRACEGEN" && operation != "TRACEPURGE" && operation != "TRACE" && !stringForm)
         return false;
-    if (stringForm && (!a_.IsRelocatable() || (a_.ChipClassMask() & 0x10) == 0))
+    if (stringForm && (!a_.Run().relocatable || (a_.ChipRow().classMask & 0x10) == 0))
         return false;
 
     const int32_t lineNumber = lines[static_cast<size_t>(outputIndex)].fileLine;
-    a_.SetLineIndex(outputIndex);
+    a_.Run().lineIndex = outputIndex;
     if (!statement.label.empty())
-        a_.ReportMessage("No label allowed here, [ignored]", 3);
+        a_.Reporter().ReportMessage("No label allowed here, [ignored]", 3);
     a_.Preprocessor().DisableLineAt(outputIndex);
 
     if (operation == "TRACEGEN") {
@@ -68,7 +71,7 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
     } else if (!a_.options.traceEnabled) {
         // Tracing is off for this build: the statement stays in the listing only.
     } else if (operation == "TRACEPURGE") {
-        if (a_.IsRelocatable()) {
+        if (a_.Run().relocatable) {
             a_.Preprocessor().AddExternName("___trace_baselevelA");
             a_.Preprocessor().WriteGeneratedLine(" lcall ___trace_baselevelA", lineNumber);
         } else {
@@ -83,8 +86,8 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
 }
 
 void KyvTrace::Tracegen(const PreprocessStatement& statement, int32_t outputIndex, int32_t lineNumber) {
-    if (a_.IsRelocatable()) {
-        a_.ReportMessage("No effect on relocatable assembly, use \"Project Settings\"", 3);
+    if (a_.Run().relocatable) {
+        a_.Reporter().ReportMessage("No effect on relocatable assembly, use \"Project Settings\"", 3);
         return;
     }
     fifo_.tracegenLineIndex = outputIndex;
@@ -93,17 +96,18 @@ void KyvTrace::Tracegen(const PreprocessStatement& statement, int32_t outputInde
     if (!operand.empty()) {
         const size_t colon = operand.find(':');
         if (colon == std::string::npos) {
-            a_.ReportError("TRACEGEN: expected xxxx:yyyy");
+            a_.Reporter().ReportError("TRACEGEN: expected xxxx:yyyy");
         } else {
             a_.Preprocessor().WriteGeneratedLine("__TRACE_FIFO equ (" + operand.substr(0, colon) +
-                                                     (a_.OldSyntax() ? "<16)|" : "<<16)|") + operand.substr(colon + 1),
+                                                     (a_.Evaluator().OldSyntax() ? "<16)|" : "<<16)|") +
+                                                     operand.substr(colon + 1),
                                                  lineNumber);
         }
     }
     int driverSize = 0;
     int fifoSize = 0;
     if (!a_.Environment().GetTraceFifo(driverSize, fifoSize)) {
-        a_.ReportMessage("TRACEGEN: Can't get trace fifo size, assuming 260", 1);
+        a_.Reporter().ReportMessage("TRACEGEN: Can't get trace fifo size, assuming 260", 1);
         fifoSize = TraceFifoState::DefaultFifoSize;
         driverSize = 0;
     }
@@ -116,17 +120,17 @@ void KyvTrace::Tracegen(const PreprocessStatement& statement, int32_t outputInde
 void KyvTrace::StringTrace(const PreprocessStatement& statement, int32_t lineNumber, bool append) {
     const std::string& operand = statement.operands[0];
     if (operand.empty()) {
-        a_.ReportError("TRACE_STR: no argument");
+        a_.Reporter().ReportError("TRACE_STR: no argument");
         return;
     }
     if (operand.size() < 3 || AsciiToUpper(operand[0]) != 'D' || AsciiToUpper(operand[1]) != 'R' || operand[2] < '0' ||
         operand[2] > '7') {
-        a_.ReportError("TRACE_STR: argument must be a 32 Bit register");
+        a_.Reporter().ReportError("TRACE_STR: argument must be a 32 Bit register");
         return;
     }
     fifo_.traceCount = static_cast<int32_t>(static_cast<uint32_t>(fifo_.traceCount) + 1u);
     if (fifo_.traceCount > MaxStringTraces) {
-        a_.ReportError("TRACE: max number of traces reached (" + IntToString(fifo_.traceCount) + ")");
+        a_.Reporter().ReportError("TRACE: max number of traces reached (" + IntToString(fifo_.traceCount) + ")");
         return;
     }
     const bool viaDr2 = operand[2] != '2';
@@ -152,12 +156,12 @@ void KyvTrace::PlaceFifo() {
     fifo_.endOfCode = a_.SavedCounter(SegmentCode);
     uint32_t page = 0;
     std::string message;
-    if (a_.LookupSymbol("__TRACE_FIFO")) {
+    if (a_.SymbolTable().Lookup("__TRACE_FIFO")) {
         fifo_.fifoStart = 0;
         fifo_.fifoSize = 0;
         return;
     }
-    if (a_.LookupSymbol("XDATAPAGE", &page)) {
+    if (a_.SymbolTable().Lookup("XDATAPAGE", &page)) {
         const uint32_t location = static_cast<uint32_t>(a_.SavedCounter(SegmentXdata));
         fifo_.fifoStart = static_cast<int32_t>((page << 16) | (location & 0xFFFF));
         message = "Trace fifo will be located in XDATA segment, from " + HexString4(page) + ":" + HexString4(location) +
@@ -169,10 +173,10 @@ void KyvTrace::PlaceFifo() {
         message = "Trace fifo will be located in CODE segment, from 0000:" + HexString4(start) +
                   " to 0000:" + HexString4(start + static_cast<uint32_t>(fifo_.fifoSize));
     }
-    const int32_t savedIndex = a_.LineIndex();
-    a_.SetLineIndex(fifo_.tracegenLineIndex);
-    a_.ReportMessage(message, 3);
-    a_.SetLineIndex(savedIndex);
+    const int32_t savedIndex = a_.Run().lineIndex;
+    a_.Run().lineIndex = fifo_.tracegenLineIndex;
+    a_.Reporter().ReportMessage(message, 3);
+    a_.Run().lineIndex = savedIndex;
 }
 
 } // namespace qor

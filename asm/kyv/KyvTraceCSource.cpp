@@ -6,7 +6,9 @@
 
 #include "asm/CTraceMarker.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
@@ -87,10 +89,10 @@ void KyvTrace::HandleCSourceMarkers(const PreprocessStatement& statement, int32_
 
     const std::string cLine = SourceLineText(fifo_.currentCLine);
     std::string scanned;
-    a_.ScanLine(scanned, cLine, true, false);
+    a_.Lexer().ScanLine(scanned, cLine, true, false);
     if (scanned.size() < 8) {
-        a_.ReportError("TRACE: could not find C source trace, file=" + fifo_.currentCFile +
-                       " line=" + fifo_.currentCLine);
+        a_.Reporter().ReportError("TRACE: could not find C source trace, file=" + fifo_.currentCFile +
+                                  " line=" + fifo_.currentCLine);
         return;
     }
     std::string format;
@@ -107,11 +109,11 @@ void KyvTrace::HandleCSourceMarkers(const PreprocessStatement& statement, int32_
         if (!ParseCTraceCall(scanned, format, value) || format.empty())
             return;
         if (!IsQuotedLiteral(format)) {
-            a_.ReportError("TRACE: 1st argument must be a string");
+            a_.Reporter().ReportError("TRACE: 1st argument must be a string");
             return;
         }
         if (!DecodeLineText(format, DecodeOptionsAsm16(true))) {
-            a_.ReportError(a_.StatementMessage());
+            a_.Reporter().ReportError(a_.Lexer().StatementMessage());
             return;
         }
     } else {
@@ -119,7 +121,7 @@ void KyvTrace::HandleCSourceMarkers(const PreprocessStatement& statement, int32_
     }
     fifo_.traceCount = static_cast<int32_t>(static_cast<uint32_t>(fifo_.traceCount) + 1u);
     if (fifo_.traceCount >= MaxTraces) {
-        a_.ReportError("TRACE: max number of traces reached (" + IntToString(fifo_.traceCount) + ")");
+        a_.Reporter().ReportError("TRACE: max number of traces reached (" + IntToString(fifo_.traceCount) + ")");
         return;
     }
     std::string name = " " + FileField(fifo_.currentCFile) + " " + fifo_.currentCLine + " " + value + " " + format;

@@ -4,7 +4,11 @@
 #include "asm/kyv/KyvTrace.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -29,22 +33,22 @@ bool IsTraceRegister(const std::string& lower) {
 
 void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumber) {
     if (statement.operands[0].empty()) {
-        a_.ReportError("TRACE: no argument");
+        a_.Reporter().ReportError("TRACE: no argument");
         return;
     }
     if (!IsQuotedLiteral(statement.operands[0])) {
-        a_.ReportError("TRACE: 1st argument must be a string");
+        a_.Reporter().ReportError("TRACE: 1st argument must be a string");
         return;
     }
     std::string format;
     if (!QuotedHexToBytes(statement.operands[0], format)) {
         std::string problem;
         QuotedHexByteCount(statement.operands[0], &problem);
-        a_.ReportMessage(problem.empty() ? std::string("String format") : problem, 3);
+        a_.Reporter().ReportMessage(problem.empty() ? std::string("String format") : problem, 3);
     }
     fifo_.traceCount = static_cast<int32_t>(static_cast<uint32_t>(fifo_.traceCount) + 1u);
     if (fifo_.traceCount > MaxTraces) {
-        a_.ReportError("TRACE: max number of traces reached (" + IntToString(fifo_.traceCount) + ")");
+        a_.Reporter().ReportError("TRACE: max number of traces reached (" + IntToString(fifo_.traceCount) + ")");
         return;
     }
 
@@ -54,7 +58,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
         value = "nil";
     bool star = !value.empty() && value[0] == '*';
     std::erase(value, '*');
-    if (a_.IsRelocatable())
+    if (a_.Run().relocatable)
         a_.Preprocessor().AddExternName("___trace_entryA");
 
     std::vector<std::string> pushed;
@@ -66,10 +70,10 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
     emit(" push r4");
     int kind = 2;
     bool nameStar = star; // the value in the name text is marked as read through a pointer
-    const bool capable = (a_.Target().Cpu().flags & CpuFlag::ExtendedStack) != 0 && !a_.options.genericTarget;
+    const bool capable = (a_.Run().target.Cpu().flags & CpuFlag::ExtendedStack) != 0 && !a_.options.genericTarget;
     const std::string lower = Lower(value);
     const auto fail = [&](const std::string& message) {
-        a_.ReportError(message);
+        a_.Reporter().ReportError(message);
         return;
     };
     const auto dpRead = [&](const std::string& q, const std::string& n) {
@@ -90,10 +94,10 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
 
     const size_t colon = value.find(':');
     const size_t sign = value.find_first_of("+-");
-    const LocalVariableTable& locals = a_.LocalVariables();
+    const LocalVariableTable& locals = a_.Pass1().Locals();
     const size_t local = locals.names.size();
     size_t localIndex = local;
-    if (a_.IsRelocatable() && a_.OpenFunction().xfuncLine != 0)
+    if (a_.Run().relocatable && a_.Run().openFunction.xfuncLine != 0)
         for (size_t i = 0; i < local && localIndex == local; ++i)
             if (locals.names[i] == value)
                 localIndex = i;
@@ -105,12 +109,12 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
         const std::string n = value.substr(colon + 1);
         const std::string lowerQ = Lower(q);
         if (star)
-            a_.ReportMessage("TRACE: '*' ignored", 1);
+            a_.Reporter().ReportMessage("TRACE: '*' ignored", 1);
         emit(" push r5");
         if (q == "I") {
             emit(" lw r5," + n);
         } else if (q == "X") {
-            if (!a_.IsRelocatable())
+            if (!a_.Run().relocatable)
                 return fail("TRACE: use of X: qualifier outside of C context");
             emit(" push r1");
             emit(" li r1," + n);
@@ -135,18 +139,18 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
         } else if (!q.empty() && q[0] == '#' && a_.WyxCoreCapable()) {
             int32_t number = 0;
             uint32_t page = 0x83F;
-            if (a_.ParseLiteral(std::string_view(q).substr(1), number))
+            if (a_.Evaluator().ParseLiteral(std::string_view(q).substr(1), number))
                 page = static_cast<uint32_t>(number) | 0x800;
             else
-                a_.ReportError("TRACE: Wyx# does not resolve to value");
+                a_.Reporter().ReportError("TRACE: Wyx# does not resolve to value");
             wyxRead(page, n);
             kind = 3;
         } else if (a_.WyxCoreCapable()) {
             int32_t number = 0;
             uint32_t flags = 0;
             std::string scanned;
-            a_.ScanLine(scanned, a_.KeepsCase() ? q : AsciiUpperCopy(q), false, false);
-            if (a_.EvaluateExpression(std::string_view(scanned), number, flags, false) &&
+            a_.Lexer().ScanLine(scanned, a_.Run().keepCase ? q : AsciiUpperCopy(q), false, false);
+            if (a_.Evaluator().Evaluate(std::string_view(scanned), number, flags, false) &&
                 (flags & SymbolFlag::Absolute) != 0) {
                 if (static_cast<uint32_t>(number) >= 0x400) {
                     wyxRead(static_cast<uint32_t>(number), n);
@@ -155,7 +159,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
                     dpRead(q, n);
                 }
             } else {
-                a_.ReportMessage("TRACE: cannot determine memory page at this time, 16 bits assumed", 1);
+                a_.Reporter().ReportMessage("TRACE: cannot determine memory page at this time, 16 bits assumed", 1);
                 dpRead(q, n);
             }
         } else {
@@ -166,10 +170,10 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
         const std::string offset = value.substr(sign + 1);
         const bool plus = value[sign] == '+';
         if (!star)
-            a_.ReportMessage("TRACE: '*' assumed", 1);
+            a_.Reporter().ReportMessage("TRACE: '*' assumed", 1);
         nameStar = true;
         if (base == "bp") {
-            if (!a_.IsRelocatable())
+            if (!a_.Run().relocatable)
                 return fail("TRACE: bp used outside of C context");
             emit(" push r5");
             if (capable) {
@@ -206,13 +210,13 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
         }
     } else if (IsTraceRegister(lower)) {
         if (star)
-            a_.ReportMessage("TRACE: '*' not allowed here", 1);
+            a_.Reporter().ReportMessage("TRACE: '*' not allowed here", 1);
         if (lower != "r5") {
             emit(" push r5");
             emit(" lw r5," + value);
         }
     } else if (lower == "bp") {
-        if (!a_.IsRelocatable())
+        if (!a_.Run().relocatable)
             return fail("TRACE: BP used outside of C context");
         emit(" push r5");
         if (star) {
@@ -250,9 +254,9 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
             return;
     } else {
         if (star)
-            a_.ReportMessage("TRACE: '*' ignored", 1);
+            a_.Reporter().ReportMessage("TRACE: '*' ignored", 1);
         emit(" push r5");
-        if (a_.IsRelocatable()) {
+        if (a_.Run().relocatable) {
             emit(" push r1");
             emit(" li r1," + value);
             emit(" __trace$patch r5," + value);
@@ -269,7 +273,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
     std::string name = "*" + FileField(CurrentFile()) + " " + IntToString(lineNumber) + " " + (nameStar ? "*" : "") +
                        value + " " + IntToString(kind) + " " + format;
     MangleName(name);
-    if (a_.IsRelocatable())
+    if (a_.Run().relocatable)
         a_.Preprocessor().WriteGeneratedLine("_" + name + " lcall ___trace_entryA", lineNumber);
     else
         a_.Preprocessor().WriteGeneratedLine(name + " ljmp $+2", lineNumber);
@@ -278,7 +282,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
 }
 
 bool KyvTrace::LocalVariable(size_t index, bool star, bool capable, int& kind, bool& nameStar, const Emit& emit) {
-    const LocalVariableTable& locals = a_.LocalVariables();
+    const LocalVariableTable& locals = a_.Pass1().Locals();
     const int32_t o = locals.offsets[index];
     const std::string& type = locals.types[index];
     const int64_t magnitude = o >= 0 ? static_cast<int64_t>(o) : -static_cast<int64_t>(o);
@@ -300,7 +304,7 @@ bool KyvTrace::LocalVariable(size_t index, bool star, bool capable, int& kind, b
     nameStar = false;
     if (capable) {
         if (star && !pointer) {
-            a_.ReportError("TRACE: '*' used and local variable is not a pointer");
+            a_.Reporter().ReportError("TRACE: '*' used and local variable is not a pointer");
             return false;
         }
         emit(" push r5");

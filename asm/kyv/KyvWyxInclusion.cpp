@@ -3,11 +3,17 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxInclusionStatement.h"
 #include "common/Numbers.h"
@@ -37,26 +43,19 @@ std::unique_ptr<CAsm24> KyvWyxInclusion::NewProgram() {
 }
 
 void KyvWyxInclusion::PrepareCall(CAsm24& wyx) {
-    wyx.oldSyntax = a_.OldSyntax();
-    wyx.state.newOperatorFlag = a_.NewOperatorSeen();
-}
-
-bool CAsm16::PlaceImageWord(uint32_t address, uint32_t word) {
-    const bool overlap = writtenImage_[address] != UnknownValue;
-    codeImage_[address] = word;
-    writtenImage_[address] = word;
-    return overlap;
+    wyx.oldSyntax = a_.Evaluator().OldSyntax();
+    wyx.state.newOperatorFlag = a_.Lexer().NewOperatorSeen();
 }
 
 bool KyvWyxInclusion::Include(const AsmSourceLine& line, bool deflate) {
     const WyxInclusionStatement statement = ParseWyxInclusion(line.text);
     if (statement.fileName.empty()) {
-        a_.ReportError(statement.directive + ": Wyx source file name is missing");
+        a_.Reporter().ReportError(statement.directive + ": Wyx source file name is missing");
         return true;
     }
     if (programs_.Full()) {
-        a_.ReportError(statement.directive + ": more than " + IntToString(WyxInclusionTable::MaxPrograms) +
-                       " Wyx programs in one Kyv source");
+        a_.Reporter().ReportError(statement.directive + ": more than " + IntToString(WyxInclusionTable::MaxPrograms) +
+                                  " Wyx programs in one Kyv source");
         programs_.Advance();
         return true;
     }
@@ -82,7 +81,7 @@ bool KyvWyxInclusion::Include(const AsmSourceLine& line, bool deflate) {
         file = a_.ReadCache().Get(PathToFileSystem(fullPath));
     }
     if (!file) {
-        a_.ReportError(fileName + ": Cannot find include file, Kyv assembly stopped");
+        a_.Reporter().ReportError(fileName + ": Cannot find include file, Kyv assembly stopped");
         wyx.Assemble("", CAsm24::ModeLoad, a_.ListingWriter().Count());
         programs_.Advance();
         return false;
@@ -97,7 +96,7 @@ bool KyvWyxInclusion::Include(const AsmSourceLine& line, bool deflate) {
     // Upper case as the statement was written: NAME:symbol references are compared so, and
     // the include look-up may have given the name as the file system spells it.
     std::string programName = AsciiUpperCopy(PathBaseName(fileName));
-    if (!statement.parameter.empty() && a_.ValidateNewSymbol(statement.parameter, false))
+    if (!statement.parameter.empty() && a_.SymbolTable().ValidateNewName(statement.parameter, false))
         programName = statement.parameter;
     entry.name = programName;
     wyx.programName = programName;
@@ -129,26 +128,26 @@ void KyvWyxInclusion::Pass1(const AsmSourceLine& line) {
         return;
     }
     CAsm24& wyx = *entry->program;
-    const int32_t areaIndex = a_.OpenAreaIndex();
+    const int32_t areaIndex = a_.Segments().OpenAreaIndex();
     wyx.debugRecords = a_.options.autoDebugRecords;
     wyx.debugNumber = areaIndex;
-    wyx.debugBase = a_.LocationCounter();
+    wyx.debugBase = a_.Segments().LocationCounter();
     wyx.imageArea = areaIndex;
-    wyx.imageStart = a_.LocationCounter();
+    wyx.imageStart = a_.Segments().LocationCounter();
     PrepareCall(wyx);
     wyx.Assemble("", CAsm24::ModePass1, a_.ListingWriter().Count());
 
     TakeDebugRecords(wyx);
 
-    const int32_t start = a_.LocationCounter();
+    const int32_t start = a_.Segments().LocationCounter();
     const int32_t plainWords = PlainImageWords(wyx.HighestLocation());
-    a_.AdvanceWords(ImageWords(wyx, plainWords));
+    a_.Segments().AdvanceWords(ImageWords(wyx, plainWords));
     if (a_.options.autoDebugRecords) {
-        const int32_t address = wyx.deflate ? start + plainWords : a_.LocationCounter();
-        a_.AddDebugRecord(" .dbline 0 " + HexToString(static_cast<uint32_t>(address)));
+        const int32_t address = wyx.deflate ? start + plainWords : a_.Segments().LocationCounter();
+        a_.DebugRecordWriter().Add(" .dbline 0 " + HexToString(static_cast<uint32_t>(address)));
     }
-    a_.UpdateDollar();
-    a_.RaiseHighestCode();
+    a_.Segments().UpdateDollar();
+    a_.Segments().RaiseHighestCode();
     programs_.Advance();
 }
 
@@ -162,10 +161,10 @@ void KyvWyxInclusion::Pass2(const std::string& scannedText, const AsmSourceLine&
     }
     CAsm24& wyx = *entry->program;
     std::string label, operation, operand1, operand2, operand3;
-    CAsm16::SplitStatement(AsciiUpperCopy(scannedText), label, operation, operand1, operand2, operand3);
+    kyv::SplitStatement(AsciiUpperCopy(scannedText), label, operation, operand1, operand2, operand3);
 
-    wyx.imageArea = a_.OpenAreaIndex();
-    wyx.imageStart = a_.LocationCounter();
+    wyx.imageArea = a_.Segments().OpenAreaIndex();
+    wyx.imageStart = a_.Segments().LocationCounter();
     PrepareCall(wyx);
     // The Wyx lines come after the sizes line of a compressed program, whose numbers pass 1's
     // trial already knows; the program's listing lines start one line later then.
@@ -178,33 +177,34 @@ void KyvWyxInclusion::Pass2(const std::string& scannedText, const AsmSourceLine&
     const int32_t compressed = wyx.deflate ? wyx.CompressedSize() : 0;
     if (compressed != 0 && plainWords > 0) {
         const int32_t saved = plainWords - compressed;
-        a_.ListLine(">>>> Sizes in Kyv words - before deflate= " + IntToString(plainWords) +
-                        ", after deflate= " + IntToString(compressed) + ", saved= " + IntToString(saved) + " (" +
-                        IntToString(static_cast<int32_t>(static_cast<int64_t>(saved) * 100 / plainWords)) + "%) <<<<",
-                    -1);
+        a_.ListingWriter().ListLine(
+            ">>>> Sizes in Kyv words - before deflate= " + IntToString(plainWords) +
+                ", after deflate= " + IntToString(compressed) + ", saved= " + IntToString(saved) + " (" +
+                IntToString(static_cast<int32_t>(static_cast<int64_t>(saved) * 100 / plainWords)) + "%) <<<<",
+            -1);
     }
 
     if (ProgramModuleRef listingModule = a_.ListingWriter().Module()) {
         ProgramModuleRef wyxModule = a_.Directory().NextModule(listingModule);
         if (wyxModule)
-            wyxModule.SetWyxImage(a_.LocationCounter(), plainWords);
+            wyxModule.SetWyxImage(a_.Segments().LocationCounter(), plainWords);
     }
 
-    const bool absolute = a_.OpenArea().area.empty();
+    const bool absolute = a_.Segments().OpenArea().area.empty();
     if (absolute && words > 0)
         PlaceImage(wyx, compressed);
 
     for (const std::string& objectLine : wyx.ObjectLines())
         a_.ObjectWriter().AddLine(objectLine);
 
-    a_.AdvanceWords(compressed != 0 ? compressed : plainWords);
-    a_.UpdateDollar();
+    a_.Segments().AdvanceWords(compressed != 0 ? compressed : plainWords);
+    a_.Segments().UpdateDollar();
 
     if (operand1 != "NOLIST") {
         for (std::string_view listed : wyx.Listing())
-            a_.ListLine(">" + std::string(listed), -1);
+            a_.ListingWriter().ListLine(">" + std::string(listed), -1);
     } else if (absolute) {
-        a_.ReportMessage("Debugging of this Wyx program portion will not be possible", 3);
+        a_.Reporter().ReportMessage("Debugging of this Wyx program portion will not be possible", 3);
     }
 
     a_.Reporter().TakeNested(wyx.Messages(), wyx.ErrorCount(), wyx.WarningCount());
@@ -214,7 +214,7 @@ void KyvWyxInclusion::Pass2(const std::string& scannedText, const AsmSourceLine&
 void KyvWyxInclusion::TakeDebugRecords(CAsm24& wyx) {
     for (const std::string& record : wyx.DebugRecords()) {
         std::string first, keyword, field2, field3, field4, field5;
-        CAsm16::SplitBlankFields(record, &first, &keyword, &field2, &field3, &field4, &field5);
+        kyv::SplitBlankFields(record, &first, &keyword, &field2, &field3, &field4, &field5);
         if (keyword != ".dbsym" || field3 == "$SIGNATURE") {
             a_.DebugRecordWriter().AddAsWritten(record);
             continue;
@@ -224,12 +224,12 @@ void KyvWyxInclusion::TakeDebugRecords(CAsm24& wyx) {
             continue;
         const uint32_t flags = static_cast<uint32_t>(value.relocationClass);
         if (flags & 0x80000000u) {
-            if (a_.InRomArea()) {
+            if (a_.Segments().InRomArea()) {
                 field5 = "ks";
             } else {
                 field5 = "s";
-                if (a_.OpenArea().area == "iram")
-                    a_.ReportError("Cannot reference IRAM Kyv symbol from Wyx program");
+                if (a_.Segments().OpenArea().area == "iram")
+                    a_.Reporter().ReportError("Cannot reference IRAM Kyv symbol from Wyx program");
             }
         } else {
             field2 = "l";
@@ -261,16 +261,16 @@ void KyvWyxInclusion::PlaceImage(CAsm24& wyx, int32_t compressed) {
         bytes.push_back(0);
     bool overlap = false;
     for (size_t k = 0; 2 * k < bytes.size(); ++k) {
-        const uint32_t address = static_cast<uint32_t>(a_.LocationCounter()) + static_cast<uint32_t>(k);
+        const uint32_t address = static_cast<uint32_t>(a_.Segments().LocationCounter()) + static_cast<uint32_t>(k);
         if (address >= CAsm16::ImageCells) {
-            a_.ReportError("Word address " + HexString8(address) + " outside the code image");
+            a_.Reporter().ReportError("Word address " + HexString8(address) + " outside the code image");
             break;
         }
         const uint32_t word = bytes[2 * k] | static_cast<uint32_t>(bytes[2 * k + 1]) << 8;
-        overlap |= a_.PlaceImageWord(address, word);
+        overlap |= a_.Image().Place(address, word);
     }
     if (overlap)
-        a_.ReportMessage("Data overlap by Wyx code", 1);
+        a_.Reporter().ReportMessage("Data overlap by Wyx code", 1);
 }
 
 bool KyvWyxInclusion::LookupProgramSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool& found) {

@@ -5,6 +5,9 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvCodeImage.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
@@ -104,7 +107,7 @@ void KyvSegments::AdvanceWord() {
     locationCounter_ = static_cast<int32_t>(static_cast<uint32_t>(locationCounter_) + 1u);
     UpdateDollar();
     // Areas are checked by their A records; XDATA has no limit.
-    if (a_.stopFlag_ || !openArea_.area.empty())
+    if (a_.Run().stopped || !openArea_.area.empty())
         return;
     const CpuClass& chip = a_.ChipRow();
     // The limits are sizes: a word at (limit - 1) is the last that fits, so the counter may
@@ -120,12 +123,12 @@ void KyvSegments::AdvanceWord() {
     // The run ends here: its error keeps the build from using any of its output, and the stop
     // flag silences the rest of the run.
     a_.Environment().ShowMessage(message);
-    a_.ReportError(message);
-    a_.stopFlag_ = true;
+    a_.Reporter().ReportError(message);
+    a_.Run().stopped = true;
 }
 
 void KyvSegments::AdvanceWords(int32_t count) {
-    for (int32_t i = 0; i < count && !a_.stopFlag_; ++i)
+    for (int32_t i = 0; i < count && !a_.Run().stopped; ++i)
         AdvanceWord();
 }
 
@@ -133,9 +136,9 @@ void KyvSegments::FlushPendingByte(bool writeIt) {
     if (!pendingDbByte_)
         return;
     if (writeIt) {
-        a_.ListLine(HexString5(static_cast<uint32_t>(locationCounter_)) + "\t00..", -1);
-        a_.EmitWord(locationCounter_, pendingDbValue_, std::string(), 0);
-        a_.ReportMessage("DB filled with zero byte", 3);
+        a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(locationCounter_)) + "\t00..", -1);
+        a_.Image().Emit(locationCounter_, pendingDbValue_, std::string(), 0);
+        a_.Reporter().ReportMessage("DB filled with zero byte", 3);
     }
     pendingDbByte_ = false;
     AdvanceWord();

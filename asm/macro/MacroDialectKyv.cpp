@@ -4,7 +4,11 @@
 #include "asm/macro/MacroDialectKyv.h"
 
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/macro/MacroEngine.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -15,23 +19,23 @@ namespace qor {
 
 std::string MacroDialectKyv::Lex(std::string_view text) {
     std::string out(text);
-    asm_.LexLine(out, false);
+    asm_.Lexer().LexLine(out, false);
     return out;
 }
 
 std::string MacroDialectKyv::ScanDefinitionLine(std::string_view text, bool& problem) {
     std::string out;
     int flagged = 0;
-    asm_.ClearStatementMessage();
-    asm_.ScanLine(out, text, false, true, &flagged);
+    asm_.Lexer().ClearStatementMessage();
+    asm_.Lexer().ScanLine(out, text, false, true, &flagged);
     problem = flagged != 0;
-    scanProblem_ = problem ? asm_.StatementMessage() : std::string();
+    scanProblem_ = problem ? asm_.Lexer().StatementMessage() : std::string();
     return out;
 }
 
 void MacroDialectKyv::ReportScanProblem() {
     if (!scanProblem_.empty())
-        asm_.ReportMessage(scanProblem_, 3);
+        asm_.Reporter().ReportMessage(scanProblem_, 3);
 }
 
 std::string MacroDialectKyv::Decode(std::string_view text, bool raw) {
@@ -42,26 +46,26 @@ std::string MacroDialectKyv::Decode(std::string_view text, bool raw) {
 
 bool MacroDialectKyv::Evaluate(std::string_view text, int32_t& value) {
     uint32_t kind = 0;
-    return asm_.EvaluateExpression(text, value, kind, false);
+    return asm_.Evaluator().Evaluate(text, value, kind, false);
 }
 
 bool MacroDialectKyv::IsNumberLiteral(std::string_view text) {
     int32_t value = 0;
-    return asm_.ParseLiteral(text, value);
+    return asm_.Evaluator().ParseLiteral(text, value);
 }
 
 bool MacroDialectKyv::ValidateMacroName(std::string_view name) {
-    return asm_.ValidateNewSymbol(name, false);
+    return asm_.SymbolTable().ValidateNewName(name, false);
 }
 
 std::string MacroDialectKyv::FileNameValue(std::string_view name) {
     std::string out;
-    asm_.ScanLine(out, MacroFileNameLiteral(name), true, false);
+    asm_.Lexer().ScanLine(out, MacroFileNameLiteral(name), true, false);
     return out;
 }
 
 bool MacroDialectKyv::BuiltinValue(std::string_view name, std::string& value) {
-    const KeywordMatch match = asm_.keywords_.Lookup(name);
+    const KeywordMatch match = asm_.Keywords().Lookup(name);
     if (match.kind != KeywordKind::BuiltInValue)
         return false;
     switch (match.code) {
@@ -77,16 +81,16 @@ bool MacroDialectKyv::BuiltinValue(std::string_view name, std::string& value) {
         value = FileNameValue(asm_.options.sourceFileName);
         return true;
     case 0x105:
-        value = asm_.keepCase_ ? "1" : "0";
+        value = asm_.Run().keepCase ? "1" : "0";
         return true;
     case 0x106:
         value = asm_.Preprocessor().SegmentText();
         return true;
     case 0x107:
-        value = asm_.relocatable_ ? "1" : "0";
+        value = asm_.Run().relocatable ? "1" : "0";
         return true;
     case 0x108:
-        value = FileNameValue(asm_.currentFileName_);
+        value = FileNameValue(asm_.Run().currentFileName);
         return true;
     case 0x109:
         value = "0";
@@ -104,31 +108,31 @@ bool MacroDialectKyv::NeverSubstituted(std::string_view firstField, std::string_
 }
 
 void MacroDialectKyv::ReportError(const std::string& message) {
-    asm_.ReportError(message);
+    asm_.Reporter().ReportError(message);
 }
 
 void MacroDialectKyv::ReportMessage(const std::string& message, int level) {
-    asm_.ReportMessage(message, level);
+    asm_.Reporter().ReportMessage(message, level);
 }
 
 bool MacroDialectKyv::OldSyntax() const {
-    return asm_.OldSyntax();
+    return asm_.Evaluator().OldSyntax();
 }
 
 void MacroDialectKyv::SetNewOperatorSeen() {
-    asm_.newOperatorSeen_ = true;
+    asm_.Lexer().SetNewOperatorSeen(true);
 }
 
 bool MacroDialectKyv::SubstitutionEnabled() const {
-    return asm_.SubstitutionEnabled();
+    return asm_.Lexer().SubstitutionEnabled();
 }
 
 void MacroDialectKyv::EnableSubstitution() {
-    asm_.SetSubstitutionEnabled(true);
+    asm_.Lexer().SetSubstitutionEnabled(true);
 }
 
 std::string MacroDialectKyv::DefiningFile(const std::string& fileName) {
-    return asm_.RelativeToOutput(fileName);
+    return asm_.Reporter().RelativeToOutput(fileName);
 }
 
 int32_t MacroDialectKyv::OutputIndex() const {
@@ -136,40 +140,40 @@ int32_t MacroDialectKyv::OutputIndex() const {
 }
 
 int32_t MacroDialectKyv::OutputLineNumber(int32_t index) const {
-    if (index < 0 || static_cast<size_t>(index) >= asm_.lines_.Count())
+    if (index < 0 || static_cast<size_t>(index) >= asm_.ExpandedLines().Count())
         return 0;
-    return asm_.lines_[static_cast<size_t>(index)].fileLine;
+    return asm_.ExpandedLines()[static_cast<size_t>(index)].fileLine;
 }
 
 void MacroDialectKyv::Written() {
-    const int32_t last = static_cast<int32_t>(asm_.lines_.Count()) - 1;
+    const int32_t last = static_cast<int32_t>(asm_.ExpandedLines().Count()) - 1;
     asm_.Preprocessor().SetOutputIndex(last);
-    asm_.lineIndex_ = last;
+    asm_.Run().lineIndex = last;
 }
 
 void MacroDialectKyv::WriteBodyLine(const std::string& text, int32_t lineNumber) {
-    AsmSourceLine& line = asm_.lines_.AddLine("$" + text);
+    AsmSourceLine& line = asm_.ExpandedLines().AddLine("$" + text);
     line.fileLine = lineNumber;
     line.directive = true;
     Written();
 }
 
 void MacroDialectKyv::WriteEndLine(const std::string& text, int32_t lineNumber) {
-    asm_.lines_.AddLine(text).fileLine = lineNumber;
+    asm_.ExpandedLines().AddLine(text).fileLine = lineNumber;
     Written();
 }
 
 void MacroDialectKyv::WriteGeneratedLine(const std::string& text, int32_t lineNumber) {
-    AsmSourceLine& line = asm_.lines_.AddLine(text);
+    AsmSourceLine& line = asm_.ExpandedLines().AddLine(text);
     line.fileLine = lineNumber;
     line.generated = true;
     Written();
 }
 
 void MacroDialectKyv::DisableOutputLine(int32_t index) {
-    if (index < 0 || static_cast<size_t>(index) >= asm_.lines_.Count())
+    if (index < 0 || static_cast<size_t>(index) >= asm_.ExpandedLines().Count())
         return;
-    AsmSourceLine& line = asm_.lines_[static_cast<size_t>(index)];
+    AsmSourceLine& line = asm_.ExpandedLines()[static_cast<size_t>(index)];
     if (line.directive)
         return;
     line.PrependChar('$');
@@ -177,17 +181,17 @@ void MacroDialectKyv::DisableOutputLine(int32_t index) {
 }
 
 int32_t MacroDialectKyv::WriteSubstitutedLine(int32_t index, const std::string& text) {
-    if (index < 0 || static_cast<size_t>(index) >= asm_.lines_.Count())
+    if (index < 0 || static_cast<size_t>(index) >= asm_.ExpandedLines().Count())
         return index;
     std::string readable = text;
     TabSeparateStatementFields(readable);
     DecodeLineText(readable, DecodeOptionsAsm16(false));
-    AsmSourceLine& line = asm_.lines_[static_cast<size_t>(index)];
+    AsmSourceLine& line = asm_.ExpandedLines()[static_cast<size_t>(index)];
     if (const size_t comment = line.text.find(';'); comment != std::string::npos)
         readable += "\t" + line.text.substr(comment);
     const int32_t fileLine = std::max(1, line.fileLine);
 
-    if (line.generated && !line.HasMessages() && asm_.macroDebugLevel_ < 2) {
+    if (line.generated && !line.HasMessages() && asm_.Run().macroDebugLevel < 2) {
         const int32_t origin = line.originLine;
         line.ClearAttributes();
         line.text = readable;

@@ -1,6 +1,7 @@
 #include "support/ScriptedAsm16.h"
 
 #include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvSymbolTable.h"
 
 #include <gtest/gtest.h>
@@ -171,21 +172,21 @@ TEST(Asm16Expression, RelocatableValues) {
 TEST(Asm16Expression, NamesAndRegisters) {
     Eval e;
     EXPECT_FALSE(e.Run("R3", true));
-    EXPECT_EQ(e.a.StatementMessage(), "R3: Illegal use of register in an expression");
+    EXPECT_EQ(e.a.Lexer().StatementMessage(), "R3: Illegal use of register in an expression");
     EXPECT_TRUE(e.Run("R3", false));
     EXPECT_TRUE(e.Run("R3+1"));
     EXPECT_EQ(e.value, 4);
     EXPECT_EQ(e.kind, SymbolFlag::PredefinedRegister);
     EXPECT_EQ(e.Reported(), "Expression includes register address. Is this the intent ?");
     EXPECT_FALSE(e.Run("VAR@XRAM"));
-    EXPECT_EQ(e.a.StatementMessage(), "VAR: Undefined symbol");
+    EXPECT_EQ(e.a.Lexer().StatementMessage(), "VAR: Undefined symbol");
     EXPECT_FALSE(e.Run("NOPE*2"));
-    EXPECT_EQ(e.a.StatementMessage(), "NOPE: Undefined symbol");
+    EXPECT_EQ(e.a.Lexer().StatementMessage(), "NOPE: Undefined symbol");
     EXPECT_FALSE(e.Run(""));
-    EXPECT_EQ(e.a.StatementMessage(), "Empty expression");
-    e.a.ClearStatementMessage();
+    EXPECT_EQ(e.a.Lexer().StatementMessage(), "Empty expression");
+    e.a.Lexer().ClearStatementMessage();
     EXPECT_FALSE(e.Run("()"));
-    EXPECT_EQ(e.a.StatementMessage(), "Empty expression");
+    EXPECT_EQ(e.a.Lexer().StatementMessage(), "Empty expression");
     EXPECT_EQ(e.a.ErrorCount(), 0);
 
     // Cxxx chips address their registers on purpose: no warning there.

@@ -1,7 +1,11 @@
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvPredefinedSymbolTable.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "common/UnknownValue.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +44,8 @@ TEST(Asm16Frame, CleanRunReportsStatusProgressAndTotals) {
 
     EXPECT_EQ(Lines(a->Listing()), (std::vector<std::string>{"Kyv", "!0 error(s) 0 warning(s)"}));
     EXPECT_EQ(Lines(a->Diagnostics()), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
-    EXPECT_FALSE(a->IsRelocatable());
-    EXPECT_EQ(a->RunCount(), 1);
+    EXPECT_FALSE(a->Run().relocatable);
+    EXPECT_EQ(a->Run().runCount, 1);
     EXPECT_EQ(a->CodeImage()[0], 0x4B45u);
 }
 
@@ -92,8 +96,8 @@ TEST(Asm16Frame, RelocatableByNameIgnoringCase) {
         auto a = bench.Make(c.name);
         AsmSourcefile source = Source({"\tEND"});
         a->Build(source);
-        EXPECT_EQ(a->IsRelocatable(), c.relocatable) << c.name;
-        EXPECT_EQ(a->KeepsCase(), c.relocatable) << c.name;
+        EXPECT_EQ(a->Run().relocatable, c.relocatable) << c.name;
+        EXPECT_EQ(a->Run().keepCase, c.relocatable) << c.name;
     }
     AsmBench bench;
     auto a = bench.Make("main.s");
@@ -154,22 +158,22 @@ TEST(Asm16Frame, PredefinesRegistersOfTheTargetClass) {
         AsmSourcefile source = Source({"\tEND"});
         a->Build(source);
         uint32_t value = 0, flags = 0;
-        ASSERT_TRUE(a->LookupSymbol("DIVIDE16", &value, &flags));
+        ASSERT_TRUE(a->SymbolTable().Lookup("DIVIDE16", &value, &flags));
         EXPECT_EQ(value, 0x75u);
         EXPECT_EQ(flags, 0x61u);
-        ASSERT_TRUE(a->LookupSymbol("LBSL", &value, &flags));
+        ASSERT_TRUE(a->SymbolTable().Lookup("LBSL", &value, &flags));
         EXPECT_EQ(value, 0x92u);
-        EXPECT_FALSE(a->LookupSymbol("DMA", &value)); // A42x only
-        ASSERT_TRUE(a->LookupSymbol("$XDATA_PAGE", &value, &flags));
+        EXPECT_FALSE(a->SymbolTable().Lookup("DMA", &value)); // A42x only
+        ASSERT_TRUE(a->SymbolTable().Lookup("$XDATA_PAGE", &value, &flags));
         EXPECT_EQ(value, 0x400u);
         EXPECT_EQ(flags, 0x41u);
-        ASSERT_TRUE(a->LookupSymbol("$XDATA_START", &value));
+        ASSERT_TRUE(a->SymbolTable().Lookup("$XDATA_START", &value));
         EXPECT_EQ(value, 0u);
-        ASSERT_TRUE(a->LookupSymbol("$SZPARAM", &value, &flags));
+        ASSERT_TRUE(a->SymbolTable().Lookup("$SZPARAM", &value, &flags));
         EXPECT_EQ(flags, 0x41u);
         // The fatal-handler names are external: unreferenced until looked up, then marked.
         EXPECT_EQ(a->SymbolTable().Records().Lookup("CRTKYV$FATAL$")->flags, 0x4u);
-        ASSERT_TRUE(a->LookupSymbol("CRTKYV$FATAL$", &value, &flags));
+        ASSERT_TRUE(a->SymbolTable().Lookup("CRTKYV$FATAL$", &value, &flags));
         EXPECT_EQ(flags, 0x24u);
         EXPECT_EQ(a->ObjectWriter().Externals().TotalCount(), 3u);
         EXPECT_EQ(a->ObjectWriter().Externals().NumberedCount(), 0);
@@ -195,7 +199,7 @@ TEST(Asm16Frame, ImageHeaderFollowsTheClassMask) {
         } else {
             EXPECT_EQ(image[1], 0x2345u); // the high bits of every code cell are cleared at the end
         }
-        EXPECT_EQ(a->FinalCodeSize(), 0x12345);
+        EXPECT_EQ(a->Run().finalCodeSize, 0x12345);
         EXPECT_EQ(a->ErrorCount(), 0);
     }
 }
@@ -230,11 +234,11 @@ TEST(Asm16Frame, JumpFixRepeatsOnceForCurableJumps) {
         const bool fixed =
             std::any_of(fixes.begin(), fixes.end(), [&](const JumpFixLocation& l) { return l.line == index; });
         if (index == 1 && !fixed)
-            s.ReportError("Jump out of range: (200) [-128:+127]", true);
+            s.Reporter().ReportError("Jump out of range: (200) [-128:+127]", true);
     };
     AsmSourcefile source = Source({"\tNOP", "\tSJMP far", "\tEND"});
     a->Build(source);
-    EXPECT_EQ(a->RunCount(), 2);
+    EXPECT_EQ(a->Run().runCount, 2);
     EXPECT_EQ(a->ErrorCount(), 0);
     ASSERT_EQ(a->PersistentJumpFixes().size(), 1u);
     EXPECT_EQ(a->PersistentJumpFixes()[0], (JumpFixLocation{"/work/src/a.s", 1}));
@@ -248,11 +252,11 @@ TEST(Asm16Frame, JumpFixStopsWhenNothingNewIsCollected) {
     a->options.jumpFix = 1;
     a.script->pass2 = [](CAsm16& s, int32_t index) {
         if (index == 0)
-            s.ReportError("Function declared as (int)", true);
+            s.Reporter().ReportError("Function declared as (int)", true);
     };
     AsmSourcefile source = Source({"\tCALL f", "\tEND"});
     a->Build(source);
-    EXPECT_EQ(a->RunCount(), 2);
+    EXPECT_EQ(a->Run().runCount, 2);
     EXPECT_EQ(a->ErrorCount(), 1); // reported once, by the last run
     EXPECT_EQ(a->Diagnostics().Count(), 2u);
 }
@@ -266,11 +270,11 @@ TEST(Asm16Frame, JumpFixRepetitionIsBounded) {
         if (index == 0)
             s.ExpandedLines()[0].fileLine = static_cast<int32_t>(s.PersistentJumpFixes().size()) + 10;
         if (index == 0)
-            s.ReportError("Jump out of range: (40000) [-32766:+32769]", true);
+            s.Reporter().ReportError("Jump out of range: (40000) [-32766:+32769]", true);
     };
     AsmSourcefile source = Source({"\tLJMP x", "\tEND"});
     a->Build(source);
-    EXPECT_EQ(a->RunCount(), CAsm16::MaxJumpFixRuns);
+    EXPECT_EQ(a->Run().runCount, CAsm16::MaxJumpFixRuns);
     EXPECT_EQ(a->ErrorCount(), 2);
     EXPECT_NE(a->Diagnostics()[1].find("Jump fixing did not settle after 8 runs"), std::string::npos);
 }
@@ -280,11 +284,11 @@ TEST(Asm16Frame, NoJumpFixCollectionWhenTheSwitchIsOff) {
     auto a = bench.Make("a.s");
     a.script->pass2 = [](CAsm16& s, int32_t index) {
         if (index == 0)
-            s.ReportError("Jump out of range: (200) [-128:+127]", true);
+            s.Reporter().ReportError("Jump out of range: (200) [-128:+127]", true);
     };
     AsmSourcefile source = Source({"\tSJMP x", "\tEND"});
     a->Build(source);
-    EXPECT_EQ(a->RunCount(), 1);
+    EXPECT_EQ(a->Run().runCount, 1);
     EXPECT_EQ(a->ErrorCount(), 1);
 }
 
@@ -315,7 +319,7 @@ TEST(Asm16Frame, TraceFifoPlacement) {
                 s.Segments().SavedCounters()[SegmentCode] = 0x100;
                 s.Segments().SavedCounters()[SegmentXdata] = 0x10;
                 if (c.define)
-                    s.DefineSymbol(c.define, c.value, 0x1, false);
+                    s.SymbolTable().Define(c.define, c.value, 0x1, false);
             }
             return 0;
         };
@@ -362,7 +366,7 @@ TEST(Asm16Symbols, ValidateNewSymbol) {
     a->Keywords().LoadInstructions(0x1000, add);
     for (const Case& c : cases) {
         const int32_t before = a->ErrorCount();
-        const bool ok = a->ValidateNewSymbol(c.name, false);
+        const bool ok = a->SymbolTable().ValidateNewName(c.name, false);
         EXPECT_EQ(ok, c.message == nullptr) << c.name;
         if (c.message) {
             EXPECT_EQ(a->ErrorCount(), before + 1);
@@ -370,7 +374,7 @@ TEST(Asm16Symbols, ValidateNewSymbol) {
                       "!E /work/src/v.asm(1): " + std::string(c.shown ? c.shown : c.name) + c.message);
         }
     }
-    EXPECT_TRUE(a->ValidateNewSymbol("R0", true)); // redefinable names may exist
+    EXPECT_TRUE(a->SymbolTable().ValidateNewName("R0", true)); // redefinable names may exist
 }
 
 TEST(Asm16Symbols, DefineLookupAndRemove) {
@@ -379,30 +383,30 @@ TEST(Asm16Symbols, DefineLookupAndRemove) {
     AsmSourcefile source = Source({"\tEND"});
     a->Build(source);
     uint32_t value = 0, flags = 0;
-    EXPECT_TRUE(a->DefineSymbol("Count", 5, 0x80, false));
-    EXPECT_TRUE(a->DefineSymbol("Count", 6, 0x80, false));
-    EXPECT_TRUE(a->DefineSymbol("Plain", 1, 0x1, false));
-    EXPECT_FALSE(a->DefineSymbol("Plain", 2, 0x81, false));
-    ASSERT_TRUE(a->LookupSymbol("Count", &value));
+    EXPECT_TRUE(a->SymbolTable().Define("Count", 5, 0x80, false));
+    EXPECT_TRUE(a->SymbolTable().Define("Count", 6, 0x80, false));
+    EXPECT_TRUE(a->SymbolTable().Define("Plain", 1, 0x1, false));
+    EXPECT_FALSE(a->SymbolTable().Define("Plain", 2, 0x81, false));
+    ASSERT_TRUE(a->SymbolTable().Lookup("Count", &value));
     EXPECT_EQ(value, 6u);
     // Names keep their case in a relocatable source; predefined ones are found in any case.
-    ASSERT_TRUE(a->LookupSymbol("r0", &value, &flags));
+    ASSERT_TRUE(a->SymbolTable().Lookup("r0", &value, &flags));
     EXPECT_EQ(flags, 0x11u);
-    EXPECT_FALSE(a->LookupSymbol("count"));
-    EXPECT_FALSE(a->LookupSymbol(""));
-    ASSERT_TRUE(a->LookupSymbol("$", &value));
+    EXPECT_FALSE(a->SymbolTable().Lookup("count"));
+    EXPECT_FALSE(a->SymbolTable().Lookup(""));
+    ASSERT_TRUE(a->SymbolTable().Lookup("$", &value));
     EXPECT_EQ(value, 0u);
     uint32_t newValue = 9, newFlags = 0x81;
     std::string text = "attached";
-    ASSERT_TRUE(a->LookupSymbol("Count", &newValue, &newFlags, true, false, false, &text));
+    ASSERT_TRUE(a->SymbolTable().Lookup("Count", &newValue, &newFlags, true, false, false, &text));
     std::string out;
-    ASSERT_TRUE(a->LookupSymbol("Count", &value, &flags, false, false, false, &out));
+    ASSERT_TRUE(a->SymbolTable().Lookup("Count", &value, &flags, false, false, false, &out));
     EXPECT_EQ(value, 9u);
     EXPECT_EQ(flags, 0x81u);
     EXPECT_EQ(out, "attached");
     EXPECT_TRUE(a->SymbolTable().Remove("Count"));
     EXPECT_FALSE(a->SymbolTable().Remove("Count"));
-    EXPECT_FALSE(a->LookupSymbol("Count"));
+    EXPECT_FALSE(a->SymbolTable().Lookup("Count"));
 }
 
 TEST(Asm16Symbols, DeferredDefinitionsEvaluateOnceAndRefuseCycles) {
@@ -410,7 +414,7 @@ TEST(Asm16Symbols, DeferredDefinitionsEvaluateOnceAndRefuseCycles) {
     auto a = bench.Make("e.asm");
     a.script->evaluate = [](CAsm16& s, const std::string& text, AsmValue& v, uint32_t& flags) {
         uint32_t word = 0;
-        if (!s.LookupSymbol(text.substr(0, 1), &word, &flags))
+        if (!s.SymbolTable().Lookup(text.substr(0, 1), &word, &flags))
             return false;
         v = AsmValue::FromInt(static_cast<int32_t>(word) + (text.size() > 1 ? 1 : 0));
         return true;
@@ -419,11 +423,11 @@ TEST(Asm16Symbols, DeferredDefinitionsEvaluateOnceAndRefuseCycles) {
     a->Build(source);
     SymbolRecord* x = a->SymbolTable().Records().Define("X", static_cast<int32_t>(UnknownValue), 0x80, 0);
     x->deferredExpression = "B+";
-    EXPECT_FALSE(a->LookupSymbol("X"));
+    EXPECT_FALSE(a->SymbolTable().Lookup("X"));
     EXPECT_EQ(x->deferredExpression, "B+");
-    a->DefineSymbol("B", 41, 0x1, false);
+    a->SymbolTable().Define("B", 41, 0x1, false);
     uint32_t value = 0, flags = 0;
-    ASSERT_TRUE(a->LookupSymbol("X", &value, &flags));
+    ASSERT_TRUE(a->SymbolTable().Lookup("X", &value, &flags));
     EXPECT_EQ(value, 42u);
     EXPECT_EQ(flags, 0x81u); // the record's own redefinable bit stays
     EXPECT_TRUE(x->deferredExpression.empty());
@@ -432,7 +436,7 @@ TEST(Asm16Symbols, DeferredDefinitionsEvaluateOnceAndRefuseCycles) {
     SymbolRecord* q = a->SymbolTable().Records().Define("Q", static_cast<int32_t>(UnknownValue), 0, 0);
     p->deferredExpression = "Q";
     q->deferredExpression = "P";
-    EXPECT_FALSE(a->LookupSymbol("P"));
+    EXPECT_FALSE(a->SymbolTable().Lookup("P"));
     EXPECT_EQ(p->deferredExpression, "Q");
     EXPECT_EQ(q->deferredExpression, "P");
 }
@@ -466,7 +470,7 @@ TEST(Asm16Frame, SplitArgumentSpec) {
     };
     for (const Case& c : cases) {
         std::string arguments = "kept";
-        EXPECT_EQ(CAsm16::SplitArgumentSpec(c.text, arguments), c.name);
+        EXPECT_EQ(kyv::SplitArgumentSpec(c.text, arguments), c.name);
         EXPECT_EQ(arguments, c.arguments);
     }
 }
@@ -483,13 +487,13 @@ TEST(Asm16Reporters, WarningsFollowTheLevelAndRepeatsAreDropped) {
     a.script->pass2 = [](CAsm16& s, int32_t index) {
         if (index != 0)
             return;
-        s.ReportMessage("minor", 3);
-        s.ReportMessage("needs care", 2);
-        s.ReportMessage("needs care", 2);
-        s.ReportMessage("always", 0);
-        s.ReportError("bad \"thing\"", false);
-        s.ReportError("bad \"thing\"", false);
-        s.ListLine("\t\tX", -1);
+        s.Reporter().ReportMessage("minor", 3);
+        s.Reporter().ReportMessage("needs care", 2);
+        s.Reporter().ReportMessage("needs care", 2);
+        s.Reporter().ReportMessage("always", 0);
+        s.Reporter().ReportError("bad \"thing\"", false);
+        s.Reporter().ReportError("bad \"thing\"", false);
+        s.ListingWriter().ListLine("\t\tX", -1);
     };
     a->options.warningLevel = 2;
     AsmSourcefile source = Source({"X", "\tEND"});
@@ -517,9 +521,9 @@ TEST(Asm16Reporters, CompilerOutputRefersToTheListing) {
     a.script->pass2 = [](CAsm16& s, int32_t index) {
         if (index != 1)
             return;
-        s.ReportError("first", false);
-        s.ReportError("second", false);
-        s.ListLine("\t\tbad", -1);
+        s.Reporter().ReportError("first", false);
+        s.Reporter().ReportError("second", false);
+        s.ListingWriter().ListLine("\t\tbad", -1);
     };
     AsmSourcefile source = Source({"; c", "\tbad", "\tEND"});
     a->Build(source);
@@ -534,8 +538,8 @@ TEST(Asm16Reporters, CompilerOutputRefersToTheListing) {
 TEST(Asm16Reporters, ReportBeforeAnyLineNamesTheSource) {
     AsmBench bench;
     auto a = bench.Make("n.asm");
-    a->ReportError("early", false);
-    a->ReportMessage("early warning", 1);
+    a->Reporter().ReportError("early", false);
+    a->Reporter().ReportMessage("early warning", 1);
     EXPECT_EQ(a->Diagnostics()[0], "!E /work/src/n.asm(1): early");
     EXPECT_EQ(a->Diagnostics()[1], "!W1 /work/src/n.asm(1): early warning");
 }

@@ -1,6 +1,9 @@
 #include "support/ScriptedAsm16.h"
 
 #include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvStatementFields.h"
+#include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/KyvSymbolTable.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +19,7 @@ struct Front {
 };
 
 std::string Lexed(CAsm16& a, std::string line, bool* ok = nullptr, bool keepStrings = false) {
-    const bool result = a.LexLine(line, keepStrings);
+    const bool result = a.Lexer().LexLine(line, keepStrings);
     if (ok)
         *ok = result;
     return line;
@@ -30,14 +33,14 @@ TEST(Asm16Lexer, StatementLineWithCall) {
     EXPECT_EQ(text, "L1: LI R0,TAB\xC9I+1\xCD\xCB"
                     "2\xCA");
     std::string label, operation, op1, op2, op3;
-    CAsm16::SplitStatement(text, label, operation, op1, op2, op3);
+    kyv::SplitStatement(text, label, operation, op1, op2, op3);
     EXPECT_EQ(label, "L1:");
     EXPECT_EQ(operation, "LI");
     EXPECT_EQ(op1, "R0");
     EXPECT_EQ(op2, "TAB\xC9I+1\xCD\xCB"
                    "2\xCA");
     EXPECT_EQ(op3, "");
-    EXPECT_EQ(CAsm16::CountOperands(text), 2);
+    EXPECT_EQ(kyv::CountOperands(text), 2);
 }
 
 TEST(Asm16Lexer, Table) {
@@ -102,37 +105,37 @@ TEST(Asm16Lexer, Table) {
         bool ok = false;
         EXPECT_EQ(Lexed(f.a, c.source, &ok), c.lexed) << c.source;
         EXPECT_EQ(ok, c.ok) << c.source;
-        EXPECT_EQ(f.a.StatementMessage(), c.message) << c.source;
+        EXPECT_EQ(f.a.Lexer().StatementMessage(), c.message) << c.source;
     }
 }
 
 TEST(Asm16Lexer, FlagsAndPasses) {
     Front f;
     Lexed(f.a, " X a<<2");
-    EXPECT_FALSE(f.a.NewOperatorSeen());
+    EXPECT_FALSE(f.a.Lexer().NewOperatorSeen());
     Lexed(f.a, " X a>>2");
-    EXPECT_TRUE(f.a.NewOperatorSeen());
-    EXPECT_FALSE(f.a.SubstitutionEnabled());
+    EXPECT_TRUE(f.a.Lexer().NewOperatorSeen());
+    EXPECT_FALSE(f.a.Lexer().SubstitutionEnabled());
     Lexed(f.a, "%X SET 1");
-    EXPECT_TRUE(f.a.SubstitutionEnabled());
+    EXPECT_TRUE(f.a.Lexer().SubstitutionEnabled());
 
     // In the passes string problems stay silent and the open string is not closed; a
     // parenthesis mismatch is reported in every pass.
     Front p;
-    p.a.SetPassIndex(0);
+    p.a.Run().passIndex = 0;
     bool ok = false;
     EXPECT_EQ(Lexed(p.a, "\tDB\t\"AB\\q", &ok), " DB '414271");
     EXPECT_TRUE(ok);
-    EXPECT_EQ(p.a.StatementMessage(), "");
+    EXPECT_EQ(p.a.Lexer().StatementMessage(), "");
     EXPECT_EQ(Lexed(p.a, " X a<>b,c==d", &ok), " X a=b,c=d");
     EXPECT_TRUE(ok);
     Lexed(p.a, " DW F(", &ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(p.a.StatementMessage(), "parenthesis mismatch");
+    EXPECT_EQ(p.a.Lexer().StatementMessage(), "parenthesis mismatch");
 
     // With the old syntax selected "<>" next to "==" is no conflict.
     Front o;
-    o.a.SetOldSyntax(true);
+    o.a.Evaluator().SetOldSyntax(true);
     EXPECT_EQ(Lexed(o.a, " X a<>b,c==d", &ok), " X a=b,c=d");
     EXPECT_TRUE(ok);
 
@@ -152,21 +155,21 @@ TEST(Asm16Lexer, DeepCallsAreRefused) {
     bool ok = true;
     Lexed(f.a, line, &ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(f.a.StatementMessage(), "Expression too complex");
+    EXPECT_EQ(f.a.Lexer().StatementMessage(), "Expression too complex");
 }
 
 TEST(Asm16Lexer, ScanLine) {
     Front f;
     std::string out;
     int problem = -1;
-    EXPECT_EQ(f.a.ScanLine(out, "; comment", false, false, &problem), "");
+    EXPECT_EQ(f.a.Lexer().ScanLine(out, "; comment", false, false, &problem), "");
     EXPECT_EQ(problem, -1);
-    EXPECT_EQ(f.a.ScanLine(out, "lbl:\tld\t[r1],\x01x ; c", false, false, &problem), "LBL: LD R1,X");
+    EXPECT_EQ(f.a.Lexer().ScanLine(out, "lbl:\tld\t[r1],\x01x ; c", false, false, &problem), "LBL: LD R1,X");
     EXPECT_EQ(problem, 0);
-    EXPECT_EQ(f.a.ScanLine(out, "\tld\t[r1],\"a", true, false, &problem), " LD [R1],'61'");
+    EXPECT_EQ(f.a.Lexer().ScanLine(out, "\tld\t[r1],\"a", true, false, &problem), " LD [R1],'61'");
     EXPECT_EQ(problem, 1);
-    f.a.SetKeepCase(true);
-    EXPECT_EQ(f.a.ScanLine(out, "\tld\tr1", false, false, nullptr), " ld r1");
+    f.a.Run().keepCase = true;
+    EXPECT_EQ(f.a.Lexer().ScanLine(out, "\tld\tr1", false, false, nullptr), " ld r1");
 }
 
 // Lines made of the characters the front end treats specially: lexing, splitting and
@@ -179,71 +182,71 @@ TEST(Asm16Lexer, ArbitraryLinesNeverFault) {
     std::uniform_int_distribution<size_t> length(0, 60);
     Front f;
     for (int passIndex : {-1, 1}) {
-        f.a.SetPassIndex(passIndex);
+        f.a.Run().passIndex = passIndex;
         for (int i = 0; i < 3000; ++i) {
             std::string line;
             for (size_t n = length(random); n > 0; --n)
                 line += alphabet[pick(random)];
             std::string text;
             int problem = 0;
-            f.a.ScanLine(text, line, false, false, &problem);
+            f.a.Lexer().ScanLine(text, line, false, false, &problem);
             std::string label, operation, op1, op2, op3;
-            CAsm16::SplitStatement(text, label, operation, op1, op2, op3);
+            kyv::SplitStatement(text, label, operation, op1, op2, op3);
             int32_t value = 0;
             uint32_t kind = 0;
-            f.a.SetOldSyntax(i % 2 == 1);
-            f.a.EvaluateExpression(line, value, kind, true);
-            f.a.ParseLiteral(line, value);
+            f.a.Evaluator().SetOldSyntax(i % 2 == 1);
+            f.a.Evaluator().Evaluate(line, value, kind, true);
+            f.a.Evaluator().ParseLiteral(line, value);
         }
     }
 }
 
 TEST(Asm16StatementFields, Splitting) {
     std::string label, operation, op1, op2, op3;
-    CAsm16::SplitStatement(" JMP L,M,N,O", label, operation, op1, op2, op3);
+    kyv::SplitStatement(" JMP L,M,N,O", label, operation, op1, op2, op3);
     EXPECT_EQ(label, "");
     EXPECT_EQ(operation, "JMP");
     EXPECT_EQ(op1 + "|" + op2 + "|" + op3, "L|M|N");
-    CAsm16::SplitStatement("X is A,B", label, operation, op1, op2, op3);
+    kyv::SplitStatement("X is A,B", label, operation, op1, op2, op3);
     EXPECT_EQ(label, "X");
     EXPECT_EQ(op1, "A,B");
     EXPECT_EQ(op2, "");
-    CAsm16::SplitStatement("ONLY", label, operation, op1, op2, op3);
+    kyv::SplitStatement("ONLY", label, operation, op1, op2, op3);
     EXPECT_EQ(label + "|" + operation, "ONLY|");
-    CAsm16::SplitStatement(" RET", label, operation, op1, op2, op3);
+    kyv::SplitStatement(" RET", label, operation, op1, op2, op3);
     EXPECT_EQ(operation + "|" + op1, "RET|");
-    CAsm16::SplitStatement(" DB A,,B", label, operation, op1, op2, op3);
+    kyv::SplitStatement(" DB A,,B", label, operation, op1, op2, op3);
     EXPECT_EQ(op1 + "|" + op2 + "|" + op3, "A||B");
 
     std::string word, rest;
-    CAsm16::SplitHead("$IF A = B", word, rest);
+    kyv::SplitHead("$IF A = B", word, rest);
     EXPECT_EQ(word + "|" + rest, "$IF|A=B");
-    CAsm16::SplitHead(" X Y", word, rest);
+    kyv::SplitHead(" X Y", word, rest);
     EXPECT_EQ(word + "|" + rest, "|XY");
 
-    EXPECT_EQ(CAsm16::OperandText(" DB 'A B', 1"), "'A B',1");
-    EXPECT_EQ(CAsm16::OperandText(" RET"), "");
-    EXPECT_EQ(CAsm16::CountOperands(" DB A,,B"), 3);
-    EXPECT_EQ(CAsm16::CountOperands(" DB A,"), 2);
-    EXPECT_EQ(CAsm16::CountOperands(" RET"), 0);
+    EXPECT_EQ(kyv::OperandText(" DB 'A B', 1"), "'A B',1");
+    EXPECT_EQ(kyv::OperandText(" RET"), "");
+    EXPECT_EQ(kyv::CountOperands(" DB A,,B"), 3);
+    EXPECT_EQ(kyv::CountOperands(" DB A,"), 2);
+    EXPECT_EQ(kyv::CountOperands(" RET"), 0);
 
     std::string field;
-    EXPECT_EQ(CAsm16::NextOperand("  A,B,C", field), "B,C");
+    EXPECT_EQ(kyv::NextOperand("  A,B,C", field), "B,C");
     EXPECT_EQ(field, "A");
-    EXPECT_EQ(CAsm16::NextOperand("C", field), "");
+    EXPECT_EQ(kyv::NextOperand("C", field), "");
     EXPECT_EQ(field, "C");
 
     std::string_view cursor = " A, B";
-    EXPECT_TRUE(CAsm16::NextCommaField(cursor, field));
+    EXPECT_TRUE(kyv::NextCommaField(cursor, field));
     EXPECT_EQ(field, "A");
-    EXPECT_TRUE(CAsm16::NextCommaField(cursor, field));
+    EXPECT_TRUE(kyv::NextCommaField(cursor, field));
     EXPECT_EQ(field, "B");
-    EXPECT_FALSE(CAsm16::NextCommaField(cursor, field));
+    EXPECT_FALSE(kyv::NextCommaField(cursor, field));
 
     std::string f1 = "x", f2 = "x", f3 = "x";
-    CAsm16::SplitBlankFields("LBL\t.area  text (REL) ; c", &label, &f1, &f2, &f3);
+    kyv::SplitBlankFields("LBL\t.area  text (REL) ; c", &label, &f1, &f2, &f3);
     EXPECT_EQ(label + "|" + f1 + "|" + f2 + "|" + f3, "LBL|.area|text|(REL)");
-    CAsm16::SplitBlankFields("  a b", &label, &f1, nullptr, &f3);
+    kyv::SplitBlankFields("  a b", &label, &f1, nullptr, &f3);
     EXPECT_EQ(label + "|" + f1 + "|" + f3, "|a|");
 }
 
@@ -295,15 +298,15 @@ TEST(Asm16Literals, ParseLiteral) {
     for (const Case& c : cases) {
         Front f;
         int32_t value = 0;
-        EXPECT_EQ(f.a.ParseLiteral(c.token, value), c.ok) << c.token;
+        EXPECT_EQ(f.a.Evaluator().ParseLiteral(c.token, value), c.ok) << c.token;
         if (c.ok) {
             EXPECT_EQ(value, c.value) << c.token;
         }
     }
     Front f;
     int32_t value = 7;
-    EXPECT_TRUE(f.a.ParseLiteral("''", value));
-    EXPECT_EQ(f.a.StatementMessage(), "Empty string");
+    EXPECT_TRUE(f.a.Evaluator().ParseLiteral("''", value));
+    EXPECT_EQ(f.a.Lexer().StatementMessage(), "Empty string");
 }
 
 TEST(Asm16Literals, ValueText) {
@@ -316,8 +319,8 @@ TEST(Asm16Literals, ValueText) {
     EXPECT_TRUE(f.a.Evaluator().TextToValue("0FFFFFFFEH;LOOP;80010000", value, flags));
     EXPECT_EQ(value, -2);
     EXPECT_EQ(flags, 0x80010000u);
-    EXPECT_EQ(f.a.RelocationName(), "LOOP");
-    EXPECT_EQ(f.a.RelocationKind(), 0x80010000u);
+    EXPECT_EQ(f.a.Evaluator().RelocationName(), "LOOP");
+    EXPECT_EQ(f.a.Evaluator().RelocationKind(), 0x80010000u);
     EXPECT_TRUE(f.a.Evaluator().TextToValue("12", value, flags));
     EXPECT_EQ(value, 12);
     EXPECT_EQ(flags, 1u);
@@ -330,32 +333,32 @@ TEST(Asm16Literals, DefineSymbolFromText) {
     dollar.value = AsmValue::FromInt(0x120);
     dollar.flags = 1;
     // SET takes its value at once and may be set again.
-    EXPECT_TRUE(f.a.DefineSymbolFromText("S", "3+4", true));
+    EXPECT_TRUE(f.a.SymbolTable().DefineFromText("S", "3+4", true));
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("S")->value.IntValue(), 7);
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("S")->flags, 0x81u);
-    EXPECT_TRUE(f.a.DefineSymbolFromText("S", "1", true));
+    EXPECT_TRUE(f.a.SymbolTable().DefineFromText("S", "1", true));
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("S")->value.IntValue(), 1);
 
     // EQU keeps its text until the symbol is used.
-    EXPECT_TRUE(f.a.DefineSymbolFromText("E", "LATER+1", false));
+    EXPECT_TRUE(f.a.SymbolTable().DefineFromText("E", "LATER+1", false));
     EXPECT_TRUE(f.a.SymbolTable().Records().Lookup("E")->value.IsUndefined());
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("E")->deferredExpression, "LATER+1");
-    EXPECT_FALSE(f.a.DefineSymbolFromText("E", "2", false));
-    EXPECT_TRUE(f.a.DefineSymbolFromText("LATER", "$", false));
+    EXPECT_FALSE(f.a.SymbolTable().DefineFromText("E", "2", false));
+    EXPECT_TRUE(f.a.SymbolTable().DefineFromText("LATER", "$", false));
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("LATER")->value.IntValue(), 0x120);
     int32_t value = 0;
     uint32_t kind = 0;
-    EXPECT_TRUE(f.a.EvaluateExpression("E*2", value, kind, false));
+    EXPECT_TRUE(f.a.Evaluator().Evaluate("E*2", value, kind, false));
     EXPECT_EQ(value, 0x242);
 
     // A SET text that cannot be evaluated yet is kept as a redefinable deferred symbol.
-    EXPECT_TRUE(f.a.DefineSymbolFromText("D", "UNKNOWN", true));
+    EXPECT_TRUE(f.a.SymbolTable().DefineFromText("D", "UNKNOWN", true));
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("D")->flags, 0x80u);
     // A text naming '$' inside a longer name is not a location reference.
-    EXPECT_TRUE(f.a.DefineSymbolFromText("R", "A$B", false));
+    EXPECT_TRUE(f.a.SymbolTable().DefineFromText("R", "A$B", false));
     EXPECT_EQ(f.a.SymbolTable().Records().Lookup("R")->deferredExpression, "A$B");
     // A reserved word is refused by the name check.
-    EXPECT_FALSE(f.a.DefineSymbolFromText("ADD", "1", true));
+    EXPECT_FALSE(f.a.SymbolTable().DefineFromText("ADD", "1", true));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/CAsm24.h"
 #include "asm/wyx/WyxImageOutput.h"
@@ -416,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Asm24Symbols, KyvSymbolsAreReachedWithAColon) {
     WyxBench bench;
     const uint32_t flags = SymbolFlag::AreaRelative | (3u << SymbolFlag::AreaIndexShift) | SymbolFlag::Code;
-    ASSERT_TRUE(bench.owner.DefineSymbol("K", 0x140, flags, true));
+    ASSERT_TRUE(bench.owner.SymbolTable().Define("K", 0x140, flags, true));
     auto wyx = bench.Make({" IRET"});
     wyx->Assemble("/work/src/prog.wyx", CAsm24::ModeLoad, 0);
 

@@ -1,5 +1,7 @@
 // The location counter, the segment and area switch, the one-word advance with its stop, the
 // pending DB half word and the word write into the code image.
+#include "asm/kyv/KyvCodeImage.h"
+#include "asm/kyv/KyvSegments.h"
 #include "support/ScriptedAsm16.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +21,7 @@ public:
         if (pass1)
             pass1(Assembler(), index);
         // As pass 1 does, so that the phase check finds pass 2 in step.
-        Assembler().RaiseHighestCode();
+        Assembler().Segments().RaiseHighestCode();
         return 0;
     }
     void Pass2Line(int32_t index) override {
@@ -29,14 +31,14 @@ public:
 };
 
 bool InPass1(const CAsm16& s) {
-    return s.PassIndex() == 0;
+    return s.Run().passIndex == 0;
 }
 
 // One word at the location counter: written in pass 2, counted in both.
 void Word(CAsm16& s, uint32_t value) {
     if (!InPass1(s))
-        s.EmitWord(s.LocationCounter(), value, "", 0);
-    s.AdvanceWord();
+        s.Image().Emit(s.Segments().LocationCounter(), value, "", 0);
+    s.Segments().AdvanceWord();
 }
 
 const SymbolRecord& Dollar(CAsm16& s) {
@@ -69,12 +71,12 @@ TEST(CodeImage, OverlappingWrites) {
     SegmentBench b;
     b.Build(
         [](CAsm16& s) {
-            s.EmitWord(1, 0x1111, "", 0);
-            s.EmitWord(1, 0x2222, "", 0);
-            s.EmitWord(2, 0x3333, "", 0);
-            s.EmitWord(2, 0x14444, "", 0);
+            s.Image().Emit(1, 0x1111, "", 0);
+            s.Image().Emit(1, 0x2222, "", 0);
+            s.Image().Emit(2, 0x3333, "", 0);
+            s.Image().Emit(2, 0x14444, "", 0);
             // The signature word counts as written; the same warning on one line is given once.
-            s.EmitWord(0, 0x5555, "", 0);
+            s.Image().Emit(0, 0x5555, "", 0);
         },
         true);
     EXPECT_EQ(b.a->CodeImage()[1], 0x2222u);
@@ -90,9 +92,9 @@ TEST(CodeImage, WritesOutsideTheImageAreErrors) {
     SegmentBench b;
     b.Build(
         [](CAsm16& s) {
-            s.EmitWord(-1, 0x1111, "", 0);
-            s.EmitWord(static_cast<int32_t>(CAsm16::ImageCells), 0x2222, "", 0);
-            s.EmitWord(static_cast<int32_t>(CAsm16::ImageCells) - 1, 0x3333, "", 0);
+            s.Image().Emit(-1, 0x1111, "", 0);
+            s.Image().Emit(static_cast<int32_t>(CAsm16::ImageCells), 0x2222, "", 0);
+            s.Image().Emit(static_cast<int32_t>(CAsm16::ImageCells) - 1, 0x3333, "", 0);
         },
         true);
     EXPECT_EQ(b.a->ErrorCount(), 2);
@@ -110,14 +112,14 @@ TEST(CodeImage, SegmentSwitchKeepsEachCounter) {
         Word(s, 2);
         s.Segments().CurrentSegment() = SegmentXdata;
         s.Steps().SwitchSegment(code, xdata);
-        EXPECT_EQ(s.LocationCounter(), 0);
+        EXPECT_EQ(s.Segments().LocationCounter(), 0);
         EXPECT_EQ(Dollar(s).flags, 0x09u);
-        s.AdvanceWord();
+        s.Segments().AdvanceWord();
         s.Steps().SwitchSegment(xdata, xdata); // to the current segment: nothing happens
-        EXPECT_EQ(s.LocationCounter(), 1);
+        EXPECT_EQ(s.Segments().LocationCounter(), 1);
         s.Segments().CurrentSegment() = SegmentCode;
         s.Steps().SwitchSegment(xdata, code);
-        EXPECT_EQ(s.LocationCounter(), 2);
+        EXPECT_EQ(s.Segments().LocationCounter(), 2);
         EXPECT_EQ(Dollar(s).flags, 0x21u);
         EXPECT_EQ(Dollar(s).value.IntValue(), 2);
         EXPECT_EQ(s.SavedCounter(SegmentXdata), 1);
@@ -134,22 +136,22 @@ TEST(CodeImage, AreaSwitch) {
         const SegmentTarget textAgain{-1, "text", "ROM", "rel"};
         const SegmentTarget vect{-1, "vect", "ROM", "ABS"};
         const SegmentTarget textCon{-1, "text", "ROM", "CON"};
-        s.AdvanceWord();
+        s.Segments().AdvanceWord();
         s.Steps().SwitchSegment(text, textAgain); // same area: nothing happens
-        EXPECT_EQ(s.LocationCounter(), 1);
+        EXPECT_EQ(s.Segments().LocationCounter(), 1);
         s.Steps().SwitchSegment(text, vect);
-        EXPECT_EQ(s.LocationCounter(), 0);
+        EXPECT_EQ(s.Segments().LocationCounter(), 0);
         EXPECT_EQ(Dollar(s).flags, 0x80020001u); // area 2, ABS
-        s.AdvanceWord();
-        s.AdvanceWord();
+        s.Segments().AdvanceWord();
+        s.Segments().AdvanceWord();
         s.Steps().SwitchSegment(vect, text);
-        EXPECT_EQ(s.LocationCounter(), 1);
+        EXPECT_EQ(s.Segments().LocationCounter(), 1);
         EXPECT_EQ(Dollar(s).flags, 0x80010000u);
-        s.AdvanceWord();
+        s.Segments().AdvanceWord();
         s.Steps().SwitchSegment(text, textCon); // another attribute: the same counter is saved and reloaded
-        EXPECT_EQ(s.LocationCounter(), 2);
-        EXPECT_EQ(s.Areas().Count(), 3u);
-        EXPECT_TRUE(s.Areas()[2].absolute);
+        EXPECT_EQ(s.Segments().LocationCounter(), 2);
+        EXPECT_EQ(s.Segments().Areas().Count(), 3u);
+        EXPECT_TRUE(s.Segments().Areas()[2].absolute);
     });
 }
 
@@ -186,10 +188,10 @@ TEST(CodeImage, IdataLimit) {
         s.Segments().CurrentSegment() = SegmentIdata;
         s.Segments().LocationCounter() = 0xFF;
         if (InPass1(s)) {
-            s.AdvanceWord();
-            EXPECT_FALSE(s.Stopped());
-            s.AdvanceWord();
-            EXPECT_TRUE(s.Stopped());
+            s.Segments().AdvanceWord();
+            EXPECT_FALSE(s.Run().stopped);
+            s.Segments().AdvanceWord();
+            EXPECT_TRUE(s.Run().stopped);
         }
         s.Segments().CurrentSegment() = SegmentCode;
         s.Segments().LocationCounter() = 0;
@@ -201,7 +203,7 @@ TEST(CodeImage, AreasAndXdataHaveNoLimitHere) {
     SegmentBench area("mod.s");
     area.Build([](CAsm16& s) {
         s.Segments().LocationCounter() = 0x20000;
-        s.AdvanceWord();
+        s.Segments().AdvanceWord();
     });
     EXPECT_EQ(area.a->ErrorCount(), 0);
 
@@ -209,7 +211,7 @@ TEST(CodeImage, AreasAndXdataHaveNoLimitHere) {
     xdata.Build([](CAsm16& s) {
         s.Segments().CurrentSegment() = SegmentXdata;
         s.Segments().LocationCounter() = 0x20000;
-        s.AdvanceWord();
+        s.Segments().AdvanceWord();
         s.Segments().CurrentSegment() = SegmentCode;
         s.Segments().LocationCounter() = 0;
     });
@@ -221,10 +223,10 @@ TEST(CodeImage, PendingHalfWord) {
     b.Build([](CAsm16& s) {
         s.Segments().LocationCounter() = 0x10;
         s.Segments().LeavePendingByte(0x41);
-        s.FlushPendingByte(!InPass1(s));
-        EXPECT_EQ(s.LocationCounter(), 0x11);
-        s.FlushPendingByte(!InPass1(s)); // nothing pending any more
-        EXPECT_EQ(s.LocationCounter(), 0x11);
+        s.Segments().FlushPendingByte(!InPass1(s));
+        EXPECT_EQ(s.Segments().LocationCounter(), 0x11);
+        s.Segments().FlushPendingByte(!InPass1(s)); // nothing pending any more
+        EXPECT_EQ(s.Segments().LocationCounter(), 0x11);
         s.Segments().LocationCounter() = 0;
     });
     EXPECT_EQ(b.a->CodeImage()[0x10], 0x41u);

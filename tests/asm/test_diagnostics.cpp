@@ -23,7 +23,7 @@ struct ReportBench {
         int32_t number = 1;
         for (const char* text : texts)
             a->ExpandedLines().AddLine(text).SetFile("/proj/src/main.s", number++);
-        a->SetLineIndex(current);
+        a->Run().lineIndex = current;
     }
     std::vector<std::string> Diagnostics() const { return {a->Diagnostics().begin(), a->Diagnostics().end()}; }
     const std::vector<std::string>& Messages(size_t line) { return a->ExpandedLines()[line].Messages(); }
@@ -32,13 +32,13 @@ struct ReportBench {
 TEST(Diagnostics, ErrorIsAttachedRelativeAndReportedAbsolute) {
     ReportBench b;
     b.Lines({"", "", "", "", "", "", "", "", "", "", "", "\tnop"}, 11);
-    b.a->ReportError("m");
-    b.a->ReportError("m"); // the same error again: listed and counted once
+    b.a->Reporter().ReportError("m");
+    b.a->Reporter().ReportError("m"); // the same error again: listed and counted once
     EXPECT_EQ(b.Messages(11), (std::vector<std::string>{"!E ../src/main.s(12): m"}));
     EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!E /proj/src/main.s(12): m"}));
     EXPECT_EQ(b.a->ErrorCount(), 1);
 
-    b.a->ReportError("say \"hi\""); // double quotes become single quotes
+    b.a->Reporter().ReportError("say \"hi\""); // double quotes become single quotes
     EXPECT_EQ(b.Diagnostics().back(), "!E /proj/src/main.s(12): say 'hi'");
     EXPECT_EQ(b.a->ErrorCount(), 2);
 }
@@ -56,8 +56,8 @@ TEST(Diagnostics, WarningLevels) {
         ReportBench b;
         b.Lines({"\tnop"}, 0);
         b.a->options.warningLevel = c.warningLevel;
-        b.a->ReportMessage("w", c.level);
-        b.a->ReportMessage("w", c.level);
+        b.a->Reporter().ReportMessage("w", c.level);
+        b.a->Reporter().ReportMessage("w", c.level);
         if (c.diagnostic) {
             EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{c.diagnostic})) << c.level;
             EXPECT_EQ(b.a->WarningCount(), 1);
@@ -72,12 +72,12 @@ TEST(Diagnostics, WarningLevels) {
 TEST(Diagnostics, NothingIsCountedAfterTheStop) {
     ReportBench b;
     b.Lines({"\tnop"}, 0);
-    b.a->ReportError("first");
-    b.a->Stop();
-    b.a->ReportError("second");
-    b.a->ReportMessage("warning", 1);
-    b.a->SetMacroDebugLevel(1);
-    b.a->ReportMessage("note", -1);
+    b.a->Reporter().ReportError("first");
+    b.a->Run().stopped = true;
+    b.a->Reporter().ReportError("second");
+    b.a->Reporter().ReportMessage("warning", 1);
+    b.a->Run().macroDebugLevel = 1;
+    b.a->Reporter().ReportMessage("note", -1);
     EXPECT_EQ(b.a->ErrorCount(), 1);
     EXPECT_EQ(b.a->WarningCount(), 0);
     EXPECT_EQ(b.Diagnostics().size(), 1u);
@@ -87,11 +87,11 @@ TEST(Diagnostics, NothingIsCountedAfterTheStop) {
 TEST(Diagnostics, MacroDebugNotes) {
     ReportBench b;
     b.Lines({"\tnop"}, 0);
-    b.a->ReportMessage("quiet", -1);
+    b.a->Reporter().ReportMessage("quiet", -1);
     EXPECT_TRUE(b.Diagnostics().empty());
-    b.a->SetMacroDebugLevel(1);
+    b.a->Run().macroDebugLevel = 1;
     b.a->options.warningLevel = 0; // notes do not depend on the warning level
-    b.a->ReportMessage("a\nb", -1);
+    b.a->Reporter().ReportMessage("a\nb", -1);
     EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!W /proj/src/main.s(1): MACRO DEBUG a\\nb"}));
     EXPECT_EQ(b.Messages(0), (std::vector<std::string>{"!W ../src/main.s(1): MACRO DEBUG a\\nb"}));
     EXPECT_EQ(b.a->WarningCount(), 1);
@@ -99,11 +99,11 @@ TEST(Diagnostics, MacroDebugNotes) {
 
 TEST(Diagnostics, ReportBeforeAnyLine) {
     ReportBench b;
-    b.a->SetLineIndex(-1);
-    b.a->ReportError("early");
+    b.a->Run().lineIndex = -1;
+    b.a->Reporter().ReportError("early");
     ASSERT_EQ(b.a->ExpandedLines().Count(), 1u);
     EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!E /proj/src/main.s(1): early"}));
-    EXPECT_EQ(b.a->LineIndex(), 0);
+    EXPECT_EQ(b.a->Run().lineIndex, 0);
 }
 
 TEST(Diagnostics, CompilerOutputNamesTheListing) {
@@ -111,8 +111,8 @@ TEST(Diagnostics, CompilerOutputNamesTheListing) {
     b.a->options.compilerOutput = true;
     b.a->options.jumpFix = 1;
     b.Lines({"\tnop", "\tjr far"}, 1);
-    b.a->ReportError("Jump out of range: (200) [-128:+127]", true);
-    b.a->ReportError("plain");
+    b.a->Reporter().ReportError("Jump out of range: (200) [-128:+127]", true);
+    b.a->Reporter().ReportError("plain");
     EXPECT_EQ(b.Messages(1), (std::vector<std::string>{"Jump out of range: (200) [-128:+127]", "plain"}));
     EXPECT_EQ(b.Diagnostics(),
               (std::vector<std::string>{"!E /work/out/main.lis(1): Jump out of range: (200) [-128:+127]",
@@ -158,8 +158,8 @@ TEST(Diagnostics, MacroTrace) {
     };
     for (const Case& c : cases) {
         MacroScene scene;
-        scene.a->SetLineIndex(c.line);
-        scene.a->ReportError("bad");
+        scene.a->Run().lineIndex = c.line;
+        scene.a->Reporter().ReportError("bad");
         std::vector<std::string> lines = scene.Diagnostics();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), c.trace) << c.line;
@@ -168,9 +168,9 @@ TEST(Diagnostics, MacroTrace) {
 
 TEST(Diagnostics, WarningsInExpansionsAreNotMerged) {
     MacroScene scene;
-    scene.a->SetLineIndex(3);
-    scene.a->ReportMessage("w", 1);
-    scene.a->ReportMessage("w", 1);
+    scene.a->Run().lineIndex = 3;
+    scene.a->Reporter().ReportMessage("w", 1);
+    scene.a->Reporter().ReportMessage("w", 1);
     EXPECT_EQ(scene.a->WarningCount(), 2);
     EXPECT_EQ(scene.Diagnostics().size(), 6u);
     EXPECT_EQ(scene.Diagnostics()[1], "!W1 /proj/src/main.s(4): Expanded from INNER in ../src/inc.s(21) to  ADD A,1");
@@ -179,7 +179,7 @@ TEST(Diagnostics, WarningsInExpansionsAreNotMerged) {
 TEST(Diagnostics, OpenFunctions) {
     ReportBench b;
     b.Lines({"\tnop"}, 0);
-    b.a->CheckOpenFunctions();
+    b.a->Reporter().CheckOpenFunctions(b.a->Run().openFunction);
     EXPECT_TRUE(b.Diagnostics().empty());
     b.a->Reporter().CheckOpenFunctions(OpenFunctionState{"_f", 7, 9});
     EXPECT_EQ(b.Diagnostics(),

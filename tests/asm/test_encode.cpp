@@ -55,7 +55,7 @@ TEST(KyvEncode, InstructionWords) {
         t.a.Run({c.line});
         EXPECT_EQ(t.a.Words(0x20, c.words.size()), c.words) << c.line;
         EXPECT_EQ(t.a.Pc(), 0x20 + static_cast<int32_t>(c.words.size())) << c.line;
-        EXPECT_EQ(t.a.ErrorCount(), 0) << c.line << " " << (t.a.Messages().empty() ? "" : t.a.Messages()[0]);
+        EXPECT_EQ(t.a.assembler.ErrorCount(), 0) << c.line << " " << (t.a.Messages().empty() ? "" : t.a.Messages()[0]);
     }
 }
 
@@ -119,7 +119,7 @@ TEST(KyvEncode, LcallThroughWrapperInRelocatableAssembly) {
     t.a.DefineExternal("_F$R4R5R6$R1R2R3");
     t.a.Run({"\tLCALL\tF(R4=X,R5:R6=Y{R1-R3})"});
     EXPECT_TRUE(Contains(t.a.ListingLines(), "\t\t; Mapping F(R4=X,R5:R6=Y{R1-R3}) to _F$R4R5R6$R1R2R3"));
-    EXPECT_EQ(t.a.ErrorCount(), 0) << (t.a.Messages().empty() ? "" : t.a.Messages()[0]);
+    EXPECT_EQ(t.a.assembler.ErrorCount(), 0) << (t.a.Messages().empty() ? "" : t.a.Messages()[0]);
     EXPECT_EQ(t.a.Pc(), 2);
 }
 

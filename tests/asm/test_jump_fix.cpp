@@ -1,5 +1,7 @@
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/KyvSymbolTable.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,19 +9,9 @@
 namespace qor::test {
 namespace {
 
-// The assembler, with a look-up of a symbol's value.
-class FixingAsm16 : public CAsm16 {
-public:
-    using CAsm16::CAsm16;
-    int32_t Symbol(const std::string& name) {
-        uint32_t value = 0;
-        return LookupSymbol(name, &value) ? static_cast<int32_t>(value) : -1;
-    }
-};
-
 struct JumpRun {
     AsmBench bench{"QORC210"};
-    FixingAsm16 a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
+    CAsm16 a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
 
     explicit JumpRun(bool compilerOutput = true) {
         a.options.sourceFolder = "/work/src/";
@@ -43,15 +35,20 @@ struct JumpRun {
                 a.CodeImage().begin() + static_cast<long>(start + count)};
     }
     std::vector<std::string> ListingLines() const { return {a.Listing().begin(), a.Listing().end()}; }
+    // The value of a symbol after the run, -1 when it is not defined.
+    int32_t Symbol(const std::string& name) {
+        uint32_t value = 0;
+        return a.SymbolTable().Lookup(name, &value) ? static_cast<int32_t>(value) : -1;
+    }
 };
 
 TEST(KyvJumpFix, ConditionalJumpBecomesInverseAndLongJump) {
     JumpRun run;
     run.Build({"\tORG\t0x10", "\tJZ\tL", "\tDS\t200", "L\tRET"});
-    EXPECT_EQ(run.a.RunCount(), 2);
+    EXPECT_EQ(run.a.Run().runCount, 2);
     EXPECT_EQ(run.a.ErrorCount(), 0);
     EXPECT_EQ(run.Count("Jump out of range fixed"), 1);
-    const int32_t target = run.a.Symbol("L");
+    const int32_t target = run.Symbol("L");
     EXPECT_EQ(target, 0x10 + 3 + 200);
     EXPECT_EQ(run.Words(0x10, 3), (std::vector<uint32_t>{0xE302, 0xD0CE, static_cast<uint32_t>(target)}));
     const auto listing = run.ListingLines();
@@ -74,42 +71,42 @@ TEST(KyvJumpFix, ReplacementsOfEachForm) {
     for (const Case& c : cases) {
         JumpRun run;
         run.Build({"\tORG\t0x10", c.line, "\tDS\t200", "L\tRET"});
-        EXPECT_EQ(run.a.RunCount(), 2) << c.line;
+        EXPECT_EQ(run.a.Run().runCount, 2) << c.line;
         EXPECT_EQ(run.a.ErrorCount(), 0) << c.line;
         std::vector<uint32_t> expected = c.words;
-        expected.back() = static_cast<uint32_t>(run.a.Symbol("L"));
+        expected.back() = static_cast<uint32_t>(run.Symbol("L"));
         EXPECT_EQ(run.Words(0x10, expected.size()), expected) << c.line;
     }
     JumpRun labelled;
     labelled.Build({"\tORG\t0x10", "X\tSJMP\tL", "\tDS\t200", "L\tRET"});
-    EXPECT_EQ(labelled.a.Symbol("X"), 0x10);
+    EXPECT_EQ(labelled.Symbol("X"), 0x10);
 }
 
 TEST(KyvJumpFix, NoRepetitionWithoutCompilerOutputOrInRange) {
     JumpRun plain(false);
     plain.Build({"\tORG\t0x10", "\tSJMP\tL", "\tDS\t200", "L\tRET"});
-    EXPECT_EQ(plain.a.RunCount(), 1);
+    EXPECT_EQ(plain.a.Run().runCount, 1);
     EXPECT_EQ(plain.Count("Jump out of range"), 1);
 
     JumpRun switchedOff;
     switchedOff.Build({"$JUMPFIX 0", "\tORG\t0x10", "\tSJMP\tL", "\tDS\t200", "L\tRET"});
-    EXPECT_EQ(switchedOff.a.RunCount(), 1);
+    EXPECT_EQ(switchedOff.a.Run().runCount, 1);
 
     JumpRun near;
     near.Build({"\tORG\t0x10", "\tSJMP\tL", "L\tRET"});
-    EXPECT_EQ(near.a.RunCount(), 1);
+    EXPECT_EQ(near.a.Run().runCount, 1);
     EXPECT_EQ(near.a.ErrorCount(), 0);
 
     JumpRun bitJump;
     bitJump.Build({"\tORG\t0x10", "\tJBZ\tR4H,3,L", "\tDS\t200", "L\tRET"});
-    EXPECT_EQ(bitJump.a.RunCount(), 1);
+    EXPECT_EQ(bitJump.a.Run().runCount, 1);
 }
 
 TEST(KyvJumpFix, UncurableJumpEndsWithItsError) {
     JumpRun run;
     run.Build({"\tORG\t0x10", "\tJMP\tL", "\tDS\t40000", "L\tRET"});
-    EXPECT_LE(run.a.RunCount(), CAsm16::MaxJumpFixRuns);
-    EXPECT_EQ(run.a.RunCount(), 2);
+    EXPECT_LE(run.a.Run().runCount, CAsm16::MaxJumpFixRuns);
+    EXPECT_EQ(run.a.Run().runCount, 2);
     EXPECT_GE(run.Count("Jump Fix internal error"), 1);
     EXPECT_GE(run.Count("Jump out of range: "), 1);
     EXPECT_EQ(run.a.ErrorCount(), 2);

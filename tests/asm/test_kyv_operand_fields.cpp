@@ -3,6 +3,7 @@
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncoder.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvSymbolTable.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,8 @@ struct Fields {
     FieldRequest request;
 
     // The location counter stands at pc words (CODE, no '$' yet).
-    void SetPc(int32_t pc) { a.AdvanceWords(pc); }
-    int32_t AddArea(const char* name) { return a.Areas().Add(name, false, true); }
+    void SetPc(int32_t pc) { a.Segments().AdvanceWords(pc); }
+    int32_t AddArea(const char* name) { return a.Segments().Areas().Add(name, false, true); }
     void Define(const char* name, int32_t value, uint32_t flags) {
         a.SymbolTable().Records().Define(name, value, flags, 0);
     }
@@ -94,12 +95,12 @@ TEST(KyvGenField, RegistersAndRelocation) {
 
     // Relocatable assembly: 8-bit values must lie in internal RAM.
     Fields r;
-    r.a.SetRelocatable(true);
+    r.a.Run().relocatable = true;
     r.encoder.GenField(r.request, 0, 4, 0x80010000, "L");
     EXPECT_EQ(r.Message(), "No relocation allowed for 8 bit values, except in iram");
     // Labels of the iram and fixi areas are internal-RAM values.
     Fields areas;
-    areas.a.SetRelocatable(true);
+    areas.a.Run().relocatable = true;
     areas.AddArea("text");
     const uint32_t iram = SymbolFlag::AreaRelative | static_cast<uint32_t>(areas.AddArea("iram")) << 16;
     const uint32_t fixi = SymbolFlag::AreaRelative | static_cast<uint32_t>(areas.AddArea("fixi")) << 16;
@@ -154,7 +155,7 @@ TEST(KyvGenField, LongJumpsAndTargets) {
     EXPECT_NE(std::find(messages.begin(), messages.end(), "No relocation allowed"), messages.end());
 
     Fields r;
-    r.a.SetRelocatable(true);
+    r.a.Run().relocatable = true;
     r.SetDollarFlags(0x80010000);
     r.encoder.GenField(r.request, 14, 0x90, 1, "5");
     EXPECT_EQ(r.Message(), "Absolute Address not allowed");

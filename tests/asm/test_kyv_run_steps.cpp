@@ -29,7 +29,7 @@ public:
     }
 
 private:
-    std::string Pass() { return Assembler().PassIndex() == 0 ? "1 " : "2 "; }
+    std::string Pass() { return Assembler().Run().passIndex == 0 ? "1 " : "2 "; }
     static std::string Name(const SegmentTarget& target) {
         return target.segment >= 0 ? std::to_string(target.segment) : target.area;
     }

@@ -4,6 +4,7 @@
 // the Kyv assembler.
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/object/ListingWriter.h"
@@ -211,7 +212,7 @@ public:
     int Pass1Line(int32_t index) override {
         const ScriptedStatement& s = statements[static_cast<size_t>(index)];
         if (s.pass1Error)
-            Assembler().ReportError(s.pass1Error);
+            Assembler().Reporter().ReportError(s.pass1Error);
         return 0;
     }
     void Pass2Line(int32_t index) override {
@@ -220,8 +221,8 @@ public:
             a.ListingWriter().OpenModule(a.ExpandedLines()[0].FileName());
         const ScriptedStatement& s = statements[static_cast<size_t>(index)];
         if (s.pass2Error)
-            a.ReportError(s.pass2Error);
-        a.ListLine(s.listed, s.address);
+            a.Reporter().ReportError(s.pass2Error);
+        a.ListingWriter().ListLine(s.listed, s.address);
     }
 };
 

@@ -1,5 +1,6 @@
 // Macro definitions and their expansion through the preprocessor: the lines an expansion
 // writes with their flags, arguments, return values, the limits and the messages.
+#include "asm/kyv/KyvDiagnostics.h"
 #include "support/MacroTestAsm.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ TEST(MacroExpansion, StatementWithLabel) {
     // The expanded line is generated, so its substitution replaces it in place.
     EXPECT_EQ(a.Output(true), (Lines{"$MACRO M |1", "$\tDW\t%1 |2 D", "$ENDMACRO |3", "$LBL\tM\t1 |4 D", "LBL |4 G",
                                      "\tDW\t1 |4 o2 G"}));
-    EXPECT_EQ(a.ErrorCount(), 0);
+    EXPECT_EQ(a.assembler.ErrorCount(), 0);
 }
 
 TEST(MacroExpansion, PositionalArgumentsInsideWords) {
@@ -118,7 +119,7 @@ TEST(MacroExpansion, ReturnedStringKeepsItsProperties) {
     MacroAsm a(bench);
     a.RunMain({"$MACRO M", "$RETURN 'xy'", "$ENDMACRO", " M", " DB %M.size,%M.extract"});
     EXPECT_EQ(a.Output().back(), "\tDB\t2,xy");
-    EXPECT_EQ(a.ErrorCount(), 0);
+    EXPECT_EQ(a.assembler.ErrorCount(), 0);
 }
 
 TEST(MacroExpansion, ReturnInsideAConditionalEndsTheBody) {
@@ -171,11 +172,11 @@ TEST(MacroExpansion, DefinitionMessages) {
         AsmSourcefile source;
         for (const char* text : c.source)
             source.AddLine(text);
-        a.Run(source);
+        a.PreprocessSource(source);
         if (*c.message) {
             EXPECT_TRUE(HasDiagnostic(a, c.message)) << c.message;
         } else {
-            EXPECT_EQ(a.ErrorCount(), 0);
+            EXPECT_EQ(a.assembler.ErrorCount(), 0);
         }
         if (c.bodyLines != 0) {
             ASSERT_EQ(a.Macros().DefinitionCount(), 1u) << c.message;
@@ -197,7 +198,7 @@ TEST(MacroExpansion, ExpansionsOfOneRunAreBounded) {
     AsmBench bench;
     MacroAsm a(bench);
     // Each level calls the next twice: within the nesting limit, but 2^100 expansions.
-    a.MacroLanguage().SetExpansionLimit(1000);
+    a.assembler.MacroLanguage().SetExpansionLimit(1000);
     a.RunMain({"$MACRO R", " R", " R", "$ENDMACRO", " R", " NOP"});
     const Lines diagnostics = a.DiagnosticLines();
     // Reported once: the rest of the runaway expansion is refused quietly.
@@ -220,8 +221,8 @@ TEST(MacroExpansion, ManyCallsInSequenceAreNotBounded) {
     for (int i = 0; i < 100001; ++i)
         source.AddLine(" EMPTY");
     source.AddLine(" NOP");
-    a.Run(source);
-    EXPECT_EQ(a.ErrorCount(), 0) << (a.DiagnosticLines().empty() ? "" : a.DiagnosticLines().front());
+    a.PreprocessSource(source);
+    EXPECT_EQ(a.assembler.ErrorCount(), 0) << (a.DiagnosticLines().empty() ? "" : a.DiagnosticLines().front());
     EXPECT_EQ(a.Output().back(), " NOP");
 }
 
@@ -229,11 +230,11 @@ TEST(MacroExpansion, GeneratedTextOfOneRunIsBounded) {
     AsmBench bench;
     MacroAsm a(bench);
     // Each expansion generates two lines of 4 characters: 2 * (4 + 64) bytes.
-    a.MacroLanguage().SetGeneratedTextBudget(5 * 2 * (4 + MacroEngine::GeneratedLineCost));
+    a.assembler.MacroLanguage().SetGeneratedTextBudget(5 * 2 * (4 + MacroEngine::GeneratedLineCost));
     a.RunMain(
         {"$MACRO TWO", " NOP", " NOP", "$ENDMACRO", " TWO", " TWO", " TWO", " TWO", " TWO", " TWO", " TWO", " DB 1"});
     EXPECT_TRUE(HasDiagnostic(a, "MACRO: expansions generate more than 680 bytes of text"));
-    EXPECT_EQ(a.ErrorCount(), 1);
+    EXPECT_EQ(a.assembler.ErrorCount(), 1);
     EXPECT_EQ(a.Output().back(), " DB 1");
 }
 
@@ -245,8 +246,8 @@ TEST(MacroExpansion, ErrorInNestedExpansionIsTraced) {
     const Lines output = a.Output(true);
     const auto line = std::find(output.begin(), output.end(), " DB 1 |8 o3 G");
     ASSERT_NE(line, output.end());
-    a.LineIndex() = static_cast<int32_t>(line - output.begin());
-    a.ReportError("bad");
+    a.assembler.Run().lineIndex = static_cast<int32_t>(line - output.begin());
+    a.assembler.Reporter().ReportError("bad");
     // The expanded line is shown as the lexer scans it: a statement without label begins with a blank.
     EXPECT_EQ(a.DiagnosticLines(),
               (Lines{"!E /work/src/main.asm(8): bad",

@@ -1,5 +1,6 @@
 // Values of the macro language: lists, quoted strings, properties and their failures, and the
 // normal form of assigned values.
+#include "asm/kyv/KyvStatementLexer.h"
 #include "support/MacroTestAsm.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ void RunTable(std::initializer_list<std::pair<std::string, std::string>> variabl
         a.variables = variables;
         EXPECT_EQ(a.Substitute(c.expression), c.value) << c.expression;
         if (!errorsAllowed) {
-            EXPECT_EQ(a.ErrorCount(), 0) << c.expression;
+            EXPECT_EQ(a.assembler.ErrorCount(), 0) << c.expression;
         }
     }
 }
@@ -109,7 +110,7 @@ TEST(MacroProperties, FailuresAreNotesOnlyUnderDebug) {
         MacroAsm a(bench);
         a.variables = {{"%S", "'ABC'"}, {"%L", "(A,B)"}};
         a.Lines().AddLine("x").SetFile(MacroAsm::MainFile, 1);
-        a.LineIndex() = 0;
+        a.assembler.Run().lineIndex = 0;
         a.Substitute(n.expression);
         EXPECT_TRUE(a.DiagnosticLines().empty()) << n.expression;
         a.DebugLevel() = 1;
@@ -177,12 +178,12 @@ TEST(MacroProperties, UnclosedParentheses) {
         PreprocessScope scope(nullptr, true);
         for (const auto& [name, value] : a.variables) {
             std::string lexed = value;
-            a.LexLine(lexed, false);
-            a.MacroLanguage().SetMacroVariable(name, lexed, scope);
+            a.assembler.Lexer().LexLine(lexed, false);
+            a.assembler.MacroLanguage().SetMacroVariable(name, lexed, scope);
         }
         std::string token = c.expression;
-        a.LexLine(token, false);
-        a.MacroLanguage().ResolveReference(token, 0, scope);
+        a.assembler.Lexer().LexLine(token, false);
+        a.assembler.MacroLanguage().ResolveReference(token, 0, scope);
         DecodeLineText(token, DecodeOptionsAsm16(false));
         EXPECT_EQ(token, c.value) << c.expression;
         ASSERT_FALSE(a.DiagnosticLines().empty()) << c.expression;

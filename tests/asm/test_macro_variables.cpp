@@ -1,5 +1,8 @@
 // Macro variables: the assignment checks, scopes and the global rule, and the built-in values
 // with an injected clock and version.
+#include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "support/MacroTestAsm.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +38,7 @@ TEST(MacroVariables, AssignmentChecks) {
             ASSERT_EQ(a.DiagnosticLines().size(), 1u) << c.line;
             EXPECT_EQ(a.DiagnosticLines()[0], std::string("!E /work/src/main.asm(1): ") + c.error) << c.line;
         } else {
-            EXPECT_EQ(a.ErrorCount(), 0) << c.line;
+            EXPECT_EQ(a.assembler.ErrorCount(), 0) << c.line;
         }
     }
 }
@@ -43,7 +46,7 @@ TEST(MacroVariables, AssignmentChecks) {
 TEST(MacroVariables, OldSyntaxRefusesAssignments) {
     AsmBench bench;
     MacroAsm a(bench);
-    a.SetOldSyntax(true);
+    a.assembler.Evaluator().SetOldSyntax(true);
     a.RunMain({"%A IS 1"});
     EXPECT_EQ(a.DiagnosticLines(),
               (Lines{"!E /work/src/main.asm(1): MACRO IS/ISGLOBAL: Macro variables are not supported by old syntax"}));
@@ -54,7 +57,7 @@ TEST(MacroVariables, OperandIsSubstitutedBeforeTheAssignment) {
     MacroAsm a(bench);
     a.RunMain({"%A IS 5", "%A IS %A+1", "%S IS 'it''s'", " DB %A,%S"});
     EXPECT_EQ(a.Output().back(), "\tDB\t6,'its'");
-    EXPECT_TRUE(a.NewOperatorSeen());
+    EXPECT_TRUE(a.assembler.Lexer().NewOperatorSeen());
 }
 
 TEST(MacroVariables, ScopesAndTheGlobalRule) {
@@ -92,7 +95,7 @@ TEST(MacroVariables, ValuesThatKeepDoublingStopAtTheLengthLimit) {
     a.RunMain({"%X IS ABCDEFGHIJKLMNOP", "%N IS 0", "$DO", "%X IS %X%X", "%N IS %N+1", "$LOOP %N<20", " DB %X.size"});
     // The oversized assignment loses its value, so the doubling ends there.
     EXPECT_EQ(a.Output().back(), "\tDB\t0");
-    EXPECT_EQ(a.ErrorCount(), 1);
+    EXPECT_EQ(a.assembler.ErrorCount(), 1);
     EXPECT_EQ(a.DiagnosticLines()[0], "!E /work/src/main.asm(4): MACRO: text longer than 1048576 characters");
 }
 
@@ -102,8 +105,8 @@ TEST(MacroVariables, LineWithoutReferencesPastTheLengthLimitIsReported) {
     AsmSourcefile source;
     source.AddLine("%N IS 0");
     source.AddLine(" DW " + std::string(MacroEngine::MaxTextLength, 'A'));
-    a.Run(source);
-    EXPECT_EQ(a.ErrorCount(), 1);
+    a.PreprocessSource(source);
+    EXPECT_EQ(a.assembler.ErrorCount(), 1);
     EXPECT_EQ(a.DiagnosticLines()[0], "!E /work/src/main.asm(2): MACRO: text longer than 1048576 characters");
 }
 
@@ -162,9 +165,9 @@ TEST(MacroVariables, SegmentFollowsThePreprocessedLines) {
         for (const char* line : c.lines)
             source.AddLine(line);
         source.AddLine(" DB %__segment");
-        a.Run(source);
+        a.PreprocessSource(source);
         EXPECT_EQ(a.Output().back(), std::string("\tDB\t") + c.value) << c.lines.back();
-        EXPECT_EQ(a.CurrentSegment(), SegmentCode) << "pass 1 state untouched";
+        EXPECT_EQ(a.assembler.Segments().CurrentSegment(), SegmentCode) << "pass 1 state untouched";
     }
 }
 
@@ -173,14 +176,14 @@ TEST(MacroVariables, BuiltinValueEdges) {
     MacroAsm a(bench);
     a.clock.ok = false;
     EXPECT_EQ(a.Substitute("%__datetime"), "((0,0,0),(-1,-1,-1))");
-    a.KyvMacroDialect().SetVersion({2, 10, 4});
+    a.assembler.KyvMacroDialect().SetVersion({2, 10, 4});
     EXPECT_EQ(a.Substitute("%__version"), "(2,A4)");
-    a.KyvMacroDialect().SetVersion({3, 0, 0});
+    a.assembler.KyvMacroDialect().SetVersion({3, 0, 0});
     EXPECT_EQ(a.Substitute("%__version"), "(3,00)");
     a.CurrentFile() = "c:\\work\\a.asm";
     EXPECT_EQ(MacroFileNameLiteral(a.CurrentFile()), "'c:\\\\work\\\\a.asm'");
     EXPECT_EQ(a.Substitute("%__thisfile"), "'c:\\\\work\\\\a.asm'");
-    a.KeepsCase() = true;
+    a.assembler.Run().keepCase = true;
     a.Relocatable() = true;
     EXPECT_EQ(a.Substitute("%__case.value+%__relocatable"), "1+1");
     EXPECT_EQ(a.Substitute("%__CurrentDate"), "%__CurrentDate");

@@ -2,8 +2,11 @@
 // pass 2 in both forms, and the external references added at the end.
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvObjectWriter.h"
+#include "asm/kyv/KyvSegments.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/UnknownValue.h"
 
@@ -32,26 +35,27 @@ public:
 };
 
 bool InPass1(const CAsm16& s) {
-    return s.PassIndex() == 0;
+    return s.Run().passIndex == 0;
 }
 void BreakHeader(CAsm16& s) {
     s.ObjectWriter().Text().Set(1, "X 02");
 }
 void SetAreaOrigin(CAsm16& s, int32_t origin) {
-    s.Areas()[static_cast<size_t>(s.OpenAreaIndex())].lowestOrigin = origin;
+    s.Segments().Areas()[static_cast<size_t>(s.Segments().OpenAreaIndex())].lowestOrigin = origin;
 }
 void Enter(CAsm16& s, const std::string& area, const std::string& areaClass = "ROM",
            const std::string& attribute = "REL") {
-    s.Steps().SwitchSegment(s.OpenArea(), SegmentTarget{-1, area, areaClass, attribute});
+    s.Steps().SwitchSegment(s.Segments().OpenArea(), SegmentTarget{-1, area, areaClass, attribute});
 }
 // What END does in an area: the area's counter is kept and no area stays open.
 void CloseArea(CAsm16& s) {
-    s.Steps().SwitchSegment(s.OpenArea(), SegmentTarget{-1, "", s.OpenArea().areaClass, s.OpenArea().attribute});
+    s.Steps().SwitchSegment(s.Segments().OpenArea(), SegmentTarget{-1, "", s.Segments().OpenArea().areaClass,
+                                                                   s.Segments().OpenArea().attribute});
 }
 void Word(CAsm16& s, uint32_t value, const std::string& expression = "", uint32_t flags = 0) {
     if (!InPass1(s))
-        s.EmitWord(s.LocationCounter(), value, expression, flags);
-    s.AdvanceWord();
+        s.Image().Emit(s.Segments().LocationCounter(), value, expression, flags);
+    s.Segments().AdvanceWord();
 }
 
 struct ObjectBench {
@@ -81,8 +85,8 @@ struct ObjectBench {
 // reference to the external _putc.
 void DemoModule(ObjectBench& b) {
     b.a->ObjectWriter().Publics().Add("_main", 0, static_cast<int32_t>(UnknownValue));
-    b.a->DefineSymbol("_main", 0, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift), true);
-    b.a->DefineSymbol("_putc", 0, SymbolFlag::External, true);
+    b.a->SymbolTable().Define("_main", 0, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift), true);
+    b.a->SymbolTable().Define("_putc", 0, SymbolFlag::External, true);
     b.a->ObjectWriter().Externals().Add("_putc");
 }
 
@@ -138,9 +142,10 @@ TEST(ObjectFile, RelocationFieldsAndScales) {
             b.a->options.objectRecordFormat = format;
             const auto lines = b.Build([&c](CAsm16& s) {
                 if (InPass1(s)) {
-                    s.DefineSymbol("_ext", 0, SymbolFlag::External, true);
+                    s.SymbolTable().Define("_ext", 0, SymbolFlag::External, true);
                     s.ObjectWriter().Externals().Add("_ext");
-                    s.DefineSymbol("target", 0, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift), true);
+                    s.SymbolTable().Define("target", 0, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift),
+                                           true);
                 }
                 Word(s, 0, "_ext", c.flags);
                 Word(s, 0, "target", c.flags & ~WordFlag::External);
@@ -161,7 +166,7 @@ TEST(ObjectFile, WordsWithoutRelocation) {
     ObjectBench b;
     const auto lines = b.Build([](CAsm16& s) {
         if (InPass1(s))
-            s.DefineSymbol("k", 5, SymbolFlag::Absolute, true);
+            s.SymbolTable().Define("k", 5, SymbolFlag::Absolute, true);
         Word(s, 5, "k", 0);                               // absolute: nothing to relocate
         Word(s, 7, "k", WordFlag::NoRelocation | 0x0300); // a scale alone still marks the object
     });
@@ -175,7 +180,7 @@ TEST(ObjectFile, ExternalsAreNumberedByUse) {
     const auto lines = b.Build([](CAsm16& s) {
         if (InPass1(s)) {
             for (const char* name : {"_never", "_b", "_a"}) {
-                s.DefineSymbol(name, 0, SymbolFlag::External, true);
+                s.SymbolTable().Define(name, 0, SymbolFlag::External, true);
                 s.ObjectWriter().Externals().Add(name);
             }
         }
@@ -200,11 +205,11 @@ TEST(ObjectFile, HighAddressesAndAliasing) {
     const auto lines = b.Build([](CAsm16& s) {
         if (InPass1(s))
             return;
-        s.EmitWord(0x7FFF, 1, "", 0);
-        s.EmitWord(0x8000, 2, "", 0);
-        s.EmitWord(0x7FFFFF, 3, "", 0);
-        s.EmitWord(0x800000, 4, "", 0); // six digits of byte address hold no more
-        s.EmitWord(-1, 5, "", 0);
+        s.Image().Emit(0x7FFF, 1, "", 0);
+        s.Image().Emit(0x8000, 2, "", 0);
+        s.Image().Emit(0x7FFFFF, 3, "", 0);
+        s.Image().Emit(0x800000, 4, "", 0); // six digits of byte address hold no more
+        s.Image().Emit(-1, 5, "", 0);
     });
     const std::vector<std::string> data(lines.end() - 3, lines.end());
     EXPECT_EQ(data, (std::vector<std::string>{"V 01FFFE 0001", "V 01010000 0002", "V 01FFFFFE 0003"}));
@@ -216,8 +221,8 @@ TEST(ObjectFile, HighAddressesAndAliasing) {
     const auto tuLines = tu.Build([](CAsm16& s) {
         if (InPass1(s))
             return;
-        s.EmitWord(0x7FFF, 1, "", 0);
-        s.EmitWord(0x8000, 2, "", 0);
+        s.Image().Emit(0x7FFF, 1, "", 0);
+        s.Image().Emit(0x8000, 2, "", 0);
     });
     EXPECT_EQ(tuLines[tuLines.size() - 2], "T FF FE 00 01");
     EXPECT_EQ(tuLines.back(), "U 00 00 00 01");
@@ -276,16 +281,16 @@ TEST(ObjectFile, PublicsFollowTheirArea) {
         for (const char* area : {"data", "idata", "const"})
             Enter(s, area);
         s.ObjectWriter().Publics().Add("_table", 0, static_cast<int32_t>(UnknownValue));
-        s.DefineSymbol("_table", 0x9000, SymbolFlag::AreaRelative | (3u << SymbolFlag::AreaIndexShift), true);
+        s.SymbolTable().Define("_table", 0x9000, SymbolFlag::AreaRelative | (3u << SymbolFlag::AreaIndexShift), true);
         s.ObjectWriter().Publics().Add("_missing", 0, static_cast<int32_t>(UnknownValue));
         s.ObjectWriter().Publics().Add("_outside", 0, static_cast<int32_t>(UnknownValue));
-        s.DefineSymbol("_outside", 0, SymbolFlag::External, true);
+        s.SymbolTable().Define("_outside", 0, SymbolFlag::External, true);
         s.ObjectWriter().Publics().Add("_abs", 0, static_cast<int32_t>(UnknownValue));
         // An absolute code label belongs to area 0 whatever its area bits say.
-        s.DefineSymbol("_abs", 0x10, 0x21u | (2u << SymbolFlag::AreaIndexShift), true);
+        s.SymbolTable().Define("_abs", 0x10, 0x21u | (2u << SymbolFlag::AreaIndexShift), true);
         s.DebugRecordWriter().AddAsWritten("3 .dbfile C:\\src\\a b.i");
         s.DebugRecordWriter().AddAsWritten("4 .dbline 12 0 1 2");
-        s.SetLinkFirst();
+        s.Run().linkFirst = true;
     });
     EXPECT_EQ(lines,
               (std::vector<std::string>{"XH", "H 05 areas 0004 global symbols linkfirst", "M demo.s _TARGET_IC==C2??",
@@ -303,8 +308,8 @@ TEST(ObjectFile, DebugLinesOfAFunction) {
     const auto lines = b.Build([](CAsm16& s) {
         if (!InPass1(s))
             return;
-        s.DefineSymbol("_f", 4, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift), true);
-        s.DefineSymbol("LIMIT", 9, SymbolFlag::Absolute, true);
+        s.SymbolTable().Define("_f", 4, SymbolFlag::AreaRelative | (1u << SymbolFlag::AreaIndexShift), true);
+        s.SymbolTable().Define("LIMIT", 9, SymbolFlag::Absolute, true);
         for (const char* record :
              {"1 .dbfunc e f _f 0 fI", "1 .dbline FFFFFFFF 0", "1 .dbline 3 0", "1 .dbsym r x 16 I",
               "1 .dbsym s lim LIMIT I", "1 .dbsym s gone nowhere I", "1 .dbend", "1 .dbsym s g _f I",

@@ -1,3 +1,4 @@
+#include "asm/kyv/KyvPass1.h"
 #include "test_preprocess_run.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ TEST(Asm16Pass1, XfuncParametersAndLocals) {
     run.Lines({"F\tXFUNC a:iL,b", "\tLOCAL x:L,y", "\tXRET", "\tENDFUNC"});
     EXPECT_EQ(run.Value("$SZPARAM"), 3);
     EXPECT_EQ(run.Value("$SZLOCAL"), 3);
-    const LocalVariableTable& locals = run.a->LocalVariables();
+    const LocalVariableTable& locals = run.a->Pass1().Locals();
     EXPECT_EQ(locals.names, (std::vector<std::string>{"a", "b", "x", "y"}));
     EXPECT_EQ(locals.offsets, (std::vector<int32_t>{2, 4, -2, -3}));
     EXPECT_EQ(run.Value("_F") >= 0, true);

@@ -1,3 +1,4 @@
+#include "asm/kyv/KyvSymbolTable.h"
 #include "test_pass2_harness.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -67,7 +68,7 @@ TEST(KyvPass2, DbErrors) {
     }
     Pass2Bench t;
     t.a.Run({"\tDB\t-128,255"});
-    EXPECT_EQ(t.a.ErrorCount(), 0);
+    EXPECT_EQ(t.a.assembler.ErrorCount(), 0);
 }
 
 TEST(KyvPass2, DwAndDdRanges) {
@@ -86,7 +87,7 @@ TEST(KyvPass2, FarAddressOfAnExternalInVRecords) {
     Pass2Bench t("QORC210", true);
     t.a.DefineExternal("EXT");
     t.a.Run({"\tDW\tEXT,EXT$SEGMENT$"});
-    EXPECT_EQ(t.a.ErrorCount(), 0) << First(t.a.Messages());
+    EXPECT_EQ(t.a.assembler.ErrorCount(), 0) << First(t.a.Messages());
     const auto object = t.a.ObjectLines();
     ASSERT_GE(object.size(), 2u);
     EXPECT_TRUE(object[object.size() - 2].ends_with(" *O")) << object[object.size() - 2];
@@ -115,7 +116,7 @@ TEST(KyvPass2, AlignInsertsFillWords) {
             Contains(t.a.Messages(), "Injected " + std::to_string(c.inserted) + " dummy word(s) for alignment");
         EXPECT_EQ(warned, c.inserted > 0) << c.line;
         for (int32_t i = 0; i < c.inserted; ++i)
-            EXPECT_EQ(t.a.CodeImage()[static_cast<size_t>(c.location + i)], 0x8000u);
+            EXPECT_EQ(t.a.assembler.CodeImage()[static_cast<size_t>(c.location + i)], 0x8000u);
     }
     Pass2Bench t;
     t.a.Pc() = 5;
@@ -171,7 +172,7 @@ TEST(KyvPass2, CExportWritesDefinesThroughTheFile) {
     const fs::path folder = fs::path(ScratchFolder()).parent_path();
 
     Pass2Bench t;
-    t.a.options.sourceFolder = folder.string() + "/";
+    t.a.assembler.options.sourceFolder = folder.string() + "/";
     t.a.Define("N", 10, SymbolFlag::Absolute);
     t.a.Run({"\tCEXPORT\tN", "\tCEXPORTFILE\tout.h", "\tCEXPORT\tN,N+1", "\tCEXPORTFILE\tother.h"});
     EXPECT_EQ(t.a.Messages(), (std::vector<std::string>{"Cannot write to file", "File already opened"}));
@@ -198,7 +199,7 @@ TEST(KyvPass2, CExportFileQuotedNameIsTheTextInsideTheQuotes) {
     for (const Case& c : {Case{"\tCEXPORTFILE\t\"Quoted.h\"", "Quoted.h"},
                           Case{"\tCEXPORTFILE\t'single.h'", "single.h"}, Case{"\tCEXPORTFILE\tplain.h", "plain.h"}}) {
         Pass2Bench t;
-        t.a.options.sourceFolder = folder.string() + "/";
+        t.a.assembler.options.sourceFolder = folder.string() + "/";
         t.a.Define("N", 10, SymbolFlag::Absolute);
         t.a.Run({c.line, "\tCEXPORT\tN"});
         EXPECT_TRUE(t.a.Messages().empty()) << c.line << ": " << First(t.a.Messages());
@@ -214,7 +215,7 @@ TEST(KyvPass2, CExportFileQuotedNameIsTheTextInsideTheQuotes) {
     empty.a.Run({"\tCEXPORTFILE\t\"\""});
     EXPECT_EQ(empty.a.Messages(), std::vector<std::string>{"Missing argument"});
     Pass2Bench zero;
-    zero.a.options.sourceFolder = folder.string() + "/";
+    zero.a.assembler.options.sourceFolder = folder.string() + "/";
     zero.a.Run({"\tCEXPORTFILE\t'x\\0y.h'"});
     EXPECT_EQ(zero.a.Messages(), std::vector<std::string>{folder.string() + "/x\\0y.h: Cannot create file"});
     EXPECT_FALSE(fs::exists(folder / "x"));
@@ -223,10 +224,10 @@ TEST(KyvPass2, CExportFileQuotedNameIsTheTextInsideTheQuotes) {
 TEST(KyvPass2, FatalPlacesItsMessageAndCall) {
     Pass2Bench t("QORC210", true);
     t.a.Run({"\tFATAL\t'x'"});
-    EXPECT_EQ(t.a.ErrorCount(), 0) << First(t.a.Messages());
+    EXPECT_EQ(t.a.assembler.ErrorCount(), 0) << First(t.a.Messages());
     EXPECT_EQ(t.a.Pc(), 6);
     uint32_t value = 0;
-    EXPECT_TRUE(t.a.LookupSymbol("FatalMsg$0$", &value));
+    EXPECT_TRUE(t.a.assembler.SymbolTable().Lookup("FatalMsg$0$", &value));
     const auto listing = t.a.ListingLines();
     EXPECT_TRUE(Contains(listing, "00000\t7900 RE\t\tLIW\tCRTKYV$FATAL$Message+0, FatalMsg$0$$OFFSET$"));
     EXPECT_TRUE(Contains(listing, "00004\tD6C8\t\tLCALL\tCRTKYV$FATAL$"));

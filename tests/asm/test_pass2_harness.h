@@ -1,7 +1,7 @@
 // A Kyv assembler whose pass 2 runs on lines the test gives, with the symbols pass 1 would have
 // defined set by the test: pass 2 and the instruction encoder are checked on their own. Only
-// the start of the run (its reset, the predefined symbols and `$`) is the frame's own; the lines
-// go to Pass2() and the counter and areas are those of Segments().
+// the start of the run (BeginRun: its reset, the predefined symbols and `$`) is the frame's own;
+// the lines go to its steps and the counter and areas are those of Segments().
 #pragma once
 #include "support/ScriptedAsm16.h"
 
@@ -12,28 +12,24 @@
 
 namespace qor::test {
 
-class Pass2Asm : public CAsm16 {
+class Pass2Asm {
 public:
-    using CAsm16::CAsm16;
+    Pass2Asm(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
+             uint32_t optionWord, SequentialReadCache& readCache)
+        : assembler(environment, directory, target, optionWord, readCache) {}
 
-    void Prepare(bool relocatable) {
-        relocatable_ = relocatable;
-        ResetRun();
-        SymbolTable().DefinePredefined();
-        SymbolTable().EnterDollar().flags = relocatable ? 0 : SegmentFlagWord::Code;
-        passIndex_ = 1;
-        if (relocatable)
-            Steps().SwitchSegment(SegmentTarget{}, SegmentTarget{-1, "text", "ROM", "REL"});
-    }
+    CAsm16 assembler;
+
+    void Prepare(bool relocatable) { assembler.BeginRun(relocatable); }
     void Define(const std::string& name, int32_t value, uint32_t flags) {
-        SymbolTable().Records().Define(name, value, flags, 0);
+        assembler.SymbolTable().Records().Define(name, value, flags, 0);
     }
     void DefineExternal(const std::string& name) {
-        SymbolTable().Records().Define(name, 0, SymbolFlag::External, 0);
-        ObjectWriter().Externals().Add(name);
+        assembler.SymbolTable().Records().Define(name, 0, SymbolFlag::External, 0);
+        assembler.ObjectWriter().Externals().Add(name);
     }
-    int32_t& Pc() { return Segments().LocationCounter(); }
-    int32_t AddArea(const char* name) { return Segments().Areas().Add(name, false, false); }
+    int32_t& Pc() { return assembler.Segments().LocationCounter(); }
+    int32_t AddArea(const char* name) { return assembler.Segments().Areas().Add(name, false, false); }
 
     // Adds the lines and runs pass 2 over them; a line starting with '~' gets the long-form mark.
     void Run(std::initializer_list<std::string> texts) {
@@ -41,27 +37,29 @@ public:
             const bool longForm = !text.empty() && text[0] == '~';
             if (longForm)
                 text.erase(0, 1);
-            AsmSourceLine& line = ExpandedLines().AddLine(text);
-            line.SetFile("/src/t.asm", static_cast<int32_t>(ExpandedLines().Count()));
+            AsmSourceLine& line = assembler.ExpandedLines().AddLine(text);
+            line.SetFile("/src/t.asm", static_cast<int32_t>(assembler.ExpandedLines().Count()));
             line.longForm = longForm;
         }
-        for (; next_ < static_cast<int32_t>(lines_.Count()); ++next_) {
-            lineIndex_ = next_;
-            Steps().Pass2Line(next_);
+        for (; next_ < static_cast<int32_t>(assembler.ExpandedLines().Count()); ++next_) {
+            assembler.Run().lineIndex = next_;
+            assembler.Steps().Pass2Line(next_);
         }
     }
     std::vector<std::string> Messages() const {
         std::vector<std::string> out;
-        for (const std::string& line : Diagnostics())
+        for (const std::string& line : assembler.Diagnostics())
             out.push_back(line.substr(line.find("): ") + 3));
         return out;
     }
-    std::vector<std::string> ListingLines() const { return {Listing().begin(), Listing().end()}; }
-    std::vector<std::string> ObjectLines() const { return {ObjectText().begin(), ObjectText().end()}; }
+    std::vector<std::string> ListingLines() const { return {assembler.Listing().begin(), assembler.Listing().end()}; }
+    std::vector<std::string> ObjectLines() const {
+        return {assembler.ObjectText().begin(), assembler.ObjectText().end()};
+    }
     // The image words from start.
     std::vector<uint32_t> Words(size_t start, size_t count) const {
-        return std::vector<uint32_t>(CodeImage().begin() + static_cast<long>(start),
-                                     CodeImage().begin() + static_cast<long>(start + count));
+        return std::vector<uint32_t>(assembler.CodeImage().begin() + static_cast<long>(start),
+                                     assembler.CodeImage().begin() + static_cast<long>(start + count));
     }
 
 private:
@@ -73,8 +71,8 @@ struct Pass2Bench {
     Pass2Asm a;
     explicit Pass2Bench(const char* chip = "QORC210", bool relocatable = false)
         : bench(chip), a(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache) {
-        a.options.sourceFolder = "/src/";
-        a.options.sourceFileName = relocatable ? "t.s" : "t.asm";
+        a.assembler.options.sourceFolder = "/src/";
+        a.assembler.options.sourceFileName = relocatable ? "t.s" : "t.asm";
         a.Prepare(relocatable);
     }
 };

@@ -1,6 +1,8 @@
 // A real Kyv assembler run over a few lines or a fixture file, and what the tests read of it:
 // the expanded source, the diagnostic lines, symbol values and debug records.
 #pragma once
+#include "asm/kyv/KyvDebugRecords.h"
+#include "asm/kyv/KyvSymbolTable.h"
 #include "support/ScriptedAsm16.h"
 
 #include <algorithm>
@@ -68,7 +70,9 @@ struct KyvRun {
         return n;
     }
     // The debug records as pass 1 left them (the object text shows them rewritten).
-    std::vector<std::string> DebugRecords() const { return {a->DebugRecords().begin(), a->DebugRecords().end()}; }
+    std::vector<std::string> DebugRecords() const {
+        return {a->DebugRecordWriter().Records().begin(), a->DebugRecordWriter().Records().end()};
+    }
     std::string AllDiagnostics() const {
         std::string all;
         for (const std::string& line : a->Diagnostics())
@@ -78,7 +82,7 @@ struct KyvRun {
     // The value of a defined symbol; -999999 when it is not defined.
     int32_t Value(const std::string& name, uint32_t* flags = nullptr) const {
         uint32_t value = 0;
-        if (!a->LookupSymbol(name, &value, flags, false, true))
+        if (!a->SymbolTable().Lookup(name, &value, flags, false, true))
             return -999999;
         return static_cast<int32_t>(value);
     }

@@ -3,6 +3,7 @@
 
 #include "asm/kyv/KyvCSupport.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvStatementLexer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ struct Tracked {
     PreprocessStatement Statement(const char* line) {
         PreprocessStatement statement;
         std::string scanned;
-        a.ScanLine(scanned, line, false, false);
+        a.Lexer().ScanLine(scanned, line, false, false);
         a.Preprocessor().SplitForDispatch(scanned, statement);
         return statement;
     }

@@ -1,3 +1,4 @@
+#include "asm/kyv/KyvSymbolTable.h"
 #include "test_wyx_pass_bench.h"
 
 #include <gtest/gtest.h>
@@ -201,7 +202,7 @@ TEST(WyxPasses, TrailingFillCountsInTheSizeOfPass1) {
 
 TEST(WyxPasses, RelocatableKyvReferenceIsMarkedAndTravelsWithTheWord) {
     WyxPassBench bench;
-    bench.owner.DefineSymbol("KV", 0x10, SymbolFlag::AreaRelative | (2u << SymbolFlag::AreaIndexShift), true);
+    bench.owner.SymbolTable().Define("KV", 0x10, SymbolFlag::AreaRelative | (2u << SymbolFlag::AreaIndexShift), true);
     auto wyx = bench.Make({" DD :KV+1"});
     WyxPassBench::Run(*wyx);
     EXPECT_EQ(LinesOf(wyx->Listing())[0], "000\t000011 R\t DD :KV+1");

@@ -4,6 +4,7 @@
 #include "ScriptedAsm16.h"
 
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvStatementLexer.h"
 #include "asm/macro/MacroEngine.h"
 #include "common/OperatorBytes.h"
 
@@ -22,42 +23,40 @@ public:
     }
 };
 
-class MacroAsm : public CAsm16 {
+class MacroAsm {
 public:
     static constexpr const char* MainFile = "/work/src/main.asm";
 
     explicit MacroAsm(AsmBench& bench)
-        : CAsm16(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache) {
-        options.sourceFolder = "/work/src/";
-        options.sourceFileName = "main.asm";
-        options.outputFolder = bench.env.outputFolder;
-        LoadKeywordTables();
-        KyvMacroDialect().SetClock(&clock);
+        : assembler(bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache) {
+        assembler.options.sourceFolder = "/work/src/";
+        assembler.options.sourceFileName = "main.asm";
+        assembler.options.outputFolder = bench.env.outputFolder;
+        assembler.LoadKeywordTables();
+        assembler.KyvMacroDialect().SetClock(&clock);
     }
 
+    CAsm16 assembler;
     FixedClock clock;
-    AsmSourcefile& Lines() { return lines_; }
-    MacroTable& Macros() { return macros_; }
-    int32_t& DebugLevel() { return macroDebugLevel_; }
-    int32_t& LineIndex() { return lineIndex_; }
-    std::string& CurrentFile() { return currentFileName_; }
-    bool& KeepsCase() { return keepCase_; }
-    bool& Relocatable() { return relocatable_; }
-    int32_t& CurrentSegment() { return Segments().CurrentSegment(); }
-    int Depth() const { return Preprocessor().Depth(); }
+    AsmSourcefile& Lines() { return assembler.ExpandedLines(); }
+    MacroTable& Macros() { return assembler.Macros(); }
+    int32_t& DebugLevel() { return assembler.Run().macroDebugLevel; }
+    std::string& CurrentFile() { return assembler.Run().currentFileName; }
+    bool& Relocatable() { return assembler.Run().relocatable; }
+    int Depth() { return assembler.Preprocessor().Depth(); }
 
     // The main source: its lines run at top level; the result of the run.
     std::string RunMain(std::initializer_list<const char*> texts) {
         AsmSourcefile source;
         for (const char* text : texts)
             source.AddLine(text);
-        return Run(source);
+        return PreprocessSource(source);
     }
 
     // The output texts (each with its line number, origin and flags when detailed).
     std::vector<std::string> Output(bool detailed = false) const {
         std::vector<std::string> texts;
-        for (const AsmSourceLine& line : lines_.Lines()) {
+        for (const AsmSourceLine& line : assembler.ExpandedSource().Lines()) {
             std::string text = line.text;
             if (detailed) {
                 text += " |" + std::to_string(line.fileLine);
@@ -72,12 +71,14 @@ public:
         }
         return texts;
     }
-    std::vector<std::string> DiagnosticLines() const { return {Diagnostics().begin(), Diagnostics().end()}; }
+    std::vector<std::string> DiagnosticLines() const {
+        return {assembler.Diagnostics().begin(), assembler.Diagnostics().end()};
+    }
 
     // The pass-through text (the macro index) is not needed here.
-    std::string Run(AsmSourcefile& source) {
+    std::string PreprocessSource(AsmSourcefile& source) {
         std::string result;
-        Preprocessor().PreprocessLines(result, source, MainFile, std::string(), std::string(), nullptr, true);
+        assembler.Preprocessor().PreprocessLines(result, source, MainFile, std::string(), std::string(), nullptr, true);
         return result;
     }
 
@@ -87,12 +88,12 @@ public:
         PreprocessScope scope(nullptr, true);
         for (const auto& [name, value] : variables) {
             std::string lexed = value;
-            LexLine(lexed, false);
-            MacroLanguage().SetMacroVariable(name, lexed, scope);
+            assembler.Lexer().LexLine(lexed, false);
+            assembler.MacroLanguage().SetMacroVariable(name, lexed, scope);
         }
         std::string work = text;
-        LexLine(work, false);
-        MacroLanguage().SubstituteText(work, 0, scope);
+        assembler.Lexer().LexLine(work, false);
+        assembler.MacroLanguage().SubstituteText(work, 0, scope);
         DecodeLineText(work, DecodeOptionsAsm16(false));
         return work;
     }

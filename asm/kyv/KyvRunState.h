@@ -1,0 +1,48 @@
+// The scalar state of one Kyv run: what the statements of the source switched, where the
+// passes are, and the totals the build reads afterwards. Every component reads and sets it
+// through CAsm16::Run(); the reset at the start of a run clears what does not carry over.
+#pragma once
+#include "common/TargetProfile.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qor {
+
+// The XFUNC or LFUNC being assembled: its name and the source lines that opened them (0: none).
+struct OpenFunctionState {
+    std::string name;
+    int32_t xfuncLine = 0;
+    int32_t lfuncLine = 0;
+};
+
+struct KyvRunState {
+    // The target and option word the build gave, as $TARGET statements left them.
+    TargetProfile target;
+    uint32_t optionWord = 0;
+
+    // Switches of the chip class, set at the start of a build. The chip class lacks the
+    // C-support instructions: they are emulated, or refused.
+    bool wyxCore = false;
+    bool emulatesCSupport = false;
+    bool rejectsCSupport = false;
+
+    bool relocatable = false;
+    bool linkFirst = false;
+    bool keepCase = false;
+    // A stopped run places and reports nothing more.
+    bool stopped = false;
+    bool inPass1 = false;
+    int32_t passIndex = -1;
+    int32_t lineIndex = -1;
+    int32_t macroDebugLevel = 0;
+    std::string currentFileName;
+    OpenFunctionState openFunction;
+
+    // The code size pass 1 counted, the size of the final image, and how many runs it took.
+    int32_t pass1CodeSize = 0;
+    int32_t finalCodeSize = 0;
+    int runCount = 0;
+};
+
+} // namespace qor

@@ -1,0 +1,25 @@
+// Splitting internal statement text into its fields: label, operation and operands, the
+// comma-separated operand list, and the blank-separated words that debug records, object
+// lines and a few directives are read from. None of these keeps state or reports anything.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace qor::kyv {
+
+void SplitStatement(std::string_view text, std::string& label, std::string& operation, std::string& operand1,
+                    std::string& operand2, std::string& operand3);
+void SplitHead(std::string_view text, std::string& word, std::string& rest);
+std::string OperandText(std::string_view statement);
+int CountOperands(std::string_view statement);
+// The field before the first comma of the operand text; returns the text after it.
+std::string_view NextOperand(std::string_view operands, std::string& field);
+bool NextCommaField(std::string_view& cursor, std::string& field);
+void SplitBlankFields(std::string_view text, std::string* label, std::string* field1 = nullptr,
+                      std::string* field2 = nullptr, std::string* field3 = nullptr, std::string* field4 = nullptr,
+                      std::string* field5 = nullptr);
+// The name before a call's argument brackets; argumentText takes what they hold ("void" for
+// none, empty when they do not close).
+std::string SplitArgumentSpec(const std::string& text, std::string& argumentText);
+
+} // namespace qor::kyv

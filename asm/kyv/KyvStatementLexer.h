@@ -1,0 +1,41 @@
+// The statement front end of the Kyv assembler: a source line becomes internal statement text
+// (see KyvLexer.cpp). Lexer problems are left in the statement message (and only while the
+// preprocessor reads, pass index -1); the caller decides whether to report them. The message
+// and the nesting depth are shared with the evaluator, which reports into the same message and
+// recurses under the same bound.
+#pragma once
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace qor {
+
+class CAsm16;
+
+class KyvStatementLexer {
+public:
+    explicit KyvStatementLexer(CAsm16& assembler) : a_(assembler) {}
+
+    bool LexLine(std::string& line, bool keepStrings);
+    const std::string& ScanLine(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings,
+                                int* problem = nullptr);
+
+    const std::string& StatementMessage() const { return statementMessage_; }
+    void SetStatementMessage(std::string text) { statementMessage_ = std::move(text); }
+    void ClearStatementMessage() { statementMessage_.clear(); }
+    // The recursion depth of the lexer and the evaluator together, which one bound limits.
+    int& NestingDepth() { return nestingDepth_; }
+    bool NewOperatorSeen() const { return newOperatorSeen_; }
+    void SetNewOperatorSeen(bool seen) { newOperatorSeen_ = seen; }
+    bool SubstitutionEnabled() const { return substitutionEnabled_; }
+    void SetSubstitutionEnabled(bool on) { substitutionEnabled_ = on; }
+
+private:
+    CAsm16& a_;
+    std::string statementMessage_;
+    bool newOperatorSeen_ = false;
+    bool substitutionEnabled_ = false;
+    int nestingDepth_ = 0;
+};
+
+} // namespace qor
