@@ -80,12 +80,32 @@ void MacroTable::EndInvocation(int32_t lastOutputLine) {
 }
 
 const MacroInvocation* MacroTable::InvocationAt(int32_t outputLine) const {
-    const auto after = std::upper_bound(lineRuns_.begin(), lineRuns_.end(), outputLine,
-                                        [](int32_t line, const LineRun& run) { return line < run.first; });
-    if (after == lineRuns_.begin())
-        return nullptr;
-    const LineRun& run = *(after - 1);
-    return outputLine <= run.last ? run.invocation : nullptr;
+    const auto startsBy = [this, outputLine](size_t at) {
+        return at < lineRuns_.size() && lineRuns_[at].first <= outputLine;
+    };
+    // The first run from the given one on that starts after the line.
+    const auto firstAfter = [this, outputLine](size_t from) {
+        const auto after =
+            std::upper_bound(lineRuns_.begin() + static_cast<std::ptrdiff_t>(from), lineRuns_.end(), outputLine,
+                             [](int32_t line, const LineRun& run) { return line < run.first; });
+        return static_cast<size_t>(after - lineRuns_.begin());
+    };
+    // The last run that starts by the line. Diagnostics ask about lines in order, so it is
+    // mostly the run found before or the one after it.
+    size_t at = lastFound_;
+    if (startsBy(at)) {
+        if (startsBy(at + 1))
+            ++at;
+        if (startsBy(at + 1))
+            at = firstAfter(at + 1) - 1;
+    } else {
+        const size_t after = firstAfter(0);
+        if (after == 0)
+            return nullptr;
+        at = after - 1;
+    }
+    lastFound_ = at;
+    return outputLine <= lineRuns_[at].last ? lineRuns_[at].invocation : nullptr;
 }
 
 void MacroTable::Reset() {
@@ -93,6 +113,7 @@ void MacroTable::Reset() {
     index_.clear();
     firstChars_.reset();
     lineRuns_.clear();
+    lastFound_ = 0;
     free_.clear();
     for (auto& record : pool_)
         free_.push_back(record.get());

@@ -81,6 +81,8 @@ private:
         const MacroInvocation* invocation;
     };
     std::vector<LineRun> lineRuns_;
+    // Where InvocationAt found its last line: the search for the next one starts there.
+    mutable size_t lastFound_ = 0;
     uint64_t generatedBytes_ = 0;
     bool generatedBoundMet_ = false;
 };

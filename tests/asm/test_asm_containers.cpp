@@ -165,9 +165,15 @@ TEST(MacroTable, LineMapFillsTheLinesBetweenInnerInvocations) {
         int32_t macroIndex; // -1 for no invocation
     } cases[] = {{9, -1}, {10, 0}, {11, 0}, {12, 1}, {13, 1}, {14, 0}, {15, 1},
                  {16, 0}, {17, 0}, {18, 0}, {20, 0}, {21, 2}, {22, 2}, {23, -1}};
-    for (const auto& c : cases) {
-        const MacroInvocation* invocation = table.InvocationAt(c.line);
-        EXPECT_EQ(invocation ? invocation->macroIndex : -1, c.macroIndex) << "line " << c.line;
+    // Asked in order, backwards, and skipping about: the answers do not depend on the question
+    // before.
+    const size_t count = std::size(cases);
+    for (size_t step : {size_t{1}, count - 1, size_t{5}}) {
+        for (size_t i = 0, n = 0; n < count; i = (i + step) % count, ++n) {
+            const MacroInvocation* invocation = table.InvocationAt(cases[i].line);
+            EXPECT_EQ(invocation ? invocation->macroIndex : -1, cases[i].macroIndex)
+                << "line " << cases[i].line << ", step " << step;
+        }
     }
 }
 
