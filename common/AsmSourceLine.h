@@ -2,7 +2,7 @@
 // passes: its text, where it came from, the diagnostic lines attached to it and four flags.
 // A source holds a line for every line of every file and expansion, so the line stays small:
 // the file name (on the first line of a file only) and the diagnostics (on few lines) live in
-// notes that only those lines allocate.
+// notes that only those lines allocate, and the origin line and the flags share one word.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -18,16 +18,16 @@ public:
     // Line number (from 1) in FileName(); -1 when none.
     int32_t fileLine = -1;
     // The line a generated line was derived from (a TRACE statement, a macro body line); -1 when
-    // none.
-    int32_t originLine = -1;
+    // none. It shares a word with the flags below: the line holds 48 bytes, not 56.
+    int32_t originLine : 28 = -1;
     // Produced by the assembler itself (preprocessor, macros, TRACE, C support, jump fixing).
-    bool generated = false;
+    bool generated : 1 = false;
     // Disabled by a '$' in front: the passes skip it, the listing shows it.
-    bool directive = false;
+    bool directive : 1 = false;
     // Produced by conditional assembly.
-    bool conditional = false;
+    bool conditional : 1 = false;
     // Pass 1 gave the statement its long encoding; pass 2 must do the same.
-    bool longForm = false;
+    bool longForm : 1 = false;
 
     AsmSourceLine() = default;
     explicit AsmSourceLine(std::string_view lineText) : text(lineText) {}
@@ -73,5 +73,7 @@ private:
     // Drops the notes once they hold nothing.
     void DropEmptyNotes();
 };
+
+static_assert(sizeof(AsmSourceLine) <= sizeof(std::string) + 16, "a source line grew past its text and two words");
 
 } // namespace qor

@@ -4,9 +4,9 @@
 #pragma once
 #include "asm/CStrArray.h"
 #include "asm/IntArray.h"
-#include "common/BlockArray.h"
 
 #include <bitset>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,7 +35,6 @@ struct MacroInvocation {
 class MacroTable {
 public:
     static constexpr size_t FirstDefinitionCapacity = 32;
-    static constexpr size_t FirstLineMapSize = 1024;
 
     MacroDefinition& AddDefinition(std::string_view name, std::string_view definingFile, int32_t definitionLine);
     // Index of the definition of the name (exact comparison), or -1.
@@ -73,8 +72,17 @@ private:
     std::vector<std::unique_ptr<MacroInvocation>> pool_; // every record ever made
     std::vector<MacroInvocation*> free_;
     MacroInvocation* current_ = nullptr;
-    // One entry per output line up to the last expanded one; growing it never copies the map.
-    BlockArray<const MacroInvocation*, FirstLineMapSize> lineMap_;
+    // Output lines [first, last] that an invocation produced, in order of their lines and not
+    // overlapping: one run per expansion (and one per stretch between its inner expansions)
+    // rather than one entry per output line of the whole source.
+    struct LineRun {
+        int32_t first;
+        int32_t last;
+        const MacroInvocation* invocation;
+    };
+    std::vector<LineRun> lineRuns_;
+    // Where InvocationAt found its last line: the search for the next one starts there.
+    mutable size_t lastFound_ = 0;
     uint64_t generatedBytes_ = 0;
     bool generatedBoundMet_ = false;
 };

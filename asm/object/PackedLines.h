@@ -1,9 +1,11 @@
-// Lines of text kept in a few large character blocks, each line a place and a length in them.
-// The listing and the object text of a large source run to hundreds of thousands of lines; one
-// heap string per line made adding them the costliest part of writing the listing. Blocks never
-// move once written, so adding a line copies nothing written before.
+// Lines of text kept in a few large character blocks, each line its length and its text in them
+// and one pointer to that place. The listing and the object text of a large source run to
+// hundreds of thousands of lines; one heap string per line made adding them the costliest part
+// of writing the listing, and a pointer and a length per line held a sixth of a listing's room.
+// Blocks never move once written, so adding a line copies nothing written before.
 #pragma once
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -65,16 +67,16 @@ public:
         size_t index_ = 0;
     };
 
-    size_t Count() const { return spans_.size(); }
-    bool Empty() const { return spans_.empty(); }
+    size_t Count() const { return lines_.size(); }
+    bool Empty() const { return lines_.empty(); }
     // Const: assigning to a line read this way would change a copy only; Set changes the line.
     const std::string_view operator[](size_t index) const {
-        const Span& span = spans_[index];
-        return std::string_view(span.data, span.length);
+        const char* at = lines_[index];
+        return std::string_view(TextOf(at), LengthOf(at));
     }
-    const std::string_view Last() const { return (*this)[spans_.size() - 1]; }
+    const std::string_view Last() const { return (*this)[lines_.size() - 1]; }
     Iterator begin() const { return Iterator(this, 0); }
-    Iterator end() const { return Iterator(this, spans_.size()); }
+    Iterator end() const { return Iterator(this, lines_.size()); }
 
     // The text may be a line of this store.
     void Add(std::string_view text);
@@ -90,20 +92,35 @@ private:
     static constexpr size_t FirstBlockSize = 4096;
     static constexpr size_t LargestBlockSize = size_t{1} << 20;
 
-    struct Span {
-        char* data;
-        size_t length;
-    };
+    // A line's length goes in front of its text: one byte below LongLength, else LongLength
+    // and the length's bytes.
+    static constexpr unsigned char LongLength = 0xFF;
+    static constexpr size_t LongHeader = 1 + sizeof(size_t);
+
+    static size_t HeaderSize(size_t length) { return length < LongLength ? 1 : LongHeader; }
+    static size_t LengthOf(const char* at) {
+        if (static_cast<unsigned char>(*at) != LongLength)
+            return static_cast<unsigned char>(*at);
+        size_t length = 0;
+        std::memcpy(&length, at + 1, sizeof length);
+        return length;
+    }
+    static const char* TextOf(const char* at) {
+        return at + (static_cast<unsigned char>(*at) == LongLength ? LongHeader : 1);
+    }
+    // Writes the length in front of the text in the form of the given header size.
+    static char* WriteLength(char* at, size_t length, size_t header);
     struct Block {
         std::unique_ptr<char[]> data;
         size_t size = 0;
         size_t used = 0;
     };
-    // Copies the text after the last one written and returns where it went.
+    // Copies the length and the text after the last line written and returns where they went.
     char* Append(std::string_view text);
 
     std::vector<Block> blocks_;
-    std::vector<Span> spans_;
+    // Where each line's length and text lie.
+    std::vector<char*> lines_;
 };
 
 } // namespace qor

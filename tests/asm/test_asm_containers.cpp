@@ -144,6 +144,39 @@ TEST(MacroTable, LineMapNamesInnermostInvocation) {
     EXPECT_EQ(table.DefinitionCount(), 0u);
 }
 
+TEST(MacroTable, LineMapFillsTheLinesBetweenInnerInvocations) {
+    MacroTable table;
+    table.AddDefinition("OUTER", "a.s", 1);
+    table.AddDefinition("INNER", "a.s", 5);
+    table.AddDefinition("NEXT", "a.s", 9);
+    table.BeginInvocation(0, 10, 10, "");
+    table.BeginInvocation(1, 11, 12, "");
+    table.EndInvocation(13);
+    table.BeginInvocation(1, 12, 15, "");
+    table.EndInvocation(15);
+    table.BeginInvocation(1, 13, 18, "");
+    table.EndInvocation(17); // ends before it began: claims nothing
+    table.EndInvocation(20);
+    // The next invocation begins on the last line of the one before, which keeps it.
+    table.BeginInvocation(2, 20, 20, "");
+    table.EndInvocation(22);
+    const struct {
+        int32_t line;
+        int32_t macroIndex; // -1 for no invocation
+    } cases[] = {{9, -1}, {10, 0}, {11, 0}, {12, 1}, {13, 1}, {14, 0}, {15, 1},
+                 {16, 0}, {17, 0}, {18, 0}, {20, 0}, {21, 2}, {22, 2}, {23, -1}};
+    // Asked in order, backwards, and skipping about: the answers do not depend on the question
+    // before.
+    const size_t count = std::size(cases);
+    for (size_t step : {size_t{1}, count - 1, size_t{5}}) {
+        for (size_t i = 0, n = 0; n < count; i = (i + step) % count, ++n) {
+            const MacroInvocation* invocation = table.InvocationAt(cases[i].line);
+            EXPECT_EQ(invocation ? invocation->macroIndex : -1, cases[i].macroIndex)
+                << "line " << cases[i].line << ", step " << step;
+        }
+    }
+}
+
 TEST(IntArray, GrowsAndKeepsZeros) {
     IntArray a;
     a.Add(5);

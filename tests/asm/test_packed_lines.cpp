@@ -1,6 +1,6 @@
 // The packed line store of the listing and the object text: lines read back as added, lines
-// replaced by shorter and longer texts, and texts taken from the store itself while the store
-// begins new blocks.
+// replaced by shorter and longer texts, lengths on both sides of the one-byte limit, and texts
+// taken from the store itself while the store begins new blocks.
 #include "asm/object/PackedLines.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +38,29 @@ TEST(PackedLines, SetKeepsTheOtherLines) {
         lines.Add("M demo");
         lines.Set(0, c.replacement);
         EXPECT_EQ(lines.ToStrings(), (std::vector<std::string>{c.replacement, "H 03 areas", "M demo"}));
+    }
+}
+
+TEST(PackedLines, LengthsAroundTheOneByteLimit) {
+    // A length of 255 and more is kept in a longer form; a line set shorter keeps its form.
+    const std::vector<size_t> lengths{0, 1, 254, 255, 256, 70000};
+    for (size_t length : lengths) {
+        PackedLines lines;
+        const std::string text(length, 'x');
+        lines.Add("before");
+        lines.Add(text);
+        lines.Add("after");
+        EXPECT_EQ(lines[1], text) << length;
+        for (size_t shorter : lengths) {
+            if (shorter > length)
+                continue;
+            lines.Set(1, std::string(shorter, 'y'));
+            EXPECT_EQ(lines.ToStrings(), (std::vector<std::string>{"before", std::string(shorter, 'y'), "after"}))
+                << length << " set to " << shorter;
+        }
+        lines.Set(1, std::string(length + 300, 'z'));
+        EXPECT_EQ(lines[1], std::string(length + 300, 'z')) << length;
+        EXPECT_EQ(lines.Last(), "after");
     }
 }
 
