@@ -53,6 +53,55 @@ constexpr std::array<bool, 256> NormalStops = [] {
     return table;
 }();
 
+// The characters after which the steps do more than copy text and fold blanks: quotes, the
+// first characters of the two-character operators, the unary minus, a call's bracket and a
+// directive's or substitution's mark.
+constexpr std::array<bool, 256> PlainBreaks = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view("\"'$(-<>!&|%="))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+// How much of a line comes before its comment when the line is plain (no character of
+// PlainBreaks there), npos otherwise. Most lines are plain instructions and labels.
+size_t PlainLength(std::string_view line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c == ';' || c == '\x1B')
+            return i;
+        if (PlainBreaks[c])
+            return std::string_view::npos;
+    }
+    return line.size();
+}
+
+// What the steps make of a plain line: its first length characters with tabs as blanks, the
+// first two runs of blanks one blank each and the others gone, no blanks at the end. In
+// place when out holds line, as a character yields one at most.
+void LexPlain(std::string_view line, size_t length, std::string& out) {
+    out.resize(line.size());
+    const char* const r = line.data();
+    char* const w = out.data();
+    size_t n = 0;
+    size_t runs = 0;
+    bool blank = false;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = r[i];
+        if (c == ' ' || c == '\t') {
+            if (!blank && runs++ < 2)
+                w[n++] = ' ';
+            blank = true;
+            continue;
+        }
+        blank = false;
+        w[n++] = c;
+    }
+    while (n > 0 && w[n - 1] == ' ')
+        --n;
+    out.resize(n);
+}
+
 // Problems found by the steps: recorded only when the caller may report them.
 struct LexProblems {
     bool reportable;
@@ -279,12 +328,25 @@ void LexOperators(std::string& line, OperatorScan& scan, size_t from, size_t kee
 } // namespace
 
 bool KyvStatementLexer::LexLine(std::string& line, bool keepStrings) {
-    if (line.empty())
+    return Lex(line, line, keepStrings);
+}
+
+bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepStrings) {
+    if (line.empty()) {
+        out.clear();
         return true;
+    }
     kyv::NestingGuard guard(nestingDepth_);
     if (guard.Exceeded()) {
         statementMessage_ = kyv::NestingMessage;
+        // The text stays as it came.
+        if (out.data() != line.data())
+            out.assign(line);
         return false;
+    }
+    if (const size_t length = PlainLength(line); length != std::string_view::npos) {
+        LexPlain(line, length, out);
+        return true;
     }
     LexProblems problems{a_.Run().passIndex == -1, statementMessage_};
 
@@ -312,8 +374,7 @@ bool KyvStatementLexer::LexLine(std::string& line, bool keepStrings) {
     // Step 4: tokens. A '-' where an operand begins is the unary minus; a '(' right after a
     // name opens a call whose arguments are lexed on their own.
     enum class Token { Between, InWord, AfterDollar };
-    // The line is read no more: its buffer takes the tokens.
-    std::string& out = line;
+    // The line is read no more: out may be its own buffer.
     // Outside a call's arguments a character yields one: the room is made once and written
     // through a pointer (see LexOperators).
     out.resize(text.size());
@@ -407,16 +468,29 @@ const std::string& KyvStatementLexer::ScanLine(std::string& out, std::string_vie
     out.clear();
     if (source.empty() || source[0] == ';')
         return out;
-    out.assign(source);
-    std::erase(out, '\x01');
-    const bool ok = LexLine(out, keepStrings);
+    // Lines seldom hold the marker byte: the source is lexed where it lies unless one is there.
+    bool ok = true;
+    if (source.find('\x01') == std::string_view::npos) {
+        ok = Lex(source, out, keepStrings);
+    } else {
+        out.assign(source);
+        std::erase(out, '\x01');
+        ok = LexLine(out, keepStrings);
+    }
     if (a_.Run().passIndex == -1 && problem)
         *problem = ok ? 0 : 1;
-    if (!a_.Run().keepCase)
-        for (char& c : out)
-            c = AsciiToUpper(c);
-    if (!keepBrackets)
-        std::erase_if(out, [](char c) { return c == '[' || c == ']'; });
+    // Case and brackets in one walk over the text, written through a pointer.
+    const bool upper = !a_.Run().keepCase;
+    char* const text = out.data();
+    const size_t size = out.size();
+    size_t w = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (!keepBrackets && (c == '[' || c == ']'))
+            continue;
+        text[w++] = upper ? AsciiToUpper(c) : c;
+    }
+    out.resize(w);
     return out;
 }
 

@@ -31,6 +31,9 @@ public:
     void SetSubstitutionEnabled(bool on) { substitutionEnabled_ = on; }
 
 private:
+    // LexLine on a text that may lie elsewhere: out takes the tokens (out may hold line).
+    bool Lex(std::string_view line, std::string& out, bool keepStrings);
+
     CAsm16& a_;
     std::string statementMessage_;
     bool newOperatorSeen_ = false;

@@ -94,6 +94,9 @@ TEST(Asm16Lexer, Table) {
          " DW F\xC9"
          "A",
          false, "parenthesis mismatch"},
+        // Plain lines: the blanks after label and operation stay, later ones go.
+        {"\tA  B\t C   D  ;x", " A BCD", true, ""},
+        {"L1:\t\t\x1B ignored", "L1:", true, ""},
         {"\tDW\t7 %% 2 >= 1",
          " DW 7\xCC"
          "2\xC3"
@@ -168,6 +171,8 @@ TEST(Asm16Lexer, ScanLine) {
     EXPECT_EQ(problem, 0);
     EXPECT_EQ(f.a.Lexer().ScanLine(out, "\tld\t[r1],\"a", true, false, &problem), " LD [R1],'61'");
     EXPECT_EQ(problem, 1);
+    // A bracket removed after the blanks are folded leaves the blank before it.
+    EXPECT_EQ(f.a.Lexer().ScanLine(out, "a b ]", false, false, nullptr), "A B ");
     f.a.Run().keepCase = true;
     EXPECT_EQ(f.a.Lexer().ScanLine(out, "\tld\tr1", false, false, nullptr), " ld r1");
 }
