@@ -55,10 +55,10 @@ constexpr std::array<bool, 256> NormalStops = [] {
 
 // The characters after which the steps do more than copy text and fold blanks: quotes, the
 // first characters of the two-character operators, the unary minus, a call's bracket and a
-// directive's or substitution's mark.
+// directive's or substitution's mark; and the marker byte, which ScanLine drops first.
 constexpr std::array<bool, 256> PlainBreaks = [] {
     std::array<bool, 256> table{};
-    for (char c : std::string_view("\"'$(-<>!&|%="))
+    for (char c : std::string_view("\"'$(-<>!&|%=\x01"))
         table[static_cast<unsigned char>(c)] = true;
     return table;
 }();
@@ -77,13 +77,16 @@ size_t PlainLength(std::string_view line) {
 }
 
 // What the steps make of a plain line: its first length characters with tabs as blanks, the
-// first two runs of blanks one blank each and the others gone, no blanks at the end. In
-// place when out holds line, as a character yields one at most.
-void LexPlain(std::string_view line, size_t length, std::string& out) {
+// first two runs of blanks one blank each and the others gone, no blanks at the end; then,
+// in the same walk, what ScanLine makes of that (upper case, no brackets). In place when out
+// holds line, as a character yields one at most.
+void LexPlain(std::string_view line, size_t length, std::string& out, bool upper, bool keepBrackets) {
     out.resize(line.size());
     const char* const r = line.data();
     char* const w = out.data();
     size_t n = 0;
+    // Where the text ends without its last blanks: a bracket dropped here still ends a word.
+    size_t end = 0;
     size_t runs = 0;
     bool blank = false;
     for (size_t i = 0; i < length; ++i) {
@@ -95,11 +98,14 @@ void LexPlain(std::string_view line, size_t length, std::string& out) {
             continue;
         }
         blank = false;
-        w[n++] = c;
+        if (!keepBrackets && (c == '[' || c == ']')) {
+            end = n;
+            continue;
+        }
+        w[n++] = upper ? AsciiToUpper(c) : c;
+        end = n;
     }
-    while (n > 0 && w[n - 1] == ' ')
-        --n;
-    out.resize(n);
+    out.resize(end);
 }
 
 // Problems found by the steps: recorded only when the caller may report them.
@@ -345,7 +351,7 @@ bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepSt
         return false;
     }
     if (const size_t length = PlainLength(line); length != std::string_view::npos) {
-        LexPlain(line, length, out);
+        LexPlain(line, length, out, false, true);
         return true;
     }
     LexProblems problems{a_.Run().passIndex == -1, statementMessage_};
@@ -468,6 +474,14 @@ const std::string& KyvStatementLexer::ScanLine(std::string& out, std::string_vie
     out.clear();
     if (source.empty() || source[0] == ';')
         return out;
+    const bool upper = !a_.Run().keepCase;
+    if (const size_t length = PlainLength(source);
+        length != std::string_view::npos && nestingDepth_ < kyv::MaxNesting) {
+        LexPlain(source, length, out, upper, keepBrackets);
+        if (a_.Run().passIndex == -1 && problem)
+            *problem = 0;
+        return out;
+    }
     // Lines seldom hold the marker byte: the source is lexed where it lies unless one is there.
     bool ok = true;
     if (source.find('\x01') == std::string_view::npos) {
@@ -480,7 +494,6 @@ const std::string& KyvStatementLexer::ScanLine(std::string& out, std::string_vie
     if (a_.Run().passIndex == -1 && problem)
         *problem = ok ? 0 : 1;
     // Case and brackets in one walk over the text, written through a pointer.
-    const bool upper = !a_.Run().keepCase;
     char* const text = out.data();
     const size_t size = out.size();
     size_t w = 0;
