@@ -333,6 +333,21 @@ void LexOperators(std::string& line, OperatorScan& scan, size_t from, size_t kee
 
 } // namespace
 
+bool KyvStatementLexer::IsLexedPlain(std::string_view text) {
+    size_t runs = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == ' ') {
+            if (++runs > 2 || i + 1 == text.size() || text[i + 1] == ' ')
+                return false;
+            continue;
+        }
+        if (c >= 0x80 || c == ';' || c == '\t' || c == '\x1B' || PlainBreaks[c])
+            return false;
+    }
+    return true;
+}
+
 bool KyvStatementLexer::LexLine(std::string& line, bool keepStrings) {
     return Lex(line, line, keepStrings);
 }

@@ -17,6 +17,9 @@ public:
     explicit KyvStatementLexer(CAsm16& assembler) : a_(assembler) {}
 
     bool LexLine(std::string& line, bool keepStrings);
+    // True when the text is what lexing gives for it and for its decoded form: no strings,
+    // operator codes, marks or tabs, and its blanks folded already.
+    static bool IsLexedPlain(std::string_view text);
     const std::string& ScanLine(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings,
                                 int* problem = nullptr);
 

@@ -49,6 +49,8 @@ public:
     virtual void ReportScanProblem() = 0;
     // Internal text back to readable text; raw: string characters as themselves.
     virtual std::string Decode(std::string_view text, bool raw) = 0;
+    // Internal text decoded and lexed again, the form substitution scans.
+    virtual std::string Relex(std::string_view text) { return Lex(Decode(text, false)); }
     // The integer an expression gives (fractions as their fixed-point word), or false.
     virtual bool Evaluate(std::string_view text, int32_t& value) = 0;
     virtual bool IsNumberLiteral(std::string_view text) = 0;

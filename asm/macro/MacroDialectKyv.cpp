@@ -44,6 +44,14 @@ std::string MacroDialectKyv::Decode(std::string_view text, bool raw) {
     return out;
 }
 
+// Most statements come back from decoding and lexing as they went in: those are not taken
+// through both again.
+std::string MacroDialectKyv::Relex(std::string_view text) {
+    if (KyvStatementLexer::IsLexedPlain(text))
+        return std::string(text);
+    return Lex(Decode(text, false));
+}
+
 bool MacroDialectKyv::Evaluate(std::string_view text, int32_t& value) {
     uint32_t kind = 0;
     return asm_.Evaluator().Evaluate(text, value, kind, false);

@@ -97,7 +97,7 @@ bool MacroEngine::ScanStart(const std::string& work, size_t& start) const {
 bool MacroEngine::SubstituteLine(std::string& statement, int32_t& outputIndex, PreprocessScope& scope) {
     if (!dialect_.SubstitutionEnabled() || statement.empty())
         return false;
-    const std::string work = dialect_.Lex(dialect_.Decode(statement, false));
+    const std::string work = dialect_.Relex(statement);
 
     size_t start = 0;
     if (!ScanStart(work, start) || !ScanMayChange(work, start))
@@ -119,7 +119,7 @@ bool MacroEngine::SubstituteLine(std::string& statement, int32_t& outputIndex, P
 void MacroEngine::SubstituteText(std::string& text, int32_t lineNumber, PreprocessScope& scope) {
     if (text.empty())
         return;
-    const std::string work = dialect_.Lex(dialect_.Decode(text, false));
+    const std::string work = dialect_.Relex(text);
     size_t start = 0;
     if (!ScanStart(work, start))
         return;

@@ -4,6 +4,7 @@
 #include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvSymbolTable.h"
+#include "common/OperatorBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,36 @@ TEST(Asm16Lexer, ArbitraryLinesNeverFault) {
             f.a.Evaluator().ParseLiteral(line, value);
         }
     }
+}
+
+// Substitution takes a text it calls lexed-plain as it stands, without decoding and lexing it
+// again: for every such text those two must give the text itself.
+TEST(Asm16Lexer, LexedPlainTextComesBackFromDecodingAndLexing) {
+    static constexpr char alphabet[] = "AB1,:.  \t[]$%'\"-<;\x01\x1B\xC9\xCB";
+    std::mt19937 random(54321);
+    std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
+    std::uniform_int_distribution<size_t> length(0, 12);
+    Front f;
+    f.a.Run().passIndex = -1;
+    int plain = 0;
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        for (size_t n = length(random); n > 0; --n)
+            text += alphabet[pick(random)];
+        if (!KyvStatementLexer::IsLexedPlain(text))
+            continue;
+        ++plain;
+        std::string again = text;
+        DecodeLineText(again, DecodeOptionsAsm16(false));
+        EXPECT_EQ(Lexed(f.a, again), text);
+    }
+    EXPECT_GT(plain, 500);
+    for (const char* folded : {" LI R1,5", "L1: JMP L2", "L1:", "A B C"})
+        EXPECT_TRUE(KyvStatementLexer::IsLexedPlain(folded)) << folded;
+    for (const char* open : {"A  B", "A B ", "A B C D", "\tLI", " DB '41'",
+                             " LI R0,\xCB"
+                             "5"})
+        EXPECT_FALSE(KyvStatementLexer::IsLexedPlain(open)) << open;
 }
 
 TEST(Asm16StatementFields, Splitting) {
