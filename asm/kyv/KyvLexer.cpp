@@ -53,25 +53,33 @@ constexpr std::array<bool, 256> NormalStops = [] {
     return table;
 }();
 
-// The characters after which the steps do more than copy text and fold blanks: quotes, the
-// first characters of the two-character operators, the unary minus, a call's bracket and a
-// directive's or substitution's mark; and the marker byte, which ScanLine drops first.
-constexpr std::array<bool, 256> PlainBreaks = [] {
-    std::array<bool, 256> table{};
+// What a character is to a plain line. Breaks are the characters after which the steps do
+// more than copy text and fold blanks: quotes, the first characters of the two-character
+// operators, the unary minus, a call's bracket and a directive's or substitution's mark; and
+// the marker byte, which ScanLine drops first. End and Break come last: one comparison
+// leaves the walk.
+enum class Plain : unsigned char { Text, Blank, Bracket, End, Break };
+constexpr std::array<Plain, 256> PlainClasses = [] {
+    std::array<Plain, 256> table{};
+    table[' '] = table['\t'] = Plain::Blank;
+    table['['] = table[']'] = Plain::Bracket;
+    table[';'] = table[0x1B] = Plain::End;
     for (char c : std::string_view("\"'$(-<>!&|%=\x01"))
-        table[static_cast<unsigned char>(c)] = true;
+        table[static_cast<unsigned char>(c)] = Plain::Break;
     return table;
 }();
 
-// How much of a line comes before its comment when the line is plain (no character of
-// PlainBreaks there), npos otherwise. Most lines are plain instructions and labels.
+Plain PlainClass(char c) {
+    return PlainClasses[static_cast<unsigned char>(c)];
+}
+
+// How much of a line comes before its comment when the line is plain (no Break there), npos
+// otherwise. Most lines are plain instructions and labels.
 size_t PlainLength(std::string_view line) {
     for (size_t i = 0; i < line.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(line[i]);
-        if (c == ';' || c == '\x1B')
-            return i;
-        if (PlainBreaks[c])
-            return std::string_view::npos;
+        const Plain kind = PlainClass(line[i]);
+        if (kind >= Plain::End)
+            return kind == Plain::End ? i : std::string_view::npos;
     }
     return line.size();
 }
@@ -91,14 +99,15 @@ void LexPlain(std::string_view line, size_t length, std::string& out, bool upper
     bool blank = false;
     for (size_t i = 0; i < length; ++i) {
         const char c = r[i];
-        if (c == ' ' || c == '\t') {
+        const Plain kind = PlainClass(c);
+        if (kind == Plain::Blank) {
             if (!blank && runs++ < 2)
                 w[n++] = ' ';
             blank = true;
             continue;
         }
         blank = false;
-        if (!keepBrackets && (c == '[' || c == ']')) {
+        if (kind == Plain::Bracket && !keepBrackets) {
             end = n;
             continue;
         }
@@ -342,7 +351,7 @@ bool KyvStatementLexer::IsLexedPlain(std::string_view text) {
                 return false;
             continue;
         }
-        if (c >= 0x80 || c == ';' || c == '\t' || c == '\x1B' || PlainBreaks[c])
+        if (c >= 0x80 || c == '\t' || PlainClass(static_cast<char>(c)) >= Plain::End)
             return false;
     }
     return true;
