@@ -4,7 +4,7 @@
 //
 // Features that rewrite whole lines meet KyvPreprocessor::PreprocessLines here:
 //   entry of a call with newScope and a caller     the macro engine binds the arguments
-//   per line, before the line is written            CAsm16::FixJumpLine (true: line dropped)
+//   per line, before the line is written            the run step FixJumpLine (true: line dropped)
 //   per line, after it is written (OutputIndex)     macro substitution, then KyvTrace's C-source
 //                                                   markers and expander and KyvCSupport's
 //                                                   expander (true: done with the line)
