@@ -5,7 +5,9 @@
 // decide how: which spelling the remainder operator gets, whether "->" is known, and what happens
 // to control characters inside strings.
 #pragma once
+#include <array>
 #include <string>
+#include <string_view>
 
 namespace qor {
 
@@ -27,6 +29,20 @@ inline constexpr unsigned char OpArrow = 0xCE;        // "->", known to the buil
 
 inline constexpr unsigned char FirstOperatorCode = OpShiftLeft;
 inline constexpr unsigned char LastOperatorCode = OpArrow;
+
+// A table by byte of the operators of internal text: the characters given, the operator codes
+// from "<<" to the second-role '&', unary minus and remainder. The scanners ask it for every
+// character of every line, so it is a table rather than a search.
+constexpr std::array<bool, 256> OperatorByteTable(std::string_view characters) {
+    std::array<bool, 256> table{};
+    for (char c : characters)
+        table[static_cast<unsigned char>(c)] = true;
+    for (unsigned c = OpShiftLeft; c <= OpAmpersand; ++c)
+        table[c] = true;
+    table[OpUnaryMinus] = true;
+    table[OpRemainder] = true;
+    return table;
+}
 
 class DecodeOptions {
 public:

@@ -20,17 +20,7 @@ namespace {
 
 constexpr char UnaryMinus = static_cast<char>(OpUnaryMinus);
 
-// Asked for every character of every line: a table, not a search.
-constexpr std::array<bool, 256> OperatorChars = [] {
-    std::array<bool, 256> table{};
-    for (char c : std::string_view(",+-~!*/<>=&^|"))
-        table[static_cast<unsigned char>(c)] = true;
-    for (unsigned c = OpShiftLeft; c <= OpAmpersand; ++c)
-        table[c] = true;
-    table[OpUnaryMinus] = true;
-    table[OpRemainder] = true;
-    return table;
-}();
+constexpr std::array<bool, 256> OperatorChars = OperatorByteTable(",+-~!*/<>=&^|");
 
 bool IsOperatorChar(unsigned char c) {
     return OperatorChars[c];

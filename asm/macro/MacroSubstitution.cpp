@@ -42,17 +42,8 @@ std::string MacroEngine::TooLongMessage() {
     return "MACRO: text longer than " + std::to_string(MaxTextLength) + " characters";
 }
 
-// Asked for every character of every substituted line: a table, not a search.
-constexpr std::array<bool, 256> MacroDelimiters = [] {
-    std::array<bool, 256> table{};
-    for (char c : std::string_view(" +-~!*/<>=&^|(),'"))
-        table[static_cast<unsigned char>(c)] = true;
-    for (unsigned c = OpShiftLeft; c <= OpAmpersand; ++c)
-        table[c] = true;
-    table[OpRemainder] = true;
-    table[OpUnaryMinus] = true;
-    return table;
-}();
+// What ends a name in a substituted line.
+constexpr std::array<bool, 256> MacroDelimiters = OperatorByteTable(" +-~!*/<>=&^|(),'");
 
 bool MacroEngine::IsMacroDelimiter(unsigned char c) {
     return MacroDelimiters[c];
