@@ -60,11 +60,6 @@ void CAsm16::SetRunSteps(std::unique_ptr<KyvRunSteps> steps) {
     steps_ = std::move(steps);
 }
 
-bool CAsm16::LookupSymbol(std::string_view name, uint32_t* value, uint32_t* flags, bool setMode, bool noReferenceMark,
-                          bool removeMode, std::string* text) {
-    return symbolTable_->Lookup(name, value, flags, setMode, noReferenceMark, removeMode, text);
-}
-
 const AreaTable& CAsm16::Areas() const {
     return segments_->Areas();
 }
@@ -85,8 +80,7 @@ void CAsm16::LoadKeywordTables() {
     keywords_.RemoveAll();
     keywords_.LoadDirectives(Asm16DirectiveTable());
     // A generic build has the generic row's mask, 0x1000, so it loads the all-target records.
-    const uint32_t classMask = options.genericTarget ? CpuClass::Generic().classMask : run_.target.Cpu().classMask;
-    keywords_.LoadInstructions(classMask | 0x1000, Asm16InstructionTable());
+    keywords_.LoadInstructions(ChipRow().classMask | 0x1000, Asm16InstructionTable());
 }
 
 } // namespace qor

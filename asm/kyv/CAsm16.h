@@ -20,7 +20,6 @@
 #include "asm/kyv/KyvPreprocess.h"
 #include "asm/kyv/KyvRunState.h"
 #include "asm/kyv/SegmentAreaTable.h"
-#include "asm/kyv/StatementRecord.h"
 #include "asm/macro/MacroDialectKyv.h"
 #include "asm/macro/MacroEngine.h"
 #include "asm/macro/MacroTable.h"
@@ -126,8 +125,6 @@ public:
     void BeginRun(bool relocatable);
 
     // Symbols (see KyvSymbolTable); the Wyx core looks the Kyv symbols up by name.
-    bool LookupSymbol(std::string_view name, uint32_t* value = nullptr, uint32_t* flags = nullptr, bool setMode = false,
-                      bool noReferenceMark = false, bool removeMode = false, std::string* text = nullptr);
     KyvSymbolTable& SymbolTable() { return *symbolTable_; }
 
     KyvListing& ListingWriter() { return *listing_; }
@@ -222,7 +219,6 @@ public:
 
     // The expanded source the passes read (after Build: of the last run).
     const AsmSourcefile& ExpandedSource() const { return lines_; }
-    // What the output writers read of a run besides the above.
 
 private:
     // The reset at the start of every run.
@@ -234,10 +230,8 @@ private:
     ProgramSymbolDirectory& directory_;
     KyvRunState run_;
     SequentialReadCache& readCache_;
-    const AsmSourcefile* source_ = nullptr;
 
     AsmSourcefile lines_;
-    std::vector<StatementRecord> statements_;
     KeywordTrie keywords_;
     MacroTable macros_;
     MacroDialectKyv macroDialect_{*this};

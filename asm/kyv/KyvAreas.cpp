@@ -49,8 +49,8 @@ bool KyvSegments::InConstantArea() const {
     return AreaIn(openArea_.area, {"text", "txth", "const", "cnsth", "cnstu"});
 }
 
-void KyvSegments::SelectSegment(const std::string& operand1, bool writePendingByte) {
-    FlushPendingByte(writePendingByte);
+void KyvSegments::SelectSegment(const std::string& operand1) {
+    FlushPendingByte(false);
     const SegmentTarget from{currentSegment_, {}, {}, {}};
     if (StrEqualNoCase(operand1, "CODE"))
         currentSegment_ = SegmentCode;
@@ -61,7 +61,7 @@ void KyvSegments::SelectSegment(const std::string& operand1, bool writePendingBy
     a_.Steps().SwitchSegment(from, SegmentTarget{currentSegment_, {}, {}, {}});
 }
 
-bool KyvSegments::SelectArea(const std::string& rawText, bool writePendingByte) {
+bool KyvSegments::SelectArea(const std::string& rawText) {
     std::string label, directive, areaText, next;
     kyv::SplitBlankFields(rawText, &label, &directive, &areaText, &next);
     if (StrEqualNoCase(areaText, "PUSH")) {
@@ -100,7 +100,7 @@ bool KyvSegments::SelectArea(const std::string& rawText, bool writePendingByte) 
         target.attribute =
             attributes.substr(comma + 1, second == std::string::npos ? std::string::npos : second - comma - 1);
     }
-    FlushPendingByte(writePendingByte);
+    FlushPendingByte(false);
     a_.Steps().SwitchSegment(openArea_, target);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvObjectWriter.h"
+#include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvRunSteps.h"
 #include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvSymbolTable.h"
@@ -116,8 +117,9 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     symbolTable_->DefinePredefined();
 
     run_.lineIndex = -1;
-    source_ = &source;
-
+    // Pass 1 runs once after each preprocessing: its state starts with it, whatever steps run.
+    pass1_->Reset();
+    debugRecordWriter_->ResetPass1State();
     Steps().Preprocess(source, options.sourceFolder + options.sourceFileName);
 
     const int32_t lineCount = static_cast<int32_t>(lines_.Count());
@@ -158,7 +160,7 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     // Pass 2.
     wyx_->Programs().KnowAllMet();
     wyx_->Programs().RestartStage();
-    segments_->BeginPass2(run_.relocatable);
+    segments_->BeginPass2();
     dollar.value = AsmValue::FromInt(0);
     run_.passIndex = 1;
     listing_->Reserve(static_cast<size_t>(lineCount));
@@ -211,7 +213,7 @@ void CAsm16::ResetRun() {
     run_.stopped = false;
     options.sourceFileName = StripSourceFolder(options.sourceFileName);
     image_->Reset();
-    segments_->Reset(run_.relocatable);
+    segments_->Reset();
     run_.passIndex = -1;
     run_.linkFirst = false;
     run_.keepCase = run_.relocatable;

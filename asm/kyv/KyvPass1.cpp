@@ -307,7 +307,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
         if (a_.Run().relocatable)
             a_.Reporter().ReportError("SEGMENT: not allowed in relocatable program, use .area");
         else
-            segments_.SelectSegment(operands[0], false);
+            segments_.SelectSegment(operands[0]);
         return 0;
     case Code::Db:
         Db(operandText);
@@ -353,7 +353,7 @@ void KyvPass1::Area(const std::string& rawText) {
     if (!a_.Run().relocatable)
         a_.Reporter().ReportError(".AREA not allowed in absolute assembly, please use SEGMENT");
     a_.DebugRecordWriter().FlushPendingLabel(false, false);
-    if (!segments_.SelectArea(rawText, false))
+    if (!segments_.SelectArea(rawText))
         return;
     if (!segments_.InCompilerArea())
         a_.Reporter().ReportMessage(

@@ -329,15 +329,8 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             else if (!asm_.SymbolTable().DefineFromText(statement.label, statement.operands[0], true))
                 asm_.Reporter().ReportError(statement.label + ": Cannot modify symbol");
         } else if (operation == Code::Is || operation == Code::IsGlobal) {
-            const bool global = operation == Code::IsGlobal;
-            if (statement.label.empty())
-                asm_.Reporter().ReportError(global ? "ISGLOBAL: missing macro variable name"
-                                                   : "IS: missing macro variable name");
-            else if (statement.label[0] != '%')
-                asm_.Reporter().ReportError(statement.label + ": Macro variable names should start with %");
-            else
-                asm_.MacroLanguage().SetMacroVariable(statement.label, statement.operands[0],
-                                                      global ? scope.Root() : scope);
+            asm_.MacroLanguage().AssignStatement(statement.label, statement.operands[0], scope,
+                                                 operation == Code::IsGlobal);
         } else if (asm_.Run().relocatable && (operation == Code::Func || operation == Code::Xfunc)) {
             OpenFunctionHeader(statement, copy, lineNumber);
         } else if (asm_.Run().relocatable && operation == Code::Lfunc) {

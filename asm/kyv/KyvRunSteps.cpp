@@ -4,7 +4,6 @@
 #include "asm/kyv/KyvRunSteps.h"
 
 #include "asm/kyv/CAsm16.h"
-#include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvPass1.h"
@@ -15,9 +14,6 @@
 namespace qor {
 
 void KyvRunSteps::Preprocess(AsmSourcefile& source, const std::string& fileName) {
-    // Pass 1 runs once after each preprocessing: its state starts here too.
-    a_.Pass1().Reset();
-    a_.DebugRecordWriter().ResetPass1State();
     a_.Preprocessor().Run(source, fileName);
 }
 

@@ -43,20 +43,20 @@ public:
 
     // The state of a fresh run, and the counters each pass starts from (the areas keep the
     // sizes pass 1 found until the object header is written; ResetAreaCounters then clears them).
-    void Reset(bool relocatable);
+    void Reset();
     void BeginPass1();
-    void BeginPass2(bool relocatable);
+    void BeginPass2();
     void ResetAreaCounters();
     void ResetAreaStack() { areaStack_.clear(); }
 
     // Saves the counter of the segment or area left and loads that of the one entered; `$`
     // follows.
     void Switch(const SegmentTarget& from, const SegmentTarget& to);
-    // SEGMENT (absolute) and .area statements, for both passes (pass 2 writes a pending half
-    // word, pass 1 only counts it). SelectArea handles PUSH/POP on the area stack and returns
-    // false when the statement had no effect.
-    void SelectSegment(const std::string& operand1, bool writePendingByte);
-    bool SelectArea(const std::string& rawText, bool writePendingByte);
+    // SEGMENT (absolute) and .area statements of pass 1, which counts a pending half word
+    // without writing it. SelectArea handles PUSH/POP on the area stack and returns false when
+    // the statement had no effect.
+    void SelectSegment(const std::string& operand1);
+    bool SelectArea(const std::string& rawText);
 
     // Counts one word in the current segment or area and stops the run on a segment overflow.
     void AdvanceWord();
@@ -86,8 +86,6 @@ private:
     int32_t currentSegment_ = SegmentCode;
     std::array<int32_t, 3> savedCounters_{0, 0, 0};
     std::array<int32_t, 3> firstOrigins_{-1, -1, -1};
-    uint32_t codeLabelFlags_ = 0;
-    uint32_t xdataLabelFlags_ = 0;
     AreaTable areas_;
     int32_t currentArea_ = 0;
     SegmentTarget openArea_;

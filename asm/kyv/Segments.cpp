@@ -23,7 +23,7 @@ bool IsSegment(const SegmentTarget& target) {
 
 } // namespace
 
-void KyvSegments::Reset(bool relocatable) {
+void KyvSegments::Reset() {
     areas_.Clear();
     currentArea_ = 0;
     openArea_ = SegmentTarget{};
@@ -32,8 +32,6 @@ void KyvSegments::Reset(bool relocatable) {
     locationCounter_ = 0;
     savedCounters_.fill(0);
     currentSegment_ = SegmentCode;
-    codeLabelFlags_ = relocatable ? 0 : 1;
-    xdataLabelFlags_ = relocatable ? 0 : 1;
     firstOrigins_.fill(-1);
     highestCode_ = 0;
 }
@@ -43,13 +41,11 @@ void KyvSegments::BeginPass1() {
     pendingDbByte_ = false;
 }
 
-void KyvSegments::BeginPass2(bool relocatable) {
+void KyvSegments::BeginPass2() {
     locationCounter_ = 0;
     savedCounters_.fill(0);
     currentSegment_ = SegmentCode;
     highestCode_ = 0;
-    codeLabelFlags_ = relocatable ? 0 : 1;
-    xdataLabelFlags_ = relocatable ? 0 : 1;
     pendingDbByte_ = false;
 }
 
@@ -173,13 +169,15 @@ uint32_t KyvSegments::LabelFlagWord() const {
             flags |= SymbolFlag::InternalRam;
         return flags;
     }
+    // An absolute assembly marks its CODE and XDATA labels absolute.
+    const uint32_t absolute = a_.Run().relocatable ? 0 : 1;
     switch (currentSegment_) {
     case SegmentIdata:
         return 0x11;
     case SegmentXdata:
-        return 0x08 | xdataLabelFlags_;
+        return 0x08 | absolute;
     default:
-        return 0x20 | codeLabelFlags_;
+        return 0x20 | absolute;
     }
 }
 

@@ -80,6 +80,9 @@ public:
 
     // ---- Variables -------------------------------------------------------------------------
     bool SetMacroVariable(const std::string& name, std::string value, PreprocessScope& scope);
+    // An IS (or, global, ISGLOBAL) statement: the label names the variable, which gets the value
+    // in the scope (ISGLOBAL: in the root scope); a missing or malformed name is reported.
+    void AssignStatement(const std::string& label, std::string value, PreprocessScope& scope, bool global);
     bool GetMacroVariable(const std::string& name, std::string& value, PreprocessScope& scope,
                           const std::string& index);
     // A variable of the scope chain or a built-in value ($IFDEF, $IFNDEF).

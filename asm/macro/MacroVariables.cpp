@@ -6,6 +6,8 @@
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
 
+#include <utility>
+
 namespace qor {
 namespace {
 
@@ -36,6 +38,15 @@ std::string* FindVariable(PreprocessScope& scope, std::string_view name) {
 }
 
 } // namespace
+
+void MacroEngine::AssignStatement(const std::string& label, std::string value, PreprocessScope& scope, bool global) {
+    if (label.empty())
+        dialect_.ReportError(global ? "ISGLOBAL: missing macro variable name" : "IS: missing macro variable name");
+    else if (label[0] != '%')
+        dialect_.ReportError(label + ": Macro variable names should start with %");
+    else
+        SetMacroVariable(label, std::move(value), global ? scope.Root() : scope);
+}
 
 bool MacroEngine::SetMacroVariable(const std::string& name, std::string value, PreprocessScope& scope) {
     if (IsReservedName(name)) {

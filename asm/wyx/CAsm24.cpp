@@ -111,7 +111,6 @@ void CAsm24::Assemble(const std::string& text, int mode, int32_t lineIndexBase) 
     diagnostics_->SetWarningLevel(owner_.options.warningLevel);
     trial_ = false;
     state.fixedFormatBits = 0;
-    instructions_.LoadInstructionTable(descriptor_.classMask);
 
     switch (mode) {
     case ModeLoad:

@@ -60,12 +60,8 @@ std::string WyxDiagnostics::RelativeToOutput(const std::string& file) const {
 }
 
 void WyxDiagnostics::ReportEvaluationFailure(const std::string& oldSyntaxMessage) {
-    if (a_.state.oldSyntax)
-        ReportError(oldSyntaxMessage);
-    else if (!a_.state.pendingMessage.empty())
-        ReportError(a_.state.pendingMessage);
-    else
-        ReportError(oldSyntaxMessage);
+    // The new syntax's evaluator leaves its reason; the old one leaves none.
+    ReportError(!a_.state.oldSyntax && !a_.state.pendingMessage.empty() ? a_.state.pendingMessage : oldSyntaxMessage);
 }
 
 void WyxDiagnostics::ReportError(const std::string& message) {

@@ -42,14 +42,7 @@ bool WyxMacroLanguage::TakeStatement(WyxPreprocessCall& call, const WyxStatement
     PreprocessScope& scope = *call.scope;
     WyxLineArray& array = a_.LineArray();
     if (s.opcode == "IS" || s.opcode == "ISGLOBAL") {
-        const bool global = s.opcode == "ISGLOBAL";
-        if (s.label.empty())
-            a_.Diagnostics().ReportError(global ? "ISGLOBAL: missing macro variable name"
-                                                : "IS: missing macro variable name");
-        else if (s.label[0] != '%')
-            a_.Diagnostics().ReportError(s.label + ": Macro variable names should start with %");
-        else
-            engine_.SetMacroVariable(s.label, RestAfterOperation(s.text), global ? scope.Root() : scope);
+        engine_.AssignStatement(s.label, RestAfterOperation(s.text), scope, s.opcode == "ISGLOBAL");
         return true;
     }
     if (s.label == "$MACRO") {
