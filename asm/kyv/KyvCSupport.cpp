@@ -96,16 +96,13 @@ bool KyvCSupport::Expand(const PreprocessStatement& statement, int32_t outputInd
     const AsmSourcefile& lines = a_.ExpandedLines();
     if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines.Count())
         return false;
-    // A copy: the expansion appends lines, which may move the line array.
-    const AsmSourceLine line = lines[static_cast<size_t>(outputIndex)];
     a_.Run().lineIndex = outputIndex;
-    return Emulate(statement, line) != 0;
+    return Emulate(statement, lines[static_cast<size_t>(outputIndex)].fileLine) != 0;
 }
 
-int KyvCSupport::Emulate(const PreprocessStatement& statement, const AsmSourceLine& sourceLine) {
+int KyvCSupport::Emulate(const PreprocessStatement& statement, int32_t lineNumber) {
     if (!a_.Run().emulatesCSupport && !a_.Run().rejectsCSupport)
         return 0;
-    const int32_t lineNumber = sourceLine.fileLine;
     const int32_t statementIndex = a_.Preprocessor().OutputIndex();
     if (!statement.label.empty())
         registers_.InvalidateRegisters();

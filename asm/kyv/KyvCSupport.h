@@ -32,8 +32,8 @@ public:
     KyvRegisterTracking& Registers() { return registers_; }
 
 private:
-    // 1 when the statement was expanded here, 0 otherwise.
-    int Emulate(const PreprocessStatement& statement, const AsmSourceLine& sourceLine);
+    // 1 when the statement was expanded here, 0 otherwise; lineNumber is the source line's.
+    int Emulate(const PreprocessStatement& statement, int32_t lineNumber);
     // LXS (load) and STXS: the frame access through a base register near BP.
     int ExpandFrameAccess(bool load, const std::string& op1, const std::string& op2, int32_t lineNumber);
 

@@ -12,6 +12,8 @@
 #include "common/UnknownValue.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 namespace qor {
 
@@ -87,15 +89,21 @@ void KyvObjectWriter::Finish() {
         if (node.number >= 0 && node.number < externals_.NumberedCount())
             references[static_cast<size_t>(node.number)] = ObjectRecord::Reference(node.name);
 
-    std::vector<std::string> lines(text_.begin(), text_.end());
     const size_t rest = line.find(' ', digitsAt);
-    lines[1] = line.substr(0, digitsAt) + HexString4(declared + static_cast<uint32_t>(references.size())) +
-               (rest == std::string::npos ? std::string() : line.substr(rest));
-    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(3, lines.size())), references.begin(),
-                 references.end());
-    text_.Reset();
-    for (const std::string& text : lines)
-        text_.Add(text);
+    const std::string header = line.substr(0, digitsAt) +
+                               HexString4(declared + static_cast<uint32_t>(references.size())) +
+                               (rest == std::string::npos ? std::string() : line.substr(rest));
+    // The references go after the first three lines; the rest is copied once, in place.
+    PackedLines rebuilt;
+    rebuilt.SetCapacity(text_.Count() + references.size());
+    const size_t insertAt = std::min<size_t>(3, text_.Count());
+    for (size_t i = 0; i < insertAt; ++i)
+        rebuilt.Add(i == 1 ? std::string_view(header) : text_[i]);
+    for (const std::string& reference : references)
+        rebuilt.Add(reference);
+    for (size_t i = insertAt; i < text_.Count(); ++i)
+        rebuilt.Add(text_[i]);
+    text_ = std::move(rebuilt);
 }
 
 void KyvObjectWriter::MarkHeader(bool linkFirst) {

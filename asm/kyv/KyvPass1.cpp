@@ -366,11 +366,14 @@ void KyvPass1::Area(const std::string& rawText) {
 }
 
 void KyvPass1::DotDirective(const AsmSourceLine& line) {
+    // Compiler output has a debug directive on most lines: they are split once, by the copy.
+    if (a_.DebugRecordWriter().CopyDirective(line))
+        return;
     std::string label, mnemonic;
     kyv::SplitBlankFields(line.text, &label, &mnemonic);
     if (mnemonic == ".area")
         Area(line.text);
-    else if (!a_.DebugRecordWriter().CopyDirective(line))
+    else
         a_.Reporter().ReportError("Unrecognized statement");
 }
 

@@ -9,6 +9,8 @@
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
 
+#include <array>
+
 namespace qor {
 namespace {
 
@@ -346,25 +348,8 @@ bool LexLineAt(WyxAssemblerState& state, std::string& line, bool noStrings, int 
 } // namespace
 
 bool IsOperatorChar(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    switch (c) {
-    case ',':
-    case '+':
-    case '-':
-    case '~':
-    case '!':
-    case '*':
-    case '/':
-    case '<':
-    case '>':
-    case '=':
-    case '&':
-    case '^':
-    case '|':
-        return true;
-    default:
-        return (u >= OpShiftLeft && u <= OpAmpersand) || u == OpUnaryMinus || u == OpRemainder;
-    }
+    static constexpr std::array<bool, 256> Operators = OperatorByteTable(",+-~!*/<>=&^|");
+    return Operators[static_cast<unsigned char>(c)];
 }
 
 bool IsSingleChar(std::string_view text, char c) {
