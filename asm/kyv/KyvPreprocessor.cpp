@@ -32,6 +32,35 @@ constexpr int Equ = 0xC1, Set = 0xC2, Segment = 0xC5, Func = 0xCF, Xfunc = 0xD0,
               Loop = 0xF0, FirstDollarDirective = 0xF1, LastDollarDirective = 0x101;
 }
 
+// Operation keywords the dispatcher does nothing for: instructions, segment names and the
+// statements it leaves to the passes. Other words (a macro, TRACE, a '.' directive) are no
+// such keywords.
+bool PassedOver(KeywordMatch operation) {
+    switch (operation.kind) {
+    case KeywordKind::Instruction:
+    case KeywordKind::SpecialInstruction:
+    case KeywordKind::Segment:
+        return true;
+    case KeywordKind::Statement:
+        switch (operation.code) {
+        case Code::Equ:
+        case Code::Set:
+        case Code::Segment:
+        case Code::Func:
+        case Code::Xfunc:
+        case Code::Lfunc:
+        case Code::Endfunc:
+        case Code::Local:
+        case Code::Error:
+            return false;
+        default:
+            return true;
+        }
+    default:
+        return false;
+    }
+}
+
 std::string LowerAscii(std::string text) {
     for (char& c : text)
         c = AsciiToLower(c);
@@ -192,6 +221,59 @@ void KyvPreprocessor::FinishMainSource(int32_t lineNumber) {
     }
 }
 
+void KyvPreprocessor::PlaceLine(AsmSourceLine& line, const std::string& fileName, int32_t lineNumber,
+                                bool placedAnew) const {
+    if (!fileName.empty()) {
+        if (placedAnew) {
+            line.SetFile(fileName, lineNumber);
+        } else {
+            line.ClearFileName();
+            line.fileLine = lineNumber;
+            line.generated = false;
+        }
+    } else if (placedAnew) {
+        const int32_t ownLine = line.fileLine;
+        line.ClearAttributes();
+        line.SetFile(fileName_, ownLine);
+    }
+}
+
+void KyvPreprocessor::WrittenLine(const std::string& lexMessage) {
+    outputIndex_ = static_cast<int32_t>(asm_.ExpandedLines().Count()) - 1;
+    asm_.Run().lineIndex = outputIndex_;
+    if (!lexMessage.empty())
+        asm_.Reporter().ReportMessage(lexMessage, 3);
+}
+
+bool KyvPreprocessor::OnlyCopied(std::string_view scanned) const {
+    // Features that read every statement while they are active.
+    const KyvRunState& run = asm_.Run();
+    if (!asm_.PersistentJumpFixes().empty() || run.emulatesCSupport || run.rejectsCSupport ||
+        run.openFunction.xfuncLine != 0 || run.openFunction.lfuncLine != 0 ||
+        (asm_.options.traceEnabled && asm_.options.compilerOutput))
+        return false;
+    if (asm_.MacroLanguage().MayChange(scanned))
+        return false;
+    // The label and the operation as SplitStatement finds them. Every word the dispatcher
+    // reads in the label begins with '$' or '%'.
+    std::string_view operation = scanned;
+    if (!operation.empty() && operation[0] == ' ') {
+        const size_t start = operation.find_first_not_of(' ');
+        operation.remove_prefix(start == std::string_view::npos ? operation.size() : start);
+    } else {
+        if (!operation.empty() && (operation[0] == '$' || operation[0] == '%'))
+            return false;
+        const size_t blank = operation.find(' ');
+        operation.remove_prefix(blank == std::string_view::npos ? operation.size() : blank + 1);
+    }
+    operation = operation.substr(0, operation.find(' '));
+    if (operation.empty())
+        return true;
+    if (asm_.MacroLanguage().FindMacro(operation) >= 0)
+        return false;
+    return PassedOver(asm_.Keywords().Lookup(operation));
+}
+
 std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,
                                               const std::string& passThrough, const std::string& arguments,
                                               PreprocessScope* caller, bool newScope) {
@@ -210,51 +292,47 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
 
     AsmSourcefile& lines = asm_.ExpandedLines();
     LoopStack loops;
+    // The statement text of each line in turn, in one buffer.
+    std::string scanned;
     const int32_t count = static_cast<int32_t>(input.Count());
     int32_t index = 0;
     for (; index < count; ++index) {
         if ((scope.ReturnFlag() != 0 && scope.parent) || stopped_)
             break;
 
-        // Step 1: the line with its place in the file.
-        AsmSourceLine copy = input[static_cast<size_t>(index)];
+        // Step 1: the file the line comes from (the line gets its place in it when it is
+        // copied).
+        const AsmSourceLine& source = input[static_cast<size_t>(index)];
         const int32_t lineNumber = index + 1;
-        if (!fileName.empty()) {
+        if (!fileName.empty())
             fileName_ = fileName;
-            if (index == 0 || fileChanged_) {
-                copy.SetFile(fileName, lineNumber);
-                fileChanged_ = false;
-            } else {
-                copy.ClearFileName();
-                copy.fileLine = lineNumber;
-                copy.generated = false;
-            }
-        } else if (fileChanged_) {
-            const int32_t ownLine = copy.fileLine;
-            copy.ClearAttributes();
-            copy.SetFile(fileName_, ownLine);
-            fileChanged_ = false;
-        }
+        const bool placedAnew = fileChanged_ || (!fileName.empty() && index == 0);
+        fileChanged_ = false;
         asm_.Run().currentFileName = fileName_;
 
-        // Step 2: the statement; the jump fixer may take the line over.
-        PreprocessStatement statement;
-        std::string scanned;
+        // Step 2: the statement. A line nothing happens to goes to the output as it is, the
+        // common case, which a copy of the line and one look at the statement settle.
         int lexProblem = 0;
         asm_.Lexer().ClearStatementMessage();
-        asm_.Lexer().ScanLine(scanned, copy.text, false, false, &lexProblem);
+        asm_.Lexer().ScanLine(scanned, source.text, false, false, &lexProblem);
         const std::string lexMessage = lexProblem ? asm_.Lexer().StatementMessage() : std::string();
+        if (OnlyCopied(scanned)) {
+            PlaceLine(lines.AddLineCopy(source), fileName, lineNumber, placedAnew);
+            WrittenLine(lexMessage);
+            continue;
+        }
+        AsmSourceLine copy = source;
+        PlaceLine(copy, fileName, lineNumber, placedAnew);
+        PreprocessStatement statement;
         SplitForDispatch(scanned, statement);
+        // The jump fixer may take the line over.
         if (asm_.Steps().FixJumpLine(copy, statement))
             continue;
 
-        // Step 3: the line goes to the output; a lexer problem is reported here, once.
+        // Step 3: the line goes to the output.
         lines.AddLineCopy(copy);
-        outputIndex_ = static_cast<int32_t>(lines.Count()) - 1;
-        asm_.Run().lineIndex = outputIndex_;
+        WrittenLine(lexMessage);
         int32_t statementIndex = outputIndex_;
-        if (!lexMessage.empty())
-            asm_.Reporter().ReportMessage(lexMessage, 3);
 
         // Steps 4 to 8: features that rewrite whole lines.
         SubstituteMacros(statement, statementIndex, scope);

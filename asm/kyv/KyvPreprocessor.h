@@ -72,6 +72,16 @@ public:
 private:
     // The '%' build defines and symbols, before the first line of the main source.
     void DefineBuildSymbols(const std::string& fileName, PreprocessScope& scope);
+    // The line's place in the file it comes from; placedAnew: the line names the file (the
+    // first line of a file, the first after a nested one).
+    void PlaceLine(AsmSourceLine& line, const std::string& fileName, int32_t lineNumber, bool placedAnew) const;
+    // The last output line is the current one; a lexer problem of its statement is reported
+    // there, once.
+    void WrittenLine(const std::string& lexMessage);
+    // A scanned line that goes to the output and nothing else: no feature that reads every
+    // statement is active, nothing in it is substituted, and its label and operation are no
+    // words the dispatcher or a feature acts on.
+    bool OnlyCopied(std::string_view scanned) const;
     // Substitutes macro variables in the written line; a rewritten line is split again.
     void SubstituteMacros(PreprocessStatement& statement, int32_t& outputIndex, PreprocessScope& scope);
     // $MACRO at input[index]: returns the index of its $ENDMACRO, where the line loop goes on.

@@ -50,7 +50,12 @@ public:
     // Internal text back to readable text; raw: string characters as themselves.
     virtual std::string Decode(std::string_view text, bool raw) = 0;
     // Internal text decoded and lexed again, the form substitution scans.
-    virtual std::string Relex(std::string_view text) { return Lex(Decode(text, false)); }
+    std::string Relex(std::string_view text) { return Lex(Decode(text, false)); }
+    // True when Relex would give the text back as it is (false when that is not known).
+    virtual bool RelexKeeps(std::string_view text) const {
+        (void)text;
+        return false;
+    }
     // The integer an expression gives (fractions as their fixed-point word), or false.
     virtual bool Evaluate(std::string_view text, int32_t& value) = 0;
     virtual bool IsNumberLiteral(std::string_view text) = 0;

@@ -46,10 +46,8 @@ std::string MacroDialectKyv::Decode(std::string_view text, bool raw) {
 
 // Most statements come back from decoding and lexing as they went in: those are not taken
 // through both again.
-std::string MacroDialectKyv::Relex(std::string_view text) {
-    if (KyvStatementLexer::IsLexedPlain(text))
-        return std::string(text);
-    return Lex(Decode(text, false));
+bool MacroDialectKyv::RelexKeeps(std::string_view text) const {
+    return KyvStatementLexer::IsLexedPlain(text);
 }
 
 bool MacroDialectKyv::Evaluate(std::string_view text, int32_t& value) {

@@ -20,7 +20,7 @@ public:
     std::string ScanDefinitionLine(std::string_view text, bool& problem) override;
     void ReportScanProblem() override;
     std::string Decode(std::string_view text, bool raw) override;
-    std::string Relex(std::string_view text) override;
+    bool RelexKeeps(std::string_view text) const override;
     bool Evaluate(std::string_view text, int32_t& value) override;
     bool IsNumberLiteral(std::string_view text) override;
     bool ValidateMacroName(std::string_view name) override;

@@ -71,6 +71,10 @@ public:
     // when the text changed (the caller splits it again); the output line is then rewritten
     // and outputIndex moves to the line that now holds the statement.
     bool SubstituteLine(std::string& statement, int32_t& outputIndex, PreprocessScope& scope);
+    // False when SubstituteLine is sure to leave the lexed statement text as it is, and no word of
+    // it names a macro: the text is in the form the scan reads and holds no reference, call or
+    // property. Most lines are such lines; the check reads each byte once and copies nothing.
+    bool MayChange(std::string_view statement) const;
     // The same scan on a text (the arguments of a function call, a property parameter).
     void SubstituteText(std::string& text, int32_t lineNumber, PreprocessScope& scope);
     // One token of a line: a variable reference or a macro call, with index and properties,
@@ -100,13 +104,16 @@ public:
 
 private:
     // Where the scan of a lexed statement text begins; false when it is never substituted.
-    bool ScanStart(const std::string& work, size_t& start) const;
+    bool ScanStart(std::string_view work, size_t& start) const;
     // Whether the scan from start could change the text: it holds a variable reference, a
     // call, a property or a word that names a macro, or it is too long. Most lines hold none,
     // and the scan would rebuild them unchanged.
-    bool ScanMayChange(const std::string& work, size_t start) const;
+    bool ScanMayChange(std::string_view work, size_t start) const;
+    // The text as the scan reads it: the text itself when relexing keeps it, else its relexed
+    // form, held in relexed.
+    std::string_view ScanForm(const std::string& text, std::string& relexed);
     // The scan of one text from position start; the references resolved with lineNumber.
-    std::string ScanReferences(const std::string& work, size_t start, int32_t lineNumber, PreprocessScope& scope);
+    std::string ScanReferences(std::string_view work, size_t start, int32_t lineNumber, PreprocessScope& scope);
     // A nesting level of expansion of the macro (-1: an expand property) that generates the
     // lines; false (with the message of the bound reached) when it may not run.
     bool EnterExpansion(int32_t macroIndex, const std::vector<MacroRunLine>& lines);

@@ -49,25 +49,50 @@ bool MacroEngine::IsMacroDelimiter(unsigned char c) {
     return MacroDelimiters[c];
 }
 
-bool MacroEngine::ScanMayChange(const std::string& work, size_t start) const {
+// What a character is to the check of whether a scan may change a text: a reference, a call
+// or a property starts at a Reference character; a Delimiter ends a word, which may name a
+// macro.
+enum class ScanClass : unsigned char { Word, Delimiter, Reference };
+constexpr std::array<ScanClass, 256> ScanClasses = [] {
+    std::array<ScanClass, 256> table{};
+    for (size_t c = 0; c < table.size(); ++c)
+        if (MacroDelimiters[c])
+            table[c] = ScanClass::Delimiter;
+    table['%'] = table['.'] = table[static_cast<unsigned char>(CallOpen)] = ScanClass::Reference;
+    return table;
+}();
+
+bool MacroEngine::ScanMayChange(std::string_view work, size_t start) const {
     if (work.size() > MaxTextLength)
         return true;
     size_t wordStart = start;
     for (size_t i = start; i < work.size(); ++i) {
-        const char c = work[i];
-        if (!MacroDelimiters[static_cast<unsigned char>(c)]) {
-            if (c == '%' || c == '.' || c == CallOpen)
-                return true;
+        const ScanClass kind = ScanClasses[static_cast<unsigned char>(work[i])];
+        if (kind == ScanClass::Word)
             continue;
-        }
-        if (i > wordStart && FindMacro(std::string_view(work).substr(wordStart, i - wordStart)) >= 0)
+        if (kind == ScanClass::Reference)
+            return true;
+        if (i > wordStart && FindMacro(work.substr(wordStart, i - wordStart)) >= 0)
             return true;
         wordStart = i + 1;
     }
-    return work.size() > wordStart && FindMacro(std::string_view(work).substr(wordStart)) >= 0;
+    return work.size() > wordStart && FindMacro(work.substr(wordStart)) >= 0;
 }
 
-bool MacroEngine::ScanStart(const std::string& work, size_t& start) const {
+bool MacroEngine::MayChange(std::string_view statement) const {
+    if (!dialect_.SubstitutionEnabled() || statement.empty())
+        return false;
+    return !dialect_.RelexKeeps(statement) || ScanMayChange(statement, 0);
+}
+
+std::string_view MacroEngine::ScanForm(const std::string& text, std::string& relexed) {
+    if (dialect_.RelexKeeps(text))
+        return text;
+    relexed = dialect_.Relex(text);
+    return relexed;
+}
+
+bool MacroEngine::ScanStart(std::string_view work, size_t& start) const {
     std::string_view first;
     std::string_view operation;
     SplitFields(work, first, operation, start);
@@ -88,7 +113,8 @@ bool MacroEngine::ScanStart(const std::string& work, size_t& start) const {
 bool MacroEngine::SubstituteLine(std::string& statement, int32_t& outputIndex, PreprocessScope& scope) {
     if (!dialect_.SubstitutionEnabled() || statement.empty())
         return false;
-    const std::string work = dialect_.Relex(statement);
+    std::string relexed;
+    const std::string_view work = ScanForm(statement, relexed);
 
     size_t start = 0;
     if (!ScanStart(work, start) || !ScanMayChange(work, start))
@@ -98,7 +124,7 @@ bool MacroEngine::SubstituteLine(std::string& statement, int32_t& outputIndex, P
     if (output.size() > MaxTextLength) {
         // Everything the scan replaced is dropped, so that the line cannot grow further.
         dialect_.ReportError(TooLongMessage());
-        output = work.substr(0, start);
+        output.assign(work.substr(0, start));
     }
     if (output == work)
         return false;
@@ -110,12 +136,14 @@ bool MacroEngine::SubstituteLine(std::string& statement, int32_t& outputIndex, P
 void MacroEngine::SubstituteText(std::string& text, int32_t lineNumber, PreprocessScope& scope) {
     if (text.empty())
         return;
-    const std::string work = dialect_.Relex(text);
+    std::string relexed;
+    const std::string_view work = ScanForm(text, relexed);
     size_t start = 0;
     if (!ScanStart(work, start))
         return;
     if (!ScanMayChange(work, start)) {
-        text = work;
+        if (work.data() != text.data())
+            text = std::move(relexed);
         return;
     }
     text = ScanReferences(work, start, lineNumber, scope);
@@ -125,10 +153,10 @@ void MacroEngine::SubstituteText(std::string& text, int32_t lineNumber, Preproce
     }
 }
 
-std::string MacroEngine::ScanReferences(const std::string& work, size_t start, int32_t lineNumber,
+std::string MacroEngine::ScanReferences(std::string_view work, size_t start, int32_t lineNumber,
                                         PreprocessScope& scope) {
     enum class State { Between, Token, Arguments, AfterArguments };
-    std::string output = work.substr(0, start);
+    std::string output(work.substr(0, start));
     std::string token;
     State state = State::Between;
     int depth = 0;

@@ -21,9 +21,7 @@ MacroDefinition& MacroTable::AddDefinition(std::string_view name, std::string_vi
     return *definitions_.back();
 }
 
-int32_t MacroTable::IndexOf(std::string_view name) const {
-    if (!name.empty() && !firstChars_.test(static_cast<unsigned char>(name[0])))
-        return -1;
+int32_t MacroTable::Find(std::string_view name) const {
     const auto found = index_.find(name);
     return found == index_.end() ? -1 : found->second;
 }

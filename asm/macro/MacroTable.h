@@ -37,8 +37,13 @@ public:
     static constexpr size_t FirstDefinitionCapacity = 32;
 
     MacroDefinition& AddDefinition(std::string_view name, std::string_view definingFile, int32_t definitionLine);
-    // Index of the definition of the name (exact comparison), or -1.
-    int32_t IndexOf(std::string_view name) const;
+    // Index of the definition of the name (exact comparison), or -1. Every word of every
+    // substituted line is looked up: most are told apart by their first character, here.
+    int32_t IndexOf(std::string_view name) const {
+        if (!name.empty() && !firstChars_.test(static_cast<unsigned char>(name[0])))
+            return -1;
+        return Find(name);
+    }
     MacroDefinition& Definition(int32_t index) { return *definitions_[static_cast<size_t>(index)]; }
     const MacroDefinition& Definition(int32_t index) const { return *definitions_[static_cast<size_t>(index)]; }
     size_t DefinitionCount() const { return definitions_.size(); }
@@ -63,11 +68,13 @@ public:
     void Reset();
 
 private:
+    int32_t Find(std::string_view name) const;
+
     std::vector<std::unique_ptr<MacroDefinition>> definitions_;
     // Every word of every substituted line is looked up; the names stay where the definitions
     // hold them.
     std::unordered_map<std::string_view, int32_t> index_;
-    // The first characters of the names: most words are no macro and need no hashing.
+    // The first characters of the names.
     std::bitset<256> firstChars_;
     std::vector<std::unique_ptr<MacroInvocation>> pool_; // every record ever made
     std::vector<MacroInvocation*> free_;

@@ -5,6 +5,59 @@
 namespace qor::test {
 namespace {
 
+// Most lines go to the expanded source as they are; a line the dispatcher or the substitution
+// acts on must not be taken for one of them, whether the word it acts on is the label, the
+// operation or an operand.
+TEST(Asm16Preprocess, LinesCopiedAndLinesActedOn) {
+    struct Case {
+        const char* name;
+        std::initializer_list<const char*> lines;
+        std::vector<std::string> expanded; // without the closing END
+    };
+    const std::vector<std::string> fiveMacro = {"$MACRO FIVE", "$$RETURN 5", "$ENDMACRO"};
+    const auto withMacro = [&](std::vector<std::string> rest) {
+        rest.insert(rest.begin(), fiveMacro.begin(), fiveMacro.end());
+        return rest;
+    };
+    const Case cases[] = {
+        {"plain lines",
+         {"\tNOP", "L1:\tNOP", "\tLI\tR1,5 ; five", "; note", ""},
+         {"\tNOP", "L1:\tNOP", "\tLI\tR1,5 ; five", "; note", ""}},
+        {"macro word among the operands",
+         {"$MACRO FIVE", "$RETURN 5", "$ENDMACRO", "\tLI\tR1,FIVE"},
+         withMacro({"$\tLI\tR1,FIVE", "$RETURN 5", "\tLI\tR1,5"})},
+        {"macro as the operation",
+         {"$MACRO FIVE", "$RETURN 5", "$ENDMACRO", "\tFIVE"},
+         withMacro({"$\tFIVE", "$RETURN 5"})},
+        {"variable set and read", {"%V\tIS\t7", "\tLI\tR1,%V"}, {"%V\tIS\t7", "$\tLI\tR1,%V", "\tLI\tR1,7"}},
+        {"segment followed",
+         {"\tSEGMENT\tXDATA", "%S\tIS\t%__segment", "\tDW\t%S"},
+         {"\tSEGMENT\tXDATA", "$%S\tIS\t%__segment", "%S\tIS\tXDATA", "$\tDW\t%S", "\tDW\tXDATA"}},
+        {"EQU defined before the condition",
+         {"X\tEQU\t5", "$IF X==5", "\tLI\tR2,1", "$ELSE", "\tLI\tR2,2", "$ENDIF"},
+         {"X\tEQU\t5", "$IF X==5", "\tLI\tR2,1", ";$ELSE", ";\tLI\tR2,2", ";$ENDIF"}},
+    };
+    for (const Case& c : cases) {
+        // A chip with the C-support instructions: no emulation reads every statement.
+        KyvRun run("copied.asm", "QORC210");
+        run.Lines(c.lines);
+        std::vector<std::string> expected = c.expanded;
+        expected.push_back("\tEND");
+        EXPECT_EQ(run.Texts(), expected) << c.name;
+        // The first line names the file; the lines read from it keep their own numbers.
+        const AsmSourcefile& lines = run.a->ExpandedSource();
+        ASSERT_GT(lines.Count(), 0u);
+        EXPECT_TRUE(lines[0].FileName().ends_with("copied.asm")) << c.name;
+        int32_t previous = 0;
+        for (const AsmSourceLine& line : lines.Lines()) {
+            if (line.generated || line.directive)
+                continue;
+            EXPECT_GT(line.fileLine, previous) << c.name << ": " << line.text;
+            previous = line.fileLine;
+        }
+    }
+}
+
 TEST(Asm16Preprocess, SegmentBecomesAreaInRelocatableSource) {
     KyvRun run("seg.s");
     run.Lines({"\tSEGMENT XDATA", "\tSEGMENT PUSH", "\tSEGMENT PUSH,CONST", "\tSEGMENT POP", "\tSEGMENT POP",
