@@ -95,13 +95,18 @@ int32_t KyvConditionals::CollectBlock(const PreprocessStatement& statement, AsmS
     };
 
     const int32_t count = static_cast<int32_t>(input.Count());
+    std::string scanned;
+    PreprocessStatement line;
     for (int32_t j = index + 1; j < count; ++j) {
         const AsmSourceLine& source = input[static_cast<size_t>(j)];
-        std::string scanned;
         asm_.Lexer().ScanLine(scanned, source.text, false, false);
-        PreprocessStatement line;
-        asm_.Preprocessor().SplitForDispatch(scanned, line);
-        const int code = line.LabelCode();
+        // Every word that opens, switches or closes a block, or holds a key, is a label that
+        // begins with '$' or '%': other lines need not be split.
+        int code = 0;
+        if (!scanned.empty() && (scanned[0] == '$' || scanned[0] == '%')) {
+            asm_.Preprocessor().SplitForDispatch(scanned, line);
+            code = line.LabelCode();
+        }
         keyLine = code == Code::AesKey;
         const bool branchWord = code == Code::Else || code == Code::Elsif || code == Code::Elif;
 

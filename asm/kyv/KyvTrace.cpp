@@ -54,6 +54,8 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
     if (outputIndex < 0 || static_cast<size_t>(outputIndex) >= lines.Count())
         return false;
     const std::string& operation = statement.operation;
+    if (!operation.starts_with("TRACE"))
+        return false;
     const bool stringForm = operation == "TRACE_STR" || operation == "TRACE_APPEND_STR";
     if (operation != "TRACEGEN" && operation != "TRACEPURGE" && operation != "TRACE" && !stringForm)
         return false;

@@ -195,13 +195,17 @@ void MacroEngine::BindMacroArguments(const std::string& arguments, PreprocessSco
         text.swap(rest);
     }
     // A new scope: the ten names are appended without looking for earlier entries.
+    static constexpr std::string_view ArgumentNames[MaxArguments + 1] = {"%0", "%1", "%2", "%3", "%4",
+                                                                         "%5", "%6", "%7", "%8", "%9"};
     std::vector<std::string>& names = scope.Names();
     std::vector<std::string>& texts = scope.Values();
-    names.push_back("%0");
+    names.reserve(names.size() + MaxArguments + 1);
+    texts.reserve(texts.size() + MaxArguments + 1);
+    names.emplace_back(ArgumentNames[0]);
     texts.push_back(IntToString(count));
     for (int i = 0; i < MaxArguments; ++i) {
-        names.push_back("%" + IntToString(i + 1));
-        texts.push_back(values[i]);
+        names.emplace_back(ArgumentNames[i + 1]);
+        texts.push_back(std::move(values[i]));
     }
 }
 

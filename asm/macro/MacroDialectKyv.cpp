@@ -107,10 +107,11 @@ bool MacroDialectKyv::BuiltinValue(std::string_view name, std::string& value) {
 }
 
 bool MacroDialectKyv::NeverSubstituted(std::string_view firstField, std::string_view operation) const {
-    for (std::string_view name : {"$MACRO", "$INCLUDE", "$INCWYX", "$INCWYXDEFLATE", "$EMBED", "$IFDEF", "$IFNDEF"})
-        if (StrEqualNoCase(firstField, name))
-            return true;
-    return StrEqualNoCase(operation, ".area");
+    if (!firstField.empty() && firstField[0] == '$')
+        for (std::string_view name : {"$MACRO", "$INCLUDE", "$INCWYX", "$INCWYXDEFLATE", "$EMBED", "$IFDEF", "$IFNDEF"})
+            if (StrEqualNoCase(firstField, name))
+                return true;
+    return !operation.empty() && operation[0] == '.' && StrEqualNoCase(operation, ".area");
 }
 
 void MacroDialectKyv::ReportError(const std::string& message) {
