@@ -19,6 +19,9 @@
 //   LFUNC / its ENDFUNC / end of the main source    KyvLfunc declares / checks the register
 //                                                   saves / builds the wrappers
 //   $INCWYX, $INCWYXDEFLATE                         KyvWyxInclusion (false: the call ends)
+// A line none of these acts on is written without calling them (KyvPreprocessor::OnlyCopied
+// tells such lines apart): a feature that reads every statement while it is active is named
+// there, so that its lines take the whole way.
 // A macro expansion runs its body through
 //   PreprocessLines(result, body, "", macroIndexText, arguments, &callerScope, true)
 // and reads the expansion's value from result ("%nil%" when no $RETURN set one). Names that
