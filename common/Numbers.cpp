@@ -373,9 +373,9 @@ std::string HexToString(uint32_t value) {
 }
 
 std::string HexToStringWidth(uint32_t value, int width) {
-    if (value == UnknownValue)
-        return "????????";
-    return FormatHex(value, std::min(width, MaxHexWidth));
+    std::string text;
+    AppendHexWidth(text, value, width);
+    return text;
 }
 
 std::string HexMinWidth(uint32_t value, int digits) {
@@ -386,7 +386,18 @@ std::string HexMinWidth(uint32_t value, int digits) {
 }
 
 void AppendHexWidth(std::string& text, uint32_t value, int width) {
-    text += HexToStringWidth(value, width);
+    if (value == UnknownValue) {
+        text += "????????";
+        return;
+    }
+    // Written in place: listing lines append several numbers to one reused buffer.
+    const size_t digits = static_cast<size_t>(std::clamp(width, 0, MaxHexWidth));
+    const size_t start = text.size();
+    text.resize(start + digits);
+    for (size_t k = digits; k > 0; --k) {
+        text[start + k - 1] = HexDigitChar(value & 0xF);
+        value >>= 4;
+    }
 }
 
 std::string HexString2(uint32_t value) {
