@@ -390,14 +390,14 @@ void AppendHexWidth(std::string& text, uint32_t value, int width) {
         text += "????????";
         return;
     }
-    // Written in place: listing lines append several numbers to one reused buffer.
-    const size_t digits = static_cast<size_t>(std::clamp(width, 0, MaxHexWidth));
-    const size_t start = text.size();
-    text.resize(start + digits);
-    for (size_t k = digits; k > 0; --k) {
-        text[start + k - 1] = HexDigitChar(value & 0xF);
+    // No string of its own: listing lines append several numbers to one reused buffer.
+    std::array<char, MaxHexWidth> digits{};
+    const size_t count = static_cast<size_t>(std::clamp(width, 0, MaxHexWidth));
+    for (size_t k = count; k > 0; --k) {
+        digits[k - 1] = HexDigitChar(value & 0xF);
         value >>= 4;
     }
+    text.append(digits.data(), count);
 }
 
 std::string HexString2(uint32_t value) {
