@@ -308,23 +308,22 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     if (id == Id::Ret && a_.Run().openFunction.xfuncLine != 0 && !StrEqualNoCase(operands[0], "noxret"))
         a_.Reporter().ReportMessage("RET found between XFUNC/ENDFUNC (add noxret if intentional)", 2);
 
-    // The operands that the locals of an XFUNC or a call mapping rewrite; the others stay views
-    // of the line.
-    std::string rewritten[3];
+    // The operands that the locals of an XFUNC or a call mapping rewrite are held by the
+    // encoder; the others stay views of the line.
     if (a_.Run().openFunction.xfuncLine != 0) {
         for (int i = 0; i < 3; ++i)
-            rewritten[i] = operands[i];
-        SubstituteLocals(IsOneOf(id, {Id::Lxs, Id::Stxs, Id::Dlxs, Id::Dstxs}), rewritten);
+            rewritten_[i] = operands[i];
+        SubstituteLocals(IsOneOf(id, {Id::Lxs, Id::Stxs, Id::Dlxs, Id::Dstxs}), rewritten_);
         for (int i = 0; i < 3; ++i)
-            operands[i] = rewritten[i];
+            operands[i] = rewritten_[i];
     }
 
     if (id == Id::Lcall) {
         CallMapping mapping;
         if (MapCallOperand(operands[0], mapping)) {
             listing.Plain(mapping.comment);
-            rewritten[0] = std::move(mapping.wrapperName);
-            operands[0] = rewritten[0];
+            rewritten_[0] = std::move(mapping.wrapperName);
+            operands[0] = rewritten_[0];
         }
     }
 
@@ -358,7 +357,8 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         }
         operand.expression = true;
         operand.evaluated = true;
-        operand.relocationName = evaluator.RelocationName();
+        if (!evaluator.RelocationName().empty())
+            operand.relocationName = evaluator.RelocationName();
         operand.relocationKind = evaluator.RelocationKind();
     };
     if (id == Id::Tdec)

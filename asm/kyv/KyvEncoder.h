@@ -55,8 +55,10 @@ private:
     void SubstituteLocals(bool stackForm, std::string* operands);
 
     CAsm16& a_;
-    // Buffers reused from statement to statement: the upper-case copies of operands that are
-    // not upper case already, and the listing line being composed.
+    // Buffers reused from statement to statement: the operands that XFUNC locals or a call
+    // mapping rewrite, the upper-case copies of operands that are not upper case already, and
+    // the listing line being composed.
+    std::string rewritten_[3];
     std::string upper_[3];
     std::string listText_;
 };
