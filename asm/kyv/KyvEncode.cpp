@@ -81,12 +81,20 @@ uint64_t TokenKey(const char (&token)[8]) {
 }
 
 // The key of an operand text; a text that no token can equal gets a last byte that no token has.
+// A byte loop: operands are short, and a call to search or copy would cost more than the bytes.
 constexpr uint64_t TextKey(std::string_view text) {
     std::array<char, 8> bytes{};
-    if (text.size() >= bytes.size() || text.find('\0') != std::string_view::npos)
+    if (text.size() >= bytes.size()) {
         bytes.back() = 1;
-    else
-        std::copy(text.begin(), text.end(), bytes.begin());
+        return std::bit_cast<uint64_t>(bytes);
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\0') {
+            bytes.back() = 1;
+            break;
+        }
+        bytes[i] = text[i];
+    }
     return std::bit_cast<uint64_t>(bytes);
 }
 
