@@ -386,18 +386,21 @@ std::string HexMinWidth(uint32_t value, int digits) {
 }
 
 void AppendHexWidth(std::string& text, uint32_t value, int width) {
-    if (value == UnknownValue) {
-        text += "????????";
-        return;
-    }
     // No string of its own: listing lines append several numbers to one reused buffer.
     std::array<char, MaxHexWidth> digits{};
-    const size_t count = static_cast<size_t>(std::clamp(width, 0, MaxHexWidth));
-    for (size_t k = count; k > 0; --k) {
-        digits[k - 1] = HexDigitChar(value & 0xF);
+    const char* end = WriteHexWidth(digits.data(), value, width);
+    text.append(digits.data(), static_cast<size_t>(end - digits.data()));
+}
+
+char* WriteHexWidth(char* out, uint32_t value, int width) {
+    if (value == UnknownValue)
+        return std::fill_n(out, 8, '?');
+    const int count = std::clamp(width, 0, MaxHexWidth);
+    for (int k = count; k > 0; --k) {
+        out[k - 1] = HexDigitChar(value & 0xF);
         value >>= 4;
     }
-    text.append(digits.data(), count);
+    return out + count;
 }
 
 std::string HexString2(uint32_t value) {

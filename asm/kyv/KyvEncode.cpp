@@ -179,10 +179,11 @@ public:
 
     // The opcode word: its address, the word, its marks and the source text.
     void Opcode(int32_t location, uint32_t word, std::string_view marker, std::string_view text) {
-        line_.clear();
-        AppendHexWidth(line_, static_cast<uint32_t>(location), 5);
-        line_ += '\t';
-        AppendHexWidth(line_, word & 0xFFFF, 4);
+        std::array<char, 2 * MaxHexWidth + 1> head{};
+        char* end = WriteHexWidth(head.data(), static_cast<uint32_t>(location), 5);
+        *end++ = '\t';
+        end = WriteHexWidth(end, word & 0xFFFF, 4);
+        line_.assign(head.data(), static_cast<size_t>(end - head.data()));
         line_ += marker;
         line_ += '\t';
         line_ += text;
