@@ -373,9 +373,9 @@ std::string HexToString(uint32_t value) {
 }
 
 std::string HexToStringWidth(uint32_t value, int width) {
-    if (value == UnknownValue)
-        return "????????";
-    return FormatHex(value, std::min(width, MaxHexWidth));
+    std::string text;
+    AppendHexWidth(text, value, width);
+    return text;
 }
 
 std::string HexMinWidth(uint32_t value, int digits) {
@@ -386,7 +386,21 @@ std::string HexMinWidth(uint32_t value, int digits) {
 }
 
 void AppendHexWidth(std::string& text, uint32_t value, int width) {
-    text += HexToStringWidth(value, width);
+    // No string of its own: listing lines append several numbers to one reused buffer.
+    std::array<char, MaxHexWidth> digits{};
+    const char* end = WriteHexWidth(digits.data(), value, width);
+    text.append(digits.data(), static_cast<size_t>(end - digits.data()));
+}
+
+char* WriteHexWidth(char* out, uint32_t value, int width) {
+    if (value == UnknownValue)
+        return std::fill_n(out, 8, '?');
+    const int count = std::clamp(width, 0, MaxHexWidth);
+    for (int k = count; k > 0; --k) {
+        out[k - 1] = HexDigitChar(value & 0xF);
+        value >>= 4;
+    }
+    return out + count;
 }
 
 std::string HexString2(uint32_t value) {

@@ -88,6 +88,8 @@ std::string HexToStringWidth(uint32_t value, int width);
 // written whole (printf's "%0*X").
 std::string HexMinWidth(uint32_t value, int digits);
 void AppendHexWidth(std::string& text, uint32_t value, int width);
+// HexToStringWidth's characters written at out, which has room for MaxHexWidth; gives their end.
+char* WriteHexWidth(char* out, uint32_t value, int width);
 std::string HexString2(uint32_t value);
 std::string HexString3(uint32_t value);
 std::string HexString4(uint32_t value);

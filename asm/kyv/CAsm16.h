@@ -92,11 +92,12 @@ struct JumpFixLocation {
 };
 
 // One instruction statement as pass 2 encodes it: the fields split from the scanned line (the
-// operation with its long-form 'L' already appended) and the text its listing shows.
+// operation with its long-form 'L' already appended) and the text its listing shows. Views of
+// pass 2's line, which outlives the encoding, so that no field is copied per statement.
 struct InstructionStatement {
-    std::string operation;
-    std::string operands[3];
-    std::string text;
+    std::string_view operation;
+    std::string_view operands[3];
+    std::string_view text;
     bool longForm = false; // the operation is the long-form twin pass 1 chose
 };
 

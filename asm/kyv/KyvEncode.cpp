@@ -11,15 +11,15 @@
 #include "asm/kyv/KyvEncode.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvListing.h"
-#include "asm/kyv/KyvPass1.h"
 #include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvStatementLexer.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/Numbers.h"
-#include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 
 namespace qor {
 namespace {
@@ -74,14 +74,58 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-std::string W4(uint32_t value) {
-    return HexString4(value & 0xFFFF);
+// A table token as one number: tokens are at most seven characters, zero-padded to eight, so
+// that one compare of these numbers decides whether an operand names the token.
+uint64_t TokenKey(const char (&token)[8]) {
+    return std::bit_cast<uint64_t>(token);
+}
+
+// The key of an operand text; a text that no token can equal gets a last byte that no token has.
+// A byte loop: operands are short, and a call to search or copy would cost more than the bytes.
+constexpr uint64_t TextKey(std::string_view text) {
+    std::array<char, 8> bytes{};
+    if (text.size() >= bytes.size()) {
+        bytes.back() = 1;
+        return std::bit_cast<uint64_t>(bytes);
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\0') {
+            bytes.back() = 1;
+            break;
+        }
+        bytes[i] = text[i];
+    }
+    return std::bit_cast<uint64_t>(bytes);
+}
+
+// Decimal or hex digits with an optional radix letter: no character of it is an operator, a
+// group, a value-token separator or a quote.
+bool IsPlainNumber(std::string_view text) {
+    return !text.empty() && text[0] >= '0' && text[0] <= '9' && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+}
+
+// The relocation of a word that has none.
+const std::string NoRelocation;
+
+constexpr uint64_t ListEndKey = TextKey(OperandListEnd);
+constexpr uint64_t ExpressionKey = TextKey(OperandExpressionToken);
+
+// The operand as the records name it: upper case. Scanned operands mostly are already, so the
+// text is copied into the buffer only when it holds a lower-case letter.
+std::string_view UpperView(std::string_view text, std::string& buffer) {
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        return text;
+    buffer = UpperCopy(text);
+    return buffer;
 }
 
 // One operand as the matcher sees it: the upper-cased text, whether it is also an expression
 // ("p") and, when it evaluated, its value and relocation.
 struct Operand {
-    std::string text;
+    std::string_view text;
+    uint64_t key = 0;
     bool expression = false;
     bool evaluated = false;
     int32_t value = 0;
@@ -91,73 +135,92 @@ struct Operand {
 };
 
 const Asm16OperandEntry* FindEntry(const Asm16OperandEntry* list, const Operand& operand) {
-    for (const Asm16OperandEntry* entry = list; entry && std::string_view(entry->token) != OperandListEnd; ++entry) {
-        const std::string_view token = entry->token;
-        if (token == operand.text || (operand.expression && token == OperandExpressionToken))
+    if (!list)
+        return nullptr;
+    for (const Asm16OperandEntry* entry = list;; ++entry) {
+        const uint64_t token = TokenKey(entry->token);
+        if (token == ListEndKey)
+            return nullptr;
+        if (token == operand.key || (operand.expression && token == ExpressionKey))
             return entry;
     }
-    return nullptr;
 }
 
-std::string MismatchMessage(const Asm16OperandEntry* list, const std::string& operand, int index) {
+bool IsExpressionEntry(const Asm16OperandEntry& entry) {
+    return TokenKey(entry.token) == ExpressionKey;
+}
+
+// The relocation marks after a listed word: a blank, then R or M, then E or S.
+class Marker {
+public:
+    Marker() { Add(' '); }
+    void Add(char c) { text_[size_++] = c; }
+    std::string_view View() const { return {text_.data(), size_}; }
+
+private:
+    std::array<char, 4> text_{};
+    size_t size_ = 0;
+};
+
+Marker RelocationMarker(uint32_t flags, std::string_view name) {
+    Marker marker;
+    if (!(flags & SymbolFlag::Absolute) && !name.empty())
+        marker.Add('R');
+    if (flags & SymbolFlag::External)
+        marker.Add('E');
+    return marker;
+}
+
+// The listing lines of a statement's words, composed in one buffer that lives as long as the
+// encoder: a listing line per word would otherwise build several strings.
+class WordListing {
+public:
+    WordListing(KyvListing& listing, std::string& buffer) : listing_(listing), line_(buffer) {}
+
+    // The opcode word: its address, the word, its marks and the source text.
+    void Opcode(int32_t location, uint32_t word, std::string_view marker, std::string_view text) {
+        std::array<char, 2 * MaxHexWidth + 1> head{};
+        char* end = WriteHexWidth(head.data(), static_cast<uint32_t>(location), 5);
+        *end++ = '\t';
+        end = WriteHexWidth(end, word & 0xFFFF, 4);
+        line_.assign(head.data(), static_cast<size_t>(end - head.data()));
+        line_ += marker;
+        line_ += '\t';
+        line_ += text;
+        listing_.ListLine(line_, location);
+    }
+    // A further word, listed under the opcode word without an address.
+    void Further(uint32_t word, std::string_view marker) {
+        line_.assign(1, '\t');
+        AppendHexWidth(line_, word & 0xFFFF, 4);
+        line_ += marker;
+        listing_.ListLine(line_, -1);
+    }
+    // A line without words: the source text or a comment.
+    void Plain(std::string_view text) {
+        line_.assign("\t\t");
+        line_ += text;
+        listing_.ListLine(line_, -1);
+    }
+
+private:
+    KyvListing& listing_;
+    std::string& line_;
+};
+
+std::string MismatchMessage(const Asm16OperandEntry* list, std::string_view operand, int index) {
     const std::string_view first = list ? std::string_view(list->token) : std::string_view();
     if (first.empty() && !operand.empty())
-        return operand + ": invalid argument";
+        return std::string(operand) + ": invalid argument";
     if (index < 2 && !first.empty() && first[0] == 'R')
-        return operand +
+        return std::string(operand) +
                (index == 0 ? ": not a valid register for 1st operand" : ": not a valid register for 2nd operand");
     if (operand.empty())
         return "Missing argument";
-    return operand + ": Undefined symbol or syntax error";
-}
-
-bool IsTokenSeparator(char c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    return std::string_view("()[]:+-&|^><=#").find(c) != std::string_view::npos || (u >= OpShiftLeft && u <= OpArrow);
-}
-
-// Replaces every token of text equal to name; true when one was replaced.
-bool ReplaceToken(std::string& text, const std::string& name, const std::string& replacement) {
-    bool replaced = false;
-    std::string out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = start;
-        while (end < text.size() && !IsTokenSeparator(text[end]))
-            ++end;
-        const std::string_view token = std::string_view(text).substr(start, end - start);
-        if (!token.empty() && token == name) {
-            out += replacement;
-            replaced = true;
-        } else {
-            out += token;
-        }
-        if (end < text.size())
-            out += text[end];
-        start = end + 1;
-    }
-    if (replaced)
-        text = std::move(out);
-    return replaced;
+    return std::string(operand) + ": Undefined symbol or syntax error";
 }
 
 } // namespace
-
-void KyvEncoder::SubstituteLocals(uint32_t id, std::string* operands) {
-    const bool stackForm = IsOneOf(id, {Id::Lxs, Id::Stxs, Id::Dlxs, Id::Dstxs});
-    const LocalVariableTable& locals = a_.Pass1().Locals();
-    const size_t count = std::min(locals.names.size(), locals.offsets.size());
-    for (size_t i = 0; i < count; ++i) {
-        const int32_t offset = locals.offsets[i];
-        const std::string replacement =
-            stackForm ? "BP" + std::string(offset >= 0 ? "+" : "") + IntToString(offset) : IntToString(offset);
-        for (int n = 0; n < 3; ++n)
-            ReplaceToken(operands[n], locals.names[i], replacement);
-        const size_t doubled = operands[1].find("BP+BP+");
-        if (doubled != std::string::npos)
-            operands[1].replace(doubled, 6, "BP+");
-    }
-}
 
 bool KyvEncoder::CacheCriticalRcall() const {
     return a_.ChipRow().familyCode == FamilyCodeCxxx &&
@@ -165,9 +228,10 @@ bool KyvEncoder::CacheCriticalRcall() const {
 }
 
 void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
-    std::string& operation = statement.operation;
-    std::string* operands = statement.operands;
+    std::string_view& operation = statement.operation;
+    std::string_view* operands = statement.operands;
     KyvExpressionEvaluator& evaluator = a_.Evaluator();
+    WordListing listing(a_.ListingWriter(), listText_);
 
     // The TRACE patch becomes the load that suits the area of the traced value.
     if (StrEqualNoCase(operation, "__trace$patch")) {
@@ -186,9 +250,9 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         } else {
             operation = "LW", operands[0] = "R5", operands[1] = "R1", statement.text = "\tlw\tr5,r1";
         }
-        operands[2].clear();
+        operands[2] = {};
     }
-    const std::string& text = statement.text;
+    const std::string_view text = statement.text;
 
     a_.Lexer().ClearStatementMessage();
     const KeywordTrie::Node* node = a_.Keywords().FindNode(operation);
@@ -199,21 +263,29 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
 
     if (!a_.Run().relocatable &&
         (a_.Segments().CurrentSegment() == SegmentIdata || a_.Segments().CurrentSegment() == SegmentXdata)) {
-        a_.ListingWriter().ListLine("\t\t" + text, -1);
+        listing.Plain(text);
         return;
     }
 
     if (id == Id::Ret && a_.Run().openFunction.xfuncLine != 0 && !StrEqualNoCase(operands[0], "noxret"))
         a_.Reporter().ReportMessage("RET found between XFUNC/ENDFUNC (add noxret if intentional)", 2);
 
-    if (a_.Run().openFunction.xfuncLine != 0)
-        SubstituteLocals(id, operands);
+    // The operands that the locals of an XFUNC or a call mapping rewrite are held by the
+    // encoder; the others stay views of the line.
+    if (a_.Run().openFunction.xfuncLine != 0) {
+        for (int i = 0; i < 3; ++i)
+            rewritten_[i] = operands[i];
+        SubstituteLocals(IsOneOf(id, {Id::Lxs, Id::Stxs, Id::Dlxs, Id::Dstxs}), rewritten_);
+        for (int i = 0; i < 3; ++i)
+            operands[i] = rewritten_[i];
+    }
 
     if (id == Id::Lcall) {
         CallMapping mapping;
         if (MapCallOperand(operands[0], mapping)) {
-            a_.ListingWriter().ListLine("\t\t" + mapping.comment, -1);
-            operands[0] = mapping.wrapperName;
+            listing.Plain(mapping.comment);
+            rewritten_[0] = std::move(mapping.wrapperName);
+            operands[0] = rewritten_[0];
         }
     }
 
@@ -222,20 +294,33 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     evaluator.ClearRelocation();
     // Operand preparation: each operand is evaluated once; the matcher reads the results.
     Operand op[3];
-    for (int i = 0; i < 3; ++i)
-        op[i].text = UpperCopy(operands[i]);
+    for (int i = 0; i < 3; ++i) {
+        op[i].text = UpperView(operands[i], upper_[i]);
+        op[i].key = TextKey(op[i].text);
+    }
     bool segmentPart = false;
     bool offsetPart = false;
-    const auto evaluate = [this, &evaluator](Operand& operand, std::string_view source) {
+    const auto evaluate = [&evaluator](Operand& operand, std::string_view source) {
         if (source.empty())
             return;
-        if (!a_.Evaluator().EvaluateScanned(source, operand.value, operand.flags)) {
+        // A number alone holds no group, operator or name: the evaluator would read it with
+        // ParseLiteral as an absolute value and clear the relocation, which is done here
+        // without the copies of a full evaluation. The old syntax reads numbers its own way.
+        if (IsPlainNumber(source) && !evaluator.OldSyntax() && evaluator.ParseLiteral(source, operand.value)) {
+            evaluator.ClearRelocation();
+            operand.flags = 1;
+            operand.expression = true;
+            operand.evaluated = true;
+            return;
+        }
+        if (!evaluator.EvaluateScanned(source, operand.value, operand.flags)) {
             operand.flags = 1;
             return;
         }
         operand.expression = true;
         operand.evaluated = true;
-        operand.relocationName = evaluator.RelocationName();
+        if (!evaluator.RelocationName().empty())
+            operand.relocationName = evaluator.RelocationName();
         operand.relocationKind = evaluator.RelocationKind();
     };
     if (id == Id::Tdec)
@@ -247,7 +332,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         op[1].expression = true;
     } else if (keywordCode == KeywordLxl || keywordCode == KeywordStxl) {
         if (operands[1].size() > 4)
-            evaluate(op[1], std::string_view(operands[1]).substr(4));
+            evaluate(op[1], operands[1].substr(4));
     } else if (IsOneOf(id, {Id::Liw, Id::Lil, Id::Cpil, Id::Adil, Id::Sbil})) {
         std::string_view source = operands[1];
         if (source.size() > 9 && EndsWith(source, "$SEGMENT$")) {
@@ -297,13 +382,16 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         for (const Asm16Instruction* record : node->instructions) {
             lastTried = record;
             request = FieldRequest{};
+            // The last operand that does not match names the mismatch, so the operands are tried
+            // from the last one on: the first that fails decides, and the others need no look.
             bool all = true;
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 2; i >= 0; --i) {
                 matched[i] = FindEntry(record->operands[i], op[i]);
                 if (!matched[i]) {
                     all = false;
                     mismatchList = record->operands[i];
                     mismatchIndex = i;
+                    break;
                 }
             }
             if (!all)
@@ -312,7 +400,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
             int64_t field[3];
             for (int i = 0; i < 3; ++i) {
                 const Asm16OperandEntry& entry = *matched[i];
-                if (std::string_view(entry.token) != OperandExpressionToken) {
+                if (!IsExpressionEntry(entry)) {
                     field[i] = entry.bits;
                     continue;
                 }
@@ -353,7 +441,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     const int32_t location = a_.Segments().LocationCounter();
     if (!taken) {
         if (a_.Lexer().StatementMessage().empty())
-            a_.Lexer().SetStatementMessage(operation + ": Unknown statement for CPU " + a_.ChipRow().name);
+            a_.Lexer().SetStatementMessage(std::string(operation) + ": Unknown statement for CPU " + a_.ChipRow().name);
         a_.Reporter().ReportError(a_.Lexer().StatementMessage());
         // The words pass 1 counted: the opcode word and the further words of the size class,
         // decided by the same rule on the same operands.
@@ -361,7 +449,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         // class lacks its twin.
         const uint32_t word = lastTried ? lastTried->wordTemplate : 0;
         int32_t further = 0;
-        const std::string written =
+        const std::string_view written =
             statement.longForm && !operation.empty() ? operation.substr(0, operation.size() - 1) : operation;
         const int32_t writtenClass =
             statement.longForm ? InstructionSizeClass(written) : static_cast<int32_t>(sizeClass);
@@ -370,14 +458,13 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
             further = InstructionExtraWords(static_cast<uint32_t>(writtenClass), operands[0], operands[1], operands[2],
                                             longForm);
         }
-        a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(word) + " \t" + text,
-                                    location);
-        a_.Image().Emit(a_.Segments().LocationCounter(), word & 0xFFFF, std::string(), 1);
+        listing.Opcode(location, word, " ", text);
+        a_.Image().Emit(a_.Segments().LocationCounter(), word & 0xFFFF, NoRelocation, 1);
         a_.Segments().AdvanceWord();
         for (int32_t i = 0; i < further; ++i) {
             const uint32_t extra = i == 0 && writtenClass != 3 ? word >> 16 : 0;
-            a_.ListingWriter().ListLine("\t" + W4(extra), -1);
-            a_.Image().Emit(a_.Segments().LocationCounter(), extra, std::string(), 1);
+            listing.Further(extra, {});
+            a_.Image().Emit(a_.Segments().LocationCounter(), extra, NoRelocation, 1);
             a_.Segments().AdvanceWord();
         }
         return;
@@ -386,27 +473,26 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     const uint32_t wordTemplate = taken->wordTemplate;
     if (request.extraWordKind == ExtraWord::Immediate32) {
         const uint32_t first = (wordTemplate | bits[0]) & 0xFFFF;
-        a_.Image().Emit(location, first, std::string(), 1);
-        a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(first) + "\t" + text,
-                                    location);
+        a_.Image().Emit(location, first, NoRelocation, 1);
+        listing.Opcode(location, first, {}, text);
         a_.Segments().AdvanceWord();
         const uint32_t value = static_cast<uint32_t>(op[1].value);
         const uint32_t low = value & 0xFFFF;
         const uint32_t high = value >> 16;
         if (op[1].evaluated && !(op[1].flags & SymbolFlag::Absolute) && !op[1].relocationName.empty()) {
             const bool external = (op[1].flags & SymbolFlag::External) != 0;
-            a_.ListingWriter().ListLine("\t" + W4(low) + " R" + (external ? "E" : " "), -1);
+            listing.Further(low, external ? " RE" : " R ");
             a_.Image().Emit(a_.Segments().LocationCounter(), low, op[1].relocationName, op[1].flags | 0x2000);
             a_.Segments().AdvanceWord();
-            a_.ListingWriter().ListLine("\t" + W4(high) + " S", -1);
-            a_.Image().Emit(a_.Segments().LocationCounter(), high, std::string(), 1);
+            listing.Further(high, " S");
+            a_.Image().Emit(a_.Segments().LocationCounter(), high, NoRelocation, 1);
             a_.Segments().AdvanceWord();
         } else {
-            a_.ListingWriter().ListLine("\t" + W4(low), -1);
-            a_.Image().Emit(a_.Segments().LocationCounter(), low, std::string(), 1);
+            listing.Further(low, {});
+            a_.Image().Emit(a_.Segments().LocationCounter(), low, NoRelocation, 1);
             a_.Segments().AdvanceWord();
-            a_.ListingWriter().ListLine("\t" + W4(high), -1);
-            a_.Image().Emit(a_.Segments().LocationCounter(), high, std::string(), 1);
+            listing.Further(high, {});
+            a_.Image().Emit(a_.Segments().LocationCounter(), high, NoRelocation, 1);
             a_.Segments().AdvanceWord();
         }
         return;
@@ -420,36 +506,23 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     if ((d >> 16) != 0 && kind == ExtraWord::None)
         kind = ExtraWord::HighHalf;
 
-    const auto marker = [](uint32_t flags, const std::string& name) {
-        std::string text = " ";
-        if (!(flags & SymbolFlag::Absolute) && !name.empty())
-            text += 'R';
-        if (flags & SymbolFlag::External)
-            text += 'E';
-        return text;
-    };
-
     if (kind == ExtraWord::None) {
-        if (CacheCriticalRcall() && (d & 0xF8FF) == 0xC04B && (static_cast<uint32_t>(location) & 7) == 7)
+        if ((d & 0xF8FF) == 0xC04B && (static_cast<uint32_t>(location) & 7) == 7 && CacheCriticalRcall())
             a_.Reporter().ReportError("RCALL at Cache-Critical offset " + HexString4(static_cast<uint32_t>(location)) +
                                       ", please relocate or insert ALIGN RCALL before");
         a_.Image().Emit(location, d & 0xFFFF, evaluator.RelocationName(), evaluator.RelocationKind() | 0x4000);
-        a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) +
-                                        marker(lastExpressionFlags, evaluator.RelocationName()) + "\t" + text,
-                                    location);
+        listing.Opcode(location, d, RelocationMarker(lastExpressionFlags, evaluator.RelocationName()).View(), text);
         a_.Segments().AdvanceWord();
         return;
     }
 
-    std::string secondMarker;
+    Marker secondMarker;
     uint32_t secondKind = 0;
     std::string secondName;
     if (taken->id == Id::Liw) {
         a_.Image().Emit(location, d & 0xFFFF, op[0].relocationName, op[0].relocationKind | 0x4000);
-        a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) +
-                                        marker(op[0].flags, op[0].relocationName) + "\t" + text,
-                                    location);
-        secondMarker = marker(op[1].flags, op[1].relocationName);
+        listing.Opcode(location, d, RelocationMarker(op[0].flags, op[0].relocationName).View(), text);
+        secondMarker = RelocationMarker(op[1].flags, op[1].relocationName);
         secondName = op[1].relocationName;
         secondKind = op[1].relocationKind;
         if (offsetPart)
@@ -457,31 +530,30 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         else if (segmentPart)
             secondKind += 0x8000;
     } else {
-        a_.Image().Emit(location, d & 0xFFFF, std::string(), 1);
-        a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(location)) + "\t" + W4(d) + "\t" + text, location);
-        secondMarker = " ";
+        a_.Image().Emit(location, d & 0xFFFF, NoRelocation, 1);
+        listing.Opcode(location, d, {}, text);
         secondName = evaluator.RelocationName();
         secondKind = evaluator.RelocationKind();
         if (!(lastExpressionFlags & SymbolFlag::Absolute) && !evaluator.RelocationName().empty()) {
             if (request.negatedRelocation) {
-                secondMarker += 'M';
+                secondMarker.Add('M');
                 secondKind |= 0x1000;
             } else {
-                secondMarker += 'R';
+                secondMarker.Add('R');
             }
         }
         if (offsetPart) {
             secondKind += 0x9000;
-            secondMarker += 'E';
+            secondMarker.Add('E');
         } else if (segmentPart) {
             secondKind += 0x8000;
-            secondMarker += 'S';
+            secondMarker.Add('S');
         } else if (lastExpressionFlags & SymbolFlag::External) {
-            secondMarker += 'E';
+            secondMarker.Add('E');
         }
     }
     a_.Segments().AdvanceWord();
-    a_.ListingWriter().ListLine("\t" + W4(d >> 16) + secondMarker, -1);
+    listing.Further(d >> 16, secondMarker.View());
     const uint32_t extra =
         kind == ExtraWord::Address19 ? 0x6000u : static_cast<uint32_t>(request.secondWordRelocationExtra);
     a_.Image().Emit(a_.Segments().LocationCounter(), (d >> 16) & 0xFFFF, secondName, secondKind | extra);

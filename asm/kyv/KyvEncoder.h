@@ -43,18 +43,24 @@ public:
     // opcode word of an instruction of the size class. longForm, in: the line's long-form mark
     // (pass 2 passes it, so it takes the form pass 1 chose without evaluating again); out: the
     // statement takes its long form because its operand was not shown to fit the short one.
-    int32_t InstructionExtraWords(uint32_t sizeClass, const std::string& operand1, const std::string& operand2,
-                                  const std::string& operand3, bool& longForm);
+    int32_t InstructionExtraWords(uint32_t sizeClass, std::string_view operand1, std::string_view operand2,
+                                  std::string_view operand3, bool& longForm);
     // The size class of a mnemonic on the current chip class, or -1 when it is no instruction.
     int32_t InstructionSizeClass(std::string_view mnemonic) const;
 
 private:
     static bool IsRegisterOperand(std::string_view text);
     // Inside an XFUNC: the names of its parameters and locals in the operands become their
-    // stack offsets.
-    void SubstituteLocals(uint32_t id, std::string* operands);
+    // stack offsets, written BP+offset in the operands of the stack forms.
+    void SubstituteLocals(bool stackForm, std::string* operands);
 
     CAsm16& a_;
+    // Buffers reused from statement to statement: the operands that XFUNC locals or a call
+    // mapping rewrite, the upper-case copies of operands that are not upper case already, and
+    // the listing line being composed.
+    std::string rewritten_[3];
+    std::string upper_[3];
+    std::string listText_;
 };
 
 } // namespace qor

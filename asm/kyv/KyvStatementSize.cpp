@@ -32,8 +32,8 @@ int32_t KyvEncoder::InstructionSizeClass(std::string_view mnemonic) const {
     return static_cast<int32_t>(forms.front()->sizeClass);
 }
 
-int32_t KyvEncoder::InstructionExtraWords(uint32_t sizeClass, const std::string& operand1, const std::string& operand2,
-                                          const std::string& operand3, bool& longForm) {
+int32_t KyvEncoder::InstructionExtraWords(uint32_t sizeClass, std::string_view operand1, std::string_view operand2,
+                                          std::string_view operand3, bool& longForm) {
     const bool marked = longForm;
     longForm = false;
     const auto asLong = [&longForm]() {

@@ -109,13 +109,14 @@ void KyvSegments::AdvanceWord() {
     // The limits are sizes: a word at (limit - 1) is the last that fits, so the counter may
     // reach the limit but not pass it. Unsigned, so that a negative counter overflows too.
     const uint32_t counter = static_cast<uint32_t>(locationCounter_);
-    std::string message;
+    std::string_view overflow;
     if (currentSegment_ == SegmentCode && counter > static_cast<uint32_t>(chip.codeLimit))
-        message = "CODE segment overflow, Cannot continue";
+        overflow = "CODE segment overflow, Cannot continue";
     else if (currentSegment_ == SegmentIdata && counter > static_cast<uint32_t>(chip.idataLimit))
-        message = "IDATA segment overflow, Cannot continue";
-    if (message.empty())
+        overflow = "IDATA segment overflow, Cannot continue";
+    if (overflow.empty())
         return;
+    const std::string message(overflow);
     // The run ends here: its error keeps the build from using any of its output, and the stop
     // flag silences the rest of the run.
     a_.Environment().ShowMessage(message);

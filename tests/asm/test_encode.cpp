@@ -48,6 +48,15 @@ TEST(KyvEncode, InstructionWords) {
         {"QORA420", "\tSHL\tR5L,R5H", {0xFA13}},
         {"QORC210", "\tXRET\t3", {0xD5CB}},
         {"QORC210", "\tXRET\t9", {0xD5CF, 0x0009}},
+        // Operands in lower case match the records' upper-case tokens.
+        {"QORC210", "\tli\tr3,5", {0x0305}},
+        {"QORC210", "\tshl\tr5l,r2", {0xFA1A}},
+        // Numbers of each radix, read without the full evaluation, and one that is not a number.
+        {"QORC210", "\tLI\tR3,0x2C", {0x032C}},
+        {"QORC210", "\tLI\tR3,2CH", {0x032C}},
+        {"QORC210", "\tLI\tR3,0b101", {0x0305}},
+        {"QORC210", "\tLI\tR3,101B", {0x0305}},
+        {"QORC210", "\tLI\tR3,(5)", {0x0305}},
     };
     for (const Case& c : cases) {
         Pass2Bench t(c.chip);
@@ -80,6 +89,10 @@ TEST(KyvEncode, StatementsNoRecordTakesStillFillTheirWords) {
         {"\tLJMP", 2, "Missing argument"},
         {"\tDLI\tDR9,5", 3, "DR9: Undefined symbol or syntax error"},
         {"~\tLI\tR9,300", 2, "R9: not a valid register for 1st operand"},
+        // A token is named whole: an operand that only starts with one, or is longer than any.
+        {"\tLI\tR3X,5", 1, "R3X: not a valid register for 1st operand"},
+        {"\tLI\tR3LONGNAME,5", 1, "R3LONGNAME: not a valid register for 1st operand"},
+        {"\tLW\tR1,R2R", 1, "R2R: Undefined symbol or syntax error"},
     };
     for (const Case& c : cases) {
         Pass2Bench t;

@@ -56,6 +56,17 @@ TEST(InstructionTable, CountsAndShape) {
     }
     EXPECT_EQ(mnemonics.size(), 190u);
     EXPECT_EQ(lists.size(), 39u);
+    // The encoder compares a token as all eight bytes: each is zero after the token's end.
+    for (const Asm16OperandEntry* list : lists) {
+        for (const Asm16OperandEntry* entry = list;; ++entry) {
+            const size_t length = strnlen(entry->token, sizeof entry->token);
+            EXPECT_LT(length, sizeof entry->token) << entry->token;
+            for (size_t k = length; k < sizeof entry->token; ++k)
+                EXPECT_EQ(entry->token[k], '\0') << entry->token;
+            if (std::string_view(entry->token, length) == OperandListEnd)
+                break;
+        }
+    }
     EXPECT_EQ(cSupport,
               (std::set<std::string>{"XPUSH", "XPOP", "SXSP", "XPUSHI", "XCALL", "LXS", "STXS", "UMUL", "XRET"}));
 

@@ -272,6 +272,15 @@ TEST(NumbersFormat, Table) {
     AppendHexWidth(text, 0xBEEF, 4);
     AppendHexWidth(text, UnknownValue, 4);
     EXPECT_EQ(text, "xBEEF????????");
+
+    // Written one after another into one buffer, each ending where the next begins.
+    char buffer[3 * MaxHexWidth] = {};
+    char* end = WriteHexWidth(buffer, 0x12345, 5);
+    end = WriteHexWidth(end, UnknownValue, 2);
+    end = WriteHexWidth(end, 0xA, 1);
+    end = WriteHexWidth(end, 0xBEEF, -1);
+    end = WriteHexWidth(end, 0x1234, 40);
+    EXPECT_EQ(std::string(buffer, end), "12345????????A000000000001234");
 }
 
 TEST(NumbersFormat, GeneralNotation) {
