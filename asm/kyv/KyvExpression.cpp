@@ -34,9 +34,9 @@ bool IsAbsolute(uint32_t kind) {
     return (kind & SymbolFlag::Absolute) != 0;
 }
 
-// The precedence classes of the binary operators, lowest first, and the unary operators. An
-// expression splits at the rightmost operator of the lowest class present, so operators of one
-// class group from the left.
+// The precedence classes of the binary operators, lowest first, the unary operators, and the
+// opening of a group. An expression splits at the rightmost operator of the lowest class
+// present, so operators of one class group from the left.
 enum OperatorClass : uint8_t {
     NoOperator,
     Logical,
@@ -47,6 +47,7 @@ enum OperatorClass : uint8_t {
     Additive,
     Multiplicative,
     Unary,
+    GroupOpen,
 };
 
 // Every operand is asked for, and most are a lone name or number: one table look-up per
@@ -65,34 +66,41 @@ constexpr std::array<OperatorClass, 256> OperatorClasses = [] {
     set({'+', '-'}, Additive);
     set({'*', '/', OpRemainder}, Multiplicative);
     set({'~', '!', OpUnaryMinus}, Unary);
+    set({'('}, GroupOpen);
     return table;
 }();
 
 struct Split {
-    OperatorClass kind = NoOperator; // the binary class to split at, Unary, or none
-    size_t at = 0;                   // its rightmost operator, or the first unary operator
+    OperatorClass kind = NoOperator;      // the binary class to split at, Unary, or none
+    size_t at = 0;                        // its rightmost operator, or the first unary operator
+    size_t open = std::string_view::npos; // the first group
 };
 
 // One walk from the right: the first operator seen of a class is its rightmost, and a lower
 // class replaces a higher one; the first unary operator counts only when there is no binary one.
 Split FindSplit(std::string_view text) {
-    Split lowest{Unary, 0};
+    Split split{Unary, 0};
     size_t firstUnary = std::string_view::npos;
     for (size_t i = text.size(); i-- > 0;) {
         const OperatorClass c = OperatorClasses[static_cast<unsigned char>(text[i])];
-        if (c == Unary) {
+        if (c == NoOperator)
+            continue;
+        if (c == GroupOpen)
+            split.open = i;
+        else if (c == Unary)
             firstUnary = i;
-        } else if (c != NoOperator && c < lowest.kind) {
-            lowest = {c, i};
-            if (c == Logical)
-                break;
+        else if (c < split.kind) {
+            split.kind = c;
+            split.at = i;
         }
     }
-    if (lowest.kind != Unary)
-        return lowest;
-    if (firstUnary != std::string_view::npos)
-        return {Unary, firstUnary};
-    return {};
+    if (split.kind == Unary) { // no binary operator
+        if (firstUnary == std::string_view::npos)
+            split.kind = NoOperator;
+        else
+            split.at = firstUnary;
+    }
+    return split;
 }
 
 // The end of the group opened at open, or npos when the text ends first.
@@ -145,6 +153,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
     // Groups first; each round replaces one group by its value token. The text stays a view of
     // the caller's until a group is replaced.
     std::string replaced;
+    Split split;
     for (;;) {
         if (!text.empty() && text[0] == '+')
             text.remove_prefix(1);
@@ -152,7 +161,8 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
             a_.Lexer().SetStatementMessage("Empty expression");
             return false;
         }
-        const size_t open = text.find('(');
+        split = FindSplit(text);
+        const size_t open = split.open;
         if (open == std::string_view::npos)
             break;
         const size_t close = MatchingParenthesis(text, open);
@@ -171,7 +181,6 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
         text = replaced;
     }
 
-    const Split split = FindSplit(text);
     if (split.kind == NoOperator)
         return EvaluateOperand(text, value, kind, rejectRegisterName);
     if (split.kind == Unary) {

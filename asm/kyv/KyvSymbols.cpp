@@ -61,7 +61,8 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
         return true;
     }
 
-    if (name.find(':') != std::string_view::npos) {
+    // Names are short: a plain walk beats a library search call here, at every look-up.
+    if (std::find(name.begin(), name.end(), ':') != name.end()) {
         bool found = false;
         if (a_.WyxInclusion().LookupProgramSymbol(name, value, flags, found))
             return found;
