@@ -9,7 +9,6 @@
 // factor. Everything else is refused with a message.
 #include "asm/kyv/KyvExpressionEvaluator.h"
 
-#include "asm/AsmTextHelpers.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvArithmetic.h"
 #include "asm/kyv/KyvDiagnostics.h"
@@ -20,7 +19,6 @@
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
 
-#include <algorithm>
 #include <array>
 
 namespace qor {
@@ -181,6 +179,9 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
         text = replaced;
     }
 
+    // A lone literal or name, the most common expression, leaves the walk with no operator and
+    // goes straight to its operand: the same path as an operand of a longer expression, so it
+    // gets the same value, relocation and messages.
     if (split.kind == NoOperator)
         return EvaluateOperand(text, value, kind, rejectRegisterName);
     if (split.kind == Unary) {
