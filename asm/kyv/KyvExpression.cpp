@@ -427,7 +427,8 @@ bool KyvExpressionEvaluator::EvaluateOperand(std::string_view text, int32_t& val
             SetRelocation(name, kind);
         return true;
     }
-    if (ParseLiteral(text, value)) {
+    // Most operands are names: they skip the literal forms without a call.
+    if (MayStartLiteral(text[0]) && ParseLiteral(text, value)) {
         kind = 1;
         return true;
     }

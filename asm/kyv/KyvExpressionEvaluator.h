@@ -49,6 +49,10 @@ public:
 private:
     bool EvaluateOperand(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
     static bool IsRegisterName(std::string_view text);
+    // Every literal starts with a quote, a digit, a sign or a point; a name never does.
+    static bool MayStartLiteral(char c) {
+        return (c >= '0' && c <= '9') || c == '\'' || c == '+' || c == '-' || c == '.';
+    }
 
     CAsm16& a_;
     std::string relocationName_;

@@ -105,8 +105,7 @@ bool KyvExpressionEvaluator::ParseLiteral(std::string_view token, int32_t& value
         return true;
     }
     const char first = token.front();
-    // Every other literal starts with a digit, a sign or a point: a name is told apart at once.
-    if ((first < '0' || first > '9') && first != '+' && first != '-' && first != '.')
+    if (!MayStartLiteral(first) || first == '\'')
         return false;
     const char last = token.back();
     if (token.size() >= 2 && first == '0' && (token[1] == 'x' || token[1] == 'X'))
