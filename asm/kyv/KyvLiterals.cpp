@@ -146,7 +146,7 @@ bool KyvExpressionEvaluator::TextToValue(std::string_view text, int32_t& value, 
     const std::string_view name = rest.substr(0, second);
     flags = second == std::string_view::npos ? UnknownValue : ParseHex(rest.substr(second + 1));
     if (!name.empty())
-        SetRelocation(std::string(name), flags);
+        SetRelocation(name, flags);
     return true;
 }
 
