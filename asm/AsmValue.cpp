@@ -137,11 +137,7 @@ AsmValue AsmValue::FromRaw(int64_t raw, bool isFloat) {
 }
 
 AsmValue AsmValue::Undefined() {
-    return FromInt(static_cast<int32_t>(UnknownValue));
-}
-
-bool AsmValue::IsUndefined() const {
-    return !float_ && raw_ == Undefined().raw_;
+    return FromRaw(UndefinedRaw, false);
 }
 
 double AsmValue::ToDouble() const {

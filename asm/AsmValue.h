@@ -3,6 +3,8 @@
 // float). Every operation wraps through unsigned arithmetic and guards its shifts and
 // divisors, so that no source text can drive the assembler into undefined behaviour.
 #pragma once
+#include "common/UnknownValue.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -23,7 +25,7 @@ public:
 
     int64_t Raw() const { return raw_; }
     bool IsFloat() const { return float_; }
-    bool IsUndefined() const;
+    bool IsUndefined() const { return !float_ && raw_ == UndefinedRaw; }
     // The integer part (raw shifted right by 24, arithmetic); for integers their value.
     int64_t IntValue() const { return raw_ >> IntShift; }
 
@@ -53,6 +55,10 @@ public:
     bool ParseFloat(std::string_view text);
 
 private:
+    // The undefined-value marker as an integer value; asked for at every symbol look-up.
+    static constexpr int64_t UndefinedRaw =
+        static_cast<int64_t>(static_cast<uint64_t>(int64_t{static_cast<int32_t>(UnknownValue)}) << IntShift);
+
     int64_t raw_ = 0;
     bool float_ = false;
 };

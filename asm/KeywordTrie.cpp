@@ -5,35 +5,35 @@
 
 namespace qor {
 
+namespace {
+
+// Every character of every word looked up goes through this table.
+constexpr std::array<int8_t, 256> Slots = [] {
+    std::array<int8_t, 256> table{};
+    table.fill(-1);
+    for (int c = 'A'; c <= 'Z'; ++c) {
+        table[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'A' + 1);
+        table[static_cast<size_t>(c - 'A' + 'a')] = static_cast<int8_t>(c - 'A' + 1);
+    }
+    table['0'] = 27;
+    table['1'] = 28;
+    table['2'] = 29;
+    table['4'] = 31;
+    table['.'] = 32;
+    table['$'] = 33;
+    table['%'] = 34;
+    table['_'] = 35;
+    return table;
+}();
+
+} // namespace
+
 KeywordTrie::KeywordTrie() : root_(std::make_unique<Node>()) {}
 
 KeywordTrie::~KeywordTrie() = default;
 
 int KeywordTrie::SlotOf(unsigned char c) {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 1;
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 1;
-    switch (c) {
-    case '0':
-        return 27;
-    case '1':
-        return 28;
-    case '2':
-        return 29;
-    case '4':
-        return 31;
-    case '.':
-        return 32;
-    case '$':
-        return 33;
-    case '%':
-        return 34;
-    case '_':
-        return 35;
-    default:
-        return -1;
-    }
+    return Slots[c];
 }
 
 KeywordTrie::Node* KeywordTrie::MakePath(std::string_view word) {

@@ -18,11 +18,6 @@ SymbolHashMap::Slot& SymbolHashMap::FindSlot(std::string_view name) {
     return *slot;
 }
 
-SymbolRecord* SymbolHashMap::Lookup(std::string_view name) {
-    Slot& slot = FindSlot(name);
-    return slot ? &slot->record : nullptr;
-}
-
 SymbolRecord& SymbolHashMap::Insert(Slot& slot, std::string_view name, const SymbolRecord* recordTemplate) {
     auto node = std::make_unique<Node>();
     node->name.assign(name);

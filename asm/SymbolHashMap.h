@@ -35,7 +35,10 @@ public:
     uint32_t BucketCount() const { return static_cast<uint32_t>(buckets_.size()); }
 
     Slot& FindSlot(std::string_view name);
-    SymbolRecord* Lookup(std::string_view name);
+    SymbolRecord* Lookup(std::string_view name) {
+        Slot& slot = FindSlot(name);
+        return slot ? &slot->record : nullptr;
+    }
     // Links a new node into an empty slot found by FindSlot; the record is a copy of the
     // template, or empty without one.
     SymbolRecord& Insert(Slot& slot, std::string_view name, const SymbolRecord* recordTemplate);

@@ -18,13 +18,13 @@ public:
     // Source text: lexed first, then evaluated in the syntax the source chose.
     bool Evaluate(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
     // Text that the lexer has seen already (a field of a scanned statement).
-    bool EvaluateLexed(std::string text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    bool EvaluateLexed(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
     // A field of a scanned statement: the text is lexed already, so it is evaluated as it stands.
     bool EvaluateScanned(std::string_view text, int32_t& value, uint32_t& kind) {
-        return EvaluateLexed(std::string(text), value, kind, false);
+        return EvaluateLexed(text, value, kind, false);
     }
-    bool EvalExpression(std::string text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
-    bool EvalExpressionOld(std::string text, int32_t& value, uint32_t& kind, bool reportErrors);
+    bool EvalExpression(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    bool EvalExpressionOld(std::string_view text, int32_t& value, uint32_t& kind, bool reportErrors);
 
     // A number literal of an operand; a malformed quoted literal is 0, with a statement message.
     bool ParseLiteral(std::string_view token, int32_t& value);
@@ -35,8 +35,11 @@ public:
     // The relocation of the last value evaluated (kind 1, no name: nothing to relocate).
     const std::string& RelocationName() const { return relocationName_; }
     uint32_t RelocationKind() const { return relocationKind_; }
-    void SetRelocation(std::string name, uint32_t kind);
-    void ClearRelocation() { SetRelocation({}, 1); }
+    void SetRelocation(std::string_view name, uint32_t kind);
+    void ClearRelocation() {
+        relocationName_.clear();
+        relocationKind_ = 1;
+    }
     // A field relative to the program counter: the linker has nothing to relocate in it.
     void ClearRelocationName() { relocationName_.clear(); }
 
@@ -44,8 +47,12 @@ public:
     void SetOldSyntax(bool on) { oldSyntax_ = on; }
 
 private:
-    bool EvaluateOperand(const std::string& text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    bool EvaluateOperand(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
     static bool IsRegisterName(std::string_view text);
+    // Every literal starts with a quote, a digit, a sign or a point; a name never does.
+    static bool MayStartLiteral(char c) {
+        return (c >= '0' && c <= '9') || c == '\'' || c == '+' || c == '-' || c == '.';
+    }
 
     CAsm16& a_;
     std::string relocationName_;

@@ -25,7 +25,8 @@ constexpr uint32_t RegisterAddress = SymbolFlag::InternalRam | SymbolFlag::Prede
 
 } // namespace
 
-bool KyvExpressionEvaluator::EvalExpressionOld(std::string text, int32_t& value, uint32_t& kind, bool reportErrors) {
+bool KyvExpressionEvaluator::EvalExpressionOld(std::string_view text, int32_t& value, uint32_t& kind,
+                                               bool reportErrors) {
     if (text.empty())
         return false;
     ClearRelocation();
@@ -42,12 +43,14 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string text, int32_t& value,
     bool negate = false;
     if (static_cast<unsigned char>(text[0]) == OpUnaryMinus) {
         negate = true;
-        text.erase(0, 1);
+        text.remove_prefix(1);
     } else if (text[0] == '+') {
-        text.erase(0, 1);
+        text.remove_prefix(1);
     }
 
-    for (size_t open; (open = text.find('(')) != std::string::npos;) {
+    // The text stays a view of the caller's until a group is replaced.
+    std::string replaced;
+    for (size_t open; (open = text.find('(')) != std::string_view::npos;) {
         int depth = 1;
         size_t close = open + 1;
         for (; close < text.size(); ++close) {
@@ -67,7 +70,13 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string text, int32_t& value,
             return false;
         // The group becomes a plain number; unsigned hex, so that a negative group does not put
         // a minus sign into the text that the operators would then split at.
-        text.replace(open, close - open + 1, "0" + HexString8Plain(static_cast<uint32_t>(inner)) + "H");
+        std::string next(text.substr(0, open));
+        next += '0';
+        next += HexString8Plain(static_cast<uint32_t>(inner));
+        next += 'H';
+        next += text.substr(close + 1);
+        replaced = std::move(next);
+        text = replaced;
         ClearRelocation();
     }
 

@@ -84,7 +84,7 @@ int32_t ReadFraction(std::string_view text) {
 bool KyvExpressionEvaluator::ParseLiteral(std::string_view token, int32_t& value) {
     if (token.empty())
         return false;
-    if (IsQuotedLiteral(token)) {
+    if (token.front() == '\'' && IsQuotedLiteral(token)) {
         std::string problem;
         const int count = QuotedHexByteCount(token, &problem);
         if (count < 0) {
@@ -105,6 +105,8 @@ bool KyvExpressionEvaluator::ParseLiteral(std::string_view token, int32_t& value
         return true;
     }
     const char first = token.front();
+    if (!MayStartLiteral(first) || first == '\'')
+        return false;
     const char last = token.back();
     if (token.size() >= 2 && first == '0' && (token[1] == 'x' || token[1] == 'X'))
         return ReadDigits(token.substr(2), 16, value);
@@ -114,15 +116,16 @@ bool KyvExpressionEvaluator::ParseLiteral(std::string_view token, int32_t& value
         return ReadDigits(token.substr(2), 2, value);
     if ((last == 'b' || last == 'B') && (first == '0' || first == '1'))
         return ReadDigits(token.substr(0, token.size() - 1), 2, value);
-    if (ConsistsOfChars(token, "+-0123456789")) {
-        value = ReadClampedDecimal(token);
-        return true;
+    // Signs and digits make a decimal number; a point among them a fraction.
+    bool point = false;
+    for (char c : token) {
+        if (c == '.')
+            point = true;
+        else if ((c < '0' || c > '9') && c != '+' && c != '-')
+            return false;
     }
-    if (ConsistsOfChars(token, "+-0123456789.")) {
-        value = ReadFraction(token);
-        return true;
-    }
-    return false;
+    value = point ? ReadFraction(token) : ReadClampedDecimal(token);
+    return true;
 }
 
 std::string KyvExpressionEvaluator::ValueToText(std::string_view name, int32_t value, uint32_t flags) {
@@ -143,7 +146,7 @@ bool KyvExpressionEvaluator::TextToValue(std::string_view text, int32_t& value, 
     const std::string_view name = rest.substr(0, second);
     flags = second == std::string_view::npos ? UnknownValue : ParseHex(rest.substr(second + 1));
     if (!name.empty())
-        SetRelocation(std::string(name), flags);
+        SetRelocation(name, flags);
     return true;
 }
 

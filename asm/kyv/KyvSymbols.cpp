@@ -61,7 +61,8 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
         return true;
     }
 
-    if (name.find(':') != std::string_view::npos) {
+    // Names are short: a plain walk beats a library search call here, at every look-up.
+    if (std::find(name.begin(), name.end(), ':') != name.end()) {
         bool found = false;
         if (a_.WyxInclusion().LookupProgramSymbol(name, value, flags, found))
             return found;
@@ -164,14 +165,13 @@ bool KyvSymbolTable::Remove(std::string_view name) {
 }
 
 bool KyvSymbolTable::ValidateNewName(std::string_view name, bool redefinable) {
-    const std::string shown(name);
     if (name.find(':') != std::string_view::npos) {
-        a_.Reporter().ReportError(shown + ": Invalid symbol syntax[1]");
+        a_.Reporter().ReportError(std::string(name) + ": Invalid symbol syntax[1]");
         return false;
     }
     const KeywordMatch keyword = a_.Keywords().Lookup(name);
     if (keyword.kind == KeywordKind::Instruction || keyword.kind == KeywordKind::Segment) {
-        a_.Reporter().ReportError(shown + ": reserved keyword");
+        a_.Reporter().ReportError(std::string(name) + ": reserved keyword");
         return false;
     }
     bool valid = !name.empty() && IsNameStart(static_cast<unsigned char>(name[0]));
@@ -179,11 +179,11 @@ bool KyvSymbolTable::ValidateNewName(std::string_view name, bool redefinable) {
         if (IsForbiddenInName(c))
             valid = false;
     if (!valid) {
-        a_.Reporter().ReportError(shown + ": Invalid symbol syntax[2]");
+        a_.Reporter().ReportError(std::string(name) + ": Invalid symbol syntax[2]");
         return false;
     }
     if (!redefinable && symbols_.Lookup(name)) {
-        a_.Reporter().ReportError(shown + ": Symbol already defined");
+        a_.Reporter().ReportError(std::string(name) + ": Symbol already defined");
         return false;
     }
     return true;

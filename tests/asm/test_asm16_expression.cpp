@@ -123,6 +123,12 @@ TEST(Asm16Expression, AbsoluteArithmetic) {
             {"VAR", true, 5, 1, "", ""},
             {"VAR@iram", true, 5, 0x11, "", ""},
             {"1~2", false, 0, 0, "", ""},
+            // Operators of one class group from the left; the lowest class splits first.
+            {"1||0&&0", true, 0, 1, "", ""},
+            {"8-2-1<<1", true, 10, 1, "", ""},
+            {"2*3%%4", true, 2, 1, "", ""},
+            {"1<2==1", true, 1, 1, "", ""},
+            {"(1+1)*(2+1)-(4/2)", true, 4, 1, "", ""},
         },
         false);
 }
@@ -193,6 +199,71 @@ TEST(Asm16Expression, NamesAndRegisters) {
     Eval c("QORC220");
     EXPECT_TRUE(c.Run("R3+1"));
     EXPECT_TRUE(c.Messages().empty());
+}
+
+// A lone literal or name: the value, kind, relocation and statement message must be the ones
+// an operand inside a longer expression gets. Each case runs after a relocatable name, so a
+// relocation left over from the previous expression shows.
+TEST(Asm16Expression, LoneOperands) {
+    struct Lone {
+        const char* text;
+        bool rejectRegisterName;
+        bool ok;
+        int32_t value;
+        uint32_t kind;
+        const char* relocation;
+        const char* statementMessage;
+    };
+    const std::vector<Lone> cases = {
+        {"5", false, true, 5, 1, "", ""},
+        {"0x1F", false, true, 31, 1, "", ""},
+        {"0x", false, true, 0, 1, "", ""},
+        {"1FH", false, true, 31, 1, "", ""},
+        {"0b101", false, true, 5, 1, "", ""},
+        {"101B", false, true, 5, 1, "", ""},
+        {"4294967297", false, true, 2147483647, 1, "", ""},
+        {"0.5", false, true, 0x400000, 1, "", ""},
+        {"1.2.5", false, true, 0x999999, 1, "", ""},
+        {"'4142'", false, true, 0x4142, 1, "", ""},
+        {"'414'", false, true, 0, 1, "", "String format"},
+        {"'4142434445'", false, false, 0, 0, "", "'4142434445': Undefined symbol"},
+        {"12AB", false, false, 0, 0, "", "12AB: Undefined symbol"},
+        {"VAR", false, true, 5, 1, "", ""},
+        {"LABEL", false, true, 0x100, Area1, "LABEL", ""},
+        {"EXT", false, true, 0, SymbolFlag::External | SymbolFlag::Referenced, "EXT", ""},
+        {"VAR@IRAM", false, true, 5, 0x11, "", ""},
+        {"LABEL@iram", false, true, 0x100, Area1 | SymbolFlag::InternalRam, "LABEL", ""},
+        {"VAR@XRAM", false, false, 0, 0, "", "VAR: Undefined symbol"},
+        {"@IRAM", false, false, 0, 0, "", "@IRAM: Undefined symbol"},
+        {"NOPE", false, false, 0, 0, "", "NOPE: Undefined symbol"},
+        {"$", false, false, 0, 0, "", "$: Undefined symbol"},
+        {"R3", false, true, 3, SymbolFlag::PredefinedRegister, "", ""},
+        {"R3", true, false, 0, 0, "", "R3: Illegal use of register in an expression"},
+        {"R9", true, false, 0, 0, "", "R9: Undefined symbol"},
+        {"+LABEL", false, true, 0x100, Area1, "LABEL", ""},
+    };
+    for (const Lone& c : cases) {
+        Eval e;
+        ASSERT_TRUE(e.Run("OTHER"));
+        EXPECT_EQ(e.Run(c.text, c.rejectRegisterName), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(e.value, c.value) << c.text;
+            EXPECT_EQ(e.kind, c.kind) << c.text;
+            EXPECT_EQ(e.evaluator.RelocationName(), c.relocation) << c.text;
+        }
+        EXPECT_EQ(e.a.Lexer().StatementMessage(), c.statementMessage) << c.text;
+        EXPECT_TRUE(e.Messages().empty()) << c.text;
+    }
+
+    // A value token written back for a group reads as the value, kind and relocation it holds.
+    Eval e;
+    int32_t value = 0;
+    uint32_t kind = 0;
+    ASSERT_TRUE(e.evaluator.EvaluateScanned("0100H;LABEL;80010000", value, kind));
+    EXPECT_EQ(value, 0x100);
+    EXPECT_EQ(kind, Area1);
+    EXPECT_EQ(e.evaluator.RelocationName(), "LABEL");
+    EXPECT_EQ(e.evaluator.RelocationKind(), Area1);
 }
 
 TEST(Asm16Expression, OldSyntax) {
