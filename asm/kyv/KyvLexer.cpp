@@ -8,6 +8,7 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvNesting.h"
+#include "asm/kyv/KyvStatementFields.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -63,38 +64,60 @@ Plain PlainClass(char c) {
     return PlainClasses[static_cast<unsigned char>(c)];
 }
 
-// How much of a line comes before its comment when the line is plain (no Break there), npos
-// otherwise. Most lines are plain instructions and labels.
-size_t PlainLength(std::string_view line) {
-    for (size_t i = 0; i < line.size(); ++i) {
-        const Plain kind = PlainClass(line[i]);
+// Whether no Break comes before the line's comment. Most lines are plain instructions and
+// labels.
+bool IsPlain(std::string_view line) {
+    for (char c : line) {
+        const Plain kind = PlainClass(c);
         if (kind >= Plain::End)
-            return kind == Plain::End ? i : std::string_view::npos;
+            return kind == Plain::End;
     }
-    return line.size();
+    return true;
 }
 
-// What the steps make of a plain line: its first length characters with tabs as blanks, the
-// first two runs of blanks one blank each and the others gone, no blanks at the end; then,
-// in the same walk, what ScanLine makes of that (upper case, no brackets). In place when out
-// holds line, as a character yields one at most.
-void LexPlain(std::string_view line, size_t length, std::string& out, bool upper, bool keepBrackets) {
+// What the steps make of a plain line: its text before the comment with tabs as blanks, the
+// first two runs of blanks one blank each and the others gone, no blanks at the end; then, in
+// the same walk, what ScanLine makes of that (upper case, no brackets). One walk finds that the
+// line is plain and lexes it: false when a Break stops it, with out holding what it wrote.
+// In place when out holds line, as a character yields one at most, once the caller knows the
+// line is plain (IsPlain).
+bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrackets) {
     out.resize(line.size());
     const char* const r = line.data();
     char* const w = out.data();
+    const size_t size = line.size();
     size_t n = 0;
     // Where the text ends without its last blanks: a bracket dropped here still ends a word.
     size_t end = 0;
     size_t runs = 0;
     bool blank = false;
-    for (size_t i = 0; i < length; ++i) {
-        const char c = r[i];
-        const Plain kind = PlainClass(c);
+    for (size_t i = 0; i < size; ++i) {
+        char c = r[i];
+        Plain kind = PlainClass(c);
+        if (kind == Plain::Text) {
+            // Words are most of a line: a loop of their own.
+            do {
+                w[n++] = upper ? AsciiToUpper(c) : c;
+                if (++i == size)
+                    break;
+                c = r[i];
+                kind = PlainClass(c);
+            } while (kind == Plain::Text);
+            end = n;
+            blank = false;
+            if (i == size)
+                break;
+        }
         if (kind == Plain::Blank) {
             if (!blank && runs++ < 2)
                 w[n++] = ' ';
             blank = true;
             continue;
+        }
+        if (kind >= Plain::End) {
+            if (kind == Plain::Break)
+                return false;
+            break;
         }
         blank = false;
         if (kind == Plain::Bracket && !keepBrackets) {
@@ -105,6 +128,7 @@ void LexPlain(std::string_view line, size_t length, std::string& out, bool upper
         end = n;
     }
     out.resize(end);
+    return true;
 }
 
 // Problems found by the steps: recorded only when the caller may report them.
@@ -364,8 +388,8 @@ bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepSt
             out.assign(line);
         return false;
     }
-    if (const size_t length = PlainLength(line); length != std::string_view::npos) {
-        LexPlain(line, length, out, false, true);
+    if (IsPlain(line)) {
+        LexPlain(line, out, false, true);
         return true;
     }
     LexProblems problems{a_.Run().passIndex == -1, statementMessage_};
@@ -489,9 +513,7 @@ const std::string& KyvStatementLexer::ScanLine(std::string& out, std::string_vie
     if (source.empty() || source[0] == ';')
         return out;
     const bool upper = !a_.Run().keepCase;
-    if (const size_t length = PlainLength(source);
-        length != std::string_view::npos && nestingDepth_ < kyv::MaxNesting) {
-        LexPlain(source, length, out, upper, keepBrackets);
+    if (nestingDepth_ < kyv::MaxNesting && LexPlain(source, out, upper, keepBrackets)) {
         if (a_.Run().passIndex == -1 && problem)
             *problem = 0;
         return out;
@@ -519,6 +541,11 @@ const std::string& KyvStatementLexer::ScanLine(std::string& out, std::string_vie
     }
     out.resize(w);
     return out;
+}
+
+void KyvStatementLexer::ScanStatement(std::string_view source, kyv::ScannedStatement& statement) {
+    ScanLine(statement.text, source, false, false);
+    kyv::SplitStatement(statement);
 }
 
 } // namespace qor

@@ -245,12 +245,13 @@ int KyvPass1::Statement(int32_t lineIndex) {
     if (!fileName_.empty())
         a_.Run().currentFileName = fileName_;
 
-    std::string scanned;
-    a_.Lexer().ScanLine(scanned, line.text, false, false);
+    a_.Lexer().ScanStatement(line.text, statement_);
+    const std::string& scanned = statement_.text;
     if (scanned.empty())
         return 0;
-    std::string label, mnemonic, operands[3];
-    kyv::SplitStatement(scanned, label, mnemonic, operands[0], operands[1], operands[2]);
+    const std::string& label = statement_.label;
+    const std::string& mnemonic = statement_.operation;
+    const std::string* const operands = statement_.operands;
 
     // Lines of the preprocessor: only the Wyx inclusion and embedded files take room.
     if (scanned[0] == '$' || scanned[0] == '%') {
@@ -265,7 +266,6 @@ int KyvPass1::Statement(int32_t lineIndex) {
     const KeywordMatch keyword = a_.Keywords().Lookup(mnemonic);
     const int code = keyword.kind == KeywordKind::Instruction ? 0 : keyword.code;
     const std::string upper = UpperAscii(mnemonic);
-    const std::string operandText = kyv::OperandText(scanned);
     switch (code) {
     case Code::Equ:
         Equ(label, operands[0], operands[1]);
@@ -278,13 +278,13 @@ int KyvPass1::Statement(int32_t lineIndex) {
         Org(label, operands[0]);
         return 0;
     case Code::Public:
-        Public(label, operandText);
+        Public(label, kyv::OperandText(scanned));
         return 0;
     case Code::Symbol:
         Symbol(label, line);
         return 0;
     case Code::Extrn:
-        Extrn(label, operandText);
+        Extrn(label, kyv::OperandText(scanned));
         return 0;
     default:
         break;
@@ -295,7 +295,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
     }
 
     if (!label.empty() && upper != "XFUNC")
-        DefineLabel(label, upper, operandText, line.text);
+        DefineLabel(label, upper, kyv::OperandText(scanned), line.text);
     if (mnemonic.empty())
         return 0;
 
@@ -310,7 +310,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
             segments_.SelectSegment(operands[0]);
         return 0;
     case Code::Db:
-        Db(operandText);
+        Db(kyv::OperandText(scanned));
         return 0;
     case Code::Dw:
     case Code::Dd:

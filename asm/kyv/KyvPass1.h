@@ -4,6 +4,7 @@
 // pass 1 had to size long is marked so pass 2 encodes it long as well.
 #pragma once
 #include "asm/kyv/KyvPreprocess.h"
+#include "asm/kyv/KyvStatementFields.h"
 
 #include <cstdint>
 #include <string>
@@ -61,6 +62,8 @@ private:
     KyvSegments& segments_;
     LocalVariableTable locals_;
     std::string fileName_;
+    // The statement being read, kept from line to line for its buffers.
+    kyv::ScannedStatement statement_;
 };
 
 } // namespace qor

@@ -79,22 +79,25 @@ void KyvPass2::Line(int32_t lineIndex) {
         a_.ListingWriter().OpenModule(line.FileName());
     }
 
-    std::string scanned;
-    a_.Lexer().ScanLine(scanned, text, false, false);
+    a_.Lexer().ScanStatement(text, statement_);
+    std::string& scanned = statement_.text;
     if (scanned.empty() || scanned == " ") {
         a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
     }
 
-    std::string label, operation, operand1, operand2, operand3;
-    kyv::SplitStatement(scanned, label, operation, operand1, operand2, operand3);
+    std::string& label = statement_.label;
+    std::string& operation = statement_.operation;
+    const std::string& operand1 = statement_.operands[0];
+    const std::string& operand2 = statement_.operands[1];
+    const std::string& operand3 = statement_.operands[2];
 
     // A directive may stand after blanks too.
     const size_t head = scanned.find_first_not_of(' ');
     if (head != std::string::npos && (scanned[head] == '$' || scanned[head] == '%')) {
         if (head > 0) {
             scanned.erase(0, head);
-            kyv::SplitStatement(scanned, label, operation, operand1, operand2, operand3);
+            kyv::SplitStatement(statement_);
         }
         DirectiveLine(scanned, UpperCopy(label), operation, line);
         return;

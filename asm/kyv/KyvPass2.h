@@ -3,6 +3,8 @@
 // to the program symbol directory. Instructions go to the encoder; the statements that are
 // not instructions are handled here.
 #pragma once
+#include "asm/kyv/KyvStatementFields.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,6 +58,8 @@ private:
     CAsm16& a_;
     KyvSegments& segments_;
     Pass2State state_;
+    // The statement being read, kept from line to line for its buffers.
+    kyv::ScannedStatement statement_;
 };
 
 } // namespace qor

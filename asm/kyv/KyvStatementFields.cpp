@@ -20,59 +20,73 @@ size_t Find(std::string_view text, char c, size_t from) {
     return std::string_view::npos;
 }
 
-} // namespace
-
-bool kyv::NextCommaField(std::string_view& cursor, std::string& field) {
-    field.clear();
+// NextCommaField on views: the passes split every statement, so its fields are found first and
+// each is copied once.
+bool CommaField(std::string_view& cursor, std::string_view& field) {
     size_t start = 0;
     while (start < cursor.size() && IsControlOrBlank(cursor[start]))
         ++start;
     if (start >= cursor.size()) {
         cursor = {};
+        field = {};
         return false;
     }
     const size_t comma = Find(cursor, ',', start);
     if (comma == std::string_view::npos) {
-        field.assign(cursor.substr(start));
+        field = cursor.substr(start);
         cursor = {};
     } else {
-        field.assign(cursor.substr(start, comma - start));
+        field = cursor.substr(start, comma - start);
         cursor.remove_prefix(comma + 1);
     }
     return true;
 }
 
+} // namespace
+
+bool kyv::NextCommaField(std::string_view& cursor, std::string& field) {
+    std::string_view found;
+    const bool more = CommaField(cursor, found);
+    field.assign(found);
+    return more;
+}
+
 void kyv::SplitStatement(std::string_view text, std::string& label, std::string& operation, std::string& operand1,
                          std::string& operand2, std::string& operand3) {
-    label.clear();
-    operation.clear();
-    operand1.clear();
-    operand2.clear();
-    operand3.clear();
+    std::string_view fields[5];
     size_t pos = 0;
+    size_t blank = std::string_view::npos;
     if (!text.empty() && text[0] == ' ') {
         pos = text.find_first_not_of(' ');
-        if (pos == std::string_view::npos)
-            return;
     } else {
-        const size_t blank = Find(text, ' ', 0);
-        label.assign(text.substr(0, blank));
-        if (blank == std::string_view::npos)
-            return;
-        pos = blank + 1;
+        blank = Find(text, ' ', 0);
+        fields[0] = text.substr(0, blank);
+        pos = blank == std::string_view::npos ? blank : blank + 1;
     }
-    const size_t blank = Find(text, ' ', pos);
-    operation.assign(text.substr(pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos));
-    if (blank == std::string_view::npos)
-        return;
-    std::string_view rest = text.substr(blank + 1);
-    if (StrEqualNoCase(operation, "IS") || StrEqualNoCase(operation, "ISGLOBAL")) {
-        operand1.assign(rest);
-        return;
+    if (pos != std::string_view::npos) {
+        blank = Find(text, ' ', pos);
+        fields[1] = text.substr(pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos);
     }
-    NextCommaField(rest, operand1);
-    NextCommaField(rest, operand2);
-    NextCommaField(rest, operand3);
+    if (pos != std::string_view::npos && blank != std::string_view::npos) {
+        std::string_view rest = text.substr(blank + 1);
+        if (StrEqualNoCase(fields[1], "IS") || StrEqualNoCase(fields[1], "ISGLOBAL")) {
+            fields[2] = rest;
+        } else {
+            CommaField(rest, fields[2]);
+            CommaField(rest, fields[3]);
+            CommaField(rest, fields[4]);
+        }
+    }
+    label.assign(fields[0]);
+    operation.assign(fields[1]);
+    operand1.assign(fields[2]);
+    operand2.assign(fields[3]);
+    operand3.assign(fields[4]);
+}
+
+void kyv::SplitStatement(ScannedStatement& statement) {
+    SplitStatement(statement.text, statement.label, statement.operation, statement.operands[0], statement.operands[1],
+                   statement.operands[2]);
 }
 
 void kyv::SplitHead(std::string_view text, std::string& word, std::string& rest) {

@@ -7,8 +7,19 @@
 
 namespace qor::kyv {
 
+// A statement as ScanLine gives it and its fields as SplitStatement cuts them. A pass keeps one
+// across its statements: once its strings have grown to the longest line's, a statement is
+// scanned and split without allocating.
+struct ScannedStatement {
+    std::string text;
+    std::string label;
+    std::string operation;
+    std::string operands[3];
+};
+
 void SplitStatement(std::string_view text, std::string& label, std::string& operation, std::string& operand1,
                     std::string& operand2, std::string& operand3);
+void SplitStatement(ScannedStatement& statement);
 void SplitHead(std::string_view text, std::string& word, std::string& rest);
 std::string OperandText(std::string_view statement);
 int CountOperands(std::string_view statement);

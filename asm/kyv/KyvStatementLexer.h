@@ -11,6 +11,9 @@
 namespace qor {
 
 class CAsm16;
+namespace kyv {
+struct ScannedStatement;
+}
 
 class KyvStatementLexer {
 public:
@@ -22,6 +25,8 @@ public:
     static bool IsLexedPlain(std::string_view text);
     const std::string& ScanLine(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings,
                                 int* problem = nullptr);
+    // ScanLine as the passes read a statement (no brackets, strings as literals), split.
+    void ScanStatement(std::string_view source, kyv::ScannedStatement& statement);
 
     const std::string& StatementMessage() const { return statementMessage_; }
     void SetStatementMessage(std::string text) { statementMessage_ = std::move(text); }
