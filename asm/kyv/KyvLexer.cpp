@@ -79,8 +79,10 @@ bool IsPlain(std::string_view line) {
 // first two runs of blanks one blank each and the others gone, no blanks at the end; then, in
 // the same walk, what ScanLine makes of that (upper case, no brackets). One walk finds that the
 // line is plain and lexes it: false when a Break stops it, with out holding what it wrote.
-// In place when out holds line, as a character yields one at most, once the caller knows the
-// line is plain (IsPlain).
+// A '$' after the line's first word or bracket (the location counter, a name's character) is
+// copied as the steps copy it: only where the text begins does it mark a directive. In place
+// when out holds line, as a character yields one at most, once the caller knows the line is
+// plain (IsPlain).
 bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrackets) {
     out.resize(line.size());
     const char* const r = line.data();
@@ -91,17 +93,20 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
     size_t end = 0;
     size_t runs = 0;
     bool blank = false;
+    bool started = false;
+    const auto classOf = [&started](char c) { return c == '$' && started ? Plain::Text : PlainClass(c); };
     for (size_t i = 0; i < size; ++i) {
         char c = r[i];
-        Plain kind = PlainClass(c);
+        Plain kind = classOf(c);
         if (kind == Plain::Text) {
+            started = true;
             // Words are most of a line: a loop of their own.
             do {
                 w[n++] = upper ? AsciiToUpper(c) : c;
                 if (++i == size)
                     break;
                 c = r[i];
-                kind = PlainClass(c);
+                kind = classOf(c);
             } while (kind == Plain::Text);
             end = n;
             blank = false;
@@ -120,6 +125,7 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
             break;
         }
         blank = false;
+        started = true;
         if (kind == Plain::Bracket && !keepBrackets) {
             end = n;
             continue;

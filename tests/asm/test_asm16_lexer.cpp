@@ -5,11 +5,13 @@
 #include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "common/OperatorBytes.h"
+#include "common/TextHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace qor::test {
 namespace {
@@ -176,6 +178,34 @@ TEST(Asm16Lexer, ScanLine) {
     EXPECT_EQ(f.a.Lexer().ScanLine(out, "a b ]", false, false, nullptr), "A B ");
     f.a.Run().keepCase = true;
     EXPECT_EQ(f.a.Lexer().ScanLine(out, "\tld\tr1", false, false, nullptr), " ld r1");
+}
+
+// ScanLine takes most lines by a shorter way than lexing: whatever way a line takes, it must
+// give what lexing gives, upper-cased and without brackets. A '$' marks a directive only where
+// the text begins.
+TEST(Asm16Lexer, ScanLineGivesWhatLexingGives) {
+    static constexpr char alphabet[] = "ab1$$[]  \t\t,+:;";
+    std::mt19937 random(2468);
+    std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
+    std::uniform_int_distribution<size_t> length(0, 16);
+    Front f;
+    std::vector<std::string> lines = {"\tjz\t$+3 ; c", "lbl:\tld\tr1,  $ + 2", " \t$nolist  macro  x", "[$x] a  b",
+                                      "$x a  b",       "a$b  c  d  e"};
+    for (int i = 0; i < 5000; ++i) {
+        std::string line;
+        for (size_t n = length(random); n > 0; --n)
+            line += alphabet[pick(random)];
+        lines.push_back(line);
+    }
+    for (const std::string& line : lines) {
+        std::string lexed = line;
+        f.a.Lexer().LexLine(lexed, false);
+        std::erase_if(lexed, [](char c) { return c == '[' || c == ']'; });
+        for (char& c : lexed)
+            c = AsciiToUpper(c);
+        std::string out;
+        EXPECT_EQ(f.a.Lexer().ScanLine(out, line, false, false), lexed) << line;
+    }
 }
 
 // Lines made of the characters the front end treats specially: lexing, splitting and
