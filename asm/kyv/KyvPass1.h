@@ -51,7 +51,14 @@ private:
     void Endfunc(const AsmSourceLine& line);
     void Fatal(const AsmSourceLine& line);
     void Align(const std::string& operand1, const std::string& operand2);
-    int Instruction(const std::string& mnemonic, const std::string operands[3], int32_t fileLine);
+    // Sizes the instruction of the statement being read.
+    int Instruction(const std::string& mnemonic, int32_t fileLine);
+    // The statements of the line being read that are not instructions, read from their fields as
+    // strings; true when the line was one. Those that define or declare symbols (their label is no
+    // location) and the dot directives come before the label; those that take room or switch
+    // segments, areas and functions after it.
+    bool SymbolDirective(int code, bool dot, const AsmSourceLine& line);
+    bool LocationDirective(int code, const AsmSourceLine& line);
     void Embed(const std::string& scannedText);
     void IncludeWyx(const std::string& word, const AsmSourceLine& line);
     void CheckCCall(const std::string& mnemonic);

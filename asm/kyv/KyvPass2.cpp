@@ -25,6 +25,7 @@
 #include "common/TextHelpers.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qor {
 namespace {
@@ -56,7 +57,7 @@ void KyvPass2::Begin() {
     a_.Run().openFunction = OpenFunctionState{};
 }
 
-void KyvPass2::AddDirectoryLabel(const std::string& name, const AsmSourceLine& line) {
+void KyvPass2::AddDirectoryLabel(std::string_view name, const AsmSourceLine& line) {
     uint32_t value = 0;
     uint32_t flags = 0;
     ProgramModuleRef module = a_.ListingWriter().Module();
@@ -86,11 +87,9 @@ void KyvPass2::Line(int32_t lineIndex) {
         return;
     }
 
-    std::string& label = statement_.label;
-    std::string& operation = statement_.operation;
-    const std::string& operand1 = statement_.operands[0];
-    const std::string& operand2 = statement_.operands[1];
-    const std::string& operand3 = statement_.operands[2];
+    std::string_view label = statement_.label;
+    std::string operation(statement_.operation);
+    const std::string_view* const operands = statement_.operands;
 
     // A directive may stand after blanks too.
     const size_t head = scanned.find_first_not_of(' ');
@@ -98,6 +97,8 @@ void KyvPass2::Line(int32_t lineIndex) {
         if (head > 0) {
             scanned.erase(0, head);
             kyv::SplitStatement(statement_);
+            label = statement_.label;
+            operation = statement_.operation;
         }
         DirectiveLine(scanned, UpperCopy(label), operation, line);
         return;
@@ -106,8 +107,8 @@ void KyvPass2::Line(int32_t lineIndex) {
         operation += 'L';
 
     if (operation.empty()) {
-        if (!label.empty() && label.back() == ':')
-            label.pop_back();
+        if (label.ends_with(':'))
+            label.remove_suffix(1);
         if (!label.empty()) {
             segments_.FlushPendingByte(true);
             AddDirectoryLabel(label, line);
@@ -119,7 +120,7 @@ void KyvPass2::Line(int32_t lineIndex) {
     const KeywordMatch keyword = a_.Keywords().Lookup(operation);
     const bool statementKeyword = keyword.kind == KeywordKind::Statement;
     if (statementKeyword && (keyword.code == CodeEqu || keyword.code == CodeSet)) {
-        EquSet(keyword.code, label, operand1, text);
+        EquSet(keyword.code, std::string(label), std::string(operands[0]), text);
         return;
     }
     if (operation[0] == '.') {
@@ -127,8 +128,9 @@ void KyvPass2::Line(int32_t lineIndex) {
         return;
     }
 
-    if (!label.empty() && label.back() == ':')
-        label.pop_back();
+    if (label.ends_with(':'))
+        label.remove_suffix(1);
+    std::string keptLabel;
     if (!label.empty()) {
         if (!a_.Run().keepCase && text.starts_with("_2A")) {
             // Names the C compiler made keep their case in a case-insensitive assembly.
@@ -136,20 +138,24 @@ void KyvPass2::Line(int32_t lineIndex) {
             std::string kept, keptOperation, ignored;
             a_.Lexer().ScanLine(kept, text, false, false);
             a_.Run().keepCase = false;
-            kyv::SplitStatement(kept, label, keptOperation, ignored, ignored, ignored);
-            if (!label.empty() && label.back() == ':')
-                label.pop_back();
+            kyv::SplitStatement(kept, keptLabel, keptOperation, ignored, ignored, ignored);
+            label = keptLabel;
+            if (label.ends_with(':'))
+                label.remove_suffix(1);
         }
         segments_.FlushPendingByte(true);
         AddDirectoryLabel(label, line);
     }
 
     if (statementKeyword && keyword.code >= FirstDirectiveCode && keyword.code <= LastDirectiveCode) {
-        Statement(keyword.code, scanned, operand1, operand2, line);
+        Statement(keyword.code, scanned, std::string(operands[0]), std::string(operands[1]), line);
         return;
     }
     a_.Encoder().EncodeInstruction(
-        InstructionStatement{operation, {operand1, operand2, operand3}, text, line.longForm});
+        InstructionStatement{std::move(operation),
+                             {std::string(operands[0]), std::string(operands[1]), std::string(operands[2])},
+                             text,
+                             line.longForm});
 }
 
 void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor {
@@ -53,7 +54,7 @@ private:
     void CExportFile(const std::string& operand, const std::string& text);
     void CExport(const std::string& scanned, const std::string& text);
     // Adds a label of the current module to the program symbol directory when it is defined.
-    void AddDirectoryLabel(const std::string& name, const AsmSourceLine& line);
+    void AddDirectoryLabel(std::string_view name, const AsmSourceLine& line);
 
     CAsm16& a_;
     KyvSegments& segments_;

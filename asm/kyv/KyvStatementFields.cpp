@@ -20,8 +20,7 @@ size_t Find(std::string_view text, char c, size_t from) {
     return std::string_view::npos;
 }
 
-// NextCommaField on views: the passes split every statement, so its fields are found first and
-// each is copied once.
+// NextCommaField on views, which the passes read in place.
 bool CommaField(std::string_view& cursor, std::string_view& field) {
     size_t start = 0;
     while (start < cursor.size() && IsControlOrBlank(cursor[start]))
@@ -42,6 +41,37 @@ bool CommaField(std::string_view& cursor, std::string_view& field) {
     return true;
 }
 
+// SplitStatement's fields, found in place.
+void SplitFields(std::string_view text, std::string_view& label, std::string_view& operation,
+                 std::string_view operands[3]) {
+    label = {};
+    operation = {};
+    for (int i = 0; i < 3; ++i)
+        operands[i] = {};
+    size_t pos = 0;
+    size_t blank = std::string_view::npos;
+    if (!text.empty() && text[0] == ' ') {
+        pos = text.find_first_not_of(' ');
+    } else {
+        blank = Find(text, ' ', 0);
+        label = text.substr(0, blank);
+        pos = blank == std::string_view::npos ? blank : blank + 1;
+    }
+    if (pos == std::string_view::npos)
+        return;
+    blank = Find(text, ' ', pos);
+    operation = text.substr(pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos);
+    if (blank == std::string_view::npos)
+        return;
+    std::string_view rest = text.substr(blank + 1);
+    if (StrEqualNoCase(operation, "IS") || StrEqualNoCase(operation, "ISGLOBAL")) {
+        operands[0] = rest;
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        CommaField(rest, operands[i]);
+}
+
 } // namespace
 
 bool kyv::NextCommaField(std::string_view& cursor, std::string& field) {
@@ -54,29 +84,7 @@ bool kyv::NextCommaField(std::string_view& cursor, std::string& field) {
 void kyv::SplitStatement(std::string_view text, std::string& label, std::string& operation, std::string& operand1,
                          std::string& operand2, std::string& operand3) {
     std::string_view fields[5];
-    size_t pos = 0;
-    size_t blank = std::string_view::npos;
-    if (!text.empty() && text[0] == ' ') {
-        pos = text.find_first_not_of(' ');
-    } else {
-        blank = Find(text, ' ', 0);
-        fields[0] = text.substr(0, blank);
-        pos = blank == std::string_view::npos ? blank : blank + 1;
-    }
-    if (pos != std::string_view::npos) {
-        blank = Find(text, ' ', pos);
-        fields[1] = text.substr(pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos);
-    }
-    if (pos != std::string_view::npos && blank != std::string_view::npos) {
-        std::string_view rest = text.substr(blank + 1);
-        if (StrEqualNoCase(fields[1], "IS") || StrEqualNoCase(fields[1], "ISGLOBAL")) {
-            fields[2] = rest;
-        } else {
-            CommaField(rest, fields[2]);
-            CommaField(rest, fields[3]);
-            CommaField(rest, fields[4]);
-        }
-    }
+    SplitFields(text, fields[0], fields[1], fields + 2);
     label.assign(fields[0]);
     operation.assign(fields[1]);
     operand1.assign(fields[2]);
@@ -85,8 +93,7 @@ void kyv::SplitStatement(std::string_view text, std::string& label, std::string&
 }
 
 void kyv::SplitStatement(ScannedStatement& statement) {
-    SplitStatement(statement.text, statement.label, statement.operation, statement.operands[0], statement.operands[1],
-                   statement.operands[2]);
+    SplitFields(statement.text, statement.label, statement.operation, statement.operands);
 }
 
 void kyv::SplitHead(std::string_view text, std::string& word, std::string& rest) {

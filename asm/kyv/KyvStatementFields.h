@@ -7,14 +7,14 @@
 
 namespace qor::kyv {
 
-// A statement as ScanLine gives it and its fields as SplitStatement cuts them. A pass keeps one
-// across its statements: once its strings have grown to the longest line's, a statement is
-// scanned and split without allocating.
+// A statement as ScanLine gives it and its fields as SplitStatement cuts them, read in place:
+// the fields view the text, or the source line where it gives them unchanged. A pass keeps
+// one across its statements, so that its text keeps the room the longest line needed.
 struct ScannedStatement {
     std::string text;
-    std::string label;
-    std::string operation;
-    std::string operands[3];
+    std::string_view label;
+    std::string_view operation;
+    std::string_view operands[3];
 };
 
 void SplitStatement(std::string_view text, std::string& label, std::string& operation, std::string& operand1,
