@@ -82,8 +82,12 @@ bool IsPlain(std::string_view line) {
 // A '$' after the line's first word or bracket (the location counter, a name's character) is
 // copied as the steps copy it: only where the text begins does it mark a directive. In place
 // when out holds line, as a character yields one at most, once the caller knows the line is
-// plain (IsPlain).
-bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrackets) {
+// plain (IsPlain). With spans, the walk also tells where the fields lie in the line when the
+// text is its words joined by the two blanks: no case changed, no bracket dropped and no
+// blanks dropped between words.
+// The spans cost the walk a little: only the passes' scan asks for them.
+template <bool WithSpans>
+bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrackets, kyv::SourceSpans* spans) {
     out.resize(line.size());
     const char* const r = line.data();
     char* const w = out.data();
@@ -94,28 +98,54 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
     size_t runs = 0;
     bool blank = false;
     bool started = false;
+    // For the spans: where the first two runs of blanks lie in the line, how many runs text
+    // follows, where the text ends in the line, and whether the text kept the line's words.
+    size_t runStart[2] = {};
+    size_t runEnd[2] = {};
+    size_t closed = 0;
+    size_t lineEnd = 0;
+    bool verbatim = true;
+    const auto textAt = [&](size_t i) {
+        if constexpr (WithSpans) {
+            if (blank && runs <= 2)
+                runEnd[runs - 1] = i;
+            closed = runs;
+        }
+        blank = false;
+        started = true;
+    };
     const auto classOf = [&started](char c) { return c == '$' && started ? Plain::Text : PlainClass(c); };
     for (size_t i = 0; i < size; ++i) {
         char c = r[i];
         Plain kind = classOf(c);
         if (kind == Plain::Text) {
-            started = true;
+            textAt(i);
             // Words are most of a line: a loop of their own.
             do {
-                w[n++] = upper ? AsciiToUpper(c) : c;
+                if (upper && c >= 'a' && c <= 'z') {
+                    c = AsciiToUpper(c);
+                    verbatim = false;
+                }
+                w[n++] = c;
                 if (++i == size)
                     break;
                 c = r[i];
                 kind = classOf(c);
             } while (kind == Plain::Text);
             end = n;
-            blank = false;
+            lineEnd = i;
             if (i == size)
                 break;
         }
         if (kind == Plain::Blank) {
-            if (!blank && runs++ < 2)
-                w[n++] = ' ';
+            if (!blank) {
+                if (runs < 2) {
+                    if constexpr (WithSpans)
+                        runStart[runs] = i;
+                    w[n++] = ' ';
+                }
+                ++runs;
+            }
             blank = true;
             continue;
         }
@@ -124,16 +154,24 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
                 return false;
             break;
         }
-        blank = false;
-        started = true;
+        textAt(i);
         if (kind == Plain::Bracket && !keepBrackets) {
+            verbatim = false;
             end = n;
             continue;
         }
         w[n++] = upper ? AsciiToUpper(c) : c;
         end = n;
+        lineEnd = i + 1;
     }
     out.resize(end);
+    if (WithSpans && verbatim && closed >= 1 && closed <= 2 && size <= UINT8_MAX) {
+        spans->labelEnd = static_cast<uint8_t>(runStart[0]);
+        spans->operationStart = static_cast<uint8_t>(runEnd[0]);
+        spans->operationEnd = static_cast<uint8_t>(closed == 2 ? runStart[1] : lineEnd);
+        spans->operandsStart = static_cast<uint8_t>(closed == 2 ? runEnd[1] : lineEnd);
+        spans->operandsEnd = static_cast<uint8_t>(lineEnd);
+    }
     return true;
 }
 
@@ -395,7 +433,7 @@ bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepSt
         return false;
     }
     if (IsPlain(line)) {
-        LexPlain(line, out, false, true);
+        LexPlain<false>(line, out, false, true, nullptr);
         return true;
     }
     LexProblems problems{a_.Run().passIndex == -1, statementMessage_};
@@ -514,12 +552,15 @@ bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepSt
 }
 
 const std::string& KyvStatementLexer::ScanLine(std::string& out, std::string_view source, bool keepBrackets,
-                                               bool keepStrings, int* problem) {
+                                               bool keepStrings, int* problem, kyv::SourceSpans* spans) {
     out.clear();
+    if (spans)
+        *spans = {};
     if (source.empty() || source[0] == ';')
         return out;
     const bool upper = !a_.Run().keepCase;
-    if (nestingDepth_ < kyv::MaxNesting && LexPlain(source, out, upper, keepBrackets)) {
+    if (nestingDepth_ < kyv::MaxNesting && (spans ? LexPlain<true>(source, out, upper, keepBrackets, spans)
+                                                  : LexPlain<false>(source, out, upper, keepBrackets, nullptr))) {
         if (a_.Run().passIndex == -1 && problem)
             *problem = 0;
         return out;
@@ -549,8 +590,9 @@ const std::string& KyvStatementLexer::ScanLine(std::string& out, std::string_vie
     return out;
 }
 
-void KyvStatementLexer::ScanStatement(std::string_view source, kyv::ScannedStatement& statement) {
-    ScanLine(statement.text, source, false, false);
+void KyvStatementLexer::ScanStatement(std::string_view source, kyv::ScannedStatement& statement,
+                                      kyv::SourceSpans* spans) {
+    ScanLine(statement.text, source, false, false, nullptr, spans);
     kyv::SplitStatement(statement);
 }
 

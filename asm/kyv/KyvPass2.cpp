@@ -80,29 +80,33 @@ void KyvPass2::Line(int32_t lineIndex) {
         a_.ListingWriter().OpenModule(line.FileName());
     }
 
-    a_.Lexer().ScanStatement(text, statement_);
-    std::string& scanned = statement_.text;
-    if (scanned.empty() || scanned == " ") {
-        a_.ListingWriter().ListLine("\t\t" + text, -1);
-        return;
+    // A line pass 1 found its fields in is read from where they lie; it is neither empty nor
+    // a directive.
+    const kyv::SourceSpans spans = a_.Pass1().FieldSpans(lineIndex);
+    if (spans.IsKnown()) {
+        kyv::SplitSourceSpans(text, spans, statement_);
+    } else {
+        a_.Lexer().ScanStatement(text, statement_);
+        std::string& scanned = statement_.text;
+        if (scanned.empty() || scanned == " ") {
+            a_.ListingWriter().ListLine("\t\t" + text, -1);
+            return;
+        }
+        // A directive may stand after blanks too.
+        const size_t head = scanned.find_first_not_of(' ');
+        if (head != std::string::npos && (scanned[head] == '$' || scanned[head] == '%')) {
+            if (head > 0) {
+                scanned.erase(0, head);
+                kyv::SplitStatement(statement_);
+            }
+            DirectiveLine(scanned, UpperCopy(statement_.label), std::string(statement_.operation), line);
+            return;
+        }
     }
 
     std::string_view label = statement_.label;
     std::string operation(statement_.operation);
     const std::string_view* const operands = statement_.operands;
-
-    // A directive may stand after blanks too.
-    const size_t head = scanned.find_first_not_of(' ');
-    if (head != std::string::npos && (scanned[head] == '$' || scanned[head] == '%')) {
-        if (head > 0) {
-            scanned.erase(0, head);
-            kyv::SplitStatement(statement_);
-            label = statement_.label;
-            operation = statement_.operation;
-        }
-        DirectiveLine(scanned, UpperCopy(label), operation, line);
-        return;
-    }
     if (line.longForm)
         operation += 'L';
 
@@ -148,7 +152,10 @@ void KyvPass2::Line(int32_t lineIndex) {
     }
 
     if (statementKeyword && keyword.code >= FirstDirectiveCode && keyword.code <= LastDirectiveCode) {
-        Statement(keyword.code, scanned, std::string(operands[0]), std::string(operands[1]), line);
+        // Some of these read the statement's text, which a line read from its spans has not.
+        if (spans.IsKnown())
+            kyv::JoinSourceSpans(text, spans, statement_.text);
+        Statement(keyword.code, statement_.text, std::string(operands[0]), std::string(operands[1]), line);
         return;
     }
     a_.Encoder().EncodeInstruction(

@@ -41,13 +41,23 @@ bool CommaField(std::string_view& cursor, std::string_view& field) {
     return true;
 }
 
+// The operands of the text after an operation: IS and ISGLOBAL take it whole.
+void SplitOperands(std::string_view operation, std::string_view rest, std::string_view operands[3]) {
+    for (int i = 0; i < 3; ++i)
+        operands[i] = {};
+    if (StrEqualNoCase(operation, "IS") || StrEqualNoCase(operation, "ISGLOBAL")) {
+        operands[0] = rest;
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        CommaField(rest, operands[i]);
+}
+
 // SplitStatement's fields, found in place.
 void SplitFields(std::string_view text, std::string_view& label, std::string_view& operation,
                  std::string_view operands[3]) {
     label = {};
     operation = {};
-    for (int i = 0; i < 3; ++i)
-        operands[i] = {};
     size_t pos = 0;
     size_t blank = std::string_view::npos;
     if (!text.empty() && text[0] == ' ') {
@@ -57,19 +67,12 @@ void SplitFields(std::string_view text, std::string_view& label, std::string_vie
         label = text.substr(0, blank);
         pos = blank == std::string_view::npos ? blank : blank + 1;
     }
-    if (pos == std::string_view::npos)
-        return;
-    blank = Find(text, ' ', pos);
-    operation = text.substr(pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos);
-    if (blank == std::string_view::npos)
-        return;
-    std::string_view rest = text.substr(blank + 1);
-    if (StrEqualNoCase(operation, "IS") || StrEqualNoCase(operation, "ISGLOBAL")) {
-        operands[0] = rest;
-        return;
+    if (pos != std::string_view::npos) {
+        blank = Find(text, ' ', pos);
+        operation = text.substr(pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos);
     }
-    for (int i = 0; i < 3; ++i)
-        CommaField(rest, operands[i]);
+    const bool hasRest = pos != std::string_view::npos && blank != std::string_view::npos;
+    SplitOperands(operation, hasRest ? text.substr(blank + 1) : std::string_view(), operands);
 }
 
 } // namespace
@@ -94,6 +97,23 @@ void kyv::SplitStatement(std::string_view text, std::string& label, std::string&
 
 void kyv::SplitStatement(ScannedStatement& statement) {
     SplitFields(statement.text, statement.label, statement.operation, statement.operands);
+}
+
+void kyv::SplitSourceSpans(std::string_view source, SourceSpans spans, ScannedStatement& statement) {
+    statement.label = source.substr(0, spans.labelEnd);
+    statement.operation = source.substr(spans.operationStart, spans.operationEnd - spans.operationStart);
+    SplitOperands(statement.operation, source.substr(spans.operandsStart, spans.operandsEnd - spans.operandsStart),
+                  statement.operands);
+}
+
+void kyv::JoinSourceSpans(std::string_view source, SourceSpans spans, std::string& text) {
+    text.assign(source.substr(0, spans.labelEnd));
+    text += ' ';
+    text.append(source.substr(spans.operationStart, spans.operationEnd - spans.operationStart));
+    if (spans.operandsEnd == spans.operandsStart)
+        return;
+    text += ' ';
+    text.append(source.substr(spans.operandsStart, spans.operandsEnd - spans.operandsStart));
 }
 
 void kyv::SplitHead(std::string_view text, std::string& word, std::string& rest) {

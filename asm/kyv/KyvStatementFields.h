@@ -2,6 +2,7 @@
 // comma-separated operand list, and the blank-separated words that debug records, object
 // lines and a few directives are read from. None of these keeps state or reports anything.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,25 @@ struct ScannedStatement {
     std::string_view operation;
     std::string_view operands[3];
 };
+
+// Where a statement's fields lie in its source line when its text is the line's own label,
+// operation and operand text joined by single blanks, as most lines are: pass 1's scan finds
+// them, so that pass 2 reads the fields from the unchanged line without scanning it again. A
+// byte each, as every line of the source keeps one: the fields of longer lines are not known,
+// nor those of lines without an operation.
+struct SourceSpans {
+    uint8_t labelEnd = 0;
+    uint8_t operationStart = 0;
+    uint8_t operationEnd = 0;
+    uint8_t operandsStart = 0;
+    uint8_t operandsEnd = 0;
+    bool IsKnown() const { return operationEnd != 0; }
+};
+
+// The statement's fields from the spans of its source; its text stays as it was.
+void SplitSourceSpans(std::string_view source, SourceSpans spans, ScannedStatement& statement);
+// The statement's text from the spans of its source: the words joined by blanks.
+void JoinSourceSpans(std::string_view source, SourceSpans spans, std::string& text);
 
 void SplitStatement(std::string_view text, std::string& label, std::string& operation, std::string& operand1,
                     std::string& operand2, std::string& operand3);

@@ -13,7 +13,8 @@ namespace qor {
 class CAsm16;
 namespace kyv {
 struct ScannedStatement;
-}
+struct SourceSpans;
+} // namespace kyv
 
 class KyvStatementLexer {
 public:
@@ -23,10 +24,12 @@ public:
     // True when the text is what lexing gives for it and for its decoded form: no strings,
     // operator codes, marks or tabs, and its blanks folded already.
     static bool IsLexedPlain(std::string_view text);
+    // With spans, where the fields lie in the source when the text is its words joined by
+    // blanks (see SourceSpans); not known otherwise.
     const std::string& ScanLine(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings,
-                                int* problem = nullptr);
+                                int* problem = nullptr, kyv::SourceSpans* spans = nullptr);
     // ScanLine as the passes read a statement (no brackets, strings as literals), split.
-    void ScanStatement(std::string_view source, kyv::ScannedStatement& statement);
+    void ScanStatement(std::string_view source, kyv::ScannedStatement& statement, kyv::SourceSpans* spans = nullptr);
 
     const std::string& StatementMessage() const { return statementMessage_; }
     void SetStatementMessage(std::string text) { statementMessage_ = std::move(text); }

@@ -35,6 +35,18 @@ TEST(Asm16Pass1, Align) {
     EXPECT_EQ(cxxx.Value("AFTER"), 8);
 }
 
+// Pass 2 reads a line's fields from the spans pass 1 found only in the case mode pass 1 read
+// the line in: in another one the scan would give other fields.
+TEST(Asm16Pass1, FieldSpansKeepToTheirCaseMode) {
+    KyvRun run("prog.s");
+    run.Lines({"\tnop", "\tNOP"});
+    ASSERT_TRUE(run.a->Run().keepCase);
+    EXPECT_TRUE(run.a->Pass1().FieldSpans(0).IsKnown());
+    run.a->Run().keepCase = false;
+    EXPECT_FALSE(run.a->Pass1().FieldSpans(0).IsKnown());
+    EXPECT_FALSE(run.a->Pass1().FieldSpans(1).IsKnown());
+}
+
 TEST(Asm16Pass1, DataSizes) {
     KyvRun run("prog.asm");
     run.Lines({"A\tDB 1", "B\tDB 2,3", "C\tNOP", "D\tDB 1,WORDALIGN,2", "E\tDB _QORLAN_APP_VERSION_", "F\tDD 1,2",
