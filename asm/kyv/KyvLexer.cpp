@@ -82,12 +82,11 @@ bool IsPlain(std::string_view line) {
 // A '$' after the line's first word or bracket (the location counter, a name's character) is
 // copied as the steps copy it: only where the text begins does it mark a directive. In place
 // when out holds line, as a character yields one at most, once the caller knows the line is
-// plain (IsPlain). With spans, the walk also tells where the fields lie in the line when the
-// text is its words joined by the two blanks: no case changed, no bracket dropped and no
-// blanks dropped between words.
-// The spans cost the walk a little: only the passes' scan asks for them.
-template <bool WithSpans>
-bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrackets, kyv::SourceSpans* spans) {
+// plain (IsPlain). With words, the walk also tells whether the text is the line's own words
+// (see SplitSourceWords): an operation, no case changed, no bracket dropped and no blanks
+// dropped between words. That costs the walk a little: only the passes' scan asks.
+template <bool WithWords>
+bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrackets, bool* words) {
     out.resize(line.size());
     const char* const r = line.data();
     char* const w = out.data();
@@ -98,19 +97,12 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
     size_t runs = 0;
     bool blank = false;
     bool started = false;
-    // For the spans: where the first two runs of blanks lie in the line, how many runs text
-    // follows, where the text ends in the line, and whether the text kept the line's words.
-    size_t runStart[2] = {};
-    size_t runEnd[2] = {};
+    // For the words: how many runs of blanks text follows, and whether no character changed.
     size_t closed = 0;
-    size_t lineEnd = 0;
     bool verbatim = true;
-    const auto textAt = [&](size_t i) {
-        if constexpr (WithSpans) {
-            if (blank && runs <= 2)
-                runEnd[runs - 1] = i;
+    const auto textAt = [&] {
+        if constexpr (WithWords)
             closed = runs;
-        }
         blank = false;
         started = true;
     };
@@ -119,7 +111,7 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
         char c = r[i];
         Plain kind = classOf(c);
         if (kind == Plain::Text) {
-            textAt(i);
+            textAt();
             // Words are most of a line: a loop of their own.
             do {
                 if (upper && c >= 'a' && c <= 'z') {
@@ -133,19 +125,12 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
                 kind = classOf(c);
             } while (kind == Plain::Text);
             end = n;
-            lineEnd = i;
             if (i == size)
                 break;
         }
         if (kind == Plain::Blank) {
-            if (!blank) {
-                if (runs < 2) {
-                    if constexpr (WithSpans)
-                        runStart[runs] = i;
-                    w[n++] = ' ';
-                }
-                ++runs;
-            }
+            if (!blank && runs++ < 2)
+                w[n++] = ' ';
             blank = true;
             continue;
         }
@@ -154,7 +139,7 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
                 return false;
             break;
         }
-        textAt(i);
+        textAt();
         if (kind == Plain::Bracket && !keepBrackets) {
             verbatim = false;
             end = n;
@@ -162,16 +147,10 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
         }
         w[n++] = upper ? AsciiToUpper(c) : c;
         end = n;
-        lineEnd = i + 1;
     }
     out.resize(end);
-    if (WithSpans && verbatim && closed >= 1 && closed <= 2 && size <= UINT8_MAX) {
-        spans->labelEnd = static_cast<uint8_t>(runStart[0]);
-        spans->operationStart = static_cast<uint8_t>(runEnd[0]);
-        spans->operationEnd = static_cast<uint8_t>(closed == 2 ? runStart[1] : lineEnd);
-        spans->operandsStart = static_cast<uint8_t>(closed == 2 ? runEnd[1] : lineEnd);
-        spans->operandsEnd = static_cast<uint8_t>(lineEnd);
-    }
+    if (WithWords && words)
+        *words = verbatim && closed >= 1 && closed <= 2;
     return true;
 }
 
@@ -552,14 +531,14 @@ bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepSt
 }
 
 const std::string& KyvStatementLexer::ScanLine(std::string& out, std::string_view source, bool keepBrackets,
-                                               bool keepStrings, int* problem, kyv::SourceSpans* spans) {
+                                               bool keepStrings, int* problem, bool* words) {
     out.clear();
-    if (spans)
-        *spans = {};
+    if (words)
+        *words = false;
     if (source.empty() || source[0] == ';')
         return out;
     const bool upper = !a_.Run().keepCase;
-    if (nestingDepth_ < kyv::MaxNesting && (spans ? LexPlain<true>(source, out, upper, keepBrackets, spans)
+    if (nestingDepth_ < kyv::MaxNesting && (words ? LexPlain<true>(source, out, upper, keepBrackets, words)
                                                   : LexPlain<false>(source, out, upper, keepBrackets, nullptr))) {
         if (a_.Run().passIndex == -1 && problem)
             *problem = 0;
@@ -590,9 +569,8 @@ const std::string& KyvStatementLexer::ScanLine(std::string& out, std::string_vie
     return out;
 }
 
-void KyvStatementLexer::ScanStatement(std::string_view source, kyv::ScannedStatement& statement,
-                                      kyv::SourceSpans* spans) {
-    ScanLine(statement.text, source, false, false, nullptr, spans);
+void KyvStatementLexer::ScanStatement(std::string_view source, kyv::ScannedStatement& statement, bool* words) {
+    ScanLine(statement.text, source, false, false, nullptr, words);
     kyv::SplitStatement(statement);
 }
 

@@ -77,7 +77,7 @@ KyvPass1::KyvPass1(CAsm16& assembler) : a_(assembler), segments_(assembler.Segme
 
 void KyvPass1::Reset() {
     locals_.Clear();
-    spans_.clear();
+    words_.clear();
     segments_.ResetAreaStack();
     fileName_.clear();
 }
@@ -237,21 +237,19 @@ void KyvPass1::End() {
     a_.Run().openFunction = OpenFunctionState{};
 }
 
-kyv::SourceSpans* KyvPass1::NoteFieldSpans(int32_t lineIndex) {
-    if (spans_.empty()) {
-        // Sized once a run, to the lines pass 1 reads: a few bytes a line.
-        spans_.resize(a_.ExpandedLines().Count());
-        spansKeepCase_ = a_.Run().keepCase;
+void KyvPass1::NoteWords(int32_t lineIndex, bool words) {
+    if (words_.empty()) {
+        // Sized once a run, to the lines pass 1 reads: a bit a line.
+        words_.resize(a_.ExpandedLines().Count());
+        wordsKeepCase_ = a_.Run().keepCase;
     }
-    if (lineIndex < 0 || static_cast<size_t>(lineIndex) >= spans_.size() || spansKeepCase_ != a_.Run().keepCase)
-        return nullptr;
-    return &spans_[static_cast<size_t>(lineIndex)];
+    if (lineIndex >= 0 && static_cast<size_t>(lineIndex) < words_.size())
+        words_[static_cast<size_t>(lineIndex)] = words && wordsKeepCase_ == a_.Run().keepCase;
 }
 
-kyv::SourceSpans KyvPass1::FieldSpans(int32_t lineIndex) const {
-    if (lineIndex < 0 || static_cast<size_t>(lineIndex) >= spans_.size() || spansKeepCase_ != a_.Run().keepCase)
-        return {};
-    return spans_[static_cast<size_t>(lineIndex)];
+bool KyvPass1::IsOwnWords(int32_t lineIndex) const {
+    return lineIndex >= 0 && static_cast<size_t>(lineIndex) < words_.size() && wordsKeepCase_ == a_.Run().keepCase &&
+           words_[static_cast<size_t>(lineIndex)];
 }
 
 int KyvPass1::Statement(int32_t lineIndex) {
@@ -265,7 +263,9 @@ int KyvPass1::Statement(int32_t lineIndex) {
     if (!fileName_.empty())
         a_.Run().currentFileName = fileName_;
 
-    a_.Lexer().ScanStatement(line.text, statement_, NoteFieldSpans(lineIndex));
+    bool words = false;
+    a_.Lexer().ScanStatement(line.text, statement_, &words);
+    NoteWords(lineIndex, words);
     const std::string& scanned = statement_.text;
     if (scanned.empty())
         return 0;

@@ -24,9 +24,9 @@ public:
     void Reset();
     // Defines and sizes one statement; nonzero when it takes its long form.
     int Statement(int32_t lineIndex);
-    // Where the fields of the line lie in its text, as this run's pass 1 found them while the
-    // case mode is still the one it read the line in: not known otherwise.
-    kyv::SourceSpans FieldSpans(int32_t lineIndex) const;
+    // Whether this run's pass 1 found the line to be its own words (kyv::SplitSourceWords),
+    // in the case mode still in force: in another the scan would give other fields.
+    bool IsOwnWords(int32_t lineIndex) const;
     // .area of compiler output (a debug directive line of pass 1).
     void Area(const std::string& rawText);
 
@@ -55,8 +55,7 @@ private:
     void Endfunc(const AsmSourceLine& line);
     void Fatal(const AsmSourceLine& line);
     void Align(const std::string& operand1, const std::string& operand2);
-    // Where the scan of the line notes the spans of its fields; none when they cannot be kept.
-    kyv::SourceSpans* NoteFieldSpans(int32_t lineIndex);
+    void NoteWords(int32_t lineIndex, bool words);
     // Sizes the instruction of the statement being read.
     int Instruction(const std::string& mnemonic, int32_t fileLine);
     // The statements of the line being read that are not instructions, read from their fields as
@@ -77,9 +76,9 @@ private:
     std::string fileName_;
     // The statement being read, kept from line to line for its buffers.
     kyv::ScannedStatement statement_;
-    // The spans of the fields of every line read so far, and the case mode they were read in.
-    std::vector<kyv::SourceSpans> spans_;
-    bool spansKeepCase_ = false;
+    // Which lines read so far are their own words, and the case mode they were read in.
+    std::vector<bool> words_;
+    bool wordsKeepCase_ = false;
 };
 
 } // namespace qor

@@ -80,11 +80,11 @@ void KyvPass2::Line(int32_t lineIndex) {
         a_.ListingWriter().OpenModule(line.FileName());
     }
 
-    // A line pass 1 found its fields in is read from where they lie; it is neither empty nor
-    // a directive.
-    const kyv::SourceSpans spans = a_.Pass1().FieldSpans(lineIndex);
-    if (spans.IsKnown()) {
-        kyv::SplitSourceSpans(text, spans, statement_);
+    // A line pass 1 found to be its own words is read from where they lie: it is neither empty
+    // nor a directive.
+    const bool words = a_.Pass1().IsOwnWords(lineIndex);
+    if (words) {
+        kyv::SplitSourceWords(text, statement_);
     } else {
         a_.Lexer().ScanStatement(text, statement_);
         std::string& scanned = statement_.text;
@@ -152,9 +152,9 @@ void KyvPass2::Line(int32_t lineIndex) {
     }
 
     if (statementKeyword && keyword.code >= FirstDirectiveCode && keyword.code <= LastDirectiveCode) {
-        // Some of these read the statement's text, which a line read from its spans has not.
-        if (spans.IsKnown())
-            kyv::JoinSourceSpans(text, spans, statement_.text);
+        // Some of these read the statement's text, which a line read from its words has not.
+        if (words)
+            kyv::JoinSourceWords(text, statement_.text);
         Statement(keyword.code, statement_.text, std::string(operands[0]), std::string(operands[1]), line);
         return;
     }

@@ -4,6 +4,8 @@
 
 #include "common/TextHelpers.h"
 
+#include <array>
+
 namespace qor {
 namespace {
 
@@ -75,6 +77,30 @@ void SplitFields(std::string_view text, std::string_view& label, std::string_vie
     SplitOperands(operation, hasRest ? text.substr(blank + 1) : std::string_view(), operands);
 }
 
+// What ends a word of a line: a blank, the comment, the end mark.
+constexpr std::array<bool, 256> WordEnds = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view(" \t;\x1B"))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+// The label, operation and operand text of a line that is its own words: the words before its
+// comment, split at blanks.
+void FindSourceWords(std::string_view source, std::string_view words[3]) {
+    const char* const text = source.data();
+    const size_t size = source.size();
+    size_t pos = 0;
+    for (int i = 0; i < 3; ++i) {
+        const size_t start = pos;
+        while (pos < size && !WordEnds[static_cast<unsigned char>(text[pos])])
+            ++pos;
+        words[i] = std::string_view(text + start, pos - start);
+        while (pos < size && (text[pos] == ' ' || text[pos] == '\t'))
+            ++pos;
+    }
+}
+
 } // namespace
 
 bool kyv::NextCommaField(std::string_view& cursor, std::string& field) {
@@ -99,21 +125,24 @@ void kyv::SplitStatement(ScannedStatement& statement) {
     SplitFields(statement.text, statement.label, statement.operation, statement.operands);
 }
 
-void kyv::SplitSourceSpans(std::string_view source, SourceSpans spans, ScannedStatement& statement) {
-    statement.label = source.substr(0, spans.labelEnd);
-    statement.operation = source.substr(spans.operationStart, spans.operationEnd - spans.operationStart);
-    SplitOperands(statement.operation, source.substr(spans.operandsStart, spans.operandsEnd - spans.operandsStart),
-                  statement.operands);
+void kyv::SplitSourceWords(std::string_view source, ScannedStatement& statement) {
+    std::string_view words[3];
+    FindSourceWords(source, words);
+    statement.label = words[0];
+    statement.operation = words[1];
+    SplitOperands(words[1], words[2], statement.operands);
 }
 
-void kyv::JoinSourceSpans(std::string_view source, SourceSpans spans, std::string& text) {
-    text.assign(source.substr(0, spans.labelEnd));
+void kyv::JoinSourceWords(std::string_view source, std::string& text) {
+    std::string_view words[3];
+    FindSourceWords(source, words);
+    text.assign(words[0]);
     text += ' ';
-    text.append(source.substr(spans.operationStart, spans.operationEnd - spans.operationStart));
-    if (spans.operandsEnd == spans.operandsStart)
+    text.append(words[1]);
+    if (words[2].empty())
         return;
     text += ' ';
-    text.append(source.substr(spans.operandsStart, spans.operandsEnd - spans.operandsStart));
+    text.append(words[2]);
 }
 
 void kyv::SplitHead(std::string_view text, std::string& word, std::string& rest) {

@@ -2,7 +2,6 @@
 // comma-separated operand list, and the blank-separated words that debug records, object
 // lines and a few directives are read from. None of these keeps state or reports anything.
 #pragma once
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,24 +17,13 @@ struct ScannedStatement {
     std::string_view operands[3];
 };
 
-// Where a statement's fields lie in its source line when its text is the line's own label,
-// operation and operand text joined by single blanks, as most lines are: pass 1's scan finds
-// them, so that pass 2 reads the fields from the unchanged line without scanning it again. A
-// byte each, as every line of the source keeps one: the fields of longer lines are not known,
-// nor those of lines without an operation.
-struct SourceSpans {
-    uint8_t labelEnd = 0;
-    uint8_t operationStart = 0;
-    uint8_t operationEnd = 0;
-    uint8_t operandsStart = 0;
-    uint8_t operandsEnd = 0;
-    bool IsKnown() const { return operationEnd != 0; }
-};
-
-// The statement's fields from the spans of its source; its text stays as it was.
-void SplitSourceSpans(std::string_view source, SourceSpans spans, ScannedStatement& statement);
-// The statement's text from the spans of its source: the words joined by blanks.
-void JoinSourceSpans(std::string_view source, SourceSpans spans, std::string& text);
+// Most lines are their own words: their scanned text is their label, operation and operand
+// text joined by single blanks, unchanged otherwise (ScanLine tells). The fields of such a line
+// lie in it, found by a walk over its blanks: pass 1 notes which lines are, in a bit each, and
+// pass 2 reads their fields from the line instead of scanning it again.
+void SplitSourceWords(std::string_view source, ScannedStatement& statement);
+// The scanned text of a line that is its own words.
+void JoinSourceWords(std::string_view source, std::string& text);
 
 void SplitStatement(std::string_view text, std::string& label, std::string& operation, std::string& operand1,
                     std::string& operand2, std::string& operand3);

@@ -208,52 +208,53 @@ TEST(Asm16Lexer, ScanLineGivesWhatLexingGives) {
     }
 }
 
-// Pass 2 reads the fields of most lines from the spans pass 1's scan found in them: wherever the
-// scan gives spans, they must give the fields that splitting the scanned text gives, and that
-// text, in either case mode. Lines whose text is not their own words have none.
-TEST(Asm16Lexer, FieldSpansGiveTheScannedFields) {
+// Pass 2 reads the fields of most lines from the line itself where pass 1's scan found it to be
+// its own words: wherever the scan says so, the words must give the fields that splitting the
+// scanned text gives, and that text, in either case mode.
+TEST(Asm16Lexer, OwnWordsGiveTheScannedFields) {
     static constexpr char alphabet[] = "aB1$$[],,  \t\t:+;";
     std::mt19937 random(97531);
     std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
     std::uniform_int_distribution<size_t> length(0, 20);
     Front f;
-    std::vector<std::string> lines = {
-        "\tLI\tR1,5", "L1:\tJZ\t$+3 ; c", "L1:", "\tNOP   ; c", "X IS A,B", "\tDB\t1,,2,3,4"};
+    std::vector<std::string> lines = {"\tLI\tR1,5", "L1:\tJZ\t$+3 ; c", "\tNOP   ; c", "X IS A,B", "\tDB\t1,,2,3,4"};
     for (int i = 0; i < 20000; ++i) {
         std::string line;
         for (size_t n = length(random); n > 0; --n)
             line += alphabet[pick(random)];
         lines.push_back(line);
     }
-    int known = 0;
+    int own = 0;
     for (bool keepCase : {false, true}) {
         f.a.Run().keepCase = keepCase;
         for (const std::string& line : lines) {
             kyv::ScannedStatement scanned;
-            kyv::SourceSpans spans;
-            f.a.Lexer().ScanStatement(line, scanned, &spans);
-            if (!spans.IsKnown())
+            bool words = false;
+            f.a.Lexer().ScanStatement(line, scanned, &words);
+            if (!words)
                 continue;
-            ++known;
-            kyv::ScannedStatement fromSpans;
-            kyv::SplitSourceSpans(line, spans, fromSpans);
+            ++own;
+            kyv::ScannedStatement fromWords;
+            kyv::SplitSourceWords(line, fromWords);
             const auto fields = [](const kyv::ScannedStatement& s) {
                 return std::string(s.label) + "|" + std::string(s.operation) + "|" + std::string(s.operands[0]) + "|" +
                        std::string(s.operands[1]) + "|" + std::string(s.operands[2]);
             };
-            EXPECT_EQ(fields(fromSpans), fields(scanned)) << line;
-            kyv::JoinSourceSpans(line, spans, fromSpans.text);
-            EXPECT_EQ(fromSpans.text, scanned.text) << line;
+            EXPECT_EQ(fields(fromWords), fields(scanned)) << line;
+            kyv::JoinSourceWords(line, fromWords.text);
+            EXPECT_EQ(fromWords.text, scanned.text) << line;
         }
     }
-    EXPECT_GT(known, 2000);
+    EXPECT_GT(own, 2000);
 
+    // Lines whose text is not their own words: a case changed, blanks or a bracket dropped, an
+    // operator or a string lexed, no operation, a directive.
     f.a.Run().keepCase = false;
     for (const char* other : {"\tli\tr1,5", "\tLI\tR1, 5", "\tLD\t[R1],X", " X A<>B", "\tDB\t'A'", "L1:", "$IF A"}) {
         kyv::ScannedStatement scanned;
-        kyv::SourceSpans spans;
-        f.a.Lexer().ScanStatement(other, scanned, &spans);
-        EXPECT_FALSE(spans.IsKnown()) << other;
+        bool words = true;
+        f.a.Lexer().ScanStatement(other, scanned, &words);
+        EXPECT_FALSE(words) << other;
     }
 }
 
