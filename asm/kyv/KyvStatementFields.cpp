@@ -47,7 +47,9 @@ bool CommaField(std::string_view& cursor, std::string_view& field) {
 void SplitOperands(std::string_view operation, std::string_view rest, std::string_view operands[3]) {
     for (int i = 0; i < 3; ++i)
         operands[i] = {};
-    if (StrEqualNoCase(operation, "IS") || StrEqualNoCase(operation, "ISGLOBAL")) {
+    // Every statement comes through here: the lengths first, a comparison only where they fit.
+    const size_t length = operation.size();
+    if ((length == 2 && StrEqualNoCase(operation, "IS")) || (length == 8 && StrEqualNoCase(operation, "ISGLOBAL"))) {
         operands[0] = rest;
         return;
     }
