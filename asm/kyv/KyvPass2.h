@@ -1,6 +1,7 @@
-// Pass 2 of the Kyv assembler, line by line: each statement is scanned and split again, in
-// the order pass 1 saw it, and emits its words, object records and listing lines; labels go
-// to the program symbol directory. Instructions go to the encoder; the statements that are
+// Pass 2 of the Kyv assembler, line by line: each statement is split again, in the order pass
+// 1 saw it (read from the line itself where pass 1 found the line to be its own words, scanned
+// again otherwise), and emits its words, object records and listing lines; labels go to the
+// program symbol directory. Instructions go to the encoder; the statements that are
 // not instructions are handled here.
 #pragma once
 #include "asm/kyv/KyvStatementFields.h"
