@@ -26,12 +26,6 @@ constexpr int Equ = 0xC1, Set = 0xC2, Ds = 0xC3, Org = 0xC4, Segment = 0xC5, Pub
               Local = 0xD3, Fatal = 0xD5, Align = 0xD6;
 }
 
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
-        c = AsciiToUpper(c);
-    return text;
-}
-
 // The byte count a DB operand list reaches from the starting byte (1 after a pending half word,
 // else 0); the statement advances one word per odd byte position from start to count - 1 and
 // leaves a half word pending when the count is odd.
@@ -272,7 +266,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
 
     // Lines of the preprocessor: only the Wyx inclusion and embedded files take room.
     if (scanned[0] == '$' || scanned[0] == '%') {
-        const std::string word = UpperAscii(std::string(statement_.label));
+        const std::string word = AsciiUpperCopy(statement_.label);
         if (word == "$INCWYX" || word == "$INCWYXDEFLATE")
             IncludeWyx(word, line);
         else if (word == "$EMBED")
@@ -287,7 +281,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
     if ((code != 0 || dot) && SymbolDirective(code, dot, line))
         return 0;
 
-    const std::string upper = UpperAscii(std::string(mnemonic));
+    const std::string upper = AsciiUpperCopy(mnemonic);
     if (!statement_.label.empty() && upper != "XFUNC")
         DefineLabel(std::string(statement_.label), upper, kyv::OperandText(scanned), line.text);
     if (mnemonic.empty())
