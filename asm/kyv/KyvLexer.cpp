@@ -8,6 +8,7 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvNesting.h"
+#include "asm/kyv/KyvStatementFields.h"
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -63,41 +64,84 @@ Plain PlainClass(char c) {
     return PlainClasses[static_cast<unsigned char>(c)];
 }
 
-// How much of a line comes before its comment when the line is plain (no Break there), npos
-// otherwise. Most lines are plain instructions and labels.
-size_t PlainLength(std::string_view line) {
-    for (size_t i = 0; i < line.size(); ++i) {
-        const Plain kind = PlainClass(line[i]);
+// Whether no Break comes before the line's comment. Most lines are plain instructions and
+// labels.
+bool IsPlain(std::string_view line) {
+    for (char c : line) {
+        const Plain kind = PlainClass(c);
         if (kind >= Plain::End)
-            return kind == Plain::End ? i : std::string_view::npos;
+            return kind == Plain::End;
     }
-    return line.size();
+    return true;
 }
 
-// What the steps make of a plain line: its first length characters with tabs as blanks, the
-// first two runs of blanks one blank each and the others gone, no blanks at the end; then,
-// in the same walk, what ScanLine makes of that (upper case, no brackets). In place when out
-// holds line, as a character yields one at most.
-void LexPlain(std::string_view line, size_t length, std::string& out, bool upper, bool keepBrackets) {
+// What the steps make of a plain line: its text before the comment with tabs as blanks, the
+// first two runs of blanks one blank each and the others gone, no blanks at the end; then, in
+// the same walk, what ScanLine makes of that (upper case, no brackets). One walk finds that the
+// line is plain and lexes it: false when a Break stops it, with out holding what it wrote.
+// A '$' after the line's first word or bracket (the location counter, a name's character) is
+// copied as the steps copy it: only where the text begins does it mark a directive. In place
+// when out holds line, as a character yields one at most, once the caller knows the line is
+// plain (IsPlain). With words, the walk also tells whether the text is the line's own words
+// (see SplitSourceWords): an operation, no case changed, no bracket dropped and no blanks
+// dropped between words. That costs the walk a little: only the passes' scan asks.
+template <bool WithWords>
+bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrackets, bool* words) {
     out.resize(line.size());
     const char* const r = line.data();
     char* const w = out.data();
+    const size_t size = line.size();
     size_t n = 0;
     // Where the text ends without its last blanks: a bracket dropped here still ends a word.
     size_t end = 0;
     size_t runs = 0;
     bool blank = false;
-    for (size_t i = 0; i < length; ++i) {
-        const char c = r[i];
-        const Plain kind = PlainClass(c);
+    bool started = false;
+    // For the words: how many runs of blanks text follows, and whether no character changed.
+    size_t closed = 0;
+    bool verbatim = true;
+    const auto textAt = [&] {
+        if constexpr (WithWords)
+            closed = runs;
+        blank = false;
+        started = true;
+    };
+    const auto classOf = [&started](char c) { return c == '$' && started ? Plain::Text : PlainClass(c); };
+    for (size_t i = 0; i < size; ++i) {
+        char c = r[i];
+        Plain kind = classOf(c);
+        if (kind == Plain::Text) {
+            textAt();
+            // Words are most of a line: a loop of their own.
+            do {
+                if (upper && c >= 'a' && c <= 'z') {
+                    c = AsciiToUpper(c);
+                    verbatim = false;
+                }
+                w[n++] = c;
+                if (++i == size)
+                    break;
+                c = r[i];
+                kind = classOf(c);
+            } while (kind == Plain::Text);
+            end = n;
+            if (i == size)
+                break;
+        }
         if (kind == Plain::Blank) {
             if (!blank && runs++ < 2)
                 w[n++] = ' ';
             blank = true;
             continue;
         }
-        blank = false;
+        if (kind >= Plain::End) {
+            if (kind == Plain::Break)
+                return false;
+            break;
+        }
+        textAt();
         if (kind == Plain::Bracket && !keepBrackets) {
+            verbatim = false;
             end = n;
             continue;
         }
@@ -105,6 +149,9 @@ void LexPlain(std::string_view line, size_t length, std::string& out, bool upper
         end = n;
     }
     out.resize(end);
+    if (WithWords && words)
+        *words = verbatim && closed >= 1 && closed <= 2;
+    return true;
 }
 
 // Problems found by the steps: recorded only when the caller may report them.
@@ -364,8 +411,8 @@ bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepSt
             out.assign(line);
         return false;
     }
-    if (const size_t length = PlainLength(line); length != std::string_view::npos) {
-        LexPlain(line, length, out, false, true);
+    if (IsPlain(line)) {
+        LexPlain<false>(line, out, false, true, nullptr);
         return true;
     }
     LexProblems problems{a_.Run().passIndex == -1, statementMessage_};
@@ -484,14 +531,15 @@ bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepSt
 }
 
 const std::string& KyvStatementLexer::ScanLine(std::string& out, std::string_view source, bool keepBrackets,
-                                               bool keepStrings, int* problem) {
+                                               bool keepStrings, int* problem, bool* words) {
     out.clear();
+    if (words)
+        *words = false;
     if (source.empty() || source[0] == ';')
         return out;
     const bool upper = !a_.Run().keepCase;
-    if (const size_t length = PlainLength(source);
-        length != std::string_view::npos && nestingDepth_ < kyv::MaxNesting) {
-        LexPlain(source, length, out, upper, keepBrackets);
+    if (nestingDepth_ < kyv::MaxNesting && (words ? LexPlain<true>(source, out, upper, keepBrackets, words)
+                                                  : LexPlain<false>(source, out, upper, keepBrackets, nullptr))) {
         if (a_.Run().passIndex == -1 && problem)
             *problem = 0;
         return out;
@@ -519,6 +567,11 @@ const std::string& KyvStatementLexer::ScanLine(std::string& out, std::string_vie
     }
     out.resize(w);
     return out;
+}
+
+void KyvStatementLexer::ScanStatement(std::string_view source, kyv::ScannedStatement& statement, bool* words) {
+    ScanLine(statement.text, source, false, false, nullptr, words);
+    kyv::SplitStatement(statement);
 }
 
 } // namespace qor

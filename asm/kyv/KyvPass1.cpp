@@ -26,12 +26,6 @@ constexpr int Equ = 0xC1, Set = 0xC2, Ds = 0xC3, Org = 0xC4, Segment = 0xC5, Pub
               Local = 0xD3, Fatal = 0xD5, Align = 0xD6;
 }
 
-std::string UpperAscii(std::string text) {
-    for (char& c : text)
-        c = AsciiToUpper(c);
-    return text;
-}
-
 // The byte count a DB operand list reaches from the starting byte (1 after a pending half word,
 // else 0); the statement advances one word per odd byte position from start to count - 1 and
 // leaves a half word pending when the count is odd.
@@ -77,6 +71,7 @@ KyvPass1::KyvPass1(CAsm16& assembler) : a_(assembler), segments_(assembler.Segme
 
 void KyvPass1::Reset() {
     locals_.Clear();
+    words_.clear();
     segments_.ResetAreaStack();
     fileName_.clear();
 }
@@ -137,7 +132,7 @@ void KyvPass1::CheckCCall(const std::string& mnemonic) {
     }
 }
 
-int KyvPass1::Instruction(const std::string& mnemonic, const std::string operands[3], int32_t fileLine) {
+int KyvPass1::Instruction(const std::string& mnemonic, int32_t fileLine) {
     segments_.FlushPendingByte(false);
     if (mnemonic == "__TRACE$PATCH") {
         segments_.AdvanceWord();
@@ -154,9 +149,11 @@ int KyvPass1::Instruction(const std::string& mnemonic, const std::string operand
     int result = 0;
     const int32_t sizeClass = a_.Encoder().InstructionSizeClass(mnemonic);
     if (sizeClass >= 0) {
+        const std::string_view* const operands = statement_.operands;
         bool longForm = false;
-        segments_.AdvanceWords(a_.Encoder().InstructionExtraWords(static_cast<uint32_t>(sizeClass), operands[0],
-                                                                  operands[1], operands[2], longForm));
+        segments_.AdvanceWords(a_.Encoder().InstructionExtraWords(static_cast<uint32_t>(sizeClass),
+                                                                  std::string(operands[0]), std::string(operands[1]),
+                                                                  std::string(operands[2]), longForm));
         result = longForm ? 1 : 0;
     }
     segments_.RaiseHighestCode();
@@ -234,6 +231,21 @@ void KyvPass1::End() {
     a_.Run().openFunction = OpenFunctionState{};
 }
 
+void KyvPass1::NoteWords(int32_t lineIndex, bool words) {
+    if (words_.empty()) {
+        // Sized once a run, to the lines pass 1 reads: a bit a line.
+        words_.resize(a_.ExpandedLines().Count());
+        wordsKeepCase_ = a_.Run().keepCase;
+    }
+    if (lineIndex >= 0 && static_cast<size_t>(lineIndex) < words_.size())
+        words_[static_cast<size_t>(lineIndex)] = words && wordsKeepCase_ == a_.Run().keepCase;
+}
+
+bool KyvPass1::IsOwnWords(int32_t lineIndex) const {
+    return lineIndex >= 0 && static_cast<size_t>(lineIndex) < words_.size() && wordsKeepCase_ == a_.Run().keepCase &&
+           words_[static_cast<size_t>(lineIndex)];
+}
+
 int KyvPass1::Statement(int32_t lineIndex) {
     AsmSourceLine& line = a_.ExpandedLines()[static_cast<size_t>(lineIndex)];
     if (!line.FileName().empty()) {
@@ -245,16 +257,16 @@ int KyvPass1::Statement(int32_t lineIndex) {
     if (!fileName_.empty())
         a_.Run().currentFileName = fileName_;
 
-    std::string scanned;
-    a_.Lexer().ScanLine(scanned, line.text, false, false);
+    bool words = false;
+    a_.Lexer().ScanStatement(line.text, statement_, &words);
+    NoteWords(lineIndex, words);
+    const std::string& scanned = statement_.text;
     if (scanned.empty())
         return 0;
-    std::string label, mnemonic, operands[3];
-    kyv::SplitStatement(scanned, label, mnemonic, operands[0], operands[1], operands[2]);
 
     // Lines of the preprocessor: only the Wyx inclusion and embedded files take room.
     if (scanned[0] == '$' || scanned[0] == '%') {
-        const std::string word = UpperAscii(label);
+        const std::string word = AsciiUpperCopy(statement_.label);
         if (word == "$INCWYX" || word == "$INCWYXDEFLATE")
             IncludeWyx(word, line);
         else if (word == "$EMBED")
@@ -262,91 +274,104 @@ int KyvPass1::Statement(int32_t lineIndex) {
         return 0;
     }
 
+    const std::string_view mnemonic = statement_.operation;
     const KeywordMatch keyword = a_.Keywords().Lookup(mnemonic);
     const int code = keyword.kind == KeywordKind::Instruction ? 0 : keyword.code;
-    const std::string upper = UpperAscii(mnemonic);
-    const std::string operandText = kyv::OperandText(scanned);
+    const bool dot = !mnemonic.empty() && mnemonic[0] == '.';
+    if ((code != 0 || dot) && SymbolDirective(code, dot, line))
+        return 0;
+
+    const std::string upper = AsciiUpperCopy(mnemonic);
+    if (!statement_.label.empty() && upper != "XFUNC")
+        DefineLabel(std::string(statement_.label), upper, kyv::OperandText(scanned), line.text);
+    if (mnemonic.empty())
+        return 0;
+    if (code != 0 && LocationDirective(code, line))
+        return 0;
+    CheckCCall(upper);
+    return Instruction(upper, line.fileLine);
+}
+
+bool KyvPass1::SymbolDirective(int code, bool dot, const AsmSourceLine& line) {
+    const std::string label(statement_.label);
+    const std::string operand1(statement_.operands[0]);
     switch (code) {
     case Code::Equ:
-        Equ(label, operands[0], operands[1]);
-        return 0;
+        Equ(label, operand1, std::string(statement_.operands[1]));
+        return true;
     case Code::Set:
         if (!label.empty())
-            a_.SymbolTable().DefineFromText(label, operands[0], true);
-        return 0;
+            a_.SymbolTable().DefineFromText(label, operand1, true);
+        return true;
     case Code::Org:
-        Org(label, operands[0]);
-        return 0;
+        Org(label, operand1);
+        return true;
     case Code::Public:
-        Public(label, operandText);
-        return 0;
+        Public(label, kyv::OperandText(statement_.text));
+        return true;
     case Code::Symbol:
         Symbol(label, line);
-        return 0;
+        return true;
     case Code::Extrn:
-        Extrn(label, operandText);
-        return 0;
+        Extrn(label, kyv::OperandText(statement_.text));
+        return true;
     default:
         break;
     }
-    if (!mnemonic.empty() && mnemonic[0] == '.') {
+    if (dot)
         DotDirective(line);
-        return 0;
-    }
+    return dot;
+}
 
-    if (!label.empty() && upper != "XFUNC")
-        DefineLabel(label, upper, operandText, line.text);
-    if (mnemonic.empty())
-        return 0;
-
+bool KyvPass1::LocationDirective(int code, const AsmSourceLine& line) {
+    const std::string& scanned = statement_.text;
+    const std::string operand1(statement_.operands[0]);
     switch (code) {
     case Code::Ds:
-        Ds(operands[0]);
-        return 0;
+        Ds(operand1);
+        return true;
     case Code::Segment:
         if (a_.Run().relocatable)
             a_.Reporter().ReportError("SEGMENT: not allowed in relocatable program, use .area");
         else
-            segments_.SelectSegment(operands[0]);
-        return 0;
+            segments_.SelectSegment(operand1);
+        return true;
     case Code::Db:
-        Db(operandText);
-        return 0;
+        Db(kyv::OperandText(scanned));
+        return true;
     case Code::Dw:
     case Code::Dd:
         DataWords(code == Code::Dd, kyv::CountOperands(scanned), line.fileLine);
-        return 0;
+        return true;
     case Code::End:
         End();
-        return 0;
+        return true;
     case Code::Func:
     case Code::Xfunc:
-        Xfunc(label, code == Code::Xfunc, line);
-        return 0;
+        Xfunc(std::string(statement_.label), code == Code::Xfunc, line);
+        return true;
     case Code::Lfunc:
         Lfunc(line);
-        return 0;
+        return true;
     case Code::Endfunc:
         Endfunc(line);
-        return 0;
+        return true;
     case Code::Local:
         Local(line);
-        return 0;
+        return true;
     case Code::Fatal:
         Fatal(line);
-        return 0;
+        return true;
     case Code::Align:
-        Align(operands[0], operands[1]);
-        return 0;
+        Align(operand1, std::string(statement_.operands[1]));
+        return true;
     case 0xCD: // CEXPORTFILE, CEXPORT, ERROR: pass 2 only
     case 0xCE:
     case 0xD4:
-        return 0;
+        return true;
     default:
-        break;
+        return false;
     }
-    CheckCCall(upper);
-    return Instruction(upper, operands, line.fileLine);
 }
 
 void KyvPass1::Area(const std::string& rawText) {

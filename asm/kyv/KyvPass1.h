@@ -4,9 +4,11 @@
 // pass 1 had to size long is marked so pass 2 encodes it long as well.
 #pragma once
 #include "asm/kyv/KyvPreprocess.h"
+#include "asm/kyv/KyvStatementFields.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qor {
 
@@ -22,6 +24,9 @@ public:
     void Reset();
     // Defines and sizes one statement; nonzero when it takes its long form.
     int Statement(int32_t lineIndex);
+    // Whether this run's pass 1 found the line to be its own words (kyv::SplitSourceWords),
+    // in the case mode still in force: in another the scan would give other fields.
+    bool IsOwnWords(int32_t lineIndex) const;
     // .area of compiler output (a debug directive line of pass 1).
     void Area(const std::string& rawText);
 
@@ -50,7 +55,15 @@ private:
     void Endfunc(const AsmSourceLine& line);
     void Fatal(const AsmSourceLine& line);
     void Align(const std::string& operand1, const std::string& operand2);
-    int Instruction(const std::string& mnemonic, const std::string operands[3], int32_t fileLine);
+    void NoteWords(int32_t lineIndex, bool words);
+    // Sizes the instruction of the statement being read.
+    int Instruction(const std::string& mnemonic, int32_t fileLine);
+    // The statements of the line being read that are not instructions, read from their fields as
+    // strings; true when the line was one. Those that define or declare symbols (their label is no
+    // location) and the dot directives come before the label; those that take room or switch
+    // segments, areas and functions after it.
+    bool SymbolDirective(int code, bool dot, const AsmSourceLine& line);
+    bool LocationDirective(int code, const AsmSourceLine& line);
     void Embed(const std::string& scannedText);
     void IncludeWyx(const std::string& word, const AsmSourceLine& line);
     void CheckCCall(const std::string& mnemonic);
@@ -61,6 +74,11 @@ private:
     KyvSegments& segments_;
     LocalVariableTable locals_;
     std::string fileName_;
+    // The statement being read, kept from line to line for its buffers.
+    kyv::ScannedStatement statement_;
+    // Which lines read so far are their own words, and the case mode they were read in.
+    std::vector<bool> words_;
+    bool wordsKeepCase_ = false;
 };
 
 } // namespace qor

@@ -1,6 +1,7 @@
-// Pass 2 of the Kyv assembler, line by line: each statement is scanned and split again, in
-// the order pass 1 saw it, and emits its words, object records and listing lines; labels go
-// to the program symbol directory. This file holds the line handling and the directives that
+// Pass 2 of the Kyv assembler, line by line: each statement is split again, in the order pass
+// 1 saw it (read from the line itself where pass 1 found the line to be its own words, scanned
+// again otherwise), and emits its words, object records and listing lines; labels go to the
+// program symbol directory. This file holds the line handling and the directives that
 // emit nothing; the data directives, the instructions and the C export file have their own.
 #include "asm/kyv/KyvPass2.h"
 
@@ -25,6 +26,7 @@
 #include "common/TextHelpers.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace qor {
 namespace {
@@ -56,7 +58,7 @@ void KyvPass2::Begin() {
     a_.Run().openFunction = OpenFunctionState{};
 }
 
-void KyvPass2::AddDirectoryLabel(const std::string& name, const AsmSourceLine& line) {
+void KyvPass2::AddDirectoryLabel(std::string_view name, const AsmSourceLine& line) {
     uint32_t value = 0;
     uint32_t flags = 0;
     ProgramModuleRef module = a_.ListingWriter().Module();
@@ -79,32 +81,39 @@ void KyvPass2::Line(int32_t lineIndex) {
         a_.ListingWriter().OpenModule(line.FileName());
     }
 
-    std::string scanned;
-    a_.Lexer().ScanLine(scanned, text, false, false);
-    if (scanned.empty() || scanned == " ") {
-        a_.ListingWriter().ListLine("\t\t" + text, -1);
-        return;
-    }
-
-    std::string label, operation, operand1, operand2, operand3;
-    kyv::SplitStatement(scanned, label, operation, operand1, operand2, operand3);
-
-    // A directive may stand after blanks too.
-    const size_t head = scanned.find_first_not_of(' ');
-    if (head != std::string::npos && (scanned[head] == '$' || scanned[head] == '%')) {
-        if (head > 0) {
-            scanned.erase(0, head);
-            kyv::SplitStatement(scanned, label, operation, operand1, operand2, operand3);
+    // A line pass 1 found to be its own words is read from where they lie: it is neither empty
+    // nor a directive.
+    const bool words = a_.Pass1().IsOwnWords(lineIndex);
+    if (words) {
+        kyv::SplitSourceWords(text, statement_);
+    } else {
+        a_.Lexer().ScanStatement(text, statement_);
+        std::string& scanned = statement_.text;
+        if (scanned.empty() || scanned == " ") {
+            a_.ListingWriter().ListLine("\t\t" + text, -1);
+            return;
         }
-        DirectiveLine(scanned, UpperCopy(label), operation, line);
-        return;
+        // A directive may stand after blanks too.
+        const size_t head = scanned.find_first_not_of(' ');
+        if (head != std::string::npos && (scanned[head] == '$' || scanned[head] == '%')) {
+            if (head > 0) {
+                scanned.erase(0, head);
+                kyv::SplitStatement(statement_);
+            }
+            DirectiveLine(scanned, UpperCopy(statement_.label), std::string(statement_.operation), line);
+            return;
+        }
     }
+
+    std::string_view label = statement_.label;
+    std::string operation(statement_.operation);
+    const std::string_view* const operands = statement_.operands;
     if (line.longForm)
         operation += 'L';
 
     if (operation.empty()) {
-        if (!label.empty() && label.back() == ':')
-            label.pop_back();
+        if (label.ends_with(':'))
+            label.remove_suffix(1);
         if (!label.empty()) {
             segments_.FlushPendingByte(true);
             AddDirectoryLabel(label, line);
@@ -116,7 +125,7 @@ void KyvPass2::Line(int32_t lineIndex) {
     const KeywordMatch keyword = a_.Keywords().Lookup(operation);
     const bool statementKeyword = keyword.kind == KeywordKind::Statement;
     if (statementKeyword && (keyword.code == CodeEqu || keyword.code == CodeSet)) {
-        EquSet(keyword.code, label, operand1, text);
+        EquSet(keyword.code, std::string(label), std::string(operands[0]), text);
         return;
     }
     if (operation[0] == '.') {
@@ -124,8 +133,9 @@ void KyvPass2::Line(int32_t lineIndex) {
         return;
     }
 
-    if (!label.empty() && label.back() == ':')
-        label.pop_back();
+    if (label.ends_with(':'))
+        label.remove_suffix(1);
+    std::string keptLabel;
     if (!label.empty()) {
         if (!a_.Run().keepCase && text.starts_with("_2A")) {
             // Names the C compiler made keep their case in a case-insensitive assembly.
@@ -133,20 +143,27 @@ void KyvPass2::Line(int32_t lineIndex) {
             std::string kept, keptOperation, ignored;
             a_.Lexer().ScanLine(kept, text, false, false);
             a_.Run().keepCase = false;
-            kyv::SplitStatement(kept, label, keptOperation, ignored, ignored, ignored);
-            if (!label.empty() && label.back() == ':')
-                label.pop_back();
+            kyv::SplitStatement(kept, keptLabel, keptOperation, ignored, ignored, ignored);
+            label = keptLabel;
+            if (label.ends_with(':'))
+                label.remove_suffix(1);
         }
         segments_.FlushPendingByte(true);
         AddDirectoryLabel(label, line);
     }
 
     if (statementKeyword && keyword.code >= FirstDirectiveCode && keyword.code <= LastDirectiveCode) {
-        Statement(keyword.code, scanned, operand1, operand2, line);
+        // Some of these read the statement's text, which a line read from its words has not.
+        if (words)
+            kyv::JoinSourceWords(text, statement_.text);
+        Statement(keyword.code, statement_.text, std::string(operands[0]), std::string(operands[1]), line);
         return;
     }
     a_.Encoder().EncodeInstruction(
-        InstructionStatement{operation, {operand1, operand2, operand3}, text, line.longForm});
+        InstructionStatement{std::move(operation),
+                             {std::string(operands[0]), std::string(operands[1]), std::string(operands[2])},
+                             text,
+                             line.longForm});
 }
 
 void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,

@@ -1,11 +1,15 @@
-// Pass 2 of the Kyv assembler, line by line: each statement is scanned and split again, in
-// the order pass 1 saw it, and emits its words, object records and listing lines; labels go
-// to the program symbol directory. Instructions go to the encoder; the statements that are
+// Pass 2 of the Kyv assembler, line by line: each statement is split again, in the order pass
+// 1 saw it (read from the line itself where pass 1 found the line to be its own words, scanned
+// again otherwise), and emits its words, object records and listing lines; labels go to the
+// program symbol directory. Instructions go to the encoder; the statements that are
 // not instructions are handled here.
 #pragma once
+#include "asm/kyv/KyvStatementFields.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor {
@@ -51,11 +55,13 @@ private:
     void CExportFile(const std::string& operand, const std::string& text);
     void CExport(const std::string& scanned, const std::string& text);
     // Adds a label of the current module to the program symbol directory when it is defined.
-    void AddDirectoryLabel(const std::string& name, const AsmSourceLine& line);
+    void AddDirectoryLabel(std::string_view name, const AsmSourceLine& line);
 
     CAsm16& a_;
     KyvSegments& segments_;
     Pass2State state_;
+    // The statement being read, kept from line to line for its buffers.
+    kyv::ScannedStatement statement_;
 };
 
 } // namespace qor

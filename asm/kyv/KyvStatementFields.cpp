@@ -4,6 +4,8 @@
 
 #include "common/TextHelpers.h"
 
+#include <array>
+
 namespace qor {
 namespace {
 
@@ -20,59 +22,129 @@ size_t Find(std::string_view text, char c, size_t from) {
     return std::string_view::npos;
 }
 
-} // namespace
-
-bool kyv::NextCommaField(std::string_view& cursor, std::string& field) {
-    field.clear();
+// NextCommaField on views, which the passes read in place.
+bool CommaField(std::string_view& cursor, std::string_view& field) {
     size_t start = 0;
     while (start < cursor.size() && IsControlOrBlank(cursor[start]))
         ++start;
     if (start >= cursor.size()) {
         cursor = {};
+        field = {};
         return false;
     }
     const size_t comma = Find(cursor, ',', start);
     if (comma == std::string_view::npos) {
-        field.assign(cursor.substr(start));
+        field = cursor.substr(start);
         cursor = {};
     } else {
-        field.assign(cursor.substr(start, comma - start));
+        field = cursor.substr(start, comma - start);
         cursor.remove_prefix(comma + 1);
     }
     return true;
 }
 
-void kyv::SplitStatement(std::string_view text, std::string& label, std::string& operation, std::string& operand1,
-                         std::string& operand2, std::string& operand3) {
-    label.clear();
-    operation.clear();
-    operand1.clear();
-    operand2.clear();
-    operand3.clear();
+// The operands of the text after an operation: IS and ISGLOBAL take it whole.
+void SplitOperands(std::string_view operation, std::string_view rest, std::string_view operands[3]) {
+    for (int i = 0; i < 3; ++i)
+        operands[i] = {};
+    // Every statement comes through here: the lengths first, a comparison only where they fit.
+    const size_t length = operation.size();
+    if ((length == 2 && StrEqualNoCase(operation, "IS")) || (length == 8 && StrEqualNoCase(operation, "ISGLOBAL"))) {
+        operands[0] = rest;
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        CommaField(rest, operands[i]);
+}
+
+// SplitStatement's fields, found in place.
+void SplitFields(std::string_view text, std::string_view& label, std::string_view& operation,
+                 std::string_view operands[3]) {
+    label = {};
+    operation = {};
     size_t pos = 0;
+    size_t blank = std::string_view::npos;
     if (!text.empty() && text[0] == ' ') {
         pos = text.find_first_not_of(' ');
-        if (pos == std::string_view::npos)
-            return;
     } else {
-        const size_t blank = Find(text, ' ', 0);
-        label.assign(text.substr(0, blank));
-        if (blank == std::string_view::npos)
-            return;
-        pos = blank + 1;
+        blank = Find(text, ' ', 0);
+        label = text.substr(0, blank);
+        pos = blank == std::string_view::npos ? blank : blank + 1;
     }
-    const size_t blank = Find(text, ' ', pos);
-    operation.assign(text.substr(pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos));
-    if (blank == std::string_view::npos)
-        return;
-    std::string_view rest = text.substr(blank + 1);
-    if (StrEqualNoCase(operation, "IS") || StrEqualNoCase(operation, "ISGLOBAL")) {
-        operand1.assign(rest);
-        return;
+    if (pos != std::string_view::npos) {
+        blank = Find(text, ' ', pos);
+        operation = text.substr(pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos);
     }
-    NextCommaField(rest, operand1);
-    NextCommaField(rest, operand2);
-    NextCommaField(rest, operand3);
+    const bool hasRest = pos != std::string_view::npos && blank != std::string_view::npos;
+    SplitOperands(operation, hasRest ? text.substr(blank + 1) : std::string_view(), operands);
+}
+
+// What ends a word of a line: a blank, the comment, the end mark.
+constexpr std::array<bool, 256> WordEnds = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view(" \t;\x1B"))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+// The label, operation and operand text of a line that is its own words: the words before its
+// comment, split at blanks.
+void FindSourceWords(std::string_view source, std::string_view words[3]) {
+    const char* const text = source.data();
+    const size_t size = source.size();
+    size_t pos = 0;
+    for (int i = 0; i < 3; ++i) {
+        const size_t start = pos;
+        while (pos < size && !WordEnds[static_cast<unsigned char>(text[pos])])
+            ++pos;
+        words[i] = std::string_view(text + start, pos - start);
+        while (pos < size && (text[pos] == ' ' || text[pos] == '\t'))
+            ++pos;
+    }
+}
+
+} // namespace
+
+bool kyv::NextCommaField(std::string_view& cursor, std::string& field) {
+    std::string_view found;
+    const bool more = CommaField(cursor, found);
+    field.assign(found);
+    return more;
+}
+
+void kyv::SplitStatement(std::string_view text, std::string& label, std::string& operation, std::string& operand1,
+                         std::string& operand2, std::string& operand3) {
+    std::string_view fields[5];
+    SplitFields(text, fields[0], fields[1], fields + 2);
+    label.assign(fields[0]);
+    operation.assign(fields[1]);
+    operand1.assign(fields[2]);
+    operand2.assign(fields[3]);
+    operand3.assign(fields[4]);
+}
+
+void kyv::SplitStatement(ScannedStatement& statement) {
+    SplitFields(statement.text, statement.label, statement.operation, statement.operands);
+}
+
+void kyv::SplitSourceWords(std::string_view source, ScannedStatement& statement) {
+    std::string_view words[3];
+    FindSourceWords(source, words);
+    statement.label = words[0];
+    statement.operation = words[1];
+    SplitOperands(words[1], words[2], statement.operands);
+}
+
+void kyv::JoinSourceWords(std::string_view source, std::string& text) {
+    std::string_view words[3];
+    FindSourceWords(source, words);
+    text.assign(words[0]);
+    text += ' ';
+    text.append(words[1]);
+    if (words[2].empty())
+        return;
+    text += ' ';
+    text.append(words[2]);
 }
 
 void kyv::SplitHead(std::string_view text, std::string& word, std::string& rest) {

@@ -7,8 +7,27 @@
 
 namespace qor::kyv {
 
+// A statement as ScanLine gives it and its fields as SplitStatement cuts them, read in place:
+// the fields view the text, or the source line where it gives them unchanged. A pass keeps
+// one across its statements, so that its text keeps the room the longest line needed.
+struct ScannedStatement {
+    std::string text;
+    std::string_view label;
+    std::string_view operation;
+    std::string_view operands[3];
+};
+
+// Most lines are their own words: their scanned text is their label, operation and operand
+// text joined by single blanks, unchanged otherwise (ScanLine tells). The fields of such a line
+// lie in it, found by a walk over its blanks: pass 1 notes which lines are, in a bit each, and
+// pass 2 reads their fields from the line instead of scanning it again.
+void SplitSourceWords(std::string_view source, ScannedStatement& statement);
+// The scanned text of a line that is its own words.
+void JoinSourceWords(std::string_view source, std::string& text);
+
 void SplitStatement(std::string_view text, std::string& label, std::string& operation, std::string& operand1,
                     std::string& operand2, std::string& operand3);
+void SplitStatement(ScannedStatement& statement);
 void SplitHead(std::string_view text, std::string& word, std::string& rest);
 std::string OperandText(std::string_view statement);
 int CountOperands(std::string_view statement);

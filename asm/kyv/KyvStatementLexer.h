@@ -11,6 +11,9 @@
 namespace qor {
 
 class CAsm16;
+namespace kyv {
+struct ScannedStatement;
+}
 
 class KyvStatementLexer {
 public:
@@ -20,8 +23,11 @@ public:
     // True when the text is what lexing gives for it and for its decoded form: no strings,
     // operator codes, marks or tabs, and its blanks folded already.
     static bool IsLexedPlain(std::string_view text);
+    // With words, whether the text is the source's own words (see kyv::SplitSourceWords).
     const std::string& ScanLine(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings,
-                                int* problem = nullptr);
+                                int* problem = nullptr, bool* words = nullptr);
+    // ScanLine as the passes read a statement (no brackets, strings as literals), split.
+    void ScanStatement(std::string_view source, kyv::ScannedStatement& statement, bool* words = nullptr);
 
     const std::string& StatementMessage() const { return statementMessage_; }
     void SetStatementMessage(std::string text) { statementMessage_ = std::move(text); }

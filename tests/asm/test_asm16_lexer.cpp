@@ -5,11 +5,13 @@
 #include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "common/OperatorBytes.h"
+#include "common/TextHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace qor::test {
 namespace {
@@ -176,6 +178,84 @@ TEST(Asm16Lexer, ScanLine) {
     EXPECT_EQ(f.a.Lexer().ScanLine(out, "a b ]", false, false, nullptr), "A B ");
     f.a.Run().keepCase = true;
     EXPECT_EQ(f.a.Lexer().ScanLine(out, "\tld\tr1", false, false, nullptr), " ld r1");
+}
+
+// ScanLine takes most lines by a shorter way than lexing: whatever way a line takes, it must
+// give what lexing gives, upper-cased and without brackets. A '$' marks a directive only where
+// the text begins.
+TEST(Asm16Lexer, ScanLineGivesWhatLexingGives) {
+    static constexpr char alphabet[] = "ab1$$[]  \t\t,+:;";
+    std::mt19937 random(2468);
+    std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
+    std::uniform_int_distribution<size_t> length(0, 16);
+    Front f;
+    std::vector<std::string> lines = {"\tjz\t$+3 ; c", "lbl:\tld\tr1,  $ + 2", " \t$nolist  macro  x", "[$x] a  b",
+                                      "$x a  b",       "a$b  c  d  e"};
+    for (int i = 0; i < 5000; ++i) {
+        std::string line;
+        for (size_t n = length(random); n > 0; --n)
+            line += alphabet[pick(random)];
+        lines.push_back(line);
+    }
+    for (const std::string& line : lines) {
+        std::string lexed = line;
+        f.a.Lexer().LexLine(lexed, false);
+        std::erase_if(lexed, [](char c) { return c == '[' || c == ']'; });
+        for (char& c : lexed)
+            c = AsciiToUpper(c);
+        std::string out;
+        EXPECT_EQ(f.a.Lexer().ScanLine(out, line, false, false), lexed) << line;
+    }
+}
+
+// Pass 2 reads the fields of most lines from the line itself where pass 1's scan found it to be
+// its own words: wherever the scan says so, the words must give the fields that splitting the
+// scanned text gives, and that text, in either case mode.
+TEST(Asm16Lexer, OwnWordsGiveTheScannedFields) {
+    static constexpr char alphabet[] = "aB1$$[],,  \t\t:+;";
+    std::mt19937 random(97531);
+    std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
+    std::uniform_int_distribution<size_t> length(0, 20);
+    Front f;
+    std::vector<std::string> lines = {"\tLI\tR1,5", "L1:\tJZ\t$+3 ; c", "\tNOP   ; c", "X IS A,B", "\tDB\t1,,2,3,4"};
+    for (int i = 0; i < 20000; ++i) {
+        std::string line;
+        for (size_t n = length(random); n > 0; --n)
+            line += alphabet[pick(random)];
+        lines.push_back(line);
+    }
+    int own = 0;
+    for (bool keepCase : {false, true}) {
+        f.a.Run().keepCase = keepCase;
+        for (const std::string& line : lines) {
+            kyv::ScannedStatement scanned;
+            bool words = false;
+            f.a.Lexer().ScanStatement(line, scanned, &words);
+            if (!words)
+                continue;
+            ++own;
+            kyv::ScannedStatement fromWords;
+            kyv::SplitSourceWords(line, fromWords);
+            const auto fields = [](const kyv::ScannedStatement& s) {
+                return std::string(s.label) + "|" + std::string(s.operation) + "|" + std::string(s.operands[0]) + "|" +
+                       std::string(s.operands[1]) + "|" + std::string(s.operands[2]);
+            };
+            EXPECT_EQ(fields(fromWords), fields(scanned)) << line;
+            kyv::JoinSourceWords(line, fromWords.text);
+            EXPECT_EQ(fromWords.text, scanned.text) << line;
+        }
+    }
+    EXPECT_GT(own, 2000);
+
+    // Lines whose text is not their own words: a case changed, blanks or a bracket dropped, an
+    // operator or a string lexed, no operation, a directive.
+    f.a.Run().keepCase = false;
+    for (const char* other : {"\tli\tr1,5", "\tLI\tR1, 5", "\tLD\t[R1],X", " X A<>B", "\tDB\t'A'", "L1:", "$IF A"}) {
+        kyv::ScannedStatement scanned;
+        bool words = true;
+        f.a.Lexer().ScanStatement(other, scanned, &words);
+        EXPECT_FALSE(words) << other;
+    }
 }
 
 // Lines made of the characters the front end treats specially: lexing, splitting and

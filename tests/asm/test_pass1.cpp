@@ -35,6 +35,19 @@ TEST(Asm16Pass1, Align) {
     EXPECT_EQ(cxxx.Value("AFTER"), 8);
 }
 
+// Pass 2 reads a line's fields from its words only in the case mode pass 1 found them in: in
+// another one the scan would give other fields.
+TEST(Asm16Pass1, OwnWordsKeepToTheirCaseMode) {
+    KyvRun run("prog.s");
+    run.Lines({"\tnop", "\tNOP"});
+    ASSERT_TRUE(run.a->Run().keepCase);
+    EXPECT_TRUE(run.a->Pass1().IsOwnWords(0));
+    EXPECT_TRUE(run.a->Pass1().IsOwnWords(1));
+    run.a->Run().keepCase = false;
+    EXPECT_FALSE(run.a->Pass1().IsOwnWords(0));
+    EXPECT_FALSE(run.a->Pass1().IsOwnWords(1));
+}
+
 TEST(Asm16Pass1, DataSizes) {
     KyvRun run("prog.asm");
     run.Lines({"A\tDB 1", "B\tDB 2,3", "C\tNOP", "D\tDB 1,WORDALIGN,2", "E\tDB _QORLAN_APP_VERSION_", "F\tDD 1,2",
