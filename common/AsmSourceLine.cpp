@@ -67,7 +67,7 @@ void AsmSourceLine::SetText(std::string_view newText) {
 }
 
 void AsmSourceLine::PrependChar(char c) {
-    text.insert(text.begin(), c);
+    text.Prepend(c);
 }
 
 void AsmSourceLine::SetFile(std::string_view name, int32_t line) {

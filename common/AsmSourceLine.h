@@ -1,9 +1,12 @@
 // One line of assembler source as it moves through preprocessing, macro expansion and the two
 // passes: its text, where it came from, the diagnostic lines attached to it and four flags.
 // A source holds a line for every line of every file and expansion, so the line stays small:
-// the file name (on the first line of a file only) and the diagnostics (on few lines) live in
-// notes that only those lines allocate, and the origin line and the flags share one word.
+// a short text lies in the line itself, the file name (on the first line of a file only) and
+// the diagnostics (on few lines) live in notes that only those lines allocate, and the origin
+// line and the flags share one word.
 #pragma once
+#include "common/LineText.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,11 +17,11 @@ namespace qor {
 
 class AsmSourceLine {
 public:
-    std::string text;
+    LineText text;
     // Line number (from 1) in FileName(); -1 when none.
     int32_t fileLine = -1;
     // The line a generated line was derived from (a TRACE statement, a macro body line); -1 when
-    // none. It shares a word with the flags below: the line holds 48 bytes, not 56.
+    // none. It shares a word with the flags below: the line holds 32 bytes, not 40.
     int32_t originLine : 28 = -1;
     // Produced by the assembler itself (preprocessor, macros, TRACE, C support, jump fixing).
     bool generated : 1 = false;
@@ -74,6 +77,6 @@ private:
     void DropEmptyNotes();
 };
 
-static_assert(sizeof(AsmSourceLine) <= sizeof(std::string) + 16, "a source line grew past its text and two words");
+static_assert(sizeof(AsmSourceLine) <= sizeof(LineText) + 16, "a source line grew past its text and two words");
 
 } // namespace qor
