@@ -3,6 +3,11 @@
 // a longer one in a heap block of its own size. The text is a value with the reading calls of
 // std::string; it changes only as a whole (assignment, Prepend), which is all a line needs.
 // A zero always follows the bytes, so c_str() needs no copy.
+//
+// The heap block also holds one pointer for the object's owner, the attachment: a line keeps its
+// rare notes there instead of in a word of its own. The attachment belongs to the object, not
+// to the text: it is never copied or moved with the text, it stays when the text changes, and
+// the owner frees what it points to before the object goes.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -24,14 +29,12 @@ public:
     LineText(const std::string& text) { Init(text); }
     LineText(const LineText& other) {
         if (other.OnHeap())
-            InitHeap(other.View());
+            InitHeap(other.View(), nullptr);
         else
             std::memcpy(bytes_, other.bytes_, sizeof bytes_);
     }
-    LineText(LineText&& other) noexcept {
-        std::memcpy(bytes_, other.bytes_, sizeof bytes_);
-        other.SetInlineSize(0);
-    }
+    // Takes the other's heap block unless an attachment holds it there; then it copies.
+    LineText(LineText&& other);
     LineText& operator=(const LineText& other) {
         if (!OnHeap() && !other.OnHeap()) {
             std::memcpy(bytes_, other.bytes_, sizeof bytes_);
@@ -39,7 +42,7 @@ public:
         }
         return assign(other.View());
     }
-    LineText& operator=(LineText&& other) noexcept;
+    LineText& operator=(LineText&& other);
     LineText& operator=(std::string_view text) { return assign(text); }
     LineText& operator=(const char* text) { return assign(text); }
     LineText& operator=(const std::string& text) { return assign(text); }
@@ -50,6 +53,10 @@ public:
     void clear() { *this = LineText(); }
     // The character in front of the text.
     void Prepend(char c);
+
+    // Null until set; setting one moves a short text into a heap block.
+    void* Attachment() const { return OnHeap() ? HeapBlock()->attachment : nullptr; }
+    void SetAttachment(void* attachment);
 
     size_t size() const { return OnHeap() ? HeapSize() : InlineCapacity - bytes_[InlineCapacity]; }
     size_t length() const { return size(); }
@@ -92,17 +99,22 @@ public:
 
 private:
     // The last byte: InlineCapacity minus the inline size (so a full inline text ends in a
-    // zero), or HeapMark for a text in a heap block; a heap text keeps its pointer in bytes
-    // 0-7 and its size in bytes 8-11.
+    // zero), or HeapMark for a text in a heap block; a heap text keeps the block's address in
+    // bytes 0-7 and its size in bytes 8-11.
     static constexpr unsigned char HeapMark = 0x80;
+    struct Block {
+        void* attachment;
+        char* Text() { return reinterpret_cast<char*>(this + 1); }
+    };
 
     bool OnHeap() const { return static_cast<unsigned char>(bytes_[InlineCapacity]) == HeapMark; }
     std::string_view InlineView() const { return std::string_view(bytes_, InlineCapacity - bytes_[InlineCapacity]); }
-    const char* HeapData() const {
-        char* pointer;
-        std::memcpy(&pointer, bytes_, sizeof pointer);
-        return pointer;
+    Block* HeapBlock() const {
+        Block* block;
+        std::memcpy(&block, bytes_, sizeof block);
+        return block;
     }
+    const char* HeapData() const { return HeapBlock()->Text(); }
     size_t HeapSize() const {
         uint32_t size;
         std::memcpy(&size, bytes_ + sizeof(char*), sizeof size);
@@ -115,17 +127,19 @@ private:
     // Fills a fresh object (one that holds no heap block).
     void Init(std::string_view text) {
         if (text.size() > InlineCapacity) {
-            InitHeap(text);
+            InitHeap(text, nullptr);
             return;
         }
         if (!text.empty()) // an empty view may hold no pointer
             std::memcpy(bytes_, text.data(), text.size());
         SetInlineSize(text.size());
     }
-    void InitHeap(std::string_view text);
+    void InitHeap(std::string_view text, void* attachment);
+    // The text, keeping the attachment.
+    void Replace(std::string_view text, void* attachment);
     void Release() {
         if (OnHeap())
-            delete[] HeapData();
+            ::operator delete(HeapBlock());
     }
 
     alignas(8) char bytes_[16];

@@ -84,6 +84,44 @@ TEST(LineText, PrependCrossesIntoAHeapBlock) {
     }
 }
 
+TEST(LineText, TheAttachmentStaysWithTheObject) {
+    int owned = 0;
+    for (const std::string& text : BoundaryTexts()) {
+        SCOPED_TRACE(text.size());
+        LineText line(text);
+        EXPECT_EQ(line.Attachment(), nullptr);
+        line.SetAttachment(&owned);
+        EXPECT_EQ(line.Attachment(), &owned);
+        EXPECT_EQ(line.View(), text);
+
+        LineText copy(line);
+        EXPECT_EQ(copy.Attachment(), nullptr);
+        LineText moved(std::move(line)); // the attachment keeps the text where it is
+        EXPECT_EQ(moved.Attachment(), nullptr);
+        EXPECT_EQ(moved.View(), text);
+        EXPECT_EQ(line.Attachment(), &owned);
+
+        // New texts of every size, as a value, a part of itself, a move and a prefix.
+        for (const std::string& other : BoundaryTexts()) {
+            line = other;
+            EXPECT_EQ(line.View(), other);
+            line = line.View().substr(other.size() / 2);
+            EXPECT_EQ(line.View(), other.substr(other.size() / 2));
+            line = LineText(other);
+            line.Prepend('$');
+            EXPECT_EQ(line.View(), "$" + other);
+            EXPECT_EQ(line.c_str()[other.size() + 1], '\0');
+            EXPECT_EQ(line.Attachment(), &owned);
+        }
+        LineText target("old");
+        target = std::move(line);
+        EXPECT_EQ(target.Attachment(), nullptr);
+        EXPECT_EQ(line.Attachment(), &owned);
+        line.SetAttachment(nullptr);
+        EXPECT_EQ(line.Attachment(), nullptr);
+    }
+}
+
 TEST(LineText, ReadsAsAString) {
     for (const std::string& text : {std::string("\tSTX\tR3,DP1+R2 ; short"), std::string("\tSTX\tR3")}) {
         SCOPED_TRACE(text);
