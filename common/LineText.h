@@ -59,7 +59,6 @@ public:
     void SetAttachment(void* attachment);
 
     size_t size() const { return OnHeap() ? HeapSize() : InlineCapacity - bytes_[InlineCapacity]; }
-    size_t length() const { return size(); }
     bool empty() const { return size() == 0; }
     const char* data() const { return OnHeap() ? HeapData() : bytes_; }
     const char* c_str() const { return data(); }
@@ -69,24 +68,15 @@ public:
     operator std::string() const { return std::string(View()); }
     std::string str() const { return std::string(View()); }
 
-    const char* begin() const { return data(); }
-    const char* end() const { return data() + size(); }
     char operator[](size_t index) const { return data()[index]; }
-    char front() const { return data()[0]; }
-    char back() const { return data()[size() - 1]; }
 
     size_t find(char c, size_t from = 0) const { return View().find(c, from); }
     size_t find(std::string_view text, size_t from = 0) const { return View().find(text, from); }
     size_t rfind(char c, size_t from = npos) const { return View().rfind(c, from); }
     size_t rfind(std::string_view text, size_t from = npos) const { return View().rfind(text, from); }
-    size_t find_first_of(std::string_view set, size_t from = 0) const { return View().find_first_of(set, from); }
-    size_t find_first_not_of(std::string_view set, size_t from = 0) const {
-        return View().find_first_not_of(set, from);
-    }
     // A copy, as std::string::substr gives one.
     std::string substr(size_t from, size_t count = npos) const { return std::string(View().substr(from, count)); }
     bool starts_with(std::string_view prefix) const { return View().starts_with(prefix); }
-    bool starts_with(char c) const { return View().starts_with(c); }
 
     friend bool operator==(const LineText& a, const LineText& b) { return a.View() == b.View(); }
     friend bool operator==(const LineText& a, std::string_view b) { return a.View() == b; }
@@ -94,7 +84,6 @@ public:
     friend bool operator==(const LineText& a, const std::string& b) { return a.View() == b; }
     friend std::string operator+(const std::string& a, const LineText& b) { return a + std::string(b.View()); }
     friend std::string operator+(const char* a, const LineText& b) { return std::string(a).append(b.View()); }
-    friend std::string operator+(char a, const LineText& b) { return std::string(1, a).append(b.View()); }
     friend std::string operator+(const LineText& a, std::string_view b) { return a.str().append(b); }
 
 private:
@@ -135,7 +124,7 @@ private:
         SetInlineSize(text.size());
     }
     void InitHeap(std::string_view text, void* attachment);
-    // The text, keeping the attachment.
+    // The text in place of the current one, with the given attachment.
     void Replace(std::string_view text, void* attachment);
     void Release() {
         if (OnHeap())

@@ -131,14 +131,11 @@ TEST(LineText, ReadsAsAString) {
         EXPECT_EQ(line.rfind('\t'), text.rfind('\t'));
         EXPECT_EQ(line.rfind("\tSTX", 0), 0u);
         EXPECT_EQ(line.rfind("STX", 0), LineText::npos);
-        EXPECT_EQ(line.find_first_not_of("\tS"), text.find_first_not_of("\tS"));
         EXPECT_EQ(line.substr(1, 3), "STX");
-        EXPECT_TRUE(line.starts_with('\t') && line.starts_with("\tSTX"));
+        EXPECT_TRUE(line.starts_with("\tSTX"));
         EXPECT_EQ(line[1], 'S');
-        EXPECT_EQ(line.back(), text.back());
         EXPECT_EQ("$" + line, "$" + text);
         EXPECT_EQ(std::string(line), text);
-        EXPECT_EQ(std::string(line.begin(), line.end()), text);
         EXPECT_NE(line, LineText("\tSTX\tR4"));
     }
 }
