@@ -20,8 +20,16 @@ const std::vector<std::string>& NoMessages() {
 
 AsmSourceLine::AsmSourceLine(const AsmSourceLine& other)
     : text(other.text), fileLine(other.fileLine), originLine(other.originLine), generated(other.generated),
-      directive(other.directive), conditional(other.conditional), longForm(other.longForm),
-      notes_(other.notes_ ? std::make_unique<Notes>(*other.notes_) : nullptr) {}
+      directive(other.directive), conditional(other.conditional), longForm(other.longForm) {
+    if (other.Notes())
+        Attach(std::make_unique<LineNotes>(*other.Notes()));
+}
+
+AsmSourceLine::AsmSourceLine(AsmSourceLine&& other)
+    : text(std::move(other.text)), fileLine(other.fileLine), originLine(other.originLine), generated(other.generated),
+      directive(other.directive), conditional(other.conditional), longForm(other.longForm) {
+    TakeNotes(other);
+}
 
 AsmSourceLine& AsmSourceLine::operator=(const AsmSourceLine& other) {
     if (this != &other) {
@@ -31,23 +39,55 @@ AsmSourceLine& AsmSourceLine::operator=(const AsmSourceLine& other) {
     return *this;
 }
 
+AsmSourceLine& AsmSourceLine::operator=(AsmSourceLine&& other) {
+    if (this != &other) {
+        DropNotes();
+        text = std::move(other.text);
+        fileLine = other.fileLine;
+        originLine = other.originLine;
+        generated = other.generated;
+        directive = other.directive;
+        conditional = other.conditional;
+        longForm = other.longForm;
+        TakeNotes(other);
+    }
+    return *this;
+}
+
+void AsmSourceLine::TakeNotes(AsmSourceLine& other) {
+    if (LineNotes* notes = other.Notes()) {
+        text.SetAttachment(notes);
+        other.text.SetAttachment(nullptr);
+    }
+}
+
 const std::string& AsmSourceLine::FileName() const {
-    return notes_ ? notes_->fileName : EmptyName();
+    return Notes() ? Notes()->fileName : EmptyName();
 }
 
 const std::vector<std::string>& AsmSourceLine::Messages() const {
-    return notes_ ? notes_->messages : NoMessages();
+    return Notes() ? Notes()->messages : NoMessages();
 }
 
-AsmSourceLine::Notes& AsmSourceLine::MutableNotes() {
-    if (!notes_)
-        notes_ = std::make_unique<Notes>();
-    return *notes_;
+AsmSourceLine::LineNotes& AsmSourceLine::MutableNotes() {
+    if (!Notes())
+        Attach(std::make_unique<LineNotes>());
+    return *Notes();
 }
 
 void AsmSourceLine::DropEmptyNotes() {
-    if (notes_ && notes_->fileName.empty() && notes_->messages.empty())
-        notes_.reset();
+    if (Notes() && Notes()->fileName.empty() && Notes()->messages.empty())
+        DropNotes();
+}
+
+void AsmSourceLine::Attach(std::unique_ptr<LineNotes> notes) {
+    text.SetAttachment(notes.get()); // should moving the text to a heap block fail, the notes go
+    notes.release();
+}
+
+void AsmSourceLine::DropNotes() {
+    delete Notes();
+    text.SetAttachment(nullptr);
 }
 
 void AsmSourceLine::Reset() {
@@ -67,7 +107,7 @@ void AsmSourceLine::SetText(std::string_view newText) {
 }
 
 void AsmSourceLine::PrependChar(char c) {
-    text.insert(text.begin(), c);
+    text.Prepend(c);
 }
 
 void AsmSourceLine::SetFile(std::string_view name, int32_t line) {
@@ -80,9 +120,9 @@ void AsmSourceLine::SetFile(std::string_view name, int32_t line) {
 }
 
 void AsmSourceLine::ClearFileName() {
-    if (!notes_)
+    if (!Notes())
         return;
-    notes_->fileName.clear();
+    Notes()->fileName.clear();
     DropEmptyNotes();
 }
 
@@ -96,14 +136,14 @@ void AsmSourceLine::AddMessage(std::string_view message) {
 }
 
 void AsmSourceLine::ClearMessages() {
-    if (!notes_)
+    if (!Notes())
         return;
-    notes_->messages.clear();
+    Notes()->messages.clear();
     DropEmptyNotes();
 }
 
 void AsmSourceLine::ClearAttributes() {
-    notes_.reset();
+    DropNotes();
     fileLine = -1;
     originLine = -1;
     generated = directive = conditional = longForm = false;
@@ -126,7 +166,7 @@ void AsmSourceLine::CopyAttributes(const AsmSourceLine& other) {
 }
 
 bool AsmSourceLine::HasAttributes() const {
-    return notes_ || fileLine >= 0 || originLine >= 0 || generated || directive || conditional || longForm;
+    return Notes() || fileLine >= 0 || originLine >= 0 || generated || directive || conditional || longForm;
 }
 
 } // namespace qor

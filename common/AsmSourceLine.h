@@ -1,9 +1,12 @@
 // One line of assembler source as it moves through preprocessing, macro expansion and the two
 // passes: its text, where it came from, the diagnostic lines attached to it and four flags.
 // A source holds a line for every line of every file and expansion, so the line stays small:
-// the file name (on the first line of a file only) and the diagnostics (on few lines) live in
-// notes that only those lines allocate, and the origin line and the flags share one word.
+// a short text lies in the line itself, the file name (on the first line of a file only) and
+// the diagnostics (on few lines) live in notes that only those lines allocate and that hang on
+// the text's heap block (its attachment), and the origin line and the flags share one word.
 #pragma once
+#include "common/LineText.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,11 +17,11 @@ namespace qor {
 
 class AsmSourceLine {
 public:
-    std::string text;
+    LineText text;
     // Line number (from 1) in FileName(); -1 when none.
     int32_t fileLine = -1;
     // The line a generated line was derived from (a TRACE statement, a macro body line); -1 when
-    // none. It shares a word with the flags below: the line holds 48 bytes, not 56.
+    // none. It shares a word with the flags below: the line holds 24 bytes, not 32.
     int32_t originLine : 28 = -1;
     // Produced by the assembler itself (preprocessor, macros, TRACE, C support, jump fixing).
     bool generated : 1 = false;
@@ -33,9 +36,9 @@ public:
     explicit AsmSourceLine(std::string_view lineText) : text(lineText) {}
     AsmSourceLine(const AsmSourceLine& other);
     AsmSourceLine& operator=(const AsmSourceLine& other);
-    AsmSourceLine(AsmSourceLine&&) noexcept = default;
-    AsmSourceLine& operator=(AsmSourceLine&&) noexcept = default;
-    ~AsmSourceLine() = default;
+    AsmSourceLine(AsmSourceLine&& other);
+    AsmSourceLine& operator=(AsmSourceLine&& other);
+    ~AsmSourceLine() { delete Notes(); }
 
     size_t Length() const { return text.size(); }
 
@@ -43,7 +46,7 @@ public:
     const std::string& FileName() const;
     // Diagnostic lines attached to this line, in the order added, without duplicates.
     const std::vector<std::string>& Messages() const;
-    bool HasMessages() const { return notes_ && !notes_->messages.empty(); }
+    bool HasMessages() const { return Notes() && !Notes()->messages.empty(); }
 
     // Back to an empty line without attributes.
     void Reset();
@@ -63,17 +66,21 @@ public:
     bool HasAttributes() const;
 
 private:
-    struct Notes {
+    struct LineNotes {
         std::string fileName;
         std::vector<std::string> messages;
     };
-    std::unique_ptr<Notes> notes_;
 
-    Notes& MutableNotes();
+    LineNotes* Notes() const { return static_cast<LineNotes*>(text.Attachment()); }
+    LineNotes& MutableNotes();
     // Drops the notes once they hold nothing.
     void DropEmptyNotes();
+    void DropNotes();
+    void Attach(std::unique_ptr<LineNotes> notes);
+    // Takes the other line's notes, leaving it none.
+    void TakeNotes(AsmSourceLine& other);
 };
 
-static_assert(sizeof(AsmSourceLine) <= sizeof(std::string) + 16, "a source line grew past its text and two words");
+static_assert(sizeof(AsmSourceLine) <= sizeof(LineText) + 8, "a source line grew past its text and one word");
 
 } // namespace qor

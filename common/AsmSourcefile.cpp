@@ -27,7 +27,7 @@ AsmSourceLine& AsmSourcefile::AddLineCopy(const AsmSourceLine& line) {
 }
 
 AsmSourceLine& AsmSourcefile::SetLineText(size_t index, std::string_view text) {
-    std::string copy(text); // the text may be this line's own
+    LineText copy(text); // the text may be this line's own
     if (index >= lines_.size())
         SetCount(index + 1);
     AsmSourceLine& line = lines_[index];

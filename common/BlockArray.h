@@ -37,12 +37,14 @@ public:
     BlockArray(const BlockArray&) = delete;
     BlockArray& operator=(const BlockArray&) = delete;
     BlockArray(BlockArray&& other) noexcept
-        : blocks_(std::exchange(other.blocks_, {})), size_(std::exchange(other.size_, 0)) {}
+        : blocks_(std::exchange(other.blocks_, {})), size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)) {}
     BlockArray& operator=(BlockArray&& other) noexcept {
         if (this != &other) {
             Release();
             blocks_ = std::exchange(other.blocks_, {});
             size_ = std::exchange(other.size_, 0);
+            capacity_ = std::exchange(other.capacity_, 0);
         }
         return *this;
     }
@@ -50,7 +52,7 @@ public:
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    size_t capacity() const { return blocks_.empty() ? 0 : FirstBlock << (blocks_.size() - 1); }
+    size_t capacity() const { return capacity_; }
 
     T& operator[](size_t index) { return blocks_[BlockOf(index)][index - BlockStart(BlockOf(index))]; }
     const T& operator[](size_t index) const { return blocks_[BlockOf(index)][index - BlockStart(BlockOf(index))]; }
@@ -92,16 +94,20 @@ private:
         const size_t block = blocks_.size();
         blocks_.reserve(block + 1);
         blocks_.push_back(std::allocator<T>().allocate(BlockSize(block)));
+        capacity_ += BlockSize(block);
     }
     void Release() {
         clear();
         for (size_t block = 0; block < blocks_.size(); ++block)
             std::allocator<T>().deallocate(blocks_[block], BlockSize(block));
         blocks_.clear();
+        capacity_ = 0;
     }
 
     std::vector<T*> blocks_;
     size_t size_ = 0;
+    // Kept, not derived from the block count: every append compares against it.
+    size_t capacity_ = 0;
 };
 
 } // namespace qor

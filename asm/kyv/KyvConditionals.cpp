@@ -89,7 +89,7 @@ int32_t KyvConditionals::CollectBlock(const PreprocessStatement& statement, AsmS
             line.generated = false;
         }
         if (asComment) {
-            line.text = ";" + (keyLine ? WithoutKeyText(source.text) : source.text);
+            line.text = ";" + (keyLine ? WithoutKeyText(source.text) : source.text.str());
             line.conditional = true;
         }
     };

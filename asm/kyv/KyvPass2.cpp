@@ -74,7 +74,7 @@ void KyvPass2::Line(int32_t lineIndex) {
         return;
     // Pass 2 adds no lines to the array, so the reference stays valid for the line.
     const AsmSourceLine& line = a_.ExpandedLines()[static_cast<size_t>(lineIndex)];
-    const std::string& text = line.text;
+    const LineText& text = line.text;
 
     if (!line.FileName().empty()) {
         a_.Run().currentFileName = line.FileName();
@@ -168,7 +168,7 @@ void KyvPass2::Line(int32_t lineIndex) {
 
 void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,
                              const AsmSourceLine& line) {
-    const std::string& text = line.text;
+    const LineText& text = line.text;
     const auto listIt = [&] { a_.ListingWriter().ListLine("\t\t" + text, -1); };
     const int parameterCode = parameter.empty() ? 0 : a_.Keywords().Lookup(parameter).code;
 
@@ -324,7 +324,7 @@ void KyvPass2::Dot(const std::string& operation, const AsmSourceLine& line) {
 
 void KyvPass2::Statement(int code, const std::string& scanned, const std::string& operand1, const std::string& operand2,
                          const AsmSourceLine& line) {
-    const std::string& text = line.text;
+    const LineText& text = line.text;
     const auto listPlain = [&] { a_.ListingWriter().ListLine("\t\t" + text, -1); };
     const auto listAt = [&] { a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1); };
     switch (code) {

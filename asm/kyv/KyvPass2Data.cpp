@@ -300,7 +300,7 @@ void KyvPass2::Align(const std::string& operand1, const std::string& operand2) {
 }
 
 void KyvPass2::Fatal(const AsmSourceLine& line) {
-    const std::string& text = line.text;
+    const LineText& text = line.text;
     std::string scanned;
     a_.Lexer().ScanLine(scanned, text, true, false);
     const std::vector<std::string> operands = Operands(scanned);

@@ -204,7 +204,7 @@ void KyvPreprocessor::SubstituteMacros(PreprocessStatement& statement, int32_t& 
 }
 
 int32_t KyvPreprocessor::DefineMacro(AsmSourcefile& input, int32_t index) {
-    const MacroSourceLines lines{input.Count(), [&input](size_t n) -> const std::string& { return input[n].text; }};
+    const MacroSourceLines lines{input.Count(), [&input](size_t n) -> std::string { return input[n].text; }};
     return static_cast<int32_t>(
         asm_.MacroLanguage().DefineMacro(lines, asm_.Run().currentFileName, static_cast<size_t>(index)));
 }

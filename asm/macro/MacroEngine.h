@@ -21,7 +21,7 @@ namespace qor {
 // The source lines a definition is read from: their count and the text of each.
 struct MacroSourceLines {
     size_t count = 0;
-    std::function<const std::string&(size_t)> text;
+    std::function<std::string(size_t)> text;
 };
 
 class MacroEngine {

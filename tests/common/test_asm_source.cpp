@@ -76,6 +76,43 @@ TEST(AsmSourceLine, CopyAttributesKeepsTheText) {
     EXPECT_EQ(copy.text, from.text);
 }
 
+TEST(AsmSourceLine, CopiesAndMovesCarryTheNotes) {
+    for (const char* text : {"NOP", "\tMOV\tR1,R2 ; a text longer than a line holds"}) {
+        SCOPED_TRACE(text);
+        AsmSourceLine from(text);
+        from.SetFile("m.s", 3);
+        from.AddMessage("!E m.s(3): x");
+
+        AsmSourceLine copy(from);
+        copy.AddMessage("!W m.s(3): y");
+        EXPECT_EQ(from.Messages().size(), 1u) << "a copy's notes are its own";
+        EXPECT_EQ(copy.FileName(), "m.s");
+
+        AsmSourceLine moved(std::move(copy));
+        EXPECT_EQ(moved.text, text);
+        EXPECT_EQ(moved.Messages().size(), 2u);
+        EXPECT_FALSE(copy.HasMessages()); // the notes went with the move
+
+        AsmSourceLine target("$IF 1");
+        target.SetFile("t.s", 1);
+        target = std::move(moved);
+        EXPECT_EQ(target.text, text);
+        EXPECT_EQ(target.FileName(), "m.s");
+        target = from;
+        EXPECT_EQ(target.Messages(), from.Messages());
+
+        // Text edits keep the notes; a reset drops them.
+        target.SetText("a new text that needs a block of its own");
+        target.PrependChar('$');
+        target.text = "L";
+        EXPECT_EQ(target.FileName(), "m.s");
+        EXPECT_EQ(target.Messages(), from.Messages());
+        target.Reset();
+        EXPECT_FALSE(target.HasAttributes());
+        EXPECT_EQ(target.FileName(), "");
+    }
+}
+
 TEST(AsmSourceLine, TextEdits) {
     AsmSourceLine line;
     line.SetText("IF X");

@@ -1,0 +1,81 @@
+// Placing a line's text in the object or in a heap block.
+#include "common/LineText.h"
+
+#include <limits>
+#include <new>
+#include <ostream>
+#include <stdexcept>
+#include <utility>
+
+namespace qor {
+
+void LineText::InitHeap(std::string_view text, void* attachment) {
+    if (text.size() > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("a source line longer than 4 GiB");
+    Block* block = ::new (::operator new(sizeof(Block) + text.size() + 1)) Block{attachment};
+    if (!text.empty())
+        std::memcpy(block->Text(), text.data(), text.size());
+    block->Text()[text.size()] = '\0';
+    const auto size = static_cast<uint32_t>(text.size());
+    std::memcpy(bytes_, &block, sizeof block);
+    std::memcpy(bytes_ + sizeof block, &size, sizeof size);
+    bytes_[InlineCapacity] = static_cast<char>(HeapMark);
+}
+
+void LineText::Replace(std::string_view text, void* attachment) {
+    // The new text is built before the old one goes: the text may be a part of it.
+    LineText fresh;
+    if (attachment)
+        fresh.InitHeap(text, attachment);
+    else
+        fresh.Init(text);
+    Release();
+    std::memcpy(bytes_, fresh.bytes_, sizeof bytes_);
+    fresh.SetInlineSize(0);
+}
+
+LineText::LineText(LineText&& other) {
+    if (other.Attachment()) {
+        Init(other.View());
+        return;
+    }
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    other.SetInlineSize(0);
+}
+
+LineText& LineText::operator=(LineText&& other) {
+    if (this == &other)
+        return *this;
+    if (Attachment() || other.Attachment())
+        return assign(other.View());
+    Release();
+    std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    other.SetInlineSize(0);
+    return *this;
+}
+
+LineText& LineText::assign(std::string_view text) {
+    Replace(text, Attachment());
+    return *this;
+}
+
+void LineText::SetAttachment(void* attachment) {
+    if (OnHeap())
+        HeapBlock()->attachment = attachment;
+    else if (attachment)
+        Replace(View(), attachment);
+}
+
+void LineText::Prepend(char c) {
+    std::string joined;
+    joined.reserve(size() + 1);
+    joined += c;
+    joined += View();
+    assign(joined);
+}
+
+std::ostream& operator<<(std::ostream& out, const LineText& text) {
+    return out << text.View();
+}
+
+} // namespace qor

@@ -1,0 +1,141 @@
+// The text of one source line in 16 bytes. A source holds a line for every line of every file
+// and expansion, and most lines are short: a text of up to 15 bytes lies in the object itself,
+// a longer one in a heap block of its own size. The text is a value with the reading calls of
+// std::string; it changes only as a whole (assignment, Prepend), which is all a line needs.
+// A zero always follows the bytes, so c_str() needs no copy.
+//
+// The heap block also holds one pointer for the object's owner, the attachment: a line keeps its
+// rare notes there instead of in a word of its own. The attachment belongs to the object, not
+// to the text: it is never copied or moved with the text, it stays when the text changes, and
+// the owner frees what it points to before the object goes.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+class LineText {
+public:
+    static constexpr size_t npos = std::string_view::npos;
+    // Bytes that lie in the object; the last byte of the object tells how many are free.
+    static constexpr size_t InlineCapacity = 15;
+
+    LineText() noexcept { SetInlineSize(0); }
+    LineText(std::string_view text) { Init(text); }
+    LineText(const char* text) { Init(text); }
+    LineText(const std::string& text) { Init(text); }
+    LineText(const LineText& other) {
+        if (other.OnHeap())
+            InitHeap(other.View(), nullptr);
+        else
+            std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    }
+    // Takes the other's heap block unless an attachment holds it there; then it copies.
+    LineText(LineText&& other);
+    LineText& operator=(const LineText& other) {
+        if (!OnHeap() && !other.OnHeap()) {
+            std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+            return *this;
+        }
+        return assign(other.View());
+    }
+    LineText& operator=(LineText&& other);
+    LineText& operator=(std::string_view text) { return assign(text); }
+    LineText& operator=(const char* text) { return assign(text); }
+    LineText& operator=(const std::string& text) { return assign(text); }
+    ~LineText() { Release(); }
+
+    // The text may lie in this object.
+    LineText& assign(std::string_view text);
+    void clear() { *this = LineText(); }
+    // The character in front of the text.
+    void Prepend(char c);
+
+    // Null until set; setting one moves a short text into a heap block.
+    void* Attachment() const { return OnHeap() ? HeapBlock()->attachment : nullptr; }
+    void SetAttachment(void* attachment);
+
+    size_t size() const { return OnHeap() ? HeapSize() : InlineCapacity - bytes_[InlineCapacity]; }
+    bool empty() const { return size() == 0; }
+    const char* data() const { return OnHeap() ? HeapData() : bytes_; }
+    const char* c_str() const { return data(); }
+    std::string_view View() const { return OnHeap() ? std::string_view(HeapData(), HeapSize()) : InlineView(); }
+    operator std::string_view() const { return View(); }
+    // A copy: callers that take a std::string keep taking the text unchanged.
+    operator std::string() const { return std::string(View()); }
+    std::string str() const { return std::string(View()); }
+
+    char operator[](size_t index) const { return data()[index]; }
+
+    size_t find(char c, size_t from = 0) const { return View().find(c, from); }
+    size_t find(std::string_view text, size_t from = 0) const { return View().find(text, from); }
+    size_t rfind(char c, size_t from = npos) const { return View().rfind(c, from); }
+    size_t rfind(std::string_view text, size_t from = npos) const { return View().rfind(text, from); }
+    // A copy, as std::string::substr gives one.
+    std::string substr(size_t from, size_t count = npos) const { return std::string(View().substr(from, count)); }
+    bool starts_with(std::string_view prefix) const { return View().starts_with(prefix); }
+
+    friend bool operator==(const LineText& a, const LineText& b) { return a.View() == b.View(); }
+    friend bool operator==(const LineText& a, std::string_view b) { return a.View() == b; }
+    friend bool operator==(const LineText& a, const char* b) { return a.View() == b; }
+    friend bool operator==(const LineText& a, const std::string& b) { return a.View() == b; }
+    friend std::string operator+(const std::string& a, const LineText& b) { return a + std::string(b.View()); }
+    friend std::string operator+(const char* a, const LineText& b) { return std::string(a).append(b.View()); }
+    friend std::string operator+(const LineText& a, std::string_view b) { return a.str().append(b); }
+
+private:
+    // The last byte: InlineCapacity minus the inline size (so a full inline text ends in a
+    // zero), or HeapMark for a text in a heap block; a heap text keeps the block's address in
+    // bytes 0-7 and its size in bytes 8-11.
+    static constexpr unsigned char HeapMark = 0x80;
+    struct Block {
+        void* attachment;
+        char* Text() { return reinterpret_cast<char*>(this + 1); }
+    };
+
+    bool OnHeap() const { return static_cast<unsigned char>(bytes_[InlineCapacity]) == HeapMark; }
+    std::string_view InlineView() const { return std::string_view(bytes_, InlineCapacity - bytes_[InlineCapacity]); }
+    Block* HeapBlock() const {
+        Block* block;
+        std::memcpy(&block, bytes_, sizeof block);
+        return block;
+    }
+    const char* HeapData() const { return HeapBlock()->Text(); }
+    size_t HeapSize() const {
+        uint32_t size;
+        std::memcpy(&size, bytes_ + sizeof(char*), sizeof size);
+        return size;
+    }
+    void SetInlineSize(size_t size) {
+        bytes_[size] = '\0';
+        bytes_[InlineCapacity] = static_cast<char>(InlineCapacity - size);
+    }
+    // Fills a fresh object (one that holds no heap block).
+    void Init(std::string_view text) {
+        if (text.size() > InlineCapacity) {
+            InitHeap(text, nullptr);
+            return;
+        }
+        if (!text.empty()) // an empty view may hold no pointer
+            std::memcpy(bytes_, text.data(), text.size());
+        SetInlineSize(text.size());
+    }
+    void InitHeap(std::string_view text, void* attachment);
+    // The text in place of the current one, with the given attachment.
+    void Replace(std::string_view text, void* attachment);
+    void Release() {
+        if (OnHeap())
+            ::operator delete(HeapBlock());
+    }
+
+    alignas(8) char bytes_[16];
+};
+
+static_assert(sizeof(LineText) == 16, "a line text is two words");
+
+std::ostream& operator<<(std::ostream& out, const LineText& text);
+
+} // namespace qor

@@ -1,0 +1,144 @@
+#include "common/LineText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qor {
+namespace {
+
+// Texts on both sides of the boundary between the object and a heap block, with bytes that a
+// C string would cut or a signed char would misread.
+std::vector<std::string> BoundaryTexts() {
+    return {"",
+            "A",
+            "\tLI\tR4L,5",
+            std::string(14, 'x'),
+            std::string(15, 'y'),
+            std::string(16, 'z'),
+            std::string("a\0b\xff\x80", 5),
+            std::string("\x80\xff\0 over fifteen bytes", 21),
+            std::string(300, 'w')};
+}
+
+TEST(LineText, HoldsEveryTextWithAZeroBehind) {
+    for (const std::string& text : BoundaryTexts()) {
+        SCOPED_TRACE(text.size());
+        const LineText line(text);
+        EXPECT_EQ(line.size(), text.size());
+        EXPECT_EQ(line.empty(), text.empty());
+        EXPECT_EQ(line.View(), text);
+        EXPECT_EQ(line.c_str()[text.size()], '\0');
+
+        LineText copy(line);
+        EXPECT_EQ(copy, line);
+        LineText moved(std::move(copy));
+        EXPECT_EQ(moved.View(), text);
+        EXPECT_TRUE(copy.empty()); // a moved-from text is empty
+
+        // Assignments between every pair of sizes: heap blocks are given back and taken anew.
+        for (const std::string& other : BoundaryTexts()) {
+            LineText target(other);
+            target = line;
+            EXPECT_EQ(target.View(), text);
+            EXPECT_EQ(target.c_str()[text.size()], '\0');
+            LineText source(other);
+            target = std::move(source);
+            EXPECT_EQ(target.View(), other);
+        }
+    }
+}
+
+TEST(LineText, TakesAPartOfItself) {
+    struct Case {
+        std::string text;
+        size_t from;
+        size_t count;
+    } cases[] = {
+        {"\tJZ\t$+3", 1, 3},
+        {std::string(15, 'a') + "b", 1, LineText::npos}, // from a heap block into the object
+        {std::string(40, 'c') + "tail", 4, LineText::npos},
+        {std::string(40, 'd'), 0, LineText::npos},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        LineText line(c.text);
+        line = line.View().substr(c.from, c.count);
+        EXPECT_EQ(line.View(), c.text.substr(c.from, c.count));
+        EXPECT_EQ(line.c_str()[line.size()], '\0');
+        const LineText& same = line;
+        line = same;
+        EXPECT_EQ(line.View(), c.text.substr(c.from, c.count));
+    }
+}
+
+TEST(LineText, PrependCrossesIntoAHeapBlock) {
+    for (const size_t size : {0, 14, 15, 16, 100}) {
+        SCOPED_TRACE(size);
+        LineText line(std::string(size, 'n'));
+        line.Prepend('$');
+        EXPECT_EQ(line.View(), "$" + std::string(size, 'n'));
+        EXPECT_EQ(line.c_str()[size + 1], '\0');
+    }
+}
+
+TEST(LineText, TheAttachmentStaysWithTheObject) {
+    int owned = 0;
+    for (const std::string& text : BoundaryTexts()) {
+        SCOPED_TRACE(text.size());
+        LineText line(text);
+        EXPECT_EQ(line.Attachment(), nullptr);
+        line.SetAttachment(&owned);
+        EXPECT_EQ(line.Attachment(), &owned);
+        EXPECT_EQ(line.View(), text);
+
+        LineText copy(line);
+        EXPECT_EQ(copy.Attachment(), nullptr);
+        LineText moved(std::move(line)); // the attachment keeps the text where it is
+        EXPECT_EQ(moved.Attachment(), nullptr);
+        EXPECT_EQ(moved.View(), text);
+        EXPECT_EQ(line.Attachment(), &owned);
+
+        // New texts of every size, as a value, a part of itself, a move and a prefix.
+        for (const std::string& other : BoundaryTexts()) {
+            line = other;
+            EXPECT_EQ(line.View(), other);
+            line = line.View().substr(other.size() / 2);
+            EXPECT_EQ(line.View(), other.substr(other.size() / 2));
+            line = LineText(other);
+            line.Prepend('$');
+            EXPECT_EQ(line.View(), "$" + other);
+            EXPECT_EQ(line.c_str()[other.size() + 1], '\0');
+            EXPECT_EQ(line.Attachment(), &owned);
+        }
+        LineText target("old");
+        target = std::move(line);
+        EXPECT_EQ(target.Attachment(), nullptr);
+        EXPECT_EQ(line.Attachment(), &owned);
+        line.SetAttachment(nullptr);
+        EXPECT_EQ(line.Attachment(), nullptr);
+    }
+}
+
+TEST(LineText, ReadsAsAString) {
+    for (const std::string& text : {std::string("\tSTX\tR3,DP1+R2 ; short"), std::string("\tSTX\tR3")}) {
+        SCOPED_TRACE(text);
+        const LineText line(text);
+        EXPECT_EQ(line.find('R'), text.find('R'));
+        EXPECT_EQ(line.find("R3"), text.find("R3"));
+        EXPECT_EQ(line.rfind('\t'), text.rfind('\t'));
+        EXPECT_EQ(line.rfind("\tSTX", 0), 0u);
+        EXPECT_EQ(line.rfind("STX", 0), LineText::npos);
+        EXPECT_EQ(line.substr(1, 3), "STX");
+        EXPECT_TRUE(line.starts_with("\tSTX"));
+        EXPECT_EQ(line[1], 'S');
+        EXPECT_EQ("$" + line, "$" + text);
+        EXPECT_EQ(std::string(line), text);
+        EXPECT_NE(line, LineText("\tSTX\tR4"));
+    }
+}
+
+} // namespace
+} // namespace qor
