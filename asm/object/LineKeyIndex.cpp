@@ -19,12 +19,15 @@ LineKeyIndex::Run* LineKeyIndex::WindowSlot(int32_t key) {
         return nullptr;
     const uint64_t offset = static_cast<uint64_t>(key - windowStart_);
     if (offset >= window_.size()) {
-        // The window at most doubles at a time, so scattered keys cannot make it large.
+        // A key at most the window's size past its end widens it, so scattered keys cannot
+        // make it large. It widens by an eighth at least (a first window's size while it is
+        // small): few enough widenings that taking
+        // chained keys in stays cheap, and little room past the last key met.
         const uint64_t reach = std::max<uint64_t>(2 * window_.size(), FirstWindow);
         if (offset >= reach)
             return nullptr;
-        const size_t newSize =
-            static_cast<size_t>(std::max<uint64_t>(offset + 1, std::min<uint64_t>(reach, 2 * window_.size() + 1)));
+        const size_t newSize = static_cast<size_t>(std::max<uint64_t>(
+            offset + 1, std::min<uint64_t>(reach, window_.size() + std::max<size_t>(window_.size() / 8, FirstWindow))));
         while (window_.size() < newSize)
             window_.emplace_back();
         TakeIntoWindow();

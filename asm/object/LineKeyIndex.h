@@ -1,6 +1,6 @@
 // The records of each key of a line table: the first and last record of the key. Line numbers
 // and addresses, the usual keys, come mostly in runs of consecutive numbers: a key near the
-// first one the index met is found directly in a window of keys that grows by doubling; any
+// first one the index met is found directly in a window of keys that widens as they arrive; any
 // other key (-1, a far address) goes through hashed chains whose buckets double as keys arrive,
 // so that a look-up stays short however many lines a module has.
 #pragma once
@@ -19,6 +19,9 @@ public:
     };
     // The window's first size, and how far past its end a key may lie and still widen it.
     static constexpr uint32_t FirstWindow = 256;
+    // The window grows by blocks of at most this many slots, so it holds little more than the
+    // keys it covers.
+    static constexpr uint32_t LargestWindowBlock = 8192;
 
     LineKeyIndex(uint32_t buckets, uint32_t longWalk);
 
@@ -52,7 +55,7 @@ private:
     // Keys from windowStart_ on, one slot each; empty until the first key of zero or more. Its
     // slots never move, so widening it copies nothing.
     int64_t windowStart_ = 0;
-    BlockArray<Run, FirstWindow> window_;
+    BlockArray<Run, FirstWindow, LargestWindowBlock> window_;
 };
 
 } // namespace qor

@@ -62,7 +62,6 @@ public:
 
     // The lines, module, $NOLIST and $NOLIST MACRO of a fresh run.
     void Clear();
-    void Reserve(size_t lines) { lines_.SetCapacity(lines); }
 
     const PackedLines& Lines() const { return lines_; }
     // Lines listed so far: the listing line index of the next one.

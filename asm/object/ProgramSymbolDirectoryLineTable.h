@@ -17,6 +17,9 @@ public:
     // The buckets of each key index at first.
     static constexpr uint32_t Buckets = 389;
     static constexpr size_t FirstCapacity = 32;
+    // Records come in blocks of at most this many, so a large module leaves no doubled block
+    // half empty.
+    static constexpr size_t LargestBlock = 4096;
     // A walk along a key index's chain longer than this grows its buckets (keys sharing a
     // bucket by their pattern).
     static constexpr uint32_t LongWalk = 16;
@@ -57,7 +60,7 @@ private:
     void UnlinkSecond(uint32_t index);
 
     // Records never move, so the millionth line is added as cheaply as the first.
-    BlockArray<Record, FirstCapacity> records_;
+    BlockArray<Record, FirstCapacity, LargestBlock> records_;
     LineKeyIndex firstKeys_{Buckets, LongWalk};
     LineKeyIndex secondKeys_{Buckets, LongWalk};
 };
