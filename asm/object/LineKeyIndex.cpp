@@ -1,5 +1,5 @@
-// A window of consecutive keys beside chained buckets over one run array; links are 1-based
-// indexes.
+// A window of consecutive keys beside chained buckets over one run array, and the links of the
+// records; links are 1-based indexes.
 #include "asm/object/LineKeyIndex.h"
 
 #include <algorithm>
@@ -95,7 +95,42 @@ void LineKeyIndex::Relink() {
     }
 }
 
+void LineKeyIndex::Link(uint32_t record, int32_t key) {
+    while (links_.size() < record)
+        links_.emplace_back();
+    Run& run = FindOrAdd(key);
+    Links& links = links_[record - 1];
+    links.next = 0;
+    links.previous = run.last;
+    if (run.first == 0)
+        run.first = record;
+    else
+        links_[run.last - 1].next = record;
+    run.last = record;
+}
+
+void LineKeyIndex::Unlink(uint32_t record, int32_t key) {
+    Run* run = Find(key);
+    if (!run)
+        return;
+    const Links links = links_[record - 1];
+    if (links.previous != 0)
+        links_[links.previous - 1].next = links.next;
+    else
+        run->first = links.next;
+    if (links.next != 0)
+        links_[links.next - 1].previous = links.previous;
+    else
+        run->last = links.previous;
+}
+
+uint32_t LineKeyIndex::First(int32_t key) const {
+    const Run* run = Find(key);
+    return run ? run->first : 0;
+}
+
 void LineKeyIndex::Clear() {
+    links_.clear();
     runs_.clear();
     heads_.assign(firstBuckets_, 0);
     window_.clear();
