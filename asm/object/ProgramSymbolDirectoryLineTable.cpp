@@ -17,6 +17,7 @@ void ModuleLineTable::ChainSecondKeys() {
     for (uint32_t index = 1; index <= Count(); ++index)
         secondKeys_.Link(index, At(index).secondKey);
     std::vector<uint32_t>().swap(coded_);
+    restarts_.clear();
     secondChained_ = true;
 }
 
@@ -27,8 +28,13 @@ bool ModuleLineTable::Add(bool allowDuplicate, int32_t firstKey, int32_t secondK
     if (!firstChained_ && added > 1 && Order(firstKey) < Order(At(added - 1).firstKey))
         ChainFirstKeys();
     if (!secondChained_ && secondKey != NoCode && !coded_.empty() &&
-        Order(secondKey) < Order(At(coded_.back()).secondKey))
-        ChainSecondKeys();
+        Order(secondKey) < Order(At(coded_.back()).secondKey)) {
+        // Code placed again begins a run.
+        if (restarts_.size() + 1 == MaxCodeRuns)
+            ChainSecondKeys();
+        else
+            restarts_.push_back(coded_.size());
+    }
     records_.emplace_back(Record{firstKey, secondKey});
     if (firstChained_)
         firstKeys_.Link(added, firstKey);
@@ -46,19 +52,79 @@ uint32_t ModuleLineTable::NoCodeFrom(uint32_t index) const {
     return 0;
 }
 
-std::vector<uint32_t>::const_iterator ModuleLineTable::CodedAt(uint32_t index) const {
-    return std::lower_bound(coded_.begin(), coded_.end(), index);
+size_t ModuleLineTable::CodedAt(uint32_t index) const {
+    return static_cast<size_t>(std::lower_bound(coded_.begin(), coded_.end(), index) - coded_.begin());
 }
 
-bool ModuleLineTable::KeepsSecondOrder(uint32_t index, int32_t secondKey) const {
-    // A record taking a key goes behind the records that have it: none may lie after it.
-    if (secondKey == NoCode)
-        return NoCodeFrom(index + 1) == 0;
-    auto next = CodedAt(index);
-    const bool afterOthers = next == coded_.begin() || Order(At(*(next - 1)).secondKey) <= Order(secondKey);
-    if (next != coded_.end() && *next == index)
-        ++next;
-    return afterOthers && (next == coded_.end() || Order(secondKey) < Order(At(*next).secondKey));
+size_t ModuleLineTable::RunOf(size_t position) const {
+    return static_cast<size_t>(std::upper_bound(restarts_.begin(), restarts_.end(), position) - restarts_.begin());
+}
+
+uint32_t ModuleLineTable::CodedFrom(size_t run, int32_t key) const {
+    for (; run <= restarts_.size(); ++run) {
+        const auto end = coded_.begin() + static_cast<std::ptrdiff_t>(RunEnd(run));
+        const auto found =
+            std::lower_bound(coded_.begin() + static_cast<std::ptrdiff_t>(RunBegin(run)), end, key,
+                             [this](uint32_t record, int32_t k) { return Order(At(record).secondKey) < Order(k); });
+        if (found != end && At(*found).secondKey == key)
+            return *found;
+    }
+    return 0;
+}
+
+void ModuleLineTable::EraseCoded(size_t position) {
+    coded_.erase(coded_.begin() + static_cast<std::ptrdiff_t>(position));
+    size_t previous = 0;
+    std::erase_if(restarts_, [&](size_t& start) {
+        if (start > position)
+            --start;
+        const bool empty = start == previous || start == coded_.size();
+        if (!empty)
+            previous = start;
+        return empty;
+    });
+}
+
+bool ModuleLineTable::InsertCoded(uint32_t index, int32_t secondKey) {
+    const size_t position = CodedAt(index);
+    const uint32_t key = Order(secondKey);
+    const auto keyAt = [this](size_t at) { return Order(At(coded_[at]).secondKey); };
+    size_t run = 0;
+    bool endsRun = false; // behind the last record of a run that a later run follows
+    bool opensRun = false;
+    if (coded_.empty()) {
+        run = 0;
+    } else if (position > 0 && keyAt(position - 1) <= key &&
+               (position == RunEnd(RunOf(position - 1)) || key < keyAt(position))) {
+        run = RunOf(position - 1);
+        endsRun = position == RunEnd(run);
+    } else if (position < coded_.size() && position == RunBegin(RunOf(position)) && key < keyAt(position)) {
+        run = RunOf(position);
+    } else if (position == coded_.size() && restarts_.size() + 1 < MaxCodeRuns) {
+        run = restarts_.size() + 1;
+        opensRun = true;
+    } else {
+        return false;
+    }
+    // The record goes behind every record that has the key: none may lie in a later run.
+    if (CodedFrom(run + 1, secondKey) != 0)
+        return false;
+    coded_.insert(coded_.begin() + static_cast<std::ptrdiff_t>(position), index);
+    for (size_t& start : restarts_)
+        if (start > position || (endsRun && start == position))
+            ++start;
+    if (opensRun)
+        restarts_.push_back(position);
+    return true;
+}
+
+bool ModuleLineTable::MoveCoded(uint32_t index, int32_t before, int32_t after) {
+    // A record taking -1 goes behind the records without code: none may lie after it.
+    if (after == NoCode && NoCodeFrom(index + 1) != 0)
+        return false;
+    if (before != NoCode)
+        EraseCoded(CodedAt(index));
+    return after == NoCode || InsertCoded(index, after);
 }
 
 bool ModuleLineTable::SetSecondKey(int32_t firstKey, int32_t secondKey) {
@@ -67,16 +133,12 @@ bool ModuleLineTable::SetSecondKey(int32_t firstKey, int32_t secondKey) {
         return false;
     const uint32_t index = found.index;
     const int32_t before = At(index).secondKey;
-    if (!secondChained_ && !KeepsSecondOrder(index, secondKey))
+    // Chaining reads the records only, so lists left spoilt by a failed move do no harm.
+    if (!secondChained_ && !MoveCoded(index, before, secondKey))
         ChainSecondKeys();
     if (secondChained_) {
         secondKeys_.Unlink(index, before);
         secondKeys_.Link(index, secondKey);
-    } else {
-        if (before != NoCode)
-            coded_.erase(CodedAt(index));
-        if (secondKey != NoCode)
-            coded_.insert(CodedAt(index), index);
     }
     records_[index - 1].secondKey = secondKey;
     return true;
@@ -109,10 +171,7 @@ ModuleLineTable::Position ModuleLineTable::FindBySecondKey(int32_t key) const {
     } else if (key == NoCode) {
         index = NoCodeFrom(1);
     } else {
-        const auto found = std::lower_bound(coded_.begin(), coded_.end(), key, [this](uint32_t record, int32_t k) {
-            return Order(At(record).secondKey) < Order(k);
-        });
-        index = found != coded_.end() && At(*found).secondKey == key ? *found : 0;
+        index = CodedFrom(0, key);
     }
     return index != 0 ? Position{this, index, true} : Position{};
 }
@@ -123,8 +182,11 @@ uint32_t ModuleLineTable::NextBySecondKey(uint32_t index) const {
     const int32_t key = At(index).secondKey;
     if (key == NoCode)
         return NoCodeFrom(index + 1);
-    const auto next = CodedAt(index + 1);
-    return next != coded_.end() && At(*next).secondKey == key ? *next : 0;
+    const size_t position = CodedAt(index);
+    const size_t run = RunOf(position);
+    if (position + 1 < RunEnd(run) && At(coded_[position + 1]).secondKey == key)
+        return coded_[position + 1];
+    return CodedFrom(run + 1, key);
 }
 
 ModuleLineTable::Position ModuleLineTable::Next(const Position& position) const {
@@ -146,6 +208,7 @@ void ModuleLineTable::Clear() {
     firstChained_ = false;
     secondChained_ = false;
     std::vector<uint32_t>().swap(coded_);
+    restarts_.clear();
     firstKeys_.Clear();
     secondKeys_.Clear();
 }

@@ -3,9 +3,10 @@
 // rising source lines and rising addresses, lines without code (second key -1) among them, so
 // while a side's keys keep that order its records need nothing beside the keys: the records of
 // a first key lie side by side, found by a binary search; those of a second key by a search in
-// the list of records with code. The first record that breaks a side's order chains that side
-// (LineKeyIndex), so that adding a line then costs the same in the millionth line of a module as
-// in its first, whatever the keys repeat.
+// the list of records with code, which code placed again splits into a few runs of rising
+// addresses. The first record that breaks a side's order (or starts one run too many) chains
+// that side (LineKeyIndex), so that adding a line then costs the same in the millionth line of
+// a module as in its first, whatever the keys repeat.
 #pragma once
 #include "asm/object/LineKeyIndex.h"
 #include "common/BlockArray.h"
@@ -29,6 +30,8 @@ public:
     static constexpr uint32_t LongWalk = 16;
     // The second key of a line without code.
     static constexpr int32_t NoCode = -1;
+    // Runs of rising addresses that the records with code may form before that side is chained.
+    static constexpr size_t MaxCodeRuns = 32;
 
     struct Record {
         int32_t firstKey = 0;
@@ -64,9 +67,21 @@ private:
     // The first record at or after the index without code, 0 for none.
     uint32_t NoCodeFrom(uint32_t index) const;
     // Where the record is, or would be, in the list of records with code.
-    std::vector<uint32_t>::const_iterator CodedAt(uint32_t index) const;
-    // Whether the record taking the second key leaves that side in order.
-    bool KeepsSecondOrder(uint32_t index, int32_t secondKey) const;
+    size_t CodedAt(uint32_t index) const;
+    // The runs of the list of records with code: where each begins and ends, and the run of a
+    // place in the list.
+    size_t RunBegin(size_t run) const { return run == 0 ? 0 : restarts_[run - 1]; }
+    size_t RunEnd(size_t run) const { return run < restarts_.size() ? restarts_[run] : coded_.size(); }
+    size_t RunOf(size_t position) const;
+    // The first record with code that has the key, from the run on; 0 for none.
+    uint32_t CodedFrom(size_t run, int32_t key) const;
+    // The record leaves the list of records with code; runs left empty go.
+    void EraseCoded(size_t position);
+    // The record with code joins the list where it keeps the order; false when no place does.
+    bool InsertCoded(uint32_t index, int32_t secondKey);
+    // A record changes its second key in the lists; false (the lists spoilt) when that breaks
+    // the side's order.
+    bool MoveCoded(uint32_t index, int32_t before, int32_t after);
     uint32_t NextBySecondKey(uint32_t index) const;
     void ChainFirstKeys();
     void ChainSecondKeys();
@@ -75,8 +90,10 @@ private:
     BlockArray<Record, FirstCapacity, LargestBlock> records_;
     bool firstChained_ = false;
     bool secondChained_ = false;
-    // In order: the records with code, by index and so by address.
+    // In order: the records with code, by index and, within each run, by address.
     std::vector<uint32_t> coded_;
+    // Where each run after the first begins in coded_.
+    std::vector<size_t> restarts_;
     LineKeyIndex firstKeys_{Buckets, LongWalk};
     LineKeyIndex secondKeys_{Buckets, LongWalk};
 };

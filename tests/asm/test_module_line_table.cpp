@@ -110,6 +110,15 @@ std::vector<Op> Listing(int32_t lines) {
     return ops;
 }
 
+std::vector<Op> PlacedAgain(int32_t times) {
+    // The same code placed again and again, each time a run of its own.
+    std::vector<Op> ops;
+    for (int32_t time = 0; time < times; ++time)
+        for (int32_t line = 0; line < 3; ++line)
+            ops.push_back(Op{Step::Add, time * 3 + line, line == 1 ? -1 : 0x10 + line});
+    return ops;
+}
+
 std::vector<Op> Then(std::vector<Op> ops, const std::vector<Op>& more) {
     ops.insert(ops.end(), more.begin(), more.end());
     return ops;
@@ -132,6 +141,26 @@ TEST(ModuleLineTable, ChainsMatchTheOrderKeysWereTaken) {
         {"the last line without code loses it and takes it again", {{A, 1, -1}, {A, 2, -1}, {S, 2, -1}, {S, 1, -1}}},
         {"a line takes its own address again", {{A, 1, 0x10}, {A, 2, 0x10}, {S, 1, 0x10}, {S, 2, 0x10}}},
         {"code placed again", {{A, 1, 0x10}, {A, 2, 0x11}, {A, 3, 0x10}, {A, 4, 0x11}, {S, 3, -1}}},
+        {"lines move between runs of code placed again",
+         {{A, 1, 0x10},
+          {A, 2, 0x20},
+          {A, 3, -1},
+          {A, 4, 0x10},
+          {A, 5, 0x15},
+          {A, 6, -1},
+          {A, 7, 0x12},
+          {S, 3, 0x21},
+          {S, 6, 0x05},
+          {S, 4, -1},
+          {S, 5, -1},
+          {A, 8, 0x11},
+          {S, 1, 0x11},
+          {S, 2, 0x12},
+          {A, 9, 0x12}}},
+        {"the last line with code opens a run",
+         {{A, 1, 0x10}, {A, 2, 0x20}, {A, 3, -1}, {S, 3, 0x05}, {A, 4, 0x06}, {A, 5, 0x05}, {S, 4, 0x05}}},
+        {"a line takes an address that a later run has", {{A, 1, 0x10}, {A, 2, -1}, {A, 3, 0x08}, {S, 2, 0x08}}},
+        {"more runs than the list keeps", Then(PlacedAgain(40), {{S, 4, 0x11}, {A, 200, 0x10}})},
         {"source lines going back",
          {{A, 5, 0x10}, {A, 6, 0x11}, {A, 3, 0x12}, {A, 5, -1}, {U, 3, 0}, {U, 4, 0}, {S, 5, 0x13}}},
         {"an unsourced line among sourced ones", {{A, 1, 0x10}, {A, -1, -1}, {A, 2, 0x11}, {A, -1, 0x12}, {U, -1, 0}}},
