@@ -6,8 +6,8 @@
 
 namespace qor {
 
-LineKeyIndex::LineKeyIndex(uint32_t buckets, uint32_t longWalk)
-    : firstBuckets_(buckets), longWalk_(longWalk), heads_(buckets, 0) {}
+LineKeyIndex::LineKeyIndex(uint32_t buckets, uint32_t longWalk, bool unlinks)
+    : firstBuckets_(buckets), longWalk_(longWalk), unlinks_(unlinks), heads_(buckets, 0) {}
 
 LineKeyIndex::Run* LineKeyIndex::WindowSlot(int32_t key) {
     if (window_.empty()) {
@@ -96,16 +96,19 @@ void LineKeyIndex::Relink() {
 }
 
 void LineKeyIndex::Link(uint32_t record, int32_t key) {
-    while (links_.size() < record)
-        links_.emplace_back();
+    while (next_.size() < record) {
+        next_.emplace_back(0);
+        if (unlinks_)
+            previous_.emplace_back(0);
+    }
     Run& run = FindOrAdd(key);
-    Links& links = links_[record - 1];
-    links.next = 0;
-    links.previous = run.last;
+    next_[record - 1] = 0;
+    if (unlinks_)
+        previous_[record - 1] = run.last;
     if (run.first == 0)
         run.first = record;
     else
-        links_[run.last - 1].next = record;
+        next_[run.last - 1] = record;
     run.last = record;
 }
 
@@ -113,15 +116,16 @@ void LineKeyIndex::Unlink(uint32_t record, int32_t key) {
     Run* run = Find(key);
     if (!run)
         return;
-    const Links links = links_[record - 1];
-    if (links.previous != 0)
-        links_[links.previous - 1].next = links.next;
+    const uint32_t next = next_[record - 1];
+    const uint32_t previous = previous_[record - 1];
+    if (previous != 0)
+        next_[previous - 1] = next;
     else
-        run->first = links.next;
-    if (links.next != 0)
-        links_[links.next - 1].previous = links.previous;
+        run->first = next;
+    if (next != 0)
+        previous_[next - 1] = previous;
     else
-        run->last = links.previous;
+        run->last = previous;
 }
 
 uint32_t LineKeyIndex::First(int32_t key) const {
@@ -130,7 +134,8 @@ uint32_t LineKeyIndex::First(int32_t key) const {
 }
 
 void LineKeyIndex::Clear() {
-    links_.clear();
+    next_.clear();
+    previous_.clear();
     runs_.clear();
     heads_.assign(firstBuckets_, 0);
     window_.clear();

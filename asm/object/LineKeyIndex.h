@@ -20,27 +20,24 @@ public:
     // keys it covers.
     static constexpr uint32_t LargestWindowBlock = 8192;
 
-    LineKeyIndex(uint32_t buckets, uint32_t longWalk);
+    // Records leave their chains only when `unlinks`: else no record keeps the one before it.
+    LineKeyIndex(uint32_t buckets, uint32_t longWalk, bool unlinks);
 
     // Puts a record (1-based index) at the end of its key's chain. A record never linked before
     // is the one after the last record linked so far.
     void Link(uint32_t record, int32_t key);
-    // Takes a linked record out of its key's chain.
+    // Takes a linked record out of its key's chain (an index that unlinks).
     void Unlink(uint32_t record, int32_t key);
     // The first record of the key, 0 for none.
     uint32_t First(int32_t key) const;
     // The record after this one along its key's chain, 0 at the end.
-    uint32_t Next(uint32_t record) const { return links_[record - 1].next; }
+    uint32_t Next(uint32_t record) const { return next_[record - 1]; }
     void Clear();
 
 private:
     struct Run {
         uint32_t first = 0; // 1-based record indexes; 0: the key has no record now
         uint32_t last = 0;
-    };
-    struct Links {
-        uint32_t next = 0;
-        uint32_t previous = 0;
     };
 
     // A key the index never met may be found with no records.
@@ -58,6 +55,7 @@ private:
 
     uint32_t firstBuckets_;
     uint32_t longWalk_;
+    bool unlinks_;
     // A key outside the window, in its bucket's chain.
     struct Chained {
         int32_t key = 0;
@@ -71,8 +69,10 @@ private:
     // slots never move, so widening it copies nothing.
     int64_t windowStart_ = 0;
     BlockArray<Run, FirstWindow, LargestWindowBlock> window_;
-    // One entry per record linked so far.
-    BlockArray<Links, 32, 4096> links_;
+    // One entry per record linked so far: the next record of its chain, and the one before it
+    // in an index that unlinks.
+    BlockArray<uint32_t, 64, 16384> next_;
+    BlockArray<uint32_t, 64, 16384> previous_;
 };
 
 } // namespace qor

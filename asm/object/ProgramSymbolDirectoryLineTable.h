@@ -94,8 +94,9 @@ private:
     std::vector<uint32_t> coded_;
     // Where each run after the first begins in coded_.
     std::vector<size_t> restarts_;
-    LineKeyIndex firstKeys_{Buckets, LongWalk};
-    LineKeyIndex secondKeys_{Buckets, LongWalk};
+    // First keys never change, so their records never leave a chain.
+    LineKeyIndex firstKeys_{Buckets, LongWalk, false};
+    LineKeyIndex secondKeys_{Buckets, LongWalk, true};
 };
 
 } // namespace qor
