@@ -1,5 +1,6 @@
 // The records of each key of a line table as a chain in the order they took the key: the first
-// and last record of each key, and for each record the next and the one before along its chain.
+// and last record of each key, and for each record the next along its chain (and the one before
+// it, where records may leave their chains).
 // Line numbers and addresses, the usual keys, come mostly in runs of consecutive numbers: a key
 // near the first one the index met is found directly in a window of keys that widens as they
 // arrive; any other key (-1, a far address) goes through hashed chains whose buckets double as
