@@ -20,23 +20,30 @@ namespace {
 
 constexpr std::string_view DisableRcallDefine = "_QORLAN_BUILD_C_DISABLE_RCALL_";
 
-// The lines, each ended by CR LF, in one buffer sized before the first byte goes in: the listing
-// of a large source is the largest text an assembly writes, and a buffer grown by doubling would
-// copy it again and hold up to twice its size. A line equal to skipped (when given) is left out.
-std::string JoinedLines(const PackedLines& lines, const char* skipped) {
-    size_t size = 0;
-    for (std::string_view line : lines)
-        if (!skipped || line != skipped)
-            size += line.size() + 2;
-    std::string text;
-    text.reserve(size);
+// Writes the lines, each ended by CR LF, in chunks of a bounded size: the listing of a large
+// source is the largest text an assembly writes, and joining it whole held a second copy of it.
+// A line equal to skipped (when given) is left out.
+bool PutLines(const PackedLines& lines, const char* skipped, const FileChunkSink& put) {
+    constexpr size_t ChunkSize = 256 * 1024;
+    std::string chunk;
+    chunk.reserve(ChunkSize);
     for (std::string_view line : lines) {
         if (skipped && line == skipped)
             continue;
-        text += line;
-        text += "\r\n";
+        if (!chunk.empty() && chunk.size() + line.size() + 2 > ChunkSize) {
+            if (!put(chunk))
+                return false;
+            chunk.clear();
+        }
+        chunk += line;
+        chunk += "\r\n";
     }
-    return text;
+    return chunk.empty() || put(chunk);
+}
+
+bool WriteLines(const std::string& path, const PackedLines& lines, const char* skipped) {
+    return ReplaceFileContentsFrom(PathToFileSystem(path),
+                                   [&](const FileChunkSink& put) { return PutLines(lines, skipped, put); });
 }
 
 // The C-call policy from the build symbols: not defined 0, defined without a value 1, else the
@@ -186,13 +193,13 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
         return outcome;
     }
 
-    if (!ReplaceFileContents(PathToFileSystem(outcome.listingPath), JoinedLines(assembler.Listing(), nullptr))) {
+    if (!WriteLines(outcome.listingPath, assembler.Listing(), nullptr)) {
         log.push_back("!E " + outcome.listingPath + "(1) Cannot write listing file");
         errorFlag = true;
     }
 
     if (!failed && !request.checkOnly) {
-        if (ReplaceFileContents(PathToFileSystem(objectPath), JoinedLines(assembler.ObjectText(), "--dummy--"))) {
+        if (WriteLines(objectPath, assembler.ObjectText(), "--dummy--")) {
             outcome.objectPath = objectPath;
         } else {
             log.push_back("!E " + objectPath + "(1) Cannot write object file");

@@ -1,7 +1,9 @@
 // An array that grows at its end without ever moving what it holds: its elements live in blocks
 // of doubling size (first, first, 2 first, 4 first, ...), so that growing copies nothing, a
 // reference to an element stays valid while the element lives, and no old and new copy of a
-// large array are ever held at once. Tables that gain an entry per source line use it.
+// large array are ever held at once. Tables that gain an entry per source line use it. With a
+// largest block, blocks stop doubling at that size, so the room left unused at the end stays
+// below one block instead of up to the size of all that is held.
 #pragma once
 #include <bit>
 #include <cstddef>
@@ -12,9 +14,11 @@
 
 namespace qor {
 
-template <typename T, size_t FirstBlock>
+template <typename T, size_t FirstBlock, size_t LargestBlock = 0>
 class BlockArray {
     static_assert(std::has_single_bit(FirstBlock), "the first block holds a power of two of elements");
+    static_assert(LargestBlock == 0 || (std::has_single_bit(LargestBlock) && LargestBlock >= FirstBlock),
+                  "the largest block is a power of two no smaller than the first");
 
 public:
     class ConstIterator {
@@ -85,10 +89,27 @@ public:
     }
 
 private:
-    // Block 0 holds [0, first), block b >= 1 holds [first << (b - 1), first << b).
-    static size_t BlockOf(size_t index) { return static_cast<size_t>(std::bit_width(index / FirstBlock)); }
-    static size_t BlockStart(size_t block) { return block == 0 ? 0 : FirstBlock << (block - 1); }
-    static size_t BlockSize(size_t block) { return block == 0 ? FirstBlock : FirstBlock << (block - 1); }
+    // Block 0 holds [0, first), block b >= 1 holds [first << (b - 1), first << b) up to the
+    // block that begins at the largest size; from there on each block holds the largest size.
+    static constexpr bool Capped = LargestBlock != 0;
+    // The block that begins at the largest size.
+    static constexpr size_t FirstLargest = Capped ? static_cast<size_t>(std::bit_width(LargestBlock / FirstBlock)) : 0;
+
+    static size_t BlockOf(size_t index) {
+        if (Capped && index >= LargestBlock)
+            return FirstLargest - 1 + index / LargestBlock;
+        return static_cast<size_t>(std::bit_width(index / FirstBlock));
+    }
+    static size_t BlockStart(size_t block) {
+        if (Capped && block >= FirstLargest)
+            return (block - FirstLargest + 1) * LargestBlock;
+        return block == 0 ? 0 : FirstBlock << (block - 1);
+    }
+    static size_t BlockSize(size_t block) {
+        if (Capped && block >= FirstLargest)
+            return LargestBlock;
+        return block == 0 ? FirstBlock : FirstBlock << (block - 1);
+    }
 
     void AddBlock() {
         const size_t block = blocks_.size();

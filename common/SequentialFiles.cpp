@@ -109,6 +109,11 @@ int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
 } // namespace
 
 bool ReplaceFileContents(const std::string& path, std::string_view data, FileReaders readers) {
+    return ReplaceFileContentsFrom(
+        path, [data](const FileChunkSink& put) { return put(data); }, readers);
+}
+
+bool ReplaceFileContentsFrom(const std::string& path, const FileContentWriter& write, FileReaders readers) {
     if (path.empty())
         return false;
     std::string target = WritePathFor(path);
@@ -124,7 +129,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view data, FileRea
     int fd = CreateTemporaryBeside(target, tempPath);
     if (fd < 0)
         return false;
-    bool ok = WriteAll(fd, data);
+    bool ok = write([fd](std::string_view chunk) { return WriteAll(fd, chunk); });
     if (ok) {
         // The temporary file is private; the file it becomes gets the old file's permissions,
         // or those a plain creation would give a new one.

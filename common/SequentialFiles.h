@@ -7,6 +7,7 @@
 // line end. Bytes are data: NUL and 0x80-0xFF stay in the lines.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +40,15 @@ enum class FileReaders { AsBefore, OwnerOnly };
 // replaced file keeps its permissions unless `readers` says otherwise; a symbolic link keeps
 // pointing at the file it names.
 bool ReplaceFileContents(const std::string& path, std::string_view data, FileReaders readers = FileReaders::AsBefore);
+
+// Receives the bytes of a file chunk by chunk, in order; false when they could not be written.
+using FileChunkSink = std::function<bool(std::string_view chunk)>;
+// Hands the content of a file to the sink; false when a chunk failed or the content is not whole.
+using FileContentWriter = std::function<bool(const FileChunkSink& put)>;
+// ReplaceFileContents for content made chunk by chunk, so that a large text is never held
+// whole a second time: the file is replaced only when every chunk was written.
+bool ReplaceFileContentsFrom(const std::string& path, const FileContentWriter& write,
+                             FileReaders readers = FileReaders::AsBefore);
 
 // Creates the file empty; a file that is there already, or appeared since the caller looked,
 // is never truncated: then the result is false, as it is when the file cannot be created.

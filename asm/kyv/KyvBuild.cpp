@@ -163,7 +163,6 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     segments_->BeginPass2();
     dollar.value = AsmValue::FromInt(0);
     run_.passIndex = 1;
-    listing_->Reserve(static_cast<size_t>(lineCount));
 
     listing_->ListLine("Kyv", -1);
     run_.lineIndex = 0;

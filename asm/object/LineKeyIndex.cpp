@@ -1,13 +1,13 @@
-// A window of consecutive keys beside chained buckets over one run array; links are 1-based
-// indexes.
+// A window of consecutive keys beside chained buckets over one run array, and the links of the
+// records; links are 1-based indexes.
 #include "asm/object/LineKeyIndex.h"
 
 #include <algorithm>
 
 namespace qor {
 
-LineKeyIndex::LineKeyIndex(uint32_t buckets, uint32_t longWalk)
-    : firstBuckets_(buckets), longWalk_(longWalk), heads_(buckets, 0) {}
+LineKeyIndex::LineKeyIndex(uint32_t buckets, uint32_t longWalk, bool unlinks)
+    : firstBuckets_(buckets), longWalk_(longWalk), unlinks_(unlinks), heads_(buckets, 0) {}
 
 LineKeyIndex::Run* LineKeyIndex::WindowSlot(int32_t key) {
     if (window_.empty()) {
@@ -19,12 +19,15 @@ LineKeyIndex::Run* LineKeyIndex::WindowSlot(int32_t key) {
         return nullptr;
     const uint64_t offset = static_cast<uint64_t>(key - windowStart_);
     if (offset >= window_.size()) {
-        // The window at most doubles at a time, so scattered keys cannot make it large.
+        // A key at most the window's size past its end widens it, so scattered keys cannot
+        // make it large. It widens by an eighth at least (a first window's size while it is
+        // small): few enough widenings that taking
+        // chained keys in stays cheap, and little room past the last key met.
         const uint64_t reach = std::max<uint64_t>(2 * window_.size(), FirstWindow);
         if (offset >= reach)
             return nullptr;
-        const size_t newSize =
-            static_cast<size_t>(std::max<uint64_t>(offset + 1, std::min<uint64_t>(reach, 2 * window_.size() + 1)));
+        const size_t newSize = static_cast<size_t>(std::max<uint64_t>(
+            offset + 1, std::min<uint64_t>(reach, window_.size() + std::max<size_t>(window_.size() / 8, FirstWindow))));
         while (window_.size() < newSize)
             window_.emplace_back();
         TakeIntoWindow();
@@ -92,7 +95,47 @@ void LineKeyIndex::Relink() {
     }
 }
 
+void LineKeyIndex::Link(uint32_t record, int32_t key) {
+    while (next_.size() < record) {
+        next_.emplace_back(0);
+        if (unlinks_)
+            previous_.emplace_back(0);
+    }
+    Run& run = FindOrAdd(key);
+    next_[record - 1] = 0;
+    if (unlinks_)
+        previous_[record - 1] = run.last;
+    if (run.first == 0)
+        run.first = record;
+    else
+        next_[run.last - 1] = record;
+    run.last = record;
+}
+
+void LineKeyIndex::Unlink(uint32_t record, int32_t key) {
+    Run* run = Find(key);
+    if (!run)
+        return;
+    const uint32_t next = next_[record - 1];
+    const uint32_t previous = previous_[record - 1];
+    if (previous != 0)
+        next_[previous - 1] = next;
+    else
+        run->first = next;
+    if (next != 0)
+        previous_[next - 1] = previous;
+    else
+        run->last = previous;
+}
+
+uint32_t LineKeyIndex::First(int32_t key) const {
+    const Run* run = Find(key);
+    return run ? run->first : 0;
+}
+
 void LineKeyIndex::Clear() {
+    next_.clear();
+    previous_.clear();
     runs_.clear();
     heads_.assign(firstBuckets_, 0);
     window_.clear();

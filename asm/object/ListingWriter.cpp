@@ -94,6 +94,25 @@ bool ListingWriter::Compact(std::string& listed, const ListedSource& source, int
     return true;
 }
 
+bool ListingWriter::Shape(std::string_view text, int32_t address, const ListedSource& source, bool plainExpansion,
+                          int32_t macroDebugLevel) {
+    std::string& listed = composed_;
+    listed.assign(text);
+    DropStatementMark(listed, source.directive, source.conditional);
+    if (source.generated) {
+        if (compactMacros_ && plainExpansion && !Compact(listed, source, address))
+            return false;
+        if (listed == "\t\t\t\t" && macroDebugLevel == 0)
+            return false;
+        listed.insert(0, 1, 'M');
+    }
+    if (source.errorNote) {
+        listed += "\t; ERROR: ";
+        listed += *source.errorNote;
+    }
+    return true;
+}
+
 bool ListingWriter::ListStatement(std::string_view text, int32_t address, const ListedSource& source,
                                   int32_t macroDebugLevel) {
     // Diagnostics and macro debugging keep every line of an expansion in its full form.
@@ -108,19 +127,12 @@ bool ListingWriter::ListStatement(std::string_view text, int32_t address, const 
         return false;
     }
 
-    std::string& listed = composed_;
-    listed.assign(text);
-    DropStatementMark(listed, source.directive, source.conditional);
-    if (source.generated) {
-        if (compactMacros_ && plainExpansion && !Compact(listed, source, address))
+    // Most statements are listed as pass 2 composed them, without a copy to shape first.
+    std::string_view listed = text;
+    if (source.directive || source.conditional || source.generated || source.errorNote) {
+        if (!Shape(text, address, source, plainExpansion, macroDebugLevel))
             return false;
-        if (listed == "\t\t\t\t" && macroDebugLevel == 0)
-            return false;
-        listed.insert(0, 1, 'M');
-    }
-    if (source.errorNote) {
-        listed += "\t; ERROR: ";
-        listed += *source.errorNote;
+        listed = composed_;
     }
     lines_.Add(listed);
     // A line of an embedded program belongs to that program's module.

@@ -62,7 +62,6 @@ public:
 
     // The lines, module, $NOLIST and $NOLIST MACRO of a fresh run.
     void Clear();
-    void Reserve(size_t lines) { lines_.SetCapacity(lines); }
 
     const PackedLines& Lines() const { return lines_; }
     // Lines listed so far: the listing line index of the next one.
@@ -73,6 +72,11 @@ public:
     void SetCompactMacros(bool compact) { compactMacros_ = compact; }
 
 private:
+    // The listed form of a statement that is not listed as composed, in composed_: its mark
+    // dropped, an expansion line marked or in short form, the error noted; false when nothing
+    // is left to list.
+    bool Shape(std::string_view text, int32_t address, const ListedSource& source, bool plainExpansion,
+               int32_t macroDebugLevel);
     // The short form of an expanded line under $NOLIST MACRO; false when nothing is left to add.
     bool Compact(std::string& listed, const ListedSource& source, int32_t address);
 
@@ -81,7 +85,7 @@ private:
     ProgramModuleRef module_;
     bool off_ = false;
     bool compactMacros_ = false;
-    // The line being composed, kept so that its room is reused from line to line.
+    // The line being shaped, kept so that its room is reused from line to line.
     std::string composed_;
 };
 

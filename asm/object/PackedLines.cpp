@@ -1,7 +1,9 @@
-// Lines packed in blocks.
+// Lines packed in blocks, found by offsets.
 #include "asm/object/PackedLines.h"
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
 
 namespace qor {
 
@@ -15,32 +17,45 @@ char* PackedLines::WriteLength(char* at, size_t length, size_t header) {
     return at + LongHeader;
 }
 
-char* PackedLines::Append(std::string_view text) {
+void PackedLines::AddBlock(size_t needed) {
+    // Each block doubles the last up to a limit; a longer line gets a block of its own size.
+    const size_t next = blocks_.empty() ? FirstBlockSize : std::min(lastBlockSize_ * 2, LargestBlockSize);
+    const size_t size = std::max(next, needed);
+    const size_t slots = (size + SlotSize - 1) / SlotSize;
+    const size_t start = slots_.size() * SlotSize;
+    if (start + slots * SlotSize - 1 > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("packed lines past 4 GiB");
+    // Left uncleared: only written bytes are ever read, and clearing touched every page twice.
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    for (size_t slot = 0; slot < slots; ++slot)
+        slots_.push_back(blocks_.back().get() + slot * SlotSize);
+    lastBlockSize_ = size;
+    used_ = start;
+    end_ = start + size;
+}
+
+uint32_t PackedLines::Append(std::string_view text) {
     const size_t header = HeaderSize(text.size());
     const size_t needed = header + text.size();
-    if (blocks_.empty() || blocks_.back().size - blocks_.back().used < needed) {
-        // Each block doubles the last up to a limit; a longer line gets a block of its own size.
-        const size_t next = blocks_.empty() ? FirstBlockSize : std::min(blocks_.back().size * 2, LargestBlockSize);
-        const size_t size = std::max(next, needed);
-        // Left uncleared: only written bytes are ever read, and clearing touched every page twice.
-        blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(size), size, 0});
-    }
-    Block& block = blocks_.back();
-    char* at = block.data.get() + block.used;
+    if (end_ - used_ < needed)
+        AddBlock(needed);
+    const uint32_t offset = static_cast<uint32_t>(used_);
+    char* at = Place(offset);
     // Blocks never move, so a text taken from this store is still in place here.
     char* textAt = WriteLength(at, text.size(), header);
     if (!text.empty())
         std::memcpy(textAt, text.data(), text.size());
-    block.used += needed;
-    return at;
+    used_ += needed;
+    return offset;
 }
 
 void PackedLines::Add(std::string_view text) {
-    lines_.push_back(Append(text));
+    const uint32_t offset = Append(text);
+    lines_.emplace_back(offset);
 }
 
 void PackedLines::Set(size_t index, std::string_view text) {
-    char*& at = lines_[index];
+    char* at = Place(lines_[index]);
     if (text.size() <= LengthOf(at)) {
         // The length keeps the form it had, so the text stays where it is (it may be a part of
         // this very line).
@@ -50,17 +65,17 @@ void PackedLines::Set(size_t index, std::string_view text) {
         WriteLength(at, text.size(), header);
         return;
     }
-    at = Append(text);
-}
-
-void PackedLines::SetCapacity(size_t n) {
-    if (n > lines_.capacity())
-        lines_.reserve(n);
+    const uint32_t offset = Append(text);
+    lines_[index] = offset;
 }
 
 void PackedLines::Reset() {
     lines_.clear();
     blocks_.clear();
+    slots_.clear();
+    lastBlockSize_ = 0;
+    used_ = 0;
+    end_ = 0;
 }
 
 } // namespace qor

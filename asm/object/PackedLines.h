@@ -1,10 +1,13 @@
 // Lines of text kept in a few large character blocks, each line its length and its text in them
-// and one pointer to that place. The listing and the object text of a large source run to
+// and the 4-byte offset of that place. The listing and the object text of a large source run to
 // hundreds of thousands of lines; one heap string per line made adding them the costliest part
-// of writing the listing, and a pointer and a length per line held a sixth of a listing's room.
-// Blocks never move once written, so adding a line copies nothing written before.
+// of writing the listing, and a pointer per line held a sixth of a listing's room. Blocks never
+// move once written, so adding a line copies nothing written before.
 #pragma once
+#include "common/BlockArray.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -71,7 +74,7 @@ public:
     bool Empty() const { return lines_.empty(); }
     // Const: assigning to a line read this way would change a copy only; Set changes the line.
     const std::string_view operator[](size_t index) const {
-        const char* at = lines_[index];
+        const char* at = Place(lines_[index]);
         return std::string_view(TextOf(at), LengthOf(at));
     }
     const std::string_view Last() const { return (*this)[lines_.size() - 1]; }
@@ -82,15 +85,23 @@ public:
     void Add(std::string_view text);
     // Replaces a line; a longer text goes to the end of the store, a shorter one stays in place.
     void Set(size_t index, std::string_view text);
-    // Reserves room for n lines (never shrinks).
-    void SetCapacity(size_t n);
-    // Drops every line; the line room stays.
+    // Reserves room for the offsets of n lines (never shrinks).
+    void SetCapacity(size_t n) { lines_.reserve(n); }
+    // Drops every line and the blocks of their text.
     void Reset();
     std::vector<std::string> ToStrings() const { return {begin(), end()}; }
 
 private:
     static constexpr size_t FirstBlockSize = 4096;
     static constexpr size_t LargestBlockSize = size_t{1} << 20;
+    // Offsets count in slots: a block begins at the start of a slot and takes as many slots as
+    // it has bytes for, so that an offset finds its block in one step.
+    static constexpr unsigned SlotBits = 16;
+    static constexpr size_t SlotSize = size_t{1} << SlotBits;
+    // The offsets of the lines, in blocks of 64 KiB at most: a large listing leaves no doubled
+    // array half empty.
+    static constexpr size_t FirstOffsets = 1024;
+    static constexpr size_t LargestOffsets = 16384;
 
     // A line's length goes in front of its text: one byte below LongLength, else LongLength
     // and the length's bytes.
@@ -110,17 +121,22 @@ private:
     }
     // Writes the length in front of the text in the form of the given header size.
     static char* WriteLength(char* at, size_t length, size_t header);
-    struct Block {
-        std::unique_ptr<char[]> data;
-        size_t size = 0;
-        size_t used = 0;
-    };
-    // Copies the length and the text after the last line written and returns where they went.
-    char* Append(std::string_view text);
+    const char* Place(uint32_t offset) const { return slots_[offset >> SlotBits] + (offset & (SlotSize - 1)); }
+    char* Place(uint32_t offset) { return slots_[offset >> SlotBits] + (offset & (SlotSize - 1)); }
+    // Starts a block with room for at least the given bytes.
+    void AddBlock(size_t needed);
+    // Copies the length and the text after the last line written and returns their offset.
+    uint32_t Append(std::string_view text);
 
-    std::vector<Block> blocks_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    // The start of each slot in the block that holds it.
+    std::vector<char*> slots_;
+    size_t lastBlockSize_ = 0;
+    // The offsets of the next free byte and of the end of the last block.
+    size_t used_ = 0;
+    size_t end_ = 0;
     // Where each line's length and text lie.
-    std::vector<char*> lines_;
+    BlockArray<uint32_t, FirstOffsets, LargestOffsets> lines_;
 };
 
 } // namespace qor

@@ -1,80 +1,214 @@
-// One record array; each key's chain runs through it by 1-based indexes.
+// One record array; a side in order is searched in it, a chained side links its records.
 #include "asm/object/ProgramSymbolDirectoryLineTable.h"
+
+#include <algorithm>
 
 namespace qor {
 
+void ModuleLineTable::ChainFirstKeys() {
+    // Records of one first key were added in index order: that is their chain.
+    for (uint32_t index = 1; index <= Count(); ++index)
+        firstKeys_.Link(index, At(index).firstKey);
+    firstChained_ = true;
+}
+
+void ModuleLineTable::ChainSecondKeys() {
+    // While in order, each second key's records took it in index order.
+    for (uint32_t index = 1; index <= Count(); ++index)
+        secondKeys_.Link(index, At(index).secondKey);
+    std::vector<uint32_t>().swap(coded_);
+    restarts_.clear();
+    secondChained_ = true;
+}
+
 bool ModuleLineTable::Add(bool allowDuplicate, int32_t firstKey, int32_t secondKey) {
-    LineKeyIndex::Run& run = firstKeys_.FindOrAdd(firstKey);
-    if (run.first != 0 && !allowDuplicate)
+    if (!allowDuplicate && FindByFirstKey(firstKey))
         return false;
-    records_.emplace_back(Record{0, firstKey, 0, secondKey, 0});
-    const uint32_t added = Count();
-    if (run.first == 0)
-        run.first = added;
-    else
-        Mutable(run.last).nextFirst = added;
-    run.last = added;
-    LinkSecond(added);
+    const uint32_t added = Count() + 1;
+    if (!firstChained_ && added > 1 && Order(firstKey) < Order(At(added - 1).firstKey))
+        ChainFirstKeys();
+    if (!secondChained_ && secondKey != NoCode && !coded_.empty() &&
+        Order(secondKey) < Order(At(coded_.back()).secondKey)) {
+        // Code placed again begins a run.
+        if (restarts_.size() + 1 == MaxCodeRuns)
+            ChainSecondKeys();
+        else
+            restarts_.push_back(coded_.size());
+    }
+    records_.emplace_back(Record{firstKey, secondKey});
+    if (firstChained_)
+        firstKeys_.Link(added, firstKey);
+    if (secondChained_)
+        secondKeys_.Link(added, secondKey);
+    else if (secondKey != NoCode)
+        coded_.push_back(added);
     return true;
 }
 
-void ModuleLineTable::LinkSecond(uint32_t index) {
-    LineKeyIndex::Run& run = secondKeys_.FindOrAdd(At(index).secondKey);
-    Record& record = Mutable(index);
-    record.nextSecond = 0;
-    record.previousSecond = run.last;
-    if (run.first == 0)
-        run.first = index;
-    else
-        Mutable(run.last).nextSecond = index;
-    run.last = index;
+uint32_t ModuleLineTable::NoCodeFrom(uint32_t index) const {
+    for (; index <= Count(); ++index)
+        if (At(index).secondKey == NoCode)
+            return index;
+    return 0;
 }
 
-void ModuleLineTable::UnlinkSecond(uint32_t index) {
-    LineKeyIndex::Run* run = secondKeys_.Find(At(index).secondKey);
-    if (!run)
-        return;
-    const Record& record = At(index);
-    if (record.previousSecond != 0)
-        Mutable(record.previousSecond).nextSecond = record.nextSecond;
-    else
-        run->first = record.nextSecond;
-    if (record.nextSecond != 0)
-        Mutable(record.nextSecond).previousSecond = record.previousSecond;
-    else
-        run->last = record.previousSecond;
+size_t ModuleLineTable::CodedAt(uint32_t index) const {
+    return static_cast<size_t>(std::lower_bound(coded_.begin(), coded_.end(), index) - coded_.begin());
+}
+
+size_t ModuleLineTable::RunOf(size_t position) const {
+    return static_cast<size_t>(std::upper_bound(restarts_.begin(), restarts_.end(), position) - restarts_.begin());
+}
+
+uint32_t ModuleLineTable::CodedFrom(size_t run, int32_t key) const {
+    for (; run <= restarts_.size(); ++run) {
+        const auto end = coded_.begin() + static_cast<std::ptrdiff_t>(RunEnd(run));
+        const auto found =
+            std::lower_bound(coded_.begin() + static_cast<std::ptrdiff_t>(RunBegin(run)), end, key,
+                             [this](uint32_t record, int32_t k) { return Order(At(record).secondKey) < Order(k); });
+        if (found != end && At(*found).secondKey == key)
+            return *found;
+    }
+    return 0;
+}
+
+void ModuleLineTable::EraseCoded(size_t position) {
+    coded_.erase(coded_.begin() + static_cast<std::ptrdiff_t>(position));
+    size_t previous = 0;
+    std::erase_if(restarts_, [&](size_t& start) {
+        if (start > position)
+            --start;
+        const bool empty = start == previous || start == coded_.size();
+        if (!empty)
+            previous = start;
+        return empty;
+    });
+}
+
+bool ModuleLineTable::InsertCoded(uint32_t index, int32_t secondKey) {
+    const size_t position = CodedAt(index);
+    const uint32_t key = Order(secondKey);
+    const auto keyAt = [this](size_t at) { return Order(At(coded_[at]).secondKey); };
+    size_t run = 0;
+    bool endsRun = false; // behind the last record of a run that a later run follows
+    bool opensRun = false;
+    if (coded_.empty()) {
+        run = 0;
+    } else if (position > 0 && keyAt(position - 1) <= key &&
+               (position == RunEnd(RunOf(position - 1)) || key < keyAt(position))) {
+        run = RunOf(position - 1);
+        endsRun = position == RunEnd(run);
+    } else if (position < coded_.size() && position == RunBegin(RunOf(position)) && key < keyAt(position)) {
+        run = RunOf(position);
+    } else if (position == coded_.size() && restarts_.size() + 1 < MaxCodeRuns) {
+        run = restarts_.size() + 1;
+        opensRun = true;
+    } else {
+        return false;
+    }
+    // The record goes behind every record that has the key: none may lie in a later run.
+    if (CodedFrom(run + 1, secondKey) != 0)
+        return false;
+    coded_.insert(coded_.begin() + static_cast<std::ptrdiff_t>(position), index);
+    for (size_t& start : restarts_)
+        if (start > position || (endsRun && start == position))
+            ++start;
+    if (opensRun)
+        restarts_.push_back(position);
+    return true;
+}
+
+bool ModuleLineTable::MoveCoded(uint32_t index, int32_t before, int32_t after) {
+    // A record taking -1 goes behind the records without code: none may lie after it.
+    if (after == NoCode && NoCodeFrom(index + 1) != 0)
+        return false;
+    if (before != NoCode)
+        EraseCoded(CodedAt(index));
+    return after == NoCode || InsertCoded(index, after);
 }
 
 bool ModuleLineTable::SetSecondKey(int32_t firstKey, int32_t secondKey) {
     const Position found = FindByFirstKey(firstKey);
     if (!found)
         return false;
-    UnlinkSecond(found.index);
-    Mutable(found.index).secondKey = secondKey;
-    LinkSecond(found.index);
+    const uint32_t index = found.index;
+    const int32_t before = At(index).secondKey;
+    // Chaining reads the records only, so lists left spoilt by a failed move do no harm.
+    if (!secondChained_ && !MoveCoded(index, before, secondKey))
+        ChainSecondKeys();
+    if (secondChained_) {
+        secondKeys_.Unlink(index, before);
+        secondKeys_.Link(index, secondKey);
+    }
+    records_[index - 1].secondKey = secondKey;
     return true;
 }
 
 ModuleLineTable::Position ModuleLineTable::FindByFirstKey(int32_t key) const {
-    const LineKeyIndex::Run* run = firstKeys_.Find(key);
-    return run && run->first != 0 ? Position{this, run->first, false} : Position{};
+    uint32_t index = 0;
+    if (firstChained_) {
+        index = firstKeys_.First(key);
+    } else {
+        // The first record whose key is not below the key.
+        uint32_t low = 1;
+        uint32_t high = Count() + 1;
+        while (low < high) {
+            const uint32_t middle = low + (high - low) / 2;
+            if (Order(At(middle).firstKey) < Order(key))
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        index = low <= Count() && At(low).firstKey == key ? low : 0;
+    }
+    return index != 0 ? Position{this, index, false} : Position{};
 }
 
 ModuleLineTable::Position ModuleLineTable::FindBySecondKey(int32_t key) const {
-    const LineKeyIndex::Run* run = secondKeys_.Find(key);
-    return run && run->first != 0 ? Position{this, run->first, true} : Position{};
+    uint32_t index = 0;
+    if (secondChained_) {
+        index = secondKeys_.First(key);
+    } else if (key == NoCode) {
+        index = NoCodeFrom(1);
+    } else {
+        index = CodedFrom(0, key);
+    }
+    return index != 0 ? Position{this, index, true} : Position{};
+}
+
+uint32_t ModuleLineTable::NextBySecondKey(uint32_t index) const {
+    if (secondChained_)
+        return secondKeys_.Next(index);
+    const int32_t key = At(index).secondKey;
+    if (key == NoCode)
+        return NoCodeFrom(index + 1);
+    const size_t position = CodedAt(index);
+    const size_t run = RunOf(position);
+    if (position + 1 < RunEnd(run) && At(coded_[position + 1]).secondKey == key)
+        return coded_[position + 1];
+    return CodedFrom(run + 1, key);
 }
 
 ModuleLineTable::Position ModuleLineTable::Next(const Position& position) const {
     if (!position || position.table != this)
         return {};
-    const Record& record = At(position.index);
-    const uint32_t next = position.secondChain ? record.nextSecond : record.nextFirst;
+    const uint32_t index = position.index;
+    uint32_t next = 0;
+    if (position.secondChain)
+        next = NextBySecondKey(index);
+    else if (firstChained_)
+        next = firstKeys_.Next(index);
+    else if (index < Count() && At(index + 1).firstKey == At(index).firstKey)
+        next = index + 1;
     return next != 0 ? Position{this, next, position.secondChain} : Position{};
 }
 
 void ModuleLineTable::Clear() {
     records_.clear();
+    firstChained_ = false;
+    secondChained_ = false;
+    std::vector<uint32_t>().swap(coded_);
+    restarts_.clear();
     firstKeys_.Clear();
     secondKeys_.Clear();
 }

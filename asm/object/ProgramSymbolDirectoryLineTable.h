@@ -1,32 +1,41 @@
 // A module's line table: records of two keys (source line and code address, in one order or
-// the other). The records of each key form a chain in the order they took the key, and an
-// index of each side's keys finds a chain's ends, so that adding a line costs the same in
-// the millionth line of a module as in its first, whatever the keys repeat (every line
-// without code shares the address -1; code placed again repeats its addresses).
+// the other), each key's records in the order they took it. A listing adds its lines with
+// rising source lines and rising addresses, lines without code (second key -1) among them, so
+// while a side's keys keep that order its records need nothing beside the keys: the records of
+// a first key lie side by side, found by a binary search; those of a second key by a search in
+// the list of records with code, which code placed again splits into a few runs of rising
+// addresses. The first record that breaks a side's order (or starts one run too many) chains
+// that side (LineKeyIndex), so that adding a line then costs the same in the millionth line of
+// a module as in its first, whatever the keys repeat.
 #pragma once
 #include "asm/object/LineKeyIndex.h"
 #include "common/BlockArray.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace qor {
 
 class ModuleLineTable {
 public:
-    // The buckets of each key index at first.
+    // The buckets of each chained side's key index at first.
     static constexpr uint32_t Buckets = 389;
     static constexpr size_t FirstCapacity = 32;
+    // Records come in blocks of at most this many, so a large module leaves no doubled block
+    // half empty.
+    static constexpr size_t LargestBlock = 8192;
     // A walk along a key index's chain longer than this grows its buckets (keys sharing a
     // bucket by their pattern).
     static constexpr uint32_t LongWalk = 16;
+    // The second key of a line without code.
+    static constexpr int32_t NoCode = -1;
+    // Runs of rising addresses that the records with code may form before that side is chained.
+    static constexpr size_t MaxCodeRuns = 32;
 
     struct Record {
-        uint32_t nextFirst = 0; // 1-based index of the next record of the first key, 0 ends
         int32_t firstKey = 0;
-        uint32_t nextSecond = 0;
         int32_t secondKey = 0;
-        uint32_t previousSecond = 0; // a record leaves its second-key chain when the key changes
     };
     // A record found along one chain; index 0 is the empty position.
     struct Position {
@@ -52,14 +61,42 @@ public:
     void Clear();
 
 private:
-    Record& Mutable(uint32_t index) { return records_[index - 1]; }
-    void LinkSecond(uint32_t index);
-    void UnlinkSecond(uint32_t index);
+    // Keys in order as unsigned numbers: a line without a source line (-1) listed after all
+    // others keeps the first keys in order.
+    static uint32_t Order(int32_t key) { return static_cast<uint32_t>(key); }
+    // The first record at or after the index without code, 0 for none.
+    uint32_t NoCodeFrom(uint32_t index) const;
+    // Where the record is, or would be, in the list of records with code.
+    size_t CodedAt(uint32_t index) const;
+    // The runs of the list of records with code: where each begins and ends, and the run of a
+    // place in the list.
+    size_t RunBegin(size_t run) const { return run == 0 ? 0 : restarts_[run - 1]; }
+    size_t RunEnd(size_t run) const { return run < restarts_.size() ? restarts_[run] : coded_.size(); }
+    size_t RunOf(size_t position) const;
+    // The first record with code that has the key, from the run on; 0 for none.
+    uint32_t CodedFrom(size_t run, int32_t key) const;
+    // The record leaves the list of records with code; runs left empty go.
+    void EraseCoded(size_t position);
+    // The record with code joins the list where it keeps the order; false when no place does.
+    bool InsertCoded(uint32_t index, int32_t secondKey);
+    // A record changes its second key in the lists; false (the lists spoilt) when that breaks
+    // the side's order.
+    bool MoveCoded(uint32_t index, int32_t before, int32_t after);
+    uint32_t NextBySecondKey(uint32_t index) const;
+    void ChainFirstKeys();
+    void ChainSecondKeys();
 
     // Records never move, so the millionth line is added as cheaply as the first.
-    BlockArray<Record, FirstCapacity> records_;
-    LineKeyIndex firstKeys_{Buckets, LongWalk};
-    LineKeyIndex secondKeys_{Buckets, LongWalk};
+    BlockArray<Record, FirstCapacity, LargestBlock> records_;
+    bool firstChained_ = false;
+    bool secondChained_ = false;
+    // In order: the records with code, by index and, within each run, by address.
+    std::vector<uint32_t> coded_;
+    // Where each run after the first begins in coded_.
+    std::vector<size_t> restarts_;
+    // First keys never change, so their records never leave a chain.
+    LineKeyIndex firstKeys_{Buckets, LongWalk, false};
+    LineKeyIndex secondKeys_{Buckets, LongWalk, true};
 };
 
 } // namespace qor

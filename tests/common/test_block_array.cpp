@@ -33,6 +33,33 @@ TEST(BlockArray, IndexesAcrossBlocksAndKeepsAddresses) {
     EXPECT_EQ(&array[99], addresses[99]);
 }
 
+// Capacities after each element; every element keeps its value and its address.
+template <size_t First, size_t Largest>
+std::vector<size_t> CapacitiesOfCappedArray(size_t count) {
+    BlockArray<size_t, First, Largest> array;
+    std::vector<const size_t*> addresses;
+    std::vector<size_t> capacities;
+    for (size_t i = 0; i < count; ++i) {
+        addresses.push_back(&array.emplace_back(i));
+        if (capacities.empty() || capacities.back() != array.capacity())
+            capacities.push_back(array.capacity());
+    }
+    for (size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(array[i], i) << First << "/" << Largest << " at " << i;
+        EXPECT_EQ(&array[i], addresses[i]) << First << "/" << Largest << " at " << i;
+    }
+    return capacities;
+}
+
+TEST(BlockArray, BlocksStopDoublingAtTheLargestSize) {
+    EXPECT_EQ((CapacitiesOfCappedArray<4, 16>(70)), (std::vector<size_t>{4, 8, 16, 32, 48, 64, 80}));
+    EXPECT_EQ((CapacitiesOfCappedArray<4, 4>(13)), (std::vector<size_t>{4, 8, 12, 16}));
+    EXPECT_EQ((CapacitiesOfCappedArray<2, 8>(30)), (std::vector<size_t>{2, 4, 8, 16, 24, 32}));
+    BlockArray<int, 4, 16> array;
+    array.reserve(33);
+    EXPECT_EQ(array.capacity(), 48u);
+}
+
 TEST(BlockArray, ClearKeepsBlocksAndDestroysElements) {
     auto counted = std::make_shared<int>(0);
     BlockArray<std::shared_ptr<int>, 2> array;
