@@ -177,23 +177,26 @@ class WordListing {
 public:
     WordListing(KyvListing& listing, std::string& buffer) : listing_(listing), line_(buffer) {}
 
-    // The opcode word: its address, the word, its marks and the source text.
+    // The opcode word: its address, the word, its marks and the source text. All but the text
+    // is written into a stack buffer, so the line takes two copies.
     void Opcode(int32_t location, uint32_t word, std::string_view marker, std::string_view text) {
-        std::array<char, 2 * MaxHexWidth + 1> head{};
+        std::array<char, 2 * MaxHexWidth + 2 + MaxMarker> head;
         char* end = WriteHexWidth(head.data(), static_cast<uint32_t>(location), 5);
         *end++ = '\t';
         end = WriteHexWidth(end, word & 0xFFFF, 4);
+        end = WriteMarker(end, marker);
+        *end++ = '\t';
         line_.assign(head.data(), static_cast<size_t>(end - head.data()));
-        line_ += marker;
-        line_ += '\t';
         line_ += text;
         listing_.ListLine(line_, location);
     }
     // A further word, listed under the opcode word without an address.
     void Further(uint32_t word, std::string_view marker) {
-        line_.assign(1, '\t');
-        AppendHexWidth(line_, word & 0xFFFF, 4);
-        line_ += marker;
+        std::array<char, 1 + MaxHexWidth + MaxMarker> head;
+        head[0] = '\t';
+        char* end = WriteHexWidth(head.data() + 1, word & 0xFFFF, 4);
+        end = WriteMarker(end, marker);
+        line_.assign(head.data(), static_cast<size_t>(end - head.data()));
         listing_.ListLine(line_, -1);
     }
     // A line without words: the source text or a comment.
@@ -204,6 +207,14 @@ public:
     }
 
 private:
+    // A blank and at most three mark letters (Marker, " RE", " S").
+    static constexpr size_t MaxMarker = 4;
+    static char* WriteMarker(char* out, std::string_view marker) {
+        for (size_t i = 0; i < marker.size() && i < MaxMarker; ++i)
+            *out++ = marker[i];
+        return out;
+    }
+
     KyvListing& listing_;
     std::string& line_;
 };
