@@ -57,18 +57,32 @@ inline constexpr uint32_t Tdec = 190;
 inline constexpr int KeywordLxl = 0xBF;
 inline constexpr int KeywordStxl = 0xC0;
 
-bool IsOneOf(uint32_t id, std::initializer_list<uint32_t> ids) {
-    for (uint32_t candidate : ids)
-        if (candidate == id)
-            return true;
-    return false;
-}
+// Instruction ids as bits: every statement asks several of these sets, and a bit test costs
+// less than a walk over a list.
+class IdSet {
+public:
+    constexpr IdSet(std::initializer_list<uint32_t> ids) {
+        for (const uint32_t id : ids)
+            bits_[id / 64] |= uint64_t{1} << (id % 64);
+    }
+    constexpr bool Has(uint32_t id) const { return id < 64 * bits_.size() && ((bits_[id / 64] >> (id % 64)) & 1) != 0; }
+
+private:
+    std::array<uint64_t, 4> bits_{};
+};
 
 // Operand 2 of these instructions is read by an addressing parser, never evaluated.
-bool AddressedOperand2(uint32_t id) {
-    return IsOneOf(id, {Id::Lxil, Id::Stxil, Id::Dlxi, Id::Dstxi, Id::Lx, Id::Stx, Id::Lwis, Id::Stwis, Id::Lxs,
-                        Id::Stxs, Id::Dlxs, Id::Dstxs, Id::Blxi, Id::Bstxi, Id::Lxi24, Id::Stxi24, Id::Tset});
-}
+constexpr IdSet AddressedOperand2{Id::Lxil, Id::Stxil, Id::Dlxi,  Id::Dstxi,  Id::Lx,   Id::Stx,
+                                  Id::Lwis, Id::Stwis, Id::Lxs,   Id::Stxs,   Id::Dlxs, Id::Dstxs,
+                                  Id::Blxi, Id::Bstxi, Id::Lxi24, Id::Stxi24, Id::Tset};
+// The forms whose operand 2 is BP with a displacement.
+constexpr IdSet StackForms{Id::Lxs, Id::Stxs, Id::Dlxs, Id::Dstxs};
+// The forms whose operand 2 is an index register pair.
+constexpr IdSet IndexedForms{Id::Lxil, Id::Stxil, Id::Dlxi, Id::Dstxi, Id::Blxi, Id::Bstxi};
+// The forms whose operand 2 is a data register.
+constexpr IdSet DataRegisterForms{Id::Tset, Id::Lxi24, Id::Stxi24};
+// The long immediates whose operand 2 may ask for the segment or the offset of a value.
+constexpr IdSet LongImmediates{Id::Liw, Id::Lil, Id::Cpil, Id::Adil, Id::Sbil};
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -286,7 +300,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     if (a_.Run().openFunction.xfuncLine != 0) {
         for (int i = 0; i < 3; ++i)
             rewritten_[i] = operands[i];
-        SubstituteLocals(IsOneOf(id, {Id::Lxs, Id::Stxs, Id::Dlxs, Id::Dstxs}), rewritten_);
+        SubstituteLocals(StackForms.Has(id), rewritten_);
         for (int i = 0; i < 3; ++i)
             operands[i] = rewritten_[i];
     }
@@ -339,12 +353,12 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     else
         evaluate(op[0], operands[0]);
 
-    if (AddressedOperand2(id)) {
+    if (AddressedOperand2.Has(id)) {
         op[1].expression = true;
     } else if (keywordCode == KeywordLxl || keywordCode == KeywordStxl) {
         if (operands[1].size() > 4)
             evaluate(op[1], operands[1].substr(4));
-    } else if (IsOneOf(id, {Id::Liw, Id::Lil, Id::Cpil, Id::Adil, Id::Sbil})) {
+    } else if (LongImmediates.Has(id)) {
         std::string_view source = operands[1];
         if (source.size() > 9 && EndsWith(source, "$SEGMENT$")) {
             source.remove_suffix(9);
@@ -424,11 +438,11 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
                         field[i] = EncodeDpOperand(request, op[1].text, false);
                     else if (id == Id::Dlx || id == Id::Dstx)
                         field[i] = EncodeDpOperand(request, op[1].text, true);
-                    else if (IsOneOf(id, {Id::Lxs, Id::Stxs, Id::Dlxs, Id::Dstxs}))
+                    else if (StackForms.Has(id))
                         field[i] = EncodeBpOperand(request, op[1].text);
-                    else if (IsOneOf(id, {Id::Lxil, Id::Stxil, Id::Dlxi, Id::Dstxi, Id::Blxi, Id::Bstxi}))
+                    else if (IndexedForms.Has(id))
                         field[i] = EncodeIndexedOperand(request, op[1].text);
-                    else if (IsOneOf(id, {Id::Tset, Id::Lxi24, Id::Stxi24}))
+                    else if (DataRegisterForms.Has(id))
                         field[i] = EncodeDrOperand(request, op[1].text);
                     else if (id == Id::Lwis || id == Id::Stwis)
                         field[i] = EncodeStackOperand(request, record->mnemonic, op[1].text);
