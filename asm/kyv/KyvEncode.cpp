@@ -136,7 +136,8 @@ std::string_view UpperView(std::string_view text, std::string& buffer) {
 }
 
 // One operand as the matcher sees it: the upper-cased text, whether it is also an expression
-// ("p") and, when it evaluated, its value and relocation.
+// ("p") and, when it evaluated, its value and relocation. The relocation name is the encoder's
+// copy, made only for an operand that has one.
 struct Operand {
     std::string_view text;
     uint64_t key = 0;
@@ -144,7 +145,7 @@ struct Operand {
     bool evaluated = false;
     int32_t value = 0;
     uint32_t flags = 1;
-    std::string relocationName;
+    const std::string* relocationName = &NoRelocation;
     uint32_t relocationKind = 1;
 };
 
@@ -325,7 +326,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     }
     bool segmentPart = false;
     bool offsetPart = false;
-    const auto evaluate = [&evaluator](Operand& operand, std::string_view source) {
+    const auto evaluate = [&evaluator](Operand& operand, std::string& relocation, std::string_view source) {
         if (source.empty())
             return;
         // A number alone holds no group, operator or name: the evaluator would read it with
@@ -344,20 +345,22 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         }
         operand.expression = true;
         operand.evaluated = true;
-        if (!evaluator.RelocationName().empty())
-            operand.relocationName = evaluator.RelocationName();
+        if (!evaluator.RelocationName().empty()) {
+            relocation = evaluator.RelocationName();
+            operand.relocationName = &relocation;
+        }
         operand.relocationKind = evaluator.RelocationKind();
     };
     if (id == Id::Tdec)
         op[0].expression = true;
     else
-        evaluate(op[0], operands[0]);
+        evaluate(op[0], relocations_[0], operands[0]);
 
     if (AddressedOperand2.Has(id)) {
         op[1].expression = true;
     } else if (keywordCode == KeywordLxl || keywordCode == KeywordStxl) {
         if (operands[1].size() > 4)
-            evaluate(op[1], operands[1].substr(4));
+            evaluate(op[1], relocations_[1], operands[1].substr(4));
     } else if (LongImmediates.Has(id)) {
         std::string_view source = operands[1];
         if (source.size() > 9 && EndsWith(source, "$SEGMENT$")) {
@@ -368,17 +371,17 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
             source.remove_suffix(8);
             offsetPart = true;
         }
-        evaluate(op[1], source);
+        evaluate(op[1], relocations_[1], source);
     } else {
-        evaluate(op[1], operands[1]);
+        evaluate(op[1], relocations_[1], operands[1]);
     }
-    evaluate(op[2], operands[2]);
+    evaluate(op[2], relocations_[2], operands[2]);
 
     // The relocation of the words: operand 2's when it has one, else operand 1's.
-    if (op[1].evaluated && !op[1].relocationName.empty())
-        evaluator.SetRelocation(op[1].relocationName, op[1].relocationKind);
-    else if (op[0].evaluated && !op[0].relocationName.empty())
-        evaluator.SetRelocation(op[0].relocationName, op[0].relocationKind);
+    if (op[1].evaluated && !op[1].relocationName->empty())
+        evaluator.SetRelocation(*op[1].relocationName, op[1].relocationKind);
+    else if (op[0].evaluated && !op[0].relocationName->empty())
+        evaluator.SetRelocation(*op[0].relocationName, op[0].relocationKind);
 
     // The flag word of the last operand that is an expression decides the markers.
     uint32_t lastExpressionFlags = 1;
@@ -504,10 +507,10 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         const uint32_t value = static_cast<uint32_t>(op[1].value);
         const uint32_t low = value & 0xFFFF;
         const uint32_t high = value >> 16;
-        if (op[1].evaluated && !(op[1].flags & SymbolFlag::Absolute) && !op[1].relocationName.empty()) {
+        if (op[1].evaluated && !(op[1].flags & SymbolFlag::Absolute) && !op[1].relocationName->empty()) {
             const bool external = (op[1].flags & SymbolFlag::External) != 0;
             listing.Further(low, external ? " RE" : " R ");
-            a_.Image().Emit(a_.Segments().LocationCounter(), low, op[1].relocationName, op[1].flags | 0x2000);
+            a_.Image().Emit(a_.Segments().LocationCounter(), low, *op[1].relocationName, op[1].flags | 0x2000);
             a_.Segments().AdvanceWord();
             listing.Further(high, " S");
             a_.Image().Emit(a_.Segments().LocationCounter(), high, NoRelocation, 1);
@@ -545,10 +548,10 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     uint32_t secondKind = 0;
     std::string secondName;
     if (taken->id == Id::Liw) {
-        a_.Image().Emit(location, d & 0xFFFF, op[0].relocationName, op[0].relocationKind | 0x4000);
-        listing.Opcode(location, d, RelocationMarker(op[0].flags, op[0].relocationName).View(), text);
-        secondMarker = RelocationMarker(op[1].flags, op[1].relocationName);
-        secondName = op[1].relocationName;
+        a_.Image().Emit(location, d & 0xFFFF, *op[0].relocationName, op[0].relocationKind | 0x4000);
+        listing.Opcode(location, d, RelocationMarker(op[0].flags, *op[0].relocationName).View(), text);
+        secondMarker = RelocationMarker(op[1].flags, *op[1].relocationName);
+        secondName = *op[1].relocationName;
         secondKind = op[1].relocationKind;
         if (offsetPart)
             secondKind += 0x9000;
