@@ -187,8 +187,21 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
     bool textShown = false;
     for (size_t i = first; i < bytes.size(); ++i) {
         const uint32_t byte = static_cast<unsigned char>(bytes[i]);
-        std::string listed = L5(segments_.LocationCounter()) + "\t" +
-                             (i % 2 == 0 ? ".." + HexString2(byte) : HexString2(byte) + "..") + "\t";
+        // The address, then the byte in its half of the word: "..XX" for the low, "XX.." for the high.
+        std::array<char, 2 * MaxHexWidth + 6> head;
+        char* end = WriteHexWidth(head.data(), static_cast<uint32_t>(segments_.LocationCounter()), 5);
+        *end++ = '\t';
+        if (i % 2 == 0) {
+            *end++ = '.';
+            *end++ = '.';
+            end = WriteHexWidth(end, byte, 2);
+        } else {
+            end = WriteHexWidth(end, byte, 2);
+            *end++ = '.';
+            *end++ = '.';
+        }
+        *end++ = '\t';
+        std::string listed(head.data(), end);
         if (!textShown) {
             listed += text;
             textShown = true;
