@@ -57,18 +57,32 @@ inline constexpr uint32_t Tdec = 190;
 inline constexpr int KeywordLxl = 0xBF;
 inline constexpr int KeywordStxl = 0xC0;
 
-bool IsOneOf(uint32_t id, std::initializer_list<uint32_t> ids) {
-    for (uint32_t candidate : ids)
-        if (candidate == id)
-            return true;
-    return false;
-}
+// Instruction ids as bits: every statement asks several of these sets, and a bit test costs
+// less than a walk over a list.
+class IdSet {
+public:
+    constexpr IdSet(std::initializer_list<uint32_t> ids) {
+        for (const uint32_t id : ids)
+            bits_[id / 64] |= uint64_t{1} << (id % 64);
+    }
+    constexpr bool Has(uint32_t id) const { return id < 64 * bits_.size() && ((bits_[id / 64] >> (id % 64)) & 1) != 0; }
+
+private:
+    std::array<uint64_t, 4> bits_{};
+};
 
 // Operand 2 of these instructions is read by an addressing parser, never evaluated.
-bool AddressedOperand2(uint32_t id) {
-    return IsOneOf(id, {Id::Lxil, Id::Stxil, Id::Dlxi, Id::Dstxi, Id::Lx, Id::Stx, Id::Lwis, Id::Stwis, Id::Lxs,
-                        Id::Stxs, Id::Dlxs, Id::Dstxs, Id::Blxi, Id::Bstxi, Id::Lxi24, Id::Stxi24, Id::Tset});
-}
+constexpr IdSet AddressedOperand2{Id::Lxil, Id::Stxil, Id::Dlxi,  Id::Dstxi,  Id::Lx,   Id::Stx,
+                                  Id::Lwis, Id::Stwis, Id::Lxs,   Id::Stxs,   Id::Dlxs, Id::Dstxs,
+                                  Id::Blxi, Id::Bstxi, Id::Lxi24, Id::Stxi24, Id::Tset};
+// The forms whose operand 2 is BP with a displacement.
+constexpr IdSet StackForms{Id::Lxs, Id::Stxs, Id::Dlxs, Id::Dstxs};
+// The forms whose operand 2 is an index register pair.
+constexpr IdSet IndexedForms{Id::Lxil, Id::Stxil, Id::Dlxi, Id::Dstxi, Id::Blxi, Id::Bstxi};
+// The forms whose operand 2 is a data register.
+constexpr IdSet DataRegisterForms{Id::Tset, Id::Lxi24, Id::Stxi24};
+// The long immediates whose operand 2 may ask for the segment or the offset of a value.
+constexpr IdSet LongImmediates{Id::Liw, Id::Lil, Id::Cpil, Id::Adil, Id::Sbil};
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -122,7 +136,8 @@ std::string_view UpperView(std::string_view text, std::string& buffer) {
 }
 
 // One operand as the matcher sees it: the upper-cased text, whether it is also an expression
-// ("p") and, when it evaluated, its value and relocation.
+// ("p") and, when it evaluated, its value and relocation. The relocation name is the encoder's
+// copy, made only for an operand that has one.
 struct Operand {
     std::string_view text;
     uint64_t key = 0;
@@ -130,7 +145,7 @@ struct Operand {
     bool evaluated = false;
     int32_t value = 0;
     uint32_t flags = 1;
-    std::string relocationName;
+    const std::string* relocationName = &NoRelocation;
     uint32_t relocationKind = 1;
 };
 
@@ -177,23 +192,26 @@ class WordListing {
 public:
     WordListing(KyvListing& listing, std::string& buffer) : listing_(listing), line_(buffer) {}
 
-    // The opcode word: its address, the word, its marks and the source text.
+    // The opcode word: its address, the word, its marks and the source text. All but the text
+    // is written into a stack buffer, so the line takes two copies.
     void Opcode(int32_t location, uint32_t word, std::string_view marker, std::string_view text) {
-        std::array<char, 2 * MaxHexWidth + 1> head{};
+        std::array<char, 2 * MaxHexWidth + 2 + MaxMarker> head;
         char* end = WriteHexWidth(head.data(), static_cast<uint32_t>(location), 5);
         *end++ = '\t';
         end = WriteHexWidth(end, word & 0xFFFF, 4);
+        end = WriteMarker(end, marker);
+        *end++ = '\t';
         line_.assign(head.data(), static_cast<size_t>(end - head.data()));
-        line_ += marker;
-        line_ += '\t';
         line_ += text;
         listing_.ListLine(line_, location);
     }
     // A further word, listed under the opcode word without an address.
     void Further(uint32_t word, std::string_view marker) {
-        line_.assign(1, '\t');
-        AppendHexWidth(line_, word & 0xFFFF, 4);
-        line_ += marker;
+        std::array<char, 1 + MaxHexWidth + MaxMarker> head;
+        head[0] = '\t';
+        char* end = WriteHexWidth(head.data() + 1, word & 0xFFFF, 4);
+        end = WriteMarker(end, marker);
+        line_.assign(head.data(), static_cast<size_t>(end - head.data()));
         listing_.ListLine(line_, -1);
     }
     // A line without words: the source text or a comment.
@@ -204,6 +222,14 @@ public:
     }
 
 private:
+    // A blank and at most three mark letters (Marker, " RE", " S").
+    static constexpr size_t MaxMarker = 4;
+    static char* WriteMarker(char* out, std::string_view marker) {
+        for (size_t i = 0; i < marker.size() && i < MaxMarker; ++i)
+            *out++ = marker[i];
+        return out;
+    }
+
     KyvListing& listing_;
     std::string& line_;
 };
@@ -275,7 +301,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     if (a_.Run().openFunction.xfuncLine != 0) {
         for (int i = 0; i < 3; ++i)
             rewritten_[i] = operands[i];
-        SubstituteLocals(IsOneOf(id, {Id::Lxs, Id::Stxs, Id::Dlxs, Id::Dstxs}), rewritten_);
+        SubstituteLocals(StackForms.Has(id), rewritten_);
         for (int i = 0; i < 3; ++i)
             operands[i] = rewritten_[i];
     }
@@ -300,7 +326,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     }
     bool segmentPart = false;
     bool offsetPart = false;
-    const auto evaluate = [&evaluator](Operand& operand, std::string_view source) {
+    const auto evaluate = [&evaluator](Operand& operand, std::string& relocation, std::string_view source) {
         if (source.empty())
             return;
         // A number alone holds no group, operator or name: the evaluator would read it with
@@ -319,21 +345,23 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         }
         operand.expression = true;
         operand.evaluated = true;
-        if (!evaluator.RelocationName().empty())
-            operand.relocationName = evaluator.RelocationName();
+        if (!evaluator.RelocationName().empty()) {
+            relocation = evaluator.RelocationName();
+            operand.relocationName = &relocation;
+        }
         operand.relocationKind = evaluator.RelocationKind();
     };
     if (id == Id::Tdec)
         op[0].expression = true;
     else
-        evaluate(op[0], operands[0]);
+        evaluate(op[0], relocations_[0], operands[0]);
 
-    if (AddressedOperand2(id)) {
+    if (AddressedOperand2.Has(id)) {
         op[1].expression = true;
     } else if (keywordCode == KeywordLxl || keywordCode == KeywordStxl) {
         if (operands[1].size() > 4)
-            evaluate(op[1], operands[1].substr(4));
-    } else if (IsOneOf(id, {Id::Liw, Id::Lil, Id::Cpil, Id::Adil, Id::Sbil})) {
+            evaluate(op[1], relocations_[1], operands[1].substr(4));
+    } else if (LongImmediates.Has(id)) {
         std::string_view source = operands[1];
         if (source.size() > 9 && EndsWith(source, "$SEGMENT$")) {
             source.remove_suffix(9);
@@ -343,17 +371,17 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
             source.remove_suffix(8);
             offsetPart = true;
         }
-        evaluate(op[1], source);
+        evaluate(op[1], relocations_[1], source);
     } else {
-        evaluate(op[1], operands[1]);
+        evaluate(op[1], relocations_[1], operands[1]);
     }
-    evaluate(op[2], operands[2]);
+    evaluate(op[2], relocations_[2], operands[2]);
 
     // The relocation of the words: operand 2's when it has one, else operand 1's.
-    if (op[1].evaluated && !op[1].relocationName.empty())
-        evaluator.SetRelocation(op[1].relocationName, op[1].relocationKind);
-    else if (op[0].evaluated && !op[0].relocationName.empty())
-        evaluator.SetRelocation(op[0].relocationName, op[0].relocationKind);
+    if (op[1].evaluated && !op[1].relocationName->empty())
+        evaluator.SetRelocation(*op[1].relocationName, op[1].relocationKind);
+    else if (op[0].evaluated && !op[0].relocationName->empty())
+        evaluator.SetRelocation(*op[0].relocationName, op[0].relocationKind);
 
     // The flag word of the last operand that is an expression decides the markers.
     uint32_t lastExpressionFlags = 1;
@@ -413,11 +441,11 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
                         field[i] = EncodeDpOperand(request, op[1].text, false);
                     else if (id == Id::Dlx || id == Id::Dstx)
                         field[i] = EncodeDpOperand(request, op[1].text, true);
-                    else if (IsOneOf(id, {Id::Lxs, Id::Stxs, Id::Dlxs, Id::Dstxs}))
+                    else if (StackForms.Has(id))
                         field[i] = EncodeBpOperand(request, op[1].text);
-                    else if (IsOneOf(id, {Id::Lxil, Id::Stxil, Id::Dlxi, Id::Dstxi, Id::Blxi, Id::Bstxi}))
+                    else if (IndexedForms.Has(id))
                         field[i] = EncodeIndexedOperand(request, op[1].text);
-                    else if (IsOneOf(id, {Id::Tset, Id::Lxi24, Id::Stxi24}))
+                    else if (DataRegisterForms.Has(id))
                         field[i] = EncodeDrOperand(request, op[1].text);
                     else if (id == Id::Lwis || id == Id::Stwis)
                         field[i] = EncodeStackOperand(request, record->mnemonic, op[1].text);
@@ -479,10 +507,10 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         const uint32_t value = static_cast<uint32_t>(op[1].value);
         const uint32_t low = value & 0xFFFF;
         const uint32_t high = value >> 16;
-        if (op[1].evaluated && !(op[1].flags & SymbolFlag::Absolute) && !op[1].relocationName.empty()) {
+        if (op[1].evaluated && !(op[1].flags & SymbolFlag::Absolute) && !op[1].relocationName->empty()) {
             const bool external = (op[1].flags & SymbolFlag::External) != 0;
             listing.Further(low, external ? " RE" : " R ");
-            a_.Image().Emit(a_.Segments().LocationCounter(), low, op[1].relocationName, op[1].flags | 0x2000);
+            a_.Image().Emit(a_.Segments().LocationCounter(), low, *op[1].relocationName, op[1].flags | 0x2000);
             a_.Segments().AdvanceWord();
             listing.Further(high, " S");
             a_.Image().Emit(a_.Segments().LocationCounter(), high, NoRelocation, 1);
@@ -520,10 +548,10 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     uint32_t secondKind = 0;
     std::string secondName;
     if (taken->id == Id::Liw) {
-        a_.Image().Emit(location, d & 0xFFFF, op[0].relocationName, op[0].relocationKind | 0x4000);
-        listing.Opcode(location, d, RelocationMarker(op[0].flags, op[0].relocationName).View(), text);
-        secondMarker = RelocationMarker(op[1].flags, op[1].relocationName);
-        secondName = op[1].relocationName;
+        a_.Image().Emit(location, d & 0xFFFF, *op[0].relocationName, op[0].relocationKind | 0x4000);
+        listing.Opcode(location, d, RelocationMarker(op[0].flags, *op[0].relocationName).View(), text);
+        secondMarker = RelocationMarker(op[1].flags, *op[1].relocationName);
+        secondName = *op[1].relocationName;
         secondKind = op[1].relocationKind;
         if (offsetPart)
             secondKind += 0x9000;

@@ -56,10 +56,11 @@ private:
 
     CAsm16& a_;
     // Buffers reused from statement to statement: the operands that XFUNC locals or a call
-    // mapping rewrite, the upper-case copies of operands that are not upper case already, and
-    // the listing line being composed.
+    // mapping rewrite, the upper-case copies of operands that are not upper case already, the
+    // relocation names of the operands that have one, and the listing line being composed.
     std::string rewritten_[3];
     std::string upper_[3];
+    std::string relocations_[3];
     std::string listText_;
 };
 

@@ -134,7 +134,38 @@ bool KyvExpressionEvaluator::EvaluateLexed(std::string_view text, int32_t& value
                                            bool rejectRegisterName) {
     if (oldSyntax_)
         return EvalExpressionOld(text, value, kind, true);
+    if (IsPlainName(text))
+        return EvaluateName(text, value, kind, rejectRegisterName);
     return EvalExpression(text, value, kind, rejectRegisterName);
+}
+
+bool KyvExpressionEvaluator::IsPlainName(std::string_view text) {
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    if (text.empty() || !letter(text[0]))
+        return false;
+    for (const char c : text.substr(1))
+        if (!letter(c) && (c < '0' || c > '9'))
+            return false;
+    return true;
+}
+
+// What EvalExpression gives a plain name, which would reach EvaluateOperand after a walk that
+// finds no operator, group, value token or '@': the same clearing, depth count and look-up.
+bool KyvExpressionEvaluator::EvaluateName(std::string_view name, int32_t& value, uint32_t& kind,
+                                          bool rejectRegisterName) {
+    ClearRelocation();
+    value = 0;
+    kind = 1;
+    kyv::NestingGuard guard(a_.Lexer().NestingDepth());
+    if (guard.Exceeded()) {
+        a_.Reporter().ReportError(kyv::NestingMessage);
+        return false;
+    }
+    if (rejectRegisterName && IsRegisterName(name)) {
+        a_.Lexer().SetStatementMessage(std::string(name) + ": Illegal use of register in an expression");
+        return false;
+    }
+    return ValueOfName(name, false, value, kind);
 }
 
 bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& value, uint32_t& kind,
@@ -436,23 +467,25 @@ bool KyvExpressionEvaluator::EvaluateOperand(std::string_view text, int32_t& val
         a_.Lexer().SetStatementMessage(std::string(text) + ": Illegal use of register in an expression");
         return false;
     }
+    if (at == std::string_view::npos || at == 0)
+        return ValueOfName(text, false, value, kind);
+    // Only @IRAM qualifies a name; any other qualifier leaves it unknown without a look-up.
+    const std::string_view name = text.substr(0, at);
+    if (!StrEqualNoCase(text.substr(at + 1), "IRAM"))
+        return Undefined(name);
+    return ValueOfName(name, true, value, kind);
+}
 
-    std::string_view name = text;
-    bool iram = false;
-    bool found = false;
+bool KyvExpressionEvaluator::Undefined(std::string_view name) {
+    a_.Lexer().SetStatementMessage(std::string(name) + ": Undefined symbol");
+    return false;
+}
+
+bool KyvExpressionEvaluator::ValueOfName(std::string_view name, bool iram, int32_t& value, uint32_t& kind) {
     uint32_t word = 0;
     uint32_t flags = 0;
-    if (at != std::string_view::npos && at > 0) {
-        name = text.substr(0, at);
-        iram = StrEqualNoCase(text.substr(at + 1), "IRAM");
-        found = iram && a_.SymbolTable().Lookup(name, &word, &flags);
-    } else {
-        found = a_.SymbolTable().Lookup(name, &word, &flags);
-    }
-    if (!found) {
-        a_.Lexer().SetStatementMessage(std::string(name) + ": Undefined symbol");
-        return false;
-    }
+    if (!a_.SymbolTable().Lookup(name, &word, &flags))
+        return Undefined(name);
     if (iram)
         flags |= SymbolFlag::InternalRam;
     value = static_cast<int32_t>(word);

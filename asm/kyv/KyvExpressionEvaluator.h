@@ -48,6 +48,14 @@ public:
 
 private:
     bool EvaluateOperand(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    // Most fields are one name (a register, a label): letters, digits and '_', starting with a
+    // letter or '_'. Such a field takes no walk for operators and groups.
+    static bool IsPlainName(std::string_view text);
+    bool EvaluateName(std::string_view name, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    // The value, kind and relocation of a symbol; @IRAM marks it internal RAM.
+    bool ValueOfName(std::string_view name, bool iram, int32_t& value, uint32_t& kind);
+    // The statement message of a name that has no value; false.
+    bool Undefined(std::string_view name);
     static bool IsRegisterName(std::string_view text);
     // Every literal starts with a quote, a digit, a sign or a point; a name never does.
     static bool MayStartLiteral(char c) {

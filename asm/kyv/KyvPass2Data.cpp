@@ -20,6 +20,7 @@
 #include "common/TextHelpers.h"
 #include "common/UnknownValue.h"
 
+#include <array>
 #include <vector>
 
 namespace qor {
@@ -48,6 +49,22 @@ std::vector<std::string> Operands(const std::string& scanned) {
             break;
     }
     return list;
+}
+
+// The listing line of a data word: address, word and marks, then the source text after a tab
+// when the word is the statement's first. Composed in one string, since every word is listed.
+std::string DataWordLine(int32_t location, uint32_t word, std::string_view marker, const std::string* text) {
+    std::array<char, 2 * MaxHexWidth + 1> head;
+    char* end = WriteHexWidth(head.data(), static_cast<uint32_t>(location), 5);
+    *end++ = '\t';
+    end = WriteHexWidth(end, word & 0xFFFF, 4);
+    const size_t headSize = static_cast<size_t>(end - head.data());
+    std::string line;
+    line.reserve(headSize + marker.size() + (text ? 1 + text->size() : 0));
+    line.append(head.data(), headSize).append(marker);
+    if (text)
+        line.append(1, '\t').append(*text);
+    return line;
 }
 
 bool ReadDecimal(std::string_view text, int32_t& value) {
@@ -170,8 +187,21 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
     bool textShown = false;
     for (size_t i = first; i < bytes.size(); ++i) {
         const uint32_t byte = static_cast<unsigned char>(bytes[i]);
-        std::string listed = L5(segments_.LocationCounter()) + "\t" +
-                             (i % 2 == 0 ? ".." + HexString2(byte) : HexString2(byte) + "..") + "\t";
+        // The address, then the byte in its half of the word: "..XX" for the low, "XX.." for the high.
+        std::array<char, 2 * MaxHexWidth + 6> head;
+        char* end = WriteHexWidth(head.data(), static_cast<uint32_t>(segments_.LocationCounter()), 5);
+        *end++ = '\t';
+        if (i % 2 == 0) {
+            *end++ = '.';
+            *end++ = '.';
+            end = WriteHexWidth(end, byte, 2);
+        } else {
+            end = WriteHexWidth(end, byte, 2);
+            *end++ = '.';
+            *end++ = '.';
+        }
+        *end++ = '\t';
+        std::string listed(head.data(), end);
         if (!textShown) {
             listed += text;
             textShown = true;
@@ -233,7 +263,7 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
                 marker += 'E';
             }
         }
-        const std::string shownText = firstOperand ? "\t" + text : std::string();
+        const std::string* shownText = firstOperand ? &text : nullptr;
         firstOperand = false;
         const int32_t location = segments_.LocationCounter();
         const uint32_t word = static_cast<uint32_t>(value);
@@ -241,15 +271,15 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
             a_.Image().Emit(location, word & 0xFFFF, name, kind);
             if (segmentPart && a_.options.objectRecordFormat != 1)
                 a_.ObjectWriter().PairFarAddressRecords();
-            a_.ListingWriter().ListLine(L5(location) + "\t" + W4(word) + marker + shownText, location);
+            a_.ListingWriter().ListLine(DataWordLine(location, word, marker, shownText), location);
             segments_.AdvanceWord();
         } else {
             a_.Image().Emit(location, word & 0xFFFF, name, kind + 0x2000);
-            a_.ListingWriter().ListLine(L5(location) + "\t" + W4(word) + marker + shownText, location);
+            a_.ListingWriter().ListLine(DataWordLine(location, word, marker, shownText), location);
             segments_.AdvanceWord();
             const uint32_t high = static_cast<uint32_t>(value >> 16);
             a_.Image().Emit(segments_.LocationCounter(), high & 0xFFFF, std::string(), 1);
-            a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t" + W4(high) + marker,
+            a_.ListingWriter().ListLine(DataWordLine(segments_.LocationCounter(), high, marker, nullptr),
                                         segments_.LocationCounter());
             segments_.AdvanceWord();
         }

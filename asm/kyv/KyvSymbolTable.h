@@ -47,6 +47,12 @@ public:
     SymbolHashMap& Records() { return symbols_; }
 
 private:
+    // The rare turns of a look-up, apart so that the common one stays short: a name of the
+    // source that is not in the table but is a predefined name in upper case (the source keeps
+    // its case), and an EQU text evaluated at the first use of its symbol.
+    bool LookupPredefinedUpper(std::string_view name, uint32_t* value, uint32_t* flags);
+    bool EvaluateDeferred(SymbolRecord& record);
+
     CAsm16& a_;
     SymbolHashMap symbols_;
     SymbolRecord* dollar_ = nullptr;

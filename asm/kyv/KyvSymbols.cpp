@@ -86,21 +86,8 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
         return symbols_.Remove(name);
 
     SymbolRecord* record = symbols_.Lookup(name);
-    if (!record) {
-        if (!a_.Run().keepCase)
-            return false;
-        const std::string upper = AsciiUpperCopy(name);
-        if (upper == name)
-            return false;
-        const SymbolRecord* predefined = symbols_.Lookup(upper);
-        if (!predefined || (predefined->flags & SymbolFlag::Predefined) == 0)
-            return false;
-        if (value)
-            *value = predefined->value.ToFixedWord(0);
-        if (flags)
-            *flags = predefined->flags & ~SymbolFlag::Predefined;
-        return true;
-    }
+    if (!record)
+        return a_.Run().keepCase && LookupPredefinedUpper(name, value, flags);
 
     if (setMode) {
         record->value = AsmValue::FromInt(value ? static_cast<int32_t>(*value) : 0);
@@ -114,17 +101,8 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
     uint32_t outFlags = record->flags;
 
     if (record->value.IsUndefined() && !record->deferredExpression.empty()) {
-        // Taken out of the record while it is evaluated, so a circular definition cannot recurse.
-        std::string expression = std::move(record->deferredExpression);
-        record->deferredExpression.clear();
-        AsmValue evaluated;
-        uint32_t evaluatedFlags = 0;
-        if (!a_.Steps().EvaluateExpression(expression, evaluated, evaluatedFlags)) {
-            record->deferredExpression = std::move(expression);
+        if (!EvaluateDeferred(*record))
             return false;
-        }
-        record->value = evaluated;
-        record->flags = (evaluatedFlags & ~SymbolFlag::Redefinable) | (record->flags & SymbolFlag::Redefinable);
         outValue = record->value.ToFixedWord(0);
         outFlags = record->flags;
     }
@@ -144,6 +122,35 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
         *value = outValue;
     if (flags)
         *flags = outFlags;
+    return true;
+}
+
+bool KyvSymbolTable::LookupPredefinedUpper(std::string_view name, uint32_t* value, uint32_t* flags) {
+    const std::string upper = AsciiUpperCopy(name);
+    if (upper == name)
+        return false;
+    const SymbolRecord* predefined = symbols_.Lookup(upper);
+    if (!predefined || (predefined->flags & SymbolFlag::Predefined) == 0)
+        return false;
+    if (value)
+        *value = predefined->value.ToFixedWord(0);
+    if (flags)
+        *flags = predefined->flags & ~SymbolFlag::Predefined;
+    return true;
+}
+
+bool KyvSymbolTable::EvaluateDeferred(SymbolRecord& record) {
+    // Taken out of the record while it is evaluated, so a circular definition cannot recurse.
+    std::string expression = std::move(record.deferredExpression);
+    record.deferredExpression.clear();
+    AsmValue evaluated;
+    uint32_t evaluatedFlags = 0;
+    if (!a_.Steps().EvaluateExpression(expression, evaluated, evaluatedFlags)) {
+        record.deferredExpression = std::move(expression);
+        return false;
+    }
+    record.value = evaluated;
+    record.flags = (evaluatedFlags & ~SymbolFlag::Redefinable) | (record.flags & SymbolFlag::Redefinable);
     return true;
 }
 

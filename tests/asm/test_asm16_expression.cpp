@@ -1,6 +1,7 @@
 #include "support/ScriptedAsm16.h"
 
 #include "asm/kyv/KyvExpressionEvaluator.h"
+#include "asm/kyv/KyvNesting.h"
 #include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvSymbolTable.h"
 
@@ -264,6 +265,92 @@ TEST(Asm16Expression, LoneOperands) {
     EXPECT_EQ(kind, Area1);
     EXPECT_EQ(e.evaluator.RelocationName(), "LABEL");
     EXPECT_EQ(e.evaluator.RelocationKind(), Area1);
+}
+
+// A field that is one name skips the walk for operators and groups. Whatever the name, it must
+// give what the full evaluation gives: value, kind, relocation, statement message, reports, and
+// the marks the look-up leaves on the record (a referenced external, a deferred definition
+// evaluated or kept). Each runs after a relocatable name, so a relocation left over shows.
+TEST(Asm16Expression, PlainNamesEvaluateAsTheFullExpression) {
+    struct Named {
+        const char* text;
+        bool rejectRegisterName = false;
+        bool keepCase = false;
+        int depth = 0; // the nesting depth the evaluation starts at
+    };
+    const std::vector<Named> cases = {
+        {"R3"},
+        {"R3", true},
+        {"r3", false, true},
+        {"r3", true, true},
+        {"R9", true},
+        {"R5"},
+        {"R5", true},
+        {"LABEL"},
+        {"LABEL2"},
+        {"_local_1"},
+        {"EXT"},
+        {"VAR"},
+        {"TWICE"},
+        {"BROKEN"},
+        {"CYCLE"},
+        {"NOPE"},
+        {"label", false, true},
+        {"PROG:SYM"},
+        {"PROG:"},
+        {"VAR", false, false, kyv::MaxNesting - 1},
+        {"VAR", false, false, kyv::MaxNesting},
+        {"TWICE", false, false, kyv::MaxNesting - 1},
+    };
+    struct Outcome {
+        bool ok = false;
+        int32_t value = 0;
+        uint32_t kind = 0;
+        std::string relocation;
+        uint32_t relocationKind = 0;
+        std::string statementMessage;
+        std::vector<std::string> reports;
+        uint32_t recordFlags = 0;
+        std::string recordDeferred;
+    };
+    const auto run = [](const Named& c, bool full) {
+        Eval e;
+        e.Define("_local_1", 0x20, Area2);
+        // A register name given a new value by SET.
+        e.Define("R5", 9, SymbolFlag::Absolute | SymbolFlag::Redefinable);
+        EXPECT_TRUE(e.a.SymbolTable().DefineFromText("TWICE", "VAR*2", false));
+        EXPECT_TRUE(e.a.SymbolTable().DefineFromText("BROKEN", "NOPE+1", false));
+        EXPECT_TRUE(e.a.SymbolTable().DefineFromText("CYCLE", "CYCLE", true));
+        e.a.Run().keepCase = c.keepCase;
+        EXPECT_TRUE(e.Run("OTHER"));
+        e.a.Lexer().NestingDepth() = c.depth;
+        Outcome out;
+        out.ok = full ? e.evaluator.EvalExpression(c.text, out.value, out.kind, c.rejectRegisterName)
+                      : e.evaluator.EvaluateLexed(c.text, out.value, out.kind, c.rejectRegisterName);
+        e.a.Lexer().NestingDepth() = 0;
+        out.relocation = e.evaluator.RelocationName();
+        out.relocationKind = e.evaluator.RelocationKind();
+        out.statementMessage = e.a.Lexer().StatementMessage();
+        out.reports = e.Messages();
+        if (const SymbolRecord* record = e.a.SymbolTable().Records().Lookup(c.text)) {
+            out.recordFlags = record->flags;
+            out.recordDeferred = record->deferredExpression;
+        }
+        return out;
+    };
+    for (const Named& c : cases) {
+        const Outcome full = run(c, true);
+        const Outcome plain = run(c, false);
+        EXPECT_EQ(plain.ok, full.ok) << c.text << " at depth " << c.depth;
+        EXPECT_EQ(plain.value, full.value) << c.text << " at depth " << c.depth;
+        EXPECT_EQ(plain.kind, full.kind) << c.text << " at depth " << c.depth;
+        EXPECT_EQ(plain.relocation, full.relocation) << c.text << " at depth " << c.depth;
+        EXPECT_EQ(plain.relocationKind, full.relocationKind) << c.text << " at depth " << c.depth;
+        EXPECT_EQ(plain.statementMessage, full.statementMessage) << c.text << " at depth " << c.depth;
+        EXPECT_EQ(plain.reports, full.reports) << c.text << " at depth " << c.depth;
+        EXPECT_EQ(plain.recordFlags, full.recordFlags) << c.text << " at depth " << c.depth;
+        EXPECT_EQ(plain.recordDeferred, full.recordDeferred) << c.text << " at depth " << c.depth;
+    }
 }
 
 TEST(Asm16Expression, OldSyntax) {
