@@ -162,9 +162,9 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     outcome.errors = assembler.ErrorCount();
     outcome.warnings = assembler.WarningCount();
     outcome.extraErrors = assembler.ExtraErrorCount();
-    const CStrArray& diagnostics = assembler.Diagnostics();
+    const PackedLines& diagnostics = assembler.Diagnostics();
     if (!diagnostics.Empty())
-        outcome.totalsLine = diagnostics.Last();
+        outcome.totalsLine = std::string(diagnostics.Last());
 
     outcome.listingPath = ListingPathFor(environment, sourcePath);
     const std::string objectPath = ObjectPathFor(environment, sourcePath);
@@ -179,7 +179,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
                           ".lis(1) Assembly errors");
         }
         for (size_t i = 0; i + 1 < diagnostics.Count(); ++i)
-            log.push_back(diagnostics[i]);
+            log.emplace_back(diagnostics[i]);
         if (failed)
             errorFlag = true;
     }

@@ -217,10 +217,10 @@ bool CVariant::AssembleVariant(const std::string& path, const std::vector<std::s
     assembler->Build(source);
 
     const bool failed = assembler->ErrorCount() + assembler->ExtraErrorCount() != 0;
-    const CStrArray& messages = assembler->Diagnostics();
+    const PackedLines& messages = assembler->Diagnostics();
     if (failed || assembler->WarningCount() != 0)
         for (size_t i = 0; i + 1 < messages.Count(); ++i)
-            BuildOutput(messages[i]);
+            BuildOutput(std::string(messages[i]));
     if (failed)
         return false;
 

@@ -139,9 +139,9 @@ StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbol
     result.errors = assembler->ErrorCount() + assembler->ExtraErrorCount();
     result.warnings = assembler->WarningCount();
     result.relocatable = assembler->IsRelocatable();
-    const CStrArray& diagnostics = assembler->Diagnostics();
+    const PackedLines& diagnostics = assembler->Diagnostics();
     for (size_t i = 0; i < diagnostics.Count(); ++i)
-        result.messages.push_back(diagnostics[i]);
+        result.messages.emplace_back(diagnostics[i]);
 
     // A name the source gives its outputs keeps the case it is written in; it names files
     // beside the source and nowhere else.

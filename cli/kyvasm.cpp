@@ -180,7 +180,7 @@ int PrintExpandedSource(qor::BuildEnvironment& env, const qor::AssembleRequest& 
             flags = "-";
         std::cout << line.fileLine << " " << line.originLine << " " << flags << " " << ShownLineText(line.text) << "\n";
     }
-    for (const std::string& line : assembler.Diagnostics())
+    for (const std::string_view line : assembler.Diagnostics())
         std::cout << line << "\n";
     return assembler.ErrorCount() + assembler.ExtraErrorCount() > 0 ? 1 : 0;
 }
@@ -213,10 +213,10 @@ int EvaluateOne(qor::CAsm16& assembler, const std::string& expression, bool oldS
     const bool ok = assembler.Evaluator().Evaluate(qor::kyv::OperandText(statement), value, kind, false);
     // Reports without the file and line: the expression has neither.
     for (size_t i = reportsBefore; i < assembler.Diagnostics().Count(); ++i) {
-        const std::string& line = assembler.Diagnostics()[i];
+        const std::string_view line = assembler.Diagnostics()[i];
         const size_t head = line.find(' ');
         const size_t message = line.find("): ");
-        if (head == std::string::npos || message == std::string::npos)
+        if (head == std::string_view::npos || message == std::string_view::npos)
             std::cout << line << "\n";
         else
             std::cout << line.substr(0, head) << " " << line.substr(message + 3) << "\n";

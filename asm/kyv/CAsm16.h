@@ -135,7 +135,7 @@ public:
     // Results.
     const PackedLines& ObjectText() const;
     const PackedLines& Listing() const;
-    const CStrArray& Diagnostics() const;
+    const PackedLines& Diagnostics() const;
     int32_t ErrorCount() const;
     int32_t WarningCount() const;
     int32_t ExtraErrorCount() const;

@@ -78,8 +78,8 @@ void KyvDiagnostics::NameUnlistedErrors(int32_t lineIndex, int32_t listingLine) 
     // Each error keeps its one diagnostic line, now named by the listing line.
     const auto [first, last] = unlistedErrors_.equal_range(lineIndex);
     for (auto it = first; it != last; ++it)
-        lines_[it->second.diagnostic] = "!E " + a_.ListingWriter().Name(a_.Run().currentFileName) + "(" +
-                                        IntToString(listingLine) + "): " + it->second.message;
+        lines_.Set(it->second.diagnostic, "!E " + a_.ListingWriter().Name(a_.Run().currentFileName) + "(" +
+                                              IntToString(listingLine) + "): " + it->second.message);
     unlistedErrors_.erase(first, last);
 }
 
@@ -231,7 +231,7 @@ void KyvDiagnostics::CheckOpenFunctions(const OpenFunctionState& open) {
     }
 }
 
-const CStrArray& CAsm16::Diagnostics() const {
+const PackedLines& CAsm16::Diagnostics() const {
     return reporter_->Lines();
 }
 

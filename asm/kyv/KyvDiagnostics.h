@@ -5,6 +5,7 @@
 // next run.
 #pragma once
 #include "asm/CStrArray.h"
+#include "asm/object/PackedLines.h"
 
 #include <cstdint>
 #include <map>
@@ -48,7 +49,7 @@ public:
 
     // What a run reported; Clear starts a fresh run.
     void Clear();
-    const CStrArray& Lines() const { return lines_; }
+    const PackedLines& Lines() const { return lines_; }
     int32_t ErrorCount() const { return errorCount_; }
     int32_t WarningCount() const { return warningCount_; }
     int32_t ExtraErrorCount() const { return extraErrorCount_; }
@@ -65,7 +66,8 @@ private:
     std::string TraceLineText(const AsmSourceLine& line);
 
     CAsm16& a_;
-    CStrArray lines_;
+    // Packed: a long run can report a warning for every line.
+    PackedLines lines_;
     // Compiler output names an error by its listing line, known only once its source line is
     // listed: until then its diagnostic line waits here, by source line index, to be renamed.
     struct UnlistedError {

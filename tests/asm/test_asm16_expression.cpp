@@ -43,8 +43,8 @@ struct Eval {
     }
     std::vector<std::string> Messages() const {
         std::vector<std::string> out;
-        for (const std::string& line : a.Diagnostics())
-            out.push_back(line.substr(line.find("): ") + 3));
+        for (const std::string_view line : a.Diagnostics())
+            out.emplace_back(line.substr(line.find("): ") + 3));
         return out;
     }
     std::string Reported() const {

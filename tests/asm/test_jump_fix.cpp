@@ -26,7 +26,7 @@ struct JumpRun {
     // Diagnostic lines with the text, without the copies that compiler-output listings add.
     int Count(const std::string& text) const {
         return static_cast<int>(
-            std::count_if(a.Diagnostics().begin(), a.Diagnostics().end(), [&](const std::string& line) {
+            std::count_if(a.Diagnostics().begin(), a.Diagnostics().end(), [&](std::string_view line) {
                 return line.find(text) != std::string::npos && line.find("): !") == std::string::npos;
             }));
     }

@@ -243,7 +243,7 @@ TEST(KyvPass2, LongFormTwinWrittenDirectlySizesAsItEncodes) {
     AsmSourcefile source = Source({"\tORG\t0x10", "\tXRETL\t300", "\tEND"});
     a.Build(source);
     EXPECT_EQ(a.ErrorCount(), 0);
-    for (const std::string& line : a.Diagnostics())
+    for (const std::string_view line : a.Diagnostics())
         EXPECT_EQ(line.find("Phase error"), std::string::npos) << line;
     EXPECT_EQ(a.CodeImage()[0x10], 0xD5CFu);
     EXPECT_EQ(a.CodeImage()[0x11], 300u);

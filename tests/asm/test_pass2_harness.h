@@ -48,8 +48,8 @@ public:
     }
     std::vector<std::string> Messages() const {
         std::vector<std::string> out;
-        for (const std::string& line : assembler.Diagnostics())
-            out.push_back(line.substr(line.find("): ") + 3));
+        for (const std::string_view line : assembler.Diagnostics())
+            out.emplace_back(line.substr(line.find("): ") + 3));
         return out;
     }
     std::vector<std::string> ListingLines() const { return {assembler.Listing().begin(), assembler.Listing().end()}; }

@@ -64,7 +64,7 @@ struct KyvRun {
     // Diagnostic lines that contain the text.
     int Count(const std::string& text) const {
         int n = 0;
-        for (const std::string& line : a->Diagnostics())
+        for (const std::string_view line : a->Diagnostics())
             if (line.find(text) != std::string::npos)
                 ++n;
         return n;
@@ -75,8 +75,10 @@ struct KyvRun {
     }
     std::string AllDiagnostics() const {
         std::string all;
-        for (const std::string& line : a->Diagnostics())
-            all += line + "\n";
+        for (const std::string_view line : a->Diagnostics()) {
+            all += line;
+            all += "\n";
+        }
         return all;
     }
     // The value of a defined symbol; -999999 when it is not defined.
