@@ -9,6 +9,7 @@
 #include "asm/macro/MacroDialect.h"
 #include "asm/macro/MacroTable.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -40,8 +41,14 @@ public:
     // otherwise exhaust memory long before its iteration limit.
     static constexpr size_t MaxTextLength = size_t{1} << 20;
 
+    // What a byte is to the check of whether a scan may change a text: part of a word, the end
+    // of one, a blank between the fields of a statement, or the start of a change.
+    enum class ScanClass : unsigned char { Word, Delimiter, Blank, Change };
+    using ScanClassTable = std::array<ScanClass, 256>;
+
     MacroEngine(MacroTable& table, MacroDialect& dialect)
-        : table_(table), dialect_(dialect), generatedBudget_(DefaultGeneratedTextBudget()) {}
+        : table_(table), dialect_(dialect), generatedBudget_(DefaultGeneratedTextBudget()),
+          statementClasses_(StatementClasses(dialect)) {}
     MacroEngine(const MacroEngine&) = delete;
     MacroEngine& operator=(const MacroEngine&) = delete;
 
@@ -107,8 +114,13 @@ private:
     bool ScanStart(std::string_view work, size_t& start) const;
     // Whether the scan from start could change the text: it holds a variable reference, a
     // call, a property or a word that names a macro, or it is too long. Most lines hold none,
-    // and the scan would rebuild them unchanged.
-    bool ScanMayChange(std::string_view work, size_t start) const;
+    // and the scan would rebuild them unchanged. Read with StatementClasses, a byte or a blank
+    // that relexing would not keep counts as a change too.
+    bool ScanMayChange(std::string_view work, size_t start, const ScanClassTable& classes) const;
+    // The classes of the bytes of a lexed statement text: a statement relexing keeps is one whose
+    // bytes each keep alone, with single blanks between at most three fields (RelexKeeps), so
+    // one walk tells both whether it is relexed and whether the scan may change it.
+    static ScanClassTable StatementClasses(const MacroDialect& dialect);
     // The text as the scan reads it: the text itself when relexing keeps it, else its relexed
     // form, held in relexed.
     std::string_view ScanForm(const std::string& text, std::string& relexed);
@@ -133,6 +145,7 @@ private:
     int32_t outerMacro_ = -1;
     std::map<int32_t, int32_t> innerExpansions_;
     bool outerBoundMet_ = false;
+    ScanClassTable statementClasses_;
 };
 
 } // namespace qor

@@ -49,28 +49,41 @@ bool MacroEngine::IsMacroDelimiter(unsigned char c) {
     return MacroDelimiters[c];
 }
 
-// What a character is to the check of whether a scan may change a text: a reference, a call
-// or a property starts at a Reference character; a Delimiter ends a word, which may name a
-// macro.
-enum class ScanClass : unsigned char { Word, Delimiter, Reference };
-constexpr std::array<ScanClass, 256> ScanClasses = [] {
-    std::array<ScanClass, 256> table{};
+// What a character is to the check of whether a scan may change a text: a Change starts a
+// reference, a call or a property; a Delimiter ends a word, which may name a macro.
+constexpr MacroEngine::ScanClassTable ScanClasses = [] {
+    MacroEngine::ScanClassTable table{};
     for (size_t c = 0; c < table.size(); ++c)
         if (MacroDelimiters[c])
-            table[c] = ScanClass::Delimiter;
-    table['%'] = table['.'] = table[static_cast<unsigned char>(CallOpen)] = ScanClass::Reference;
+            table[c] = MacroEngine::ScanClass::Delimiter;
+    table['%'] = table['.'] = table[static_cast<unsigned char>(CallOpen)] = MacroEngine::ScanClass::Change;
     return table;
 }();
 
-bool MacroEngine::ScanMayChange(std::string_view work, size_t start) const {
+MacroEngine::ScanClassTable MacroEngine::StatementClasses(const MacroDialect& dialect) {
+    ScanClassTable table = ScanClasses;
+    for (size_t c = 0; c < table.size(); ++c) {
+        const char byte = static_cast<char>(c);
+        if (byte == ' ')
+            table[c] = ScanClass::Blank;
+        else if (!dialect.RelexKeeps(std::string_view(&byte, 1)))
+            table[c] = ScanClass::Change;
+    }
+    return table;
+}
+
+bool MacroEngine::ScanMayChange(std::string_view work, size_t start, const ScanClassTable& classes) const {
     if (work.size() > MaxTextLength)
         return true;
     size_t wordStart = start;
+    size_t blanks = 0;
     for (size_t i = start; i < work.size(); ++i) {
-        const ScanClass kind = ScanClasses[static_cast<unsigned char>(work[i])];
+        const ScanClass kind = classes[static_cast<unsigned char>(work[i])];
         if (kind == ScanClass::Word)
             continue;
-        if (kind == ScanClass::Reference)
+        if (kind == ScanClass::Change)
+            return true;
+        if (kind == ScanClass::Blank && (++blanks > 2 || i + 1 == work.size() || work[i + 1] == ' '))
             return true;
         if (i > wordStart && FindMacro(work.substr(wordStart, i - wordStart)) >= 0)
             return true;
@@ -82,7 +95,7 @@ bool MacroEngine::ScanMayChange(std::string_view work, size_t start) const {
 bool MacroEngine::MayChange(std::string_view statement) const {
     if (!dialect_.SubstitutionEnabled() || statement.empty())
         return false;
-    return !dialect_.RelexKeeps(statement) || ScanMayChange(statement, 0);
+    return ScanMayChange(statement, 0, statementClasses_);
 }
 
 std::string_view MacroEngine::ScanForm(const std::string& text, std::string& relexed) {
@@ -117,7 +130,7 @@ bool MacroEngine::SubstituteLine(std::string& statement, int32_t& outputIndex, P
     const std::string_view work = ScanForm(statement, relexed);
 
     size_t start = 0;
-    if (!ScanStart(work, start) || !ScanMayChange(work, start))
+    if (!ScanStart(work, start) || !ScanMayChange(work, start, ScanClasses))
         return false;
     const int32_t lineNumber = std::max(0, dialect_.OutputLineNumber(outputIndex) - 1);
     std::string output = ScanReferences(work, start, lineNumber, scope);
@@ -141,7 +154,7 @@ void MacroEngine::SubstituteText(std::string& text, int32_t lineNumber, Preproce
     size_t start = 0;
     if (!ScanStart(work, start))
         return;
-    if (!ScanMayChange(work, start)) {
+    if (!ScanMayChange(work, start, ScanClasses)) {
         if (work.data() != text.data())
             text = std::move(relexed);
         return;

@@ -272,5 +272,42 @@ TEST(MacroExpansion, ExcludedLinesAreNotSubstituted) {
     EXPECT_EQ(a.Output(), (Lines{"%A IS 1", " .area %A", "$IFDEF %A", ";$ENDIF", "$ DB %A", "\tDB\t1"}));
 }
 
+// A statement is left to the copy only when relexing keeps it and it holds nothing to
+// substitute; both are told in one walk of its bytes, which must agree with the lexer's own
+// rule for every byte and for the blanks between fields.
+TEST(MacroExpansion, StatementsTheSubstitutionMayChange) {
+    AsmBench bench;
+    MacroAsm a(bench);
+    a.RunMain({"$MACRO FIVE", "$RETURN 5", "$ENDMACRO"});
+    const MacroEngine& engine = a.assembler.MacroLanguage();
+    const MacroDialectKyv& dialect = a.assembler.KyvMacroDialect();
+
+    const std::string callOpen(1, static_cast<char>(OpCallOpen));
+    const struct {
+        std::string text;
+        bool mayChange;
+    } cases[] = {
+        {" LI R1,5", false},     {"L1 LI R1,5", false},
+        {"L1:", false},          {" LI R1,FIVE", true},
+        {" LI R1,FIVES", false}, {"FIVE", true},
+        {" FIVE 3", true},       {" LI R1,%V", true},
+        {" LI R1,X.LEN", true},  {" LI R1,F" + callOpen + "2", true},
+        {" LI  R1,5", true},     {" LI R1,5 ", true},
+        {" A B C D", true},      {"A B C", false},
+        {" LI\tR1,5", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(engine.MayChange(c.text), c.mayChange) << c.text;
+
+    for (int byte = 1; byte < 256; ++byte) {
+        if (byte == ' ')
+            continue;
+        const char c = static_cast<char>(byte);
+        const std::string text = std::string(" LI R1,") + c + "2";
+        const bool reference = c == '%' || c == '.' || c == callOpen[0];
+        EXPECT_EQ(engine.MayChange(text), !dialect.RelexKeeps(text) || reference) << "byte " << byte;
+    }
+}
+
 } // namespace
 } // namespace qor::test
