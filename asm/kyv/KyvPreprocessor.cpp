@@ -252,8 +252,6 @@ bool KyvPreprocessor::OnlyCopied(std::string_view scanned) const {
         run.openFunction.xfuncLine != 0 || run.openFunction.lfuncLine != 0 ||
         (asm_.options.traceEnabled && asm_.options.compilerOutput))
         return false;
-    if (asm_.MacroLanguage().MayChange(scanned))
-        return false;
     // The label and the operation as SplitStatement finds them. Every word the dispatcher
     // reads in the label begins with '$' or '%'.
     std::string_view operation = scanned;
@@ -267,11 +265,11 @@ bool KyvPreprocessor::OnlyCopied(std::string_view scanned) const {
         operation.remove_prefix(blank == std::string_view::npos ? operation.size() : blank + 1);
     }
     operation = operation.substr(0, operation.find(' '));
-    if (operation.empty())
-        return true;
-    if (asm_.MacroLanguage().FindMacro(operation) >= 0)
+    if (!operation.empty() &&
+        (asm_.MacroLanguage().FindMacro(operation) >= 0 || !PassedOver(asm_.Keywords().Lookup(operation))))
         return false;
-    return PassedOver(asm_.Keywords().Lookup(operation));
+    // Last, as a line in a form the substitution does not read is relexed here.
+    return !asm_.MacroLanguage().MayChange(scanned);
 }
 
 std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,

@@ -66,39 +66,53 @@ MacroEngine::ScanClassTable MacroEngine::StatementClasses(const MacroDialect& di
         const char byte = static_cast<char>(c);
         if (byte == ' ')
             table[c] = ScanClass::Blank;
-        else if (!dialect.RelexKeeps(std::string_view(&byte, 1)))
-            table[c] = ScanClass::Change;
+        else if (table[c] != ScanClass::Change && !dialect.RelexKeeps(std::string_view(&byte, 1)))
+            table[c] = ScanClass::Relexed;
     }
     return table;
 }
 
-bool MacroEngine::ScanMayChange(std::string_view work, size_t start, const ScanClassTable& classes) const {
+MacroEngine::ScanFinding MacroEngine::ScanMayChange(std::string_view work, size_t start,
+                                                    const ScanClassTable& classes) const {
     if (work.size() > MaxTextLength)
-        return true;
+        return ScanFinding::Change;
     size_t wordStart = start;
     size_t blanks = 0;
+    bool relexed = false;
     for (size_t i = start; i < work.size(); ++i) {
         const ScanClass kind = classes[static_cast<unsigned char>(work[i])];
         if (kind == ScanClass::Word)
             continue;
         if (kind == ScanClass::Change)
-            return true;
+            return ScanFinding::Change;
+        if (kind == ScanClass::Relexed) {
+            relexed = true;
+            continue;
+        }
         if (kind == ScanClass::Blank && (++blanks > 2 || i + 1 == work.size() || work[i + 1] == ' '))
-            return true;
-        if (i > wordStart && FindMacro(work.substr(wordStart, i - wordStart)) >= 0)
-            return true;
+            relexed = true;
+        // The words of a text relexing rewrites are looked up in its relexed form.
+        if (!relexed && i > wordStart && FindMacro(work.substr(wordStart, i - wordStart)) >= 0)
+            return ScanFinding::Change;
         wordStart = i + 1;
     }
-    return work.size() > wordStart && FindMacro(work.substr(wordStart)) >= 0;
+    if (relexed)
+        return ScanFinding::Relexed;
+    return work.size() > wordStart && FindMacro(work.substr(wordStart)) >= 0 ? ScanFinding::Change
+                                                                             : ScanFinding::Nothing;
 }
 
-bool MacroEngine::MayChange(std::string_view statement) const {
+bool MacroEngine::MayChange(std::string_view statement) {
     if (!dialect_.SubstitutionEnabled() || statement.empty())
         return false;
-    return ScanMayChange(statement, 0, statementClasses_);
+    const ScanFinding finding = ScanMayChange(statement, 0, statementClasses_);
+    if (finding != ScanFinding::Relexed)
+        return finding == ScanFinding::Change;
+    std::string relexed;
+    return ScanMayChange(ScanForm(statement, relexed), 0, ScanClasses) != ScanFinding::Nothing;
 }
 
-std::string_view MacroEngine::ScanForm(const std::string& text, std::string& relexed) {
+std::string_view MacroEngine::ScanForm(std::string_view text, std::string& relexed) {
     if (dialect_.RelexKeeps(text))
         return text;
     relexed = dialect_.Relex(text);
@@ -130,7 +144,7 @@ bool MacroEngine::SubstituteLine(std::string& statement, int32_t& outputIndex, P
     const std::string_view work = ScanForm(statement, relexed);
 
     size_t start = 0;
-    if (!ScanStart(work, start) || !ScanMayChange(work, start, ScanClasses))
+    if (!ScanStart(work, start) || ScanMayChange(work, start, ScanClasses) == ScanFinding::Nothing)
         return false;
     const int32_t lineNumber = std::max(0, dialect_.OutputLineNumber(outputIndex) - 1);
     std::string output = ScanReferences(work, start, lineNumber, scope);
@@ -154,7 +168,7 @@ void MacroEngine::SubstituteText(std::string& text, int32_t lineNumber, Preproce
     size_t start = 0;
     if (!ScanStart(work, start))
         return;
-    if (!ScanMayChange(work, start, ScanClasses)) {
+    if (ScanMayChange(work, start, ScanClasses) == ScanFinding::Nothing) {
         if (work.data() != text.data())
             text = std::move(relexed);
         return;
