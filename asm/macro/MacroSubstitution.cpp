@@ -76,30 +76,34 @@ MacroEngine::ScanFinding MacroEngine::ScanMayChange(std::string_view work, size_
                                                     const ScanClassTable& classes) const {
     if (work.size() > MaxTextLength)
         return ScanFinding::Change;
-    size_t wordStart = start;
+    const char* const end = work.data() + work.size();
+    const char* word = work.data() + start;
     size_t blanks = 0;
     bool relexed = false;
-    for (size_t i = start; i < work.size(); ++i) {
-        const ScanClass kind = classes[static_cast<unsigned char>(work[i])];
-        if (kind == ScanClass::Word)
-            continue;
+    for (const char* p = word;; ++p) {
+        // Every line passes here: the bytes of a word take one look each.
+        while (p != end && classes[static_cast<unsigned char>(*p)] == ScanClass::Word)
+            ++p;
+        if (p == end)
+            break;
+        const ScanClass kind = classes[static_cast<unsigned char>(*p)];
         if (kind == ScanClass::Change)
             return ScanFinding::Change;
         if (kind == ScanClass::Relexed) {
             relexed = true;
             continue;
         }
-        if (kind == ScanClass::Blank && (++blanks > 2 || i + 1 == work.size() || work[i + 1] == ' '))
+        if (kind == ScanClass::Blank && (++blanks > 2 || p + 1 == end || p[1] == ' '))
             relexed = true;
         // The words of a text relexing rewrites are looked up in its relexed form.
-        if (!relexed && i > wordStart && FindMacro(work.substr(wordStart, i - wordStart)) >= 0)
+        if (!relexed && p > word && FindMacro(std::string_view(word, static_cast<size_t>(p - word))) >= 0)
             return ScanFinding::Change;
-        wordStart = i + 1;
+        word = p + 1;
     }
     if (relexed)
         return ScanFinding::Relexed;
-    return work.size() > wordStart && FindMacro(work.substr(wordStart)) >= 0 ? ScanFinding::Change
-                                                                             : ScanFinding::Nothing;
+    return end > word && FindMacro(std::string_view(word, static_cast<size_t>(end - word))) >= 0 ? ScanFinding::Change
+                                                                                                 : ScanFinding::Nothing;
 }
 
 bool MacroEngine::MayChange(std::string_view statement) {
