@@ -292,6 +292,9 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
     LoopStack loops;
     // The statement text of each line in turn, in one buffer.
     std::string scanned;
+    // The file names already name the file of the lines read; a line that is only copied,
+    // quietly, leaves them as they are, and most lines are such lines.
+    bool namesCurrent = false;
     const int32_t count = static_cast<int32_t>(input.Count());
     int32_t index = 0;
     for (; index < count; ++index) {
@@ -302,11 +305,14 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         // copied).
         const AsmSourceLine& source = input[static_cast<size_t>(index)];
         const int32_t lineNumber = index + 1;
-        if (!fileName.empty())
-            fileName_ = fileName;
+        if (!namesCurrent) {
+            if (!fileName.empty())
+                fileName_ = fileName;
+            asm_.Run().currentFileName = fileName_;
+            namesCurrent = true;
+        }
         const bool placedAnew = fileChanged_ || (!fileName.empty() && index == 0);
         fileChanged_ = false;
-        asm_.Run().currentFileName = fileName_;
 
         // Step 2: the statement. A line nothing happens to goes to the output as it is, the
         // common case, which a copy of the line and one look at the statement settle.
@@ -316,9 +322,12 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         const std::string lexMessage = lexProblem ? asm_.Lexer().StatementMessage() : std::string();
         if (OnlyCopied(scanned)) {
             PlaceLine(lines.AddLineCopy(source), fileName, lineNumber, placedAnew);
+            // A message names the file of the line it is reported at.
+            namesCurrent = lexMessage.empty();
             WrittenLine(lexMessage);
             continue;
         }
+        namesCurrent = false;
         AsmSourceLine copy = source;
         PlaceLine(copy, fileName, lineNumber, placedAnew);
         PreprocessStatement statement;
