@@ -194,13 +194,22 @@ void KyvPreprocessor::DefineBuildSymbols(const std::string& fileName, Preprocess
     }
 }
 
-void KyvPreprocessor::SubstituteMacros(PreprocessStatement& statement, int32_t& outputIndex, PreprocessScope& scope) {
+void KyvPreprocessor::SubstituteMacros(PreprocessStatement& statement, AsmSourceLine& copy, std::string& scanned,
+                                       int32_t& outputIndex, PreprocessScope& scope) {
     // The engine rewrites the text only when it substitutes something, so the text of a line
-    // without substitutions is not copied; a rewritten one is split into its fields again.
+    // without substitutions is not copied. A rewritten statement is read from the line it was
+    // written to, as written there, unless that line reads as before.
     if (!asm_.MacroLanguage().SubstituteLine(statement.text, outputIndex, scope))
         return;
-    const std::string text = std::move(statement.text);
-    SplitForDispatch(text, statement);
+    const AsmSourceLine& written = asm_.ExpandedLines()[static_cast<size_t>(outputIndex)];
+    if (written.text == copy.text) {
+        const std::string text = std::move(statement.text);
+        SplitForDispatch(text, statement);
+        return;
+    }
+    copy.text = written.text;
+    asm_.Lexer().ScanLine(scanned, copy.text, false, false);
+    SplitForDispatch(scanned, statement);
 }
 
 int32_t KyvPreprocessor::DefineMacro(AsmSourcefile& input, int32_t index) {
@@ -342,13 +351,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         int32_t statementIndex = outputIndex_;
 
         // Steps 4 to 8: features that rewrite whole lines.
-        SubstituteMacros(statement, statementIndex, scope);
-        const AsmSourceLine& written = lines[static_cast<size_t>(statementIndex)];
-        if (written.text != copy.text) {
-            copy.text = written.text;
-            asm_.Lexer().ScanLine(scanned, copy.text, false, false);
-            SplitForDispatch(scanned, statement);
-        }
+        SubstituteMacros(statement, copy, scanned, statementIndex, scope);
         asm_.Trace().HandleCSourceMarkers(statement, statementIndex);
         if (asm_.Trace().Expand(statement, statementIndex) || statement.text.empty())
             continue;
