@@ -261,19 +261,25 @@ bool KyvPreprocessor::OnlyCopied(std::string_view scanned) const {
         run.openFunction.xfuncLine != 0 || run.openFunction.lfuncLine != 0 ||
         (asm_.options.traceEnabled && asm_.options.compilerOutput))
         return false;
-    // The label and the operation as SplitStatement finds them. Every word the dispatcher
-    // reads in the label begins with '$' or '%'.
-    std::string_view operation = scanned;
-    if (!operation.empty() && operation[0] == ' ') {
-        const size_t start = operation.find_first_not_of(' ');
-        operation.remove_prefix(start == std::string_view::npos ? operation.size() : start);
+    // The label and the operation as SplitStatement finds them, a few bytes each, read in place.
+    // Every word the dispatcher reads in the label begins with '$' or '%'.
+    const char* start = scanned.data();
+    const char* const end = start + scanned.size();
+    if (start != end && *start == ' ') {
+        while (start != end && *start == ' ')
+            ++start;
     } else {
-        if (!operation.empty() && (operation[0] == '$' || operation[0] == '%'))
+        if (start != end && (*start == '$' || *start == '%'))
             return false;
-        const size_t blank = operation.find(' ');
-        operation.remove_prefix(blank == std::string_view::npos ? operation.size() : blank + 1);
+        while (start != end && *start != ' ')
+            ++start;
+        if (start != end)
+            ++start;
     }
-    operation = operation.substr(0, operation.find(' '));
+    const char* stop = start;
+    while (stop != end && *stop != ' ')
+        ++stop;
+    const std::string_view operation(start, static_cast<size_t>(stop - start));
     if (!operation.empty() &&
         (asm_.MacroLanguage().FindMacro(operation) >= 0 || !PassedOver(asm_.Keywords().Lookup(operation))))
         return false;
