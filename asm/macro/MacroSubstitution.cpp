@@ -112,8 +112,7 @@ bool MacroEngine::MayChange(std::string_view statement) {
     const ScanFinding finding = ScanMayChange(statement, 0, statementClasses_);
     if (finding != ScanFinding::Relexed)
         return finding == ScanFinding::Change;
-    std::string relexed;
-    return ScanMayChange(ScanForm(statement, relexed), 0, ScanClasses) != ScanFinding::Nothing;
+    return ScanMayChange(dialect_.Relex(statement), 0, ScanClasses) != ScanFinding::Nothing;
 }
 
 std::string_view MacroEngine::ScanForm(std::string_view text, std::string& relexed) {
