@@ -105,9 +105,10 @@ struct PreprocessStatement {
 // The open $DO loops of one preprocessor call.
 struct LoopStack {
     struct Entry {
-        int32_t start = 0; // index of the $DO line in the call's input
-        int32_t count = 0; // iterations repeated so far
+        int32_t start; // index of the $DO line in the call's input
+        int32_t count; // iterations repeated so far
     };
+    // Each entry is written by its $DO before it is read: every call has a stack, few use it.
     Entry entries[MaxLoopNesting];
     int top = -1;
 };

@@ -194,13 +194,22 @@ void KyvPreprocessor::DefineBuildSymbols(const std::string& fileName, Preprocess
     }
 }
 
-void KyvPreprocessor::SubstituteMacros(PreprocessStatement& statement, int32_t& outputIndex, PreprocessScope& scope) {
+void KyvPreprocessor::SubstituteMacros(PreprocessStatement& statement, AsmSourceLine& copy, std::string& scanned,
+                                       int32_t& outputIndex, PreprocessScope& scope) {
     // The engine rewrites the text only when it substitutes something, so the text of a line
-    // without substitutions is not copied; a rewritten one is split into its fields again.
+    // without substitutions is not copied. A rewritten statement is read from the line it was
+    // written to, as written there, unless that line reads as before.
     if (!asm_.MacroLanguage().SubstituteLine(statement.text, outputIndex, scope))
         return;
-    const std::string text = std::move(statement.text);
-    SplitForDispatch(text, statement);
+    const AsmSourceLine& written = asm_.ExpandedLines()[static_cast<size_t>(outputIndex)];
+    if (written.text == copy.text) {
+        const std::string text = std::move(statement.text);
+        SplitForDispatch(text, statement);
+        return;
+    }
+    copy.text = written.text;
+    asm_.Lexer().ScanLine(scanned, copy.text, false, false);
+    SplitForDispatch(scanned, statement);
 }
 
 int32_t KyvPreprocessor::DefineMacro(AsmSourcefile& input, int32_t index) {
@@ -252,26 +261,30 @@ bool KyvPreprocessor::OnlyCopied(std::string_view scanned) const {
         run.openFunction.xfuncLine != 0 || run.openFunction.lfuncLine != 0 ||
         (asm_.options.traceEnabled && asm_.options.compilerOutput))
         return false;
-    if (asm_.MacroLanguage().MayChange(scanned))
-        return false;
-    // The label and the operation as SplitStatement finds them. Every word the dispatcher
-    // reads in the label begins with '$' or '%'.
-    std::string_view operation = scanned;
-    if (!operation.empty() && operation[0] == ' ') {
-        const size_t start = operation.find_first_not_of(' ');
-        operation.remove_prefix(start == std::string_view::npos ? operation.size() : start);
+    // The label and the operation as SplitStatement finds them, a few bytes each, read in place.
+    // Every word the dispatcher reads in the label begins with '$' or '%'.
+    const char* start = scanned.data();
+    const char* const end = start + scanned.size();
+    if (start != end && *start == ' ') {
+        while (start != end && *start == ' ')
+            ++start;
     } else {
-        if (!operation.empty() && (operation[0] == '$' || operation[0] == '%'))
+        if (start != end && (*start == '$' || *start == '%'))
             return false;
-        const size_t blank = operation.find(' ');
-        operation.remove_prefix(blank == std::string_view::npos ? operation.size() : blank + 1);
+        while (start != end && *start != ' ')
+            ++start;
+        if (start != end)
+            ++start;
     }
-    operation = operation.substr(0, operation.find(' '));
-    if (operation.empty())
-        return true;
-    if (asm_.MacroLanguage().FindMacro(operation) >= 0)
+    const char* stop = start;
+    while (stop != end && *stop != ' ')
+        ++stop;
+    const std::string_view operation(start, static_cast<size_t>(stop - start));
+    if (!operation.empty() &&
+        (asm_.MacroLanguage().FindMacro(operation) >= 0 || !PassedOver(asm_.Keywords().Lookup(operation))))
         return false;
-    return PassedOver(asm_.Keywords().Lookup(operation));
+    // Last, as a line in a form the substitution does not read is relexed here.
+    return !asm_.MacroLanguage().MayChange(scanned);
 }
 
 std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,
@@ -294,6 +307,9 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
     LoopStack loops;
     // The statement text of each line in turn, in one buffer.
     std::string scanned;
+    // The file names already name the file of the lines read; a line that is only copied,
+    // quietly, leaves them as they are, and most lines are such lines.
+    bool namesCurrent = false;
     const int32_t count = static_cast<int32_t>(input.Count());
     int32_t index = 0;
     for (; index < count; ++index) {
@@ -304,11 +320,14 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         // copied).
         const AsmSourceLine& source = input[static_cast<size_t>(index)];
         const int32_t lineNumber = index + 1;
-        if (!fileName.empty())
-            fileName_ = fileName;
+        if (!namesCurrent) {
+            if (!fileName.empty())
+                fileName_ = fileName;
+            asm_.Run().currentFileName = fileName_;
+            namesCurrent = true;
+        }
         const bool placedAnew = fileChanged_ || (!fileName.empty() && index == 0);
         fileChanged_ = false;
-        asm_.Run().currentFileName = fileName_;
 
         // Step 2: the statement. A line nothing happens to goes to the output as it is, the
         // common case, which a copy of the line and one look at the statement settle.
@@ -318,9 +337,12 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         const std::string lexMessage = lexProblem ? asm_.Lexer().StatementMessage() : std::string();
         if (OnlyCopied(scanned)) {
             PlaceLine(lines.AddLineCopy(source), fileName, lineNumber, placedAnew);
+            // A message names the file of the line it is reported at.
+            namesCurrent = lexMessage.empty();
             WrittenLine(lexMessage);
             continue;
         }
+        namesCurrent = false;
         AsmSourceLine copy = source;
         PlaceLine(copy, fileName, lineNumber, placedAnew);
         PreprocessStatement statement;
@@ -335,13 +357,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         int32_t statementIndex = outputIndex_;
 
         // Steps 4 to 8: features that rewrite whole lines.
-        SubstituteMacros(statement, statementIndex, scope);
-        const AsmSourceLine& written = lines[static_cast<size_t>(statementIndex)];
-        if (written.text != copy.text) {
-            copy.text = written.text;
-            asm_.Lexer().ScanLine(scanned, copy.text, false, false);
-            SplitForDispatch(scanned, statement);
-        }
+        SubstituteMacros(statement, copy, scanned, statementIndex, scope);
         asm_.Trace().HandleCSourceMarkers(statement, statementIndex);
         if (asm_.Trace().Expand(statement, statementIndex) || statement.text.empty())
             continue;

@@ -82,8 +82,10 @@ private:
     // statement is active, nothing in it is substituted, and its label and operation are no
     // words the dispatcher or a feature acts on.
     bool OnlyCopied(std::string_view scanned) const;
-    // Substitutes macro variables in the written line; a rewritten line is split again.
-    void SubstituteMacros(PreprocessStatement& statement, int32_t& outputIndex, PreprocessScope& scope);
+    // Substitutes macro variables in the written line; a rewritten line is read again into copy,
+    // scanned and statement, and outputIndex moves to it.
+    void SubstituteMacros(PreprocessStatement& statement, AsmSourceLine& copy, std::string& scanned,
+                          int32_t& outputIndex, PreprocessScope& scope);
     // $MACRO at input[index]: returns the index of its $ENDMACRO, where the line loop goes on.
     int32_t DefineMacro(AsmSourcefile& input, int32_t index);
     // The EXTRN lines and LFUNC wrappers after the last line of the main source.

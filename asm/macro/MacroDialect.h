@@ -51,7 +51,9 @@ public:
     virtual std::string Decode(std::string_view text, bool raw) = 0;
     // Internal text decoded and lexed again, the form substitution scans.
     std::string Relex(std::string_view text) { return Lex(Decode(text, false)); }
-    // True when Relex would give the text back as it is (false when that is not known).
+    // True when Relex would give the text back as it is (false when that is not known). A text
+    // is kept when each of its bytes is kept alone and single blanks part at most three fields:
+    // the substitution reads each byte of a statement once to tell.
     virtual bool RelexKeeps(std::string_view text) const {
         (void)text;
         return false;

@@ -9,6 +9,7 @@
 #include "asm/macro/MacroDialect.h"
 #include "asm/macro/MacroTable.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -40,8 +41,15 @@ public:
     // otherwise exhaust memory long before its iteration limit.
     static constexpr size_t MaxTextLength = size_t{1} << 20;
 
+    // What a byte is to the check of whether a scan may change a text: part of a word, the end
+    // of one, a blank between the fields of a statement, the start of a change, or a byte
+    // relexing rewrites.
+    enum class ScanClass : unsigned char { Word, Delimiter, Blank, Change, Relexed };
+    using ScanClassTable = std::array<ScanClass, 256>;
+
     MacroEngine(MacroTable& table, MacroDialect& dialect)
-        : table_(table), dialect_(dialect), generatedBudget_(DefaultGeneratedTextBudget()) {}
+        : table_(table), dialect_(dialect), generatedBudget_(DefaultGeneratedTextBudget()),
+          statementClasses_(StatementClasses(dialect)) {}
     MacroEngine(const MacroEngine&) = delete;
     MacroEngine& operator=(const MacroEngine&) = delete;
 
@@ -72,9 +80,10 @@ public:
     // and outputIndex moves to the line that now holds the statement.
     bool SubstituteLine(std::string& statement, int32_t& outputIndex, PreprocessScope& scope);
     // False when SubstituteLine is sure to leave the lexed statement text as it is, and no word of
-    // it names a macro: the text is in the form the scan reads and holds no reference, call or
-    // property. Most lines are such lines; the check reads each byte once and copies nothing.
-    bool MayChange(std::string_view statement) const;
+    // it names a macro: the form the scan reads holds no reference, call or property. Most
+    // lines are in that form already, and the check reads each byte once and copies nothing;
+    // a line that is not is relexed, as the scan would relex it.
+    bool MayChange(std::string_view statement);
     // The same scan on a text (the arguments of a function call, a property parameter).
     void SubstituteText(std::string& text, int32_t lineNumber, PreprocessScope& scope);
     // One token of a line: a variable reference or a macro call, with index and properties,
@@ -105,13 +114,19 @@ public:
 private:
     // Where the scan of a lexed statement text begins; false when it is never substituted.
     bool ScanStart(std::string_view work, size_t& start) const;
-    // Whether the scan from start could change the text: it holds a variable reference, a
-    // call, a property or a word that names a macro, or it is too long. Most lines hold none,
-    // and the scan would rebuild them unchanged.
-    bool ScanMayChange(std::string_view work, size_t start) const;
+    // What the walk of a text from start found: whether the scan could change the text (it holds
+    // a variable reference, a call, a property or a word that names a macro, or it is too long;
+    // most lines hold none, and the scan would rebuild them unchanged), or, read with
+    // StatementClasses, that relexing rewrites it, so that its relexed form decides.
+    enum class ScanFinding : unsigned char { Nothing, Change, Relexed };
+    ScanFinding ScanMayChange(std::string_view work, size_t start, const ScanClassTable& classes) const;
+    // The classes of the bytes of a lexed statement text: a statement relexing keeps is one whose
+    // bytes each keep alone, with single blanks between at most three fields (RelexKeeps), so
+    // one walk tells both whether it is relexed and whether the scan may change it.
+    static ScanClassTable StatementClasses(const MacroDialect& dialect);
     // The text as the scan reads it: the text itself when relexing keeps it, else its relexed
     // form, held in relexed.
-    std::string_view ScanForm(const std::string& text, std::string& relexed);
+    std::string_view ScanForm(std::string_view text, std::string& relexed);
     // The scan of one text from position start; the references resolved with lineNumber.
     std::string ScanReferences(std::string_view work, size_t start, int32_t lineNumber, PreprocessScope& scope);
     // A nesting level of expansion of the macro (-1: an expand property) that generates the
@@ -133,6 +148,7 @@ private:
     int32_t outerMacro_ = -1;
     std::map<int32_t, int32_t> innerExpansions_;
     bool outerBoundMet_ = false;
+    ScanClassTable statementClasses_;
 };
 
 } // namespace qor

@@ -49,43 +49,73 @@ bool MacroEngine::IsMacroDelimiter(unsigned char c) {
     return MacroDelimiters[c];
 }
 
-// What a character is to the check of whether a scan may change a text: a reference, a call
-// or a property starts at a Reference character; a Delimiter ends a word, which may name a
-// macro.
-enum class ScanClass : unsigned char { Word, Delimiter, Reference };
-constexpr std::array<ScanClass, 256> ScanClasses = [] {
-    std::array<ScanClass, 256> table{};
+// What a character is to the check of whether a scan may change a text: a Change starts a
+// reference, a call or a property; a Delimiter ends a word, which may name a macro.
+constexpr MacroEngine::ScanClassTable ScanClasses = [] {
+    MacroEngine::ScanClassTable table{};
     for (size_t c = 0; c < table.size(); ++c)
         if (MacroDelimiters[c])
-            table[c] = ScanClass::Delimiter;
-    table['%'] = table['.'] = table[static_cast<unsigned char>(CallOpen)] = ScanClass::Reference;
+            table[c] = MacroEngine::ScanClass::Delimiter;
+    table['%'] = table['.'] = table[static_cast<unsigned char>(CallOpen)] = MacroEngine::ScanClass::Change;
     return table;
 }();
 
-bool MacroEngine::ScanMayChange(std::string_view work, size_t start) const {
-    if (work.size() > MaxTextLength)
-        return true;
-    size_t wordStart = start;
-    for (size_t i = start; i < work.size(); ++i) {
-        const ScanClass kind = ScanClasses[static_cast<unsigned char>(work[i])];
-        if (kind == ScanClass::Word)
-            continue;
-        if (kind == ScanClass::Reference)
-            return true;
-        if (i > wordStart && FindMacro(work.substr(wordStart, i - wordStart)) >= 0)
-            return true;
-        wordStart = i + 1;
+MacroEngine::ScanClassTable MacroEngine::StatementClasses(const MacroDialect& dialect) {
+    ScanClassTable table = ScanClasses;
+    for (size_t c = 0; c < table.size(); ++c) {
+        const char byte = static_cast<char>(c);
+        if (byte == ' ')
+            table[c] = ScanClass::Blank;
+        else if (table[c] != ScanClass::Change && !dialect.RelexKeeps(std::string_view(&byte, 1)))
+            table[c] = ScanClass::Relexed;
     }
-    return work.size() > wordStart && FindMacro(work.substr(wordStart)) >= 0;
+    return table;
 }
 
-bool MacroEngine::MayChange(std::string_view statement) const {
+MacroEngine::ScanFinding MacroEngine::ScanMayChange(std::string_view work, size_t start,
+                                                    const ScanClassTable& classes) const {
+    if (work.size() > MaxTextLength)
+        return ScanFinding::Change;
+    const char* const end = work.data() + work.size();
+    const char* word = work.data() + start;
+    size_t blanks = 0;
+    bool relexed = false;
+    for (const char* p = word;; ++p) {
+        // Every line passes here: the bytes of a word take one look each.
+        while (p != end && classes[static_cast<unsigned char>(*p)] == ScanClass::Word)
+            ++p;
+        if (p == end)
+            break;
+        const ScanClass kind = classes[static_cast<unsigned char>(*p)];
+        if (kind == ScanClass::Change)
+            return ScanFinding::Change;
+        if (kind == ScanClass::Relexed) {
+            relexed = true;
+            continue;
+        }
+        if (kind == ScanClass::Blank && (++blanks > 2 || p + 1 == end || p[1] == ' '))
+            relexed = true;
+        // The words of a text relexing rewrites are looked up in its relexed form.
+        if (!relexed && p > word && FindMacro(std::string_view(word, static_cast<size_t>(p - word))) >= 0)
+            return ScanFinding::Change;
+        word = p + 1;
+    }
+    if (relexed)
+        return ScanFinding::Relexed;
+    return end > word && FindMacro(std::string_view(word, static_cast<size_t>(end - word))) >= 0 ? ScanFinding::Change
+                                                                                                 : ScanFinding::Nothing;
+}
+
+bool MacroEngine::MayChange(std::string_view statement) {
     if (!dialect_.SubstitutionEnabled() || statement.empty())
         return false;
-    return !dialect_.RelexKeeps(statement) || ScanMayChange(statement, 0);
+    const ScanFinding finding = ScanMayChange(statement, 0, statementClasses_);
+    if (finding != ScanFinding::Relexed)
+        return finding == ScanFinding::Change;
+    return ScanMayChange(dialect_.Relex(statement), 0, ScanClasses) != ScanFinding::Nothing;
 }
 
-std::string_view MacroEngine::ScanForm(const std::string& text, std::string& relexed) {
+std::string_view MacroEngine::ScanForm(std::string_view text, std::string& relexed) {
     if (dialect_.RelexKeeps(text))
         return text;
     relexed = dialect_.Relex(text);
@@ -117,7 +147,7 @@ bool MacroEngine::SubstituteLine(std::string& statement, int32_t& outputIndex, P
     const std::string_view work = ScanForm(statement, relexed);
 
     size_t start = 0;
-    if (!ScanStart(work, start) || !ScanMayChange(work, start))
+    if (!ScanStart(work, start) || ScanMayChange(work, start, ScanClasses) == ScanFinding::Nothing)
         return false;
     const int32_t lineNumber = std::max(0, dialect_.OutputLineNumber(outputIndex) - 1);
     std::string output = ScanReferences(work, start, lineNumber, scope);
@@ -141,7 +171,7 @@ void MacroEngine::SubstituteText(std::string& text, int32_t lineNumber, Preproce
     size_t start = 0;
     if (!ScanStart(work, start))
         return;
-    if (!ScanMayChange(work, start)) {
+    if (ScanMayChange(work, start, ScanClasses) == ScanFinding::Nothing) {
         if (work.data() != text.data())
             text = std::move(relexed);
         return;

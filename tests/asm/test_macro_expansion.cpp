@@ -272,5 +272,46 @@ TEST(MacroExpansion, ExcludedLinesAreNotSubstituted) {
     EXPECT_EQ(a.Output(), (Lines{"%A IS 1", " .area %A", "$IFDEF %A", ";$ENDIF", "$ DB %A", "\tDB\t1"}));
 }
 
+// A statement is left to the copy only when the form the substitution reads holds nothing to
+// substitute. Most statements are in that form, which one walk of their bytes tells; the walk
+// must agree with the lexer's own rule for every byte and for the blanks between fields, and
+// a statement relexing rewrites is judged by its relexed form.
+TEST(MacroExpansion, StatementsTheSubstitutionMayChange) {
+    AsmBench bench;
+    MacroAsm a(bench);
+    a.RunMain({"$MACRO FIVE", "$RETURN 5", "$ENDMACRO"});
+    MacroEngine& engine = a.assembler.MacroLanguage();
+    MacroDialectKyv& dialect = a.assembler.KyvMacroDialect();
+
+    const std::string callOpen(1, static_cast<char>(OpCallOpen));
+    const struct {
+        std::string text;
+        bool mayChange;
+    } cases[] = {
+        {" LI R1,5", false},     {"L1 LI R1,5", false},  {"L1:", false},         {" LI R1,FIVE", true},
+        {" LI R1,FIVES", false}, {"FIVE", true},         {" FIVE 3", true},      {" LI R1,%V", true},
+        {" LI R1,X.LEN", true},  {" LI  R1,FIVE", true}, {" LI\tR1,FIVE", true}, {" LI R1,FIVE ", true},
+        {" JZ $+3", false},      {" JZ $+FIVE", true},   {" LI  R1,5", false},   {"L1 LI FI VE", true},
+        {" LI\tR1,5", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(engine.MayChange(c.text), c.mayChange) << c.text;
+
+    // Every byte in a word, between fields and at the end. A reference byte may be taken for a
+    // change before the text is relexed; nothing else may differ from the relexed form.
+    const std::string references = "%." + callOpen;
+    for (int byte = 1; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        for (const std::string& text : {std::string(" LI R1,") + c + "2", std::string("L") + c + " NOP",
+                                        std::string(" LI R1,2") + c, std::string(" A ") + c + " B C"}) {
+            const std::string form = dialect.RelexKeeps(text) ? text : dialect.Relex(text);
+            const bool change = form.find_first_of(references) != std::string::npos;
+            if (!change && text.find_first_of(references) != std::string::npos)
+                continue;
+            EXPECT_EQ(engine.MayChange(text), change) << "byte " << byte << " in " << text;
+        }
+    }
+}
+
 } // namespace
 } // namespace qor::test
