@@ -53,8 +53,21 @@ void SplitOperands(std::string_view operation, std::string_view rest, std::strin
         operands[0] = rest;
         return;
     }
-    for (int i = 0; i < 3; ++i)
-        CommaField(rest, operands[i]);
+    // CommaField three times, in one walk: blanks and control characters before a field are
+    // skipped, and a field runs to its comma.
+    const char* p = rest.data();
+    const char* const end = p + rest.size();
+    for (int i = 0; i < 3; ++i) {
+        while (p != end && IsControlOrBlank(*p))
+            ++p;
+        const char* const start = p;
+        while (p != end && *p != ',')
+            ++p;
+        operands[i] = std::string_view(start, static_cast<size_t>(p - start));
+        if (p == end)
+            return;
+        ++p;
+    }
 }
 
 // SplitStatement's fields, found in place.
