@@ -48,8 +48,11 @@ void SplitOperands(std::string_view operation, std::string_view rest, std::strin
     for (int i = 0; i < 3; ++i)
         operands[i] = {};
     // Every statement comes through here: the lengths first, a comparison only where they fit.
+    // Two-letter operations are common: those two letters are compared here, in either case
+    // (a byte ORed with 0x20 gives 'i' or 's' only for the letter in either case).
     const size_t length = operation.size();
-    if ((length == 2 && StrEqualNoCase(operation, "IS")) || (length == 8 && StrEqualNoCase(operation, "ISGLOBAL"))) {
+    const bool is = length == 2 && (operation[0] | 0x20) == 'i' && (operation[1] | 0x20) == 's';
+    if (is || (length == 8 && StrEqualNoCase(operation, "ISGLOBAL"))) {
         operands[0] = rest;
         return;
     }

@@ -11,6 +11,7 @@
 
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace qor::test {
@@ -327,6 +328,17 @@ TEST(Asm16StatementFields, Splitting) {
     EXPECT_EQ(label, "X");
     EXPECT_EQ(op1, "A,B");
     EXPECT_EQ(op2, "");
+    // Only IS and ISGLOBAL, in any case, take the operand text whole; operations of their
+    // lengths that differ from them in a letter do not.
+    for (const auto& [text, operands] : std::vector<std::pair<const char*, const char*>>{{"X Is A,B", "A,B||"},
+                                                                                         {"X iS A,B", "A,B||"},
+                                                                                         {"X IsGlobal A,B", "A,B||"},
+                                                                                         {"X IT A,B", "A|B|"},
+                                                                                         {"X AS A,B", "A|B|"},
+                                                                                         {"X ISGLOBAM A,B", "A|B|"}}) {
+        kyv::SplitStatement(text, label, operation, op1, op2, op3);
+        EXPECT_EQ(op1 + "|" + op2 + "|" + op3, operands) << text;
+    }
     kyv::SplitStatement("ONLY", label, operation, op1, op2, op3);
     EXPECT_EQ(label + "|" + operation, "ONLY|");
     kyv::SplitStatement(" RET", label, operation, op1, op2, op3);
