@@ -64,6 +64,13 @@ Plain PlainClass(char c) {
     return PlainClasses[static_cast<unsigned char>(c)];
 }
 
+// The classes once the text has begun, where a '$' is text (see LexPlain).
+constexpr std::array<Plain, 256> StartedClasses = [] {
+    std::array<Plain, 256> table = PlainClasses;
+    table['$'] = Plain::Text;
+    return table;
+}();
+
 // Whether no Break comes before the line's comment. Most lines are plain instructions and
 // labels.
 bool IsPlain(std::string_view line) {
@@ -112,7 +119,7 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
         Plain kind = classOf(c);
         if (kind == Plain::Text) {
             textAt();
-            // Words are most of a line: a loop of their own.
+            // Words are most of a line: a loop of their own, where the text has begun.
             do {
                 if (upper && c >= 'a' && c <= 'z') {
                     c = AsciiToUpper(c);
@@ -122,7 +129,7 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
                 if (++i == size)
                     break;
                 c = r[i];
-                kind = classOf(c);
+                kind = StartedClasses[static_cast<unsigned char>(c)];
             } while (kind == Plain::Text);
             end = n;
             if (i == size)
