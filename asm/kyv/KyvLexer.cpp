@@ -71,6 +71,19 @@ constexpr std::array<Plain, 256> StartedClasses = [] {
     return table;
 }();
 
+// What a character is to text that lexing gives unchanged (IsLexedPlain): kept; a blank,
+// which must stand alone; or never there: tabs, bytes from 0x80 on and what ends or breaks
+// a plain line.
+enum class Lexed : unsigned char { Kept, Blank, Never };
+constexpr std::array<Lexed, 256> LexedClasses = [] {
+    std::array<Lexed, 256> table{};
+    for (size_t c = 0; c < table.size(); ++c)
+        if (c >= 0x80 || c == '\t' || PlainClasses[c] >= Plain::End)
+            table[c] = Lexed::Never;
+    table[' '] = Lexed::Blank;
+    return table;
+}();
+
 // Whether no Break comes before the line's comment. Most lines are plain instructions and
 // labels.
 bool IsPlain(std::string_view line) {
@@ -387,15 +400,15 @@ void LexOperators(std::string& line, OperatorScan& scan, size_t from, size_t kee
 } // namespace
 
 bool KyvStatementLexer::IsLexedPlain(std::string_view text) {
+    // The macro engine asks this of every line it may change: one look-up a character.
+    const char* p = text.data();
+    const char* const end = p + text.size();
     size_t runs = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == ' ') {
-            if (++runs > 2 || i + 1 == text.size() || text[i + 1] == ' ')
-                return false;
+    for (; p != end; ++p) {
+        const Lexed kind = LexedClasses[static_cast<unsigned char>(*p)];
+        if (kind == Lexed::Kept)
             continue;
-        }
-        if (c >= 0x80 || c == '\t' || PlainClass(static_cast<char>(c)) >= Plain::End)
+        if (kind == Lexed::Never || ++runs > 2 || p + 1 == end || p[1] == ' ')
             return false;
     }
     return true;
