@@ -43,16 +43,21 @@ bool CommaField(std::string_view& cursor, std::string_view& field) {
     return true;
 }
 
+// Whether the operation is IS or ISGLOBAL, which take the text after them whole. Every
+// statement comes through here: the lengths first, a comparison only where they fit.
+// Two-letter operations are common: those two letters are compared here, in either case (a
+// byte ORed with 0x20 gives 'i' or 's' only for the letter in either case).
+bool TakesOperandTextWhole(std::string_view operation) {
+    const size_t length = operation.size();
+    const bool is = length == 2 && (operation[0] | 0x20) == 'i' && (operation[1] | 0x20) == 's';
+    return is || (length == 8 && StrEqualNoCase(operation, "ISGLOBAL"));
+}
+
 // The operands of the text after an operation: IS and ISGLOBAL take it whole.
 void SplitOperands(std::string_view operation, std::string_view rest, std::string_view operands[3]) {
     for (int i = 0; i < 3; ++i)
         operands[i] = {};
-    // Every statement comes through here: the lengths first, a comparison only where they fit.
-    // Two-letter operations are common: those two letters are compared here, in either case
-    // (a byte ORed with 0x20 gives 'i' or 's' only for the letter in either case).
-    const size_t length = operation.size();
-    const bool is = length == 2 && (operation[0] | 0x20) == 'i' && (operation[1] | 0x20) == 's';
-    if (is || (length == 8 && StrEqualNoCase(operation, "ISGLOBAL"))) {
+    if (TakesOperandTextWhole(operation)) {
         operands[0] = rest;
         return;
     }
@@ -144,11 +149,40 @@ void kyv::SplitStatement(ScannedStatement& statement) {
 }
 
 void kyv::SplitSourceWords(std::string_view source, ScannedStatement& statement) {
-    std::string_view words[3];
-    FindSourceWords(source, words);
-    statement.label = words[0];
-    statement.operation = words[1];
-    SplitOperands(words[1], words[2], statement.operands);
+    // FindSourceWords and SplitOperands in one walk: pass 2 reads most lines this way. The
+    // operand text ends where a word ends.
+    const char* p = source.data();
+    const char* const end = p + source.size();
+    const auto isEnd = [](char c) { return WordEnds[static_cast<unsigned char>(c)]; };
+    const auto nextWord = [&] {
+        const char* const start = p;
+        while (p != end && !isEnd(*p))
+            ++p;
+        const std::string_view word(start, static_cast<size_t>(p - start));
+        while (p != end && (*p == ' ' || *p == '\t'))
+            ++p;
+        return word;
+    };
+    statement.label = nextWord();
+    statement.operation = nextWord();
+    std::string_view* const operands = statement.operands;
+    for (int i = 0; i < 3; ++i)
+        operands[i] = {};
+    if (TakesOperandTextWhole(statement.operation)) {
+        operands[0] = nextWord();
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        while (p != end && !isEnd(*p) && IsControlOrBlank(*p))
+            ++p;
+        const char* const start = p;
+        while (p != end && !isEnd(*p) && *p != ',')
+            ++p;
+        operands[i] = std::string_view(start, static_cast<size_t>(p - start));
+        if (p == end || isEnd(*p))
+            return;
+        ++p;
+    }
 }
 
 void kyv::JoinSourceWords(std::string_view source, std::string& text) {
