@@ -108,20 +108,19 @@ constexpr std::array<bool, 256> WordEnds = [] {
     return table;
 }();
 
-// The label, operation and operand text of a line that is its own words: the words before its
-// comment, split at blanks.
-void FindSourceWords(std::string_view source, std::string_view words[3]) {
-    const char* const text = source.data();
-    const size_t size = source.size();
-    size_t pos = 0;
-    for (int i = 0; i < 3; ++i) {
-        const size_t start = pos;
-        while (pos < size && !WordEnds[static_cast<unsigned char>(text[pos])])
-            ++pos;
-        words[i] = std::string_view(text + start, pos - start);
-        while (pos < size && (text[pos] == ' ' || text[pos] == '\t'))
-            ++pos;
-    }
+bool IsWordEnd(char c) {
+    return WordEnds[static_cast<unsigned char>(c)];
+}
+
+// The word of a line that starts at p, which is left at the next word (or at the comment).
+std::string_view NextSourceWord(const char*& p, const char* end) {
+    const char* const start = p;
+    while (p != end && !IsWordEnd(*p))
+        ++p;
+    const std::string_view word(start, static_cast<size_t>(p - start));
+    while (p != end && (*p == ' ' || *p == '\t'))
+        ++p;
+    return word;
 }
 
 } // namespace
@@ -149,52 +148,44 @@ void kyv::SplitStatement(ScannedStatement& statement) {
 }
 
 void kyv::SplitSourceWords(std::string_view source, ScannedStatement& statement) {
-    // FindSourceWords and SplitOperands in one walk: pass 2 reads most lines this way. The
-    // operand text ends where a word ends.
+    // The label, the operation and the operands cut from the operand text (SplitOperands) in
+    // one walk: pass 2 reads most lines this way. The operand text ends where a word ends.
     const char* p = source.data();
     const char* const end = p + source.size();
-    const auto isEnd = [](char c) { return WordEnds[static_cast<unsigned char>(c)]; };
-    const auto nextWord = [&] {
-        const char* const start = p;
-        while (p != end && !isEnd(*p))
-            ++p;
-        const std::string_view word(start, static_cast<size_t>(p - start));
-        while (p != end && (*p == ' ' || *p == '\t'))
-            ++p;
-        return word;
-    };
-    statement.label = nextWord();
-    statement.operation = nextWord();
+    statement.label = NextSourceWord(p, end);
+    statement.operation = NextSourceWord(p, end);
     std::string_view* const operands = statement.operands;
     for (int i = 0; i < 3; ++i)
         operands[i] = {};
     if (TakesOperandTextWhole(statement.operation)) {
-        operands[0] = nextWord();
+        operands[0] = NextSourceWord(p, end);
         return;
     }
     for (int i = 0; i < 3; ++i) {
-        while (p != end && !isEnd(*p) && IsControlOrBlank(*p))
+        while (p != end && !IsWordEnd(*p) && IsControlOrBlank(*p))
             ++p;
         const char* const start = p;
-        while (p != end && !isEnd(*p) && *p != ',')
+        while (p != end && !IsWordEnd(*p) && *p != ',')
             ++p;
         operands[i] = std::string_view(start, static_cast<size_t>(p - start));
-        if (p == end || isEnd(*p))
+        if (p == end || IsWordEnd(*p))
             return;
         ++p;
     }
 }
 
 void kyv::JoinSourceWords(std::string_view source, std::string& text) {
-    std::string_view words[3];
-    FindSourceWords(source, words);
-    text.assign(words[0]);
+    // The words before the comment, split at blanks: label, operation and operand text.
+    const char* p = source.data();
+    const char* const end = p + source.size();
+    text.assign(NextSourceWord(p, end));
     text += ' ';
-    text.append(words[1]);
-    if (words[2].empty())
+    text.append(NextSourceWord(p, end));
+    const std::string_view operands = NextSourceWord(p, end);
+    if (operands.empty())
         return;
     text += ' ';
-    text.append(words[2]);
+    text.append(operands);
 }
 
 void kyv::SplitHead(std::string_view text, std::string& word, std::string& rest) {
