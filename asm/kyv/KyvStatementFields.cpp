@@ -108,6 +108,13 @@ constexpr std::array<bool, 256> WordEnds = [] {
     return table;
 }();
 
+// What ends an operand of a line: a comma, or the end of its word.
+constexpr std::array<bool, 256> OperandEnds = [] {
+    std::array<bool, 256> table = WordEnds;
+    table[','] = true;
+    return table;
+}();
+
 bool IsWordEnd(char c) {
     return WordEnds[static_cast<unsigned char>(c)];
 }
@@ -162,13 +169,13 @@ void kyv::SplitSourceWords(std::string_view source, ScannedStatement& statement)
         return;
     }
     for (int i = 0; i < 3; ++i) {
-        while (p != end && !IsWordEnd(*p) && IsControlOrBlank(*p))
+        while (p != end && IsControlOrBlank(*p) && !IsWordEnd(*p))
             ++p;
         const char* const start = p;
-        while (p != end && !IsWordEnd(*p) && *p != ',')
+        while (p != end && !OperandEnds[static_cast<unsigned char>(*p)])
             ++p;
         operands[i] = std::string_view(start, static_cast<size_t>(p - start));
-        if (p == end || IsWordEnd(*p))
+        if (p == end || *p != ',')
             return;
         ++p;
     }
