@@ -253,7 +253,8 @@ int KyvPass1::Statement(int32_t lineIndex) {
         if (a_.options.autoDebugRecords)
             a_.DebugRecordWriter().AddFile(line.FileName(), false);
     }
-    if (!fileName_.empty())
+    // Reporting may have named another file since the last line; most lines find their own.
+    if (!fileName_.empty() && a_.Run().currentFileName != fileName_)
         a_.Run().currentFileName = fileName_;
 
     bool words = false;
