@@ -1,19 +1,20 @@
 // Keyword trie over the 36-slot character set of directive names and mnemonics.
 #include "asm/KeywordTrie.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace qor {
 
 namespace {
 
-// Every character of every word looked up goes through this table.
-constexpr std::array<int8_t, 256> Slots = [] {
-    std::array<int8_t, 256> table{};
-    table.fill(-1);
+// Every character of every word looked up goes through this table. Slot 0 holds no child:
+// a character outside the set is sent there, so that a look-up tests only for the child.
+constexpr std::array<uint8_t, 256> Slots = [] {
+    std::array<uint8_t, 256> table{};
     for (int c = 'A'; c <= 'Z'; ++c) {
-        table[static_cast<size_t>(c)] = static_cast<int8_t>(c - 'A' + 1);
-        table[static_cast<size_t>(c - 'A' + 'a')] = static_cast<int8_t>(c - 'A' + 1);
+        table[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'A' + 1);
+        table[static_cast<size_t>(c - 'A' + 'a')] = static_cast<uint8_t>(c - 'A' + 1);
     }
     table['0'] = 27;
     table['1'] = 28;
@@ -33,7 +34,7 @@ KeywordTrie::KeywordTrie() : root_(std::make_unique<Node>()) {}
 KeywordTrie::~KeywordTrie() = default;
 
 int KeywordTrie::SlotOf(unsigned char c) {
-    return Slots[c];
+    return Slots[c] == 0 ? -1 : Slots[c];
 }
 
 KeywordTrie::Node* KeywordTrie::MakePath(std::string_view word) {
@@ -79,10 +80,7 @@ const KeywordTrie::Node* KeywordTrie::FindNode(std::string_view word) const {
         return nullptr;
     const Node* node = root_.get();
     for (unsigned char c : word) {
-        const int slot = SlotOf(c);
-        if (slot < 0)
-            return nullptr;
-        node = node->children[static_cast<size_t>(slot)].get();
+        node = node->children[Slots[c]].get();
         if (!node)
             return nullptr;
     }

@@ -64,6 +64,26 @@ Plain PlainClass(char c) {
     return PlainClasses[static_cast<unsigned char>(c)];
 }
 
+// The classes once the text has begun, where a '$' is text (see LexPlain).
+constexpr std::array<Plain, 256> StartedClasses = [] {
+    std::array<Plain, 256> table = PlainClasses;
+    table['$'] = Plain::Text;
+    return table;
+}();
+
+// What a character is to text that lexing gives unchanged (IsLexedPlain): kept; a blank,
+// which must stand alone; or never there: tabs, bytes from 0x80 on and what ends or breaks
+// a plain line.
+enum class Lexed : unsigned char { Kept, Blank, Never };
+constexpr std::array<Lexed, 256> LexedClasses = [] {
+    std::array<Lexed, 256> table{};
+    for (size_t c = 0; c < table.size(); ++c)
+        if (c >= 0x80 || c == '\t' || PlainClasses[c] >= Plain::End)
+            table[c] = Lexed::Never;
+    table[' '] = Lexed::Blank;
+    return table;
+}();
+
 // Whether no Break comes before the line's comment. Most lines are plain instructions and
 // labels.
 bool IsPlain(std::string_view line) {
@@ -112,7 +132,7 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
         Plain kind = classOf(c);
         if (kind == Plain::Text) {
             textAt();
-            // Words are most of a line: a loop of their own.
+            // Words are most of a line: a loop of their own, where the text has begun.
             do {
                 if (upper && c >= 'a' && c <= 'z') {
                     c = AsciiToUpper(c);
@@ -122,7 +142,7 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
                 if (++i == size)
                     break;
                 c = r[i];
-                kind = classOf(c);
+                kind = StartedClasses[static_cast<unsigned char>(c)];
             } while (kind == Plain::Text);
             end = n;
             if (i == size)
@@ -380,15 +400,15 @@ void LexOperators(std::string& line, OperatorScan& scan, size_t from, size_t kee
 } // namespace
 
 bool KyvStatementLexer::IsLexedPlain(std::string_view text) {
+    // The macro engine asks this of every line it may change: one look-up a character.
+    const char* p = text.data();
+    const char* const end = p + text.size();
     size_t runs = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == ' ') {
-            if (++runs > 2 || i + 1 == text.size() || text[i + 1] == ' ')
-                return false;
+    for (; p != end; ++p) {
+        const Lexed kind = LexedClasses[static_cast<unsigned char>(*p)];
+        if (kind == Lexed::Kept)
             continue;
-        }
-        if (c >= 0x80 || c == '\t' || PlainClass(static_cast<char>(c)) >= Plain::End)
+        if (kind == Lexed::Never || ++runs > 2 || p + 1 == end || p[1] == ' ')
             return false;
     }
     return true;

@@ -76,7 +76,7 @@ void KyvPass1::Reset() {
     fileName_.clear();
 }
 
-void KyvPass1::DefineLabel(std::string label, const std::string& mnemonic, const std::string& operandText,
+void KyvPass1::DefineLabel(std::string label, std::string_view mnemonic, const std::string& operandText,
                            const std::string& rawText) {
     a_.DebugRecordWriter().FlushPendingLabel(false, false);
     const uint32_t flags = segments_.LabelFlagWord();
@@ -118,7 +118,7 @@ void KyvPass1::DefineLabel(std::string label, const std::string& mnemonic, const
         a_.DebugRecordWriter().SetPendingLabel(label);
 }
 
-void KyvPass1::CheckCCall(const std::string& mnemonic) {
+void KyvPass1::CheckCCall(std::string_view mnemonic) {
     if (mnemonic != "RCALL" && mnemonic != "XRCALL")
         return;
     if (a_.options.cCallPolicy <= 0)
@@ -132,7 +132,7 @@ void KyvPass1::CheckCCall(const std::string& mnemonic) {
     }
 }
 
-int KyvPass1::Instruction(const std::string& mnemonic, int32_t fileLine) {
+int KyvPass1::Instruction(std::string_view mnemonic, int32_t fileLine) {
     segments_.FlushPendingByte(false);
     if (mnemonic == "__TRACE$PATCH") {
         segments_.AdvanceWord();
@@ -151,9 +151,8 @@ int KyvPass1::Instruction(const std::string& mnemonic, int32_t fileLine) {
     if (sizeClass >= 0) {
         const std::string_view* const operands = statement_.operands;
         bool longForm = false;
-        segments_.AdvanceWords(a_.Encoder().InstructionExtraWords(static_cast<uint32_t>(sizeClass),
-                                                                  std::string(operands[0]), std::string(operands[1]),
-                                                                  std::string(operands[2]), longForm));
+        segments_.AdvanceWords(a_.Encoder().InstructionExtraWords(static_cast<uint32_t>(sizeClass), operands[0],
+                                                                  operands[1], operands[2], longForm));
         result = longForm ? 1 : 0;
     }
     segments_.RaiseHighestCode();
@@ -254,7 +253,8 @@ int KyvPass1::Statement(int32_t lineIndex) {
         if (a_.options.autoDebugRecords)
             a_.DebugRecordWriter().AddFile(line.FileName(), false);
     }
-    if (!fileName_.empty())
+    // Reporting may have named another file since the last line; most lines find their own.
+    if (!fileName_.empty() && a_.Run().currentFileName != fileName_)
         a_.Run().currentFileName = fileName_;
 
     bool words = false;
@@ -281,7 +281,13 @@ int KyvPass1::Statement(int32_t lineIndex) {
     if ((code != 0 || dot) && SymbolDirective(code, dot, line))
         return 0;
 
-    const std::string upper = AsciiUpperCopy(mnemonic);
+    // The scan upper-cases the text of a case-insensitive assembly: only one that keeps case
+    // needs an upper-case copy of the operation.
+    std::string_view upper = mnemonic;
+    if (a_.Run().keepCase) {
+        upperOperation_ = AsciiUpperCopy(mnemonic);
+        upper = upperOperation_;
+    }
     if (!statement_.label.empty() && upper != "XFUNC")
         DefineLabel(std::string(statement_.label), upper, kyv::OperandText(scanned), line.text);
     if (mnemonic.empty())

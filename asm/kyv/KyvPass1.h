@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor {
@@ -38,7 +39,7 @@ public:
     int32_t EnterLocalVariable(const std::string& name, const std::string& type, int32_t offset);
 
 private:
-    void DefineLabel(std::string label, const std::string& mnemonic, const std::string& operandText,
+    void DefineLabel(std::string label, std::string_view mnemonic, const std::string& operandText,
                      const std::string& rawText);
     void Equ(const std::string& label, const std::string& operand1, const std::string& operand2);
     void Org(const std::string& label, const std::string& operand1);
@@ -57,7 +58,7 @@ private:
     void Align(const std::string& operand1, const std::string& operand2);
     void NoteWords(int32_t lineIndex, bool words);
     // Sizes the instruction of the statement being read.
-    int Instruction(const std::string& mnemonic, int32_t fileLine);
+    int Instruction(std::string_view mnemonic, int32_t fileLine);
     // The statements of the line being read that are not instructions, read from their fields as
     // strings; true when the line was one. Those that define or declare symbols (their label is no
     // location) and the dot directives come before the label; those that take room or switch
@@ -66,7 +67,7 @@ private:
     bool LocationDirective(int code, const AsmSourceLine& line);
     void Embed(const std::string& scannedText);
     void IncludeWyx(const std::string& word, const AsmSourceLine& line);
-    void CheckCCall(const std::string& mnemonic);
+    void CheckCCall(std::string_view mnemonic);
     // The debug directives of compiler output.
     void DotDirective(const AsmSourceLine& line);
 
@@ -76,6 +77,8 @@ private:
     std::string fileName_;
     // The statement being read, kept from line to line for its buffers.
     kyv::ScannedStatement statement_;
+    // The operation of the statement upper-cased, where the assembly keeps case.
+    std::string upperOperation_;
     // Which lines read so far are their own words, and the case mode they were read in.
     std::vector<bool> words_;
     bool wordsKeepCase_ = false;

@@ -26,7 +26,6 @@
 #include "common/TextHelpers.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace qor {
 namespace {
@@ -106,10 +105,13 @@ void KyvPass2::Line(int32_t lineIndex) {
     }
 
     std::string_view label = statement_.label;
-    std::string operation(statement_.operation);
+    std::string_view operation = statement_.operation;
     const std::string_view* const operands = statement_.operands;
-    if (line.longForm)
-        operation += 'L';
+    if (line.longForm) {
+        longOperation_.assign(operation);
+        longOperation_ += 'L';
+        operation = longOperation_;
+    }
 
     if (operation.empty()) {
         if (label.ends_with(':'))
@@ -160,10 +162,7 @@ void KyvPass2::Line(int32_t lineIndex) {
         return;
     }
     a_.Encoder().EncodeInstruction(
-        InstructionStatement{std::move(operation),
-                             {std::string(operands[0]), std::string(operands[1]), std::string(operands[2])},
-                             text,
-                             line.longForm});
+        InstructionStatement{operation, {operands[0], operands[1], operands[2]}, text, line.longForm});
 }
 
 void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,
@@ -296,7 +295,7 @@ void KyvPass2::EquSet(int code, const std::string& label, const std::string& ope
     a_.ListingWriter().ListLine("\t" + shown + "\t" + text, -1);
 }
 
-void KyvPass2::Dot(const std::string& operation, const AsmSourceLine& line) {
+void KyvPass2::Dot(std::string_view operation, const AsmSourceLine& line) {
     if (!StrEqualNoCase(operation, ".area"))
         return;
     segments_.FlushPendingByte(true);

@@ -42,7 +42,7 @@ private:
     void Begin();
     void DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,
                        const AsmSourceLine& line);
-    void Dot(const std::string& operation, const AsmSourceLine& line);
+    void Dot(std::string_view operation, const AsmSourceLine& line);
     void EquSet(int code, const std::string& label, const std::string& operand, const std::string& text);
     void Statement(int code, const std::string& scanned, const std::string& operand1, const std::string& operand2,
                    const AsmSourceLine& line);
@@ -62,6 +62,8 @@ private:
     Pass2State state_;
     // The statement being read, kept from line to line for its buffers.
     kyv::ScannedStatement statement_;
+    // The operation of a statement pass 1 sized long, with the long form's suffix.
+    std::string longOperation_;
 };
 
 } // namespace qor

@@ -43,18 +43,39 @@ bool CommaField(std::string_view& cursor, std::string_view& field) {
     return true;
 }
 
+// Whether the operation is IS or ISGLOBAL, which take the text after them whole. Every
+// statement comes through here: the lengths first, a comparison only where they fit.
+// Two-letter operations are common: those two letters are compared here, in either case (a
+// byte ORed with 0x20 gives 'i' or 's' only for the letter in either case).
+bool TakesOperandTextWhole(std::string_view operation) {
+    const size_t length = operation.size();
+    const bool is = length == 2 && (operation[0] | 0x20) == 'i' && (operation[1] | 0x20) == 's';
+    return is || (length == 8 && StrEqualNoCase(operation, "ISGLOBAL"));
+}
+
 // The operands of the text after an operation: IS and ISGLOBAL take it whole.
 void SplitOperands(std::string_view operation, std::string_view rest, std::string_view operands[3]) {
     for (int i = 0; i < 3; ++i)
         operands[i] = {};
-    // Every statement comes through here: the lengths first, a comparison only where they fit.
-    const size_t length = operation.size();
-    if ((length == 2 && StrEqualNoCase(operation, "IS")) || (length == 8 && StrEqualNoCase(operation, "ISGLOBAL"))) {
+    if (TakesOperandTextWhole(operation)) {
         operands[0] = rest;
         return;
     }
-    for (int i = 0; i < 3; ++i)
-        CommaField(rest, operands[i]);
+    // CommaField three times, in one walk: blanks and control characters before a field are
+    // skipped, and a field runs to its comma.
+    const char* p = rest.data();
+    const char* const end = p + rest.size();
+    for (int i = 0; i < 3; ++i) {
+        while (p != end && IsControlOrBlank(*p))
+            ++p;
+        const char* const start = p;
+        while (p != end && *p != ',')
+            ++p;
+        operands[i] = std::string_view(start, static_cast<size_t>(p - start));
+        if (p == end)
+            return;
+        ++p;
+    }
 }
 
 // SplitStatement's fields, found in place.
@@ -87,20 +108,26 @@ constexpr std::array<bool, 256> WordEnds = [] {
     return table;
 }();
 
-// The label, operation and operand text of a line that is its own words: the words before its
-// comment, split at blanks.
-void FindSourceWords(std::string_view source, std::string_view words[3]) {
-    const char* const text = source.data();
-    const size_t size = source.size();
-    size_t pos = 0;
-    for (int i = 0; i < 3; ++i) {
-        const size_t start = pos;
-        while (pos < size && !WordEnds[static_cast<unsigned char>(text[pos])])
-            ++pos;
-        words[i] = std::string_view(text + start, pos - start);
-        while (pos < size && (text[pos] == ' ' || text[pos] == '\t'))
-            ++pos;
-    }
+// What ends an operand of a line: a comma, or the end of its word.
+constexpr std::array<bool, 256> OperandEnds = [] {
+    std::array<bool, 256> table = WordEnds;
+    table[','] = true;
+    return table;
+}();
+
+bool IsWordEnd(char c) {
+    return WordEnds[static_cast<unsigned char>(c)];
+}
+
+// The word of a line that starts at p, which is left at the next word (or at the comment).
+std::string_view NextSourceWord(const char*& p, const char* end) {
+    const char* const start = p;
+    while (p != end && !IsWordEnd(*p))
+        ++p;
+    const std::string_view word(start, static_cast<size_t>(p - start));
+    while (p != end && (*p == ' ' || *p == '\t'))
+        ++p;
+    return word;
 }
 
 } // namespace
@@ -128,23 +155,44 @@ void kyv::SplitStatement(ScannedStatement& statement) {
 }
 
 void kyv::SplitSourceWords(std::string_view source, ScannedStatement& statement) {
-    std::string_view words[3];
-    FindSourceWords(source, words);
-    statement.label = words[0];
-    statement.operation = words[1];
-    SplitOperands(words[1], words[2], statement.operands);
+    // The label, the operation and the operands cut from the operand text (SplitOperands) in
+    // one walk: pass 2 reads most lines this way. The operand text ends where a word ends.
+    const char* p = source.data();
+    const char* const end = p + source.size();
+    statement.label = NextSourceWord(p, end);
+    statement.operation = NextSourceWord(p, end);
+    std::string_view* const operands = statement.operands;
+    for (int i = 0; i < 3; ++i)
+        operands[i] = {};
+    if (TakesOperandTextWhole(statement.operation)) {
+        operands[0] = NextSourceWord(p, end);
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        while (p != end && IsControlOrBlank(*p) && !IsWordEnd(*p))
+            ++p;
+        const char* const start = p;
+        while (p != end && !OperandEnds[static_cast<unsigned char>(*p)])
+            ++p;
+        operands[i] = std::string_view(start, static_cast<size_t>(p - start));
+        if (p == end || *p != ',')
+            return;
+        ++p;
+    }
 }
 
 void kyv::JoinSourceWords(std::string_view source, std::string& text) {
-    std::string_view words[3];
-    FindSourceWords(source, words);
-    text.assign(words[0]);
+    // The words before the comment, split at blanks: label, operation and operand text.
+    const char* p = source.data();
+    const char* const end = p + source.size();
+    text.assign(NextSourceWord(p, end));
     text += ' ';
-    text.append(words[1]);
-    if (words[2].empty())
+    text.append(NextSourceWord(p, end));
+    const std::string_view operands = NextSourceWord(p, end);
+    if (operands.empty())
         return;
     text += ' ';
-    text.append(words[2]);
+    text.append(operands);
 }
 
 void kyv::SplitHead(std::string_view text, std::string& word, std::string& rest) {

@@ -11,6 +11,7 @@
 
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace qor::test {
@@ -217,7 +218,19 @@ TEST(Asm16Lexer, OwnWordsGiveTheScannedFields) {
     std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
     std::uniform_int_distribution<size_t> length(0, 20);
     Front f;
-    std::vector<std::string> lines = {"\tLI\tR1,5", "L1:\tJZ\t$+3 ; c", "\tNOP   ; c", "X IS A,B", "\tDB\t1,,2,3,4"};
+    // Control characters before an operand, an operation that takes its operands whole, a list
+    // that ends at the comment or with a comma: pass 2 cuts the operands in its walk over the words.
+    std::vector<std::string> lines = {"\tLI\tR1,5",
+                                      "L1:\tJZ\t$+3 ; c",
+                                      "\tNOP   ; c",
+                                      "X IS A,B",
+                                      "\tDB\t1,,2,3,4",
+                                      "\tLI\t\x02R1,\x03\x04"
+                                      "5",
+                                      "X Is A,,B;c",
+                                      "Y\tISGLOBAL\tC,D",
+                                      "\tDB\t,1,;",
+                                      "\tDW\t1,2,"};
     for (int i = 0; i < 20000; ++i) {
         std::string line;
         for (size_t n = length(random); n > 0; --n)
@@ -327,6 +340,17 @@ TEST(Asm16StatementFields, Splitting) {
     EXPECT_EQ(label, "X");
     EXPECT_EQ(op1, "A,B");
     EXPECT_EQ(op2, "");
+    // Only IS and ISGLOBAL, in any case, take the operand text whole; operations of their
+    // lengths that differ from them in a letter do not.
+    for (const auto& [text, operands] : std::vector<std::pair<const char*, const char*>>{{"X Is A,B", "A,B||"},
+                                                                                         {"X iS A,B", "A,B||"},
+                                                                                         {"X IsGlobal A,B", "A,B||"},
+                                                                                         {"X IT A,B", "A|B|"},
+                                                                                         {"X AS A,B", "A|B|"},
+                                                                                         {"X ISGLOBAM A,B", "A|B|"}}) {
+        kyv::SplitStatement(text, label, operation, op1, op2, op3);
+        EXPECT_EQ(op1 + "|" + op2 + "|" + op3, operands) << text;
+    }
     kyv::SplitStatement("ONLY", label, operation, op1, op2, op3);
     EXPECT_EQ(label + "|" + operation, "ONLY|");
     kyv::SplitStatement(" RET", label, operation, op1, op2, op3);

@@ -50,7 +50,9 @@ TEST(KeywordTrie, LookupIgnoresCaseAndRejectsOutsideCharacters) {
     trie.LoadDirectives(Asm16DirectiveTable());
     for (const char* w : {"equ", "EQU", "Equ"})
         EXPECT_EQ(trie.Lookup(w), (KeywordMatch{2, 0xC1})) << w;
-    EXPECT_EQ(trie.Lookup("EQU3"), KeywordMatch{});
+    // A character outside the set, wherever it stands, ends the look-up with no keyword.
+    for (const char* w : {"EQU3", "3", "#EQU", "E\xC5U", "EQU\x01", "E U"})
+        EXPECT_EQ(trie.Lookup(w), KeywordMatch{}) << w;
     EXPECT_EQ(trie.Lookup(""), KeywordMatch{});
     EXPECT_EQ(trie.Lookup("EQ"), KeywordMatch{}); // a prefix is no keyword
     EXPECT_EQ(trie.Lookup("%__iswyx"), (KeywordMatch{6, 0x109}));
