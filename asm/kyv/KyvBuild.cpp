@@ -197,6 +197,7 @@ void CAsm16::BeginRun(bool relocatable) {
 }
 
 void CAsm16::ResetRun() {
+    run_.genericTarget = options.genericTarget;
     lines_.RemoveAll();
     listing_->Clear();
     reporter_->Clear();

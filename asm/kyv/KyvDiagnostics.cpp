@@ -74,6 +74,13 @@ std::string KyvDiagnostics::RelativeToOutput(const std::string& file) const {
     return lastRelativeName_->relative;
 }
 
+std::string KyvDiagnostics::StripSourceFolder(const std::string& path) const {
+    const std::string& folder = a_.options.sourceFolder;
+    if (!folder.empty() && path.starts_with(folder))
+        return path.substr(folder.size());
+    return path;
+}
+
 void KyvDiagnostics::NameUnlistedErrors(int32_t lineIndex, int32_t listingLine) {
     // Each error keeps its one diagnostic line, now named by the listing line.
     const auto [first, last] = unlistedErrors_.equal_range(lineIndex);
@@ -245,12 +252,6 @@ int32_t CAsm16::WarningCount() const {
 
 int32_t CAsm16::ExtraErrorCount() const {
     return reporter_->ExtraErrorCount();
-}
-
-std::string CAsm16::StripSourceFolder(const std::string& path) const {
-    if (!options.sourceFolder.empty() && path.starts_with(options.sourceFolder))
-        return path.substr(options.sourceFolder.size());
-    return path;
 }
 
 } // namespace qor

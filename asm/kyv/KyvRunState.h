@@ -20,6 +20,9 @@ struct KyvRunState {
     // The target and option word the build gave, as $TARGET statements left them.
     TargetProfile target;
     uint32_t optionWord = 0;
+    // The build's generic-target switch, taken from the options when the keyword tables load
+    // and at the start of every run: a generic build assembles for the generic chip row.
+    bool genericTarget = false;
 
     // Switches of the chip class, set at the start of a build. The chip class lacks the
     // C-support instructions: they are emulated, or refused.
@@ -43,6 +46,11 @@ struct KyvRunState {
     int32_t pass1CodeSize = 0;
     int32_t finalCodeSize = 0;
     int runCount = 0;
+
+    // The chip row the run assembles for.
+    const CpuClass& ChipRow() const { return genericTarget ? CpuClass::Generic() : target.Cpu(); }
+    bool IsCxxxTarget() const { return ChipRow().familyCode == FamilyCodeCxxx; }
+    bool WyxCoreCapable() const { return wyxCore && !genericTarget; }
 };
 
 } // namespace qor

@@ -54,7 +54,7 @@ public:
     }
 
     // The output texts (each with its line number, origin and flags when detailed).
-    std::vector<std::string> Output(bool detailed = false) const {
+    std::vector<std::string> Output(bool detailed = false) {
         std::vector<std::string> texts;
         for (const AsmSourceLine& line : assembler.ExpandedSource().Lines()) {
             std::string text = line.text;
