@@ -1,7 +1,9 @@
-// The scalar state of one Kyv run: what the statements of the source switched, where the
-// passes are, and the totals the build reads afterwards. Every component reads and sets it
-// through CAsm16::Run(); the reset at the start of a run clears what does not carry over.
+// The scalar state of one Kyv run: what the statements of the source switched, which chip
+// row it assembles for, where the passes are, and the totals the build reads afterwards.
+// Every component reads and sets it through CAsm16::Run(); the reset at the start of a run
+// clears what does not carry over.
 #pragma once
+#include "common/ChipClasses.h"
 #include "common/TargetProfile.h"
 
 #include <cstdint>
