@@ -34,7 +34,7 @@ std::string WithoutTrailingBlanks(const std::string& line) {
 }
 
 // The absolute program as the target loads it: its words, low byte first.
-StandaloneMemoryUse MemoryUseOf(const CAsm16& assembler, std::optional<uint32_t> xdataPage) {
+StandaloneMemoryUse MemoryUseOf(CAsm16& assembler, std::optional<uint32_t> xdataPage) {
     StandaloneMemoryUse use;
     use.relocatable = assembler.IsRelocatable();
     if (use.relocatable) {

@@ -164,7 +164,7 @@ int PrintExpandedSource(qor::BuildEnvironment& env, const qor::AssembleRequest& 
         return 1;
     }
     assembler.Build(source);
-    for (const qor::AsmSourceLine& line : assembler.ExpandedSource().Lines()) {
+    for (const qor::AsmSourceLine& line : assembler.ExpandedLines().Lines()) {
         if (!line.FileName().empty())
             std::cout << "file " << line.FileName() << "\n";
         std::string flags;

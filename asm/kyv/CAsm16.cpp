@@ -26,7 +26,7 @@ namespace qor {
 
 CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory, const TargetProfile& target,
                uint32_t optionWord, SequentialReadCache& readCache)
-    : env_(environment), directory_(directory), readCache_(readCache), listing_(std::make_unique<KyvListing>(*this)),
+    : inputs_{environment, directory, readCache}, listing_(std::make_unique<KyvListing>(*this)),
       trace_(std::make_unique<KyvTrace>(*this)), cSupport_(std::make_unique<KyvCSupport>(*this)),
       lfunc_(std::make_unique<KyvLfunc>(*this)), wyx_(std::make_unique<KyvWyxInclusion>(*this)),
       preprocessor_(std::make_unique<KyvPreprocessor>(*this)),
@@ -36,7 +36,7 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
       pass2_(std::make_unique<KyvPass2>(*this)), reporter_(std::make_unique<KyvDiagnostics>(*this)),
       objectWriter_(std::make_unique<KyvObjectWriter>(*this)),
       debugRecordWriter_(std::make_unique<KyvDebugRecords>(*this)), lexer_(std::make_unique<KyvStatementLexer>(*this)),
-      image_(std::make_unique<KyvCodeImage>(*this)) {
+      image_(std::make_unique<KyvCodeImage>(*this)), macroLanguage_(std::make_unique<KyvMacroLanguage>(*this)) {
     run_.target = target;
     run_.optionWord = optionWord;
     LoadKeywordTables();
@@ -72,15 +72,12 @@ int32_t CAsm16::SavedCounter(int segment) const {
     return segments_->SavedCounters()[static_cast<size_t>(segment)];
 }
 
-const CpuClass& CAsm16::ChipRow() const {
-    return options.genericTarget ? CpuClass::Generic() : run_.target.Cpu();
-}
-
 void CAsm16::LoadKeywordTables() {
+    run_.genericTarget = options.genericTarget;
     keywords_.RemoveAll();
     keywords_.LoadDirectives(Asm16DirectiveTable());
     // A generic build has the generic row's mask, 0x1000, so it loads the all-target records.
-    keywords_.LoadInstructions(ChipRow().classMask | 0x1000, Asm16InstructionTable());
+    keywords_.LoadInstructions(run_.ChipRow().classMask | 0x1000, Asm16InstructionTable());
 }
 
 } // namespace qor

@@ -16,13 +16,12 @@
 #include "asm/KeywordTrie.h"
 #include "asm/SymbolHashMap.h"
 #include "asm/kyv/EmbeddedFileList.h"
+#include "asm/kyv/KyvMacroLanguage.h"
 #include "asm/kyv/KyvOperand.h"
 #include "asm/kyv/KyvPreprocess.h"
+#include "asm/kyv/KyvRunInputs.h"
 #include "asm/kyv/KyvRunState.h"
 #include "asm/kyv/SegmentAreaTable.h"
-#include "asm/macro/MacroDialectKyv.h"
-#include "asm/macro/MacroEngine.h"
-#include "asm/macro/MacroTable.h"
 #include "asm/object/PackedLines.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"
@@ -129,8 +128,6 @@ public:
     KyvSymbolTable& SymbolTable() { return *symbolTable_; }
 
     KyvListing& ListingWriter() { return *listing_; }
-    // The path without the source folder when it begins with it (exact comparison).
-    std::string StripSourceFolder(const std::string& path) const;
 
     // Results.
     const PackedLines& ObjectText() const;
@@ -162,7 +159,6 @@ public:
 
     // TRACE statements and the trace FIFO of the run.
     KyvTrace& Trace() { return *trace_; }
-    const KyvTrace& Trace() const { return *trace_; }
 
     // LFUNC declarations and their call wrappers.
     KyvLfunc& Lfunc() { return *lfunc_; }
@@ -180,9 +176,9 @@ public:
     KyvRunSteps& Steps() { return *steps_; }
     void SetRunSteps(std::unique_ptr<KyvRunSteps> steps);
 
-    // The scalar state of the run, which the components and installed steps read and set.
+    // The scalar state of the run, which the components and installed steps read and set; it
+    // also answers what the run's target is.
     KyvRunState& Run() { return run_; }
-    const KyvRunState& Run() const { return run_; }
 
     // The location counter with its segments and areas, and the two passes that move it.
     KyvSegments& Segments() { return *segments_; }
@@ -196,14 +192,10 @@ public:
     KyvObjectWriter& ObjectWriter() { return *objectWriter_; }
     KyvDebugRecords& DebugRecordWriter() { return *debugRecordWriter_; }
 
-    // What the language-feature classes reach of a run.
+    // What the language-feature classes reach of a run: the expanded source the passes read
+    // (after Build: of the last run), and what the build gave the run to read from.
     AsmSourcefile& ExpandedLines() { return lines_; }
-    BuildEnvironment& Environment() { return env_; }
-    ProgramSymbolDirectory& Directory() { return directory_; }
-    SequentialReadCache& ReadCache() { return readCache_; }
-    bool WyxCoreCapable() const { return run_.wyxCore && !options.genericTarget; }
-    const CpuClass& ChipRow() const;
-    bool IsCxxxTarget() const { return ChipRow().familyCode == FamilyCodeCxxx; }
+    KyvRunInputs& Inputs() { return inputs_; }
     // The code image of an absolute assembly and the cells the run wrote.
     KyvCodeImage& Image() { return *image_; }
     // The files $EMBED statements placed: pass 1 reads them, pass 2 emits their words.
@@ -212,31 +204,19 @@ public:
     // Wyx programs included in the source.
     KyvWyxInclusion& WyxInclusion() { return *wyx_; }
 
-    // The macro language, and its Kyv side (the preprocessor it runs, clock, version).
-    MacroEngine& MacroLanguage() { return macroEngine_; }
-    MacroDialectKyv& KyvMacroDialect() { return macroDialect_; }
-    // Its macro definitions and the expansions of the run.
-    MacroTable& Macros() { return macros_; }
-
-    // The expanded source the passes read (after Build: of the last run).
-    const AsmSourcefile& ExpandedSource() const { return lines_; }
+    // The macro language: its definitions and expansions, its Kyv side and its engine.
+    KyvMacroLanguage& MacroLanguage() { return *macroLanguage_; }
 
 private:
     // The reset at the start of every run.
     void ResetRun();
     void RunOnce(AsmSourcefile& source);
 
-    // Inputs.
-    BuildEnvironment& env_;
-    ProgramSymbolDirectory& directory_;
+    KyvRunInputs inputs_;
     KyvRunState run_;
-    SequentialReadCache& readCache_;
 
     AsmSourcefile lines_;
     KeywordTrie keywords_;
-    MacroTable macros_;
-    MacroDialectKyv macroDialect_{*this};
-    MacroEngine macroEngine_{macros_, macroDialect_};
     EmbeddedFileList embedded_;
     std::unique_ptr<KyvListing> listing_;
     std::unique_ptr<KyvTrace> trace_;
@@ -259,6 +239,7 @@ private:
     std::unique_ptr<KyvDebugRecords> debugRecordWriter_;
     std::unique_ptr<KyvStatementLexer> lexer_;
     std::unique_ptr<KyvCodeImage> image_;
+    std::unique_ptr<KyvMacroLanguage> macroLanguage_;
 };
 
 // The no-case name hash of the Wyx inclusion: 5381, h * 33 + (byte AND 0xDF), modulo 0xFFFFFD.

@@ -28,7 +28,7 @@ void KyvCodeImage::TrimCode(size_t end) {
 
 void KyvCodeImage::WriteHeader() {
     const uint32_t size = static_cast<uint32_t>(a_.Run().pass1CodeSize);
-    const uint32_t classMask = a_.ChipRow().classMask;
+    const uint32_t classMask = a_.Run().ChipRow().classMask;
     for (std::vector<uint32_t>* image : {&words_, &written_}) {
         if (classMask & 0x10) {
             (*image)[1] = size & 0xFFFF;

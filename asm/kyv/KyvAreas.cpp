@@ -44,7 +44,7 @@ bool KyvSegments::InCompilerArea() const {
 bool KyvSegments::InConstantArea() const {
     if (areas_.Count() == 0)
         return currentSegment_ == SegmentCode;
-    if (a_.IsCxxxTarget())
+    if (a_.Run().IsCxxxTarget())
         return AreaIn(openArea_.area, {"const", "cnsth", "cnstu", "systab"});
     return AreaIn(openArea_.area, {"text", "txth", "const", "cnsth", "cnstu"});
 }

@@ -33,7 +33,7 @@ bool Contains(const std::vector<JumpFixLocation>& list, const JumpFixLocation& l
 } // namespace
 
 void CAsm16::Build(AsmSourcefile& source) {
-    env_.ShowStatus("Building Kyv program...");
+    inputs_.environment.ShowStatus("Building Kyv program...");
     reporter_->ForgetRelativeName();
 
     const CpuClass& cpu = run_.target.Cpu();
@@ -58,9 +58,9 @@ void CAsm16::Build(AsmSourcefile& source) {
     }
 
     if (!run_.relocatable) {
-        env_.optionWord &= ~uint32_t{3};
-        env_.aesKey.Parse("");
-        env_.aesRegions.Clear();
+        inputs_.environment.optionWord &= ~uint32_t{3};
+        inputs_.environment.aesKey.Parse("");
+        inputs_.environment.aesRegions.Clear();
     }
 
     // A run that collected jump locations is thrown away and repeated with those jumps in their
@@ -86,7 +86,7 @@ void CAsm16::Build(AsmSourcefile& source) {
         for (const JumpFixLocation& location : collected)
             if (!Contains(persistentJumpFixes_, location))
                 persistentJumpFixes_.push_back(location);
-        directory_.Clear();
+        inputs_.directory.Clear();
     }
 
     if (!run_.relocatable && run_.pass1CodeSize != segments_->HighestCode())
@@ -102,8 +102,8 @@ void CAsm16::Build(AsmSourcefile& source) {
     run_.finalCodeSize = segments_->HighestCode();
     image_->TrimCode(run_.finalCodeSize > 0 ? static_cast<size_t>(run_.finalCodeSize) : 0);
 
-    env_.SetProgress(0);
-    env_.ShowStatus("Ready");
+    inputs_.environment.SetProgress(0);
+    inputs_.environment.ShowStatus("Ready");
 
     for (size_t segment = 0; segment < 3; ++segment)
         if (segments_->FirstOrigins()[segment] == -1 && segments_->SavedCounters()[segment] != 0)
@@ -123,7 +123,7 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     Steps().Preprocess(source, options.sourceFolder + options.sourceFileName);
 
     const int32_t lineCount = static_cast<int32_t>(lines_.Count());
-    env_.BeginProgress(2 * lineCount);
+    inputs_.environment.BeginProgress(2 * lineCount);
 
     SymbolRecord& dollar = symbolTable_->EnterDollar();
 
@@ -147,7 +147,7 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     for (run_.lineIndex = 0; run_.lineIndex < lineCount; ++run_.lineIndex) {
         if (Steps().Pass1Line(run_.lineIndex) != 0)
             lines_[static_cast<size_t>(run_.lineIndex)].longForm = true;
-        env_.SetProgress(run_.lineIndex);
+        inputs_.environment.SetProgress(run_.lineIndex);
         if (segments_->CurrentSegment() == SegmentCode)
             run_.pass1CodeSize = segments_->HighestCode();
     }
@@ -178,7 +178,7 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     for (run_.lineIndex = 0; run_.lineIndex < lineCount; ++run_.lineIndex) {
         Steps().Pass2Line(run_.lineIndex);
         segments_->RaiseHighestCode();
-        env_.SetProgress(lineCount + run_.lineIndex);
+        inputs_.environment.SetProgress(lineCount + run_.lineIndex);
     }
 
     if (run_.relocatable)
@@ -196,6 +196,7 @@ void CAsm16::BeginRun(bool relocatable) {
 }
 
 void CAsm16::ResetRun() {
+    run_.genericTarget = options.genericTarget;
     lines_.RemoveAll();
     listing_->Clear();
     reporter_->Clear();
@@ -205,12 +206,12 @@ void CAsm16::ResetRun() {
     symbolTable_->Clear();
     embedded_.Clear();
     wyx_->Programs().Clear();
-    macros_.Reset();
+    macroLanguage_->Table().Reset();
     run_.openFunction = OpenFunctionState{};
     trace_->Fifo() = TraceFifoState{};
     run_.macroDebugLevel = 0;
     run_.stopped = false;
-    options.sourceFileName = StripSourceFolder(options.sourceFileName);
+    options.sourceFileName = reporter_->StripSourceFolder(options.sourceFileName);
     image_->Reset();
     segments_->Reset();
     run_.passIndex = -1;

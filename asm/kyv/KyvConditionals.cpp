@@ -51,7 +51,7 @@ bool KyvConditionals::OpeningCondition(const PreprocessStatement& statement, boo
     if (code == Code::Ifdef || code == Code::Ifndef) {
         const bool found = asm_.SymbolTable().Lookup(statement.operation, nullptr, nullptr, false, true) ||
                            asm_.SymbolTable().Records().Lookup(statement.operation) != nullptr ||
-                           asm_.MacroLanguage().IsMacroVariableDefined(statement.operation, scope);
+                           asm_.MacroLanguage().Engine().IsMacroVariableDefined(statement.operation, scope);
         return code == Code::Ifdef ? found : !found;
     }
     return ConditionValue(statement.operation, generated, "$IF");

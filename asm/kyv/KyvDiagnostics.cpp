@@ -40,7 +40,7 @@ void KyvDiagnostics::Clear() {
 }
 
 int32_t KyvDiagnostics::ClampedLineIndex() const {
-    const int32_t count = static_cast<int32_t>(a_.ExpandedSource().Count());
+    const int32_t count = static_cast<int32_t>(a_.ExpandedLines().Count());
     if (count == 0)
         return -1;
     return std::clamp(a_.Run().lineIndex, 0, count - 1);
@@ -68,10 +68,17 @@ std::string KyvDiagnostics::RelativeToOutput(const std::string& file) const {
     if (!lastRelativeName_ || lastRelativeName_->file != file || lastRelativeName_->outputFolder != outputFolder) {
         lastRelativeName_ =
             RelativeName{file, outputFolder, PathMakeRelative(file, outputFolder, [this](const std::string& text) {
-                             return a_.Environment().ExpandUserVariables(text);
+                             return a_.Inputs().environment.ExpandUserVariables(text);
                          })};
     }
     return lastRelativeName_->relative;
+}
+
+std::string KyvDiagnostics::StripSourceFolder(const std::string& path) const {
+    const std::string& folder = a_.options.sourceFolder;
+    if (!folder.empty() && path.starts_with(folder))
+        return path.substr(folder.size());
+    return path;
 }
 
 void KyvDiagnostics::NameUnlistedErrors(int32_t lineIndex, int32_t listingLine) {
@@ -175,7 +182,7 @@ void KyvDiagnostics::TakeNested(const CStrArray& messages, int32_t errors, int32
 const MacroInvocation* KyvDiagnostics::InvocationOfLine(int32_t lineIndex) const {
     // The map holds an expansion from the line written before its body (where it began) to
     // its last body line; the line it began at belongs to the enclosing expansion, if any.
-    const MacroInvocation* invocation = a_.Macros().InvocationAt(lineIndex);
+    const MacroInvocation* invocation = a_.MacroLanguage().Table().InvocationAt(lineIndex);
     while (invocation && lineIndex <= invocation->firstOutputLine)
         invocation = invocation->previous;
     return invocation;
@@ -197,10 +204,10 @@ std::string KyvDiagnostics::TraceLineText(const AsmSourceLine& line) {
 
 void KyvDiagnostics::AddMacroTrace(const std::string& prefix, int32_t lineIndex) {
     const MacroInvocation* invocation = InvocationOfLine(lineIndex);
-    const AsmSourcefile& lines = a_.ExpandedSource();
+    const AsmSourcefile& lines = a_.ExpandedLines();
     if (!invocation || lineIndex < 0 || static_cast<size_t>(lineIndex) >= lines.Count())
         return;
-    const MacroTable& macros = a_.Macros();
+    const MacroTable& macros = a_.MacroLanguage().Table();
     const auto definitionOf = [&macros](const MacroInvocation* call) -> const MacroDefinition* {
         if (call->macroIndex < 0 || static_cast<size_t>(call->macroIndex) >= macros.DefinitionCount())
             return nullptr;
@@ -245,12 +252,6 @@ int32_t CAsm16::WarningCount() const {
 
 int32_t CAsm16::ExtraErrorCount() const {
     return reporter_->ExtraErrorCount();
-}
-
-std::string CAsm16::StripSourceFolder(const std::string& path) const {
-    if (!options.sourceFolder.empty() && path.starts_with(options.sourceFolder))
-        return path.substr(options.sourceFolder.size());
-    return path;
 }
 
 } // namespace qor

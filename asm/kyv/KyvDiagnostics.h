@@ -44,6 +44,8 @@ public:
     // The index of the current line clamped to the line array, or -1 without lines.
     int32_t ClampedLineIndex() const;
     std::string RelativeToOutput(const std::string& file) const;
+    // The path without the source folder when it begins with it (exact comparison).
+    std::string StripSourceFolder(const std::string& path) const;
     // The user's variables may have changed since the last build.
     void ForgetRelativeName() { lastRelativeName_.reset(); }
 

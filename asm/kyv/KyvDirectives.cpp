@@ -216,7 +216,7 @@ void KyvDirectives::RunTarget(const PreprocessStatement& statement) {
     }
     asm_.Run().target = parsed;
     targetText_ = text;
-    asm_.Environment().ApplyTargetProfile(text);
+    asm_.Inputs().environment.ApplyTargetProfile(text);
     asm_.LoadKeywordTables();
 
     const CpuClass& cpu = asm_.Run().target.Cpu();
@@ -243,7 +243,7 @@ void KyvDirectives::RunAesKey() {
     const std::string keyText = DirectiveArgument(line.text);
     line.SetText(WithoutKeyText(line.text));
 
-    BuildEnvironment& env = asm_.Environment();
+    BuildEnvironment& env = asm_.Inputs().environment;
     if (keyText.empty() || !IsCompleteKeyText(keyText) || !env.aesKey.Parse(keyText)) {
         env.aesKey.Parse("");
         asm_.Reporter().ReportError("Unable to properly parse AES String (check for additional characters on line)");
@@ -280,9 +280,9 @@ void KyvDirectives::RunAesRegion(const std::string& argument, int32_t lineNumber
         asm_.Reporter().ReportError("Missing Delimiter or Range in " + argument);
         return;
     }
-    if (!asm_.Environment().aesRegions.Add(static_cast<uint32_t>(values[0]), static_cast<uint32_t>(values[1]),
-                                           static_cast<uint32_t>(values[2]), static_cast<uint32_t>(values[3]),
-                                           byteFlag ? 1 : 0)) {
+    if (!asm_.Inputs().environment.aesRegions.Add(static_cast<uint32_t>(values[0]), static_cast<uint32_t>(values[1]),
+                                                  static_cast<uint32_t>(values[2]), static_cast<uint32_t>(values[3]),
+                                                  byteFlag ? 1 : 0)) {
         asm_.Reporter().ReportError("$AESREGION: no more than " + IntToString(AesRegionList::MaxRegions) +
                                     " regions, " + argument + " not added");
         return;

@@ -249,7 +249,7 @@ std::string MismatchMessage(const Asm16OperandEntry* list, std::string_view oper
 } // namespace
 
 bool KyvEncoder::CacheCriticalRcall() const {
-    return a_.ChipRow().familyCode == FamilyCodeCxxx &&
+    return a_.Run().ChipRow().familyCode == FamilyCodeCxxx &&
            (a_.options.objectRecordFormat != 0 || a_.Run().target.codeMapping == CodeMappingCache);
 }
 
@@ -469,7 +469,8 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     const int32_t location = a_.Segments().LocationCounter();
     if (!taken) {
         if (a_.Lexer().StatementMessage().empty())
-            a_.Lexer().SetStatementMessage(std::string(operation) + ": Unknown statement for CPU " + a_.ChipRow().name);
+            a_.Lexer().SetStatementMessage(std::string(operation) + ": Unknown statement for CPU " +
+                                           a_.Run().ChipRow().name);
         a_.Reporter().ReportError(a_.Lexer().StatementMessage());
         // The words pass 1 counted: the opcode word and the further words of the size class,
         // decided by the same rule on the same operands.

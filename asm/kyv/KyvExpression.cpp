@@ -346,7 +346,7 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
     if (opClass == Additive) {
         if (!leftName.empty())
             SetRelocation(leftName, leftKind);
-        if ((a_.ChipRow().classMask & InstructionTarget::Cxxx) == 0 &&
+        if ((a_.Run().ChipRow().classMask & InstructionTarget::Cxxx) == 0 &&
             ((kl & RegisterAddress) == RegisterAddress || (kr & RegisterAddress) == RegisterAddress))
             a_.Reporter().ReportMessage("Expression includes register address. Is this the intent ?", 2);
         const bool absL = IsAbsolute(kl);

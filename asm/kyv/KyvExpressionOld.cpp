@@ -122,7 +122,7 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string_view text, int32_t& v
 
         if (relocationName_.empty())
             SetRelocation(leftName, leftKind);
-        if (reportErrors && (a_.ChipRow().classMask & InstructionTarget::Cxxx) == 0 &&
+        if (reportErrors && (a_.Run().ChipRow().classMask & InstructionTarget::Cxxx) == 0 &&
             ((kl & RegisterAddress) == RegisterAddress || (kr & RegisterAddress) == RegisterAddress))
             a_.Reporter().ReportMessage("Expression includes register address. Is this the intent ?", 2);
         switch (op) {

@@ -34,11 +34,11 @@ bool KyvPreprocessor::IncludeFile(const PreprocessStatement& statement, const As
 
     std::string path = cleaned;
     const SequentialReadCache::CachedFile* file = nullptr;
-    if (asm_.Environment().ResolveIncludeName(path, PathDirectory(fileName_)))
-        file = asm_.ReadCache().Get(PathToFileSystem(path));
+    if (asm_.Inputs().environment.ResolveIncludeName(path, PathDirectory(fileName_)))
+        file = asm_.Inputs().readCache.Get(PathToFileSystem(path));
     if (!file) {
         path = asm_.options.sourceFolder + cleaned;
-        file = asm_.ReadCache().Get(PathToFileSystem(path));
+        file = asm_.Inputs().readCache.Get(PathToFileSystem(path));
     }
     if (!file) {
         asm_.Reporter().ReportError(statement.operation + ": Cannot find include file, Kyv assembly stopped");

@@ -47,11 +47,11 @@ void KyvLfunc::PushWrapperFrame(std::string_view name, const CStrArray& texts, c
 }
 
 void KyvLfunc::WriteWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& frame) {
-    wrapperObjectPath_ = a_.Environment().outputFolder + PathBaseName(a_.options.sourceFileName) + "_XW.o";
+    wrapperObjectPath_ = a_.Inputs().environment.outputFolder + PathBaseName(a_.options.sourceFileName) + "_XW.o";
     const bool xretCapable = (a_.Run().target.Cpu().flags & CpuFlag::ExtendedStack) != 0 && !a_.options.genericTarget;
     if (wrapperSource.Count() == 0) {
         wrapperSource.AddLine("; wrapper object file: " +
-                              PathMakeRelative(wrapperObjectPath_, a_.Environment().outputFolder));
+                              PathMakeRelative(wrapperObjectPath_, a_.Inputs().environment.outputFolder));
         if (!xretCapable)
             wrapperSource.AddLine("\tEXTRN\t__XRET");
         if (a_.Run().linkFirst)
@@ -105,15 +105,15 @@ void KyvLfunc::WriteWrapper(AsmSourcefile& wrapperSource, const WrapperFrame& fr
 void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
     if (wrapperSource.Count() == 0)
         return;
-    if (!a_.Environment().IsProjectLoaded()) {
+    if (!a_.Inputs().environment.IsProjectLoaded()) {
         a_.Reporter().ReportMessage(
             "LFUNC: wrappers cannot be generated for stand-alone assemblies, please use 'Project'", 1);
         return;
     }
     wrapperSource.AddLine("\tEND");
 
-    auto nested = std::make_unique<CAsm16>(a_.Environment(), a_.Directory(), a_.Run().target, a_.Run().optionWord,
-                                           a_.ReadCache());
+    auto nested = std::make_unique<CAsm16>(a_.Inputs().environment, a_.Inputs().directory, a_.Run().target,
+                                           a_.Run().optionWord, a_.Inputs().readCache);
     nested->options.sourceFolder = a_.options.sourceFolder;
     nested->options.outputFolder = a_.options.outputFolder;
     nested->options.sourceFileName = PathBaseName(wrapperObjectPath_) + ".s";

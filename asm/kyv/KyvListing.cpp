@@ -13,12 +13,13 @@ namespace qor {
 
 void KyvListing::OpenModule(const std::string& fileName) {
     // An empty name gives the empty module, which registers nothing.
-    SetModule(assembler_.Directory().AddModule(fileName, Count(), 0, assembler_.Run().keepCase, false, "", -1, -1));
+    SetModule(
+        assembler_.Inputs().directory.AddModule(fileName, Count(), 0, assembler_.Run().keepCase, false, "", -1, -1));
 }
 
 std::string KyvListing::Name(std::string_view fileName) const {
     // The listing is named after the output path without its extension.
-    return PathWithoutExtension(assembler_.Environment().OutputPathFor(fileName)) + ".lis";
+    return PathWithoutExtension(assembler_.Inputs().environment.OutputPathFor(fileName)) + ".lis";
 }
 
 void KyvListing::ListLine(std::string_view text, int32_t address) {

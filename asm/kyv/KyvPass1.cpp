@@ -184,7 +184,7 @@ void KyvPass1::Db(const std::string& operandText) {
     if (!segments_.InRomArea())
         a_.Reporter().ReportError(
             "DB allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or outside text, txth, idata, fixd areas");
-    if (a_.IsCxxxTarget() && (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth"))
+    if (a_.Run().IsCxxxTarget() && (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth"))
         a_.Reporter().ReportMessage("DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
     const int32_t start = segments_.TakePendingByte() ? 1 : 0;
     const int32_t count = DbByteCount(operandText, start);
@@ -201,7 +201,7 @@ void KyvPass1::DataWords(bool doubleWords, int32_t operandCount, int32_t fileLin
         a_.Reporter().ReportError(
             "DW/DD allowed only in CODE/CODEHIGH/ROMVAR/FIXDAT segments, or text, txth, idata, fixd, systab "
             "areas");
-    if (a_.IsCxxxTarget() && (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth"))
+    if (a_.Run().IsCxxxTarget() && (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth"))
         a_.Reporter().ReportMessage("DW/DD should be placed in CONST/CONSTHIGH/CONSTUPPER segments on QORCxxx", 3);
     if (segments_.OpenArea().area == "text")
         a_.DebugRecordWriter().AddLine(fileLine);

@@ -184,7 +184,7 @@ void KyvPass1::Endfunc(const AsmSourceLine& line) {
 }
 
 void KyvPass1::Fatal(const AsmSourceLine& line) {
-    if (!a_.IsCxxxTarget()) {
+    if (!a_.Run().IsCxxxTarget()) {
         a_.Reporter().ReportError("FATAL only supported on QORCxxx Platform");
         return;
     }
@@ -216,7 +216,7 @@ void KyvPass1::Align(const std::string& operand1, const std::string& operand2) {
     int32_t match = 0;
     bool wantEqual = true;
     if (StrEqualNoCase(operand1, "RCALL")) {
-        if (!a_.IsCxxxTarget() ||
+        if (!a_.Run().IsCxxxTarget() ||
             (a_.options.objectRecordFormat == 0 && a_.Run().target.codeMapping != CodeMappingCache))
             return;
         modulus = 8;
@@ -297,7 +297,7 @@ void KyvPass1::IncludeWyx(const std::string& word, const AsmSourceLine& line) {
     segments_.FlushPendingByte(false);
     a_.DebugRecordWriter().FlushPendingLabel(false, false);
     if (!segments_.InCodeArea()) {
-        if (a_.IsCxxxTarget()) {
+        if (a_.Run().IsCxxxTarget()) {
             a_.Reporter().ReportMessage(word + " must be placed in CODE/CODEHIGH segment!", 3);
         } else {
             a_.Reporter().ReportError(word + " not allowed outside CODE segment / text area");

@@ -109,9 +109,9 @@ void KyvPass1::Org(const std::string& label, const std::string& operand1) {
             return;
         }
     } else if (a_.Run().relocatable && absoluteArea) {
-        if (a_.ChipRow().chipId <= 0xAFFF)
+        if (a_.Run().ChipRow().chipId <= 0xAFFF)
             a_.Reporter().ReportMessage("Fixdat access not available on QORAxxx!", 3);
-        else if (value < (a_.IsCxxxTarget() ? 21 : 8))
+        else if (value < (a_.Run().IsCxxxTarget() ? 21 : 8))
             a_.Reporter().ReportMessage("Allocation in reserved area!", 2);
         AreaEntry& area = segments_.Areas()[static_cast<size_t>(segments_.CurrentArea())];
         if (area.lowestOrigin == -1 || area.lowestOrigin > value)

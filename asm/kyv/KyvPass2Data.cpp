@@ -121,7 +121,7 @@ void KyvPass2::Org(const std::string& operand, const std::string& text) {
     uint32_t flags = 1;
     if (!a_.Evaluator().EvaluateScanned(operand, value, flags))
         value = segments_.LocationCounter();
-    if (static_cast<uint32_t>(value) > static_cast<uint32_t>(a_.ChipRow().codeLimit))
+    if (static_cast<uint32_t>(value) > static_cast<uint32_t>(a_.Run().ChipRow().codeLimit))
         a_.Reporter().ReportError("Page overflow (" + HexToString(static_cast<uint32_t>(value)) + "H)");
     segments_.LocationCounter() = value;
     segments_.UpdateDollar();
@@ -161,7 +161,7 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
         // Compared as pass 1 compares it when it counts the bytes.
         if (StrEqualNoCase(operand, "_QORLAN_APP_VERSION_")) {
             for (int i = 0; i < 4; ++i)
-                bytes += static_cast<char>(a_.Environment().AppVersionByte(i));
+                bytes += static_cast<char>(a_.Inputs().environment.AppVersionByte(i));
         } else if (StrEqualNoCase(operand, "WORDALIGN")) {
             if (bytes.size() % 2)
                 bytes += '\0';
@@ -334,7 +334,7 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
     std::string scanned;
     a_.Lexer().ScanLine(scanned, text, true, false);
     const std::vector<std::string> operands = Operands(scanned);
-    const bool applies = a_.ChipRow().familyCode == FamilyCodeCxxx &&
+    const bool applies = a_.Run().ChipRow().familyCode == FamilyCodeCxxx &&
                          (segments_.OpenArea().area == "text" || segments_.OpenArea().area == "txth") &&
                          operands.size() == 1 && IsQuotedLiteral(operands[0]);
     if (!applies) {

@@ -55,7 +55,7 @@ void KyvPreprocessor::TranslateSegment(const PreprocessStatement& statement, int
 
     const SegmentArea* match = nullptr;
     for (const SegmentArea& entry : SegmentAreas)
-        if (name == entry.segment && (!entry.cxxxOnly || asm_.IsCxxxTarget()))
+        if (name == entry.segment && (!entry.cxxxOnly || asm_.Run().IsCxxxTarget()))
             match = &entry;
     segmentName_ = name;
     if (!match) {

@@ -180,7 +180,7 @@ void KyvPreprocessor::DefineBuildSymbols(const std::string& fileName, Preprocess
         if (name.empty())
             continue;
         if (name[0] == '%') {
-            asm_.MacroLanguage().SetMacroVariable(name, value, scope.Root());
+            asm_.MacroLanguage().Engine().SetMacroVariable(name, value, scope.Root());
             continue;
         }
         if (!asm_.SymbolTable().DefineFromText(name, value, false))
@@ -199,7 +199,7 @@ void KyvPreprocessor::SubstituteMacros(PreprocessStatement& statement, AsmSource
     // The engine rewrites the text only when it substitutes something, so the text of a line
     // without substitutions is not copied. A rewritten statement is read from the line it was
     // written to, as written there, unless that line reads as before.
-    if (!asm_.MacroLanguage().SubstituteLine(statement.text, outputIndex, scope))
+    if (!asm_.MacroLanguage().Engine().SubstituteLine(statement.text, outputIndex, scope))
         return;
     const AsmSourceLine& written = asm_.ExpandedLines()[static_cast<size_t>(outputIndex)];
     if (written.text == copy.text) {
@@ -215,7 +215,7 @@ void KyvPreprocessor::SubstituteMacros(PreprocessStatement& statement, AsmSource
 int32_t KyvPreprocessor::DefineMacro(AsmSourcefile& input, int32_t index) {
     const MacroSourceLines lines{input.Count(), [&input](size_t n) -> std::string { return input[n].text; }};
     return static_cast<int32_t>(
-        asm_.MacroLanguage().DefineMacro(lines, asm_.Run().currentFileName, static_cast<size_t>(index)));
+        asm_.MacroLanguage().Engine().DefineMacro(lines, asm_.Run().currentFileName, static_cast<size_t>(index)));
 }
 
 void KyvPreprocessor::FinishMainSource(int32_t lineNumber) {
@@ -281,10 +281,10 @@ bool KyvPreprocessor::OnlyCopied(std::string_view scanned) const {
         ++stop;
     const std::string_view operation(start, static_cast<size_t>(stop - start));
     if (!operation.empty() &&
-        (asm_.MacroLanguage().FindMacro(operation) >= 0 || !PassedOver(asm_.Keywords().Lookup(operation))))
+        (asm_.MacroLanguage().Engine().FindMacro(operation) >= 0 || !PassedOver(asm_.Keywords().Lookup(operation))))
         return false;
     // Last, as a line in a form the substitution does not read is relexed here.
-    return !asm_.MacroLanguage().MayChange(scanned);
+    return !asm_.MacroLanguage().Engine().MayChange(scanned);
 }
 
 std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile& input, const std::string& fileName,
@@ -299,7 +299,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
     result = PreprocessNil;
     PreprocessScope scope(caller, newScope);
     if (newScope && caller)
-        asm_.MacroLanguage().BindMacroArguments(arguments, scope);
+        asm_.MacroLanguage().Engine().BindMacroArguments(arguments, scope);
     if (!caller && !asm_.options.buildDefines.empty())
         DefineBuildSymbols(fileName, scope);
 
@@ -423,8 +423,8 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             else if (!asm_.SymbolTable().DefineFromText(statement.label, statement.operands[0], true))
                 asm_.Reporter().ReportError(statement.label + ": Cannot modify symbol");
         } else if (operation == Code::Is || operation == Code::IsGlobal) {
-            asm_.MacroLanguage().AssignStatement(statement.label, statement.operands[0], scope,
-                                                 operation == Code::IsGlobal);
+            asm_.MacroLanguage().Engine().AssignStatement(statement.label, statement.operands[0], scope,
+                                                          operation == Code::IsGlobal);
         } else if (asm_.Run().relocatable && (operation == Code::Func || operation == Code::Xfunc)) {
             OpenFunctionHeader(statement, copy, lineNumber);
         } else if (asm_.Run().relocatable && operation == Code::Lfunc) {
@@ -436,14 +436,14 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
         } else if (label == Code::Macro) {
             index = DefineMacro(input, index);
         } else if (const int32_t macro =
-                       statement.operation.empty() ? -1 : asm_.MacroLanguage().FindMacro(statement.operation);
+                       statement.operation.empty() ? -1 : asm_.MacroLanguage().Engine().FindMacro(statement.operation);
                    macro >= 0) {
             DisableOutputLine();
             if (!statement.label.empty())
                 WriteGeneratedLine(statement.label, copy.fileLine);
             const int32_t origin = copy.originLine > 0 ? copy.originLine - 1 : copy.fileLine - 1;
-            asm_.MacroLanguage().CallMacro(macro, ReadableOperands(statement.text, false), copy.fileLine - 1, origin,
-                                           scope);
+            asm_.MacroLanguage().Engine().CallMacro(macro, ReadableOperands(statement.text, false), copy.fileLine - 1,
+                                                    origin, scope);
         } else if (operation == Code::Dcmt) {
             const std::string comment = DcmtComment(ReadableOperands(statement.text, true));
             lines[static_cast<size_t>(statementIndex)].SetText(";!" + comment);
@@ -451,7 +451,7 @@ std::string& KyvPreprocessor::PreprocessLines(std::string& result, AsmSourcefile
             // A quoted string stays quoted (in its lexed form), so %M and the function form give
             // the string, not its bare characters.
             std::string value = statement.operation;
-            asm_.MacroLanguage().NormalizeMacroValue(value);
+            asm_.MacroLanguage().Engine().NormalizeMacroValue(value);
             if (!statement.operands[0].empty())
                 value += " " + statement.operands[0];
             result = value;

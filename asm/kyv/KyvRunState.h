@@ -1,7 +1,9 @@
-// The scalar state of one Kyv run: what the statements of the source switched, where the
-// passes are, and the totals the build reads afterwards. Every component reads and sets it
-// through CAsm16::Run(); the reset at the start of a run clears what does not carry over.
+// The scalar state of one Kyv run: what the statements of the source switched, which chip
+// row it assembles for, where the passes are, and the totals the build reads afterwards.
+// Every component reads and sets it through CAsm16::Run(); the reset at the start of a run
+// clears what does not carry over.
 #pragma once
+#include "common/ChipClasses.h"
 #include "common/TargetProfile.h"
 
 #include <cstdint>
@@ -20,6 +22,9 @@ struct KyvRunState {
     // The target and option word the build gave, as $TARGET statements left them.
     TargetProfile target;
     uint32_t optionWord = 0;
+    // The build's generic-target switch, taken from the options when the keyword tables load
+    // and at the start of every run: a generic build assembles for the generic chip row.
+    bool genericTarget = false;
 
     // Switches of the chip class, set at the start of a build. The chip class lacks the
     // C-support instructions: they are emulated, or refused.
@@ -43,6 +48,11 @@ struct KyvRunState {
     int32_t pass1CodeSize = 0;
     int32_t finalCodeSize = 0;
     int runCount = 0;
+
+    // The chip row the run assembles for.
+    const CpuClass& ChipRow() const { return genericTarget ? CpuClass::Generic() : target.Cpu(); }
+    bool IsCxxxTarget() const { return ChipRow().familyCode == FamilyCodeCxxx; }
+    bool WyxCoreCapable() const { return wyxCore && !genericTarget; }
 };
 
 } // namespace qor

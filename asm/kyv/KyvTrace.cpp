@@ -43,7 +43,7 @@ std::string KyvTrace::FileField(std::string file) {
 std::string KyvTrace::CurrentFile() const {
     // The source folder is written as the build gave it (it may itself be relative).
     const std::string& current = a_.Run().currentFileName;
-    const std::string stripped = a_.StripSourceFolder(current);
+    const std::string stripped = a_.Reporter().StripSourceFolder(current);
     return stripped != current ? stripped : PathMakeRelative(current, a_.options.sourceFolder);
 }
 
@@ -59,7 +59,7 @@ bool KyvTrace::Expand(const PreprocessStatement& statement, int32_t outputIndex)
     const bool stringForm = operation == "TRACE_STR" || operation == "TRACE_APPEND_STR";
     if (operation != "TRACEGEN" && operation != "TRACEPURGE" && operation != "TRACE" && !stringForm)
         return false;
-    if (stringForm && (!a_.Run().relocatable || (a_.ChipRow().classMask & 0x10) == 0))
+    if (stringForm && (!a_.Run().relocatable || (a_.Run().ChipRow().classMask & 0x10) == 0))
         return false;
 
     const int32_t lineNumber = lines[static_cast<size_t>(outputIndex)].fileLine;
@@ -108,7 +108,7 @@ void KyvTrace::Tracegen(const PreprocessStatement& statement, int32_t outputInde
     }
     int driverSize = 0;
     int fifoSize = 0;
-    if (!a_.Environment().GetTraceFifo(driverSize, fifoSize)) {
+    if (!a_.Inputs().environment.GetTraceFifo(driverSize, fifoSize)) {
         a_.Reporter().ReportMessage("TRACEGEN: Can't get trace fifo size, assuming 260", 1);
         fifoSize = TraceFifoState::DefaultFifoSize;
         driverSize = 0;

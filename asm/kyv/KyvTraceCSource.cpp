@@ -143,7 +143,7 @@ std::string KyvTrace::SourceLineText(const std::string& lineNumber) {
         cSourceName_ = fifo_.currentCFile;
         cSourceLines_.clear();
         const std::string path = ResolveExistingPath(cSourceName_);
-        const SequentialReadCache::CachedFile* file = path.empty() ? nullptr : a_.ReadCache().Get(path);
+        const SequentialReadCache::CachedFile* file = path.empty() ? nullptr : a_.Inputs().readCache.Get(path);
         if (file)
             file->Read(cSourceLines_);
     }

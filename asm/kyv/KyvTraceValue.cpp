@@ -136,7 +136,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
             a_.Preprocessor().WriteGeneratedLine(" pop r6", lineNumber);
             pushed.resize(pushed.size() - 2);
             kind = 132;
-        } else if (!q.empty() && q[0] == '#' && a_.WyxCoreCapable()) {
+        } else if (!q.empty() && q[0] == '#' && a_.Run().WyxCoreCapable()) {
             int32_t number = 0;
             uint32_t page = 0x83F;
             if (a_.Evaluator().ParseLiteral(std::string_view(q).substr(1), number))
@@ -145,7 +145,7 @@ void KyvTrace::ValueTrace(const PreprocessStatement& statement, int32_t lineNumb
                 a_.Reporter().ReportError("TRACE: Wyx# does not resolve to value");
             wyxRead(page, n);
             kind = 3;
-        } else if (a_.WyxCoreCapable()) {
+        } else if (a_.Run().WyxCoreCapable()) {
             int32_t number = 0;
             uint32_t flags = 0;
             std::string scanned;

@@ -39,7 +39,8 @@ int32_t ImageWords(const CAsm24& wyx, int32_t plainWords) {
 } // namespace
 
 std::unique_ptr<CAsm24> KyvWyxInclusion::NewProgram() {
-    return std::make_unique<CAsm24>(a_.Environment(), a_, a_.Directory(), a_.ChipRow(), a_.ReadCache());
+    return std::make_unique<CAsm24>(a_.Inputs().environment, a_, a_.Inputs().directory, a_.Run().ChipRow(),
+                                    a_.Inputs().readCache);
 }
 
 void KyvWyxInclusion::PrepareCall(CAsm24& wyx) {
@@ -67,7 +68,7 @@ bool KyvWyxInclusion::Include(const AsmSourceLine& line, bool deflate) {
     PrepareCall(wyx);
 
     std::string fileName = statement.fileName;
-    a_.Environment().ResolveIncludeName(fileName, "");
+    a_.Inputs().environment.ResolveIncludeName(fileName, "");
     std::string fullPath = PathMakeAbsolute(PathDirectory(sourceFileName), fileName);
 
     uint32_t signature = HashNameNoCase(PathBaseName(sourceFileName) + PathBaseName(fileName) + statement.parameter);
@@ -75,10 +76,10 @@ bool KyvWyxInclusion::Include(const AsmSourceLine& line, bool deflate) {
         signature |= 0xFF000000u;
     wyx.signature = signature;
 
-    const SequentialReadCache::CachedFile* file = a_.ReadCache().Get(PathToFileSystem(fullPath));
+    const SequentialReadCache::CachedFile* file = a_.Inputs().readCache.Get(PathToFileSystem(fullPath));
     if (!file) {
         fullPath = a_.options.sourceFolder + fileName;
-        file = a_.ReadCache().Get(PathToFileSystem(fullPath));
+        file = a_.Inputs().readCache.Get(PathToFileSystem(fullPath));
     }
     if (!file) {
         a_.Reporter().ReportError(fileName + ": Cannot find include file, Kyv assembly stopped");
@@ -185,7 +186,7 @@ void KyvWyxInclusion::Pass2(const std::string& scannedText, const AsmSourceLine&
     }
 
     if (ProgramModuleRef listingModule = a_.ListingWriter().Module()) {
-        ProgramModuleRef wyxModule = a_.Directory().NextModule(listingModule);
+        ProgramModuleRef wyxModule = a_.Inputs().directory.NextModule(listingModule);
         if (wyxModule)
             wyxModule.SetWyxImage(a_.Segments().LocationCounter(), plainWords);
     }

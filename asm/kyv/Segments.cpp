@@ -105,7 +105,7 @@ void KyvSegments::AdvanceWord() {
     // Areas are checked by their A records; XDATA has no limit.
     if (a_.Run().stopped || !openArea_.area.empty())
         return;
-    const CpuClass& chip = a_.ChipRow();
+    const CpuClass& chip = a_.Run().ChipRow();
     // The limits are sizes: a word at (limit - 1) is the last that fits, so the counter may
     // reach the limit but not pass it. Unsigned, so that a negative counter overflows too.
     const uint32_t counter = static_cast<uint32_t>(locationCounter_);
@@ -119,7 +119,7 @@ void KyvSegments::AdvanceWord() {
     const std::string message(overflow);
     // The run ends here: its error keeps the build from using any of its output, and the stop
     // flag silences the rest of the run.
-    a_.Environment().ShowMessage(message);
+    a_.Inputs().environment.ShowMessage(message);
     a_.Reporter().ReportError(message);
     a_.Run().stopped = true;
 }

@@ -12,7 +12,7 @@ struct Shown {
 
 std::vector<Shown> ShownLines(const KyvRun& run) {
     std::vector<Shown> shown;
-    for (const AsmSourceLine& line : run.a->ExpandedSource().Lines())
+    for (const AsmSourceLine& line : run.a->ExpandedLines().Lines())
         shown.push_back({line.text, line.conditional});
     return shown;
 }
@@ -30,7 +30,7 @@ TEST(Asm16Conditional, TakenBranchStaysOthersBecomeComments) {
         EXPECT_EQ(lines[i].conditional, expected[i].second) << i;
     }
     // Lines of the block keep their numbers in the file.
-    EXPECT_EQ(run.a->ExpandedSource()[4].fileLine, 5);
+    EXPECT_EQ(run.a->ExpandedLines()[4].fileLine, 5);
 }
 
 TEST(Asm16Conditional, ConditionForms) {

@@ -13,7 +13,7 @@ namespace {
 // The generated lines that follow the disabled line of the statement at source line n.
 std::vector<std::string> ExpansionOf(const KyvRun& run, int32_t fileLine) {
     std::vector<std::string> lines;
-    for (const AsmSourceLine& line : run.a->ExpandedSource().Lines())
+    for (const AsmSourceLine& line : run.a->ExpandedLines().Lines())
         if (line.fileLine == fileLine && line.generated)
             lines.push_back(line.text);
     return lines;
@@ -62,7 +62,7 @@ TEST(CSupport, ExpansionsWithTrackingOff) {
         SCOPED_TRACE(c.statement);
         KyvRun run = Emulate({c.statement, "X\tEQU\t10", "F\tEQU\t11"});
         EXPECT_EQ(ExpansionOf(run, 1), c.expected);
-        const AsmSourceLine& first = run.a->ExpandedSource()[0];
+        const AsmSourceLine& first = run.a->ExpandedLines()[0];
         EXPECT_TRUE(first.directive);
         EXPECT_EQ(first.text[0], '$');
         EXPECT_EQ(run.a->ErrorCount(), 0) << run.AllDiagnostics();
@@ -89,7 +89,7 @@ TEST(CSupport, FrameAccessWithoutRegisterIsReported) {
         KyvRun run = Emulate({line, "X\tEQU\t10"});
         EXPECT_EQ(run.Count("is not a register"), 1) << run.AllDiagnostics();
         EXPECT_TRUE(ExpansionOf(run, 1).empty());
-        EXPECT_TRUE(run.a->ExpandedSource()[0].directive);
+        EXPECT_TRUE(run.a->ExpandedLines()[0].directive);
     }
 }
 
@@ -132,7 +132,7 @@ TEST(CSupport, GenericTargetRefusesTheInstructions) {
 TEST(CSupport, ChipsWithTheExtendedStackKeepTheStatement) {
     KyvRun run("c.s", "QORB740");
     run.Lines({"\tXPUSH\tR3"});
-    EXPECT_FALSE(run.a->ExpandedSource()[0].directive);
+    EXPECT_FALSE(run.a->ExpandedLines()[0].directive);
     EXPECT_TRUE(ExpansionOf(run, 1).empty());
 }
 

@@ -125,7 +125,7 @@ TEST(Diagnostics, CompilerOutputNamesTheListing) {
 struct MacroScene : ReportBench {
     MacroScene() {
         Lines({"\tOUTER", "\tmov\ta,[b]\t; note", "$\tINNER", "\tadd a,1", "\tnext"}, 0);
-        MacroTable& macros = a->Macros();
+        MacroTable& macros = a->MacroLanguage().Table();
         const int32_t outer = static_cast<int32_t>(macros.DefinitionCount());
         macros.AddDefinition("OUTER", "../src/inc.s", 5);
         macros.AddDefinition("INNER", "../src/inc.s", 20);
@@ -189,10 +189,10 @@ TEST(Diagnostics, OpenFunctions) {
 
 TEST(Diagnostics, StripSourceFolder) {
     ReportBench b;
-    EXPECT_EQ(b.a->StripSourceFolder("/proj/src/main.s"), "main.s");
-    EXPECT_EQ(b.a->StripSourceFolder("/proj/SRC/main.s"), "/proj/SRC/main.s");
+    EXPECT_EQ(b.a->Reporter().StripSourceFolder("/proj/src/main.s"), "main.s");
+    EXPECT_EQ(b.a->Reporter().StripSourceFolder("/proj/SRC/main.s"), "/proj/SRC/main.s");
     b.a->options.sourceFolder.clear();
-    EXPECT_EQ(b.a->StripSourceFolder("/proj/src/main.s"), "/proj/src/main.s");
+    EXPECT_EQ(b.a->Reporter().StripSourceFolder("/proj/src/main.s"), "/proj/src/main.s");
 }
 
 } // namespace

@@ -198,5 +198,25 @@ TEST(InstructionTable, PredefinedNamesAreNoMnemonics) {
     }
 }
 
+// The build's generic switch overrides the target it gave: a run begun after setting it, and
+// the keyword tables loaded after it, both use the generic row, not the Cxxx row of the target.
+TEST(InstructionTable, GenericSwitchOverridesTheTarget) {
+    struct Case {
+        bool generic;
+        bool cxxx;
+        size_t daddForms;
+    };
+    for (const Case& c : {Case{false, true, 1}, Case{true, false, 0}}) {
+        AsmBench bench("QORC210");
+        auto tables = bench.MakePlain("x.asm", c.generic);
+        tables->LoadKeywordTables();
+        EXPECT_EQ(Asm16InstructionForms(tables->Keywords(), "DADD").size(), c.daddForms) << c.generic;
+        auto run = bench.MakePlain("x.asm", c.generic);
+        run->BeginRun(false);
+        EXPECT_EQ(run->Run().IsCxxxTarget(), c.cxxx) << c.generic;
+        EXPECT_EQ(&run->Run().ChipRow() == &CpuClass::Generic(), c.generic) << c.generic;
+    }
+}
+
 } // namespace
 } // namespace qor::test

@@ -20,7 +20,7 @@ using Lines = std::vector<std::string>;
 
 Lines GeneratedAt(const KyvRun& run, int32_t fileLine) {
     Lines lines;
-    for (const AsmSourceLine& line : run.a->ExpandedSource().Lines())
+    for (const AsmSourceLine& line : run.a->ExpandedLines().Lines())
         if (line.fileLine == fileLine && line.generated && line.text.rfind(";;;", 0) != 0)
             lines.push_back(line.text);
     return lines;

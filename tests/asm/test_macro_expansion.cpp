@@ -198,7 +198,7 @@ TEST(MacroExpansion, ExpansionsOfOneRunAreBounded) {
     AsmBench bench;
     MacroAsm a(bench);
     // Each level calls the next twice: within the nesting limit, but 2^100 expansions.
-    a.assembler.MacroLanguage().SetExpansionLimit(1000);
+    a.assembler.MacroLanguage().Engine().SetExpansionLimit(1000);
     a.RunMain({"$MACRO R", " R", " R", "$ENDMACRO", " R", " NOP"});
     const Lines diagnostics = a.DiagnosticLines();
     // Reported once: the rest of the runaway expansion is refused quietly.
@@ -230,7 +230,7 @@ TEST(MacroExpansion, GeneratedTextOfOneRunIsBounded) {
     AsmBench bench;
     MacroAsm a(bench);
     // Each expansion generates two lines of 4 characters: 2 * (4 + 64) bytes.
-    a.assembler.MacroLanguage().SetGeneratedTextBudget(5 * 2 * (4 + MacroEngine::GeneratedLineCost));
+    a.assembler.MacroLanguage().Engine().SetGeneratedTextBudget(5 * 2 * (4 + MacroEngine::GeneratedLineCost));
     a.RunMain(
         {"$MACRO TWO", " NOP", " NOP", "$ENDMACRO", " TWO", " TWO", " TWO", " TWO", " TWO", " TWO", " TWO", " DB 1"});
     EXPECT_TRUE(HasDiagnostic(a, "MACRO: expansions generate more than 680 bytes of text"));
@@ -280,8 +280,8 @@ TEST(MacroExpansion, StatementsTheSubstitutionMayChange) {
     AsmBench bench;
     MacroAsm a(bench);
     a.RunMain({"$MACRO FIVE", "$RETURN 5", "$ENDMACRO"});
-    MacroEngine& engine = a.assembler.MacroLanguage();
-    MacroDialectKyv& dialect = a.assembler.KyvMacroDialect();
+    MacroEngine& engine = a.assembler.MacroLanguage().Engine();
+    MacroDialectKyv& dialect = a.assembler.MacroLanguage().Dialect();
 
     const std::string callOpen(1, static_cast<char>(OpCallOpen));
     const struct {

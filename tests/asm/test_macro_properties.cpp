@@ -179,11 +179,11 @@ TEST(MacroProperties, UnclosedParentheses) {
         for (const auto& [name, value] : a.variables) {
             std::string lexed = value;
             a.assembler.Lexer().LexLine(lexed, false);
-            a.assembler.MacroLanguage().SetMacroVariable(name, lexed, scope);
+            a.assembler.MacroLanguage().Engine().SetMacroVariable(name, lexed, scope);
         }
         std::string token = c.expression;
         a.assembler.Lexer().LexLine(token, false);
-        a.assembler.MacroLanguage().ResolveReference(token, 0, scope);
+        a.assembler.MacroLanguage().Engine().ResolveReference(token, 0, scope);
         DecodeLineText(token, DecodeOptionsAsm16(false));
         EXPECT_EQ(token, c.value) << c.expression;
         ASSERT_FALSE(a.DiagnosticLines().empty()) << c.expression;

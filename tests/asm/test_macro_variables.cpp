@@ -176,9 +176,9 @@ TEST(MacroVariables, BuiltinValueEdges) {
     MacroAsm a(bench);
     a.clock.ok = false;
     EXPECT_EQ(a.Substitute("%__datetime"), "((0,0,0),(-1,-1,-1))");
-    a.assembler.KyvMacroDialect().SetVersion({2, 10, 4});
+    a.assembler.MacroLanguage().Dialect().SetVersion({2, 10, 4});
     EXPECT_EQ(a.Substitute("%__version"), "(2,A4)");
-    a.assembler.KyvMacroDialect().SetVersion({3, 0, 0});
+    a.assembler.MacroLanguage().Dialect().SetVersion({3, 0, 0});
     EXPECT_EQ(a.Substitute("%__version"), "(3,00)");
     a.CurrentFile() = "c:\\work\\a.asm";
     EXPECT_EQ(MacroFileNameLiteral(a.CurrentFile()), "'c:\\\\work\\\\a.asm'");

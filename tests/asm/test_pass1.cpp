@@ -150,7 +150,7 @@ TEST(Asm16Pass1, ExternalDefinedHereChecksPrototype) {
 TEST(Asm16Pass1, ForwardOperandTakesTheLongForm) {
     KyvRun run("func.s", "QORB740");
     run.Lines({"F\tXFUNC", "\tXRET LATER", "\tXRET 3", "\tXRET 9", "AFTER\tNOP", "LATER\tNOP", "\tENDFUNC"});
-    const auto& lines = run.a->ExpandedSource().Lines();
+    const auto& lines = run.a->ExpandedLines().Lines();
     const auto lineOf = [&](const char* text) {
         for (const AsmSourceLine& line : lines)
             if (line.text == text)

@@ -48,7 +48,7 @@ TEST(Asm16Preprocess, LinesCopiedAndLinesActedOn) {
         expected.push_back("\tEND");
         EXPECT_EQ(run.Texts(), expected) << c.name;
         // The first line names the file; the lines read from it keep their own numbers.
-        const AsmSourcefile& lines = run.a->ExpandedSource();
+        const AsmSourcefile& lines = run.a->ExpandedLines();
         ASSERT_GT(lines.Count(), 0u);
         EXPECT_TRUE(lines[0].FileName().ends_with("copied.asm")) << c.name;
         int32_t previous = 0;
@@ -69,7 +69,7 @@ TEST(Asm16Preprocess, SegmentBecomesAreaInRelocatableSource) {
     ASSERT_NE(disabled, nullptr);
     EXPECT_TRUE(disabled->directive);
     EXPECT_FALSE(disabled->generated);
-    const AsmSourcefile& lines = run.a->ExpandedSource();
+    const AsmSourcefile& lines = run.a->ExpandedLines();
     size_t at = 0;
     while (at < lines.Count() && &lines[at] != disabled)
         ++at;
@@ -231,8 +231,8 @@ TEST(Asm16Preprocess, BuildDefines) {
     EXPECT_EQ(run.Value("OK"), 1);
     EXPECT_EQ(run.Value("%VAR"), -999999);
     EXPECT_NE(run.LineWithText(" .dbsym e TWO TWO ks"), nullptr);
-    EXPECT_EQ(run.a->ExpandedSource()[0].text, "");
-    EXPECT_EQ(run.a->ExpandedSource()[0].fileLine, 1);
+    EXPECT_EQ(run.a->ExpandedLines()[0].text, "");
+    EXPECT_EQ(run.a->ExpandedLines()[0].fileLine, 1);
 }
 
 TEST(Asm16Preprocess, FunctionBookkeeping) {

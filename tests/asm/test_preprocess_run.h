@@ -51,12 +51,12 @@ struct KyvRun {
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
-        for (const AsmSourceLine& line : a->ExpandedSource().Lines())
+        for (const AsmSourceLine& line : a->ExpandedLines().Lines())
             texts.push_back(line.text);
         return texts;
     }
     const AsmSourceLine* LineWithText(const std::string& text) const {
-        for (const AsmSourceLine& line : a->ExpandedSource().Lines())
+        for (const AsmSourceLine& line : a->ExpandedLines().Lines())
             if (line.text == text)
                 return &line;
         return nullptr;

@@ -13,7 +13,7 @@ using Lines = std::vector<std::string>;
 
 Lines GeneratedAt(const KyvRun& run, int32_t fileLine) {
     Lines lines;
-    for (const AsmSourceLine& line : run.a->ExpandedSource().Lines())
+    for (const AsmSourceLine& line : run.a->ExpandedLines().Lines())
         if (line.fileLine == fileLine && line.generated)
             lines.push_back(line.text);
     return lines;
@@ -42,7 +42,7 @@ TEST(Trace, RegisterValueNeedsNoLoad) {
     const std::string label = "_" + Mangled("*t.s 1 r5 2 x");
     EXPECT_EQ(GeneratedAt(run, 1),
               (Lines{"\tpush\tr4", "\tlil\tr4,512", label + "\tlcall\t___trace_entryA", "\tpop\tr4"}));
-    EXPECT_TRUE(run.a->ExpandedSource()[0].directive);
+    EXPECT_TRUE(run.a->ExpandedLines()[0].directive);
     EXPECT_EQ(run.Texts().back(), "\tEXTRN\t___trace_entryA");
 }
 
@@ -175,7 +175,7 @@ TEST(Trace, DisabledTracingLeavesOnlyTheDisabledLine) {
     KyvRun run("t.s", "QORB620", std::string(QOR_FIXTURES_DIR) + "/csupport/");
     run.Lines({"\tTRACE\t'x',r5", "L1\tTRACE\t'x',r5"});
     EXPECT_TRUE(GeneratedAt(run, 1).empty());
-    EXPECT_TRUE(run.a->ExpandedSource()[0].directive);
+    EXPECT_TRUE(run.a->ExpandedLines()[0].directive);
     EXPECT_EQ(run.Count("No label allowed here, [ignored]"), 1);
     EXPECT_EQ(run.a->Trace().Fifo().traceCount, 0);
 }
@@ -246,22 +246,22 @@ KyvRun CompilerOutput(const std::string& cLine) {
 TEST(Trace, CSourceTraceNamesTheMarker) {
     KyvRun run = CompilerOutput("3");
     const std::string file = std::string(QOR_FIXTURES_DIR) + "/csupport/ctrace.c";
-    const AsmSourceLine& marker = run.a->ExpandedSource()[2];
+    const AsmSourceLine& marker = run.a->ExpandedLines()[2];
     EXPECT_EQ(marker.fileLine, 3);
     ASSERT_EQ(marker.text.rfind("_20", 0), 0u) << marker.text;
     EXPECT_NE(marker.text.find("_203_20v_20_27v_3D_25d_2C_20ok_27"), std::string::npos) << marker.text;
-    const AsmSourceLine& record = run.a->ExpandedSource()[3];
+    const AsmSourceLine& record = run.a->ExpandedLines()[3];
     EXPECT_EQ(record.text, "\t.dbsym e " + marker.text + " " + marker.text + " kI");
     EXPECT_EQ(run.a->ErrorCount(), 0) << run.AllDiagnostics();
 }
 
 TEST(Trace, CSourceStringTraceAndMissingValue) {
     KyvRun string = CompilerOutput("4");
-    EXPECT_NE(string.a->ExpandedSource()[2].text.find("_204_20_24_20_24"), std::string::npos);
+    EXPECT_NE(string.a->ExpandedLines()[2].text.find("_204_20_24_20_24"), std::string::npos);
     KyvRun noValue = CompilerOutput("5");
-    EXPECT_EQ(noValue.a->ExpandedSource()[2].text, "\xA3"
-                                                   "ERRTRACE"
-                                                   "\xA3:");
+    EXPECT_EQ(noValue.a->ExpandedLines()[2].text, "\xA3"
+                                                  "ERRTRACE"
+                                                  "\xA3:");
     KyvRun missing = CompilerOutput("99");
     EXPECT_GE(missing.Count("TRACE: could not find C source trace"), 1);
 }

@@ -33,13 +33,13 @@ public:
         assembler.options.sourceFileName = "main.asm";
         assembler.options.outputFolder = bench.env.outputFolder;
         assembler.LoadKeywordTables();
-        assembler.KyvMacroDialect().SetClock(&clock);
+        assembler.MacroLanguage().Dialect().SetClock(&clock);
     }
 
     CAsm16 assembler;
     FixedClock clock;
     AsmSourcefile& Lines() { return assembler.ExpandedLines(); }
-    MacroTable& Macros() { return assembler.Macros(); }
+    MacroTable& Macros() { return assembler.MacroLanguage().Table(); }
     int32_t& DebugLevel() { return assembler.Run().macroDebugLevel; }
     std::string& CurrentFile() { return assembler.Run().currentFileName; }
     bool& Relocatable() { return assembler.Run().relocatable; }
@@ -54,9 +54,9 @@ public:
     }
 
     // The output texts (each with its line number, origin and flags when detailed).
-    std::vector<std::string> Output(bool detailed = false) const {
+    std::vector<std::string> Output(bool detailed = false) {
         std::vector<std::string> texts;
-        for (const AsmSourceLine& line : assembler.ExpandedSource().Lines()) {
+        for (const AsmSourceLine& line : assembler.ExpandedLines().Lines()) {
             std::string text = line.text;
             if (detailed) {
                 text += " |" + std::to_string(line.fileLine);
@@ -89,11 +89,11 @@ public:
         for (const auto& [name, value] : variables) {
             std::string lexed = value;
             assembler.Lexer().LexLine(lexed, false);
-            assembler.MacroLanguage().SetMacroVariable(name, lexed, scope);
+            assembler.MacroLanguage().Engine().SetMacroVariable(name, lexed, scope);
         }
         std::string work = text;
         assembler.Lexer().LexLine(work, false);
-        assembler.MacroLanguage().SubstituteText(work, 0, scope);
+        assembler.MacroLanguage().Engine().SubstituteText(work, 0, scope);
         DecodeLineText(work, DecodeOptionsAsm16(false));
         return work;
     }
