@@ -83,8 +83,9 @@ void KyvPass2::Line(int32_t lineIndex) {
     // A line pass 1 found to be its own words is read from where they lie: it is neither empty
     // nor a directive.
     const bool words = a_.Pass1().IsOwnWords(lineIndex);
+    lineText_.assign(text.View());
     if (words) {
-        kyv::SplitSourceWords(text, statement_);
+        kyv::SplitSourceWords(lineText_, statement_);
     } else {
         a_.Lexer().ScanStatement(text, statement_);
         std::string& scanned = statement_.text;
@@ -162,7 +163,7 @@ void KyvPass2::Line(int32_t lineIndex) {
         return;
     }
     a_.Encoder().EncodeInstruction(
-        InstructionStatement{operation, {operands[0], operands[1], operands[2]}, text, line.longForm});
+        InstructionStatement{operation, {operands[0], operands[1], operands[2]}, lineText_, line.longForm});
 }
 
 void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,

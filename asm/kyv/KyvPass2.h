@@ -64,6 +64,10 @@ private:
     kyv::ScannedStatement statement_;
     // The operation of a statement pass 1 sized long, with the long form's suffix.
     std::string longOperation_;
+    // The line's text as the encoder and the fields read it. A message attached to the line
+    // moves a short text out of the line object, so nothing may point into the line itself
+    // while its statement can still report.
+    std::string lineText_;
 };
 
 } // namespace qor
