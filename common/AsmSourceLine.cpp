@@ -43,12 +43,7 @@ AsmSourceLine& AsmSourceLine::operator=(AsmSourceLine&& other) {
     if (this != &other) {
         DropNotes();
         text = std::move(other.text);
-        fileLine = other.fileLine;
-        originLine = other.originLine;
-        generated = other.generated;
-        directive = other.directive;
-        conditional = other.conditional;
-        longForm = other.longForm;
+        CopyPlaceAndFlags(other);
         TakeNotes(other);
     }
     return *this;
@@ -157,6 +152,10 @@ void AsmSourceLine::CopyAttributes(const AsmSourceLine& other) {
         AddMessage(message);
     if (!other.FileName().empty())
         MutableNotes().fileName = other.FileName();
+    CopyPlaceAndFlags(other);
+}
+
+void AsmSourceLine::CopyPlaceAndFlags(const AsmSourceLine& other) {
     fileLine = other.fileLine;
     originLine = other.originLine;
     generated = other.generated;

@@ -79,6 +79,8 @@ private:
     void Attach(std::unique_ptr<LineNotes> notes);
     // Takes the other line's notes, leaving it none.
     void TakeNotes(AsmSourceLine& other);
+    // The other line's place in its file and its flags.
+    void CopyPlaceAndFlags(const AsmSourceLine& other);
 };
 
 static_assert(sizeof(AsmSourceLine) <= sizeof(LineText) + 8, "a source line grew past its text and one word");
