@@ -257,9 +257,8 @@ void KyvPreprocessor::WrittenLine(const std::string& lexMessage) {
 bool KyvPreprocessor::OnlyCopied(std::string_view scanned) const {
     // Features that read every statement while they are active.
     const KyvRunState& run = asm_.Run();
-    if (!asm_.PersistentJumpFixes().empty() || run.emulatesCSupport || run.rejectsCSupport ||
-        run.openFunction.xfuncLine != 0 || run.openFunction.lfuncLine != 0 ||
-        (asm_.options.traceEnabled && asm_.options.compilerOutput))
+    if (asm_.Steps().FixesJumps() || run.emulatesCSupport || run.rejectsCSupport || run.openFunction.xfuncLine != 0 ||
+        run.openFunction.lfuncLine != 0 || (asm_.options.traceEnabled && asm_.options.compilerOutput))
         return false;
     // The label and the operation as SplitStatement finds them, a few bytes each, read in place.
     // Every word the dispatcher reads in the label begins with '$' or '%'.

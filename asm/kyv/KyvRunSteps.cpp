@@ -51,4 +51,8 @@ bool KyvRunSteps::FixJumpLine(const AsmSourceLine& line, const PreprocessStateme
     return a_.Preprocessor().JumpFix(a_.Run().currentFileName, line.fileLine - 1, statement, line) == 1;
 }
 
+bool KyvRunSteps::FixesJumps() {
+    return !a_.PersistentJumpFixes().empty();
+}
+
 } // namespace qor

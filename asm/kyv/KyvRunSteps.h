@@ -36,6 +36,9 @@ public:
     virtual bool EvaluateExpression(const std::string& text, AsmValue& value, uint32_t& flags);
     // The jump fixer may replace a line before it is written; true when it did.
     virtual bool FixJumpLine(const AsmSourceLine& line, const PreprocessStatement& statement);
+    // Whether FixJumpLine may take a line over: while it may not, a line no other feature acts
+    // on is copied without being offered to it.
+    virtual bool FixesJumps();
 
 protected:
     CAsm16& Assembler() { return a_; }

@@ -27,6 +27,8 @@ public:
         ++linesOffered;
         return KyvRunSteps::FixJumpLine(line, statement);
     }
+    // Every line is offered, also where the assembler's own fixer has nothing to fix.
+    bool FixesJumps() override { return true; }
 
 private:
     std::string Pass() { return Assembler().Run().passIndex == 0 ? "1 " : "2 "; }
@@ -53,19 +55,21 @@ TEST(KyvRunSteps, StatementsCallTheInstalledSteps) {
          {"1 switch >cst", "1 switch cst>text", "1 switch text>bss", "1 switch bss>text", "1 switch text>",
           "2 switch >fixd", "2 switch fixd>text", "2 switch text>bss", "2 switch bss>text", "2 switch text>"}},
     };
-    for (const Case& c : cases) {
-        AsmBench bench;
-        std::unique_ptr<CAsm16> a = bench.MakePlain(c.name);
-        WatchingSteps& steps = Install<WatchingSteps>(*a);
-        AsmSourcefile source;
-        for (const char* line : c.lines)
-            source.AddLine(line);
-        source.AddLine("\tEND");
-        a->Build(source);
-        EXPECT_EQ(a->ErrorCount(), 0) << c.name << "\n" << a->Diagnostics()[0];
-        EXPECT_EQ(steps.calls, c.calls) << c.name;
-        EXPECT_EQ(steps.linesOffered, static_cast<int>(c.lines.size()) + 1) << c.name;
-    }
+    // A chip with the extended stack copies the lines no feature acts on without the full path.
+    for (const char* chip : {"QOR_GENERIC", "QORA420"})
+        for (const Case& c : cases) {
+            AsmBench bench(chip);
+            std::unique_ptr<CAsm16> a = bench.MakePlain(c.name);
+            WatchingSteps& steps = Install<WatchingSteps>(*a);
+            AsmSourcefile source;
+            for (const char* line : c.lines)
+                source.AddLine(line);
+            source.AddLine("\tEND");
+            a->Build(source);
+            EXPECT_EQ(a->ErrorCount(), 0) << c.name << " " << chip << "\n" << a->Diagnostics()[0];
+            EXPECT_EQ(steps.calls, c.calls) << c.name << " " << chip;
+            EXPECT_EQ(steps.linesOffered, static_cast<int>(c.lines.size()) + 1) << c.name << " " << chip;
+        }
 }
 
 } // namespace
