@@ -20,10 +20,6 @@ std::string DecodeMessage(const std::string& message) {
     return text;
 }
 
-bool HasMessage(const AsmSourceLine& line, const std::string& message) {
-    return std::find(line.Messages().begin(), line.Messages().end(), message) != line.Messages().end();
-}
-
 } // namespace
 
 KyvDiagnostics::KyvDiagnostics(CAsm16& assembler) : a_(assembler) {}
@@ -104,7 +100,7 @@ void KyvDiagnostics::ReportError(const std::string& message, bool collectForJump
     const bool compilerOutput = a_.options.compilerOutput;
     const std::string lineMessage =
         compilerOutput ? decoded : "!E " + RelativeToOutput(file) + "(" + fileLine + "): " + decoded;
-    if (HasMessage(line, lineMessage))
+    if (line.HasMessage(lineMessage))
         return;
     line.AddMessage(lineMessage);
 
@@ -153,7 +149,7 @@ void KyvDiagnostics::ReportMessage(const std::string& message, int level) {
     // The line keeps the message undecoded; the listing decodes it.
     const std::string lineMessage = marker + RelativeToOutput(file) + "(" + fileLine + "): " + message;
     const bool inExpansion = InvocationOfLine(index) != nullptr;
-    if (!inExpansion && HasMessage(line, lineMessage))
+    if (!inExpansion && line.HasMessage(lineMessage))
         return;
     line.AddMessage(lineMessage);
     const std::string prefix = marker + file + "(" + fileLine + "): ";
