@@ -59,7 +59,7 @@ AsmSourceLine& KyvDiagnostics::ReportLine(int32_t& index) {
     return line;
 }
 
-std::string KyvDiagnostics::RelativeToOutput(const std::string& file) const {
+const std::string& KyvDiagnostics::RelativeToOutput(const std::string& file) const {
     const std::string& outputFolder = a_.options.outputFolder;
     if (!lastRelativeName_ || lastRelativeName_->file != file || lastRelativeName_->outputFolder != outputFolder) {
         lastRelativeName_ =
@@ -140,20 +140,23 @@ void KyvDiagnostics::ReportMessage(const std::string& message, int level) {
     if (level > a_.options.warningLevel)
         return;
 
-    const std::string decoded = DecodeMessage(message);
     int32_t index;
     AsmSourceLine& line = ReportLine(index);
     const std::string& file = a_.Run().currentFileName;
     const std::string marker = MakeWarningMarker(level);
     const std::string fileLine = IntToString(line.fileLine);
-    // The line keeps the message undecoded; the listing decodes it.
-    const std::string lineMessage = marker + RelativeToOutput(file) + "(" + fileLine + "): " + message;
+    // The line keeps the message undecoded; the listing decodes it. A long run warns on nearly
+    // every line, so both texts are composed in one reused buffer.
+    composed_.assign(marker).append(RelativeToOutput(file)).append("(").append(fileLine).append("): ").append(message);
     const bool inExpansion = InvocationOfLine(index) != nullptr;
-    if (!inExpansion && line.HasMessage(lineMessage))
+    if (!inExpansion && line.HasMessage(composed_))
         return;
-    line.AddMessage(lineMessage);
+    line.AddMessage(composed_);
     const std::string prefix = marker + file + "(" + fileLine + "): ";
-    lines_.Add(prefix + decoded);
+    composed_.assign(message);
+    DecodeLineText(composed_, DecodeOptionsAsm16(true));
+    composed_.insert(0, prefix);
+    lines_.Add(composed_);
     AddMacroTrace(prefix, index);
     ++warningCount_;
 }
