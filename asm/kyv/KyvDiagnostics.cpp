@@ -152,12 +152,14 @@ void KyvDiagnostics::ReportMessage(const std::string& message, int level) {
     if (!inExpansion && line.HasMessage(composed_))
         return;
     line.AddMessage(composed_);
-    const std::string prefix = marker + file + "(" + fileLine + "): ";
-    composed_.assign(message);
-    DecodeLineText(composed_, DecodeOptionsAsm16(true));
-    composed_.insert(0, prefix);
+    const std::string decoded = DecodeMessage(message);
+    composed_.assign(marker).append(file).append("(").append(fileLine).append("): ");
+    const size_t prefixLength = composed_.size();
+    composed_.append(decoded);
     lines_.Add(composed_);
-    AddMacroTrace(prefix, index);
+    // Only a line of an expansion has a trace, and only then is the head needed on its own.
+    if (inExpansion)
+        AddMacroTrace(composed_.substr(0, prefixLength), index);
     ++warningCount_;
 }
 
