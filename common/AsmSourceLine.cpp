@@ -2,6 +2,9 @@
 #include "common/AsmSourceLine.h"
 
 #include <algorithm>
+#include <limits>
+#include <new>
+#include <stdexcept>
 
 namespace qor {
 namespace {
@@ -11,18 +14,40 @@ const std::string& EmptyName() {
     return empty;
 }
 
-const std::vector<std::string>& NoMessages() {
-    static const std::vector<std::string> none;
-    return none;
+} // namespace
+
+bool LineMessages::Contains(std::string_view message) const {
+    return std::find(begin(), end(), message) != end();
 }
 
-} // namespace
+void AsmSourceLine::FreeNotes::operator()(LineNotes* notes) const {
+    notes->~LineNotes();
+    ::operator delete(notes);
+}
+
+AsmSourceLine::NotesPtr AsmSourceLine::MakeNotes(size_t capacity) {
+    if (capacity > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("a source line's messages longer than 4 GiB");
+    NotesPtr notes(::new (::operator new(sizeof(LineNotes) + capacity)) LineNotes);
+    notes->capacity = static_cast<uint32_t>(capacity);
+    return notes;
+}
+
+AsmSourceLine::NotesPtr AsmSourceLine::CloneNotes(LineNotes& notes) {
+    NotesPtr clone = MakeNotes(notes.used);
+    clone->fileName = notes.fileName;
+    clone->count = notes.count;
+    clone->used = notes.used;
+    if (notes.used != 0)
+        std::memcpy(clone->MessageBytes(), notes.MessageBytes(), notes.used);
+    return clone;
+}
 
 AsmSourceLine::AsmSourceLine(const AsmSourceLine& other)
     : text(other.text), fileLine(other.fileLine), originLine(other.originLine), generated(other.generated),
       directive(other.directive), conditional(other.conditional), longForm(other.longForm) {
     if (other.Notes())
-        Attach(std::make_unique<LineNotes>(*other.Notes()));
+        Attach(CloneNotes(*other.Notes()));
 }
 
 AsmSourceLine::AsmSourceLine(AsmSourceLine&& other)
@@ -60,28 +85,48 @@ const std::string& AsmSourceLine::FileName() const {
     return Notes() ? Notes()->fileName : EmptyName();
 }
 
-const std::vector<std::string>& AsmSourceLine::Messages() const {
-    return Notes() ? Notes()->messages : NoMessages();
+LineMessages AsmSourceLine::Messages() const {
+    LineNotes* notes = Notes();
+    if (!notes)
+        return {};
+    const char* first = notes->MessageBytes();
+    return LineMessages(first, first + notes->used, notes->count);
 }
 
-AsmSourceLine::LineNotes& AsmSourceLine::MutableNotes() {
-    if (!Notes())
-        Attach(std::make_unique<LineNotes>());
-    return *Notes();
+AsmSourceLine::LineNotes& AsmSourceLine::NotesWithRoom(size_t extra) {
+    LineNotes* old = Notes();
+    if (old && old->capacity - old->used >= extra)
+        return *old;
+    NotesPtr grown = MakeNotes(old ? std::max<size_t>(old->used + extra, 2 * size_t{old->capacity}) : extra);
+    if (!old) {
+        LineNotes& fresh = *grown;
+        Attach(std::move(grown));
+        return fresh;
+    }
+    grown->fileName = std::move(old->fileName);
+    grown->count = old->count;
+    grown->used = old->used;
+    if (old->used != 0)
+        std::memcpy(grown->MessageBytes(), old->MessageBytes(), old->used);
+    FreeNotes()(old);
+    text.SetAttachment(grown.get()); // the text is in a heap block already: this cannot fail
+    return *grown.release();
 }
 
 void AsmSourceLine::DropEmptyNotes() {
-    if (Notes() && Notes()->fileName.empty() && Notes()->messages.empty())
+    if (Notes() && Notes()->fileName.empty() && Notes()->count == 0)
         DropNotes();
 }
 
-void AsmSourceLine::Attach(std::unique_ptr<LineNotes> notes) {
+void AsmSourceLine::Attach(NotesPtr notes) {
     text.SetAttachment(notes.get()); // should moving the text to a heap block fail, the notes go
     notes.release();
 }
 
 void AsmSourceLine::DropNotes() {
-    delete Notes();
+    if (!Notes())
+        return;
+    FreeNotes()(Notes());
     text.SetAttachment(nullptr);
 }
 
@@ -110,7 +155,7 @@ void AsmSourceLine::SetFile(std::string_view name, int32_t line) {
         ClearFileName();
         return;
     }
-    MutableNotes().fileName.assign(name);
+    NotesWithRoom(0).fileName.assign(name);
     fileLine = line;
 }
 
@@ -122,18 +167,24 @@ void AsmSourceLine::ClearFileName() {
 }
 
 void AsmSourceLine::AddMessage(std::string_view message) {
-    if (message.empty())
+    if (message.empty() || HasMessage(message))
         return;
-    const std::vector<std::string>& messages = Messages();
-    if (std::find(messages.begin(), messages.end(), message) != messages.end())
-        return;
-    MutableNotes().messages.emplace_back(message);
+    if (message.size() > std::numeric_limits<uint32_t>::max())
+        throw std::length_error("a message longer than 4 GiB");
+    const auto length = static_cast<uint32_t>(message.size());
+    LineNotes& notes = NotesWithRoom(sizeof length + length);
+    char* at = notes.MessageBytes() + notes.used;
+    std::memcpy(at, &length, sizeof length);
+    std::memcpy(at + sizeof length, message.data(), length);
+    notes.used += static_cast<uint32_t>(sizeof length + length);
+    ++notes.count;
 }
 
 void AsmSourceLine::ClearMessages() {
     if (!Notes())
         return;
-    Notes()->messages.clear();
+    Notes()->count = 0;
+    Notes()->used = 0;
     DropEmptyNotes();
 }
 
@@ -148,10 +199,8 @@ void AsmSourceLine::CopyAttributes(const AsmSourceLine& other) {
     if (this == &other)
         return;
     ClearAttributes();
-    for (const std::string& message : other.Messages())
-        AddMessage(message);
-    if (!other.FileName().empty())
-        MutableNotes().fileName = other.FileName();
+    if (other.Notes())
+        Attach(CloneNotes(*other.Notes()));
     CopyPlaceAndFlags(other);
 }
 

@@ -4,16 +4,72 @@
 // a short text lies in the line itself, the file name (on the first line of a file only) and
 // the diagnostics (on few lines) live in notes that only those lines allocate and that hang on
 // the text's heap block (its attachment), and the origin line and the flags share one word.
+// A long run can warn on nearly every line, so the notes are one block: the name, then the
+// messages packed one after another, each after its length.
 #pragma once
 #include "common/LineText.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace qor {
+
+// The diagnostic lines attached to a source line, read where the line keeps them: valid until
+// the line's messages change.
+class LineMessages {
+public:
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::string_view;
+
+        Iterator() = default;
+        explicit Iterator(const char* at) : at_(at) {}
+        std::string_view operator*() const { return std::string_view(at_ + sizeof(uint32_t), Length()); }
+        Iterator& operator++() {
+            at_ += sizeof(uint32_t) + Length();
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const Iterator& other) const = default;
+
+    private:
+        uint32_t Length() const {
+            uint32_t length;
+            std::memcpy(&length, at_, sizeof length);
+            return length;
+        }
+
+        const char* at_ = nullptr;
+    };
+
+    LineMessages() = default;
+    LineMessages(const char* first, const char* end, size_t count) : first_(first), end_(end), count_(count) {}
+
+    Iterator begin() const { return Iterator(first_); }
+    Iterator end() const { return Iterator(end_); }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    std::string_view front() const { return *begin(); }
+    bool Contains(std::string_view message) const;
+
+private:
+    const char* first_ = nullptr;
+    const char* end_ = nullptr;
+    size_t count_ = 0;
+};
 
 class AsmSourceLine {
 public:
@@ -38,15 +94,19 @@ public:
     AsmSourceLine& operator=(const AsmSourceLine& other);
     AsmSourceLine(AsmSourceLine&& other);
     AsmSourceLine& operator=(AsmSourceLine&& other);
-    ~AsmSourceLine() { delete Notes(); }
+    ~AsmSourceLine() {
+        if (Notes()) // most lines have none: no call
+            DropNotes();
+    }
 
     size_t Length() const { return text.size(); }
 
     // The file the line came from; empty when none.
     const std::string& FileName() const;
     // Diagnostic lines attached to this line, in the order added, without duplicates.
-    const std::vector<std::string>& Messages() const;
-    bool HasMessages() const { return Notes() && !Notes()->messages.empty(); }
+    LineMessages Messages() const;
+    bool HasMessages() const { return Notes() && Notes()->count != 0; }
+    bool HasMessage(std::string_view message) const { return Messages().Contains(message); }
 
     // Back to an empty line without attributes.
     void Reset();
@@ -66,17 +126,28 @@ public:
     bool HasAttributes() const;
 
 private:
+    // The head of the notes block; the messages follow it.
     struct LineNotes {
         std::string fileName;
-        std::vector<std::string> messages;
+        uint32_t count = 0;
+        uint32_t used = 0; // bytes of messages
+        uint32_t capacity = 0;
+        char* MessageBytes() { return reinterpret_cast<char*>(this + 1); }
     };
+    struct FreeNotes {
+        void operator()(LineNotes* notes) const;
+    };
+    using NotesPtr = std::unique_ptr<LineNotes, FreeNotes>;
 
+    static NotesPtr MakeNotes(size_t capacity);
+    static NotesPtr CloneNotes(LineNotes& notes);
     LineNotes* Notes() const { return static_cast<LineNotes*>(text.Attachment()); }
-    LineNotes& MutableNotes();
+    // The notes, in a block with room for that many more bytes of messages.
+    LineNotes& NotesWithRoom(size_t extra);
     // Drops the notes once they hold nothing.
     void DropEmptyNotes();
     void DropNotes();
-    void Attach(std::unique_ptr<LineNotes> notes);
+    void Attach(NotesPtr notes);
     // Takes the other line's notes, leaving it none.
     void TakeNotes(AsmSourceLine& other);
     // The other line's place in its file and its flags.

@@ -60,10 +60,17 @@ LineText& LineText::assign(std::string_view text) {
 }
 
 void LineText::SetAttachment(void* attachment) {
-    if (OnHeap())
-        HeapBlock()->attachment = attachment;
-    else if (attachment)
-        Replace(View(), attachment);
+    if (!OnHeap()) {
+        if (attachment)
+            Replace(View(), attachment);
+        return;
+    }
+    // A short text went to a block only to carry the attachment: without it, it comes back.
+    if (!attachment && HeapSize() <= InlineCapacity) {
+        Replace(View(), nullptr);
+        return;
+    }
+    HeapBlock()->attachment = attachment;
 }
 
 void LineText::Prepend(char c) {

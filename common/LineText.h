@@ -54,7 +54,8 @@ public:
     // The character in front of the text.
     void Prepend(char c);
 
-    // Null until set; setting one moves a short text into a heap block.
+    // Null until set; setting one moves a short text into a heap block, clearing it moves the
+    // text back (a view into a short text goes stale either way).
     void* Attachment() const { return OnHeap() ? HeapBlock()->attachment : nullptr; }
     void SetAttachment(void* attachment);
 

@@ -107,6 +107,9 @@ void DecodeOptionsBuild::DecodeOperators(std::string& text) const {
 
 bool DecodeLineText(std::string& text, const DecodeOptions& options) {
     options.DecodeOperators(text);
+    // Most lines (every diagnostic without a string) hold no literal: nothing more to decode.
+    if (text.find('\'') == std::string::npos)
+        return true;
 
     std::string out;
     out.reserve(text.size());

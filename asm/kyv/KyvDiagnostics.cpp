@@ -20,10 +20,6 @@ std::string DecodeMessage(const std::string& message) {
     return text;
 }
 
-bool HasMessage(const AsmSourceLine& line, const std::string& message) {
-    return std::find(line.Messages().begin(), line.Messages().end(), message) != line.Messages().end();
-}
-
 } // namespace
 
 KyvDiagnostics::KyvDiagnostics(CAsm16& assembler) : a_(assembler) {}
@@ -63,7 +59,7 @@ AsmSourceLine& KyvDiagnostics::ReportLine(int32_t& index) {
     return line;
 }
 
-std::string KyvDiagnostics::RelativeToOutput(const std::string& file) const {
+const std::string& KyvDiagnostics::RelativeToOutput(const std::string& file) const {
     const std::string& outputFolder = a_.options.outputFolder;
     if (!lastRelativeName_ || lastRelativeName_->file != file || lastRelativeName_->outputFolder != outputFolder) {
         lastRelativeName_ =
@@ -104,7 +100,7 @@ void KyvDiagnostics::ReportError(const std::string& message, bool collectForJump
     const bool compilerOutput = a_.options.compilerOutput;
     const std::string lineMessage =
         compilerOutput ? decoded : "!E " + RelativeToOutput(file) + "(" + fileLine + "): " + decoded;
-    if (HasMessage(line, lineMessage))
+    if (line.HasMessage(lineMessage))
         return;
     line.AddMessage(lineMessage);
 
@@ -144,21 +140,26 @@ void KyvDiagnostics::ReportMessage(const std::string& message, int level) {
     if (level > a_.options.warningLevel)
         return;
 
-    const std::string decoded = DecodeMessage(message);
     int32_t index;
     AsmSourceLine& line = ReportLine(index);
     const std::string& file = a_.Run().currentFileName;
     const std::string marker = MakeWarningMarker(level);
     const std::string fileLine = IntToString(line.fileLine);
-    // The line keeps the message undecoded; the listing decodes it.
-    const std::string lineMessage = marker + RelativeToOutput(file) + "(" + fileLine + "): " + message;
+    // The line keeps the message undecoded; the listing decodes it. A long run warns on nearly
+    // every line, so both texts are composed in one reused buffer.
+    composed_.assign(marker).append(RelativeToOutput(file)).append("(").append(fileLine).append("): ").append(message);
     const bool inExpansion = InvocationOfLine(index) != nullptr;
-    if (!inExpansion && HasMessage(line, lineMessage))
+    if (!inExpansion && line.HasMessage(composed_))
         return;
-    line.AddMessage(lineMessage);
-    const std::string prefix = marker + file + "(" + fileLine + "): ";
-    lines_.Add(prefix + decoded);
-    AddMacroTrace(prefix, index);
+    line.AddMessage(composed_);
+    const std::string decoded = DecodeMessage(message);
+    composed_.assign(marker).append(file).append("(").append(fileLine).append("): ");
+    const size_t prefixLength = composed_.size();
+    composed_.append(decoded);
+    lines_.Add(composed_);
+    // Only a line of an expansion has a trace, and only then is the head needed on its own.
+    if (inExpansion)
+        AddMacroTrace(composed_.substr(0, prefixLength), index);
     ++warningCount_;
 }
 

@@ -43,7 +43,8 @@ public:
 
     // The index of the current line clamped to the line array, or -1 without lines.
     int32_t ClampedLineIndex() const;
-    std::string RelativeToOutput(const std::string& file) const;
+    // Valid until the next call.
+    const std::string& RelativeToOutput(const std::string& file) const;
     // The path without the source folder when it begins with it (exact comparison).
     std::string StripSourceFolder(const std::string& path) const;
     // The user's variables may have changed since the last build.
@@ -89,6 +90,8 @@ private:
         std::string relative;
     };
     mutable std::optional<RelativeName> lastRelativeName_;
+    // A diagnostic line being composed, kept so that its room is reused from line to line.
+    std::string composed_;
 };
 
 } // namespace qor

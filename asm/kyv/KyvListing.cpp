@@ -41,12 +41,12 @@ void KyvListing::ListLine(std::string_view text, int32_t address) {
         .afterDirective = lineIndex > 0 && lines[static_cast<size_t>(lineIndex - 1)].directive,
         .tableLine = line.fileLine != -1 ? line.fileLine - 1 : -1,
         .ownText = line.text,
-        .errorNote = assembler_.options.compilerOutput && hasMessages ? &line.Messages().front() : nullptr,
+        .errorNote = assembler_.options.compilerOutput && hasMessages ? line.Messages().front() : std::string_view(),
     };
-    if (ListStatement(text, address, source, debugLevel) && source.errorNote)
+    if (ListStatement(text, address, source, debugLevel) && !source.errorNote.empty())
         assembler_.Reporter().NameUnlistedErrors(lineIndex, Count());
 
-    for (const std::string& message : line.Messages())
+    for (std::string_view message : line.Messages())
         ListMessage(message, source.tableLine, DecodeOptionsAsm16(true));
     line.ClearMessages();
 }

@@ -106,9 +106,9 @@ bool ListingWriter::Shape(std::string_view text, int32_t address, const ListedSo
             return false;
         listed.insert(0, 1, 'M');
     }
-    if (source.errorNote) {
+    if (!source.errorNote.empty()) {
         listed += "\t; ERROR: ";
-        listed += *source.errorNote;
+        listed += source.errorNote;
     }
     return true;
 }
@@ -129,7 +129,7 @@ bool ListingWriter::ListStatement(std::string_view text, int32_t address, const 
 
     // Most statements are listed as pass 2 composed them, without a copy to shape first.
     std::string_view listed = text;
-    if (source.directive || source.conditional || source.generated || source.errorNote) {
+    if (source.directive || source.conditional || source.generated || !source.errorNote.empty()) {
         if (!Shape(text, address, source, plainExpansion, macroDebugLevel))
             return false;
         listed = composed_;

@@ -42,8 +42,8 @@ struct ListedSource {
     int32_t tableLine = -1;      // its line in the module's line table, -1 for none
     std::string_view ownText;    // its text before pass 2 composed the statement
     // Compiler output: the first diagnostic of a line that has some, shown at the end of the
-    // statement line.
-    const std::string* errorNote = nullptr;
+    // statement line; empty for none.
+    std::string_view errorNote = {};
 };
 
 class ListingWriter {

@@ -26,7 +26,10 @@ struct ReportBench {
         a->Run().lineIndex = current;
     }
     std::vector<std::string> Diagnostics() const { return {a->Diagnostics().begin(), a->Diagnostics().end()}; }
-    const std::vector<std::string>& Messages(size_t line) { return a->ExpandedLines()[line].Messages(); }
+    std::vector<std::string> Messages(size_t line) {
+        const LineMessages messages = a->ExpandedLines()[line].Messages();
+        return {messages.begin(), messages.end()};
+    }
 };
 
 TEST(Diagnostics, ErrorIsAttachedRelativeAndReportedAbsolute) {

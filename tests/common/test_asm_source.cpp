@@ -7,9 +7,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace qor {
 namespace {
+
+std::vector<std::string> MessagesOf(const AsmSourceLine& line) {
+    const LineMessages messages = line.Messages();
+    return std::vector<std::string>(messages.begin(), messages.end());
+}
 
 TEST(AsmSourceLine, FreshLineHasNoAttributesUntilAnyIsSet) {
     AsmSourceLine line;
@@ -47,7 +54,33 @@ TEST(AsmSourceLine, MessagesAreKeptOnceInOrder) {
     line.AddMessage("a");
     line.AddMessage("b");
     line.AddMessage("");
-    EXPECT_EQ(line.Messages(), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(MessagesOf(line), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST(AsmSourceLine, ManyMessagesKeepTheirOrderAndTheFileName) {
+    // A line that keeps collecting messages outgrows its notes again and again.
+    for (const char* text : {"NOP", "\tMOV\tR1,R2 ; a text longer than a line holds"}) {
+        SCOPED_TRACE(text);
+        AsmSourceLine line(text);
+        line.SetFile("m.s", 7);
+        std::vector<std::string> expected;
+        for (int i = 0; i < 40; ++i) {
+            expected.push_back("!W m.s(7): " + std::string(static_cast<size_t>(i % 7) * 9, 'x') + std::to_string(i));
+            line.AddMessage(expected.back());
+            line.AddMessage(expected.front());
+        }
+        EXPECT_EQ(MessagesOf(line), expected);
+        EXPECT_EQ(line.FileName(), "m.s");
+        EXPECT_EQ(line.text, text);
+        EXPECT_TRUE(line.HasMessage(expected[20]));
+        EXPECT_FALSE(line.HasMessage("!W m.s(7): 20"));
+
+        line.ClearMessages();
+        EXPECT_FALSE(line.HasMessages());
+        EXPECT_EQ(line.FileName(), "m.s");
+        line.AddMessage("again");
+        EXPECT_EQ(MessagesOf(line), std::vector<std::string>{"again"});
+    }
 }
 
 TEST(AsmSourceLine, CopyAttributesKeepsTheText) {
@@ -66,12 +99,12 @@ TEST(AsmSourceLine, CopyAttributesKeepsTheText) {
     EXPECT_EQ(to.originLine, 4);
     EXPECT_TRUE(to.generated && to.longForm);
     EXPECT_FALSE(to.conditional);
-    EXPECT_EQ(to.Messages(), std::vector<std::string>{"!W m.s(12): w"});
+    EXPECT_EQ(MessagesOf(to), std::vector<std::string>{"!W m.s(12): w"});
 
     AsmSourceLine copy;
     copy.Assign(from);
     EXPECT_EQ(copy.text, from.text);
-    EXPECT_EQ(copy.Messages(), from.Messages());
+    EXPECT_EQ(MessagesOf(copy), MessagesOf(from));
     copy.Assign(copy);
     EXPECT_EQ(copy.text, from.text);
 }
@@ -99,14 +132,14 @@ TEST(AsmSourceLine, CopiesAndMovesCarryTheNotes) {
         EXPECT_EQ(target.text, text);
         EXPECT_EQ(target.FileName(), "m.s");
         target = from;
-        EXPECT_EQ(target.Messages(), from.Messages());
+        EXPECT_EQ(MessagesOf(target), MessagesOf(from));
 
         // Text edits keep the notes; a reset drops them.
         target.SetText("a new text that needs a block of its own");
         target.PrependChar('$');
         target.text = "L";
         EXPECT_EQ(target.FileName(), "m.s");
-        EXPECT_EQ(target.Messages(), from.Messages());
+        EXPECT_EQ(MessagesOf(target), MessagesOf(from));
         target.Reset();
         EXPECT_FALSE(target.HasAttributes());
         EXPECT_EQ(target.FileName(), "");

@@ -122,6 +122,22 @@ TEST(LineText, TheAttachmentStaysWithTheObject) {
     }
 }
 
+TEST(LineText, AShortTextLeavesItsBlockWithTheAttachment) {
+    // A line warned about once keeps no block for the rest of the run.
+    int owned = 0;
+    for (const std::string& text : BoundaryTexts()) {
+        SCOPED_TRACE(text.size());
+        LineText line(text);
+        line.SetAttachment(&owned);
+        line.SetAttachment(nullptr);
+        EXPECT_EQ(line.View(), text);
+        EXPECT_EQ(line.c_str()[text.size()], '\0');
+        const auto* object = reinterpret_cast<const char*>(&line);
+        const bool inObject = line.data() >= object && line.data() < object + sizeof line;
+        EXPECT_EQ(inObject, text.size() <= LineText::InlineCapacity);
+    }
+}
+
 TEST(LineText, ReadsAsAString) {
     for (const std::string& text : {std::string("\tSTX\tR3,DP1+R2 ; short"), std::string("\tSTX\tR3")}) {
         SCOPED_TRACE(text);
