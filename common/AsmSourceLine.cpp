@@ -155,7 +155,9 @@ void AsmSourceLine::SetFile(std::string_view name, int32_t line) {
         ClearFileName();
         return;
     }
-    NotesWithRoom(0).fileName.assign(name);
+    // A copy first: the name may view this line's short text or notes, which making room moves.
+    const std::string owned(name);
+    NotesWithRoom(0).fileName = owned;
     fileLine = line;
 }
 
@@ -171,6 +173,9 @@ void AsmSourceLine::AddMessage(std::string_view message) {
         return;
     if (message.size() > std::numeric_limits<uint32_t>::max())
         throw std::length_error("a message longer than 4 GiB");
+    // A copy first: the message may view this line's short text or notes, which making room moves.
+    const std::string owned(message);
+    message = owned;
     const auto length = static_cast<uint32_t>(message.size());
     LineNotes& notes = NotesWithRoom(sizeof length + length);
     char* at = notes.MessageBytes() + notes.used;

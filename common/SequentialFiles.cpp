@@ -129,7 +129,15 @@ bool ReplaceFileContentsFrom(const std::string& path, const FileContentWriter& w
     int fd = CreateTemporaryBeside(target, tempPath);
     if (fd < 0)
         return false;
-    bool ok = write([fd](std::string_view chunk) { return WriteAll(fd, chunk); });
+    bool ok = false;
+    try {
+        ok = write([fd](std::string_view chunk) { return WriteAll(fd, chunk); });
+    } catch (...) {
+        // A writer that throws (out of memory) leaves neither the descriptor nor the temporary.
+        ::close(fd);
+        ::unlink(tempPath.c_str());
+        throw;
+    }
     if (ok) {
         // The temporary file is private; the file it becomes gets the old file's permissions,
         // or those a plain creation would give a new one.

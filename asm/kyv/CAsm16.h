@@ -92,8 +92,8 @@ struct JumpFixLocation {
 
 // One instruction statement as pass 2 encodes it: the fields split from the scanned line (the
 // operation with its long-form 'L' already appended) and the text its listing shows. Views of
-// pass 2's copy of the line, which outlives the encoding, so that no field is copied per
-// statement.
+// pass 2's copy of the line's text, so that no field is copied per statement; never of the
+// source line itself, whose short text moves when a report attaches notes to it.
 struct InstructionStatement {
     std::string_view operation;
     std::string_view operands[3];

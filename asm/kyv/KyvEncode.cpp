@@ -297,7 +297,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         a_.Reporter().ReportMessage("RET found between XFUNC/ENDFUNC (add noxret if intentional)", 2);
 
     // The operands that the locals of an XFUNC or a call mapping rewrite are held by the
-    // encoder; the others stay views of the line.
+    // encoder; the others stay views of pass 2's copy of the line.
     if (a_.Run().openFunction.xfuncLine != 0) {
         for (int i = 0; i < 3; ++i)
             rewritten_[i] = operands[i];

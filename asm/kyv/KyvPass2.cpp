@@ -1,6 +1,6 @@
 // Pass 2 of the Kyv assembler, line by line: each statement is split again, in the order pass
-// 1 saw it (read from the line itself where pass 1 found the line to be its own words, scanned
-// again otherwise), and emits its words, object records and listing lines; labels go to the
+// 1 saw it (read from a copy of the line's text where pass 1 found the line to be its own words,
+// scanned again otherwise), and emits its words, object records and listing lines; labels go to the
 // program symbol directory. This file holds the line handling and the directives that
 // emit nothing; the data directives, the instructions and the C export file have their own.
 #include "asm/kyv/KyvPass2.h"
@@ -80,8 +80,8 @@ void KyvPass2::Line(int32_t lineIndex) {
         a_.ListingWriter().OpenModule(line.FileName());
     }
 
-    // A line pass 1 found to be its own words is read from where they lie: it is neither empty
-    // nor a directive.
+    // A line pass 1 found to be its own words is read from the copy of its text without a scan:
+    // it is neither empty nor a directive.
     const bool words = a_.Pass1().IsOwnWords(lineIndex);
     lineText_.assign(text.View());
     if (words) {

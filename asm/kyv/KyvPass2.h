@@ -1,6 +1,6 @@
 // Pass 2 of the Kyv assembler, line by line: each statement is split again, in the order pass
-// 1 saw it (read from the line itself where pass 1 found the line to be its own words, scanned
-// again otherwise), and emits its words, object records and listing lines; labels go to the
+// 1 saw it (read from a copy of the line's text where pass 1 found the line to be its own words,
+// scanned again otherwise), and emits its words, object records and listing lines; labels go to the
 // program symbol directory. Instructions go to the encoder; the statements that are
 // not instructions are handled here.
 #pragma once
@@ -64,9 +64,9 @@ private:
     kyv::ScannedStatement statement_;
     // The operation of a statement pass 1 sized long, with the long form's suffix.
     std::string longOperation_;
-    // The line's text as the encoder and the fields read it. A message attached to the line
-    // moves a short text out of the line object, so nothing may point into the line itself
-    // while its statement can still report.
+    // The line's text as the encoder and the fields read it. Notes attached to the line move a
+    // short text out of the line object, and notes dropped move it back, so nothing may point
+    // into the line itself while its statement can still report.
     std::string lineText_;
 };
 

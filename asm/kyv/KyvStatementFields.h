@@ -8,7 +8,7 @@
 namespace qor::kyv {
 
 // A statement as ScanLine gives it and its fields as SplitStatement cuts them, read in place:
-// the fields view the text, or the source line where it gives them unchanged. A pass keeps
+// the fields view the text, or a copy of the line's text where it gives them unchanged. A pass keeps
 // one across its statements, so that its text keeps the room the longest line needed.
 struct ScannedStatement {
     std::string text;
@@ -20,7 +20,7 @@ struct ScannedStatement {
 // Most lines are their own words: their scanned text is their label, operation and operand
 // text joined by single blanks, unchanged otherwise (ScanLine tells). The fields of such a line
 // lie in it, found by a walk over its blanks: pass 1 notes which lines are, in a bit each, and
-// pass 2 reads their fields from the line instead of scanning it again.
+// pass 2 reads their fields from a copy of the line's text instead of scanning it again.
 void SplitSourceWords(std::string_view source, ScannedStatement& statement);
 // The scanned text of a line that is its own words.
 void JoinSourceWords(std::string_view source, std::string& text);

@@ -229,6 +229,13 @@ TEST(KyvEncode, EachFunctionUsesItsOwnParameterOffsets) {
         return line.find("RET found between XFUNC/ENDFUNC (add noxret if intentional)") != std::string::npos;
     });
     EXPECT_EQ(warned, 1);
+    // The warned line is short: the warning moves its text out of the line object, and its
+    // listing line must still show it.
+    const auto ret = std::find_if(listing.begin(), listing.end(), [](const std::string& line) {
+        return line.find("RET found between") != std::string::npos;
+    });
+    ASSERT_NE(ret, listing.begin());
+    EXPECT_TRUE(std::prev(ret)->ends_with("\t\tRET")) << *std::prev(ret);
 }
 
 } // namespace

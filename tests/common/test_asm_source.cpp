@@ -57,6 +57,26 @@ TEST(AsmSourceLine, MessagesAreKeptOnceInOrder) {
     EXPECT_EQ(MessagesOf(line), (std::vector<std::string>{"b", "a"}));
 }
 
+// A short text moves out of the line object when notes first attach, and notes move when they
+// grow: a name or message that views either is copied before it.
+TEST(AsmSourceLine, NotesTakenFromTheLineItself) {
+    AsmSourceLine named("abcdefgh");
+    named.SetFile(std::string_view(named.text), 3);
+    EXPECT_EQ(named.FileName(), "abcdefgh");
+
+    AsmSourceLine warned("abcdefgh");
+    warned.AddMessage(std::string_view(warned.text));
+    EXPECT_EQ(MessagesOf(warned), (std::vector<std::string>{"abcdefgh"}));
+
+    AsmSourceLine repeated("x");
+    repeated.AddMessage("first message of some length");
+    for (int i = 0; i < 8; ++i)
+        repeated.AddMessage(std::string(*repeated.Messages().begin()) + std::to_string(i));
+    const std::string_view first = *repeated.Messages().begin();
+    repeated.AddMessage(first.substr(0, 5));
+    EXPECT_EQ(MessagesOf(repeated).back(), "first");
+}
+
 TEST(AsmSourceLine, ManyMessagesKeepTheirOrderAndTheFileName) {
     // A line that keeps collecting messages outgrows its notes again and again.
     for (const char* text : {"NOP", "\tMOV\tR1,R2 ; a text longer than a line holds"}) {
