@@ -74,15 +74,18 @@ uint32_t ModuleLineTable::CodedFrom(size_t run, int32_t key) const {
 
 void ModuleLineTable::EraseCoded(size_t position) {
     coded_.erase(coded_.begin() + static_cast<std::ptrdiff_t>(position));
+    // Starts behind the erased record move back one; a run left empty goes.
     size_t previous = 0;
-    std::erase_if(restarts_, [&](size_t& start) {
+    size_t kept = 0;
+    for (size_t start : restarts_) {
         if (start > position)
             --start;
-        const bool empty = start == previous || start == coded_.size();
-        if (!empty)
-            previous = start;
-        return empty;
-    });
+        if (start == previous || start == coded_.size())
+            continue;
+        previous = start;
+        restarts_[kept++] = start;
+    }
+    restarts_.resize(kept);
 }
 
 bool ModuleLineTable::InsertCoded(uint32_t index, int32_t secondKey) {
