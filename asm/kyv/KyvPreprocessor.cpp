@@ -260,25 +260,12 @@ bool KyvPreprocessor::OnlyCopied(std::string_view scanned) const {
     if (asm_.Steps().FixesJumps() || run.emulatesCSupport || run.rejectsCSupport || run.openFunction.xfuncLine != 0 ||
         run.openFunction.lfuncLine != 0 || (asm_.options.traceEnabled && asm_.options.compilerOutput))
         return false;
-    // The label and the operation as SplitStatement finds them, a few bytes each, read in place.
     // Every word the dispatcher reads in the label begins with '$' or '%'.
-    const char* start = scanned.data();
-    const char* const end = start + scanned.size();
-    if (start != end && *start == ' ') {
-        while (start != end && *start == ' ')
-            ++start;
-    } else {
-        if (start != end && (*start == '$' || *start == '%'))
-            return false;
-        while (start != end && *start != ' ')
-            ++start;
-        if (start != end)
-            ++start;
-    }
-    const char* stop = start;
-    while (stop != end && *stop != ' ')
-        ++stop;
-    const std::string_view operation(start, static_cast<size_t>(stop - start));
+    std::string_view label;
+    std::string_view operation;
+    kyv::SplitLabelAndOperation(scanned, label, operation);
+    if (!label.empty() && (label[0] == '$' || label[0] == '%'))
+        return false;
     if (!operation.empty() &&
         (asm_.MacroLanguage().Engine().FindMacro(operation) >= 0 || !PassedOver(asm_.Keywords().Lookup(operation))))
         return false;

@@ -81,23 +81,8 @@ void SplitOperands(std::string_view operation, std::string_view rest, std::strin
 // SplitStatement's fields, found in place.
 void SplitFields(std::string_view text, std::string_view& label, std::string_view& operation,
                  std::string_view operands[3]) {
-    label = {};
-    operation = {};
-    size_t pos = 0;
-    size_t blank = std::string_view::npos;
-    if (!text.empty() && text[0] == ' ') {
-        pos = text.find_first_not_of(' ');
-    } else {
-        blank = Find(text, ' ', 0);
-        label = text.substr(0, blank);
-        pos = blank == std::string_view::npos ? blank : blank + 1;
-    }
-    if (pos != std::string_view::npos) {
-        blank = Find(text, ' ', pos);
-        operation = text.substr(pos, blank == std::string_view::npos ? std::string_view::npos : blank - pos);
-    }
-    const bool hasRest = pos != std::string_view::npos && blank != std::string_view::npos;
-    SplitOperands(operation, hasRest ? text.substr(blank + 1) : std::string_view(), operands);
+    const std::string_view rest = kyv::SplitLabelAndOperation(text, label, operation);
+    SplitOperands(operation, rest, operands);
 }
 
 // What ends a word of a line: a blank, the comment, the end mark.
@@ -152,6 +137,30 @@ void kyv::SplitStatement(std::string_view text, std::string& label, std::string&
 
 void kyv::SplitStatement(ScannedStatement& statement) {
     SplitFields(statement.text, statement.label, statement.operation, statement.operands);
+}
+
+std::string_view kyv::SplitLabelAndOperation(std::string_view text, std::string_view& label,
+                                             std::string_view& operation) {
+    label = {};
+    operation = {};
+    size_t pos = 0;
+    size_t blank = std::string_view::npos;
+    if (!text.empty() && text[0] == ' ') {
+        pos = text.find_first_not_of(' ');
+    } else {
+        blank = Find(text, ' ', 0);
+        label = text.substr(0, blank);
+        pos = blank == std::string_view::npos ? blank : blank + 1;
+    }
+    if (pos == std::string_view::npos)
+        return {};
+    blank = Find(text, ' ', pos);
+    if (blank == std::string_view::npos) {
+        operation = text.substr(pos);
+        return {};
+    }
+    operation = text.substr(pos, blank - pos);
+    return text.substr(blank + 1);
 }
 
 void kyv::SplitSourceWords(std::string_view source, ScannedStatement& statement) {

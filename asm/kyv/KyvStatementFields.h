@@ -25,6 +25,9 @@ void SplitSourceWords(std::string_view source, ScannedStatement& statement);
 // The scanned text of a line that is its own words.
 void JoinSourceWords(std::string_view source, std::string& text);
 
+// The label and the operation of the text as SplitStatement finds them, read in place; returns
+// the text after the operation's blank (empty when there is none).
+std::string_view SplitLabelAndOperation(std::string_view text, std::string_view& label, std::string_view& operation);
 void SplitStatement(std::string_view text, std::string& label, std::string& operation, std::string& operand1,
                     std::string& operand2, std::string& operand3);
 void SplitStatement(ScannedStatement& statement);
