@@ -196,9 +196,7 @@ public:
     // is written into a stack buffer, so the line takes two copies.
     void Opcode(int32_t location, uint32_t word, std::string_view marker, std::string_view text) {
         std::array<char, 2 * MaxHexWidth + 2 + MaxMarker> head;
-        char* end = WriteHexWidth(head.data(), static_cast<uint32_t>(location), 5);
-        *end++ = '\t';
-        end = WriteHexWidth(end, word & 0xFFFF, 4);
+        char* end = WriteAddressAndWord(head.data(), location, word);
         end = WriteMarker(end, marker);
         *end++ = '\t';
         line_.assign(head.data(), static_cast<size_t>(end - head.data()));

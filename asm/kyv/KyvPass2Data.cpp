@@ -55,9 +55,7 @@ std::vector<std::string> Operands(const std::string& scanned) {
 // when the word is the statement's first. Composed in one string, since every word is listed.
 std::string DataWordLine(int32_t location, uint32_t word, std::string_view marker, const std::string* text) {
     std::array<char, 2 * MaxHexWidth + 1> head;
-    char* end = WriteHexWidth(head.data(), static_cast<uint32_t>(location), 5);
-    *end++ = '\t';
-    end = WriteHexWidth(end, word & 0xFFFF, 4);
+    const char* const end = WriteAddressAndWord(head.data(), location, word);
     const size_t headSize = static_cast<size_t>(end - head.data());
     std::string line;
     line.reserve(headSize + marker.size() + (text ? 1 + text->size() : 0));
