@@ -112,14 +112,6 @@ constexpr uint64_t TextKey(std::string_view text) {
     return std::bit_cast<uint64_t>(bytes);
 }
 
-// Decimal or hex digits with an optional radix letter: no character of it is an operator, a
-// group, a value-token separator or a quote.
-bool IsPlainNumber(std::string_view text) {
-    return !text.empty() && text[0] >= '0' && text[0] <= '9' && std::all_of(text.begin(), text.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    });
-}
-
 // The relocation of a word that has none.
 const std::string NoRelocation;
 
@@ -327,16 +319,6 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     const auto evaluate = [&evaluator](Operand& operand, std::string& relocation, std::string_view source) {
         if (source.empty())
             return;
-        // A number alone holds no group, operator or name: the evaluator would read it with
-        // ParseLiteral as an absolute value and clear the relocation, which is done here
-        // without the copies of a full evaluation. The old syntax reads numbers its own way.
-        if (IsPlainNumber(source) && !evaluator.OldSyntax() && evaluator.ParseLiteral(source, operand.value)) {
-            evaluator.ClearRelocation();
-            operand.flags = 1;
-            operand.expression = true;
-            operand.evaluated = true;
-            return;
-        }
         if (!evaluator.EvaluateScanned(source, operand.value, operand.flags)) {
             operand.flags = 1;
             return;

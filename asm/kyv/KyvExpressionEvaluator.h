@@ -52,6 +52,9 @@ private:
     // letter or '_'. Such a field takes no walk for operators and groups.
     static bool IsPlainName(std::string_view text);
     bool EvaluateName(std::string_view name, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    // Numbers are the other common field: a digit first, then digits and letters (a radix
+    // letter, hex digits). Such a field holds no group, operator, name or quote.
+    static bool IsPlainNumber(std::string_view text);
     // The value, kind and relocation of a symbol; @IRAM marks it internal RAM.
     bool ValueOfName(std::string_view name, bool iram, int32_t& value, uint32_t& kind);
     // The statement message of a name that has no value; false.
