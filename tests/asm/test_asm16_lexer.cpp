@@ -22,6 +22,27 @@ struct Front {
     CAsm16 a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
 };
 
+// Texts of random length up to the longest, drawn from the alphabet's characters: the same
+// texts for the same seed.
+class RandomTexts {
+public:
+    template <size_t N>
+    RandomTexts(const char (&alphabet)[N], size_t longest, unsigned seed)
+        : alphabet_(alphabet, N - 1), random_(seed), pick_(0, N - 2), length_(0, longest) {}
+    std::string Next() {
+        std::string text;
+        for (size_t n = length_(random_); n > 0; --n)
+            text += alphabet_[pick_(random_)];
+        return text;
+    }
+
+private:
+    std::string_view alphabet_;
+    std::mt19937 random_;
+    std::uniform_int_distribution<size_t> pick_;
+    std::uniform_int_distribution<size_t> length_;
+};
+
 std::string Lexed(CAsm16& a, std::string line, bool* ok = nullptr, bool keepStrings = false) {
     const bool result = a.Lexer().LexLine(line, keepStrings);
     if (ok)
@@ -186,17 +207,12 @@ TEST(Asm16Lexer, ScanLine) {
 // the text begins.
 TEST(Asm16Lexer, ScanLineGivesWhatLexingGives) {
     static constexpr char alphabet[] = "ab1$$[]  \t\t,+:;";
-    std::mt19937 random(2468);
-    std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
-    std::uniform_int_distribution<size_t> length(0, 16);
+    RandomTexts texts(alphabet, 16, 2468);
     Front f;
     std::vector<std::string> lines = {"\tjz\t$+3 ; c", "lbl:\tld\tr1,  $ + 2", " \t$nolist  macro  x", "[$x] a  b",
                                       "$x a  b",       "a$b  c  d  e"};
     for (int i = 0; i < 5000; ++i) {
-        std::string line;
-        for (size_t n = length(random); n > 0; --n)
-            line += alphabet[pick(random)];
-        lines.push_back(line);
+        lines.push_back(texts.Next());
     }
     for (const std::string& line : lines) {
         std::string lexed = line;
@@ -214,9 +230,7 @@ TEST(Asm16Lexer, ScanLineGivesWhatLexingGives) {
 // scanned text gives, and that text, in either case mode.
 TEST(Asm16Lexer, OwnWordsGiveTheScannedFields) {
     static constexpr char alphabet[] = "aB1$$[],,  \t\t:+;";
-    std::mt19937 random(97531);
-    std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
-    std::uniform_int_distribution<size_t> length(0, 20);
+    RandomTexts texts(alphabet, 20, 97531);
     Front f;
     // Control characters before an operand, an operation that takes its operands whole, a list
     // that ends at the comment or with a comma: pass 2 cuts the operands in its walk over the words.
@@ -232,10 +246,7 @@ TEST(Asm16Lexer, OwnWordsGiveTheScannedFields) {
                                       "\tDB\t,1,;",
                                       "\tDW\t1,2,"};
     for (int i = 0; i < 20000; ++i) {
-        std::string line;
-        for (size_t n = length(random); n > 0; --n)
-            line += alphabet[pick(random)];
-        lines.push_back(line);
+        lines.push_back(texts.Next());
     }
     int own = 0;
     for (bool keepCase : {false, true}) {
@@ -276,16 +287,12 @@ TEST(Asm16Lexer, OwnWordsGiveTheScannedFields) {
 TEST(Asm16Lexer, ArbitraryLinesNeverFault) {
     static constexpr char alphabet[] =
         "\"'\\xX0179AFhHbBrR$%()(),,;;\t  +-~!*/<>=&^|@.\x1B\x01\xC0\xC4\xC9\xCA\xCB\xCC\xCD\xFF";
-    std::mt19937 random(12345);
-    std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
-    std::uniform_int_distribution<size_t> length(0, 60);
+    RandomTexts texts(alphabet, 60, 12345);
     Front f;
     for (int passIndex : {-1, 1}) {
         f.a.Run().passIndex = passIndex;
         for (int i = 0; i < 3000; ++i) {
-            std::string line;
-            for (size_t n = length(random); n > 0; --n)
-                line += alphabet[pick(random)];
+            const std::string line = texts.Next();
             std::string text;
             int problem = 0;
             f.a.Lexer().ScanLine(text, line, false, false, &problem);
@@ -304,16 +311,12 @@ TEST(Asm16Lexer, ArbitraryLinesNeverFault) {
 // again: for every such text those two must give the text itself.
 TEST(Asm16Lexer, LexedPlainTextComesBackFromDecodingAndLexing) {
     static constexpr char alphabet[] = "AB1,:.  \t[]$%'\"-<;\x01\x1B\xC9\xCB";
-    std::mt19937 random(54321);
-    std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
-    std::uniform_int_distribution<size_t> length(0, 12);
+    RandomTexts texts(alphabet, 12, 54321);
     Front f;
     f.a.Run().passIndex = -1;
     int plain = 0;
     for (int i = 0; i < 20000; ++i) {
-        std::string text;
-        for (size_t n = length(random); n > 0; --n)
-            text += alphabet[pick(random)];
+        const std::string text = texts.Next();
         if (!KyvStatementLexer::IsLexedPlain(text))
             continue;
         ++plain;
