@@ -60,6 +60,14 @@ constexpr std::array<Plain, 256> PlainClasses = [] {
     return table;
 }();
 
+// Room for size characters written through a pointer, the caller cutting the text to what it
+// wrote: a buffer kept from line to line only grows, and is not cleared for each line.
+char* RoomFor(std::string& out, size_t size) {
+    if (out.size() < size)
+        out.resize(size);
+    return out.data();
+}
+
 Plain PlainClass(char c) {
     return PlainClasses[static_cast<unsigned char>(c)];
 }
@@ -107,9 +115,8 @@ bool IsPlain(std::string_view line) {
 // dropped between words. That costs the walk a little: only the passes' scan asks.
 template <bool WithWords>
 bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrackets, bool* words) {
-    out.resize(line.size());
     const char* const r = line.data();
-    char* const w = out.data();
+    char* const w = RoomFor(out, line.size());
     const size_t size = line.size();
     size_t n = 0;
     // Where the text ends without its last blanks: a bracket dropped here still ends a word.
@@ -192,8 +199,7 @@ struct LexProblems {
 // sized once and written through a pointer, as every line of every pass goes through here.
 void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, std::string& out) {
     enum class State { Normal, InString, AfterBackslash, HexEscape, OctalEscape, AfterClose };
-    out.resize(line.size() * 2 + 1);
-    char* w = out.data();
+    char* w = RoomFor(out, line.size() * 2 + 1);
     const auto hexPair = [&w](uint32_t value) {
         *w++ = HexDigitChar(value >> 4);
         *w++ = HexDigitChar(value);
@@ -464,8 +470,7 @@ bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepSt
     // The line is read no more: out may be its own buffer.
     // Outside a call's arguments a character yields one: the room is made once and written
     // through a pointer (see LexOperators).
-    out.resize(text.size());
-    char* o = out.data();
+    char* o = RoomFor(out, text.size());
     const char* const t = text.data();
     const size_t size = text.size();
     size_t w = 0;
@@ -552,11 +557,12 @@ bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepSt
 
 const std::string& KyvStatementLexer::ScanLine(std::string& out, std::string_view source, bool keepBrackets,
                                                bool keepStrings, int* problem, bool* words) {
-    out.clear();
     if (words)
         *words = false;
-    if (source.empty() || source[0] == ';')
+    if (source.empty() || source[0] == ';') {
+        out.clear();
         return out;
+    }
     const bool upper = !a_.Run().keepCase;
     if (nestingDepth_ < kyv::MaxNesting && (words ? LexPlain<true>(source, out, upper, keepBrackets, words)
                                                   : LexPlain<false>(source, out, upper, keepBrackets, nullptr))) {
