@@ -2,6 +2,7 @@
 // instructions, DS, DB, DW, DD, END and the segment and area switches.
 #include "asm/kyv/KyvPass1.h"
 
+#include "asm/KeywordTrie.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDebugRecords.h"
 #include "asm/kyv/KyvDiagnostics.h"
@@ -132,7 +133,7 @@ void KyvPass1::CheckCCall(std::string_view mnemonic) {
     }
 }
 
-int KyvPass1::Instruction(std::string_view mnemonic, int32_t fileLine) {
+int KyvPass1::Instruction(std::string_view mnemonic, InstructionForms forms, int32_t fileLine) {
     segments_.FlushPendingByte(false);
     if (mnemonic == "__TRACE$PATCH") {
         segments_.AdvanceWord();
@@ -147,12 +148,11 @@ int KyvPass1::Instruction(std::string_view mnemonic, int32_t fileLine) {
     a_.DebugRecordWriter().AddLine(fileLine);
     segments_.AdvanceWord();
     int result = 0;
-    const int32_t sizeClass = a_.Encoder().InstructionSizeClass(mnemonic);
-    if (sizeClass >= 0) {
+    if (!forms.empty()) {
         const std::string_view* const operands = statement_.operands;
         bool longForm = false;
-        segments_.AdvanceWords(a_.Encoder().InstructionExtraWords(static_cast<uint32_t>(sizeClass), operands[0],
-                                                                  operands[1], operands[2], longForm));
+        segments_.AdvanceWords(a_.Encoder().InstructionExtraWords(forms.front()->sizeClass, operands[0], operands[1],
+                                                                  operands[2], longForm));
         result = longForm ? 1 : 0;
     }
     segments_.RaiseHighestCode();
@@ -275,8 +275,10 @@ int KyvPass1::Statement(int32_t lineIndex) {
     }
 
     const std::string_view mnemonic = statement_.operation;
-    const KeywordMatch keyword = a_.Keywords().Lookup(mnemonic);
-    const int code = keyword.kind == KeywordKind::Instruction ? 0 : keyword.code;
+    // One look-up serves the directive dispatch and the instruction's size.
+    const KeywordTrie::Node* const keyword = a_.Keywords().FindNode(mnemonic);
+    const bool instruction = keyword && keyword->kind == KeywordKind::Instruction;
+    const int code = keyword && !instruction ? keyword->code : 0;
     const bool dot = !mnemonic.empty() && mnemonic[0] == '.';
     if ((code != 0 || dot) && SymbolDirective(code, dot, line))
         return 0;
@@ -295,7 +297,7 @@ int KyvPass1::Statement(int32_t lineIndex) {
     if (code != 0 && LocationDirective(code, line))
         return 0;
     CheckCCall(upper);
-    return Instruction(upper, line.fileLine);
+    return Instruction(upper, instruction ? std::span(keyword->instructions) : InstructionForms{}, line.fileLine);
 }
 
 bool KyvPass1::SymbolDirective(int code, bool dot, const AsmSourceLine& line) {

@@ -7,6 +7,7 @@
 #include "asm/kyv/KyvStatementFields.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 namespace qor {
 
 class AsmSourceLine;
+struct Asm16Instruction;
 class CAsm16;
 class KyvSegments;
 
@@ -57,8 +59,10 @@ private:
     void Fatal(const AsmSourceLine& line);
     void Align(const std::string& operand1, const std::string& operand2);
     void NoteWords(int32_t lineIndex, bool words);
+    // The records of the statement's mnemonic on the chip class (empty when it is none).
+    using InstructionForms = std::span<const Asm16Instruction* const>;
     // Sizes the instruction of the statement being read.
-    int Instruction(std::string_view mnemonic, int32_t fileLine);
+    int Instruction(std::string_view mnemonic, InstructionForms forms, int32_t fileLine);
     // The statements of the line being read that are not instructions, read from their fields as
     // strings; true when the line was one. Those that define or declare symbols (their label is no
     // location) and the dot directives come before the label; those that take room or switch
