@@ -333,7 +333,8 @@ size_t BlanksToKeep(std::string_view text, size_t& keep) {
     if (first == std::string_view::npos || text[first] != '$')
         return 0;
     const std::string_view word = text.substr(first, text.find(' ', first) - first);
-    for (std::string_view name : {"$incwyx", "$incwyxdeflate", "$embed", "$target"})
+    static constexpr std::array<std::string_view, 4> FreeText = {"$incwyx", "$incwyxdeflate", "$embed", "$target"};
+    for (std::string_view name : FreeText)
         if (StrEqualNoCase(word, name)) {
             keep = std::string_view::npos;
             return first;
