@@ -141,26 +141,29 @@ void kyv::SplitStatement(ScannedStatement& statement) {
 
 std::string_view kyv::SplitLabelAndOperation(std::string_view text, std::string_view& label,
                                              std::string_view& operation) {
-    label = {};
+    // Every statement of the preprocessor and the passes comes through here: one walk through
+    // a pointer, the label running to the first blank (none when the text begins with one).
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const char* const start = p;
+    while (p != end && *p != ' ')
+        ++p;
+    label = std::string_view(start, static_cast<size_t>(p - start));
     operation = {};
-    size_t pos = 0;
-    size_t blank = std::string_view::npos;
-    if (!text.empty() && text[0] == ' ') {
-        pos = text.find_first_not_of(' ');
-    } else {
-        blank = Find(text, ' ', 0);
-        label = text.substr(0, blank);
-        pos = blank == std::string_view::npos ? blank : blank + 1;
-    }
-    if (pos == std::string_view::npos)
+    if (p == end)
         return {};
-    blank = Find(text, ' ', pos);
-    if (blank == std::string_view::npos) {
-        operation = text.substr(pos);
+    ++p;
+    if (label.empty())
+        while (p != end && *p == ' ')
+            ++p;
+    const char* const head = p;
+    while (p != end && *p != ' ')
+        ++p;
+    if (p != head)
+        operation = std::string_view(head, static_cast<size_t>(p - head));
+    if (p == end)
         return {};
-    }
-    operation = text.substr(pos, blank - pos);
-    return text.substr(blank + 1);
+    return std::string_view(p + 1, static_cast<size_t>(end - p - 1));
 }
 
 void kyv::SplitSourceWords(std::string_view source, ScannedStatement& statement) {
