@@ -92,13 +92,16 @@ constexpr std::array<Lexed, 256> LexedClasses = [] {
     return table;
 }();
 
-// Whether no Break comes before the line's comment. Most lines are plain instructions and
+// Whether no Break comes before the line's comment, a '$' after the text has begun being
+// text as LexPlain takes it (jumps to "$+3" are common). Most lines are plain instructions and
 // labels.
 bool IsPlain(std::string_view line) {
+    bool started = false;
     for (char c : line) {
-        const Plain kind = PlainClass(c);
+        const Plain kind = c == '$' && started ? Plain::Text : PlainClass(c);
         if (kind >= Plain::End)
             return kind == Plain::End;
+        started = started || kind != Plain::Blank;
     }
     return true;
 }
