@@ -121,6 +121,12 @@ TEST(Asm16Lexer, Table) {
          false, "parenthesis mismatch"},
         // Plain lines: the blanks after label and operation stay, later ones go.
         {"\tA  B\t C   D  ;x", " A BCD", true, ""},
+        // A '$' after the text has begun is the location counter or a name's character.
+        {"\tJZ\t$+3", " JZ $+3", true, ""},
+        {"L1:\tDJNZ\tR1, $+2 ; c", "L1: DJNZ R1,$+2", true, ""},
+        {"\tlx  r3,dp0+$ ,\t$", " lx r3,dp0+$,$", true, ""},
+        {"[$x] a  b", "[$x] a b", true, ""},
+        {"x$\t$ y  $$ z", "x$ $ y$$z", true, ""},
         {"L1:\t\t\x1B ignored", "L1:", true, ""},
         {"\tDW\t7 %% 2 >= 1",
          " DW 7\xCC"
