@@ -200,7 +200,8 @@ struct LexProblems {
 // Step 1: strings to hex-pair literals, escapes, comments. A character yields two at most
 // (an escape's last one four, after two that yield none) and the end a quote: the output is
 // sized once and written through a pointer, as every line of every pass goes through here.
-void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, std::string& out) {
+// Gives the length written: out keeps its room for the next line.
+size_t LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, std::string& out) {
     enum class State { Normal, InString, AfterBackslash, HexEscape, OctalEscape, AfterClose };
     char* w = RoomFor(out, line.size() * 2 + 1);
     const auto hexPair = [&w](uint32_t value) {
@@ -318,7 +319,7 @@ void LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, 
     case State::Normal:
         break;
     }
-    out.resize(static_cast<size_t>(w - out.data()));
+    return static_cast<size_t>(w - out.data());
 }
 
 struct OperatorScan {
@@ -338,7 +339,7 @@ size_t BlanksToKeep(std::string_view text, size_t& keep) {
     const std::string_view word = text.substr(first, text.find(' ', first) - first);
     static constexpr std::array<std::string_view, 4> FreeText = {"$incwyx", "$incwyxdeflate", "$embed", "$target"};
     for (std::string_view name : FreeText)
-        if (StrEqualNoCase(word, name)) {
+        if (word.size() == name.size() && StrEqualNoCase(word, name)) {
             keep = std::string_view::npos;
             return first;
         }
@@ -348,12 +349,8 @@ size_t BlanksToKeep(std::string_view text, size_t& keep) {
 
 // Steps 2 and 3: the two-character operators, and each run of blanks to one blank while the
 // line keeps blanks, from position from on. In place: each character written takes at least
-// one read, so the writes never overtake the reads.
-void LexOperators(std::string& line, OperatorScan& scan, size_t from, size_t keep) {
-    // Through a pointer: a character stored through the string could be its own length, so
-    // the compiler would read that again after every store.
-    char* const text = line.data();
-    const size_t size = line.size();
+// one read, so the writes never overtake the reads. Gives the length of the text.
+size_t LexOperators(char* const text, const size_t size, OperatorScan& scan, size_t from, size_t keep) {
     size_t w = 0;
     size_t runs = 0;
     for (size_t i = from; i < size;) {
@@ -404,7 +401,7 @@ void LexOperators(std::string& line, OperatorScan& scan, size_t from, size_t kee
         scan.counted = scan.counted || counted;
         scan.comparison = scan.comparison || comparison;
     }
-    line.resize(w);
+    return w;
 }
 
 } // namespace
@@ -447,21 +444,21 @@ bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepSt
     }
     LexProblems problems{a_.Run().passIndex == -1, statementMessage_};
 
-    // The steps' buffer outlives the call, so that lexing a line allocates nothing; a call's
-    // arguments, lexed while it is in use, find it taken and make their own.
+    // The steps' buffer outlives the call, so that lexing a line allocates nothing and finds its
+    // room made; a call's arguments, lexed while it is in use, find it taken and make their own.
     thread_local std::string spare;
     std::string text = std::move(spare);
-    LexStrings(line, keepStrings, problems, text);
+    const size_t lexed = LexStrings(line, keepStrings, problems, text);
     size_t keep = 0;
-    const size_t from = BlanksToKeep(text, keep);
+    const size_t from = BlanksToKeep(std::string_view(text.data(), lexed), keep);
     OperatorScan scan;
-    LexOperators(text, scan, from, keep);
+    const size_t size = LexOperators(text.data(), lexed, scan, from, keep);
     if (!a_.Evaluator().OldSyntax() && scan.oldNotEqual && scan.comparison) {
         // The message shows the line with all its blanks: the operators are taken again.
         std::string shown;
-        LexStrings(line, keepStrings, problems, shown);
+        shown.resize(LexStrings(line, keepStrings, problems, shown));
         OperatorScan again;
-        LexOperators(shown, again, 0, std::string::npos);
+        shown.resize(LexOperators(shown.data(), shown.size(), again, 0, std::string::npos));
         if (shown.empty() || shown[0] != '$')
             problems.Set(shown + ": potential conflict with old syntax");
     }
@@ -473,10 +470,9 @@ bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepSt
     enum class Token { Between, InWord, AfterDollar };
     // The line is read no more: out may be its own buffer.
     // Outside a call's arguments a character yields one: the room is made once and written
-    // through a pointer (see LexOperators).
-    char* o = RoomFor(out, text.size());
+    // through a pointer, so that the string's length is not read again after every store.
+    char* o = RoomFor(out, size);
     const char* const t = text.data();
-    const size_t size = text.size();
     size_t w = 0;
     Token state = Token::Between;
     for (size_t i = 0; i < size; ++i) {
@@ -507,7 +503,7 @@ bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepSt
                 int depth = 0;
                 bool closed = false;
                 size_t j = argumentStart;
-                for (; j < text.size() && !closed; ++j) {
+                for (; j < size && !closed; ++j) {
                     const char d = text[j];
                     const bool atComma = d == ',' && depth == 0;
                     const bool atClose = d == ')' && depth == 0;
@@ -526,7 +522,7 @@ bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepSt
                     closed = atClose;
                 }
                 if (!closed) {
-                    std::string argument = text.substr(argumentStart);
+                    std::string argument = text.substr(argumentStart, size - argumentStart);
                     if (!LexLine(argument, true))
                         problems.ok = false;
                     out += argument;
@@ -535,7 +531,7 @@ bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepSt
                 }
                 i = j - 1;
                 w = out.size();
-                out.resize(w + text.size() - j);
+                out.resize(w + size - j);
                 o = out.data();
             } else {
                 o[w++] = static_cast<char>(c);
