@@ -6,29 +6,6 @@
 
 namespace qor {
 
-namespace {
-
-// Every character of every word looked up goes through this table. Slot 0 holds no child:
-// a character outside the set is sent there, so that a look-up tests only for the child.
-constexpr std::array<uint8_t, 256> Slots = [] {
-    std::array<uint8_t, 256> table{};
-    for (int c = 'A'; c <= 'Z'; ++c) {
-        table[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'A' + 1);
-        table[static_cast<size_t>(c - 'A' + 'a')] = static_cast<uint8_t>(c - 'A' + 1);
-    }
-    table['0'] = 27;
-    table['1'] = 28;
-    table['2'] = 29;
-    table['4'] = 31;
-    table['.'] = 32;
-    table['$'] = 33;
-    table['%'] = 34;
-    table['_'] = 35;
-    return table;
-}();
-
-} // namespace
-
 KeywordTrie::KeywordTrie() : root_(std::make_unique<Node>()) {}
 
 KeywordTrie::~KeywordTrie() = default;
@@ -73,25 +50,6 @@ void KeywordTrie::LoadInstructions(uint32_t mask, std::span<const Asm16Instructi
         node->code = static_cast<int>(record.id);
         node->instructions.push_back(&record);
     }
-}
-
-const KeywordTrie::Node* KeywordTrie::FindNode(std::string_view word) const {
-    if (word.empty())
-        return nullptr;
-    const Node* node = root_.get();
-    for (unsigned char c : word) {
-        node = node->children[Slots[c]].get();
-        if (!node)
-            return nullptr;
-    }
-    return node->kind == KeywordKind::None ? nullptr : node;
-}
-
-KeywordMatch KeywordTrie::Lookup(std::string_view word) const {
-    const Node* node = FindNode(word);
-    if (!node)
-        return {};
-    return {node->kind, node->code};
 }
 
 void KeywordTrie::RemoveAll() {

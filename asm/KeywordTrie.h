@@ -7,6 +7,7 @@
 #include "asm/kyv/KyvInstruction.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -42,12 +43,48 @@ public:
 
     void LoadDirectives(std::span<const AsmDirective> records);
     void LoadInstructions(uint32_t mask, std::span<const Asm16Instruction> records);
-    KeywordMatch Lookup(std::string_view word) const;
+    // Every statement of every pass looks its operation up, most of them two or three letters
+    // long: the look-ups are inline, so that a call costs no more than its walk.
+    KeywordMatch Lookup(std::string_view word) const {
+        const Node* node = FindNode(word);
+        if (!node)
+            return {};
+        return {node->kind, node->code};
+    }
     // The node of a keyword (for its directive record or instruction list), or null.
-    const Node* FindNode(std::string_view word) const;
+    const Node* FindNode(std::string_view word) const {
+        if (word.empty())
+            return nullptr;
+        const Node* node = root_.get();
+        for (unsigned char c : word) {
+            node = node->children[Slots[c]].get();
+            if (!node)
+                return nullptr;
+        }
+        return node->kind == KeywordKind::None ? nullptr : node;
+    }
     void RemoveAll();
 
 private:
+    // Every character of every word looked up goes through this table. Slot 0 holds no child:
+    // a character outside the set is sent there, so that a look-up tests only for the child.
+    static constexpr std::array<uint8_t, 256> Slots = [] {
+        std::array<uint8_t, 256> table{};
+        for (int c = 'A'; c <= 'Z'; ++c) {
+            table[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'A' + 1);
+            table[static_cast<size_t>(c - 'A' + 'a')] = static_cast<uint8_t>(c - 'A' + 1);
+        }
+        table['0'] = 27;
+        table['1'] = 28;
+        table['2'] = 29;
+        table['4'] = 31;
+        table['.'] = 32;
+        table['$'] = 33;
+        table['%'] = 34;
+        table['_'] = 35;
+        return table;
+    }();
+
     Node* MakePath(std::string_view word);
 
     std::unique_ptr<Node> root_;
