@@ -88,11 +88,16 @@ bool IsPlain(std::string_view line) {
 // A '$' after the line's first word or bracket (the location counter, a name's character) is
 // copied as the steps copy it: only where the text begins does it mark a directive. In place
 // when out holds line, as a character yields one at most, once the caller knows the line is
-// plain (IsPlain). With words, the walk also tells whether the text is the line's own words
+// plain (IsPlain). With fields, the walk also tells whether the text is the line's own words
 // (see SplitSourceWords): an operation, no case changed, no bracket dropped and no blanks
-// dropped between words. That costs the walk a little: only the passes' scan asks.
-template <bool WithWords>
-bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrackets, bool* words) {
+// dropped between words; and where it wrote its blanks. That costs the walk a little: only the
+// passes' scan asks.
+struct PlainFields {
+    bool words = false;
+    size_t blanks[2] = {std::string_view::npos, std::string_view::npos};
+};
+template <bool WithFields>
+bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrackets, PlainFields* fields) {
     const char* const r = line.data();
     char* const w = kyv::RoomFor(out, line.size());
     const size_t size = line.size();
@@ -106,7 +111,7 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
     size_t closed = 0;
     bool verbatim = true;
     const auto textAt = [&] {
-        if constexpr (WithWords)
+        if constexpr (WithFields)
             closed = runs;
         blank = false;
         started = true;
@@ -134,8 +139,11 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
                 break;
         }
         if (kind == Plain::Blank) {
-            if (!blank && runs++ < 2)
+            if (!blank && runs++ < 2) {
+                if constexpr (WithFields)
+                    fields->blanks[runs - 1] = n;
                 w[n++] = ' ';
+            }
             blank = true;
             continue;
         }
@@ -154,8 +162,8 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
         end = n;
     }
     out.resize(end);
-    if (WithWords && words)
-        *words = verbatim && closed >= 1 && closed <= 2;
+    if constexpr (WithFields)
+        fields->words = verbatim && closed >= 1 && closed <= 2;
     return true;
 }
 
@@ -311,20 +319,23 @@ bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepSt
 }
 
 const std::string& KyvStatementLexer::ScanLine(std::string& out, std::string_view source, bool keepBrackets,
-                                               bool keepStrings, int* problem, bool* words) {
-    if (words)
-        *words = false;
+                                               bool keepStrings, int* problem) {
     if (source.empty() || source[0] == ';') {
         out.clear();
         return out;
     }
-    const bool upper = !a_.Run().keepCase;
-    if (nestingDepth_ < kyv::MaxNesting && (words ? LexPlain<true>(source, out, upper, keepBrackets, words)
-                                                  : LexPlain<false>(source, out, upper, keepBrackets, nullptr))) {
+    if (nestingDepth_ < kyv::MaxNesting && LexPlain<false>(source, out, !a_.Run().keepCase, keepBrackets, nullptr)) {
         if (a_.Run().passIndex == -1 && problem)
             *problem = 0;
         return out;
     }
+    ScanSteps(out, source, keepBrackets, keepStrings, problem);
+    return out;
+}
+
+void KyvStatementLexer::ScanSteps(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings,
+                                  int* problem) {
+    const bool upper = !a_.Run().keepCase;
     // Lines seldom hold the marker byte: the source is lexed where it lies unless one is there.
     bool ok = true;
     if (source.find('\x01') == std::string_view::npos) {
@@ -347,11 +358,21 @@ const std::string& KyvStatementLexer::ScanLine(std::string& out, std::string_vie
         text[w++] = upper ? AsciiToUpper(c) : c;
     }
     out.resize(w);
-    return out;
 }
 
 void KyvStatementLexer::ScanStatement(std::string_view source, kyv::ScannedStatement& statement, bool* words) {
-    ScanLine(statement.text, source, false, false, nullptr, words);
+    // ScanLine's plain walk, which also notes where it wrote the text's blanks: the fields are
+    // cut there, without a walk of their own. An empty line or a comment is plain too.
+    PlainFields fields;
+    if (nestingDepth_ < kyv::MaxNesting && LexPlain<true>(source, statement.text, !a_.Run().keepCase, false, &fields)) {
+        if (words)
+            *words = fields.words;
+        kyv::SplitStatementAtBlanks(statement, fields.blanks[0], fields.blanks[1]);
+        return;
+    }
+    if (words)
+        *words = false;
+    ScanSteps(statement.text, source, false, false, nullptr);
     kyv::SplitStatement(statement);
 }
 

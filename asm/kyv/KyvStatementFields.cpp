@@ -139,6 +139,32 @@ void kyv::SplitStatement(ScannedStatement& statement) {
     SplitFields(statement.text, statement.label, statement.operation, statement.operands);
 }
 
+void kyv::SplitStatementAtBlanks(ScannedStatement& statement, size_t first, size_t second) {
+    // SplitLabelAndOperation's cut, each walk to a blank a look at the two.
+    const std::string_view text = statement.text;
+    const size_t size = text.size();
+    const auto blankFrom = [&](size_t from) {
+        if (first >= from && first < size)
+            return first;
+        return second >= from && second < size ? second : size;
+    };
+    const size_t labelEnd = blankFrom(0);
+    statement.label = text.substr(0, labelEnd);
+    statement.operation = {};
+    std::string_view rest;
+    if (labelEnd < size) {
+        size_t head = labelEnd + 1;
+        if (labelEnd == 0 && head == second && second < size)
+            ++head;
+        const size_t operationEnd = blankFrom(head);
+        if (operationEnd != head)
+            statement.operation = text.substr(head, operationEnd - head);
+        if (operationEnd < size)
+            rest = text.substr(operationEnd + 1);
+    }
+    SplitOperands(statement.operation, rest, statement.operands);
+}
+
 std::string_view kyv::SplitLabelAndOperation(std::string_view text, std::string_view& label,
                                              std::string_view& operation) {
     // Every statement of the preprocessor and the passes comes through here: one walk through

@@ -23,10 +23,10 @@ public:
     // True when the text is what lexing gives for it and for its decoded form: no strings,
     // operator codes, marks or tabs, and its blanks folded already.
     static bool IsLexedPlain(std::string_view text);
-    // With words, whether the text is the source's own words (see kyv::SplitSourceWords).
     const std::string& ScanLine(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings,
-                                int* problem = nullptr, bool* words = nullptr);
-    // ScanLine as the passes read a statement (no brackets, strings as literals), split.
+                                int* problem = nullptr);
+    // ScanLine as the passes read a statement (no brackets, strings as literals), split. With
+    // words, whether the text is the source's own words (see kyv::SplitSourceWords).
     void ScanStatement(std::string_view source, kyv::ScannedStatement& statement, bool* words = nullptr);
 
     const std::string& StatementMessage() const { return statementMessage_; }
@@ -42,6 +42,9 @@ public:
 private:
     // LexLine on a text that may lie elsewhere: out takes the tokens (out may hold line).
     bool Lex(std::string_view line, std::string& out, bool keepStrings);
+    // ScanLine for a line that the plain walk does not take: lexed, then upper-cased and without
+    // brackets.
+    void ScanSteps(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings, int* problem);
 
     CAsm16& a_;
     std::string statementMessage_;

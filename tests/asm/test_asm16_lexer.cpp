@@ -231,6 +231,40 @@ TEST(Asm16Lexer, ScanLineGivesWhatLexingGives) {
     }
 }
 
+// The passes' scan cuts the fields of a plain line where its walk wrote the blanks: they must
+// be the fields that splitting the scanned text gives, also where a dropped bracket leaves two
+// blanks together or the text ends with one.
+TEST(Asm16Lexer, ScannedFieldsAreTheSplitText) {
+    static constexpr char alphabet[] = "aB1$[]  \t\t,,:\x02;";
+    RandomTexts texts(alphabet, 16, 8642);
+    Front f;
+    std::vector<std::string> lines = {"a b ]",
+                                      " ] b c",
+                                      "[ ] x",
+                                      "a [ ] b",
+                                      "X IS A, B",
+                                      "\tLI\t\x02R1,\x03"
+                                      "5",
+                                      "",
+                                      "; c",
+                                      " ",
+                                      "\tA\t\t"};
+    for (int i = 0; i < 5000; ++i) {
+        lines.push_back(texts.Next());
+    }
+    for (const std::string& line : lines) {
+        kyv::ScannedStatement scanned;
+        f.a.Lexer().ScanStatement(line, scanned);
+        std::string label, operation, operand1, operand2, operand3;
+        kyv::SplitStatement(scanned.text, label, operation, operand1, operand2, operand3);
+        EXPECT_EQ(std::string(scanned.label), label) << line;
+        EXPECT_EQ(std::string(scanned.operation), operation) << line;
+        EXPECT_EQ(std::string(scanned.operands[0]), operand1) << line;
+        EXPECT_EQ(std::string(scanned.operands[1]), operand2) << line;
+        EXPECT_EQ(std::string(scanned.operands[2]), operand3) << line;
+    }
+}
+
 // Pass 2 reads the fields of most lines from the line itself where pass 1's scan found it to be
 // its own words: wherever the scan says so, the words must give the fields that splitting the
 // scanned text gives, and that text, in either case mode.
