@@ -4,6 +4,7 @@
 
 #include "common/TextHelpers.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qor {
@@ -140,27 +141,26 @@ void kyv::SplitStatement(ScannedStatement& statement) {
 }
 
 void kyv::SplitStatementAtBlanks(ScannedStatement& statement, size_t first, size_t second) {
-    // SplitLabelAndOperation's cut, each walk to a blank a look at the two.
-    const std::string_view text = statement.text;
-    const size_t size = text.size();
-    const auto blankFrom = [&](size_t from) {
-        if (first >= from && first < size)
-            return first;
-        return second >= from && second < size ? second : size;
-    };
-    const size_t labelEnd = blankFrom(0);
-    statement.label = text.substr(0, labelEnd);
+    // SplitLabelAndOperation's cut, its walks to a blank a look at the two: the label runs to the
+    // first, the operation from after it (after both where the text begins with them) to the next.
+    const char* const text = statement.text.data();
+    const size_t size = statement.text.size();
+    first = std::min(first, size);
+    second = std::min(second, size);
+    statement.label = std::string_view(text, first);
     statement.operation = {};
     std::string_view rest;
-    if (labelEnd < size) {
-        size_t head = labelEnd + 1;
-        if (labelEnd == 0 && head == second && second < size)
-            ++head;
-        const size_t operationEnd = blankFrom(head);
-        if (operationEnd != head)
-            statement.operation = text.substr(head, operationEnd - head);
+    if (first < size) {
+        size_t head = first + 1;
+        size_t operationEnd = second;
+        if (first == 0 && second == 1) {
+            head = 2;
+            operationEnd = size;
+        }
+        if (operationEnd > head)
+            statement.operation = std::string_view(text + head, operationEnd - head);
         if (operationEnd < size)
-            rest = text.substr(operationEnd + 1);
+            rest = std::string_view(text + operationEnd + 1, size - operationEnd - 1);
     }
     SplitOperands(statement.operation, rest, statement.operands);
 }
