@@ -31,7 +31,7 @@ bool IsOperatorChar(unsigned char c) {
 // more than copy text and fold blanks: quotes, the first characters of the two-character
 // operators, the unary minus, a call's bracket and a directive's or substitution's mark; and
 // the marker byte, which ScanLine drops first. End and Break come last: one comparison
-// leaves the walk.
+// finds what a plain text never holds.
 enum class Plain : unsigned char { Text, Blank, Bracket, End, Break };
 constexpr std::array<Plain, 256> PlainClasses = [] {
     std::array<Plain, 256> table{};
@@ -67,15 +67,24 @@ constexpr std::array<Lexed, 256> LexedClasses = [] {
     return table;
 }();
 
-// Whether no Break comes before the line's comment, a '$' after the text has begun being
-// text as LexPlain takes it (jumps to "$+3" are common). Most lines are plain instructions and
-// labels.
+// Whether the Break at i is text to a line whose text has begun: a '%' that does not begin the
+// "%%" operator (a macro's parameter mark), which the steps copy.
+bool BreakIsText(std::string_view line, size_t i) {
+    return line[i] == '%' && (i + 1 == line.size() || line[i + 1] != '%');
+}
+
+// Whether no Break comes before the line's comment, a '$' or a '%' after the text has begun
+// being text as LexPlain takes them (jumps to "$+3" are common). Most lines are plain
+// instructions and labels.
 bool IsPlain(std::string_view line) {
     bool started = false;
-    for (char c : line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
         const Plain kind = c == '$' && started ? Plain::Text : PlainClass(c);
-        if (kind >= Plain::End)
-            return kind == Plain::End;
+        if (kind == Plain::End)
+            return true;
+        if (kind == Plain::Break && !(started && BreakIsText(line, i)))
+            return false;
         started = started || kind != Plain::Blank;
     }
     return true;
@@ -86,7 +95,8 @@ bool IsPlain(std::string_view line) {
 // the same walk, what ScanLine makes of that (upper case, no brackets). One walk finds that the
 // line is plain and lexes it: false when a Break stops it, with out holding what it wrote.
 // A '$' after the line's first word or bracket (the location counter, a name's character) is
-// copied as the steps copy it: only where the text begins does it mark a directive. In place
+// copied as the steps copy it: only where the text begins does it mark a directive; so is a '%'
+// there that does not begin "%%" (see BreakIsText). In place
 // when out holds line, as a character yields one at most, once the caller knows the line is
 // plain (IsPlain). With fields, the walk also tells whether the text is the line's own words
 // (see SplitSourceWords): an operation, no case changed, no bracket dropped and no blanks
@@ -147,11 +157,10 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
             blank = true;
             continue;
         }
-        if (kind >= Plain::End) {
-            if (kind == Plain::Break)
-                return false;
+        if (kind == Plain::End)
             break;
-        }
+        if (kind == Plain::Break && !(started && BreakIsText(line, i)))
+            return false;
         textAt();
         if (kind == Plain::Bracket && !keepBrackets) {
             verbatim = false;

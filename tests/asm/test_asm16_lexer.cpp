@@ -127,6 +127,14 @@ TEST(Asm16Lexer, Table) {
         {"\tlx  r3,dp0+$ ,\t$", " lx r3,dp0+$,$", true, ""},
         {"[$x] a  b", "[$x] a b", true, ""},
         {"x$\t$ y  $$ z", "x$ $ y$$z", true, ""},
+        // So is a '%' that does not begin "%%": a macro's parameter mark.
+        {"\tLI\tR1,%1", " LI R1,%1", true, ""},
+        {"\tDW\t7 % 2;c", " DW 7%2", true, ""},
+        {"a% %b  c%", "a% %b c%", true, ""},
+        {"\tDW\tA%%B%C",
+         " DW A\xCC"
+         "B%C",
+         true, ""},
         {"L1:\t\t\x1B ignored", "L1:", true, ""},
         {"\tDW\t7 %% 2 >= 1",
          " DW 7\xCC"
