@@ -162,15 +162,16 @@ size_t BlanksToKeep(std::string_view text, size_t& keep) {
     keep = 2;
     if (first == std::string_view::npos || text[first] != '$')
         return 0;
-    const std::string_view word = text.substr(first, text.find(' ', first) - first);
+    keep = KeepsAllBlanks(text.substr(first, text.find(' ', first) - first)) ? std::string_view::npos : 1;
+    return first;
+}
+
+bool KeepsAllBlanks(std::string_view directive) {
     static constexpr std::array<std::string_view, 4> FreeText = {"$incwyx", "$incwyxdeflate", "$embed", "$target"};
     for (std::string_view name : FreeText)
-        if (word.size() == name.size() && StrEqualNoCase(word, name)) {
-            keep = std::string_view::npos;
-            return first;
-        }
-    keep = 1;
-    return first;
+        if (directive.size() == name.size() && StrEqualNoCase(directive, name))
+            return true;
+    return false;
 }
 
 // Steps 2 and 3: the two-character operators, and each run of blanks to one blank while the

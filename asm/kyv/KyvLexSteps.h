@@ -47,6 +47,8 @@ struct OperatorScan {
 // file names or free text) and none before it; any other line those after its label and
 // operation fields. Gives where the line's text begins; keep is the number of blank runs kept.
 size_t BlanksToKeep(std::string_view text, size_t& keep);
+// Whether the directive (its word, mark included) is one of the four that keep all their blanks.
+bool KeepsAllBlanks(std::string_view directive);
 
 // Steps 2 and 3: the two-character operators, and each run of blanks to one blank while the
 // line keeps blanks, from position from on. In place: each character written takes at least

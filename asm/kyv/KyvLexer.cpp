@@ -67,14 +67,24 @@ constexpr std::array<Lexed, 256> LexedClasses = [] {
     return table;
 }();
 
-// Whether the Break at i is text to a line whose text has begun: a '%' that does not begin the
-// "%%" operator (a macro's parameter mark), which the steps copy.
-bool BreakIsText(std::string_view line, size_t i) {
-    return line[i] == '%' && (i + 1 == line.size() || line[i + 1] != '%');
+// Whether the plain walk takes the Break at i, which the steps copy: once the text has begun, a
+// '%' that does not begin the "%%" operator (a macro's parameter mark); where it begins, a
+// directive's '$' but for the directives that keep all their blanks (the walk then keeps one run
+// of blanks, as BlanksToKeep does).
+bool PlainBreak(std::string_view line, size_t i, bool started) {
+    if (started)
+        return line[i] == '%' && (i + 1 == line.size() || line[i + 1] != '%');
+    if (line[i] != '$')
+        return false;
+    size_t wordEnd = i;
+    while (wordEnd < line.size() && PlainClass(line[wordEnd]) != Plain::Blank &&
+           PlainClass(line[wordEnd]) != Plain::End)
+        ++wordEnd;
+    return !kyv::KeepsAllBlanks(line.substr(i, wordEnd - i));
 }
 
-// Whether no Break comes before the line's comment, a '$' or a '%' after the text has begun
-// being text as LexPlain takes them (jumps to "$+3" are common). Most lines are plain
+// Whether no Break comes before the line's comment but those the plain walk takes, a '$' after
+// the text has begun being text to it too (jumps to "$+3" are common). Most lines are plain
 // instructions and labels.
 bool IsPlain(std::string_view line) {
     bool started = false;
@@ -83,7 +93,7 @@ bool IsPlain(std::string_view line) {
         const Plain kind = c == '$' && started ? Plain::Text : PlainClass(c);
         if (kind == Plain::End)
             return true;
-        if (kind == Plain::Break && !(started && BreakIsText(line, i)))
+        if (kind == Plain::Break && !PlainBreak(line, i, started))
             return false;
         started = started || kind != Plain::Blank;
     }
@@ -95,8 +105,8 @@ bool IsPlain(std::string_view line) {
 // the same walk, what ScanLine makes of that (upper case, no brackets). One walk finds that the
 // line is plain and lexes it: false when a Break stops it, with out holding what it wrote.
 // A '$' after the line's first word or bracket (the location counter, a name's character) is
-// copied as the steps copy it: only where the text begins does it mark a directive; so is a '%'
-// there that does not begin "%%" (see BreakIsText). In place
+// copied as the steps copy it: only where the text begins does it mark a directive, whose text
+// then begins at the mark and keeps one run of blanks; see PlainBreak for the others. In place
 // when out holds line, as a character yields one at most, once the caller knows the line is
 // plain (IsPlain). With fields, the walk also tells whether the text is the line's own words
 // (see SplitSourceWords): an operation, no case changed, no bracket dropped and no blanks
@@ -115,6 +125,7 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
     // Where the text ends without its last blanks: a bracket dropped here still ends a word.
     size_t end = 0;
     size_t runs = 0;
+    size_t keptRuns = 2;
     bool blank = false;
     bool started = false;
     // For the words: how many runs of blanks text follows, and whether no character changed.
@@ -149,7 +160,7 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
                 break;
         }
         if (kind == Plain::Blank) {
-            if (!blank && runs++ < 2) {
+            if (!blank && runs++ < keptRuns) {
                 if constexpr (WithFields)
                     fields->blanks[runs - 1] = n;
                 w[n++] = ' ';
@@ -159,8 +170,18 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
         }
         if (kind == Plain::End)
             break;
-        if (kind == Plain::Break && !(started && BreakIsText(line, i)))
-            return false;
+        if (kind == Plain::Break) {
+            if (!PlainBreak(line, i, started))
+                return false;
+            if (!started) {
+                // A directive: the blanks before it go, and it keeps its first run of blanks only.
+                n = end = runs = 0;
+                keptRuns = 1;
+                verbatim = false;
+                if constexpr (WithFields)
+                    fields->blanks[0] = std::string_view::npos;
+            }
+        }
         textAt();
         if (kind == Plain::Bracket && !keepBrackets) {
             verbatim = false;

@@ -131,6 +131,12 @@ TEST(Asm16Lexer, Table) {
         {"\tLI\tR1,%1", " LI R1,%1", true, ""},
         {"\tDW\t7 % 2;c", " DW 7%2", true, ""},
         {"a% %b  c%", "a% %b c%", true, ""},
+        // A directive without operators: the blanks before it go, its first run of blanks stays.
+        {"  $ENDIF", "$ENDIF", true, ""},
+        {"$\tPAIR\t1", "$ PAIR1", true, ""},
+        {"\t$else ; c", "$else", true, ""},
+        {"$nolist  a [b] $c%d ", "$nolist a[b]$c%d", true, ""},
+        {"$Embed  a b", "$Embed a b", true, ""},
         {"\tDW\tA%%B%C",
          " DW A\xCC"
          "B%C",
