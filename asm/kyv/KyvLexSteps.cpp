@@ -10,14 +10,6 @@
 namespace qor::kyv {
 namespace {
 
-// The first characters of the two-character operators.
-constexpr std::array<bool, 256> OperatorStarts = [] {
-    std::array<bool, 256> table{};
-    for (char c : std::string_view("<>!&|%="))
-        table[static_cast<unsigned char>(c)] = true;
-    return table;
-}();
-
 // The characters that end the copying of plain text outside strings: the end of the line,
 // the comment, a tab and the quotes.
 constexpr std::array<bool, 256> NormalStops = [] {
@@ -194,39 +186,17 @@ size_t LexOperators(char* const text, const size_t size, OperatorScan& scan, siz
             ++i;
             continue;
         }
-        const char n = i + 1 < size ? text[i + 1] : '\0';
-        unsigned char code = 0;
-        bool counted = true;
-        bool comparison = false;
-        if (c == '<' && n == '<')
-            code = OpShiftLeft, counted = false;
-        else if (c == '>' && n == '>')
-            code = OpShiftRight;
-        else if (c == '<' && n == '=')
-            code = OpLessEqual, comparison = true;
-        else if (c == '>' && n == '=')
-            code = OpGreaterEqual, comparison = true;
-        else if (c == '!' && n == '=')
-            code = OpNotEqual, comparison = true;
-        else if (c == '&' && n == '&')
-            code = OpLogicalAnd;
-        else if (c == '|' && n == '|')
-            code = OpLogicalOr;
-        else if (c == '%' && n == '%')
-            code = OpRemainder;
-        else if (c == '=' && n == '=')
-            code = '=', comparison = true;
-        else if (c == '<' && n == '>')
-            code = '=', counted = false, scan.oldNotEqual = true;
-        if (code == 0) {
+        const OperatorPair pair = PairOf(c, i + 1 < size ? text[i + 1] : '\0');
+        if (pair.code == 0) {
             text[w++] = c;
             ++i;
             continue;
         }
-        text[w++] = static_cast<char>(code);
+        text[w++] = static_cast<char>(pair.code);
         i += 2;
-        scan.counted = scan.counted || counted;
-        scan.comparison = scan.comparison || comparison;
+        scan.counted = scan.counted || pair.counted;
+        scan.comparison = scan.comparison || pair.comparison;
+        scan.oldNotEqual = scan.oldNotEqual || pair.oldNotEqual;
     }
     return w;
 }

@@ -2,6 +2,9 @@
 // strings to literals, then the blanks a line keeps and its two-character operators. Each step is
 // one walk through a pointer over a buffer that the lexer keeps from line to line.
 #pragma once
+#include "common/OperatorBytes.h"
+
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -35,6 +38,46 @@ struct LexProblems {
 // sized once and written through a pointer, as every line of every pass goes through here.
 // Gives the length written: out keeps its room for the next line.
 size_t LexStrings(std::string_view line, bool keepStrings, LexProblems& problems, std::string& out);
+
+// The first characters of the two-character operators.
+inline constexpr std::array<bool, 256> OperatorStarts = [] {
+    std::array<bool, 256> table{};
+    for (char c : std::string_view("<>!&|%="))
+        table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+
+// The two-character operator that c and the character after it make: its code (0 for none),
+// whether it is of the newer syntax, whether it compares, whether it is the old "<>".
+struct OperatorPair {
+    unsigned char code = 0;
+    bool counted = true;
+    bool comparison = false;
+    bool oldNotEqual = false;
+};
+inline OperatorPair PairOf(char c, char next) {
+    if (c == '<' && next == '<')
+        return {OpShiftLeft, false};
+    if (c == '>' && next == '>')
+        return {OpShiftRight};
+    if (c == '<' && next == '=')
+        return {OpLessEqual, true, true};
+    if (c == '>' && next == '=')
+        return {OpGreaterEqual, true, true};
+    if (c == '!' && next == '=')
+        return {OpNotEqual, true, true};
+    if (c == '&' && next == '&')
+        return {OpLogicalAnd};
+    if (c == '|' && next == '|')
+        return {OpLogicalOr};
+    if (c == '%' && next == '%')
+        return {OpRemainder};
+    if (c == '=' && next == '=')
+        return {'=', true, true};
+    if (c == '<' && next == '>')
+        return {'=', false, false, true};
+    return {};
+}
 
 // What a line's operators were: one of the newer syntax, a comparison, the old "<>".
 struct OperatorScan {

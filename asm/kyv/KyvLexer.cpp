@@ -67,20 +67,28 @@ constexpr std::array<Lexed, 256> LexedClasses = [] {
     return table;
 }();
 
-// Whether the plain walk takes the Break at i, which the steps copy: once the text has begun, a
-// '%' that does not begin the "%%" operator (a macro's parameter mark); where it begins, a
-// directive's '$' but for the directives that keep all their blanks (the walk then keeps one run
-// of blanks, as BlanksToKeep does).
-bool PlainBreak(std::string_view line, size_t i, bool started) {
-    if (started)
-        return line[i] == '%' && (i + 1 == line.size() || line[i + 1] != '%');
-    if (line[i] != '$')
-        return false;
-    size_t wordEnd = i;
-    while (wordEnd < line.size() && PlainClass(line[wordEnd]) != Plain::Blank &&
-           PlainClass(line[wordEnd]) != Plain::End)
-        ++wordEnd;
-    return !kyv::KeepsAllBlanks(line.substr(i, wordEnd - i));
+// How the plain walk takes the Break at i, as the steps would: not at all; as text, which the
+// steps copy (an operator's first character that makes no pair with the next, a '%' only once
+// the text has begun: where it begins it marks a substitution); as a directive's '$' where the
+// text begins, but for the directives that keep all their blanks (the walk then keeps one run of
+// blanks, as BlanksToKeep does); or as a two-character operator (pair), but for the old "<>"
+// that the old syntax check reads.
+enum class BreakTaken { No, Text, Directive, Pair };
+BreakTaken TakeBreak(std::string_view line, size_t i, bool started, kyv::OperatorPair& pair) {
+    const char c = line[i];
+    if (c == '$') {
+        size_t wordEnd = i;
+        while (wordEnd < line.size() && PlainClass(line[wordEnd]) != Plain::Blank &&
+               PlainClass(line[wordEnd]) != Plain::End)
+            ++wordEnd;
+        return kyv::KeepsAllBlanks(line.substr(i, wordEnd - i)) ? BreakTaken::No : BreakTaken::Directive;
+    }
+    if (!kyv::OperatorStarts[static_cast<unsigned char>(c)] || (c == '%' && !started))
+        return BreakTaken::No;
+    pair = kyv::PairOf(c, i + 1 < line.size() ? line[i + 1] : '\0');
+    if (pair.code == 0)
+        return BreakTaken::Text;
+    return pair.oldNotEqual ? BreakTaken::No : BreakTaken::Pair;
 }
 
 // Whether no Break comes before the line's comment but those the plain walk takes, a '$' after
@@ -93,8 +101,15 @@ bool IsPlain(std::string_view line) {
         const Plain kind = c == '$' && started ? Plain::Text : PlainClass(c);
         if (kind == Plain::End)
             return true;
-        if (kind == Plain::Break && !PlainBreak(line, i, started))
-            return false;
+        kyv::OperatorPair pair;
+        if (kind == Plain::Break) {
+            const BreakTaken taken = TakeBreak(line, i, started, pair);
+            if (taken == BreakTaken::No)
+                return false;
+            // The pair's second character is read with it.
+            if (taken == BreakTaken::Pair)
+                ++i;
+        }
         started = started || kind != Plain::Blank;
     }
     return true;
@@ -106,18 +121,19 @@ bool IsPlain(std::string_view line) {
 // line is plain and lexes it: false when a Break stops it, with out holding what it wrote.
 // A '$' after the line's first word or bracket (the location counter, a name's character) is
 // copied as the steps copy it: only where the text begins does it mark a directive, whose text
-// then begins at the mark and keeps one run of blanks; see PlainBreak for the others. In place
+// then begins at the mark and keeps one run of blanks; see TakeBreak for the others. In place
 // when out holds line, as a character yields one at most, once the caller knows the line is
-// plain (IsPlain). With fields, the walk also tells whether the text is the line's own words
-// (see SplitSourceWords): an operation, no case changed, no bracket dropped and no blanks
-// dropped between words; and where it wrote its blanks. That costs the walk a little: only the
-// passes' scan asks.
-struct PlainFields {
+// plain (IsPlain). The walk tells whether it wrote an operator of the newer syntax; with fields,
+// also whether the text is the line's own words (see SplitSourceWords): an operation, no case
+// changed, no bracket dropped and no blanks dropped between words; and where it wrote its
+// blanks. That costs the walk a little: only the passes' scan asks.
+struct PlainWalk {
+    bool newOperator = false;
     bool words = false;
     size_t blanks[2] = {std::string_view::npos, std::string_view::npos};
 };
 template <bool WithFields>
-bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrackets, PlainFields* fields) {
+bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrackets, PlainWalk& walk) {
     const char* const r = line.data();
     char* const w = kyv::RoomFor(out, line.size());
     const size_t size = line.size();
@@ -162,7 +178,7 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
         if (kind == Plain::Blank) {
             if (!blank && runs++ < keptRuns) {
                 if constexpr (WithFields)
-                    fields->blanks[runs - 1] = n;
+                    walk.blanks[runs - 1] = n;
                 w[n++] = ' ';
             }
             blank = true;
@@ -171,15 +187,28 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
         if (kind == Plain::End)
             break;
         if (kind == Plain::Break) {
-            if (!PlainBreak(line, i, started))
+            kyv::OperatorPair pair;
+            switch (TakeBreak(line, i, started, pair)) {
+            case BreakTaken::No:
                 return false;
-            if (!started) {
-                // A directive: the blanks before it go, and it keeps its first run of blanks only.
+            case BreakTaken::Directive:
+                // The blanks before the mark go, and the directive keeps its first run of blanks only.
                 n = end = runs = 0;
                 keptRuns = 1;
                 verbatim = false;
                 if constexpr (WithFields)
-                    fields->blanks[0] = std::string_view::npos;
+                    walk.blanks[0] = std::string_view::npos;
+                break;
+            case BreakTaken::Pair:
+                textAt();
+                w[n++] = static_cast<char>(pair.code);
+                end = n;
+                ++i;
+                verbatim = false;
+                walk.newOperator = walk.newOperator || pair.counted;
+                continue;
+            case BreakTaken::Text:
+                break;
             }
         }
         textAt();
@@ -193,7 +222,7 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
     }
     out.resize(end);
     if constexpr (WithFields)
-        fields->words = verbatim && closed >= 1 && closed <= 2;
+        walk.words = verbatim && closed >= 1 && closed <= 2;
     return true;
 }
 
@@ -232,7 +261,9 @@ bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepSt
         return false;
     }
     if (IsPlain(line)) {
-        LexPlain<false>(line, out, false, true, nullptr);
+        PlainWalk walk;
+        LexPlain<false>(line, out, false, true, walk);
+        newOperatorSeen_ = newOperatorSeen_ || walk.newOperator;
         return true;
     }
     kyv::LexProblems problems{a_.Run().passIndex == -1, statementMessage_};
@@ -354,7 +385,9 @@ const std::string& KyvStatementLexer::ScanLine(std::string& out, std::string_vie
         out.clear();
         return out;
     }
-    if (nestingDepth_ < kyv::MaxNesting && LexPlain<false>(source, out, !a_.Run().keepCase, keepBrackets, nullptr)) {
+    PlainWalk walk;
+    if (nestingDepth_ < kyv::MaxNesting && LexPlain<false>(source, out, !a_.Run().keepCase, keepBrackets, walk)) {
+        newOperatorSeen_ = newOperatorSeen_ || walk.newOperator;
         if (a_.Run().passIndex == -1 && problem)
             *problem = 0;
         return out;
@@ -393,11 +426,12 @@ void KyvStatementLexer::ScanSteps(std::string& out, std::string_view source, boo
 void KyvStatementLexer::ScanStatement(std::string_view source, kyv::ScannedStatement& statement, bool* words) {
     // ScanLine's plain walk, which also notes where it wrote the text's blanks: the fields are
     // cut there, without a walk of their own. An empty line or a comment is plain too.
-    PlainFields fields;
-    if (nestingDepth_ < kyv::MaxNesting && LexPlain<true>(source, statement.text, !a_.Run().keepCase, false, &fields)) {
+    PlainWalk walk;
+    if (nestingDepth_ < kyv::MaxNesting && LexPlain<true>(source, statement.text, !a_.Run().keepCase, false, walk)) {
+        newOperatorSeen_ = newOperatorSeen_ || walk.newOperator;
         if (words)
-            *words = fields.words;
-        kyv::SplitStatementAtBlanks(statement, fields.blanks[0], fields.blanks[1]);
+            *words = walk.words;
+        kyv::SplitStatementAtBlanks(statement, walk.blanks[0], walk.blanks[1]);
         return;
     }
     if (words)

@@ -137,6 +137,24 @@ TEST(Asm16Lexer, Table) {
         {"\t$else ; c", "$else", true, ""},
         {"$nolist  a [b] $c%d ", "$nolist a[b]$c%d", true, ""},
         {"$Embed  a b", "$Embed a b", true, ""},
+        // Operators: a character that makes no pair with the next stays as it is.
+        {"$IF BENCH==1", "$IF BENCH=1", true, ""},
+        {"BENCH=1 ;c", "BENCH=1", true, ""},
+        {"\tX\tx<y>z!w&v|u=t", " X x<y>z!w&v|u=t", true, ""},
+        {"\tDW\tA<<2 >>1, B<=C >= D",
+         " DW A\xC0"
+         "2\xC1"
+         "1,B\xC2"
+         "C\xC3"
+         "D",
+         true, ""},
+        {" X a!=b&&c||d<<=e",
+         " X a\xC4"
+         "b\xC5"
+         "c\xC6"
+         "d\xC0"
+         "=e",
+         true, ""},
         {"\tDW\tA%%B%C",
          " DW A\xCC"
          "B%C",
@@ -166,6 +184,17 @@ TEST(Asm16Lexer, FlagsAndPasses) {
     EXPECT_FALSE(f.a.Lexer().SubstitutionEnabled());
     Lexed(f.a, "%X SET 1");
     EXPECT_TRUE(f.a.Lexer().SubstitutionEnabled());
+    // Scanning notes the operators as lexing does.
+    std::string out;
+    Front s;
+    s.a.Lexer().ScanLine(out, "\tIF\ta<<2==1", false, false);
+    EXPECT_TRUE(s.a.Lexer().NewOperatorSeen());
+    Front t;
+    kyv::ScannedStatement scanned;
+    t.a.Lexer().ScanStatement(" X a<<2", scanned);
+    EXPECT_FALSE(t.a.Lexer().NewOperatorSeen());
+    t.a.Lexer().ScanStatement("L1: X a&&2", scanned);
+    EXPECT_TRUE(t.a.Lexer().NewOperatorSeen());
 
     // In the passes string problems stay silent and the open string is not closed; a
     // parenthesis mismatch is reported in every pass.
