@@ -31,8 +31,9 @@ bool IsOperatorChar(unsigned char c) {
 // more than copy text and fold blanks: quotes, the first characters of the two-character
 // operators, the unary minus, a call's bracket and a directive's or substitution's mark; and
 // the marker byte, which ScanLine drops first. End and Break come last: one comparison
-// finds what a plain text never holds.
-enum class Plain : unsigned char { Text, Blank, Bracket, End, Break };
+// finds what a plain text never holds. Lower is a lower-case letter inside a word that the walk
+// upper-cases.
+enum class Plain : unsigned char { Text, Lower, Blank, Bracket, End, Break };
 constexpr std::array<Plain, 256> PlainClasses = [] {
     std::array<Plain, 256> table{};
     table[' '] = table['\t'] = Plain::Blank;
@@ -51,6 +52,14 @@ Plain PlainClass(char c) {
 constexpr std::array<Plain, 256> StartedClasses = [] {
     std::array<Plain, 256> table = PlainClasses;
     table['$'] = Plain::Text;
+    return table;
+}();
+
+// The same for a walk that upper-cases.
+constexpr std::array<Plain, 256> UpperStartedClasses = [] {
+    std::array<Plain, 256> table = StartedClasses;
+    for (size_t c = 'a'; c <= 'z'; ++c)
+        table[c] = Plain::Lower;
     return table;
 }();
 
@@ -154,23 +163,30 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
         started = true;
     };
     const auto classOf = [&started](char c) { return c == '$' && started ? Plain::Text : PlainClass(c); };
+    const std::array<Plain, 256>& wordClasses = upper ? UpperStartedClasses : StartedClasses;
     for (size_t i = 0; i < size; ++i) {
         char c = r[i];
         Plain kind = classOf(c);
         if (kind == Plain::Text) {
             textAt();
-            // Words are most of a line: a loop of their own, where the text has begun.
-            do {
+            // Words are most of a line: a loop of their own, where the text has begun, which only
+            // copies; a lower-case letter to upper-case leaves it, to be written at its head.
+            for (;;) {
                 if (upper && c >= 'a' && c <= 'z') {
                     c = AsciiToUpper(c);
                     verbatim = false;
                 }
                 w[n++] = c;
-                if (++i == size)
+                while (++i != size) {
+                    c = r[i];
+                    kind = wordClasses[static_cast<unsigned char>(c)];
+                    if (kind != Plain::Text)
+                        break;
+                    w[n++] = c;
+                }
+                if (i == size || kind != Plain::Lower)
                     break;
-                c = r[i];
-                kind = StartedClasses[static_cast<unsigned char>(c)];
-            } while (kind == Plain::Text);
+            }
             end = n;
             if (i == size)
                 break;
