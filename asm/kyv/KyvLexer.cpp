@@ -2,7 +2,8 @@
 // hex-pair literals, multi-character operators become operator bytes, blanks are normalised
 // so that a statement reads "label operation operands", and the arguments of a call are
 // bracketed by operator bytes. Every later stage (preprocessor, macros, passes, evaluator)
-// works on this text, so the lexer runs many times per line and each step is one linear scan.
+// works on this text, so the lexer runs many times per line: most lines take one plain walk that
+// gives what the steps would, the others the steps (KyvLexSteps.cpp), each one linear scan.
 #include "asm/kyv/KyvStatementLexer.h"
 
 #include "asm/kyv/CAsm16.h"
