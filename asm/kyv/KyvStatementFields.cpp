@@ -86,32 +86,31 @@ void SplitFields(std::string_view text, std::string_view& label, std::string_vie
     SplitOperands(operation, rest, operands);
 }
 
-// What ends a word of a line: a blank, the comment, the end mark.
-constexpr std::array<bool, 256> WordEnds = [] {
-    std::array<bool, 256> table{};
-    for (char c : std::string_view(" \t;\x1B"))
-        table[static_cast<unsigned char>(c)] = true;
+// What a character is to a line read as its own words: part of a word; a control character,
+// which an operand skips before it; a comma, which ends an operand; a blank, which ends a word;
+// the comment or the end mark. One look-up a character.
+enum class Word : unsigned char { Text, Control, Comma, Blank, End };
+constexpr std::array<Word, 256> WordClasses = [] {
+    std::array<Word, 256> table{};
+    for (size_t c = 0x01; c <= 0x20; ++c)
+        table[c] = Word::Control;
+    table[' '] = table['\t'] = Word::Blank;
+    table[';'] = table[0x1B] = Word::End;
+    table[','] = Word::Comma;
     return table;
 }();
 
-// What ends an operand of a line: a comma, or the end of its word.
-constexpr std::array<bool, 256> OperandEnds = [] {
-    std::array<bool, 256> table = WordEnds;
-    table[','] = true;
-    return table;
-}();
-
-bool IsWordEnd(char c) {
-    return WordEnds[static_cast<unsigned char>(c)];
+Word WordClass(char c) {
+    return WordClasses[static_cast<unsigned char>(c)];
 }
 
 // The word of a line that starts at p, which is left at the next word (or at the comment).
 std::string_view NextSourceWord(const char*& p, const char* end) {
     const char* const start = p;
-    while (p != end && !IsWordEnd(*p))
+    while (p != end && WordClass(*p) < Word::Blank)
         ++p;
     const std::string_view word(start, static_cast<size_t>(p - start));
-    while (p != end && (*p == ' ' || *p == '\t'))
+    while (p != end && WordClass(*p) == Word::Blank)
         ++p;
     return word;
 }
@@ -207,10 +206,10 @@ void kyv::SplitSourceWords(std::string_view source, ScannedStatement& statement)
         return;
     }
     for (int i = 0; i < 3; ++i) {
-        while (p != end && IsControlOrBlank(*p) && !IsWordEnd(*p))
+        while (p != end && WordClass(*p) == Word::Control)
             ++p;
         const char* const start = p;
-        while (p != end && !OperandEnds[static_cast<unsigned char>(*p)])
+        while (p != end && WordClass(*p) < Word::Comma)
             ++p;
         operands[i] = std::string_view(start, static_cast<size_t>(p - start));
         if (p == end || *p != ',')
