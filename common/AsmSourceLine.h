@@ -90,6 +90,8 @@ public:
 
     AsmSourceLine() = default;
     explicit AsmSourceLine(std::string_view lineText) : text(lineText) {}
+    // A text inside a larger buffer (see LineText).
+    AsmSourceLine(std::string_view lineText, size_t readable) : text(lineText, readable) {}
     AsmSourceLine(const AsmSourceLine& other);
     AsmSourceLine& operator=(const AsmSourceLine& other);
     AsmSourceLine(AsmSourceLine&& other);

@@ -25,6 +25,17 @@ public:
 
     LineText() noexcept { SetInlineSize(0); }
     LineText(std::string_view text) { Init(text); }
+    // For a text inside a larger buffer, of which `readable` bytes from the text's start may be
+    // read: a short text then comes over in one move of the object's size instead of a copy of
+    // its own length.
+    LineText(std::string_view text, size_t readable) {
+        if (text.size() <= InlineCapacity && readable >= sizeof bytes_) {
+            std::memcpy(bytes_, text.data(), sizeof bytes_);
+            SetInlineSize(text.size());
+        } else {
+            Init(text);
+        }
+    }
     LineText(const char* text) { Init(text); }
     LineText(const std::string& text) { Init(text); }
     LineText(const LineText& other) {

@@ -51,6 +51,22 @@ TEST(LineText, HoldsEveryTextWithAZeroBehind) {
     }
 }
 
+// A text taken from inside a buffer ends at its own length, whatever bytes follow it there and
+// however many of them may be read.
+TEST(LineText, ATextFromABufferEndsWhereItEnds) {
+    for (const std::string& text : BoundaryTexts()) {
+        const std::string buffer = text + "\x7f trailing bytes that are no part of the text";
+        for (size_t readable : {text.size(), text.size() + 1, buffer.size()}) {
+            SCOPED_TRACE(testing::Message() << text.size() << " bytes, " << readable << " readable");
+            const LineText line(std::string_view(buffer).substr(0, text.size()), readable);
+            EXPECT_EQ(line.View(), text);
+            EXPECT_EQ(line.c_str()[text.size()], '\0');
+            LineText copy(line);
+            EXPECT_EQ(copy, line);
+        }
+    }
+}
+
 TEST(LineText, TakesAPartOfItself) {
     struct Case {
         std::string text;
