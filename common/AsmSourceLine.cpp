@@ -43,13 +43,6 @@ AsmSourceLine::NotesPtr AsmSourceLine::CloneNotes(LineNotes& notes) {
     return clone;
 }
 
-AsmSourceLine::AsmSourceLine(const AsmSourceLine& other)
-    : text(other.text), fileLine(other.fileLine), originLine(other.originLine), generated(other.generated),
-      directive(other.directive), conditional(other.conditional), longForm(other.longForm) {
-    if (other.Notes())
-        Attach(CloneNotes(*other.Notes()));
-}
-
 AsmSourceLine::AsmSourceLine(AsmSourceLine&& other)
     : text(std::move(other.text)), fileLine(other.fileLine), originLine(other.originLine), generated(other.generated),
       directive(other.directive), conditional(other.conditional), longForm(other.longForm) {

@@ -92,7 +92,13 @@ public:
     explicit AsmSourceLine(std::string_view lineText) : text(lineText) {}
     // A text inside a larger buffer (see LineText).
     AsmSourceLine(std::string_view lineText, size_t readable) : text(lineText, readable) {}
-    AsmSourceLine(const AsmSourceLine& other);
+    // Inline: the preprocessor copies most lines, and few of them have notes.
+    AsmSourceLine(const AsmSourceLine& other)
+        : text(other.text), fileLine(other.fileLine), originLine(other.originLine), generated(other.generated),
+          directive(other.directive), conditional(other.conditional), longForm(other.longForm) {
+        if (other.Notes())
+            Attach(CloneNotes(*other.Notes()));
+    }
     AsmSourceLine& operator=(const AsmSourceLine& other);
     AsmSourceLine(AsmSourceLine&& other);
     AsmSourceLine& operator=(AsmSourceLine&& other);
