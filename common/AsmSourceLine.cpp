@@ -2,6 +2,7 @@
 #include "common/AsmSourceLine.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -123,6 +124,21 @@ void AsmSourceLine::DropNotes() {
     text.SetAttachment(nullptr);
 }
 
+std::string_view AsmSourceLine::Settled(std::string_view bytes, std::string& copy) const {
+    const std::less<const char*> before;
+    auto within = [&](const char* begin, size_t size) {
+        return !before(bytes.data(), begin) && before(bytes.data(), begin + size);
+    };
+    const LineNotes* notes = Notes();
+    if (within(text.data(), text.size() + 1) ||
+        (notes && (within(reinterpret_cast<const char*>(notes), sizeof(LineNotes) + notes->capacity) ||
+                   within(notes->fileName.data(), notes->fileName.size() + 1)))) {
+        copy.assign(bytes);
+        return copy;
+    }
+    return bytes;
+}
+
 void AsmSourceLine::Reset() {
     text.clear();
     ClearAttributes();
@@ -148,9 +164,9 @@ void AsmSourceLine::SetFile(std::string_view name, int32_t line) {
         ClearFileName();
         return;
     }
-    // A copy first: the name may view this line's short text or notes, which making room moves.
-    const std::string owned(name);
-    NotesWithRoom(0).fileName = owned;
+    std::string owned;
+    name = Settled(name, owned);
+    NotesWithRoom(0).fileName = name;
     fileLine = line;
 }
 
@@ -166,9 +182,8 @@ void AsmSourceLine::AddMessage(std::string_view message) {
         return;
     if (message.size() > std::numeric_limits<uint32_t>::max())
         throw std::length_error("a message longer than 4 GiB");
-    // A copy first: the message may view this line's short text or notes, which making room moves.
-    const std::string owned(message);
-    message = owned;
+    std::string owned;
+    message = Settled(message, owned);
     const auto length = static_cast<uint32_t>(message.size());
     LineNotes& notes = NotesWithRoom(sizeof length + length);
     char* at = notes.MessageBytes() + notes.used;

@@ -152,6 +152,9 @@ private:
     LineNotes* Notes() const { return static_cast<LineNotes*>(text.Attachment()); }
     // The notes, in a block with room for that many more bytes of messages.
     LineNotes& NotesWithRoom(size_t extra);
+    // The bytes, or a copy of them in `copy` when they lie in this line's text or notes, which
+    // making room for notes moves (most names and messages lie elsewhere: no copy for them).
+    std::string_view Settled(std::string_view bytes, std::string& copy) const;
     // Drops the notes once they hold nothing.
     void DropEmptyNotes();
     void DropNotes();

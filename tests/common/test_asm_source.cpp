@@ -67,6 +67,10 @@ TEST(AsmSourceLine, NotesTakenFromTheLineItself) {
     AsmSourceLine warned("abcdefgh");
     warned.AddMessage(std::string_view(warned.text));
     EXPECT_EQ(MessagesOf(warned), (std::vector<std::string>{"abcdefgh"}));
+    // A short name lies in the notes, which grow for the message.
+    warned.SetFile("m.s", 1);
+    warned.AddMessage(warned.FileName());
+    EXPECT_EQ(MessagesOf(warned), (std::vector<std::string>{"abcdefgh", "m.s"}));
 
     AsmSourceLine repeated("x");
     repeated.AddMessage("first message of some length");
