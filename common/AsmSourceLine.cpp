@@ -8,14 +8,6 @@
 #include <stdexcept>
 
 namespace qor {
-namespace {
-
-const std::string& EmptyName() {
-    static const std::string empty;
-    return empty;
-}
-
-} // namespace
 
 bool LineMessages::Contains(std::string_view message) const {
     return std::find(begin(), end(), message) != end();
@@ -73,10 +65,6 @@ void AsmSourceLine::TakeNotes(AsmSourceLine& other) {
         text.SetAttachment(notes);
         other.text.SetAttachment(nullptr);
     }
-}
-
-const std::string& AsmSourceLine::FileName() const {
-    return Notes() ? Notes()->fileName : EmptyName();
 }
 
 LineMessages AsmSourceLine::Messages() const {
@@ -193,9 +181,7 @@ void AsmSourceLine::AddMessage(std::string_view message) {
     ++notes.count;
 }
 
-void AsmSourceLine::ClearMessages() {
-    if (!Notes())
-        return;
+void AsmSourceLine::DropMessages() {
     Notes()->count = 0;
     Notes()->used = 0;
     DropEmptyNotes();

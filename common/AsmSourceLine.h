@@ -110,7 +110,7 @@ public:
     size_t Length() const { return text.size(); }
 
     // The file the line came from; empty when none.
-    const std::string& FileName() const;
+    const std::string& FileName() const { return Notes() ? Notes()->fileName : NoName; }
     // Diagnostic lines attached to this line, in the order added, without duplicates.
     LineMessages Messages() const;
     bool HasMessages() const { return Notes() && Notes()->count != 0; }
@@ -127,7 +127,11 @@ public:
     void ClearFileName();
     // Adds the text unless it is empty or already attached.
     void AddMessage(std::string_view message);
-    void ClearMessages();
+    // Inline: the listing clears every line's messages, and few lines have notes.
+    void ClearMessages() {
+        if (Notes())
+            DropMessages();
+    }
     void ClearAttributes();
     // The other line's attributes; the text stays.
     void CopyAttributes(const AsmSourceLine& other);
@@ -146,6 +150,7 @@ private:
         void operator()(LineNotes* notes) const;
     };
     using NotesPtr = std::unique_ptr<LineNotes, FreeNotes>;
+    static inline const std::string NoName;
 
     static NotesPtr MakeNotes(size_t capacity);
     static NotesPtr CloneNotes(LineNotes& notes);
@@ -155,6 +160,7 @@ private:
     // The bytes, or a copy of them in `copy` when they lie in this line's text or notes, which
     // making room for notes moves (most names and messages lie elsewhere: no copy for them).
     std::string_view Settled(std::string_view bytes, std::string& copy) const;
+    void DropMessages();
     // Drops the notes once they hold nothing.
     void DropEmptyNotes();
     void DropNotes();

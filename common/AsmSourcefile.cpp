@@ -29,10 +29,6 @@ bool AsmSourcefile::AddLines(std::string_view text) {
     });
 }
 
-AsmSourceLine& AsmSourcefile::AddLineCopy(const AsmSourceLine& line) {
-    return lines_.emplace_back(line);
-}
-
 AsmSourceLine& AsmSourcefile::SetLineText(size_t index, std::string_view text) {
     LineText copy(text); // the text may be this line's own
     if (index >= lines_.size())

@@ -29,7 +29,7 @@ public:
     // there was one.
     bool AddLines(std::string_view text);
     // A new last line that is a copy of the given one.
-    AsmSourceLine& AddLineCopy(const AsmSourceLine& line);
+    AsmSourceLine& AddLineCopy(const AsmSourceLine& line) { return lines_.emplace_back(line); }
     // The line at index, reset to the text without attributes; the source grows when the index
     // lies behind its end.
     AsmSourceLine& SetLineText(size_t index, std::string_view text);
