@@ -167,6 +167,8 @@ TEST(LineText, ReadsAsAString) {
         EXPECT_TRUE(line.starts_with("\tSTX"));
         EXPECT_EQ(line[1], 'S');
         EXPECT_EQ("$" + line, "$" + text);
+        EXPECT_EQ(std::string("ab") + line, "ab" + text);
+        EXPECT_EQ(line + "!", text + "!");
         EXPECT_EQ(std::string(line), text);
         EXPECT_NE(line, LineText("\tSTX\tR4"));
     }
