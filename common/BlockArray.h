@@ -5,10 +5,12 @@
 // largest block, blocks stop doubling at that size, so the room left unused at the end stays
 // below one block instead of up to the size of all that is held.
 #pragma once
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -87,10 +89,18 @@ public:
         (*this)[size_].~T();
         next_ = blockEnd_ = nullptr; // found again by the next append
     }
-    // Drops the elements; the blocks stay for the next ones.
+    // Drops the elements, block by block; the blocks stay for the next ones.
     void clear() {
-        while (size_ != 0)
-            pop_back();
+        if constexpr (!std::is_trivially_destructible_v<T>) {
+            size_t left = size_;
+            for (size_t block = 0; left != 0; ++block) {
+                const size_t count = std::min(left, BlockSize(block));
+                std::destroy_n(blocks_[block], count);
+                left -= count;
+            }
+        }
+        size_ = 0;
+        next_ = blockEnd_ = nullptr;
     }
 
 private:
