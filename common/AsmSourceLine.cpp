@@ -67,14 +67,6 @@ void AsmSourceLine::TakeNotes(AsmSourceLine& other) {
     }
 }
 
-LineMessages AsmSourceLine::Messages() const {
-    LineNotes* notes = Notes();
-    if (!notes)
-        return {};
-    const char* first = notes->MessageBytes();
-    return LineMessages(first, first + notes->used, notes->count);
-}
-
 AsmSourceLine::LineNotes& AsmSourceLine::NotesWithRoom(size_t extra) {
     LineNotes* old = Notes();
     if (old && old->capacity - old->used >= extra)

@@ -112,7 +112,13 @@ public:
     // The file the line came from; empty when none.
     const std::string& FileName() const { return Notes() ? Notes()->fileName : NoName; }
     // Diagnostic lines attached to this line, in the order added, without duplicates.
-    LineMessages Messages() const;
+    LineMessages Messages() const {
+        LineNotes* notes = Notes();
+        if (!notes)
+            return {};
+        const char* first = notes->MessageBytes();
+        return LineMessages(first, first + notes->used, notes->count);
+    }
     bool HasMessages() const { return Notes() && Notes()->count != 0; }
     bool HasMessage(std::string_view message) const { return Messages().Contains(message); }
 
