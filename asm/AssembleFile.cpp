@@ -12,7 +12,9 @@
 #include "common/RemoveFile.h"
 #include "common/SequentialFiles.h"
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace qor {
@@ -22,23 +24,34 @@ constexpr std::string_view DisableRcallDefine = "_QORLAN_BUILD_C_DISABLE_RCALL_"
 
 // Writes the lines, each ended by CR LF, in chunks of a bounded size: the listing of a large
 // source is the largest text an assembly writes, and joining it whole held a second copy of it.
-// A line equal to skipped (when given) is left out.
+// The chunk is a plain buffer filled by copies, as the lines are many and mostly short. A line
+// equal to skipped (when given) is left out.
 bool PutLines(const PackedLines& lines, const char* skipped, const FileChunkSink& put) {
     constexpr size_t ChunkSize = 256 * 1024;
-    std::string chunk;
-    chunk.reserve(ChunkSize);
+    const std::unique_ptr<char[]> chunk(new char[ChunkSize]);
+    const std::string_view skip = skipped ? std::string_view(skipped) : std::string_view();
+    size_t used = 0;
     for (std::string_view line : lines) {
-        if (skipped && line == skipped)
+        if (skipped && line == skip)
             continue;
-        if (!chunk.empty() && chunk.size() + line.size() + 2 > ChunkSize) {
-            if (!put(chunk))
+        const size_t size = line.size() + 2;
+        if (size > ChunkSize - used) {
+            if (used != 0 && !put(std::string_view(chunk.get(), used)))
                 return false;
-            chunk.clear();
+            used = 0;
+            if (size > ChunkSize) { // a line longer than a chunk goes by itself
+                if (!put(line) || !put("\r\n"))
+                    return false;
+                continue;
+            }
         }
-        chunk += line;
-        chunk += "\r\n";
+        char* at = chunk.get() + used;
+        std::memcpy(at, line.data(), line.size());
+        at[line.size()] = '\r';
+        at[line.size() + 1] = '\n';
+        used += size;
     }
-    return chunk.empty() || put(chunk);
+    return used == 0 || put(std::string_view(chunk.get(), used));
 }
 
 bool WriteLines(const std::string& path, const PackedLines& lines, const char* skipped) {

@@ -2,19 +2,12 @@
 #include "common/AsmSourceLine.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <new>
 #include <stdexcept>
 
 namespace qor {
-namespace {
-
-const std::string& EmptyName() {
-    static const std::string empty;
-    return empty;
-}
-
-} // namespace
 
 bool LineMessages::Contains(std::string_view message) const {
     return std::find(begin(), end(), message) != end();
@@ -41,13 +34,6 @@ AsmSourceLine::NotesPtr AsmSourceLine::CloneNotes(LineNotes& notes) {
     if (notes.used != 0)
         std::memcpy(clone->MessageBytes(), notes.MessageBytes(), notes.used);
     return clone;
-}
-
-AsmSourceLine::AsmSourceLine(const AsmSourceLine& other)
-    : text(other.text), fileLine(other.fileLine), originLine(other.originLine), generated(other.generated),
-      directive(other.directive), conditional(other.conditional), longForm(other.longForm) {
-    if (other.Notes())
-        Attach(CloneNotes(*other.Notes()));
 }
 
 AsmSourceLine::AsmSourceLine(AsmSourceLine&& other)
@@ -79,18 +65,6 @@ void AsmSourceLine::TakeNotes(AsmSourceLine& other) {
         text.SetAttachment(notes);
         other.text.SetAttachment(nullptr);
     }
-}
-
-const std::string& AsmSourceLine::FileName() const {
-    return Notes() ? Notes()->fileName : EmptyName();
-}
-
-LineMessages AsmSourceLine::Messages() const {
-    LineNotes* notes = Notes();
-    if (!notes)
-        return {};
-    const char* first = notes->MessageBytes();
-    return LineMessages(first, first + notes->used, notes->count);
 }
 
 AsmSourceLine::LineNotes& AsmSourceLine::NotesWithRoom(size_t extra) {
@@ -130,6 +104,21 @@ void AsmSourceLine::DropNotes() {
     text.SetAttachment(nullptr);
 }
 
+std::string_view AsmSourceLine::Settled(std::string_view bytes, std::string& copy) const {
+    const std::less<const char*> before;
+    auto within = [&](const char* begin, size_t size) {
+        return !before(bytes.data(), begin) && before(bytes.data(), begin + size);
+    };
+    const LineNotes* notes = Notes();
+    if (within(text.data(), text.size() + 1) ||
+        (notes && (within(reinterpret_cast<const char*>(notes), sizeof(LineNotes) + notes->capacity) ||
+                   within(notes->fileName.data(), notes->fileName.size() + 1)))) {
+        copy.assign(bytes);
+        return copy;
+    }
+    return bytes;
+}
+
 void AsmSourceLine::Reset() {
     text.clear();
     ClearAttributes();
@@ -155,9 +144,9 @@ void AsmSourceLine::SetFile(std::string_view name, int32_t line) {
         ClearFileName();
         return;
     }
-    // A copy first: the name may view this line's short text or notes, which making room moves.
-    const std::string owned(name);
-    NotesWithRoom(0).fileName = owned;
+    std::string owned;
+    name = Settled(name, owned);
+    NotesWithRoom(0).fileName = name;
     fileLine = line;
 }
 
@@ -173,9 +162,8 @@ void AsmSourceLine::AddMessage(std::string_view message) {
         return;
     if (message.size() > std::numeric_limits<uint32_t>::max())
         throw std::length_error("a message longer than 4 GiB");
-    // A copy first: the message may view this line's short text or notes, which making room moves.
-    const std::string owned(message);
-    message = owned;
+    std::string owned;
+    message = Settled(message, owned);
     const auto length = static_cast<uint32_t>(message.size());
     LineNotes& notes = NotesWithRoom(sizeof length + length);
     char* at = notes.MessageBytes() + notes.used;
@@ -185,9 +173,7 @@ void AsmSourceLine::AddMessage(std::string_view message) {
     ++notes.count;
 }
 
-void AsmSourceLine::ClearMessages() {
-    if (!Notes())
-        return;
+void AsmSourceLine::DropMessages() {
     Notes()->count = 0;
     Notes()->used = 0;
     DropEmptyNotes();

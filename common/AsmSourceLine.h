@@ -90,7 +90,15 @@ public:
 
     AsmSourceLine() = default;
     explicit AsmSourceLine(std::string_view lineText) : text(lineText) {}
-    AsmSourceLine(const AsmSourceLine& other);
+    // A text inside a larger buffer (see LineText).
+    AsmSourceLine(std::string_view lineText, size_t readable) : text(lineText, readable) {}
+    // Inline: the preprocessor copies most lines, and few of them have notes.
+    AsmSourceLine(const AsmSourceLine& other)
+        : text(other.text), fileLine(other.fileLine), originLine(other.originLine), generated(other.generated),
+          directive(other.directive), conditional(other.conditional), longForm(other.longForm) {
+        if (other.Notes())
+            Attach(CloneNotes(*other.Notes()));
+    }
     AsmSourceLine& operator=(const AsmSourceLine& other);
     AsmSourceLine(AsmSourceLine&& other);
     AsmSourceLine& operator=(AsmSourceLine&& other);
@@ -102,9 +110,15 @@ public:
     size_t Length() const { return text.size(); }
 
     // The file the line came from; empty when none.
-    const std::string& FileName() const;
+    const std::string& FileName() const { return Notes() ? Notes()->fileName : NoName; }
     // Diagnostic lines attached to this line, in the order added, without duplicates.
-    LineMessages Messages() const;
+    LineMessages Messages() const {
+        LineNotes* notes = Notes();
+        if (!notes)
+            return {};
+        const char* first = notes->MessageBytes();
+        return LineMessages(first, first + notes->used, notes->count);
+    }
     bool HasMessages() const { return Notes() && Notes()->count != 0; }
     bool HasMessage(std::string_view message) const { return Messages().Contains(message); }
 
@@ -119,7 +133,11 @@ public:
     void ClearFileName();
     // Adds the text unless it is empty or already attached.
     void AddMessage(std::string_view message);
-    void ClearMessages();
+    // Inline: the listing clears every line's messages, and few lines have notes.
+    void ClearMessages() {
+        if (Notes())
+            DropMessages();
+    }
     void ClearAttributes();
     // The other line's attributes; the text stays.
     void CopyAttributes(const AsmSourceLine& other);
@@ -138,12 +156,17 @@ private:
         void operator()(LineNotes* notes) const;
     };
     using NotesPtr = std::unique_ptr<LineNotes, FreeNotes>;
+    static inline const std::string NoName;
 
     static NotesPtr MakeNotes(size_t capacity);
     static NotesPtr CloneNotes(LineNotes& notes);
     LineNotes* Notes() const { return static_cast<LineNotes*>(text.Attachment()); }
     // The notes, in a block with room for that many more bytes of messages.
     LineNotes& NotesWithRoom(size_t extra);
+    // The bytes, or a copy of them in `copy` when they lie in this line's text or notes, which
+    // making room for notes moves (most names and messages lie elsewhere: no copy for them).
+    std::string_view Settled(std::string_view bytes, std::string& copy) const;
+    void DropMessages();
     // Drops the notes once they hold nothing.
     void DropEmptyNotes();
     void DropNotes();

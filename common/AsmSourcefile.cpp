@@ -22,8 +22,11 @@ AsmSourceLine& AsmSourcefile::AddLine(std::string_view text) {
     return lines_.emplace_back(text);
 }
 
-AsmSourceLine& AsmSourcefile::AddLineCopy(const AsmSourceLine& line) {
-    return lines_.emplace_back(line);
+bool AsmSourcefile::AddLines(std::string_view text) {
+    const char* end = text.data() + text.size();
+    return ForEachLine(text, [this, end](std::string_view line) {
+        lines_.emplace_back(line, static_cast<size_t>(end - line.data()));
+    });
 }
 
 AsmSourceLine& AsmSourcefile::SetLineText(size_t index, std::string_view text) {

@@ -25,8 +25,11 @@ public:
     void SetCount(size_t count);
     // A new last line with the text and no attributes.
     AsmSourceLine& AddLine(std::string_view text);
+    // A new last line for each line of the text (split as LineScanner splits it); true when
+    // there was one.
+    bool AddLines(std::string_view text);
     // A new last line that is a copy of the given one.
-    AsmSourceLine& AddLineCopy(const AsmSourceLine& line);
+    AsmSourceLine& AddLineCopy(const AsmSourceLine& line) { return lines_.emplace_back(line); }
     // The line at index, reset to the text without attributes; the source grows when the index
     // lies behind its end.
     AsmSourceLine& SetLineText(size_t index, std::string_view text);

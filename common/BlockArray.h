@@ -5,10 +5,12 @@
 // largest block, blocks stop doubling at that size, so the room left unused at the end stays
 // below one block instead of up to the size of all that is held.
 #pragma once
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -42,13 +44,16 @@ public:
     BlockArray& operator=(const BlockArray&) = delete;
     BlockArray(BlockArray&& other) noexcept
         : blocks_(std::exchange(other.blocks_, {})), size_(std::exchange(other.size_, 0)),
-          capacity_(std::exchange(other.capacity_, 0)) {}
+          capacity_(std::exchange(other.capacity_, 0)), next_(std::exchange(other.next_, nullptr)),
+          blockEnd_(std::exchange(other.blockEnd_, nullptr)) {}
     BlockArray& operator=(BlockArray&& other) noexcept {
         if (this != &other) {
             Release();
             blocks_ = std::exchange(other.blocks_, {});
             size_ = std::exchange(other.size_, 0);
             capacity_ = std::exchange(other.capacity_, 0);
+            next_ = std::exchange(other.next_, nullptr);
+            blockEnd_ = std::exchange(other.blockEnd_, nullptr);
         }
         return *this;
     }
@@ -71,21 +76,31 @@ public:
     }
     template <typename... Args>
     T& emplace_back(Args&&... args) {
-        if (size_ == capacity())
-            AddBlock();
-        T* place = &(*this)[size_];
+        if (next_ == blockEnd_)
+            FindRoom();
+        T* place = next_;
         ::new (static_cast<void*>(place)) T(std::forward<Args>(args)...);
+        ++next_;
         ++size_;
         return *place;
     }
     void pop_back() {
         --size_;
         (*this)[size_].~T();
+        next_ = blockEnd_ = nullptr; // found again by the next append
     }
-    // Drops the elements; the blocks stay for the next ones.
+    // Drops the elements, block by block; the blocks stay for the next ones.
     void clear() {
-        while (size_ != 0)
-            pop_back();
+        if constexpr (!std::is_trivially_destructible_v<T>) {
+            size_t left = size_;
+            for (size_t block = 0; left != 0; ++block) {
+                const size_t count = std::min(left, BlockSize(block));
+                std::destroy_n(blocks_[block], count);
+                left -= count;
+            }
+        }
+        size_ = 0;
+        next_ = blockEnd_ = nullptr;
     }
 
 private:
@@ -111,6 +126,14 @@ private:
         return block == 0 ? FirstBlock : FirstBlock << (block - 1);
     }
 
+    // Points the append cursor at the place of element size_, adding a block when all are full.
+    void FindRoom() {
+        if (size_ == capacity_)
+            AddBlock();
+        const size_t block = BlockOf(size_);
+        next_ = blocks_[block] + (size_ - BlockStart(block));
+        blockEnd_ = blocks_[block] + BlockSize(block);
+    }
     void AddBlock() {
         const size_t block = blocks_.size();
         blocks_.reserve(block + 1);
@@ -123,12 +146,17 @@ private:
             std::allocator<T>().deallocate(blocks_[block], BlockSize(block));
         blocks_.clear();
         capacity_ = 0;
+        next_ = blockEnd_ = nullptr;
     }
 
     std::vector<T*> blocks_;
     size_t size_ = 0;
-    // Kept, not derived from the block count: every append compares against it.
     size_t capacity_ = 0;
+    // Where the next append goes and where its block ends: an append only compares and steps
+    // them, instead of finding its block from the index. Both are null (equal) until an append
+    // finds them again.
+    T* next_ = nullptr;
+    T* blockEnd_ = nullptr;
 };
 
 } // namespace qor

@@ -35,7 +35,9 @@ WholeFileRead ReadOpenFile(int fd, size_t sizeHint, size_t maxBytes, const std::
                            std::string& error) {
     constexpr size_t MinimumGrowth = 8192;
     size_t got = 0;
-    contents.resize(std::min(sizeHint, maxBytes));
+    // A byte more than the file reports: the read that finds the end lands in it, so a file of
+    // the size it reports is read without growing (and zero-filling) a second buffer.
+    contents.resize(sizeHint < maxBytes ? sizeHint + 1 : maxBytes);
     for (;;) {
         if (got == contents.size() && got < maxBytes)
             contents.resize(got + std::min(std::max(got, MinimumGrowth), maxBytes - got));

@@ -25,6 +25,17 @@ public:
 
     LineText() noexcept { SetInlineSize(0); }
     LineText(std::string_view text) { Init(text); }
+    // For a text inside a larger buffer, of which `readable` bytes from the text's start may be
+    // read: a short text then comes over in one move of the object's size instead of a copy of
+    // its own length.
+    LineText(std::string_view text, size_t readable) {
+        if (text.size() <= InlineCapacity && readable >= sizeof bytes_) {
+            std::memcpy(bytes_, text.data(), sizeof bytes_);
+            SetInlineSize(text.size());
+        } else {
+            Init(text);
+        }
+    }
     LineText(const char* text) { Init(text); }
     LineText(const std::string& text) { Init(text); }
     LineText(const LineText& other) {
@@ -83,11 +94,19 @@ public:
     friend bool operator==(const LineText& a, std::string_view b) { return a.View() == b; }
     friend bool operator==(const LineText& a, const char* b) { return a.View() == b; }
     friend bool operator==(const LineText& a, const std::string& b) { return a.View() == b; }
-    friend std::string operator+(const std::string& a, const LineText& b) { return a + std::string(b.View()); }
-    friend std::string operator+(const char* a, const LineText& b) { return std::string(a).append(b.View()); }
-    friend std::string operator+(const LineText& a, std::string_view b) { return a.str().append(b); }
+    friend std::string operator+(const std::string& a, const LineText& b) { return Joined(a, b.View()); }
+    friend std::string operator+(const char* a, const LineText& b) { return Joined(a, b.View()); }
+    friend std::string operator+(const LineText& a, std::string_view b) { return Joined(a.View(), b); }
 
 private:
+    // The two texts in one string, made at its full size at once.
+    static std::string Joined(std::string_view a, std::string_view b) {
+        std::string joined;
+        joined.reserve(a.size() + b.size());
+        joined.append(a).append(b);
+        return joined;
+    }
+
     // The last byte: InlineCapacity minus the inline size (so a full inline text ends in a
     // zero), or HeapMark for a text in a heap block; a heap text keeps the block's address in
     // bytes 0-7 and its size in bytes 8-11.

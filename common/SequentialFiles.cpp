@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -18,29 +17,25 @@
 
 namespace qor {
 
-bool LineScanner::Next(std::string_view& line, bool& ended) {
-    if (pos_ >= text_.size())
-        return false;
-    // A plain loop: the library search looks each character up in the set with a call.
-    size_t at = pos_;
-    while (at < text_.size() && text_[at] != '\r' && text_[at] != '\n')
-        ++at;
-    ended = at < text_.size();
-    line = text_.substr(pos_, at - pos_);
-    size_t next = at + 1;
-    if (ended && text_[at] == '\r' && at >= loneCrsUntil_) {
-        size_t after = at;
-        while (after < text_.size() && text_[after] == '\r')
-            ++after;
-        // CRs directly before an LF are one line end with it; any other CR ends a line alone.
-        if (after < text_.size() && text_[after] == '\n') {
-            next = after + 1;
-        } else {
-            loneCrsUntil_ = after;
-        }
+LineScanner::LineScanner(std::string_view text)
+    : pos_(text.data()), end_(text.data() + text.size()), nextLf_(end_), nextCr_(end_), loneCrsUntil_(pos_) {
+    if (pos_ != end_) {
+        nextLf_ = Find('\n');
+        nextCr_ = Find('\r');
     }
-    pos_ = next;
-    return true;
+}
+
+const char* LineScanner::AfterCr(const char* at) {
+    if (at < loneCrsUntil_)
+        return at + 1;
+    const char* after = at;
+    while (after != end_ && *after == '\r')
+        ++after;
+    // CRs directly before an LF are one line end with it; any other CR ends a line alone.
+    if (after != end_ && *after == '\n')
+        return after + 1;
+    loneCrsUntil_ = after;
+    return at + 1;
 }
 
 namespace {
@@ -186,40 +181,12 @@ bool SequentialReadFile::Open(const std::string& path) {
     return read == WholeFileRead::Complete;
 }
 
-bool SequentialReadFile::ReadLines(ArrayReference& target) const {
-    LineScanner scanner(buffer_);
-    bool result = false;
-    std::string_view line;
-    bool ended = false;
-    while (scanner.Next(line, ended))
-        result = target.Add(line);
-    return result;
-}
-
 bool SequentialReadFile::Read(std::vector<std::string>& lines) const {
-    struct ArrayRef : ArrayReference {
-        std::vector<std::string>& lines;
-        explicit ArrayRef(std::vector<std::string>& l) : lines(l) {}
-        bool Add(std::string_view line) override {
-            lines.emplace_back(line);
-            return true;
-        }
-    } ref(lines);
-    return ReadLines(ref);
+    return ForEachLine(buffer_, [&lines](std::string_view line) { lines.emplace_back(line); });
 }
 
 bool SequentialReadFile::Read(AsmSourcefile& source) const {
-    struct ArrayRef : ArrayReference {
-        AsmSourcefile& source;
-        explicit ArrayRef(AsmSourcefile& s) : source(s) {}
-        bool Add(std::string_view line) override {
-            source.AddLine(line);
-            return true;
-        }
-    } ref(source);
-    // Every line feed ends one line at most: room for them all, so no line is moved again.
-    source.Reserve(source.Count() + static_cast<size_t>(std::count(buffer_.begin(), buffer_.end(), '\n')));
-    return ReadLines(ref);
+    return source.AddLines(buffer_);
 }
 
 bool SequentialWriteFile::AppendLine(std::string_view text) {

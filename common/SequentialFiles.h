@@ -7,6 +7,7 @@
 // line end. Bytes are data: NUL and 0x80-0xFF stay in the lines.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,19 +18,56 @@ namespace qor {
 
 class AsmSourcefile;
 
-// Walks the lines of a text in one pass, also over long runs of CRs.
+// Walks the lines of a text in one pass, also over long runs of CRs. Line ends are found with
+// memchr, and each of the next LF and CR is searched for again only once the scan has passed
+// it: a text without CRs is searched for them once.
 class LineScanner {
 public:
-    explicit LineScanner(std::string_view text) : text_(text) {}
+    explicit LineScanner(std::string_view text);
     // The next line without its line end, and whether a line end followed it; false when the
     // text is used up.
-    bool Next(std::string_view& line, bool& ended);
+    bool Next(std::string_view& line, bool& ended) {
+        if (pos_ == end_)
+            return false;
+        if (nextLf_ < pos_)
+            nextLf_ = Find('\n');
+        if (nextCr_ < pos_)
+            nextCr_ = Find('\r');
+        const char* at = nextLf_ < nextCr_ ? nextLf_ : nextCr_;
+        line = std::string_view(pos_, static_cast<size_t>(at - pos_));
+        ended = at != end_;
+        pos_ = !ended ? end_ : at == nextCr_ ? AfterCr(at) : at + 1;
+        return true;
+    }
 
 private:
-    std::string_view text_;
-    size_t pos_ = 0;
-    size_t loneCrsUntil_ = 0; // the CRs before this index end lines on their own
+    // The first c from pos_ on; end_ when there is none.
+    const char* Find(char c) const {
+        const void* found = std::memchr(pos_, c, static_cast<size_t>(end_ - pos_));
+        return found ? static_cast<const char*>(found) : end_;
+    }
+    // Where the line after the one that the CR at `at` ends begins.
+    const char* AfterCr(const char* at);
+
+    const char* pos_;
+    const char* end_;
+    const char* nextLf_;
+    const char* nextCr_;
+    const char* loneCrsUntil_; // the CRs before this end lines on their own
 };
+
+// Hands every line of the text, without its line end, to add (inlined: no call per line);
+// true when there was a line. A final line end gives no empty last line.
+template <typename Add>
+bool ForEachLine(std::string_view text, Add add) {
+    LineScanner scanner(text);
+    std::string_view line;
+    bool ended = false;
+    bool added = false;
+    for (; scanner.Next(line, ended); added = true)
+        add(line);
+    return added;
+}
 
 // Who may read a file that ReplaceFileContents writes: as before (a new file as a plain creation
 // makes it), or its owner only, for files that hold a secret.
@@ -79,13 +117,6 @@ protected:
 
 class SequentialReadFile : public BufferedFile {
 public:
-    // Receives the lines of a file one by one.
-    class ArrayReference {
-    public:
-        virtual ~ArrayReference() = default;
-        virtual bool Add(std::string_view line) = 0;
-    };
-
     SequentialReadFile() = default;
     SequentialReadFile(const SequentialReadFile&) = delete;
     SequentialReadFile& operator=(const SequentialReadFile&) = delete;
@@ -95,10 +126,8 @@ public:
     // when reading fails part way (what was read before is kept).
     bool Open(const std::string& path);
 
-    // Hands every line to the target; the result of the last Add, false when there was none.
-    // A final line end gives no empty last line.
-    bool ReadLines(ArrayReference& target) const;
-    // Appends the lines; true when at least one line was added.
+    // Appends the lines; true when at least one line was added. A final line end gives no empty
+    // last line.
     bool Read(std::vector<std::string>& lines) const;
     bool Read(AsmSourcefile& source) const;
 };

@@ -163,6 +163,24 @@ TEST_F(AssembleFileTest, GivenLinesAndCheckOnlyLeaveNoObject) {
     EXPECT_EQ(directory.Generation(), 2u); // emptied before and, for a check, after
 }
 
+// The listing goes out in chunks: lines that fill several chunks, and a line longer than a chunk,
+// come out whole and in order.
+TEST_F(AssembleFileTest, AListingLargerThanAChunkIsWrittenWhole) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40000; ++i)
+        lines.push_back("; comment " + std::to_string(i));
+    lines.insert(lines.begin() + 20000, "; " + std::string(300000, 'x'));
+    const AssembleOutcome outcome = Run((root / "big.s").string(), false, false, &lines);
+    EXPECT_FALSE(failed);
+    std::string listed = "Kyv\r\n";
+    for (const std::string& line : lines)
+        listed += "\t\t" + line + "\r\n";
+    const std::string listing = ReadAll(outcome.listingPath);
+    EXPECT_TRUE(listing.starts_with(listed)); // not EXPECT_EQ: a megabyte in a failure message
+    EXPECT_TRUE(listing.ends_with("\r\n!0 error(s) 0 warning(s)\r\n"));
+    EXPECT_LT(listing.size() - listed.size(), 64u); // the END line and the totals
+}
+
 TEST_F(AssembleFileTest, NeverWritesOverTheSource) {
     // A source in the output folder whose name gives the object's name.
     const fs::path source = root / "out" / "prog.o";

@@ -67,6 +67,10 @@ TEST(AsmSourceLine, NotesTakenFromTheLineItself) {
     AsmSourceLine warned("abcdefgh");
     warned.AddMessage(std::string_view(warned.text));
     EXPECT_EQ(MessagesOf(warned), (std::vector<std::string>{"abcdefgh"}));
+    // A short name lies in the notes, which grow for the message.
+    warned.SetFile("m.s", 1);
+    warned.AddMessage(warned.FileName());
+    EXPECT_EQ(MessagesOf(warned), (std::vector<std::string>{"abcdefgh", "m.s"}));
 
     AsmSourceLine repeated("x");
     repeated.AddMessage("first message of some length");
@@ -240,6 +244,24 @@ TEST(AsmSourcefile, AddingLines) {
     ASSERT_EQ(source.Count(), 3u);
     EXPECT_EQ(source[1].text, "");
     EXPECT_EQ(source[2].text, "y");
+}
+
+// Lines split from a text take their bytes only: a short line mid-text has longer text behind it,
+// one near the end has fewer than an object's worth of bytes left.
+TEST(AsmSourcefile, LinesAddedFromATextEndAtTheirLineEnds) {
+    const std::vector<std::string> expected{
+        "\tLI\tR4L,5", std::string(15, 'x'), std::string(16, 'y'), "", "\tNOP", "", "A", "B", std::string(3, 'z')};
+    AsmSourcefile source;
+    EXPECT_FALSE(source.AddLines(""));
+    ASSERT_TRUE(source.AddLines("\tLI\tR4L,5\n" + std::string(15, 'x') + "\r\n" + std::string(16, 'y') +
+                                "\r\r\n\n\tNOP\r\rA\r\r\nB\nzzz"));
+    ASSERT_EQ(source.Count(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(source[i].text, expected[i]);
+        EXPECT_EQ(source[i].text.c_str()[expected[i].size()], '\0');
+        EXPECT_FALSE(source[i].HasAttributes());
+    }
 }
 
 TEST(AsmSourcefile, OneLineFileGivesOneLine) {

@@ -89,6 +89,37 @@ TEST(BlockArray, ClearKeepsBlocksAndDestroysElements) {
     EXPECT_EQ(counted.use_count(), 1);
 }
 
+// Each append lands at its own index, whatever changed the array before it: a pop back across
+// a block's start, a clear, a reserve, a move to or from the array.
+TEST(BlockArray, AnAppendLandsAtItsIndexAfterEveryChange) {
+    BlockArray<int, 2> array;
+    auto appendAndCheck = [&array](int count) {
+        for (int i = 0; i < count; ++i) {
+            const size_t index = array.size();
+            const int* place = &array.emplace_back(static_cast<int>(index));
+            ASSERT_EQ(place, &array[index]) << index;
+        }
+        for (size_t i = 0; i < array.size(); ++i)
+            ASSERT_EQ(array[i], static_cast<int>(i)) << i;
+    };
+    appendAndCheck(5); // blocks of 2, 2, 4: the last element starts the third block
+    array.pop_back();  // the next append starts the third block again
+    appendAndCheck(1);
+    array.pop_back();
+    array.pop_back();
+    appendAndCheck(3);
+    array.clear();
+    appendAndCheck(9);
+    array.reserve(40);
+    appendAndCheck(20);
+    BlockArray<int, 2> moved(std::move(array));
+    array.emplace_back(0); // the emptied array starts anew
+    EXPECT_EQ(array.size(), 1u);
+    array = std::move(moved);
+    appendAndCheck(10);
+    EXPECT_EQ(array.size(), 39u);
+}
+
 TEST(BlockArray, HoldsStrings) {
     BlockArray<std::string, 1> array;
     for (int i = 0; i < 40; ++i)

@@ -51,6 +51,22 @@ TEST(LineText, HoldsEveryTextWithAZeroBehind) {
     }
 }
 
+// A text taken from inside a buffer ends at its own length, whatever bytes follow it there and
+// however many of them may be read.
+TEST(LineText, ATextFromABufferEndsWhereItEnds) {
+    for (const std::string& text : BoundaryTexts()) {
+        const std::string buffer = text + "\x7f trailing bytes that are no part of the text";
+        for (size_t readable : {text.size(), text.size() + 1, buffer.size()}) {
+            SCOPED_TRACE(testing::Message() << text.size() << " bytes, " << readable << " readable");
+            const LineText line(std::string_view(buffer).substr(0, text.size()), readable);
+            EXPECT_EQ(line.View(), text);
+            EXPECT_EQ(line.c_str()[text.size()], '\0');
+            LineText copy(line);
+            EXPECT_EQ(copy, line);
+        }
+    }
+}
+
 TEST(LineText, TakesAPartOfItself) {
     struct Case {
         std::string text;
@@ -151,6 +167,8 @@ TEST(LineText, ReadsAsAString) {
         EXPECT_TRUE(line.starts_with("\tSTX"));
         EXPECT_EQ(line[1], 'S');
         EXPECT_EQ("$" + line, "$" + text);
+        EXPECT_EQ(std::string("ab") + line, "ab" + text);
+        EXPECT_EQ(line + "!", text + "!");
         EXPECT_EQ(std::string(line), text);
         EXPECT_NE(line, LineText("\tSTX\tR4"));
     }

@@ -57,6 +57,8 @@ TEST(LineSplitting, ReadersAcceptEveryLineEnd) {
         {"cr cr lf", "A\r\r\nB\n", {"A", "B"}, {"A", "B", ""}},
         {"lone cr", "A\rB\r", {"A", "B"}, {"A", "B", ""}},
         {"two lone crs", "A\r\rB", {"A", "", "B"}, {"A", "", "B"}},
+        {"lf lines before a lone cr and a cr run", "A\nB\rC\r\r\nD\n", {"A", "B", "C", "D"}, {"A", "B", "C", "D", ""}},
+        {"three lone crs then lf ends", "A\r\r\rB\nC\n", {"A", "", "", "B", "C"}, {"A", "", "", "B", "C", ""}},
         {"lf", "A\n\nB", {"A", "", "B"}, {"A", "", "B"}},
         {"only a line end", "\r\n", {""}, {"", ""}},
         {"empty", "", {}, {""}},
