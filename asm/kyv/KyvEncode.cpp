@@ -224,6 +224,12 @@ private:
     std::string& line_;
 };
 
+// An operand that no entry of a record's list takes: the list and the operand's index.
+struct Mismatch {
+    const Asm16OperandEntry* list = nullptr;
+    int index = -1;
+};
+
 std::string MismatchMessage(const Asm16OperandEntry* list, std::string_view operand, int index) {
     const std::string_view first = list ? std::string_view(list->token) : std::string_view();
     if (first.empty() && !operand.empty())
@@ -376,16 +382,12 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     const Asm16OperandEntry* matched[3] = {};
     uint32_t bits[3] = {};
     FieldRequest request;
-    // The message of the last operand that did not match; composed only when it can be read,
-    // as most records of a mnemonic do not match before the one that does.
-    const Asm16OperandEntry* mismatchList = nullptr;
-    int mismatchIndex = -1;
-    const auto setMismatchMessage = [&] {
-        if (mismatchIndex < 0)
-            return;
-        a_.Lexer().SetStatementMessage(MismatchMessage(mismatchList, op[mismatchIndex].text, mismatchIndex));
-        mismatchIndex = -1;
-    };
+    // The message of the last operand that did not match is composed only when the statement
+    // fails, as most records of a mnemonic do not match before the one that does. pending: the
+    // mismatch of the records tried since the last one whose operands all matched; before, the
+    // mismatch that such a record stood for, until one of its field encoders says more.
+    Mismatch pending;
+    Mismatch before;
     if (isInstruction) {
         for (const Asm16Instruction* record : node->instructions) {
             lastTried = record;
@@ -397,14 +399,18 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
                 matched[i] = FindEntry(record->operands[i], op[i]);
                 if (!matched[i]) {
                     all = false;
-                    mismatchList = record->operands[i];
-                    mismatchIndex = i;
+                    pending = {record->operands[i], i};
                     break;
                 }
             }
             if (!all)
                 continue;
-            setMismatchMessage();
+            if (pending.index >= 0) {
+                // The mismatch message would replace whatever the statement's message is now.
+                a_.Lexer().ClearStatementMessage();
+                before = pending;
+                pending = {};
+            }
             int64_t field[3];
             for (int i = 0; i < 3; ++i) {
                 const Asm16OperandEntry& entry = *matched[i];
@@ -435,6 +441,8 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
                     field[i] = GenField(request, code, op[2].value, op[2].flags, std::string_view());
                 }
             }
+            if (before.index >= 0 && !a_.Lexer().StatementMessage().empty())
+                before = {};
             if ((field[0] != FieldDoesNotFit && field[1] != FieldDoesNotFit) ||
                 request.extraWordKind == ExtraWord::Immediate32) {
                 for (int i = 0; i < 3; ++i)
@@ -445,9 +453,11 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         }
     }
 
-    setMismatchMessage();
     const int32_t location = a_.Segments().LocationCounter();
     if (!taken) {
+        const Mismatch& last = pending.index >= 0 ? pending : before;
+        if (last.index >= 0)
+            a_.Lexer().SetStatementMessage(MismatchMessage(last.list, op[last.index].text, last.index));
         if (a_.Lexer().StatementMessage().empty())
             a_.Lexer().SetStatementMessage(std::string(operation) + ": Unknown statement for CPU " +
                                            a_.Run().ChipRow().name);
