@@ -189,7 +189,7 @@ bool KyvExpressionEvaluator::EvaluateName(std::string_view name, int32_t& value,
         a_.Lexer().SetStatementMessage(std::string(name) + ": Illegal use of register in an expression");
         return false;
     }
-    return ValueOfName(name, false, value, kind);
+    return ValueOfName(name, NameForm::Plain, value, kind);
 }
 
 bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& value, uint32_t& kind,
@@ -492,12 +492,12 @@ bool KyvExpressionEvaluator::EvaluateOperand(std::string_view text, int32_t& val
         return false;
     }
     if (at == std::string_view::npos || at == 0)
-        return ValueOfName(text, false, value, kind);
+        return ValueOfName(text, NameForm::Other, value, kind);
     // Only @IRAM qualifies a name; any other qualifier leaves it unknown without a look-up.
     const std::string_view name = text.substr(0, at);
     if (!StrEqualNoCase(text.substr(at + 1), "IRAM"))
         return Undefined(name);
-    return ValueOfName(name, true, value, kind);
+    return ValueOfName(name, NameForm::InternalRam, value, kind);
 }
 
 bool KyvExpressionEvaluator::Undefined(std::string_view name) {
@@ -505,12 +505,14 @@ bool KyvExpressionEvaluator::Undefined(std::string_view name) {
     return false;
 }
 
-bool KyvExpressionEvaluator::ValueOfName(std::string_view name, bool iram, int32_t& value, uint32_t& kind) {
+bool KyvExpressionEvaluator::ValueOfName(std::string_view name, NameForm form, int32_t& value, uint32_t& kind) {
     uint32_t word = 0;
     uint32_t flags = 0;
-    if (!a_.SymbolTable().Lookup(name, &word, &flags))
+    const bool found = form == NameForm::Plain ? a_.SymbolTable().LookupPlainName(name, word, flags)
+                                               : a_.SymbolTable().Lookup(name, &word, &flags);
+    if (!found)
         return Undefined(name);
-    if (iram)
+    if (form == NameForm::InternalRam)
         flags |= SymbolFlag::InternalRam;
     value = static_cast<int32_t>(word);
     kind = flags;

@@ -55,8 +55,11 @@ private:
     // Numbers are the other common field: a digit first, then digits and letters (a radix
     // letter, hex digits). Such a field holds no group, operator, name or quote.
     static bool IsPlainNumber(std::string_view text);
-    // The value, kind and relocation of a symbol; @IRAM marks it internal RAM.
-    bool ValueOfName(std::string_view name, bool iram, int32_t& value, uint32_t& kind);
+    // How a name to look up was written: plain (IsPlainName), qualified by @IRAM (internal
+    // RAM), or any other way.
+    enum class NameForm { Plain, InternalRam, Other };
+    // The value, kind and relocation of a symbol.
+    bool ValueOfName(std::string_view name, NameForm form, int32_t& value, uint32_t& kind);
     // The statement message of a name that has no value; false.
     bool Undefined(std::string_view name);
     static bool IsRegisterName(std::string_view text);
