@@ -10,10 +10,24 @@ SymbolHashMap::~SymbolHashMap() {
     RemoveAll();
 }
 
+namespace {
+
+// Symbol names are short: comparing their bytes in place costs less than the library call.
+bool SameName(const std::string& stored, std::string_view name) {
+    if (stored.size() != name.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (stored[i] != name[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
 SymbolHashMap::Slot& SymbolHashMap::FindSlot(std::string_view name) {
     const uint32_t count = static_cast<uint32_t>(buckets_.size());
     Slot* slot = &buckets_[hash_(name, count) % count];
-    while (*slot && (*slot)->name != name)
+    while (*slot && !SameName((*slot)->name, name))
         slot = &(*slot)->next;
     return *slot;
 }
