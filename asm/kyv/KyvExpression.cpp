@@ -139,7 +139,7 @@ bool KyvExpressionEvaluator::EvaluateLexed(std::string_view text, int32_t& value
     // What EvalExpression gives a number that reads as a literal: the same clearing and depth
     // count, then the literal's value. One that does not read takes the full path for its message.
     int32_t number = 0;
-    if (IsPlainNumber(text) && ParseLiteral(text, number)) {
+    if (ParsePlainNumber(text, number)) {
         ClearRelocation();
         value = 0;
         kind = 1;
@@ -152,15 +152,6 @@ bool KyvExpressionEvaluator::EvaluateLexed(std::string_view text, int32_t& value
         return true;
     }
     return EvalExpression(text, value, kind, rejectRegisterName);
-}
-
-bool KyvExpressionEvaluator::IsPlainNumber(std::string_view text) {
-    if (text.empty() || text[0] < '0' || text[0] > '9')
-        return false;
-    for (const char c : text)
-        if ((c < '0' || c > '9') && (c < 'A' || c > 'Z') && (c < 'a' || c > 'z'))
-            return false;
-    return true;
 }
 
 bool KyvExpressionEvaluator::IsPlainName(std::string_view text) {

@@ -53,8 +53,9 @@ private:
     static bool IsPlainName(std::string_view text);
     bool EvaluateName(std::string_view name, int32_t& value, uint32_t& kind, bool rejectRegisterName);
     // Numbers are the other common field: a digit first, then digits and letters (a radix
-    // letter, hex digits). Such a field holds no group, operator, name or quote.
-    static bool IsPlainNumber(std::string_view text);
+    // letter, hex digits). Such a field holds no group, operator, name or quote; false when
+    // the text is no such number or does not read as a literal.
+    bool ParsePlainNumber(std::string_view text, int32_t& value);
     // How a name to look up was written: plain (IsPlainName), qualified by @IRAM (internal
     // RAM), or any other way.
     enum class NameForm { Plain, InternalRam, Other };
