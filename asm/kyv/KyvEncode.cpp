@@ -179,36 +179,36 @@ Marker RelocationMarker(uint32_t flags, std::string_view name) {
 }
 
 // The listing lines of a statement's words, composed in one buffer that lives as long as the
-// encoder: a listing line per word would otherwise build several strings.
+// encoder: a listing line per word would otherwise build several strings. The buffer only
+// grows; a line is written into it in place and listed as a view of its start.
 class WordListing {
 public:
-    WordListing(KyvListing& listing, std::string& buffer) : listing_(listing), line_(buffer) {}
+    WordListing(KyvListing& listing, std::string& buffer) : listing_(listing), buffer_(buffer) {}
 
-    // The opcode word: its address, the word, its marks and the source text. All but the text
-    // is written into a stack buffer, so the line takes two copies.
+    // The opcode word: its address, the word, its marks and the source text.
     void Opcode(int32_t location, uint32_t word, std::string_view marker, std::string_view text) {
-        std::array<char, 2 * MaxHexWidth + 2 + MaxMarker> head;
-        char* end = WriteAddressAndWord(head.data(), location, word);
+        char* const start = Room(2 * MaxHexWidth + 2 + MaxMarker + text.size());
+        char* end = WriteAddressAndWord(start, location, word);
         end = WriteMarker(end, marker);
         *end++ = '\t';
-        line_.assign(head.data(), static_cast<size_t>(end - head.data()));
-        line_ += text;
-        listing_.ListLine(line_, location);
+        end = std::copy(text.begin(), text.end(), end);
+        listing_.ListLine(std::string_view(start, static_cast<size_t>(end - start)), location);
     }
     // A further word, listed under the opcode word without an address.
     void Further(uint32_t word, std::string_view marker) {
-        std::array<char, 1 + MaxHexWidth + MaxMarker> head;
-        head[0] = '\t';
-        char* end = WriteHexWidth(head.data() + 1, word & 0xFFFF, 4);
+        char* const start = Room(1 + MaxHexWidth + MaxMarker);
+        start[0] = '\t';
+        char* end = WriteHexWidth(start + 1, word & 0xFFFF, 4);
         end = WriteMarker(end, marker);
-        line_.assign(head.data(), static_cast<size_t>(end - head.data()));
-        listing_.ListLine(line_, -1);
+        listing_.ListLine(std::string_view(start, static_cast<size_t>(end - start)), -1);
     }
     // A line without words: the source text or a comment.
     void Plain(std::string_view text) {
-        line_.assign("\t\t");
-        line_ += text;
-        listing_.ListLine(line_, -1);
+        char* const start = Room(2 + text.size());
+        start[0] = '\t';
+        start[1] = '\t';
+        char* const end = std::copy(text.begin(), text.end(), start + 2);
+        listing_.ListLine(std::string_view(start, static_cast<size_t>(end - start)), -1);
     }
 
 private:
@@ -219,9 +219,14 @@ private:
             *out++ = marker[i];
         return out;
     }
+    char* Room(size_t size) {
+        if (buffer_.size() < size)
+            buffer_.resize(std::max(size, 2 * buffer_.size()));
+        return buffer_.data();
+    }
 
     KyvListing& listing_;
-    std::string& line_;
+    std::string& buffer_;
 };
 
 // An operand that no entry of a record's list takes: the list and the operand's index.
