@@ -94,38 +94,51 @@ uint64_t TokenKey(const char (&token)[8]) {
     return std::bit_cast<uint64_t>(token);
 }
 
-// The key of an operand text; a text that no token can equal gets a last byte that no token has.
-// A byte loop: operands are short, and a call to search or copy would cost more than the bytes.
-constexpr uint64_t TextKey(std::string_view text) {
+// The key of an operand text as the records name it, in upper case; a text that no token can
+// equal gets a last byte that no token has. Scanned operands mostly are upper case already, so
+// the same walk tells whether the text needs an upper-case copy. A byte loop: operands are
+// short, and a call to search or copy would cost more than the bytes.
+struct OperandKey {
+    uint64_t key = 0;
+    bool lowerCase = false;
+};
+constexpr OperandKey KeyOf(std::string_view text) {
     std::array<char, 8> bytes{};
-    if (text.size() >= bytes.size()) {
+    bool lowerCase = false;
+    bool ended = text.size() >= bytes.size();
+    if (ended)
         bytes.back() = 1;
-        return std::bit_cast<uint64_t>(bytes);
-    }
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\0') {
-            bytes.back() = 1;
-            break;
+        char c = text[i];
+        if (c >= 'a' && c <= 'z') {
+            lowerCase = true;
+            c = static_cast<char>(c - 'a' + 'A');
         }
-        bytes[i] = text[i];
+        if (ended)
+            continue;
+        if (c == '\0') {
+            bytes.back() = 1;
+            ended = true;
+            continue;
+        }
+        bytes[i] = c;
     }
-    return std::bit_cast<uint64_t>(bytes);
+    return {std::bit_cast<uint64_t>(bytes), lowerCase};
 }
 
 // The relocation of a word that has none.
 const std::string NoRelocation;
 
-constexpr uint64_t ListEndKey = TextKey(OperandListEnd);
-constexpr uint64_t ExpressionKey = TextKey(OperandExpressionToken);
-
-// The operand as the records name it: upper case. Scanned operands mostly are already, so the
-// text is copied into the buffer only when it holds a lower-case letter.
-std::string_view UpperView(std::string_view text, std::string& buffer) {
-    if (std::none_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
-        return text;
-    buffer = UpperCopy(text);
-    return buffer;
+// The key of a token given as text, as the table holds it: zero-padded, case kept.
+constexpr uint64_t TokenKey(std::string_view token) {
+    std::array<char, 8> bytes{};
+    for (size_t i = 0; i < token.size() && i + 1 < bytes.size(); ++i)
+        bytes[i] = token[i];
+    return std::bit_cast<uint64_t>(bytes);
 }
+
+constexpr uint64_t ListEndKey = TokenKey(OperandListEnd);
+constexpr uint64_t ExpressionKey = TokenKey(OperandExpressionToken);
 
 // One operand as the matcher sees it: the upper-cased text, whether it is also an expression
 // ("p") and, when it evaluated, its value and relocation. The relocation name is the encoder's
@@ -322,8 +335,9 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     // Operand preparation: each operand is evaluated once; the matcher reads the results.
     Operand op[3];
     for (int i = 0; i < 3; ++i) {
-        op[i].text = UpperView(operands[i], upper_[i]);
-        op[i].key = TextKey(op[i].text);
+        const OperandKey key = KeyOf(operands[i]);
+        op[i].key = key.key;
+        op[i].text = key.lowerCase ? std::string_view(upper_[i] = UpperCopy(operands[i])) : operands[i];
     }
     bool segmentPart = false;
     bool offsetPart = false;
