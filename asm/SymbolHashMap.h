@@ -5,6 +5,7 @@
 #pragma once
 #include "asm/SymbolRecord.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,10 +36,7 @@ public:
     uint32_t BucketCount() const { return static_cast<uint32_t>(buckets_.size()); }
 
     Slot& FindSlot(std::string_view name);
-    SymbolRecord* Lookup(std::string_view name) {
-        Slot& slot = FindSlot(name);
-        return slot ? &slot->record : nullptr;
-    }
+    SymbolRecord* Lookup(std::string_view name);
     // Links a new node into an empty slot found by FindSlot; the record is a copy of the
     // template, or empty without one.
     SymbolRecord& Insert(Slot& slot, std::string_view name, const SymbolRecord* recordTemplate);
@@ -50,8 +48,21 @@ public:
     void RemoveAll();
 
 private:
+    // A name of one to seven characters as one number, of its bytes and its length; 0 for
+    // any other name.
+    static uint64_t ShortKey(std::string_view name);
+
     std::vector<Slot> buckets_;
     HashFunction hash_;
+    // The nodes of short names found lately, by ShortKey: the same few names (the registers)
+    // are looked up over and over, and this spares them the hash and the chain. Emptied
+    // whenever a node is freed.
+    struct Recent {
+        uint64_t key = 0;
+        Node* node = nullptr;
+    };
+    static constexpr int RecentBits = 6;
+    std::array<Recent, size_t{1} << RecentBits> recent_{};
 };
 
 } // namespace qor
