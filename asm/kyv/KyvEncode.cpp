@@ -13,6 +13,7 @@
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/KyvWordListing.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
@@ -191,57 +192,6 @@ Marker RelocationMarker(uint32_t flags, std::string_view name) {
     return marker;
 }
 
-// The listing lines of a statement's words, composed in one buffer that lives as long as the
-// encoder: a listing line per word would otherwise build several strings. The buffer only
-// grows; a line is written into it in place and listed as a view of its start.
-class WordListing {
-public:
-    WordListing(KyvListing& listing, std::string& buffer) : listing_(listing), buffer_(buffer) {}
-
-    // The opcode word: its address, the word, its marks and the source text.
-    void Opcode(int32_t location, uint32_t word, std::string_view marker, std::string_view text) {
-        char* const start = Room(2 * MaxHexWidth + 2 + MaxMarker + text.size());
-        char* end = WriteAddressAndWord(start, location, word);
-        end = WriteMarker(end, marker);
-        *end++ = '\t';
-        end = std::copy(text.begin(), text.end(), end);
-        listing_.ListLine(std::string_view(start, static_cast<size_t>(end - start)), location);
-    }
-    // A further word, listed under the opcode word without an address.
-    void Further(uint32_t word, std::string_view marker) {
-        char* const start = Room(1 + MaxHexWidth + MaxMarker);
-        start[0] = '\t';
-        char* end = WriteHexWidth(start + 1, word & 0xFFFF, 4);
-        end = WriteMarker(end, marker);
-        listing_.ListLine(std::string_view(start, static_cast<size_t>(end - start)), -1);
-    }
-    // A line without words: the source text or a comment.
-    void Plain(std::string_view text) {
-        char* const start = Room(2 + text.size());
-        start[0] = '\t';
-        start[1] = '\t';
-        char* const end = std::copy(text.begin(), text.end(), start + 2);
-        listing_.ListLine(std::string_view(start, static_cast<size_t>(end - start)), -1);
-    }
-
-private:
-    // A blank and at most three mark letters (Marker, " RE", " S").
-    static constexpr size_t MaxMarker = 4;
-    static char* WriteMarker(char* out, std::string_view marker) {
-        for (size_t i = 0; i < marker.size() && i < MaxMarker; ++i)
-            *out++ = marker[i];
-        return out;
-    }
-    char* Room(size_t size) {
-        if (buffer_.size() < size)
-            buffer_.resize(std::max(size, 2 * buffer_.size()));
-        return buffer_.data();
-    }
-
-    KyvListing& listing_;
-    std::string& buffer_;
-};
-
 // An operand that no entry of a record's list takes: the list and the operand's index.
 struct Mismatch {
     const Asm16OperandEntry* list = nullptr;
@@ -262,6 +212,10 @@ std::string MismatchMessage(const Asm16OperandEntry* list, std::string_view oper
 
 } // namespace
 
+WordListing KyvEncoder::WordLines() {
+    return WordListing(a_.ListingWriter(), listText_);
+}
+
 bool KyvEncoder::CacheCriticalRcall() const {
     return a_.Run().ChipRow().familyCode == FamilyCodeCxxx &&
            (a_.options.objectRecordFormat != 0 || a_.Run().target.codeMapping == CodeMappingCache);
@@ -271,7 +225,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     std::string_view& operation = statement.operation;
     std::string_view* operands = statement.operands;
     KyvExpressionEvaluator& evaluator = a_.Evaluator();
-    WordListing listing(a_.ListingWriter(), listText_);
+    WordListing listing = WordLines();
 
     // The TRACE patch becomes the load that suits the area of the traced value.
     if (StrEqualNoCase(operation, "__trace$patch")) {

@@ -16,6 +16,7 @@
 #include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/KyvWordListing.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 #include "common/UnknownValue.h"
@@ -49,20 +50,6 @@ std::vector<std::string> Operands(const std::string& scanned) {
             break;
     }
     return list;
-}
-
-// The listing line of a data word: address, word and marks, then the source text after a tab
-// when the word is the statement's first. Composed in one string, since every word is listed.
-std::string DataWordLine(int32_t location, uint32_t word, std::string_view marker, const std::string* text) {
-    std::array<char, 2 * MaxHexWidth + 1> head;
-    const char* const end = WriteAddressAndWord(head.data(), location, word);
-    const size_t headSize = static_cast<size_t>(end - head.data());
-    std::string line;
-    line.reserve(headSize + marker.size() + (text ? 1 + text->size() : 0));
-    line.append(head.data(), headSize).append(marker);
-    if (text)
-        line.append(1, '\t').append(*text);
-    return line;
 }
 
 bool ReadDecimal(std::string_view text, int32_t& value) {
@@ -219,18 +206,25 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
 
 void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::string& text) {
     segments_.FlushPendingByte(true);
-    const std::vector<std::string> operands = Operands(scanned);
+    const std::string all = kyv::OperandText(scanned);
     if (segments_.CurrentSegment() != SegmentCode) {
         a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
     }
-    if (operands.empty()) {
+    if (all.empty()) {
         a_.Reporter().ReportError("Missing argument");
         a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
     }
+    // The operands one at a time, in strings kept for the statement, as Operands splits them.
+    WordListing listing = a_.Encoder().WordLines();
+    std::string operand;
+    std::string name;
     bool firstOperand = true;
-    for (std::string operand : operands) {
+    std::string_view rest = all;
+    for (bool more = true; more;) {
+        more = rest.find(',') != std::string_view::npos;
+        rest = kyv::NextOperand(rest, operand);
         bool segmentPart = false;
         if (operand.size() > 9 && (operand.ends_with("_SEGMENT_") || operand.ends_with("$SEGMENT$"))) {
             operand.resize(operand.size() - 9);
@@ -238,7 +232,7 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
         }
         int32_t value = 0;
         uint32_t flags = 1;
-        std::string name;
+        name.clear();
         uint32_t kind = 1;
         if (!a_.Evaluator().EvaluateScanned(operand, value, flags)) {
             a_.Reporter().ReportError(operand + ": Does not resolve to value");
@@ -261,24 +255,30 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
                 marker += 'E';
             }
         }
-        const std::string* shownText = firstOperand ? &text : nullptr;
+        // The source text follows the first word of the statement.
+        const bool shownText = firstOperand;
         firstOperand = false;
         const int32_t location = segments_.LocationCounter();
         const uint32_t word = static_cast<uint32_t>(value);
+        const auto listWord = [&](int32_t at, uint32_t listed, bool withText) {
+            if (withText)
+                listing.Opcode(at, listed, marker, text);
+            else
+                listing.Word(at, listed, marker);
+        };
         if (!doubleWords) {
             a_.Image().Emit(location, word & 0xFFFF, name, kind);
             if (segmentPart && a_.options.objectRecordFormat != 1)
                 a_.ObjectWriter().PairFarAddressRecords();
-            a_.ListingWriter().ListLine(DataWordLine(location, word, marker, shownText), location);
+            listWord(location, word, shownText);
             segments_.AdvanceWord();
         } else {
             a_.Image().Emit(location, word & 0xFFFF, name, kind + 0x2000);
-            a_.ListingWriter().ListLine(DataWordLine(location, word, marker, shownText), location);
+            listWord(location, word, shownText);
             segments_.AdvanceWord();
             const uint32_t high = static_cast<uint32_t>(value >> 16);
             a_.Image().Emit(segments_.LocationCounter(), high & 0xFFFF, std::string(), 1);
-            a_.ListingWriter().ListLine(DataWordLine(segments_.LocationCounter(), high, marker, nullptr),
-                                        segments_.LocationCounter());
+            listWord(segments_.LocationCounter(), high, false);
             segments_.AdvanceWord();
         }
     }
