@@ -33,6 +33,25 @@ public:
         end = WriteMarker(end, marker);
         listing_.ListLine(std::string_view(start, static_cast<size_t>(end - start)), location);
     }
+    // A byte of DB: its address, then the byte in its half of the word ("..XX" for the low,
+    // "XX.." for the high) and the text, which only the first byte of a statement shows.
+    void Byte(int32_t location, uint32_t byte, bool highHalf, std::string_view text) {
+        char* const start = Room(MaxHexWidth + 6 + text.size());
+        char* end = WriteHexWidth(start, static_cast<uint32_t>(location), 5);
+        *end++ = '\t';
+        if (highHalf) {
+            end = WriteHexWidth(end, byte, 2);
+            *end++ = '.';
+            *end++ = '.';
+        } else {
+            *end++ = '.';
+            *end++ = '.';
+            end = WriteHexWidth(end, byte, 2);
+        }
+        *end++ = '\t';
+        end = std::copy(text.begin(), text.end(), end);
+        listing_.ListLine(std::string_view(start, static_cast<size_t>(end - start)), -1);
+    }
     // A further word, listed under the opcode word without an address.
     void Further(uint32_t word, std::string_view marker) {
         char* const start = Room(1 + MaxHexWidth + MaxMarker);
