@@ -125,6 +125,11 @@ bool KyvExpressionEvaluator::IsRegisterName(std::string_view text) {
 }
 
 bool KyvExpressionEvaluator::Evaluate(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName) {
+    // Most texts (a name, a number, a sum of them) are what lexing gives for them: they are
+    // evaluated as they stand, without the copy. Lexing one level deeper than the limit would
+    // leave its message, so there the text takes the lexer.
+    if (KyvStatementLexer::IsLexedPlain(text) && a_.Lexer().NestingDepth() < kyv::MaxNesting)
+        return EvaluateLexed(text, value, kind, rejectRegisterName);
     std::string lexed(text);
     a_.Lexer().LexLine(lexed, true);
     return EvaluateLexed(lexed, value, kind, rejectRegisterName);
