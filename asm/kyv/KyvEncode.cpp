@@ -227,8 +227,10 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     KyvExpressionEvaluator& evaluator = a_.Evaluator();
     WordListing listing = WordLines();
 
-    // The TRACE patch becomes the load that suits the area of the traced value.
-    if (StrEqualNoCase(operation, "__trace$patch")) {
+    // The TRACE patch becomes the load that suits the area of the traced value. Every statement
+    // passes here: the length decides for most without the call.
+    constexpr std::string_view TracePatch = "__trace$patch";
+    if (operation.size() == TracePatch.size() && StrEqualNoCase(operation, TracePatch)) {
         int32_t value = 0;
         uint32_t flags = 1;
         std::string area;
