@@ -32,22 +32,7 @@ SymbolHashMap::Slot& SymbolHashMap::FindSlot(std::string_view name) {
     return *slot;
 }
 
-uint64_t SymbolHashMap::ShortKey(std::string_view name) {
-    if (name.empty() || name.size() >= sizeof(uint64_t))
-        return 0;
-    // Shifted in byte by byte: a copy into a buffer would become a library call.
-    uint64_t key = uint64_t{name.size()} << 56;
-    for (size_t i = 0; i < name.size(); ++i)
-        key |= uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
-    return key;
-}
-
-SymbolRecord* SymbolHashMap::Lookup(std::string_view name) {
-    const uint64_t key = ShortKey(name);
-    // Fibonacci hashing: the top bits of the product index the recent names.
-    Recent* recent = key ? &recent_[(key * 0x9E3779B97F4A7C15u) >> (64 - RecentBits)] : nullptr;
-    if (recent && recent->key == key)
-        return &recent->node->record;
+SymbolRecord* SymbolHashMap::LookupAndKeep(std::string_view name, Recent* recent, uint64_t key) {
     Slot& slot = FindSlot(name);
     if (!slot)
         return nullptr;
