@@ -68,6 +68,19 @@ constexpr std::array<OperatorClass, 256> OperatorClasses = [] {
     return table;
 }();
 
+// What a character is to a plain name: letters and '_' start one, digits may follow.
+enum NameCharacter : uint8_t { NotInName, NameStart, NameDigit };
+constexpr std::array<NameCharacter, 256> NameCharacters = [] {
+    std::array<NameCharacter, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')
+            table[static_cast<size_t>(c)] = NameStart;
+        else if (c >= '0' && c <= '9')
+            table[static_cast<size_t>(c)] = NameDigit;
+    }
+    return table;
+}();
+
 struct Split {
     OperatorClass kind = NoOperator;      // the binary class to split at, Unary, or none
     size_t at = 0;                        // its rightmost operator, or the first unary operator
@@ -160,11 +173,10 @@ bool KyvExpressionEvaluator::EvaluateLexed(std::string_view text, int32_t& value
 }
 
 bool KyvExpressionEvaluator::IsPlainName(std::string_view text) {
-    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-    if (text.empty() || !letter(text[0]))
+    if (text.empty() || NameCharacters[static_cast<unsigned char>(text[0])] != NameStart)
         return false;
-    for (const char c : text.substr(1))
-        if (!letter(c) && (c < '0' || c > '9'))
+    for (const char c : text)
+        if (NameCharacters[static_cast<unsigned char>(c)] == NotInName)
             return false;
     return true;
 }
