@@ -24,7 +24,7 @@ public:
     bool Lookup(std::string_view name, uint32_t* value = nullptr, uint32_t* flags = nullptr, bool setMode = false,
                 bool noReferenceMark = false, bool removeMode = false, std::string* text = nullptr);
     // A name of letters, digits and '_' as the evaluators look it up: none of the names that
-    // Lookup treats specially is one, so it goes straight to the record.
+    // Lookup treats apart is one, so it goes straight to the record.
     bool LookupPlainName(std::string_view name, uint32_t& value, uint32_t& flags);
     bool Define(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck);
     // Defines a value symbol (flag word 0x41) or sets the one there.
