@@ -146,9 +146,7 @@ double AsmValue::ToDouble() const {
     return static_cast<double>(IntValue());
 }
 
-uint32_t AsmValue::ToFixedWord(int integerBits) const {
-    if (!float_)
-        return static_cast<uint32_t>(IntValue());
+uint32_t AsmValue::FractionToFixedWord(int integerBits) const {
     int64_t t = RoundShift(raw_, IntShift); // 23 fraction bits
     if (integerBits > 0)
         t = RoundShift(t, integerBits);

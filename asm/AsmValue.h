@@ -30,7 +30,10 @@ public:
     int64_t IntValue() const { return raw_ >> IntShift; }
 
     double ToDouble() const;
-    uint32_t ToFixedWord(int integerBits) const;
+    // Every symbol look-up asks for this of an integer: that case stays inline.
+    uint32_t ToFixedWord(int integerBits) const {
+        return float_ ? FractionToFixedWord(integerBits) : static_cast<uint32_t>(IntValue());
+    }
     int64_t Scaled64(int shift) const;
 
     void Add(const AsmValue& b);
@@ -58,6 +61,8 @@ private:
     // The undefined-value marker as an integer value; asked for at every symbol look-up.
     static constexpr int64_t UndefinedRaw =
         static_cast<int64_t>(static_cast<uint64_t>(int64_t{static_cast<int32_t>(UnknownValue)}) << IntShift);
+
+    uint32_t FractionToFixedWord(int integerBits) const;
 
     int64_t raw_ = 0;
     bool float_ = false;

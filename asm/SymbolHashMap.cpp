@@ -10,12 +10,35 @@ SymbolHashMap::~SymbolHashMap() {
     RemoveAll();
 }
 
+namespace {
+
+// Symbol names are short: comparing their bytes in place costs less than the library call.
+bool SameName(const std::string& stored, std::string_view name) {
+    if (stored.size() != name.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (stored[i] != name[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
 SymbolHashMap::Slot& SymbolHashMap::FindSlot(std::string_view name) {
     const uint32_t count = static_cast<uint32_t>(buckets_.size());
     Slot* slot = &buckets_[hash_(name, count) % count];
-    while (*slot && (*slot)->name != name)
+    while (*slot && !SameName((*slot)->name, name))
         slot = &(*slot)->next;
     return *slot;
+}
+
+SymbolRecord* SymbolHashMap::LookupAndKeep(std::string_view name, Recent* recent, uint64_t key) {
+    Slot& slot = FindSlot(name);
+    if (!slot)
+        return nullptr;
+    if (recent)
+        *recent = {key, slot.get()};
+    return &slot->record;
 }
 
 SymbolRecord& SymbolHashMap::Insert(Slot& slot, std::string_view name, const SymbolRecord* recordTemplate) {
@@ -50,10 +73,12 @@ bool SymbolHashMap::Remove(std::string_view name) {
         return false;
     Slot rest = std::move(slot->next);
     slot = std::move(rest);
+    recent_.fill({});
     return true;
 }
 
 void SymbolHashMap::RemoveAll() {
+    recent_.fill({});
     // Unlink chains iteratively so that a long chain cannot exhaust the stack.
     for (Slot& head : buckets_) {
         while (head) {

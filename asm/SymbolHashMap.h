@@ -5,6 +5,7 @@
 #pragma once
 #include "asm/SymbolRecord.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,9 +36,14 @@ public:
     uint32_t BucketCount() const { return static_cast<uint32_t>(buckets_.size()); }
 
     Slot& FindSlot(std::string_view name);
+    // A name found lately is found without a call.
     SymbolRecord* Lookup(std::string_view name) {
-        Slot& slot = FindSlot(name);
-        return slot ? &slot->record : nullptr;
+        const uint64_t key = ShortKey(name);
+        // Fibonacci hashing: the top bits of the product index the recent names.
+        Recent* recent = key ? &recent_[(key * 0x9E3779B97F4A7C15u) >> (64 - RecentBits)] : nullptr;
+        if (recent && recent->key == key)
+            return &recent->node->record;
+        return LookupAndKeep(name, recent, key);
     }
     // Links a new node into an empty slot found by FindSlot; the record is a copy of the
     // template, or empty without one.
@@ -50,8 +56,32 @@ public:
     void RemoveAll();
 
 private:
+    // A name of one to seven characters as one number, of its bytes and its length; 0 for
+    // any other name.
+    static uint64_t ShortKey(std::string_view name) {
+        if (name.empty() || name.size() >= sizeof(uint64_t))
+            return 0;
+        // Shifted in byte by byte: a copy into a buffer would become a library call.
+        uint64_t key = uint64_t{name.size()} << 56;
+        for (size_t i = 0; i < name.size(); ++i)
+            key |= uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+        return key;
+    }
+
     std::vector<Slot> buckets_;
     HashFunction hash_;
+    // The nodes of short names found lately, by ShortKey: the same few names (the registers)
+    // are looked up over and over, and this spares them the hash and the chain. Emptied
+    // whenever a node is freed.
+    struct Recent {
+        uint64_t key = 0;
+        Node* node = nullptr;
+    };
+    static constexpr int RecentBits = 6;
+    std::array<Recent, size_t{1} << RecentBits> recent_{};
+
+    // The look-up along the chain; a node found is kept in recent (null: not kept) by its key.
+    SymbolRecord* LookupAndKeep(std::string_view name, Recent* recent, uint64_t key);
 };
 
 } // namespace qor

@@ -13,6 +13,7 @@
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvStatementLexer.h"
+#include "asm/kyv/KyvWordListing.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
@@ -94,38 +95,51 @@ uint64_t TokenKey(const char (&token)[8]) {
     return std::bit_cast<uint64_t>(token);
 }
 
-// The key of an operand text; a text that no token can equal gets a last byte that no token has.
-// A byte loop: operands are short, and a call to search or copy would cost more than the bytes.
-constexpr uint64_t TextKey(std::string_view text) {
+// The key of an operand text as the records name it, in upper case; a text that no token can
+// equal gets a last byte that no token has. Scanned operands mostly are upper case already, so
+// the same walk tells whether the text needs an upper-case copy. A byte loop: operands are
+// short, and a call to search or copy would cost more than the bytes.
+struct OperandKey {
+    uint64_t key = 0;
+    bool lowerCase = false;
+};
+constexpr OperandKey KeyOf(std::string_view text) {
     std::array<char, 8> bytes{};
-    if (text.size() >= bytes.size()) {
+    bool lowerCase = false;
+    bool ended = text.size() >= bytes.size();
+    if (ended)
         bytes.back() = 1;
-        return std::bit_cast<uint64_t>(bytes);
-    }
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\0') {
-            bytes.back() = 1;
-            break;
+        char c = text[i];
+        if (c >= 'a' && c <= 'z') {
+            lowerCase = true;
+            c = static_cast<char>(c - 'a' + 'A');
         }
-        bytes[i] = text[i];
+        if (ended)
+            continue;
+        if (c == '\0') {
+            bytes.back() = 1;
+            ended = true;
+            continue;
+        }
+        bytes[i] = c;
     }
-    return std::bit_cast<uint64_t>(bytes);
+    return {std::bit_cast<uint64_t>(bytes), lowerCase};
 }
 
 // The relocation of a word that has none.
 const std::string NoRelocation;
 
-constexpr uint64_t ListEndKey = TextKey(OperandListEnd);
-constexpr uint64_t ExpressionKey = TextKey(OperandExpressionToken);
-
-// The operand as the records name it: upper case. Scanned operands mostly are already, so the
-// text is copied into the buffer only when it holds a lower-case letter.
-std::string_view UpperView(std::string_view text, std::string& buffer) {
-    if (std::none_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
-        return text;
-    buffer = UpperCopy(text);
-    return buffer;
+// The key of a token given as text, as the table holds it: zero-padded, case kept.
+constexpr uint64_t TokenKey(std::string_view token) {
+    std::array<char, 8> bytes{};
+    for (size_t i = 0; i < token.size() && i + 1 < bytes.size(); ++i)
+        bytes[i] = token[i];
+    return std::bit_cast<uint64_t>(bytes);
 }
+
+constexpr uint64_t ListEndKey = TokenKey(OperandListEnd);
+constexpr uint64_t ExpressionKey = TokenKey(OperandExpressionToken);
 
 // One operand as the matcher sees it: the upper-cased text, whether it is also an expression
 // ("p") and, when it evaluated, its value and relocation. The relocation name is the encoder's
@@ -178,50 +192,10 @@ Marker RelocationMarker(uint32_t flags, std::string_view name) {
     return marker;
 }
 
-// The listing lines of a statement's words, composed in one buffer that lives as long as the
-// encoder: a listing line per word would otherwise build several strings.
-class WordListing {
-public:
-    WordListing(KyvListing& listing, std::string& buffer) : listing_(listing), line_(buffer) {}
-
-    // The opcode word: its address, the word, its marks and the source text. All but the text
-    // is written into a stack buffer, so the line takes two copies.
-    void Opcode(int32_t location, uint32_t word, std::string_view marker, std::string_view text) {
-        std::array<char, 2 * MaxHexWidth + 2 + MaxMarker> head;
-        char* end = WriteAddressAndWord(head.data(), location, word);
-        end = WriteMarker(end, marker);
-        *end++ = '\t';
-        line_.assign(head.data(), static_cast<size_t>(end - head.data()));
-        line_ += text;
-        listing_.ListLine(line_, location);
-    }
-    // A further word, listed under the opcode word without an address.
-    void Further(uint32_t word, std::string_view marker) {
-        std::array<char, 1 + MaxHexWidth + MaxMarker> head;
-        head[0] = '\t';
-        char* end = WriteHexWidth(head.data() + 1, word & 0xFFFF, 4);
-        end = WriteMarker(end, marker);
-        line_.assign(head.data(), static_cast<size_t>(end - head.data()));
-        listing_.ListLine(line_, -1);
-    }
-    // A line without words: the source text or a comment.
-    void Plain(std::string_view text) {
-        line_.assign("\t\t");
-        line_ += text;
-        listing_.ListLine(line_, -1);
-    }
-
-private:
-    // A blank and at most three mark letters (Marker, " RE", " S").
-    static constexpr size_t MaxMarker = 4;
-    static char* WriteMarker(char* out, std::string_view marker) {
-        for (size_t i = 0; i < marker.size() && i < MaxMarker; ++i)
-            *out++ = marker[i];
-        return out;
-    }
-
-    KyvListing& listing_;
-    std::string& line_;
+// An operand that no entry of a record's list takes: the list and the operand's index.
+struct Mismatch {
+    const Asm16OperandEntry* list = nullptr;
+    int index = -1;
 };
 
 std::string MismatchMessage(const Asm16OperandEntry* list, std::string_view operand, int index) {
@@ -238,6 +212,10 @@ std::string MismatchMessage(const Asm16OperandEntry* list, std::string_view oper
 
 } // namespace
 
+WordListing KyvEncoder::WordLines() {
+    return WordListing(a_.ListingWriter(), listText_);
+}
+
 bool KyvEncoder::CacheCriticalRcall() const {
     return a_.Run().ChipRow().familyCode == FamilyCodeCxxx &&
            (a_.options.objectRecordFormat != 0 || a_.Run().target.codeMapping == CodeMappingCache);
@@ -247,10 +225,12 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     std::string_view& operation = statement.operation;
     std::string_view* operands = statement.operands;
     KyvExpressionEvaluator& evaluator = a_.Evaluator();
-    WordListing listing(a_.ListingWriter(), listText_);
+    WordListing listing = WordLines();
 
-    // The TRACE patch becomes the load that suits the area of the traced value.
-    if (StrEqualNoCase(operation, "__trace$patch")) {
+    // The TRACE patch becomes the load that suits the area of the traced value. Every statement
+    // passes here: the length decides for most without the call.
+    constexpr std::string_view TracePatch = "__trace$patch";
+    if (operation.size() == TracePatch.size() && StrEqualNoCase(operation, TracePatch)) {
         int32_t value = 0;
         uint32_t flags = 1;
         std::string area;
@@ -311,8 +291,9 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     // Operand preparation: each operand is evaluated once; the matcher reads the results.
     Operand op[3];
     for (int i = 0; i < 3; ++i) {
-        op[i].text = UpperView(operands[i], upper_[i]);
-        op[i].key = TextKey(op[i].text);
+        const OperandKey key = KeyOf(operands[i]);
+        op[i].key = key.key;
+        op[i].text = key.lowerCase ? std::string_view(upper_[i] = UpperCopy(operands[i])) : operands[i];
     }
     bool segmentPart = false;
     bool offsetPart = false;
@@ -376,16 +357,12 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     const Asm16OperandEntry* matched[3] = {};
     uint32_t bits[3] = {};
     FieldRequest request;
-    // The message of the last operand that did not match; composed only when it can be read,
-    // as most records of a mnemonic do not match before the one that does.
-    const Asm16OperandEntry* mismatchList = nullptr;
-    int mismatchIndex = -1;
-    const auto setMismatchMessage = [&] {
-        if (mismatchIndex < 0)
-            return;
-        a_.Lexer().SetStatementMessage(MismatchMessage(mismatchList, op[mismatchIndex].text, mismatchIndex));
-        mismatchIndex = -1;
-    };
+    // The message of the last operand that did not match is composed only when the statement
+    // fails, as most records of a mnemonic do not match before the one that does. pending: the
+    // mismatch of the records tried since the last one whose operands all matched; before, the
+    // mismatch that such a record stood for, until one of its field encoders says more.
+    Mismatch pending;
+    Mismatch before;
     if (isInstruction) {
         for (const Asm16Instruction* record : node->instructions) {
             lastTried = record;
@@ -397,14 +374,18 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
                 matched[i] = FindEntry(record->operands[i], op[i]);
                 if (!matched[i]) {
                     all = false;
-                    mismatchList = record->operands[i];
-                    mismatchIndex = i;
+                    pending = {record->operands[i], i};
                     break;
                 }
             }
             if (!all)
                 continue;
-            setMismatchMessage();
+            if (pending.index >= 0) {
+                // The mismatch message would replace whatever the statement's message is now.
+                a_.Lexer().ClearStatementMessage();
+                before = pending;
+                pending = {};
+            }
             int64_t field[3];
             for (int i = 0; i < 3; ++i) {
                 const Asm16OperandEntry& entry = *matched[i];
@@ -435,6 +416,8 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
                     field[i] = GenField(request, code, op[2].value, op[2].flags, std::string_view());
                 }
             }
+            if (before.index >= 0 && !a_.Lexer().StatementMessage().empty())
+                before = {};
             if ((field[0] != FieldDoesNotFit && field[1] != FieldDoesNotFit) ||
                 request.extraWordKind == ExtraWord::Immediate32) {
                 for (int i = 0; i < 3; ++i)
@@ -445,9 +428,11 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
         }
     }
 
-    setMismatchMessage();
     const int32_t location = a_.Segments().LocationCounter();
     if (!taken) {
+        const Mismatch& last = pending.index >= 0 ? pending : before;
+        if (last.index >= 0)
+            a_.Lexer().SetStatementMessage(MismatchMessage(last.list, op[last.index].text, last.index));
         if (a_.Lexer().StatementMessage().empty())
             a_.Lexer().SetStatementMessage(std::string(operation) + ": Unknown statement for CPU " +
                                            a_.Run().ChipRow().name);

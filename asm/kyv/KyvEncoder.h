@@ -13,6 +13,7 @@ namespace qor {
 
 class CAsm16;
 struct InstructionStatement;
+class WordListing;
 
 class KyvEncoder {
 public:
@@ -33,6 +34,10 @@ public:
     uint32_t EncodeStackOperand(FieldRequest& request, std::string_view mnemonic, std::string_view text);
     // BP with its displacement folded into one signed number, when it evaluates.
     std::string FoldBpOperand(std::string_view text);
+
+    // The listing lines of words, composed in the encoder's buffer; data statements list
+    // their words there too.
+    WordListing WordLines();
 
     // A value with these flags may go into an 8-bit internal-RAM field of a relocatable program.
     bool IsInternalRamValue(uint32_t flags) const;

@@ -68,6 +68,19 @@ constexpr std::array<OperatorClass, 256> OperatorClasses = [] {
     return table;
 }();
 
+// What a character is to a plain name: letters and '_' start one, digits may follow.
+enum NameCharacter : uint8_t { NotInName, NameStart, NameDigit };
+constexpr std::array<NameCharacter, 256> NameCharacters = [] {
+    std::array<NameCharacter, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')
+            table[static_cast<size_t>(c)] = NameStart;
+        else if (c >= '0' && c <= '9')
+            table[static_cast<size_t>(c)] = NameDigit;
+    }
+    return table;
+}();
+
 struct Split {
     OperatorClass kind = NoOperator;      // the binary class to split at, Unary, or none
     size_t at = 0;                        // its rightmost operator, or the first unary operator
@@ -125,6 +138,11 @@ bool KyvExpressionEvaluator::IsRegisterName(std::string_view text) {
 }
 
 bool KyvExpressionEvaluator::Evaluate(std::string_view text, int32_t& value, uint32_t& kind, bool rejectRegisterName) {
+    // Most texts (a name, a number, a sum of them) are what lexing gives for them: they are
+    // evaluated as they stand, without the copy. Lexing one level deeper than the limit would
+    // leave its message, so there the text takes the lexer.
+    if (KyvStatementLexer::IsLexedPlain(text) && a_.Lexer().NestingDepth() < kyv::MaxNesting)
+        return EvaluateLexed(text, value, kind, rejectRegisterName);
     std::string lexed(text);
     a_.Lexer().LexLine(lexed, true);
     return EvaluateLexed(lexed, value, kind, rejectRegisterName);
@@ -139,7 +157,7 @@ bool KyvExpressionEvaluator::EvaluateLexed(std::string_view text, int32_t& value
     // What EvalExpression gives a number that reads as a literal: the same clearing and depth
     // count, then the literal's value. One that does not read takes the full path for its message.
     int32_t number = 0;
-    if (IsPlainNumber(text) && ParseLiteral(text, number)) {
+    if (ParsePlainNumber(text, number)) {
         ClearRelocation();
         value = 0;
         kind = 1;
@@ -154,21 +172,11 @@ bool KyvExpressionEvaluator::EvaluateLexed(std::string_view text, int32_t& value
     return EvalExpression(text, value, kind, rejectRegisterName);
 }
 
-bool KyvExpressionEvaluator::IsPlainNumber(std::string_view text) {
-    if (text.empty() || text[0] < '0' || text[0] > '9')
+bool KyvExpressionEvaluator::IsPlainName(std::string_view text) {
+    if (text.empty() || NameCharacters[static_cast<unsigned char>(text[0])] != NameStart)
         return false;
     for (const char c : text)
-        if ((c < '0' || c > '9') && (c < 'A' || c > 'Z') && (c < 'a' || c > 'z'))
-            return false;
-    return true;
-}
-
-bool KyvExpressionEvaluator::IsPlainName(std::string_view text) {
-    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-    if (text.empty() || !letter(text[0]))
-        return false;
-    for (const char c : text.substr(1))
-        if (!letter(c) && (c < '0' || c > '9'))
+        if (NameCharacters[static_cast<unsigned char>(c)] == NotInName)
             return false;
     return true;
 }
@@ -189,7 +197,7 @@ bool KyvExpressionEvaluator::EvaluateName(std::string_view name, int32_t& value,
         a_.Lexer().SetStatementMessage(std::string(name) + ": Illegal use of register in an expression");
         return false;
     }
-    return ValueOfName(name, false, value, kind);
+    return ValueOfName(name, NameForm::Plain, value, kind);
 }
 
 bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& value, uint32_t& kind,
@@ -492,12 +500,12 @@ bool KyvExpressionEvaluator::EvaluateOperand(std::string_view text, int32_t& val
         return false;
     }
     if (at == std::string_view::npos || at == 0)
-        return ValueOfName(text, false, value, kind);
+        return ValueOfName(text, NameForm::Other, value, kind);
     // Only @IRAM qualifies a name; any other qualifier leaves it unknown without a look-up.
     const std::string_view name = text.substr(0, at);
     if (!StrEqualNoCase(text.substr(at + 1), "IRAM"))
         return Undefined(name);
-    return ValueOfName(name, true, value, kind);
+    return ValueOfName(name, NameForm::InternalRam, value, kind);
 }
 
 bool KyvExpressionEvaluator::Undefined(std::string_view name) {
@@ -505,12 +513,14 @@ bool KyvExpressionEvaluator::Undefined(std::string_view name) {
     return false;
 }
 
-bool KyvExpressionEvaluator::ValueOfName(std::string_view name, bool iram, int32_t& value, uint32_t& kind) {
+bool KyvExpressionEvaluator::ValueOfName(std::string_view name, NameForm form, int32_t& value, uint32_t& kind) {
     uint32_t word = 0;
     uint32_t flags = 0;
-    if (!a_.SymbolTable().Lookup(name, &word, &flags))
+    const bool found = form == NameForm::Plain ? a_.SymbolTable().LookupPlainName(name, word, flags)
+                                               : a_.SymbolTable().Lookup(name, &word, &flags);
+    if (!found)
         return Undefined(name);
-    if (iram)
+    if (form == NameForm::InternalRam)
         flags |= SymbolFlag::InternalRam;
     value = static_cast<int32_t>(word);
     kind = flags;

@@ -53,10 +53,14 @@ private:
     static bool IsPlainName(std::string_view text);
     bool EvaluateName(std::string_view name, int32_t& value, uint32_t& kind, bool rejectRegisterName);
     // Numbers are the other common field: a digit first, then digits and letters (a radix
-    // letter, hex digits). Such a field holds no group, operator, name or quote.
-    static bool IsPlainNumber(std::string_view text);
-    // The value, kind and relocation of a symbol; @IRAM marks it internal RAM.
-    bool ValueOfName(std::string_view name, bool iram, int32_t& value, uint32_t& kind);
+    // letter, hex digits). Such a field holds no group, operator, name or quote; false when
+    // the text is no such number or does not read as a literal.
+    bool ParsePlainNumber(std::string_view text, int32_t& value);
+    // How a name to look up was written: plain (IsPlainName), qualified by @IRAM (internal
+    // RAM), or any other way.
+    enum class NameForm { Plain, InternalRam, Other };
+    // The value, kind and relocation of a symbol.
+    bool ValueOfName(std::string_view name, NameForm form, int32_t& value, uint32_t& kind);
     // The statement message of a name that has no value; false.
     bool Undefined(std::string_view name);
     static bool IsRegisterName(std::string_view text);

@@ -128,6 +128,25 @@ bool KyvExpressionEvaluator::ParseLiteral(std::string_view token, int32_t& value
     return true;
 }
 
+bool KyvExpressionEvaluator::ParsePlainNumber(std::string_view text, int32_t& value) {
+    if (text.empty() || text[0] < '0' || text[0] > '9')
+        return false;
+    bool digitsOnly = true;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9')
+            continue;
+        if ((c < 'A' || c > 'Z') && (c < 'a' || c > 'z'))
+            return false;
+        digitsOnly = false;
+    }
+    // Digits alone are the decimal form, whatever ParseLiteral would try first.
+    if (digitsOnly) {
+        value = ReadClampedDecimal(text);
+        return true;
+    }
+    return ParseLiteral(text, value);
+}
+
 std::string KyvExpressionEvaluator::ValueToText(std::string_view name, int32_t value, uint32_t flags) {
     // Plain hex: a value that happens to equal the undefined marker must still read back.
     return "0" + HexString8Plain(static_cast<uint32_t>(value)) + "H;" + std::string(name) + ";" +

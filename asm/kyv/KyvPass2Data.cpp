@@ -16,11 +16,11 @@
 #include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvSymbolTable.h"
+#include "asm/kyv/KyvWordListing.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 #include "common/UnknownValue.h"
 
-#include <array>
 #include <vector>
 
 namespace qor {
@@ -33,36 +33,41 @@ std::string W4(uint32_t value) {
     return HexString4(value & 0xFFFF);
 }
 
-// The operands of a statement, split at the commas of the operand text.
+// The operands of a statement, split at the commas of its operand text, one at a time into a
+// string the caller keeps for the statement. The walk views its own copy of the text.
+class OperandWalk {
+public:
+    explicit OperandWalk(const std::string& scanned) : all_(kyv::OperandText(scanned)), rest_(all_) {}
+    OperandWalk(const OperandWalk&) = delete;
+    OperandWalk& operator=(const OperandWalk&) = delete;
+
+    // No operand text at all.
+    bool Empty() const { return all_.empty(); }
+    // The next operand into field; false after the last.
+    bool Next(std::string& field) {
+        if (done_)
+            return false;
+        done_ = rest_.find(',') == std::string_view::npos;
+        rest_ = kyv::NextOperand(rest_, field);
+        return true;
+    }
+
+private:
+    const std::string all_;
+    std::string_view rest_;
+    bool done_ = false;
+};
+
+// The operands of a statement as a list.
 std::vector<std::string> Operands(const std::string& scanned) {
     std::vector<std::string> list;
-    const std::string all = kyv::OperandText(scanned);
-    if (all.empty())
+    OperandWalk walk(scanned);
+    if (walk.Empty())
         return list;
-    std::string_view rest = all;
-    for (;;) {
-        std::string field;
-        const bool more = rest.find(',') != std::string_view::npos;
-        rest = kyv::NextOperand(rest, field);
+    std::string field;
+    while (walk.Next(field))
         list.push_back(field);
-        if (!more)
-            break;
-    }
     return list;
-}
-
-// The listing line of a data word: address, word and marks, then the source text after a tab
-// when the word is the statement's first. Composed in one string, since every word is listed.
-std::string DataWordLine(int32_t location, uint32_t word, std::string_view marker, const std::string* text) {
-    std::array<char, 2 * MaxHexWidth + 1> head;
-    const char* const end = WriteAddressAndWord(head.data(), location, word);
-    const size_t headSize = static_cast<size_t>(end - head.data());
-    std::string line;
-    line.reserve(headSize + marker.size() + (text ? 1 + text->size() : 0));
-    line.append(head.data(), headSize).append(marker);
-    if (text)
-        line.append(1, '\t').append(*text);
-    return line;
 }
 
 bool ReadDecimal(std::string_view text, int32_t& value) {
@@ -137,12 +142,12 @@ void KyvPass2::Org(const std::string& operand, const std::string& text) {
 }
 
 void KyvPass2::Db(const std::string& scanned, const std::string& text) {
-    const std::vector<std::string> operands = Operands(scanned);
+    OperandWalk walk(scanned);
     if (segments_.CurrentSegment() != SegmentCode) {
         a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
     }
-    if (operands.empty()) {
+    if (walk.Empty()) {
         a_.Reporter().ReportError("Missing argument");
         a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
@@ -153,7 +158,8 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
         bytes += static_cast<char>(*pending & 0xFF);
         first = 1;
     }
-    for (const std::string& operand : operands) {
+    std::string operand;
+    while (walk.Next(operand)) {
         if (operand.empty())
             continue;
         // Compared as pass 1 compares it when it counts the bytes.
@@ -182,34 +188,18 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
             bytes += static_cast<char>(static_cast<uint32_t>(value) & 0xFF);
         }
     }
+    WordListing listing = a_.Encoder().WordLines();
     bool textShown = false;
     for (size_t i = first; i < bytes.size(); ++i) {
         const uint32_t byte = static_cast<unsigned char>(bytes[i]);
-        // The address, then the byte in its half of the word: "..XX" for the low, "XX.." for the high.
-        std::array<char, 2 * MaxHexWidth + 6> head;
-        char* end = WriteHexWidth(head.data(), static_cast<uint32_t>(segments_.LocationCounter()), 5);
-        *end++ = '\t';
-        if (i % 2 == 0) {
-            *end++ = '.';
-            *end++ = '.';
-            end = WriteHexWidth(end, byte, 2);
-        } else {
-            end = WriteHexWidth(end, byte, 2);
-            *end++ = '.';
-            *end++ = '.';
-        }
-        *end++ = '\t';
-        std::string listed(head.data(), end);
-        if (!textShown) {
-            listed += text;
-            textShown = true;
-        }
+        const int32_t location = segments_.LocationCounter();
+        // The word goes out before its line is listed: the line carries what the image reports.
         if (i % 2 == 1) {
-            a_.Image().Emit(segments_.LocationCounter(), byte << 8 | static_cast<unsigned char>(bytes[i - 1]),
-                            std::string(), 0);
+            a_.Image().Emit(location, byte << 8 | static_cast<unsigned char>(bytes[i - 1]), std::string(), 0);
             segments_.AdvanceWord();
         }
-        a_.ListingWriter().ListLine(listed, -1);
+        listing.Byte(location, byte, i % 2 == 1, textShown ? std::string_view() : text);
+        textShown = true;
     }
     if (!textShown)
         a_.ListingWriter().ListLine("\t\t" + text, -1);
@@ -219,18 +209,21 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
 
 void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::string& text) {
     segments_.FlushPendingByte(true);
-    const std::vector<std::string> operands = Operands(scanned);
+    OperandWalk walk(scanned);
     if (segments_.CurrentSegment() != SegmentCode) {
         a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
     }
-    if (operands.empty()) {
+    if (walk.Empty()) {
         a_.Reporter().ReportError("Missing argument");
         a_.ListingWriter().ListLine("\t\t" + text, -1);
         return;
     }
+    WordListing listing = a_.Encoder().WordLines();
+    std::string operand;
+    std::string name;
     bool firstOperand = true;
-    for (std::string operand : operands) {
+    while (walk.Next(operand)) {
         bool segmentPart = false;
         if (operand.size() > 9 && (operand.ends_with("_SEGMENT_") || operand.ends_with("$SEGMENT$"))) {
             operand.resize(operand.size() - 9);
@@ -238,7 +231,7 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
         }
         int32_t value = 0;
         uint32_t flags = 1;
-        std::string name;
+        name.clear();
         uint32_t kind = 1;
         if (!a_.Evaluator().EvaluateScanned(operand, value, flags)) {
             a_.Reporter().ReportError(operand + ": Does not resolve to value");
@@ -261,24 +254,30 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
                 marker += 'E';
             }
         }
-        const std::string* shownText = firstOperand ? &text : nullptr;
+        // The source text follows the first word of the statement.
+        const bool shownText = firstOperand;
         firstOperand = false;
         const int32_t location = segments_.LocationCounter();
         const uint32_t word = static_cast<uint32_t>(value);
+        const auto listWord = [&](int32_t at, uint32_t listed, bool withText) {
+            if (withText)
+                listing.Opcode(at, listed, marker, text);
+            else
+                listing.Word(at, listed, marker);
+        };
         if (!doubleWords) {
             a_.Image().Emit(location, word & 0xFFFF, name, kind);
             if (segmentPart && a_.options.objectRecordFormat != 1)
                 a_.ObjectWriter().PairFarAddressRecords();
-            a_.ListingWriter().ListLine(DataWordLine(location, word, marker, shownText), location);
+            listWord(location, word, shownText);
             segments_.AdvanceWord();
         } else {
             a_.Image().Emit(location, word & 0xFFFF, name, kind + 0x2000);
-            a_.ListingWriter().ListLine(DataWordLine(location, word, marker, shownText), location);
+            listWord(location, word, shownText);
             segments_.AdvanceWord();
             const uint32_t high = static_cast<uint32_t>(value >> 16);
             a_.Image().Emit(segments_.LocationCounter(), high & 0xFFFF, std::string(), 1);
-            a_.ListingWriter().ListLine(DataWordLine(segments_.LocationCounter(), high, marker, nullptr),
-                                        segments_.LocationCounter());
+            listWord(segments_.LocationCounter(), high, false);
             segments_.AdvanceWord();
         }
     }

@@ -23,6 +23,9 @@ public:
     // text); otherwise text receives the attached text. Remove mode removes the symbol.
     bool Lookup(std::string_view name, uint32_t* value = nullptr, uint32_t* flags = nullptr, bool setMode = false,
                 bool noReferenceMark = false, bool removeMode = false, std::string* text = nullptr);
+    // A name of letters, digits and '_' as the evaluators look it up: none of the names that
+    // Lookup treats apart is one, so it goes straight to the record.
+    bool LookupPlainName(std::string_view name, uint32_t& value, uint32_t& flags);
     bool Define(std::string_view name, int64_t intValue, uint32_t flags, bool noCheck);
     // Defines a value symbol (flag word 0x41) or sets the one there.
     void SetValue(std::string_view name, int32_t value);
@@ -52,6 +55,9 @@ private:
     // its case), and an EQU text evaluated at the first use of its symbol.
     bool LookupPredefinedUpper(std::string_view name, uint32_t* value, uint32_t* flags);
     bool EvaluateDeferred(SymbolRecord& record);
+    // What a look-up gives of a record found: its value and flags, once its EQU text is
+    // evaluated; an external one is marked referenced unless noReferenceMark.
+    bool ReadRecord(SymbolRecord& record, uint32_t* value, uint32_t* flags, bool noReferenceMark);
 
     CAsm16& a_;
     SymbolHashMap symbols_;

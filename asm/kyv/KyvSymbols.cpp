@@ -97,16 +97,27 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
     } else if (text) {
         *text = record->attachedText;
     }
-    uint32_t outValue = record->value.ToFixedWord(0);
-    uint32_t outFlags = record->flags;
+    return ReadRecord(*record, value, flags, noReferenceMark);
+}
 
-    if (record->value.IsUndefined() && !record->deferredExpression.empty()) {
-        if (!EvaluateDeferred(*record))
+bool KyvSymbolTable::LookupPlainName(std::string_view name, uint32_t& value, uint32_t& flags) {
+    SymbolRecord* record = symbols_.Lookup(name);
+    if (!record)
+        return a_.Run().keepCase && LookupPredefinedUpper(name, &value, &flags);
+    return ReadRecord(*record, &value, &flags, false);
+}
+
+bool KyvSymbolTable::ReadRecord(SymbolRecord& record, uint32_t* value, uint32_t* flags, bool noReferenceMark) {
+    uint32_t outValue = record.value.ToFixedWord(0);
+    uint32_t outFlags = record.flags;
+
+    if (record.value.IsUndefined() && !record.deferredExpression.empty()) {
+        if (!EvaluateDeferred(record))
             return false;
-        outValue = record->value.ToFixedWord(0);
-        outFlags = record->flags;
+        outValue = record.value.ToFixedWord(0);
+        outFlags = record.flags;
     }
-    if (record->value.IsUndefined()) {
+    if (record.value.IsUndefined()) {
         if (value)
             *value = outValue;
         if (flags)
@@ -114,8 +125,8 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
         return false;
     }
 
-    if ((record->flags & SymbolFlag::External) && !noReferenceMark) {
-        record->flags |= SymbolFlag::Referenced;
+    if ((record.flags & SymbolFlag::External) && !noReferenceMark) {
+        record.flags |= SymbolFlag::Referenced;
         outFlags |= SymbolFlag::Referenced;
     }
     if (value)

@@ -267,10 +267,11 @@ TEST(Asm16Expression, LoneOperands) {
     EXPECT_EQ(e.evaluator.RelocationKind(), Area1);
 }
 
-// A field that is one name skips the walk for operators and groups. Whatever the name, it must
-// give what the full evaluation gives: value, kind, relocation, statement message, reports, and
-// the marks the look-up leaves on the record (a referenced external, a deferred definition
-// evaluated or kept). Each runs after a relocatable name, so a relocation left over shows.
+// A field that is one name skips the walk for operators and groups, and source text that
+// lexing gives unchanged skips the lexer. Whatever the text, each must give what the full way
+// gives: value, kind, relocation, statement message, reports, and the marks the look-up leaves
+// on the record (a referenced external, a deferred definition evaluated or kept). Each runs
+// after a relocatable name, so a relocation left over shows.
 TEST(Asm16Expression, PlainNamesEvaluateAsTheFullExpression) {
     struct Named {
         const char* text;
@@ -301,7 +302,17 @@ TEST(Asm16Expression, PlainNamesEvaluateAsTheFullExpression) {
         {"VAR", false, false, kyv::MaxNesting - 1},
         {"VAR", false, false, kyv::MaxNesting},
         {"TWICE", false, false, kyv::MaxNesting - 1},
+        {"+2"},
+        {"1 + LABEL"},
+        {"label+1", false, true},
+        {"+2", false, false, kyv::MaxNesting - 1},
+        {"+2", false, false, kyv::MaxNesting},
+        {"'AB'"},
+        {"1  +2"},
     };
+    // The full way and its short one: EvalExpression and EvaluateLexed for a scanned field; the
+    // lexer then EvaluateLexed, and Evaluate, for source text.
+    enum class Way { Full, Plain, LexedSource, Source };
     struct Outcome {
         bool ok = false;
         int32_t value = 0;
@@ -313,7 +324,7 @@ TEST(Asm16Expression, PlainNamesEvaluateAsTheFullExpression) {
         uint32_t recordFlags = 0;
         std::string recordDeferred;
     };
-    const auto run = [](const Named& c, bool full) {
+    const auto run = [](const Named& c, Way way) {
         Eval e;
         e.Define("_local_1", 0x20, Area2);
         // A register name given a new value by SET.
@@ -325,8 +336,22 @@ TEST(Asm16Expression, PlainNamesEvaluateAsTheFullExpression) {
         EXPECT_TRUE(e.Run("OTHER"));
         e.a.Lexer().NestingDepth() = c.depth;
         Outcome out;
-        out.ok = full ? e.evaluator.EvalExpression(c.text, out.value, out.kind, c.rejectRegisterName)
-                      : e.evaluator.EvaluateLexed(c.text, out.value, out.kind, c.rejectRegisterName);
+        std::string lexed = c.text;
+        switch (way) {
+        case Way::Full:
+            out.ok = e.evaluator.EvalExpression(c.text, out.value, out.kind, c.rejectRegisterName);
+            break;
+        case Way::Plain:
+            out.ok = e.evaluator.EvaluateLexed(c.text, out.value, out.kind, c.rejectRegisterName);
+            break;
+        case Way::LexedSource:
+            e.a.Lexer().LexLine(lexed, true);
+            out.ok = e.evaluator.EvaluateLexed(lexed, out.value, out.kind, c.rejectRegisterName);
+            break;
+        case Way::Source:
+            out.ok = e.evaluator.Evaluate(c.text, out.value, out.kind, c.rejectRegisterName);
+            break;
+        }
         e.a.Lexer().NestingDepth() = 0;
         out.relocation = e.evaluator.RelocationName();
         out.relocationKind = e.evaluator.RelocationKind();
@@ -339,17 +364,21 @@ TEST(Asm16Expression, PlainNamesEvaluateAsTheFullExpression) {
         return out;
     };
     for (const Named& c : cases) {
-        const Outcome full = run(c, true);
-        const Outcome plain = run(c, false);
-        EXPECT_EQ(plain.ok, full.ok) << c.text << " at depth " << c.depth;
-        EXPECT_EQ(plain.value, full.value) << c.text << " at depth " << c.depth;
-        EXPECT_EQ(plain.kind, full.kind) << c.text << " at depth " << c.depth;
-        EXPECT_EQ(plain.relocation, full.relocation) << c.text << " at depth " << c.depth;
-        EXPECT_EQ(plain.relocationKind, full.relocationKind) << c.text << " at depth " << c.depth;
-        EXPECT_EQ(plain.statementMessage, full.statementMessage) << c.text << " at depth " << c.depth;
-        EXPECT_EQ(plain.reports, full.reports) << c.text << " at depth " << c.depth;
-        EXPECT_EQ(plain.recordFlags, full.recordFlags) << c.text << " at depth " << c.depth;
-        EXPECT_EQ(plain.recordDeferred, full.recordDeferred) << c.text << " at depth " << c.depth;
+        for (const auto& [fullWay, shortWay] : {std::pair{Way::Full, Way::Plain}, {Way::LexedSource, Way::Source}}) {
+            SCOPED_TRACE(std::string(c.text) + " at depth " + std::to_string(c.depth) + " by way " +
+                         std::to_string(static_cast<int>(shortWay)));
+            const Outcome full = run(c, fullWay);
+            const Outcome plain = run(c, shortWay);
+            EXPECT_EQ(plain.ok, full.ok);
+            EXPECT_EQ(plain.value, full.value);
+            EXPECT_EQ(plain.kind, full.kind);
+            EXPECT_EQ(plain.relocation, full.relocation);
+            EXPECT_EQ(plain.relocationKind, full.relocationKind);
+            EXPECT_EQ(plain.statementMessage, full.statementMessage);
+            EXPECT_EQ(plain.reports, full.reports);
+            EXPECT_EQ(plain.recordFlags, full.recordFlags);
+            EXPECT_EQ(plain.recordDeferred, full.recordDeferred);
+        }
     }
 }
 

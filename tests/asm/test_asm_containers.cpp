@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace qor {
 namespace {
@@ -262,6 +263,35 @@ TEST(SymbolHashMap, DefineRedefineRemove) {
     EXPECT_NE(map.Lookup("A2"), nullptr);
     map.RemoveAll();
     EXPECT_EQ(map.Lookup("A2"), nullptr);
+}
+
+// A name found once is found faster the next time; removing it, or emptying the table, must
+// still be seen by the next look-up, for short and long names alike.
+TEST(SymbolHashMap, LookupSeesRemovalOfAFoundName) {
+    SymbolHashMap map(SymbolHashMap::AssemblerBucketCount, FirstByteHash);
+    for (const std::string& name : std::vector<std::string>{"R", "R1", "SEVEN_7", "EIGHT__8", std::string("R\0", 2)}) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(map.Define(name, 1, 0x80, 0x80), nullptr);
+        ASSERT_NE(map.Lookup(name), nullptr);
+        EXPECT_EQ(map.Lookup(name)->value.IntValue(), 1);
+        EXPECT_TRUE(map.Remove(name));
+        EXPECT_EQ(map.Lookup(name), nullptr);
+        SymbolRecord* again = map.Define(name, 2, 0x80, 0x80);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(map.Lookup(name), again);
+        EXPECT_EQ(map.Lookup(name)->value.IntValue(), 2);
+        map.RemoveAll();
+        EXPECT_EQ(map.Lookup(name), nullptr);
+    }
+    // Names that share their first bytes stay apart.
+    SymbolRecord* r = map.Define("R", 1, 0x80, 0x80);
+    SymbolRecord* r1 = map.Define("R1", 2, 0x80, 0x80);
+    SymbolRecord* nul = map.Define(std::string("R\0", 2), 3, 0x80, 0x80);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(map.Lookup("R"), r);
+        EXPECT_EQ(map.Lookup("R1"), r1);
+        EXPECT_EQ(map.Lookup(std::string("R\0", 2)), nul);
+    }
 }
 
 } // namespace

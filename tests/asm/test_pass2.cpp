@@ -51,6 +51,20 @@ TEST(KyvPass2, DbAfterAPendingByteStartsWithTheHighHalf) {
     EXPECT_TRUE(Contains(listing, "00010\t42..\t\tDB\t'BC',WORDALIGN,4"));
 }
 
+// A byte that completes a word writes it to the image: what the image reports about that word
+// is listed under the byte's own line, before the next statement's.
+TEST(KyvPass2, DbOverlapIsListedUnderTheByteThatWritesTheWord) {
+    Pass2Bench t;
+    t.a.Pc() = 0x10;
+    t.a.Run({"\tDW\t1", "\tORG\t0x10", "\tDB\t1,2", "\tRET"});
+    const auto listing = t.a.ListingLines();
+    const auto db = std::find(listing.begin(), listing.end(), "00010\t..01\t\tDB\t1,2");
+    ASSERT_NE(db, listing.end());
+    EXPECT_EQ(std::vector<std::string>(db, listing.end()),
+              (std::vector<std::string>{"00010\t..01\t\tDB\t1,2", "00010\t02..\t", "!W1 /src/t.asm(3): Data overlap",
+                                        "00011\tD1CA \t\tRET"}));
+}
+
 TEST(KyvPass2, DbErrors) {
     struct Case {
         const char* line;
