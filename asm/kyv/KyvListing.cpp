@@ -46,6 +46,8 @@ void KyvListing::ListLine(std::string_view text, int32_t address) {
     if (ListStatement(text, address, source, debugLevel) && !source.errorNote.empty())
         assembler_.Reporter().NameUnlistedErrors(lineIndex, Count());
 
+    if (!hasMessages)
+        return;
     for (std::string_view message : line.Messages())
         ListMessage(message, source.tableLine, DecodeOptionsAsm16(true));
     line.ClearMessages();
