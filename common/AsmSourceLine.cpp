@@ -2,6 +2,7 @@
 #include "common/AsmSourceLine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -12,6 +13,13 @@ namespace {
 const std::string& EmptyName() {
     static const std::string empty;
     return empty;
+}
+
+// True when the text begins in the given bytes.
+bool BeginsWithin(std::string_view text, const void* bytes, size_t size) {
+    const auto at = reinterpret_cast<uintptr_t>(text.data());
+    const auto begin = reinterpret_cast<uintptr_t>(bytes);
+    return at >= begin && at < begin + size;
 }
 
 } // namespace
@@ -173,9 +181,15 @@ void AsmSourceLine::AddMessage(std::string_view message) {
         return;
     if (message.size() > std::numeric_limits<uint32_t>::max())
         throw std::length_error("a message longer than 4 GiB");
-    // A copy first: the message may view this line's short text or notes, which making room moves.
-    const std::string owned(message);
-    message = owned;
+    // A copy first when the message views this line's short text or notes, which making room
+    // moves. Other messages (a warning on nearly every line of a long run) need none.
+    std::string owned;
+    const LineNotes* held = Notes();
+    if (BeginsWithin(message, &text, sizeof text) ||
+        (held && BeginsWithin(message, held, sizeof(LineNotes) + held->capacity))) {
+        owned.assign(message);
+        message = owned;
+    }
     const auto length = static_cast<uint32_t>(message.size());
     LineNotes& notes = NotesWithRoom(sizeof length + length);
     char* at = notes.MessageBytes() + notes.used;
