@@ -125,16 +125,16 @@ void KyvDiagnostics::ReportError(const std::string& message, bool collectForJump
 
 const KyvDiagnostics::WarningText& KyvDiagnostics::Warning(std::string_view message, int level,
                                                            const std::string& file) {
-    const std::string& relative = RelativeToOutput(file);
+    const std::string& outputFolder = a_.options.outputFolder;
     if (lastWarning_ && lastWarning_->level == level && lastWarning_->message == message &&
-        lastWarning_->file == file && lastWarning_->relative == relative)
+        lastWarning_->file == file && lastWarning_->outputFolder == outputFolder)
         return *lastWarning_;
     const std::string marker = MakeWarningMarker(level);
     lastWarning_ = WarningText{.message = std::string(message),
                                .level = level,
                                .file = file,
-                               .relative = relative,
-                               .lineHead = marker + relative + "(",
+                               .outputFolder = outputFolder,
+                               .lineHead = marker + RelativeToOutput(file) + "(",
                                .lineTail = std::string(HeadEnd).append(message),
                                .head = marker + file + "(",
                                .tail = std::string(HeadEnd).append(DecodeMessage(message))};

@@ -49,7 +49,10 @@ public:
     // The path without the source folder when it begins with it (exact comparison).
     std::string StripSourceFolder(const std::string& path) const;
     // The user's variables may have changed since the last build.
-    void ForgetRelativeName() { lastRelativeName_.reset(); }
+    void ForgetRelativeName() {
+        lastRelativeName_.reset();
+        lastWarning_.reset();
+    }
 
     // What a run reported; Clear starts a fresh run.
     void Clear();
@@ -69,7 +72,7 @@ private:
         std::string message;
         int level = 0;
         std::string file;
-        std::string relative;
+        std::string outputFolder;
         std::string lineHead;
         std::string lineTail;
         std::string head;
