@@ -52,7 +52,8 @@ void KyvListing::ListLine(std::string_view text, int32_t address) {
         .directive = line.directive,
         .conditional = line.conditional,
         .hasMessages = hasMessages,
-        .afterDirective = lineIndex > 0 && lines[static_cast<size_t>(lineIndex - 1)].directive,
+        // Read for an expansion line only, the one kind that may join the line before it.
+        .afterDirective = line.generated && lineIndex > 0 && lines[static_cast<size_t>(lineIndex - 1)].directive,
         .tableLine = line.fileLine != -1 ? line.fileLine - 1 : -1,
         .ownText = line.text,
         .errorNote = assembler_.options.compilerOutput && hasMessages ? line.Messages().front() : std::string_view(),

@@ -152,11 +152,6 @@ void KyvSegments::LeavePendingByte(uint16_t value) {
     pendingDbValue_ = value;
 }
 
-void KyvSegments::RaiseHighestCode() {
-    if (currentSegment_ == SegmentCode)
-        highestCode_ = std::max(highestCode_, locationCounter_);
-}
-
 void KyvSegments::UpdateDollar() {
     if (SymbolRecord* dollar = a_.SymbolTable().Dollar())
         dollar->value = AsmValue::FromInt(locationCounter_);
