@@ -392,17 +392,6 @@ void AppendHexWidth(std::string& text, uint32_t value, int width) {
     text.append(digits.data(), static_cast<size_t>(end - digits.data()));
 }
 
-char* WriteHexWidth(char* out, uint32_t value, int width) {
-    if (value == UnknownValue)
-        return std::fill_n(out, 8, '?');
-    const int count = std::clamp(width, 0, MaxHexWidth);
-    for (int k = count; k > 0; --k) {
-        out[k - 1] = HexDigitChar(value & 0xF);
-        value >>= 4;
-    }
-    return out + count;
-}
-
 std::string HexString2(uint32_t value) {
     return HexToStringWidth(value, 2);
 }

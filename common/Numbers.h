@@ -6,6 +6,7 @@
 #pragma once
 #include "common/UnknownValue.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -89,7 +90,18 @@ std::string HexToStringWidth(uint32_t value, int width);
 std::string HexMinWidth(uint32_t value, int digits);
 void AppendHexWidth(std::string& text, uint32_t value, int width);
 // HexToStringWidth's characters written at out, which has room for MaxHexWidth; gives their end.
-char* WriteHexWidth(char* out, uint32_t value, int width);
+// Inline: the listing writes an address and a word for every line, and a constant width lets
+// the digits be written without a loop or a call.
+inline char* WriteHexWidth(char* out, uint32_t value, int width) {
+    if (value == UnknownValue)
+        return std::fill_n(out, 8, '?');
+    const int count = std::clamp(width, 0, MaxHexWidth);
+    for (int k = count; k > 0; --k) {
+        out[k - 1] = HexDigitChar(value & 0xF);
+        value >>= 4;
+    }
+    return out + count;
+}
 std::string HexString2(uint32_t value);
 std::string HexString3(uint32_t value);
 std::string HexString4(uint32_t value);

@@ -10,12 +10,17 @@
 #include "common/Paths.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 
 namespace qor {
 namespace {
 
-std::string DecodeMessage(const std::string& message) {
-    std::string text = message;
+// Ends the head of a diagnostic line: the file and line number, then the message.
+constexpr std::string_view HeadEnd = "): ";
+
+std::string DecodeMessage(std::string_view message) {
+    std::string text(message);
     DecodeLineText(text, DecodeOptionsAsm16(true));
     return text;
 }
@@ -118,7 +123,25 @@ void KyvDiagnostics::ReportError(const std::string& message, bool collectForJump
     ++errorCount_;
 }
 
-void KyvDiagnostics::ReportMessage(const std::string& message, int level) {
+const KyvDiagnostics::WarningText& KyvDiagnostics::Warning(std::string_view message, int level,
+                                                           const std::string& file) {
+    const std::string& outputFolder = a_.options.outputFolder;
+    if (lastWarning_ && lastWarning_->level == level && lastWarning_->message == message &&
+        lastWarning_->file == file && lastWarning_->outputFolder == outputFolder)
+        return *lastWarning_;
+    const std::string marker = MakeWarningMarker(level);
+    lastWarning_ = WarningText{.message = std::string(message),
+                               .level = level,
+                               .file = file,
+                               .outputFolder = outputFolder,
+                               .lineHead = marker + RelativeToOutput(file) + "(",
+                               .lineTail = std::string(HeadEnd).append(message),
+                               .head = marker + file + "(",
+                               .tail = std::string(HeadEnd).append(DecodeMessage(message))};
+    return *lastWarning_;
+}
+
+void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
     if (a_.Run().stopped)
         return;
     if (level == -1) {
@@ -143,23 +166,21 @@ void KyvDiagnostics::ReportMessage(const std::string& message, int level) {
     int32_t index;
     AsmSourceLine& line = ReportLine(index);
     const std::string& file = a_.Run().currentFileName;
-    const std::string marker = MakeWarningMarker(level);
-    const std::string fileLine = IntToString(line.fileLine);
-    // The line keeps the message undecoded; the listing decodes it. A long run warns on nearly
-    // every line, so both texts are composed in one reused buffer.
-    composed_.assign(marker).append(RelativeToOutput(file)).append("(").append(fileLine).append("): ").append(message);
+    const WarningText& warning = Warning(message, level, file);
+    std::array<char, 16> digits;
+    const std::string_view fileLine(digits.data(),
+                                    std::to_chars(digits.data(), digits.data() + digits.size(), line.fileLine).ptr);
+    // The line keeps the message undecoded; the listing decodes it.
+    composed_.assign(warning.lineHead).append(fileLine).append(warning.lineTail);
     const bool inExpansion = InvocationOfLine(index) != nullptr;
     if (!inExpansion && line.HasMessage(composed_))
         return;
     line.AddMessage(composed_);
-    const std::string decoded = DecodeMessage(message);
-    composed_.assign(marker).append(file).append("(").append(fileLine).append("): ");
-    const size_t prefixLength = composed_.size();
-    composed_.append(decoded);
+    composed_.assign(warning.head).append(fileLine).append(warning.tail);
     lines_.Add(composed_);
     // Only a line of an expansion has a trace, and only then is the head needed on its own.
     if (inExpansion)
-        AddMacroTrace(composed_.substr(0, prefixLength), index);
+        AddMacroTrace(composed_.substr(0, warning.head.size() + fileLine.size() + HeadEnd.size()), index);
     ++warningCount_;
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor {
@@ -27,7 +28,7 @@ public:
     ~KyvDiagnostics();
 
     void ReportError(const std::string& message, bool collectForJumpFix = false);
-    void ReportMessage(const std::string& message, int level);
+    void ReportMessage(std::string_view message, int level);
     // Compiler output: the diagnostics of the source line's errors, waiting for the listing
     // line that names them, now name that (one-based) line.
     void NameUnlistedErrors(int32_t lineIndex, int32_t listingLine);
@@ -48,7 +49,10 @@ public:
     // The path without the source folder when it begins with it (exact comparison).
     std::string StripSourceFolder(const std::string& path) const;
     // The user's variables may have changed since the last build.
-    void ForgetRelativeName() { lastRelativeName_.reset(); }
+    void ForgetRelativeName() {
+        lastRelativeName_.reset();
+        lastWarning_.reset();
+    }
 
     // What a run reported; Clear starts a fresh run.
     void Clear();
@@ -60,6 +64,21 @@ public:
     const std::vector<JumpFixLocation>& JumpFixes() const { return jumpFixes_; }
 
 private:
+    // A warning of one file, as the line keeps it (undecoded, naming the file relative to the
+    // output) and as the diagnostic line shows it (decoded), each in two parts around the line
+    // number. A long run reports one warning on line after line: composing and decoding it
+    // each time cost more than the rest of the report.
+    struct WarningText {
+        std::string message;
+        int level = 0;
+        std::string file;
+        std::string outputFolder;
+        std::string lineHead;
+        std::string lineTail;
+        std::string head;
+        std::string tail;
+    };
+
     // The line a report attaches to (an empty line naming the source when there is none yet).
     AsmSourceLine& ReportLine(int32_t& index);
     // The macro trace lines of a diagnostic line with the given head.
@@ -67,6 +86,8 @@ private:
     const MacroInvocation* InvocationOfLine(int32_t lineIndex) const;
     // The text of an expanded line as the "Expanded from" trace shows it.
     std::string TraceLineText(const AsmSourceLine& line);
+    // The parts of a warning of the file, composed again only when one of them changes.
+    const WarningText& Warning(std::string_view message, int level, const std::string& file);
 
     CAsm16& a_;
     // Packed: a long run can report a warning for every line.
@@ -92,6 +113,8 @@ private:
     mutable std::optional<RelativeName> lastRelativeName_;
     // A diagnostic line being composed, kept so that its room is reused from line to line.
     std::string composed_;
+    // The last one reported: a long run reports one warning on line after line.
+    std::optional<WarningText> lastWarning_;
 };
 
 } // namespace qor

@@ -9,6 +9,8 @@
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
 
+#include <array>
+
 namespace qor {
 
 void KyvListing::OpenModule(const std::string& fileName) {
@@ -20,6 +22,18 @@ void KyvListing::OpenModule(const std::string& fileName) {
 std::string KyvListing::Name(std::string_view fileName) const {
     // The listing is named after the output path without its extension.
     return PathWithoutExtension(assembler_.Inputs().environment.OutputPathFor(fileName)) + ".lis";
+}
+
+void KyvListing::ListText(std::string_view text) {
+    text_.assign("\t\t").append(text);
+    ListLine(text_, -1);
+}
+
+void KyvListing::ListTextAt(int32_t location, std::string_view text) {
+    std::array<char, MaxHexWidth> head;
+    text_.assign(head.data(), WriteHexWidth(head.data(), static_cast<uint32_t>(location), 5));
+    text_.append("\t\t").append(text);
+    ListLine(text_, -1);
 }
 
 void KyvListing::ListLine(std::string_view text, int32_t address) {
@@ -38,7 +52,8 @@ void KyvListing::ListLine(std::string_view text, int32_t address) {
         .directive = line.directive,
         .conditional = line.conditional,
         .hasMessages = hasMessages,
-        .afterDirective = lineIndex > 0 && lines[static_cast<size_t>(lineIndex - 1)].directive,
+        // Read for an expansion line only, the one kind that may join the line before it.
+        .afterDirective = line.generated && lineIndex > 0 && lines[static_cast<size_t>(lineIndex - 1)].directive,
         .tableLine = line.fileLine != -1 ? line.fileLine - 1 : -1,
         .ownText = line.text,
         .errorNote = assembler_.options.compilerOutput && hasMessages ? line.Messages().front() : std::string_view(),
@@ -46,6 +61,8 @@ void KyvListing::ListLine(std::string_view text, int32_t address) {
     if (ListStatement(text, address, source, debugLevel) && !source.errorNote.empty())
         assembler_.Reporter().NameUnlistedErrors(lineIndex, Count());
 
+    if (!hasMessages)
+        return;
     for (std::string_view message : line.Messages())
         ListMessage(message, source.tableLine, DecodeOptionsAsm16(true));
     line.ClearMessages();

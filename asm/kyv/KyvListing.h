@@ -27,6 +27,10 @@ public:
     // Lists a statement line that pass 2 composed (at the code address, -1 for none) and then
     // the diagnostics of its source line, which are cleared.
     void ListLine(std::string_view text, int32_t address);
+    // Lists a statement line without words: its source text after two tabs, or after the
+    // location and two tabs. Composed in a buffer kept from line to line.
+    void ListText(std::string_view text);
+    void ListTextAt(int32_t location, std::string_view text);
     // Opens a module of the program symbol directory for the listed lines of a file.
     void OpenModule(const std::string& fileName);
     // The name of the listing that diagnostics refer to in compiler-output mode.
@@ -34,6 +38,7 @@ public:
 
 private:
     CAsm16& assembler_;
+    std::string text_;
 };
 
 } // namespace qor

@@ -90,7 +90,7 @@ void KyvPass2::Line(int32_t lineIndex) {
         a_.Lexer().ScanStatement(text, statement_);
         std::string& scanned = statement_.text;
         if (scanned.empty() || scanned == " ") {
-            a_.ListingWriter().ListLine("\t\t" + text, -1);
+            a_.ListingWriter().ListText(text);
             return;
         }
         // A directive may stand after blanks too.
@@ -121,7 +121,7 @@ void KyvPass2::Line(int32_t lineIndex) {
             segments_.FlushPendingByte(true);
             AddDirectoryLabel(label, line);
         }
-        a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
+        a_.ListingWriter().ListTextAt(segments_.LocationCounter(), text);
         return;
     }
 
@@ -169,7 +169,7 @@ void KyvPass2::Line(int32_t lineIndex) {
 void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word, const std::string& parameter,
                              const AsmSourceLine& line) {
     const LineText& text = line.text;
-    const auto listIt = [&] { a_.ListingWriter().ListLine("\t\t" + text, -1); };
+    const auto listIt = [&] { a_.ListingWriter().ListText(text); };
     const int parameterCode = parameter.empty() ? 0 : a_.Keywords().Lookup(parameter).code;
 
     if (word == "$NOLIST") {
@@ -268,7 +268,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
 
 void KyvPass2::EquSet(int code, const std::string& label, const std::string& operand, const std::string& text) {
     if (label.empty()) {
-        a_.ListingWriter().ListLine("\t\t" + text, -1);
+        a_.ListingWriter().ListText(text);
         return;
     }
     const char* name = code == CodeEqu ? "EQU" : "SET";
@@ -319,14 +319,14 @@ void KyvPass2::Dot(std::string_view operation, const AsmSourceLine& line) {
         a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t----", -1);
     const SegmentTarget from = segments_.OpenArea();
     a_.Steps().SwitchSegment(from, SegmentTarget{-1, entered, from.areaClass, from.attribute});
-    a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t\t" + line.text, -1);
+    a_.ListingWriter().ListTextAt(segments_.LocationCounter(), line.text);
 }
 
 void KyvPass2::Statement(int code, const std::string& scanned, const std::string& operand1, const std::string& operand2,
                          const AsmSourceLine& line) {
     const LineText& text = line.text;
-    const auto listPlain = [&] { a_.ListingWriter().ListLine("\t\t" + text, -1); };
-    const auto listAt = [&] { a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1); };
+    const auto listPlain = [&] { a_.ListingWriter().ListText(text); };
+    const auto listAt = [&] { a_.ListingWriter().ListTextAt(segments_.LocationCounter(), text); };
     switch (code) {
     case 0xC3:
         Ds(operand1, text);

@@ -6,6 +6,7 @@
 #pragma once
 #include "asm/kyv/SegmentAreaTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -66,7 +67,11 @@ public:
     // The half word a DB statement left, taken by the next one; and the one it leaves.
     std::optional<uint16_t> TakePendingByte();
     void LeavePendingByte(uint16_t value);
-    void RaiseHighestCode();
+    // Inline: every word placed raises it.
+    void RaiseHighestCode() {
+        if (currentSegment_ == SegmentCode)
+            highestCode_ = std::max(highestCode_, locationCounter_);
+    }
     // $ follows the location counter after words were placed outside a statement's own pass.
     void UpdateDollar();
     // The flag word a label takes at the location counter.

@@ -17,6 +17,14 @@
 namespace qor {
 namespace {
 
+// The run ends here: its error keeps the build from using any of its output, and the stop flag
+// silences the rest of the run. Out of line, so that counting a word stays a few instructions.
+[[gnu::cold, gnu::noinline]] void StopOnOverflow(CAsm16& a, const std::string& message) {
+    a.Inputs().environment.ShowMessage(message);
+    a.Reporter().ReportError(message);
+    a.Run().stopped = true;
+}
+
 bool IsSegment(const SegmentTarget& target) {
     return target.segment >= SegmentCode && target.segment <= SegmentXdata;
 }
@@ -109,19 +117,10 @@ void KyvSegments::AdvanceWord() {
     // The limits are sizes: a word at (limit - 1) is the last that fits, so the counter may
     // reach the limit but not pass it. Unsigned, so that a negative counter overflows too.
     const uint32_t counter = static_cast<uint32_t>(locationCounter_);
-    std::string_view overflow;
     if (currentSegment_ == SegmentCode && counter > static_cast<uint32_t>(chip.codeLimit))
-        overflow = "CODE segment overflow, Cannot continue";
+        StopOnOverflow(a_, "CODE segment overflow, Cannot continue");
     else if (currentSegment_ == SegmentIdata && counter > static_cast<uint32_t>(chip.idataLimit))
-        overflow = "IDATA segment overflow, Cannot continue";
-    if (overflow.empty())
-        return;
-    const std::string message(overflow);
-    // The run ends here: its error keeps the build from using any of its output, and the stop
-    // flag silences the rest of the run.
-    a_.Inputs().environment.ShowMessage(message);
-    a_.Reporter().ReportError(message);
-    a_.Run().stopped = true;
+        StopOnOverflow(a_, "IDATA segment overflow, Cannot continue");
 }
 
 void KyvSegments::AdvanceWords(int32_t count) {
@@ -151,11 +150,6 @@ std::optional<uint16_t> KyvSegments::TakePendingByte() {
 void KyvSegments::LeavePendingByte(uint16_t value) {
     pendingDbByte_ = true;
     pendingDbValue_ = value;
-}
-
-void KyvSegments::RaiseHighestCode() {
-    if (currentSegment_ == SegmentCode)
-        highestCode_ = std::max(highestCode_, locationCounter_);
 }
 
 void KyvSegments::UpdateDollar() {

@@ -38,7 +38,7 @@ struct ListedSource {
     bool directive = false;
     bool conditional = false;
     bool hasMessages = false;
-    bool afterDirective = false; // the line before it is a directive, such as a macro invocation
+    bool afterDirective = false; // of a generated line: the line before it is a directive (an invocation)
     int32_t tableLine = -1;      // its line in the module's line table, -1 for none
     std::string_view ownText;    // its text before pass 2 composed the statement
     // Compiler output: the first diagnostic of a line that has some, shown at the end of the

@@ -7,16 +7,6 @@
 
 namespace qor {
 
-char* PackedLines::WriteLength(char* at, size_t length, size_t header) {
-    if (header == 1) {
-        *at = static_cast<char>(length);
-        return at + 1;
-    }
-    *at = static_cast<char>(LongLength);
-    std::memcpy(at + 1, &length, sizeof length);
-    return at + LongHeader;
-}
-
 void PackedLines::AddBlock(size_t needed) {
     // Each block doubles the last up to a limit; a longer line gets a block of its own size.
     const size_t next = blocks_.empty() ? FirstBlockSize : std::min(lastBlockSize_ * 2, LargestBlockSize);
@@ -32,26 +22,6 @@ void PackedLines::AddBlock(size_t needed) {
     lastBlockSize_ = size;
     used_ = start;
     end_ = start + size;
-}
-
-uint32_t PackedLines::Append(std::string_view text) {
-    const size_t header = HeaderSize(text.size());
-    const size_t needed = header + text.size();
-    if (end_ - used_ < needed)
-        AddBlock(needed);
-    const uint32_t offset = static_cast<uint32_t>(used_);
-    char* at = Place(offset);
-    // Blocks never move, so a text taken from this store is still in place here.
-    char* textAt = WriteLength(at, text.size(), header);
-    if (!text.empty())
-        std::memcpy(textAt, text.data(), text.size());
-    used_ += needed;
-    return offset;
-}
-
-void PackedLines::Add(std::string_view text) {
-    const uint32_t offset = Append(text);
-    lines_.emplace_back(offset);
 }
 
 void PackedLines::Set(size_t index, std::string_view text) {

@@ -81,8 +81,8 @@ public:
     Iterator begin() const { return Iterator(this, 0); }
     Iterator end() const { return Iterator(this, lines_.size()); }
 
-    // The text may be a line of this store.
-    void Add(std::string_view text);
+    // The text may be a line of this store. Inline: the listing adds a line for every statement.
+    void Add(std::string_view text) { lines_.emplace_back(Append(text)); }
     // Replaces a line; a longer text goes to the end of the store, a shorter one stays in place.
     void Set(size_t index, std::string_view text);
     // Reserves room for the offsets of n lines (never shrinks).
@@ -120,13 +120,33 @@ private:
         return at + (static_cast<unsigned char>(*at) == LongLength ? LongHeader : 1);
     }
     // Writes the length in front of the text in the form of the given header size.
-    static char* WriteLength(char* at, size_t length, size_t header);
+    static char* WriteLength(char* at, size_t length, size_t header) {
+        if (header == 1) {
+            *at = static_cast<char>(length);
+            return at + 1;
+        }
+        *at = static_cast<char>(LongLength);
+        std::memcpy(at + 1, &length, sizeof length);
+        return at + LongHeader;
+    }
     const char* Place(uint32_t offset) const { return slots_[offset >> SlotBits] + (offset & (SlotSize - 1)); }
     char* Place(uint32_t offset) { return slots_[offset >> SlotBits] + (offset & (SlotSize - 1)); }
     // Starts a block with room for at least the given bytes.
     void AddBlock(size_t needed);
     // Copies the length and the text after the last line written and returns their offset.
-    uint32_t Append(std::string_view text);
+    uint32_t Append(std::string_view text) {
+        const size_t header = HeaderSize(text.size());
+        const size_t needed = header + text.size();
+        if (end_ - used_ < needed)
+            AddBlock(needed);
+        const auto offset = static_cast<uint32_t>(used_);
+        // Blocks never move, so a text taken from this store is still in place here.
+        char* textAt = WriteLength(Place(offset), text.size(), header);
+        if (!text.empty())
+            std::memcpy(textAt, text.data(), text.size());
+        used_ += needed;
+        return offset;
+    }
 
     std::vector<std::unique_ptr<char[]>> blocks_;
     // The start of each slot in the block that holds it.

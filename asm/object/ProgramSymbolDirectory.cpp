@@ -19,10 +19,6 @@ bool ProgramModule::HoldsLine(int32_t lineIndex) const {
     return offset >= 0 && offset < int64_t{listedLines.Count()};
 }
 
-bool ProgramModuleRef::AddListedLine(bool allowDuplicate, int32_t sourceLine, int32_t address) {
-    return module_ && module_->listedLines.Add(allowDuplicate, sourceLine, address);
-}
-
 bool ProgramModuleRef::AddAddressLine(bool allowDuplicate, int32_t address, int32_t sourceLine) {
     return module_ && module_->unlistedLines.Add(allowDuplicate, address, sourceLine);
 }

@@ -50,7 +50,9 @@ public:
     ProgramModule* Module() const { return module_; }
     int32_t Index() const { return index_; }
 
-    bool AddListedLine(bool allowDuplicate, int32_t sourceLine, int32_t address);
+    bool AddListedLine(bool allowDuplicate, int32_t sourceLine, int32_t address) {
+        return module_ && module_->listedLines.Add(allowDuplicate, sourceLine, address);
+    }
     bool AddAddressLine(bool allowDuplicate, int32_t address, int32_t sourceLine);
     // The first listed record of the source line takes the address.
     bool SetLineAddress(int32_t sourceLine, int32_t address);

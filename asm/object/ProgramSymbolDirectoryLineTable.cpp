@@ -25,10 +25,9 @@ bool ModuleLineTable::Add(bool allowDuplicate, int32_t firstKey, int32_t secondK
     if (!allowDuplicate && FindByFirstKey(firstKey))
         return false;
     const uint32_t added = Count() + 1;
-    if (!firstChained_ && added > 1 && Order(firstKey) < Order(At(added - 1).firstKey))
+    if (!firstChained_ && added > 1 && Order(firstKey) < Order(lastFirstKey_))
         ChainFirstKeys();
-    if (!secondChained_ && secondKey != NoCode && !coded_.empty() &&
-        Order(secondKey) < Order(At(coded_.back()).secondKey)) {
+    if (!secondChained_ && secondKey != NoCode && !coded_.empty() && Order(secondKey) < Order(lastCodedKey_)) {
         // Code placed again begins a run.
         if (restarts_.size() + 1 == MaxCodeRuns)
             ChainSecondKeys();
@@ -36,6 +35,9 @@ bool ModuleLineTable::Add(bool allowDuplicate, int32_t firstKey, int32_t secondK
             restarts_.push_back(coded_.size());
     }
     records_.emplace_back(Record{firstKey, secondKey});
+    lastFirstKey_ = firstKey;
+    if (secondKey != NoCode)
+        lastCodedKey_ = secondKey;
     if (firstChained_)
         firstKeys_.Link(added, firstKey);
     if (secondChained_)
@@ -144,6 +146,8 @@ bool ModuleLineTable::SetSecondKey(int32_t firstKey, int32_t secondKey) {
         secondKeys_.Link(index, secondKey);
     }
     records_[index - 1].secondKey = secondKey;
+    if (!coded_.empty())
+        lastCodedKey_ = At(coded_.back()).secondKey;
     return true;
 }
 
@@ -210,6 +214,8 @@ void ModuleLineTable::Clear() {
     records_.clear();
     firstChained_ = false;
     secondChained_ = false;
+    lastFirstKey_ = 0;
+    lastCodedKey_ = NoCode;
     std::vector<uint32_t>().swap(coded_);
     restarts_.clear();
     firstKeys_.Clear();

@@ -90,6 +90,10 @@ private:
     BlockArray<Record, FirstCapacity, LargestBlock> records_;
     bool firstChained_ = false;
     bool secondChained_ = false;
+    // The first key of the last record, and the second key of the last record in coded_: each
+    // added line is compared with them.
+    int32_t lastFirstKey_ = 0;
+    int32_t lastCodedKey_ = NoCode;
     // In order: the records with code, by index and, within each run, by address.
     std::vector<uint32_t> coded_;
     // Where each run after the first begins in coded_.

@@ -72,6 +72,34 @@ TEST(Diagnostics, WarningLevels) {
     }
 }
 
+// One warning reported again and again keeps each report's own level, file, output folder and
+// text: the line keeps it undecoded and relative, the diagnostic decoded and absolute.
+TEST(Diagnostics, RepeatedWarningsNameEachReport) {
+    ReportBench b;
+    b.Lines({"\tnop", "\tnop"}, 0);
+    b.a->ExpandedLines().AddLine("\tnop").SetFile("/proj/lib/other.s", 7);
+    const auto report = [&b](int32_t line, const char* message, int level) {
+        b.a->Run().lineIndex = line;
+        b.a->Reporter().ReportMessage(message, level);
+    };
+    report(0, "w", 1);
+    report(0, "w", 2);
+    report(1, "w", 2);
+    report(2, "w", 2);
+    b.a->options.outputFolder = "/proj/";
+    report(1, "w", 2);
+    report(1, "a \xC0 b", 2);
+    EXPECT_EQ(b.Messages(0), (std::vector<std::string>{"!W1 ../src/main.s(1): w", "!W2 ../src/main.s(1): w"}));
+    EXPECT_EQ(b.Messages(1), (std::vector<std::string>{"!W2 ../src/main.s(2): w", "!W2 src/main.s(2): w",
+                                                       "!W2 src/main.s(2): a \xC0 b"}));
+    EXPECT_EQ(b.Messages(2), (std::vector<std::string>{"!W2 ../lib/other.s(7): w"}));
+    EXPECT_EQ(b.Diagnostics(),
+              (std::vector<std::string>{"!W1 /proj/src/main.s(1): w", "!W2 /proj/src/main.s(1): w",
+                                        "!W2 /proj/src/main.s(2): w", "!W2 /proj/lib/other.s(7): w",
+                                        "!W2 /proj/src/main.s(2): w", "!W2 /proj/src/main.s(2): a << b"}));
+    EXPECT_EQ(b.a->WarningCount(), 6);
+}
+
 TEST(Diagnostics, NothingIsCountedAfterTheStop) {
     ReportBench b;
     b.Lines({"\tnop"}, 0);

@@ -86,6 +86,29 @@ TEST(Listing, StatementsAndTheirDiagnostics) {
                                         "\t\tLIST", "\t\t\tskipped", "\t\t\tEND", "!1 error(s) 0 warning(s)"}));
 }
 
+// A diagnostic is listed decoded wherever its operator code or string lies, and a plain one
+// as it stands.
+TEST(Listing, DiagnosticsDecodedWhereverTheirCodesLie) {
+    const struct {
+        std::string message;
+        std::string listed;
+    } cases[] = {
+        {"!W1 ../src/prog.asm(12): Data overlap", "!W1 ../src/prog.asm(12): Data overlap"},
+        {"\xC0 shift", "<< shift"},
+        {"!E a(1): x \xCC y", "!E a(1): x %% y"},
+        {"!E ../src/prog.asm(3): 1 \xC1 2", "!E ../src/prog.asm(3): 1 >> 2"},
+        {"!E ../src/prog.asm(3): '414243'", "!E ../src/prog.asm(3): 'ABC'"},
+        {"'41' now", "'A' now"},
+        {"!E prog(3): \xC4", "!E prog(3): !="},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        ListingWriter writer{KyvListingColumns};
+        writer.ListMessage(c.message, 0, DecodeOptionsAsm16(true));
+        EXPECT_EQ(writer.Lines().Last(), c.listed) << c.message;
+    }
+}
+
 TEST(Listing, NolistKeepsStatementsWithDiagnosticsAndTheirCode) {
     ListingRun b;
     b.nolist = true;
