@@ -22,7 +22,6 @@
 #include "asm/kyv/KyvRunInputs.h"
 #include "asm/kyv/KyvRunState.h"
 #include "asm/kyv/SegmentAreaTable.h"
-#include "asm/object/PackedLines.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"
 #include "common/TargetProfile.h"
