@@ -5,6 +5,9 @@
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"
 #include "common/Numbers.h"
@@ -172,10 +175,10 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     // Nothing reads the source lines again: freed before the output files take their room.
     source = AsmSourcefile{};
 
-    outcome.errors = assembler.ErrorCount();
-    outcome.warnings = assembler.WarningCount();
-    outcome.extraErrors = assembler.ExtraErrorCount();
-    const PackedLines& diagnostics = assembler.Diagnostics();
+    outcome.errors = assembler.Reporter().ErrorCount();
+    outcome.warnings = assembler.Reporter().WarningCount();
+    outcome.extraErrors = assembler.Reporter().ExtraErrorCount();
+    const PackedLines& diagnostics = assembler.Reporter().Lines();
     if (!diagnostics.Empty())
         outcome.totalsLine = std::string(diagnostics.Last());
 
@@ -206,13 +209,13 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
         return outcome;
     }
 
-    if (!WriteLines(outcome.listingPath, assembler.Listing(), nullptr)) {
+    if (!WriteLines(outcome.listingPath, assembler.ListingWriter().Lines(), nullptr)) {
         log.push_back("!E " + outcome.listingPath + "(1) Cannot write listing file");
         errorFlag = true;
     }
 
     if (!failed && !request.checkOnly) {
-        if (WriteLines(objectPath, assembler.ObjectText(), "--dummy--")) {
+        if (WriteLines(objectPath, assembler.ObjectWriter().Text(), "--dummy--")) {
             outcome.objectPath = objectPath;
         } else {
             log.push_back("!E " + objectPath + "(1) Cannot write object file");

@@ -5,6 +5,8 @@
 // sources.
 #include "asm/AssembleFile.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "build/BuildHost.h"
 #include "build/BuildLog.h"
@@ -216,15 +218,15 @@ bool CVariant::AssembleVariant(const std::string& path, const std::vector<std::s
     source.SetFromStringArray(lines);
     assembler->Build(source);
 
-    const bool failed = assembler->ErrorCount() + assembler->ExtraErrorCount() != 0;
-    const PackedLines& messages = assembler->Diagnostics();
-    if (failed || assembler->WarningCount() != 0)
+    const bool failed = assembler->Reporter().ErrorCount() + assembler->Reporter().ExtraErrorCount() != 0;
+    const PackedLines& messages = assembler->Reporter().Lines();
+    if (failed || assembler->Reporter().WarningCount() != 0)
         for (size_t i = 0; i + 1 < messages.Count(); ++i)
             BuildOutput(std::string(messages[i]));
     if (failed)
         return false;
 
-    const PackedLines& objectText = assembler->ObjectText();
+    const PackedLines& objectText = assembler->ObjectWriter().Text();
     if (objectText.Count() <= 2)
         return true;
     const std::vector<std::string> objectLines(objectText.begin(), objectText.end());

@@ -3,6 +3,12 @@
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/EncryptedRegions.h"
+#include "asm/kyv/KyvCodeImage.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvObjectWriter.h"
+#include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvTrace.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"
@@ -36,17 +42,17 @@ std::string WithoutTrailingBlanks(const std::string& line) {
 // The absolute program as the target loads it: its words, low byte first.
 StandaloneMemoryUse MemoryUseOf(CAsm16& assembler, std::optional<uint32_t> xdataPage) {
     StandaloneMemoryUse use;
-    use.relocatable = assembler.IsRelocatable();
+    use.relocatable = assembler.Run().relocatable;
     if (use.relocatable) {
-        for (const AreaEntry& area : assembler.Areas())
+        for (const AreaEntry& area : assembler.Segments().Areas())
             use.areas.push_back({area.name, uint32_t(area.locationCounter)});
         return use;
     }
     // A segment the program never entered has no origin and no size.
     auto segment = [&assembler](int index, uint32_t& start, uint32_t& size) {
-        const int32_t origin = std::max(assembler.FirstOrigin(index), 0);
+        const int32_t origin = std::max(assembler.Segments().FirstOrigins()[index], 0);
         start = uint32_t(origin);
-        size = uint32_t(std::max(assembler.SavedCounter(index) - origin, 0));
+        size = uint32_t(std::max(assembler.Segments().SavedCounters()[index] - origin, 0));
     };
     segment(SegmentCode, use.codeStart, use.codeSize);
     segment(SegmentIdata, use.idataStart, use.idataSize);
@@ -82,13 +88,13 @@ StandaloneProgramLayout LayoutOf(const CAsm16& assembler, const ProgramSymbolDir
         layout.xdataStart = use.xdataStart;
         layout.xdataSize = use.xdataSize;
     }
-    layout.target = assembler.Target();
+    layout.target = assembler.Run().target;
     return layout;
 }
 
 std::string ImageBytes(const CAsm16& assembler, const BuildEnvironment& environment) {
-    const std::vector<uint32_t>& cells = assembler.CodeImage();
-    const size_t size = std::min<size_t>(size_t(std::max(assembler.FinalCodeSize(), 0)), cells.size());
+    const std::vector<uint32_t>& cells = assembler.Image().Words();
+    const size_t size = std::min<size_t>(size_t(std::max(assembler.Run().finalCodeSize, 0)), cells.size());
     std::vector<uint16_t> words(size);
     for (size_t i = 0; i < size; ++i)
         words[i] = uint16_t(cells[i]);
@@ -136,16 +142,16 @@ StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbol
     LoadAssemblySource(assemble, source);
     assembler->Build(source);
 
-    result.errors = assembler->ErrorCount() + assembler->ExtraErrorCount();
-    result.warnings = assembler->WarningCount();
-    result.relocatable = assembler->IsRelocatable();
-    const PackedLines& diagnostics = assembler->Diagnostics();
+    result.errors = assembler->Reporter().ErrorCount() + assembler->Reporter().ExtraErrorCount();
+    result.warnings = assembler->Reporter().WarningCount();
+    result.relocatable = assembler->Run().relocatable;
+    const PackedLines& diagnostics = assembler->Reporter().Lines();
     for (size_t i = 0; i < diagnostics.Count(); ++i)
         result.messages.emplace_back(diagnostics[i]);
 
     // A name the source gives its outputs keeps the case it is written in; it names files
     // beside the source and nowhere else.
-    const std::string& named = assembler->OutputName();
+    const std::string& named = assembler->Preprocessor().Directives().ModuleName();
     if (!named.empty()) {
         if (named.find_first_of("/\\") != std::string::npos || named == "." || named == "..") {
             result.messages.push_back("!E " + request.sourcePath + "(1) $NAME " + named +
@@ -168,7 +174,7 @@ StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbol
             return fail(path, "Output file would replace the source file");
 
     SequentialWriteFile listing;
-    for (std::string_view line : assembler->Listing())
+    for (std::string_view line : assembler->ListingWriter().Lines())
         listing.AppendLine(line);
     if (!listing.WriteToFile(result.listingPath))
         return fail(result.listingPath, "Cannot write listing file");
@@ -176,7 +182,7 @@ StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbol
     bool written = false;
     if (result.relocatable) {
         SequentialWriteFile object;
-        for (std::string_view line : assembler->ObjectText())
+        for (std::string_view line : assembler->ObjectWriter().Text())
             object.AppendLine(line);
         written = object.WriteToFile(outputPath);
     } else {

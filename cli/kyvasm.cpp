@@ -6,6 +6,7 @@
 #include "asm/AssembleFile.h"
 #include "asm/HeadlessBuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
@@ -180,9 +181,9 @@ int PrintExpandedSource(qor::BuildEnvironment& env, const qor::AssembleRequest& 
             flags = "-";
         std::cout << line.fileLine << " " << line.originLine << " " << flags << " " << ShownLineText(line.text) << "\n";
     }
-    for (const std::string_view line : assembler.Diagnostics())
+    for (const std::string_view line : assembler.Reporter().Lines())
         std::cout << line << "\n";
-    return assembler.ErrorCount() + assembler.ExtraErrorCount() > 0 ? 1 : 0;
+    return assembler.Reporter().ErrorCount() + assembler.Reporter().ExtraErrorCount() > 0 ? 1 : 0;
 }
 
 int LexOneLine(qor::CAsm16& assembler, const std::string& line) {
@@ -204,7 +205,7 @@ int EvaluateOne(qor::CAsm16& assembler, const std::string& expression, bool oldS
     // An empty assembly defines what every source starts with: registers and ROM entries.
     qor::AsmSourcefile empty;
     assembler.Build(empty);
-    const size_t reportsBefore = assembler.Diagnostics().Count();
+    const size_t reportsBefore = assembler.Reporter().Lines().Count();
     assembler.Evaluator().SetOldSyntax(oldSyntax);
     std::string statement;
     assembler.Lexer().ScanLine(statement, " DW " + expression, false, false);
@@ -212,8 +213,8 @@ int EvaluateOne(qor::CAsm16& assembler, const std::string& expression, bool oldS
     uint32_t kind = 0;
     const bool ok = assembler.Evaluator().Evaluate(qor::kyv::OperandText(statement), value, kind, false);
     // Reports without the file and line: the expression has neither.
-    for (size_t i = reportsBefore; i < assembler.Diagnostics().Count(); ++i) {
-        const std::string_view line = assembler.Diagnostics()[i];
+    for (size_t i = reportsBefore; i < assembler.Reporter().Lines().Count(); ++i) {
+        const std::string_view line = assembler.Reporter().Lines()[i];
         const size_t head = line.find(' ');
         const size_t message = line.find("): ");
         if (head == std::string_view::npos || message == std::string_view::npos)

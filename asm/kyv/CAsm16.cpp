@@ -44,32 +44,8 @@ CAsm16::CAsm16(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
 
 CAsm16::~CAsm16() = default;
 
-const PackedLines& CAsm16::Listing() const {
-    return listing_->Lines();
-}
-
-const std::vector<uint32_t>& CAsm16::CodeImage() const {
-    return image_->Words();
-}
-
-const std::string& CAsm16::OutputName() const {
-    return preprocessor_->Directives().ModuleName();
-}
-
 void CAsm16::SetRunSteps(std::unique_ptr<KyvRunSteps> steps) {
     steps_ = std::move(steps);
-}
-
-const AreaTable& CAsm16::Areas() const {
-    return segments_->Areas();
-}
-
-int32_t CAsm16::FirstOrigin(int segment) const {
-    return segments_->FirstOrigins()[static_cast<size_t>(segment)];
-}
-
-int32_t CAsm16::SavedCounter(int segment) const {
-    return segments_->SavedCounters()[static_cast<size_t>(segment)];
 }
 
 void CAsm16::LoadKeywordTables() {

@@ -1,6 +1,6 @@
 // The Kyv assembler. One object assembles one source: the build constructs it with its
 // environment, sets the options, calls Build with the source lines and then reads the
-// results (object text, listing, diagnostic lines, counts, code image) from the object.
+// results (object text, listing, diagnostic lines, counts, code image) from its parts.
 //
 // Build runs a fixed order of steps: preprocess, pass 1, trace FIFO placement, image
 // header, object header, pass 2, then the jump-fix repetition, the phase check, the end of
@@ -22,7 +22,6 @@
 #include "asm/kyv/KyvRunInputs.h"
 #include "asm/kyv/KyvRunState.h"
 #include "asm/kyv/SegmentAreaTable.h"
-#include "asm/object/PackedLines.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/AsmSourcefile.h"
 #include "common/TargetProfile.h"
@@ -128,26 +127,14 @@ public:
     // Symbols (see KyvSymbolTable); the Wyx core looks the Kyv symbols up by name.
     KyvSymbolTable& SymbolTable() { return *symbolTable_; }
 
+    // The results are read from the parts that hold them: listing (ListingWriter), object text
+    // (ObjectWriter), diagnostic lines and counts (Reporter), code image (Image), counters and
+    // areas (Segments), the $NAME output name (Preprocessor's directives), and the target, kind
+    // and code size of the program (Run).
     KyvListing& ListingWriter() { return *listing_; }
+    const KyvListing& ListingWriter() const { return *listing_; }
 
-    // Results.
-    const PackedLines& ObjectText() const;
-    const PackedLines& Listing() const;
-    const PackedLines& Diagnostics() const;
-    int32_t ErrorCount() const;
-    int32_t WarningCount() const;
-    int32_t ExtraErrorCount() const;
-    int32_t FinalCodeSize() const { return run_.finalCodeSize; }
-    bool IsRelocatable() const { return run_.relocatable; }
-    // The target the program was assembled for, as its $TARGET statement left it.
-    const TargetProfile& Target() const { return run_.target; }
-    // The output name the source gave with $NAME, as written; empty when it gave none.
-    const std::string& OutputName() const;
-    const std::vector<uint32_t>& CodeImage() const;
-    int32_t FirstOrigin(int segment) const;
-    int32_t SavedCounter(int segment) const;
-    // The areas of a relocatable assembly, their counters at the end of the run.
-    const AreaTable& Areas() const;
+    // The jumps the runs of this Build found out of range; the next run writes them long.
     const std::vector<JumpFixLocation>& PersistentJumpFixes() const { return persistentJumpFixes_; }
 
     KeywordTrie& Keywords() { return keywords_; }
@@ -180,6 +167,7 @@ public:
     // The scalar state of the run, which the components and installed steps read and set; it
     // also answers what the run's target is.
     KyvRunState& Run() { return run_; }
+    const KyvRunState& Run() const { return run_; }
 
     // The location counter with its segments and areas, and the two passes that move it.
     KyvSegments& Segments() { return *segments_; }
@@ -188,9 +176,11 @@ public:
 
     // The reporter: diagnostic lines and counts of the run.
     KyvDiagnostics& Reporter() { return *reporter_; }
+    const KyvDiagnostics& Reporter() const { return *reporter_; }
 
     // The object text of a relocatable module, and the debug records pass 1 collects for it.
     KyvObjectWriter& ObjectWriter() { return *objectWriter_; }
+    const KyvObjectWriter& ObjectWriter() const { return *objectWriter_; }
     KyvDebugRecords& DebugRecordWriter() { return *debugRecordWriter_; }
 
     // What the language-feature classes reach of a run: the expanded source the passes read
@@ -199,6 +189,7 @@ public:
     KyvRunInputs& Inputs() { return inputs_; }
     // The code image of an absolute assembly and the cells the run wrote.
     KyvCodeImage& Image() { return *image_; }
+    const KyvCodeImage& Image() const { return *image_; }
     // The files $EMBED statements placed: pass 1 reads them, pass 2 emits their words.
     EmbeddedFileList& EmbeddedFiles() { return embedded_; }
 

@@ -260,20 +260,4 @@ void KyvDiagnostics::CheckOpenFunctions(const OpenFunctionState& open) {
     }
 }
 
-const PackedLines& CAsm16::Diagnostics() const {
-    return reporter_->Lines();
-}
-
-int32_t CAsm16::ErrorCount() const {
-    return reporter_->ErrorCount();
-}
-
-int32_t CAsm16::WarningCount() const {
-    return reporter_->WarningCount();
-}
-
-int32_t CAsm16::ExtraErrorCount() const {
-    return reporter_->ExtraErrorCount();
-}
-
 } // namespace qor

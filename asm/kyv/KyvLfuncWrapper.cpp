@@ -4,6 +4,8 @@
 // file beside the module's, named after it with "_XW.o"; a generic-target (library) build
 // makes one wrapper module per chip class, each under the class's variant condition.
 #include "asm/kyv/KyvLfunc.h"
+#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvObjectWriter.h"
 
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
@@ -127,11 +129,11 @@ void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
     nested->LoadKeywordTables();
     nested->Build(wrapperSource);
 
-    if (nested->ErrorCount() + nested->ExtraErrorCount() > 0) {
+    if (nested->Reporter().ErrorCount() + nested->Reporter().ExtraErrorCount() > 0) {
         a_.Reporter().ReportError("LFUNC: Internal error building wrapper");
     } else if (libraryWrappers_) {
         wrapperLibraryText_.Add(".start");
-        for (std::string_view line : nested->ObjectText())
+        for (std::string_view line : nested->ObjectWriter().Text())
             wrapperLibraryText_.Add(line);
         wrapperLibraryText_.Add(".end");
     } else if (IsSameFile(wrapperObjectPath_, a_.options.sourceFolder + a_.options.sourceFileName)) {
@@ -139,7 +141,7 @@ void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
         a_.Reporter().ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
     } else {
         std::string data;
-        for (std::string_view line : nested->ObjectText()) {
+        for (std::string_view line : nested->ObjectWriter().Text()) {
             if (line == "--dummy--")
                 continue;
             data += line;
@@ -150,7 +152,7 @@ void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
     }
     const int32_t lineNumber =
         a_.ExpandedLines().Count() > 0 ? a_.ExpandedLines()[a_.ExpandedLines().Count() - 1].fileLine : 0;
-    for (std::string_view line : nested->Listing())
+    for (std::string_view line : nested->ListingWriter().Lines())
         a_.Preprocessor().AddExpansionLine(";;;" + std::string(line), lineNumber);
 }
 

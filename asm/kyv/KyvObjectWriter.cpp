@@ -111,8 +111,4 @@ void KyvObjectWriter::PairFarAddressRecords() {
         text_.Set(count - 2, std::string(earlier) + " *O");
 }
 
-const PackedLines& CAsm16::ObjectText() const {
-    return objectWriter_->Text();
-}
-
 } // namespace qor

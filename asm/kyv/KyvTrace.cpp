@@ -7,6 +7,7 @@
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
@@ -155,7 +156,7 @@ void KyvTrace::StringTrace(const PreprocessStatement& statement, int32_t lineNum
 void KyvTrace::PlaceFifo() {
     if (!fifo_.requested)
         return;
-    fifo_.endOfCode = a_.SavedCounter(SegmentCode);
+    fifo_.endOfCode = a_.Segments().SavedCounters()[SegmentCode];
     uint32_t page = 0;
     std::string message;
     if (a_.SymbolTable().Lookup("__TRACE_FIFO")) {
@@ -164,13 +165,13 @@ void KyvTrace::PlaceFifo() {
         return;
     }
     if (a_.SymbolTable().Lookup("XDATAPAGE", &page)) {
-        const uint32_t location = static_cast<uint32_t>(a_.SavedCounter(SegmentXdata));
+        const uint32_t location = static_cast<uint32_t>(a_.Segments().SavedCounters()[SegmentXdata]);
         fifo_.fifoStart = static_cast<int32_t>((page << 16) | (location & 0xFFFF));
         message = "Trace fifo will be located in XDATA segment, from " + HexString4(page) + ":" + HexString4(location) +
                   " to " + HexString4(page) + ":" + HexString4(location + static_cast<uint32_t>(fifo_.fifoSize));
     } else {
         const uint32_t start =
-            static_cast<uint32_t>(fifo_.driverSize) + static_cast<uint32_t>(a_.SavedCounter(SegmentCode));
+            static_cast<uint32_t>(fifo_.driverSize) + static_cast<uint32_t>(a_.Segments().SavedCounters()[SegmentCode]);
         fifo_.fifoStart = static_cast<int32_t>(start);
         message = "Trace fifo will be located in CODE segment, from 0000:" + HexString4(start) +
                   " to 0000:" + HexString4(start + static_cast<uint32_t>(fifo_.fifoSize));

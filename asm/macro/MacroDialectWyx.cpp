@@ -76,7 +76,7 @@ bool MacroDialectWyx::BuiltinValue(std::string_view name, std::string& value) {
     } else if (StrEqualNoCase(rest, "wyxname")) {
         value = asm_.programName;
     } else if (StrEqualNoCase(rest, "relocatable")) {
-        value = host_.includer.IsRelocatable() ? "1" : "0";
+        value = host_.includer.Run().relocatable ? "1" : "0";
     } else if (StrEqualNoCase(rest, "thisfile")) {
         value = FileNameValue(host_.currentFile);
     } else if (StrEqualNoCase(rest, "iswyx")) {

@@ -1,5 +1,6 @@
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvNesting.h"
 #include "asm/kyv/KyvStatementLexer.h"
@@ -43,7 +44,7 @@ struct Eval {
     }
     std::vector<std::string> Messages() const {
         std::vector<std::string> out;
-        for (const std::string_view line : a.Diagnostics())
+        for (const std::string_view line : a.Reporter().Lines())
             out.emplace_back(line.substr(line.find("): ") + 3));
         return out;
     }
@@ -194,7 +195,7 @@ TEST(Asm16Expression, NamesAndRegisters) {
     e.a.Lexer().ClearStatementMessage();
     EXPECT_FALSE(e.Run("()"));
     EXPECT_EQ(e.a.Lexer().StatementMessage(), "Empty expression");
-    EXPECT_EQ(e.a.ErrorCount(), 0);
+    EXPECT_EQ(e.a.Reporter().ErrorCount(), 0);
 
     // Cxxx chips address their registers on purpose: no warning there.
     Eval c("QORC220");

@@ -1,5 +1,6 @@
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvObjectWriter.h"
@@ -42,11 +43,11 @@ TEST(Asm16Frame, CleanRunReportsStatusProgressAndTotals) {
         values.push_back(p.value);
     EXPECT_EQ(values, (std::vector<int>{0, 1, 2, 3, 4, 5, 0}));
 
-    EXPECT_EQ(Lines(a->Listing()), (std::vector<std::string>{"Kyv", "!0 error(s) 0 warning(s)"}));
-    EXPECT_EQ(Lines(a->Diagnostics()), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
+    EXPECT_EQ(Lines(a->ListingWriter().Lines()), (std::vector<std::string>{"Kyv", "!0 error(s) 0 warning(s)"}));
+    EXPECT_EQ(Lines(a->Reporter().Lines()), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
     EXPECT_FALSE(a->Run().relocatable);
     EXPECT_EQ(a->Run().runCount, 1);
-    EXPECT_EQ(a->CodeImage()[0], 0x4B45u);
+    EXPECT_EQ(a->Image().Words()[0], 0x4B45u);
 }
 
 TEST(Asm16Frame, ProgressGoesToTheListenerOnlyWhenNotKept) {
@@ -109,7 +110,7 @@ TEST(Asm16Frame, RelocatableByNameIgnoringCase) {
     auto forced = bench.Make("main.asm");
     forced->options.relocatable = true;
     forced->Build(source);
-    EXPECT_TRUE(forced->IsRelocatable());
+    EXPECT_TRUE(forced->Run().relocatable);
 }
 
 TEST(ChipClasses, FindsModelsIgnoringCase) {
@@ -191,7 +192,7 @@ TEST(Asm16Frame, ImageHeaderFollowsTheClassMask) {
         a.script->pass2 = [](CAsm16& s, int32_t) { s.Segments().LocationCounter() = 0x12345; };
         AsmSourcefile source = Source({"\tEND"});
         a->Build(source);
-        const auto& image = a->CodeImage();
+        const auto& image = a->Image().Words();
         if (std::string(chip) == "QORC242") {
             EXPECT_EQ(image[1], 0x2345u);
             EXPECT_EQ(image[2], 0x1u);
@@ -200,7 +201,7 @@ TEST(Asm16Frame, ImageHeaderFollowsTheClassMask) {
             EXPECT_EQ(image[1], 0x2345u); // the high bits of every code cell are cleared at the end
         }
         EXPECT_EQ(a->Run().finalCodeSize, 0x12345);
-        EXPECT_EQ(a->ErrorCount(), 0);
+        EXPECT_EQ(a->Reporter().ErrorCount(), 0);
     }
 }
 
@@ -215,12 +216,12 @@ TEST(Asm16Frame, PhaseErrorOnceAfterAllLinesInAbsoluteAssemblies) {
         AsmSourcefile source = Source({"\tNOP", "\tNOP", "\tEND"});
         a->Build(source);
         const bool absolute = std::string(name) == "a.asm";
-        EXPECT_EQ(a->ErrorCount(), absolute ? 1 : 0) << name;
+        EXPECT_EQ(a->Reporter().ErrorCount(), absolute ? 1 : 0) << name;
         if (absolute) {
-            EXPECT_EQ(a->Diagnostics()[0],
+            EXPECT_EQ(a->Reporter().Lines()[0],
                       "!E /work/src/a.asm(3): Phase error between passes: binary sizes don't match");
-            EXPECT_EQ(a->Diagnostics().Last(), "1 error(s) 0 warning(s)");
-            EXPECT_EQ(a->Listing().Last(), "!1 error(s) 0 warning(s)");
+            EXPECT_EQ(a->Reporter().Lines().Last(), "1 error(s) 0 warning(s)");
+            EXPECT_EQ(a->ListingWriter().Lines().Last(), "!1 error(s) 0 warning(s)");
         }
     }
 }
@@ -239,11 +240,11 @@ TEST(Asm16Frame, JumpFixRepeatsOnceForCurableJumps) {
     AsmSourcefile source = Source({"\tNOP", "\tSJMP far", "\tEND"});
     a->Build(source);
     EXPECT_EQ(a->Run().runCount, 2);
-    EXPECT_EQ(a->ErrorCount(), 0);
+    EXPECT_EQ(a->Reporter().ErrorCount(), 0);
     ASSERT_EQ(a->PersistentJumpFixes().size(), 1u);
     EXPECT_EQ(a->PersistentJumpFixes()[0], (JumpFixLocation{"/work/src/a.s", 1}));
     EXPECT_EQ(bench.directory.Generation(), 1u);
-    EXPECT_EQ(Lines(a->Diagnostics()), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
+    EXPECT_EQ(Lines(a->Reporter().Lines()), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
 }
 
 TEST(Asm16Frame, JumpFixStopsWhenNothingNewIsCollected) {
@@ -257,8 +258,8 @@ TEST(Asm16Frame, JumpFixStopsWhenNothingNewIsCollected) {
     AsmSourcefile source = Source({"\tCALL f", "\tEND"});
     a->Build(source);
     EXPECT_EQ(a->Run().runCount, 2);
-    EXPECT_EQ(a->ErrorCount(), 1); // reported once, by the last run
-    EXPECT_EQ(a->Diagnostics().Count(), 2u);
+    EXPECT_EQ(a->Reporter().ErrorCount(), 1); // reported once, by the last run
+    EXPECT_EQ(a->Reporter().Lines().Count(), 2u);
 }
 
 TEST(Asm16Frame, JumpFixRepetitionIsBounded) {
@@ -275,8 +276,8 @@ TEST(Asm16Frame, JumpFixRepetitionIsBounded) {
     AsmSourcefile source = Source({"\tLJMP x", "\tEND"});
     a->Build(source);
     EXPECT_EQ(a->Run().runCount, CAsm16::MaxJumpFixRuns);
-    EXPECT_EQ(a->ErrorCount(), 2);
-    EXPECT_NE(a->Diagnostics()[1].find("Jump fixing did not settle after 8 runs"), std::string::npos);
+    EXPECT_EQ(a->Reporter().ErrorCount(), 2);
+    EXPECT_NE(a->Reporter().Lines()[1].find("Jump fixing did not settle after 8 runs"), std::string::npos);
 }
 
 TEST(Asm16Frame, NoJumpFixCollectionWhenTheSwitchIsOff) {
@@ -289,7 +290,7 @@ TEST(Asm16Frame, NoJumpFixCollectionWhenTheSwitchIsOff) {
     AsmSourcefile source = Source({"\tSJMP x", "\tEND"});
     a->Build(source);
     EXPECT_EQ(a->Run().runCount, 1);
-    EXPECT_EQ(a->ErrorCount(), 1);
+    EXPECT_EQ(a->Reporter().ErrorCount(), 1);
 }
 
 TEST(Asm16Frame, TraceFifoPlacement) {
@@ -330,11 +331,11 @@ TEST(Asm16Frame, TraceFifoPlacement) {
         EXPECT_EQ(a->Trace().Fifo().fifoStart, c.start);
         EXPECT_EQ(a->Trace().Fifo().fifoSize, c.size);
         if (c.message) {
-            ASSERT_EQ(a->Diagnostics().Count(), 2u);
-            EXPECT_EQ(a->Diagnostics()[0], std::string("!W3 /work/src/t.asm(2): ") + c.message);
-            EXPECT_EQ(a->WarningCount(), 1);
+            ASSERT_EQ(a->Reporter().Lines().Count(), 2u);
+            EXPECT_EQ(a->Reporter().Lines()[0], std::string("!W3 /work/src/t.asm(2): ") + c.message);
+            EXPECT_EQ(a->Reporter().WarningCount(), 1);
         } else {
-            EXPECT_EQ(a->WarningCount(), 0);
+            EXPECT_EQ(a->Reporter().WarningCount(), 0);
         }
     }
 }
@@ -365,12 +366,12 @@ TEST(Asm16Symbols, ValidateNewSymbol) {
     a->Build(source);
     a->Keywords().LoadInstructions(0x1000, add);
     for (const Case& c : cases) {
-        const int32_t before = a->ErrorCount();
+        const int32_t before = a->Reporter().ErrorCount();
         const bool ok = a->SymbolTable().ValidateNewName(c.name, false);
         EXPECT_EQ(ok, c.message == nullptr) << c.name;
         if (c.message) {
-            EXPECT_EQ(a->ErrorCount(), before + 1);
-            EXPECT_EQ(a->Diagnostics().Last(),
+            EXPECT_EQ(a->Reporter().ErrorCount(), before + 1);
+            EXPECT_EQ(a->Reporter().Lines().Last(),
                       "!E /work/src/v.asm(1): " + std::string(c.shown ? c.shown : c.name) + c.message);
         }
     }
@@ -498,20 +499,20 @@ TEST(Asm16Reporters, WarningsFollowTheLevelAndRepeatsAreDropped) {
     a->options.warningLevel = 2;
     AsmSourcefile source = Source({"X", "\tEND"});
     a->Build(source);
-    EXPECT_EQ(Lines(a->Diagnostics()), (std::vector<std::string>{
-                                           "!W2 /work/src/w.asm(1): needs care",
-                                           "!W /work/src/w.asm(1): always",
-                                           "!E /work/src/w.asm(1): bad 'thing'",
-                                           "1 error(s) 2 warning(s)",
-                                       }));
-    EXPECT_EQ(Lines(a->Listing()), (std::vector<std::string>{
-                                       "Kyv",
-                                       "\t\tX",
-                                       "!W2 ../src/w.asm(1): needs care",
-                                       "!W ../src/w.asm(1): always",
-                                       "!E ../src/w.asm(1): bad 'thing'",
-                                       "!1 error(s) 2 warning(s)",
-                                   }));
+    EXPECT_EQ(Lines(a->Reporter().Lines()), (std::vector<std::string>{
+                                                "!W2 /work/src/w.asm(1): needs care",
+                                                "!W /work/src/w.asm(1): always",
+                                                "!E /work/src/w.asm(1): bad 'thing'",
+                                                "1 error(s) 2 warning(s)",
+                                            }));
+    EXPECT_EQ(Lines(a->ListingWriter().Lines()), (std::vector<std::string>{
+                                                     "Kyv",
+                                                     "\t\tX",
+                                                     "!W2 ../src/w.asm(1): needs care",
+                                                     "!W ../src/w.asm(1): always",
+                                                     "!E ../src/w.asm(1): bad 'thing'",
+                                                     "!1 error(s) 2 warning(s)",
+                                                 }));
 }
 
 TEST(Asm16Reporters, CompilerOutputRefersToTheListing) {
@@ -527,10 +528,10 @@ TEST(Asm16Reporters, CompilerOutputRefersToTheListing) {
     };
     AsmSourcefile source = Source({"; c", "\tbad", "\tEND"});
     a->Build(source);
-    EXPECT_EQ(Lines(a->Listing()), (std::vector<std::string>{"Kyv", "\t\tbad\t; ERROR: first", "first", "second",
-                                                             "!2 error(s) 0 warning(s)"}));
+    EXPECT_EQ(Lines(a->ListingWriter().Lines()), (std::vector<std::string>{"Kyv", "\t\tbad\t; ERROR: first", "first",
+                                                                           "second", "!2 error(s) 0 warning(s)"}));
     // Each error once, named by the listing line of its statement.
-    EXPECT_EQ(Lines(a->Diagnostics()),
+    EXPECT_EQ(Lines(a->Reporter().Lines()),
               (std::vector<std::string>{"!E /work/out/c.lis(2): first", "!E /work/out/c.lis(2): second",
                                         "2 error(s) 0 warning(s)"}));
 }
@@ -540,8 +541,8 @@ TEST(Asm16Reporters, ReportBeforeAnyLineNamesTheSource) {
     auto a = bench.Make("n.asm");
     a->Reporter().ReportError("early", false);
     a->Reporter().ReportMessage("early warning", 1);
-    EXPECT_EQ(a->Diagnostics()[0], "!E /work/src/n.asm(1): early");
-    EXPECT_EQ(a->Diagnostics()[1], "!W1 /work/src/n.asm(1): early warning");
+    EXPECT_EQ(a->Reporter().Lines()[0], "!E /work/src/n.asm(1): early");
+    EXPECT_EQ(a->Reporter().Lines()[1], "!W1 /work/src/n.asm(1): early warning");
 }
 
 } // namespace

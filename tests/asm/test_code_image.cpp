@@ -1,6 +1,8 @@
 // The location counter, the segment and area switch, the one-word advance with its stop, the
 // pending DB half word and the word write into the code image.
 #include "asm/kyv/KyvCodeImage.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvSegments.h"
 #include "support/ScriptedAsm16.h"
 
@@ -64,7 +66,9 @@ struct SegmentBench {
         AsmSourcefile source = Source({"\tstatement", "\tEND"});
         a->Build(source);
     }
-    std::vector<std::string> Diagnostics() const { return {a->Diagnostics().begin(), a->Diagnostics().end()}; }
+    std::vector<std::string> Diagnostics() const {
+        return {a->Reporter().Lines().begin(), a->Reporter().Lines().end()};
+    }
 };
 
 TEST(CodeImage, OverlappingWrites) {
@@ -79,10 +83,10 @@ TEST(CodeImage, OverlappingWrites) {
             s.Image().Emit(0, 0x5555, "", 0);
         },
         true);
-    EXPECT_EQ(b.a->CodeImage()[1], 0x2222u);
-    EXPECT_EQ(b.a->CodeImage()[2], 0x4444u);
-    EXPECT_EQ(b.a->CodeImage()[0], 0x5555u);
-    EXPECT_EQ(b.a->WarningCount(), 2);
+    EXPECT_EQ(b.a->Image().Words()[1], 0x2222u);
+    EXPECT_EQ(b.a->Image().Words()[2], 0x4444u);
+    EXPECT_EQ(b.a->Image().Words()[0], 0x5555u);
+    EXPECT_EQ(b.a->Reporter().WarningCount(), 2);
     EXPECT_EQ(b.Diagnostics(),
               (std::vector<std::string>{"!W1 /work/src/prog.asm(1): .bin header overlap",
                                         "!W1 /work/src/prog.asm(1): Data overlap", "0 error(s) 2 warning(s)"}));
@@ -97,10 +101,10 @@ TEST(CodeImage, WritesOutsideTheImageAreErrors) {
             s.Image().Emit(static_cast<int32_t>(CAsm16::ImageCells) - 1, 0x3333, "", 0);
         },
         true);
-    EXPECT_EQ(b.a->ErrorCount(), 2);
+    EXPECT_EQ(b.a->Reporter().ErrorCount(), 2);
     EXPECT_EQ(b.Diagnostics()[0], "!E /work/src/prog.asm(1): Word address FFFFFFFF outside the code image");
     EXPECT_EQ(b.Diagnostics()[1], "!E /work/src/prog.asm(1): Word address 00080000 outside the code image");
-    EXPECT_EQ(b.a->CodeImage()[CAsm16::ImageCells - 1], 0x3333u);
+    EXPECT_EQ(b.a->Image().Words()[CAsm16::ImageCells - 1], 0x3333u);
 }
 
 TEST(CodeImage, SegmentSwitchKeepsEachCounter) {
@@ -122,9 +126,9 @@ TEST(CodeImage, SegmentSwitchKeepsEachCounter) {
         EXPECT_EQ(s.Segments().LocationCounter(), 2);
         EXPECT_EQ(Dollar(s).flags, 0x21u);
         EXPECT_EQ(Dollar(s).value.IntValue(), 2);
-        EXPECT_EQ(s.SavedCounter(SegmentXdata), 1);
+        EXPECT_EQ(s.Segments().SavedCounters()[SegmentXdata], 1);
     });
-    EXPECT_EQ(b.a->ErrorCount(), 0);
+    EXPECT_EQ(b.a->Reporter().ErrorCount(), 0);
 }
 
 TEST(CodeImage, AreaSwitch) {
@@ -162,8 +166,8 @@ TEST(CodeImage, CodeLimitIsTheFirstInvalidAddress) {
         s.Segments().LocationCounter() = 0xFFFF;
         Word(s, 0xABCD);
     });
-    EXPECT_EQ(fits.a->ErrorCount(), 0);
-    EXPECT_EQ(fits.a->CodeImage()[0xFFFF], 0xABCDu);
+    EXPECT_EQ(fits.a->Reporter().ErrorCount(), 0);
+    EXPECT_EQ(fits.a->Image().Words()[0xFFFF], 0xABCDu);
 
     SegmentBench over;
     over.Build([](CAsm16& s) {
@@ -172,14 +176,14 @@ TEST(CodeImage, CodeLimitIsTheFirstInvalidAddress) {
         Word(s, 2);
         Word(s, 3);
     });
-    EXPECT_EQ(over.a->ErrorCount(), 1);
+    EXPECT_EQ(over.a->Reporter().ErrorCount(), 1);
     EXPECT_EQ(over.Diagnostics()[0], "!E /work/src/prog.asm(1): CODE segment overflow, Cannot continue");
     EXPECT_EQ(over.Diagnostics().back(), "1 error(s) 0 warning(s)");
     const auto boxes = over.bench.env.EventsOf(HeadlessBuildEnvironment::EventKind::Message);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "CODE segment overflow, Cannot continue");
     // The run stopped in pass 1: nothing of pass 2 reached the image.
-    EXPECT_EQ(over.a->CodeImage()[0xFFFF], 0u);
+    EXPECT_EQ(over.a->Image().Words()[0xFFFF], 0u);
 }
 
 TEST(CodeImage, IdataLimit) {
@@ -205,7 +209,7 @@ TEST(CodeImage, AreasAndXdataHaveNoLimitHere) {
         s.Segments().LocationCounter() = 0x20000;
         s.Segments().AdvanceWord();
     });
-    EXPECT_EQ(area.a->ErrorCount(), 0);
+    EXPECT_EQ(area.a->Reporter().ErrorCount(), 0);
 
     SegmentBench xdata;
     xdata.Build([](CAsm16& s) {
@@ -215,7 +219,7 @@ TEST(CodeImage, AreasAndXdataHaveNoLimitHere) {
         s.Segments().CurrentSegment() = SegmentCode;
         s.Segments().LocationCounter() = 0;
     });
-    EXPECT_EQ(xdata.a->ErrorCount(), 0);
+    EXPECT_EQ(xdata.a->Reporter().ErrorCount(), 0);
 }
 
 TEST(CodeImage, PendingHalfWord) {
@@ -229,9 +233,9 @@ TEST(CodeImage, PendingHalfWord) {
         EXPECT_EQ(s.Segments().LocationCounter(), 0x11);
         s.Segments().LocationCounter() = 0;
     });
-    EXPECT_EQ(b.a->CodeImage()[0x10], 0x41u);
-    EXPECT_EQ(b.a->Listing()[1], "00010\t00..");
-    EXPECT_EQ(b.a->WarningCount(), 1);
+    EXPECT_EQ(b.a->Image().Words()[0x10], 0x41u);
+    EXPECT_EQ(b.a->ListingWriter().Lines()[1], "00010\t00..");
+    EXPECT_EQ(b.a->Reporter().WarningCount(), 1);
     EXPECT_EQ(b.Diagnostics()[0], "!W3 /work/src/prog.asm(1): DB filled with zero byte");
 }
 

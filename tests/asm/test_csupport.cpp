@@ -4,6 +4,7 @@
 #include "test_preprocess_run.h"
 
 #include "asm/kyv/KyvCSupport.h"
+#include "asm/kyv/KyvDiagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST(CSupport, ExpansionsWithTrackingOff) {
         const AsmSourceLine& first = run.a->ExpandedLines()[0];
         EXPECT_TRUE(first.directive);
         EXPECT_EQ(first.text[0], '$');
-        EXPECT_EQ(run.a->ErrorCount(), 0) << run.AllDiagnostics();
+        EXPECT_EQ(run.a->Reporter().ErrorCount(), 0) << run.AllDiagnostics();
     }
 }
 

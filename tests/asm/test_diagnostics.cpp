@@ -25,7 +25,9 @@ struct ReportBench {
             a->ExpandedLines().AddLine(text).SetFile("/proj/src/main.s", number++);
         a->Run().lineIndex = current;
     }
-    std::vector<std::string> Diagnostics() const { return {a->Diagnostics().begin(), a->Diagnostics().end()}; }
+    std::vector<std::string> Diagnostics() const {
+        return {a->Reporter().Lines().begin(), a->Reporter().Lines().end()};
+    }
     std::vector<std::string> Messages(size_t line) {
         const LineMessages messages = a->ExpandedLines()[line].Messages();
         return {messages.begin(), messages.end()};
@@ -39,11 +41,11 @@ TEST(Diagnostics, ErrorIsAttachedRelativeAndReportedAbsolute) {
     b.a->Reporter().ReportError("m"); // the same error again: listed and counted once
     EXPECT_EQ(b.Messages(11), (std::vector<std::string>{"!E ../src/main.s(12): m"}));
     EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!E /proj/src/main.s(12): m"}));
-    EXPECT_EQ(b.a->ErrorCount(), 1);
+    EXPECT_EQ(b.a->Reporter().ErrorCount(), 1);
 
     b.a->Reporter().ReportError("say \"hi\""); // double quotes become single quotes
     EXPECT_EQ(b.Diagnostics().back(), "!E /proj/src/main.s(12): say 'hi'");
-    EXPECT_EQ(b.a->ErrorCount(), 2);
+    EXPECT_EQ(b.a->Reporter().ErrorCount(), 2);
 }
 
 TEST(Diagnostics, WarningLevels) {
@@ -63,11 +65,11 @@ TEST(Diagnostics, WarningLevels) {
         b.a->Reporter().ReportMessage("w", c.level);
         if (c.diagnostic) {
             EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{c.diagnostic})) << c.level;
-            EXPECT_EQ(b.a->WarningCount(), 1);
+            EXPECT_EQ(b.a->Reporter().WarningCount(), 1);
             EXPECT_EQ(b.Messages(0).size(), 1u);
         } else {
             EXPECT_TRUE(b.Diagnostics().empty()) << c.level;
-            EXPECT_EQ(b.a->WarningCount(), 0);
+            EXPECT_EQ(b.a->Reporter().WarningCount(), 0);
         }
     }
 }
@@ -109,8 +111,8 @@ TEST(Diagnostics, NothingIsCountedAfterTheStop) {
     b.a->Reporter().ReportMessage("warning", 1);
     b.a->Run().macroDebugLevel = 1;
     b.a->Reporter().ReportMessage("note", -1);
-    EXPECT_EQ(b.a->ErrorCount(), 1);
-    EXPECT_EQ(b.a->WarningCount(), 0);
+    EXPECT_EQ(b.a->Reporter().ErrorCount(), 1);
+    EXPECT_EQ(b.a->Reporter().WarningCount(), 0);
     EXPECT_EQ(b.Diagnostics().size(), 1u);
     EXPECT_EQ(b.Messages(0).size(), 1u);
 }
@@ -125,7 +127,7 @@ TEST(Diagnostics, MacroDebugNotes) {
     b.a->Reporter().ReportMessage("a\nb", -1);
     EXPECT_EQ(b.Diagnostics(), (std::vector<std::string>{"!W /proj/src/main.s(1): MACRO DEBUG a\\nb"}));
     EXPECT_EQ(b.Messages(0), (std::vector<std::string>{"!W ../src/main.s(1): MACRO DEBUG a\\nb"}));
-    EXPECT_EQ(b.a->WarningCount(), 1);
+    EXPECT_EQ(b.a->Reporter().WarningCount(), 1);
 }
 
 TEST(Diagnostics, ReportBeforeAnyLine) {
@@ -202,7 +204,7 @@ TEST(Diagnostics, WarningsInExpansionsAreNotMerged) {
     scene.a->Run().lineIndex = 3;
     scene.a->Reporter().ReportMessage("w", 1);
     scene.a->Reporter().ReportMessage("w", 1);
-    EXPECT_EQ(scene.a->WarningCount(), 2);
+    EXPECT_EQ(scene.a->Reporter().WarningCount(), 2);
     EXPECT_EQ(scene.Diagnostics().size(), 6u);
     EXPECT_EQ(scene.Diagnostics()[1], "!W1 /proj/src/main.s(4): Expanded from INNER in ../src/inc.s(21) to  ADD A,1");
 }

@@ -1,4 +1,6 @@
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvEncode.h"
+#include "asm/kyv/KyvListing.h"
 #include "common/Numbers.h"
 #include "test_pass2_harness.h"
 
@@ -22,8 +24,8 @@ std::vector<std::string> BuildListing(const char* chip, const char* name, std::i
     AsmSourcefile source = Source(lines);
     a.Build(source);
     if (diagnostics)
-        *diagnostics = {a.Diagnostics().begin(), a.Diagnostics().end()};
-    return {a.Listing().begin(), a.Listing().end()};
+        *diagnostics = {a.Reporter().Lines().begin(), a.Reporter().Lines().end()};
+    return {a.ListingWriter().Lines().begin(), a.ListingWriter().Lines().end()};
 }
 
 TEST(KyvEncode, InstructionWords) {
@@ -64,7 +66,8 @@ TEST(KyvEncode, InstructionWords) {
         t.a.Run({c.line});
         EXPECT_EQ(t.a.Words(0x20, c.words.size()), c.words) << c.line;
         EXPECT_EQ(t.a.Pc(), 0x20 + static_cast<int32_t>(c.words.size())) << c.line;
-        EXPECT_EQ(t.a.assembler.ErrorCount(), 0) << c.line << " " << (t.a.Messages().empty() ? "" : t.a.Messages()[0]);
+        EXPECT_EQ(t.a.assembler.Reporter().ErrorCount(), 0)
+            << c.line << " " << (t.a.Messages().empty() ? "" : t.a.Messages()[0]);
     }
 }
 
@@ -132,7 +135,7 @@ TEST(KyvEncode, LcallThroughWrapperInRelocatableAssembly) {
     t.a.DefineExternal("_F$R4R5R6$R1R2R3");
     t.a.Run({"\tLCALL\tF(R4=X,R5:R6=Y{R1-R3})"});
     EXPECT_TRUE(Contains(t.a.ListingLines(), "\t\t; Mapping F(R4=X,R5:R6=Y{R1-R3}) to _F$R4R5R6$R1R2R3"));
-    EXPECT_EQ(t.a.assembler.ErrorCount(), 0) << (t.a.Messages().empty() ? "" : t.a.Messages()[0]);
+    EXPECT_EQ(t.a.assembler.Reporter().ErrorCount(), 0) << (t.a.Messages().empty() ? "" : t.a.Messages()[0]);
     EXPECT_EQ(t.a.Pc(), 2);
 }
 

@@ -1,5 +1,6 @@
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvInstruction.h"
 
 #include <gtest/gtest.h>
@@ -194,7 +195,7 @@ TEST(InstructionTable, PredefinedNamesAreNoMnemonics) {
         auto a = bench.Make("x.asm", row.classMask == 0x1000);
         AsmSourcefile source = Source({"\tEND"});
         a->Build(source);
-        EXPECT_EQ(a->ErrorCount(), 0) << row.name;
+        EXPECT_EQ(a->Reporter().ErrorCount(), 0) << row.name;
     }
 }
 

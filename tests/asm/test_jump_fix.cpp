@@ -1,5 +1,8 @@
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/KyvCodeImage.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvListing.h"
 #include "asm/kyv/KyvSymbolTable.h"
 
 #include <gtest/gtest.h>
@@ -26,15 +29,17 @@ struct JumpRun {
     // Diagnostic lines with the text, without the copies that compiler-output listings add.
     int Count(const std::string& text) const {
         return static_cast<int>(
-            std::count_if(a.Diagnostics().begin(), a.Diagnostics().end(), [&](std::string_view line) {
+            std::count_if(a.Reporter().Lines().begin(), a.Reporter().Lines().end(), [&](std::string_view line) {
                 return line.find(text) != std::string::npos && line.find("): !") == std::string::npos;
             }));
     }
     std::vector<uint32_t> Words(size_t start, size_t count) const {
-        return {a.CodeImage().begin() + static_cast<long>(start),
-                a.CodeImage().begin() + static_cast<long>(start + count)};
+        return {a.Image().Words().begin() + static_cast<long>(start),
+                a.Image().Words().begin() + static_cast<long>(start + count)};
     }
-    std::vector<std::string> ListingLines() const { return {a.Listing().begin(), a.Listing().end()}; }
+    std::vector<std::string> ListingLines() const {
+        return {a.ListingWriter().Lines().begin(), a.ListingWriter().Lines().end()};
+    }
     // The value of a symbol after the run, -1 when it is not defined.
     int32_t Symbol(const std::string& name) {
         uint32_t value = 0;
@@ -46,7 +51,7 @@ TEST(KyvJumpFix, ConditionalJumpBecomesInverseAndLongJump) {
     JumpRun run;
     run.Build({"\tORG\t0x10", "\tJZ\tL", "\tDS\t200", "L\tRET"});
     EXPECT_EQ(run.a.Run().runCount, 2);
-    EXPECT_EQ(run.a.ErrorCount(), 0);
+    EXPECT_EQ(run.a.Reporter().ErrorCount(), 0);
     EXPECT_EQ(run.Count("Jump out of range fixed"), 1);
     const int32_t target = run.Symbol("L");
     EXPECT_EQ(target, 0x10 + 3 + 200);
@@ -72,7 +77,7 @@ TEST(KyvJumpFix, ReplacementsOfEachForm) {
         JumpRun run;
         run.Build({"\tORG\t0x10", c.line, "\tDS\t200", "L\tRET"});
         EXPECT_EQ(run.a.Run().runCount, 2) << c.line;
-        EXPECT_EQ(run.a.ErrorCount(), 0) << c.line;
+        EXPECT_EQ(run.a.Reporter().ErrorCount(), 0) << c.line;
         std::vector<uint32_t> expected = c.words;
         expected.back() = static_cast<uint32_t>(run.Symbol("L"));
         EXPECT_EQ(run.Words(0x10, expected.size()), expected) << c.line;
@@ -95,7 +100,7 @@ TEST(KyvJumpFix, NoRepetitionWithoutCompilerOutputOrInRange) {
     JumpRun near;
     near.Build({"\tORG\t0x10", "\tSJMP\tL", "L\tRET"});
     EXPECT_EQ(near.a.Run().runCount, 1);
-    EXPECT_EQ(near.a.ErrorCount(), 0);
+    EXPECT_EQ(near.a.Reporter().ErrorCount(), 0);
 
     JumpRun bitJump;
     bitJump.Build({"\tORG\t0x10", "\tJBZ\tR4H,3,L", "\tDS\t200", "L\tRET"});
@@ -109,7 +114,7 @@ TEST(KyvJumpFix, UncurableJumpEndsWithItsError) {
     EXPECT_EQ(run.a.Run().runCount, 2);
     EXPECT_GE(run.Count("Jump Fix internal error"), 1);
     EXPECT_GE(run.Count("Jump out of range: "), 1);
-    EXPECT_EQ(run.a.ErrorCount(), 2);
+    EXPECT_EQ(run.a.Reporter().ErrorCount(), 2);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ struct Fields {
     // The diagnostics without the file and line head.
     std::vector<std::string> Messages() const {
         std::vector<std::string> out;
-        for (const std::string_view line : a.Diagnostics())
+        for (const std::string_view line : a.Reporter().Lines())
             out.emplace_back(line.substr(line.find("): ") + 3));
         return out;
     }

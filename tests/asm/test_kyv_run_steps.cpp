@@ -1,6 +1,7 @@
 // The steps a run takes from inside its statements (segment and area switches, deferred
 // symbol values, the jump fixer's look at each line) reach the installed steps, so a test's
 // steps see every call the assembler's own would.
+#include "asm/kyv/KyvDiagnostics.h"
 #include "support/ScriptedAsm16.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,7 @@ TEST(KyvRunSteps, StatementsCallTheInstalledSteps) {
                 source.AddLine(line);
             source.AddLine("\tEND");
             a->Build(source);
-            EXPECT_EQ(a->ErrorCount(), 0) << c.name << " " << chip << "\n" << a->Diagnostics()[0];
+            EXPECT_EQ(a->Reporter().ErrorCount(), 0) << c.name << " " << chip << "\n" << a->Reporter().Lines()[0];
             EXPECT_EQ(steps.calls, c.calls) << c.name << " " << chip;
             EXPECT_EQ(steps.linesOffered, static_cast<int>(c.lines.size()) + 1) << c.name << " " << chip;
         }

@@ -3,6 +3,7 @@
 #include "test_preprocess_run.h"
 #include "tests/support/ScratchFolder.h"
 
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvLfunc.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ TEST(Lfunc, DeclarationErrors) {
     }
     KyvRun open = Declared({"L\tLFUNC\tR1 {R4", "\tRET", "\tENDFUNC"});
     EXPECT_EQ(open.Count("LFUNC: missing '}'"), 1);
-    EXPECT_EQ(open.a->ErrorCount(), 0);
+    EXPECT_EQ(open.a->Reporter().ErrorCount(), 0);
 }
 
 TEST(Lfunc, UnsavedDeclaredRegisterIsWarnedAtEndfunc) {

@@ -261,10 +261,10 @@ TEST(Listing, CompilerOutputNamesListingLines) {
     };
     AsmSourcefile source;
     a->Build(source);
-    const std::vector<std::string> listing(a->Listing().begin(), a->Listing().end());
+    const std::vector<std::string> listing(a->ListingWriter().Lines().begin(), a->ListingWriter().Lines().end());
     EXPECT_EQ(listing, (std::vector<std::string>{"Kyv", "\t\t; c", "00000\t0000 \tbad\t; ERROR: first", "first",
                                                  "second", "\t\t\tEND", "!2 error(s) 0 warning(s)"}));
-    const std::vector<std::string> diagnostics(a->Diagnostics().begin(), a->Diagnostics().end());
+    const std::vector<std::string> diagnostics(a->Reporter().Lines().begin(), a->Reporter().Lines().end());
     EXPECT_EQ(diagnostics, (std::vector<std::string>{"!E /work/out/prog.lis(3): first",
                                                      "!E /work/out/prog.lis(3): second", "2 error(s) 0 warning(s)"}));
 }

@@ -26,7 +26,7 @@ TEST(MacroExpansion, StatementWithLabel) {
     // The expanded line is generated, so its substitution replaces it in place.
     EXPECT_EQ(a.Output(true), (Lines{"$MACRO M |1", "$\tDW\t%1 |2 D", "$ENDMACRO |3", "$LBL\tM\t1 |4 D", "LBL |4 G",
                                      "\tDW\t1 |4 o2 G"}));
-    EXPECT_EQ(a.assembler.ErrorCount(), 0);
+    EXPECT_EQ(a.assembler.Reporter().ErrorCount(), 0);
 }
 
 TEST(MacroExpansion, PositionalArgumentsInsideWords) {
@@ -119,7 +119,7 @@ TEST(MacroExpansion, ReturnedStringKeepsItsProperties) {
     MacroAsm a(bench);
     a.RunMain({"$MACRO M", "$RETURN 'xy'", "$ENDMACRO", " M", " DB %M.size,%M.extract"});
     EXPECT_EQ(a.Output().back(), "\tDB\t2,xy");
-    EXPECT_EQ(a.assembler.ErrorCount(), 0);
+    EXPECT_EQ(a.assembler.Reporter().ErrorCount(), 0);
 }
 
 TEST(MacroExpansion, ReturnInsideAConditionalEndsTheBody) {
@@ -176,7 +176,7 @@ TEST(MacroExpansion, DefinitionMessages) {
         if (*c.message) {
             EXPECT_TRUE(HasDiagnostic(a, c.message)) << c.message;
         } else {
-            EXPECT_EQ(a.assembler.ErrorCount(), 0);
+            EXPECT_EQ(a.assembler.Reporter().ErrorCount(), 0);
         }
         if (c.bodyLines != 0) {
             ASSERT_EQ(a.Macros().DefinitionCount(), 1u) << c.message;
@@ -222,7 +222,8 @@ TEST(MacroExpansion, ManyCallsInSequenceAreNotBounded) {
         source.AddLine(" EMPTY");
     source.AddLine(" NOP");
     a.PreprocessSource(source);
-    EXPECT_EQ(a.assembler.ErrorCount(), 0) << (a.DiagnosticLines().empty() ? "" : a.DiagnosticLines().front());
+    EXPECT_EQ(a.assembler.Reporter().ErrorCount(), 0)
+        << (a.DiagnosticLines().empty() ? "" : a.DiagnosticLines().front());
     EXPECT_EQ(a.Output().back(), " NOP");
 }
 
@@ -234,7 +235,7 @@ TEST(MacroExpansion, GeneratedTextOfOneRunIsBounded) {
     a.RunMain(
         {"$MACRO TWO", " NOP", " NOP", "$ENDMACRO", " TWO", " TWO", " TWO", " TWO", " TWO", " TWO", " TWO", " DB 1"});
     EXPECT_TRUE(HasDiagnostic(a, "MACRO: expansions generate more than 680 bytes of text"));
-    EXPECT_EQ(a.assembler.ErrorCount(), 1);
+    EXPECT_EQ(a.assembler.Reporter().ErrorCount(), 1);
     EXPECT_EQ(a.Output().back(), " DB 1");
 }
 

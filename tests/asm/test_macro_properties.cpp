@@ -1,5 +1,6 @@
 // Values of the macro language: lists, quoted strings, properties and their failures, and the
 // normal form of assigned values.
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvStatementLexer.h"
 #include "support/MacroTestAsm.h"
 
@@ -22,7 +23,7 @@ void RunTable(std::initializer_list<std::pair<std::string, std::string>> variabl
         a.variables = variables;
         EXPECT_EQ(a.Substitute(c.expression), c.value) << c.expression;
         if (!errorsAllowed) {
-            EXPECT_EQ(a.assembler.ErrorCount(), 0) << c.expression;
+            EXPECT_EQ(a.assembler.Reporter().ErrorCount(), 0) << c.expression;
         }
     }
 }

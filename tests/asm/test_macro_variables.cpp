@@ -1,5 +1,6 @@
 // Macro variables: the assignment checks, scopes and the global rule, and the built-in values
 // with an injected clock and version.
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
 #include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvStatementLexer.h"
@@ -38,7 +39,7 @@ TEST(MacroVariables, AssignmentChecks) {
             ASSERT_EQ(a.DiagnosticLines().size(), 1u) << c.line;
             EXPECT_EQ(a.DiagnosticLines()[0], std::string("!E /work/src/main.asm(1): ") + c.error) << c.line;
         } else {
-            EXPECT_EQ(a.assembler.ErrorCount(), 0) << c.line;
+            EXPECT_EQ(a.assembler.Reporter().ErrorCount(), 0) << c.line;
         }
     }
 }
@@ -95,7 +96,7 @@ TEST(MacroVariables, ValuesThatKeepDoublingStopAtTheLengthLimit) {
     a.RunMain({"%X IS ABCDEFGHIJKLMNOP", "%N IS 0", "$DO", "%X IS %X%X", "%N IS %N+1", "$LOOP %N<20", " DB %X.size"});
     // The oversized assignment loses its value, so the doubling ends there.
     EXPECT_EQ(a.Output().back(), "\tDB\t0");
-    EXPECT_EQ(a.assembler.ErrorCount(), 1);
+    EXPECT_EQ(a.assembler.Reporter().ErrorCount(), 1);
     EXPECT_EQ(a.DiagnosticLines()[0], "!E /work/src/main.asm(4): MACRO: text longer than 1048576 characters");
 }
 
@@ -106,7 +107,7 @@ TEST(MacroVariables, LineWithoutReferencesPastTheLengthLimitIsReported) {
     source.AddLine("%N IS 0");
     source.AddLine(" DW " + std::string(MacroEngine::MaxTextLength, 'A'));
     a.PreprocessSource(source);
-    EXPECT_EQ(a.assembler.ErrorCount(), 1);
+    EXPECT_EQ(a.assembler.Reporter().ErrorCount(), 1);
     EXPECT_EQ(a.DiagnosticLines()[0], "!E /work/src/main.asm(2): MACRO: text longer than 1048576 characters");
 }
 

@@ -4,6 +4,7 @@
 
 #include "asm/kyv/KyvCodeImage.h"
 #include "asm/kyv/KyvDebugRecords.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvSegments.h"
 #include "asm/kyv/KyvSymbolTable.h"
@@ -77,7 +78,7 @@ struct ObjectBench {
         steps.pass2 = step;
         AsmSourcefile source = Source({"\tstatement", "\tEND"});
         a->Build(source);
-        return {a->ObjectText().begin(), a->ObjectText().end()};
+        return {a->ObjectWriter().Text().begin(), a->ObjectWriter().Text().end()};
     }
 };
 
@@ -101,7 +102,7 @@ TEST(ObjectFile, WorkedExampleInVRecords) {
     EXPECT_EQ(lines, (std::vector<std::string>{"XH", "H 02 areas 0002 global symbols", "M demo.s", "S _putc Ref0000",
                                                "A cst size 0000 flags 80", "A text size 0002 flags 00",
                                                "S _main Def0000", "V 010000 1234", "V 010002 0000 RW0000"}));
-    EXPECT_EQ(b.a->ErrorCount(), 0);
+    EXPECT_EQ(b.a->Reporter().ErrorCount(), 0);
 }
 
 TEST(ObjectFile, WorkedExampleInTuRecords) {
@@ -196,8 +197,8 @@ TEST(ObjectFile, ExternalsAreNumberedByUse) {
     const std::vector<std::string> data(lines.end() - 4, lines.end());
     EXPECT_EQ(data, (std::vector<std::string>{"V 010000 0000 RW0000", "V 010002 0000 RW0001", "V 010004 0000 RW0000",
                                               "V 010006 0000 RW0000"}));
-    ASSERT_EQ(b.a->ErrorCount(), 1);
-    EXPECT_NE(b.a->Diagnostics()[0].find("_unknown: Unsupported expression with external"), std::string::npos);
+    ASSERT_EQ(b.a->Reporter().ErrorCount(), 1);
+    EXPECT_NE(b.a->Reporter().Lines()[0].find("_unknown: Unsupported expression with external"), std::string::npos);
 }
 
 TEST(ObjectFile, HighAddressesAndAliasing) {
@@ -213,7 +214,7 @@ TEST(ObjectFile, HighAddressesAndAliasing) {
     });
     const std::vector<std::string> data(lines.end() - 3, lines.end());
     EXPECT_EQ(data, (std::vector<std::string>{"V 01FFFE 0001", "V 01010000 0002", "V 01FFFFFE 0003"}));
-    EXPECT_EQ(b.a->ErrorCount(), 2);
+    EXPECT_EQ(b.a->Reporter().ErrorCount(), 2);
 
     // The T/U form cannot hold a word address of 0x8000 or more: an error, never a low address.
     ObjectBench tu;
@@ -226,8 +227,8 @@ TEST(ObjectFile, HighAddressesAndAliasing) {
     });
     EXPECT_EQ(tuLines[tuLines.size() - 2], "T FF FE 00 01");
     EXPECT_EQ(tuLines.back(), "U 00 00 00 01");
-    ASSERT_EQ(tu.a->ErrorCount(), 1);
-    EXPECT_NE(tu.a->Diagnostics()[0].find("Word address 00008000 beyond the T record range"), std::string::npos);
+    ASSERT_EQ(tu.a->Reporter().ErrorCount(), 1);
+    EXPECT_NE(tu.a->Reporter().Lines()[0].find("Word address 00008000 beyond the T record range"), std::string::npos);
 }
 
 TEST(ObjectFile, AreaRecords) {
@@ -263,10 +264,10 @@ TEST(ObjectFile, AreaRecords) {
         ASSERT_GE(lines.size(), 6u);
         EXPECT_EQ(lines[5], c.record) << c.name;
         if (c.error) {
-            ASSERT_EQ(b.a->ErrorCount(), 1) << c.name;
-            EXPECT_NE(b.a->Diagnostics()[0].find(c.error), std::string::npos) << b.a->Diagnostics()[0];
+            ASSERT_EQ(b.a->Reporter().ErrorCount(), 1) << c.name;
+            EXPECT_NE(b.a->Reporter().Lines()[0].find(c.error), std::string::npos) << b.a->Reporter().Lines()[0];
         } else {
-            EXPECT_EQ(b.a->ErrorCount(), 0) << c.name;
+            EXPECT_EQ(b.a->Reporter().ErrorCount(), 0) << c.name;
         }
     }
 }
@@ -298,9 +299,9 @@ TEST(ObjectFile, PublicsFollowTheirArea) {
                                         "S _abs Def0020", "A text size 0000 flags 00", "A data size 0000 flags 00",
                                         "A idata size 0000 flags 00", "dbfile C*|src|a?b.c   ", "S _table Def12000",
                                         "A const size 0000 flags 00", "dbline 12 0 1 2"}));
-    ASSERT_EQ(b.a->ErrorCount(), 2);
-    EXPECT_NE(b.a->Diagnostics()[0].find("_missing: Undefined Symbol"), std::string::npos);
-    EXPECT_NE(b.a->Diagnostics()[1].find("_outside: Cannot declare public an external symbol"), std::string::npos);
+    ASSERT_EQ(b.a->Reporter().ErrorCount(), 2);
+    EXPECT_NE(b.a->Reporter().Lines()[0].find("_missing: Undefined Symbol"), std::string::npos);
+    EXPECT_NE(b.a->Reporter().Lines()[1].find("_outside: Cannot declare public an external symbol"), std::string::npos);
 }
 
 TEST(ObjectFile, DebugLinesOfAFunction) {
@@ -329,15 +330,15 @@ TEST(ObjectFile, FinishObjectNeedsTheHeader) {
             return;
         BreakHeader(s);
     });
-    ASSERT_EQ(b.a->ErrorCount(), 1);
-    EXPECT_NE(b.a->Diagnostics()[0].find("Invalid Object File Format X 02"), std::string::npos);
+    ASSERT_EQ(b.a->Reporter().ErrorCount(), 1);
+    EXPECT_NE(b.a->Reporter().Lines()[0].find("Invalid Object File Format X 02"), std::string::npos);
 }
 
 TEST(ObjectFile, AbsoluteAssemblyWritesNoObject) {
     ObjectBench b("prog.asm");
     const auto lines = b.Build([](CAsm16& s) { Word(s, 0x1234); });
     EXPECT_TRUE(lines.empty());
-    EXPECT_EQ(b.a->CodeImage()[0], 0x1234u);
+    EXPECT_EQ(b.a->Image().Words()[0], 0x1234u);
 }
 
 } // namespace

@@ -1,4 +1,7 @@
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvPass1.h"
+#include "asm/kyv/KyvSegments.h"
 #include "test_preprocess_run.h"
 
 #include <gtest/gtest.h>
@@ -184,7 +187,7 @@ TEST(Asm16Pass1, OrgRules) {
     uint32_t flags = 0;
     EXPECT_EQ(absolute.Value("X", &flags), 0x20);
     EXPECT_EQ(flags & 0x8u, 0x8u);
-    EXPECT_EQ(absolute.a->FirstOrigin(SegmentCode), 0x10);
+    EXPECT_EQ(absolute.a->Segments().FirstOrigins()[SegmentCode], 0x10);
 }
 
 TEST(Asm16Pass1, AreaStatements) {
@@ -248,7 +251,7 @@ TEST(Asm16Pass1, RcallInCompilerOutput) {
         run.Lines({"\t.dbfile main.c", "\t.dbline 12", "\tRCALL R0"});
         EXPECT_EQ(run.Count("12): RCALL/XRCALL not allowed in C"), policy == 2 ? 1 : 0);
         EXPECT_EQ(run.Count("12): RCALL/XRCALL in C"), policy == 1 ? 1 : 0);
-        EXPECT_EQ(run.a->ExtraErrorCount(), policy == 2 ? 1 : 0);
+        EXPECT_EQ(run.a->Reporter().ExtraErrorCount(), policy == 2 ? 1 : 0);
     }
 }
 
@@ -262,11 +265,11 @@ TEST(Asm16Pass1, PublicBeforeAndAfterDefinitionIsListedOnce) {
     KyvRun run("pub.s");
     run.Lines({"\tPUBLIC late", "late\tNOP", "\tPUBLIC late"});
     int definitions = 0;
-    for (std::string_view line : run.a->ObjectText())
+    for (std::string_view line : run.a->ObjectWriter().Text())
         if (line.starts_with("S late Def"))
             ++definitions;
     EXPECT_EQ(definitions, 1) << ::testing::PrintToString(
-        std::vector<std::string>(run.a->ObjectText().begin(), run.a->ObjectText().end()));
+        std::vector<std::string>(run.a->ObjectWriter().Text().begin(), run.a->ObjectWriter().Text().end()));
     EXPECT_EQ(run.Count("already public"), 0);
 }
 

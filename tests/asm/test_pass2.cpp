@@ -1,3 +1,5 @@
+#include "asm/kyv/KyvCodeImage.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "test_pass2_harness.h"
 #include "tests/support/ScratchFolder.h"
@@ -82,7 +84,7 @@ TEST(KyvPass2, DbErrors) {
     }
     Pass2Bench t;
     t.a.Run({"\tDB\t-128,255"});
-    EXPECT_EQ(t.a.assembler.ErrorCount(), 0);
+    EXPECT_EQ(t.a.assembler.Reporter().ErrorCount(), 0);
 }
 
 TEST(KyvPass2, DwAndDdRanges) {
@@ -101,7 +103,7 @@ TEST(KyvPass2, FarAddressOfAnExternalInVRecords) {
     Pass2Bench t("QORC210", true);
     t.a.DefineExternal("EXT");
     t.a.Run({"\tDW\tEXT,EXT$SEGMENT$"});
-    EXPECT_EQ(t.a.assembler.ErrorCount(), 0) << First(t.a.Messages());
+    EXPECT_EQ(t.a.assembler.Reporter().ErrorCount(), 0) << First(t.a.Messages());
     const auto object = t.a.ObjectLines();
     ASSERT_GE(object.size(), 2u);
     EXPECT_TRUE(object[object.size() - 2].ends_with(" *O")) << object[object.size() - 2];
@@ -130,7 +132,7 @@ TEST(KyvPass2, AlignInsertsFillWords) {
             Contains(t.a.Messages(), "Injected " + std::to_string(c.inserted) + " dummy word(s) for alignment");
         EXPECT_EQ(warned, c.inserted > 0) << c.line;
         for (int32_t i = 0; i < c.inserted; ++i)
-            EXPECT_EQ(t.a.assembler.CodeImage()[static_cast<size_t>(c.location + i)], 0x8000u);
+            EXPECT_EQ(t.a.assembler.Image().Words()[static_cast<size_t>(c.location + i)], 0x8000u);
     }
     Pass2Bench t;
     t.a.Pc() = 5;
@@ -238,7 +240,7 @@ TEST(KyvPass2, CExportFileQuotedNameIsTheTextInsideTheQuotes) {
 TEST(KyvPass2, FatalPlacesItsMessageAndCall) {
     Pass2Bench t("QORC210", true);
     t.a.Run({"\tFATAL\t'x'"});
-    EXPECT_EQ(t.a.assembler.ErrorCount(), 0) << First(t.a.Messages());
+    EXPECT_EQ(t.a.assembler.Reporter().ErrorCount(), 0) << First(t.a.Messages());
     EXPECT_EQ(t.a.Pc(), 6);
     uint32_t value = 0;
     EXPECT_TRUE(t.a.assembler.SymbolTable().Lookup("FatalMsg$0$", &value));
@@ -256,11 +258,11 @@ TEST(KyvPass2, LongFormTwinWrittenDirectlySizesAsItEncodes) {
     a.options.sourceFileName = "x.asm";
     AsmSourcefile source = Source({"\tORG\t0x10", "\tXRETL\t300", "\tEND"});
     a.Build(source);
-    EXPECT_EQ(a.ErrorCount(), 0);
-    for (const std::string_view line : a.Diagnostics())
+    EXPECT_EQ(a.Reporter().ErrorCount(), 0);
+    for (const std::string_view line : a.Reporter().Lines())
         EXPECT_EQ(line.find("Phase error"), std::string::npos) << line;
-    EXPECT_EQ(a.CodeImage()[0x10], 0xD5CFu);
-    EXPECT_EQ(a.CodeImage()[0x11], 300u);
+    EXPECT_EQ(a.Image().Words()[0x10], 0xD5CFu);
+    EXPECT_EQ(a.Image().Words()[0x11], 300u);
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 #pragma once
 #include "support/ScriptedAsm16.h"
 
+#include "asm/kyv/KyvCodeImage.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvObjectWriter.h"
 #include "asm/kyv/KyvPass2.h"
 
 #include <string>
@@ -48,18 +52,20 @@ public:
     }
     std::vector<std::string> Messages() const {
         std::vector<std::string> out;
-        for (const std::string_view line : assembler.Diagnostics())
+        for (const std::string_view line : assembler.Reporter().Lines())
             out.emplace_back(line.substr(line.find("): ") + 3));
         return out;
     }
-    std::vector<std::string> ListingLines() const { return {assembler.Listing().begin(), assembler.Listing().end()}; }
+    std::vector<std::string> ListingLines() const {
+        return {assembler.ListingWriter().Lines().begin(), assembler.ListingWriter().Lines().end()};
+    }
     std::vector<std::string> ObjectLines() const {
-        return {assembler.ObjectText().begin(), assembler.ObjectText().end()};
+        return {assembler.ObjectWriter().Text().begin(), assembler.ObjectWriter().Text().end()};
     }
     // The image words from start.
     std::vector<uint32_t> Words(size_t start, size_t count) const {
-        return std::vector<uint32_t>(assembler.CodeImage().begin() + static_cast<long>(start),
-                                     assembler.CodeImage().begin() + static_cast<long>(start + count));
+        return std::vector<uint32_t>(assembler.Image().Words().begin() + static_cast<long>(start),
+                                     assembler.Image().Words().begin() + static_cast<long>(start + count));
     }
 
 private:

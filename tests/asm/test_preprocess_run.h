@@ -2,6 +2,7 @@
 // the expanded source, the diagnostic lines, symbol values and debug records.
 #pragma once
 #include "asm/kyv/KyvDebugRecords.h"
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "support/ScriptedAsm16.h"
 
@@ -64,7 +65,7 @@ struct KyvRun {
     // Diagnostic lines that contain the text.
     int Count(const std::string& text) const {
         int n = 0;
-        for (const std::string_view line : a->Diagnostics())
+        for (const std::string_view line : a->Reporter().Lines())
             if (line.find(text) != std::string::npos)
                 ++n;
         return n;
@@ -75,7 +76,7 @@ struct KyvRun {
     }
     std::string AllDiagnostics() const {
         std::string all;
-        for (const std::string_view line : a->Diagnostics()) {
+        for (const std::string_view line : a->Reporter().Lines()) {
             all += line;
             all += "\n";
         }

@@ -2,6 +2,7 @@
 // and the errors that end a statement's code.
 #include "test_preprocess_run.h"
 
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvTrace.h"
 
 #include <gtest/gtest.h>
@@ -252,7 +253,7 @@ TEST(Trace, CSourceTraceNamesTheMarker) {
     EXPECT_NE(marker.text.find("_203_20v_20_27v_3D_25d_2C_20ok_27"), std::string::npos) << marker.text;
     const AsmSourceLine& record = run.a->ExpandedLines()[3];
     EXPECT_EQ(record.text, "\t.dbsym e " + marker.text + " " + marker.text + " kI");
-    EXPECT_EQ(run.a->ErrorCount(), 0) << run.AllDiagnostics();
+    EXPECT_EQ(run.a->Reporter().ErrorCount(), 0) << run.AllDiagnostics();
 }
 
 TEST(Trace, CSourceStringTraceAndMissingValue) {

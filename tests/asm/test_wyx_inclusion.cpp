@@ -1,6 +1,10 @@
 // Wyx programs included in Kyv sources: program names and NAME:symbol, the room an image
 // takes (plain and compressed), the image in an absolute code image, the merged listing,
 // diagnostics and counts, a missing Wyx file, and statements that include nothing.
+#include "asm/kyv/KyvCodeImage.h"
+#include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvListing.h"
+#include "asm/kyv/KyvObjectWriter.h"
 #include "test_preprocess_run.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +17,7 @@ constexpr const char* WyxChip = "QORB620";
 
 std::vector<std::string> ListingWith(const CAsm16& a, const std::string& text) {
     std::vector<std::string> found;
-    for (std::string_view line : a.Listing())
+    for (std::string_view line : a.ListingWriter().Lines())
         if (line.find(text) != std::string_view::npos)
             found.emplace_back(line);
     return found;
@@ -25,7 +29,7 @@ TEST(WyxInclusion, ProgramNameAndSymbols) {
     plain.Lines({"\tORG\t100H", "\t$INCWYX five.wyx", "V1\tEQU\tFIVE:LAST", "V2\tEQU\tfive:second"});
     EXPECT_EQ(plain.Value("V1"), 4);
     EXPECT_EQ(plain.Value("V2"), 2);
-    EXPECT_EQ(plain.a->ErrorCount(), 0) << plain.AllDiagnostics();
+    EXPECT_EQ(plain.a->Reporter().ErrorCount(), 0) << plain.AllDiagnostics();
 
     KyvRun named("named.asm", WyxChip, Folder);
     named.Lines({"\tORG\t100H", "\t$INCWYX five.wyx,DSP1", "V1\tEQU\tDSP1:SECOND", "V2\tEQU\tFIVE:SECOND"});
@@ -52,7 +56,7 @@ TEST(WyxInclusion, ImageSizes) {
         KyvRun run("sizes.asm", WyxChip, Folder);
         run.Lines({"\tORG\t100H", statement.c_str(), "AFTER\tDW\t0"});
         EXPECT_EQ(run.Value("AFTER"), 0x100 + c.words) << c.file;
-        EXPECT_EQ(run.a->ErrorCount(), 0) << run.AllDiagnostics();
+        EXPECT_EQ(run.a->Reporter().ErrorCount(), 0) << run.AllDiagnostics();
     }
 }
 
@@ -60,7 +64,7 @@ TEST(WyxInclusion, AbsoluteImageBytes) {
     // Five words 1..5 as three bytes each, low byte first, padded to 16 bytes.
     KyvRun run("image.asm", WyxChip, Folder);
     run.Lines({"\tORG\t100H", "\t$INCWYX five.wyx", "\tDW\t0"});
-    const std::vector<uint32_t>& image = run.a->CodeImage();
+    const std::vector<uint32_t>& image = run.a->Image().Words();
     EXPECT_EQ(image[0x100], 0x0001u);
     EXPECT_EQ(image[0x101], 0x0200u);
     EXPECT_EQ(image[0x102], 0x0000u);
@@ -88,8 +92,9 @@ TEST(WyxInclusion, CompressedImage) {
     EXPECT_EQ(run.Value("AFTER"), 0x100 + compressed);
     // The program's listing lines start behind the sizes line.
     int32_t firstWyx = -1;
-    for (size_t i = 0; i < run.a->Listing().Count() && firstWyx < 0; ++i)
-        if (run.a->Listing()[i].starts_with(">") && !run.a->Listing()[i].starts_with(">>>>"))
+    for (size_t i = 0; i < run.a->ListingWriter().Lines().Count() && firstWyx < 0; ++i)
+        if (run.a->ListingWriter().Lines()[i].starts_with(">") &&
+            !run.a->ListingWriter().Lines()[i].starts_with(">>>>"))
             firstWyx = static_cast<int32_t>(i);
     std::string program;
     EXPECT_TRUE(run.directory.WyxProgramAtLine(program, firstWyx, ""));
@@ -98,8 +103,8 @@ TEST(WyxInclusion, CompressedImage) {
     run.directory.WyxProgramAtLine(program, firstWyx - 1, "");
     EXPECT_NE(program, "FIVE");
     // The absolute image holds the block, which begins with its magic.
-    EXPECT_EQ(run.a->CodeImage()[0x100], 0x467Au);
-    EXPECT_EQ(run.a->ErrorCount(), 0) << run.AllDiagnostics();
+    EXPECT_EQ(run.a->Image().Words()[0x100], 0x467Au);
+    EXPECT_EQ(run.a->Reporter().ErrorCount(), 0) << run.AllDiagnostics();
 }
 
 TEST(WyxInclusion, ListingAndDiagnosticsMerged) {
@@ -110,18 +115,18 @@ TEST(WyxInclusion, ListingAndDiagnosticsMerged) {
     ASSERT_FALSE(wyxLines.empty());
     EXPECT_EQ(ListingWith(*run.a, ">!1 error(s) 1 warning(s)").size(), 1u);
     size_t statement = 0, firstWyx = 0;
-    for (size_t i = 0; i < run.a->Listing().Count(); ++i) {
-        if (run.a->Listing()[i].find("$INCWYX") != std::string::npos && !statement)
+    for (size_t i = 0; i < run.a->ListingWriter().Lines().Count(); ++i) {
+        if (run.a->ListingWriter().Lines()[i].find("$INCWYX") != std::string::npos && !statement)
             statement = i;
-        if (run.a->Listing()[i].starts_with(">") && !firstWyx)
+        if (run.a->ListingWriter().Lines()[i].starts_with(">") && !firstWyx)
             firstWyx = i;
     }
     EXPECT_EQ(firstWyx, statement + 1);
     // The Wyx diagnostics reach the Kyv lines, and the counts add up.
     EXPECT_EQ(run.Count("faulty.wyx(4)"), 1) << run.AllDiagnostics();
     EXPECT_EQ(run.Count("Argument overflow"), 1);
-    EXPECT_EQ(run.a->ErrorCount(), 1);
-    EXPECT_EQ(run.a->WarningCount(), 1);
+    EXPECT_EQ(run.a->Reporter().ErrorCount(), 1);
+    EXPECT_EQ(run.a->Reporter().WarningCount(), 1);
 
     // NOLIST leaves the '>' lines out; an absolute assembly warns that it cannot be debugged.
     KyvRun quiet("quiet.asm", WyxChip, Folder);
@@ -169,22 +174,22 @@ TEST(WyxInclusion, SignatureHashesNamesOnly) {
     const uint32_t signature = HashNameNoCase("sigSIGDSP1") & 0xFFFFFF;
     KyvRun run("sig.asm", WyxChip, Folder);
     run.Lines({"\tORG\t100H", "\t$INCWYX sig.wyx,DSP1"});
-    EXPECT_EQ(run.a->CodeImage()[0x100], signature & 0xFFFF);
-    EXPECT_EQ(run.a->CodeImage()[0x101] & 0xFF, signature >> 16);
+    EXPECT_EQ(run.a->Image().Words()[0x100], signature & 0xFFFF);
+    EXPECT_EQ(run.a->Image().Words()[0x101] & 0xFF, signature >> 16);
 }
 
 TEST(WyxInclusion, RelocatableRecordsAndObjectLines) {
     KyvRun run("reloc.s", WyxChip, Folder);
     run.a->options.autoDebugRecords = true;
     run.Lines({"\tDW\t7", "\t$INCWYX five.wyx", "AFTER\tDW\t0"});
-    EXPECT_EQ(run.a->ErrorCount(), 0) << run.AllDiagnostics();
+    EXPECT_EQ(run.a->Reporter().ErrorCount(), 0) << run.AllDiagnostics();
     // The Wyx label records come over with the label's value; the line record after the image
     // names the address behind it.
     const std::vector<std::string> records = run.DebugRecords();
     EXPECT_NE(std::find(records.begin(), records.end(), "1 .dbsym l LAST 4 kD"), records.end());
     EXPECT_NE(std::find(records.begin(), records.end(), "1 .dbline 0 9"), records.end());
     // The image words are data records of the text area, at three bytes per word from word 1.
-    std::vector<std::string> object(run.a->ObjectText().begin(), run.a->ObjectText().end());
+    std::vector<std::string> object(run.a->ObjectWriter().Text().begin(), run.a->ObjectWriter().Text().end());
     EXPECT_NE(std::find(object.begin(), object.end(), "V 010002 000001"), object.end());
     EXPECT_NE(std::find(object.begin(), object.end(), "V 01000E 000005"), object.end());
     // The directory knows where the image lies.
@@ -204,10 +209,10 @@ TEST(WyxInclusion, MacrosOfTheIncludedProgram) {
     // The included program expands its macros; its built-in values see the Kyv assembly.
     KyvRun run("macro.asm", WyxChip, Folder);
     run.Lines({"\tORG\t100H", "\t$INCWYX macro.wyx,M1", "V1\tEQU\tM1:SECOND", "AFTER\tDW\t0"});
-    EXPECT_EQ(run.a->ErrorCount(), 0) << run.AllDiagnostics();
+    EXPECT_EQ(run.a->Reporter().ErrorCount(), 0) << run.AllDiagnostics();
     EXPECT_EQ(run.Value("V1"), 1);
     EXPECT_EQ(run.Value("AFTER"), 0x100 + 5);
-    EXPECT_EQ(run.a->CodeImage()[0x101], 0x0300u);
+    EXPECT_EQ(run.a->Image().Words()[0x101], 0x0300u);
     EXPECT_EQ(ListingWith(*run.a, ">M001\t000003").size(), 1u);
 }
 
@@ -242,7 +247,7 @@ TEST(WyxInclusion, StatementRefusedByPassOneIsSkippedByPassTwo) {
     EXPECT_EQ(run.Count("$INCWYX not allowed outside CODE segment / text area"), 1) << run.AllDiagnostics();
     EXPECT_EQ(run.Value("V1"), 4);
     int wyxWords = 0;
-    for (std::string_view line : run.a->ObjectText())
+    for (std::string_view line : run.a->ObjectWriter().Text())
         if (line.starts_with("V ") && line.size() - line.rfind(' ') == 7)
             ++wyxWords;
     EXPECT_EQ(wyxWords, 5);

@@ -3,6 +3,7 @@
 #pragma once
 #include "ScriptedAsm16.h"
 
+#include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvPreprocessor.h"
 #include "asm/kyv/KyvStatementLexer.h"
 #include "asm/macro/MacroEngine.h"
@@ -72,7 +73,7 @@ public:
         return texts;
     }
     std::vector<std::string> DiagnosticLines() const {
-        return {assembler.Diagnostics().begin(), assembler.Diagnostics().end()};
+        return {assembler.Reporter().Lines().begin(), assembler.Reporter().Lines().end()};
     }
 
     // The pass-through text (the macro index) is not needed here.
