@@ -99,7 +99,7 @@ TEST(Diagnostics, RepeatedWarningsNameEachReport) {
               (std::vector<std::string>{"!W1 /proj/src/main.s(1): w", "!W2 /proj/src/main.s(1): w",
                                         "!W2 /proj/src/main.s(2): w", "!W2 /proj/lib/other.s(7): w",
                                         "!W2 /proj/src/main.s(2): w", "!W2 /proj/src/main.s(2): a << b"}));
-    EXPECT_EQ(b.a->WarningCount(), 6);
+    EXPECT_EQ(b.a->Reporter().WarningCount(), 6);
 }
 
 TEST(Diagnostics, NothingIsCountedAfterTheStop) {
