@@ -213,12 +213,13 @@ int32_t MacroDialectKyv::WriteSubstitutedLine(int32_t index, const std::string& 
     return OutputIndex();
 }
 
-std::string MacroDialectKyv::RunLines(const std::vector<MacroRunLine>& lines, const std::string& passThrough,
-                                      const std::string& arguments, PreprocessScope* scope, bool newScope) {
+std::string MacroDialectKyv::RunLines(const std::vector<MacroRunLine>& lines, int32_t fileLine,
+                                      const std::string& passThrough, const std::string& arguments,
+                                      PreprocessScope* scope, bool newScope) {
     AsmSourcefile source;
     for (const MacroRunLine& run : lines) {
         AsmSourceLine& line = source.AddLine(run.text);
-        line.fileLine = run.fileLine;
+        line.fileLine = fileLine;
         line.originLine = run.originLine;
         line.generated = true;
     }

@@ -2,9 +2,6 @@
 // output line to the innermost invocation that produced it (the diagnostics read it to show
 // where an expanded line came from).
 #pragma once
-#include "asm/CStrArray.h"
-#include "asm/IntArray.h"
-
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -15,11 +12,18 @@
 
 namespace qor {
 
+// A line handed to the preprocessor by an expansion: its text as written and the line of the
+// macro body it came from (0: none). The line number it is reported under is the expansion's.
+struct MacroRunLine {
+    std::string text;
+    int32_t originLine = 0;
+};
+
 struct MacroDefinition {
     std::string name;
     std::string definingFile; // relative to the output folder
-    CStrArray bodyLines;
-    IntArray bodyLineNumbers{1024};
+    // The body as an expansion runs it, each line with its own line number.
+    std::vector<MacroRunLine> body;
     int32_t definitionLine = 0; // line of the $MACRO statement
 };
 

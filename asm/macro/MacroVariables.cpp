@@ -30,6 +30,8 @@ bool HasIllegalCharacter(std::string_view name) {
 
 // The value of the variable of exactly this name in the lists of the scope's owner, or null.
 std::string* FindVariable(PreprocessScope& scope, std::string_view name) {
+    if (std::string* argument = scope.Argument(name))
+        return argument;
     std::vector<std::string>& names = scope.Names();
     for (size_t i = 0; i < names.size(); ++i)
         if (names[i] == name)

@@ -180,7 +180,7 @@ TEST(MacroExpansion, DefinitionMessages) {
         }
         if (c.bodyLines != 0) {
             ASSERT_EQ(a.Macros().DefinitionCount(), 1u) << c.message;
-            EXPECT_EQ(a.Macros().Definition(0).bodyLines.Count(), c.bodyLines) << c.message;
+            EXPECT_EQ(a.Macros().Definition(0).body.size(), c.bodyLines) << c.message;
         }
     }
 }
