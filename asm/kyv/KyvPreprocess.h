@@ -101,6 +101,11 @@ private:
     int returnFlag_ = 0;
 };
 
+// The code the dispatcher reads from a word's keyword: 0 for an instruction (and other words).
+inline int DispatchCode(KeywordMatch keyword) {
+    return keyword.kind == KeywordKind::Instruction ? 0 : keyword.code;
+}
+
 // A line split for the dispatcher: the lexed statement text, its fields and the directive
 // keywords of the label and the operation (kind None, code 0 for other words).
 struct PreprocessStatement {
@@ -111,8 +116,8 @@ struct PreprocessStatement {
     KeywordMatch labelKeyword;
     KeywordMatch operationKeyword;
 
-    int LabelCode() const { return labelKeyword.kind == KeywordKind::Instruction ? 0 : labelKeyword.code; }
-    int OperationCode() const { return operationKeyword.kind == KeywordKind::Instruction ? 0 : operationKeyword.code; }
+    int LabelCode() const { return DispatchCode(labelKeyword); }
+    int OperationCode() const { return DispatchCode(operationKeyword); }
     bool IsInstruction() const { return operationKeyword.kind == KeywordKind::Instruction; }
 };
 
