@@ -45,9 +45,19 @@ std::string MacroDialectKyv::Decode(std::string_view text, bool raw) {
 }
 
 // Most statements come back from decoding and lexing as they went in: those are not taken
-// through both again.
+// through both again. A '$' is kept as a letter is (the location counter, a name's character)
+// except where the text begins after its blanks, where it marks a directive: a jump to $+3
+// needs no relexing either.
 bool MacroDialectKyv::RelexKeeps(std::string_view text) const {
-    return KyvStatementLexer::IsLexedPlain(text);
+    if (KyvStatementLexer::IsLexedPlain(text))
+        return true;
+    const size_t first = text.find_first_not_of(' ');
+    const size_t dollar = first == std::string_view::npos ? first : text.find('$', first + 1);
+    if (dollar == std::string_view::npos)
+        return false;
+    std::string letters(text);
+    std::replace(letters.begin() + static_cast<std::ptrdiff_t>(dollar), letters.end(), '$', 'A');
+    return KyvStatementLexer::IsLexedPlain(letters);
 }
 
 bool MacroDialectKyv::Evaluate(std::string_view text, int32_t& value) {

@@ -112,7 +112,9 @@ bool MacroEngine::MayChange(std::string_view statement) {
     const ScanFinding finding = ScanMayChange(statement, 0, statementClasses_);
     if (finding != ScanFinding::Relexed)
         return finding == ScanFinding::Change;
-    return ScanMayChange(dialect_.Relex(statement), 0, ScanClasses) != ScanFinding::Nothing;
+    // The classes tell bytes apart one by one; the dialect may know the whole text kept.
+    std::string relexed;
+    return ScanMayChange(ScanForm(statement, relexed), 0, ScanClasses) != ScanFinding::Nothing;
 }
 
 std::string_view MacroEngine::ScanForm(std::string_view text, std::string& relexed) {

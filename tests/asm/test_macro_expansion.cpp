@@ -313,5 +313,38 @@ TEST(MacroExpansion, StatementsTheSubstitutionMayChange) {
     }
 }
 
+// A statement the dialect calls kept is scanned as it is, in place of its relexed form: the two
+// must be the same text. A '$' is kept as a letter is, except where the text begins after its
+// blanks.
+TEST(MacroExpansion, KeptStatementsAreTheirRelexedForm) {
+    AsmBench bench;
+    MacroAsm a(bench);
+    MacroDialectKyv& dialect = a.assembler.MacroLanguage().Dialect();
+    const struct {
+        std::string text;
+        bool kept;
+    } cases[] = {
+        {" JZ $+3", true},   {"L1 JZ $+3", true}, {"L$1 LI R1,$", true}, {" LI R$,$$", true},
+        {"$IF X", false},    {" $IF X", false},   {"$", false},          {" JZ $-3", false},
+        {" JZ  $+3", false}, {" JZ $+3 ", false}, {" JZ ($+3)", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dialect.RelexKeeps(c.text), c.kept) << c.text;
+        if (c.kept) {
+            EXPECT_EQ(dialect.Relex(c.text), c.text);
+        }
+    }
+    // Every byte next to a '$' after the first word, and in place of one.
+    for (int byte = 1; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        for (const std::string& text : {std::string(" JZ $") + c + "3", std::string(" JZ ") + c + "$3",
+                                        std::string("L1 ") + c + " $", std::string(" A B,") + c}) {
+            if (dialect.RelexKeeps(text)) {
+                EXPECT_EQ(dialect.Relex(text), text) << "byte " << byte;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace qor::test
