@@ -45,19 +45,26 @@ std::string MacroDialectKyv::Decode(std::string_view text, bool raw) {
 }
 
 // Most statements come back from decoding and lexing as they went in: those are not taken
-// through both again. A '$' is kept as a letter is (the location counter, a name's character)
-// except where the text begins after its blanks, where it marks a directive: a jump to $+3
-// needs no relexing either.
+// through both again. Two bytes the lexer reads again are copied as a letter is where they
+// stand in most statements: a '$' (the location counter, a name's character) except where the
+// text begins after its blanks, where it marks a directive; a '%' (a variable) except at the
+// very start and next to another, where it is the remainder operator. A jump to $+3 or an
+// operand %1 needs no relexing either.
 bool MacroDialectKyv::RelexKeeps(std::string_view text) const {
     if (KyvStatementLexer::IsLexedPlain(text))
         return true;
     const size_t first = text.find_first_not_of(' ');
-    const size_t dollar = first == std::string_view::npos ? first : text.find('$', first + 1);
-    if (dollar == std::string_view::npos)
-        return false;
     std::string letters(text);
-    std::replace(letters.begin() + static_cast<std::ptrdiff_t>(dollar), letters.end(), '$', 'A');
-    return KyvStatementLexer::IsLexedPlain(letters);
+    bool lettered = false;
+    for (size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool percent = c == '%' && text[i - 1] != '%' && (i + 1 == text.size() || text[i + 1] != '%');
+        if ((c == '$' && i > first) || percent) {
+            letters[i] = 'A';
+            lettered = true;
+        }
+    }
+    return lettered && KyvStatementLexer::IsLexedPlain(letters);
 }
 
 bool MacroDialectKyv::Evaluate(std::string_view text, int32_t& value) {

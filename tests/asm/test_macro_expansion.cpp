@@ -315,7 +315,7 @@ TEST(MacroExpansion, StatementsTheSubstitutionMayChange) {
 
 // A statement the dialect calls kept is scanned as it is, in place of its relexed form: the two
 // must be the same text. A '$' is kept as a letter is, except where the text begins after its
-// blanks.
+// blanks; a '%' too, except at the start and next to another.
 TEST(MacroExpansion, KeptStatementsAreTheirRelexedForm) {
     AsmBench bench;
     MacroAsm a(bench);
@@ -324,9 +324,10 @@ TEST(MacroExpansion, KeptStatementsAreTheirRelexedForm) {
         std::string text;
         bool kept;
     } cases[] = {
-        {" JZ $+3", true},   {"L1 JZ $+3", true}, {"L$1 LI R1,$", true}, {" LI R$,$$", true},
-        {"$IF X", false},    {" $IF X", false},   {"$", false},          {" JZ $-3", false},
-        {" JZ  $+3", false}, {" JZ $+3 ", false}, {" JZ ($+3)", false},
+        {" JZ $+3", true},     {"L1 JZ $+3", true}, {"L$1 LI R1,$", true}, {" LI R$,$$", true},    {"$IF X", false},
+        {" $IF X", false},     {"$", false},        {" JZ $-3", false},    {" JZ  $+3", false},    {" JZ $+3 ", false},
+        {" JZ ($+3)", false},  {" LI R1,%1", true}, {"%V IS 1", false},    {" LI R1,5%%2", false}, {" LI R1,%%", false},
+        {"L%1 LI $,%A", true}, {" %1", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(dialect.RelexKeeps(c.text), c.kept) << c.text;
@@ -334,11 +335,13 @@ TEST(MacroExpansion, KeptStatementsAreTheirRelexedForm) {
             EXPECT_EQ(dialect.Relex(c.text), c.text);
         }
     }
-    // Every byte next to a '$' after the first word, and in place of one.
+    // Every byte next to a '$' or a '%' after the first word, and in place of one.
     for (int byte = 1; byte < 256; ++byte) {
         const char c = static_cast<char>(byte);
-        for (const std::string& text : {std::string(" JZ $") + c + "3", std::string(" JZ ") + c + "$3",
-                                        std::string("L1 ") + c + " $", std::string(" A B,") + c}) {
+        for (const std::string& text :
+             {std::string(" JZ $") + c + "3", std::string(" JZ ") + c + "$3", std::string("L1 ") + c + " $",
+              std::string(" A B,") + c, std::string(" LI R1,%") + c, std::string(" LI R1,") + c + "%1",
+              std::string("L") + c + "% NOP"}) {
             if (dialect.RelexKeeps(text)) {
                 EXPECT_EQ(dialect.Relex(text), text) << "byte " << byte;
             }
