@@ -45,21 +45,24 @@ std::string MacroDialectKyv::Decode(std::string_view text, bool raw) {
 }
 
 // Most statements come back from decoding and lexing as they went in: those are not taken
-// through both again. Two bytes the lexer reads again are copied as a letter is where they
-// stand in most statements: a '$' (the location counter, a name's character) except where the
-// text begins after its blanks, where it marks a directive; a '%' (a variable) except at the
-// very start and next to another, where it is the remainder operator. A jump to $+3 or an
-// operand %1 needs no relexing either.
+// through both again. Three bytes the lexer reads again are copied as a letter is where they
+// stand in most statements: a '$' (the location counter, a name's character; a directive, whose
+// text keeps its first blank only, where the text begins); a '%' (a variable) except at the
+// very start and next to another, where it is the remainder operator; a '=' except next to
+// another. A jump to $+3, an operand %1 or a condition $IF A=1 needs no relexing either.
 bool MacroDialectKyv::RelexKeeps(std::string_view text) const {
     if (KyvStatementLexer::IsLexedPlain(text))
         return true;
     const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos ||
+        (text[first] == '$' && (first != 0 || std::count(text.begin(), text.end(), ' ') > 1)))
+        return false;
     std::string letters(text);
     bool lettered = false;
-    for (size_t i = 1; i < text.size(); ++i) {
+    for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        const bool percent = c == '%' && text[i - 1] != '%' && (i + 1 == text.size() || text[i + 1] != '%');
-        if ((c == '$' && i > first) || percent) {
+        const bool single = (i == 0 || text[i - 1] != c) && (i + 1 == text.size() || text[i + 1] != c);
+        if (c == '$' || (c == '%' && i > 0 && single) || (c == '=' && single)) {
             letters[i] = 'A';
             lettered = true;
         }

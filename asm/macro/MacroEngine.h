@@ -121,8 +121,9 @@ private:
     enum class ScanFinding : unsigned char { Nothing, Change, Relexed };
     ScanFinding ScanMayChange(std::string_view work, size_t start, const ScanClassTable& classes) const;
     // The classes of the bytes of a lexed statement text: a statement relexing keeps is one whose
-    // bytes each keep alone, with single blanks between at most three fields (RelexKeeps), so
-    // one walk tells both whether it is relexed and whether the scan may change it.
+    // bytes each keep wherever they stand, with single blanks between at most three fields
+    // (RelexKeeps), so one walk tells both whether it is relexed and whether the scan may change
+    // it.
     static ScanClassTable StatementClasses(const MacroDialect& dialect);
     // The text as the scan reads it: the text itself when relexing keeps it, else its relexed
     // form, held in relexed.

@@ -62,11 +62,19 @@ constexpr MacroEngine::ScanClassTable ScanClasses = [] {
 
 MacroEngine::ScanClassTable MacroEngine::StatementClasses(const MacroDialect& dialect) {
     ScanClassTable table = ScanClasses;
+    // A byte the dialect keeps in some places only (alone, but not doubled or after a blank) is
+    // left for the dialect to judge with the whole text.
+    const auto keptEverywhere = [&dialect](char byte) {
+        const char pair[2] = {byte, byte};
+        const char afterBlank[2] = {' ', byte};
+        return dialect.RelexKeeps(std::string_view(&byte, 1)) && dialect.RelexKeeps(std::string_view(pair, 2)) &&
+               dialect.RelexKeeps(std::string_view(afterBlank, 2));
+    };
     for (size_t c = 0; c < table.size(); ++c) {
         const char byte = static_cast<char>(c);
         if (byte == ' ')
             table[c] = ScanClass::Blank;
-        else if (table[c] != ScanClass::Change && !dialect.RelexKeeps(std::string_view(&byte, 1)))
+        else if (table[c] != ScanClass::Change && !keptEverywhere(byte))
             table[c] = ScanClass::Relexed;
     }
     return table;
