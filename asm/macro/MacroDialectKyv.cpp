@@ -61,6 +61,8 @@ bool MacroDialectKyv::RelexKeeps(std::string_view text) const {
     bool lettered = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        if (c != '$' && c != '%' && c != '=')
+            continue;
         const bool single = (i == 0 || text[i - 1] != c) && (i + 1 == text.size() || text[i + 1] != c);
         if (c == '$' || (c == '%' && i > 0 && single) || (c == '=' && single)) {
             letters[i] = 'A';
