@@ -270,7 +270,7 @@ void MacroEngine::ResolveReference(std::string& token, int32_t lineNumber, Prepr
     enum class State { Name, Arguments, AfterCall, Property, Parameter };
     // Most tokens are plain words (mnemonics, registers, numbers): a name without call or
     // property is resolved here, without the copies the full scan makes.
-    if (token.find('.') == std::string::npos && token.find(CallOpen) == std::string::npos) {
+    if (std::none_of(token.begin(), token.end(), [](char c) { return c == '.' || c == CallOpen; })) {
         if (token.size() > 1 && token[0] == '%') {
             std::string value;
             if (GetMacroVariable(token, value, scope, std::string()))

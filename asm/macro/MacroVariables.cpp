@@ -12,6 +12,9 @@ namespace qor {
 namespace {
 
 bool IsReservedName(std::string_view name) {
+    // Most names are shorter or longer than all four (%1, %__datetime): one comparison tells.
+    if (name.size() < 3 || name.size() > 6)
+        return false;
     return StrEqualNoCase(name, "%IF") || StrEqualNoCase(name, "%ELSE") || StrEqualNoCase(name, "%ENDIF") ||
            StrEqualNoCase(name, "%END");
 }
