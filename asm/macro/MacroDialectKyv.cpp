@@ -46,10 +46,11 @@ std::string MacroDialectKyv::Decode(std::string_view text, bool raw) {
 
 // Most statements come back from decoding and lexing as they went in: those are not taken
 // through both again. Three bytes the lexer reads again are copied as a letter is where they
-// stand in most statements: a '$' (the location counter, a name's character; a directive, whose
-// text keeps its first blank only, where the text begins); a '%' (a variable) except at the
-// very start and next to another, where it is the remainder operator; a '=' except next to
-// another. A jump to $+3, an operand %1 or a condition $IF A=1 needs no relexing either.
+// stand in most statements: a '$' (the location counter, a name's character) except after
+// blanks the text begins with, and where it begins a directive whose text has more than one
+// blank (a directive keeps its first blank only); a '%' (a variable) except at the very start
+// and next to another, where it is the remainder operator; a '=' except next to another. A jump
+// to $+3, an operand %1 or a condition $IF A=1 needs no relexing either.
 bool MacroDialectKyv::RelexKeeps(std::string_view text) const {
     if (KyvStatementLexer::IsLexedPlain(text))
         return true;
