@@ -2,7 +2,7 @@
 // output line to the innermost invocation that produced it (the diagnostics read it to show
 // where an expanded line came from).
 #pragma once
-#include <bitset>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,7 +44,7 @@ public:
     // Index of the definition of the name (exact comparison), or -1. Every word of every
     // substituted line is looked up: most are told apart by their first character, here.
     int32_t IndexOf(std::string_view name) const {
-        if (!name.empty() && !firstChars_.test(static_cast<unsigned char>(name[0])))
+        if (!name.empty() && !firstChars_[static_cast<unsigned char>(name[0])])
             return -1;
         return Find(name);
     }
@@ -78,8 +78,8 @@ private:
     // Every word of every substituted line is looked up; the names stay where the definitions
     // hold them.
     std::unordered_map<std::string_view, int32_t> index_;
-    // The first characters of the names.
-    std::bitset<256> firstChars_;
+    // The first characters of the names, a flag a byte: every word of a line takes one load.
+    std::array<bool, 256> firstChars_{};
     std::vector<std::unique_ptr<MacroInvocation>> pool_; // every record ever made
     std::vector<MacroInvocation*> free_;
     MacroInvocation* current_ = nullptr;
