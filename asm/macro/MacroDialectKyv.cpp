@@ -130,8 +130,11 @@ bool MacroDialectKyv::BuiltinValue(std::string_view name, std::string& value) {
 }
 
 bool MacroDialectKyv::NeverSubstituted(std::string_view firstField, std::string_view operation) const {
-    if (!firstField.empty() && firstField[0] == '$')
-        for (std::string_view name : {"$MACRO", "$INCLUDE", "$INCWYX", "$INCWYXDEFLATE", "$EMBED", "$IFDEF", "$IFNDEF"})
+    static constexpr std::string_view Unsubstituted[] = {"$MACRO", "$INCLUDE", "$INCWYX", "$INCWYXDEFLATE",
+                                                         "$EMBED", "$IFDEF",   "$IFNDEF"};
+    // Most directives ($IF, $ELSE) are shorter than all of these.
+    if (firstField.size() >= 6 && firstField[0] == '$')
+        for (std::string_view name : Unsubstituted)
             if (StrEqualNoCase(firstField, name))
                 return true;
     return !operation.empty() && operation[0] == '.' && StrEqualNoCase(operation, ".area");
