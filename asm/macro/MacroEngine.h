@@ -43,7 +43,7 @@ public:
 
     // What a byte is to the check of whether a scan may change a text: part of a word, the end
     // of one, a blank between the fields of a statement, the start of a change, or a byte
-    // relexing rewrites.
+    // relexing rewrites. The last two, the rare ones, come last.
     enum class ScanClass : unsigned char { Word, Delimiter, Blank, Change, Relexed };
     using ScanClassTable = std::array<ScanClass, 256>;
 

@@ -95,9 +95,10 @@ MacroEngine::ScanFinding MacroEngine::ScanMayChange(std::string_view work, size_
         if (p == end)
             break;
         const ScanClass kind = classes[static_cast<unsigned char>(*p)];
-        if (kind == ScanClass::Change)
-            return ScanFinding::Change;
-        if (kind == ScanClass::Relexed) {
+        // Most bytes that end a word are delimiters and blanks: the other two take a second look.
+        if (kind >= ScanClass::Change) {
+            if (kind == ScanClass::Change)
+                return ScanFinding::Change;
             relexed = true;
             continue;
         }
