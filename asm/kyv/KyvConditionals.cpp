@@ -4,7 +4,8 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
 #include "asm/kyv/KyvExpressionEvaluator.h"
-#include "asm/kyv/KyvPreprocessor.h"
+#include "asm/kyv/KyvPreprocess.h"
+#include "asm/kyv/KyvStatementFields.h"
 #include "asm/kyv/KyvStatementLexer.h"
 #include "asm/kyv/KyvSymbolTable.h"
 #include "asm/macro/MacroEngine.h"
@@ -89,23 +90,28 @@ int32_t KyvConditionals::CollectBlock(const PreprocessStatement& statement, AsmS
             line.generated = false;
         }
         if (asComment) {
-            line.text = ";" + (keyLine ? WithoutKeyText(source.text) : source.text.str());
+            if (keyLine)
+                line.text = ";" + WithoutKeyText(source.text);
+            else
+                line.text.Prepend(';');
             line.conditional = true;
         }
     };
 
     const int32_t count = static_cast<int32_t>(input.Count());
     std::string scanned;
-    PreprocessStatement line;
     for (int32_t j = index + 1; j < count; ++j) {
         const AsmSourceLine& source = input[static_cast<size_t>(j)];
         asm_.Lexer().ScanLine(scanned, source.text, false, false);
         // Every word that opens, switches or closes a block, or holds a key, is a label that
-        // begins with '$' or '%': other lines need not be split.
+        // begins with '$' or '%': other lines need not be split, and of those only the label is
+        // looked up.
         int code = 0;
+        std::string_view operation;
         if (!scanned.empty() && (scanned[0] == '$' || scanned[0] == '%')) {
-            asm_.Preprocessor().SplitForDispatch(scanned, line);
-            code = line.LabelCode();
+            std::string_view label;
+            kyv::SplitLabelAndOperation(scanned, label, operation);
+            code = DispatchCode(asm_.Keywords().Lookup(label));
         }
         keyLine = code == Code::AesKey;
         const bool branchWord = code == Code::Else || code == Code::Elsif || code == Code::Elif;
@@ -120,7 +126,7 @@ int32_t KyvConditionals::CollectBlock(const PreprocessStatement& statement, AsmS
                 asm_.Reporter().ReportMessage("$elsif after $else: ignored", 1);
                 taken = true;
             } else if (!taken) {
-                current = taken = ConditionValue(line.operation, source.generated, "$elseif");
+                current = taken = ConditionValue(std::string(operation), source.generated, "$elseif");
             } else {
                 current = false;
             }

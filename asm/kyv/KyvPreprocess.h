@@ -67,6 +67,18 @@ public:
     std::vector<std::string>& Values() { return owner_->values_; }
     const std::vector<std::string>& Names() const { return owner_->names_; }
     const std::vector<std::string>& Values() const { return owner_->values_; }
+    // %0 to %9 of a macro expansion, bound before any other variable of its scope: they are
+    // found by their digit, ahead of the names.
+    static constexpr int ArgumentCount = 10;
+    std::string* Arguments() {
+        owner_->argumentsBound_ = true;
+        return owner_->arguments_;
+    }
+    std::string* Argument(std::string_view name) {
+        if (!owner_->argumentsBound_ || name.size() != 2 || name[0] != '%' || name[1] < '0' || name[1] > '9')
+            return nullptr;
+        return &owner_->arguments_[name[1] - '0'];
+    }
     int& ReturnFlag() { return owner_->returnFlag_; }
     // The scope that holds the lists this call works on.
     PreprocessScope& Owner() { return *owner_; }
@@ -84,8 +96,15 @@ private:
     PreprocessScope* const owner_;
     std::vector<std::string> names_;
     std::vector<std::string> values_;
+    std::string arguments_[ArgumentCount];
+    bool argumentsBound_ = false;
     int returnFlag_ = 0;
 };
+
+// The code the dispatcher reads from a word's keyword: 0 for an instruction (and other words).
+inline int DispatchCode(KeywordMatch keyword) {
+    return keyword.kind == KeywordKind::Instruction ? 0 : keyword.code;
+}
 
 // A line split for the dispatcher: the lexed statement text, its fields and the directive
 // keywords of the label and the operation (kind None, code 0 for other words).
@@ -97,8 +116,8 @@ struct PreprocessStatement {
     KeywordMatch labelKeyword;
     KeywordMatch operationKeyword;
 
-    int LabelCode() const { return labelKeyword.kind == KeywordKind::Instruction ? 0 : labelKeyword.code; }
-    int OperationCode() const { return operationKeyword.kind == KeywordKind::Instruction ? 0 : operationKeyword.code; }
+    int LabelCode() const { return DispatchCode(labelKeyword); }
+    int OperationCode() const { return DispatchCode(operationKeyword); }
     bool IsInstruction() const { return operationKeyword.kind == KeywordKind::Instruction; }
 };
 

@@ -260,6 +260,9 @@ bool KyvPreprocessor::OnlyCopied(std::string_view scanned) const {
     if (asm_.Steps().FixesJumps() || run.emulatesCSupport || run.rejectsCSupport || run.openFunction.xfuncLine != 0 ||
         run.openFunction.lfuncLine != 0 || (asm_.options.traceEnabled && asm_.options.compilerOutput))
         return false;
+    // A comment or an empty line has no statement.
+    if (scanned.empty())
+        return true;
     // Every word the dispatcher reads in the label begins with '$' or '%'.
     std::string_view label;
     std::string_view operation;

@@ -80,10 +80,8 @@ size_t MacroEngine::DefineMacro(const MacroSourceLines& source, const std::strin
             dialect_.ReportError("Can't have $MACRO inside macro definition");
             continue;
         }
-        if (definition && !lineScanned.empty()) {
-            definition->bodyLines.Add(text);
-            definition->bodyLineNumbers.Add(lineNumber);
-        }
+        if (definition && !lineScanned.empty())
+            definition->body.push_back(MacroRunLine{text, lineNumber});
         dialect_.WriteBodyLine(text, lineNumber);
     }
     dialect_.ReportError("$MACRO, no $ENDMACRO found");
@@ -144,12 +142,9 @@ std::string MacroEngine::CallMacro(int32_t macroIndex, const std::string& argume
                                    int32_t originLine, PreprocessScope& scope) {
     if (macroIndex < 0 || static_cast<size_t>(macroIndex) >= table_.DefinitionCount())
         return std::string();
+    // The body goes to the dialect as recorded: it takes its own copy of the lines it runs.
     const MacroDefinition& definition = table_.Definition(macroIndex);
-    std::vector<MacroRunLine> lines;
-    lines.reserve(definition.bodyLines.Count());
-    for (size_t i = 0; i < definition.bodyLines.Count(); ++i)
-        lines.push_back(MacroRunLine{definition.bodyLines[i], lineNumber + 1, definition.bodyLineNumbers[i]});
-    if (!EnterExpansion(macroIndex, lines))
+    if (!EnterExpansion(macroIndex, definition.body))
         return std::string();
     ++nesting_;
 
@@ -157,7 +152,8 @@ std::string MacroEngine::CallMacro(int32_t macroIndex, const std::string& argume
     // The name is copied: the definition table may grow while the body runs.
     const std::string name = definition.name;
 
-    std::string result = dialect_.RunLines(lines, IntToString(macroIndex), arguments, &scope, true);
+    std::string result =
+        dialect_.RunLines(definition.body, lineNumber + 1, IntToString(macroIndex), arguments, &scope, true);
     if (result == PreprocessNil)
         result.clear();
     else if (!dialect_.OldSyntax())
@@ -186,27 +182,16 @@ std::string MacroEngine::SplitFirstArgument(std::string_view text, std::string& 
 }
 
 void MacroEngine::BindMacroArguments(const std::string& arguments, PreprocessScope& scope) {
+    static_assert(PreprocessScope::ArgumentCount == MaxArguments + 1);
     std::string text = dialect_.Lex(arguments);
-    std::string values[MaxArguments];
+    std::string* const values = scope.Arguments();
     int count = 0;
     std::string rest;
     while (!text.empty() && count < MaxArguments) {
-        values[count++] = SplitFirstArgument(text, rest);
+        values[++count] = SplitFirstArgument(text, rest);
         text.swap(rest);
     }
-    // A new scope: the ten names are appended without looking for earlier entries.
-    static constexpr std::string_view ArgumentNames[MaxArguments + 1] = {"%0", "%1", "%2", "%3", "%4",
-                                                                         "%5", "%6", "%7", "%8", "%9"};
-    std::vector<std::string>& names = scope.Names();
-    std::vector<std::string>& texts = scope.Values();
-    names.reserve(names.size() + MaxArguments + 1);
-    texts.reserve(texts.size() + MaxArguments + 1);
-    names.emplace_back(ArgumentNames[0]);
-    texts.push_back(IntToString(count));
-    for (int i = 0; i < MaxArguments; ++i) {
-        names.emplace_back(ArgumentNames[i + 1]);
-        texts.push_back(std::move(values[i]));
-    }
+    values[0] = IntToString(count);
 }
 
 } // namespace qor

@@ -4,6 +4,8 @@
 // evaluator, message functions, built-in values and a few texts, and each supplies those
 // through one implementation of this interface.
 #pragma once
+#include "asm/macro/MacroTable.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,14 +14,6 @@
 namespace qor {
 
 class PreprocessScope;
-
-// A line handed to the preprocessor by an expansion: its text as written, the line number it
-// is reported under, and the line of the macro body it came from (0: none).
-struct MacroRunLine {
-    std::string text;
-    int32_t fileLine = 0;
-    int32_t originLine = 0;
-};
 
 // A substituted statement written back as a source line is written: label, operation and
 // operands apart by tabs (comments and directives stay as they are).
@@ -52,8 +46,10 @@ public:
     // Internal text decoded and lexed again, the form substitution scans.
     std::string Relex(std::string_view text) { return Lex(Decode(text, false)); }
     // True when Relex would give the text back as it is (false when that is not known). A text
-    // is kept when each of its bytes is kept alone and single blanks part at most three fields:
-    // the substitution reads each byte of a statement once to tell.
+    // is kept when each of its bytes is kept wherever it stands (alone, doubled, after a blank)
+    // and single blanks part at most three fields: the substitution reads each byte of a
+    // statement once to tell, and asks about the whole text only when some byte is not kept
+    // everywhere.
     virtual bool RelexKeeps(std::string_view text) const {
         (void)text;
         return false;
@@ -102,9 +98,11 @@ public:
 
     // ---- The preprocessor ------------------------------------------------------------------
     // Runs lines through the assembler's preprocessor attached to the scope (a new scope with
-    // its arguments bound when newScope) and gives its result ("%nil%" without $RETURN).
-    virtual std::string RunLines(const std::vector<MacroRunLine>& lines, const std::string& passThrough,
-                                 const std::string& arguments, PreprocessScope* scope, bool newScope) = 0;
+    // its arguments bound when newScope), each reported under line fileLine, and gives its
+    // result ("%nil%" without $RETURN).
+    virtual std::string RunLines(const std::vector<MacroRunLine>& lines, int32_t fileLine,
+                                 const std::string& passThrough, const std::string& arguments, PreprocessScope* scope,
+                                 bool newScope) = 0;
 };
 
 } // namespace qor

@@ -45,9 +45,32 @@ std::string MacroDialectKyv::Decode(std::string_view text, bool raw) {
 }
 
 // Most statements come back from decoding and lexing as they went in: those are not taken
-// through both again.
+// through both again. Three bytes the lexer reads again are copied as a letter is where they
+// stand in most statements: a '$' (the location counter, a name's character) except after
+// blanks the text begins with, and where it begins a directive whose text has more than one
+// blank (a directive keeps its first blank only); a '%' (a variable) except at the very start
+// and next to another, where it is the remainder operator; a '=' except next to another. A jump
+// to $+3, an operand %1 or a condition $IF A=1 needs no relexing either.
 bool MacroDialectKyv::RelexKeeps(std::string_view text) const {
-    return KyvStatementLexer::IsLexedPlain(text);
+    if (KyvStatementLexer::IsLexedPlain(text))
+        return true;
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos ||
+        (text[first] == '$' && (first != 0 || std::count(text.begin(), text.end(), ' ') > 1)))
+        return false;
+    std::string letters(text);
+    bool lettered = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '$' && c != '%' && c != '=')
+            continue;
+        const bool single = (i == 0 || text[i - 1] != c) && (i + 1 == text.size() || text[i + 1] != c);
+        if (c == '$' || (c == '%' && i > 0 && single) || (c == '=' && single)) {
+            letters[i] = 'A';
+            lettered = true;
+        }
+    }
+    return lettered && KyvStatementLexer::IsLexedPlain(letters);
 }
 
 bool MacroDialectKyv::Evaluate(std::string_view text, int32_t& value) {
@@ -107,8 +130,11 @@ bool MacroDialectKyv::BuiltinValue(std::string_view name, std::string& value) {
 }
 
 bool MacroDialectKyv::NeverSubstituted(std::string_view firstField, std::string_view operation) const {
-    if (!firstField.empty() && firstField[0] == '$')
-        for (std::string_view name : {"$MACRO", "$INCLUDE", "$INCWYX", "$INCWYXDEFLATE", "$EMBED", "$IFDEF", "$IFNDEF"})
+    static constexpr std::string_view Unsubstituted[] = {"$MACRO", "$INCLUDE", "$INCWYX", "$INCWYXDEFLATE",
+                                                         "$EMBED", "$IFDEF",   "$IFNDEF"};
+    // Most directives ($IF, $ELSE) are shorter than all of these.
+    if (firstField.size() >= 6 && firstField[0] == '$')
+        for (std::string_view name : Unsubstituted)
             if (StrEqualNoCase(firstField, name))
                 return true;
     return !operation.empty() && operation[0] == '.' && StrEqualNoCase(operation, ".area");
@@ -213,12 +239,13 @@ int32_t MacroDialectKyv::WriteSubstitutedLine(int32_t index, const std::string& 
     return OutputIndex();
 }
 
-std::string MacroDialectKyv::RunLines(const std::vector<MacroRunLine>& lines, const std::string& passThrough,
-                                      const std::string& arguments, PreprocessScope* scope, bool newScope) {
+std::string MacroDialectKyv::RunLines(const std::vector<MacroRunLine>& lines, int32_t fileLine,
+                                      const std::string& passThrough, const std::string& arguments,
+                                      PreprocessScope* scope, bool newScope) {
     AsmSourcefile source;
     for (const MacroRunLine& run : lines) {
         AsmSourceLine& line = source.AddLine(run.text);
-        line.fileLine = run.fileLine;
+        line.fileLine = fileLine;
         line.originLine = run.originLine;
         line.generated = true;
     }

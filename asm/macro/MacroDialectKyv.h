@@ -46,7 +46,7 @@ public:
     void WriteEndLine(const std::string& text, int32_t lineNumber) override;
     int32_t WriteSubstitutedLine(int32_t index, const std::string& text) override;
 
-    std::string RunLines(const std::vector<MacroRunLine>& lines, const std::string& passThrough,
+    std::string RunLines(const std::vector<MacroRunLine>& lines, int32_t fileLine, const std::string& passThrough,
                          const std::string& arguments, PreprocessScope* scope, bool newScope) override;
 
 private:

@@ -176,14 +176,15 @@ int32_t MacroDialectWyx::WriteSubstitutedLine(int32_t index, const std::string& 
     return OutputIndex();
 }
 
-std::string MacroDialectWyx::RunLines(const std::vector<MacroRunLine>& lines, const std::string& passThrough,
-                                      const std::string& arguments, PreprocessScope* scope, bool newScope) {
+std::string MacroDialectWyx::RunLines(const std::vector<MacroRunLine>& lines, int32_t fileLine,
+                                      const std::string& passThrough, const std::string& arguments,
+                                      PreprocessScope* scope, bool newScope) {
     if (!host_.preprocess)
         return std::string(PreprocessNil);
     std::vector<std::string> texts;
     texts.reserve(lines.size());
     for (const MacroRunLine& run : lines)
-        texts.push_back(run.text + MakeLineMarker(run.fileLine) +
+        texts.push_back(run.text + MakeLineMarker(fileLine) +
                         (run.originLine > 0 ? Item('X', run.originLine) : std::string()));
     return host_.preprocess(texts, passThrough, arguments, scope, newScope);
 }

@@ -43,7 +43,7 @@ public:
 
     // What a byte is to the check of whether a scan may change a text: part of a word, the end
     // of one, a blank between the fields of a statement, the start of a change, or a byte
-    // relexing rewrites.
+    // relexing rewrites. The last two, the rare ones, come last.
     enum class ScanClass : unsigned char { Word, Delimiter, Blank, Change, Relexed };
     using ScanClassTable = std::array<ScanClass, 256>;
 
@@ -121,8 +121,9 @@ private:
     enum class ScanFinding : unsigned char { Nothing, Change, Relexed };
     ScanFinding ScanMayChange(std::string_view work, size_t start, const ScanClassTable& classes) const;
     // The classes of the bytes of a lexed statement text: a statement relexing keeps is one whose
-    // bytes each keep alone, with single blanks between at most three fields (RelexKeeps), so
-    // one walk tells both whether it is relexed and whether the scan may change it.
+    // bytes each keep wherever they stand, with single blanks between at most three fields
+    // (RelexKeeps), so one walk tells both whether it is relexed and whether the scan may change
+    // it.
     static ScanClassTable StatementClasses(const MacroDialect& dialect);
     // The text as the scan reads it: the text itself when relexing keeps it, else its relexed
     // form, held in relexed.

@@ -89,8 +89,7 @@ std::string MacroEngine::Expand(const std::string& value, int32_t lineNumber, Pr
     size_t begin = 0;
     for (;;) {
         const size_t newline = text.find('\n', begin);
-        lines.push_back(MacroRunLine{text.substr(begin, newline == std::string::npos ? newline : newline - begin),
-                                     lineNumber + 1, 0});
+        lines.push_back(MacroRunLine{text.substr(begin, newline == std::string::npos ? newline : newline - begin), 0});
         if (newline == std::string::npos)
             break;
         begin = newline + 1;
@@ -98,7 +97,7 @@ std::string MacroEngine::Expand(const std::string& value, int32_t lineNumber, Pr
     if (!EnterExpansion(-1, lines))
         return std::string();
     ++nesting_;
-    std::string result = dialect_.RunLines(lines, std::string(), std::string(), &scope, false);
+    std::string result = dialect_.RunLines(lines, lineNumber + 1, std::string(), std::string(), &scope, false);
     --nesting_;
     return result == PreprocessNil ? std::string() : result;
 }

@@ -62,11 +62,19 @@ constexpr MacroEngine::ScanClassTable ScanClasses = [] {
 
 MacroEngine::ScanClassTable MacroEngine::StatementClasses(const MacroDialect& dialect) {
     ScanClassTable table = ScanClasses;
+    // A byte the dialect keeps in some places only (alone, but not doubled or after a blank) is
+    // left for the dialect to judge with the whole text.
+    const auto keptEverywhere = [&dialect](char byte) {
+        const char pair[2] = {byte, byte};
+        const char afterBlank[2] = {' ', byte};
+        return dialect.RelexKeeps(std::string_view(&byte, 1)) && dialect.RelexKeeps(std::string_view(pair, 2)) &&
+               dialect.RelexKeeps(std::string_view(afterBlank, 2));
+    };
     for (size_t c = 0; c < table.size(); ++c) {
         const char byte = static_cast<char>(c);
         if (byte == ' ')
             table[c] = ScanClass::Blank;
-        else if (table[c] != ScanClass::Change && !dialect.RelexKeeps(std::string_view(&byte, 1)))
+        else if (table[c] != ScanClass::Change && !keptEverywhere(byte))
             table[c] = ScanClass::Relexed;
     }
     return table;
@@ -87,9 +95,10 @@ MacroEngine::ScanFinding MacroEngine::ScanMayChange(std::string_view work, size_
         if (p == end)
             break;
         const ScanClass kind = classes[static_cast<unsigned char>(*p)];
-        if (kind == ScanClass::Change)
-            return ScanFinding::Change;
-        if (kind == ScanClass::Relexed) {
+        // Most bytes that end a word are delimiters and blanks: the other two take a second look.
+        if (kind >= ScanClass::Change) {
+            if (kind == ScanClass::Change)
+                return ScanFinding::Change;
             relexed = true;
             continue;
         }
@@ -112,7 +121,9 @@ bool MacroEngine::MayChange(std::string_view statement) {
     const ScanFinding finding = ScanMayChange(statement, 0, statementClasses_);
     if (finding != ScanFinding::Relexed)
         return finding == ScanFinding::Change;
-    return ScanMayChange(dialect_.Relex(statement), 0, ScanClasses) != ScanFinding::Nothing;
+    // The classes tell bytes apart one by one; the dialect may know the whole text kept.
+    std::string relexed;
+    return ScanMayChange(ScanForm(statement, relexed), 0, ScanClasses) != ScanFinding::Nothing;
 }
 
 std::string_view MacroEngine::ScanForm(std::string_view text, std::string& relexed) {
@@ -260,7 +271,7 @@ void MacroEngine::ResolveReference(std::string& token, int32_t lineNumber, Prepr
     enum class State { Name, Arguments, AfterCall, Property, Parameter };
     // Most tokens are plain words (mnemonics, registers, numbers): a name without call or
     // property is resolved here, without the copies the full scan makes.
-    if (token.find('.') == std::string::npos && token.find(CallOpen) == std::string::npos) {
+    if (std::none_of(token.begin(), token.end(), [](char c) { return c == '.' || c == CallOpen; })) {
         if (token.size() > 1 && token[0] == '%') {
             std::string value;
             if (GetMacroVariable(token, value, scope, std::string()))

@@ -17,7 +17,7 @@ MacroDefinition& MacroTable::AddDefinition(std::string_view name, std::string_vi
     // The first definition of a name keeps it.
     index_.emplace(definitions_.back()->name, static_cast<int32_t>(definitions_.size() - 1));
     if (!name.empty())
-        firstChars_.set(static_cast<unsigned char>(name[0]));
+        firstChars_[static_cast<unsigned char>(name[0])] = true;
     return *definitions_.back();
 }
 
@@ -109,7 +109,7 @@ const MacroInvocation* MacroTable::InvocationAt(int32_t outputLine) const {
 void MacroTable::Reset() {
     definitions_.clear();
     index_.clear();
-    firstChars_.reset();
+    firstChars_.fill(false);
     lineRuns_.clear();
     lastFound_ = 0;
     free_.clear();

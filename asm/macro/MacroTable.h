@@ -2,10 +2,7 @@
 // output line to the innermost invocation that produced it (the diagnostics read it to show
 // where an expanded line came from).
 #pragma once
-#include "asm/CStrArray.h"
-#include "asm/IntArray.h"
-
-#include <bitset>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,11 +12,18 @@
 
 namespace qor {
 
+// A line handed to the preprocessor by an expansion: its text as written and the line of the
+// macro body it came from (0: none). The line number it is reported under is the expansion's.
+struct MacroRunLine {
+    std::string text;
+    int32_t originLine = 0;
+};
+
 struct MacroDefinition {
     std::string name;
     std::string definingFile; // relative to the output folder
-    CStrArray bodyLines;
-    IntArray bodyLineNumbers{1024};
+    // The body as an expansion runs it, each line with its own line number.
+    std::vector<MacroRunLine> body;
     int32_t definitionLine = 0; // line of the $MACRO statement
 };
 
@@ -40,7 +44,7 @@ public:
     // Index of the definition of the name (exact comparison), or -1. Every word of every
     // substituted line is looked up: most are told apart by their first character, here.
     int32_t IndexOf(std::string_view name) const {
-        if (!name.empty() && !firstChars_.test(static_cast<unsigned char>(name[0])))
+        if (!name.empty() && !firstChars_[static_cast<unsigned char>(name[0])])
             return -1;
         return Find(name);
     }
@@ -74,8 +78,8 @@ private:
     // Every word of every substituted line is looked up; the names stay where the definitions
     // hold them.
     std::unordered_map<std::string_view, int32_t> index_;
-    // The first characters of the names.
-    std::bitset<256> firstChars_;
+    // The first characters of the names, a flag a byte: every word of a line takes one load.
+    std::array<bool, 256> firstChars_{};
     std::vector<std::unique_ptr<MacroInvocation>> pool_; // every record ever made
     std::vector<MacroInvocation*> free_;
     MacroInvocation* current_ = nullptr;

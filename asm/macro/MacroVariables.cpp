@@ -12,6 +12,9 @@ namespace qor {
 namespace {
 
 bool IsReservedName(std::string_view name) {
+    // Most names are shorter or longer than all four (%1, %__datetime): one comparison tells.
+    if (name.size() < 3 || name.size() > 6)
+        return false;
     return StrEqualNoCase(name, "%IF") || StrEqualNoCase(name, "%ELSE") || StrEqualNoCase(name, "%ENDIF") ||
            StrEqualNoCase(name, "%END");
 }
@@ -30,6 +33,8 @@ bool HasIllegalCharacter(std::string_view name) {
 
 // The value of the variable of exactly this name in the lists of the scope's owner, or null.
 std::string* FindVariable(PreprocessScope& scope, std::string_view name) {
+    if (std::string* argument = scope.Argument(name))
+        return argument;
     std::vector<std::string>& names = scope.Names();
     for (size_t i = 0; i < names.size(); ++i)
         if (names[i] == name)

@@ -180,7 +180,7 @@ TEST(MacroExpansion, DefinitionMessages) {
         }
         if (c.bodyLines != 0) {
             ASSERT_EQ(a.Macros().DefinitionCount(), 1u) << c.message;
-            EXPECT_EQ(a.Macros().Definition(0).bodyLines.Count(), c.bodyLines) << c.message;
+            EXPECT_EQ(a.Macros().Definition(0).body.size(), c.bodyLines) << c.message;
         }
     }
 }
@@ -293,7 +293,7 @@ TEST(MacroExpansion, StatementsTheSubstitutionMayChange) {
         {" LI R1,FIVES", false}, {"FIVE", true},         {" FIVE 3", true},      {" LI R1,%V", true},
         {" LI R1,X.LEN", true},  {" LI  R1,FIVE", true}, {" LI\tR1,FIVE", true}, {" LI R1,FIVE ", true},
         {" JZ $+3", false},      {" JZ $+FIVE", true},   {" LI  R1,5", false},   {"L1 LI FI VE", true},
-        {" LI\tR1,5", false},
+        {" LI\tR1,5", false},    {"$X FI VE", true},     {" LI R1,A=B", false},  {"$IF FI=VE", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(engine.MayChange(c.text), c.mayChange) << c.text;
@@ -310,6 +310,45 @@ TEST(MacroExpansion, StatementsTheSubstitutionMayChange) {
             if (!change && text.find_first_of(references) != std::string::npos)
                 continue;
             EXPECT_EQ(engine.MayChange(text), change) << "byte " << byte << " in " << text;
+        }
+    }
+}
+
+// A statement the dialect calls kept is scanned as it is, in place of its relexed form: the two
+// must be the same text. A '$' is kept as a letter is, except where the text begins after its
+// blanks or begins a directive with more than one blank; a '%' too, except at the start and
+// next to another; a '=' except next to another.
+TEST(MacroExpansion, KeptStatementsAreTheirRelexedForm) {
+    AsmBench bench;
+    MacroAsm a(bench);
+    MacroDialectKyv& dialect = a.assembler.MacroLanguage().Dialect();
+    const struct {
+        std::string text;
+        bool kept;
+    } cases[] = {
+        {" JZ $+3", true},     {"L1 JZ $+3", true}, {"L$1 LI R1,$", true}, {" LI R$,$$", true},    {"$IF X", true},
+        {" $IF X", false},     {"$", true},         {" JZ $-3", false},    {" JZ  $+3", false},    {" JZ $+3 ", false},
+        {" JZ ($+3)", false},  {" LI R1,%1", true}, {"%V IS 1", false},    {" LI R1,5%%2", false}, {" LI R1,%%", false},
+        {"L%1 LI $,%A", true}, {" %1", true},       {"$IF BENCH=1", true}, {"$IF A B", false},     {"$IF A==1", false},
+        {" LI R1,A=B", true},  {"$ELSE", true},     {"$IF A<=1", false},   {" DB %%=1", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dialect.RelexKeeps(c.text), c.kept) << c.text;
+        if (c.kept) {
+            EXPECT_EQ(dialect.Relex(c.text), c.text);
+        }
+    }
+    // Every byte next to a '$', a '%' or a '=', and in place of one.
+    for (int byte = 1; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        for (const std::string& text :
+             {std::string(" JZ $") + c + "3", std::string(" JZ ") + c + "$3", std::string("L1 ") + c + " $",
+              std::string(" A B,") + c, std::string(" LI R1,%") + c, std::string(" LI R1,") + c + "%1",
+              std::string("L") + c + "% NOP", std::string("$IF A") + c + "1", std::string("$IF A=") + c,
+              std::string("$") + c + " X", std::string(" LI R1,A=") + c}) {
+            if (dialect.RelexKeeps(text)) {
+                EXPECT_EQ(dialect.Relex(text), text) << "byte " << byte;
+            }
         }
     }
 }

@@ -119,7 +119,7 @@ TEST(MacroWyx, DefinitionWritesMarkedLines) {
               (std::vector<std::string>{"$MACRO M" + marker + "S(4)", "$ DC %1" + marker + "S(5)D",
                                         "$ENDMACRO" + marker + "S(3)"}));
     ASSERT_EQ(b.table.DefinitionCount(), 1u);
-    EXPECT_EQ(b.table.Definition(0).bodyLineNumbers[0], 5);
+    EXPECT_EQ(b.table.Definition(0).body[0].originLine, 5);
     EXPECT_TRUE(b.wyx.state.percentFlag);
 }
 
