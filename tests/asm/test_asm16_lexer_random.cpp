@@ -208,7 +208,7 @@ TEST(Asm16Lexer, OwnWordsGiveTheScannedFields) {
     }
 }
 
-// Lines made of the characters the front end treats specially: lexing, splitting and
+// Lines made of the characters the front end acts on: lexing, splitting and
 // evaluating them must end without a fault, whatever they hold.
 TEST(Asm16Lexer, ArbitraryLinesNeverFault) {
     static constexpr char alphabet[] =
