@@ -101,30 +101,6 @@ BreakTaken TakeBreak(std::string_view line, size_t i, bool started, kyv::Operato
     return pair.oldNotEqual ? BreakTaken::No : BreakTaken::Pair;
 }
 
-// Whether no Break comes before the line's comment but those the plain walk takes, a '$' after
-// the text has begun being text to it too (jumps to "$+3" are common). Most lines are plain
-// instructions and labels.
-bool IsPlain(std::string_view line) {
-    bool started = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        const Plain kind = c == '$' && started ? Plain::Text : PlainClass(c);
-        if (kind == Plain::End)
-            return true;
-        kyv::OperatorPair pair;
-        if (kind == Plain::Break) {
-            const BreakTaken taken = TakeBreak(line, i, started, pair);
-            if (taken == BreakTaken::No)
-                return false;
-            // The pair's second character is read with it.
-            if (taken == BreakTaken::Pair)
-                ++i;
-        }
-        started = started || kind != Plain::Blank;
-    }
-    return true;
-}
-
 // What the steps make of a plain line: its text before the comment with tabs as blanks, the
 // first two runs of blanks one blank each and the others gone, no blanks at the end; then, in
 // the same walk, what ScanLine makes of that (upper case, no brackets). One walk finds that the
@@ -133,7 +109,7 @@ bool IsPlain(std::string_view line) {
 // copied as the steps copy it: only where the text begins does it mark a directive, whose text
 // then begins at the mark and keeps one run of blanks; see TakeBreak for the others. In place
 // when out holds line, as a character yields one at most, once the caller knows the line is
-// plain (IsPlain). The walk tells whether it wrote an operator of the newer syntax; with fields,
+// plain (TakesPlainWalk). The walk tells whether it wrote an operator of the newer syntax; with fields,
 // also whether the text is the line's own words (see SplitSourceWords): an operation, no case
 // changed, no bracket dropped and no blanks dropped between words; and where it wrote its
 // blanks. That costs the walk a little: only the passes' scan asks.
@@ -245,6 +221,27 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
 
 } // namespace
 
+bool KyvStatementLexer::TakesPlainWalk(std::string_view line) {
+    bool started = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        const Plain kind = c == '$' && started ? Plain::Text : PlainClass(c);
+        if (kind == Plain::End)
+            return true;
+        kyv::OperatorPair pair;
+        if (kind == Plain::Break) {
+            const BreakTaken taken = TakeBreak(line, i, started, pair);
+            if (taken == BreakTaken::No)
+                return false;
+            // The pair's second character is read with it.
+            if (taken == BreakTaken::Pair)
+                ++i;
+        }
+        started = started || kind != Plain::Blank;
+    }
+    return true;
+}
+
 bool KyvStatementLexer::IsLexedPlain(std::string_view text) {
     // The macro engine asks this of every line it may change: one look-up a character.
     const char* p = text.data();
@@ -261,10 +258,14 @@ bool KyvStatementLexer::IsLexedPlain(std::string_view text) {
 }
 
 bool KyvStatementLexer::LexLine(std::string& line, bool keepStrings) {
-    return Lex(line, line, keepStrings);
+    return Lex(line, line, keepStrings, true);
 }
 
-bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepStrings) {
+bool KyvStatementLexer::LexLineBySteps(std::string& line, bool keepStrings) {
+    return Lex(line, line, keepStrings, false);
+}
+
+bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepStrings, bool plainWalk) {
     if (line.empty()) {
         out.clear();
         return true;
@@ -277,7 +278,7 @@ bool KyvStatementLexer::Lex(std::string_view line, std::string& out, bool keepSt
             out.assign(line);
         return false;
     }
-    if (IsPlain(line)) {
+    if (plainWalk && TakesPlainWalk(line)) {
         PlainWalk walk;
         LexPlain<false>(line, out, false, true, walk);
         newOperatorSeen_ = newOperatorSeen_ || walk.newOperator;
@@ -419,7 +420,7 @@ void KyvStatementLexer::ScanSteps(std::string& out, std::string_view source, boo
     // Lines seldom hold the marker byte: the source is lexed where it lies unless one is there.
     bool ok = true;
     if (source.find('\x01') == std::string_view::npos) {
-        ok = Lex(source, out, keepStrings);
+        ok = Lex(source, out, keepStrings, true);
     } else {
         out.assign(source);
         std::erase(out, '\x01');

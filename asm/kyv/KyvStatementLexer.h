@@ -20,6 +20,13 @@ public:
     explicit KyvStatementLexer(CAsm16& assembler) : a_(assembler) {}
 
     bool LexLine(std::string& line, bool keepStrings);
+    // Whether no Break comes before the line's comment but those the plain walk takes, a '$'
+    // after the text has begun being text to it too (jumps to "$+3" are common). Most lines are
+    // plain instructions and labels.
+    static bool TakesPlainWalk(std::string_view line);
+    // LexLine by the full steps even where the plain walk would take the line: what the walk
+    // must give, text, flags and messages alike, for every line it takes.
+    bool LexLineBySteps(std::string& line, bool keepStrings);
     // True when the text is what lexing gives for it and for its decoded form: no strings,
     // operator codes, marks or tabs, and its blanks folded already.
     static bool IsLexedPlain(std::string_view text);
@@ -40,8 +47,9 @@ public:
     void SetSubstitutionEnabled(bool on) { substitutionEnabled_ = on; }
 
 private:
-    // LexLine on a text that may lie elsewhere: out takes the tokens (out may hold line).
-    bool Lex(std::string_view line, std::string& out, bool keepStrings);
+    // LexLine on a text that may lie elsewhere: out takes the tokens (out may hold line). Without
+    // plainWalk the line goes through the steps even where the walk would take it.
+    bool Lex(std::string_view line, std::string& out, bool keepStrings, bool plainWalk);
     // ScanLine for a line that the plain walk does not take: lexed, then upper-cased and without
     // brackets.
     void ScanSteps(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings, int* problem);
