@@ -38,6 +38,54 @@ void KyvDiagnostics::Clear() {
     warningCount_ = 0;
     extraErrorCount_ = 0;
     jumpFixes_.clear();
+    waitingLine_ = -1;
+    waitingCount_ = 0;
+}
+
+bool KyvDiagnostics::HasMessages(const AsmSourceLine& line, int32_t lineIndex) const {
+    return line.HasMessages() || !Waiting(lineIndex).empty();
+}
+
+std::span<const std::string> KyvDiagnostics::Waiting(int32_t lineIndex) const {
+    if (lineIndex != waitingLine_)
+        return {};
+    return std::span<const std::string>(waiting_.data(), waitingCount_);
+}
+
+void KyvDiagnostics::DropWaiting(int32_t lineIndex) {
+    if (lineIndex == waitingLine_)
+        waitingCount_ = 0;
+}
+
+bool KyvDiagnostics::Holds(const AsmSourceLine& line, int32_t lineIndex, std::string_view message) const {
+    const std::span<const std::string> waiting = Waiting(lineIndex);
+    return line.HasMessage(message) || std::find(waiting.begin(), waiting.end(), message) != waiting.end();
+}
+
+void KyvDiagnostics::Attach(AsmSourceLine& line, int32_t lineIndex, std::string_view message) {
+    if (a_.Run().passIndex != 1) {
+        line.AddMessage(message);
+        return;
+    }
+    if (lineIndex != waitingLine_) {
+        SettleWaiting();
+        waitingLine_ = lineIndex;
+    }
+    if (message.empty() || Holds(line, lineIndex, message))
+        return;
+    if (waitingCount_ == waiting_.size())
+        waiting_.emplace_back(message);
+    else
+        waiting_[waitingCount_].assign(message);
+    ++waitingCount_;
+}
+
+void KyvDiagnostics::SettleWaiting() {
+    AsmSourcefile& lines = a_.ExpandedLines();
+    if (waitingLine_ >= 0 && static_cast<size_t>(waitingLine_) < lines.Count())
+        for (const std::string& message : Waiting(waitingLine_))
+            lines[static_cast<size_t>(waitingLine_)].AddMessage(message);
+    waitingCount_ = 0;
 }
 
 int32_t KyvDiagnostics::ClampedLineIndex() const {
@@ -105,9 +153,9 @@ void KyvDiagnostics::ReportError(const std::string& message, bool collectForJump
     const bool compilerOutput = a_.options.compilerOutput;
     const std::string lineMessage =
         compilerOutput ? decoded : "!E " + RelativeToOutput(file) + "(" + fileLine + "): " + decoded;
-    if (line.HasMessage(lineMessage))
+    if (Holds(line, index, lineMessage))
         return;
-    line.AddMessage(lineMessage);
+    Attach(line, index, lineMessage);
 
     if (compilerOutput) {
         lines_.Add("!E " + a_.ListingWriter().Name(file) + "(" + IntToString(index) + "): " + decoded);
@@ -155,7 +203,7 @@ void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
         AsmSourceLine& line = ReportLine(index);
         const std::string& file = a_.Run().currentFileName;
         const std::string fileLine = IntToString(line.fileLine);
-        line.AddMessage("!W " + RelativeToOutput(file) + "(" + fileLine + "): MACRO DEBUG " + text);
+        Attach(line, index, "!W " + RelativeToOutput(file) + "(" + fileLine + "): MACRO DEBUG " + text);
         lines_.Add("!W " + file + "(" + fileLine + "): MACRO DEBUG " + text);
         ++warningCount_;
         return;
@@ -173,9 +221,9 @@ void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
     // The line keeps the message undecoded; the listing decodes it.
     composed_.assign(warning.lineHead).append(fileLine).append(warning.lineTail);
     const bool inExpansion = InvocationOfLine(index) != nullptr;
-    if (!inExpansion && line.HasMessage(composed_))
+    if (!inExpansion && Holds(line, index, composed_))
         return;
-    line.AddMessage(composed_);
+    Attach(line, index, composed_);
     composed_.assign(warning.head).append(fileLine).append(warning.tail);
     lines_.Add(composed_);
     // Only a line of an expansion has a trace, and only then is the head needed on its own.
