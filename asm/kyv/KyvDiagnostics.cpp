@@ -57,27 +57,29 @@ void KyvDiagnostics::DropWaiting(int32_t lineIndex) {
         waitingCount_ = 0;
 }
 
-bool KyvDiagnostics::Holds(const AsmSourceLine& line, int32_t lineIndex, std::string_view message) const {
-    const std::span<const std::string> waiting = Waiting(lineIndex);
-    return line.HasMessage(message) || std::find(waiting.begin(), waiting.end(), message) != waiting.end();
-}
-
-void KyvDiagnostics::Attach(AsmSourceLine& line, int32_t lineIndex, std::string_view message) {
+bool KyvDiagnostics::Attach(AsmSourceLine& line, int32_t lineIndex, std::string_view message) {
     if (a_.Run().passIndex != 1) {
+        if (line.HasMessage(message))
+            return false;
         line.AddMessage(message);
-        return;
+        return true;
     }
     if (lineIndex != waitingLine_) {
-        SettleWaiting();
+        if (waitingCount_ != 0)
+            SettleWaiting();
         waitingLine_ = lineIndex;
     }
-    if (message.empty() || Holds(line, lineIndex, message))
-        return;
+    const std::span<const std::string> waiting = Waiting(lineIndex);
+    if (line.HasMessage(message) || std::find(waiting.begin(), waiting.end(), message) != waiting.end())
+        return false;
+    if (message.empty())
+        return true;
     if (waitingCount_ == waiting_.size())
         waiting_.emplace_back(message);
     else
         waiting_[waitingCount_].assign(message);
     ++waitingCount_;
+    return true;
 }
 
 void KyvDiagnostics::SettleWaiting() {
@@ -153,9 +155,8 @@ void KyvDiagnostics::ReportError(const std::string& message, bool collectForJump
     const bool compilerOutput = a_.options.compilerOutput;
     const std::string lineMessage =
         compilerOutput ? decoded : "!E " + RelativeToOutput(file) + "(" + fileLine + "): " + decoded;
-    if (Holds(line, index, lineMessage))
+    if (!Attach(line, index, lineMessage))
         return;
-    Attach(line, index, lineMessage);
 
     if (compilerOutput) {
         lines_.Add("!E " + a_.ListingWriter().Name(file) + "(" + IntToString(index) + "): " + decoded);
@@ -221,14 +222,14 @@ void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
     // The line keeps the message undecoded; the listing decodes it.
     composed_.assign(warning.lineHead).append(fileLine).append(warning.lineTail);
     const bool inExpansion = InvocationOfLine(index) != nullptr;
-    if (!inExpansion && Holds(line, index, composed_))
+    if (!Attach(line, index, composed_) && !inExpansion)
         return;
-    Attach(line, index, composed_);
     composed_.assign(warning.head).append(fileLine).append(warning.tail);
     lines_.Add(composed_);
     // Only a line of an expansion has a trace, and only then is the head needed on its own.
     if (inExpansion)
-        AddMacroTrace(composed_.substr(0, warning.head.size() + fileLine.size() + HeadEnd.size()), index);
+        AddMacroTrace(std::string_view(composed_).substr(0, warning.head.size() + fileLine.size() + HeadEnd.size()),
+                      index);
     ++warningCount_;
 }
 
@@ -258,21 +259,20 @@ const MacroInvocation* KyvDiagnostics::InvocationOfLine(int32_t lineIndex) const
     return invocation;
 }
 
-std::string KyvDiagnostics::TraceLineText(const AsmSourceLine& line) {
+void KyvDiagnostics::TraceLineText(const AsmSourceLine& line, std::string& text) {
     // The line as the lexer scans it. Showing a message must not change what the lexer keeps
     // for the statement being read.
     const std::string savedMessage = a_.Lexer().StatementMessage();
     const bool savedNewOperator = a_.Lexer().NewOperatorSeen();
-    std::string text;
+    text.clear();
     a_.Lexer().ScanLine(text, line.text, false, false);
     a_.Lexer().SetStatementMessage(savedMessage);
     a_.Lexer().SetNewOperatorSeen(savedNewOperator);
     if (!text.empty() && text[0] == ';')
         text.clear();
-    return text;
 }
 
-void KyvDiagnostics::AddMacroTrace(const std::string& prefix, int32_t lineIndex) {
+void KyvDiagnostics::AddMacroTrace(std::string_view prefix, int32_t lineIndex) {
     const MacroInvocation* invocation = InvocationOfLine(lineIndex);
     const AsmSourcefile& lines = a_.ExpandedLines();
     if (!invocation || lineIndex < 0 || static_cast<size_t>(lineIndex) >= lines.Count())
@@ -286,8 +286,17 @@ void KyvDiagnostics::AddMacroTrace(const std::string& prefix, int32_t lineIndex)
     const AsmSourceLine& line = lines[static_cast<size_t>(lineIndex)];
     if (const MacroDefinition* definition = definitionOf(invocation)) {
         const int32_t macroLine = line.originLine > 0 ? line.originLine : definition->definitionLine;
-        lines_.Add(prefix + "Expanded from " + definition->name + " in " + definition->definingFile + "(" +
-                   IntToString(macroLine) + ") to " + TraceLineText(line));
+        TraceLineText(line, traceText_);
+        trace_.assign(prefix)
+            .append("Expanded from ")
+            .append(definition->name)
+            .append(" in ")
+            .append(definition->definingFile)
+            .append("(")
+            .append(IntToString(macroLine))
+            .append(") to ")
+            .append(traceText_);
+        lines_.Add(trace_);
     }
     // Each invocation began before the one it called, so the chain ends; the bound guards a
     // damaged table all the same.
@@ -295,8 +304,14 @@ void KyvDiagnostics::AddMacroTrace(const std::string& prefix, int32_t lineIndex)
     for (const MacroInvocation* caller = invocation->previous; caller && steps < CAsm16::MaxMacroTraceDepth;
          caller = caller->previous, ++steps) {
         if (const MacroDefinition* definition = definitionOf(caller))
-            lines_.Add(prefix + "Invoked from " + definition->name + " in " + definition->definingFile + "(" +
-                       IntToString(definition->definitionLine) + ")");
+            lines_.Add(trace_.assign(prefix)
+                           .append("Invoked from ")
+                           .append(definition->name)
+                           .append(" in ")
+                           .append(definition->definingFile)
+                           .append("(")
+                           .append(IntToString(definition->definitionLine))
+                           .append(")"));
     }
 }
 

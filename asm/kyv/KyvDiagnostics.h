@@ -89,14 +89,13 @@ private:
     // The line a report attaches to (an empty line naming the source when there is none yet).
     AsmSourceLine& ReportLine(int32_t& index);
     // The macro trace lines of a diagnostic line with the given head.
-    void AddMacroTrace(const std::string& prefix, int32_t lineIndex);
+    void AddMacroTrace(std::string_view prefix, int32_t lineIndex);
     const MacroInvocation* InvocationOfLine(int32_t lineIndex) const;
-    // The text of an expanded line as the "Expanded from" trace shows it.
-    std::string TraceLineText(const AsmSourceLine& line);
-    // Whether the line at the index has the message, on the line or waiting here.
-    bool Holds(const AsmSourceLine& line, int32_t lineIndex, std::string_view message) const;
-    // Adds the message to those of the line at the index unless it is empty or held already.
-    void Attach(AsmSourceLine& line, int32_t lineIndex, std::string_view message);
+    // The text of an expanded line as the "Expanded from" trace shows it, into `text`.
+    void TraceLineText(const AsmSourceLine& line, std::string& text);
+    // Adds the message to those of the line at the index unless it is empty or the line has it
+    // already (on the line or waiting here); false for the latter.
+    bool Attach(AsmSourceLine& line, int32_t lineIndex, std::string_view message);
     // The waiting messages go onto their line.
     void SettleWaiting();
     // The parts of a warning of the file, composed again only when one of them changes.
@@ -124,8 +123,11 @@ private:
         std::string relative;
     };
     mutable std::optional<RelativeName> lastRelativeName_;
-    // A diagnostic line being composed, kept so that its room is reused from line to line.
+    // A diagnostic line and a trace line being composed, kept so that their room is reused
+    // from line to line.
     std::string composed_;
+    std::string trace_;
+    std::string traceText_;
     // The last one reported: a long run reports one warning on line after line.
     std::optional<WarningText> lastWarning_;
     // Pass 2 lists a line right after reporting on it, and the listing drops the line's messages
