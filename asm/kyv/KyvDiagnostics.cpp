@@ -38,6 +38,56 @@ void KyvDiagnostics::Clear() {
     warningCount_ = 0;
     extraErrorCount_ = 0;
     jumpFixes_.clear();
+    waitingLine_ = -1;
+    waitingCount_ = 0;
+}
+
+bool KyvDiagnostics::HasMessages(const AsmSourceLine& line, int32_t lineIndex) const {
+    return line.HasMessages() || !Waiting(lineIndex).empty();
+}
+
+std::span<const std::string> KyvDiagnostics::Waiting(int32_t lineIndex) const {
+    if (lineIndex != waitingLine_)
+        return {};
+    return std::span<const std::string>(waiting_.data(), waitingCount_);
+}
+
+void KyvDiagnostics::DropWaiting(int32_t lineIndex) {
+    if (lineIndex == waitingLine_)
+        waitingCount_ = 0;
+}
+
+bool KyvDiagnostics::Attach(AsmSourceLine& line, int32_t lineIndex, std::string_view message) {
+    if (a_.Run().passIndex != 1) {
+        if (line.HasMessage(message))
+            return false;
+        line.AddMessage(message);
+        return true;
+    }
+    if (lineIndex != waitingLine_) {
+        if (waitingCount_ != 0)
+            SettleWaiting();
+        waitingLine_ = lineIndex;
+    }
+    const std::span<const std::string> waiting = Waiting(lineIndex);
+    if (line.HasMessage(message) || std::find(waiting.begin(), waiting.end(), message) != waiting.end())
+        return false;
+    if (message.empty())
+        return true;
+    if (waitingCount_ == waiting_.size())
+        waiting_.emplace_back(message);
+    else
+        waiting_[waitingCount_].assign(message);
+    ++waitingCount_;
+    return true;
+}
+
+void KyvDiagnostics::SettleWaiting() {
+    AsmSourcefile& lines = a_.ExpandedLines();
+    if (waitingLine_ >= 0 && static_cast<size_t>(waitingLine_) < lines.Count())
+        for (const std::string& message : Waiting(waitingLine_))
+            lines[static_cast<size_t>(waitingLine_)].AddMessage(message);
+    waitingCount_ = 0;
 }
 
 int32_t KyvDiagnostics::ClampedLineIndex() const {
@@ -105,9 +155,8 @@ void KyvDiagnostics::ReportError(const std::string& message, bool collectForJump
     const bool compilerOutput = a_.options.compilerOutput;
     const std::string lineMessage =
         compilerOutput ? decoded : "!E " + RelativeToOutput(file) + "(" + fileLine + "): " + decoded;
-    if (line.HasMessage(lineMessage))
+    if (!Attach(line, index, lineMessage))
         return;
-    line.AddMessage(lineMessage);
 
     if (compilerOutput) {
         lines_.Add("!E " + a_.ListingWriter().Name(file) + "(" + IntToString(index) + "): " + decoded);
@@ -155,7 +204,7 @@ void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
         AsmSourceLine& line = ReportLine(index);
         const std::string& file = a_.Run().currentFileName;
         const std::string fileLine = IntToString(line.fileLine);
-        line.AddMessage("!W " + RelativeToOutput(file) + "(" + fileLine + "): MACRO DEBUG " + text);
+        Attach(line, index, "!W " + RelativeToOutput(file) + "(" + fileLine + "): MACRO DEBUG " + text);
         lines_.Add("!W " + file + "(" + fileLine + "): MACRO DEBUG " + text);
         ++warningCount_;
         return;
@@ -173,14 +222,14 @@ void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
     // The line keeps the message undecoded; the listing decodes it.
     composed_.assign(warning.lineHead).append(fileLine).append(warning.lineTail);
     const bool inExpansion = InvocationOfLine(index) != nullptr;
-    if (!inExpansion && line.HasMessage(composed_))
+    if (!Attach(line, index, composed_) && !inExpansion)
         return;
-    line.AddMessage(composed_);
     composed_.assign(warning.head).append(fileLine).append(warning.tail);
     lines_.Add(composed_);
     // Only a line of an expansion has a trace, and only then is the head needed on its own.
     if (inExpansion)
-        AddMacroTrace(composed_.substr(0, warning.head.size() + fileLine.size() + HeadEnd.size()), index);
+        AddMacroTrace(std::string_view(composed_).substr(0, warning.head.size() + fileLine.size() + HeadEnd.size()),
+                      index);
     ++warningCount_;
 }
 
@@ -210,21 +259,20 @@ const MacroInvocation* KyvDiagnostics::InvocationOfLine(int32_t lineIndex) const
     return invocation;
 }
 
-std::string KyvDiagnostics::TraceLineText(const AsmSourceLine& line) {
+void KyvDiagnostics::TraceLineText(const AsmSourceLine& line, std::string& text) {
     // The line as the lexer scans it. Showing a message must not change what the lexer keeps
     // for the statement being read.
     const std::string savedMessage = a_.Lexer().StatementMessage();
     const bool savedNewOperator = a_.Lexer().NewOperatorSeen();
-    std::string text;
+    text.clear();
     a_.Lexer().ScanLine(text, line.text, false, false);
     a_.Lexer().SetStatementMessage(savedMessage);
     a_.Lexer().SetNewOperatorSeen(savedNewOperator);
     if (!text.empty() && text[0] == ';')
         text.clear();
-    return text;
 }
 
-void KyvDiagnostics::AddMacroTrace(const std::string& prefix, int32_t lineIndex) {
+void KyvDiagnostics::AddMacroTrace(std::string_view prefix, int32_t lineIndex) {
     const MacroInvocation* invocation = InvocationOfLine(lineIndex);
     const AsmSourcefile& lines = a_.ExpandedLines();
     if (!invocation || lineIndex < 0 || static_cast<size_t>(lineIndex) >= lines.Count())
@@ -238,8 +286,17 @@ void KyvDiagnostics::AddMacroTrace(const std::string& prefix, int32_t lineIndex)
     const AsmSourceLine& line = lines[static_cast<size_t>(lineIndex)];
     if (const MacroDefinition* definition = definitionOf(invocation)) {
         const int32_t macroLine = line.originLine > 0 ? line.originLine : definition->definitionLine;
-        lines_.Add(prefix + "Expanded from " + definition->name + " in " + definition->definingFile + "(" +
-                   IntToString(macroLine) + ") to " + TraceLineText(line));
+        TraceLineText(line, traceText_);
+        trace_.assign(prefix)
+            .append("Expanded from ")
+            .append(definition->name)
+            .append(" in ")
+            .append(definition->definingFile)
+            .append("(")
+            .append(IntToString(macroLine))
+            .append(") to ")
+            .append(traceText_);
+        lines_.Add(trace_);
     }
     // Each invocation began before the one it called, so the chain ends; the bound guards a
     // damaged table all the same.
@@ -247,8 +304,14 @@ void KyvDiagnostics::AddMacroTrace(const std::string& prefix, int32_t lineIndex)
     for (const MacroInvocation* caller = invocation->previous; caller && steps < CAsm16::MaxMacroTraceDepth;
          caller = caller->previous, ++steps) {
         if (const MacroDefinition* definition = definitionOf(caller))
-            lines_.Add(prefix + "Invoked from " + definition->name + " in " + definition->definingFile + "(" +
-                       IntToString(definition->definitionLine) + ")");
+            lines_.Add(trace_.assign(prefix)
+                           .append("Invoked from ")
+                           .append(definition->name)
+                           .append(" in ")
+                           .append(definition->definingFile)
+                           .append("(")
+                           .append(IntToString(definition->definitionLine))
+                           .append(")"));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,12 @@ public:
     void NameUnlistedErrors(int32_t lineIndex, int32_t listingLine);
     // Warns about an XFUNC or LFUNC still open when the next function begins.
     void CheckOpenFunctions(const OpenFunctionState& open);
+    // Whether the line at the index has messages for the listing, on the line or waiting here.
+    bool HasMessages(const AsmSourceLine& line, int32_t lineIndex) const;
+    // The messages of the line at the index that wait here for its listing, after those on the
+    // line; DropWaiting forgets them once it is listed.
+    std::span<const std::string> Waiting(int32_t lineIndex) const;
+    void DropWaiting(int32_t lineIndex);
     // The diagnostics of a nested assembly, counted with this one's.
     void TakeNested(const CStrArray& messages, int32_t errors, int32_t warnings);
     // Lines that belong to no source line: the totals (not counted), and the C-call policy's
@@ -82,10 +89,15 @@ private:
     // The line a report attaches to (an empty line naming the source when there is none yet).
     AsmSourceLine& ReportLine(int32_t& index);
     // The macro trace lines of a diagnostic line with the given head.
-    void AddMacroTrace(const std::string& prefix, int32_t lineIndex);
+    void AddMacroTrace(std::string_view prefix, int32_t lineIndex);
     const MacroInvocation* InvocationOfLine(int32_t lineIndex) const;
-    // The text of an expanded line as the "Expanded from" trace shows it.
-    std::string TraceLineText(const AsmSourceLine& line);
+    // The text of an expanded line as the "Expanded from" trace shows it, into `text`.
+    void TraceLineText(const AsmSourceLine& line, std::string& text);
+    // Adds the message to those of the line at the index unless it is empty or the line has it
+    // already (on the line or waiting here); false for the latter.
+    bool Attach(AsmSourceLine& line, int32_t lineIndex, std::string_view message);
+    // The waiting messages go onto their line.
+    void SettleWaiting();
     // The parts of a warning of the file, composed again only when one of them changes.
     const WarningText& Warning(std::string_view message, int level, const std::string& file);
 
@@ -111,10 +123,22 @@ private:
         std::string relative;
     };
     mutable std::optional<RelativeName> lastRelativeName_;
-    // A diagnostic line being composed, kept so that its room is reused from line to line.
+    // A diagnostic line and a trace line being composed, kept so that their room is reused
+    // from line to line.
     std::string composed_;
+    std::string trace_;
+    std::string traceText_;
     // The last one reported: a long run reports one warning on line after line.
     std::optional<WarningText> lastWarning_;
+    // Pass 2 lists a line right after reporting on it, and the listing drops the line's messages
+    // once shown: its messages wait here rather than on the line, where it would allocate notes
+    // that are freed straight after (a long run warns on line after line). They go onto the
+    // line when a report names another line first. Before pass 2 lines are still inserted, so
+    // only the line itself can keep a message.
+    int32_t waitingLine_ = -1;
+    // The first waitingCount_ are the messages; the rest keep their room for the next ones.
+    std::vector<std::string> waiting_;
+    size_t waitingCount_ = 0;
 };
 
 } // namespace qor

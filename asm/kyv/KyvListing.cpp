@@ -46,7 +46,8 @@ void KyvListing::ListLine(std::string_view text, int32_t address) {
     }
 
     AsmSourceLine& line = lines[static_cast<size_t>(lineIndex)];
-    const bool hasMessages = line.HasMessages();
+    KyvDiagnostics& reporter = assembler_.Reporter();
+    const bool hasMessages = reporter.HasMessages(line, lineIndex);
     const ListedSource source{
         .generated = line.generated,
         .directive = line.directive,
@@ -56,16 +57,21 @@ void KyvListing::ListLine(std::string_view text, int32_t address) {
         .afterDirective = line.generated && lineIndex > 0 && lines[static_cast<size_t>(lineIndex - 1)].directive,
         .tableLine = line.fileLine != -1 ? line.fileLine - 1 : -1,
         .ownText = line.text,
-        .errorNote = assembler_.options.compilerOutput && hasMessages ? line.Messages().front() : std::string_view(),
+        .errorNote = !assembler_.options.compilerOutput || !hasMessages ? std::string_view()
+                     : line.HasMessages()                               ? line.Messages().front()
+                                          : std::string_view(reporter.Waiting(lineIndex).front()),
     };
     if (ListStatement(text, address, source, debugLevel) && !source.errorNote.empty())
-        assembler_.Reporter().NameUnlistedErrors(lineIndex, Count());
+        reporter.NameUnlistedErrors(lineIndex, Count());
 
     if (!hasMessages)
         return;
     for (std::string_view message : line.Messages())
         ListMessage(message, source.tableLine, DecodeOptionsAsm16(true));
+    for (std::string_view message : reporter.Waiting(lineIndex))
+        ListMessage(message, source.tableLine, DecodeOptionsAsm16(true));
     line.ClearMessages();
+    reporter.DropWaiting(lineIndex);
 }
 
 } // namespace qor

@@ -261,7 +261,7 @@ void KyvPass2::DirectiveLine(const std::string& scanned, const std::string& word
         }
         return;
     }
-    if (line.generated && !line.HasMessages() && a_.Run().macroDebugLevel == 0)
+    if (line.generated && !a_.Reporter().HasMessages(line, a_.Run().lineIndex) && a_.Run().macroDebugLevel == 0)
         return;
     listIt();
 }

@@ -1,6 +1,7 @@
 // The Kyv reporters: the line and diagnostic forms, counting, levels, the stop flag, macro
 // debug notes and the trace of macro expansions.
 #include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvListing.h"
 #include "support/ScriptedAsm16.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,9 @@ struct ReportBench {
     std::vector<std::string> Diagnostics() const {
         return {a->Reporter().Lines().begin(), a->Reporter().Lines().end()};
     }
+    std::vector<std::string> Listing() const {
+        return {a->ListingWriter().Lines().begin(), a->ListingWriter().Lines().end()};
+    }
     std::vector<std::string> Messages(size_t line) {
         const LineMessages messages = a->ExpandedLines()[line].Messages();
         return {messages.begin(), messages.end()};
@@ -46,6 +50,29 @@ TEST(Diagnostics, ErrorIsAttachedRelativeAndReportedAbsolute) {
     b.a->Reporter().ReportError("say \"hi\""); // double quotes become single quotes
     EXPECT_EQ(b.Diagnostics().back(), "!E /proj/src/main.s(12): say 'hi'");
     EXPECT_EQ(b.a->Reporter().ErrorCount(), 2);
+}
+
+// Pass 2 lists a line's messages after its statement: a message reported on a line while
+// another is being reported on stays with its own line, in order, and still stops a repeat.
+TEST(Diagnostics, Pass2MessagesStayWithTheirLineUntilListed) {
+    ReportBench b;
+    b.Lines({"\tnop", "\tnop"}, 0);
+    b.a->Run().passIndex = 1;
+    b.a->Reporter().ReportMessage("first", 1);
+    b.a->Run().lineIndex = 1;
+    b.a->Reporter().ReportMessage("other", 1);
+    b.a->Run().lineIndex = 0;
+    b.a->Reporter().ReportMessage("first", 1);
+    b.a->Reporter().ReportMessage("second", 1);
+    b.a->ListingWriter().ListLine("\t\tnop", -1);
+    b.a->Run().lineIndex = 1;
+    b.a->ListingWriter().ListLine("\t\tnop", -1);
+    EXPECT_EQ(b.Listing(),
+              (std::vector<std::string>{"\t\tnop", "!W1 ../src/main.s(1): first", "!W1 ../src/main.s(1): second",
+                                        "\t\tnop", "!W1 ../src/main.s(2): other"}));
+    EXPECT_EQ(b.a->Reporter().WarningCount(), 3);
+    EXPECT_TRUE(b.Messages(0).empty());
+    EXPECT_TRUE(b.Messages(1).empty());
 }
 
 TEST(Diagnostics, WarningLevels) {
