@@ -159,7 +159,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     if (compilerOutput && errorFlag)
         return outcome;
 
-    const std::unique_ptr<CAsm16> owned = MakeAssembler(environment, directory, readCache, request);
+    std::unique_ptr<CAsm16> owned = MakeAssembler(environment, directory, readCache, request);
     CAsm16& assembler = *owned;
     AsmSourcefile source;
     if (!LoadAssemblySource(request, source)) {
@@ -175,54 +175,65 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     // Nothing reads the source lines again: freed before the output files take their room.
     source = AsmSourcefile{};
 
-    outcome.errors = assembler.Reporter().ErrorCount();
-    outcome.warnings = assembler.Reporter().WarningCount();
-    outcome.extraErrors = assembler.Reporter().ExtraErrorCount();
-    const PackedLines& diagnostics = assembler.Reporter().Lines();
-    if (!diagnostics.Empty())
-        outcome.totalsLine = std::string(diagnostics.Last());
-
+    const KyvDiagnostics& reporter = assembler.Reporter();
+    outcome.errors = reporter.ErrorCount();
+    outcome.warnings = reporter.WarningCount();
+    outcome.extraErrors = reporter.ExtraErrorCount();
     outcome.listingPath = ListingPathFor(environment, sourcePath);
     const std::string objectPath = ObjectPathFor(environment, sourcePath);
     const bool failed = outcome.errors + outcome.extraErrors != 0;
+    const bool reported = outcome.errors + outcome.warnings + outcome.extraErrors != 0;
 
-    if (outcome.errors + outcome.warnings + outcome.extraErrors != 0) {
-        if (compilerOutput && outcome.errors > 0) {
-            environment.ShowMessage(IntToString(outcome.errors) +
-                                    " Errors found\nNote: assembly errors - please check target\n"
-                                    "Assembly listing will be displayed");
-            log.push_back("!E " + PathWithoutExtension(environment.OutputPathFor(sourcePath)) +
-                          ".lis(1) Assembly errors");
+    if (reported && compilerOutput && outcome.errors > 0) {
+        environment.ShowMessage(IntToString(outcome.errors) +
+                                " Errors found\nNote: assembly errors - please check target\n"
+                                "Assembly listing will be displayed");
+        log.push_back("!E " + PathWithoutExtension(environment.OutputPathFor(sourcePath)) + ".lis(1) Assembly errors");
+    }
+    if (request.checkOnly)
+        directory.Clear();
+
+    const bool replacesSource = SameFile(outcome.listingPath, sourcePath) || SameFile(objectPath, sourcePath);
+    bool listingWritten = true;
+    bool objectFailed = false;
+    if (!replacesSource) {
+        listingWritten = WriteLines(outcome.listingPath, assembler.ListingWriter().Lines(), nullptr);
+        if (!failed && !request.checkOnly) {
+            if (WriteLines(objectPath, assembler.ObjectWriter().Text(), "--dummy--"))
+                outcome.objectPath = objectPath;
+            else
+                objectFailed = true;
+        } else {
+            RemoveFileIfPresent(objectPath);
         }
+    }
+
+    // The log copies every diagnostic line: the assembler (its listing and line tables, the most
+    // an assembly holds) is freed first, so that a source warning on most of its lines does not
+    // hold both at once.
+    const PackedLines diagnostics = owned->Reporter().TakeLines();
+    owned.reset();
+    if (!diagnostics.Empty())
+        outcome.totalsLine = std::string(diagnostics.Last());
+    if (reported) {
         for (size_t i = 0; i + 1 < diagnostics.Count(); ++i)
             log.emplace_back(diagnostics[i]);
         if (failed)
             errorFlag = true;
     }
 
-    if (request.checkOnly)
-        directory.Clear();
-
-    if (SameFile(outcome.listingPath, sourcePath) || SameFile(objectPath, sourcePath)) {
+    if (replacesSource) {
         log.push_back("!E " + sourcePath + "(1) Output file would replace the source file");
         errorFlag = true;
         return outcome;
     }
-
-    if (!WriteLines(outcome.listingPath, assembler.ListingWriter().Lines(), nullptr)) {
+    if (!listingWritten) {
         log.push_back("!E " + outcome.listingPath + "(1) Cannot write listing file");
         errorFlag = true;
     }
-
-    if (!failed && !request.checkOnly) {
-        if (WriteLines(objectPath, assembler.ObjectWriter().Text(), "--dummy--")) {
-            outcome.objectPath = objectPath;
-        } else {
-            log.push_back("!E " + objectPath + "(1) Cannot write object file");
-            errorFlag = true;
-        }
-    } else {
-        RemoveFileIfPresent(objectPath);
+    if (objectFailed) {
+        log.push_back("!E " + objectPath + "(1) Cannot write object file");
+        errorFlag = true;
     }
     return outcome;
 }

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qor {
@@ -64,6 +65,8 @@ public:
     // What a run reported; Clear starts a fresh run.
     void Clear();
     const PackedLines& Lines() const { return lines_; }
+    // Hands the run's lines to a reader that outlives the assembler; none are left here.
+    PackedLines TakeLines() { return std::exchange(lines_, PackedLines{}); }
     int32_t ErrorCount() const { return errorCount_; }
     int32_t WarningCount() const { return warningCount_; }
     int32_t ExtraErrorCount() const { return extraErrorCount_; }
