@@ -121,6 +121,10 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     pass1_->Reset();
     debugRecordWriter_->ResetPass1State();
     Steps().Preprocess(source, options.sourceFolder + options.sourceFileName);
+    // No other run follows without jump fixing: the source's lines make room for the passes'
+    // tables and the listing.
+    if (options.jumpFix == 0)
+        source = AsmSourcefile{};
 
     const int32_t lineCount = static_cast<int32_t>(lines_.Count());
     inputs_.environment.BeginProgress(2 * lineCount);
