@@ -1,4 +1,6 @@
-// One assembler source text as an array of lines. The capacity grows by doubling from 512 lines;
+// One assembler source text as an array of lines. The capacity grows by doubling from 512 lines
+// up to blocks of 65536 lines, then a block of that size at a time, so that the expanded source,
+// which outgrows the loaded one by a few lines, does not get a block as large as all it holds;
 // lines never move when it grows, so a reference to a line stays valid while the line exists.
 #pragma once
 #include "common/AsmSourceLine.h"
@@ -35,7 +37,7 @@ public:
     AsmSourceLine& SetLineText(size_t index, std::string_view text);
     // One line without attributes per text, in place of the current lines.
     void SetFromStringArray(const std::vector<std::string>& texts);
-    // Room for count lines, the capacity growing by doubling as adding lines would grow it.
+    // Room for count lines, the capacity growing as adding lines would grow it.
     void Reserve(size_t count);
     // Drops all lines; the capacity stays.
     void RemoveAll() { lines_.clear(); }
@@ -43,7 +45,9 @@ public:
     bool Load(const std::string& path);
 
 private:
-    BlockArray<AsmSourceLine, 512> lines_;
+    static constexpr size_t FirstBlock = 512;
+    static constexpr size_t LargestBlock = 65536;
+    BlockArray<AsmSourceLine, FirstBlock, LargestBlock> lines_;
 };
 
 } // namespace qor

@@ -205,6 +205,19 @@ TEST(AsmSourcefile, CapacityDoublesFrom512) {
     EXPECT_EQ(source.Capacity(), 1024u);
 }
 
+// Past 65536 lines a block of that size at a time: a source just longer than a power of two
+// does not get room for as many lines again.
+TEST(AsmSourcefile, CapacityGrowsByOneLargestBlockPast65536) {
+    AsmSourcefile source;
+    source.SetCount(65536);
+    EXPECT_EQ(source.Capacity(), 65536u);
+    source.SetCount(65537);
+    EXPECT_EQ(source.Capacity(), 131072u);
+    source.SetCount(131073);
+    EXPECT_EQ(source.Capacity(), 196608u);
+    EXPECT_FALSE(source[131072].HasAttributes());
+}
+
 TEST(AsmSourcefile, LinesStayInPlaceWhenTheSourceGrows) {
     AsmSourcefile source;
     AsmSourceLine& first = source.AddLine("first line of the source");
