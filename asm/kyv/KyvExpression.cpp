@@ -162,10 +162,8 @@ bool KyvExpressionEvaluator::EvaluateLexed(std::string_view text, int32_t& value
         value = 0;
         kind = 1;
         kyv::NestingGuard guard(a_.Lexer().NestingDepth());
-        if (guard.Exceeded()) {
-            a_.Reporter().ReportError(kyv::NestingMessage);
-            return false;
-        }
+        if (guard.Exceeded())
+            return TooDeep();
         value = number;
         return true;
     }
@@ -189,14 +187,10 @@ bool KyvExpressionEvaluator::EvaluateName(std::string_view name, int32_t& value,
     value = 0;
     kind = 1;
     kyv::NestingGuard guard(a_.Lexer().NestingDepth());
-    if (guard.Exceeded()) {
-        a_.Reporter().ReportError(kyv::NestingMessage);
-        return false;
-    }
-    if (rejectRegisterName && IsRegisterName(name)) {
-        a_.Lexer().SetStatementMessage(std::string(name) + ": Illegal use of register in an expression");
-        return false;
-    }
+    if (guard.Exceeded())
+        return TooDeep();
+    if (rejectRegisterName && IsRegisterName(name))
+        return RegisterInExpression(name);
     return ValueOfName(name, NameForm::Plain, value, kind);
 }
 
@@ -206,10 +200,8 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
     value = 0;
     kind = 1;
     kyv::NestingGuard guard(a_.Lexer().NestingDepth());
-    if (guard.Exceeded()) {
-        a_.Reporter().ReportError(kyv::NestingMessage);
-        return false;
-    }
+    if (guard.Exceeded())
+        return TooDeep();
 
     // Groups first; each round replaces one group by its value token. The text stays a view of
     // the caller's until a group is replaced.
@@ -506,6 +498,16 @@ bool KyvExpressionEvaluator::EvaluateOperand(std::string_view text, int32_t& val
     if (!StrEqualNoCase(text.substr(at + 1), "IRAM"))
         return Undefined(name);
     return ValueOfName(name, NameForm::InternalRam, value, kind);
+}
+
+bool KyvExpressionEvaluator::TooDeep() {
+    a_.Reporter().ReportError(kyv::NestingMessage);
+    return false;
+}
+
+bool KyvExpressionEvaluator::RegisterInExpression(std::string_view name) {
+    a_.Lexer().SetStatementMessage(std::string(name) + ": Illegal use of register in an expression");
+    return false;
 }
 
 bool KyvExpressionEvaluator::Undefined(std::string_view name) {

@@ -63,6 +63,10 @@ private:
     bool ValueOfName(std::string_view name, NameForm form, int32_t& value, uint32_t& kind);
     // The statement message of a name that has no value; false.
     bool Undefined(std::string_view name);
+    // The messages of the rare failures, composed out of line so that the paths every operand
+    // takes keep no string of them; false.
+    [[gnu::cold, gnu::noinline]] bool TooDeep();
+    [[gnu::cold, gnu::noinline]] bool RegisterInExpression(std::string_view name);
     static bool IsRegisterName(std::string_view text);
     // Every literal starts with a quote, a digit, a sign or a point; a name never does.
     static bool MayStartLiteral(char c) {
