@@ -55,6 +55,8 @@ private:
     // its case), and an EQU text evaluated at the first use of its symbol.
     bool LookupPredefinedUpper(std::string_view name, uint32_t* value, uint32_t* flags);
     bool EvaluateDeferred(SymbolRecord& record);
+    // LookupPlainName of a name that is not a recent plain integer.
+    [[gnu::noinline]] bool LookupPlainNameInFull(std::string_view name, uint32_t& value, uint32_t& flags);
     // What a look-up gives of a record found: its value and flags, once its EQU text is
     // evaluated; an external one is marked referenced unless noReferenceMark.
     bool ReadRecord(SymbolRecord& record, uint32_t* value, uint32_t* flags, bool noReferenceMark);
