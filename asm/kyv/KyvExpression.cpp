@@ -183,6 +183,23 @@ bool KyvExpressionEvaluator::IsPlainName(std::string_view text) {
 // finds no operator, group, value token or '@': the same clearing, depth count and look-up.
 bool KyvExpressionEvaluator::EvaluateName(std::string_view name, int32_t& value, uint32_t& kind,
                                           bool rejectRegisterName) {
+    // An absolute plain integer read below the nesting limit leaves no relocation and no
+    // message, and reads nothing that the nesting count guards: it takes no count and no
+    // saved registers.
+    if (!rejectRegisterName && a_.Lexer().NestingDepth() < kyv::MaxNesting) {
+        const SymbolRecord* record = a_.SymbolTable().RecentPlainInteger(name);
+        if (record && (record->flags & SymbolFlag::Absolute)) {
+            ClearRelocation();
+            value = static_cast<int32_t>(static_cast<uint32_t>(record->value.IntValue()));
+            kind = record->flags;
+            return true;
+        }
+    }
+    return EvaluateNameInFull(name, value, kind, rejectRegisterName);
+}
+
+bool KyvExpressionEvaluator::EvaluateNameInFull(std::string_view name, int32_t& value, uint32_t& kind,
+                                                bool rejectRegisterName) {
     ClearRelocation();
     value = 0;
     kind = 1;

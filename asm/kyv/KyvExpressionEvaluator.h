@@ -52,6 +52,8 @@ private:
     // letter or '_'. Such a field takes no walk for operators and groups.
     static bool IsPlainName(std::string_view text);
     bool EvaluateName(std::string_view name, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    [[gnu::noinline]] bool EvaluateNameInFull(std::string_view name, int32_t& value, uint32_t& kind,
+                                              bool rejectRegisterName);
     // Numbers are the other common field: a digit first, then digits and letters (a radix
     // letter, hex digits). Such a field holds no group, operator, name or quote; false when
     // the text is no such number or does not read as a literal.

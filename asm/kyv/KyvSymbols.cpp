@@ -101,12 +101,10 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
 }
 
 bool KyvSymbolTable::LookupPlainName(std::string_view name, uint32_t& value, uint32_t& flags) {
-    // Most operands name a register or a label that was looked up lately and holds a plain
-    // integer: that record is read here without a call, so this look-up saves no registers.
-    // What ReadRecord would do besides (an EQU text, a fraction, an external's mark) is left
-    // to the full look-up.
-    const SymbolRecord* recent = symbols_.FindRecent(name);
-    if (recent && !recent->value.IsUndefined() && !recent->value.IsFloat() && !(recent->flags & SymbolFlag::External)) {
+    // Such a record is read here without a call, so this look-up saves no registers. What
+    // ReadRecord would do besides (an EQU text, a fraction, an external's mark) is left to the
+    // full look-up.
+    if (const SymbolRecord* recent = RecentPlainInteger(name)) {
         value = static_cast<uint32_t>(recent->value.IntValue());
         flags = recent->flags;
         return true;
