@@ -154,6 +154,11 @@ bool KyvExpressionEvaluator::EvaluateLexed(std::string_view text, int32_t& value
         return EvalExpressionOld(text, value, kind, true);
     if (IsPlainName(text))
         return EvaluateName(text, value, kind, rejectRegisterName);
+    return EvaluateNumberOrExpression(text, value, kind, rejectRegisterName);
+}
+
+bool KyvExpressionEvaluator::EvaluateNumberOrExpression(std::string_view text, int32_t& value, uint32_t& kind,
+                                                        bool rejectRegisterName) {
     // What EvalExpression gives a number that reads as a literal: the same clearing and depth
     // count, then the literal's value. One that does not read takes the full path for its message.
     int32_t number = 0;

@@ -52,6 +52,10 @@ private:
     // letter or '_'. Such a field takes no walk for operators and groups.
     static bool IsPlainName(std::string_view text);
     bool EvaluateName(std::string_view name, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    // A lexed field that is no plain name: a number, else an expression. Apart, so that the
+    // names, most fields, take no saved registers for it.
+    [[gnu::noinline]] bool EvaluateNumberOrExpression(std::string_view text, int32_t& value, uint32_t& kind,
+                                                      bool rejectRegisterName);
     [[gnu::noinline]] bool EvaluateNameInFull(std::string_view name, int32_t& value, uint32_t& kind,
                                               bool rejectRegisterName);
     // Numbers are the other common field: a digit first, then digits and letters (a radix
