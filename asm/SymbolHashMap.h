@@ -39,11 +39,16 @@ public:
     // A name found lately is found without a call.
     SymbolRecord* Lookup(std::string_view name) {
         const uint64_t key = ShortKey(name);
-        // Fibonacci hashing: the top bits of the product index the recent names.
-        Recent* recent = key ? &recent_[(key * 0x9E3779B97F4A7C15u) >> (64 - RecentBits)] : nullptr;
+        Recent* recent = RecentOf(key);
         if (recent && recent->key == key)
             return &recent->node->record;
         return LookupAndKeep(name, recent, key);
+    }
+    // The record of a name found lately, or null when the name is not among them: no call at all.
+    SymbolRecord* FindRecent(std::string_view name) {
+        const uint64_t key = ShortKey(name);
+        const Recent* recent = RecentOf(key);
+        return recent && recent->key == key ? &recent->node->record : nullptr;
     }
     // Links a new node into an empty slot found by FindSlot; the record is a copy of the
     // template, or empty without one.
@@ -79,6 +84,10 @@ private:
     };
     static constexpr int RecentBits = 6;
     std::array<Recent, size_t{1} << RecentBits> recent_{};
+    // Fibonacci hashing: the top bits of the product index the recent names; none for key 0.
+    Recent* RecentOf(uint64_t key) {
+        return key ? &recent_[(key * 0x9E3779B97F4A7C15u) >> (64 - RecentBits)] : nullptr;
+    }
 
     // The look-up along the chain; a node found is kept in recent (null: not kept) by its key.
     SymbolRecord* LookupAndKeep(std::string_view name, Recent* recent, uint64_t key);

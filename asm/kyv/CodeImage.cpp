@@ -55,13 +55,23 @@ void KyvCodeImage::Write(int32_t wordAddress, uint32_t value) {
     // Compared unsigned, so that a negative location is refused like one beyond the image.
     const uint32_t address = static_cast<uint32_t>(wordAddress);
     if (address >= CAsm16::ImageCells) {
-        a_.Reporter().ReportError("Word address " + HexString8(address) + " outside the code image");
+        ReportOutside(address);
         return;
     }
     if (written_[address] != UnknownValue)
-        a_.Reporter().ReportMessage(address > 1 ? "Data overlap" : ".bin header overlap", 1);
+        ReportOverlap(address);
     words_[address] = value & 0xFFFF;
     written_[address] = value & 0xFFFF;
+}
+
+// The messages of a word are composed apart from its write: every word passes there, and the
+// write needs none of what composing a message does.
+void KyvCodeImage::ReportOutside(uint32_t address) {
+    a_.Reporter().ReportError("Word address " + HexString8(address) + " outside the code image");
+}
+
+void KyvCodeImage::ReportOverlap(uint32_t address) {
+    a_.Reporter().ReportMessage(address > 1 ? "Data overlap" : ".bin header overlap", 1);
 }
 
 bool KyvCodeImage::Place(uint32_t address, uint32_t word) {

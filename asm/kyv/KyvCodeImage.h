@@ -32,6 +32,8 @@ public:
 
 private:
     void Write(int32_t wordAddress, uint32_t value);
+    [[gnu::cold, gnu::noinline]] void ReportOutside(uint32_t address);
+    [[gnu::noinline]] void ReportOverlap(uint32_t address);
 
     CAsm16& a_;
     std::vector<uint32_t> words_;

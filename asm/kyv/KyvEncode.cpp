@@ -58,32 +58,40 @@ inline constexpr uint32_t Tdec = 190;
 inline constexpr int KeywordLxl = 0xBF;
 inline constexpr int KeywordStxl = 0xC0;
 
-// Instruction ids as bits: every statement asks several of these sets, and a bit test costs
-// less than a walk over a list.
-class IdSet {
-public:
-    constexpr IdSet(std::initializer_list<uint32_t> ids) {
-        for (const uint32_t id : ids)
-            bits_[id / 64] |= uint64_t{1} << (id % 64);
-    }
-    constexpr bool Has(uint32_t id) const { return id < 64 * bits_.size() && ((bits_[id / 64] >> (id % 64)) & 1) != 0; }
-
-private:
-    std::array<uint64_t, 4> bits_{};
+// What an instruction id tells of its operand 2, a bit for each set of ids below: every
+// statement asks several of these, and one look-up of its id answers them all.
+enum Form : uint8_t {
+    // Read by an addressing parser, never evaluated.
+    AddressedOperand2 = 1,
+    // BP with a displacement.
+    StackForm = 2,
+    // An index register pair.
+    IndexedForm = 4,
+    // A data register.
+    DataRegisterForm = 8,
+    // A long immediate's value, of which it may ask for the segment or the offset.
+    LongImmediate = 16,
 };
 
-// Operand 2 of these instructions is read by an addressing parser, never evaluated.
-constexpr IdSet AddressedOperand2{Id::Lxil, Id::Stxil, Id::Dlxi,  Id::Dstxi,  Id::Lx,   Id::Stx,
-                                  Id::Lwis, Id::Stwis, Id::Lxs,   Id::Stxs,   Id::Dlxs, Id::Dstxs,
-                                  Id::Blxi, Id::Bstxi, Id::Lxi24, Id::Stxi24, Id::Tset};
-// The forms whose operand 2 is BP with a displacement.
-constexpr IdSet StackForms{Id::Lxs, Id::Stxs, Id::Dlxs, Id::Dstxs};
-// The forms whose operand 2 is an index register pair.
-constexpr IdSet IndexedForms{Id::Lxil, Id::Stxil, Id::Dlxi, Id::Dstxi, Id::Blxi, Id::Bstxi};
-// The forms whose operand 2 is a data register.
-constexpr IdSet DataRegisterForms{Id::Tset, Id::Lxi24, Id::Stxi24};
-// The long immediates whose operand 2 may ask for the segment or the offset of a value.
-constexpr IdSet LongImmediates{Id::Liw, Id::Lil, Id::Cpil, Id::Adil, Id::Sbil};
+constexpr std::array<uint8_t, 256> FormTable = [] {
+    std::array<uint8_t, 256> table{};
+    const auto mark = [&table](std::initializer_list<uint32_t> ids, Form form) {
+        for (const uint32_t id : ids)
+            table[id] |= form;
+    };
+    mark({Id::Lxil, Id::Stxil, Id::Dlxi, Id::Dstxi, Id::Lx, Id::Stx, Id::Lwis, Id::Stwis, Id::Lxs, Id::Stxs, Id::Dlxs,
+          Id::Dstxs, Id::Blxi, Id::Bstxi, Id::Lxi24, Id::Stxi24, Id::Tset},
+         AddressedOperand2);
+    mark({Id::Lxs, Id::Stxs, Id::Dlxs, Id::Dstxs}, StackForm);
+    mark({Id::Lxil, Id::Stxil, Id::Dlxi, Id::Dstxi, Id::Blxi, Id::Bstxi}, IndexedForm);
+    mark({Id::Tset, Id::Lxi24, Id::Stxi24}, DataRegisterForm);
+    mark({Id::Liw, Id::Lil, Id::Cpil, Id::Adil, Id::Sbil}, LongImmediate);
+    return table;
+}();
+
+uint8_t FormsOf(uint32_t id) {
+    return id < FormTable.size() ? FormTable[id] : 0;
+}
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -254,6 +262,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     const KeywordTrie::Node* node = a_.Keywords().FindNode(operation);
     const bool isInstruction = node && node->kind == KeywordKind::Instruction && !node->instructions.empty();
     const uint32_t id = isInstruction ? node->instructions.front()->id : 0;
+    const uint8_t forms = FormsOf(id);
     const int keywordCode = node ? node->code : 0;
     a_.Segments().FlushPendingByte(true);
 
@@ -271,7 +280,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     if (a_.Run().openFunction.xfuncLine != 0) {
         for (int i = 0; i < 3; ++i)
             rewritten_[i] = operands[i];
-        SubstituteLocals(StackForms.Has(id), rewritten_);
+        SubstituteLocals((forms & StackForm) != 0, rewritten_);
         for (int i = 0; i < 3; ++i)
             operands[i] = rewritten_[i];
     }
@@ -317,12 +326,12 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     else
         evaluate(op[0], relocations_[0], operands[0]);
 
-    if (AddressedOperand2.Has(id)) {
+    if (forms & AddressedOperand2) {
         op[1].expression = true;
     } else if (keywordCode == KeywordLxl || keywordCode == KeywordStxl) {
         if (operands[1].size() > 4)
             evaluate(op[1], relocations_[1], operands[1].substr(4));
-    } else if (LongImmediates.Has(id)) {
+    } else if (forms & LongImmediate) {
         std::string_view source = operands[1];
         if (source.size() > 9 && EndsWith(source, "$SEGMENT$")) {
             source.remove_suffix(9);
@@ -402,11 +411,11 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
                         field[i] = EncodeDpOperand(request, op[1].text, false);
                     else if (id == Id::Dlx || id == Id::Dstx)
                         field[i] = EncodeDpOperand(request, op[1].text, true);
-                    else if (StackForms.Has(id))
+                    else if (forms & StackForm)
                         field[i] = EncodeBpOperand(request, op[1].text);
-                    else if (IndexedForms.Has(id))
+                    else if (forms & IndexedForm)
                         field[i] = EncodeIndexedOperand(request, op[1].text);
-                    else if (DataRegisterForms.Has(id))
+                    else if (forms & DataRegisterForm)
                         field[i] = EncodeDrOperand(request, op[1].text);
                     else if (id == Id::Lwis || id == Id::Stwis)
                         field[i] = EncodeStackOperand(request, record->mnemonic, op[1].text);

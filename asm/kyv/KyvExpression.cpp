@@ -154,6 +154,11 @@ bool KyvExpressionEvaluator::EvaluateLexed(std::string_view text, int32_t& value
         return EvalExpressionOld(text, value, kind, true);
     if (IsPlainName(text))
         return EvaluateName(text, value, kind, rejectRegisterName);
+    return EvaluateNumberOrExpression(text, value, kind, rejectRegisterName);
+}
+
+bool KyvExpressionEvaluator::EvaluateNumberOrExpression(std::string_view text, int32_t& value, uint32_t& kind,
+                                                        bool rejectRegisterName) {
     // What EvalExpression gives a number that reads as a literal: the same clearing and depth
     // count, then the literal's value. One that does not read takes the full path for its message.
     int32_t number = 0;
@@ -162,10 +167,8 @@ bool KyvExpressionEvaluator::EvaluateLexed(std::string_view text, int32_t& value
         value = 0;
         kind = 1;
         kyv::NestingGuard guard(a_.Lexer().NestingDepth());
-        if (guard.Exceeded()) {
-            a_.Reporter().ReportError(kyv::NestingMessage);
-            return false;
-        }
+        if (guard.Exceeded())
+            return TooDeep();
         value = number;
         return true;
     }
@@ -185,18 +188,31 @@ bool KyvExpressionEvaluator::IsPlainName(std::string_view text) {
 // finds no operator, group, value token or '@': the same clearing, depth count and look-up.
 bool KyvExpressionEvaluator::EvaluateName(std::string_view name, int32_t& value, uint32_t& kind,
                                           bool rejectRegisterName) {
+    // An absolute plain integer read below the nesting limit leaves no relocation and no
+    // message, and reads nothing that the nesting count guards: it takes no count and no
+    // saved registers.
+    if (!rejectRegisterName && a_.Lexer().NestingDepth() < kyv::MaxNesting) {
+        const SymbolRecord* record = a_.SymbolTable().RecentPlainInteger(name);
+        if (record && (record->flags & SymbolFlag::Absolute)) {
+            ClearRelocation();
+            value = static_cast<int32_t>(static_cast<uint32_t>(record->value.IntValue()));
+            kind = record->flags;
+            return true;
+        }
+    }
+    return EvaluateNameInFull(name, value, kind, rejectRegisterName);
+}
+
+bool KyvExpressionEvaluator::EvaluateNameInFull(std::string_view name, int32_t& value, uint32_t& kind,
+                                                bool rejectRegisterName) {
     ClearRelocation();
     value = 0;
     kind = 1;
     kyv::NestingGuard guard(a_.Lexer().NestingDepth());
-    if (guard.Exceeded()) {
-        a_.Reporter().ReportError(kyv::NestingMessage);
-        return false;
-    }
-    if (rejectRegisterName && IsRegisterName(name)) {
-        a_.Lexer().SetStatementMessage(std::string(name) + ": Illegal use of register in an expression");
-        return false;
-    }
+    if (guard.Exceeded())
+        return TooDeep();
+    if (rejectRegisterName && IsRegisterName(name))
+        return RegisterInExpression(name);
     return ValueOfName(name, NameForm::Plain, value, kind);
 }
 
@@ -206,10 +222,8 @@ bool KyvExpressionEvaluator::EvalExpression(std::string_view text, int32_t& valu
     value = 0;
     kind = 1;
     kyv::NestingGuard guard(a_.Lexer().NestingDepth());
-    if (guard.Exceeded()) {
-        a_.Reporter().ReportError(kyv::NestingMessage);
-        return false;
-    }
+    if (guard.Exceeded())
+        return TooDeep();
 
     // Groups first; each round replaces one group by its value token. The text stays a view of
     // the caller's until a group is replaced.
@@ -506,6 +520,16 @@ bool KyvExpressionEvaluator::EvaluateOperand(std::string_view text, int32_t& val
     if (!StrEqualNoCase(text.substr(at + 1), "IRAM"))
         return Undefined(name);
     return ValueOfName(name, NameForm::InternalRam, value, kind);
+}
+
+bool KyvExpressionEvaluator::TooDeep() {
+    a_.Reporter().ReportError(kyv::NestingMessage);
+    return false;
+}
+
+bool KyvExpressionEvaluator::RegisterInExpression(std::string_view name) {
+    a_.Lexer().SetStatementMessage(std::string(name) + ": Illegal use of register in an expression");
+    return false;
 }
 
 bool KyvExpressionEvaluator::Undefined(std::string_view name) {

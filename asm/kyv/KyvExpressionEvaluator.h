@@ -52,6 +52,12 @@ private:
     // letter or '_'. Such a field takes no walk for operators and groups.
     static bool IsPlainName(std::string_view text);
     bool EvaluateName(std::string_view name, int32_t& value, uint32_t& kind, bool rejectRegisterName);
+    // A lexed field that is no plain name: a number, else an expression. Apart, so that the
+    // names, most fields, take no saved registers for it.
+    [[gnu::noinline]] bool EvaluateNumberOrExpression(std::string_view text, int32_t& value, uint32_t& kind,
+                                                      bool rejectRegisterName);
+    [[gnu::noinline]] bool EvaluateNameInFull(std::string_view name, int32_t& value, uint32_t& kind,
+                                              bool rejectRegisterName);
     // Numbers are the other common field: a digit first, then digits and letters (a radix
     // letter, hex digits). Such a field holds no group, operator, name or quote; false when
     // the text is no such number or does not read as a literal.
@@ -63,6 +69,10 @@ private:
     bool ValueOfName(std::string_view name, NameForm form, int32_t& value, uint32_t& kind);
     // The statement message of a name that has no value; false.
     bool Undefined(std::string_view name);
+    // The messages of the rare failures, composed out of line so that the paths every operand
+    // takes keep no string of them; false.
+    [[gnu::cold, gnu::noinline]] bool TooDeep();
+    [[gnu::cold, gnu::noinline]] bool RegisterInExpression(std::string_view name);
     static bool IsRegisterName(std::string_view text);
     // Every literal starts with a quote, a digit, a sign or a point; a name never does.
     static bool MayStartLiteral(char c) {

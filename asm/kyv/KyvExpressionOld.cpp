@@ -31,11 +31,8 @@ bool KyvExpressionEvaluator::EvalExpressionOld(std::string_view text, int32_t& v
         return false;
     ClearRelocation();
     kyv::NestingGuard guard(a_.Lexer().NestingDepth());
-    if (guard.Exceeded()) {
-        if (reportErrors)
-            a_.Reporter().ReportError(kyv::NestingMessage);
-        return false;
-    }
+    if (guard.Exceeded())
+        return reportErrors && TooDeep();
     if (IsQuotedLiteral(text)) {
         kind = 1;
         return ParseLiteral(text, value);

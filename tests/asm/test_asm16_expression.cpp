@@ -278,7 +278,8 @@ TEST(Asm16Expression, PlainNamesEvaluateAsTheFullExpression) {
         const char* text;
         bool rejectRegisterName = false;
         bool keepCase = false;
-        int depth = 0; // the nesting depth the evaluation starts at
+        int depth = 0;       // the nesting depth the evaluation starts at
+        bool recent = false; // the name was looked up just before, so the table finds it without a search
     };
     const std::vector<Named> cases = {
         {"R3"},
@@ -310,6 +311,15 @@ TEST(Asm16Expression, PlainNamesEvaluateAsTheFullExpression) {
         {"+2", false, false, kyv::MaxNesting},
         {"'AB'"},
         {"1  +2"},
+        {"R3", false, false, 0, true},
+        {"R3", true, false, 0, true},
+        {"R5", false, false, 0, true},
+        {"LABEL", false, false, 0, true},
+        {"EXT", false, false, 0, true},
+        {"VAR", false, false, 0, true},
+        {"VAR", false, false, kyv::MaxNesting - 1, true},
+        {"VAR", false, false, kyv::MaxNesting, true},
+        {"TWICE", false, false, 0, true},
     };
     // The full way and its short one: EvalExpression and EvaluateLexed for a scanned field; the
     // lexer then EvaluateLexed, and Evaluate, for source text.
@@ -335,6 +345,8 @@ TEST(Asm16Expression, PlainNamesEvaluateAsTheFullExpression) {
         EXPECT_TRUE(e.a.SymbolTable().DefineFromText("CYCLE", "CYCLE", true));
         e.a.Run().keepCase = c.keepCase;
         EXPECT_TRUE(e.Run("OTHER"));
+        if (c.recent)
+            e.a.SymbolTable().Records().Lookup(c.text);
         e.a.Lexer().NestingDepth() = c.depth;
         Outcome out;
         std::string lexed = c.text;
