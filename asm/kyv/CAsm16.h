@@ -119,8 +119,9 @@ public:
     Asm16Options options;
 
     void LoadKeywordTables();
-    // Assembles the source. Only preprocessing reads its lines; without jump fixing there is one
-    // run, and the lines are dropped once it has read them (the caller's source is left empty).
+    // Assembles the source. Only preprocessing reads its lines; when neither the build nor a
+    // $JUMPFIX in the source asks for jump fixing there is one run, and the lines are dropped once
+    // it has read them (the caller's source is left empty).
     void Build(AsmSourcefile& source);
     // Starts a run without a source, at pass 2 with the predefined symbols and `$`, in the
     // segment a module begins in: statements given one at a time then assemble as in a run.

@@ -121,9 +121,9 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
     pass1_->Reset();
     debugRecordWriter_->ResetPass1State();
     Steps().Preprocess(source, options.sourceFolder + options.sourceFileName);
-    // No other run follows without jump fixing: the source's lines make room for the passes'
-    // tables and the listing.
-    if (options.jumpFix == 0)
+    // No other run follows when the build asks for no jump fixing and the source cannot turn it
+    // on: the source's lines make room for the passes' tables and the listing.
+    if (options.jumpFix == 0 && !run_.jumpFixDirective)
         source = AsmSourcefile{};
 
     const int32_t lineCount = static_cast<int32_t>(lines_.Count());
@@ -215,6 +215,7 @@ void CAsm16::ResetRun() {
     trace_->Fifo() = TraceFifoState{};
     run_.macroDebugLevel = 0;
     run_.stopped = false;
+    run_.jumpFixDirective = false;
     options.sourceFileName = reporter_->StripSourceFolder(options.sourceFileName);
     image_->Reset();
     segments_->Reset();

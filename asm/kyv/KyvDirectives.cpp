@@ -173,6 +173,7 @@ bool KyvDirectives::Run(const PreprocessStatement& statement, const AsmSourceLin
         }
         break;
     case Code::JumpFix:
+        asm_.Run().jumpFixDirective = true;
         if (!asm_.Evaluator().Evaluate(argument, value, kind, false) || (value != 0 && value != 1))
             asm_.Reporter().ReportError("$JUMPFIX: accepted values are 0 or 1");
         break;

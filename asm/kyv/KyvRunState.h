@@ -37,6 +37,9 @@ struct KyvRunState {
     bool keepCase = false;
     // A stopped run places and reports nothing more.
     bool stopped = false;
+    // The run's source holds a $JUMPFIX: pass 2 may turn jump fixing on (or off) whatever the
+    // build asked, so another run may follow.
+    bool jumpFixDirective = false;
     bool inPass1 = false;
     int32_t passIndex = -1;
     int32_t lineIndex = -1;

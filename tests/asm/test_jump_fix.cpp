@@ -107,6 +107,22 @@ TEST(KyvJumpFix, NoRepetitionWithoutCompilerOutputOrInRange) {
     EXPECT_EQ(bitJump.a.Run().runCount, 1);
 }
 
+// Every run reads the source again: a $JUMPFIX in it turns fixing on in a build that asked for
+// none, and a late $JUMPFIX 0 leaves a compiler-output build repeating its runs.
+TEST(KyvJumpFix, RunsAfterASourceDirectiveReadTheWholeSource) {
+    JumpRun switchedOn(false);
+    switchedOn.Build({"$JUMPFIX 1", "\tORG\t0x10", "\tJZ\tL", "\tDS\t200", "L\tRET"});
+    EXPECT_EQ(switchedOn.a.Run().runCount, 2);
+    EXPECT_EQ(switchedOn.Count("Jump out of range fixed"), 1);
+    EXPECT_EQ(switchedOn.Words(0x10, 3), (std::vector<uint32_t>{0xE302, 0xD0CE, 0x10 + 3 + 200}));
+
+    JumpRun lateOff;
+    lateOff.Build(
+        {"\tORG\t0x10", "\tSJMP\tT1", "\tSJMP\tFAR", "\tDS\t126", "T1\tRET", "\tDS\t300", "FAR\tRET", "$JUMPFIX 0"});
+    EXPECT_EQ(lateOff.a.Reporter().ErrorCount(), 0);
+    EXPECT_EQ(lateOff.Words(0x10, 4), (std::vector<uint32_t>{0xD0CE, 0x92, 0xD0CE, 0x1BF}));
+}
+
 TEST(KyvJumpFix, UncurableJumpEndsWithItsError) {
     JumpRun run;
     run.Build({"\tORG\t0x10", "\tJMP\tL", "\tDS\t40000", "L\tRET"});
