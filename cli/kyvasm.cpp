@@ -16,7 +16,6 @@
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/SequentialFiles.h"
-#include "platform/BatchHeap.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -241,7 +240,6 @@ int EvaluateOne(qor::CAsm16& assembler, const std::string& expression, bool oldS
 
 int main(int argc, char** argv) {
     using namespace qor;
-    KeepLargeBlocksForReuse();
 
     AssembleSettings settings;
     settings.genericTarget = true;

@@ -23,7 +23,6 @@
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "common/ChipClasses.h"
 #include "common/SequentialFiles.h"
-#include "platform/BatchHeap.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -87,8 +86,6 @@ void RunOnce(std::vector<std::string> args, Figures& figures, bool first) {
 }
 
 int AssembleKyv(const fs::path& source, const char* chip) {
-    // As kyvasm does.
-    qor::KeepLargeBlocksForReuse();
     const fs::path folder = source.parent_path();
     qor::HeadlessBuildEnvironment env;
     // The bar's positions are a record for tests, not part of an assembly's cost.
