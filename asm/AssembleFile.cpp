@@ -159,8 +159,8 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     if (compilerOutput && errorFlag)
         return outcome;
 
-    std::unique_ptr<CAsm16> owned = MakeAssembler(environment, directory, readCache, request);
-    CAsm16& assembler = *owned;
+    // Reached through the pointer only: the assembler is freed before the log is written.
+    std::unique_ptr<CAsm16> assembler = MakeAssembler(environment, directory, readCache, request);
     AsmSourcefile source;
     if (!LoadAssemblySource(request, source)) {
         environment.ShowMessage("Cannot open assembly source file");
@@ -171,14 +171,13 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     outcome.sourceRead = true;
 
     directory.Clear();
-    assembler.Build(source);
+    assembler->Build(source);
     // Nothing reads the source lines again: freed before the output files take their room.
     source = AsmSourcefile{};
 
-    const KyvDiagnostics& reporter = assembler.Reporter();
-    outcome.errors = reporter.ErrorCount();
-    outcome.warnings = reporter.WarningCount();
-    outcome.extraErrors = reporter.ExtraErrorCount();
+    outcome.errors = assembler->Reporter().ErrorCount();
+    outcome.warnings = assembler->Reporter().WarningCount();
+    outcome.extraErrors = assembler->Reporter().ExtraErrorCount();
     outcome.listingPath = ListingPathFor(environment, sourcePath);
     const std::string objectPath = ObjectPathFor(environment, sourcePath);
     const bool failed = outcome.errors + outcome.extraErrors != 0;
@@ -197,9 +196,9 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     bool listingWritten = true;
     bool objectFailed = false;
     if (!replacesSource) {
-        listingWritten = WriteLines(outcome.listingPath, assembler.ListingWriter().Lines(), nullptr);
+        listingWritten = WriteLines(outcome.listingPath, assembler->ListingWriter().Lines(), nullptr);
         if (!failed && !request.checkOnly) {
-            if (WriteLines(objectPath, assembler.ObjectWriter().Text(), "--dummy--"))
+            if (WriteLines(objectPath, assembler->ObjectWriter().Text(), "--dummy--"))
                 outcome.objectPath = objectPath;
             else
                 objectFailed = true;
@@ -211,8 +210,8 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     // The log copies every diagnostic line: the assembler (its listing and line tables, the most
     // an assembly holds) is freed first, so that a source warning on most of its lines does not
     // hold both at once.
-    const PackedLines diagnostics = owned->Reporter().TakeLines();
-    owned.reset();
+    const PackedLines diagnostics = assembler->Reporter().TakeLines();
+    assembler.reset();
     if (!diagnostics.Empty())
         outcome.totalsLine = std::string(diagnostics.Last());
     if (reported) {

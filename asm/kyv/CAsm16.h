@@ -1,6 +1,6 @@
 // The Kyv assembler. One object assembles one source: the build constructs it with its
 // environment, sets the options, calls Build with the source lines and then reads the
-// results (object text, listing, diagnostic lines, counts, code image) from its parts.
+// results (object text, listing, diagnostic lines, counts, code image) from the classes that hold them.
 //
 // Build runs a fixed order of steps: preprocess, pass 1, trace FIFO placement, image
 // header, object header, pass 2, then the jump-fix repetition, the phase check, the end of
@@ -130,7 +130,7 @@ public:
     // Symbols (see KyvSymbolTable); the Wyx core looks the Kyv symbols up by name.
     KyvSymbolTable& SymbolTable() { return *symbolTable_; }
 
-    // The results are read from the parts that hold them: listing (ListingWriter), object text
+    // The results are read from the classes that hold them: listing (ListingWriter), object text
     // (ObjectWriter), diagnostic lines and counts (Reporter), code image (Image), counters and
     // areas (Segments), the $NAME output name (Preprocessor's directives), and the target, kind
     // and code size of the program (Run).

@@ -75,7 +75,7 @@ public:
 
 private:
     // A warning of one file, as the line keeps it (undecoded, naming the file relative to the
-    // output) and as the diagnostic line shows it (decoded), each in two parts around the line
+    // output) and as the diagnostic line shows it (decoded), each split around the line
     // number. A long run reports one warning on line after line: composing and decoding it
     // each time cost more than the rest of the report.
     struct WarningText {
@@ -101,7 +101,7 @@ private:
     bool Attach(AsmSourceLine& line, int32_t lineIndex, std::string_view message);
     // The waiting messages go onto their line.
     void SettleWaiting();
-    // The parts of a warning of the file, composed again only when one of them changes.
+    // The texts a warning of the file is made of, composed again only when one of its inputs changes.
     const WarningText& Warning(std::string_view message, int level, const std::string& file);
 
     CAsm16& a_;

@@ -18,7 +18,6 @@
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 

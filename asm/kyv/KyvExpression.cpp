@@ -509,10 +509,8 @@ bool KyvExpressionEvaluator::EvaluateOperand(std::string_view text, int32_t& val
         kind = 1;
         return true;
     }
-    if (rejectRegisterName && IsRegisterName(text)) {
-        a_.Lexer().SetStatementMessage(std::string(text) + ": Illegal use of register in an expression");
-        return false;
-    }
+    if (rejectRegisterName && IsRegisterName(text))
+        return RegisterInExpression(text);
     if (at == std::string_view::npos || at == 0)
         return ValueOfName(text, NameForm::Other, value, kind);
     // Only @IRAM qualifies a name; any other qualifier leaves it unknown without a look-up.

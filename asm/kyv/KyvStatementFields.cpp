@@ -86,7 +86,7 @@ void SplitFields(std::string_view text, std::string_view& label, std::string_vie
     SplitOperands(operation, rest, operands);
 }
 
-// What a character is to a line read as its own words: part of a word; a control character,
+// What a character is to a line read as its own words: a character of a word; a control character,
 // which an operand skips before it; a comma, which ends an operand; a blank, which ends a word;
 // the comment or the end mark. One look-up a character.
 enum class Word : unsigned char { Text, Control, Comma, Blank, End };

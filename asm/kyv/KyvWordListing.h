@@ -17,7 +17,8 @@ class WordListing {
 public:
     WordListing(KyvListing& listing, std::string& buffer) : listing_(listing), buffer_(buffer) {}
 
-    // The opcode word: its address, the word, its marks and the source text.
+    // The first word of a statement (an instruction's opcode word or a data word): its address,
+    // the word, its marks and the source text.
     void Opcode(int32_t location, uint32_t word, std::string_view marker, std::string_view text) {
         char* const start = Room(2 * MaxHexWidth + 2 + MaxMarker + text.size());
         char* end = WriteAddressAndWord(start, location, word);

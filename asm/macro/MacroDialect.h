@@ -47,7 +47,7 @@ public:
     std::string Relex(std::string_view text) { return Lex(Decode(text, false)); }
     // True when Relex would give the text back as it is (false when that is not known). A text
     // is kept when each of its bytes is kept wherever it stands (alone, doubled, after a blank)
-    // and single blanks part at most three fields: the substitution reads each byte of a
+    // and single blanks separate at most three fields: the substitution reads each byte of a
     // statement once to tell, and asks about the whole text only when some byte is not kept
     // everywhere.
     virtual bool RelexKeeps(std::string_view text) const {

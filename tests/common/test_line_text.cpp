@@ -55,7 +55,7 @@ TEST(LineText, HoldsEveryTextWithAZeroBehind) {
 // however many of them may be read.
 TEST(LineText, ATextFromABufferEndsWhereItEnds) {
     for (const std::string& text : BoundaryTexts()) {
-        const std::string buffer = text + "\x7f trailing bytes that are no part of the text";
+        const std::string buffer = text + "\x7f trailing bytes that do not belong to the text";
         for (size_t readable : {text.size(), text.size() + 1, buffer.size()}) {
             SCOPED_TRACE(testing::Message() << text.size() << " bytes, " << readable << " readable");
             const LineText line(std::string_view(buffer).substr(0, text.size()), readable);
