@@ -31,7 +31,7 @@ bool IsOperatorChar(unsigned char c) {
 // What a character is to a plain line. Breaks are the characters after which the steps do
 // more than copy text and fold blanks: quotes, the first characters of the two-character
 // operators, the unary minus, a call's bracket and a directive's or substitution's mark; and
-// the marker byte, which ScanLine drops first. End and Break come last: one comparison
+// the marker byte, which the steps drop first. End and Break come last: one comparison
 // finds what a plain text never holds. Lower is a lower-case letter inside a word that the walk
 // upper-cases.
 enum class Plain : unsigned char { Text, Lower, Blank, Bracket, End, Break };

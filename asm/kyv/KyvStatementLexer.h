@@ -30,6 +30,8 @@ public:
     // True when the text is what lexing gives for it and for its decoded form: no strings,
     // operator codes, marks or tabs, and its blanks folded already.
     static bool IsLexedPlain(std::string_view text);
+    // The source as the passes read it, into out. The plain walk writes into out before it
+    // knows the line is plain, so source must not view out.
     const std::string& ScanLine(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings,
                                 int* problem = nullptr);
     // ScanLine as the passes read a statement (no brackets, strings as literals), split. With

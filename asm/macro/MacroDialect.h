@@ -45,11 +45,10 @@ public:
     virtual std::string Decode(std::string_view text, bool raw) = 0;
     // Internal text decoded and lexed again, the form substitution scans.
     std::string Relex(std::string_view text) { return Lex(Decode(text, false)); }
-    // True when Relex would give the text back as it is (false when that is not known). A text
-    // is kept when each of its bytes is kept wherever it stands (alone, doubled, after a blank)
-    // and single blanks separate at most three fields: the substitution reads each byte of a
-    // statement once to tell, and asks about the whole text only when some byte is not kept
-    // everywhere.
+    // True when Relex would give the text back as it is (false when that is not known). A
+    // dialect may know more texts that are kept than those whose bytes are each kept wherever
+    // they stand; the substitution's byte walk settles those, and asks about the whole text
+    // only when some byte is not kept everywhere.
     virtual bool RelexKeeps(std::string_view text) const {
         (void)text;
         return false;
