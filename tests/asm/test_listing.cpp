@@ -100,6 +100,7 @@ TEST(Listing, DiagnosticsDecodedWhereverTheirCodesLie) {
         {"!E ../src/prog.asm(3): '414243'", "!E ../src/prog.asm(3): 'ABC'"},
         {"'41' now", "'A' now"},
         {"!E prog(3): \xC4", "!E prog(3): !="},
+        {"ab\xC0 cdefghij", "ab<< cdefghij"},
         {"", ""},
     };
     for (const auto& c : cases) {
