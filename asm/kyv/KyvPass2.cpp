@@ -37,10 +37,6 @@ inline constexpr int LastDirectiveCode = 0xD6;
 inline constexpr int CodeMacro = 0xE0;
 inline constexpr int CodeIf = 0xD7;
 
-std::string L5(int32_t location) {
-    return HexString5(static_cast<uint32_t>(location));
-}
-
 } // namespace
 
 KyvPass2::KyvPass2(CAsm16& assembler) : a_(assembler), segments_(assembler.Segments()) {}
@@ -316,7 +312,7 @@ void KyvPass2::Dot(std::string_view operation, const AsmSourceLine& line) {
     }
     entered = entered.substr(0, entered.find('('));
     if (!segments_.OpenArea().area.empty())
-        a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t----", -1);
+        a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(segments_.LocationCounter())) + "\t----", -1);
     const SegmentTarget from = segments_.OpenArea();
     a_.Steps().SwitchSegment(from, SegmentTarget{-1, entered, from.areaClass, from.attribute});
     a_.ListingWriter().ListTextAt(segments_.LocationCounter(), line.text);
@@ -370,7 +366,7 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         if (segments_.OpenArea().area.empty()) {
             a_.Steps().SwitchSegment(SegmentTarget{segments_.CurrentSegment(), {}, {}, {}}, SegmentTarget{});
         } else {
-            a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t----", -1);
+            a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(segments_.LocationCounter())) + "\t----", -1);
             a_.Steps().SwitchSegment(segments_.OpenArea(), SegmentTarget{});
         }
         break;

@@ -112,7 +112,7 @@ void KyvPass2::Ds(const std::string& operand, const std::string& text) {
         if (overlap)
             a_.Reporter().ReportMessage("Data overlap", 1);
     }
-    a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
+    a_.ListingWriter().ListTextAt(segments_.LocationCounter(), text);
     segments_.LocationCounter() =
         static_cast<int32_t>(static_cast<uint32_t>(segments_.LocationCounter()) + static_cast<uint32_t>(count));
     segments_.UpdateDollar();
@@ -138,7 +138,7 @@ void KyvPass2::Org(const std::string& operand, const std::string& text) {
         if (cell < a_.Image().Written().size() && a_.Image().Written()[cell] != UnknownValue)
             a_.Reporter().ReportMessage("Risk of data overlap", 2);
     }
-    a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
+    a_.ListingWriter().ListTextAt(segments_.LocationCounter(), text);
 }
 
 void KyvPass2::Db(const std::string& scanned, const std::string& text) {
@@ -362,7 +362,7 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
         segments_.AdvanceWord();
     }
     a_.Steps().SwitchSegment(constants, saved);
-    a_.ListingWriter().ListLine(L5(segments_.LocationCounter()) + "\t\t" + text, -1);
+    a_.ListingWriter().ListTextAt(segments_.LocationCounter(), text);
 
     const std::string address = W4(static_cast<uint32_t>(messageAddress));
     const auto emit = [&](uint32_t word, const std::string& expression, uint32_t wordFlags) {
