@@ -43,7 +43,7 @@ void KyvPass2::CExportFile(const std::string& operand, const std::string& text) 
             state_.cExportText.clear();
         }
     }
-    a_.ListingWriter().ListLine("\t\t" + text, -1);
+    a_.ListingWriter().ListText(text);
 }
 
 void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
@@ -71,7 +71,7 @@ void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
     }
     if (written && !ReplaceFileContents(state_.cExportPath, state_.cExportText))
         a_.Reporter().ReportError("Cannot write to file");
-    a_.ListingWriter().ListLine("\t\t" + text, -1);
+    a_.ListingWriter().ListText(text);
 }
 
 } // namespace qor

@@ -92,10 +92,6 @@ uint8_t FormsOf(uint32_t id) {
     return id < FormTable.size() ? FormTable[id] : 0;
 }
 
-bool EndsWith(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // A table token as one number: tokens are at most seven characters, zero-padded to eight, so
 // that one compare of these numbers decides whether an operand names the token.
 uint64_t TokenKey(const char (&token)[8]) {
@@ -332,11 +328,11 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
             evaluate(op[1], relocations_[1], operands[1].substr(4));
     } else if (forms & LongImmediate) {
         std::string_view source = operands[1];
-        if (source.size() > 9 && EndsWith(source, "$SEGMENT$")) {
+        if (source.size() > 9 && source.ends_with("$SEGMENT$")) {
             source.remove_suffix(9);
             segmentPart = true;
         }
-        if (source.size() > 8 && EndsWith(source, "$OFFSET$")) {
+        if (source.size() > 8 && source.ends_with("$OFFSET$")) {
             source.remove_suffix(8);
             offsetPart = true;
         }

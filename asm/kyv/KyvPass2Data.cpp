@@ -144,12 +144,12 @@ void KyvPass2::Org(const std::string& operand, const std::string& text) {
 void KyvPass2::Db(const std::string& scanned, const std::string& text) {
     OperandWalk walk(scanned);
     if (segments_.CurrentSegment() != SegmentCode) {
-        a_.ListingWriter().ListLine("\t\t" + text, -1);
+        a_.ListingWriter().ListText(text);
         return;
     }
     if (walk.Empty()) {
         a_.Reporter().ReportError("Missing argument");
-        a_.ListingWriter().ListLine("\t\t" + text, -1);
+        a_.ListingWriter().ListText(text);
         return;
     }
     std::string bytes;
@@ -202,7 +202,7 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
         textShown = true;
     }
     if (!textShown)
-        a_.ListingWriter().ListLine("\t\t" + text, -1);
+        a_.ListingWriter().ListText(text);
     if (bytes.size() % 2)
         segments_.LeavePendingByte(static_cast<unsigned char>(bytes.back()));
 }
@@ -211,12 +211,12 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
     segments_.FlushPendingByte(true);
     OperandWalk walk(scanned);
     if (segments_.CurrentSegment() != SegmentCode) {
-        a_.ListingWriter().ListLine("\t\t" + text, -1);
+        a_.ListingWriter().ListText(text);
         return;
     }
     if (walk.Empty()) {
         a_.Reporter().ReportError("Missing argument");
-        a_.ListingWriter().ListLine("\t\t" + text, -1);
+        a_.ListingWriter().ListText(text);
         return;
     }
     WordListing listing = a_.Encoder().WordLines();
@@ -336,7 +336,7 @@ void KyvPass2::Fatal(const AsmSourceLine& line) {
                          operands.size() == 1 && IsQuotedLiteral(operands[0]);
     if (!applies) {
         // Pass 1 reported it and gave the statement no words.
-        a_.ListingWriter().ListLine("\t\t" + text, -1);
+        a_.ListingWriter().ListText(text);
         return;
     }
     std::string message;

@@ -35,7 +35,7 @@ public:
     }
 };
 
-bool InPass1(CAsm16& s) {
+bool InPass1(const CAsm16& s) {
     return s.Run().passIndex == 0;
 }
 void BreakHeader(CAsm16& s) {
