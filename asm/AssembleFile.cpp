@@ -151,8 +151,8 @@ bool LoadAssemblySource(const AssembleRequest& request, AsmSourcefile& source) {
 }
 
 AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
-                             SequentialReadCache& readCache, const AssembleRequest& request,
-                             std::vector<std::string>& log, bool& errorFlag) {
+                             SequentialReadCache& readCache, const AssembleRequest& request, PackedLines& log,
+                             bool& errorFlag) {
     AssembleOutcome outcome;
     const bool compilerOutput = request.compilerOutput;
     const std::string& sourcePath = request.sourcePath;
@@ -164,7 +164,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     AsmSourcefile source;
     if (!LoadAssemblySource(request, source)) {
         environment.ShowMessage("Cannot open assembly source file");
-        log.push_back("!E " + sourcePath + "(1) Cannot open assembly source file");
+        log.Add("!E " + sourcePath + "(1) Cannot open assembly source file");
         errorFlag = true;
         return outcome;
     }
@@ -187,7 +187,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
         environment.ShowMessage(IntToString(outcome.errors) +
                                 " Errors found\nNote: assembly errors - please check target\n"
                                 "Assembly listing will be displayed");
-        log.push_back("!E " + PathWithoutExtension(environment.OutputPathFor(sourcePath)) + ".lis(1) Assembly errors");
+        log.Add("!E " + PathWithoutExtension(environment.OutputPathFor(sourcePath)) + ".lis(1) Assembly errors");
     }
     if (request.checkOnly)
         directory.Clear();
@@ -207,31 +207,37 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
         }
     }
 
-    // The log copies every diagnostic line: the assembler (its listing and line tables, the most
-    // an assembly holds) is freed first, so that a source warning on most of its lines does not
-    // hold both at once.
-    const PackedLines diagnostics = assembler->Reporter().TakeLines();
+    // The log takes every diagnostic line but the totals: the assembler (its listing and line
+    // tables, the most an assembly holds) is freed first, so that a source warning on most of
+    // its lines does not hold both at once.
+    PackedLines diagnostics = assembler->Reporter().TakeLines();
     assembler.reset();
-    if (!diagnostics.Empty())
+    if (!diagnostics.Empty()) {
         outcome.totalsLine = std::string(diagnostics.Last());
+        diagnostics.DropLast();
+    }
     if (reported) {
-        for (size_t i = 0; i + 1 < diagnostics.Count(); ++i)
-            log.emplace_back(diagnostics[i]);
+        if (log.Empty()) {
+            log = std::move(diagnostics);
+        } else {
+            for (std::string_view line : diagnostics)
+                log.Add(line);
+        }
         if (failed)
             errorFlag = true;
     }
 
     if (replacesSource) {
-        log.push_back("!E " + sourcePath + "(1) Output file would replace the source file");
+        log.Add("!E " + sourcePath + "(1) Output file would replace the source file");
         errorFlag = true;
         return outcome;
     }
     if (!listingWritten) {
-        log.push_back("!E " + outcome.listingPath + "(1) Cannot write listing file");
+        log.Add("!E " + outcome.listingPath + "(1) Cannot write listing file");
         errorFlag = true;
     }
     if (objectFailed) {
-        log.push_back("!E " + objectPath + "(1) Cannot write object file");
+        log.Add("!E " + objectPath + "(1) Cannot write object file");
         errorFlag = true;
     }
     return outcome;

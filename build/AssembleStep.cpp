@@ -76,9 +76,10 @@ AssembleOutcome RunAssembleStep(BuildHost& host, ProgramSymbolDirectory& directo
     const std::string listingPath = ListingPathFor(environment, request.sourcePath);
     if (!host.Documents().FindDocument(listingPath).empty())
         host.Documents().CloseDocument(listingPath);
-    std::vector<std::string> log;
+    PackedLines log;
     AssembleOutcome outcome = AssembleFile(environment, directory, readCache, assemble, log, errorFlag);
-    host.Log().AppendLines(log);
+    for (std::string_view line : log)
+        host.Log().AppendBuildLine(line);
     if (request.compilerOutput && outcome.errors > 0)
         host.Documents().OpenDocument(outcome.listingPath);
     return outcome;

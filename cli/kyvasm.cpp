@@ -407,10 +407,10 @@ int main(int argc, char** argv) {
         return PrintExpandedSource(env, request);
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
-    std::vector<std::string> log;
+    PackedLines log;
     bool failed = false;
     const AssembleOutcome outcome = AssembleFile(env, directory, cache, request, log, failed);
-    for (const std::string& line : log)
+    for (std::string_view line : log)
         std::cout << line << "\n";
     if (!outcome.totalsLine.empty())
         std::cout << outcome.totalsLine << "\n";

@@ -87,6 +87,8 @@ public:
     void Set(size_t index, std::string_view text);
     // Reserves room for the offsets of n lines (never shrinks).
     void SetCapacity(size_t n) { lines_.reserve(n); }
+    // Forgets the last line; its text keeps its room.
+    void DropLast() { lines_.pop_back(); }
     // Drops every line and the blocks of their text.
     void Reset();
     std::vector<std::string> ToStrings() const { return {begin(), end()}; }

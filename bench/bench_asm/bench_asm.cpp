@@ -102,13 +102,13 @@ int AssembleKyv(const fs::path& source, const char* chip) {
     qor::AssembleRequest request;
     request.sourcePath = source.string();
     request.settings.target = env.target;
-    std::vector<std::string> log;
+    qor::PackedLines log;
     bool failed = false;
     const qor::AssembleOutcome outcome = qor::AssembleFile(env, directory, cache, request, log, failed);
     if (!failed && outcome.errors == 0)
         return 0;
     std::cerr << "Kyv assembly: " << outcome.totalsLine << "\n";
-    for (size_t i = 0; i < log.size() && i < 10; ++i)
+    for (size_t i = 0; i < log.Count() && i < 10; ++i)
         std::cerr << log[i] << "\n";
     return 1;
 }

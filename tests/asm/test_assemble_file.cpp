@@ -46,7 +46,7 @@ protected:
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
     AssembleSettings settings;
-    std::vector<std::string> log;
+    PackedLines log;
     bool failed = false;
 };
 
@@ -54,7 +54,7 @@ TEST_F(AssembleFileTest, TwoCommentLinesGiveAListingOfCommentsAndAnEmptyObject) 
     const std::string source = std::string(QOR_FIXTURES_DIR) + "/two_comments.asm";
     const AssembleOutcome outcome = Run(source);
     EXPECT_FALSE(failed);
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(log.Empty());
     EXPECT_EQ(outcome.totalsLine, "0 error(s) 0 warning(s)");
     // The listing is named after the output path without its extension.
     EXPECT_EQ(outcome.listingPath, env.outputFolder + "two_comments.lis");
@@ -77,7 +77,7 @@ TEST_F(AssembleFileTest, UnreadableSourceFailsWithItsMessage) {
     const std::string source = (root / "missing.s").string();
     Run(source);
     EXPECT_TRUE(failed);
-    ASSERT_EQ(log.size(), 1u);
+    ASSERT_EQ(log.Count(), 1u);
     EXPECT_EQ(log[0], "!E " + source + "(1) Cannot open assembly source file");
     const auto messages = env.EventsOf(Kind::Message);
     ASSERT_EQ(messages.size(), 1u);
@@ -107,18 +107,30 @@ TEST_F(AssembleFileTest, CompilerOutputListsEachErrorOnceAtItsListingLine) {
         for (std::string line; std::getline(in, line);)
             listing.push_back(line);
     }
-    ASSERT_EQ(log.size(), 3u);
+    ASSERT_EQ(log.Count(), 3u);
     EXPECT_EQ(log[0], "!E " + listingName + "(1) Assembly errors");
-    for (size_t i = 1; i < log.size(); ++i) {
+    for (size_t i = 1; i < log.Count(); ++i) {
         const std::string prefix = "!E " + listingName + "(";
         ASSERT_TRUE(log[i].starts_with(prefix)) << log[i];
-        const size_t number = std::stoul(log[i].substr(prefix.size()));
+        const size_t number = std::stoul(std::string(log[i].substr(prefix.size())));
         ASSERT_GE(number, 1u);
         ASSERT_LE(number, listing.size());
-        const std::string message = log[i].substr(log[i].find("): ") + 3);
+        const std::string message(log[i].substr(log[i].find("): ") + 3));
         EXPECT_NE(listing[number - 1].find("; ERROR: " + message), std::string::npos)
             << log[i] << " / " << listing[number - 1];
     }
+}
+
+// A source's warnings reach the log, each once and in order; the totals line does not.
+TEST_F(AssembleFileTest, WarningsReachTheLogWithoutTheTotals) {
+    const std::vector<std::string> lines = {"\tORG\t0x10", "\tDW\t1", "\tORG\t0x10", "\tDW\t2", "\tDW\t3"};
+    const std::string source = (root / "w.asm").string();
+    const AssembleOutcome outcome = Run(source, false, false, &lines);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(outcome.totalsLine, "0 error(s) 2 warning(s)");
+    ASSERT_EQ(log.Count(), 2u);
+    EXPECT_EQ(log[0], "!W2 " + source + "(3): Risk of data overlap");
+    EXPECT_EQ(log[1], "!W1 " + source + "(4): Data overlap");
 }
 
 // The one set-up every driver takes its assembler from.
@@ -187,8 +199,8 @@ TEST_F(AssembleFileTest, NeverWritesOverTheSource) {
     std::ofstream(source, std::ios::binary) << "; keep me\n";
     Run(source.string());
     EXPECT_TRUE(failed);
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), "!E " + source.string() + "(1) Output file would replace the source file");
+    ASSERT_FALSE(log.Empty());
+    EXPECT_EQ(log.Last(), "!E " + source.string() + "(1) Output file would replace the source file");
     EXPECT_EQ(ReadAll(source), "; keep me\n");
 }
 

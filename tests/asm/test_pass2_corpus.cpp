@@ -68,12 +68,12 @@ TEST_P(KyvCorpus, MatchesItsGoldenFilesWithoutPhaseError) {
     AssembleRequest request;
     request.sourcePath = (work / source.file).string();
     request.settings.target = env.target;
-    std::vector<std::string> log;
+    PackedLines log;
     bool failed = false;
     const AssembleOutcome outcome = AssembleFile(env, directory, cache, request, log, failed);
     ASSERT_TRUE(outcome.sourceRead);
-    for (const std::string& line : log)
-        EXPECT_EQ(line.find("Phase error"), std::string::npos) << line;
+    for (std::string_view line : log)
+        EXPECT_EQ(line.find("Phase error"), std::string_view::npos) << line;
 
     const std::string stem = fs::path(source.file).stem().string();
     const std::string listing = ReadAll(outcome.listingPath);

@@ -78,13 +78,13 @@ std::vector<std::string> AssemblerMessages(const std::string& scratchFolder, con
     request.compilerOutput = true;
     request.settings.target = environment.target;
     request.settings.trace = trace;
-    std::vector<std::string> log;
+    PackedLines log;
     bool failed = false;
     const AssembleOutcome outcome = AssembleFile(environment, directory, cache, request, log, failed);
     std::vector<std::string> messages;
-    for (const std::string& line : log)
+    for (std::string_view line : log)
         if (line.starts_with('!'))
-            messages.push_back(line);
+            messages.emplace_back(line);
     if ((failed || outcome.errors != 0 || outcome.warnings != 0) && messages.empty())
         messages.push_back(outcome.totalsLine.empty() ? "assembly failed" : outcome.totalsLine);
     return messages;
