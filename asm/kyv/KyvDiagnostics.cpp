@@ -12,12 +12,29 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
+#include <initializer_list>
 
 namespace qor {
 namespace {
 
 // Ends the head of a diagnostic line: the file and line number, then the message.
 constexpr std::string_view HeadEnd = "): ";
+
+// Sets the text to the parts joined, in its own room: a long run composes a warning for line
+// after line.
+void AssignJoined(std::string& text, std::initializer_list<std::string_view> parts) {
+    size_t length = 0;
+    for (std::string_view part : parts)
+        length += part.size();
+    text.resize(length);
+    char* at = text.data();
+    for (std::string_view part : parts) {
+        if (!part.empty())
+            std::memcpy(at, part.data(), part.size());
+        at += part.size();
+    }
+}
 
 std::string DecodeMessage(std::string_view message) {
     std::string text(message);
@@ -57,7 +74,7 @@ void KyvDiagnostics::DropWaiting(int32_t lineIndex) {
         waitingCount_ = 0;
 }
 
-bool KyvDiagnostics::Attach(AsmSourceLine& line, int32_t lineIndex, std::string_view message) {
+bool KyvDiagnostics::Attach(AsmSourceLine& line, int32_t lineIndex, std::string& message) {
     if (a_.Run().passIndex != 1) {
         if (line.HasMessage(message))
             return false;
@@ -75,9 +92,9 @@ bool KyvDiagnostics::Attach(AsmSourceLine& line, int32_t lineIndex, std::string_
     if (message.empty())
         return true;
     if (waitingCount_ == waiting_.size())
-        waiting_.emplace_back(message);
-    else
-        waiting_[waitingCount_].assign(message);
+        waiting_.emplace_back();
+    // The room of the string it gives back is reused by the caller's next message.
+    waiting_[waitingCount_].swap(message);
     ++waitingCount_;
     return true;
 }
@@ -153,7 +170,7 @@ void KyvDiagnostics::ReportError(const std::string& message, bool collectForJump
     const std::string fileLine = IntToString(line.fileLine);
 
     const bool compilerOutput = a_.options.compilerOutput;
-    const std::string lineMessage =
+    std::string lineMessage =
         compilerOutput ? decoded : "!E " + RelativeToOutput(file) + "(" + fileLine + "): " + decoded;
     if (!Attach(line, index, lineMessage))
         return;
@@ -204,7 +221,8 @@ void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
         AsmSourceLine& line = ReportLine(index);
         const std::string& file = a_.Run().currentFileName;
         const std::string fileLine = IntToString(line.fileLine);
-        Attach(line, index, "!W " + RelativeToOutput(file) + "(" + fileLine + "): MACRO DEBUG " + text);
+        std::string lineMessage = "!W " + RelativeToOutput(file) + "(" + fileLine + "): MACRO DEBUG " + text;
+        Attach(line, index, lineMessage);
         lines_.Add("!W " + file + "(" + fileLine + "): MACRO DEBUG " + text);
         ++warningCount_;
         return;
@@ -220,16 +238,16 @@ void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
     const std::string_view fileLine(digits.data(),
                                     std::to_chars(digits.data(), digits.data() + digits.size(), line.fileLine).ptr);
     // The line keeps the message undecoded; the listing decodes it.
-    composed_.assign(warning.lineHead).append(fileLine).append(warning.lineTail);
+    AssignJoined(composed_, {warning.lineHead, fileLine, warning.lineTail});
     const bool inExpansion = InvocationOfLine(index) != nullptr;
     if (!Attach(line, index, composed_) && !inExpansion)
         return;
-    composed_.assign(warning.head).append(fileLine).append(warning.tail);
-    lines_.Add(composed_);
+    lines_.AddJoined({warning.head, fileLine, warning.tail});
     // Only a line of an expansion has a trace, and only then is the head needed on its own.
-    if (inExpansion)
-        AddMacroTrace(std::string_view(composed_).substr(0, warning.head.size() + fileLine.size() + HeadEnd.size()),
-                      index);
+    if (inExpansion) {
+        AssignJoined(composed_, {warning.head, fileLine, HeadEnd});
+        AddMacroTrace(composed_, index);
+    }
     ++warningCount_;
 }
 

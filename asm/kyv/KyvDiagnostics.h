@@ -97,8 +97,9 @@ private:
     // The text of an expanded line as the "Expanded from" trace shows it, into `text`.
     void TraceLineText(const AsmSourceLine& line, std::string& text);
     // Adds the message to those of the line at the index unless it is empty or the line has it
-    // already (on the line or waiting here); false for the latter.
-    bool Attach(AsmSourceLine& line, int32_t lineIndex, std::string_view message);
+    // already (on the line or waiting here); false for the latter. A message that waits here is
+    // taken, and message is left with some other text.
+    bool Attach(AsmSourceLine& line, int32_t lineIndex, std::string& message);
     // The waiting messages go onto their line.
     void SettleWaiting();
     // The texts a warning of the file is made of, composed again only when one of its inputs changes.

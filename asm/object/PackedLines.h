@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -83,6 +84,20 @@ public:
 
     // The text may be a line of this store. Inline: the listing adds a line for every statement.
     void Add(std::string_view text) { lines_.emplace_back(Append(text)); }
+    // Adds the parts as one line without joining them elsewhere first.
+    void AddJoined(std::initializer_list<std::string_view> parts) {
+        size_t length = 0;
+        for (std::string_view part : parts)
+            length += part.size();
+        uint32_t offset;
+        char* at = Room(length, offset);
+        for (std::string_view part : parts) {
+            if (!part.empty())
+                std::memcpy(at, part.data(), part.size());
+            at += part.size();
+        }
+        lines_.emplace_back(offset);
+    }
     // Replaces a line; a longer text goes to the end of the store, a shorter one stays in place.
     void Set(size_t index, std::string_view text);
     // Reserves room for the offsets of n lines (never shrinks).
@@ -135,18 +150,24 @@ private:
     char* Place(uint32_t offset) { return slots_[offset >> SlotBits] + (offset & (SlotSize - 1)); }
     // Starts a block with room for at least the given bytes.
     void AddBlock(size_t needed);
-    // Copies the length and the text after the last line written and returns their offset.
-    uint32_t Append(std::string_view text) {
-        const size_t header = HeaderSize(text.size());
-        const size_t needed = header + text.size();
+    // Takes room for a text of the length after the last line written, writes the length in
+    // front of it and returns where the text goes; offset receives where the line lies.
+    char* Room(size_t length, uint32_t& offset) {
+        const size_t header = HeaderSize(length);
+        const size_t needed = header + length;
         if (end_ - used_ < needed)
             AddBlock(needed);
-        const auto offset = static_cast<uint32_t>(used_);
+        offset = static_cast<uint32_t>(used_);
+        used_ += needed;
+        return WriteLength(Place(offset), length, header);
+    }
+    // Copies the length and the text after the last line written and returns their offset.
+    uint32_t Append(std::string_view text) {
+        uint32_t offset;
         // Blocks never move, so a text taken from this store is still in place here.
-        char* textAt = WriteLength(Place(offset), text.size(), header);
+        char* textAt = Room(text.size(), offset);
         if (!text.empty())
             std::memcpy(textAt, text.data(), text.size());
-        used_ += needed;
         return offset;
     }
 
