@@ -189,6 +189,8 @@ bool WriteSource(std::ostream& main, const Dialect& dialect, int64_t blocks, Lin
         for (const std::string& line : dialect.data)
             main << WithText(line, "%L", label) << "\n";
         counts.data += 3;
+        if (block >= dialect.replaceEvery)
+            counts.placedAgain += LinesPerBlock;
         if (block % dialect.replaceEvery == dialect.replaceEvery - 1) {
             main << WithText(dialect.replace, "%N", std::to_string(block / dialect.replaceEvery + 1)) << "\n";
             counts.other += 1;

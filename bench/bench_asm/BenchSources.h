@@ -14,6 +14,10 @@ struct LineCounts {
     int64_t data = 0;
     int64_t macroCalls = 0;
     int64_t other = 0; // comments, directives, conditionals, the macro definition
+    // Lines of the blocks after the first placing again: in Kyv each of their words is placed
+    // over an earlier one and warns. Sources of different sizes scale alike only where this
+    // share is alike.
+    int64_t placedAgain = 0;
     int64_t Total() const { return labels + instructions + data + macroCalls + other; }
 };
 

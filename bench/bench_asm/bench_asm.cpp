@@ -186,10 +186,12 @@ int main(int argc, char** argv) {
             RunOnce({"as", "--64", "-o", gasObject, gasSource}, result.gas, run == 0);
             RunOnce({self, "--assemble", kyvSource, "--chip", chip}, result.kyv, run == 0);
         }
-        std::printf("%lld lines (%lld labels, %lld instructions, %lld data, %lld macro calls, %lld other)\n",
+        std::printf("%lld lines (%lld labels, %lld instructions, %lld data, %lld macro calls, %lld other), "
+                    "%lld of them placing code again\n",
                     result.lines, static_cast<long long>(kyvCounts.labels),
                     static_cast<long long>(kyvCounts.instructions), static_cast<long long>(kyvCounts.data),
-                    static_cast<long long>(kyvCounts.macroCalls), static_cast<long long>(kyvCounts.other));
+                    static_cast<long long>(kyvCounts.macroCalls), static_cast<long long>(kyvCounts.other),
+                    static_cast<long long>(kyvCounts.placedAgain));
         Print("kyvasm", kyvCounts, result.kyv);
         Print("GNU as", gasCounts, result.gas);
         if (result.kyv.seconds > 0 && result.gas.seconds > 0)
