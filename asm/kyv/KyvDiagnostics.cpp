@@ -8,11 +8,11 @@
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
+#include "common/TextHelpers.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstring>
 #include <initializer_list>
 
 namespace qor {
@@ -21,19 +21,11 @@ namespace {
 // Ends the head of a diagnostic line: the file and line number, then the message.
 constexpr std::string_view HeadEnd = "): ";
 
-// Sets the text to the parts joined, in its own room: a long run composes a warning for line
+// Sets the text to the texts joined, in its own room: a long run composes a warning for line
 // after line.
-void AssignJoined(std::string& text, std::initializer_list<std::string_view> parts) {
-    size_t length = 0;
-    for (std::string_view part : parts)
-        length += part.size();
-    text.resize(length);
-    char* at = text.data();
-    for (std::string_view part : parts) {
-        if (!part.empty())
-            std::memcpy(at, part.data(), part.size());
-        at += part.size();
-    }
+void AssignJoined(std::string& text, std::initializer_list<std::string_view> texts) {
+    text.resize(JoinedLength(texts));
+    CopyJoined(text.data(), texts);
 }
 
 std::string DecodeMessage(std::string_view message) {

@@ -120,7 +120,7 @@ private:
     int32_t extraErrorCount_ = 0;
     std::vector<JumpFixLocation> jumpFixes_;
     // The last file and output folder RelativeToOutput was asked about and its answer:
-    // diagnostics name the same file over and over (a warning on every word placed again).
+    // diagnostics name the same file over and over (a warning on every line that places code again).
     struct RelativeName {
         std::string file;
         std::string outputFolder;

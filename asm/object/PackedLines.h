@@ -5,6 +5,7 @@
 // move once written, so adding a line copies nothing written before.
 #pragma once
 #include "common/BlockArray.h"
+#include "common/TextHelpers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -84,18 +85,10 @@ public:
 
     // The text may be a line of this store. Inline: the listing adds a line for every statement.
     void Add(std::string_view text) { lines_.emplace_back(Append(text)); }
-    // Adds the parts as one line without joining them elsewhere first.
-    void AddJoined(std::initializer_list<std::string_view> parts) {
-        size_t length = 0;
-        for (std::string_view part : parts)
-            length += part.size();
+    // Adds the texts joined as one line, without joining them elsewhere first.
+    void AddJoined(std::initializer_list<std::string_view> texts) {
         uint32_t offset;
-        char* at = Room(length, offset);
-        for (std::string_view part : parts) {
-            if (!part.empty())
-                std::memcpy(at, part.data(), part.size());
-            at += part.size();
-        }
+        CopyJoined(Room(JoinedLength(texts), offset), texts);
         lines_.emplace_back(offset);
     }
     // Replaces a line; a longer text goes to the end of the store, a shorter one stays in place.

@@ -14,9 +14,9 @@ struct LineCounts {
     int64_t data = 0;
     int64_t macroCalls = 0;
     int64_t other = 0; // comments, directives, conditionals, the macro definition
-    // Lines of the blocks after the first placing again: in Kyv each of their words is placed
-    // over an earlier one and warns. Sources of different sizes scale alike only where this
-    // share is alike.
+    // Lines of the blocks written after the code space first filled up: in Kyv their code lands
+    // on code placed before, and each line of it warns. Sources of different sizes scale alike
+    // only where this share is alike.
     int64_t placedAgain = 0;
     int64_t Total() const { return labels + instructions + data + macroCalls + other; }
 };
@@ -26,7 +26,7 @@ int64_t BlocksFor(int64_t lineTarget);
 
 // Writes kyv_main.asm into folder: an absolute Kyv program for the chip class mask that places
 // its code at its first address again when the code space (codeLimit words) is full, so that
-// any number of lines fits (each word placed again is reported as an overlap).
+// any number of lines fits (each line that places code again is reported as an overlap).
 LineCounts WriteKyvSource(const std::string& folder, uint32_t classMask, int32_t codeLimit, int64_t blocks);
 
 // Writes gas_main.s into folder: the same blocks with x86-64 statements, a new section where

@@ -9,9 +9,9 @@
 //
 // The default sizes are 50,000, 500,000 and 2,000,000 lines on the QORC210 (512K words of
 // code; about 470,000 lines fill it). The Kyv source places its code at its first address
-// again when the code space is full, with an overlap warning on each word placed again; with
-// --chip QORA420 (64K words) that happens every 57,000 lines or so. --keep leaves the
-// generated folder (its path is printed) for a look at the sources.
+// again when the code space is full, and each line that places code again warns of the
+// overlap; with --chip QORA420 (64K words) that happens every 57,000 lines or so. --keep
+// leaves the generated folder (its path is printed) for a look at the sources.
 //
 //   bench_asm --assemble SOURCE --chip NAME
 //
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
             RunOnce({self, "--assemble", kyvSource, "--chip", chip}, result.kyv, run == 0);
         }
         std::printf("%lld lines (%lld labels, %lld instructions, %lld data, %lld macro calls, %lld other), "
-                    "%lld of them placing code again\n",
+                    "%lld of them after the code space first filled up\n",
                     result.lines, static_cast<long long>(kyvCounts.labels),
                     static_cast<long long>(kyvCounts.instructions), static_cast<long long>(kyvCounts.data),
                     static_cast<long long>(kyvCounts.macroCalls), static_cast<long long>(kyvCounts.other),

@@ -1,6 +1,6 @@
 // The packed line store of the listing and the object text: lines read back as added, lines
 // replaced by shorter and longer texts, lengths on both sides of the one-byte limit, and texts
-// taken from the store itself while the store begins new blocks, lines joined from parts.
+// taken from the store itself while the store begins new blocks, lines joined from several texts.
 #include "asm/object/PackedLines.h"
 
 #include <gtest/gtest.h>
@@ -80,8 +80,8 @@ TEST(PackedLines, TextsFromTheStoreItself) {
     EXPECT_EQ(lines[0], "\t\tM1");
 }
 
-TEST(PackedLines, JoinedPartsReadBackAsOneLine) {
-    // Joined lengths on both sides of the one-byte limit, empty parts, and parts taken from the
+TEST(PackedLines, JoinedTextsReadBackAsOneLine) {
+    // Joined lengths on both sides of the one-byte limit, empty texts, and texts taken from the
     // store while it begins new blocks; a dropped last line leaves the others as they were.
     PackedLines lines;
     lines.Add("!W1 a.asm(");
