@@ -236,9 +236,7 @@ int EvaluateOne(qor::CAsm16& assembler, const std::string& expression, bool oldS
     return ok ? 0 : 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     using namespace qor;
 
     AssembleSettings settings;
@@ -415,4 +413,17 @@ int main(int argc, char** argv) {
     if (!outcome.totalsLine.empty())
         std::cout << outcome.totalsLine << "\n";
     return failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int status = Run(argc, argv);
+    // Diagnostics that never reached their reader must not pass for a clean run.
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "kyvasm: cannot write to standard output\n";
+        return status == 0 ? 1 : status;
+    }
+    return status;
 }
