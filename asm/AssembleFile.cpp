@@ -30,8 +30,8 @@ bool WriteObjectText(const std::string& path, const PackedLines& lines) {
     if (!file.Open(PathToFileSystem(path)))
         return false;
     for (std::string_view line : lines)
-        if (line != "--dummy--")
-            file.WriteLine(line);
+        if (line != "--dummy--" && !file.WriteLine(line))
+            return false;
     return file.Commit();
 }
 
