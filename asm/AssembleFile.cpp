@@ -13,9 +13,8 @@
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/RemoveFile.h"
-#include "common/SequentialFiles.h"
+#include "common/ReplacingFile.h"
 
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -25,41 +24,15 @@ namespace {
 
 constexpr std::string_view DisableRcallDefine = "_QORLAN_BUILD_C_DISABLE_RCALL_";
 
-// Writes the lines, each ended by CR LF, in chunks of a bounded size: the listing of a large
-// source is the largest text an assembly writes, and joining it whole held a second copy of it.
-// The chunk is a plain buffer filled by copies, as the lines are many and mostly short. A line
-// equal to skipped (when given) is left out.
-bool PutLines(const PackedLines& lines, const char* skipped, const FileChunkSink& put) {
-    constexpr size_t ChunkSize = 256 * 1024;
-    const std::unique_ptr<char[]> chunk(new char[ChunkSize]);
-    const std::string_view skip = skipped ? std::string_view(skipped) : std::string_view();
-    size_t used = 0;
-    for (std::string_view line : lines) {
-        if (skipped && line == skip)
-            continue;
-        const size_t size = line.size() + 2;
-        if (size > ChunkSize - used) {
-            if (used != 0 && !put(std::string_view(chunk.get(), used)))
-                return false;
-            used = 0;
-            if (size > ChunkSize) { // a line longer than a chunk goes by itself
-                if (!put(line) || !put("\r\n"))
-                    return false;
-                continue;
-            }
-        }
-        char* at = chunk.get() + used;
-        std::memcpy(at, line.data(), line.size());
-        at[line.size()] = '\r';
-        at[line.size() + 1] = '\n';
-        used += size;
-    }
-    return used == 0 || put(std::string_view(chunk.get(), used));
-}
-
-bool WriteLines(const std::string& path, const PackedLines& lines, const char* skipped) {
-    return ReplaceFileContentsFrom(PathToFileSystem(path),
-                                   [&](const FileChunkSink& put) { return PutLines(lines, skipped, put); });
+// The object text, each line ended by CR LF; its placeholder lines are left out.
+bool WriteObjectText(const std::string& path, const PackedLines& lines) {
+    ReplacingFile file;
+    if (!file.Open(PathToFileSystem(path)))
+        return false;
+    for (std::string_view line : lines)
+        if (line != "--dummy--" && !file.WriteLine(line))
+            return false;
+    return file.Commit();
 }
 
 // The C-call policy from the build symbols: not defined 0, defined without a value 1, else the
@@ -169,17 +142,33 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
         return outcome;
     }
     outcome.sourceRead = true;
+    outcome.listingPath = ListingPathFor(environment, sourcePath);
+    const std::string objectPath = ObjectPathFor(environment, sourcePath);
+    const bool replacesSource = SameFile(outcome.listingPath, sourcePath) || SameFile(objectPath, sourcePath);
+
+    // The listing goes into its file while the assembly makes it, instead of being held whole
+    // until the end. A listing that cannot be written is still made: the assembly's other
+    // results stand.
+    ReplacingFile listingFile;
+    bool listingWritten = true;
+    if (!replacesSource) {
+        listingWritten = listingFile.Open(PathToFileSystem(outcome.listingPath));
+        if (listingWritten)
+            assembler->ListingWriter().SetSink(&listingFile);
+    }
 
     directory.Clear();
     assembler->Build(source);
     // Nothing reads the source lines again: freed before the output files take their room.
     source = AsmSourcefile{};
+    if (listingFile.IsOpen()) {
+        assembler->ListingWriter().HandOnRest();
+        listingWritten = listingFile.Commit();
+    }
 
     outcome.errors = assembler->Reporter().ErrorCount();
     outcome.warnings = assembler->Reporter().WarningCount();
     outcome.extraErrors = assembler->Reporter().ExtraErrorCount();
-    outcome.listingPath = ListingPathFor(environment, sourcePath);
-    const std::string objectPath = ObjectPathFor(environment, sourcePath);
     const bool failed = outcome.errors + outcome.extraErrors != 0;
     const bool reported = outcome.errors + outcome.warnings + outcome.extraErrors != 0;
 
@@ -192,13 +181,10 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     if (request.checkOnly)
         directory.Clear();
 
-    const bool replacesSource = SameFile(outcome.listingPath, sourcePath) || SameFile(objectPath, sourcePath);
-    bool listingWritten = true;
     bool objectFailed = false;
     if (!replacesSource) {
-        listingWritten = WriteLines(outcome.listingPath, assembler->ListingWriter().Lines(), nullptr);
         if (!failed && !request.checkOnly) {
-            if (WriteLines(objectPath, assembler->ObjectWriter().Text(), "--dummy--"))
+            if (WriteObjectText(objectPath, assembler->ObjectWriter().Text()))
                 outcome.objectPath = objectPath;
             else
                 objectFailed = true;

@@ -23,9 +23,9 @@ RAW_CALL_ALLOWED = {
     "common/PathsLookup.cpp",
     # The one bounded whole-file reader.
     "common/BoundedFileRead.cpp",
-    # ReplaceFileContents and CreateEmptyFile create files exclusively, so that no file that is
-    # there is ever truncated; the replacement is renamed over the user's file.
-    "common/SequentialFiles.cpp",
+    # ReplacingFile and CreateEmptyFile create files exclusively, so that no file that is there
+    # is ever truncated; the replacement is renamed over the user's file.
+    "common/ReplacingFile.cpp",
 }
 
 RAW_CALL = re.compile(

@@ -6,6 +6,8 @@
 // Lines end at LF, CR LF or a lone CR; a run of CRs directly before an LF belongs to that one
 // line end. Bytes are data: NUL and 0x80-0xFF stay in the lines.
 #pragma once
+#include "common/ReplacingFile.h"
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -69,14 +71,8 @@ bool ForEachLine(std::string_view text, Add add) {
     return added;
 }
 
-// Who may read a file that ReplaceFileContents writes: as before (a new file as a plain creation
-// makes it), or its owner only, for files that hold a secret.
-enum class FileReaders { AsBefore, OwnerOnly };
-
-// Writes data as the new content of the file at path. The data goes to a temporary file in the
-// same folder that then replaces the file, so a failed write leaves the old file as it was. A
-// replaced file keeps its permissions unless `readers` says otherwise; a symbolic link keeps
-// pointing at the file it names.
+// Writes data as the new content of the file at path through a ReplacingFile, so a failed write
+// leaves the old file as it was.
 bool ReplaceFileContents(const std::string& path, std::string_view data, FileReaders readers = FileReaders::AsBefore);
 
 // Receives the bytes of a file chunk by chunk, in order; false when they could not be written.
@@ -87,10 +83,6 @@ using FileContentWriter = std::function<bool(const FileChunkSink& put)>;
 // whole a second time: the file is replaced only when every chunk was written.
 bool ReplaceFileContentsFrom(const std::string& path, const FileContentWriter& write,
                              FileReaders readers = FileReaders::AsBefore);
-
-// Creates the file empty; a file that is there already, or appeared since the caller looked,
-// is never truncated: then the result is false, as it is when the file cannot be created.
-bool CreateEmptyFile(const std::string& path);
 
 // A file's content in one buffer with a terminating zero behind it.
 class BufferedFile {

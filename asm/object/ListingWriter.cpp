@@ -1,8 +1,10 @@
 #include "asm/object/ListingWriter.h"
 
 #include "common/OperatorBytes.h"
+#include "common/ReplacingFile.h"
 #include "common/TextHelpers.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -100,9 +102,34 @@ bool DecodesToItself(std::string_view text) {
 
 void ListingWriter::Clear() {
     lines_.Reset();
+    handedOn_ = 0;
+    // The file holds the last run only.
+    if (sink_)
+        sink_->Rewind();
     module_ = ProgramModuleRef{};
     off_ = false;
     compactMacros_ = false;
+}
+
+void ListingWriter::SetSink(ReplacingFile* sink) {
+    sink_ = sink;
+    handOnAt_ = sink ? SinkBatchLines : std::numeric_limits<size_t>::max();
+}
+
+void ListingWriter::HandOnRest() {
+    if (!sink_)
+        return;
+    HandOn(0);
+    SetSink(nullptr);
+}
+
+void ListingWriter::HandOn(size_t kept) {
+    const size_t count = lines_.Count() - std::min(kept, lines_.Count());
+    // A failed write is kept by the file and fails its commit.
+    for (size_t i = 0; i < count; ++i)
+        sink_->WriteLine(lines_[i]);
+    lines_.KeepLast(lines_.Count() - count);
+    handedOn_ += count;
 }
 
 bool ListingWriter::Compact(std::string& listed, const ListedSource& source, int32_t address) {
@@ -138,6 +165,9 @@ bool ListingWriter::Shape(std::string_view text, int32_t address, const ListedSo
 
 bool ListingWriter::ListStatement(std::string_view text, int32_t address, const ListedSource& source,
                                   int32_t macroDebugLevel) {
+    // Lines that no expansion can join any more go on to the sink.
+    if (lines_.Count() >= handOnAt_)
+        HandOn(JoinableLines);
     // Diagnostics and macro debugging keep every line of an expansion in its full form.
     const bool plainExpansion = source.generated && !source.hasMessages && macroDebugLevel == 0;
     // Expansion lines that only steered the expansion, and an ERROR statement of a macro body

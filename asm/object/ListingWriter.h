@@ -10,12 +10,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
 namespace qor {
 
 class DecodeOptions;
+class ReplacingFile;
 
 // Where the columns of one assembler's listing lines end.
 struct ListingColumns {
@@ -60,12 +62,23 @@ public:
     // A line that belongs to no statement and is not registered.
     void AddUnregistered(std::string_view text) { lines_.Add(text); }
 
-    // The lines, module, $NOLIST and $NOLIST MACRO of a fresh run.
+    // The lines, module, $NOLIST and $NOLIST MACRO of a fresh run; a sink is emptied too.
     void Clear();
 
+    // While a sink is set, the listed lines go on to it as the listing grows, CR LF ended, and
+    // leave memory: the listing of a large source is the most an assembly holds. Only the last
+    // few lines stay, which an expansion may still join. Null: every line stays.
+    void SetSink(ReplacingFile* sink);
+    // Hands on the lines that stayed and lets go of the sink.
+    void HandOnRest();
+    // With a sink, lines go on once this many are held: the first batch holds lines 0 to
+    // SinkBatchLines - 1.
+    static constexpr size_t SinkBatchLines = 4096;
+
+    // Without a sink, every line listed; with one, the last few only.
     const PackedLines& Lines() const { return lines_; }
     // Lines listed so far: the listing line index of the next one.
-    int32_t Count() const { return static_cast<int32_t>(lines_.Count()); }
+    int32_t Count() const { return static_cast<int32_t>(handedOn_ + lines_.Count()); }
     const ProgramModuleRef& Module() const { return module_; }
     void SetModule(ProgramModuleRef module) { module_ = module; }
     void SetOff(bool off) { off_ = off; }
@@ -79,9 +92,18 @@ private:
                int32_t macroDebugLevel);
     // The short form of an expanded line under $NOLIST MACRO; false when nothing is left to add.
     bool Compact(std::string& listed, const ListedSource& source, int32_t address);
+    // Hands on all lines but the last `kept`.
+    void HandOn(size_t kept);
+
+    // JoinInvocationLine edits the last line or the one before it.
+    static constexpr size_t JoinableLines = 2;
 
     const ListingColumns columns_;
     PackedLines lines_;
+    ReplacingFile* sink_ = nullptr;
+    // The line count at which lines go on to the sink; never reached without one.
+    size_t handOnAt_ = std::numeric_limits<size_t>::max();
+    size_t handedOn_ = 0; // lines no longer held
     ProgramModuleRef module_;
     bool off_ = false;
     bool compactMacros_ = false;

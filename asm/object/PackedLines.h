@@ -97,6 +97,8 @@ public:
     void SetCapacity(size_t n) { lines_.reserve(n); }
     // Forgets the last line; its text keeps its room.
     void DropLast() { lines_.pop_back(); }
+    // Forgets all lines but the last n; the blocks stay and are filled again from the first.
+    void KeepLast(size_t n);
     // Drops every line and the blocks of their text.
     void Reset();
     std::vector<std::string> ToStrings() const { return {begin(), end()}; }
@@ -164,7 +166,14 @@ private:
         return offset;
     }
 
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    struct Block {
+        std::unique_ptr<char[]> text;
+        size_t start; // the offset of its first byte
+        size_t size;
+    };
+    std::vector<Block> blocks_;
+    // The block that AddBlock fills next when it is large enough; blocks_.size() for a new one.
+    size_t nextBlock_ = 0;
     // The start of each slot in the block that holds it.
     std::vector<char*> slots_;
     size_t lastBlockSize_ = 0;

@@ -1,4 +1,7 @@
 #include "support/ScriptedAsm16.h"
+
+#include "asm/kyv/KyvListing.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace qor::test {
@@ -30,15 +34,19 @@ protected:
         env.projectFolder = root.string() + "/";
     }
 
-    AssembleOutcome Run(const std::string& source, bool compilerOutput = false, bool checkOnly = false,
-                        const std::vector<std::string>* lines = nullptr) {
+    AssembleRequest Request(const std::string& source, bool compilerOutput, bool checkOnly,
+                            const std::vector<std::string>* lines) const {
         AssembleRequest request;
         request.sourcePath = source;
         request.sourceLines = lines;
         request.compilerOutput = compilerOutput;
         request.checkOnly = checkOnly;
         request.settings = settings;
-        return AssembleFile(env, directory, cache, request, log, failed);
+        return request;
+    }
+    AssembleOutcome Run(const std::string& source, bool compilerOutput = false, bool checkOnly = false,
+                        const std::vector<std::string>* lines = nullptr) {
+        return AssembleFile(env, directory, cache, Request(source, compilerOutput, checkOnly, lines), log, failed);
     }
 
     fs::path root;
@@ -191,6 +199,93 @@ TEST_F(AssembleFileTest, AListingLargerThanAChunkIsWrittenWhole) {
     EXPECT_TRUE(listing.starts_with(listed)); // not EXPECT_EQ: a megabyte in a failure message
     EXPECT_TRUE(listing.ends_with("\r\n!0 error(s) 0 warning(s)\r\n"));
     EXPECT_LT(listing.size() - listed.size(), 64u); // the END line and the totals
+}
+
+// The listing goes into its file while the assembly runs. What it writes is the listing that
+// the same assembly holds without a file: also for compiler output whose jump fixing assembles
+// again after lines of the first run went out, and for compact expansions whose first code line
+// joins an invocation line at the end of a batch.
+TEST_F(AssembleFileTest, TheWrittenListingIsTheListingTheAssemblyHolds) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> lines;
+        bool compilerOutput;
+        int32_t runs;
+    };
+    std::vector<Case> cases;
+    std::vector<std::string> jump{"\tORG\t0x10", "\tJZ\tL"};
+    for (int i = 0; i < 5000; ++i)
+        jump.push_back("\tLI\tR1," + std::to_string(i % 100));
+    jump.push_back("L\tRET");
+    cases.push_back({"jump fixed", jump, true, 2});
+    for (int pad = 0; pad < 2; ++pad) {
+        std::vector<std::string> macro{"\tORG\t0x100", "$MACRO TWO", "\tLI\tR1,1",
+                                       "\tRET",        "$ENDMACRO",  "$NOLIST MACRO"};
+        macro.insert(macro.end(), pad, "; pad");
+        macro.insert(macro.end(), 3000, "\tTWO");
+        cases.push_back({"compact expansions after " + std::to_string(pad), macro, false, 1});
+    }
+    settings.target.cpu = FindChipClass("QORC210");
+    bool joinedAtBatchEnd = false;
+    for (const Case& c : cases) {
+        const std::string source = (root / "s.asm").string();
+        const AssembleOutcome outcome = Run(source, c.compilerOutput, false, &c.lines);
+        EXPECT_EQ(outcome.errors, 0) << c.name;
+
+        const AssembleRequest request = Request(source, c.compilerOutput, false, &c.lines);
+        const std::unique_ptr<CAsm16> assembler = MakeAssembler(env, directory, cache, request);
+        AsmSourcefile held;
+        ASSERT_TRUE(LoadAssemblySource(request, held));
+        directory.Clear();
+        assembler->Build(held);
+        EXPECT_EQ(assembler->Run().runCount, c.runs) << c.name;
+        const PackedLines& lines = assembler->ListingWriter().Lines();
+        ASSERT_GT(lines.Count(), ListingWriter::SinkBatchLines) << c.name;
+        const std::string_view batchEnd = lines[ListingWriter::SinkBatchLines - 1];
+        joinedAtBatchEnd = joinedAtBatchEnd || (batchEnd.starts_with("M") && batchEnd.ends_with("\tTWO"));
+        std::string joined;
+        for (std::string_view line : lines)
+            joined.append(line).append("\r\n");
+        EXPECT_TRUE(ReadAll(outcome.listingPath) == joined) << c.name; // not EXPECT_EQ: 100 KB apiece
+    }
+    EXPECT_TRUE(joinedAtBatchEnd);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "out"), fs::directory_iterator()), 2); // s.lis, s.o
+}
+
+// A listing that cannot be written fails the step as it always did: its message in the log, the
+// old listing kept and no temporary left; the object is still written.
+TEST_F(AssembleFileTest, AListingThatCannotBeWrittenLeavesTheOldOne) {
+    struct Case {
+        const char* name;
+        bool readOnly;
+        size_t sizeLimit; // a disk that fills part way through the listing; 0 for none
+    };
+    const Case cases[] = {{"read-only listing", true, 0}, {"disk full part way", false, 64 * 1024}};
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40000; ++i)
+        lines.push_back("; comment " + std::to_string(i));
+    for (const Case& c : cases) {
+        log = PackedLines{};
+        failed = false;
+        const fs::path listing = root / "out" / "big.lis";
+        fs::remove(listing);
+        std::ofstream(listing, std::ios::binary) << "old\r\n";
+        if (c.readOnly)
+            fs::permissions(listing, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        AssembleOutcome outcome;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit.emplace(c.sizeLimit);
+            outcome = Run((root / "big.asm").string(), false, false, &lines);
+        }
+        EXPECT_TRUE(failed) << c.name;
+        ASSERT_FALSE(log.Empty()) << c.name;
+        EXPECT_EQ(log.Last(), "!E " + listing.string() + "(1) Cannot write listing file") << c.name;
+        EXPECT_EQ(ReadAll(listing), "old\r\n") << c.name;
+        EXPECT_EQ(outcome.objectPath, (root / "out" / "big.o").string()) << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(root / "out"), fs::directory_iterator()), 2) << c.name;
+    }
 }
 
 TEST_F(AssembleFileTest, NeverWritesOverTheSource) {

@@ -1,6 +1,7 @@
 // The packed line store of the listing and the object text: lines read back as added, lines
 // replaced by shorter and longer texts, lengths on both sides of the one-byte limit, and texts
-// taken from the store itself while the store begins new blocks, lines joined from several texts.
+// taken from the store itself while the store begins new blocks, lines joined from several texts,
+// and a store that keeps only its last lines and fills its blocks again.
 #include "asm/object/PackedLines.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,34 @@ TEST(PackedLines, JoinedTextsReadBackAsOneLine) {
     EXPECT_EQ(lines.Count(), 1u + lengths.size() + 2000u);
     EXPECT_EQ(lines.Last(), "!W1 a.asm(!W1 a.asm(");
     EXPECT_EQ(lines[2], "!W1 a.asm(12" + std::string(250, 't'));
+}
+
+// A listing that hands its lines on keeps the last few and fills its blocks again: the kept
+// lines survive whether they lie in the first block (which they are rewritten over) or a later
+// one, and lines added after them, short or longer than a block, read back as added.
+TEST(PackedLines, KeepLastFillsTheBlocksAgain) {
+    struct Case {
+        size_t added;
+        size_t kept;
+    };
+    for (const Case c : {Case{3, 2}, Case{3, 3}, Case{3, 0}, Case{5000, 2}, Case{20000, 1}}) {
+        PackedLines lines;
+        std::vector<std::string> expected;
+        for (int round = 0; round < 3; ++round) {
+            for (size_t i = 0; i < c.added; ++i) {
+                expected.push_back(std::to_string(round) + " line " + std::to_string(i));
+                lines.Add(expected.back());
+            }
+            expected.push_back(std::string(70000, static_cast<char>('a' + round)));
+            lines.Add(expected.back());
+            expected.push_back("after the long line");
+            lines.Add(expected.back());
+            EXPECT_EQ(lines.ToStrings(), expected) << c.added << " round " << round;
+            lines.KeepLast(c.kept);
+            expected.erase(expected.begin(), expected.end() - static_cast<std::ptrdiff_t>(c.kept));
+            EXPECT_EQ(lines.ToStrings(), expected) << c.added << " round " << round;
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,191 @@
+// Replacing files through a temporary beside them, and creating files exclusively.
+#include "common/ReplacingFile.h"
+
+#include "common/Paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace qor {
+namespace {
+
+// Where to write a file named by a stored path: its folder as it exists (found ignoring case
+// when needed), the file name as given.
+std::string WritePathFor(const std::string& path) {
+    std::string target = PathToFileSystem(path);
+    std::string folder = PathDirectory(target);
+    if (!folder.empty() && ::access(folder.c_str(), F_OK) != 0) {
+        std::string existing = ResolveExistingPath(folder);
+        if (!existing.empty()) {
+            if (existing.back() != '/')
+                existing += '/';
+            target = existing + PathFileName(target);
+        }
+    }
+    // Replacing a symbolic link would cut it; write the file it points at instead.
+    FileStatus status;
+    if (GetFileStatus(target, status, false) && status.kind == FileStatus::Kind::Link) {
+        if (char* real = ::realpath(target.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    return target;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+// Opens a file that this call creates: never one that is there already, not even one that
+// appeared since the caller last looked.
+int CreateNewFile(const std::string& fileSystemPath) {
+    return ::open(fileSystemPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+// A new file beside the target, created exclusively so that no other file is overwritten.
+int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
+    static std::atomic<unsigned> counter{0};
+    std::string folder = PathDirectory(target);
+    std::string base(1, '.');
+    base += PathFileName(target);
+    base += ".tmp";
+    base += std::to_string(::getpid());
+    base += '-';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = folder + base + std::to_string(counter.fetch_add(1));
+        int fd = CreateNewFile(tempPath);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool ReplacingFile::Open(const std::string& path, FileReaders readers) {
+    Discard();
+    if (path.empty())
+        return false;
+    target_ = WritePathFor(path);
+    FileStatus old;
+    replacing_ = GetFileStatus(target_, old);
+    // Only a regular file is replaced. One made read-only stays as it is, as it would if it were
+    // opened for writing (also for a user who could write it anyway).
+    if (replacing_ &&
+        (old.kind != FileStatus::Kind::File || (old.permissions & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0)) {
+        return false;
+    }
+    oldPermissions_ = old.permissions;
+    readers_ = readers;
+    failed_ = false;
+    fd_ = CreateTemporaryBeside(target_, temporary_);
+    return fd_ >= 0;
+}
+
+bool ReplacingFile::WriteOut(std::string_view bytes) {
+    if (fd_ < 0 || failed_)
+        return false;
+    failed_ = !WriteAll(fd_, bytes);
+    return !failed_;
+}
+
+bool ReplacingFile::Flush() {
+    const std::string_view gathered(chunk_.get(), used_);
+    used_ = 0;
+    return gathered.empty() ? fd_ >= 0 && !failed_ : WriteOut(gathered);
+}
+
+bool ReplacingFile::Write(std::string_view bytes) {
+    return Flush() && WriteOut(bytes);
+}
+
+bool ReplacingFile::WriteLineAfterChunk(std::string_view line) {
+    if (!Flush())
+        return false;
+    const size_t size = line.size() + 2;
+    if (size > ChunkSize) // a line longer than a chunk goes by itself
+        return WriteOut(line) && WriteOut("\r\n");
+    if (!chunk_) {
+        // Left uncleared: only written bytes are ever read.
+        chunk_ = std::make_unique_for_overwrite<char[]>(ChunkSize);
+        room_ = ChunkSize;
+    }
+    return WriteLine(line);
+}
+
+bool ReplacingFile::Rewind() {
+    if (fd_ < 0)
+        return false;
+    used_ = 0;
+    failed_ = ::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0;
+    return !failed_;
+}
+
+bool ReplacingFile::Commit() {
+    if (fd_ < 0)
+        return false;
+    bool ok = Flush();
+    if (ok) {
+        // The temporary file is private; the file it becomes gets the old file's permissions,
+        // or those a plain creation would give a new one.
+        mode_t mode = static_cast<mode_t>(oldPermissions_);
+        if (readers_ == FileReaders::OwnerOnly) {
+            mode = 0600;
+        } else if (!replacing_) {
+            mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        ok = ::fchmod(fd_, mode) == 0;
+    }
+    // The data must be on disk before the rename makes it the file, or a crash could leave an
+    // empty file where the old one was.
+    ok = ok && ::fsync(fd_) == 0;
+    ok = (::close(fd_) == 0) && ok;
+    fd_ = -1;
+    ReleaseChunk();
+    ok = ok && ::rename(temporary_.c_str(), target_.c_str()) == 0;
+    if (!ok)
+        ::unlink(temporary_.c_str());
+    return ok;
+}
+
+void ReplacingFile::ReleaseChunk() {
+    chunk_.reset();
+    room_ = 0;
+    used_ = 0;
+}
+
+void ReplacingFile::Discard() {
+    ReleaseChunk();
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    fd_ = -1;
+    ::unlink(temporary_.c_str());
+}
+
+bool CreateEmptyFile(const std::string& path) {
+    int fd = CreateNewFile(PathToFileSystem(path));
+    if (fd < 0)
+        return false;
+    return ::close(fd) == 0;
+}
+
+} // namespace qor

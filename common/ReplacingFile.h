@@ -1,0 +1,84 @@
+// Writing files without ever harming another file: new content goes to a temporary file beside
+// the file it is for and takes that file's place only once it is whole, and a file that is
+// created is never one that was there already.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+// Who may read a replaced file: as before (a new file as a plain creation makes it), or its
+// owner only, for files that hold a secret.
+enum class FileReaders { AsBefore, OwnerOnly };
+
+// The new content of one file, written while it is made. Until the commit the old file stays as
+// it was; a failed write, or a replacement that ends without a commit, removes the temporary and
+// leaves the old file untouched. A replaced file keeps its permissions unless `readers` says
+// otherwise; a symbolic link keeps pointing at the file it names.
+class ReplacingFile {
+public:
+    ReplacingFile() = default;
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+    ~ReplacingFile() { Discard(); }
+
+    // Starts the replacement of the file at a file-system path. False when there is no path, the
+    // file is no regular file or is read-only, or no temporary can be made beside it.
+    bool Open(const std::string& path, FileReaders readers = FileReaders::AsBefore);
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Appends the bytes; false when they, or any bytes before them, could not be written.
+    bool Write(std::string_view bytes);
+    // Appends the line and CR LF. Lines are many and mostly short: they are gathered by copies
+    // into a chunk of bounded size that goes out whole, so writing one costs no call.
+    bool WriteLine(std::string_view line) {
+        const size_t size = line.size() + 2;
+        if (size > room_ - used_ || failed_)
+            return WriteLineAfterChunk(line);
+        char* at = chunk_.get() + used_;
+        std::memcpy(at, line.data(), line.size());
+        at[line.size()] = '\r';
+        at[line.size() + 1] = '\n';
+        used_ += size;
+        return true;
+    }
+    // Empties the content written so far, so that it is made again from the start; a failed
+    // write is forgotten with it.
+    bool Rewind();
+    // Makes the content the file: its permissions, the data on disk, then the rename. False,
+    // with the old file kept, when any write failed or one of those steps fails.
+    bool Commit();
+    // Ends the replacement without a commit: the temporary is removed.
+    void Discard();
+
+private:
+    static constexpr size_t ChunkSize = 256 * 1024;
+
+    // WriteLine for a line that does not fit the chunk (or the first line, before there is one).
+    bool WriteLineAfterChunk(std::string_view line);
+    // Writes out the gathered lines.
+    bool Flush();
+    bool WriteOut(std::string_view bytes);
+    void ReleaseChunk();
+
+    int fd_ = -1;
+    bool failed_ = false;
+    FileReaders readers_ = FileReaders::AsBefore;
+    bool replacing_ = false;      // the file was there
+    uint32_t oldPermissions_ = 0; // of the file that was there
+    std::string target_;
+    std::string temporary_;
+    std::unique_ptr<char[]> chunk_;
+    size_t room_ = 0; // the chunk's size once it is made
+    size_t used_ = 0;
+};
+
+// Creates the file empty; a file that is there already, or appeared since the caller looked,
+// is never truncated: then the result is false, as it is when the file cannot be created.
+bool CreateEmptyFile(const std::string& path);
+
+} // namespace qor

@@ -1,0 +1,133 @@
+#include "common/ReplacingFile.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace qor {
+namespace {
+
+size_t FilesIn(const std::string& folder) {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+// The old file stays until the commit; a replacement that ends any other way leaves it and
+// removes its temporary.
+TEST(ReplacingFile, TheContentTakesThePlaceOfTheFileOnlyOnCommit) {
+    enum class End { Commit, Discard, Destroy };
+    struct Case {
+        const char* name;
+        std::function<void(ReplacingFile&)> write;
+        End end;
+        const char* expected;
+    };
+    const std::vector<Case> cases{
+        {"lines and bytes in order",
+         [](ReplacingFile& file) {
+             EXPECT_TRUE(file.WriteLine("Kyv"));
+             EXPECT_TRUE(file.Write("0010\tnop\r\n"));
+             EXPECT_TRUE(file.WriteLine(""));
+             EXPECT_TRUE(file.WriteLine("end"));
+         },
+         End::Commit, "Kyv\r\n0010\tnop\r\n\r\nend\r\n"},
+        {"nothing written", [](ReplacingFile&) {}, End::Commit, ""},
+        {"rewound: a second run replaces the first",
+         [](ReplacingFile& file) {
+             file.WriteLine("first run");
+             file.Write("first bytes");
+             EXPECT_TRUE(file.Rewind());
+             file.WriteLine("second run");
+         },
+         End::Commit, "second run\r\n"},
+        {"discarded", [](ReplacingFile& file) { file.WriteLine("new"); }, End::Discard, "old\r\n"},
+        {"destroyed without a commit", [](ReplacingFile& file) { file.WriteLine("new"); }, End::Destroy, "old\r\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = test::ScratchFolder("replace");
+        const std::string path = folder + "out.lis";
+        test::WriteFileBytes(path, "old\r\n");
+        {
+            ReplacingFile file;
+            ASSERT_TRUE(file.Open(path)) << c.name;
+            c.write(file);
+            EXPECT_EQ(test::ReadFileBytes(path), "old\r\n") << c.name;
+            EXPECT_EQ(FilesIn(folder), 2u) << c.name; // the file and its temporary
+            if (c.end == End::Commit)
+                EXPECT_TRUE(file.Commit()) << c.name;
+            else if (c.end == End::Discard)
+                file.Discard();
+            EXPECT_EQ(file.IsOpen(), c.end == End::Destroy) << c.name;
+        }
+        EXPECT_EQ(test::ReadFileBytes(path), c.expected) << c.name;
+        EXPECT_EQ(FilesIn(folder), 1u) << c.name;
+    }
+}
+
+// Lines are gathered into chunks: lines that fill several chunks, a line longer than a chunk and
+// bytes written between lines come out whole and in order.
+TEST(ReplacingFile, LinesAcrossChunksComeOutWholeAndInOrder) {
+    const std::string path = test::ScratchFolder() + "big.lis";
+    ReplacingFile file;
+    ASSERT_TRUE(file.Open(path));
+    std::string expected;
+    for (int i = 0; i < 40000; ++i) {
+        std::string line = "\t\t; comment " + std::to_string(i);
+        if (i == 20000)
+            line += std::string(300000, 'x');
+        ASSERT_TRUE(file.WriteLine(line));
+        expected += line + "\r\n";
+        if (i % 9000 == 0) {
+            ASSERT_TRUE(file.Write("raw"));
+            expected += "raw";
+        }
+    }
+    ASSERT_TRUE(file.Commit());
+    const std::string written = test::ReadFileBytes(path);
+    EXPECT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected); // not EXPECT_EQ: a megabyte in a failure message
+}
+
+// A write that fails part way (a full disk) fails the commit, which keeps the old file and
+// leaves no temporary; rewinding starts the content again and forgets the failure.
+TEST(ReplacingFile, AFailedWriteLeavesTheOldFile) {
+    const std::string folder = test::ScratchFolder();
+    const std::string path = folder + "out.lis";
+    test::WriteFileBytes(path, "old\r\n");
+    const std::string line(100, 'x');
+    {
+        test::FileSizeLimit limit(64 * 1024);
+        ReplacingFile file;
+        ASSERT_TRUE(file.Open(path));
+        bool written = true;
+        for (int i = 0; i < 10000 && written; ++i)
+            written = file.WriteLine(line);
+        EXPECT_FALSE(written);
+        EXPECT_FALSE(file.WriteLine("after")); // the failure stays
+        EXPECT_FALSE(file.Write("after"));
+        EXPECT_FALSE(file.Commit());
+        EXPECT_EQ(test::ReadFileBytes(path), "old\r\n");
+        EXPECT_EQ(FilesIn(folder), 1u);
+
+        ReplacingFile again;
+        ASSERT_TRUE(again.Open(path));
+        for (int i = 0; i < 10000; ++i)
+            again.WriteLine(line);
+        EXPECT_FALSE(again.Write("more"));
+        ASSERT_TRUE(again.Rewind());
+        EXPECT_TRUE(again.WriteLine("short"));
+        EXPECT_TRUE(again.Commit());
+    }
+    EXPECT_EQ(test::ReadFileBytes(path), "short\r\n");
+    EXPECT_EQ(FilesIn(folder), 1u);
+}
+
+} // namespace
+} // namespace qor
