@@ -193,9 +193,9 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
         }
     }
 
-    // The log takes every diagnostic line but the totals: the assembler (its listing and line
-    // tables, the most an assembly holds) is freed first, so that a source warning on most of
-    // its lines does not hold both at once.
+    // The log takes every diagnostic line but the totals: the assembler (its expanded source and
+    // line tables, the most an assembly holds) is freed first, so that a source warning on most
+    // of its lines does not hold both at once.
     PackedLines diagnostics = assembler->Reporter().TakeLines();
     assembler.reset();
     if (!diagnostics.Empty()) {
