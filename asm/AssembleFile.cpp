@@ -24,17 +24,6 @@ namespace {
 
 constexpr std::string_view DisableRcallDefine = "_QORLAN_BUILD_C_DISABLE_RCALL_";
 
-// The object text, each line ended by CR LF; its placeholder lines are left out.
-bool WriteObjectText(const std::string& path, const PackedLines& lines) {
-    ReplacingFile file;
-    if (!file.Open(PathToFileSystem(path)))
-        return false;
-    for (std::string_view line : lines)
-        if (line != "--dummy--" && !file.WriteLine(line))
-            return false;
-    return file.Commit();
-}
-
 // The C-call policy from the build symbols: not defined 0, defined without a value 1, else the
 // value read as a decimal number (text that is no number gives 0).
 int32_t CCallPolicy(const std::vector<std::string>& defines) {
@@ -184,7 +173,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     bool objectFailed = false;
     if (!replacesSource) {
         if (!failed && !request.checkOnly) {
-            if (WriteObjectText(objectPath, assembler->ObjectWriter().Text()))
+            if (assembler->ObjectWriter().WriteFile(PathToFileSystem(objectPath)))
                 outcome.objectPath = objectPath;
             else
                 objectFailed = true;

@@ -58,8 +58,11 @@ int CreateNewFile(const std::string& fileSystemPath) {
     return ::open(fileSystemPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
 }
 
-// A new file beside the target, created exclusively so that no other file is overwritten.
-int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
+// Gives a new name beside the target to what `make` creates under the name it is handed (false
+// and errno EEXIST when the name is taken): names are tried until one is free, so that no other
+// file is overwritten.
+template <typename Make>
+bool MakeTemporaryBeside(const std::string& target, std::string& tempPath, Make make) {
     static std::atomic<unsigned> counter{0};
     std::string folder = PathDirectory(target);
     std::string base(1, '.');
@@ -69,11 +72,21 @@ int CreateTemporaryBeside(const std::string& target, std::string& tempPath) {
     base += '-';
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = folder + base + std::to_string(counter.fetch_add(1));
-        int fd = CreateNewFile(tempPath);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        if (make(tempPath))
+            return true;
+        if (errno != EEXIST)
+            return false;
     }
-    return -1;
+    return false;
+}
+
+// A file without a name in the target's folder, or -1 where the file system has none or a
+// name cannot be given to it later (through /proc).
+int CreateUnnamedBeside(const std::string& target) {
+    if (::access("/proc/self/fd", F_OK) != 0)
+        return -1;
+    const std::string folder = PathDirectory(target);
+    return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
 }
 
 } // namespace
@@ -94,7 +107,15 @@ bool ReplacingFile::Open(const std::string& path, FileReaders readers) {
     oldPermissions_ = old.permissions;
     readers_ = readers;
     failed_ = false;
-    fd_ = CreateTemporaryBeside(target_, temporary_);
+    // Unnamed until the commit, so that a run that never ends (killed) leaves nothing beside the
+    // file; where the file system has no unnamed files, a named temporary stands in.
+    fd_ = CreateUnnamedBeside(target_);
+    unnamed_ = fd_ >= 0;
+    if (!unnamed_)
+        MakeTemporaryBeside(target_, temporary_, [this](const std::string& name) {
+            fd_ = CreateNewFile(name);
+            return fd_ >= 0;
+        });
     return fd_ >= 0;
 }
 
@@ -157,11 +178,20 @@ bool ReplacingFile::Commit() {
     // The data must be on disk before the rename makes it the file, or a crash could leave an
     // empty file where the old one was.
     ok = ok && ::fsync(fd_) == 0;
+    // An unnamed file gets its temporary name only now, to be renamed at once.
+    bool named = !unnamed_;
+    if (ok && unnamed_) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        named = MakeTemporaryBeside(target_, temporary_, [&self](const std::string& name) {
+            return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        });
+        ok = named;
+    }
     ok = (::close(fd_) == 0) && ok;
     fd_ = -1;
     ReleaseChunk();
     ok = ok && ::rename(temporary_.c_str(), target_.c_str()) == 0;
-    if (!ok)
+    if (!ok && named)
         ::unlink(temporary_.c_str());
     return ok;
 }
@@ -178,7 +208,8 @@ void ReplacingFile::Discard() {
         return;
     ::close(fd_);
     fd_ = -1;
-    ::unlink(temporary_.c_str());
+    if (!unnamed_)
+        ::unlink(temporary_.c_str());
 }
 
 bool CreateEmptyFile(const std::string& path) {

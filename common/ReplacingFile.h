@@ -16,9 +16,11 @@ namespace qor {
 enum class FileReaders { AsBefore, OwnerOnly };
 
 // The new content of one file, written while it is made. Until the commit the old file stays as
-// it was; a failed write, or a replacement that ends without a commit, removes the temporary and
-// leaves the old file untouched. A replaced file keeps its permissions unless `readers` says
-// otherwise; a symbolic link keeps pointing at the file it names.
+// it was; after a failed write the commit fails, and a replacement that ends without a commit
+// leaves the old file untouched and nothing beside it. The content has no name in the folder
+// until the commit where the file system allows it, so that a process killed while writing
+// leaves nothing either. A replaced file keeps its permissions unless `readers` says otherwise;
+// a symbolic link keeps pointing at the file it names.
 class ReplacingFile {
 public:
     ReplacingFile() = default;
@@ -71,7 +73,9 @@ private:
     bool replacing_ = false;      // the file was there
     uint32_t oldPermissions_ = 0; // of the file that was there
     std::string target_;
+    // Named at the commit when unnamed_; named from the start otherwise.
     std::string temporary_;
+    bool unnamed_ = false;
     std::unique_ptr<char[]> chunk_;
     size_t room_ = 0; // the chunk's size once it is made
     size_t used_ = 0;

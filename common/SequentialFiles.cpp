@@ -31,15 +31,8 @@ const char* LineScanner::AfterCr(const char* at) {
 }
 
 bool ReplaceFileContents(const std::string& path, std::string_view data, FileReaders readers) {
-    return ReplaceFileContentsFrom(
-        path, [data](const FileChunkSink& put) { return put(data); }, readers);
-}
-
-bool ReplaceFileContentsFrom(const std::string& path, const FileContentWriter& write, FileReaders readers) {
-    // A writer that fails or throws leaves no temporary: the file removes it.
     ReplacingFile file;
-    return file.Open(path, readers) && write([&file](std::string_view chunk) { return file.Write(chunk); }) &&
-           file.Commit();
+    return file.Open(path, readers) && file.Write(data) && file.Commit();
 }
 
 bool SequentialReadFile::Open(const std::string& path) {

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,15 +73,6 @@ bool ForEachLine(std::string_view text, Add add) {
 // Writes data as the new content of the file at path through a ReplacingFile, so a failed write
 // leaves the old file as it was.
 bool ReplaceFileContents(const std::string& path, std::string_view data, FileReaders readers = FileReaders::AsBefore);
-
-// Receives the bytes of a file chunk by chunk, in order; false when they could not be written.
-using FileChunkSink = std::function<bool(std::string_view chunk)>;
-// Hands the content of a file to the sink; false when a chunk failed or the content is not whole.
-using FileContentWriter = std::function<bool(const FileChunkSink& put)>;
-// ReplaceFileContents for content made chunk by chunk, so that a large text is never held
-// whole a second time: the file is replaced only when every chunk was written.
-bool ReplaceFileContentsFrom(const std::string& path, const FileContentWriter& write,
-                             FileReaders readers = FileReaders::AsBefore);
 
 // A file's content in one buffer with a terminating zero behind it.
 class BufferedFile {

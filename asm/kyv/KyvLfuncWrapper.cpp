@@ -14,7 +14,6 @@
 #include "common/ChipClasses.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
-#include "common/SequentialFiles.h"
 
 #include <memory>
 
@@ -139,16 +138,8 @@ void KyvLfunc::BuildWrapper(AsmSourcefile& wrapperSource) {
     } else if (IsSameFile(wrapperObjectPath_, a_.options.sourceFolder + a_.options.sourceFileName)) {
         // Never overwrite the source with generated output.
         a_.Reporter().ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
-    } else {
-        std::string data;
-        for (std::string_view line : nested->ObjectWriter().Text()) {
-            if (line == "--dummy--")
-                continue;
-            data += line;
-            data += "\r\n";
-        }
-        if (!ReplaceFileContents(PathToFileSystem(wrapperObjectPath_), data))
-            a_.Reporter().ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
+    } else if (!nested->ObjectWriter().WriteFile(PathToFileSystem(wrapperObjectPath_))) {
+        a_.Reporter().ReportError("LFUNC: could not create wrapper file " + wrapperObjectPath_);
     }
     const int32_t lineNumber =
         a_.ExpandedLines().Count() > 0 ? a_.ExpandedLines()[a_.ExpandedLines().Count() - 1].fileLine : 0;

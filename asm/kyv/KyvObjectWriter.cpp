@@ -9,6 +9,7 @@
 #include "asm/kyv/KyvSymbolTable.h"
 #include "asm/object/ObjectRecord.h"
 #include "common/Numbers.h"
+#include "common/ReplacingFile.h"
 
 namespace qor {
 
@@ -109,6 +110,16 @@ void KyvObjectWriter::PairFarAddressRecords() {
         return;
     if (earlier.substr(earlier.size() - 12) == last.substr(last.size() - 15, 12))
         text_.Set(count - 2, std::string(earlier) + " *O");
+}
+
+bool KyvObjectWriter::WriteFile(const std::string& path) const {
+    ReplacingFile file;
+    if (!file.Open(path))
+        return false;
+    for (std::string_view line : text_)
+        if (line != "--dummy--" && !file.WriteLine(line))
+            return false;
+    return file.Commit();
 }
 
 } // namespace qor

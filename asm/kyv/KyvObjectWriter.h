@@ -35,6 +35,9 @@ public:
 
     // What a run wrote; Clear starts a fresh run.
     void Clear();
+    // Writes what the run wrote into the file at the file-system path, each line CR LF ended and
+    // the placeholder lines left out; false, with the old file kept, when it cannot be written.
+    bool WriteFile(const std::string& path) const;
     const PackedLines& Text() const { return text_; }
     PackedLines& Text() { return text_; }
     NumberedNameList& Externals() { return externals_; }

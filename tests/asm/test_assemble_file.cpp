@@ -246,7 +246,7 @@ TEST_F(AssembleFileTest, TheWrittenListingIsTheListingTheAssemblyHolds) {
         std::string joined;
         for (std::string_view line : lines)
             joined.append(line).append("\r\n");
-        EXPECT_TRUE(ReadAll(outcome.listingPath) == joined) << c.name; // not EXPECT_EQ: 100 KB apiece
+        EXPECT_TRUE(ReadAll(outcome.listingPath) == joined) << c.name; // not EXPECT_EQ: 100 KB each
     }
     EXPECT_TRUE(joinedAtBatchEnd);
     EXPECT_EQ(std::distance(fs::directory_iterator(root / "out"), fs::directory_iterator()), 2); // s.lis, s.o

@@ -91,7 +91,7 @@ TEST(ListingSink, JoinsAcrossBatchesWriteWhatTheWriterWouldHold) {
         const std::string_view batchEnd = held[ListingWriter::SinkBatchLines - 1];
         joinedAtBatchEnd = joinedAtBatchEnd || (batchEnd.starts_with("M") && batchEnd.ends_with("\tM1"));
         EXPECT_GT(held.Count(), 2 * ListingWriter::SinkBatchLines);
-        EXPECT_TRUE(pair.Written() == CrLfJoined(held)) << pad; // not EXPECT_EQ: 100 KB apiece
+        EXPECT_TRUE(pair.Written() == CrLfJoined(held)) << pad; // not EXPECT_EQ: 100 KB each
         EXPECT_EQ(pair.streamed.Lines().Count(), 0u) << pad;
     }
     EXPECT_TRUE(joinedAtBatchEnd);

@@ -19,8 +19,8 @@ size_t FilesIn(const std::string& folder) {
     return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
-// The old file stays until the commit; a replacement that ends any other way leaves it and
-// removes its temporary.
+// The old file stays until the commit, and nothing is seen beside it before; a replacement that
+// ends any other way leaves it and nothing else.
 TEST(ReplacingFile, TheContentTakesThePlaceOfTheFileOnlyOnCommit) {
     enum class End { Commit, Discard, Destroy };
     struct Case {
@@ -59,7 +59,7 @@ TEST(ReplacingFile, TheContentTakesThePlaceOfTheFileOnlyOnCommit) {
             ASSERT_TRUE(file.Open(path)) << c.name;
             c.write(file);
             EXPECT_EQ(test::ReadFileBytes(path), "old\r\n") << c.name;
-            EXPECT_EQ(FilesIn(folder), 2u) << c.name; // the file and its temporary
+            EXPECT_EQ(FilesIn(folder), 1u) << c.name; // the content has no name before the commit
             if (c.end == End::Commit)
                 EXPECT_TRUE(file.Commit()) << c.name;
             else if (c.end == End::Discard)

@@ -225,42 +225,6 @@ TEST(SequentialWriteFile, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(test::ReadFileBytes(locked), "keep\r\n");
 }
 
-// Content handed over in chunks replaces the file only when every chunk went in: a writer
-// that stops halfway (or a chunk that cannot be written) leaves the old file and no temporary.
-TEST(SequentialWriteFile, ContentInChunksReplacesTheFileOnlyWhenWhole) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> chunks;
-        size_t failAfter; // the writer reports failure after this many chunks (npos: never)
-        const char* expected;
-    };
-    const std::vector<Case> cases{
-        {"chunks joined",
-         {"Kyv\r\n", "", "0010\tnop\r\n", "end\r\n"},
-         std::string::npos,
-         "Kyv\r\n0010\tnop\r\nend\r\n"},
-        {"no chunks", {}, std::string::npos, ""},
-        {"stopped after a chunk", {"Kyv\r\n", "half"}, 1, "old\r\n"},
-        {"stopped before any chunk", {"Kyv\r\n"}, 0, "old\r\n"},
-    };
-    for (const Case& c : cases) {
-        Scratch scratch("chunks");
-        const std::string path = scratch.Write("out.lis", "old\r\n");
-        const bool written = ReplaceFileContentsFrom(path, [&](const FileChunkSink& put) {
-            for (size_t i = 0; i < c.chunks.size(); ++i) {
-                if (i == c.failAfter)
-                    return false;
-                if (!put(c.chunks[i]))
-                    return false;
-            }
-            return c.failAfter == std::string::npos;
-        });
-        EXPECT_EQ(written, c.failAfter == std::string::npos) << c.name;
-        EXPECT_EQ(test::ReadFileBytes(path), c.expected) << c.name;
-        EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Root()), fs::directory_iterator()), 1) << c.name;
-    }
-}
-
 TEST(SequentialReadCache, EntriesFollowTheResolvedFile) {
     Scratch scratch("cache");
     std::string lower = scratch.Write("m.inc", "lower\n");
