@@ -11,12 +11,13 @@
 
 namespace qor {
 
-KyvCodeImage::KyvCodeImage(CAsm16& assembler)
-    : a_(assembler), words_(CAsm16::ImageCells, 0), written_(CAsm16::ImageCells, 0) {}
+KyvCodeImage::KyvCodeImage(CAsm16& assembler) : a_(assembler) {}
 
 void KyvCodeImage::Reset() {
-    std::fill(written_.begin(), written_.end(), UnknownValue);
-    std::fill(words_.begin(), words_.end(), 0);
+    // Sized by the first run rather than when the assembler is made, so that an assembly fills
+    // its 4 MB once, not twice: the cost of a small source is mostly this.
+    written_.assign(CAsm16::ImageCells, UnknownValue);
+    words_.assign(CAsm16::ImageCells, 0);
     words_[0] = CAsm16::ImageMarkerWord;
     written_[0] = CAsm16::ImageMarkerWord;
 }
@@ -54,7 +55,7 @@ void KyvCodeImage::Emit(int32_t wordAddress, uint32_t value, const std::string& 
 void KyvCodeImage::Write(int32_t wordAddress, uint32_t value) {
     // Compared unsigned, so that a negative location is refused like one beyond the image.
     const uint32_t address = static_cast<uint32_t>(wordAddress);
-    if (address >= CAsm16::ImageCells) {
+    if (address >= words_.size()) {
         ReportOutside(address);
         return;
     }

@@ -15,6 +15,7 @@ class KyvCodeImage {
 public:
     explicit KyvCodeImage(CAsm16& assembler);
 
+    // Empty until the first run.
     const std::vector<uint32_t>& Words() const { return words_; }
     // UnknownValue where the run wrote nothing; DS marks the cells it reserves.
     std::vector<uint32_t>& Written() { return written_; }
