@@ -145,7 +145,6 @@ bool ReplacingFile::WriteLineAfterChunk(std::string_view line) {
     if (!chunk_) {
         // Left uncleared: only written bytes are ever read.
         chunk_ = std::make_unique_for_overwrite<char[]>(ChunkSize);
-        room_ = ChunkSize;
     }
     return WriteLine(line);
 }
@@ -198,7 +197,6 @@ bool ReplacingFile::Commit() {
 
 void ReplacingFile::ReleaseChunk() {
     chunk_.reset();
-    room_ = 0;
     used_ = 0;
 }
 

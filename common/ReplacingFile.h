@@ -39,7 +39,7 @@ public:
     // into a chunk of bounded size that goes out whole, so writing one costs no call.
     bool WriteLine(std::string_view line) {
         const size_t size = line.size() + 2;
-        if (size > room_ - used_ || failed_)
+        if (!chunk_ || size > ChunkSize - used_ || failed_)
             return WriteLineAfterChunk(line);
         char* at = chunk_.get() + used_;
         std::memcpy(at, line.data(), line.size());
@@ -77,7 +77,6 @@ private:
     std::string temporary_;
     bool unnamed_ = false;
     std::unique_ptr<char[]> chunk_;
-    size_t room_ = 0; // the chunk's size once it is made
     size_t used_ = 0;
 };
 

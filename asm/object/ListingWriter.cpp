@@ -111,11 +111,6 @@ void ListingWriter::Clear() {
     compactMacros_ = false;
 }
 
-void ListingWriter::SetSink(ReplacingFile* sink) {
-    sink_ = sink;
-    handOnAt_ = sink ? SinkBatchLines : std::numeric_limits<size_t>::max();
-}
-
 void ListingWriter::HandOnRest() {
     if (!sink_)
         return;
@@ -166,7 +161,7 @@ bool ListingWriter::Shape(std::string_view text, int32_t address, const ListedSo
 bool ListingWriter::ListStatement(std::string_view text, int32_t address, const ListedSource& source,
                                   int32_t macroDebugLevel) {
     // Lines that no expansion can join any more go on to the sink.
-    if (lines_.Count() >= handOnAt_)
+    if (sink_ && lines_.Count() >= SinkBatchLines)
         HandOn(JoinableLines);
     // Diagnostics and macro debugging keep every line of an expansion in its full form.
     const bool plainExpansion = source.generated && !source.hasMessages && macroDebugLevel == 0;

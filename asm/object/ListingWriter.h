@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -68,7 +67,7 @@ public:
     // While a sink is set, the listed lines go on to it as the listing grows, CR LF ended, and
     // leave memory: the listing of a large source is the most an assembly holds. Only the last
     // few lines stay, which an expansion may still join. Null: every line stays.
-    void SetSink(ReplacingFile* sink);
+    void SetSink(ReplacingFile* sink) { sink_ = sink; }
     // Hands on the lines that stayed and lets go of the sink.
     void HandOnRest();
     // With a sink, lines go on once this many are held: the first batch holds lines 0 to
@@ -101,8 +100,6 @@ private:
     const ListingColumns columns_;
     PackedLines lines_;
     ReplacingFile* sink_ = nullptr;
-    // The line count at which lines go on to the sink; never reached without one.
-    size_t handOnAt_ = std::numeric_limits<size_t>::max();
     size_t handedOn_ = 0; // lines no longer held
     ProgramModuleRef module_;
     bool off_ = false;
