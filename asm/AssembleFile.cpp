@@ -165,7 +165,7 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
         environment.ShowMessage(IntToString(outcome.errors) +
                                 " Errors found\nNote: assembly errors - please check target\n"
                                 "Assembly listing will be displayed");
-        log.Add("!E " + PathWithoutExtension(environment.OutputPathFor(sourcePath)) + ".lis(1) Assembly errors");
+        log.Add("!E " + outcome.listingPath + "(1) Assembly errors");
     }
     if (request.checkOnly)
         directory.Clear();
