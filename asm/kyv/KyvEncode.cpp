@@ -215,10 +215,6 @@ std::string MismatchMessage(const Asm16OperandEntry* list, std::string_view oper
 
 } // namespace
 
-WordListing KyvEncoder::WordLines() {
-    return WordListing(a_.ListingWriter(), listText_);
-}
-
 bool KyvEncoder::CacheCriticalRcall() const {
     return a_.Run().ChipRow().familyCode == FamilyCodeCxxx &&
            (a_.options.objectRecordFormat != 0 || a_.Run().target.codeMapping == CodeMappingCache);
@@ -228,7 +224,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     std::string_view& operation = statement.operation;
     std::string_view* operands = statement.operands;
     KyvExpressionEvaluator& evaluator = a_.Evaluator();
-    WordListing listing = WordLines();
+    WordListing listing = a_.ListingWriter().WordLines();
 
     // The TRACE patch becomes the load that suits the area of the traced value. Every statement
     // passes here: the length decides for most without the call.
@@ -263,7 +259,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
 
     if (!a_.Run().relocatable &&
         (a_.Segments().CurrentSegment() == SegmentIdata || a_.Segments().CurrentSegment() == SegmentXdata)) {
-        listing.Plain(text);
+        a_.ListingWriter().ListText(text);
         return;
     }
 
@@ -283,7 +279,7 @@ void KyvEncoder::EncodeInstruction(InstructionStatement statement) {
     if (id == Id::Lcall) {
         CallMapping mapping;
         if (MapCallOperand(operands[0], mapping)) {
-            listing.Plain(mapping.comment);
+            a_.ListingWriter().ListText(mapping.comment);
             rewritten_[0] = std::move(mapping.wrapperName);
             operands[0] = rewritten_[0];
         }

@@ -13,7 +13,6 @@ namespace qor {
 
 class CAsm16;
 struct InstructionStatement;
-class WordListing;
 
 class KyvEncoder {
 public:
@@ -34,10 +33,6 @@ public:
     uint32_t EncodeStackOperand(FieldRequest& request, std::string_view mnemonic, std::string_view text);
     // BP with its displacement folded into one signed number, when it evaluates.
     std::string FoldBpOperand(std::string_view text);
-
-    // The listing lines of words, composed in the encoder's buffer; data statements list
-    // their words there too.
-    WordListing WordLines();
 
     // A value with these flags may go into an 8-bit internal-RAM field of a relocatable program.
     bool IsInternalRamValue(uint32_t flags) const;
@@ -61,12 +56,11 @@ private:
 
     CAsm16& a_;
     // Buffers reused from statement to statement: the operands that XFUNC locals or a call
-    // mapping rewrite, the upper-case copies of operands that are not upper case already, the
-    // relocation names of the operands that have one, and the listing line being composed.
+    // mapping rewrite, the upper-case copies of operands that are not upper case already, and the
+    // relocation names of the operands that have one.
     std::string rewritten_[3];
     std::string upper_[3];
     std::string relocations_[3];
-    std::string listText_;
 };
 
 } // namespace qor

@@ -6,10 +6,9 @@
 #include "asm/BuildEnvironment.h"
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
+#include "asm/kyv/KyvWordListing.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
-
-#include <array>
 
 namespace qor {
 
@@ -30,10 +29,21 @@ void KyvListing::ListText(std::string_view text) {
 }
 
 void KyvListing::ListTextAt(int32_t location, std::string_view text) {
-    std::array<char, MaxHexWidth> head;
-    text_.assign(head.data(), WriteHexWidth(head.data(), static_cast<uint32_t>(location), 5));
+    text_.clear();
+    AppendHexWidth(text_, static_cast<uint32_t>(location), 5);
     text_.append("\t\t").append(text);
     ListLine(text_, -1);
+}
+
+void KyvListing::ListAreaEnd(int32_t location) {
+    text_.clear();
+    AppendHexWidth(text_, static_cast<uint32_t>(location), 5);
+    text_.append("\t----");
+    ListLine(text_, -1);
+}
+
+WordListing KyvListing::WordLines() {
+    return WordListing(*this, text_);
 }
 
 void KyvListing::ListLine(std::string_view text, int32_t address) {

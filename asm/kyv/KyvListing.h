@@ -11,6 +11,7 @@
 namespace qor {
 
 class CAsm16;
+class WordListing;
 
 // The head of a listing line with a word: the 5-digit address, a tab and the 4-digit word,
 // written at out, which has room for 2 * MaxHexWidth + 1 characters; gives their end.
@@ -31,6 +32,10 @@ public:
     // location and two tabs. Composed in a buffer kept from line to line.
     void ListText(std::string_view text);
     void ListTextAt(int32_t location, std::string_view text);
+    // The end of an open area at the location: the location and a dashed word.
+    void ListAreaEnd(int32_t location);
+    // The lines of a statement's words (instructions and data), composed in the same buffer.
+    WordListing WordLines();
     // Opens a module of the program symbol directory for the listed lines of a file.
     void OpenModule(const std::string& fileName);
     // The name of the listing that diagnostics refer to in compiler-output mode.

@@ -312,7 +312,7 @@ void KyvPass2::Dot(std::string_view operation, const AsmSourceLine& line) {
     }
     entered = entered.substr(0, entered.find('('));
     if (!segments_.OpenArea().area.empty())
-        a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(segments_.LocationCounter())) + "\t----", -1);
+        a_.ListingWriter().ListAreaEnd(segments_.LocationCounter());
     const SegmentTarget from = segments_.OpenArea();
     a_.Steps().SwitchSegment(from, SegmentTarget{-1, entered, from.areaClass, from.attribute});
     a_.ListingWriter().ListTextAt(segments_.LocationCounter(), line.text);
@@ -366,7 +366,7 @@ void KyvPass2::Statement(int code, const std::string& scanned, const std::string
         if (segments_.OpenArea().area.empty()) {
             a_.Steps().SwitchSegment(SegmentTarget{segments_.CurrentSegment(), {}, {}, {}}, SegmentTarget{});
         } else {
-            a_.ListingWriter().ListLine(HexString5(static_cast<uint32_t>(segments_.LocationCounter())) + "\t----", -1);
+            a_.ListingWriter().ListAreaEnd(segments_.LocationCounter());
             a_.Steps().SwitchSegment(segments_.OpenArea(), SegmentTarget{});
         }
         break;

@@ -188,7 +188,7 @@ void KyvPass2::Db(const std::string& scanned, const std::string& text) {
             bytes += static_cast<char>(static_cast<uint32_t>(value) & 0xFF);
         }
     }
-    WordListing listing = a_.Encoder().WordLines();
+    WordListing listing = a_.ListingWriter().WordLines();
     bool textShown = false;
     for (size_t i = first; i < bytes.size(); ++i) {
         const uint32_t byte = static_cast<unsigned char>(bytes[i]);
@@ -219,7 +219,7 @@ void KyvPass2::Data(bool doubleWords, const std::string& scanned, const std::str
         a_.ListingWriter().ListText(text);
         return;
     }
-    WordListing listing = a_.Encoder().WordLines();
+    WordListing listing = a_.ListingWriter().WordLines();
     std::string operand;
     std::string name;
     bool firstOperand = true;

@@ -1,8 +1,9 @@
-// The listing lines of a statement's words (instructions and data), composed in one buffer
-// that lives as long as the encoder: a listing line per word would otherwise build several
-// strings. The buffer only grows; a line is written into it in place and listed as a view of
-// its start.
+// The listing lines of a statement's words (instructions and data), composed in the listing's
+// own line buffer (KyvListing::WordLines): a listing line per word would otherwise build
+// several strings. The buffer only grows; a line is written into it in place and listed as a
+// view of its start.
 #pragma once
+#include "asm/kyv/KyvLexSteps.h"
 #include "asm/kyv/KyvListing.h"
 #include "common/Numbers.h"
 
@@ -61,14 +62,6 @@ public:
         end = WriteMarker(end, marker);
         listing_.ListLine(std::string_view(start, static_cast<size_t>(end - start)), -1);
     }
-    // A line without words: the source text or a comment.
-    void Plain(std::string_view text) {
-        char* const start = Room(2 + text.size());
-        start[0] = '\t';
-        start[1] = '\t';
-        char* const end = std::copy(text.begin(), text.end(), start + 2);
-        listing_.ListLine(std::string_view(start, static_cast<size_t>(end - start)), -1);
-    }
 
 private:
     // A blank and at most three mark letters (" RE", " S").
@@ -78,11 +71,7 @@ private:
             *out++ = marker[i];
         return out;
     }
-    char* Room(size_t size) {
-        if (buffer_.size() < size)
-            buffer_.resize(std::max(size, 2 * buffer_.size()));
-        return buffer_.data();
-    }
+    char* Room(size_t size) { return kyv::RoomFor(buffer_, size); }
 
     KyvListing& listing_;
     std::string& buffer_;
