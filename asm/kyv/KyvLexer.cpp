@@ -420,7 +420,8 @@ void KyvStatementLexer::ScanSteps(std::string& out, std::string_view source, boo
     // Lines seldom hold the marker byte: the source is lexed where it lies unless one is there.
     bool ok = true;
     if (source.find('\x01') == std::string_view::npos) {
-        ok = Lex(source, out, keepStrings, true);
+        // The plain walk has turned this text down already.
+        ok = Lex(source, out, keepStrings, false);
     } else {
         out.assign(source);
         std::erase(out, '\x01');
