@@ -44,14 +44,12 @@ public:
     BlockArray& operator=(const BlockArray&) = delete;
     BlockArray(BlockArray&& other) noexcept
         : blocks_(std::exchange(other.blocks_, {})), size_(std::exchange(other.size_, 0)),
-          capacity_(std::exchange(other.capacity_, 0)), next_(std::exchange(other.next_, nullptr)),
-          blockEnd_(std::exchange(other.blockEnd_, nullptr)) {}
+          next_(std::exchange(other.next_, nullptr)), blockEnd_(std::exchange(other.blockEnd_, nullptr)) {}
     BlockArray& operator=(BlockArray&& other) noexcept {
         if (this != &other) {
             Release();
             blocks_ = std::exchange(other.blocks_, {});
             size_ = std::exchange(other.size_, 0);
-            capacity_ = std::exchange(other.capacity_, 0);
             next_ = std::exchange(other.next_, nullptr);
             blockEnd_ = std::exchange(other.blockEnd_, nullptr);
         }
@@ -61,7 +59,8 @@ public:
 
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    size_t capacity() const { return capacity_; }
+    // The blocks hold the elements before the start of the next block.
+    size_t capacity() const { return BlockStart(blocks_.size()); }
 
     T& operator[](size_t index) { return blocks_[BlockOf(index)][index - BlockStart(BlockOf(index))]; }
     const T& operator[](size_t index) const { return blocks_[BlockOf(index)][index - BlockStart(BlockOf(index))]; }
@@ -128,7 +127,7 @@ private:
 
     // Points the append cursor at the place of element size_, adding a block when all are full.
     void FindRoom() {
-        if (size_ == capacity_)
+        if (size_ == capacity())
             AddBlock();
         const size_t block = BlockOf(size_);
         next_ = blocks_[block] + (size_ - BlockStart(block));
@@ -138,20 +137,17 @@ private:
         const size_t block = blocks_.size();
         blocks_.reserve(block + 1);
         blocks_.push_back(std::allocator<T>().allocate(BlockSize(block)));
-        capacity_ += BlockSize(block);
     }
     void Release() {
         clear();
         for (size_t block = 0; block < blocks_.size(); ++block)
             std::allocator<T>().deallocate(blocks_[block], BlockSize(block));
         blocks_.clear();
-        capacity_ = 0;
         next_ = blockEnd_ = nullptr;
     }
 
     std::vector<T*> blocks_;
     size_t size_ = 0;
-    size_t capacity_ = 0;
     // Where the next append goes and where its block ends: an append only compares and steps
     // them, instead of finding its block from the index. Both are null (equal) until an append
     // finds them again.
