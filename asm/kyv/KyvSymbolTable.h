@@ -27,8 +27,8 @@ public:
     // Lookup treats apart is one, so it goes straight to the record.
     bool LookupPlainName(std::string_view name, uint32_t& value, uint32_t& flags);
     // The record of a plain name looked up lately when it holds a plain integer and is no
-    // external, which LookupPlainName reads as it stands; null for any other name. No call:
-    // most operands name such a register or label.
+    // external, which the evaluator reads as it stands; null for any other name. No call: most
+    // operands name such a register or label.
     const SymbolRecord* RecentPlainInteger(std::string_view name) {
         const SymbolRecord* recent = symbols_.FindRecent(name);
         if (recent && !recent->value.IsUndefined() && !recent->value.IsFloat() &&
@@ -65,8 +65,6 @@ private:
     // its case), and an EQU text evaluated at the first use of its symbol.
     bool LookupPredefinedUpper(std::string_view name, uint32_t* value, uint32_t* flags);
     bool EvaluateDeferred(SymbolRecord& record);
-    // LookupPlainName of a name that is not a recent plain integer.
-    [[gnu::noinline]] bool LookupPlainNameInFull(std::string_view name, uint32_t& value, uint32_t& flags);
     // What a look-up gives of a record found: its value and flags, once its EQU text is
     // evaluated; an external one is marked referenced unless noReferenceMark.
     bool ReadRecord(SymbolRecord& record, uint32_t* value, uint32_t* flags, bool noReferenceMark);

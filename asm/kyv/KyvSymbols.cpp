@@ -101,18 +101,6 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
 }
 
 bool KyvSymbolTable::LookupPlainName(std::string_view name, uint32_t& value, uint32_t& flags) {
-    // Such a record is read here without a call, so this look-up saves no registers. What
-    // ReadRecord would do besides (an EQU text, a fraction, an external's mark) is left to the
-    // full look-up.
-    if (const SymbolRecord* recent = RecentPlainInteger(name)) {
-        value = static_cast<uint32_t>(recent->value.IntValue());
-        flags = recent->flags;
-        return true;
-    }
-    return LookupPlainNameInFull(name, value, flags);
-}
-
-bool KyvSymbolTable::LookupPlainNameInFull(std::string_view name, uint32_t& value, uint32_t& flags) {
     SymbolRecord* record = symbols_.Lookup(name);
     if (!record)
         return a_.Run().keepCase && LookupPredefinedUpper(name, &value, &flags);
