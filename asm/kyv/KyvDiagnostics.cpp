@@ -61,11 +61,6 @@ std::span<const std::string> KyvDiagnostics::Waiting(int32_t lineIndex) const {
     return std::span<const std::string>(waiting_.data(), waitingCount_);
 }
 
-void KyvDiagnostics::DropWaiting(int32_t lineIndex) {
-    if (lineIndex == waitingLine_)
-        waitingCount_ = 0;
-}
-
 bool KyvDiagnostics::Attach(AsmSourceLine& line, int32_t lineIndex, std::string& message) {
     if (a_.Run().passIndex != 1) {
         if (line.HasMessage(message))

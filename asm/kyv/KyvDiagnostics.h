@@ -6,6 +6,7 @@
 #pragma once
 #include "asm/CStrArray.h"
 #include "asm/object/PackedLines.h"
+#include "common/AsmSourceLine.h"
 
 #include <cstdint>
 #include <map>
@@ -18,7 +19,6 @@
 
 namespace qor {
 
-class AsmSourceLine;
 class CAsm16;
 struct JumpFixLocation;
 struct MacroInvocation;
@@ -38,10 +38,24 @@ public:
     void CheckOpenFunctions(const OpenFunctionState& open);
     // Whether the line at the index has messages for the listing, on the line or waiting here.
     bool HasMessages(const AsmSourceLine& line, int32_t lineIndex) const;
-    // The messages of the line at the index that wait here for its listing, after those on the
-    // line; DropWaiting forgets them once it is listed.
-    std::span<const std::string> Waiting(int32_t lineIndex) const;
-    void DropWaiting(int32_t lineIndex);
+    // The first of them; empty for none.
+    std::string_view FirstMessage(const AsmSourceLine& line, int32_t lineIndex) const {
+        if (line.HasMessages())
+            return line.Messages().front();
+        const std::span<const std::string> waiting = Waiting(lineIndex);
+        return waiting.empty() ? std::string_view() : std::string_view(waiting.front());
+    }
+    // Hands each of them to list, those on the line first, and forgets them: the line is listed.
+    template <typename List>
+    void TakeMessages(AsmSourceLine& line, int32_t lineIndex, List list) {
+        for (std::string_view message : line.Messages())
+            list(message);
+        for (std::string_view message : Waiting(lineIndex))
+            list(message);
+        line.ClearMessages();
+        if (lineIndex == waitingLine_)
+            waitingCount_ = 0;
+    }
     // The diagnostics of a nested assembly, counted with this one's.
     void TakeNested(const CStrArray& messages, int32_t errors, int32_t warnings);
     // Lines that belong to no source line: the totals (not counted), and the C-call policy's
@@ -89,6 +103,9 @@ private:
         std::string tail;
     };
 
+    // The messages of the line at the index that wait here for its listing, after those on the
+    // line.
+    std::span<const std::string> Waiting(int32_t lineIndex) const;
     // The line a report attaches to (an empty line naming the source when there is none yet).
     AsmSourceLine& ReportLine(int32_t& index);
     // The macro trace lines of a diagnostic line with the given head.

@@ -67,21 +67,16 @@ void KyvListing::ListLine(std::string_view text, int32_t address) {
         .afterDirective = line.generated && lineIndex > 0 && lines[static_cast<size_t>(lineIndex - 1)].directive,
         .tableLine = line.fileLine != -1 ? line.fileLine - 1 : -1,
         .ownText = line.text,
-        .errorNote = !assembler_.options.compilerOutput || !hasMessages ? std::string_view()
-                     : line.HasMessages()                               ? line.Messages().front()
-                                          : std::string_view(reporter.Waiting(lineIndex).front()),
+        .errorNote = assembler_.options.compilerOutput ? reporter.FirstMessage(line, lineIndex) : std::string_view(),
     };
     if (ListStatement(text, address, source, debugLevel) && !source.errorNote.empty())
         reporter.NameUnlistedErrors(lineIndex, Count());
 
     if (!hasMessages)
         return;
-    for (std::string_view message : line.Messages())
+    reporter.TakeMessages(line, lineIndex, [&](std::string_view message) {
         ListMessage(message, source.tableLine, DecodeOptionsAsm16(true));
-    for (std::string_view message : reporter.Waiting(lineIndex))
-        ListMessage(message, source.tableLine, DecodeOptionsAsm16(true));
-    line.ClearMessages();
-    reporter.DropWaiting(lineIndex);
+    });
 }
 
 } // namespace qor
