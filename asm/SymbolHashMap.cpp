@@ -1,6 +1,8 @@
 // Chained hash table of symbol records.
 #include "asm/SymbolHashMap.h"
 
+#include <utility>
+
 namespace qor {
 
 SymbolHashMap::SymbolHashMap(uint32_t bucketCount, HashFunction hash)
@@ -11,6 +13,23 @@ SymbolHashMap::~SymbolHashMap() {
 }
 
 namespace {
+
+bool IsPrime(uint32_t n) {
+    if (n < 2)
+        return false;
+    for (uint32_t d = 2; d <= n / d; ++d)
+        if (n % d == 0)
+            return false;
+    return true;
+}
+
+// The hash folds each byte into the low bits, so a prime count spreads names better than a
+// power of two would.
+uint32_t PrimeAbove(uint32_t n) {
+    while (!IsPrime(++n)) {
+    }
+    return n;
+}
 
 // Symbol names are short: comparing their bytes in place costs less than the library call.
 bool SameName(const std::string& stored, std::string_view name) {
@@ -48,7 +67,24 @@ SymbolRecord& SymbolHashMap::Insert(Slot& slot, std::string_view name, const Sym
         node->record = *recordTemplate;
     node->next = std::move(slot);
     slot = std::move(node);
-    return slot->record;
+    SymbolRecord& record = slot->record;
+    if (++count_ > buckets_.size())
+        Grow();
+    return record;
+}
+
+void SymbolHashMap::Grow() {
+    std::vector<Slot> old = std::exchange(buckets_, std::vector<Slot>(PrimeAbove(2 * BucketCount())));
+    const uint32_t count = BucketCount();
+    for (Slot& head : old) {
+        while (head) {
+            Slot node = std::move(head);
+            head = std::move(node->next);
+            Slot& into = buckets_[hash_(node->name, count) % count];
+            node->next = std::move(into);
+            into = std::move(node);
+        }
+    }
 }
 
 SymbolRecord* SymbolHashMap::Define(std::string_view name, int64_t intValue, uint32_t flags,
@@ -73,12 +109,14 @@ bool SymbolHashMap::Remove(std::string_view name) {
         return false;
     Slot rest = std::move(slot->next);
     slot = std::move(rest);
+    --count_;
     recent_.fill({});
     return true;
 }
 
 void SymbolHashMap::RemoveAll() {
     recent_.fill({});
+    count_ = 0;
     // Unlink chains iteratively so that a long chain cannot exhaust the stack.
     for (Slot& head : buckets_) {
         while (head) {

@@ -1,7 +1,10 @@
-// The assemblers' symbol table: a fixed number of buckets (7919 in both assemblers), each a
-// chain of nodes in insertion order. Names compare exactly; names that must match without
-// regard to case are upper-cased before they get here. Records never move once inserted, so
-// callers may keep a pointer to one for the life of the table.
+// The assemblers' symbol table: buckets (7919 to begin with in both assemblers), each a chain
+// of nodes. A source defines a label every few lines, so the table grows with the names it
+// holds, to the next prime above twice its buckets once it holds more names than buckets:
+// chains stay short at any size. Names compare exactly; names that must match without regard
+// to case are upper-cased before they get here. Records never move once inserted, so callers
+// may keep a pointer to one for the life of the table; a slot is valid only until the next
+// insertion.
 #pragma once
 #include "asm/SymbolRecord.h"
 
@@ -34,6 +37,7 @@ public:
     SymbolHashMap& operator=(const SymbolHashMap&) = delete;
 
     uint32_t BucketCount() const { return static_cast<uint32_t>(buckets_.size()); }
+    size_t Count() const { return count_; }
 
     Slot& FindSlot(std::string_view name);
     // A name found lately is found without a call.
@@ -73,8 +77,12 @@ private:
         return key;
     }
 
+    // Spreads the nodes over the next prime above twice the buckets.
+    void Grow();
+
     std::vector<Slot> buckets_;
     HashFunction hash_;
+    size_t count_ = 0;
     // The nodes of short names found lately, by ShortKey: the same few names (the registers)
     // are looked up over and over, and this spares them the hash and the chain. Emptied
     // whenever a node is freed.

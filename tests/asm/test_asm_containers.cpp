@@ -9,6 +9,7 @@
 #include "asm/kyv/StatementRecord.h"
 #include "asm/macro/MacroTable.h"
 #include "asm/object/NumberedNameList.h"
+#include "common/StringHash.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +292,36 @@ TEST(SymbolHashMap, LookupSeesRemovalOfAFoundName) {
         EXPECT_EQ(map.Lookup("R"), r);
         EXPECT_EQ(map.Lookup("R1"), r1);
         EXPECT_EQ(map.Lookup(std::string("R\0", 2)), nul);
+    }
+}
+
+// A source defines far more labels than the table has buckets to begin with: the table grows,
+// and every record stays where it was, found by its name, removable, and the table emptied
+// and filled again.
+TEST(SymbolHashMap, GrowsWithItsNamesAndKeepsEveryRecord) {
+    SymbolHashMap map(3, StringHash);
+    std::vector<SymbolRecord*> records;
+    const auto name = [](int i) { return (i % 2 ? "L" : "LABEL_") + std::to_string(i); };
+    for (int round = 0; round < 2; ++round) {
+        records.clear();
+        for (int i = 0; i < 5000; ++i) {
+            records.push_back(map.Define(name(i), i, 0, 0));
+            ASSERT_NE(records.back(), nullptr);
+        }
+        EXPECT_EQ(map.Count(), 5000u);
+        EXPECT_GE(map.BucketCount(), 5000u);
+        for (int i = 0; i < 5000; ++i) {
+            ASSERT_EQ(map.Lookup(name(i)), records[static_cast<size_t>(i)]) << name(i);
+            EXPECT_EQ(records[static_cast<size_t>(i)]->value.IntValue(), i);
+        }
+        EXPECT_EQ(map.Lookup("LABEL_5000"), nullptr);
+        EXPECT_TRUE(map.Remove(name(17)));
+        EXPECT_EQ(map.Lookup(name(17)), nullptr);
+        EXPECT_EQ(map.Lookup(name(18)), records[18]);
+        EXPECT_EQ(map.Count(), 4999u);
+        map.RemoveAll();
+        EXPECT_EQ(map.Count(), 0u);
+        EXPECT_EQ(map.Lookup(name(18)), nullptr);
     }
 }
 
