@@ -1,11 +1,14 @@
 // Path texts: splitting a stored path into its parts and turning paths absolute and relative.
 // Everything here works on the text alone, except that PathMakeRelative asks the file system
-// whether two folder names that differ only in case are the same folder.
+// whether two folder names that differ only in case are the same folder, and PathFromFolder
+// reads the working folder.
 #include "common/Paths.h"
 
 #include "common/TextHelpers.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace qor {
 
@@ -177,6 +180,20 @@ std::string PathMakeRelative(std::string_view path, std::string_view baseFolder,
     if (endsWithSlash && common < target.size())
         relative += '/';
     return relative;
+}
+
+std::string PathFromFolder(std::string_view path, std::string_view folder, const PathExpander& expand) {
+    if (folder.empty())
+        return PathMakeRelative(path, folder, expand);
+    const auto fromWorkingFolder = [&expand](std::string_view text) {
+        std::string expanded = expand ? expand(std::string(text)) : std::string(text);
+        if (expanded.empty() || PathIsAbsolute(expanded))
+            return expanded;
+        std::error_code error;
+        const std::filesystem::path working = std::filesystem::current_path(error);
+        return error ? expanded : PathJoin(working.string() + "/", expanded);
+    };
+    return PathMakeRelative(fromWorkingFolder(path), fromWorkingFolder(folder));
 }
 
 std::string OutputPathFor(std::string_view outputFolder, std::string_view path) {

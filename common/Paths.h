@@ -72,6 +72,12 @@ std::string PathMakeAbsolute(std::string_view baseFolder, std::string_view path,
 // absolute.
 std::string PathMakeRelative(std::string_view path, std::string_view baseFolder, const PathExpander& expand = {});
 
+// The path as PathMakeRelative writes it from the folder, except that a relative path or
+// folder (once expanded) is taken from the working folder first, as a command line gives
+// both: "src/a.asm" seen from "out/" is "../src/a.asm". An empty folder leaves the path to
+// PathMakeRelative.
+std::string PathFromFolder(std::string_view path, std::string_view folder, const PathExpander& expand = {});
+
 // The output folder followed by the file name of the path.
 std::string OutputPathFor(std::string_view outputFolder, std::string_view path);
 

@@ -122,7 +122,7 @@ const std::string& KyvDiagnostics::RelativeToOutput(const std::string& file) con
     const std::string& outputFolder = a_.options.outputFolder;
     if (!lastRelativeName_ || lastRelativeName_->file != file || lastRelativeName_->outputFolder != outputFolder) {
         lastRelativeName_ =
-            RelativeName{file, outputFolder, PathMakeRelative(file, outputFolder, [this](const std::string& text) {
+            RelativeName{file, outputFolder, PathFromFolder(file, outputFolder, [this](const std::string& text) {
                              return a_.Inputs().environment.ExpandUserVariables(text);
                          })};
     }

@@ -55,8 +55,8 @@ std::string& WyxDiagnostics::ReportLine() {
 
 std::string WyxDiagnostics::RelativeToOutput(const std::string& file) const {
     BuildEnvironment& env = a_.Environment();
-    return PathMakeRelative(file, a_.outputFolder,
-                            [&env](const std::string& text) { return env.ExpandUserVariables(text); });
+    return PathFromFolder(file, a_.outputFolder,
+                          [&env](const std::string& text) { return env.ExpandUserVariables(text); });
 }
 
 void WyxDiagnostics::ReportEvaluationFailure(const std::string& oldSyntaxMessage) {

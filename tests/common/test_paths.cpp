@@ -131,6 +131,34 @@ TEST(PathTexts, MakeRelative) {
     }
 }
 
+// A command line names the source and the output folder from the working folder: the source
+// as seen from the output folder climbs out of it, whichever of the two is relative.
+TEST(PathTexts, FromFolderTakesRelativeNamesFromTheWorkingFolder) {
+    const fs::path working = fs::current_path();
+    const std::string here = working.filename().string();
+    const auto expand = [](const std::string& text) {
+        return text.starts_with("$(Src)") ? "src" + text.substr(6) : text;
+    };
+    struct Case {
+        std::string path;
+        std::string folder;
+        std::string expected;
+    } cases[] = {
+        {"src/a.asm", "out/", "../src/a.asm"},
+        {"./src/a.asm", "./out", "../src/a.asm"},
+        {"a.asm", "../out/", "../" + here + "/a.asm"},
+        {working.string() + "/src/a.asm", "out/", "../src/a.asm"},
+        {"src/a.asm", working.string() + "/out/", "../src/a.asm"},
+        {"/p/src/m.c", "/p/build/", "../src/m.c"},
+        {"$(Src)/a.asm", "out/", "../src/a.asm"},
+        {"src/a.asm", "", PathMakeRelative("src/a.asm", "")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " from " + c.folder);
+        EXPECT_EQ(PathFromFolder(c.path, c.folder, expand), c.expected);
+    }
+}
+
 TEST(PathTexts, MakeRelativeSharesCaseVariantsOnlyWhenTheyAreOneFolder) {
     ScratchTree tree("relative_case");
     tree.File("Proj/src/m.c");
