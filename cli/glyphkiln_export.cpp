@@ -1,5 +1,6 @@
 // glyphkiln-export: writes the font table of one font, size and character selection, the same
 // table Glyphkiln exports, for scripts and tests.
+#include "cli/StandardOutput.h"
 #include "glyphkiln/CharacterSelection.h"
 #include "glyphkiln/FontTableExport.h"
 #include "glyphkiln/FreeTypeRasterFont.h"
@@ -42,9 +43,7 @@ int Failure(const std::string& message, int status) {
     return status;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     std::string font;
     std::string size;
     std::string pattern;
@@ -115,4 +114,10 @@ int main(int argc, char** argv) {
         return Failure(outcome.reason, 1);
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return qor::cli::ExitStatusAfterOutput("glyphkiln-export", Run(argc, argv));
 }

@@ -12,6 +12,7 @@
 #include "asm/kyv/KyvStatementLexer.h"
 #include "asm/object/ProgramSymbolDirectory.h"
 #include "asm/wyx/CAsm24Standalone.h"
+#include "cli/StandardOutput.h"
 #include "common/ChipClasses.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
@@ -418,12 +419,5 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int status = Run(argc, argv);
-    // Diagnostics that never reached their reader must not pass for a clean run.
-    std::cout.flush();
-    if (!std::cout) {
-        std::cerr << "kyvasm: cannot write to standard output\n";
-        return status == 0 ? 1 : status;
-    }
-    return status;
+    return qor::cli::ExitStatusAfterOutput("kyvasm", Run(argc, argv));
 }

@@ -1,6 +1,7 @@
 // Kyvbind, the console linker of Kyv object files and libraries.
+#include "cli/StandardOutput.h"
 #include "linker/Driver.h"
 
 int main(int argc, char** argv) {
-    return qor::kyvbind::LinkerMain(argc, argv);
+    return qor::cli::ExitStatusAfterOutput("kyvbind", qor::kyvbind::LinkerMain(argc, argv));
 }

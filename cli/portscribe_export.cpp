@@ -6,6 +6,7 @@
 #include "portscribe/ExportText.h"
 #include "portscribe/UcfFile.h"
 
+#include "cli/StandardOutput.h"
 #include "common/SequentialFiles.h"
 #include "common/VersionInfo.h"
 #include "platform/ConsolePrompt.h"
@@ -66,9 +67,7 @@ bool ParseArguments(const std::vector<std::string>& arguments, Arguments& parsed
     return haveKind && !parsed.config.empty() && !parsed.output.empty();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     using namespace qor::portscribe;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help")) {
@@ -112,4 +111,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return qor::cli::ExitStatusAfterOutput("portscribe-export", Run(argc, argv));
 }

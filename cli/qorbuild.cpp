@@ -7,6 +7,7 @@
 #include "build/BuildHost.h"
 #include "build/FirmwareImageCheck.h"
 #include "build/UpToDateCheck.h"
+#include "cli/StandardOutput.h"
 #include "common/Paths.h"
 #include "common/TextHelpers.h"
 #include "common/VersionInfo.h"
@@ -109,15 +110,11 @@ int PrintReasons(qor::BuildHost& host, qor::UpToDateCheck& check) {
         for (const std::string& reason : reasons)
             std::cout << reason << "\n";
     }
-    std::cout.flush();
-    if (!std::cout)
-        return 2;
     return needed ? 1 : 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+// Sets `writeFailure` to the exit status of this run should its output not arrive.
+int Run(int argc, char** argv, int& writeFailure) {
     using namespace qor;
 
     std::string projectPath;
@@ -219,8 +216,11 @@ int main(int argc, char** argv) {
     tools.linkerProgram = folders.bin + "kyvbind";
     tools.installIncludeFolder = folders.include;
     UpToDateCheck upToDateCheck(host, tools);
-    if (check)
+    if (check) {
+        // Both 0 and 1 answer the question; an answer that did not arrive is neither.
+        writeFailure = 2;
         return PrintReasons(host, upToDateCheck);
+    }
 
     CProjectOptim optimiser;
     BuildProjectOptimiser projectOptimiser(host, optimiser);
@@ -254,8 +254,13 @@ int main(int argc, char** argv) {
     }
     for (const std::string& line : host.Log().Lines())
         std::cout << line << "\n";
-    std::cout.flush();
-    if (!std::cout)
-        return 1;
     return succeeded ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int writeFailure = 1;
+    const int status = Run(argc, argv, writeFailure);
+    return qor::cli::ExitStatusAfterOutput("qorbuild", status, writeFailure);
 }

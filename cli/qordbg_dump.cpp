@@ -7,6 +7,7 @@
 // project's debug information.
 #include "build/LineDatabase.h"
 #include "build/LineDatabaseDump.h"
+#include "cli/StandardOutput.h"
 #include "common/TextHelpers.h"
 #include "debug/expr/DbgExprParser.h"
 #include "debug/expr/DbgExpressionDump.h"
@@ -118,8 +119,7 @@ int DumpProject(const std::string& projectArgument, std::ostream& out) {
     for (const std::string& line : debugOutput)
         dump += "output " + line + "\n";
     out << WithProjectMarker(dump, folder);
-    out.flush();
-    return out ? 0 : 1;
+    return 0;
 }
 
 int DumpExpression(std::string_view text, std::ostream& out) {
@@ -153,9 +153,6 @@ int DumpExpression(std::string_view text, std::ostream& out) {
     }
     for (const std::string& message : messages)
         out << "error: " << message << "\n";
-    out.flush();
-    if (!out)
-        return 1;
     return result == 0 ? 0 : 1;
 }
 
@@ -222,9 +219,6 @@ int PrintValue(const std::string& text, qor::CBuild& build, qor::ITargetAccess& 
     context.SetMap(&build.Map());
     const qor::DbgValueText value = qor::EvaluateDbgValueText(text, context);
     out << (value.ok ? "value: " : "error: ") << value.text << "\n";
-    out.flush();
-    if (!out)
-        return 1;
     return value.ok ? 0 : 1;
 }
 
@@ -286,13 +280,11 @@ int Evaluate(const EvalOptions& options, std::ostream& out) {
     return PrintValue(options.text, build, target, out);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << Usage;
-        return std::cout ? 0 : 1;
+        return 0;
     }
     if (args.size() == 1 && !args[0].starts_with("-"))
         return DumpProject(std::string(args[0]), std::cout);
@@ -309,4 +301,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     return DumpExpression(args[1], std::cout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return qor::cli::ExitStatusAfterOutput("qordbg-dump", Run(argc, argv));
 }

@@ -1,5 +1,6 @@
 // qordoc: the documentation comments of sources and listings by hand: the collected model as
 // text, the files a library build writes from them, and the entries of a library index.
+#include "cli/StandardOutput.h"
 #include "common/Paths.h"
 #include "common/TextFileLines.h"
 #include "tools/docs/CommentDoc.h"
@@ -100,7 +101,7 @@ std::string ListIndex(const std::vector<qor::LibraryIndexRecord>& entries) {
 int WriteOutput(const std::string& text, const std::string& output) {
     if (output.empty()) {
         std::cout << text;
-        return std::cout.flush() ? 0 : 1;
+        return 0;
     }
     std::ofstream file(output, std::ios::binary);
     file << text;
@@ -112,9 +113,7 @@ int WriteOutput(const std::string& text, const std::string& output) {
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     enum class Command { None, Dump, Lib, Lix } command = Command::None;
     std::string target;
     std::string output;
@@ -187,4 +186,10 @@ int main(int argc, char** argv) {
     }
     }
     return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return qor::cli::ExitStatusAfterOutput("qordoc", Run(argc, argv));
 }

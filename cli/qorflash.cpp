@@ -3,6 +3,7 @@
 // Export Device List does; "program", "verify", "erase" and "blank" run the engine's user
 // operations on one programming target over the link, printing each result line; "bdl-dump"
 // prints the boards of board-definition files as the programmer reads them.
+#include "cli/StandardOutput.h"
 #include "cli/qorflash_console.h"
 #include "common/BoundedFileRead.h"
 #include "common/Key128.h"
@@ -317,8 +318,6 @@ int DumpBoards(const std::vector<std::string>& files) {
     std::cerr << ConsoleLines(messages);
     if (!readable)
         return 2;
-    if (!std::cout)
-        return 1;
     return rejected || !messages.empty() ? 1 : 0;
 }
 
@@ -417,9 +416,7 @@ int RunOperation(const std::vector<std::string>& arguments, const std::string& c
     return succeeded ? 0 : 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc < 2)
         return UsageError("a command is needed");
     const std::string command = argv[1];
@@ -435,4 +432,10 @@ int main(int argc, char** argv) {
     if (command == "program" || command == "verify" || command == "erase" || command == "blank")
         return RunOperation(arguments, command);
     return UsageError("unknown command " + command);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return qor::cli::ExitStatusAfterOutput("qorflash", Run(argc, argv));
 }

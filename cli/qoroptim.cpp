@@ -4,6 +4,7 @@
 // standard error as build-log lines; with -o it writes the text the assembler would get.
 #include "build/BuildDefines.h"
 #include "build/BuildLog.h"
+#include "cli/StandardOutput.h"
 #include "common/LineListFiles.h"
 #include "optimiser/BuildLineIf.h"
 #include "optimiser/COptim.h"
@@ -102,17 +103,14 @@ int ListPasses() {
     for (const qor::PassEntry& entry : qor::AllPasses())
         std::cout << entry.name << " " << ScopeName(entry.scope) << (entry.run ? " built" : " not built") << " - "
                   << entry.summary << "\n";
-    std::cout.flush();
-    return std::cout ? 0 : 1;
+    return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << Usage;
-        return std::cout ? 0 : 1;
+        return 0;
     }
     if (args.size() == 1 && args[0] == "--list-passes")
         return ListPasses();
@@ -263,8 +261,11 @@ int main(int argc, char** argv) {
     for (const std::string& line : trace)
         std::cout << line << "\n";
     std::cout << model;
-    std::cout.flush();
-    if (!std::cout)
-        return 1;
     return failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return qor::cli::ExitStatusAfterOutput("qoroptim", Run(argc, argv));
 }

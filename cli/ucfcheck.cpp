@@ -4,6 +4,7 @@
 #include "portscribe/ConfigValidation.h"
 #include "portscribe/UcfFile.h"
 
+#include "cli/StandardOutput.h"
 #include "common/TextHelpers.h"
 
 #include <iostream>
@@ -19,9 +20,7 @@ constexpr const char* Usage =
     "made before an export: each problem is printed as \"Error <control id>: <text>\" instead\n"
     "(exit status 1). Exit status 2: bad usage.\n";
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     using namespace qor::portscribe;
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 1 && (arguments[0] == "-h" || arguments[0] == "--help")) {
@@ -62,6 +61,11 @@ int main(int argc, char** argv) {
         if (!lines[i].empty())
             std::cout << lines[i] << "\n";
     }
-    std::cout.flush();
-    return std::cout.good() ? 0 : 1;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return qor::cli::ExitStatusAfterOutput("ucfcheck", Run(argc, argv));
 }

@@ -1,6 +1,7 @@
 // qortool: a small headless driver over the common engines, for scripts and for trying the
 // engines by hand. Each sub-command lives in a Cmd*.cpp file of this folder.
 #include "Commands.h"
+#include "cli/StandardOutput.h"
 #include "common/BuildVersion.h"
 
 #include <cstdio>
@@ -41,9 +42,7 @@ int Demo() {
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
         PrintUsage();
         return argc < 2 ? 2 : 0;
@@ -57,4 +56,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qortool: unknown command %s\n", argv[1]);
     PrintUsage();
     return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return qor::cli::ExitStatusAfterOutput("qortool", Run(argc, argv));
 }
