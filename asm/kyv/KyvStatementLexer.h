@@ -30,6 +30,10 @@ public:
     // True when the text is what lexing gives for it and for its decoded form: no strings,
     // operator codes, marks or tabs, and its blanks folded already.
     static bool IsLexedPlain(std::string_view text);
+    // True when lexing gives the text back as it is, for it and for its decoded form, and notes
+    // nothing: IsLexedPlain's texts and those the plain walk takes and writes back unchanged (a
+    // '$' or '%' inside the text, a '=' that makes no pair, a directive's mark where it begins).
+    static bool LexKeeps(std::string_view text);
     // The source as the passes read it, into out. The plain walk writes into out before it
     // knows the line is plain, so source must not view out.
     const std::string& ScanLine(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings,
