@@ -112,8 +112,8 @@ BreakTaken TakeBreak(std::string_view line, size_t i, kyv::OperatorPair& pair, s
 // In place
 // when out holds line, as a character yields one at most, once the caller knows the line is
 // plain (TakesPlainWalk). The walk tells whether it wrote an operator of the newer syntax; with fields,
-// also whether the text is the line's own words (see SplitSourceWords): an operation, no case
-// changed, no bracket dropped and no blanks dropped between words; and where it wrote its
+// also whether the text is the line's own words (see SplitSourceWords): an operation that is no
+// directive, no case changed, no bracket dropped and no blanks dropped between words; and where it wrote its
 // blanks. That costs the walk a little: only the passes' scan asks.
 struct PlainWalk {
     bool newOperator = false;
@@ -206,6 +206,9 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
                 walk.newOperator = walk.newOperator || pair.counted;
                 continue;
             case BreakTaken::Text:
+                // Pass 2 reads a line whose text begins with a '%' after blanks as a directive.
+                if (c == '%' && !started)
+                    verbatim = false;
                 break;
             }
         }
