@@ -108,13 +108,13 @@ BreakTaken TakeBreak(std::string_view line, size_t i, kyv::OperatorPair& pair, s
 // line is plain and lexes it: false when a Break stops it, with out holding what it wrote.
 // A '$' after the line's first word or bracket (the location counter, a name's character) is
 // copied as the steps copy it: only where the text begins does it mark a directive, whose text
-// then begins at the mark and keeps the runs of blanks it keeps; see TakeBreak for the others.
-// In place
-// when out holds line, as a character yields one at most, once the caller knows the line is
-// plain (TakesPlainWalk). The walk tells whether it wrote an operator of the newer syntax; with fields,
-// also whether the text is the line's own words (see SplitSourceWords): an operation that is no
-// directive, no case changed, no bracket dropped and no blanks dropped between words; and where it wrote its
-// blanks. That costs the walk a little: only the passes' scan asks.
+// then begins at the mark and keeps the runs of blanks the directive keeps; see TakeBreak for
+// the others. In place when out holds line, as a character yields one at most, once the caller
+// knows the line is plain (TakesPlainWalk). The walk tells whether it wrote an operator of the
+// newer syntax; with fields, also whether the text is the line's own words (see
+// SplitSourceWords): an operation that is no directive, no case changed, no bracket dropped and
+// no blanks dropped between words; and where it wrote its first two blanks. That costs the walk
+// a little: only the passes' scan asks.
 struct PlainWalk {
     bool newOperator = false;
     bool words = false;
