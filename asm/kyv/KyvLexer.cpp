@@ -227,6 +227,48 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
     return true;
 }
 
+// Whether lexing gives the text back as it is, for it and for its decoded form, and notes nothing:
+// every character is kept and every blank stands alone, in no more runs than the line keeps.
+// With Breaks, a Break the plain walk takes as text is kept too, and so is a directive's mark
+// where the text begins (which sets the runs the line keeps); the walk would drop blanks before
+// it. One look-up for most characters.
+template <bool Breaks>
+bool LexedAsItIs(std::string_view text) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    size_t runs = 0;
+    size_t keptRuns = kyv::StatementBlankRuns;
+    for (const char* p = begin; p != end; ++p) {
+        const Lexed kind = LexedClasses[static_cast<unsigned char>(*p)];
+        if (kind == Lexed::Kept)
+            continue;
+        if (kind == Lexed::Blank) {
+            if (++runs > keptRuns || p + 1 == end || p[1] == ' ')
+                return false;
+            continue;
+        }
+        if constexpr (!Breaks) {
+            return false;
+        } else {
+            // Tabs, the comment and operator codes, which decoding spells out, are never kept.
+            if (PlainClass(*p) != Plain::Break)
+                return false;
+            // The blanks so far stand alone: with more characters than blanks before it, the text has begun.
+            const size_t i = static_cast<size_t>(p - begin);
+            if (*p == '$' && i > runs)
+                continue;
+            kyv::OperatorPair pair;
+            size_t directiveRuns = 0;
+            const BreakTaken taken = TakeBreak(text, i, pair, directiveRuns);
+            if (taken == BreakTaken::Directive && i == 0)
+                keptRuns = directiveRuns;
+            else if (taken != BreakTaken::Text)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool KyvStatementLexer::TakesPlainWalk(std::string_view line) {
@@ -253,27 +295,11 @@ bool KyvStatementLexer::TakesPlainWalk(std::string_view line) {
 
 bool KyvStatementLexer::IsLexedPlain(std::string_view text) {
     // The macro engine asks this of every line it may change: one look-up a character.
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    size_t runs = 0;
-    for (; p != end; ++p) {
-        const Lexed kind = LexedClasses[static_cast<unsigned char>(*p)];
-        if (kind == Lexed::Kept)
-            continue;
-        if (kind == Lexed::Never || ++runs > 2 || p + 1 == end || p[1] == ' ')
-            return false;
-    }
-    return true;
+    return LexedAsItIs<false>(text);
 }
 
 bool KyvStatementLexer::LexKeeps(std::string_view text) {
-    if (IsLexedPlain(text))
-        return true;
-    // The others as the plain walk takes them, without operator codes, which decoding spells out.
-    thread_local std::string walked;
-    PlainWalk walk;
-    return LexPlain<false>(text, walked, false, true, walk) && walked == text &&
-           std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return LexedAsItIs<true>(text);
 }
 
 bool KyvStatementLexer::LexLine(std::string& line, bool keepStrings) {

@@ -79,22 +79,20 @@ void SplitOperands(std::string_view operation, std::string_view rest, std::strin
     }
 }
 
-// The label and the operation of the text, where the label ends (at the first blank or the end)
-// and where the operation begins and ends; returns the text after the operation's blank (empty
-// when there is none).
-std::string_view CutLabelAndOperation(std::string_view text, size_t labelEnd, size_t head, size_t operationEnd,
-                                      std::string_view& label, std::string_view& operation) {
-    const char* const start = text.data();
-    const size_t size = text.size();
-    label = std::string_view(start, labelEnd);
+// The label and the operation of the text from start to end, where the label ends (at the first
+// blank or the end) and where the operation begins and ends; returns the text after the
+// operation's blank (empty when there is none).
+std::string_view CutLabelAndOperation(const char* start, const char* end, const char* labelEnd, const char* head,
+                                      const char* operationEnd, std::string_view& label, std::string_view& operation) {
+    label = std::string_view(start, static_cast<size_t>(labelEnd - start));
     operation = {};
-    if (labelEnd == size)
+    if (labelEnd == end)
         return {};
     if (operationEnd > head)
-        operation = std::string_view(start + head, operationEnd - head);
-    if (operationEnd == size)
+        operation = std::string_view(head, static_cast<size_t>(operationEnd - head));
+    if (operationEnd == end)
         return {};
-    return std::string_view(start + operationEnd + 1, size - operationEnd - 1);
+    return std::string_view(operationEnd + 1, static_cast<size_t>(end - operationEnd - 1));
 }
 
 // SplitStatement's fields, found in place.
@@ -160,12 +158,14 @@ void kyv::SplitStatement(ScannedStatement& statement) {
 void kyv::SplitStatementAtBlanks(ScannedStatement& statement, size_t first, size_t second) {
     // SplitLabelAndOperation's cut, its walks to a blank a look at the two: the operation begins
     // after the first (after both where the text begins with them, and then runs to the end).
-    const std::string_view text = statement.text;
-    first = std::min(first, text.size());
-    second = std::min(second, text.size());
+    const char* const text = statement.text.data();
+    const size_t size = statement.text.size();
+    first = std::min(first, size);
+    second = std::min(second, size);
     const bool leading = first == 0 && second == 1;
-    const std::string_view rest = CutLabelAndOperation(
-        text, first, leading ? 2 : first + 1, leading ? text.size() : second, statement.label, statement.operation);
+    const std::string_view rest =
+        CutLabelAndOperation(text, text + size, text + first, text + (leading ? 2 : first + 1),
+                             text + (leading ? size : second), statement.label, statement.operation);
     SplitOperands(statement.operation, rest, statement.operands);
 }
 
@@ -179,17 +179,17 @@ std::string_view kyv::SplitLabelAndOperation(std::string_view text, std::string_
     const char* p = start;
     while (p != end && *p != ' ')
         ++p;
-    const size_t labelEnd = static_cast<size_t>(p - start);
-    if (p != end)
+    const char* const labelEnd = p;
+    if (p != end) {
         ++p;
-    if (labelEnd == 0)
-        while (p != end && *p == ' ')
-            ++p;
+        if (labelEnd == start)
+            while (p != end && *p == ' ')
+                ++p;
+    }
     const char* const head = p;
     while (p != end && *p != ' ')
         ++p;
-    return CutLabelAndOperation(text, labelEnd, static_cast<size_t>(head - start), static_cast<size_t>(p - start),
-                                label, operation);
+    return CutLabelAndOperation(start, end, labelEnd, head, p, label, operation);
 }
 
 void kyv::SplitSourceWords(std::string_view source, ScannedStatement& statement) {

@@ -31,8 +31,9 @@ public:
     // operator codes, marks or tabs, and its blanks folded already.
     static bool IsLexedPlain(std::string_view text);
     // True when lexing gives the text back as it is, for it and for its decoded form, and notes
-    // nothing: IsLexedPlain's texts and those the plain walk takes and writes back unchanged (a
-    // '$' or '%' inside the text, a '=' that makes no pair, a directive's mark where it begins).
+    // nothing: IsLexedPlain's texts, and those whose other characters the plain walk takes as
+    // text (a '$' or '%' inside the text, an operator's first character that makes no pair) or
+    // as a directive's mark where the text begins.
     static bool LexKeeps(std::string_view text);
     // The source as the passes read it, into out. The plain walk writes into out before it
     // knows the line is plain, so source must not view out.
