@@ -121,6 +121,9 @@ TEST(Asm16Lexer, KeptTextsComeBackFromDecodingAndLexing) {
     int kept = 0;
     for (int i = 0; i < 40000; ++i) {
         std::string text;
+        // Some after a directive that keeps all its blanks.
+        if (i % 8 < 2)
+            text = i % 8 == 0 ? "$EMBED " : "$target ";
         for (size_t n = length(random); n > 0; --n)
             text += alphabet[pick(random)];
         if (!KyvStatementLexer::LexKeeps(text))
