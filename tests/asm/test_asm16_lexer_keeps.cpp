@@ -74,10 +74,9 @@ TEST(Asm16Lexer, DirectiveBlanksAndPercentAfterBlanksTakeEitherWayAlike) {
         split.text = statement.text;
         kyv::SplitStatement(split);
         EXPECT_EQ(Fields(statement), Fields(split)) << c.line;
-        const bool directive =
-            scanned.find_first_not_of(' ') != std::string::npos &&
-            (scanned[scanned.find_first_not_of(' ')] == '$' || scanned[scanned.find_first_not_of(' ')] == '%');
-        if (directive) {
+        // Pass 2 reads a text that begins with one of these, after blanks or not, as a directive.
+        const size_t head = scanned.find_first_not_of(' ');
+        if (head != std::string::npos && (scanned[head] == '$' || scanned[head] == '%')) {
             EXPECT_FALSE(words) << c.line;
         }
     }
