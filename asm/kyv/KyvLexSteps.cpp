@@ -146,24 +146,21 @@ size_t LexStrings(std::string_view line, bool keepStrings, LexProblems& problems
     return static_cast<size_t>(w - out.data());
 }
 
-// Which blanks a line keeps: a directive its first one (all of them for the four that take
-// file names or free text) and none before it; any other line those after its label and
-// operation fields. Gives where the line's text begins; keep is the number of blank runs kept.
 size_t BlanksToKeep(std::string_view text, size_t& keep) {
     const size_t first = text.find_first_not_of(' ');
-    keep = 2;
+    keep = StatementBlankRuns;
     if (first == std::string_view::npos || text[first] != '$')
         return 0;
-    keep = KeepsAllBlanks(text.substr(first, text.find(' ', first) - first)) ? std::string_view::npos : 1;
+    keep = DirectiveBlankRuns(text.substr(first, text.find(' ', first) - first));
     return first;
 }
 
-bool KeepsAllBlanks(std::string_view directive) {
+size_t DirectiveBlankRuns(std::string_view directive) {
     static constexpr std::array<std::string_view, 4> FreeText = {"$incwyx", "$incwyxdeflate", "$embed", "$target"};
     for (std::string_view name : FreeText)
         if (directive.size() == name.size() && StrEqualNoCase(directive, name))
-            return true;
-    return false;
+            return std::string_view::npos;
+    return 1;
 }
 
 // Steps 2 and 3: the two-character operators, and each run of blanks to one blank while the

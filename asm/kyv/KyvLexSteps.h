@@ -86,12 +86,15 @@ struct OperatorScan {
     bool oldNotEqual = false;
 };
 
-// Which blanks a line keeps: a directive its first one (all of them for the four that take
-// file names or free text) and none before it; any other line those after its label and
-// operation fields. Gives where the line's text begins; keep is the number of blank runs kept.
+// The runs of blanks a line that is no directive keeps: those after its label and operation.
+inline constexpr size_t StatementBlankRuns = 2;
+// The runs of blanks a directive keeps, its word given (mark included): its first run only, but
+// all of them for the four that take file names or free text. A directive keeps no blanks before
+// its mark.
+size_t DirectiveBlankRuns(std::string_view directive);
+// Which blanks a line keeps (StatementBlankRuns, DirectiveBlankRuns). Gives where the line's text
+// begins; keep is the number of blank runs kept.
 size_t BlanksToKeep(std::string_view text, size_t& keep);
-// Whether the directive (its word, mark included) is one of the four that keep all their blanks.
-bool KeepsAllBlanks(std::string_view directive);
 
 // Steps 2 and 3: the two-character operators, and each run of blanks to one blank while the
 // line keeps blanks, from position from on. In place: each character written takes at least

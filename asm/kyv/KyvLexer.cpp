@@ -78,22 +78,23 @@ constexpr std::array<Lexed, 256> LexedClasses = [] {
 }();
 
 // How the plain walk takes the Break at i, as the steps would: not at all; as text, which the
-// steps copy (an operator's first character that makes no pair with the next, a '%' only once
-// the text has begun: where it begins it marks a substitution); as a directive's '$' where the
-// text begins, but for the directives that keep all their blanks (the walk then keeps one run of
-// blanks, as BlanksToKeep does); or as a two-character operator (pair), but for the old "<>"
-// that the old syntax check reads.
+// steps copy (an operator's first character that makes no pair with the next, a '%' but as the
+// line's first character, where the steps read it as a substitution's mark); as a directive's
+// '$' where the text begins, with the runs of blanks the directive keeps (DirectiveBlankRuns,
+// into runs); or as a two-character operator (pair), but for the old "<>" that the old syntax
+// check reads. A '$' once the text has begun is text to the walk and does not come here.
 enum class BreakTaken { No, Text, Directive, Pair };
-BreakTaken TakeBreak(std::string_view line, size_t i, bool started, kyv::OperatorPair& pair) {
+BreakTaken TakeBreak(std::string_view line, size_t i, kyv::OperatorPair& pair, size_t& runs) {
     const char c = line[i];
     if (c == '$') {
         size_t wordEnd = i;
         while (wordEnd < line.size() && PlainClass(line[wordEnd]) != Plain::Blank &&
                PlainClass(line[wordEnd]) != Plain::End)
             ++wordEnd;
-        return kyv::KeepsAllBlanks(line.substr(i, wordEnd - i)) ? BreakTaken::No : BreakTaken::Directive;
+        runs = kyv::DirectiveBlankRuns(line.substr(i, wordEnd - i));
+        return BreakTaken::Directive;
     }
-    if (!kyv::OperatorStarts[static_cast<unsigned char>(c)] || (c == '%' && !started))
+    if (!kyv::OperatorStarts[static_cast<unsigned char>(c)] || (c == '%' && i == 0))
         return BreakTaken::No;
     pair = kyv::PairOf(c, i + 1 < line.size() ? line[i + 1] : '\0');
     if (pair.code == 0)
@@ -107,12 +108,13 @@ BreakTaken TakeBreak(std::string_view line, size_t i, bool started, kyv::Operato
 // line is plain and lexes it: false when a Break stops it, with out holding what it wrote.
 // A '$' after the line's first word or bracket (the location counter, a name's character) is
 // copied as the steps copy it: only where the text begins does it mark a directive, whose text
-// then begins at the mark and keeps one run of blanks; see TakeBreak for the others. In place
-// when out holds line, as a character yields one at most, once the caller knows the line is
-// plain (TakesPlainWalk). The walk tells whether it wrote an operator of the newer syntax; with fields,
-// also whether the text is the line's own words (see SplitSourceWords): an operation, no case
-// changed, no bracket dropped and no blanks dropped between words; and where it wrote its
-// blanks. That costs the walk a little: only the passes' scan asks.
+// then begins at the mark and keeps the runs of blanks the directive keeps; see TakeBreak for
+// the others. In place when out holds line, as a character yields one at most, once the caller
+// knows the line is plain (TakesPlainWalk). The walk tells whether it wrote an operator of the
+// newer syntax; with fields, also whether the text is the line's own words (see
+// SplitSourceWords): an operation that is no directive, no case changed, no bracket dropped and
+// no blanks dropped between words; and where it wrote its first two blanks. That costs the walk
+// a little: only the passes' scan asks.
 struct PlainWalk {
     bool newOperator = false;
     bool words = false;
@@ -127,7 +129,7 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
     // Where the text ends without its last blanks: a bracket dropped here still ends a word.
     size_t end = 0;
     size_t runs = 0;
-    size_t keptRuns = 2;
+    size_t keptRuns = kyv::StatementBlankRuns;
     bool blank = false;
     bool started = false;
     // For the words: how many runs of blanks text follows, and whether no character changed.
@@ -170,8 +172,10 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
         }
         if (kind == Plain::Blank) {
             if (!blank && runs++ < keptRuns) {
+                // A directive that keeps all its blanks may write more runs than the fields ask for.
                 if constexpr (WithFields)
-                    walk.blanks[runs - 1] = n;
+                    if (runs <= std::size(walk.blanks))
+                        walk.blanks[runs - 1] = n;
                 w[n++] = ' ';
             }
             blank = true;
@@ -181,13 +185,14 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
             break;
         if (kind == Plain::Break) {
             kyv::OperatorPair pair;
-            switch (TakeBreak(line, i, started, pair)) {
+            size_t directiveRuns = 0;
+            switch (TakeBreak(line, i, pair, directiveRuns)) {
             case BreakTaken::No:
                 return false;
             case BreakTaken::Directive:
-                // The blanks before the mark go, and the directive keeps its first run of blanks only.
+                // The blanks before the mark go.
                 n = end = runs = 0;
-                keptRuns = 1;
+                keptRuns = directiveRuns;
                 verbatim = false;
                 if constexpr (WithFields)
                     walk.blanks[0] = std::string_view::npos;
@@ -201,6 +206,9 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
                 walk.newOperator = walk.newOperator || pair.counted;
                 continue;
             case BreakTaken::Text:
+                // Pass 2 reads a line whose text begins with a '%' after blanks as a directive.
+                if (c == '%' && !started)
+                    verbatim = false;
                 break;
             }
         }
@@ -219,6 +227,48 @@ bool LexPlain(std::string_view line, std::string& out, bool upper, bool keepBrac
     return true;
 }
 
+// Whether lexing gives the text back as it is, for it and for its decoded form, and notes nothing:
+// every character is kept and every blank stands alone, in no more runs than the line keeps.
+// With Breaks, a Break the plain walk takes as text is kept too, and so is a directive's mark
+// where the text begins (which sets the runs the line keeps); the walk would drop blanks before
+// it. One look-up for most characters.
+template <bool Breaks>
+bool LexedAsItIs(std::string_view text) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    size_t runs = 0;
+    size_t keptRuns = kyv::StatementBlankRuns;
+    for (const char* p = begin; p != end; ++p) {
+        const Lexed kind = LexedClasses[static_cast<unsigned char>(*p)];
+        if (kind == Lexed::Kept)
+            continue;
+        if (kind == Lexed::Blank) {
+            if (++runs > keptRuns || p + 1 == end || p[1] == ' ')
+                return false;
+            continue;
+        }
+        if constexpr (!Breaks) {
+            return false;
+        } else {
+            // Tabs, the comment and operator codes, which decoding spells out, are never kept.
+            if (PlainClass(*p) != Plain::Break)
+                return false;
+            // The blanks so far stand alone: with more characters than blanks before it, the text has begun.
+            const size_t i = static_cast<size_t>(p - begin);
+            if (*p == '$' && i > runs)
+                continue;
+            kyv::OperatorPair pair;
+            size_t directiveRuns = 0;
+            const BreakTaken taken = TakeBreak(text, i, pair, directiveRuns);
+            if (taken == BreakTaken::Directive && i == 0)
+                keptRuns = directiveRuns;
+            else if (taken != BreakTaken::Text)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool KyvStatementLexer::TakesPlainWalk(std::string_view line) {
@@ -229,8 +279,9 @@ bool KyvStatementLexer::TakesPlainWalk(std::string_view line) {
         if (kind == Plain::End)
             return true;
         kyv::OperatorPair pair;
+        size_t directiveRuns = 0;
         if (kind == Plain::Break) {
-            const BreakTaken taken = TakeBreak(line, i, started, pair);
+            const BreakTaken taken = TakeBreak(line, i, pair, directiveRuns);
             if (taken == BreakTaken::No)
                 return false;
             // The pair's second character is read with it.
@@ -244,17 +295,11 @@ bool KyvStatementLexer::TakesPlainWalk(std::string_view line) {
 
 bool KyvStatementLexer::IsLexedPlain(std::string_view text) {
     // The macro engine asks this of every line it may change: one look-up a character.
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    size_t runs = 0;
-    for (; p != end; ++p) {
-        const Lexed kind = LexedClasses[static_cast<unsigned char>(*p)];
-        if (kind == Lexed::Kept)
-            continue;
-        if (kind == Lexed::Never || ++runs > 2 || p + 1 == end || p[1] == ' ')
-            return false;
-    }
-    return true;
+    return LexedAsItIs<false>(text);
+}
+
+bool KyvStatementLexer::LexKeeps(std::string_view text) {
+    return LexedAsItIs<true>(text);
 }
 
 bool KyvStatementLexer::LexLine(std::string& line, bool keepStrings) {

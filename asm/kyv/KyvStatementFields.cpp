@@ -79,6 +79,22 @@ void SplitOperands(std::string_view operation, std::string_view rest, std::strin
     }
 }
 
+// The label and the operation of the text from start to end, where the label ends (at the first
+// blank or the end) and where the operation begins and ends; returns the text after the
+// operation's blank (empty when there is none).
+std::string_view CutLabelAndOperation(const char* start, const char* end, const char* labelEnd, const char* head,
+                                      const char* operationEnd, std::string_view& label, std::string_view& operation) {
+    label = std::string_view(start, static_cast<size_t>(labelEnd - start));
+    operation = {};
+    if (labelEnd == end)
+        return {};
+    if (operationEnd > head)
+        operation = std::string_view(head, static_cast<size_t>(operationEnd - head));
+    if (operationEnd == end)
+        return {};
+    return std::string_view(operationEnd + 1, static_cast<size_t>(end - operationEnd - 1));
+}
+
 // SplitStatement's fields, found in place.
 void SplitFields(std::string_view text, std::string_view& label, std::string_view& operation,
                  std::string_view operands[3]) {
@@ -140,55 +156,40 @@ void kyv::SplitStatement(ScannedStatement& statement) {
 }
 
 void kyv::SplitStatementAtBlanks(ScannedStatement& statement, size_t first, size_t second) {
-    // SplitLabelAndOperation's cut, its walks to a blank a look at the two: the label runs to the
-    // first, the operation from after it (after both where the text begins with them) to the next.
+    // SplitLabelAndOperation's cut, its walks to a blank a look at the two: the operation begins
+    // after the first (after both where the text begins with them, and then runs to the end).
     const char* const text = statement.text.data();
     const size_t size = statement.text.size();
     first = std::min(first, size);
     second = std::min(second, size);
-    statement.label = std::string_view(text, first);
-    statement.operation = {};
-    std::string_view rest;
-    if (first < size) {
-        size_t head = first + 1;
-        size_t operationEnd = second;
-        if (first == 0 && second == 1) {
-            head = 2;
-            operationEnd = size;
-        }
-        if (operationEnd > head)
-            statement.operation = std::string_view(text + head, operationEnd - head);
-        if (operationEnd < size)
-            rest = std::string_view(text + operationEnd + 1, size - operationEnd - 1);
-    }
+    const bool leading = first == 0 && second == 1;
+    const std::string_view rest =
+        CutLabelAndOperation(text, text + size, text + first, text + (leading ? 2 : first + 1),
+                             text + (leading ? size : second), statement.label, statement.operation);
     SplitOperands(statement.operation, rest, statement.operands);
 }
 
 std::string_view kyv::SplitLabelAndOperation(std::string_view text, std::string_view& label,
                                              std::string_view& operation) {
     // Every statement of the preprocessor and the passes comes through here: one walk through
-    // a pointer, the label running to the first blank (none when the text begins with one).
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const char* const start = p;
+    // a pointer to the blanks that end the label (none when the text begins with one) and the
+    // operation.
+    const char* const start = text.data();
+    const char* const end = start + text.size();
+    const char* p = start;
     while (p != end && *p != ' ')
         ++p;
-    label = std::string_view(start, static_cast<size_t>(p - start));
-    operation = {};
-    if (p == end)
-        return {};
-    ++p;
-    if (label.empty())
-        while (p != end && *p == ' ')
-            ++p;
+    const char* const labelEnd = p;
+    if (p != end) {
+        ++p;
+        if (labelEnd == start)
+            while (p != end && *p == ' ')
+                ++p;
+    }
     const char* const head = p;
     while (p != end && *p != ' ')
         ++p;
-    if (p != head)
-        operation = std::string_view(head, static_cast<size_t>(p - head));
-    if (p == end)
-        return {};
-    return std::string_view(p + 1, static_cast<size_t>(end - p - 1));
+    return CutLabelAndOperation(start, end, labelEnd, head, p, label, operation);
 }
 
 void kyv::SplitSourceWords(std::string_view source, ScannedStatement& statement) {

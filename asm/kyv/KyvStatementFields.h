@@ -31,9 +31,10 @@ std::string_view SplitLabelAndOperation(std::string_view text, std::string_view&
 void SplitStatement(std::string_view text, std::string& label, std::string& operation, std::string& operand1,
                     std::string& operand2, std::string& operand3);
 void SplitStatement(ScannedStatement& statement);
-// SplitStatement for a text whose only blanks are at first and second (npos for none; a position
-// at or past the text's end is a blank the text lost there), as the lexer's plain walk wrote
-// them: the label and the operation are cut without a walk.
+// SplitStatement for a text whose first two blanks are at first and second (npos for none; a
+// position at or past the text's end is a blank the text lost there), as the lexer's plain walk
+// wrote them, and that holds no other blanks where it begins with both: the label and the
+// operation are cut without a walk.
 void SplitStatementAtBlanks(ScannedStatement& statement, size_t first, size_t second);
 void SplitHead(std::string_view text, std::string& word, std::string& rest);
 std::string OperandText(std::string_view statement);

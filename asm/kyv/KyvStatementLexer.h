@@ -30,6 +30,11 @@ public:
     // True when the text is what lexing gives for it and for its decoded form: no strings,
     // operator codes, marks or tabs, and its blanks folded already.
     static bool IsLexedPlain(std::string_view text);
+    // True when lexing gives the text back as it is, for it and for its decoded form, and notes
+    // nothing: IsLexedPlain's texts, and those whose other characters the plain walk takes as
+    // text (a '$' or '%' inside the text, an operator's first character that makes no pair) or
+    // as a directive's mark where the text begins.
+    static bool LexKeeps(std::string_view text);
     // The source as the passes read it, into out. The plain walk writes into out before it
     // knows the line is plain, so source must not view out.
     const std::string& ScanLine(std::string& out, std::string_view source, bool keepBrackets, bool keepStrings,

@@ -45,32 +45,9 @@ std::string MacroDialectKyv::Decode(std::string_view text, bool raw) {
 }
 
 // Most statements come back from decoding and lexing as they went in: those are not taken
-// through both again. Three bytes the lexer reads again are copied as a letter is where they
-// stand in most statements: a '$' (the location counter, a name's character) except after
-// blanks the text begins with, and where it begins a directive whose text has more than one
-// blank (a directive keeps its first blank only); a '%' (a variable) except at the very start
-// and next to another, where it is the remainder operator; a '=' except next to another. A jump
-// to $+3, an operand %1 or a condition $IF A=1 needs no relexing either.
+// through both again. A jump to $+3, an operand %1 or a condition $IF A=1 needs no relexing.
 bool MacroDialectKyv::RelexKeeps(std::string_view text) const {
-    if (KyvStatementLexer::IsLexedPlain(text))
-        return true;
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos ||
-        (text[first] == '$' && (first != 0 || std::count(text.begin(), text.end(), ' ') > 1)))
-        return false;
-    std::string letters(text);
-    bool lettered = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '$' && c != '%' && c != '=')
-            continue;
-        const bool single = (i == 0 || text[i - 1] != c) && (i + 1 == text.size() || text[i + 1] != c);
-        if (c == '$' || (c == '%' && i > 0 && single) || (c == '=' && single)) {
-            letters[i] = 'A';
-            lettered = true;
-        }
-    }
-    return lettered && KyvStatementLexer::IsLexedPlain(letters);
+    return KyvStatementLexer::LexKeeps(text);
 }
 
 bool MacroDialectKyv::Evaluate(std::string_view text, int32_t& value) {
