@@ -86,17 +86,15 @@ const SequentialReadCache::CachedFile* SequentialReadCache::Get(const std::strin
     FileStatus status;
     if (found.empty() || !GetFileStatus(found, status))
         return nullptr;
-    for (const auto& file : files_) {
-        if (file->device_ == status.device && file->inode_ == status.inode)
-            return file.get();
-    }
+    const Identity identity{status.device, status.inode};
+    if (const auto cached = byIdentity_.find(identity); cached != byIdentity_.end())
+        return cached->second;
     auto file = std::make_unique<CachedFile>();
     if (!file->Open(found))
         return nullptr;
     file->name_ = path;
-    file->device_ = status.device;
-    file->inode_ = status.inode;
     files_.push_back(std::move(file));
+    byIdentity_.emplace(identity, files_.back().get());
     return files_.back().get();
 }
 

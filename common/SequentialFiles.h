@@ -10,9 +10,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qor {
@@ -134,18 +136,34 @@ public:
     private:
         friend class SequentialReadCache;
         std::string name_;
-        uint64_t device_ = 0;
-        uint64_t inode_ = 0;
     };
 
     // The cached file, read now when it is not cached yet; null for an empty path or a file
     // that cannot be read (which is then not cached).
     const CachedFile* Get(const std::string& path);
     size_t Count() const { return files_.size(); }
-    void Clear() { files_.clear(); }
+    void Clear() {
+        byIdentity_.clear();
+        files_.clear();
+    }
 
 private:
+    // The file system's name of a file: equal for every spelling of it.
+    struct Identity {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    struct IdentityHash {
+        size_t operator()(const Identity& identity) const {
+            return std::hash<uint64_t>()(identity.inode * 0x9E3779B97F4A7C15u ^ identity.device);
+        }
+    };
+
     std::vector<std::unique_ptr<CachedFile>> files_;
+    // Every entry of files_ by its identity; a build with thousands of include files looks each
+    // one up without walking the list.
+    std::unordered_map<Identity, const CachedFile*, IdentityHash> byIdentity_;
 };
 
 } // namespace qor

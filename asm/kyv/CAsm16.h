@@ -33,6 +33,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -139,6 +141,8 @@ public:
 
     // The jumps the runs of this Build found out of range; the next run writes them long.
     const std::vector<JumpFixLocation>& PersistentJumpFixes() const { return persistentJumpFixes_; }
+    // Whether the location is one of them; asked for every line that is preprocessed.
+    bool IsPersistentJumpFix(const std::string& fileName, int32_t line) const;
 
     KeywordTrie& Keywords() { return keywords_; }
 
@@ -216,6 +220,8 @@ private:
     std::unique_ptr<KyvListing> listing_;
     std::unique_ptr<KyvTrace> trace_;
     std::vector<JumpFixLocation> persistentJumpFixes_;
+    // The lines of persistentJumpFixes_ by file, so that a look-up does not walk the list.
+    std::unordered_map<std::string, std::unordered_set<int32_t>> persistentJumpFixLines_;
 
     // C-support and LFUNC state (kept over the runs of the jump-fix repetition).
     std::unique_ptr<KyvCSupport> cSupport_;

@@ -20,17 +20,14 @@
 #include "common/TextHelpers.h"
 #include "common/UnknownValue.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace qor {
-namespace {
 
-bool Contains(const std::vector<JumpFixLocation>& list, const JumpFixLocation& location) {
-    return std::find(list.begin(), list.end(), location) != list.end();
+bool CAsm16::IsPersistentJumpFix(const std::string& fileName, int32_t line) const {
+    const auto file = persistentJumpFixLines_.find(fileName);
+    return file != persistentJumpFixLines_.end() && file->second.contains(line);
 }
-
-} // namespace
 
 void CAsm16::Build(AsmSourcefile& source) {
     inputs_.environment.ShowStatus("Building Kyv program...");
@@ -48,6 +45,7 @@ void CAsm16::Build(AsmSourcefile& source) {
     }
 
     persistentJumpFixes_.clear();
+    persistentJumpFixLines_.clear();
     run_.relocatable = options.relocatable ? *options.relocatable : HasSuffixNoCase(options.sourceFileName, ".s");
 
     trace_->Fifo().requested = false;
@@ -75,7 +73,7 @@ void CAsm16::Build(AsmSourcefile& source) {
             break;
         bool anyNew = false;
         for (const JumpFixLocation& location : collected)
-            if (!Contains(persistentJumpFixes_, location))
+            if (!IsPersistentJumpFix(location.fileName, location.line))
                 anyNew = true;
         if (!anyNew)
             break;
@@ -84,7 +82,7 @@ void CAsm16::Build(AsmSourcefile& source) {
             break;
         }
         for (const JumpFixLocation& location : collected)
-            if (!Contains(persistentJumpFixes_, location))
+            if (persistentJumpFixLines_[location.fileName].insert(location.line).second)
                 persistentJumpFixes_.push_back(location);
         inputs_.directory.Clear();
     }

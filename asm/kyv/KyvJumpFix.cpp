@@ -7,7 +7,6 @@
 #include "asm/kyv/CAsm16.h"
 #include "asm/kyv/KyvDiagnostics.h"
 
-#include <algorithm>
 #include <array>
 
 namespace qor {
@@ -44,11 +43,7 @@ constexpr int IdDjnz = 76;
 
 int KyvPreprocessor::JumpFix(const std::string& fileName, int32_t lineIndex, const PreprocessStatement& statement,
                              const AsmSourceLine& line) {
-    const std::vector<JumpFixLocation>& fixes = asm_.PersistentJumpFixes();
-    if (fixes.empty())
-        return 0;
-    const JumpFixLocation key{fileName, lineIndex};
-    if (std::find(fixes.begin(), fixes.end(), key) == fixes.end())
+    if (!asm_.IsPersistentJumpFix(fileName, lineIndex))
         return 0;
 
     const KeywordMatch operation = statement.operationKeyword;
