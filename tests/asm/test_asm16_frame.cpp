@@ -247,6 +247,33 @@ TEST(Asm16Frame, JumpFixRepeatsOnceForCurableJumps) {
     EXPECT_EQ(Lines(a->Reporter().Lines()), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
 }
 
+// A location is a line of one file: the same line of another file is a location of its own, a
+// location reported twice is kept once, and the next Build starts with none fixed.
+TEST(Asm16Frame, JumpFixLocationsArePerFileAndForgottenByTheNextBuild) {
+    AsmBench bench;
+    auto a = bench.Make("a.s");
+    a->options.jumpFix = 1;
+    a.script->pass2 = [](CAsm16& s, int32_t index) {
+        if (index != 1 && index != 2)
+            return;
+        s.Run().currentFileName = index == 1 ? "/work/src/a.s" : "/work/src/b.inc";
+        s.ExpandedLines()[static_cast<size_t>(index)].fileLine = 2;
+        if (!s.IsPersistentJumpFix(s.Run().currentFileName, 1))
+            for (int report = 0; report < 2; ++report)
+                s.Reporter().ReportError("Jump out of range: (200) [-128:+127]", true);
+    };
+    const std::vector<JumpFixLocation> fixed{{"/work/src/a.s", 1}, {"/work/src/b.inc", 1}};
+    for (int build = 1; build <= 2; ++build) {
+        AsmSourcefile source = Source({"\tNOP", "\tSJMP far", "\tSJMP far", "\tEND"});
+        a->Build(source);
+        EXPECT_EQ(a->Run().runCount, 2) << "build " << build;
+        EXPECT_EQ(a->Reporter().ErrorCount(), 0) << "build " << build;
+        EXPECT_EQ(a->PersistentJumpFixes(), fixed) << "build " << build;
+        EXPECT_FALSE(a->IsPersistentJumpFix("/work/src/a.s", 2));
+        EXPECT_FALSE(a->IsPersistentJumpFix("/work/src/c.inc", 1));
+    }
+}
+
 TEST(Asm16Frame, JumpFixStopsWhenNothingNewIsCollected) {
     AsmBench bench;
     auto a = bench.Make("a.s");

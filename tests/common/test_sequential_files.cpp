@@ -250,6 +250,37 @@ TEST(SequentialReadCache, EntriesFollowTheResolvedFile) {
     EXPECT_EQ(cache.Count(), 2u);
 }
 
+// A file is read once until the cache is cleared, however it changes on disk meanwhile; a file
+// replaced by a new one under its name is a new file.
+TEST(SequentialReadCache, FilesAreReadOnceUntilCleared) {
+    Scratch scratch("cache_clear");
+    const std::string path = scratch.Write("m.inc", "first\n");
+    SequentialReadCache cache;
+    const auto* first = cache.Get(path);
+    ASSERT_NE(first, nullptr);
+
+    scratch.Write("m.inc", "rewritten\n"); // the same file, written over
+    EXPECT_EQ(cache.Get(path), first);
+    EXPECT_EQ(first->Content(), "first\n");
+
+    cache.Clear();
+    EXPECT_EQ(cache.Count(), 0u);
+    const auto* reread = cache.Get(path);
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->Content(), "rewritten\n");
+    EXPECT_EQ(cache.Get(scratch.Path("M.INC")), reread);
+    EXPECT_EQ(cache.Count(), 1u);
+
+    ASSERT_TRUE(ReplaceFileContents(path, "replaced\n"));
+    const auto* replaced = cache.Get(path);
+    ASSERT_NE(replaced, nullptr);
+    EXPECT_NE(replaced, reread);
+    EXPECT_EQ(replaced->Content(), "replaced\n");
+    EXPECT_EQ(reread->Content(), "rewritten\n");
+    EXPECT_EQ(cache.Get(path), replaced);
+    EXPECT_EQ(cache.Count(), 2u);
+}
+
 TEST(StringPtrArray, GrowthSlotsAndWriting) {
     StringPtrArray items;
     EXPECT_EQ(items[0], "");
