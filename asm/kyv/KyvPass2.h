@@ -22,9 +22,10 @@ class KyvSegments;
 struct Pass2State {
     std::vector<std::string> areaStack;
     bool xdataPageZero = true;
-    // The C export file: its path and what was written to it so far.
+    // The C export file: its name as CEXPORTFILE gave it and the lines the CEXPORT statements
+    // have added so far, which Finish writes.
     bool cExportOpen = false;
-    std::string cExportPath;
+    std::string cExportName;
     std::string cExportText;
     // The compiler-output mode word as the build set it, before any $JUMPFIX of the source.
     std::optional<int32_t> buildJumpFix;
@@ -37,6 +38,8 @@ public:
     // Emits the words, object records and listing lines of one statement (the first line
     // starts the pass).
     void Line(int32_t lineIndex);
+    // Ends the pass after its last line: writes the C export file.
+    void Finish();
 
 private:
     void Begin();
