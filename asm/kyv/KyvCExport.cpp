@@ -43,7 +43,7 @@ void KyvPass2::CExportFile(const std::string& operand, const std::string& text) 
             a_.Reporter().ReportError(shown + ": Cannot create file");
         } else {
             state_.cExportOpen = true;
-            state_.cExportName = name;
+            state_.cExportPath = path;
             state_.cExportText.clear();
         }
     }
@@ -78,8 +78,8 @@ void KyvPass2::Finish() {
     // Without an exported line the file stays as CEXPORTFILE created it. The text is taken, so
     // the next run writes only what it exports itself.
     const std::string exported = std::exchange(state_.cExportText, std::string());
-    if (!exported.empty() && !ReplaceFileContents(PathToFileSystem(state_.cExportName), exported))
-        a_.Reporter().ReportError(state_.cExportName + ": Cannot write to file");
+    if (!exported.empty() && !ReplaceFileContents(state_.cExportPath, exported))
+        a_.Reporter().ReportError("Cannot write to file");
 }
 
 } // namespace qor

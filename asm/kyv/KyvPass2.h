@@ -22,10 +22,10 @@ class KyvSegments;
 struct Pass2State {
     std::vector<std::string> areaStack;
     bool xdataPageZero = true;
-    // The C export file: its name as CEXPORTFILE gave it and the lines the CEXPORT statements
-    // have added so far, which Finish writes.
+    // The C export file: its path and the lines the CEXPORT statements have added so far, which
+    // Finish writes.
     bool cExportOpen = false;
-    std::string cExportName;
+    std::string cExportPath;
     std::string cExportText;
     // The compiler-output mode word as the build set it, before any $JUMPFIX of the source.
     std::optional<int32_t> buildJumpFix;

@@ -281,7 +281,7 @@ TEST(KyvPass2, CExportLinesAreWrittenOnceWhenThePassEnds) {
     blocked.a.Run({"\tCEXPORT\tN", "\tCEXPORT\tN+1", "\tCEXPORT\tN+2"});
     EXPECT_TRUE(blocked.a.Messages().empty()) << First(blocked.a.Messages());
     blocked.a.Finish();
-    EXPECT_EQ(blocked.a.Messages(), std::vector<std::string>{prefix + "blocked.h: Cannot write to file"});
+    EXPECT_EQ(blocked.a.Messages(), std::vector<std::string>{"Cannot write to file"});
     EXPECT_EQ(blocked.a.assembler.Reporter().ErrorCount(), 1);
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
@@ -332,7 +332,7 @@ TEST(KyvPass2, CExportFileOfAnAssemblyHoldsItsLastRun) {
         Source({"\tORG\t0x10", "N\tEQU\t10", "\tCEXPORTFILE\tblocked.h", "\tCEXPORT\tN", "\tCEXPORT\tN+1", "\tRET"});
     blocked.a.Build(exports);
     EXPECT_EQ(blocked.a.Reporter().ErrorCount(), 1);
-    const std::string expected = "!E " + prefix + "blocked.asm(6): " + prefix + "blocked.h: Cannot write to file";
+    const std::string expected = "!E " + prefix + "blocked.asm(6): Cannot write to file";
     EXPECT_TRUE(Contains({blocked.a.Reporter().Lines().begin(), blocked.a.Reporter().Lines().end()}, expected))
         << First({blocked.a.Reporter().Lines().begin(), blocked.a.Reporter().Lines().end()});
 }
