@@ -113,7 +113,7 @@ bool LoadAssemblySource(const AssembleRequest& request, AsmSourcefile& source) {
 }
 
 AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
-                             SequentialReadCache& readCache, const AssembleRequest& request, PackedLines& log,
+                             SequentialReadCache& readCache, const AssembleRequest& request, DiagnosticLines& log,
                              bool& errorFlag) {
     AssembleOutcome outcome;
     const bool compilerOutput = request.compilerOutput;
@@ -185,10 +185,10 @@ AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirecto
     // The log takes every diagnostic line but the totals: the assembler (its expanded source and
     // line tables, the most an assembly holds) is freed first, so that a source warning on most
     // of its lines does not hold both at once.
-    PackedLines diagnostics = assembler->Reporter().TakeLines();
+    DiagnosticLines diagnostics = assembler->Reporter().TakeLines();
     assembler.reset();
     if (!diagnostics.Empty()) {
-        outcome.totalsLine = std::string(diagnostics.Last());
+        outcome.totalsLine = diagnostics.Last();
         diagnostics.DropLast();
     }
     if (reported) {

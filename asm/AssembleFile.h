@@ -4,7 +4,7 @@
 // stale one otherwise). The set-up of the assembler is one function here, so that every driver
 // that assembles a source as the build does gets exactly the build's assembler.
 #pragma once
-#include "asm/object/PackedLines.h"
+#include "asm/object/DiagnosticLines.h"
 #include "common/TargetProfile.h"
 
 #include <cstdint>
@@ -72,10 +72,10 @@ std::unique_ptr<CAsm16> MakeAssembler(BuildEnvironment& environment, ProgramSymb
 // appended. False when the file cannot be read.
 bool LoadAssemblySource(const AssembleRequest& request, AsmSourcefile& source);
 
-// log receives the build-output lines (packed: a source can warn on most of its lines); errorFlag
+// log receives the build-output lines (a source can warn on most of its lines); errorFlag
 // is set (never cleared) when the step fails.
 AssembleOutcome AssembleFile(BuildEnvironment& environment, ProgramSymbolDirectory& directory,
-                             SequentialReadCache& readCache, const AssembleRequest& request, PackedLines& log,
+                             SequentialReadCache& readCache, const AssembleRequest& request, DiagnosticLines& log,
                              bool& errorFlag);
 
 } // namespace qor

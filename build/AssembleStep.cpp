@@ -76,7 +76,7 @@ AssembleOutcome RunAssembleStep(BuildHost& host, ProgramSymbolDirectory& directo
     const std::string listingPath = ListingPathFor(environment, request.sourcePath);
     if (!host.Documents().FindDocument(listingPath).empty())
         host.Documents().CloseDocument(listingPath);
-    PackedLines log;
+    DiagnosticLines log;
     AssembleOutcome outcome = AssembleFile(environment, directory, readCache, assemble, log, errorFlag);
     for (std::string_view line : log)
         host.Log().AppendBuildLine(line);

@@ -219,10 +219,10 @@ bool CVariant::AssembleVariant(const std::string& path, const std::vector<std::s
     assembler->Build(source);
 
     const bool failed = assembler->Reporter().ErrorCount() + assembler->Reporter().ExtraErrorCount() != 0;
-    const PackedLines& messages = assembler->Reporter().Lines();
+    const DiagnosticLines& messages = assembler->Reporter().Lines();
     if (failed || assembler->Reporter().WarningCount() != 0)
         for (size_t i = 0; i + 1 < messages.Count(); ++i)
-            BuildOutput(std::string(messages[i]));
+            BuildOutput(messages[i]);
     if (failed)
         return false;
 

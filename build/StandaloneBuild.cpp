@@ -145,7 +145,7 @@ StandaloneResult RunStandaloneBuild(BuildEnvironment& environment, ProgramSymbol
     result.errors = assembler->Reporter().ErrorCount() + assembler->Reporter().ExtraErrorCount();
     result.warnings = assembler->Reporter().WarningCount();
     result.relocatable = assembler->Run().relocatable;
-    const PackedLines& diagnostics = assembler->Reporter().Lines();
+    const DiagnosticLines& diagnostics = assembler->Reporter().Lines();
     for (size_t i = 0; i < diagnostics.Count(); ++i)
         result.messages.emplace_back(diagnostics[i]);
 

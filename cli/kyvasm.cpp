@@ -215,10 +215,10 @@ int EvaluateOne(qor::CAsm16& assembler, const std::string& expression, bool oldS
     const bool ok = assembler.Evaluator().Evaluate(qor::kyv::OperandText(statement), value, kind, false);
     // Reports without the file and line: the expression has neither.
     for (size_t i = reportsBefore; i < assembler.Reporter().Lines().Count(); ++i) {
-        const std::string_view line = assembler.Reporter().Lines()[i];
+        const std::string line = assembler.Reporter().Lines()[i];
         const size_t head = line.find(' ');
         const size_t message = line.find("): ");
-        if (head == std::string_view::npos || message == std::string_view::npos)
+        if (head == std::string::npos || message == std::string::npos)
             std::cout << line << "\n";
         else
             std::cout << line.substr(0, head) << " " << line.substr(message + 3) << "\n";
@@ -406,7 +406,7 @@ int Run(int argc, char** argv) {
         return PrintExpandedSource(env, request);
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
-    PackedLines log;
+    DiagnosticLines log;
     bool failed = false;
     const AssembleOutcome outcome = AssembleFile(env, directory, cache, request, log, failed);
     for (std::string_view line : log)

@@ -229,7 +229,7 @@ void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
     const bool inExpansion = InvocationOfLine(index) != nullptr;
     if (!Attach(line, index, composed_) && !inExpansion)
         return;
-    lines_.AddJoined({warning.head, fileLine, warning.tail});
+    lines_.AddNumbered(warning.head, line.fileLine, warning.tail);
     // Only a line of an expansion has a trace, and only then is the head needed on its own.
     if (inExpansion) {
         AssignJoined(composed_, {warning.head, fileLine, HeadEnd});

@@ -5,7 +5,7 @@
 // next run.
 #pragma once
 #include "asm/CStrArray.h"
-#include "asm/object/PackedLines.h"
+#include "asm/object/DiagnosticLines.h"
 #include "common/AsmSourceLine.h"
 
 #include <cstdint>
@@ -78,9 +78,9 @@ public:
 
     // What a run reported; Clear starts a fresh run.
     void Clear();
-    const PackedLines& Lines() const { return lines_; }
+    const DiagnosticLines& Lines() const { return lines_; }
     // Hands the run's lines to a reader that outlives the assembler; none are left here.
-    PackedLines TakeLines() { return std::exchange(lines_, PackedLines{}); }
+    DiagnosticLines TakeLines() { return std::exchange(lines_, DiagnosticLines{}); }
     int32_t ErrorCount() const { return errorCount_; }
     int32_t WarningCount() const { return warningCount_; }
     int32_t ExtraErrorCount() const { return extraErrorCount_; }
@@ -123,8 +123,8 @@ private:
     const WarningText& Warning(std::string_view message, int level, const std::string& file);
 
     CAsm16& a_;
-    // Packed: a long run can report a warning for every line.
-    PackedLines lines_;
+    // A long run can report a warning for every line.
+    DiagnosticLines lines_;
     // Compiler output names an error by its listing line, known only once its source line is
     // listed: until then its diagnostic line waits here, by source line index, to be renamed.
     struct UnlistedError {

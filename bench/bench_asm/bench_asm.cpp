@@ -102,7 +102,7 @@ int AssembleKyv(const fs::path& source, const char* chip) {
     qor::AssembleRequest request;
     request.sourcePath = source.string();
     request.settings.target = env.target;
-    qor::PackedLines log;
+    qor::DiagnosticLines log;
     bool failed = false;
     const qor::AssembleOutcome outcome = qor::AssembleFile(env, directory, cache, request, log, failed);
     if (!failed && outcome.errors == 0)

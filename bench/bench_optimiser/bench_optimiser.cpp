@@ -137,7 +137,7 @@ bool Assemble(const std::string& folder, const std::vector<std::string>& text) {
     request.sourceLines = &text;
     request.compilerOutput = true;
     request.settings.target = environment.target;
-    qor::PackedLines log;
+    qor::DiagnosticLines log;
     bool failed = false;
     const qor::AssembleOutcome outcome = qor::AssembleFile(environment, directory, cache, request, log, failed);
     return !failed && outcome.errors == 0;

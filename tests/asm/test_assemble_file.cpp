@@ -54,7 +54,7 @@ protected:
     ProgramSymbolDirectory directory;
     SequentialReadCache cache;
     AssembleSettings settings;
-    PackedLines log;
+    DiagnosticLines log;
     bool failed = false;
 };
 
@@ -265,7 +265,7 @@ TEST_F(AssembleFileTest, AListingThatCannotBeWrittenLeavesTheOldOne) {
     for (int i = 0; i < 40000; ++i)
         lines.push_back("; comment " + std::to_string(i));
     for (const Case& c : cases) {
-        log = PackedLines{};
+        log = DiagnosticLines{};
         failed = false;
         const fs::path listing = root / "out" / "big.lis";
         fs::remove(listing);

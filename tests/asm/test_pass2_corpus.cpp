@@ -68,7 +68,7 @@ TEST_P(KyvCorpus, MatchesItsGoldenFilesWithoutPhaseError) {
     AssembleRequest request;
     request.sourcePath = (work / source.file).string();
     request.settings.target = env.target;
-    PackedLines log;
+    DiagnosticLines log;
     bool failed = false;
     const AssembleOutcome outcome = AssembleFile(env, directory, cache, request, log, failed);
     ASSERT_TRUE(outcome.sourceRead);

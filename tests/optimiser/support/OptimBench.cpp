@@ -78,7 +78,7 @@ std::vector<std::string> AssemblerMessages(const std::string& scratchFolder, con
     request.compilerOutput = true;
     request.settings.target = environment.target;
     request.settings.trace = trace;
-    PackedLines log;
+    DiagnosticLines log;
     bool failed = false;
     const AssembleOutcome outcome = AssembleFile(environment, directory, cache, request, log, failed);
     std::vector<std::string> messages;
