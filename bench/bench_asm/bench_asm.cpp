@@ -18,102 +18,25 @@
 // is the child process that assembles one Kyv source and exits non-zero when it fails.
 #include "BenchSources.h"
 
-#include "asm/AssembleFile.h"
-#include "asm/HeadlessBuildEnvironment.h"
-#include "asm/object/ProgramSymbolDirectory.h"
+#include "bench/support/ChildRuns.h"
+#include "bench/support/KyvChildAssembly.h"
 #include "common/ChipClasses.h"
-#include "common/SequentialFiles.h"
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using qor::bench::RunFigures;
+using qor::bench::RunOnce;
 
-struct Figures {
-    double seconds = 0; // the fastest run
-    long peakKiB = 0;   // the largest of the runs
-    bool ok = true;
-};
-
-// Runs the program to its end with standard input from /dev/null; the run's wall time and peak
-// resident memory join figures.
-void RunOnce(std::vector<std::string> args, Figures& figures, bool first) {
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        std::cerr << args[0] << " could not be started: " << std::strerror(error) << "\n";
-        figures.ok = false;
-        return;
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) {
-        figures.ok = false;
-        return;
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    figures.seconds = first ? seconds : std::min(figures.seconds, seconds);
-    figures.peakKiB = std::max(figures.peakKiB, usage.ru_maxrss);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        figures.ok = false;
-}
-
-int AssembleKyv(const fs::path& source, const char* chip) {
-    const fs::path folder = source.parent_path();
-    qor::HeadlessBuildEnvironment env;
-    // The bar's positions are a record for tests, not part of an assembly's cost.
-    env.keepProgressEvents = false;
-    env.target.cpu = qor::FindChipClass(chip);
-    if (!env.target.cpu)
-        return 2;
-    env.outputFolder = (folder / "out").string() + "/";
-    env.projectFolder = folder.string() + "/";
-    std::error_code error;
-    fs::create_directories(folder / "out", error);
-    qor::ProgramSymbolDirectory directory;
-    qor::SequentialReadCache cache;
-    qor::AssembleRequest request;
-    request.sourcePath = source.string();
-    request.settings.target = env.target;
-    qor::DiagnosticLines log;
-    bool failed = false;
-    const qor::AssembleOutcome outcome = qor::AssembleFile(env, directory, cache, request, log, failed);
-    if (!failed && outcome.errors == 0)
-        return 0;
-    std::cerr << "Kyv assembly: " << outcome.totalsLine << "\n";
-    for (size_t i = 0; i < log.Count() && i < 10; ++i)
-        std::cerr << log[i] << "\n";
-    return 1;
-}
-
-void Print(const char* name, const qor::bench::LineCounts& counts, const Figures& figures) {
+void Print(const char* name, const qor::bench::LineCounts& counts, const RunFigures& figures) {
     const double rate = figures.seconds > 0 ? static_cast<double>(counts.Total()) / figures.seconds : 0;
     std::printf("  %-9s %9lld lines in %7.3f s: %10.0f lines/s, peak memory %7.1f MiB%s\n", name,
                 static_cast<long long>(counts.Total()), figures.seconds, rate,
@@ -122,8 +45,8 @@ void Print(const char* name, const qor::bench::LineCounts& counts, const Figures
 
 struct SizeResult {
     long long lines = 0;
-    Figures kyv;
-    Figures gas;
+    RunFigures kyv;
+    RunFigures gas;
 };
 
 } // namespace
@@ -152,7 +75,7 @@ int main(int argc, char** argv) {
         }
     }
     if (assemble)
-        return AssembleKyv(assemble, chip);
+        return qor::bench::AssembleKyvSource(assemble, chip, false);
     if (sizes.empty())
         sizes = {50000, 500000, 2000000};
     const qor::CpuClass* row = qor::FindChipClass(chip);
@@ -161,13 +84,10 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::string pattern = (fs::temp_directory_path() / "bench_asm.XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        std::cerr << "bench_asm: cannot create a scratch folder\n";
+    const fs::path folder = qor::bench::MakeScratchFolder("bench_asm");
+    if (folder.empty())
         return 1;
-    }
-    const fs::path folder = pattern;
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string self = qor::bench::SelfPath();
 
     std::printf("chip %s, %d runs each (fastest time, largest peak memory)\n", chip, runs);
     std::vector<SizeResult> results;

@@ -1,0 +1,160 @@
+// Each shape is written line by line into one text per file. Relocatable shapes are ".s"
+// sources (the assemble step assembles those relocatably); their code is split between two
+// areas, as one area holds only 64K words.
+#include "ShapeSources.h"
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace qor::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SourceText {
+public:
+    void Add(const std::string& line) {
+        text_ += line;
+        text_ += '\n';
+        ++lines_;
+    }
+    int64_t Lines() const { return lines_; }
+    // Writes the text to path and empties it; a failed write ends the benchmark.
+    void Save(const fs::path& path) {
+        std::ofstream file(path, std::ios::binary);
+        if (!file || !file.write(text_.data(), static_cast<std::streamsize>(text_.size())) || !file.flush()) {
+            std::cerr << "bench_asm_shapes: cannot write " << path.string() << "\n";
+            std::exit(1);
+        }
+        text_.clear();
+    }
+
+private:
+    std::string text_;
+    int64_t lines_ = 0;
+};
+
+std::string N(int64_t value) {
+    return std::to_string(value);
+}
+
+// The main source's name and line count once it is written.
+ShapeSource Finish(SourceText& text, const fs::path& folder, const char* name, int64_t includedLines = 0) {
+    ShapeSource source{folder / name, text.Lines() + includedLines};
+    text.Save(source.main);
+    return source;
+}
+
+// Relocatable code: the first half of the items in the area text, the second in txth.
+void AreaFor(SourceText& text, int64_t item, int64_t items) {
+    if (item == 0)
+        text.Add("\t.area\ttext(ROM,REL)");
+    else if (item == items / 2)
+        text.Add("\t.area\ttxth(ROM,REL)");
+}
+
+ShapeSource Labels(const fs::path& folder, int64_t lines) {
+    SourceText text;
+    text.Add("\tORG\t0x10");
+    for (int64_t i = 0; i < lines; ++i)
+        text.Add("L" + N(i) + "\tLCALL\tL" + N(i * 7919 % lines));
+    text.Add("\tRET");
+    return Finish(text, folder, "labels.asm");
+}
+
+ShapeSource PublicAfterLabel(const fs::path& folder, int64_t lines) {
+    SourceText text;
+    text.Add("\tORG\t0x10");
+    for (int64_t i = 0; i < lines / 2; ++i) {
+        text.Add("P" + N(i) + "\tCLC");
+        text.Add("\tPUBLIC\tP" + N(i));
+    }
+    return Finish(text, folder, "public.asm");
+}
+
+ShapeSource Externals(const fs::path& folder, int64_t lines) {
+    SourceText text;
+    const int64_t names = lines / 2;
+    for (int64_t i = 0; i < names; ++i) {
+        AreaFor(text, i, names);
+        text.Add("\tEXTRN\tX" + N(i));
+        text.Add("\tLCALL\tX" + N(i));
+    }
+    return Finish(text, folder, "extrn.s");
+}
+
+ShapeSource Functions(const fs::path& folder, int64_t lines) {
+    SourceText text;
+    const int64_t functions = lines / 6;
+    for (int64_t i = 0; i < functions; ++i) {
+        AreaFor(text, i, functions);
+        text.Add("F" + N(i) + "\tXFUNC\ta:i,b:L");
+        text.Add("\tLOCAL\tc:i");
+        text.Add("\tLXS\tR1,b");
+        text.Add("\tLXS\tR2,c");
+        text.Add("\tXRET\t0");
+        text.Add("\tENDFUNC");
+    }
+    return Finish(text, folder, "funcs.s");
+}
+
+ShapeSource Includes(const fs::path& folder, int64_t lines) {
+    constexpr int64_t LinesPerFile = 20;
+    SourceText text;
+    SourceText included;
+    text.Add("\tORG\t0x10");
+    for (int64_t i = 0; i < lines / LinesPerFile; ++i) {
+        const std::string name = "inc" + N(i) + ".inc";
+        for (int64_t j = 0; j < LinesPerFile - 1; ++j)
+            included.Add("I" + N(i) + "_" + N(j) + "\tEQU\t" + N(j));
+        included.Add("\tCLC");
+        included.Save(folder / name);
+        text.Add("$INCLUDE \"" + name + "\"");
+    }
+    return Finish(text, folder, "includes.asm", included.Lines());
+}
+
+// Every JZ reaches its label only as a long jump: jump fixing rewrites all of them.
+ShapeSource JumpsOutOfRange(const fs::path& folder, int64_t lines) {
+    SourceText text;
+    const int64_t jumps = lines / 2;
+    text.Add("\t.area\ttext(ROM,REL)");
+    for (int64_t i = 0; i < jumps; ++i)
+        text.Add("\tJZ\tT" + N(jumps - 1 - i));
+    for (int64_t i = 0; i < jumps; ++i)
+        text.Add("T" + N(i) + "\tCLC");
+    return Finish(text, folder, "jumpfix.s");
+}
+
+// The export file is named relative to the source's folder.
+ShapeSource CExports(const fs::path& folder, int64_t lines) {
+    SourceText text;
+    text.Add("\tORG\t0x10");
+    text.Add("\tCEXPORTFILE\texports.h");
+    for (int64_t i = 0; i < lines / 2; ++i) {
+        text.Add("E" + N(i) + "\tEQU\t" + N(i));
+        text.Add("\tCEXPORT\tE" + N(i));
+    }
+    return Finish(text, folder, "cexport.asm");
+}
+
+constexpr std::array ShapeTable{
+    Shape{"labels", "a label on every line, each line calling a label before or after it", 60000, false, Labels},
+    Shape{"public", "a PUBLIC declaration after each label", 20000, false, PublicAfterLabel},
+    Shape{"extrn", "relocatable: an EXTRN name per two lines, each called once", 5000, false, Externals},
+    Shape{"funcs", "relocatable: XFUNC functions of a LOCAL, two loads and XRET", 30000, false, Functions},
+    Shape{"includes", "an include file of 20 lines per main source line", 40000, false, Includes},
+    Shape{"jumpfix", "compiler output whose every short jump is out of range", 4000, true, JumpsOutOfRange},
+    Shape{"cexport", "CEXPORT of one symbol per statement into one export file", 600, false, CExports},
+};
+
+} // namespace
+
+std::span<const Shape> Shapes() {
+    return ShapeTable;
+}
+
+} // namespace qor::bench

@@ -1,0 +1,30 @@
+// Runs of a program in a process of its own, as the assembler benchmarks time them: the wall
+// time from start to exit and the peak resident memory the kernel reports for the process alone,
+// so that one run's memory never counts towards another's.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor::bench {
+
+struct RunFigures {
+    double seconds = 0; // the fastest run
+    long peakKiB = 0;   // the largest of the runs
+    bool ok = true;     // every run started and exited with 0
+};
+
+// Runs the program (args[0], looked up on PATH) to its end with standard input from /dev/null;
+// the run's wall time and peak resident memory join figures. first: the run is the first of
+// its series, so its time replaces what figures held.
+void RunOnce(std::vector<std::string> args, RunFigures& figures, bool first);
+
+// A new empty folder under the system's temporary folder, named after the program; empty (and
+// the reason printed) when none can be made.
+std::filesystem::path MakeScratchFolder(std::string_view program);
+
+// The path of the running program, for runs of itself as the child.
+std::string SelfPath();
+
+} // namespace qor::bench
