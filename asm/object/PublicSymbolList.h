@@ -4,8 +4,10 @@
 #include "common/UnknownValue.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace qor {
@@ -21,15 +23,25 @@ public:
     static constexpr size_t FirstCapacity = 64;
 
     void Add(std::string_view name, int32_t areaIndex, int32_t value);
-    void RemoveAll() { items_.clear(); }
+    void RemoveAll();
+    // Some entry has the name (exact comparison).
+    bool Contains(std::string_view name) const { return names_.find(name) != names_.end(); }
     size_t Count() const { return items_.size(); }
+    // Entries change their value and area in place, never their name: the name index holds it.
     PublicSymbol& operator[](size_t index) { return items_[index]; }
     const PublicSymbol& operator[](size_t index) const { return items_[index]; }
     auto begin() { return items_.begin(); }
     auto end() { return items_.end(); }
 
 private:
+    // Looks a name up without building a string.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+
     std::vector<PublicSymbol> items_;
+    std::unordered_set<std::string, NameHash, std::equal_to<>> names_;
 };
 
 } // namespace qor
