@@ -4,11 +4,10 @@
 #include "common/UnknownValue.h"
 
 #include <cstdint>
-#include <functional>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_set>
-#include <vector>
 
 namespace qor {
 
@@ -20,12 +19,15 @@ struct PublicSymbol {
 
 class PublicSymbolList {
 public:
-    static constexpr size_t FirstCapacity = 64;
+    PublicSymbolList() = default;
+    // The name index views the names of the entries.
+    PublicSymbolList(const PublicSymbolList&) = delete;
+    PublicSymbolList& operator=(const PublicSymbolList&) = delete;
 
     void Add(std::string_view name, int32_t areaIndex, int32_t value);
     void RemoveAll();
     // Some entry has the name (exact comparison).
-    bool Contains(std::string_view name) const { return names_.find(name) != names_.end(); }
+    bool Contains(std::string_view name) const { return names_.contains(name); }
     size_t Count() const { return items_.size(); }
     // Entries change their value and area in place, never their name: the name index holds it.
     PublicSymbol& operator[](size_t index) { return items_[index]; }
@@ -34,14 +36,9 @@ public:
     auto end() { return items_.end(); }
 
 private:
-    // Looks a name up without building a string.
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-    };
-
-    std::vector<PublicSymbol> items_;
-    std::unordered_set<std::string, NameHash, std::equal_to<>> names_;
+    // A deque: entries never move once added, so the index views their names.
+    std::deque<PublicSymbol> items_;
+    std::unordered_set<std::string_view> names_;
 };
 
 } // namespace qor

@@ -421,8 +421,8 @@ TEST(NumberedNameList, ManyNamesEachAddedTwice) {
 TEST(PublicSymbolList, ContainsFollowsAddAndRemoveAll) {
     PublicSymbolList list;
     EXPECT_FALSE(list.Contains("P0"));
-    // Past the first capacity, so the entries move while the index keeps answering.
-    constexpr int count = 3 * static_cast<int>(PublicSymbolList::FirstCapacity) + 5;
+    // Enough entries for the list to grow several times while the index keeps answering.
+    constexpr int count = 1000;
     for (int i = 0; i < count; ++i)
         list.Add("P" + std::to_string(i), i % 3, i);
     list.Add("P7", 1, 70); // a second entry of a name
