@@ -421,24 +421,37 @@ TEST(NumberedNameList, ManyNamesEachAddedTwice) {
 TEST(PublicSymbolList, ContainsFollowsAddAndRemoveAll) {
     PublicSymbolList list;
     EXPECT_FALSE(list.Contains("P0"));
-    // Enough entries for the list to grow several times while the index keeps answering.
+    // Enough entries for the list and its index to grow several times, every fifth name a second
+    // time (a name may be listed twice), while the index keeps answering.
     constexpr int count = 1000;
+    const auto name = [](int i) { return "P" + std::to_string(i); };
+    for (int i = 0; i < count; ++i) {
+        list.Add(name(i), i % 3, i);
+        if (i % 5 == 0)
+            list.Add(name(i / 2), 1, -i);
+        ASSERT_TRUE(list.Contains(name(i))) << i;
+        ASSERT_FALSE(list.Contains(name(i + 1))) << i;
+    }
+    ASSERT_EQ(list.Count(), static_cast<size_t>(count + count / 5));
     for (int i = 0; i < count; ++i)
-        list.Add("P" + std::to_string(i), i % 3, i);
-    list.Add("P7", 1, 70); // a second entry of a name
-    ASSERT_EQ(list.Count(), static_cast<size_t>(count) + 1);
-    for (int i = 0; i < count; ++i)
-        EXPECT_TRUE(list.Contains("P" + std::to_string(i))) << i;
-    for (const char* absent : {"p7", "P", "P70000", "", "P7 "})
+        EXPECT_TRUE(list.Contains(name(i))) << i;
+    for (const char* absent : {"p7", "P", "P1000", "P70000", "", "P7 ", "P07"})
         EXPECT_FALSE(list.Contains(absent)) << absent;
-    EXPECT_EQ(list[7].name, "P7");
-    EXPECT_EQ(list[static_cast<size_t>(count)].value, 70);
+    EXPECT_EQ(list[0].name, "P0");
+    EXPECT_EQ(list[1].name, "P0");
+    EXPECT_EQ(list[1].value, 0);
     list.RemoveAll();
     EXPECT_EQ(list.Count(), 0u);
     EXPECT_FALSE(list.Contains("P7"));
     list.Add("P7", 0, 1);
     EXPECT_TRUE(list.Contains("P7"));
     EXPECT_FALSE(list.Contains("P8"));
+    // Many entries added before the next question are all filed by it.
+    for (int i = 0; i < count; ++i)
+        list.Add(name(count - i), 0, i);
+    for (int i = 1; i <= count; ++i)
+        EXPECT_TRUE(list.Contains(name(i))) << i;
+    EXPECT_FALSE(list.Contains(name(0)));
 }
 
 } // namespace
