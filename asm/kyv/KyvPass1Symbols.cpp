@@ -171,10 +171,7 @@ void KyvPass1::Public(const std::string& label, const std::string& operandText) 
         } else {
             record->flags = PublicFlags(record->flags);
             // A name declared PUBLIC before its definition is in the list already: one entry.
-            bool listed = false;
-            for (const PublicSymbol& entry : a_.ObjectWriter().Publics())
-                listed = listed || entry.name == name;
-            if (!listed)
+            if (!a_.ObjectWriter().Publics().Contains(name))
                 a_.ObjectWriter().Publics().Add(name, AreaIndexOf(record->flags),
                                                 static_cast<int32_t>(record->value.ToFixedWord(0)));
         }

@@ -1,30 +1,34 @@
 // External-name list numbered on first use.
 #include "asm/object/NumberedNameList.h"
 
-#include <iterator>
-
 namespace qor {
 
 void NumberedNameList::Add(std::string_view name) {
-    chain_.insert(std::next(chain_.begin(), numbered_), Node{Unnumbered, std::string(name)});
+    firstUnnumbered_ = chain_.insert(firstUnnumbered_, Node{Unnumbered, std::string(name)});
+    const auto [entry, added] = firstOfName_.try_emplace(firstUnnumbered_->name, firstUnnumbered_);
+    if (!added && entry->second->number == Unnumbered)
+        entry->second = firstUnnumbered_;
 }
 
 const NumberedNameList::Node* NumberedNameList::FindAndNumber(std::string_view name) {
-    for (auto it = chain_.begin(); it != chain_.end(); ++it) {
-        if (it->name != name)
-            continue;
-        if (it->number == Unnumbered) {
-            it->number = numbered_;
-            chain_.splice(std::next(chain_.begin(), numbered_), chain_, it);
-            ++numbered_;
-        }
-        return &*it;
+    const auto entry = firstOfName_.find(name);
+    if (entry == firstOfName_.end())
+        return nullptr;
+    const NodeIterator node = entry->second;
+    if (node->number == Unnumbered) {
+        node->number = numbered_++;
+        if (node == firstUnnumbered_)
+            ++firstUnnumbered_;
+        else
+            chain_.splice(firstUnnumbered_, chain_, node);
     }
-    return nullptr;
+    return &*node;
 }
 
 void NumberedNameList::Clear() {
+    firstOfName_.clear();
     chain_.clear();
+    firstUnnumbered_ = chain_.end();
     numbered_ = 0;
 }
 

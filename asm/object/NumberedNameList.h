@@ -7,6 +7,7 @@
 #include <list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace qor {
 
@@ -18,6 +19,11 @@ public:
         int32_t number = Unnumbered;
         std::string name;
     };
+
+    NumberedNameList() = default;
+    // The index and the boundary hold iterators into the chain.
+    NumberedNameList(const NumberedNameList&) = delete;
+    NumberedNameList& operator=(const NumberedNameList&) = delete;
 
     // A new unnumbered node in front of the other unnumbered ones; a name already present
     // is added again.
@@ -33,8 +39,15 @@ public:
     const std::list<Node>& Chain() const { return chain_; }
 
 private:
+    using NodeIterator = std::list<Node>::iterator;
+
     std::list<Node> chain_;
+    NodeIterator firstUnnumbered_ = chain_.end();
     int32_t numbered_ = 0;
+    // Per name, the node FindAndNumber answers with: its numbered node once it has one, else its
+    // latest unnumbered one. A name has at most one numbered node, as the numbered part of the
+    // chain comes first. Keys view the name of a node of the chain (nodes never move in memory).
+    std::unordered_map<std::string_view, NodeIterator> firstOfName_;
 };
 
 } // namespace qor

@@ -9,6 +9,7 @@
 #include "asm/kyv/StatementRecord.h"
 #include "asm/macro/MacroTable.h"
 #include "asm/object/NumberedNameList.h"
+#include "asm/object/PublicSymbolList.h"
 #include "common/StringHash.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -323,6 +325,133 @@ TEST(SymbolHashMap, GrowsWithItsNamesAndKeepsEveryRecord) {
         EXPECT_EQ(map.Count(), 0u);
         EXPECT_EQ(map.Lookup(name(18)), nullptr);
     }
+}
+
+// The chain as "name+number" words, "-" for an unnumbered node.
+std::string ChainText(const NumberedNameList& list) {
+    std::string text;
+    for (const NumberedNameList::Node& node : list.Chain()) {
+        if (!text.empty())
+            text += ' ';
+        text += node.name + (node.number == NumberedNameList::Unnumbered ? "-" : std::to_string(node.number));
+    }
+    return text;
+}
+
+TEST(NumberedNameList, DuplicatesAndLateAdditionsKeepChainOrder) {
+    // Steps: "+N" adds N, "N=k" expects FindAndNumber(N) to give number k ("N=x": null), "!" clears.
+    struct Case {
+        const char* steps;
+        const char* chain;
+    };
+    static const Case cases[] = {
+        {"", ""},
+        {"X=x", ""},
+        {"+A +B +A", "A- B- A-"},
+        {"+A +B +A A=0 A=0", "A0 B- A-"},            // the latest A is numbered, in place
+        {"+A +B +C A=0 C=1", "A0 C1 B-"},            // a node from the back moves forward
+        {"+A +B A=0 +A A=0 +C C=1", "A0 C1 A- B-"},  // a numbered node hides later ones
+        {"+A +B +A B=0 +B B=0 A=1", "B0 A1 B- A-"},  // an added B after B is numbered is not
+        {"+AB +A A=0 AB=1 a=x ABC=x B=x", "A0 AB1"}, // whole names, case counts
+        {"+A +B A=0 ! A=x +B +A A=0 B=1", "A0 B1"},  // numbers start again after Clear
+        {"+A A=0 +B +C +D C=1 +E E=2 D=3", "A0 C1 E2 D3 B-"},
+    };
+    for (const Case& c : cases) {
+        NumberedNameList list;
+        std::istringstream steps(c.steps);
+        std::string step;
+        while (steps >> step) {
+            if (step == "!") {
+                list.Clear();
+            } else if (step[0] == '+') {
+                list.Add(step.substr(1));
+            } else {
+                const size_t equals = step.find('=');
+                const NumberedNameList::Node* node = list.FindAndNumber(step.substr(0, equals));
+                if (step[equals + 1] == 'x') {
+                    EXPECT_EQ(node, nullptr) << c.steps << " at " << step;
+                } else {
+                    ASSERT_NE(node, nullptr) << c.steps << " at " << step;
+                    EXPECT_EQ(node->name, step.substr(0, equals)) << c.steps;
+                    EXPECT_EQ(node->number, std::stoi(step.substr(equals + 1))) << c.steps << " at " << step;
+                }
+            }
+        }
+        const std::string chain = ChainText(list);
+        EXPECT_EQ(chain, c.chain) << c.steps;
+        EXPECT_EQ(list.TotalCount(), list.Chain().size());
+        int32_t numbered = 0;
+        for (const NumberedNameList::Node& node : list.Chain())
+            numbered += node.number != NumberedNameList::Unnumbered;
+        EXPECT_EQ(list.NumberedCount(), numbered) << c.steps;
+    }
+}
+
+TEST(NumberedNameList, ManyNamesEachAddedTwice) {
+    constexpr int count = 3000;
+    const auto name = [](int i) { return "N" + std::to_string(i); };
+    NumberedNameList list;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < count; ++i)
+            list.Add(name(i));
+    // Used in a scattered order, twice: the second use finds the number of the first.
+    const auto usedAt = [](int k) { return k * 7 % count; };
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < count; ++k) {
+            const NumberedNameList::Node* node = list.FindAndNumber(name(usedAt(k)));
+            ASSERT_NE(node, nullptr) << k;
+            ASSERT_EQ(node->number, k) << name(usedAt(k));
+        }
+    EXPECT_EQ(list.NumberedCount(), count);
+    EXPECT_EQ(list.TotalCount(), 2u * count);
+    // The numbered nodes in order of use, then the first round's nodes, latest added first.
+    int position = 0;
+    for (const NumberedNameList::Node& node : list.Chain()) {
+        if (position < count) {
+            ASSERT_EQ(node.number, position);
+            ASSERT_EQ(node.name, name(usedAt(position)));
+        } else {
+            ASSERT_EQ(node.number, NumberedNameList::Unnumbered);
+            ASSERT_EQ(node.name, name(2 * count - 1 - position));
+        }
+        ++position;
+    }
+}
+
+TEST(PublicSymbolList, ContainsFollowsAddAndRemoveAll) {
+    PublicSymbolList list;
+    EXPECT_FALSE(list.Contains("P0"));
+    // Enough entries for the list and its index to grow several times, every fifth name a second
+    // time (a name may be listed twice), while the index keeps answering.
+    constexpr int count = 1000;
+    const auto name = [](int i) { return "P" + std::to_string(i); };
+    for (int i = 0; i < count; ++i) {
+        list.Add(name(i), i % 3, i);
+        if (i % 5 == 0)
+            list.Add(name(i / 2), 1, -i);
+        ASSERT_TRUE(list.Contains(name(i))) << i;
+        ASSERT_FALSE(list.Contains(name(i + 1))) << i;
+    }
+    ASSERT_EQ(list.Count(), static_cast<size_t>(count + count / 5));
+    for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(list.Contains(name(i))) << i;
+    for (const char* absent : {"p7", "P", "P1000", "P70000", "", "P7 ", "P07"})
+        EXPECT_FALSE(list.Contains(absent)) << absent;
+    EXPECT_EQ(list[0].name, "P0");
+    EXPECT_EQ(list[1].name, "P0");
+    EXPECT_EQ(list[1].value, 0);
+    list.RemoveAll();
+    EXPECT_EQ(list.Count(), 0u);
+    EXPECT_FALSE(list.Contains("P7"));
+    list.Add("P7", 0, 1);
+    EXPECT_TRUE(list.Contains("P7"));
+    EXPECT_FALSE(list.Contains("P8"));
+    // Many entries added before the next question are all filed by it.
+    for (int i = 0; i < count; ++i)
+        list.Add(name(count - i), 0, i);
+    for (int i = 1; i <= count; ++i)
+        EXPECT_TRUE(list.Contains(name(i))) << i;
+    EXPECT_FALSE(list.Contains(name(0)));
 }
 
 } // namespace
