@@ -143,12 +143,12 @@ ShapeSource CExports(const fs::path& folder, int64_t lines) {
 
 constexpr std::array ShapeTable{
     Shape{"labels", "a label on every line, each line calling a label before or after it", 60000, false, Labels},
-    Shape{"public", "a PUBLIC declaration after each label", 20000, false, PublicAfterLabel},
-    Shape{"extrn", "relocatable: an EXTRN name per two lines, each called once", 5000, false, Externals},
+    Shape{"public", "a PUBLIC declaration after each label", 100000, false, PublicAfterLabel},
+    Shape{"extrn", "relocatable: an EXTRN name per two lines, each called once", 20000, false, Externals},
     Shape{"funcs", "relocatable: XFUNC functions of a LOCAL, two loads and XRET", 30000, false, Functions},
     Shape{"includes", "an include file of 20 lines per main source line", 40000, false, Includes},
-    Shape{"jumpfix", "compiler output whose every short jump is out of range", 4000, true, JumpsOutOfRange},
-    Shape{"cexport", "CEXPORT of one symbol per statement into one export file", 600, false, CExports},
+    Shape{"jumpfix", "compiler output whose every short jump is out of range", 6000, true, JumpsOutOfRange},
+    Shape{"cexport", "CEXPORT of one symbol per statement into one export file", 60000, false, CExports},
 };
 
 } // namespace

@@ -7,14 +7,10 @@
 //   bench_asm_shapes [--shape NAME]... [--scale K] [--runs R] [--keep]
 //
 // --scale multiplies every N. A shape whose code outgrows the QORC210's code space fails with
-// the assembler's overflow error: labels from --scale 1.09, funcs from 1.3, jumpfix from 2 and
-// extrn from 6.5. The relocatable shapes keep their code in two areas of 64K words whatever
+// the assembler's overflow error: labels from --scale 1.1, funcs from 1.3, extrn from 1.6 and
+// jumpfix from 2. The relocatable shapes keep their code in two areas of 64K words whatever
 // their size: more, smaller areas would hide a cost that grows with an area's size. --keep
 // leaves the generated folder (its path is printed) for a look at the sources.
-//
-// At the default sizes each CEXPORT's replacement of the export file costs about the same
-// whatever the file holds (it waits for the disk); the growth with the file's length shows
-// from --scale 10 (7.7x the time at 4N on the code this benchmark was written against).
 //
 //   bench_asm_shapes --assemble SOURCE [--compiler-output]
 //
