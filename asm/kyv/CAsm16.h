@@ -5,8 +5,8 @@
 // Build runs a fixed order of steps: preprocess, pass 1, trace FIFO placement, image
 // header, object header, pass 2, then the jump-fix repetition, the phase check, the end of
 // the object and the totals. The language features plug into that order through the run's
-// steps (KyvRunSteps: Preprocess, Pass1Line, Pass2Line, FinishPass2, WriteObjectHeader,
-// FinishObject, SwitchSegment, EvaluateExpression, FixJumpLine), which a test may replace. The frame itself
+// steps (KyvRunSteps: Preprocess, Pass1Line, Pass2Line, WriteObjectHeader, FinishObject,
+// SwitchSegment, EvaluateExpression, FixJumpLine), which a test may replace. The frame itself
 // owns the order, the run state (KyvRunState), the keyword tables, the expanded lines and the
 // parts that do the work, each reached through its accessor: preprocessor, lexer, symbol table,
 // evaluator, encoder, segments, the two passes, reporter, object writer, debug records, code

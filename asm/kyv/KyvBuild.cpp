@@ -182,7 +182,6 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
         segments_->RaiseHighestCode();
         inputs_.environment.SetProgress(lineCount + run_.lineIndex);
     }
-    Steps().FinishPass2();
 
     if (run_.relocatable)
         objectWriter_->MarkHeader(run_.linkFirst);

@@ -1,8 +1,6 @@
-// The C export file of an absolute assembly: CEXPORTFILE names it and creates it empty, each
-// CEXPORT adds "#define name value" lines, and the end of pass 2 writes them all at once (a
-// source may export thousands of names: writing the file again for each cost time in the square
-// of their count). The file is replaced as a whole through a temporary file, so it never holds
-// half a line and a failed write leaves the previous file as it was.
+// The C export file of an absolute assembly: CEXPORTFILE names it, each CEXPORT adds
+// "#define name value" lines. The file is replaced as a whole through a temporary file on every
+// write, so it never holds half a line and a failed write leaves the previous file as it was.
 #include "asm/kyv/KyvPass2.h"
 
 #include "asm/kyv/CAsm16.h"
@@ -13,8 +11,6 @@
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/SequentialFiles.h"
-
-#include <utility>
 
 namespace qor {
 
@@ -55,6 +51,7 @@ void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
     if (all.empty())
         a_.Reporter().ReportError("Missing argument");
     std::string_view rest = all;
+    bool written = false;
     while (!all.empty()) {
         std::string operand;
         const bool more = rest.find(',') != std::string_view::npos;
@@ -67,19 +64,14 @@ void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
             a_.Reporter().ReportError("Cannot write to file");
         } else {
             state_.cExportText += "#define " + operand + " " + IntToString(value) + "\n";
+            written = true;
         }
         if (!more)
             break;
     }
-    a_.ListingWriter().ListText(text);
-}
-
-void KyvPass2::Finish() {
-    // Without an exported line the file stays as CEXPORTFILE created it. The text is taken, so
-    // the next run writes only what it exports itself.
-    const std::string exported = std::exchange(state_.cExportText, std::string());
-    if (!exported.empty() && !ReplaceFileContents(state_.cExportPath, exported))
+    if (written && !ReplaceFileContents(state_.cExportPath, state_.cExportText))
         a_.Reporter().ReportError("Cannot write to file");
+    a_.ListingWriter().ListText(text);
 }
 
 } // namespace qor

@@ -22,8 +22,7 @@ class KyvSegments;
 struct Pass2State {
     std::vector<std::string> areaStack;
     bool xdataPageZero = true;
-    // The C export file: its path and the lines the CEXPORT statements have added so far, which
-    // Finish writes.
+    // The C export file: its path and what was written to it so far.
     bool cExportOpen = false;
     std::string cExportPath;
     std::string cExportText;
@@ -38,8 +37,6 @@ public:
     // Emits the words, object records and listing lines of one statement (the first line
     // starts the pass).
     void Line(int32_t lineIndex);
-    // Ends the pass after its last line: writes the C export file.
-    void Finish();
 
 private:
     void Begin();

@@ -25,10 +25,6 @@ void KyvRunSteps::Pass2Line(int32_t lineIndex) {
     a_.Pass2().Line(lineIndex);
 }
 
-void KyvRunSteps::FinishPass2() {
-    a_.Pass2().Finish();
-}
-
 void KyvRunSteps::WriteObjectHeader() {
     a_.ObjectWriter().WriteHeader();
 }

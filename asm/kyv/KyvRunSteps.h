@@ -29,8 +29,6 @@ public:
     virtual int Pass1Line(int32_t lineIndex);
     // Emits the words, object records and listing lines of one statement.
     virtual void Pass2Line(int32_t lineIndex);
-    // Ends pass 2 after its last line: writes what the pass collected for files of its own.
-    virtual void FinishPass2();
     virtual void WriteObjectHeader();
     virtual void FinishObject();
     virtual void SwitchSegment(const SegmentTarget& from, const SegmentTarget& to);

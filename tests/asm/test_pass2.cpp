@@ -191,7 +191,6 @@ TEST(KyvPass2, CExportWritesDefinesThroughTheFile) {
     t.a.assembler.options.sourceFolder = folder.string() + "/";
     t.a.Define("N", 10, SymbolFlag::Absolute);
     t.a.Run({"\tCEXPORT\tN", "\tCEXPORTFILE\tout.h", "\tCEXPORT\tN,N+1", "\tCEXPORTFILE\tother.h"});
-    t.a.Finish();
     EXPECT_EQ(t.a.Messages(), (std::vector<std::string>{"Cannot write to file", "File already opened"}));
     std::ifstream in(folder / "out.h", std::ios::binary);
     std::stringstream content;
@@ -219,7 +218,6 @@ TEST(KyvPass2, CExportFileQuotedNameIsTheTextInsideTheQuotes) {
         t.a.assembler.options.sourceFolder = folder.string() + "/";
         t.a.Define("N", 10, SymbolFlag::Absolute);
         t.a.Run({c.line, "\tCEXPORT\tN"});
-        t.a.Finish();
         EXPECT_TRUE(t.a.Messages().empty()) << c.line << ": " << First(t.a.Messages());
         std::ifstream in(folder / c.file, std::ios::binary);
         std::stringstream content;
@@ -237,104 +235,6 @@ TEST(KyvPass2, CExportFileQuotedNameIsTheTextInsideTheQuotes) {
     zero.a.Run({"\tCEXPORTFILE\t'x\\0y.h'"});
     EXPECT_EQ(zero.a.Messages(), std::vector<std::string>{folder.string() + "/x\\0y.h: Cannot create file"});
     EXPECT_FALSE(fs::exists(folder / "x"));
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-// CEXPORTFILE creates the file empty; the exported lines are written when the pass ends, so the
-// statements leave the file alone, and a file that cannot take them is one error.
-TEST(KyvPass2, CExportLinesAreWrittenOnceWhenThePassEnds) {
-    const std::string prefix = ScratchFolder();
-    const fs::path folder = prefix;
-
-    Pass2Bench t;
-    t.a.assembler.options.sourceFolder = prefix;
-    t.a.Define("N", 10, SymbolFlag::Absolute);
-    t.a.Run({"\tCEXPORTFILE\tout.h", "\tCEXPORT\tN", "\tCEXPORT\tN+1,N+2"});
-    EXPECT_TRUE(fs::exists(folder / "out.h"));
-    EXPECT_EQ(ReadFile(folder / "out.h"), "");
-    t.a.Finish();
-    EXPECT_TRUE(t.a.Messages().empty()) << First(t.a.Messages());
-    EXPECT_EQ(ReadFile(folder / "out.h"), "#define N 10\n#define N+1 11\n#define N+2 12\n");
-
-    // A folder in the file's place makes its replacement fail, and shows whether it is tried:
-    // not without an exported line.
-    Pass2Bench alone;
-    alone.a.assembler.options.sourceFolder = prefix;
-    alone.a.Run({"\tCEXPORTFILE\talone.h"});
-    fs::remove(folder / "alone.h");
-    fs::create_directory(folder / "alone.h");
-    alone.a.Finish();
-    EXPECT_TRUE(alone.a.Messages().empty()) << First(alone.a.Messages());
-
-    Pass2Bench blocked;
-    blocked.a.assembler.options.sourceFolder = prefix;
-    blocked.a.Define("N", 10, SymbolFlag::Absolute);
-    blocked.a.Run({"\tCEXPORTFILE\tblocked.h"});
-    fs::remove(folder / "blocked.h");
-    fs::create_directory(folder / "blocked.h");
-    blocked.a.Run({"\tCEXPORT\tN", "\tCEXPORT\tN+1", "\tCEXPORT\tN+2"});
-    EXPECT_TRUE(blocked.a.Messages().empty()) << First(blocked.a.Messages());
-    blocked.a.Finish();
-    EXPECT_EQ(blocked.a.Messages(), std::vector<std::string>{"Cannot write to file"});
-    EXPECT_EQ(blocked.a.assembler.Reporter().ErrorCount(), 1);
-    // No temporary file is left beside it.
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
-}
-
-// Steps that put a folder in place of the C export file once pass 2 has created it.
-class BlockingCExportSteps : public KyvRunSteps {
-public:
-    using KyvRunSteps::KyvRunSteps;
-    fs::path file;
-
-    void Pass2Line(int32_t lineIndex) override {
-        KyvRunSteps::Pass2Line(lineIndex);
-        if (fs::is_regular_file(file)) {
-            fs::remove(file);
-            fs::create_directory(file);
-        }
-    }
-};
-
-// Through the whole assembly: a run repeated for its jumps leaves the file with the last run's
-// lines, and a failed write is reported on the last line, once.
-TEST(KyvPass2, CExportFileOfAnAssemblyHoldsItsLastRun) {
-    const std::string prefix = ScratchFolder();
-    const fs::path folder = prefix;
-    struct Assembly {
-        AsmBench bench{"QORC210"};
-        CAsm16 a{bench.env, bench.directory, bench.env.target, bench.env.optionWord, bench.cache};
-    };
-
-    Assembly fixed;
-    fixed.a.options.sourceFolder = prefix;
-    fixed.a.options.sourceFileName = "fixed.asm";
-    fixed.a.options.compilerOutput = true;
-    fixed.a.options.jumpFix = 1;
-    AsmSourcefile jumps = Source(
-        {"\tORG\t0x10", "\tCEXPORTFILE\tfixed.h", "\tJZ\tL", "\tDS\t200", "L\tRET", "\tCEXPORT\tL", "\tCEXPORT\tL+1"});
-    fixed.a.Build(jumps);
-    EXPECT_EQ(fixed.a.Run().runCount, 2);
-    EXPECT_EQ(fixed.a.Reporter().ErrorCount(), 0);
-    EXPECT_EQ(ReadFile(folder / "fixed.h"), "#define L 219\n#define L+1 220\n");
-
-    Assembly blocked;
-    blocked.a.options.sourceFolder = prefix;
-    blocked.a.options.sourceFileName = "blocked.asm";
-    Install<BlockingCExportSteps>(blocked.a).file = folder / "blocked.h";
-    AsmSourcefile exports =
-        Source({"\tORG\t0x10", "N\tEQU\t10", "\tCEXPORTFILE\tblocked.h", "\tCEXPORT\tN", "\tCEXPORT\tN+1", "\tRET"});
-    blocked.a.Build(exports);
-    EXPECT_EQ(blocked.a.Reporter().ErrorCount(), 1);
-    const std::string expected = "!E " + prefix + "blocked.asm(6): Cannot write to file";
-    EXPECT_TRUE(Contains({blocked.a.Reporter().Lines().begin(), blocked.a.Reporter().Lines().end()}, expected))
-        << First({blocked.a.Reporter().Lines().begin(), blocked.a.Reporter().Lines().end()});
 }
 
 TEST(KyvPass2, FatalPlacesItsMessageAndCall) {

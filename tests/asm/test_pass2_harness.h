@@ -50,8 +50,6 @@ public:
             assembler.Steps().Pass2Line(next_);
         }
     }
-    // Ends pass 2 as the frame does after its last line.
-    void Finish() { assembler.Pass2().Finish(); }
     std::vector<std::string> Messages() const {
         std::vector<std::string> out;
         for (const std::string_view line : assembler.Reporter().Lines())
