@@ -217,4 +217,20 @@ bool CreateEmptyFile(const std::string& path) {
     return ::close(fd) == 0;
 }
 
+bool AppendToFile(const std::string& path, std::string_view data) {
+    const int fd = ::open(WritePathFor(path).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status;
+    bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (ok && !WriteAll(fd, data)) {
+        ok = false;
+        // A short write may have left part of the data; taking it off again is all that can be
+        // done, whether or not that works.
+        if (::ftruncate(fd, status.st_size) != 0) {
+        }
+    }
+    return (::close(fd) == 0) && ok;
+}
+
 } // namespace qor

@@ -84,4 +84,9 @@ private:
 // is never truncated: then the result is false, as it is when the file cannot be created.
 bool CreateEmptyFile(const std::string& path);
 
+// Adds the data at the end of a regular file that is there (the file a replacement of the path
+// would write). A write that fails takes off what it added, so the file holds what it held
+// before: false then, as when there is no such file.
+bool AppendToFile(const std::string& path, std::string_view data);
+
 } // namespace qor

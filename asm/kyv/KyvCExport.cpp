@@ -1,6 +1,7 @@
-// The C export file of an absolute assembly: CEXPORTFILE names it, each CEXPORT adds
-// "#define name value" lines. The file is replaced as a whole through a temporary file on every
-// write, so it never holds half a line and a failed write leaves the previous file as it was.
+// The C export file of an absolute assembly: CEXPORTFILE names it and creates it empty (through
+// a temporary file, so a failure leaves the previous file as it was), each CEXPORT adds
+// "#define name value" lines at its end. A write that fails takes off what it added: the file
+// never holds half a line.
 #include "asm/kyv/KyvPass2.h"
 
 #include "asm/kyv/CAsm16.h"
@@ -10,6 +11,7 @@
 #include "asm/kyv/KyvStatementFields.h"
 #include "common/Numbers.h"
 #include "common/Paths.h"
+#include "common/ReplacingFile.h"
 #include "common/SequentialFiles.h"
 
 namespace qor {
@@ -40,7 +42,7 @@ void KyvPass2::CExportFile(const std::string& operand, const std::string& text) 
         } else {
             state_.cExportOpen = true;
             state_.cExportPath = path;
-            state_.cExportText.clear();
+            state_.cExportPending.clear();
         }
     }
     a_.ListingWriter().ListText(text);
@@ -63,14 +65,21 @@ void KyvPass2::CExport(const std::string& scanned, const std::string& text) {
         } else if (!state_.cExportOpen) {
             a_.Reporter().ReportError("Cannot write to file");
         } else {
-            state_.cExportText += "#define " + operand + " " + IntToString(value) + "\n";
+            state_.cExportPending += "#define " + operand + " " + IntToString(value) + "\n";
             written = true;
         }
         if (!more)
             break;
     }
-    if (written && !ReplaceFileContents(state_.cExportPath, state_.cExportText))
-        a_.Reporter().ReportError("Cannot write to file");
+    // The statement's lines go to the end of the file at once, so that the file is whole after
+    // each statement, and lines a failed write could not add go with the next statement's.
+    // Writing the whole file again for each statement cost time in the square of their count.
+    if (written) {
+        if (AppendToFile(state_.cExportPath, state_.cExportPending))
+            state_.cExportPending.clear();
+        else
+            a_.Reporter().ReportError("Cannot write to file");
+    }
     a_.ListingWriter().ListText(text);
 }
 

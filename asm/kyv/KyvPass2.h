@@ -22,10 +22,10 @@ class KyvSegments;
 struct Pass2State {
     std::vector<std::string> areaStack;
     bool xdataPageZero = true;
-    // The C export file: its path and what was written to it so far.
+    // The C export file: its path and the lines that a failed write has not added to it yet.
     bool cExportOpen = false;
     std::string cExportPath;
-    std::string cExportText;
+    std::string cExportPending;
     // The compiler-output mode word as the build set it, before any $JUMPFIX of the source.
     std::optional<int32_t> buildJumpFix;
 };

@@ -3,6 +3,7 @@
 #include "asm/kyv/KyvSymbolTable.h"
 #include "test_pass2_harness.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,28 @@ TEST(KyvPass2, CExportFileQuotedNameIsTheTextInsideTheQuotes) {
     zero.a.Run({"\tCEXPORTFILE\t'x\\0y.h'"});
     EXPECT_EQ(zero.a.Messages(), std::vector<std::string>{folder.string() + "/x\\0y.h: Cannot create file"});
     EXPECT_FALSE(fs::exists(folder / "x"));
+}
+
+// Each CEXPORT's lines are in the file once the statement is done; a statement whose lines
+// cannot be written is an error of its own, and its lines go with the next statement's.
+TEST(KyvPass2, CExportLinesReachTheFileStatementByStatement) {
+    const fs::path folder = test::ScratchFolder();
+    Pass2Bench t;
+    t.a.assembler.options.sourceFolder = folder.string() + "/";
+    t.a.Define("N", 10, SymbolFlag::Absolute);
+    t.a.Run({"\tCEXPORTFILE\tout.h", "\tCEXPORT\tN"});
+    EXPECT_EQ(test::ReadFileBytes((folder / "out.h").string()), "#define N 10\n");
+
+    fs::remove(folder / "out.h");
+    fs::create_directory(folder / "out.h");
+    t.a.Run({"\tCEXPORT\tN+1", "\tCEXPORT\tN+2"});
+    EXPECT_EQ(t.a.Messages(), (std::vector<std::string>{"Cannot write to file", "Cannot write to file"}));
+    fs::remove(folder / "out.h");
+    test::WriteFileBytes((folder / "out.h").string(), "#define N 10\n");
+    t.a.Run({"\tCEXPORT\tN+3"});
+    EXPECT_EQ(t.a.Messages().size(), 2u);
+    EXPECT_EQ(test::ReadFileBytes((folder / "out.h").string()),
+              "#define N 10\n#define N+1 11\n#define N+2 12\n#define N+3 13\n");
 }
 
 TEST(KyvPass2, FatalPlacesItsMessageAndCall) {

@@ -129,5 +129,28 @@ TEST(ReplacingFile, AFailedWriteLeavesTheOldFile) {
     EXPECT_EQ(FilesIn(folder), 1u);
 }
 
+// Data goes to the end of a file that is there and nowhere else; a write that fails part way
+// leaves the file as it was.
+TEST(AppendToFile, AddsToAnExistingFileOrLeavesItAsItWas) {
+    const std::string folder = test::ScratchFolder();
+    const std::string path = folder + "exports.h";
+    test::WriteFileBytes(path, "#define A 1\n");
+    EXPECT_TRUE(AppendToFile(path, "#define B 2\n"));
+    EXPECT_TRUE(AppendToFile(path, ""));
+    EXPECT_EQ(test::ReadFileBytes(path), "#define A 1\n#define B 2\n");
+
+    EXPECT_FALSE(AppendToFile(folder + "missing.h", "#define C 3\n"));
+    EXPECT_FALSE(fs::exists(folder + "missing.h"));
+    fs::create_directory(folder + "folder.h");
+    EXPECT_FALSE(AppendToFile(folder + "folder.h", "#define C 3\n"));
+
+    {
+        test::FileSizeLimit limit(64);
+        EXPECT_FALSE(AppendToFile(path, std::string(100, 'x')));
+    }
+    EXPECT_EQ(test::ReadFileBytes(path), "#define A 1\n#define B 2\n");
+    EXPECT_EQ(FilesIn(folder), 2u);
+}
+
 } // namespace
 } // namespace qor
