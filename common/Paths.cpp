@@ -191,7 +191,8 @@ std::string PathFromFolder(std::string_view path, std::string_view folder, const
             return expanded;
         std::error_code error;
         const std::filesystem::path working = std::filesystem::current_path(error);
-        return error ? expanded : PathJoin(working.string() + "/", expanded);
+        // "o/.." names the working folder: the relative path below works on the text alone.
+        return error ? expanded : (working / PathToFileSystem(expanded)).lexically_normal().generic_string();
     };
     return PathMakeRelative(fromWorkingFolder(path), fromWorkingFolder(folder));
 }

@@ -146,6 +146,9 @@ TEST(PathTexts, FromFolderTakesRelativeNamesFromTheWorkingFolder) {
     } cases[] = {
         {"src/a.asm", "out/", "../src/a.asm"},
         {"./src/a.asm", "./out", "../src/a.asm"},
+        {"sub/a.asm", "o/..", "sub/a.asm"},
+        {"sub/./a.asm", "./o/../o", "../sub/a.asm"},
+        {"..\\" + here + "\\src\\a.asm", "out\\", "../src/a.asm"},
         {"a.asm", "../out/", "../" + here + "/a.asm"},
         {working.string() + "/src/a.asm", "out/", "../src/a.asm"},
         {"src/a.asm", working.string() + "/out/", "../src/a.asm"},
