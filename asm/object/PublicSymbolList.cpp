@@ -34,7 +34,7 @@ bool PublicSymbolList::Contains(std::string_view name) const {
 
 size_t PublicSymbolList::SlotOf(std::string_view name) const {
     const size_t mask = slots_.size() - 1;
-    size_t slot = std::hash<std::string_view>{}(name)&mask;
+    size_t slot = (std::hash<std::string_view>{}(name)) & mask;
     while (slots_[slot] != 0 && items_[slots_[slot] - 1].name != name)
         slot = (slot + 1) & mask;
     return slot;
