@@ -129,6 +129,12 @@ const std::string& KyvDiagnostics::RelativeToOutput(const std::string& file) con
     return lastRelativeName_->relative;
 }
 
+std::string KyvDiagnostics::WrittenNameFromOutput(const std::string& name) const {
+    return PathMakeRelative(name, a_.options.outputFolder, [this](const std::string& text) {
+        return a_.Inputs().environment.ExpandUserVariables(text);
+    });
+}
+
 std::string KyvDiagnostics::StripSourceFolder(const std::string& path) const {
     const std::string& folder = a_.options.sourceFolder;
     if (!folder.empty() && path.starts_with(folder))

@@ -68,6 +68,10 @@ public:
     int32_t ClampedLineIndex() const;
     // Valid until the next call.
     const std::string& RelativeToOutput(const std::string& file) const;
+    // A file name the source only writes down (a C file that compiler output names), seen from
+    // the output folder: a relative one stays relative to it, not to the working folder, as
+    // it names no file the assembler opened.
+    std::string WrittenNameFromOutput(const std::string& name) const;
     // The path without the source folder when it begins with it (exact comparison).
     std::string StripSourceFolder(const std::string& path) const;
     // The user's variables may have changed since the last build.

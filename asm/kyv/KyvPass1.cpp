@@ -124,8 +124,8 @@ void KyvPass1::CheckCCall(std::string_view mnemonic) {
         return;
     if (a_.options.cCallPolicy <= 0)
         return;
-    const std::string where =
-        a_.Reporter().RelativeToOutput(a_.Trace().Fifo().currentCFile) + "(" + a_.Trace().Fifo().currentCLine + "): ";
+    const std::string where = a_.Reporter().WrittenNameFromOutput(a_.Trace().Fifo().currentCFile) + "(" +
+                              a_.Trace().Fifo().currentCLine + "): ";
     if (a_.options.cCallPolicy >= 2) {
         a_.Reporter().AddExtraErrorLine("!E " + where + "RCALL/XRCALL not allowed in C");
     } else {

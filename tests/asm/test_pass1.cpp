@@ -248,9 +248,11 @@ TEST(Asm16Pass1, RcallInCompilerOutput) {
         KyvRun run("c.s");
         run.a->options.compilerOutput = true;
         run.a->options.cCallPolicy = policy;
-        run.Lines({"\t.dbfile main.c", "\t.dbline 12", "\tRCALL R0"});
-        EXPECT_EQ(run.Count("12): RCALL/XRCALL not allowed in C"), policy == 2 ? 1 : 0);
-        EXPECT_EQ(run.Count("12): RCALL/XRCALL in C"), policy == 1 ? 1 : 0);
+        run.Lines({"\t.dbfile src/main.c", "\t.dbline 12", "\tRCALL R0"});
+        // The C file is named as compiler output writes it, whatever folder the assembler runs in.
+        EXPECT_EQ(run.Count("!E src/main.c(12): RCALL/XRCALL not allowed in C"), policy == 2 ? 1 : 0)
+            << run.AllDiagnostics();
+        EXPECT_EQ(run.Count("!W src/main.c(12): RCALL/XRCALL in C"), policy == 1 ? 1 : 0);
         EXPECT_EQ(run.a->Reporter().ExtraErrorCount(), policy == 2 ? 1 : 0);
     }
 }
