@@ -48,12 +48,13 @@ ShapeSource Finish(SourceText& text, const fs::path& folder, const char* name, i
     return source;
 }
 
-// Relocatable code: the first half of the items in the area text, the second in txth.
+// Relocatable code: the first half of the items in the area text (SEGMENT CODE), the second in
+// txth (SEGMENT CODEHIGH).
 void AreaFor(SourceText& text, int64_t item, int64_t items) {
     if (item == 0)
-        text.Add("\t.area\ttext(ROM,REL)");
+        text.Add("\tSEGMENT\tCODE");
     else if (item == items / 2)
-        text.Add("\t.area\ttxth(ROM,REL)");
+        text.Add("\tSEGMENT\tCODEHIGH");
 }
 
 ShapeSource Labels(const fs::path& folder, int64_t lines) {
