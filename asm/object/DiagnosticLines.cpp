@@ -1,5 +1,6 @@
 #include "asm/object/DiagnosticLines.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -16,14 +17,18 @@ void DiagnosticLines::Add(std::string_view text) {
 }
 
 void DiagnosticLines::AddNumbered(std::string_view head, int32_t number, std::string_view tail) {
-    // Only the last form is looked at: a run of one warning may have other lines between its
-    // own, but seldom another warning.
+    // Only the last few forms are looked at: a run of one warning may have other lines and a
+    // warning or two of other kinds between its own, but the forms of a run seldom come back.
     const size_t forms = forms_.Count() / 2;
-    if (forms == 0 || forms_[2 * forms - 2] != head || forms_[2 * forms - 1] != tail) {
+    size_t form = forms;
+    for (size_t back = 1; back <= std::min(forms, RecentForms) && form == forms; ++back)
+        if (forms_[2 * (forms - back)] == head && forms_[2 * (forms - back) + 1] == tail)
+            form = forms - back;
+    if (form == forms) {
         forms_.Add(head);
         forms_.Add(tail);
     }
-    entries_.emplace_back(Entry{static_cast<uint32_t>(forms_.Count() / 2 - 1), number});
+    entries_.emplace_back(Entry{static_cast<uint32_t>(form), number});
 }
 
 void DiagnosticLines::Set(size_t index, std::string_view text) {

@@ -71,6 +71,8 @@ private:
         int32_t value;
     };
     static constexpr uint32_t NoForm = UINT32_MAX;
+    // How many of the latest forms a numbered line may share.
+    static constexpr size_t RecentForms = 4;
 
     // The line at the index, spelt out into room when it is kept as a number.
     std::string_view Spell(size_t index, std::string& room) const;

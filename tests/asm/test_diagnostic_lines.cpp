@@ -48,6 +48,18 @@ TEST(DiagnosticLines, TextsAndNumberedLinesReadBackInOrder) {
               5);
 }
 
+// Two warnings that take turns line after line share their forms too; lines read back as added.
+TEST(DiagnosticLines, WarningsTakingTurnsReadBackInOrder) {
+    DiagnosticLines lines;
+    std::vector<std::string> expected;
+    for (int32_t line = 1; line <= 6; ++line) {
+        const char* tail = line % 2 ? "): Data overlap" : "): Risk of data overlap";
+        lines.AddNumbered("!W1 a(", line, tail);
+        expected.push_back("!W1 a(" + std::to_string(line) + tail);
+    }
+    EXPECT_EQ(lines.ToStrings(), expected);
+}
+
 TEST(DiagnosticLines, ReplacedAndDroppedLines) {
     DiagnosticLines lines;
     lines.Add("!E a(3): early");
