@@ -3,8 +3,6 @@
 // quoting. Texts are single-byte; case is mapped for ASCII letters only, so bytes 0x80-0xFF
 // (operator codes among them) are never changed.
 #pragma once
-#include <cstring>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,22 +49,6 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to);
 // Every LF as CR LF (also one that a CR precedes already), for files that keep CR LF line ends.
 std::string LfToCrLf(std::string_view text);
 std::string JoinStrings(const std::vector<std::string>& items, std::string_view separator);
-// The length of the texts joined, and a copy of them one after another from out, returning the
-// end: a line composed for line after line (a repeated warning) is joined in its room in one go.
-inline size_t JoinedLength(std::initializer_list<std::string_view> texts) {
-    size_t length = 0;
-    for (std::string_view text : texts)
-        length += text.size();
-    return length;
-}
-inline char* CopyJoined(char* out, std::initializer_list<std::string_view> texts) {
-    for (std::string_view text : texts) {
-        if (!text.empty())
-            std::memcpy(out, text.data(), text.size());
-        out += text.size();
-    }
-    return out;
-}
 std::string JoinStringsReversed(const std::vector<std::string>& items, std::string_view separator);
 
 // ---- Comparing and editing --------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <initializer_list>
 
 namespace qor {
@@ -24,8 +25,16 @@ constexpr std::string_view HeadEnd = "): ";
 // Sets the text to the texts joined, in its own room: a long run composes a warning for line
 // after line.
 void AssignJoined(std::string& text, std::initializer_list<std::string_view> texts) {
-    text.resize(JoinedLength(texts));
-    CopyJoined(text.data(), texts);
+    size_t length = 0;
+    for (std::string_view part : texts)
+        length += part.size();
+    text.resize(length);
+    char* out = text.data();
+    for (std::string_view part : texts) {
+        if (!part.empty())
+            std::memcpy(out, part.data(), part.size());
+        out += part.size();
+    }
 }
 
 std::string DecodeMessage(std::string_view message) {

@@ -5,12 +5,10 @@
 // move once written, so adding a line copies nothing written before.
 #pragma once
 #include "common/BlockArray.h"
-#include "common/TextHelpers.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -85,18 +83,10 @@ public:
 
     // The text may be a line of this store. Inline: the listing adds a line for every statement.
     void Add(std::string_view text) { lines_.emplace_back(Append(text)); }
-    // Adds the texts joined as one line, without joining them elsewhere first.
-    void AddJoined(std::initializer_list<std::string_view> texts) {
-        uint32_t offset;
-        CopyJoined(Room(JoinedLength(texts), offset), texts);
-        lines_.emplace_back(offset);
-    }
     // Replaces a line; a longer text goes to the end of the store, a shorter one stays in place.
     void Set(size_t index, std::string_view text);
     // Reserves room for the offsets of n lines (never shrinks).
     void SetCapacity(size_t n) { lines_.reserve(n); }
-    // Forgets the last line; its text keeps its room.
-    void DropLast() { lines_.pop_back(); }
     // Forgets all lines but the last n; the blocks stay and are filled again from the first.
     void KeepLast(size_t n);
     // Drops every line and the blocks of their text.
@@ -145,24 +135,18 @@ private:
     char* Place(uint32_t offset) { return slots_[offset >> SlotBits] + (offset & (SlotSize - 1)); }
     // Starts a block with room for at least the given bytes.
     void AddBlock(size_t needed);
-    // Takes room for a text of the length after the last line written, writes the length in
-    // front of it and returns where the text goes; offset receives where the line lies.
-    char* Room(size_t length, uint32_t& offset) {
-        const size_t header = HeaderSize(length);
-        const size_t needed = header + length;
-        if (end_ - used_ < needed)
-            AddBlock(needed);
-        offset = static_cast<uint32_t>(used_);
-        used_ += needed;
-        return WriteLength(Place(offset), length, header);
-    }
     // Copies the length and the text after the last line written and returns their offset.
     uint32_t Append(std::string_view text) {
-        uint32_t offset;
+        const size_t header = HeaderSize(text.size());
+        const size_t needed = header + text.size();
+        if (end_ - used_ < needed)
+            AddBlock(needed);
+        const auto offset = static_cast<uint32_t>(used_);
         // Blocks never move, so a text taken from this store is still in place here.
-        char* textAt = Room(text.size(), offset);
+        char* textAt = WriteLength(Place(offset), text.size(), header);
         if (!text.empty())
             std::memcpy(textAt, text.data(), text.size());
+        used_ += needed;
         return offset;
     }
 

@@ -1,7 +1,7 @@
 // The packed line store of the listing and the object text: lines read back as added, lines
 // replaced by shorter and longer texts, lengths on both sides of the one-byte limit, and texts
-// taken from the store itself while the store begins new blocks, lines joined from several texts,
-// and a store that keeps only its last lines and fills its blocks again.
+// taken from the store itself while the store begins new blocks, and a store that keeps only its
+// last lines and fills its blocks again.
 #include "asm/object/PackedLines.h"
 
 #include <gtest/gtest.h>
@@ -79,28 +79,6 @@ TEST(PackedLines, TextsFromTheStoreItself) {
     EXPECT_EQ(lines[2], "M00000\tM1");
     EXPECT_EQ(lines[3], "M1");
     EXPECT_EQ(lines[0], "\t\tM1");
-}
-
-TEST(PackedLines, JoinedTextsReadBackAsOneLine) {
-    // Joined lengths on both sides of the one-byte limit, empty texts, and texts taken from the
-    // store while it begins new blocks; a dropped last line leaves the others as they were.
-    PackedLines lines;
-    lines.Add("!W1 a.asm(");
-    const std::vector<size_t> lengths{0, 250, 255, 300, 70000};
-    for (size_t length : lengths) {
-        const std::string tail(length, 't');
-        lines.AddJoined({lines[0], "12", "", tail});
-        EXPECT_EQ(lines.Last(), "!W1 a.asm(12" + tail) << length;
-    }
-    for (int i = 0; i < 2000; ++i)
-        lines.AddJoined({lines[0], lines[0]});
-    EXPECT_EQ(lines.Last(), "!W1 a.asm(!W1 a.asm(");
-    EXPECT_EQ(lines.Count(), 1u + lengths.size() + 2000u);
-    lines.Add("totals");
-    lines.DropLast();
-    EXPECT_EQ(lines.Count(), 1u + lengths.size() + 2000u);
-    EXPECT_EQ(lines.Last(), "!W1 a.asm(!W1 a.asm(");
-    EXPECT_EQ(lines[2], "!W1 a.asm(12" + std::string(250, 't'));
 }
 
 // A listing that hands its lines on keeps the last few and fills its blocks again: the kept
