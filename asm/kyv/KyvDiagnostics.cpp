@@ -8,34 +8,16 @@
 #include "common/Numbers.h"
 #include "common/OperatorBytes.h"
 #include "common/Paths.h"
-#include "common/TextHelpers.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstring>
-#include <initializer_list>
 
 namespace qor {
 namespace {
 
 // Ends the head of a diagnostic line: the file and line number, then the message.
 constexpr std::string_view HeadEnd = "): ";
-
-// Sets the text to the texts joined, in its own room: a long run composes a warning for line
-// after line.
-void AssignJoined(std::string& text, std::initializer_list<std::string_view> texts) {
-    size_t length = 0;
-    for (std::string_view part : texts)
-        length += part.size();
-    text.resize(length);
-    char* out = text.data();
-    for (std::string_view part : texts) {
-        if (!part.empty())
-            std::memcpy(out, part.data(), part.size());
-        out += part.size();
-    }
-}
 
 std::string DecodeMessage(std::string_view message) {
     std::string text(message);
@@ -240,14 +222,14 @@ void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
     const std::string_view fileLine(digits.data(),
                                     std::to_chars(digits.data(), digits.data() + digits.size(), line.fileLine).ptr);
     // The line keeps the message undecoded; the listing decodes it.
-    AssignJoined(composed_, {warning.lineHead, fileLine, warning.lineTail});
+    composed_.assign(warning.lineHead).append(fileLine).append(warning.lineTail);
     const bool inExpansion = InvocationOfLine(index) != nullptr;
     if (!Attach(line, index, composed_) && !inExpansion)
         return;
     lines_.AddNumbered(warning.head, line.fileLine, warning.tail);
     // Only a line of an expansion has a trace, and only then is the head needed on its own.
     if (inExpansion) {
-        AssignJoined(composed_, {warning.head, fileLine, HeadEnd});
+        composed_.assign(warning.head).append(fileLine).append(HeadEnd);
         AddMacroTrace(composed_, index);
     }
     ++warningCount_;
