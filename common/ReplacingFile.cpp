@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 namespace qor {
 namespace {
@@ -89,6 +91,33 @@ int CreateUnnamedBeside(const std::string& target) {
     return ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
 }
 
+// The file that a rename replaces is freed inside the rename when nothing else holds it, and
+// with it the pages the system keeps of it: tens of milliseconds for a hundred megabytes. So a
+// large one is held across the rename and let go on a short-lived thread of its own.
+constexpr off_t LargeReplacedFile = 16 * 1024 * 1024;
+
+int HoldLargeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < LargeReplacedFile) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void LetGoInBackground(int fd) {
+    if (fd < 0)
+        return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 bool ReplacingFile::Open(const std::string& path, FileReaders readers) {
@@ -107,6 +136,8 @@ bool ReplacingFile::Open(const std::string& path, FileReaders readers) {
     oldPermissions_ = old.permissions;
     readers_ = readers;
     failed_ = false;
+    written_ = 0;
+    writebackStart_ = 0;
     // Unnamed until the commit, so that a run that never ends (killed) leaves nothing beside the
     // file; where the file system has no unnamed files, a named temporary stands in.
     fd_ = CreateUnnamedBeside(target_);
@@ -123,7 +154,22 @@ bool ReplacingFile::WriteOut(std::string_view bytes) {
     if (fd_ < 0 || failed_)
         return false;
     failed_ = !WriteAll(fd_, bytes);
-    return !failed_;
+    if (failed_)
+        return false;
+    written_ += bytes.size();
+    StartWriteback();
+    return true;
+}
+
+void ReplacingFile::StartWriteback() {
+    const uint64_t pending = written_ - writebackStart_;
+    if (pending < WritebackStep)
+        return;
+    // Only starts the writing and does not wait for it; the commit's fsync still makes sure
+    // of every byte, so a failure here changes nothing but the timing.
+    static_cast<void>(::sync_file_range(fd_, static_cast<off_t>(writebackStart_), static_cast<off_t>(pending),
+                                        SYNC_FILE_RANGE_WRITE));
+    writebackStart_ = written_;
 }
 
 bool ReplacingFile::Flush() {
@@ -153,6 +199,8 @@ bool ReplacingFile::Rewind() {
     if (fd_ < 0)
         return false;
     used_ = 0;
+    written_ = 0;
+    writebackStart_ = 0;
     failed_ = ::ftruncate(fd_, 0) != 0 || ::lseek(fd_, 0, SEEK_SET) != 0;
     return !failed_;
 }
@@ -189,7 +237,9 @@ bool ReplacingFile::Commit() {
     ok = (::close(fd_) == 0) && ok;
     fd_ = -1;
     ReleaseChunk();
+    const int replaced = ok && replacing_ ? HoldLargeFile(target_) : -1;
     ok = ok && ::rename(temporary_.c_str(), target_.c_str()) == 0;
+    LetGoInBackground(replaced);
     if (!ok && named)
         ::unlink(temporary_.c_str());
     return ok;

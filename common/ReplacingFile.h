@@ -59,12 +59,17 @@ public:
 
 private:
     static constexpr size_t ChunkSize = 256 * 1024;
+    // Once this much has been written since the last time, it is started on its way to the
+    // disk while more is written, so that the commit's wait for the data is for the last part
+    // only: a large listing's fsync had waited for all of it at the end.
+    static constexpr uint64_t WritebackStep = 8 * 1024 * 1024;
 
     // WriteLine for a line that does not fit the chunk (or the first line, before there is one).
     bool WriteLineAfterChunk(std::string_view line);
     // Writes out the gathered lines.
     bool Flush();
     bool WriteOut(std::string_view bytes);
+    void StartWriteback();
     void ReleaseChunk();
 
     int fd_ = -1;
@@ -78,6 +83,8 @@ private:
     bool unnamed_ = false;
     std::unique_ptr<char[]> chunk_;
     size_t used_ = 0;
+    uint64_t written_ = 0;        // bytes in the content
+    uint64_t writebackStart_ = 0; // the first byte not yet started on its way to the disk
 };
 
 // Creates the file empty; a file that is there already, or appeared since the caller looked,

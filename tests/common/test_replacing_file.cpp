@@ -95,6 +95,43 @@ TEST(ReplacingFile, LinesAcrossChunksComeOutWholeAndInOrder) {
     EXPECT_TRUE(written == expected); // not EXPECT_EQ: a megabyte in a failure message
 }
 
+// Content of many megabytes goes to the disk in steps while it is written, and a large old file
+// is let go of apart from the commit: the file holds exactly the new content each time, also
+// after a rewind part way, and nothing is left beside it.
+TEST(ReplacingFile, LargeContentReplacesALargeFile) {
+    const std::string folder = test::ScratchFolder("large");
+    const std::string path = folder + "big.lis";
+    test::WriteFileBytes(path, std::string(20 << 20, 'o'));
+    // Megabytes of one byte each, then a line.
+    const auto write = [](ReplacingFile& file, std::string_view fills) {
+        std::string expected;
+        for (char fill : fills) {
+            const std::string block(1 << 20, fill);
+            EXPECT_TRUE(file.Write(block));
+            expected += block;
+        }
+        EXPECT_TRUE(file.WriteLine("end"));
+        return expected + "end\r\n";
+    };
+    {
+        ReplacingFile file;
+        ASSERT_TRUE(file.Open(path));
+        write(file, "aaaaaaaaaaaa"); // past a step, then started again
+        ASSERT_TRUE(file.Rewind());
+        const std::string expected = write(file, "bcdefghijklmnopqrstu");
+        ASSERT_TRUE(file.Commit());
+        EXPECT_TRUE(test::ReadFileBytes(path) == expected); // not EXPECT_EQ: megabytes in a failure message
+    }
+    EXPECT_EQ(FilesIn(folder), 1u);
+    // The file just written is the large old file now.
+    ReplacingFile file;
+    ASSERT_TRUE(file.Open(path));
+    ASSERT_TRUE(file.WriteLine("small"));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(test::ReadFileBytes(path), "small\r\n");
+    EXPECT_EQ(FilesIn(folder), 1u);
+}
+
 // A write that fails part way (a full disk) fails the commit, which keeps the old file and
 // leaves no temporary; rewinding starts the content again and forgets the failure.
 TEST(ReplacingFile, AFailedWriteLeavesTheOldFile) {

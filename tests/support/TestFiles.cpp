@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 namespace qor::test {
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // In one go rather than byte by byte: some tests read back files of megabytes.
+    std::ostringstream bytes;
+    if (in)
+        bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
