@@ -179,6 +179,7 @@ void CAsm16::RunOnce(AsmSourcefile& source) {
 
     for (run_.lineIndex = 0; run_.lineIndex < lineCount; ++run_.lineIndex) {
         Steps().Pass2Line(run_.lineIndex);
+        reporter_->LineFinished(run_.lineIndex);
         segments_->RaiseHighestCode();
         inputs_.environment.SetProgress(lineCount + run_.lineIndex);
     }

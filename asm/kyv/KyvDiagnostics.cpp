@@ -33,6 +33,7 @@ KyvDiagnostics::~KyvDiagnostics() = default;
 
 void KyvDiagnostics::Clear() {
     lines_.Reset();
+    ForgetWarningForm();
     unlistedErrors_.clear();
     errorCount_ = 0;
     warningCount_ = 0;
@@ -173,8 +174,7 @@ void KyvDiagnostics::ReportError(const std::string& message, bool collectForJump
     ++errorCount_;
 }
 
-const KyvDiagnostics::WarningText& KyvDiagnostics::Warning(std::string_view message, int level,
-                                                           const std::string& file) {
+KyvDiagnostics::WarningText& KyvDiagnostics::Warning(std::string_view message, int level, const std::string& file) {
     const std::string& outputFolder = a_.options.outputFolder;
     if (lastWarning_ && lastWarning_->level == level && lastWarning_->message == message &&
         lastWarning_->file == file && lastWarning_->outputFolder == outputFolder)
@@ -217,7 +217,7 @@ void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
     int32_t index;
     AsmSourceLine& line = ReportLine(index);
     const std::string& file = a_.Run().currentFileName;
-    const WarningText& warning = Warning(message, level, file);
+    WarningText& warning = Warning(message, level, file);
     std::array<char, 16> digits;
     const std::string_view fileLine(digits.data(),
                                     std::to_chars(digits.data(), digits.data() + digits.size(), line.fileLine).ptr);
@@ -226,7 +226,10 @@ void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
     const bool inExpansion = InvocationOfLine(index) != nullptr;
     if (!Attach(line, index, composed_) && !inExpansion)
         return;
-    lines_.AddNumbered(warning.head, line.fileLine, warning.tail);
+    if (warning.form == DiagnosticLines::NoForm)
+        warning.form = lines_.AddNumbered(warning.head, line.fileLine, warning.tail);
+    else
+        lines_.AddNumberedAgain(warning.form, line.fileLine);
     // Only a line of an expansion has a trace, and only then is the head needed on its own.
     if (inExpansion) {
         composed_.assign(warning.head).append(fileLine).append(HeadEnd);

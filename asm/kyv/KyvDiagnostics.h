@@ -56,6 +56,13 @@ public:
         if (lineIndex == waitingLine_)
             waitingCount_ = 0;
     }
+    // Pass 2 is done with the line at the index and never comes back to it: a message still
+    // waiting for it (a statement's later word repeating a warning after its listing took the
+    // first) is let go rather than put on the line, where nothing would read it.
+    void LineFinished(int32_t lineIndex) {
+        if (lineIndex == waitingLine_)
+            waitingCount_ = 0;
+    }
     // The diagnostics of a nested assembly, counted with this one's.
     void TakeNested(const CStrArray& messages, int32_t errors, int32_t warnings);
     // Lines that belong to no source line: the totals (not counted), and the C-call policy's
@@ -84,7 +91,10 @@ public:
     void Clear();
     const DiagnosticLines& Lines() const { return lines_; }
     // Hands the run's lines to a reader that outlives the assembler; none are left here.
-    DiagnosticLines TakeLines() { return std::exchange(lines_, DiagnosticLines{}); }
+    DiagnosticLines TakeLines() {
+        ForgetWarningForm();
+        return std::exchange(lines_, DiagnosticLines{});
+    }
     int32_t ErrorCount() const { return errorCount_; }
     int32_t WarningCount() const { return warningCount_; }
     int32_t ExtraErrorCount() const { return extraErrorCount_; }
@@ -105,6 +115,8 @@ private:
         std::string lineTail;
         std::string head;
         std::string tail;
+        // The form of head and tail in the diagnostic lines, once a line has it.
+        uint32_t form = DiagnosticLines::NoForm;
     };
 
     // The messages of the line at the index that wait here for its listing, after those on the
@@ -124,7 +136,12 @@ private:
     // The waiting messages go onto their line.
     void SettleWaiting();
     // The texts a warning of the file is made of, composed again only when one of its inputs changes.
-    const WarningText& Warning(std::string_view message, int level, const std::string& file);
+    WarningText& Warning(std::string_view message, int level, const std::string& file);
+    // The diagnostic lines start afresh: no form is known there.
+    void ForgetWarningForm() {
+        if (lastWarning_)
+            lastWarning_->form = DiagnosticLines::NoForm;
+    }
 
     CAsm16& a_;
     // A long run can report a warning for every line.

@@ -16,7 +16,7 @@ void DiagnosticLines::Add(std::string_view text) {
     texts_.Add(text);
 }
 
-void DiagnosticLines::AddNumbered(std::string_view head, int32_t number, std::string_view tail) {
+uint32_t DiagnosticLines::AddNumbered(std::string_view head, int32_t number, std::string_view tail) {
     // Only the last few forms are looked at: a run of one warning may have other lines and a
     // warning or two of other kinds between its own, but the forms of a run seldom come back.
     const size_t forms = forms_.Count() / 2;
@@ -28,7 +28,8 @@ void DiagnosticLines::AddNumbered(std::string_view head, int32_t number, std::st
         forms_.Add(head);
         forms_.Add(tail);
     }
-    entries_.emplace_back(Entry{static_cast<uint32_t>(form), number});
+    AddNumberedAgain(static_cast<uint32_t>(form), number);
+    return static_cast<uint32_t>(form);
 }
 
 void DiagnosticLines::Set(size_t index, std::string_view text) {

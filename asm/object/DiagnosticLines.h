@@ -46,6 +46,9 @@ public:
         mutable std::string room_;
     };
 
+    // Not a form: the line is a text of its own.
+    static constexpr uint32_t NoForm = UINT32_MAX;
+
     size_t Count() const { return entries_.size(); }
     bool Empty() const { return entries_.size() == 0; }
     Iterator begin() const { return Iterator(this, 0); }
@@ -56,8 +59,12 @@ public:
     std::vector<std::string> ToStrings() const { return {begin(), end()}; }
 
     void Add(std::string_view text);
-    // Adds the line head, number (in decimal), tail.
-    void AddNumbered(std::string_view head, int32_t number, std::string_view tail);
+    // Adds the line head, number (in decimal), tail. Gives the form the line shares with others
+    // of that head and tail, for AddNumberedAgain.
+    uint32_t AddNumbered(std::string_view head, int32_t number, std::string_view tail);
+    // Adds a line of a form that AddNumbered gave since the last Reset: the number between that
+    // head and tail, without comparing them again.
+    void AddNumberedAgain(uint32_t form, int32_t number) { entries_.emplace_back(Entry{form, number}); }
     // Replaces a line.
     void Set(size_t index, std::string_view text);
     void DropLast() { entries_.pop_back(); }
@@ -70,7 +77,6 @@ private:
         uint32_t form;
         int32_t value;
     };
-    static constexpr uint32_t NoForm = UINT32_MAX;
     // How many of the latest forms a numbered line may share.
     static constexpr size_t RecentForms = 4;
 

@@ -60,6 +60,21 @@ TEST(DiagnosticLines, WarningsTakingTurnsReadBackInOrder) {
     EXPECT_EQ(lines.ToStrings(), expected);
 }
 
+// A line added again by the form its first one was given reads like one added in full.
+TEST(DiagnosticLines, LinesAddedAgainByTheirForm) {
+    DiagnosticLines lines;
+    const uint32_t overlap = lines.AddNumbered("!W1 a(", 1, "): Data overlap");
+    const uint32_t risk = lines.AddNumbered("!W2 a(", 2, "): Risk of data overlap");
+    lines.Add("text");
+    lines.AddNumberedAgain(overlap, 3);
+    lines.AddNumberedAgain(risk, 4);
+    EXPECT_EQ(lines.AddNumbered("!W1 a(", 5, "): Data overlap"), overlap);
+    EXPECT_EQ(lines.ToStrings(),
+              (std::vector<std::string>{"!W1 a(1): Data overlap", "!W2 a(2): Risk of data overlap", "text",
+                                        "!W1 a(3): Data overlap", "!W2 a(4): Risk of data overlap",
+                                        "!W1 a(5): Data overlap"}));
+}
+
 TEST(DiagnosticLines, ReplacedAndDroppedLines) {
     DiagnosticLines lines;
     lines.Add("!E a(3): early");

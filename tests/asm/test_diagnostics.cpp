@@ -75,6 +75,47 @@ TEST(Diagnostics, Pass2MessagesStayWithTheirLineUntilListed) {
     EXPECT_TRUE(b.Messages(1).empty());
 }
 
+// A statement's second word repeats the warning of its first after the listing took it: the
+// repeat counts again and waits, but pass 2 never lists the line again, so finishing the line
+// lets it go. Finishing another line leaves the waiting message alone.
+TEST(Diagnostics, AWarningAfterTheListingIsLetGoWithItsLine) {
+    ReportBench b;
+    b.Lines({"\tnop", "\tnop"}, 0);
+    b.a->Run().passIndex = 1;
+    b.a->Reporter().ReportMessage("overlap", 1);
+    b.a->ListingWriter().ListLine("\t\tnop", -1);
+    b.a->Reporter().ReportMessage("overlap", 1);
+    b.a->Reporter().LineFinished(1);
+    EXPECT_TRUE(b.a->Reporter().HasMessages(b.a->ExpandedLines()[0], 0));
+    b.a->Reporter().LineFinished(0);
+    b.a->Run().lineIndex = 1;
+    b.a->Reporter().ReportMessage("overlap", 1);
+    b.a->ListingWriter().ListLine("\t\tnop", -1);
+    EXPECT_TRUE(b.Messages(0).empty());
+    EXPECT_EQ(b.Listing(), (std::vector<std::string>{"\t\tnop", "!W1 ../src/main.s(1): overlap", "\t\tnop",
+                                                     "!W1 ../src/main.s(2): overlap"}));
+    EXPECT_EQ(b.Diagnostics(),
+              (std::vector<std::string>{"!W1 /proj/src/main.s(1): overlap", "!W1 /proj/src/main.s(1): overlap",
+                                        "!W1 /proj/src/main.s(2): overlap"}));
+    EXPECT_EQ(b.a->Reporter().WarningCount(), 3);
+}
+
+// A warning repeated after its run's lines were handed on, or after a fresh run began, is
+// spelt in full in the new lines.
+TEST(Diagnostics, ARepeatedWarningStartsAfreshInNewLines) {
+    ReportBench b;
+    b.Lines({"\tnop", "\tnop", "\tnop"}, 0);
+    b.a->Reporter().ReportMessage("w", 1);
+    EXPECT_EQ(b.a->Reporter().TakeLines().ToStrings(), std::vector<std::string>{"!W1 /proj/src/main.s(1): w"});
+    b.a->Run().lineIndex = 1;
+    b.a->Reporter().ReportMessage("w", 1);
+    EXPECT_EQ(b.Diagnostics(), std::vector<std::string>{"!W1 /proj/src/main.s(2): w"});
+    b.a->Reporter().Clear();
+    b.a->Run().lineIndex = 2;
+    b.a->Reporter().ReportMessage("w", 1);
+    EXPECT_EQ(b.Diagnostics(), std::vector<std::string>{"!W1 /proj/src/main.s(3): w"});
+}
+
 TEST(Diagnostics, WarningLevels) {
     struct Case {
         int warningLevel;
