@@ -4,6 +4,8 @@
 #include "common/Numbers.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace qor {
@@ -103,6 +105,25 @@ void DecodeOptionsAsm24::DecodeOperators(std::string& text) const {
 }
 void DecodeOptionsBuild::DecodeOperators(std::string& text) const {
     ReplaceCodes(text, BuildSpellings);
+}
+
+bool DecodesToItself(std::string_view text) {
+    // Eight bytes are looked at in one step: a long run lists a warning under nearly every line.
+    constexpr uint64_t Ones = 0x0101010101010101;
+    constexpr uint64_t HighBits = 0x8080808080808080;
+    constexpr uint64_t Quotes = Ones * static_cast<unsigned char>('\'');
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        const uint64_t quote = word ^ Quotes; // a zero byte where a quote was
+        if ((word | ((quote - Ones) & ~quote)) & HighBits)
+            return false;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80 || text[i] == '\'')
+            return false;
+    return true;
 }
 
 bool DecodeLineText(std::string& text, const DecodeOptions& options) {

@@ -99,6 +99,10 @@ public:
 // the end: the text then holds only the decoded operators, the literals still in hex.
 bool DecodeLineText(std::string& text, const DecodeOptions& options);
 
+// True for a text that an assembler's decoding leaves as it is: every operator code is a byte
+// above 0x7F, and a string is a quoted literal.
+bool DecodesToItself(std::string_view text);
+
 // The head of a warning line: "!W", the level when it is 1 or more, and one blank.
 std::string MakeWarningMarker(int level);
 

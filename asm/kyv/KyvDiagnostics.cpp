@@ -10,8 +10,6 @@
 #include "common/Paths.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 
 namespace qor {
 namespace {
@@ -47,33 +45,45 @@ bool KyvDiagnostics::HasMessages(const AsmSourceLine& line, int32_t lineIndex) c
     return line.HasMessages() || !Waiting(lineIndex).empty();
 }
 
-std::span<const std::string> KyvDiagnostics::Waiting(int32_t lineIndex) const {
+std::span<const KyvDiagnostics::WaitingMessage> KyvDiagnostics::Waiting(int32_t lineIndex) const {
     if (lineIndex != waitingLine_)
         return {};
-    return std::span<const std::string>(waiting_.data(), waitingCount_);
+    return std::span<const WaitingMessage>(waiting_.data(), waitingCount_);
 }
 
-bool KyvDiagnostics::Attach(AsmSourceLine& line, int32_t lineIndex, std::string& message) {
+inline bool KyvDiagnostics::Attach(AsmSourceLine& line, int32_t lineIndex, std::string& message, bool plain) {
     if (a_.Run().passIndex != 1) {
         if (line.HasMessage(message))
             return false;
         line.AddMessage(message);
         return true;
     }
+    // The room of the string it gives back is reused by the caller's next message.
+    WaitingRoom(lineIndex).swap(message);
+    return KeepWaiting(line, plain);
+}
+
+inline std::string& KyvDiagnostics::WaitingRoom(int32_t lineIndex) {
     if (lineIndex != waitingLine_) {
         if (waitingCount_ != 0)
             SettleWaiting();
         waitingLine_ = lineIndex;
     }
-    const std::span<const std::string> waiting = Waiting(lineIndex);
-    if (line.HasMessage(message) || std::find(waiting.begin(), waiting.end(), message) != waiting.end())
-        return false;
-    if (message.empty())
-        return true;
     if (waitingCount_ == waiting_.size())
         waiting_.emplace_back();
-    // The room of the string it gives back is reused by the caller's next message.
-    waiting_[waitingCount_].swap(message);
+    return waiting_[waitingCount_].text;
+}
+
+inline bool KyvDiagnostics::KeepWaiting(const AsmSourceLine& line, bool plain) {
+    WaitingMessage& room = waiting_[waitingCount_];
+    for (size_t i = 0; i < waitingCount_; ++i)
+        if (waiting_[i].text == room.text)
+            return false;
+    if (line.HasMessages() && line.HasMessage(room.text))
+        return false;
+    if (room.text.empty())
+        return true;
+    room.plain = plain;
     ++waitingCount_;
     return true;
 }
@@ -81,8 +91,8 @@ bool KyvDiagnostics::Attach(AsmSourceLine& line, int32_t lineIndex, std::string&
 void KyvDiagnostics::SettleWaiting() {
     AsmSourcefile& lines = a_.ExpandedLines();
     if (waitingLine_ >= 0 && static_cast<size_t>(waitingLine_) < lines.Count())
-        for (const std::string& message : Waiting(waitingLine_))
-            lines[static_cast<size_t>(waitingLine_)].AddMessage(message);
+        for (const WaitingMessage& message : Waiting(waitingLine_))
+            lines[static_cast<size_t>(waitingLine_)].AddMessage(message.text);
     waitingCount_ = 0;
 }
 
@@ -93,18 +103,22 @@ int32_t KyvDiagnostics::ClampedLineIndex() const {
     return std::clamp(a_.Run().lineIndex, 0, count - 1);
 }
 
-AsmSourceLine& KyvDiagnostics::ReportLine(int32_t& index) {
-    AsmSourcefile& lines = a_.ExpandedLines();
+AsmSourceLine& KyvDiagnostics::FirstReportLine() {
+    // Nothing read yet: the message goes to a line of its own that names the source.
+    AsmSourceLine& line = a_.ExpandedLines().AddLine("");
+    line.SetFile(a_.options.sourceFolder + a_.options.sourceFileName, 1);
+    a_.Run().currentFileName = line.FileName();
+    a_.Run().lineIndex = 0;
+    return line;
+}
+
+inline AsmSourceLine& KyvDiagnostics::ReportLine(int32_t& index) {
     index = ClampedLineIndex();
     if (index < 0) {
-        // Nothing read yet: the message goes to a line of its own that names the source.
-        AsmSourceLine& line = lines.AddLine("");
-        line.SetFile(a_.options.sourceFolder + a_.options.sourceFileName, 1);
-        a_.Run().currentFileName = line.FileName();
-        a_.Run().lineIndex = 0;
         index = 0;
+        return FirstReportLine();
     }
-    AsmSourceLine& line = lines[static_cast<size_t>(index)];
+    AsmSourceLine& line = a_.ExpandedLines()[static_cast<size_t>(index)];
     if (!line.FileName().empty())
         a_.Run().currentFileName = line.FileName();
     return line;
@@ -174,11 +188,17 @@ void KyvDiagnostics::ReportError(const std::string& message, bool collectForJump
     ++errorCount_;
 }
 
-KyvDiagnostics::WarningText& KyvDiagnostics::Warning(std::string_view message, int level, const std::string& file) {
-    const std::string& outputFolder = a_.options.outputFolder;
+inline KyvDiagnostics::WarningText& KyvDiagnostics::Warning(std::string_view message, int level,
+                                                            const std::string& file) {
     if (lastWarning_ && lastWarning_->level == level && lastWarning_->message == message &&
-        lastWarning_->file == file && lastWarning_->outputFolder == outputFolder)
+        lastWarning_->file == file && lastWarning_->outputFolder == a_.options.outputFolder)
         return *lastWarning_;
+    return ComposeWarning(message, level, file);
+}
+
+KyvDiagnostics::WarningText& KyvDiagnostics::ComposeWarning(std::string_view message, int level,
+                                                            const std::string& file) {
+    const std::string& outputFolder = a_.options.outputFolder;
     const std::string marker = MakeWarningMarker(level);
     lastWarning_ = WarningText{.message = std::string(message),
                                .level = level,
@@ -188,6 +208,7 @@ KyvDiagnostics::WarningText& KyvDiagnostics::Warning(std::string_view message, i
                                .lineTail = std::string(HeadEnd).append(message),
                                .head = marker + file + "(",
                                .tail = std::string(HeadEnd).append(DecodeMessage(message))};
+    lastWarning_->linePlain = DecodesToItself(lastWarning_->lineHead) && DecodesToItself(lastWarning_->lineTail);
     return *lastWarning_;
 }
 
@@ -218,13 +239,19 @@ void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
     AsmSourceLine& line = ReportLine(index);
     const std::string& file = a_.Run().currentFileName;
     WarningText& warning = Warning(message, level, file);
-    std::array<char, 16> digits;
-    const std::string_view fileLine(digits.data(),
-                                    std::to_chars(digits.data(), digits.data() + digits.size(), line.fileLine).ptr);
-    // The line keeps the message undecoded; the listing decodes it.
-    composed_.assign(warning.lineHead).append(fileLine).append(warning.lineTail);
+    const std::string_view fileLine = lineDigits_.For(line.fileLine);
     const bool inExpansion = InvocationOfLine(index) != nullptr;
-    if (!Attach(line, index, composed_) && !inExpansion)
+    // The line keeps the message undecoded; the listing decodes it. In pass 2 it is composed
+    // where it waits for the listing.
+    bool attached;
+    if (a_.Run().passIndex == 1) {
+        WaitingRoom(index).assign(warning.lineHead).append(fileLine).append(warning.lineTail);
+        attached = KeepWaiting(line, warning.linePlain);
+    } else {
+        composed_.assign(warning.lineHead).append(fileLine).append(warning.lineTail);
+        attached = Attach(line, index, composed_, warning.linePlain);
+    }
+    if (!attached && !inExpansion)
         return;
     if (warning.form == DiagnosticLines::NoForm)
         warning.form = lines_.AddNumbered(warning.head, line.fileLine, warning.tail);

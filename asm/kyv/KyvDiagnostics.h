@@ -7,6 +7,7 @@
 #include "asm/CStrArray.h"
 #include "asm/object/DiagnosticLines.h"
 #include "common/AsmSourceLine.h"
+#include "common/CountingDecimal.h"
 
 #include <cstdint>
 #include <map>
@@ -26,6 +27,12 @@ struct OpenFunctionState;
 
 class KyvDiagnostics {
 public:
+    // A message that waits for its line's listing.
+    struct WaitingMessage {
+        std::string text;
+        bool plain = false; // known to decode to itself
+    };
+
     explicit KyvDiagnostics(CAsm16& assembler);
     ~KyvDiagnostics();
 
@@ -42,16 +49,17 @@ public:
     std::string_view FirstMessage(const AsmSourceLine& line, int32_t lineIndex) const {
         if (line.HasMessages())
             return line.Messages().front();
-        const std::span<const std::string> waiting = Waiting(lineIndex);
-        return waiting.empty() ? std::string_view() : std::string_view(waiting.front());
+        const std::span<const WaitingMessage> waiting = Waiting(lineIndex);
+        return waiting.empty() ? std::string_view() : std::string_view(waiting.front().text);
     }
     // Hands each of them to list, those on the line first, and forgets them: the line is listed.
+    // list(message, plain) learns whether a message is known to decode to itself.
     template <typename List>
     void TakeMessages(AsmSourceLine& line, int32_t lineIndex, List list) {
         for (std::string_view message : line.Messages())
-            list(message);
-        for (std::string_view message : Waiting(lineIndex))
-            list(message);
+            list(message, false);
+        for (const WaitingMessage& message : Waiting(lineIndex))
+            list(std::string_view(message.text), message.plain);
         line.ClearMessages();
         if (lineIndex == waitingLine_)
             waitingCount_ = 0;
@@ -115,15 +123,19 @@ private:
         std::string lineTail;
         std::string head;
         std::string tail;
+        // The line message decodes to itself (whatever its number).
+        bool linePlain = false;
         // The form of head and tail in the diagnostic lines, once a line has it.
         uint32_t form = DiagnosticLines::NoForm;
     };
 
     // The messages of the line at the index that wait here for its listing, after those on the
     // line.
-    std::span<const std::string> Waiting(int32_t lineIndex) const;
+    std::span<const WaitingMessage> Waiting(int32_t lineIndex) const;
     // The line a report attaches to (an empty line naming the source when there is none yet).
-    AsmSourceLine& ReportLine(int32_t& index);
+    [[gnu::always_inline]] AsmSourceLine& ReportLine(int32_t& index);
+    // The empty line that a report before any line goes to.
+    [[gnu::noinline]] AsmSourceLine& FirstReportLine();
     // The macro trace lines of a diagnostic line with the given head.
     void AddMacroTrace(std::string_view prefix, int32_t lineIndex);
     const MacroInvocation* InvocationOfLine(int32_t lineIndex) const;
@@ -132,11 +144,19 @@ private:
     // Adds the message to those of the line at the index unless it is empty or the line has it
     // already (on the line or waiting here); false for the latter. A message that waits here is
     // taken, and message is left with some other text.
-    bool Attach(AsmSourceLine& line, int32_t lineIndex, std::string& message);
+    [[gnu::always_inline]] bool Attach(AsmSourceLine& line, int32_t lineIndex, std::string& message,
+                                       bool plain = false);
+    // In pass 2: the room for the next message of the line at the index, after the messages that
+    // wait for it (those of another line go onto it first).
+    [[gnu::always_inline]] std::string& WaitingRoom(int32_t lineIndex);
+    // Keeps the message in the room waiting unless it is empty or its line has it already (on
+    // the line or waiting); false for the latter.
+    [[gnu::always_inline]] bool KeepWaiting(const AsmSourceLine& line, bool plain);
     // The waiting messages go onto their line.
     void SettleWaiting();
     // The texts a warning of the file is made of, composed again only when one of its inputs changes.
-    WarningText& Warning(std::string_view message, int level, const std::string& file);
+    [[gnu::always_inline]] WarningText& Warning(std::string_view message, int level, const std::string& file);
+    [[gnu::noinline]] WarningText& ComposeWarning(std::string_view message, int level, const std::string& file);
     // The diagnostic lines start afresh: no form is known there.
     void ForgetWarningForm() {
         if (lastWarning_)
@@ -172,6 +192,8 @@ private:
     std::string traceText_;
     // The last one reported: a long run reports one warning on line after line.
     std::optional<WarningText> lastWarning_;
+    // Its line number, mostly the last one's or the next.
+    CountingDecimal lineDigits_;
     // Pass 2 lists a line right after reporting on it, and the listing drops the line's messages
     // once shown: its messages wait here rather than on the line, where it would allocate notes
     // that are freed straight after (a long run warns on line after line). They go onto the
@@ -179,7 +201,7 @@ private:
     // only the line itself can keep a message.
     int32_t waitingLine_ = -1;
     // The first waitingCount_ are the messages; the rest keep their room for the next ones.
-    std::vector<std::string> waiting_;
+    std::vector<WaitingMessage> waiting_;
     size_t waitingCount_ = 0;
 };
 

@@ -74,8 +74,11 @@ void KyvListing::ListLine(std::string_view text, int32_t address) {
 
     if (!hasMessages)
         return;
-    reporter.TakeMessages(line, lineIndex, [&](std::string_view message) {
-        ListMessage(message, source.tableLine, DecodeOptionsAsm16(true));
+    reporter.TakeMessages(line, lineIndex, [&](std::string_view message, bool plain) {
+        if (plain)
+            ListPlainMessage(message, source.tableLine);
+        else
+            ListMessage(message, source.tableLine, DecodeOptionsAsm16(true));
     });
 }
 

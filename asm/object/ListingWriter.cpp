@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace qor {
 namespace {
@@ -75,26 +74,6 @@ bool JoinInvocationLine(PackedLines& listing, std::string_view location) {
     joined += location;
     joined += listing[previous].substr(2);
     listing.Set(previous, joined);
-    return true;
-}
-
-// True for a text that decoding leaves as it is: every operator code is a byte above 0x7F,
-// and a string is a quoted literal. Eight bytes are looked at in one step.
-bool DecodesToItself(std::string_view text) {
-    constexpr uint64_t Ones = 0x0101010101010101;
-    constexpr uint64_t HighBits = 0x8080808080808080;
-    constexpr uint64_t Quotes = Ones * static_cast<unsigned char>('\'');
-    size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        const uint64_t quote = word ^ Quotes; // a zero byte where a quote was
-        if ((word | ((quote - Ones) & ~quote)) & HighBits)
-            return false;
-    }
-    for (; i < text.size(); ++i)
-        if (static_cast<unsigned char>(text[i]) >= 0x80 || text[i] == '\'')
-            return false;
     return true;
 }
 
@@ -192,12 +171,16 @@ bool ListingWriter::ListStatement(std::string_view text, int32_t address, const 
 void ListingWriter::ListMessage(std::string_view message, int32_t tableLine, const DecodeOptions& decode) {
     // A long run lists a warning under nearly every line, and most of them hold nothing to decode.
     if (DecodesToItself(message)) {
-        lines_.Add(message);
-    } else {
-        composed_.assign(message);
-        DecodeLineText(composed_, decode);
-        lines_.Add(composed_);
+        ListPlainMessage(message, tableLine);
+        return;
     }
+    composed_.assign(message);
+    DecodeLineText(composed_, decode);
+    ListPlainMessage(composed_, tableLine);
+}
+
+void ListingWriter::ListPlainMessage(std::string_view message, int32_t tableLine) {
+    lines_.Add(message);
     module_.AddListedLine(true, tableLine, -1);
 }
 

@@ -58,6 +58,8 @@ public:
     bool ListStatement(std::string_view text, int32_t address, const ListedSource& source, int32_t macroDebugLevel);
     // Lists a diagnostic of the source line, its operator codes decoded.
     void ListMessage(std::string_view message, int32_t tableLine, const DecodeOptions& decode);
+    // Lists a diagnostic known to decode to itself.
+    void ListPlainMessage(std::string_view message, int32_t tableLine);
     // A line that belongs to no statement and is not registered.
     void AddUnregistered(std::string_view text) { lines_.Add(text); }
 

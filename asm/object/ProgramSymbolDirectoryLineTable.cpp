@@ -21,7 +21,7 @@ void ModuleLineTable::ChainSecondKeys() {
     secondChained_ = true;
 }
 
-bool ModuleLineTable::Add(bool allowDuplicate, int32_t firstKey, int32_t secondKey) {
+bool ModuleLineTable::AddInFull(bool allowDuplicate, int32_t firstKey, int32_t secondKey) {
     if (!allowDuplicate && FindByFirstKey(firstKey))
         return false;
     const uint32_t added = Count() + 1;

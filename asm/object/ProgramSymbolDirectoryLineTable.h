@@ -47,7 +47,17 @@ public:
     };
 
     // False (nothing changed) when duplicates are not allowed and the first key is present.
-    bool Add(bool allowDuplicate, int32_t firstKey, int32_t secondKey);
+    bool Add(bool allowDuplicate, int32_t firstKey, int32_t secondKey) {
+        // Most lines of a listing come in order, many without code (a run's warnings): such a
+        // line only adds its record.
+        if (allowDuplicate && secondKey == NoCode && !firstChained_ && !secondChained_ && !records_.empty() &&
+            Order(firstKey) >= Order(lastFirstKey_)) {
+            records_.emplace_back(Record{firstKey, secondKey});
+            lastFirstKey_ = firstKey;
+            return true;
+        }
+        return AddInFull(allowDuplicate, firstKey, secondKey);
+    }
     // The first record of the first key takes the second key; false when there is none.
     bool SetSecondKey(int32_t firstKey, int32_t secondKey);
     Position FindByFirstKey(int32_t key) const;
@@ -61,6 +71,7 @@ public:
     void Clear();
 
 private:
+    bool AddInFull(bool allowDuplicate, int32_t firstKey, int32_t secondKey);
     // Keys in order as unsigned numbers: a line without a source line (-1) listed after all
     // others keeps the first keys in order.
     static uint32_t Order(int32_t key) { return static_cast<uint32_t>(key); }

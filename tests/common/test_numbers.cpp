@@ -1,3 +1,4 @@
+#include "common/CountingDecimal.h"
 #include "common/Numbers.h"
 
 #include <gtest/gtest.h>
@@ -305,6 +306,20 @@ TEST(NumbersFormat, GeneralNotation) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.actual, c.expected);
+}
+
+// Numbers in a row, repeated, going back, across a power of ten, negative and at the ends of the
+// range all read as std::to_string writes them.
+TEST(CountingDecimal, ReadsAsWrittenInFull) {
+    std::vector<int32_t> numbers;
+    for (int32_t n = 0; n <= 1200; ++n)
+        numbers.insert(numbers.end(), {n, n});
+    for (const int32_t n : {999998, 999999, 1000000, 1000001, 57, 56, 57, -3, -2, -1, 0, 1, 9, 10, 99, 100})
+        numbers.push_back(n);
+    numbers.insert(numbers.end(), {INT32_MAX - 2, INT32_MAX - 1, INT32_MAX, INT32_MIN, INT32_MIN + 1, 0});
+    CountingDecimal digits;
+    for (const int32_t n : numbers)
+        ASSERT_EQ(digits.For(n), std::to_string(n)) << n;
 }
 
 } // namespace
