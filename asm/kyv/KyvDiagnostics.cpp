@@ -10,6 +10,7 @@
 #include "common/Paths.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qor {
 namespace {
@@ -39,6 +40,7 @@ void KyvDiagnostics::Clear() {
     jumpFixes_.clear();
     waitingLine_ = -1;
     waitingCount_ = 0;
+    warningInFirstRoom_ = false;
 }
 
 bool KyvDiagnostics::HasMessages(const AsmSourceLine& line, int32_t lineIndex) const {
@@ -59,7 +61,10 @@ inline bool KyvDiagnostics::Attach(AsmSourceLine& line, int32_t lineIndex, std::
         return true;
     }
     // The room of the string it gives back is reused by the caller's next message.
-    WaitingRoom(lineIndex).swap(message);
+    std::string& room = WaitingRoom(lineIndex);
+    if (waitingCount_ == 0)
+        warningInFirstRoom_ = false;
+    room.swap(message);
     return KeepWaiting(line, plain);
 }
 
@@ -198,6 +203,7 @@ inline KyvDiagnostics::WarningText& KyvDiagnostics::Warning(std::string_view mes
 
 KyvDiagnostics::WarningText& KyvDiagnostics::ComposeWarning(std::string_view message, int level,
                                                             const std::string& file) {
+    warningInFirstRoom_ = false;
     const std::string& outputFolder = a_.options.outputFolder;
     const std::string marker = MakeWarningMarker(level);
     lastWarning_ = WarningText{.message = std::string(message),
@@ -245,7 +251,17 @@ void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
     // where it waits for the listing.
     bool attached;
     if (a_.Run().passIndex == 1) {
-        WaitingRoom(index).assign(warning.lineHead).append(fileLine).append(warning.lineTail);
+        std::string& room = WaitingRoom(index);
+        const size_t headSize = warning.lineHead.size();
+        if (waitingCount_ == 0 && warningInFirstRoom_ &&
+            room.size() == headSize + fileLine.size() + warning.lineTail.size()) {
+            // The last one's text with a number as long: only the number changes.
+            std::memcpy(room.data() + headSize, fileLine.data(), fileLine.size());
+        } else {
+            room.assign(warning.lineHead).append(fileLine).append(warning.lineTail);
+            if (waitingCount_ == 0)
+                warningInFirstRoom_ = true;
+        }
         attached = KeepWaiting(line, warning.linePlain);
     } else {
         composed_.assign(warning.lineHead).append(fileLine).append(warning.lineTail);

@@ -203,6 +203,9 @@ private:
     // The first waitingCount_ are the messages; the rest keep their room for the next ones.
     std::vector<WaitingMessage> waiting_;
     size_t waitingCount_ = 0;
+    // The first room holds the line message of the last warning (with some number): the next
+    // one, mostly that warning again on another line, only renumbers it.
+    bool warningInFirstRoom_ = false;
 };
 
 } // namespace qor

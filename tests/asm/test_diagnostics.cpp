@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace qor::test {
 namespace {
 
@@ -98,6 +100,42 @@ TEST(Diagnostics, AWarningAfterTheListingIsLetGoWithItsLine) {
               (std::vector<std::string>{"!W1 /proj/src/main.s(1): overlap", "!W1 /proj/src/main.s(1): overlap",
                                         "!W1 /proj/src/main.s(2): overlap"}));
     EXPECT_EQ(b.a->Reporter().WarningCount(), 3);
+}
+
+// In pass 2 a warning repeated line after line is renumbered where it waits: each line lists
+// its own number, also when the number grows a digit, after an error took the room, and after
+// another warning came between.
+TEST(Diagnostics, Pass2RepeatedWarningsListTheirOwnNumbers) {
+    ReportBench b;
+    b.Lines({"", "", "", "", "", "", "", "\tnop", "\tnop", "\tnop", "\tnop", "\tnop", "\tnop"}, 7);
+    b.a->Run().passIndex = 1;
+    const auto list = [&b](int32_t line, const std::function<void()>& report) {
+        b.a->Run().lineIndex = line;
+        report();
+        b.a->ListingWriter().ListLine("\t\tnop", -1);
+    };
+    KyvDiagnostics& reporter = b.a->Reporter();
+    list(7, [&] { reporter.ReportMessage("w", 1); });
+    list(8, [&] { reporter.ReportMessage("w", 1); });
+    list(9, [&] {
+        reporter.ReportMessage("w", 1);
+        reporter.ReportError("e");
+        reporter.ReportMessage("w", 1);
+    });
+    list(10, [&] { reporter.ReportError("ee"); }); // as long as the warning's line message
+    list(11, [&] { reporter.ReportMessage("w", 1); });
+    list(12, [&] {
+        reporter.ReportMessage("v", 2);
+        reporter.ReportMessage("w", 1);
+    });
+    list(12, [&] { reporter.ReportMessage("w", 1); });
+    EXPECT_EQ(b.Listing(),
+              (std::vector<std::string>{"\t\tnop", "!W1 ../src/main.s(8): w", "\t\tnop", "!W1 ../src/main.s(9): w",
+                                        "\t\tnop", "!W1 ../src/main.s(10): w", "!E ../src/main.s(10): e", "\t\tnop",
+                                        "!E ../src/main.s(11): ee", "\t\tnop", "!W1 ../src/main.s(12): w", "\t\tnop",
+                                        "!W2 ../src/main.s(13): v", "!W1 ../src/main.s(13): w", "\t\tnop",
+                                        "!W1 ../src/main.s(13): w"}));
+    EXPECT_EQ(reporter.WarningCount(), 7);
 }
 
 // A warning repeated after its run's lines were handed on, or after a fresh run began, is
