@@ -241,7 +241,8 @@ TEST(ParallelNor, AWaitThatNeverEndsTimesOut) {
     EXPECT_FALSE(driver.EraseAll(t.Flash()));
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(LastResult(t), "Parallel Flash: Could not erase sector, FAILED - Addr= 00000000");
-    EXPECT_GE(elapsed, std::chrono::milliseconds(300));
+    // The wait is counted on a clock of whole milliseconds: it may end up to one short.
+    EXPECT_GE(elapsed, std::chrono::milliseconds(299));
     EXPECT_LT(elapsed, std::chrono::milliseconds(5000));
 
     // An abort ends the wait and the attempts at once.
