@@ -19,7 +19,7 @@ std::string_view CountingDecimal::Change(int32_t number) {
             digits_[0] = '1';
             ++length_;
         }
-    } else if (length_ == 0 || number != value_) {
+    } else {
         length_ = static_cast<size_t>(std::to_chars(digits_.data(), digits_.data() + digits_.size(), number).ptr -
                                       digits_.data());
     }

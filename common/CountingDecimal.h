@@ -1,6 +1,6 @@
-// The decimal digits of a number that mostly is the one before or the one after it, as the line
-// numbers of a long run of warnings are: the next number's digits come from adding one to the
-// last ones rather than from writing them all again.
+// The decimal digits of numbers that mostly come again or count up by one, as the line numbers
+// of a long run of warnings do: the next number's digits come from adding one to the last ones
+// rather than from writing them all again.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -25,6 +25,7 @@ public:
     }
 
 private:
+    // Any other number, or the next one with a carry.
     std::string_view Change(int32_t number);
 
     std::array<char, 16> digits_{};

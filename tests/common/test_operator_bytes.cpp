@@ -104,5 +104,34 @@ TEST(OperatorBytes, WarningMarker) {
     EXPECT_EQ(MakeWarningMarker(3), "!W3 ");
 }
 
+// A text without operator codes and quotes is left as it is by decoding; one with either is
+// never taken for such, wherever in the text (first eight bytes or the rest) the byte stands.
+TEST(OperatorBytes, DecodesToItself) {
+    const std::string code(1, static_cast<char>(0xC0));
+    struct Case {
+        std::string text;
+        bool itself;
+    } cases[] = {
+        {"", true},
+        {"!W1 ../src/main.s(12): Data overlap", true},
+        {"1234567", true},
+        {"12345678", true},
+        {code, false},
+        {"1234567" + code, false},
+        {"12345678" + code, false},
+        {"!W1 a(1): x " + code + " y", false},
+        {"'41'", false},
+        {"!W1 ../src/main.s(12): 'x", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecodesToItself(c.text), c.itself) << c.text;
+        if (c.itself) {
+            std::string decoded = c.text;
+            DecodeLineText(decoded, DecodeOptionsAsm16(true));
+            EXPECT_EQ(decoded, c.text);
+        }
+    }
+}
+
 } // namespace
 } // namespace qor
