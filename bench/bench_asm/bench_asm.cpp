@@ -1,9 +1,10 @@
 // Assembler throughput as a user meets it: for each size, one generated Kyv source of
 // compiler-output shape (no include files) is assembled through the build's assemble step,
 // and an x86-64 source with the same number of each kind of line by GNU as. Each assembly runs
-// in a process of its own, several times; the figures are the fastest run's time, lines per
-// second, the largest peak memory of the runs, the time ratio against GNU as, and how the time
-// grows from one size to the next.
+// in a process of its own, five times unless --runs says otherwise (the fastest of a few runs
+// still moves by some percent on a busy machine); the figures are the fastest run's time, lines
+// per second, the largest peak memory of the runs, the time ratio against GNU as, and how the
+// time grows from one size to the next.
 //
 //   bench_asm [--lines N]... [--runs R] [--chip NAME] [--keep]
 //
@@ -53,7 +54,7 @@ struct SizeResult {
 
 int main(int argc, char** argv) {
     std::vector<long long> sizes;
-    int runs = 3;
+    int runs = 5;
     const char* chip = "QORC210";
     const char* assemble = nullptr;
     bool keep = false;
