@@ -53,7 +53,7 @@ std::span<const KyvDiagnostics::WaitingMessage> KyvDiagnostics::Waiting(int32_t 
     return std::span<const WaitingMessage>(waiting_.data(), waitingCount_);
 }
 
-inline bool KyvDiagnostics::Attach(AsmSourceLine& line, int32_t lineIndex, std::string& message, bool plain) {
+inline bool KyvDiagnostics::Attach(AsmSourceLine& line, int32_t lineIndex, std::string& message) {
     if (a_.Run().passIndex != 1) {
         if (line.HasMessage(message))
             return false;
@@ -65,7 +65,7 @@ inline bool KyvDiagnostics::Attach(AsmSourceLine& line, int32_t lineIndex, std::
     if (waitingCount_ == 0)
         warningInFirstRoom_ = false;
     room.swap(message);
-    return KeepWaiting(line, plain);
+    return KeepWaiting(line, false);
 }
 
 inline std::string& KyvDiagnostics::WaitingRoom(int32_t lineIndex) {
@@ -265,7 +265,7 @@ void KyvDiagnostics::ReportMessage(std::string_view message, int level) {
         attached = KeepWaiting(line, warning.linePlain);
     } else {
         composed_.assign(warning.lineHead).append(fileLine).append(warning.lineTail);
-        attached = Attach(line, index, composed_, warning.linePlain);
+        attached = Attach(line, index, composed_);
     }
     if (!attached && !inExpansion)
         return;

@@ -144,8 +144,7 @@ private:
     // Adds the message to those of the line at the index unless it is empty or the line has it
     // already (on the line or waiting here); false for the latter. A message that waits here is
     // taken, and message is left with some other text.
-    [[gnu::always_inline]] bool Attach(AsmSourceLine& line, int32_t lineIndex, std::string& message,
-                                       bool plain = false);
+    [[gnu::always_inline]] bool Attach(AsmSourceLine& line, int32_t lineIndex, std::string& message);
     // In pass 2: the room for the next message of the line at the index, after the messages that
     // wait for it (those of another line go onto it first).
     [[gnu::always_inline]] std::string& WaitingRoom(int32_t lineIndex);

@@ -22,6 +22,7 @@
 #include "bench/support/ChildRuns.h"
 #include "bench/support/KyvChildAssembly.h"
 #include "common/ChipClasses.h"
+#include "platform/InstallFolders.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
     const fs::path folder = qor::bench::MakeScratchFolder("bench_asm");
     if (folder.empty())
         return 1;
-    const std::string self = qor::bench::SelfPath();
+    const std::string self = qor::ExecutablePath();
 
     std::printf("chip %s, %d runs each (fastest time, largest peak memory)\n", chip, runs);
     std::vector<SizeResult> results;

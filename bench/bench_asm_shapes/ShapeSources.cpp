@@ -3,9 +3,10 @@
 // areas, as one area holds only 64K words.
 #include "ShapeSources.h"
 
+#include "common/SequentialFiles.h"
+
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -24,8 +25,7 @@ public:
     int64_t Lines() const { return lines_; }
     // Writes the text to path and empties it; a failed write ends the benchmark.
     void Save(const fs::path& path) {
-        std::ofstream file(path, std::ios::binary);
-        if (!file || !file.write(text_.data(), static_cast<std::streamsize>(text_.size())) || !file.flush()) {
+        if (!ReplaceFileContents(path.string(), text_)) {
             std::cerr << "bench_asm_shapes: cannot write " << path.string() << "\n";
             std::exit(1);
         }

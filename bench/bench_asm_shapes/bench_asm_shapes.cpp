@@ -19,6 +19,7 @@
 
 #include "bench/support/ChildRuns.h"
 #include "bench/support/KyvChildAssembly.h"
+#include "platform/InstallFolders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
     const fs::path folder = qor::bench::MakeScratchFolder("bench_asm_shapes");
     if (folder.empty())
         return 1;
-    const std::string self = qor::bench::SelfPath();
+    const std::string self = qor::ExecutablePath();
 
     std::printf("Each shape's source is generated at N and at 4N lines and assembled on the %s through the build's\n"
                 "assemble step, in a process of its own, %d time%s: the fastest run's time, the largest peak memory.\n"

@@ -57,8 +57,4 @@ std::filesystem::path MakeScratchFolder(std::string_view program) {
     return pattern;
 }
 
-std::string SelfPath() {
-    return std::filesystem::read_symlink("/proc/self/exe").string();
-}
-
 } // namespace qor::bench

@@ -24,7 +24,4 @@ void RunOnce(std::vector<std::string> args, RunFigures& figures, bool first);
 // the reason printed) when none can be made.
 std::filesystem::path MakeScratchFolder(std::string_view program);
 
-// The path of the running program, for runs of itself as the child.
-std::string SelfPath();
-
 } // namespace qor::bench
