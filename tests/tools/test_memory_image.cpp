@@ -86,6 +86,15 @@ INSTANTIATE_TEST_SUITE_P(Gif, MemoryImageMatchesReference,
                                          ReferenceCase{"gif_interlaced.gif", 0}),
                          FixtureStem);
 
+// Pictures whose LZW codes refer to the table entry they define (stripes, checks, dithering), and
+// noise that fills the table so that the encoder clears it in mid-image.
+INSTANTIATE_TEST_SUITE_P(GifSelfReferringCodes, MemoryImageMatchesReference,
+                         testing::Values(ReferenceCase{"gif_stripe.gif", 0}, ReferenceCase{"gif_checker.gif", 0},
+                                         ReferenceCase{"gif_dithered_text.gif", 0},
+                                         ReferenceCase{"gif_dithered_interlaced.gif", 0},
+                                         ReferenceCase{"gif_noise.gif", 0}),
+                         FixtureStem);
+
 TEST(MemoryImage, ConvertedImagesAreThirtyTwoBitBottomUpWithoutPalette) {
     std::string error;
     auto image = LoadFixture("bmp24_topdown.bmp", error);

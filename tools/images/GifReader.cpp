@@ -144,11 +144,11 @@ bool DecodeLzw(ByteCursor& cursor, unsigned minimumSize, GifRows& rows, std::str
         }
         stack[depth++] = static_cast<uint8_t>(walk);
         const uint8_t first = static_cast<uint8_t>(walk);
-        if (code == next) {
-            rows.Put(first);
-        }
         for (size_t i = depth; i-- > 0;) {
             rows.Put(stack[i]);
+        }
+        if (code == next) {
+            rows.Put(first);
         }
         if (havePrevious && next < kMaxCodes) {
             prefix[next] = static_cast<uint16_t>(previous);
