@@ -1,5 +1,7 @@
 #include "glyphkiln/PatternPresets.h"
 
+#include <algorithm>
+
 namespace qor::glyphkiln {
 
 std::string_view PresetPattern(int index) {
@@ -11,6 +13,16 @@ std::string_view PresetPattern(int index) {
     default:
         return "\\x20..\\x7F";
     }
+}
+
+int SteppedPreset(std::string_view text, int step) {
+    const int last = static_cast<int>(PatternPresetNames.size()) - 1;
+    for (int index = 0; index <= last; ++index) {
+        if (text == PresetPattern(index) || text == PatternPresetNames[static_cast<size_t>(index)]) {
+            return std::clamp(index + step, 0, last);
+        }
+    }
+    return step > 0 ? 0 : last;
 }
 
 } // namespace qor::glyphkiln

@@ -28,6 +28,7 @@ public:
     const FreeTypeRasterFont* CurrentFont() const { return font_.get(); }
     const FontDescription& Description() const { return description_; }
     int Zoom() const { return zoom_; }
+    const CharacterSelection& Selection() const { return selection_; }
 
 private:
     void OnPaint(wxPaintEvent& event);

@@ -134,12 +134,39 @@ GlyphkilnFrame::GlyphkilnFrame(GlyphkilnSettingsFile settings)
     });
     example_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { preview_->SetExampleText(FromWx(example_->GetValue())); });
     zoom_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { ChooseZoom(zoom_->GetSelection() + 1); });
-    // The list puts the entry's name into the field as it closes; the pattern replaces it
-    // afterwards, so that the field ends up holding the pattern.
-    pattern_->Bind(wxEVT_COMBOBOX_CLOSEUP,
-                   [this](wxCommandEvent&) { CallAfter([this] { ChoosePatternPreset(pattern_->GetSelection()); }); });
-    pattern_->Bind(wxEVT_COMBOBOX,
-                   [this](wxCommandEvent&) { CallAfter([this] { ChoosePatternPreset(pattern_->GetSelection()); }); });
+    // The list puts the entry's name into the field as an entry is chosen; the pattern replaces
+    // it afterwards, so that the field ends up holding the pattern. The entry is taken when it
+    // is chosen: once a pattern is in the field, no entry is selected any more. Closing the list
+    // without a choice applies the entry selected then (none: the complete set), and only then,
+    // whichever of the two events the toolkit sends first.
+    pattern_->Bind(wxEVT_COMBOBOX_DROPDOWN, [this](wxCommandEvent& event) {
+        presetChosenInList_ = false;
+        event.Skip();
+    });
+    pattern_->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& event) {
+        presetChosenInList_ = true;
+        const int index = event.GetSelection();
+        CallAfter([this, index] { ChoosePatternPreset(index); });
+    });
+    pattern_->Bind(wxEVT_COMBOBOX_CLOSEUP, [this](wxCommandEvent& event) {
+        if (!presetChosenInList_) {
+            const int index = pattern_->GetSelection();
+            CallAfter([this, index] { ChoosePatternPreset(index); });
+        }
+        presetChosenInList_ = false;
+        event.Skip();
+    });
+    // Up and Down step from the entry whose pattern the field holds to its neighbour.
+    pattern_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        const bool down = key == WXK_DOWN || key == WXK_NUMPAD_DOWN;
+        const bool up = key == WXK_UP || key == WXK_NUMPAD_UP;
+        if (event.GetModifiers() != wxMOD_NONE || (!down && !up)) {
+            event.Skip();
+            return;
+        }
+        ChoosePatternPreset(SteppedPreset(Pattern(), down ? 1 : -1));
+    });
     pattern_->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
         const std::string typed = FromWx(event.GetString()).substr(0, MaxPatternLength);
         preview_->SetSelection(ParseCharacterPattern(typed));

@@ -76,6 +76,8 @@ private:
     GkPreview* preview_ = nullptr;
     // The last rectangle of the window while it was neither maximized nor minimized.
     wxRect normalRect_;
+    // An entry was chosen since the selection list last opened.
+    bool presetChosenInList_ = false;
 };
 
 } // namespace qor::glyphkiln

@@ -51,6 +51,30 @@ TEST(GlyphkilnModel, PresetsAndTheirCounts) {
     EXPECT_EQ(PresetPattern(-1), "\\x20..\\x7F");
 }
 
+// Every entry is reached with the arrow keys from whatever the box holds.
+TEST(GlyphkilnModel, ArrowKeysStepThroughThePresets) {
+    struct Case {
+        std::string text;
+        int step;
+        int preset;
+    };
+    const std::vector<Case> cases = {
+        {"0..9", 1, 1},
+        {"\\x20..\\x5F", 1, 2},
+        {"\\x20..\\x7F", 1, 2},
+        {"\\x20..\\x7F", -1, 1},
+        {"\\x20..\\x5F", -1, 0},
+        {"0..9", -1, 0},
+        {"Uppercase ASCII", 1, 2},
+        {"A..Z", 1, 0},
+        {"A..Z", -1, 2},
+        {"", 1, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SteppedPreset(c.text, c.step), c.preset) << c.text << " " << c.step;
+    }
+}
+
 TEST(GlyphkilnModel, ProposedExportName) {
     EXPECT_EQ(ProposedExportName({"Times New Roman", FontCharacterSet::Ansi, 12, 700, false}), "Times_New_Roman12b");
     EXPECT_EQ(ProposedExportName({"A?B:C*D\"E&F/G\\H", FontCharacterSet::Ansi, 8, 0, true}), "A_B_C_D_E_F_G_H8");

@@ -1,8 +1,10 @@
 // The Glyphkiln window on a display: a font file added for the run, a size and a preset
 // chosen, the export equal to glyphkiln-export's table of the same inputs, a picture of the
-// preview at zoom 3, and the settings kept by the close box but not by Exit.
+// preview at zoom 3, the presets chosen through the selection box's own events and keys, and
+// the settings kept by the close box but not by Exit.
 #include "WxTestApp.h"
 #include "glyphkiln/GlyphkilnSettings.h"
+#include "glyphkiln/PatternPresets.h"
 #include "glyphkiln/WindowPos.h"
 #include "glyphkiln/wx/GkPreview.h"
 #include "glyphkiln/wx/GlyphkilnFrame.h"
@@ -16,7 +18,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
+#include <wx/combobox.h>
 #include <wx/image.h>
+#include <wx/uiaction.h>
 
 namespace qor::glyphkiln {
 namespace {
@@ -111,6 +117,66 @@ TEST_F(GlyphkilnSmoke, ExportsWhatTheExportProgramWritesAndShowsThePreview) {
     }
     // Every font pixel shows as 3 x 3 screen pixels: the preview holds thousands of them.
     EXPECT_GT(ink, 2000) << shot;
+    frame->Destroy();
+}
+
+// The selection box as the toolkit drives it: the list opens, an entry is chosen (its name goes
+// into the field) and the list closes, the choice and the closing in either order.
+void ChooseFromTheList(wxComboBox* box, int index, bool closeFirst) {
+    wxCommandEvent opened(wxEVT_COMBOBOX_DROPDOWN, box->GetId());
+    opened.SetEventObject(box);
+    box->ProcessWindowEvent(opened);
+    box->SetSelection(index);
+    wxCommandEvent chosen(wxEVT_COMBOBOX, box->GetId());
+    chosen.SetEventObject(box);
+    chosen.SetInt(index);
+    chosen.SetString(box->GetString(static_cast<unsigned>(index)));
+    wxCommandEvent closed(wxEVT_COMBOBOX_CLOSEUP, box->GetId());
+    closed.SetEventObject(box);
+    box->ProcessWindowEvent(closeFirst ? closed : chosen);
+    box->ProcessWindowEvent(closeFirst ? chosen : closed);
+}
+
+TEST_F(GlyphkilnSmoke, EachPresetGivesItsPatternFromTheListAndTheKeys) {
+    GlyphkilnFrame* frame = OpenWindow();
+    auto* box = wxDynamicCast(frame->FindWindow(1010), wxComboBox);
+    ASSERT_NE(box, nullptr);
+    const int counts[] = {10, 64, 96};
+    for (const bool closeFirst : {false, true}) {
+        for (int index = 0; index < 3; ++index) {
+            SCOPED_TRACE(std::string(PatternPresetNames[static_cast<size_t>(index)]) +
+                         (closeFirst ? ", closed first" : ", chosen first"));
+            ChooseFromTheList(box, index, closeFirst);
+            qor::test::SettleWx();
+            EXPECT_EQ(frame->Pattern(), PresetPattern(index));
+            EXPECT_EQ(frame->Preview()->Selection().count, counts[index]);
+        }
+    }
+
+    // Opened and closed without a choice while the field holds a pattern: the complete set.
+    ChooseFromTheList(box, 0, false);
+    qor::test::SettleWx();
+    for (const wxEventType type : {wxEVT_COMBOBOX_DROPDOWN, wxEVT_COMBOBOX_CLOSEUP}) {
+        wxCommandEvent event(type, box->GetId());
+        event.SetEventObject(box);
+        box->ProcessWindowEvent(event);
+    }
+    qor::test::SettleWx();
+    EXPECT_EQ(frame->Pattern(), PresetPattern(2));
+
+    // Up and Down typed into the field reach every entry, the middle one included.
+    frame->Raise();
+    box->SetFocus();
+    qor::test::SettleWx(100);
+    wxUIActionSimulator keys;
+    const std::vector<std::pair<int, int>> steps = {
+        {WXK_UP, 1}, {WXK_UP, 0}, {WXK_UP, 0}, {WXK_DOWN, 1}, {WXK_DOWN, 2}};
+    for (const auto& [key, preset] : steps) {
+        keys.Char(key);
+        qor::test::SettleWx();
+        EXPECT_EQ(frame->Pattern(), PresetPattern(preset)) << (key == WXK_UP ? "Up" : "Down");
+        EXPECT_EQ(frame->Preview()->Selection().count, counts[preset]);
+    }
     frame->Destroy();
 }
 
