@@ -1,7 +1,8 @@
 // Two passes over the selection as the table is laid out: the first measures every glyph and
 // writes the index (the offsets run on from the index's own size), the second writes the glyph
 // data. The raster surface is sized from the measured extents; a glyph that does not fit the
-// index's byte fields is refused instead of being written with wrapped widths.
+// index's byte fields, or whose data starts beyond what its word offset reaches, is refused
+// instead of being written with wrapped values.
 #include "glyphkiln/FontTableExport.h"
 
 #include "common/SequentialFiles.h"
@@ -21,6 +22,8 @@ constexpr const char* Mark = ";";
 constexpr const char* Separator = "\t;";
 // The index entries' bytes hold the widths; the cell height is a byte of the table too.
 constexpr int LargestByte = 255;
+// A glyph's offset is a word of its index entry, counted in words from the start of the index.
+constexpr int LargestOffset = 0xFFFF;
 
 struct Glyph {
     int extentWidth = 0;
@@ -262,6 +265,14 @@ ExportFontOutcome FormatFontTable(const RasterFont& font, const std::string& pat
                                                                    " pixels wide, a font table holds at most 255");
         }
         if (glyph.size != 0) {
+            if (offset > LargestOffset) {
+                text.clear();
+                return Failure(ExportFontResult::NoDrawingSurface,
+                               "the table is too large: character " + std::to_string(code) + " would start at word " +
+                                   std::to_string(offset) +
+                                   ", past the 65535 (0xFFFF) words a font table's glyph offsets reach; select fewer "
+                                   "characters or a smaller size");
+            }
             glyph.offset = offset;
             offset += glyph.size;
         }

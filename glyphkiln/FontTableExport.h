@@ -14,7 +14,8 @@ enum class ExportFontResult {
     Written = 0,
     // The font failed to measure or draw a character, or nothing was selected.
     FontFailed = 1,
-    // A glyph wider or a cell taller than the table's byte fields can hold.
+    // A glyph wider or a cell taller than the table's byte fields can hold, or glyph data that
+    // starts beyond the reach of the index's word offsets.
     NoDrawingSurface = 2,
     FileNotWritten = 3,
 };

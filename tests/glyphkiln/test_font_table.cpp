@@ -158,6 +158,36 @@ TEST(FontTable, ExportReplacesTheFileWithTheTable) {
     EXPECT_EQ(qor::test::ReadFileBytes(path), Table(font, "0..9", path));
 }
 
+// Seventeen glyphs of 4065 words after one of 459 words and the 18-entry index: the last glyph
+// starts at word 65535, the last an index entry's offset word holds. One more row in the first
+// glyph moves it past that, and the table is refused.
+TEST(FontTable, GlyphOffsetsReachTheLastWordOfTheIndexEntry) {
+    FakeRasterFont font;
+    font.metrics.height = 254;
+    for (int code = 'B'; code <= 'R'; ++code) {
+        font.glyphs[code] = Block(250, 0, 250, 254);
+    }
+    const FontDescription description{"Fake Sans", FontCharacterSet::Ansi, 12, 0, false};
+    for (const int firstRows : {229, 230}) {
+        SCOPED_TRACE(firstRows);
+        font.glyphs['A'] = Block(32, 0, 32, firstRows);
+        std::string text;
+        const ExportFontOutcome outcome =
+            FormatFontTable(font, "large.s", description, ParseCharacterPattern("A..R"), text);
+        if (firstRows == 229) {
+            ASSERT_EQ(outcome.result, ExportFontResult::Written) << outcome.reason;
+            const std::vector<std::string> index = IndexLines(text);
+            ASSERT_EQ(index.size(), 5u);
+            EXPECT_EQ(index[4], "\tdw\t 0xFAFB, 61470,  0xFAFB, 65535\t ;  'Q' 'R'");
+            continue;
+        }
+        EXPECT_EQ(outcome.result, ExportFontResult::NoDrawingSurface);
+        EXPECT_NE(outcome.reason.find("character 82 would start at word 65537"), std::string::npos) << outcome.reason;
+        EXPECT_NE(outcome.reason.find("65535 (0xFFFF) words"), std::string::npos) << outcome.reason;
+        EXPECT_TRUE(text.empty());
+    }
+}
+
 // A glyph, its ink or a cell the table's bytes cannot hold, a font that fails, an empty selection and an
 // unwritable file: each refused with its reason, and no table is left behind.
 TEST(FontTable, RefusalsLeaveNoTable) {

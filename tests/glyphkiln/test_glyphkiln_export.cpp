@@ -56,6 +56,7 @@ TEST(GlyphkilnExport, FailuresLeaveNoFile) {
     };
     const std::vector<Case> cases = {
         {{"--font", "DejaVu Sans", "--size", "300", "--pattern", "W", "-o", out}, 1, "no drawing surface", out},
+        {{"--font", "DejaVu Sans", "--size", "90", "--pattern", "*", "-o", out}, 1, "65535 (0xFFFF) words", out},
         {{"--font", "DejaVu Sans", "--size", "12", "--pattern", "W", "-o", folder + "missing/out.s"},
          1,
          "cannot write",

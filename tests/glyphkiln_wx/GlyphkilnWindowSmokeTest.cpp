@@ -1,7 +1,7 @@
 // The Glyphkiln window on a display: a font file added for the run, a size and a preset
 // chosen, the export equal to glyphkiln-export's table of the same inputs, a picture of the
-// preview at zoom 3, the presets chosen through the selection box's own events and keys, and
-// the settings kept by the close box but not by Exit.
+// preview at zoom 3, a table too large for its offsets refused, the presets chosen through the
+// selection box's own events and keys, and the settings kept by the close box but not by Exit.
 #include "WxTestApp.h"
 #include "glyphkiln/GlyphkilnSettings.h"
 #include "glyphkiln/PatternPresets.h"
@@ -22,6 +22,8 @@
 #include <vector>
 #include <wx/combobox.h>
 #include <wx/image.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/uiaction.h>
 
 namespace qor::glyphkiln {
@@ -117,6 +119,43 @@ TEST_F(GlyphkilnSmoke, ExportsWhatTheExportProgramWritesAndShowsThePreview) {
     }
     // Every font pixel shows as 3 x 3 screen pixels: the preview holds thousands of them.
     EXPECT_GT(ink, 2000) << shot;
+    frame->Destroy();
+}
+
+// Answers every modal dialog at once with OK, keeping the message boxes' texts.
+class MessageBoxCatcher : public wxModalDialogHook {
+public:
+    MessageBoxCatcher() { Register(); }
+    ~MessageBoxCatcher() override { Unregister(); }
+
+    std::vector<std::string> messages;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+            messages.push_back(box->GetMessage().utf8_string());
+        }
+        return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// A table whose glyph offsets would pass the index's words is refused with the reason shown,
+// as glyphkiln-export refuses it, and no file is written.
+TEST_F(GlyphkilnSmoke, ATableTooLargeForItsOffsetsIsRefusedWithItsLimit) {
+    GlyphkilnFrame* frame = OpenWindow();
+    ASSERT_TRUE(frame->AddTemporaryFonts({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}));
+    frame->TypeSize("90");
+    auto* box = wxDynamicCast(frame->FindWindow(1010), wxComboBox);
+    ASSERT_NE(box, nullptr);
+    box->SetValue("*");
+    EXPECT_EQ(frame->Pattern(), "*");
+    const std::string path = qor::test::ScratchFolder("large") + "sans90.s";
+    MessageBoxCatcher catcher;
+    EXPECT_EQ(frame->ExportTo(path).result, ExportFontResult::NoDrawingSurface);
+    ASSERT_EQ(catcher.messages.size(), 1u);
+    EXPECT_NE(catcher.messages[0].find("65535 (0xFFFF) words"), std::string::npos) << catcher.messages[0];
+    EXPECT_FALSE(std::filesystem::exists(path));
     frame->Destroy();
 }
 
