@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 namespace qor::portscribe {
 namespace {
@@ -75,6 +76,18 @@ TEST(PortscribePages, MainWindowHoldsTheTabsAndTheLogo) {
     const std::optional<TemplateBytes> bytes = FindDialogTemplate(MainWindowTemplate);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(DialogTemplateReader(*bytes).CaptionText(), "QOR USB Descriptor Tool");
+}
+
+// Each help text is a whole HTML document for the help box; an id no page has gives none.
+TEST(PortscribePages, EveryPageHasItsHelpText) {
+    for (int id : {2019, 4011, 3009, 1055, 5005, 6099, 6599, 9012}) {
+        SCOPED_TRACE(id);
+        const char* html = LoadHelpText(id);
+        ASSERT_NE(html, nullptr);
+        EXPECT_TRUE(std::string(html).starts_with("<html><body><h3>"));
+        EXPECT_TRUE(std::string(html).ends_with("</body></html>"));
+    }
+    EXPECT_EQ(LoadHelpText(1000), nullptr);
 }
 
 } // namespace
