@@ -2,6 +2,7 @@
 // with the pixels compared against Pillow's decode of the same fixture (see
 // fixtures/images/make_fixtures.py).
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include <zlib.h>
 
 #include "tests/support/FixturePath.h"
+#include "tests/tools/AddressSpaceLimit.h"
 #include "tests/tools/PictureFixtures.h"
 #include "tools/images/MemoryImage.h"
 
@@ -206,11 +208,12 @@ TEST(MemoryImage, EveryTruncatedBmpIsRefused) {
     }
 }
 
-// The PNG with its IHDR width replaced (and its checksum mended, so that only the size is wrong).
-std::vector<uint8_t> PngOfWidth(uint32_t width) {
+// The PNG with its IHDR size replaced (and its checksum mended, so that only the size is wrong).
+std::vector<uint8_t> PngOfSize(uint32_t width, uint32_t height = 4) {
     std::vector<uint8_t> file = PictureFixture("png_rgba.png");
     for (int i = 0; i < 4; ++i) {
         file[16 + i] = static_cast<uint8_t>(width >> (24 - 8 * i));
+        file[20 + i] = static_cast<uint8_t>(height >> (24 - 8 * i));
     }
     const uLong crc = crc32(0, &file[12], 17);
     for (int i = 0; i < 4; ++i) {
@@ -221,8 +224,8 @@ std::vector<uint8_t> PngOfWidth(uint32_t width) {
 
 TEST(MemoryImage, MalformedPngsAndJpegsAreRefused) {
     std::string error;
-    EXPECT_NE(MemoryImage::Load(WriteScratchPicture("same.png", PngOfWidth(6)), error), nullptr) << error;
-    EXPECT_EQ(MemoryImage::Load(WriteScratchPicture("wide.png", PngOfWidth(32769)), error), nullptr);
+    EXPECT_NE(MemoryImage::Load(WriteScratchPicture("same.png", PngOfSize(6)), error), nullptr) << error;
+    EXPECT_EQ(MemoryImage::Load(WriteScratchPicture("wide.png", PngOfSize(32769)), error), nullptr);
     EXPECT_NE(error.find("larger than 32768"), std::string::npos) << error;
 
     const std::vector<uint8_t> png = PictureFixture("png_interlaced.png");
@@ -284,6 +287,71 @@ TEST(MemoryImage, MalformedGifsAreRefused) {
         EXPECT_EQ(MemoryImage::Load(WriteScratchPicture("refused.gif", c.file), error), nullptr);
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+// The fixture with the 16-bit big-endian width and height of its SOF0 marker replaced.
+std::vector<uint8_t> JpegOfSize(uint16_t width, uint16_t height) {
+    std::vector<uint8_t> file = PictureFixture("jpeg_rgb.jpg");
+    const std::vector<uint8_t> sof = {0xFF, 0xC0};
+    const auto at = std::search(file.begin(), file.end(), sof.begin(), sof.end()) - file.begin();
+    file[static_cast<size_t>(at) + 5] = static_cast<uint8_t>(height >> 8);
+    file[static_cast<size_t>(at) + 6] = static_cast<uint8_t>(height);
+    file[static_cast<size_t>(at) + 7] = static_cast<uint8_t>(width >> 8);
+    file[static_cast<size_t>(at) + 8] = static_cast<uint8_t>(width);
+    return file;
+}
+
+// The fixture with its logical screen and its image both of the given size.
+std::vector<uint8_t> GifOfSize(uint16_t width, uint16_t height) {
+    std::vector<uint8_t> file = PictureFixture("gif_global.gif");
+    const size_t descriptor = 13 + (size_t{3} << ((file[10] & 7) + 1));
+    for (const size_t at : {size_t{6}, descriptor + 5}) {
+        file[at] = static_cast<uint8_t>(width);
+        file[at + 1] = static_cast<uint8_t>(width >> 8);
+        file[at + 2] = static_cast<uint8_t>(height);
+        file[at + 3] = static_cast<uint8_t>(height >> 8);
+    }
+    return file;
+}
+
+// A file of a few bytes whose header claims tens of millions of pixels is refused from what its
+// data can hold, before the picture is made: the child that loads it cannot map 64 MiB more.
+TEST(MemoryImage, SmallFilesClaimingHugePicturesAreRefusedBeforeThePictureIsMade) {
+    const std::vector<uint8_t> runs = {255, 1, 255, 1, 0, 0, 255, 1, 0, 0, 0, 0, 0, 1};
+    const std::vector<RefusalCase> cases = {
+        {"huge.bmp", Bmp(7874, 7874, 8, 1, 14, 2, runs), "run-length data of 14 bytes cannot hold 7874 rows"},
+        {"huge.bmp", Bmp(7874, 7874, 4, 2, 14, 2, runs), "run-length data of 14 bytes cannot hold 7874 rows"},
+        {"huge.bmp", Bmp(8000, 8000, 24, 0, 0, 0, runs), "past the end of the file"},
+        {"huge.png", PngOfSize(8192, 8192), "cannot hold a picture of 8192 x 8192"},
+        {"huge.jpg", JpegOfSize(8192, 8192), "cannot hold a picture of 8192 x 8192"},
+        {"huge.gif", GifOfSize(8192, 8192), "ends after 30 of its 8192 x 8192 pixels"},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ": " + c.message);
+        EXPECT_LT(c.file.size(), 1000u);
+        EXPECT_TRUE(test::SucceedsWithinAddressSpace(64 << 20, [&c] {
+            std::string error;
+            const bool refused =
+                MemoryImage::Decode(c.what, c.file, error) == nullptr && error.find(c.message) != std::string::npos;
+            if (!refused) {
+                std::fprintf(stderr, "%s: %s\n", c.what, error.c_str());
+            }
+            return refused;
+        }));
+    }
+}
+
+// A run-length BMP of 4096 x 4096 pixels is 8 KiB of end-of-line codes, and the picture 64 MiB:
+// it loads within 96 MiB, so its block is made once and never copied.
+TEST(MemoryImage, ALargePictureIsMadeOnce) {
+    std::vector<uint8_t> rows(2 * 4096, 0);
+    rows.back() = 1;
+    const std::vector<uint8_t> file = Bmp(4096, 4096, 8, 1, static_cast<uint32_t>(rows.size()), 2, rows);
+    EXPECT_TRUE(test::SucceedsWithinAddressSpace(96 << 20, [&file] {
+        std::string error;
+        const std::unique_ptr<MemoryImage> image = MemoryImage::Decode("large.bmp", file, error);
+        return image && (*image)->biSizeImage == 4096u * 4096 * 4;
+    }));
 }
 
 TEST(MemoryImage, CopiesOwnTheirBlockAndShareTheGlyphWidth) {

@@ -151,14 +151,15 @@ void ConvertRow(const BmpLayout& bmp, std::span<const uint8_t> source, std::span
     }
 }
 
-// One run-length coded row; false with a message when the codes are malformed or run out.
-// `endOfBitmap` is set when the row was closed by the end-of-bitmap code.
+// One run-length coded row; false with a message when the codes are malformed or run out. An
+// empty row only walks the codes. `endOfBitmap` is set when the row was closed by the
+// end-of-bitmap code.
 bool DecodeRleRow(const BmpLayout& bmp, ByteCursor& cursor, std::span<uint8_t> row, bool& endOfBitmap,
                   std::string& error) {
     const bool rle4 = bmp.header.biCompression == kBitmapRle4;
     size_t x = 0;
     auto put = [&](uint8_t index) {
-        if (x < bmp.width) {
+        if (x < bmp.width && !row.empty()) {
             PutPixel(row, x, 0xFF000000 | bmp.palette[index]);
         }
         ++x;
@@ -195,16 +196,23 @@ bool DecodeRleRow(const BmpLayout& bmp, ByteCursor& cursor, std::span<uint8_t> r
     }
 }
 
-bool DecodePixels(const BmpLayout& bmp, MemoryImage& image, std::string& error) {
+void ConvertRows(const BmpLayout& bmp, std::span<uint8_t> pixels) {
     const size_t rowOut = bmp.width * 4;
-    std::span<uint8_t> pixels = image.pixels();
-    if (bmp.header.biCompression == kBitmapRgb) {
-        for (size_t y = 0; y < bmp.height; ++y) {
-            // File rows run bottom-up unless the height is negative.
-            const size_t target = bmp.topDown ? bmp.height - 1 - y : y;
-            ConvertRow(bmp, bmp.data.subspan(y * bmp.rowBytes, bmp.rowBytes), pixels.subspan(target * rowOut, rowOut));
-        }
-        return true;
+    for (size_t y = 0; y < bmp.height; ++y) {
+        // File rows run bottom-up unless the height is negative.
+        const size_t target = bmp.topDown ? bmp.height - 1 - y : y;
+        ConvertRow(bmp, bmp.data.subspan(y * bmp.rowBytes, bmp.rowBytes), pixels.subspan(target * rowOut, rowOut));
+    }
+}
+
+// Every row needs codes of its own, at least an end of line, so a small file cannot stand for a
+// large picture. Without pixels the codes are only walked: the picture is made once they have
+// been found to cover it.
+bool DecodeRleRows(const BmpLayout& bmp, std::span<uint8_t> pixels, std::string& error) {
+    const size_t rowOut = bmp.width * 4;
+    if (bmp.data.size() / 2 < bmp.height) {
+        return Fail(error, "BMP run-length data of " + std::to_string(bmp.data.size()) + " bytes cannot hold " +
+                               std::to_string(bmp.height) + " rows");
     }
     ByteCursor cursor(bmp.data);
     bool endOfBitmap = false;
@@ -212,7 +220,8 @@ bool DecodePixels(const BmpLayout& bmp, MemoryImage& image, std::string& error) 
         if (endOfBitmap) {
             return Fail(error, "BMP run-length data ends before its last row");
         }
-        if (!DecodeRleRow(bmp, cursor, pixels.subspan(y * rowOut, rowOut), endOfBitmap, error)) {
+        const std::span<uint8_t> row = pixels.empty() ? pixels : pixels.subspan(y * rowOut, rowOut);
+        if (!DecodeRleRow(bmp, cursor, row, endOfBitmap, error)) {
             return false;
         }
     }
@@ -235,9 +244,15 @@ std::unique_ptr<MemoryImage> ReadBmp(std::span<const uint8_t> file, std::string&
         header.biSizeImage = static_cast<uint32_t>(bmp.rowBytes * bmp.height);
         return std::make_unique<MemoryImage>(header, std::span<const uint8_t>{}, bmp.data.first(header.biSizeImage));
     }
+    const bool runLength = bmp.header.biCompression != kBitmapRgb;
+    if (runLength && !DecodeRleRows(bmp, {}, error)) {
+        return nullptr;
+    }
     auto image = std::make_unique<MemoryImage>(
         MemoryImage::Blank32(static_cast<int32_t>(bmp.width), static_cast<int32_t>(bmp.height)));
-    if (!DecodePixels(bmp, *image, error)) {
+    if (!runLength) {
+        ConvertRows(bmp, image->pixels());
+    } else if (!DecodeRleRows(bmp, image->pixels(), error)) {
         return nullptr;
     }
     return image;

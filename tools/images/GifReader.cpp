@@ -17,56 +17,52 @@ bool Fail(std::string& error, std::string message) {
     return false;
 }
 
-// Colour indices arrive in file order; rows are stored in picture order, which for an interlaced
-// image means the passes starting at rows 0, 4, 2 and 1.
-class GifRows {
+// Colour indices in file order, kept up to the picture's pixel count; the picture is made only
+// once the data has given them all, so its size is never taken on the file's word alone.
+class GifIndices {
 public:
-    GifRows(MemoryImage& image, const std::array<uint32_t, 256>& colours, bool interlaced)
-        : pixels_(image.pixels()), width_(static_cast<size_t>(image->biWidth)),
-          height_(static_cast<size_t>(image->biHeight)), colours_(colours), interlaced_(interlaced) {
-        row_.reserve(width_);
-    }
+    explicit GifIndices(size_t pixels) : pixels_(pixels) {}
 
     void Put(uint8_t index) {
-        if (y_ >= height_) {
-            return;
+        if (indices_.size() < pixels_) {
+            indices_.push_back(index);
         }
-        row_.push_back(index);
-        if (row_.size() < width_) {
-            return;
-        }
-        const std::span<uint8_t> out = TopDownRow(pixels_, width_, height_, y_);
-        for (size_t x = 0; x < width_; ++x) {
-            PutPixel(out, x, colours_[row_[x]]);
-        }
-        row_.clear();
-        NextRow();
     }
+    bool Complete() const { return indices_.size() == pixels_; }
+    size_t Count() const { return indices_.size(); }
+    const std::vector<uint8_t>& Indices() const { return indices_; }
 
 private:
-    void NextRow() {
-        if (!interlaced_) {
-            ++y_;
-            return;
+    size_t pixels_;
+    std::vector<uint8_t> indices_;
+};
+
+// Rows are stored in picture order, which for an interlaced image means the passes starting at
+// rows 0, 4, 2 and 1 of the file's order.
+void WriteRows(const std::vector<uint8_t>& indices, const std::array<uint32_t, 256>& colours, bool interlaced,
+               MemoryImage& image) {
+    const size_t width = static_cast<size_t>(image->biWidth);
+    const size_t height = static_cast<size_t>(image->biHeight);
+    static constexpr size_t start[] = {0, 4, 2, 1};
+    static constexpr size_t step[] = {8, 8, 4, 2};
+    size_t pass = 0;
+    size_t y = 0;
+    for (size_t row = 0; row < height; ++row) {
+        const std::span<uint8_t> out = TopDownRow(image.pixels(), width, height, y);
+        for (size_t x = 0; x < width; ++x) {
+            PutPixel(out, x, colours[indices[row * width + x]]);
         }
-        static constexpr size_t start[] = {0, 4, 2, 1};
-        static constexpr size_t step[] = {8, 8, 4, 2};
-        y_ += step[pass_];
-        while (y_ >= height_ && pass_ < 3) {
-            ++pass_;
-            y_ = start[pass_];
+        if (!interlaced) {
+            ++y;
+            continue;
+        }
+        y += step[pass];
+        while (y >= height && pass < 3) {
+            ++pass;
+            y = start[pass];
         }
     }
-
-    std::span<uint8_t> pixels_;
-    size_t width_;
-    size_t height_;
-    const std::array<uint32_t, 256>& colours_;
-    bool interlaced_;
-    std::vector<uint8_t> row_;
-    size_t y_ = 0;
-    size_t pass_ = 0;
-};
+}
 
 // Variable-width codes, least significant bit first, from the image's chain of data sub-blocks.
 class GifCodes {
@@ -103,7 +99,7 @@ private:
     unsigned bitCount_ = 0;
 };
 
-bool DecodeLzw(ByteCursor& cursor, unsigned minimumSize, GifRows& rows, std::string& error) {
+bool DecodeLzw(ByteCursor& cursor, unsigned minimumSize, GifIndices& indices, std::string& error) {
     const unsigned clear = 1u << minimumSize;
     const unsigned end = clear + 1;
     std::array<uint16_t, kMaxCodes> prefix{};
@@ -145,10 +141,10 @@ bool DecodeLzw(ByteCursor& cursor, unsigned minimumSize, GifRows& rows, std::str
         stack[depth++] = static_cast<uint8_t>(walk);
         const uint8_t first = static_cast<uint8_t>(walk);
         for (size_t i = depth; i-- > 0;) {
-            rows.Put(stack[i]);
+            indices.Put(stack[i]);
         }
         if (code == next) {
-            rows.Put(first);
+            indices.Put(first);
         }
         if (havePrevious && next < kMaxCodes) {
             prefix[next] = static_cast<uint16_t>(previous);
@@ -248,11 +244,17 @@ std::unique_ptr<MemoryImage> ReadGif(std::span<const uint8_t> file, std::string&
         error = "GIF image has no valid code size";
         return nullptr;
     }
-    auto image = std::make_unique<MemoryImage>(MemoryImage::Blank32(width, height));
-    GifRows rows(*image, colours, (imagePacked & 0x40) != 0);
-    if (!DecodeLzw(cursor, minimumSize, rows, error)) {
+    GifIndices indices(size_t{width} * height);
+    if (!DecodeLzw(cursor, minimumSize, indices, error)) {
         return nullptr;
     }
+    if (!indices.Complete()) {
+        error = "GIF image data ends after " + std::to_string(indices.Count()) + " of its " + std::to_string(width) +
+                " x " + std::to_string(height) + " pixels";
+        return nullptr;
+    }
+    auto image = std::make_unique<MemoryImage>(MemoryImage::Blank32(width, height));
+    WriteRows(indices.Indices(), colours, (imagePacked & 0x40) != 0, *image);
     return image;
 }
 

@@ -10,8 +10,8 @@
 namespace qor::tools {
 
 // A 32-bit bottom-up image the size of the logical screen; GIF pixels carry alpha 0 and
-// transparency is not applied. The first image must cover the whole screen. Null with a message
-// on malformed or truncated data.
+// transparency is not applied. The first image must cover the whole screen, and its data must
+// give every pixel. Null with a message on malformed or truncated data.
 std::unique_ptr<MemoryImage> ReadGif(std::span<const uint8_t> file, std::string& error);
 
 } // namespace qor::tools

@@ -8,6 +8,9 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "tools/images/PictureLimits.h"
 #include "tools/images/PixelRows.h"
 
@@ -102,6 +105,28 @@ bool ReadJpegRows(jpeg_decompress_struct& cinfo, JpegErrors& errors, std::span<u
     return true;
 }
 
+// Every 8 x 8 block of a component takes at least one bit of Huffman code (its DC difference)
+// in the scan that brings it, so the file must have at least a bit for each block of its
+// largest component before the picture is made. Arithmetic coding has no such floor and is
+// refused.
+bool DataCanHoldPicture(const jpeg_decompress_struct& cinfo, size_t fileBytes, std::string& error) {
+    if (cinfo.arith_code) {
+        error = "arithmetic-coded JPEG is not supported";
+        return false;
+    }
+    uint64_t blocks = 0;
+    for (int ci = 0; ci < cinfo.num_components; ++ci) {
+        const jpeg_component_info& component = cinfo.comp_info[ci];
+        blocks = std::max(blocks, uint64_t{component.width_in_blocks} * component.height_in_blocks);
+    }
+    if (uint64_t{fileBytes} * 8 < blocks) {
+        error = "JPEG of " + std::to_string(fileBytes) + " bytes cannot hold a picture of " +
+                std::to_string(cinfo.image_width) + " x " + std::to_string(cinfo.image_height);
+        return false;
+    }
+    return true;
+}
+
 struct JpegDecompress {
     jpeg_decompress_struct cinfo;
     ~JpegDecompress() { jpeg_destroy_decompress(&cinfo); }
@@ -148,7 +173,8 @@ std::unique_ptr<MemoryImage> ReadJpeg(std::span<const uint8_t> file, std::string
         error = "JPEG with " + std::to_string(cinfo.num_components) + " components in an unknown colour space";
         return nullptr;
     }
-    if (!CheckPictureSize(cinfo.image_width, cinfo.image_height, error)) {
+    if (!CheckPictureSize(cinfo.image_width, cinfo.image_height, error) ||
+        !DataCanHoldPicture(cinfo, file.size(), error)) {
         return nullptr;
     }
     auto image = std::make_unique<MemoryImage>(

@@ -44,6 +44,11 @@ MemoryImage& MemoryImage::operator=(const MemoryImage& other) {
     return *this;
 }
 
+MemoryImage::MemoryImage(MemoryImage&& other) noexcept
+    : block_(std::move(other.block_)), blockSize_(std::exchange(other.blockSize_, 0)),
+      filename_(std::move(other.filename_)), imported_(other.imported_), glyphChar_(other.glyphChar_),
+      glyphWidth_(other.glyphWidth_), glyphAscent_(other.glyphAscent_) {}
+
 MemoryImage MemoryImage::Blank32(int32_t width, int32_t height) {
     BitmapInfoHeader header;
     header.biWidth = width;

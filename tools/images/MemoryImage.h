@@ -24,6 +24,9 @@ public:
                          std::span<const uint8_t> pixels = {});
     MemoryImage(const MemoryImage& other);
     MemoryImage& operator=(const MemoryImage& other);
+    // Takes the block over without copying it (a decoder's new picture is its whole size); the
+    // image moved from holds no block and may only be destroyed or assigned to.
+    MemoryImage(MemoryImage&& other) noexcept;
     virtual ~MemoryImage() = default;
 
     // A 32-bit bottom-up image without palette, all pixels zero; the size must already have passed

@@ -21,6 +21,8 @@ struct PngRead {
     size_t position = 0;
     png_uint_32 width = 0;
     png_uint_32 height = 0;
+    int depth = 0;
+    int colour = 0;
     char message[256] = {};
 };
 
@@ -49,15 +51,14 @@ bool ReadPngInfo(PngRead& read, png_structp png, png_infop info) {
     }
     png_set_read_fn(png, &read, ReadFromMemory);
     png_read_info(png, info);
-    int depth = 0, colour = 0;
-    png_get_IHDR(png, info, &read.width, &read.height, &depth, &colour, nullptr, nullptr, nullptr);
+    png_get_IHDR(png, info, &read.width, &read.height, &read.depth, &read.colour, nullptr, nullptr, nullptr);
     png_set_strip_16(png);
-    if (colour == PNG_COLOR_TYPE_PALETTE) {
+    if (read.colour == PNG_COLOR_TYPE_PALETTE) {
         png_set_palette_to_rgb(png);
     }
-    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) {
+    if (read.colour == PNG_COLOR_TYPE_GRAY || read.colour == PNG_COLOR_TYPE_GRAY_ALPHA) {
         png_set_gray_to_rgb(png);
-        if (depth < 8) {
+        if (read.depth < 8) {
             png_set_expand_gray_1_2_4_to_8(png);
         }
     }
@@ -80,6 +81,42 @@ bool ReadPngRows(png_structp png, png_bytepp rows) {
     }
     png_read_image(png, rows);
     png_read_end(png, nullptr);
+    return true;
+}
+
+// The bytes of the IDAT chunks that lie within the file, found by walking the chunks.
+uint64_t ImageDataBytes(std::span<const uint8_t> file) {
+    uint64_t total = 0;
+    for (size_t at = 8; file.size() - at >= 8;) {
+        const uint64_t length =
+            uint64_t{file[at]} << 24 | uint64_t{file[at + 1]} << 16 | uint64_t{file[at + 2]} << 8 | file[at + 3];
+        const std::span<const uint8_t> type = file.subspan(at + 4, 4);
+        const uint64_t present = std::min<uint64_t>(length, file.size() - at - 8);
+        if (std::equal(type.begin(), type.end(), "IDAT")) {
+            total += present;
+        }
+        if (std::equal(type.begin(), type.end(), "IEND") || present < length || file.size() - at - 8 - present < 4) {
+            break;
+        }
+        at += 8 + present + 4;
+    }
+    return total;
+}
+
+// Deflate gives at most 1032 bytes for each compressed byte (a 258-byte match in two bits), so
+// the image data must have at least a 1032nd of the bits the picture's pixels take.
+bool DataCanHoldPicture(std::span<const uint8_t> file, const PngRead& read, std::string& error) {
+    const int channels = read.colour == PNG_COLOR_TYPE_RGB          ? 3
+                         : read.colour == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                         : read.colour == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                                                                    : 1;
+    const uint64_t pictureBytes = uint64_t{read.width} * read.height * static_cast<uint64_t>(channels * read.depth) / 8;
+    const uint64_t dataBytes = ImageDataBytes(file);
+    if (dataBytes * 1032 + 1032 < pictureBytes) {
+        error = "PNG image data of " + std::to_string(dataBytes) + " bytes cannot hold a picture of " +
+                std::to_string(read.width) + " x " + std::to_string(read.height);
+        return false;
+    }
     return true;
 }
 
@@ -112,7 +149,7 @@ std::unique_ptr<MemoryImage> ReadPng(std::span<const uint8_t> file, std::string&
         error = std::string("PNG: ") + read.message;
         return nullptr;
     }
-    if (!CheckPictureSize(read.width, read.height, error)) {
+    if (!CheckPictureSize(read.width, read.height, error) || !DataCanHoldPicture(file, read, error)) {
         return nullptr;
     }
     auto image = std::make_unique<MemoryImage>(
