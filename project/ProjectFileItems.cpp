@@ -2,6 +2,7 @@
 #include "project/ProjectFileItems.h"
 
 #include "common/Numbers.h"
+#include "common/TextHelpers.h"
 
 namespace qor {
 
@@ -19,6 +20,10 @@ std::string ReplaceAll(std::string text, std::string_view what, std::string_view
 
 std::string ItemReader::NextText() {
     return NextSemicolonItem(line_, pos_);
+}
+
+std::string ItemReader::NextUserText() {
+    return UnescapeItemText(NextText());
 }
 
 int32_t ItemReader::NextNumber(int32_t defaultValue) {
@@ -66,6 +71,10 @@ std::string JoinHexItems(const std::vector<int32_t>& values) {
 
 std::string ProjectFilePath(std::string_view path, std::string_view baseFolder, const PathExpander& expand) {
     std::string relative = PathMakeRelative(path, baseFolder, expand);
+    // The base folder itself: an empty text would read as no path at all, and in a list it
+    // ends the list.
+    if (relative.empty() && !path.empty())
+        return ".";
     for (char& c : relative)
         if (c == '/')
             c = '\\';
@@ -74,6 +83,56 @@ std::string ProjectFilePath(std::string_view path, std::string_view baseFolder, 
 
 std::string PathFromProjectFile(std::string_view text, std::string_view baseFolder, const PathExpander& expand) {
     return PathMakeAbsolute(baseFolder, text, expand);
+}
+
+namespace {
+
+// The character the item escape at `at` stands for, or 0 when none starts there. "%5B" counts
+// only at the start of the item, where a '[' would make the line a section header.
+char ItemEscapeAt(std::string_view text, size_t at) {
+    if (text.size() - at < 3 || text[at] != '%')
+        return 0;
+    const char first = text[at + 1];
+    const char second = AsciiToUpper(text[at + 2]);
+    if (first == '2' && second == '5')
+        return '%';
+    if (first == '3' && second == 'B')
+        return ';';
+    if (first == '5' && second == 'B' && at == 0)
+        return '[';
+    return 0;
+}
+
+} // namespace
+
+std::string EscapeItemText(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ';')
+            escaped += "%3B";
+        else if (text[i] == '[' && i == 0)
+            escaped += "%5B";
+        else if (ItemEscapeAt(text, i) != 0)
+            escaped += "%25";
+        else
+            escaped += text[i];
+    }
+    return escaped;
+}
+
+std::string UnescapeItemText(std::string_view text) {
+    std::string plain;
+    plain.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (const char c = ItemEscapeAt(text, i); c != 0) {
+            plain += c;
+            i += 2;
+        } else {
+            plain += text[i];
+        }
+    }
+    return plain;
 }
 
 std::string EscapeHistoryText(std::string_view text) {

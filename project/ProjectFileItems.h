@@ -19,6 +19,8 @@ public:
     bool AtEnd() const { return pos_ >= static_cast<int>(line_.size()); }
     // The next item's text (empty past the end).
     std::string NextText();
+    // The next item's text with the item escapes undone (a title or path of the user's).
+    std::string NextUserText();
     // The next item as a number literal (decimal with sign, "0x" prefix, "H" suffix ...); an
     // empty item gives `defaultValue`, a text that is no number the undefined value 0xEE00E0E0.
     int32_t NextNumber(int32_t defaultValue);
@@ -43,11 +45,19 @@ std::string JoinDecimalItems(const std::vector<int32_t>& values);
 std::string JoinHexItems(const std::vector<int32_t>& values);
 
 // The path as the project file writes it: relative to the base folder where it lies on the same
-// root, with '\' between folders so that the file stays exchangeable.
+// root, with '\' between folders so that the file stays exchangeable; "." for the base folder.
 std::string ProjectFilePath(std::string_view path, std::string_view baseFolder, const PathExpander& expand = {});
 // A path read from the project file (either separator), expanded and made absolute against the
 // base folder.
 std::string PathFromProjectFile(std::string_view text, std::string_view baseFolder, const PathExpander& expand = {});
+
+// The item escapes of the user's texts (folder titles, file paths) inside ';'-separated lines:
+// ';' is written "%3B", so that the item ends where the reader expects, and a '[' that starts
+// the item "%5B", so that a line it starts is no section header. A '%' is written "%25" only
+// where the text after it would otherwise read as one of these escapes, so every text of an
+// older file, and every name without such a sequence, stays as it is on disk.
+std::string EscapeItemText(std::string_view text);
+std::string UnescapeItemText(std::string_view text);
 
 // The history escapes: "&" to "&amp;", "," to "&com;", '"' to "&str;", and back.
 std::string EscapeHistoryText(std::string_view text);

@@ -19,15 +19,17 @@ bool ReadBackupCopy(const std::string& projectFile, ProjectFileText& text) {
     return true;
 }
 
-bool ReadProjectFile(const std::string& projectFile, PromptIf& prompt, ProjectFileText& text) {
-    if (!text.Read(projectFile)) {
-        prompt.MessageBox("Cannot open project file", "Qorlan", PromptButtons::Ok, PromptIcon::Error);
+bool ReadProjectFile(const std::string& projectFile, PromptIf& prompt, ProjectFileText& text, std::string* error) {
+    const auto fail = [&prompt, error](const char* message) {
+        prompt.MessageBox(message, "Qorlan", PromptButtons::Ok, PromptIcon::Error);
+        if (error)
+            *error = message;
         return false;
-    }
-    if (!PrepareProjectFileLines(projectFile, prompt, text)) {
-        prompt.MessageBox("Cannot process project file", "Qorlan", PromptButtons::Ok, PromptIcon::Error);
-        return false;
-    }
+    };
+    if (!text.Read(projectFile))
+        return fail("Cannot open project file");
+    if (!PrepareProjectFileLines(projectFile, prompt, text))
+        return fail("Cannot process project file");
     return true;
 }
 

@@ -25,7 +25,9 @@ bool ReadBackupCopy(const std::string& projectFile, ProjectFileText& text);
 // "Cannot open project file" when it cannot be read, "Cannot process project file" when an
 // old-format file is not converted (the user said No, or a section it needs is missing). The
 // file on disk is left as it was in both cases.
-bool ReadProjectFile(const std::string& projectFile, PromptIf& prompt, ProjectFileText& text);
+// `error`, when given, receives the text shown.
+bool ReadProjectFile(const std::string& projectFile, PromptIf& prompt, ProjectFileText& text,
+                     std::string* error = nullptr);
 
 // Writes the lines (each ended by CR LF) as the project file, then as its backup copy. When the
 // project file cannot be written, "Cannot write project file" is shown and neither file changes.

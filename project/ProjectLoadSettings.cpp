@@ -67,6 +67,7 @@ void ProjectLoader::ReadTarget(size_t header) {
     const std::string profileText = lines.size() > 1 ? lines[1] : std::string();
 
     const std::optional<BoardMatch> board = s_.boards.FindBoard(boardText);
+    const bool unknownBoard = !board && !profileText.empty() && profileText != boardText;
     std::string parsed;
     config.BoardName.clear();
     config.BoardLegacyName.clear();
@@ -76,7 +77,7 @@ void ProjectLoader::ReadTarget(size_t header) {
         config.BoardLegacyName = board->legacyName;
         config.Profile = board->profile;
         parsed = profileText;
-    } else if (!profileText.empty() && profileText != boardText) {
+    } else if (unknownBoard) {
         s_.prompt.MessageBox("Board Definition \"" + boardText +
                                  "\" is unknown!\r\nConfiguring project from previous memory settings",
                              BoardCaption, PromptButtons::Ok, PromptIcon::Warning);
@@ -93,7 +94,14 @@ void ProjectLoader::ReadTarget(size_t header) {
     // A text this version cannot read whole is kept as written, so that saving does not lose it.
     const bool complete = parsed.empty() || !ParseTargetProfile(config.Profile, parsed);
     config.TargetProfileText = complete ? FormatTargetProfile(config.Profile) : parsed;
-    config.TargetText = board ? (board->name.empty() ? board->legacyName : board->name) : config.TargetProfileText;
+    // A board this installation does not know is still the project's board: line 1 keeps its
+    // name for everyone who has the board, and for the day its definition is installed here.
+    if (board)
+        config.TargetText = board->name.empty() ? board->legacyName : board->name;
+    else if (unknownBoard)
+        config.TargetText = boardText;
+    else
+        config.TargetText = config.TargetProfileText;
 }
 
 void ProjectLoader::ReadEmbeddedImage(size_t header) {

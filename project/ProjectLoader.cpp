@@ -23,17 +23,28 @@ bool OpensAsProject(const std::string& path) {
 
 } // namespace
 
-int OpenProjectFile(ProjectModel& model, ProjectServices& services, const std::string& projectFile) {
+int OpenProjectFile(ProjectModel& model, ProjectServices& services, const std::string& projectFile,
+                    std::string* failure) {
     model.SetProjectFile(projectFile);
     ProjectLoader loader(model, services);
     const int result = loader.LoadProject(false, false, false);
     model.State().ProjectOpen = result == LoadResult::Loaded;
+    if (failure)
+        *failure = loader.Failure();
     return result;
 }
 
-int ProjectLoader::Fail(int result) {
+int ProjectLoader::Fail(int result, std::string reason) {
     model_.State().SkipNextSave = true;
+    failure_ = std::move(reason);
     return result;
+}
+
+int ProjectLoader::Missing(const char* keyword, bool inConfiguration) {
+    std::string reason = std::string("the section [") + keyword + "] is missing";
+    if (inConfiguration)
+        reason += " in the configuration \"" + model_.State().CurrentConfigName + "\"";
+    return Fail(LoadResult::Failed, reason);
 }
 
 size_t ProjectLoader::Section(const char* keyword) const {
@@ -69,6 +80,7 @@ int ProjectLoader::LoadProject(bool keepConfigName, bool configOnly, bool skipDe
     ProjectConfiguration& config = model_.Configuration();
 
     model_.ResetConfiguration();
+    failure_.clear();
     s_.tags.ClearTags();
     s_.watches.Clear();
     s_.breakpoints.ClearWyx();
@@ -83,12 +95,13 @@ int ProjectLoader::LoadProject(bool keepConfigName, bool configOnly, bool skipDe
     s_.debugger.DiscardDebugInfo();
     s_.breakpoints.ClearKyv();
 
-    if (!ReadProjectFile(state.ProjectFile, s_.prompt, text_))
-        return Fail(LoadResult::Failed);
+    std::string readError;
+    if (!ReadProjectFile(state.ProjectFile, s_.prompt, text_, &readError))
+        return Fail(LoadResult::Failed, readError);
     if (text_.Empty() || text_.Lines()[0] != ProjectFileHeader::CurrentConfig) {
-        s_.prompt.MessageBox(text_.Empty() ? "Empty project file" : "Corrupted project file", "Qorlan",
-                             PromptButtons::Ok, PromptIcon::Error);
-        return Fail(LoadResult::Failed);
+        const char* message = text_.Empty() ? "Empty project file" : "Corrupted project file";
+        s_.prompt.MessageBox(message, "Qorlan", PromptButtons::Ok, PromptIcon::Error);
+        return Fail(LoadResult::Failed, message);
     }
     state.ProjectLines = text_.Lines();
     if (!keepConfigName)
@@ -96,14 +109,14 @@ int ProjectLoader::LoadProject(bool keepConfigName, bool configOnly, bool skipDe
     state.ConfigurationNames = text_.ConfigurationNames();
 
     if (!ReadFileListAndTree())
-        return Fail(LoadResult::Failed);
+        return Missing("FILES", false);
     s_.boards.Rebuild();
     if (const int check = CheckImportConflicts(text_, s_.boards, s_.prompt); check != LoadResult::Loaded)
-        return Fail(check);
+        return Fail(check, "the target of a configuration cannot be used (Project Import Conflicts)");
 
     const size_t name = ProjectSection("NAME");
     if (name == ProjectFileText::NotFound)
-        return Fail(LoadResult::Failed);
+        return Missing("NAME", false);
     std::string projectName = FirstLine(name);
     if (projectName.empty())
         projectName = PathBaseName(state.ProjectFile);
@@ -112,39 +125,39 @@ int ProjectLoader::LoadProject(bool keepConfigName, bool configOnly, bool skipDe
 
     const size_t path = Section("PATH");
     if (path == ProjectFileText::NotFound)
-        return Fail(LoadResult::Failed);
+        return Missing("PATH", true);
     const std::vector<std::string> pathLines = text_.SectionLines(path);
     ReadFolders(Section("INCLUDEPATHS"), pathLines.size() > 1 ? pathLines[1] : std::string(), true);
     ReadFolders(Section("LIBRARYPATHS"), pathLines.empty() ? std::string() : pathLines[0], false);
 
     const size_t libraries = Section("LIBRARIES");
     if (libraries == ProjectFileText::NotFound)
-        return Fail(LoadResult::Failed);
+        return Missing("LIBRARIES", true);
     config.LibrariesAsRead = text_.SectionLines(libraries);
     config.Libraries = config.LibrariesAsRead;
 
     if (!configOnly) {
         ReadMarkers();
         if (ProjectSection("WINDOWS") == ProjectFileText::NotFound)
-            return Fail(LoadResult::Failed);
+            return Missing("WINDOWS", false);
         RestoreWindows();
     }
-    if (ProjectSection("BREAKPOINTS") == ProjectFileText::NotFound ||
-        ProjectSection("WATCH") == ProjectFileText::NotFound)
-        return Fail(LoadResult::Failed);
+    for (const char* required : {"BREAKPOINTS", "WATCH"})
+        if (ProjectSection(required) == ProjectFileText::NotFound)
+            return Missing(required, false);
     ReadBreakpointsAndWatches();
 
     config.AesKeyText.clear();
     const size_t targetDir = Section("TARGETDIR");
     if (targetDir == ProjectFileText::NotFound)
-        return Fail(LoadResult::Failed);
+        return Missing("TARGETDIR", true);
     model_.SetTargetDir(Absolute(FirstLine(targetDir), state.ProjectDir));
     config.LibraryFile = PathJoin(config.TargetDir, "Lib" + state.ProjectName + ".a");
     config.LibraryVersion = 0x1000;
 
     const size_t target = Section("TARGET");
     if (target == ProjectFileText::NotFound)
-        return Fail(LoadResult::Failed);
+        return Missing("TARGET", true);
     ReadTarget(target);
     model_.SetCurrentConfigName(state.CurrentConfigName);
 
@@ -155,19 +168,19 @@ int ProjectLoader::LoadProject(bool keepConfigName, bool configOnly, bool skipDe
     }
     const size_t os = Section("OS");
     if (os == ProjectFileText::NotFound)
-        return Fail(LoadResult::Failed);
+        return Missing("OS", true);
     ReadEmbeddedImage(os);
     for (const std::string& line : ListLines(Section("IGNORED")))
         state.ProjectFiles.SetIgnored(Absolute(line, state.ProjectDir), true);
 
     const size_t map = Section("MAP");
     if (map == ProjectFileText::NotFound)
-        return Fail(LoadResult::Failed);
+        return Missing("MAP", true);
     ReadMap(map);
 
     for (const char* required : {"HEX", "OPTIMIZE", "USERVARS", "EMBED", "TRACE"})
         if (Section(required) == ProjectFileText::NotFound)
-            return Fail(LoadResult::Failed);
+            return Missing(required, true);
     ReadOptionalSettings();
     ReadHistories();
 
@@ -199,7 +212,7 @@ bool ProjectLoader::ReadFileListAndTree() {
     int number = 0;
     for (const std::string& line : ListLines(ProjectSection("PROJECTTREE"))) {
         ItemReader items(line);
-        const std::string title = items.NextText();
+        const std::string title = items.NextUserText();
         const int32_t parent = items.NextNumber(UnknownValueSigned);
         if (parent < 0)
             break;
@@ -215,13 +228,16 @@ bool ProjectLoader::ReadFileListAndTree() {
         for (const std::string& line : ListLines(fileTree)) {
             ItemReader items(line);
             const int32_t folder = items.NextNumber(UnknownValueSigned);
-            const std::string path = items.NextText();
+            const std::string path = items.NextUserText();
             if (folder < 0 || path.empty())
                 break;
             const size_t index = files.Insert(Absolute(path, state.ProjectDir), false, folder);
             if (index != files.End())
                 tree.InsertFileItem(folder, &files[index]);
         }
+        // The project order is the tree's, as the save writes it: lines of one folder that the
+        // file gives apart must not build (and link) in another order before a save than after.
+        tree.RefreshProjectFiles(files);
         return true;
     }
     const size_t fileList = ProjectSection("FILES");
@@ -247,7 +263,7 @@ void ProjectLoader::ReadMarkers() {
             return;
         ItemReader items(text_.Lines()[index]);
         const int32_t line = items.NextNumber(-1);
-        const std::string file = items.NextText();
+        const std::string file = items.NextUserText();
         if (line >= 0)
             s_.tags.SetTag(tag, Absolute(file, model_.State().ProjectDir), line);
     }
@@ -260,7 +276,7 @@ void ProjectLoader::RestoreWindows() {
     // The last line first, so that the first ends up the most recently used.
     for (auto line = state.WindowList.rbegin(); line != state.WindowList.rend(); ++line) {
         ItemReader items(*line);
-        const std::string file = items.NextText();
+        const std::string file = items.NextUserText();
         if (file.empty())
             continue;
         const std::string path = Absolute(file, state.ProjectDir);
@@ -278,7 +294,7 @@ void ProjectLoader::ReadBreakpointsAndWatches() {
     for (const std::string& line : text_.SectionLines(ProjectSection("BREAKPOINTS"))) {
         ItemReader items(line);
         KyvBreakpoint breakpoint;
-        breakpoint.file = items.NextText();
+        breakpoint.file = items.NextUserText();
         if (breakpoint.file.empty())
             continue;
         breakpoint.file = Absolute(breakpoint.file, projectDir);

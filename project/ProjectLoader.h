@@ -31,9 +31,14 @@ public:
     //   configOnly: leave the open windows and the bookmarks alone (only settings changed);
     //   skipDebugInfo: do not reload the debug information and the Wyx breakpoints.
     int LoadProject(bool keepConfigName, bool configOnly, bool skipDebugInfo);
+    // Why the last load failed or was refused ("the section [MAP] is missing in the
+    // configuration ..."), for those who cannot see the message boxes; empty after a load.
+    const std::string& Failure() const { return failure_; }
 
 private:
-    int Fail(int result);
+    int Fail(int result, std::string reason);
+    // A required section is missing: the load fails without a message box.
+    int Missing(const char* keyword, bool inConfiguration);
     bool ReadFileListAndTree();
     void ReadFolders(size_t header, const std::string& first, bool include);
     void ReadMarkers();
@@ -57,10 +62,12 @@ private:
     ProjectModel& model_;
     ProjectServices& s_;
     ProjectFileText text_;
+    std::string failure_;
 };
 
 // Makes the path the project file and loads it as Open does (the file's current configuration,
-// windows, debug information).
-int OpenProjectFile(ProjectModel& model, ProjectServices& services, const std::string& projectFile);
+// windows, debug information). `failure`, when given, receives the loader's Failure().
+int OpenProjectFile(ProjectModel& model, ProjectServices& services, const std::string& projectFile,
+                    std::string* failure = nullptr);
 
 } // namespace qor

@@ -5,10 +5,25 @@
 #include "platform/InstallFolderVariables.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace qor {
 
 namespace {
+
+// A project named relative to the working folder ("qorlan p.dcp") is held by its full path:
+// its folder is "ProjectDir", the base of every path the project file stores, and the recent
+// list must find it again from any other working folder.
+std::string FromWorkingFolder(const std::string& path) {
+    if (path.empty() || PathIsAbsolute(path))
+        return path;
+    std::error_code error;
+    const std::filesystem::path working = std::filesystem::current_path(error);
+    if (error)
+        return path;
+    return (working / PathToFileSystem(path)).lexically_normal().generic_string();
+}
 
 std::string WithSeparator(const std::string& folder) {
     if (folder.empty() || folder.back() == '/' || folder.back() == '\\')
@@ -24,8 +39,8 @@ void ProjectModel::SetInstallFolders(const InstallFolders& folders) {
 }
 
 void ProjectModel::SetProjectFile(const std::string& path) {
-    state_.ProjectFile = path;
-    state_.ProjectDir = PathDirectory(path);
+    state_.ProjectFile = FromWorkingFolder(path);
+    state_.ProjectDir = PathDirectory(state_.ProjectFile);
     variables_.Set("ProjectDir", state_.ProjectDir, true);
 }
 

@@ -57,7 +57,8 @@ public:
     // Publishes the installation folders as "QorlanDir", "IncDir", "LibDir" and "BinDir".
     void SetInstallFolders(const InstallFolders& folders);
 
-    // The project file and its folder ("ProjectDir").
+    // The project file and its folder ("ProjectDir"); a relative path is taken from the working
+    // folder and held in full.
     void SetProjectFile(const std::string& path);
     // The project's name ("ProjectName") and the window title.
     void SetProjectName(const std::string& name);

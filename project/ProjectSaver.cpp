@@ -31,7 +31,7 @@ ProjectWideSections ProjectWide(ProjectModel& model, ProjectServices& s) {
     for (const ProjectWindow& window : s.windows.OpenWindows()) {
         if (window.path.empty())
             continue;
-        std::string line = Relative(window.path, dir);
+        std::string line = EscapeItemText(Relative(window.path, dir));
         if (window.hasView)
             line += ";" + JoinDecimalItems({window.selectionStart, window.selectionEnd, window.firstVisibleLine});
         state.WindowList.push_back(line);
@@ -46,12 +46,19 @@ ProjectWideSections ProjectWide(ProjectModel& model, ProjectServices& s) {
                                    JoinDecimalItems({b.address, b.line, b.savedWord}) + ";");
     }
     for (const KyvBreakpoint& b : s.breakpoints.Kyv())
-        p.breakpoints.push_back(Relative(b.file, dir) + ";" + JoinDecimalItems({b.line, b.address}));
+        p.breakpoints.push_back(EscapeItemText(Relative(b.file, dir)) + ";" + JoinDecimalItems({b.line, b.address}));
     p.watch = s.watches.Expressions();
     for (int tag = 0; tag < 2; ++tag)
         if (std::optional<TagPosition> position = s.tags.Tag(tag); position && position->line >= 0)
-            p.marker[static_cast<size_t>(tag)] = FormatDecimal(position->line) + ";" + Relative(position->path, dir);
+            p.marker[static_cast<size_t>(tag)] =
+                FormatDecimal(position->line) + ";" + EscapeItemText(Relative(position->path, dir));
     return p;
+}
+
+bool NamesUnknownChip(const std::string& profileText) {
+    TargetProfile profile;
+    const std::optional<size_t> stop = ParseTargetProfile(profile, profileText);
+    return stop && *stop == 0;
 }
 
 std::vector<std::string> Histories(const LruList& list) {
@@ -78,8 +85,16 @@ ConfigurationSections SavedConfigurationSections(const ProjectState& state, Proj
     ConfigurationSections k;
     k.name = state.CurrentConfigName;
     k.targetDir = Relative(c.TargetDir, dir);
-    const std::string board = c.BoardName.empty() ? c.BoardLegacyName : c.BoardName;
-    k.target = {board.empty() ? c.TargetProfileText : board, c.TargetProfileText};
+    // Without a board of the list, line 1 is what the load read there: the profile text, or the
+    // name of a board this installation does not know (empty too). The profile goes on line 1
+    // only when its chip is known: the same text on both lines with a chip that is not would
+    // make every later load refuse the file.
+    std::string board = c.BoardName.empty() ? c.BoardLegacyName : c.BoardName;
+    if (board.empty())
+        board = c.TargetText;
+    if (board.empty() && !NamesUnknownChip(c.TargetProfileText))
+        board = c.TargetProfileText;
+    k.target = {board, c.TargetProfileText};
     k.os = "\"" + (c.EmbeddedImage.empty() ? std::string() : Relative(c.EmbeddedImage, dir)) + "\"";
     for (size_t i = 0; i < state.ProjectFiles.Size(); ++i)
         if (state.ProjectFiles[i].ignored)

@@ -187,15 +187,15 @@ void CProjectTree::EnumerateTree(const ProjectFileList& files, std::string_view 
     fileLines.clear();
     int counter = 0;
     // The stored text is the path alone: cutting the shown text at its first '[' would also cut
-    // a path that holds one.
+    // a path that holds one. Titles and paths are escaped: a ';' in them would end the item.
     std::function<void(const Item&, int)> walk = [&](const Item& folder, int folderNumber) {
         for (const auto& child : folder.children) {
             if (child->entry) {
                 size_t index = files.FindEntry(child->entry);
                 std::string text = index == files.End() ? "???" : ProjectFilePath(child->entry->path, projectFolder);
-                fileLines.push_back(std::to_string(folderNumber) + ";" + text);
+                fileLines.push_back(std::to_string(folderNumber) + ";" + EscapeItemText(text));
             } else {
-                folderLines.push_back(child->name + ";" + std::to_string(folderNumber) + ";" +
+                folderLines.push_back(EscapeItemText(child->name) + ";" + std::to_string(folderNumber) + ";" +
                                       (child->expanded ? "1" : "0"));
                 walk(*child, ++counter);
             }
