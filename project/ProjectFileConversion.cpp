@@ -3,6 +3,7 @@
 
 #include "common/Folders.h"
 #include "common/Paths.h"
+#include "common/SequentialFiles.h"
 #include "project/ProjectConfiguration.h"
 #include "project/ProjectFileStore.h"
 
@@ -115,10 +116,17 @@ bool PrepareProjectFileLines(const std::string& projectFile, PromptIf& prompt, P
     if (!ReadBackupCopy(projectFile, converted) && !ConvertOldFormatLines(text, converted))
         return false;
 
+    // The old file is copied, never moved, and the converted lines take its place in one step:
+    // whatever fails on the way, a project file is there, and no caller has to save to keep
+    // the project (a headless build never saves).
     std::error_code error;
-    std::filesystem::rename(PathToFileSystem(projectFile), PathToFileSystem(keepName), error);
-    if (error)
+    if (!std::filesystem::copy_file(PathToFileSystem(projectFile), PathToFileSystem(keepName),
+                                    std::filesystem::copy_options::none, error))
         return false;
+    if (!ReplaceFileContents(PathToFileSystem(projectFile), JoinProjectFileLines(converted.Lines()))) {
+        std::filesystem::remove(PathToFileSystem(keepName), error);
+        return false;
+    }
     CreateFolderPath(PathDirectory(projectFile) + "default/");
     text = std::move(converted);
     return true;

@@ -1,6 +1,7 @@
 // The older project-file format, which had no configurations: its detection and its conversion
-// into a file with the one configuration "<default>". The old file is kept, renamed to
-// "<name>_old.dcp" (or the first free "<name>_oldN.dcp"); nothing is deleted.
+// into a file with the one configuration "<default>". The old file is kept, copied to
+// "<name>_old.dcp" (or the first free "<name>_oldN.dcp"), and the converted file is written at
+// once under the project's own name; nothing is deleted.
 #pragma once
 #include "platform/Prompt.h"
 #include "project/ProjectFileText.h"
@@ -19,8 +20,9 @@ bool ConvertOldFormatLines(const ProjectFileText& old, ProjectFileText& converte
 
 // Run on the lines just read: an empty file, or one whose name line is empty, is replaced by the
 // backup copy; an old-format file is converted after the user agreed (the old file then keeps
-// its content under the name the question named). False when the file is not usable: the user
-// refused, or the conversion or the renaming failed; the file on disk is then unchanged.
+// its content under the name the question named, and the project file holds the converted
+// lines). False when the file is not usable: the user refused, or the conversion, the copy or
+// the write failed; the file on disk is then unchanged.
 bool PrepareProjectFileLines(const std::string& projectFile, PromptIf& prompt, ProjectFileText& text);
 
 } // namespace qor

@@ -94,8 +94,25 @@ TEST(ProjectFileStore, OldFormatConverts) {
         "[EMBED]",         "1;-1;-1",   "[TRACE]",  "1",           "[CONFIGEND]", "[END]"};
     EXPECT_EQ(text.Lines(), expected);
     EXPECT_EQ(test::ReadFile(dir + "demo_old.dcp"), OldFormat);
-    EXPECT_FALSE(fs::exists(dir + "demo.dcp")); // written by the next save
+    // The converted file is there at once: a caller that never saves (a headless build) does not
+    // leave the user without a project file.
+    EXPECT_EQ(test::ReadFile(dir + "demo.dcp"), JoinProjectFileLines(expected));
     EXPECT_TRUE(fs::is_directory(dir + "default"));
+}
+
+// The converted file cannot be written: the old file stays the project file, and no copy of it
+// is left behind under the other name.
+TEST(ProjectFileStore, OldFormatThatCannotBeWrittenStaysWhereItWas) {
+    std::string dir = test::ScratchFolder();
+    test::WriteFile(dir + "demo.dcp", OldFormat);
+    fs::permissions(dir + "demo.dcp", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ScriptedPrompt prompt;
+    prompt.Answer(PromptYes);
+    ProjectFileText text;
+    EXPECT_FALSE(ReadProjectFile(dir + "demo.dcp", prompt, text));
+    EXPECT_EQ(prompt.Messages().back().text, "Cannot process project file");
+    EXPECT_EQ(test::ReadFile(dir + "demo.dcp"), OldFormat);
+    EXPECT_FALSE(fs::exists(dir + "demo_old.dcp"));
 }
 
 TEST(ProjectFileStore, OldFormatWithoutMapStaysWhereItWas) {
