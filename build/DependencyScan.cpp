@@ -25,9 +25,15 @@ bool FileTimeOf(const std::string& path, const PathContext& context, int64_t& ti
 
 namespace {
 
+// The tool that reads a file decides how its include lines name other files: the C
+// preprocessor, the Kyv assembler (its $INCLUDE, $EMBED and $INCWYX), the Wyx assembler (the
+// $INCLUDE of a program that $INCWYX brought in), or nobody (an embedded file is data).
+enum class Reader { C, Kyv, Wyx, Data };
+
 // What one line of a source names.
 struct IncludeLine {
     enum class Kind { None, Invalid, Name } kind = Kind::None;
+    enum class Directive { Include, Embed, IncWyx } directive = Directive::Include;
     std::string text; // the examined text (for the reason of invalid syntax) or the name
     bool system = false;
 };
@@ -42,7 +48,10 @@ std::string_view SkipIndent(std::string_view line) {
 IncludeLine ParseCLine(std::string_view line) {
     IncludeLine result;
     line = SkipIndent(line);
-    if (!line.starts_with("#include"))
+    if (!line.starts_with('#'))
+        return result;
+    // "# include" is an include to the preprocessor as well.
+    if (!SkipIndent(line.substr(1)).starts_with("include"))
         return result;
     result.kind = IncludeLine::Kind::Invalid;
     result.text = std::string(line);
@@ -75,11 +84,15 @@ IncludeLine ParseAsmLine(std::string_view line) {
         }
     if (keyword.empty())
         return result;
+    if (keyword == "$embed")
+        result.directive = IncludeLine::Directive::Embed;
+    else if (keyword.ends_with("incwyx"))
+        result.directive = IncludeLine::Directive::IncWyx;
     for (char& c : text)
         if (c == '\t')
             c = ' ';
     text = text.substr(0, text.find(';'));
-    if (keyword.ends_with("incwyx"))
+    if (result.directive == IncludeLine::Directive::IncWyx)
         text = text.substr(0, text.find(','));
     for (char& c : text)
         if (c == '(' || c == ')')
@@ -103,48 +116,92 @@ IncludeLine ParseAsmLine(std::string_view line) {
     return result;
 }
 
+// Who reads the file a line of a file read by `reader` names.
+Reader ReaderOf(Reader reader, const IncludeLine& include) {
+    if (reader == Reader::C)
+        return Reader::C;
+    switch (include.directive) {
+    case IncludeLine::Directive::Embed:
+        return Reader::Data;
+    case IncludeLine::Directive::IncWyx:
+        return Reader::Wyx;
+    case IncludeLine::Directive::Include:
+        break;
+    }
+    return reader;
+}
+
+char ReaderTag(Reader reader) {
+    switch (reader) {
+    case Reader::C:
+        return 'c';
+    case Reader::Kyv:
+        return 'k';
+    case Reader::Wyx:
+        return 'w';
+    case Reader::Data:
+        break;
+    }
+    return 'd';
+}
+
 class Scanner {
 public:
     Scanner(FileTimeCache& cache, const DependencySearch& search, const std::string& folder, int64_t objectTime,
             std::vector<std::string>* reasons)
         : cache_(cache), search_(search), folder_(folder), objectTime_(objectTime), reasons_(reasons) {}
 
-    // `name` becomes the name the cache knows the file by; `complete` tells whether the answer
-    // covers everything below the file.
-    bool Scan(std::string& name, bool& complete) {
-        complete = false;
-        if (const FileTimeCache::Entry* entry = cache_.Find(name); entry && Answers(*entry))
-            return AnswerFromCache(*entry, complete);
+    // The top-level source: one that is gone cannot be up to date, whatever its object says.
+    bool ScanSource(const std::string& path) {
         int64_t time = 0;
-        if (!FileTimeOf(name, search_.context, time)) {
-            bool strict = name.size() < 2 || HasSuffixNoCase(name, ".c");
-            if (name.find_first_of("\\/") != std::string::npos) {
-                strict = true;
-            } else if (!FindFileInDirectory(folder_, name, nullptr, search_.context) &&
-                       !FindFileInDirectories(search_.includeFolders, name, nullptr, search_.context)) {
-                complete = true; // a file found nowhere is no reason to rebuild
-                return false;
-            }
-            if (const FileTimeCache::Entry* entry = cache_.Find(name); entry && Answers(*entry))
-                return AnswerFromCache(*entry, complete);
-            if (!FileTimeOf(name, search_.context, time)) {
-                complete = true;
-                return false;
-            }
-            if (strict) {
-                Reason(name + ": File not found");
-                return true;
-            }
-        }
-        cache_.Set(name, time);
-        if (time > objectTime_) {
-            Reason(name + ": Object is older");
+        if (!FileTimeOf(path, search_.context, time)) {
+            Reason(path + ": File not found");
             return true;
         }
-        return ScanLines(name, complete);
+        const Reader reader = HasSuffixNoCase(path, ".c") ? Reader::C : Reader::Kyv;
+        bool complete = false;
+        return Scan(path, reader, complete);
     }
 
 private:
+    // The file a name stands for in the cache: what it includes depends on the tool that reads
+    // it, and for the Kyv assembler also on the top-level source's folder, its last resort.
+    std::string Key(Reader reader, const std::string& path) const {
+        std::string key(1, ReaderTag(reader));
+        key += '\n';
+        if (reader == Reader::Kyv) {
+            key += folder_;
+            key += '\n';
+        }
+        return key + path;
+    }
+
+    // `path` names a file that exists; `complete` tells whether the answer covers everything
+    // below the file.
+    bool Scan(const std::string& path, Reader reader, bool& complete) {
+        complete = false;
+        const std::string key = Key(reader, path);
+        if (const FileTimeCache::Entry* entry = cache_.Find(key); entry && Answers(*entry))
+            return AnswerFromCache(*entry, complete);
+        int64_t time = 0;
+        if (!FileTimeOf(path, search_.context, time)) {
+            complete = true; // gone since it was found: no reason to rebuild, as one never found
+            return false;
+        }
+        FileTimeCache::Entry& entry = cache_.Set(key, time);
+        entry.path = path;
+        if (time > objectTime_) {
+            Reason(path + ": Object is older");
+            return true;
+        }
+        if (reader == Reader::Data) {
+            entry.complete = true;
+            complete = true;
+            return false;
+        }
+        return ScanLines(key, path, reader, complete);
+    }
+
     // A finished scan answers; so does one still running, which only an include cycle reaches
     // (its answer then covers what was seen so far, and the asker is not complete).
     static bool Answers(const FileTimeCache::Entry& entry) {
@@ -155,27 +212,27 @@ private:
         complete = entry.complete;
         if (entry.youngest <= objectTime_)
             return false;
-        Reason(entry.name + ": Dependencies are younger");
+        Reason((entry.path.empty() ? entry.name : entry.path) + ": Dependencies are younger");
         return true;
     }
 
-    bool ScanLines(const std::string& name, bool& complete) {
-        std::string where = PathToFileSystem(name);
+    bool ScanLines(const std::string& key, const std::string& path, Reader reader, bool& complete) {
+        std::string where = PathToFileSystem(path);
         if (!PathIsAbsolute(where) && !search_.context.projectFolder.empty())
             where = PathJoin(search_.context.projectFolder, where);
         TextFileLines lines;
         if (!lines.Load(where))
             return true;
-        const bool cLike = HasSuffixNoCase(name, ".h") || HasSuffixNoCase(name, ".c");
-        FileTimeCache::Entry& entry = *cache_.Find(name);
+        const std::string includingFolder = PathDirectory(where);
+        FileTimeCache::Entry& entry = *cache_.Find(key);
         entry.scanning = true;
         bool allComplete = true;
         for (std::string_view line : lines.Lines()) {
-            const IncludeLine include = cLike ? ParseCLine(line) : ParseAsmLine(line);
+            const IncludeLine include = reader == Reader::C ? ParseCLine(line) : ParseAsmLine(line);
             if (include.kind == IncludeLine::Kind::None)
                 continue;
             if (include.kind == IncludeLine::Kind::Invalid) {
-                Reason(name + ": '" + include.text + "', invalid include syntax");
+                Reason(path + ": '" + include.text + "', invalid include syntax");
                 entry.scanning = false;
                 return true;
             }
@@ -183,18 +240,14 @@ private:
                 entry.scanning = false;
                 return true;
             }
-            const std::string key = folder_ + (include.system ? "\n<" : "\n\"") + include.text;
-            std::string child;
-            if (const std::string* known = cache_.Resolved(key)) {
-                child = *known;
-            } else {
-                child = Resolve(include);
-                cache_.SetResolved(key, child);
-            }
+            const Reader childReader = ReaderOf(reader, include);
+            const std::string child = Resolve(include, childReader, includingFolder);
+            if (child.empty())
+                continue; // found nowhere: no reason to rebuild
             bool childComplete = false;
-            const bool rebuild = Scan(child, childComplete);
+            const bool rebuild = Scan(child, childReader, childComplete);
             allComplete = allComplete && childComplete;
-            cache_.RaiseYoungest(name, cache_.Youngest(child));
+            cache_.RaiseYoungest(key, cache_.Youngest(Key(childReader, child)));
             if (rebuild) {
                 entry.scanning = false;
                 return true;
@@ -206,27 +259,87 @@ private:
         return false;
     }
 
-    std::string Resolve(const IncludeLine& include) {
-        std::string name = PathToFileSystem(include.text);
-        if (PathIsAbsolute(name))
-            return name;
-        if (include.system) {
-            int64_t time = 0;
-            if (!search_.includeFolders.empty()) {
-                std::string first = PathJoin(search_.includeFolders.front(), name);
-                if (FileTimeOf(first, search_.context, time))
-                    return first;
-            }
-            return search_.installIncludeFolder + name;
+    // The file an include line names, looked for where the tool that reads the line looks for
+    // it and in the same order; empty when none of those places holds it.
+    std::string Resolve(const IncludeLine& include, Reader reader, const std::string& includingFolder) {
+        const std::string name = PathToFileSystem(include.text);
+        if (PathIsAbsolute(name)) {
+            const std::string found = ResolveExistingPath(name);
+            FileStatus status;
+            return !found.empty() && GetFileStatus(found, status) && status.kind != FileStatus::Kind::Folder
+                       ? found
+                       : std::string();
         }
-        if (FindInFolder(folder_, name))
-            return name;
-        for (const std::string& folder : search_.includeFolders)
-            if (FindInFolder(folder, name))
-                return name;
-        return name;
+        std::string key(1, ReaderTag(reader));
+        key += include.directive == IncludeLine::Directive::Embed ? 'e' : 'i';
+        key += include.system ? '<' : '"';
+        key += includingFolder + '\n' + folder_ + '\n' + include.text;
+        if (const std::string* known = cache_.Resolved(key))
+            return *known;
+        std::string found;
+        for (const std::string& folder : SearchOrder(include, reader, includingFolder)) {
+            std::string candidate = name;
+            if (FindInFolder(folder, candidate)) {
+                found = candidate;
+                break;
+            }
+        }
+        cache_.SetResolved(key, found);
+        return found;
     }
 
+    // The C preprocessor: a quoted name beside the including file, then the -I folders (the
+    // configuration's include folders); a system name only in those, then in the folder the
+    // compiler brings along. The Kyv assembler ($INCLUDE): beside the including file (a quoted
+    // or bare name), the project folder and the include folders (a system name: the include
+    // folders first), and last the top-level source's folder. $INCWYX, and the $INCLUDE of a
+    // Wyx program: the project folder and the include folders, then beside the including file
+    // (and for $INCWYX the top-level source's folder). $EMBED: beside the including file, then
+    // the top-level source's folder.
+    std::vector<std::string> SearchOrder(const IncludeLine& include, Reader reader,
+                                         const std::string& includingFolder) const {
+        const std::string& project = search_.context.projectFolder;
+        const std::vector<std::string>& includes = search_.includeFolders;
+        std::vector<std::string> folders;
+        const auto add = [&folders](const std::string& folder) {
+            if (!folder.empty())
+                folders.push_back(folder);
+        };
+        const auto addIncludes = [&] {
+            for (const std::string& folder : includes)
+                add(folder);
+        };
+        const auto addProjectAndIncludes = [&] {
+            if (include.system) {
+                addIncludes();
+                add(project);
+            } else {
+                add(project);
+                addIncludes();
+            }
+        };
+        if (include.directive == IncludeLine::Directive::Embed) {
+            add(includingFolder);
+            add(folder_);
+        } else if (reader == Reader::C) {
+            if (!include.system)
+                add(includingFolder);
+            addIncludes();
+            if (include.system)
+                add(search_.installIncludeFolder);
+        } else if (reader == Reader::Kyv) {
+            if (!include.system)
+                add(includingFolder);
+            addProjectAndIncludes();
+            add(folder_);
+        } else {
+            addProjectAndIncludes();
+            add(includingFolder);
+            if (include.directive == IncludeLine::Directive::IncWyx)
+                add(folder_);
+        }
+        return folders;
+    }
     // FindFileInDirectory for a plain file name, with the folder's names read once per build.
     // On a hit the name becomes the file's full path.
     bool FindInFolder(const std::string& folder, std::string& name) {
@@ -266,9 +379,7 @@ private:
 
 bool ScanDependencies(FileTimeCache& cache, const DependencySearch& search, const std::string& folder,
                       const std::string& path, int64_t objectTime, std::vector<std::string>* reasons) {
-    std::string name = path;
-    bool complete = false;
-    return Scanner(cache, search, folder, objectTime, reasons).Scan(name, complete);
+    return Scanner(cache, search, folder, objectTime, reasons).ScanSource(path);
 }
 
 } // namespace qor

@@ -1,7 +1,10 @@
 // Whether an object file is older than its source or anything the source includes or embeds.
 // Include and embed lines of C and assembler sources are followed recursively; only file times
-// are compared, nothing is preprocessed or hashed. Each line is recognised by a prefix test in
-// its first column, so one pass over a file finds all of them.
+// are compared, nothing is preprocessed or hashed. Each line is recognised by a prefix test at
+// its start, so one pass over a file finds all of them. A name is looked for where the tool that
+// reads the line looks for it, in the same order (the C preprocessor and the assemblers look
+// beside the including file first): a header found elsewhere would leave the one really used
+// untracked.
 #pragma once
 #include "build/FileTimeCache.h"
 #include "common/Paths.h"
@@ -23,10 +26,9 @@ struct DependencySearch {
 // path is taken from the context's project folder, a name that differs only in case is found).
 bool FileTimeOf(const std::string& path, const PathContext& context, int64_t& time);
 
-// True when the object (written at `objectTime`) must be rebuilt. `folder` is the top-level
-// source's folder for the whole recursion: nested names are looked up there and in the include
-// folders, not beside the file that names them. Each reason found is appended to `reasons`
-// when given.
+// True when the object (written at `objectTime`) must be rebuilt; always when the source itself
+// is gone. `folder` is the top-level source's folder, where the assembler looks last for a name
+// found nowhere else. Each reason found is appended to `reasons` when given.
 bool ScanDependencies(FileTimeCache& cache, const DependencySearch& search, const std::string& folder,
                       const std::string& path, int64_t objectTime, std::vector<std::string>* reasons);
 

@@ -21,7 +21,8 @@ public:
         int64_t youngest = 0;  // of the file and all it includes, as far as scanned
         bool complete = false; // every include line was scanned
         bool scanning = false; // its scan is running (an include cycle leads back to it)
-        std::string name;
+        std::string name;      // the key it was set under
+        std::string path;      // the file, where the key says more than its path (empty otherwise)
     };
 
     static constexpr size_t BucketCount = 193;

@@ -190,15 +190,77 @@ TEST(DependencyScan, InvalidSyntaxIsAReasonToRebuild) {
     }
 }
 
-// A nested name is looked up beside the top-level source and in the include folders, never
-// beside the header that names it.
-TEST(DependencyScan, NestedNamesStartAtTheTopLevelSourcesFolder) {
+// A nested name is looked for where the tool that reads the line looks: beside the including
+// file first (not beside the top-level source), then where that tool goes on looking. Each
+// case has a newer file where the tool finds the name and an older one where an earlier rule of
+// the scan found it.
+TEST(DependencyScan, NestedNamesAreLookedForWhereTheirToolLooks) {
+    struct Case {
+        const char* source; // in src/
+        const char* line;
+        std::vector<std::pair<const char*, const char*>> files; // path, text (all older)
+        const char* named;                                      // made newer than the object; empty: nothing to rebuild
+    };
+    const Case cases[] = {
+        // The assembler: beside the including file, before the top-level source's folder.
+        {"main.s", "$include c.inc\n", {{"inc/c.inc", "$INCLUDE d.inc\n"}, {"src/d.inc", "\n"}}, "inc/d.inc"},
+        // The preprocessor: the same for a header that a header includes.
+        {"main.c",
+         "#include \"drv.h\"\n",
+         {{"inc/drv.h", "#include \"regs.h\"\n"}, {"src/regs.h", "\n"}},
+         "inc/regs.h"},
+        // The assembler's last resort is the top-level source's folder ...
+        {"main.s", "$include c.inc\n", {{"inc/c.inc", "$include local.inc\n"}}, "src/local.inc"},
+        // ... which the preprocessor never looks in for a nested name.
+        {"main.c", "#include \"drv.h\"\n", {{"inc/drv.h", "#include \"local.h\"\n"}, {"src/local.h", "\n"}}, ""},
+        // A system name: the include folders, never beside the including file.
+        {"main.c",
+         "#include \"sub/drv.h\"\n",
+         {{"src/sub/drv.h", "#include <regs.h>\n"}, {"src/sub/regs.h", "\n"}},
+         "inc/regs.h"},
+        // An embedded file beside the including file; the data itself names nothing.
+        {"main.s", "$include c.inc\n", {{"inc/c.inc", "$embed t.bin\n"}, {"src/t.bin", "\n"}}, "inc/t.bin"},
+        {"main.s", "$embed t.bin\n", {{"src/t.bin", "$include late.inc\n"}}, ""},
+        // A Wyx program's $INCLUDE: the project folder before the program's own folder.
+        {"main.s",
+         "$incwyx filter.wyx\n",
+         {{"inc/filter.wyx", "$include coeffs.inc\n"}, {"inc/coeffs.inc", "\n"}},
+         "coeffs.inc"},
+    };
+    for (const Case& c : cases) {
+        Tree t;
+        for (const auto& [path, text] : c.files)
+            t.File(path, text, 0);
+        t.File("src/late.inc", "\n", 2000);
+        const std::string named = *c.named ? t.File(c.named, "\n", 2000) : std::string();
+        const std::string source = t.File(std::string("src/") + c.source, c.line, 0);
+        EXPECT_EQ(t.Scan(source, 1000), !named.empty()) << c.line << c.files[0].second;
+        EXPECT_EQ(t.reasons,
+                  named.empty() ? std::vector<std::string>{} : std::vector<std::string>{named + ": Object is older"})
+            << c.line << c.files[0].second;
+    }
+}
+
+// A source that is gone cannot be up to date: its old object would be linked.
+TEST(DependencyScan, AMissingSourceIsNotUpToDate) {
     Tree t;
-    t.File("inc/top.h", "#include \"near.h\"\n", 0);
-    t.File("inc/near.h", "\n", 5000); // beside top.h, newer: not the one meant
-    t.File("src/near.h", "\n", 0);
-    EXPECT_FALSE(t.Scan(t.File("src/main.c", "#include \"top.h\"\n", 0), 1000));
+    const std::string gone = t.folder + "src/gone.s";
+    EXPECT_TRUE(t.Scan(gone, 1000));
+    EXPECT_EQ(t.reasons, std::vector<std::string>{gone + ": File not found"});
+}
+
+// One header read by two tools in one build: what it includes is looked for by each tool's
+// rule, so the first tool's answer is not taken for the second's.
+TEST(DependencyScan, AHeaderReadByTwoToolsIsScannedForEach) {
+    Tree t;
+    t.File("inc/both.h", "#include \"only.h\"\n", 0);
+    const std::string only = t.File("src/only.h", "\n", 3000);
+    // The preprocessor never finds only.h: it does not look in the source's folder for it.
+    EXPECT_FALSE(t.Scan(t.File("src/main.c", "#include \"both.h\"\n", 0), 2000));
     EXPECT_TRUE(t.reasons.empty());
+    // The assembler does, last.
+    EXPECT_TRUE(t.Scan(t.File("src/main.s", "$include both.h\n", 0), 2000));
+    EXPECT_EQ(t.reasons, std::vector<std::string>{only + ": Object is older"});
 }
 
 TEST(DependencyScan, AnIncludeCycleEnds) {
