@@ -8,15 +8,18 @@
 #include "build/AssembleStep.h"
 #include "build/BuildFileList.h"
 #include "build/BuildHost.h"
+#include "build/BuildSettingsDigest.h"
 #include "build/CCompileStep.h"
 #include "build/ChipMemoryFacts.h"
 #include "build/DefinitionValue.h"
 #include "build/FirmwareImage.h"
 #include "build/ImageTraceMarker.h"
+#include "build/LinkOutputs.h"
 #include "build/LinkStep.h"
 #include "build/MapFileReader.h"
 #include "build/MemoryUsage.h"
 #include "build/SourceDocuments.h"
+#include "build/TextLibraryWriter.h"
 #include "build/TraceHeader.h"
 #include "common/Folders.h"
 #include "common/LineListFiles.h"
@@ -27,7 +30,9 @@
 #include "common/TextHelpers.h"
 #include "project/UserVariablesFile.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <new>
 #include <system_error>
 
@@ -68,6 +73,7 @@ struct BuildDriver::Run {
     SequentialReadCache readCache;
     int64_t originalTotal = 0;
     int64_t newTotal = 0;
+    BuildSettingsDigest settings;
 };
 
 const std::string& BuildDriver::BoardText() const {
@@ -131,6 +137,11 @@ bool BuildDriver::BuildProject(bool rebuildAll, bool binaryImageOnly) {
         parts_.pane->ResetMessagePosition();
     }
     WriteHeader(run);
+    if (!TargetChipKnown()) {
+        flags.buildFailed = true;
+        Close(run);
+        return false;
+    }
     const ProjectConfiguration& values = host_.Configuration().Values();
     if (!CollectUserDefines(values.UserDefinitions, BoardDefinitions(), host_.Configuration().ProjectFolder(),
                             EncodeDefinitionValue, host_.Prompt(), run.userDefinitions))
@@ -141,7 +152,9 @@ bool BuildDriver::BuildProject(bool rebuildAll, bool binaryImageOnly) {
     try {
         if (run.libraryMode) {
             CVariant library(host_, &host_.Log(), run.userDefinitions);
-            library.BuildLibrary(&host_.Log(), "", parts_.libraryHooks);
+            const bool built = library.BuildLibrary(&host_.Log(), "", parts_.libraryHooks);
+            flags.buildFailed = flags.buildFailed || !built;
+            flags.imageUpToDate = !flags.buildFailed;
         } else if (!BuildProgram(run)) {
             return false;
         }
@@ -152,6 +165,20 @@ bool BuildDriver::BuildProject(bool rebuildAll, bool binaryImageOnly) {
     }
     Close(run);
     return flags.imageUpToDate;
+}
+
+bool BuildDriver::TargetChipKnown() {
+    const std::string& text = host_.Configuration().Values().TargetProfileText;
+    if (std::all_of(text.begin(), text.end(), IsAsciiSpace))
+        return true;
+    // The load keeps a profile whose chip it does not know as written, on the default chip:
+    // building for that chip would make an image for another one.
+    TargetProfile profile;
+    const std::optional<size_t> stop = ParseTargetProfile(profile, text);
+    if (!stop || *stop != 0)
+        return true;
+    host_.Log().AppendBuildLine("!E Unsupported Chip in the target profile: " + text);
+    return false;
 }
 
 // Saves the open documents and makes sure the output folder exists; sets up the environment the
@@ -211,6 +238,8 @@ bool BuildDriver::BuildProgram(Run& run) {
     run.chip = ChipMemoryFactsFor(run.target.profile);
     host_.FillDefines(run.target.symbols, run.userDefinitions);
     host_.Defines().WriteToLog(log);
+    // Taken before the link writes its values back: what the outputs are made from.
+    run.settings = DigestBuildSettings(host_);
     if (!run.rebuild && parts_.upToDate && parts_.upToDate->CheckUpToDate() && !run.binaryImageOnly) {
         host_.flags.imageUpToDate = true;
         return true;
@@ -222,10 +251,17 @@ bool BuildDriver::BuildProgram(Run& run) {
     if (host_.flags.traceActive)
         FixTraceHeader(host_.Environment().includePaths, log);
     CleanOldOutputs();
+    // Objects made from now on belong to the settings of this build: a digest of other settings
+    // must not stay to vouch for them should this build not get as far as storing its own.
+    const std::optional<BuildSettingsDigest> stored = ReadBuildSettingsDigest(BuildSettingsDigestPath(host_));
+    if (!stored || stored->objects != run.settings.objects)
+        RemoveFileIfPresent(BuildSettingsDigestPath(host_));
     if (!EnsureOutputFolder())
         return false;
     FillFileList(run);
-    if (BuildSources(run)) {
+    if (!ObjectNamesUnique(run))
+        host_.flags.buildFailed = true;
+    else if (BuildSources(run)) {
         if (!host_.flags.buildFailed)
             LinkAndCheck(run);
     }
@@ -265,6 +301,40 @@ void BuildDriver::FillFileList(Run& run) {
         parts_.optimiser->PrepareBuild(host_.Log(), optimiserError_);
         parts_.optimiser->ParseLibraries();
     }
+}
+
+// Objects are named after their source's file name alone, in the one output folder: two sources
+// of one name (in different folders, or "x.c" beside "x.s") would write one object, and the
+// link and the debugger's look-ups by module would take one for the other. Renaming is the
+// user's choice, so the build names both files and stops.
+bool BuildDriver::ObjectNamesUnique(const Run& run) {
+    std::map<std::string, std::string> sources; // object name in capitals, its source
+    std::vector<std::string> projectObjects;
+    bool unique = true;
+    for (size_t i = 0; i < run.files.Size(); ++i) {
+        const std::string& path = run.files[i].file->path;
+        if (run.files[i].file->kind == FileKind::Object) {
+            projectObjects.push_back(path);
+            continue;
+        }
+        const std::string object = ObjectPathFor(host_.Environment(), path);
+        const auto [known, added] = sources.try_emplace(AsciiUpperCopy(PathFileName(object)), path);
+        if (!added) {
+            host_.Log().AppendBuildLine("!E " + known->second + " and " + path + " are both built into " +
+                                        PathFileName(object) + ": rename one of them");
+            unique = false;
+        }
+    }
+    for (const std::string& object : projectObjects) {
+        const auto found = sources.find(AsciiUpperCopy(PathFileName(object)));
+        if (found != sources.end() &&
+            PathToFileSystem(ObjectPathFor(host_.Environment(), found->second)) == PathToFileSystem(object)) {
+            host_.Log().AppendBuildLine("!E " + found->second + " would be built over the project's object file " +
+                                        object + ": rename one of them");
+            unique = false;
+        }
+    }
+    return unique;
 }
 
 bool BuildDriver::BuildSources(Run& run) {
@@ -465,6 +535,11 @@ void BuildDriver::LinkAndCheck(Run& run) {
     placement.stackTop = values.StackBySize != 0 ? 0 : values.XdataStack;
     placement.codeHighStart = values.CodeHighStart;
 
+    // Every object is now one of this build's settings; the image about to be made is not yet.
+    const std::string settingsPath = BuildSettingsDigestPath(host_);
+    if (ReadBuildSettingsDigest(settingsPath) != std::optional<BuildSettingsDigest>(run.settings) &&
+        !WriteBuildSettingsDigest(settingsPath, {run.settings.objects, UnknownLinkDigest}))
+        RemoveFileIfPresent(settingsPath);
     std::vector<std::string> output;
     if (!RunLinker(host_, target, placement, output)) {
         log.AppendLines(output);
@@ -503,6 +578,10 @@ void BuildDriver::LinkAndCheck(Run& run) {
     }
     configuration.SetXdataEnd(xdataEnd);
     host_.flags.imageUpToDate = !failed;
+    if (failed)
+        return;
+    if (!WriteBuildSettingsDigest(settingsPath, run.settings))
+        log.AppendBuildLine("!W " + settingsPath + ": cannot be written, the next build builds every source again");
 }
 
 void BuildDriver::Close(Run& run) {
@@ -518,14 +597,19 @@ void BuildDriver::Close(Run& run) {
         if (parts_.pane)
             parts_.pane->DiscardDebugInfo();
         flags.imageUpToDate = false;
+        // Whatever step wrote the error, the build failed: its outputs must not be taken for
+        // good ones, now or by the next build's up-to-date check.
+        if (run.started)
+            flags.buildFailed = true;
     }
     if (parts_.pane)
         parts_.pane->UpdateBuildMessages(true);
     // A build that never started judged nothing: the outputs on disk stay as they are.
+    if (run.libraryMode && run.started && flags.buildFailed)
+        RemoveLibraryFile(host_.Configuration().OutputImagePath());
     if (!run.libraryMode && run.started) {
         if (flags.buildFailed) {
-            RemoveFileIfPresent(OutputSibling(".dbg"));
-            RemoveFileIfPresent(host_.Configuration().OutputImagePath());
+            RemoveLinkOutputs(host_.Configuration(), host_.Configuration().OutputImagePath());
         } else if (!run.binaryImageOnly && parts_.postLink) {
             host_.Prompt().SetStatusText("Building browse info");
             if (!parts_.postLink->CreateListFiles(host_))

@@ -76,6 +76,9 @@ private:
     const std::string& BoardText() const;
     struct Run;
 
+    // False, with the error in the log, when the target profile names a chip the tools do not
+    // know.
+    bool TargetChipKnown();
     bool Prepare(Run& run);
     // The folders and include paths the assembler reads from the environment.
     void SetUpEnvironment();
@@ -85,6 +88,8 @@ private:
     bool BuildProgram(Run& run);
     void CleanOldOutputs();
     void FillFileList(Run& run);
+    // False, with an error for each clash, when two sources would be built into one object.
+    bool ObjectNamesUnique(const Run& run);
     // False when the loop was left early (the tools could not run, the output is missing).
     bool BuildSources(Run& run);
     void BuildSource(Run& run, size_t index);

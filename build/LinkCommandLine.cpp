@@ -3,6 +3,7 @@
 // header or fuse words, the start-up code's configuration data, version words, library folders,
 // libraries and output, segment placements, bootloader area, definitions and the objects.
 #include "build/BuildHost.h"
+#include "build/LinkOutputs.h"
 #include "build/LinkStep.h"
 #include "build/QspiSramConfig.h"
 #include "common/Numbers.h"
@@ -155,17 +156,11 @@ private:
 
     // Files of earlier builds that a trace build does not write again would pass for its own.
     void RemoveTraceBinaries() {
-        constexpr int Sealed = -1, Dfu = -2;
-        static constexpr struct {
-            int kind;
-            const char* suffix;
-        } files[] = {{1, ".bin"},     {2, ".z.bin"},           {3, ".z.s"},  {4, "_high.bin"},
-                     {4, "_low.bin"}, {Sealed, ".sealed.bin"}, {Dfu, ".dfu"}};
         const std::string stem = PathWithoutExtension(command_.imagePath);
-        for (const auto& file : files) {
+        for (const BinaryImageFile& file : BinaryImageFiles()) {
             const bool wanted = file.kind == config_.OutputFileMode ||
-                                (file.kind == Sealed && !config_.AesKeyText.empty()) ||
-                                (file.kind == Dfu && config_.DfuVendorId != 0);
+                                (file.kind == BinaryImageFile::SealedImage && !config_.AesKeyText.empty()) ||
+                                (file.kind == BinaryImageFile::DfuImage && config_.DfuVendorId != 0);
             if (!wanted)
                 continue;
             const std::string path = stem + file.suffix;

@@ -1,7 +1,8 @@
 // Compile Current File: the one source the user edits is compiled or assembled on its own, to
 // see its messages. Nothing is linked; an assembler source is only checked (no object), and
 // the C compiler's assembler text is deleted unread. Because the sources may now differ from
-// the image, the image and its debug file go, so that the next start asks for a build.
+// the image, the image and every other output of its link go, so that the next start asks for
+// a build and nothing of the old sources is flashed.
 #include "asm/AssembleFile.h"
 #include "build/AssembleStep.h"
 #include "build/BuildDriver.h"
@@ -9,26 +10,16 @@
 #include "build/BuildHost.h"
 #include "build/CVariant.h"
 #include "build/DefinitionValue.h"
+#include "build/LinkOutputs.h"
 #include "build/SourceDocuments.h"
 #include "build/TraceHeader.h"
 #include "common/Paths.h"
+#include "common/RemoveFile.h"
 #include "common/SequentialFiles.h"
 #include "common/TextHelpers.h"
 #include "project/UserVariablesFile.h"
 
-#include <filesystem>
-#include <system_error>
-
 namespace qor {
-
-namespace {
-
-void RemoveIfThere(const std::string& path) {
-    std::error_code ignored;
-    std::filesystem::remove(PathToFileSystem(path), ignored);
-}
-
-} // namespace
 
 void BuildDriver::BuildSingleFile(const std::string& path) {
     BuildFlags& flags = host_.flags;
@@ -52,13 +43,16 @@ void BuildDriver::BuildSingleFile(const std::string& path) {
     std::string image = values.HexFile;
     configuration.Expand(image);
     bool noClosingLine = false;
-    if (values.LibraryMode != 0) {
+    if (values.LibraryMode == 0)
+        log.AppendBuildLine("---- Building file: " + PathMakeRelative(path, configuration.ProjectFolder()) +
+                            " Configuration: " + configuration.ConfigurationName() + "  ----");
+    if (!TargetChipKnown()) {
+        flags.buildFailed = true;
+    } else if (values.LibraryMode != 0) {
         SetUpEnvironment();
         CVariant library(host_, &log, userDefinitions);
         library.BuildLibrary(&log, path, parts_.libraryHooks);
     } else {
-        log.AppendBuildLine("---- Building file: " + PathMakeRelative(path, configuration.ProjectFolder()) +
-                            " Configuration: " + configuration.ConfigurationName() + "  ----");
         log.AppendBuildLine("Defined variables:");
         AssembleStepTarget target;
         target.profile = values.Profile;
@@ -99,7 +93,7 @@ void BuildDriver::BuildSingleFile(const std::string& path) {
                 // "<source without extension>.s" may be the user's own assembler source. A
                 // failed compile removed its text itself, or refused to run because that name
                 // is a file of the project.
-                RemoveIfThere(configuration.ProjectFolder() + PathBaseName(entry.path) + ".s");
+                RemoveFileIfPresent(configuration.ProjectFolder() + PathBaseName(entry.path) + ".s");
             }
         }
     }
@@ -114,8 +108,7 @@ void BuildDriver::BuildSingleFile(const std::string& path) {
         parts_.pane->DiscardDebugInfo();
         parts_.pane->UpdateBuildMessages(false);
     }
-    RemoveIfThere(PathDirectory(image) + PathBaseName(image) + ".dbg");
-    RemoveIfThere(image);
+    RemoveLinkOutputs(configuration, image);
     flags.imageUpToDate = false;
     host_.Prompt().SetStatusText("Ready");
 }

@@ -3,6 +3,7 @@
 #include "build/UpToDateCheck.h"
 
 #include "build/BuildHost.h"
+#include "build/BuildSettingsDigest.h"
 #include "common/TextHelpers.h"
 #include "project/UserVariablesFile.h"
 
@@ -195,13 +196,45 @@ bool UpToDateCheck::BuildNeeded(std::vector<std::string>* reasons, StaleOutputs 
     }
     if (variablesChanged)
         return true;
+    // Settings changed in the project file change what the tools make, whatever the file times
+    // say; without stored digests nobody knows what the outputs were made with. Checked last:
+    // a build that any other rule asks for rebuilds the objects of other settings as well
+    // (ObjectUpToDate), and links anyway.
+    switch (ChangedSettings()) {
+    case SettingsChange::Objects:
+        if (deleting)
+            DeleteObjects();
+        flags.imageUpToDate = false;
+        reason("Configuration settings changed");
+        return true;
+    case SettingsChange::Link:
+        if (deleting)
+            RemoveOutput(image);
+        flags.imageUpToDate = false;
+        reason(image + ": Configuration link settings changed");
+        return true;
+    case SettingsChange::None:
+        break;
+    }
     flags.imageUpToDate = true;
     return false;
 }
 
+UpToDateCheck::SettingsChange UpToDateCheck::ChangedSettings() const {
+    const std::optional<BuildSettingsDigest> stored = ReadBuildSettingsDigest(BuildSettingsDigestPath(host_));
+    const BuildSettingsDigest now = DigestBuildSettings(host_);
+    if (!stored || stored->objects != now.objects)
+        return SettingsChange::Objects;
+    return stored->link != now.link ? SettingsChange::Link : SettingsChange::None;
+}
+
 bool UpToDateCheck::ObjectUpToDate(const std::string& sourcePath, const std::string& objectPath) {
-    if (!buildSearch_)
+    if (!buildSearch_) {
         buildSearch_ = Search();
+        objectsStale_ = ChangedSettings() == SettingsChange::Objects;
+    }
+    if (objectsStale_)
+        return false;
     int64_t objectTime = 0;
     if (!FileTimeOf(objectPath, buildSearch_->context, objectTime))
         return false;

@@ -3,6 +3,9 @@
 // tree. The IDE asks before a debug session (and shows the reasons); the build driver asks
 // before it builds and for each source whether its object is current.
 //
+// The settings that reach the tools count as well as file times: the digests a successful link
+// stored beside the image (BuildSettingsDigest) are compared with the configuration.
+//
 // The question before a session only looks: a user who answers No to "Build?" finds every file
 // as it was. The outputs that a newer tool or library makes stale are deleted when a build runs
 // (StaleOutputs::Delete), so that the build really rebuilds them.
@@ -47,12 +50,18 @@ private:
     std::string ObjectOf(const std::string& source) const;
     DependencySearch Search() const;
     void DeleteObjects() const;
+    // What the settings stored beside the image say about the outputs: the objects were made
+    // with other settings (or nobody knows), only the link was, or nothing changed.
+    enum class SettingsChange { None, Objects, Link };
+    SettingsChange ChangedSettings() const;
 
     BuildHost& host_;
     UpToDateTools tools_;
     // One cache and one search for the source loop of a build.
     FileTimeCache buildCache_;
     std::optional<DependencySearch> buildSearch_;
+    // The objects of this build were made with other settings: none is up to date.
+    bool objectsStale_ = false;
 };
 
 } // namespace qor

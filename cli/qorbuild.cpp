@@ -41,23 +41,27 @@ constexpr const char* Usage =
     "beside qorbuild), the memory use checked. Every line of the build log goes to standard\n"
     "output as the .log file stores it;\n"
     "message boxes and questions go to standard error as \"[box] text -> answer\".\n"
-    "Exit status: 0 the image is up to date, 1 the build failed, 2 bad usage or a project that\n"
-    "cannot be loaded.\n"
+    "Exit status: 0 the image (a library in library mode) was built or was up to date already;\n"
+    "1 the build failed (any error in the log): the image and every other output of the link\n"
+    "(.bin, .mp, .dbg, sealed, DFU and split images) are deleted; 2 bad usage, or a project that\n"
+    "cannot be loaded (the reason follows \"cannot load\").\n"
+    "The settings that reach the tools are kept as digests in <image>.settings beside the image:\n"
+    "a changed configuration builds again what it affects.\n"
     "After a successful link the linked listing (.lst) is written beside the objects and its\n"
     "line tables are appended to the debug file.\n"
     "With --check nothing is built: the reasons for a build are printed, exit 0 when there is\n"
     "nothing to build and 1 when there is. With --compile FILE only that source of the project is\n"
     "compiled or assembled, as the IDE's Compile Current File does: nothing is linked, and the\n"
-    "image and its debug file are deleted (exit 0 without errors, 1 with).\n"
+    "image and every other output of its link are deleted (exit 0 without errors, 1 with).\n"
     "\n"
     "options:\n"
     "  -c, --config NAME     build configuration NAME (default: the project's current one)\n"
     "      --rebuild         build every source whatever its time (Rebuild All)\n"
     "      --check           print why a build is needed (the question before a debug\n"
-    "                        session); changes no file\n"
+    "                        session); changes no output of the build\n"
     "      --compile FILE    compile or assemble FILE (a source of the project) on its own\n"
-    "      --yes             answer Yes to every question (default: the safe answer, No or\n"
-    "                        Cancel, so that nothing is created or changed on a question)\n"
+    "      --yes             answer Yes (or OK) to every question (default: the safe answer,\n"
+    "                        No or Cancel, so that nothing is created or changed on a question)\n"
     "      --bin DIR         run the C preprocessor and compiler from DIR (default: the\n"
     "                        installation's bin folder)\n"
     "      --tool-timeout MS stop an outside tool after MS milliseconds (default 30000)\n"
@@ -78,24 +82,30 @@ bool ParseMilliseconds(const std::string& text, uint32_t& out) {
     return out > 0;
 }
 
-// Reads the project into the model as the IDE opens it, with the configuration asked for.
+// Reads the project into the model as the IDE opens it, with the configuration asked for;
+// false with the reason in `failure` when it cannot be loaded.
 bool LoadProjectFile(qor::ProjectModel& model, qor::PromptIf& prompt, const std::string& path,
-                     const std::optional<std::string>& configuration, qor::BoardListIf& boards) {
+                     const std::optional<std::string>& configuration, qor::BoardListIf& boards, std::string& failure) {
     qor::FirmwareImageCheck imageCheck(prompt);
     qor::HeadlessProjectServices services(prompt, imageCheck, &boards);
     if (!configuration)
-        return qor::OpenProjectFile(model, services.Services(), path) == qor::LoadResult::Loaded;
+        return qor::OpenProjectFile(model, services.Services(), path, &failure) == qor::LoadResult::Loaded;
     qor::ProjectFileText text;
-    if (!text.Read(path))
+    if (!text.Read(path)) {
+        failure = "Cannot open project file";
         return false;
+    }
     const std::vector<std::string> names = text.ConfigurationNames();
     if (std::find(names.begin(), names.end(), *configuration) == names.end()) {
-        std::cerr << "qorbuild: " << path << " has no configuration " << *configuration << "\n";
+        failure = "it has no configuration " + *configuration;
         return false;
     }
     model.SetProjectFile(path);
     model.SetCurrentConfigName(*configuration);
-    return qor::ProjectLoader(model, services.Services()).LoadProject(true, false, true) == qor::LoadResult::Loaded;
+    qor::ProjectLoader loader(model, services.Services());
+    const bool loaded = loader.LoadProject(true, false, true) == qor::LoadResult::Loaded;
+    failure = loader.Failure();
+    return loaded;
 }
 
 // The answer of the question before a debug session, on standard output.
@@ -178,7 +188,10 @@ int Run(int argc, char** argv, int& writeFailure) {
             cToolFolder += '/';
     }
 
-    ConsolePrompt prompt(std::cerr, answerYes);
+    // None of the questions a build asks is about something that cannot be undone: a folder is
+    // made, an old-format project is converted with the old file kept, a configuration whose
+    // target needs checking is loaded (and never saved).
+    ConsolePrompt prompt(std::cerr, answerYes, answerYes);
     const InstallFolders folders = DiscoverInstallFolders(ExecutablePath());
     ProjectModel model;
     model.SetInstallFolders(folders);
@@ -186,11 +199,12 @@ int Run(int argc, char** argv, int& writeFailure) {
     ProgrammerBoardList boards;
     boards.SetConfigFolder(folders.config);
     boards.projectFiles = [&model] { return ProjectBoardFiles(model); };
-    const bool loaded = LoadProjectFile(model, prompt, projectPath, configuration, boards);
+    std::string failure;
+    const bool loaded = LoadProjectFile(model, prompt, projectPath, configuration, boards, failure);
     if (!boards.Errors().empty())
         std::cerr << CrLfToLf(boards.Errors());
     if (!loaded) {
-        std::cerr << "qorbuild: cannot load " << projectPath << "\n";
+        std::cerr << "qorbuild: cannot load " << projectPath << (failure.empty() ? "" : ": " + failure) << "\n";
         return 2;
     }
 

@@ -9,6 +9,7 @@
 #include "optimiser/BuildLineIf.h"
 
 #include <algorithm>
+#include <set>
 
 namespace qor {
 
@@ -90,10 +91,18 @@ void CProjectOptim::ParseLibraries() {
     if (inputs_.buildLines)
         inputs_.buildLines->UpdateBuildLine("Parsing libraries...", false);
     lastModule_.clear();
-    ReadLibrary("libckyv.a");
+    // One file is read once, however often the list names it ("libckyv.a" in the configuration's
+    // libraries as well): read again, its modules would match their variants a second time.
+    std::set<std::string> read;
+    const auto readOnce = [this, &read](const std::string& name) {
+        const std::string path = ResolveFile(name);
+        if (path.empty() || read.insert(path).second)
+            ReadLibrary(name);
+    };
+    readOnce("libckyv.a");
     for (const std::string& library : inputs_.libraries)
-        ReadLibrary(library);
-    ReadLibrary("libcrtkyv.a");
+        readOnce(library);
+    readOnce("libcrtkyv.a");
 }
 
 std::string CProjectOptim::ResolveFile(const std::string& name) const {

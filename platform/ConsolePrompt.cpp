@@ -26,7 +26,11 @@ const char* AnswerName(int answer) {
 int ConsolePrompt::MessageBox(std::string_view text, std::string_view, PromptButtons buttons, PromptIcon) {
     const bool offersYes = buttons == PromptButtons::YesNo || buttons == PromptButtons::YesNoDefaultNo ||
                            buttons == PromptButtons::YesNoCancel;
-    const int answer = answerYes_ && offersYes ? PromptYes : DismissAnswer(buttons);
+    int answer = DismissAnswer(buttons);
+    if (answerYes_ && offersYes)
+        answer = PromptYes;
+    else if (answerOk_ && buttons == PromptButtons::OkCancel)
+        answer = PromptOk;
     out_ << "[box] " << text << " -> " << AnswerName(answer) << "\n";
     out_.flush();
     return answer;

@@ -52,6 +52,13 @@ TEST(ConsolePrompt, WritesEveryBoxAndAnswersSafelyOrYesWhenAskedTo) {
         EXPECT_EQ(out.str(), "[box] Create folder? -> " + answers.substr(0, blank) + "\n[box] Create folder? -> " +
                                  answers.substr(blank + 1) + "\n");
     }
+    // A program whose OK/Cancel questions may be agreed to answers OK there as well.
+    std::ostringstream out;
+    ConsolePrompt agreeingToAll(out, true, true);
+    EXPECT_EQ(agreeingToAll.MessageBox("Go on?", "Qorlan", PromptButtons::OkCancel, PromptIcon::Warning), PromptOk);
+    EXPECT_EQ(agreeingToAll.MessageBox("Go on?", "Qorlan", PromptButtons::RetryCancel, PromptIcon::Warning),
+              PromptCancel);
+    EXPECT_EQ(out.str(), "[box] Go on? -> OK\n[box] Go on? -> Cancel\n");
 }
 
 TEST(Palette, VisualStyleValues) {

@@ -1,10 +1,11 @@
 // A built project on disk for the up-to-date questions and the build commands: sources with
 // an include chain, their objects, the image, the tools and the system libraries, every file
-// with a time the test sets. Times are seconds after a base in the past, so that files made
-// "newer" are never in the future.
+// with a time the test sets, and the digests of the settings the image was built with. Times are seconds after a base
+// in the past, so that files made "newer" are never in the future.
 #pragma once
 #include "asm/HeadlessBuildEnvironment.h"
 #include "build/BuildHost.h"
+#include "build/BuildSettingsDigest.h"
 #include "build/UpToDateCheck.h"
 #include "tests/build/support/BuildProjectFixture.h"
 #include "tests/build/support/RecordingDocuments.h"
@@ -47,6 +48,8 @@ struct UpToDateRig {
         tools.linkerProgram = folder + "bin/kyvbind";
         tools.installIncludeFolder = folder + "install/include/";
         environment.projectLoaded = true;
+        // What the build that made the image stored beside it.
+        WriteBuildSettingsDigest(BuildSettingsDigestPath(host), DigestBuildSettings(host));
     }
 
     BuildHostServices Services() { return BuildHostServices{prompt, clock, documents, environment}; }
