@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the test tree (AddressSanitizer + UBSan) and runs every test.
+# Installs what is missing, builds the test tree (AddressSanitizer + UBSan) with the benchmarks,
+# so that one that no longer compiles fails here, and runs every test.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/install-deps.sh
 build=${QORLAN_TEST_BUILD:-build-test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DQORLAN_SANITIZE=ON -DQORLAN_WERROR=ON -DQORLAN_BENCH=OFF
+  -DQORLAN_SANITIZE=ON -DQORLAN_WERROR=ON -DQORLAN_BENCH=ON
 cmake --build "$build"
 jobs=$(nproc)
 cd "$build"

@@ -29,6 +29,8 @@
 
 namespace {
 
+using qor::HexMinWidth;
+
 constexpr int Objects = 2000;
 constexpr int SymbolsPerObject = 24;
 constexpr int LibraryModules = 100;
