@@ -11,12 +11,19 @@
 
 namespace qor {
 
+namespace {
+constexpr int LineStatusField = 1;
+} // namespace
+
 FrameDocuments::FrameDocuments(wxWindow* frame, WxDocumentRegistry& tabs, FrameProjectIf& project,
                                BuildServiceIf& build, PromptIf& prompt)
     : frame_(frame), tabs_(tabs), project_(project), build_(build), prompt_(prompt), dialogs_(frame),
       documents_(std::make_unique<CQorMultiDocTemplate>(*this, *this, prompt, files_)), engines_(*documents_),
       tagA_(EditorMarker::TagA, *documents_), tagB_(EditorMarker::TagB, *documents_),
-      context_(*documents_, *this, nullptr, &tagA_, &tagB_) {}
+      context_(*documents_, *this, nullptr, &tagA_, &tagB_) {
+    if (auto* withStatusBar = dynamic_cast<wxFrame*>(frame))
+        lineStatus_ = std::make_unique<WxDeferredStatusText>(withStatusBar, LineStatusField);
+}
 
 FrameDocuments::~FrameDocuments() {
     // The documents go first: closing them takes their tabs away.
@@ -132,8 +139,8 @@ std::vector<BuildMessageMark> FrameDocuments::BuildMessagesFor(const std::string
 }
 
 void FrameDocuments::ShowLineInStatusBar(int line) {
-    if (auto* frame = dynamic_cast<wxFrame*>(frame_); frame && frame->GetStatusBar())
-        frame->SetStatusText(ToWx("  line: " + std::to_string(line + 1)), 1);
+    if (lineStatus_)
+        lineStatus_->Set("  line: " + std::to_string(line + 1));
 }
 
 } // namespace qor

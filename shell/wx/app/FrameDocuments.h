@@ -3,6 +3,7 @@
 // state, the debug session, Save As, the recent-file list, build messages, the status-bar line),
 // the two tags and the views' shared records, and the engines' view of the documents.
 #pragma once
+#include "platform/wx/WxDeferredStatusText.h"
 #include "platform/wx/WxDocumentRegistry.h"
 #include "shell/BuildServiceIf.h"
 #include "shell/DocumentTag.h"
@@ -95,6 +96,8 @@ private:
     DocumentTag tagB_;
     // The program has no debugger yet: the views mark no debugger state.
     SourceViewContext context_;
+    // Status-bar field 1: the caret line, which the editor reports from inside its paint.
+    std::unique_ptr<WxDeferredStatusText> lineStatus_;
 };
 
 } // namespace qor

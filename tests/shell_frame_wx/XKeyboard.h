@@ -1,0 +1,27 @@
+// Key presses sent to the X server as a keyboard sends them (the XTest extension), several at a
+// time and without waiting for the program to take each one, the way a quick typist or a tool
+// such as xdotool sends them. The program under test is never yielded to in between.
+#pragma once
+#include <string>
+
+namespace qor::test {
+
+class XKeyboard {
+public:
+    XKeyboard();
+    ~XKeyboard();
+    XKeyboard(const XKeyboard&) = delete;
+    XKeyboard& operator=(const XKeyboard&) = delete;
+
+    // False when there is no display or no XTest extension.
+    bool Valid() const;
+    // Presses and releases the key of each character (letters, digits, blank, ';' and '\n' for
+    // Return) and hands them to the server at once.
+    bool Type(const std::string& text);
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+} // namespace qor::test
