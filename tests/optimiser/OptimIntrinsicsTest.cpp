@@ -4,7 +4,7 @@
 // leave behind; that is how an argument register the expansion overwrites before reading it
 // shows up.
 #include "common/TextHelpers.h"
-#include "tests/optimiser/support/KyvInterpreter.h"
+#include "tests/optimiser/support/MeaningCheck.h"
 #include "tests/optimiser/support/PassRun.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/TestFiles.h"
@@ -115,13 +115,12 @@ TEST(OptimIntrinsics, CallsBecomeInlineCode) {
         ++checked;
         // The written text, pseudo-instructions and self-copies lowered as the write phase does.
         settings.steps.push_back(PassId::LowerPseudo);
-        const std::vector<TextFunction> expanded = FunctionsOfText(RunSteps(input, settings).output);
-        const std::vector<TextFunction> reference = FunctionsOfText(CompilerText(WithReturn(c.check)));
-        ASSERT_EQ(expanded.size(), 1u);
-        ASSERT_EQ(reference.size(), 1u);
-        EXPECT_EQ(FirstUnknownLine(expanded.front()), "");
-        EXPECT_EQ(FirstUnknownLine(reference.front()), "");
-        EXPECT_EQ(CompareRuns(reference.front(), expanded.front(), 16), "");
+        MeaningSettings meaning;
+        meaning.run.cxxx = c.cxxx;
+        const MeaningReport report =
+            CompareMeaning(CompilerText(WithReturn(c.check)), RunSteps(input, settings).output, meaning);
+        EXPECT_EQ(report.notRunnable, Lines());
+        EXPECT_EQ(report.differences, Lines());
     }
     EXPECT_GE(checked, 20);
 }

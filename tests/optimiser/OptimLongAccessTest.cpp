@@ -65,7 +65,7 @@ TEST(OptimLongAccess, AccessesAfterAnAddressLoadTakeTheAddress) {
         EXPECT_EQ(AssemblerMessages(ScratchFolder("longaccess"), "longaccess.s", written.output, "QORC210"),
                   std::vector<std::string>())
             << Joined(written.output);
-        EXPECT_EQ(CompareBehaviour(input, written.output).differences, std::vector<std::string>());
+        EXPECT_EQ(CompareBehaviour(input, written.output, true).differences, std::vector<std::string>());
     }
 }
 

@@ -65,7 +65,7 @@ TEST(OptimSinglePass, QoroptimRunsTheNamedPassAlone) {
                                     c.cxxx ? "QORC210" : "QORA420"),
                   std::vector<std::string>())
             << Joined(output);
-        EXPECT_EQ(CompareBehaviour(input, output).differences, std::vector<std::string>());
+        EXPECT_EQ(CompareBehaviour(input, output, c.cxxx).differences, std::vector<std::string>());
     }
 }
 

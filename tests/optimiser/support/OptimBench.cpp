@@ -11,7 +11,7 @@
 #include "optimiser/COptim.h"
 #include "optimiser/OptimBuildLogReports.h"
 #include "platform/MonotonicClock.h"
-#include "tests/optimiser/support/KyvInterpreter.h"
+#include "tests/optimiser/support/MeaningCheck.h"
 #include "tests/optimiser/support/PassRun.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -90,29 +90,13 @@ std::vector<std::string> AssemblerMessages(const std::string& scratchFolder, con
     return messages;
 }
 
-BehaviourCheck CompareBehaviour(const std::vector<std::string>& input, const std::vector<std::string>& output) {
-    BehaviourCheck check;
-    const std::vector<TextFunction> before = FunctionsOfText(input);
-    const std::vector<TextFunction> after = FunctionsOfText(output);
-    for (const TextFunction& function : before) {
-        const std::string unknown = FirstUnknownLine(function);
-        if (!unknown.empty()) {
-            check.notRunnable.push_back(function.name + ":" + unknown);
-            continue;
-        }
-        const TextFunction* optimised = nullptr;
-        for (const TextFunction& candidate : after)
-            if (candidate.name == function.name)
-                optimised = &candidate;
-        if (!optimised) {
-            check.differences.push_back(function.name + ": missing from the output");
-            continue;
-        }
-        const std::string difference = CompareRuns(function, *optimised, Seeds);
-        if (!difference.empty())
-            check.differences.push_back(difference);
-    }
-    return check;
+BehaviourCheck CompareBehaviour(const std::vector<std::string>& input, const std::vector<std::string>& output,
+                                bool cxxx) {
+    MeaningSettings settings;
+    settings.seeds = Seeds;
+    settings.run.cxxx = cxxx;
+    const MeaningReport report = CompareMeaning(input, output, settings);
+    return {report.differences, report.notRunnable};
 }
 
 void ExpectSound(const std::string& name, const std::vector<std::string>& input, const std::vector<std::string>& output,
@@ -127,7 +111,7 @@ void ExpectSound(const std::string& name, const std::vector<std::string>& input,
          MessageTexts(AssemblerMessages(ScratchFolder(file), file, output, settings.chip, settings.trace)))
         EXPECT_NE(std::ranges::find(before, message), before.end()) << name << ": " << message << "\n"
                                                                     << Joined(output);
-    const BehaviourCheck check = CompareBehaviour(input, output);
+    const BehaviourCheck check = CompareBehaviour(input, output, settings.chip.starts_with("QORC"));
     EXPECT_EQ(check.differences, std::vector<std::string>()) << name << "\n" << Joined(output);
     for (const std::string& function : check.notRunnable)
         std::cout << "[ assembles only ] " << name << " " << function << "\n";

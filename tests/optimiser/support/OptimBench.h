@@ -1,6 +1,6 @@
 // The optimiser test bench: one compiler-output text optimised in process as the build does
 // it, the result checked to assemble clean with the Kyv assembler in compiler-output mode and
-// to behave like the input under the test interpreter.
+// to behave like the input under the meaning check.
 #pragma once
 #include <string>
 #include <vector>
@@ -36,13 +36,15 @@ std::vector<std::string> AssemblerMessages(const std::string& scratchFolder, con
                                            const std::vector<std::string>& text, const std::string& chip = "QORA420",
                                            bool trace = false);
 
-// Every function of the input run before and after: the differences found, and the functions
-// the interpreter cannot run ("name: line"), which are only checked to assemble.
+// Every function of the input run before and after by the meaning check on a chip of the Cxxx
+// family or another one: the differences found, and the functions the check cannot run ("name:
+// why"), which are only checked to assemble.
 struct BehaviourCheck {
     std::vector<std::string> differences;
     std::vector<std::string> notRunnable;
 };
-BehaviourCheck CompareBehaviour(const std::vector<std::string>& input, const std::vector<std::string>& output);
+BehaviourCheck CompareBehaviour(const std::vector<std::string>& input, const std::vector<std::string>& output,
+                                bool cxxx = false);
 
 // The bench's verdict as test expectations: the output assembles clean (for an input that keeps
 // deliberate faults, with no message the input does not give) and behaves like the input.

@@ -1,0 +1,377 @@
+// Running one function of a text on the Kyv core, with its callees stood in for.
+#include "tests/optimiser/support/FunctionRun.h"
+
+#include "tests/support/kyvcore/KyvRuntimeRoutines.h"
+#include "tests/support/kyvcore/KyvTextProgram.h"
+
+#include <functional>
+
+namespace qor::test {
+
+namespace {
+
+using kyv::Machine;
+
+// Code: the function from CodeOrigin, the callees and routines at their names' values below it;
+// the caller's return address is ReturnAddress.
+constexpr uint32_t CodeOrigin = 0x8000;
+constexpr uint32_t ReturnAddress = 0xFFF0;
+// Names take values from NameFirst on, NameSlot words apart (room for a static buffer each).
+constexpr uint32_t NameFirst = 0x2000;
+constexpr uint32_t NameSlot = 32;
+constexpr uint32_t NameSlots = (0x8000 - NameFirst) / NameSlot;
+// Statics and the stack share the data page (DP0H is XSPH, as compiled C code expects); the
+// stack lies above StackLow. Constants (the jump tables) lie in page 0, which DP1 addresses.
+constexpr uint16_t DataPage = 2;
+constexpr uint16_t ConstPage = 0;
+constexpr uint16_t StackLow = 0x9000;
+// The caller's frame lies this far above the function's.
+constexpr uint16_t CallerFrameSize = 0x40;
+// Internal RAM above the core registers and below the IRAM stack's reach holds statics.
+constexpr uint32_t IramStatics = 16;
+constexpr uint32_t IramStackWords = 64;
+// The words a stack-called stand-in leaves below the stack pointer as its own frame.
+constexpr uint16_t CalleeFrameWords = 4;
+
+uint64_t Mix(uint64_t value) {
+    value += 0x9E3779B97F4A7C15ull;
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ull;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBull;
+    return value ^ (value >> 31);
+}
+
+uint16_t Seeded(uint64_t seed, uint64_t kind, uint64_t key) {
+    return static_cast<uint16_t>(Mix(Mix(seed * 1000003 + kind) + key));
+}
+
+// A data word: one in four is small (0 to 15), so that zero tests, shift counts and internal-RAM
+// addresses come up as often as wide values.
+uint16_t DataWord(uint64_t seed, uint64_t kind, uint64_t key) {
+    const uint64_t value = Mix(Mix(seed * 1000003 + kind) + key);
+    return static_cast<uint16_t>((value >> 32) % 4 == 0 ? value & 15 : value);
+}
+
+uint64_t HashOf(const std::string& text) {
+    uint64_t hash = 1469598103934665603ull;
+    for (char c : text)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return hash;
+}
+
+std::string Hex(uint32_t value) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    do {
+        text.insert(text.begin(), digits[value & 15]);
+        value >>= 4;
+    } while (value != 0);
+    return text;
+}
+
+std::string Words(const std::vector<uint16_t>& words) {
+    std::string text;
+    for (uint16_t word : words)
+        text += (text.empty() ? "" : ",") + std::to_string(word);
+    return text;
+}
+
+std::string Cells(const std::map<uint32_t, uint16_t>& cells) {
+    std::string text;
+    for (const auto& [address, value] : cells)
+        text += (text.empty() ? "" : " ") + Hex(address) + "=" + std::to_string(value);
+    return text;
+}
+
+bool IsStack(uint32_t address) {
+    return (address >> 16) == DataPage && (address & 0xFFFF) >= StackLow;
+}
+
+// The register list of a callee name "name$params$preserved": the registers of one part.
+std::vector<int> RegistersOf(const std::string& part) {
+    std::vector<int> registers;
+    for (size_t k = 0; k + 1 < part.size(); k += 2)
+        if (part[k] == 'R' && part[k + 1] >= '0' && part[k + 1] <= '7')
+            registers.push_back(part[k + 1] - '0');
+    return registers;
+}
+
+class FunctionRunner final : public kyv::MachineWorldIf, public kyv::ExternalCodeIf {
+public:
+    FunctionRunner(const RunSettings& settings, SymbolSpace& space, uint64_t seed)
+        : settings_(settings), space_(space), seed_(seed), machine_(settings.cxxx, *this) {}
+
+    RunRecord Go(const TextFunction& function, const TextUnit& unit) {
+        const kyv::NameLookup names = [this](std::string_view name, int64_t& value, bool& relocatable) {
+            relocatable = true;
+            value = space_.ValueOf(std::string(name));
+            return true;
+        };
+        std::string why;
+        if (!program_.Build(function.lines, CodeOrigin, settings_.cxxx, names, why)) {
+            record_.refused = why;
+            return record_;
+        }
+        if (program_.End() >= ReturnAddress) {
+            record_.refused = "a function too long for the code space";
+            return record_;
+        }
+        SetUp(unit);
+        kyv::RunOutcome outcome;
+        if (!settings_.trace) {
+            outcome = kyv::RunUntil(machine_, program_, *this, ReturnAddress, settings_.stepLimit);
+        } else {
+            // One statement at a time, each noted before it runs.
+            while (outcome.refused.empty() && !outcome.stopped && outcome.steps < settings_.stepLimit) {
+                const std::string text = program_.TextAt(machine_.pc);
+                settings_.trace->push_back(text.empty() ? "(outside) " + Hex(machine_.pc) + "H" : text);
+                const kyv::RunOutcome step = kyv::RunUntil(machine_, program_, *this, ReturnAddress, 1);
+                outcome.stopped = machine_.pc == ReturnAddress;
+                outcome.refused = step.refused;
+                outcome.steps += step.steps;
+            }
+        }
+        if (!outcome.refused.empty()) {
+            const std::string text = program_.TextAt(machine_.pc);
+            record_.refused = outcome.refused + (text.empty() ? "" : " (at \"" + text + "\")");
+            return record_;
+        }
+        record_.returned = outcome.stopped;
+        if (record_.returned)
+            for (int r = 0; r < function.returnKind && r < 2; ++r)
+                record_.results.push_back(machine_.Reg(r));
+        for (size_t k = 0; k < record_.coreRegisters.size(); ++k)
+            record_.coreRegisters[k] = machine_.Iram(kyv::DP0L + static_cast<uint32_t>(k));
+        return record_;
+    }
+
+    uint16_t UnwrittenXdata(uint32_t address) override {
+        const bool data = (address >> 16) == DataPage;
+        return DataWord(seed_, IsStack(address) ? 1 : data ? 2 + generation_ : 0, address);
+    }
+
+    uint16_t ReadPort(uint16_t port) override {
+        const uint16_t value = DataWord(seed_, 3, ++portReads_);
+        record_.events.push_back("in " + Hex(port) + "=" + std::to_string(value));
+        return value;
+    }
+
+    void WritePort(uint16_t port, uint16_t value) override {
+        record_.events.push_back("out " + Hex(port) + "=" + std::to_string(value));
+    }
+
+    // Only words that differ from what they held count: a store of the value a word holds has no
+    // effect anyone can see.
+    void XdataWritten(uint32_t address, uint16_t value) override {
+        if (loading_ || IsStack(address))
+            return;
+        if (value == UnwrittenXdata(address))
+            record_.statics.erase(address);
+        else
+            record_.statics[address] = value;
+    }
+
+    void IramWritten(uint32_t address, uint16_t value) override {
+        if (loading_ || address < IramStatics || address >= machine_.IramSize() - IramStackWords)
+            return;
+        if (value == DataWord(seed_, 4, address))
+            record_.iram.erase(address);
+        else
+            record_.iram[address] = value;
+    }
+
+    bool Run(Machine& machine, uint32_t address, std::string& why) override {
+        std::string name;
+        if (!space_.NameAt(address, name))
+            return false;
+        const kyv::CallKind entry = machine.lastCall;
+        machine.lastCall = kyv::CallKind::None;
+        if (kyv::IsRuntimeRoutine(name)) {
+            why = kyv::RunRuntimeRoutine(name, machine, program_);
+            return true;
+        }
+        const size_t dollar = name.find('$');
+        const std::string base = name.substr(0, dollar);
+        const auto registered = settings_.registerCallees.find(base);
+        if (entry == kyv::CallKind::IramStack && dollar != std::string::npos) {
+            why = RegisterCall(name);
+            return true;
+        }
+        if (entry == kyv::CallKind::XStack) {
+            why = StackCall(base, registered != settings_.registerCallees.end() ? registered->second : std::string());
+            return true;
+        }
+        why = "code whose effect is not given: " + name;
+        return true;
+    }
+
+private:
+    void SetUp(const TextUnit& unit) {
+        loading_ = true;
+        for (uint32_t r = 0; r < machine_.IramSize(); ++r)
+            machine_.SetIram(r, DataWord(seed_, 4, r));
+        const uint16_t frame = static_cast<uint16_t>(0xA000 + (Seeded(seed_, 5, 0) & 0x0FFF));
+        machine_.SetIram(kyv::DP0L, 0);
+        machine_.SetIram(kyv::DP0H, DataPage);
+        machine_.SetIram(kyv::DP1L, 0);
+        machine_.SetIram(kyv::DP1H, ConstPage);
+        machine_.SetIram(kyv::SP, static_cast<uint16_t>(machine_.IramSize()));
+        machine_.SetIram(kyv::XSPH, DataPage);
+        machine_.SetIram(kyv::BP, frame);
+        machine_.SetIram(kyv::XSPL, frame);
+        machine_.SetXdata(machine_.StackAddress(frame),
+                          settings_.cxxx ? static_cast<uint16_t>((ReturnAddress >> 16) << 13 | CallerFrameSize)
+                                         : static_cast<uint16_t>(frame + CallerFrameSize));
+        machine_.SetXdata(machine_.StackAddress(static_cast<uint16_t>(frame + 1)),
+                          static_cast<uint16_t>(ReturnAddress));
+        for (const auto& [offset, buffer] : settings_.pointerParameters)
+            machine_.SetXdata(machine_.StackAddress(static_cast<uint16_t>(frame + offset)),
+                              static_cast<uint16_t>(space_.ValueOf(buffer) + (Seeded(seed_, 6, offset) & 7)));
+        for (const auto& [label, words] : unit.tables) {
+            const uint16_t base = space_.ValueOf(label);
+            for (size_t k = 0; k < words.size(); ++k)
+                machine_.SetXdata(static_cast<uint32_t>(ConstPage) << 16 | static_cast<uint16_t>(base + k),
+                                  TableWord(words[k]));
+        }
+        machine_.pc = CodeOrigin;
+        machine_.flags = {};
+        loading_ = false;
+    }
+
+    uint16_t TableWord(const std::string& text) {
+        uint32_t address = 0;
+        if (program_.LabelAddress(text, address))
+            return static_cast<uint16_t>(address);
+        int64_t number = 0;
+        if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
+            return static_cast<uint16_t>(std::stoll(text));
+        if (kyv::PredefinedName(text, number))
+            return static_cast<uint16_t>(number);
+        return space_.ValueOf(text);
+    }
+
+    // The result words a callee returns: they follow from what it was given.
+    uint16_t Result(const std::string& call, int r) const {
+        return DataWord(seed_, 7 + static_cast<uint64_t>(r), HashOf(call) + calls_);
+    }
+
+    void NoteCall(const std::string& call, bool changesStatics) {
+        record_.events.push_back(call + " statics{" + Cells(record_.statics) + "}");
+        ++calls_;
+        pushesAtCall_ = machine_.xPushes;
+        if (!changesStatics)
+            return;
+        record_.statics.clear();
+        ++generation_;
+        // The constants' page is read-only memory: it keeps its words.
+        machine_.ForgetXdata([](uint32_t address) { return (address >> 16) == DataPage && !IsStack(address); });
+    }
+
+    // fullName: the callee's name with its register sets when it has a register interface.
+    std::string StackCall(const std::string& name, const std::string& fullName) {
+        int words = static_cast<int>(machine_.xPushes - pushesAtCall_);
+        std::vector<int> parameters;
+        std::vector<int> preserved;
+        if (!fullName.empty()) {
+            const size_t first = fullName.find('$');
+            const size_t second = fullName.find('$', first + 1);
+            parameters = RegistersOf(fullName.substr(first + 1, second - first - 1));
+            words = static_cast<int>(parameters.size());
+        } else if (const auto known = settings_.calleeWords.find(name); known != settings_.calleeWords.end()) {
+            words = known->second;
+        }
+        const uint16_t frame = machine_.Iram(kyv::BP);
+        std::vector<uint16_t> arguments;
+        for (int k = 0; k < words; ++k)
+            arguments.push_back(machine_.Xdata(machine_.StackAddress(static_cast<uint16_t>(frame + 2 + k))));
+        const std::string call = "call " + name + "(" + Words(arguments) + ")";
+        NoteCall(call, fullName.empty());
+        for (int r = 0; r < 8; ++r)
+            machine_.SetReg(r, r < 2 ? Result(call, r) : DataWord(seed_, 8 + static_cast<uint64_t>(r), calls_));
+        for (uint16_t k = 1; k <= CalleeFrameWords; ++k)
+            machine_.SetXdata(machine_.StackAddress(static_cast<uint16_t>(machine_.Iram(kyv::XSPL) - k)),
+                              Seeded(seed_, 16, calls_ * 8 + k));
+        machine_.flags = {};
+        return machine_.ReturnThroughXStack(static_cast<uint16_t>(words));
+    }
+
+    std::string RegisterCall(const std::string& fullName) {
+        const size_t first = fullName.find('$');
+        const size_t second = fullName.find('$', first + 1);
+        const std::vector<int> parameters = RegistersOf(fullName.substr(first + 1, second - first - 1));
+        const std::vector<int> kept =
+            second == std::string::npos ? std::vector<int>() : RegistersOf(fullName.substr(second + 1));
+        std::vector<uint16_t> arguments;
+        for (int r : parameters)
+            arguments.push_back(machine_.Reg(r));
+        const std::string call = "call " + fullName.substr(0, first) + "(" + Words(arguments) + ")";
+        NoteCall(call, false);
+        for (int r = 0; r < 8; ++r) {
+            bool preserved = false;
+            for (int k : kept)
+                preserved = preserved || k == r;
+            if (!preserved)
+                machine_.SetReg(r, r < 2 ? Result(call, r) : DataWord(seed_, 8 + static_cast<uint64_t>(r), calls_));
+        }
+        machine_.flags = {};
+        return machine_.ReturnThroughIramStack();
+    }
+
+    const RunSettings& settings_;
+    SymbolSpace& space_;
+    uint64_t seed_;
+    Machine machine_;
+    kyv::TextProgram program_;
+    RunRecord record_;
+    bool loading_ = false;
+    uint64_t generation_ = 0;
+    uint64_t calls_ = 0;
+    uint64_t portReads_ = 0;
+    uint64_t pushesAtCall_ = 0;
+};
+
+} // namespace
+
+uint16_t SymbolSpace::ValueOf(const std::string& name) {
+    const auto known = values_.find(name);
+    if (known != values_.end())
+        return known->second;
+    // A full space gives a name a value another name has; no text of a test comes near that.
+    uint64_t slot = HashOf(name) % NameSlots;
+    for (uint32_t tries = 0; tries < NameSlots && names_.contains(static_cast<uint16_t>(NameFirst + slot * NameSlot));
+         ++tries)
+        slot = (slot + 1) % NameSlots;
+    const uint16_t value = static_cast<uint16_t>(NameFirst + slot * NameSlot);
+    values_[name] = value;
+    names_[value] = name;
+    return value;
+}
+
+bool SymbolSpace::NameAt(uint32_t address, std::string& name) const {
+    const auto at = names_.find(static_cast<uint16_t>(address));
+    if (address > 0xFFFF || at == names_.end())
+        return false;
+    name = at->second;
+    return true;
+}
+
+std::string RunRecord::Describe() const {
+    if (!refused.empty())
+        return "refused: " + refused;
+    std::string text = returned ? "returned" : "did not return";
+    text += " results(" + Words(results) + ")";
+    text += " statics{" + Cells(statics) + "}";
+    if (!iram.empty())
+        text += " iram{" + Cells(iram) + "}";
+    for (const std::string& event : events)
+        text += " " + event;
+    text += " core(" + Words(std::vector<uint16_t>(coreRegisters.begin(), coreRegisters.end())) + ")";
+    return text;
+}
+
+RunRecord RunFunction(const TextFunction& function, const TextUnit& unit, SymbolSpace& space,
+                      const RunSettings& settings, uint64_t seed) {
+    FunctionRunner runner(settings, space, seed);
+    return runner.Go(function, unit);
+}
+
+} // namespace qor::test
