@@ -1,8 +1,11 @@
 // Frame accesses through R3: in a region that accesses its frame often enough, LXS/STXS become
 // $LX/$STX through R3, which holds BP plus a base offset, so each access takes one word instead of
 // two. R3 is loaded once per run of accesses and moved when an access falls outside its 16-word
-// window; anything that may change R3 behind the pass's back (a call, a jump, a region start)
-// makes the next access load it again.
+// window; anything that may change R3 behind the pass's back (a call, a jump, a label where paths
+// join, a line of the function's own code that writes R3) makes the next access load it again.
+// The function's code may use R3 itself where the load phase could not give its uses another
+// register: an access is then converted only where the value the code left in R3 is no longer
+// read, so loading the frame base there overwrites nothing the code needs.
 #include "optimiser/COptim.h"
 
 #include "optimiser/LineText.h"
@@ -79,9 +82,15 @@ void COptim::ConvertLxs(int threshold) {
             r3Valid = false;
             base = regions[region].lxsBase;
         }
+        // Paths join at every label: one of them may come with another base or none.
+        if (current->lines[static_cast<size_t>(i)].label)
+            r3Valid = false;
         if (!regions[region].lxsRewrite || regions[region].lxsCount < threshold)
             continue;
         if (IsFrameAccess(current->lines[static_cast<size_t>(i)]) && !current->lines[static_cast<size_t>(i)].locked) {
+            // Loading the base here would overwrite a value the code still reads from R3.
+            if (!r3Valid && IsRegisterNeeded(i, R3, false))
+                continue;
             const int offset = FrameOffsetOf(current->lines[static_cast<size_t>(i)]);
             int d = offset - base;
             if (d < 0 || d > WindowLast) {
@@ -101,9 +110,13 @@ void COptim::ConvertLxs(int threshold) {
             line.operand2 = d == 0 ? "DP0+R3" : "DP0+R3+" + std::to_string(d);
             RebuildLine(line);
             current->modified = true;
+            // A load into R3 itself leaves R3 holding the frame word, not the base.
+            if (line.opcode == OpPseudoLX && OperandRegister(line.operand1) == R3)
+                r3Valid = false;
             continue;
         }
-        if (LosesFrameRegister(i) || !current->lines[static_cast<size_t>(i)].operand3.empty())
+        if (LosesFrameRegister(i) || !current->lines[static_cast<size_t>(i)].operand3.empty() ||
+            (WrittenRegisterMask(i) & RegisterBit(R3)) != 0)
             r3Valid = false;
     }
 }

@@ -77,14 +77,39 @@ const LxsCase Cases[] = {
      {"LXS R0,BP-2", "XCALL _g", "LXS R1,BP-3", "ADD R0,R1", "XRET"},
      {"_f", "$LWBPADI R3,-3", "$LX R0,DP0+R3+1", "XCALL _g", "$LWBPADI R3,-3", "$LX R1,DP0+R3", "ADD R0,R1",
       "XRET"}},
+    // The callee reads the R3 the function was entered with: no base goes there before the call.
     {"a register callee that takes R3 reloads it",
      {"LXS R0,BP-2", "$XCALL _h$R0R3$R1R2R4R5R6R7", "LXS R1,BP-3", "ADD R0,R1", "XRET"},
-     {"_f", "$LWBPADI R3,-3", "$LX R0,DP0+R3+1", "$XCALL _h$R0R3$R1R2R4R5R6R7", "$LWBPADI R3,-3",
-      "$LX R1,DP0+R3", "ADD R0,R1", "XRET"}},
+     {"_f", "LXS R0,BP-2", "$XCALL _h$R0R3$R1R2R4R5R6R7", "$LWBPADI R3,-3", "$LX R1,DP0+R3", "ADD R0,R1",
+      "XRET"}},
     {"a register callee that does not preserve R3 reloads it",
      {"LXS R0,BP-2", "$XCALL _h$R0$R1", "LXS R1,BP-3", "ADD R0,R1", "XRET"},
      {"_f", "$LWBPADI R3,-3", "$LX R0,DP0+R3+1", "$XCALL _h$R0$R1", "$LWBPADI R3,-3", "$LX R1,DP0+R3",
       "ADD R0,R1", "XRET"}},
+    // The function's own code uses R3 as an index register beside R1 and R2, so the load phase
+    // cannot move it to another register.
+    {"a line that writes R3 makes the next access load the base again",
+     {"SXSP 3", "LXS R0,BP-2", "STXS R0,BP-3", "LI R1,_a", "LI R2,_b", "LI R3,_c", "LX R4,DP0+R1", "LX R5,DP0+R2",
+      "LX R6,DP0+R3", "ADD R4,R5", "ADD R4,R6", "STXS R4,BP-1", "XCALL _g", "LXS R0,BP-1", "XRET"},
+     {"_f", "SXSP 3", "$LWBPADI R3,-3", "$LX R0,DP0+R3+1", "$STX R0,DP0+R3", "LI R1,_a", "LI R2,_b", "LI R3,_c",
+      "LX R4,DP0+R1", "LX R5,DP0+R2", "LX R6,DP0+R3", "ADD R4,R5", "ADD R4,R6", "$LWBPADI R3,-3",
+      "$STX R4,DP0+R3+2", "XCALL _g", "$LWBPADI R3,-3", "$LX R0,DP0+R3+2", "XRET"}},
+    {"an access where the code still reads its own R3 stays",
+     {"LI R1,_a", "LI R2,_b", "LI R3,_c", "LXS R4,BP-1", "LX R5,DP0+R1", "LX R6,DP0+R2", "LX R7,DP0+R3",
+      "XCALL _g", "LXS R0,BP-2", "XRET"},
+     {"_f", "LI R1,_a", "LI R2,_b", "LI R3,_c", "LXS R4,BP-1", "LX R5,DP0+R1", "LX R6,DP0+R2", "LX R7,DP0+R3",
+      "XCALL _g", "$LWBPADI R3,-2", "$LX R0,DP0+R3", "XRET"}},
+    {"a frame word loaded into R3 is no base",
+     {"SXSP 4", "LI R1,_a", "LI R2,_b", "LI R3,_c", "LX R5,DP0+R1", "LX R6,DP0+R2", "LX R7,DP0+R3", "XCALL _g",
+      "LXS R3,BP-2", "LXS R0,BP-3", "ADD R0,R3", "STXS R0,BP-4", "XCALL _g", "LXS R0,BP-4", "XRET"},
+     {"_f", "SXSP 4", "LI R1,_a", "LI R2,_b", "LI R3,_c", "LX R5,DP0+R1", "LX R6,DP0+R2", "LX R7,DP0+R3",
+      "XCALL _g", "$LWBPADI R3,-4", "$LX R3,DP0+R3+2", "LXS R0,BP-3", "ADD R0,R3", "$LWBPADI R3,-4",
+      "$STX R0,DP0+R3", "XCALL _g", "$LWBPADI R3,-4", "$LX R0,DP0+R3", "XRET"}},
+    // The jump comes with R3 at BP-17, the fall-through with BP-20.
+    {"a label where paths join loads the base again",
+     {"LXS R0,BP-2", "JRZ R0,XL5", "LXS R1,BP-20", "ADD R0,R1", "XL5", "LXS R1,BP-3", "ADD R0,R1", "XRET"},
+     {"_f", "$LWBPADI R3,-17", "$LX R0,DP0+R3+15", "JRZ R0,XL5", "$LWBPADI R3,-20", "$LX R1,DP0+R3", "ADD R0,R1",
+      "XL5", "$LWBPADI R3,-3", "$LX R1,DP0+R3", "ADD R0,R1", "XRET"}},
     {"a register callee that preserves R3 and does not take it keeps the window",
      {"LXS R0,BP-2", "$XCALL _h$R0$R3", "LXS R1,BP-3", "ADD R0,R1", "XRET"},
      {"_f", "$LWBPADI R3,-3", "$LX R0,DP0+R3+1", "$XCALL _h$R0$R3", "$LX R1,DP0+R3", "ADD R0,R1", "XRET"}},
@@ -95,6 +120,12 @@ TEST(OptimLxsConversion, FrameAccessesGoThroughR3) {
     for (const LxsCase& c : Cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Joined(Converted(c.before, c.threshold)), Joined(ExpectedBody(c.before, c.after)));
+        // Written out as the write phase does, each conversion behaves like the input.
+        const Lines input = CompilerText(c.before);
+        const PassRun run = RunSteps(
+            input, {.level = 4,
+                    .steps = {PassId::AnalyseLxs, PassId::AnalyseFrame, PassId::LxsConversion, PassId::LowerPseudo}});
+        EXPECT_EQ(CompareBehaviour(input, run.output).differences, Lines());
     }
 }
 
