@@ -214,6 +214,7 @@ bool IsModelStep(PassId id) {
     case PassId::AnalyseLxs:
     case PassId::AnalyseFrame:
     case PassId::CallMethods:
+    case PassId::CallParameters:
     case PassId::Compact:
     case PassId::CollectReferences:
     case PassId::LowerPseudo:

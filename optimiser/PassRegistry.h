@@ -83,10 +83,12 @@ const PassEntry& PassOf(PassId id);
 const PassEntry* FindPass(std::string_view name);
 std::span<const PassEntry> AllPasses();
 // The steps a developer's pick of single passes keeps running: the load phase's analysis, which
-// gives the model the facts every pass reads (regions, used registers, call methods), and the
-// bookkeeping the writer needs (emptied lines dropped, referenced names declared, pseudo and
-// long-address instructions in the assembler's forms). A picked pass then runs on the model as
-// the build loads it, and its output still assembles.
+// gives the model the facts every pass reads (regions, used registers, call methods), the
+// conversion that goes with the call methods (a call of a register-interface callee takes its
+// arguments in registers, not from the pushes before it), and the bookkeeping the writer needs
+// (emptied lines dropped, referenced names declared, pseudo and long-address instructions in the
+// assembler's forms). A picked pass then runs on the model as the build loads it, and its output
+// still assembles and means what the input meant.
 bool IsModelStep(PassId id);
 
 } // namespace qor

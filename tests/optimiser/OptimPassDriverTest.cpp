@@ -8,13 +8,17 @@
 #include "optimiser/OptimBuildLogReports.h"
 #include "optimiser/PassRegistry.h"
 #include "platform/MonotonicClock.h"
+#include "tests/optimiser/support/OptimBench.h"
+#include "tests/optimiser/support/PassRun.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -187,9 +191,34 @@ TEST(OptimPassDriver, QoroptimRefusesUnknownAndUnbuiltSteps) {
     EXPECT_EQ(run.exitStatus, 0) << run.errors;
     EXPECT_EQ(run.output, "load _main analyse-lxs\nload _main analyse-frame\nload _main call-methods\n"
                           "load _main compact\nload _main collect-references\n"
+                          "pass _main call-parameters\n"
                           "pass _main LiFold region 0 lines 1-2\npass _main LiFold region 1 lines 3-5\n"
                           "pass _main compact\nwrite _main compact\nwrite _main compact\n"
                           "write _main lower-pseudo\nwrite _main compact\n");
+}
+
+// A pass picked alone still gets a register-interface callee's arguments into its registers: the
+// call methods turn the call into one through registers, so the pushes before it must go too.
+TEST(OptimPassDriver, APickedPassKeepsTheArgumentsOfRegisterCalls) {
+    const std::string folder = test::ScratchFolder("regcall");
+    std::filesystem::copy_file(test::FixturePath("lib/regcall.a"), folder + "regcall.a");
+    const std::vector<std::string> input =
+        test::CompilerText({"LI R4,7", "LI R5,2", "XPUSH R5", "XPUSH R4", "XCALL _f", "XRET"});
+    ASSERT_TRUE(WriteTextFileLines(input, folder + "in.s", false));
+    for (const char* pass : {"LiFold", "register-follow", "push-pop"}) {
+        SCOPED_TRACE(pass);
+        test::ProgramRequest request;
+        request.workingFolder = folder;
+        request.argv = {QOROPTIM_PROGRAM, "--level", "4", "--lib", "regcall.a", "--pass", pass, "in.s", "-o", "out.s"};
+        const test::ProgramResult run = test::RunProgram(request);
+        ASSERT_EQ(run.exitStatus, 0) << run.errors;
+        std::vector<std::string> output;
+        ASSERT_TRUE(ReadTextFileLines(folder + "out.s", output));
+        const std::string text = test::Joined(output);
+        EXPECT_NE(text.find("LCALL\t_f$R0R1$R2R3"), std::string::npos) << text;
+        EXPECT_EQ(text.find("XPUSH"), std::string::npos) << text;
+        EXPECT_EQ(test::CompareBehaviour(input, output).differences, std::vector<std::string>());
+    }
 }
 
 } // namespace

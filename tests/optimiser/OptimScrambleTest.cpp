@@ -69,7 +69,7 @@ const ScrambleCase Cases[] = {
     {"a PUSH R4/PUSH R5 pair pins its registers",
      {REGION0, "LI R4,8", "STX R4,DP0+R2", "PUSH R4", "PUSH R5", "POP R5", "POP R4", "XRET"}, {}},
     {"a register passed to a $XCALL keeps its name",
-     {REGION0, "LI R4,8", "$XCALL _g$R4$R4R5R6R7", "XRET"},
+     {REGION0, "LI R4,8", "XPUSH R4", "$XCALL _g$R4$R4R5R6R7", "XRET"},
      {"_f", REGION0, "LI R4,8", "LCALL _g$R4$R4R5R6R7", "XRET"}},
 
     // The value is needed outside the renamed lines.

@@ -3,12 +3,34 @@
 
 namespace qor::test {
 
+namespace {
+
+// The register interfaces the texts call: "LCALL _f$R0R1$R4R5" names _f's.
+void AddRegisterCallees(const TextUnit& unit, std::map<std::string, std::string>& callees) {
+    for (const TextFunction& function : unit.functions)
+        for (const std::string& line : function.lines) {
+            const size_t call = line.find("LCALL ");
+            if (call == std::string::npos)
+                continue;
+            const std::string name = line.substr(call + 6);
+            const size_t first = name.find('$');
+            if (first != std::string::npos && name.find('$', first + 1) != std::string::npos)
+                callees.emplace(name.substr(0, first), name);
+        }
+}
+
+} // namespace
+
 MeaningReport CompareMeaning(const std::vector<std::string>& before, const std::vector<std::string>& after,
                              const MeaningSettings& settings) {
     MeaningReport report;
     const TextUnit first = ReadTextUnit(before);
     const TextUnit second = ReadTextUnit(after);
     SymbolSpace space;
+    // A call the transformation turned into a register-interface call goes to the same callee.
+    RunSettings common = settings.run;
+    AddRegisterCallees(first, common.registerCallees);
+    AddRegisterCallees(second, common.registerCallees);
     for (const TextFunction& function : first.functions) {
         ++report.functions;
         const TextFunction* optimised = FindFunction(second, function.name);
@@ -16,7 +38,7 @@ MeaningReport CompareMeaning(const std::vector<std::string>& before, const std::
             report.differences.push_back(function.name + ": missing from the output");
             continue;
         }
-        RunSettings run = settings.run;
+        RunSettings run = common;
         if (const auto pointers = settings.pointerParameters.find(function.name);
             pointers != settings.pointerParameters.end())
             run.pointerParameters = pointers->second;
