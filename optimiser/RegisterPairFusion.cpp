@@ -219,6 +219,10 @@ void COptim::FuseRegisterPairs() {
             ++i;
             continue;
         }
+        // A pair loaded word by word from the frame, the lower register from the lower offset: one
+        // 32-bit load. The pair loads all move the low word at the lower address into the lower
+        // register (DLXS as DLX does), so no swap follows, unlike the indexed pair above whose
+        // lower register takes the higher word.
         if (line.opcode == OpLXS && IsRegisterPairLxs(i) && WholeRegister(line.operand1) % 2 == 0) {
             Line& next = lines[static_cast<size_t>(i) + 1];
             int32_t first = 0;
@@ -230,10 +234,7 @@ void COptim::FuseRegisterPairs() {
             line.operand1 = pair;
             line.operand2 = first < second ? line.operand2 : next.operand2;
             RebuildLine(line);
-            next.opcode = OpSWAP;
-            next.operand1 = pair;
-            next.operand2.clear();
-            RebuildLine(next);
+            EmptyLine(next);
             ++i;
             continue;
         }

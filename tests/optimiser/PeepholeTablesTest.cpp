@@ -358,6 +358,12 @@ TEST(PeepholeTables, RegisterPairsFuseOnCxxxChips) {
         {{"LW R1,R3", "LW R0,R2", "STXS R1,BP-2", "XRET"}, {"_f", "DLR DR0,DR1", "STXS R1,BP-2", "XRET"}},
         {{"LX R0,DP0+R2+1", "LX R1,DP0+R2", "STXS R1,BP-2", "XRET"},
          {"_f", "DLX DR0,DP0+R2", "SWAP DR0", "STXS R1,BP-2", "XRET"}},
+        // The frame keeps the low word of a pair at the lower offset: DLXS loads it that way round.
+        {{"LXS R0,BP-3", "LXS R1,BP-2", "STXS R1,BP-4", "STXS R0,BP-5", "XRET"},
+         {"_f", "DLXS DR0,BP-3", "STXS R1,BP-4", "STXS R0,BP-5", "XRET"}},
+        {{"LXS R4,BP-2", "LXS R5,BP-1", "STXS R5,BP-4", "XRET"}, {"_f", "DLXS DR2,BP-2", "STXS R5,BP-4", "XRET"}},
+        // The higher register at the lower offset is no pair.
+        {{"LXS R0,BP-2", "LXS R1,BP-3", "STXS R1,BP-4", "XRET"}, {}},
         // Stores of a pair word by word stay.
         {{"STX R0,DP0+R2+1", "STX R1,DP0+R2", "XRET"}, {}},
         {{"$XCALL __swap$R1R0$R2R3R4R5R6R7", "XRET"}, {"_f", "SWAP DR0", "XRET"}},
