@@ -146,6 +146,11 @@ public:
     bool NextRegisterAlias(int reg, std::string& alias, int& position);
     int FindRegisterWithAlias(const std::string& alias);
     void RemoveAlias(const std::string& alias);
+    // After a store to the frame slot: only the aliases that are certainly other cells stay
+    // (statics, and frame slots at other fixed offsets).
+    void KeepAliasesApartFrom(const std::string& frameSlot);
+    // "*BP+n" or "*BP-n" with a decimal n: one fixed word of the frame.
+    static bool IsFrameSlot(std::string_view alias);
     void ClearAliases();
     void ClearRegisterValues(RegisterTable* table = nullptr);
     // The register values known at the region's start (none outside the regions) and an empty

@@ -486,11 +486,15 @@ int COptim::FollowOpcode(int index, int* suggestedOpcode, int mode, RegisterMask
             if (const int removed = remove(); removed == 8)
                 return removed;
         }
-        // Only the by-content setting lets a store leave the other cells' aliases standing.
-        if (options.byContent == 0 || line.isProtected)
+        // A store through an index register may reach any cell: every alias goes. Only a frame
+        // store, whose slot is known, leaves other cells' aliases standing, and only with the
+        // by-content setting: those of statics and of other frame slots (a cell reached through a
+        // pointer nobody can name may be that very slot).
+        const bool frameStore = opcode == OpSTXS || opcode == OpPseudoSTX;
+        if (options.byContent == 0 || line.isProtected || !frameStore || !IsFrameSlot(address))
             ClearAliases();
         else
-            RemoveAlias(address);
+            KeepAliasesApartFrom(address);
         table[static_cast<size_t>(s)] += address + ";";
         return -1;
     }

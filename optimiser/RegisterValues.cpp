@@ -112,6 +112,29 @@ void COptim::RemoveAlias(const std::string& alias) {
     }
 }
 
+bool COptim::IsFrameSlot(std::string_view alias) {
+    if (!alias.starts_with("*BP+") && !alias.starts_with("*BP-"))
+        return false;
+    const std::string_view digits = alias.substr(4);
+    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+void COptim::KeepAliasesApartFrom(const std::string& frameSlot) {
+    for (int reg = 0; reg < 8; ++reg) {
+        std::string& entry = registerValues[static_cast<size_t>(reg)];
+        const size_t colon = entry.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string kept = entry.substr(0, colon + 1);
+        std::string candidate;
+        int position = 0;
+        while (NextRegisterAlias(reg, candidate, position))
+            if (candidate != frameSlot && (candidate.starts_with('_') || IsFrameSlot(candidate)))
+                kept += candidate + ";";
+        entry = std::move(kept);
+    }
+}
+
 void COptim::ClearAliases() {
     for (std::string& entry : registerValues)
         if (const size_t colon = entry.find(':'); colon != std::string::npos)

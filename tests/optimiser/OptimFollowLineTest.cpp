@@ -55,8 +55,16 @@ const Case Cases[] = {
     {"$IMUL puts the product in R7", "R4=2:", "$IMUL R4,10", 0, -1, "R4=2: R7=2*10:"},
     {"DP1H outside Cxxx is 0", "", "LW R2,DP1H", 0, -1, "R2=0:"},
     {"STX drops every alias", "R1=7:;R3=?9:;R4=5:_a;", "STX R1,DP0+R3", 0, -1, "R1=7:?; R3=?: R4=5:"},
-    {"STX by content drops only its address", "R1=7:;R3=?9:;R4=5:_a;", "STX R1,DP0+R3", 0, -1,
-     "R1=7:?; R3=?: R4=5:_a;", "", 0, false, 1},
+    // The pointer in R3 may hold _a.
+    {"STX by content still drops every alias", "R1=7:;R3=?9:;R4=5:_a;", "STX R1,DP0+R3", 0, -1,
+     "R1=7:?; R3=?: R4=5:", "", 0, false, 1},
+    {"STX drops every alias in mode 1 too", "R1=7:;R3=?9:;R4=5:_a;", "STX R1,DP0+R3", 0, -1,
+     "R1=7:?; R3=?: R4=5:", "", 1, false, 1},
+    {"a frame store drops every alias", "R1=7:;R4=5:_a;*BP+3;", "STXS R1,BP+2", 0, -1, "R1=7:*BP+2; R4=5:",
+     ""},
+    // A cell reached through a pointer nobody can name may be the stored slot.
+    {"a frame store by content keeps statics and other slots", "R1=7:;R4=5:_a;*BP+3;?9+1;*BP+2;",
+     "STXS R1,BP+2", 0, -1, "R1=7:*BP+2; R4=5:_a;*BP+3;", "", 0, false, 1},
     {"store of a value the cell holds is redundant", "R1=7:*BP+2;", "STXS R1,BP+2", 0, 8, "R1=7:*BP+2;"},
     {"protected LX loads an unknown", "R5=5:*BP+2;", "LX R4,BP+2", 0, -1, "R4=?: R5=5:*BP+2;", "", 0, true},
     {"LX of a cell another register holds", "", "LX R4,BP+2\nLX R5,DP0+BP+2", 1, 4, "R4=?:*BP+2; R5=?:*BP+2;"},
@@ -142,11 +150,17 @@ TEST_P(OptimFollowLine, ResultAndTableAfter) {
     const int target = c.target + 1;
     optim.current->lines[static_cast<size_t>(target)].isProtected = c.targetProtected;
     std::istringstream seed(c.seed);
+    int reg = 0;
     for (std::string entry; std::getline(seed, entry, ';');) {
         if (entry.empty())
             continue;
-        // An entry "R4=5:_a" seeds "5:_a;": the ";" that separates seeds ends the alias.
-        const int reg = entry[1] - '0';
+        // An entry "R4=5:_a" seeds "5:_a;": the ";" that separates seeds ends the alias. An
+        // entry without "Rn=" is one more alias of the register before it.
+        if (entry.size() < 3 || entry[0] != 'R' || entry[2] != '=') {
+            optim.registerValues[static_cast<size_t>(reg)] += entry + ";";
+            continue;
+        }
+        reg = entry[1] - '0';
         std::string value = entry.substr(3);
         if (value.back() != ':')
             value += ";";

@@ -3,6 +3,7 @@
 // small bodies before and after the following, and the cases where an entry table must not
 // claim anything. Every result must assemble clean and behave like its input.
 #include "common/LineListFiles.h"
+#include "tests/optimiser/support/MeaningCheck.h"
 #include "tests/optimiser/support/OptimBench.h"
 #include "tests/optimiser/support/PassRun.h"
 #include "tests/support/FixturePath.h"
@@ -150,6 +151,25 @@ TEST(OptimRegisterFollow, UnloadedRegistersAreReportedFromR2On) {
         const std::vector<std::string> expected =
             reported ? std::vector<std::string>{warning, warning} : std::vector<std::string>{};
         EXPECT_EQ(run.diagnostics, expected);
+    }
+}
+
+// At level 4 (stores by content) a store through a pointer may still reach any static: the value
+// read from _a before it is no longer known to be _a's.
+TEST(OptimRegisterFollow, AStoreThroughAPointerForgetsWhatItMayReach) {
+    const std::vector<std::string> input =
+        CompilerText({"SXSP 1", "LI R1,_a", "LX R4,DP0+R1", "LXS R2,BP+2", "STX R5,DP0+R2", "LI R1,_a", "LX R0,DP0+R1",
+                      "ADD R0,R4", "XRET"},
+                     {"\tEXTRN\t_a"});
+    for (int level : {2, 4}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const BenchRun run = OptimiseText("t.s", input, {.level = level});
+        MeaningSettings settings;
+        settings.seeds = 32;
+        // The pointer parameter points into _a (at one of its first eight words).
+        settings.pointerParameters["_f"] = {{2, "_a"}};
+        EXPECT_EQ(CompareMeaning(input, run.output, settings).differences, std::vector<std::string>())
+            << Joined(run.output);
     }
 }
 
