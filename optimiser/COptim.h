@@ -157,8 +157,13 @@ public:
     // value stack, before a walk through the region's lines.
     void StartRegionValues(int region);
     static void CopyRegisterValues(const RegisterTable& from, RegisterTable& to);
-    // The operand's canonical value text: registers replaced by their values, frame offsets folded.
+    // The operand's canonical value text: registers replaced by their values (composite ones
+    // bracketed where the operators around them would regroup them), frame offsets folded.
     std::string EvalOperand(const std::string& operand);
+    // A value text as one term of an expression, between the operator characters before and
+    // after it ('\0' for none): bracketed unless it is a single term, a number, or a sum that
+    // reads the same without brackets there.
+    static std::string InExpression(const std::string& value, char before, char after);
 
     // ---- Register following ----------------------------------------------------------------------
 

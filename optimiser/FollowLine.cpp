@@ -338,7 +338,7 @@ int COptim::FollowOpcode(int index, int* suggestedOpcode, int mode, RegisterMask
             return IsCarryUsed(index + 1) ? -1 : remove();
         // A leading sign of the immediate goes; a "+" inside a symbol sum is part of the value.
         const std::string immediate = line.operand2.starts_with('+') ? line.operand2.substr(1) : line.operand2;
-        return immediateRule(EvalOperand(line.operand1 + "+" + immediate), OpADD);
+        return immediateRule(EvalOperand(line.operand1 + "+" + InExpression(immediate, '+', '\0')), OpADD);
     }
     case OpANI:
     case OpORI:
@@ -347,7 +347,7 @@ int COptim::FollowOpcode(int index, int* suggestedOpcode, int mode, RegisterMask
             return -1;
         const char op = opcode == OpANI ? '&' : opcode == OpORI ? '|' : '-';
         const int registerForm = opcode == OpANI ? OpAND : opcode == OpORI ? OpOR : OpSUB;
-        return immediateRule(EvalOperand(line.operand1 + op + line.operand2), registerForm);
+        return immediateRule(EvalOperand(line.operand1 + op + InExpression(line.operand2, op, '\0')), registerForm);
     }
     case OpADD:
         if (d < 0)
@@ -370,7 +370,7 @@ int COptim::FollowOpcode(int index, int* suggestedOpcode, int mode, RegisterMask
                         : opcode == OpXRI ? '^'
                         : opcode == OpSHL ? '<'
                                           : '>';
-        return takeValue(EvalOperand(line.operand1 + op + line.operand2));
+        return takeValue(EvalOperand(line.operand1 + op + InExpression(line.operand2, op, '\0')));
     }
     case OpLW: {
         if (d < 0)
@@ -432,7 +432,7 @@ int COptim::FollowOpcode(int index, int* suggestedOpcode, int mode, RegisterMask
         std::string value = RegisterValue(d);
         if (value.empty())
             value = NewUnknownValue(false);
-        return takeValue(value + (opcode == OpINCW ? "+1" : "-1"));
+        return takeValue(InExpression(value, '\0', '+') + (opcode == OpINCW ? "+1" : "-1"));
     }
     case OpLX:
     case OpPseudoLX:
@@ -505,7 +505,7 @@ int COptim::FollowOpcode(int index, int* suggestedOpcode, int mode, RegisterMask
         return -1;
     case OpPseudoIMUL:
         handled = RegisterBit(7);
-        store(7, EvalOperand(line.operand1) + "*" + line.operand2);
+        store(7, InExpression(EvalOperand(line.operand1), '\0', '*') + "*" + InExpression(line.operand2, '*', '\0'));
         return -1;
     case OpPUSH:
         if (d < 0) {

@@ -27,6 +27,21 @@ bool IsOperatorCharacter(char c) {
     }
 }
 
+// An operand that is more than one term ("a-b", "3&15"); a leading sign belongs to its term.
+bool IsComposite(std::string_view text) {
+    for (size_t at = 1; at < text.size(); ++at)
+        if (IsOperatorCharacter(text[at]))
+            return true;
+    return false;
+}
+
+bool OnlyAddsAndSubtracts(std::string_view text) {
+    for (size_t at = 1; at < text.size(); ++at)
+        if (IsOperatorCharacter(text[at]) && text[at] != '+' && text[at] != '-')
+            return false;
+    return true;
+}
+
 // "*BP" plus a decimal sum as "*BP+n" or "*BP-n"; other texts unchanged.
 std::string FoldFrameOffset(const std::string& text) {
     if (!text.starts_with("*BP"))
@@ -150,6 +165,22 @@ void COptim::CopyRegisterValues(const RegisterTable& from, RegisterTable& to) {
     to = from;
 }
 
+std::string COptim::InExpression(const std::string& value, char before, char after) {
+    if (!IsComposite(value))
+        return value;
+    // A sum of numbers is that number: "0+2" in "R4-R5" is 2, not a term "0" and a term "2".
+    int32_t number = 0;
+    if (EvalNumber(value, number)) {
+        const std::string text = std::to_string(number);
+        return number < 0 && before != '\0' && before != '+' && before != '-' ? "(" + text + ")" : text;
+    }
+    // Sums and differences read left to right: "a-b" may stand unbracketed where it comes first or
+    // after a "+" and is followed by nothing, "+" or "-". Anywhere else it keeps its own brackets.
+    const bool leftToRight = OnlyAddsAndSubtracts(value) && (before == '\0' || before == '+') &&
+                             (after == '\0' || after == '+' || after == '-');
+    return leftToRight ? value : "(" + value + ")";
+}
+
 std::string COptim::EvalOperand(const std::string& operand) {
     if (operand.empty())
         return {};
@@ -182,7 +213,9 @@ std::string COptim::EvalOperand(const std::string& operand) {
                 value = NewUnknownValue(false);
                 registerValues[static_cast<size_t>(reg)] = value + ":";
             }
-            result += value;
+            // The register's value stands for one term of the operand: a composite value keeps
+            // its meaning inside it ("x-(a-b)", not "x-a-b").
+            result += InExpression(value, at > 0 ? text[at - 1] : '\0', end < text.size() ? text[end] : '\0');
             if (reg >= 1 && reg <= 3)
                 baseRegister = reg;
         }

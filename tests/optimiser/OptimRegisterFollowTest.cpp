@@ -154,6 +154,28 @@ TEST(OptimRegisterFollow, UnloadedRegistersAreReportedFromR2On) {
     }
 }
 
+// Values built from composite values keep their grouping: a-(b+1) is not (a-b)+1, and 2-2 is 0,
+// not the 4 that "0+2-0+2" read left to right gives.
+TEST(OptimRegisterFollow, ComposedValuesKeepTheirGrouping) {
+    const std::vector<std::vector<std::string>> bodies = {
+        {"LXS R4,BP+2", "LXS R5,BP+3", "LW R6,R5", "ADI R6,1", "LW R7,R4", "SUB R7,R6", "SUB R4,R5", "ADI R4,1",
+         "STXS R7,BP+4", "LW R0,R4", "XRET"},
+        {"LI R4,0", "ADI R4,2", "LI R5,0", "ADI R5,2", "SUB R4,R5", "ADD R0,R4", "XRET"},
+        {"LXS R4,BP+2", "LW R5,R4", "ANI R5,12", "LW R6,R4", "ANI R6,8", "ADI R6,4", "SUB R5,R6", "LW R0,R5", "XRET"},
+    };
+    for (const std::vector<std::string>& body : bodies) {
+        SCOPED_TRACE(Joined(body));
+        const std::vector<std::string> input = CompilerText(body);
+        const PassRun run = RunSteps(input, {.steps = {P::AnalyseLoads, P::RegisterFollow}});
+        EXPECT_EQ(CompareBehaviour(input, run.output).differences, std::vector<std::string>()) << Joined(run.body);
+        for (int level : {2, 4}) {
+            const BenchRun optimised = OptimiseText("t.s", input, {.level = level});
+            EXPECT_EQ(CompareBehaviour(input, optimised.output).differences, std::vector<std::string>())
+                << Joined(optimised.output);
+        }
+    }
+}
+
 // At level 4 (stores by content) a store through a pointer may still reach any static: the value
 // read from _a before it is no longer known to be _a's.
 TEST(OptimRegisterFollow, AStoreThroughAPointerForgetsWhatItMayReach) {
