@@ -1,7 +1,6 @@
 #include "programmer/EmbeddedFlash.h"
 
 #include "common/Numbers.h"
-#include "common/UnknownValue.h"
 #include "debug/link/MSComm.h"
 #include "programmer/FlashDriverIf.h"
 
@@ -21,18 +20,26 @@ void ShowBlock(FlashDriverIf& context, uint32_t link) {
 
 } // namespace
 
+// Each block is read back whole: a flash that takes the first word of a block and loses the
+// rest must not end in a success line.
 bool ProgramEmbeddedFlash(FlashDriverIf& context, std::span<const uint16_t> words) {
     MSComm& link = context.Link();
     uint32_t address = FirstLinkAddress(context);
+    std::vector<uint16_t> back(EmbeddedFlashBlockWords);
     for (size_t done = 0; done < words.size();) {
         const size_t count = std::min(EmbeddedFlashBlockWords, words.size() - done);
-        context.SetErrorAddress(address);
         ShowBlock(context, address);
         const bool written = link.WriteFlash(address, static_cast<int>(count), words.data() + done);
-        const uint32_t read = written ? link.ReadXtMemAt(address) : UnknownValue;
-        context.SetReadValue(read == UnknownValue ? -1 : static_cast<int32_t>(read & 0xFFFF));
-        if (!written || read != words[done]) {
-            context.SetExpectedValue(words[done]);
+        const bool read = written && link.ReadMemory(address, static_cast<int>(count), back.data());
+        size_t at = 0;
+        while (read && at < count && back[at] == words[done + at])
+            ++at;
+        if (at < count) {
+            // The first word that is not in the flash; the block's first when it could not be
+            // written or read at all.
+            context.SetErrorAddress(address + static_cast<uint32_t>(at));
+            context.SetExpectedValue(words[done + at]);
+            context.SetReadValue(read ? static_cast<int32_t>(back[at]) : -1);
             context.SetResult(FlashStatus::ProgramFailed);
             return false;
         }
@@ -44,7 +51,7 @@ bool ProgramEmbeddedFlash(FlashDriverIf& context, std::span<const uint16_t> word
         address += static_cast<uint32_t>(count);
         done += count;
     }
-    context.SetResult(FlashStatus::ProgramNotVerified);
+    context.SetResult(FlashStatus::ProgramVerified);
     return true;
 }
 

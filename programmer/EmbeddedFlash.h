@@ -12,8 +12,8 @@ class FlashDriverIf;
 
 inline constexpr size_t EmbeddedFlashBlockWords = 128;
 
-// Writes `words`; the first word of each block is read back. A block that was not taken reports
-// code 8 (false); an abort reports "Programming aborted" (false); all written: code 2.
+// Writes `words`; every block is read back whole. The first word that is not in the flash reports
+// code 8 (false); an abort reports "Programming aborted" (false); all written and read back: code 1.
 bool ProgramEmbeddedFlash(FlashDriverIf& context, std::span<const uint16_t> words);
 // Compares every word: code 10 at the first difference or unreadable block (false); an abort
 // reports "Verify aborted" (false); success reports nothing.
