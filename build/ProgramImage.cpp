@@ -19,7 +19,14 @@ constexpr size_t MaxBinaryFileBytes = 256u << 20;
 constexpr size_t MaxHexLineLength = 1024;
 constexpr size_t RecordFixedBytes = 5; // length, address high and low, type; checksum
 
-enum RecordType : uint8_t { DataRecord = 0, EndOfFileRecord = 1, ExtendedLinearAddress = 4 };
+enum RecordType : uint8_t {
+    DataRecord = 0,
+    EndOfFileRecord = 1,
+    ExtendedSegmentAddress = 2,
+    StartSegmentAddress = 3,
+    ExtendedLinearAddress = 4,
+    StartLinearAddress = 5,
+};
 
 const char* const InvalidFormat = "Invalid Hex Format!";
 const char* const BadSequence = "Invalid Address Sequence in HexFile";
@@ -175,11 +182,21 @@ void ProgramImage::LoadHexRecord(const std::vector<uint8_t>& record, uint32_t& u
         return;
     }
     case ExtendedLinearAddress:
+    case ExtendedSegmentAddress: {
         if (count < 2) {
             message = InvalidFormat;
             return;
         }
-        upperAddress = static_cast<uint32_t>((data[0] << 8) | data[1]) << 16;
+        const uint32_t value = static_cast<uint32_t>((data[0] << 8) | data[1]);
+        // A segment is a paragraph number: byte address bits 4-19 (objcopy writes these below 1 MiB).
+        upperAddress = record[3] == ExtendedLinearAddress ? value << 16 : value << 4;
+        return;
+    }
+    case StartSegmentAddress:
+    case StartLinearAddress:
+        // Where an x86 would start the program: nothing an image of words keeps.
+        if (count != 4)
+            message = InvalidFormat;
         return;
     default:
         message = "Invalid Record encountered, invalid HexFile";
@@ -187,7 +204,7 @@ void ProgramImage::LoadHexRecord(const std::vector<uint8_t>& record, uint32_t& u
     }
 }
 
-bool ProgramImage::LoadBinaryFile(const std::string& path, std::string& error) {
+bool ProgramImage::LoadBinaryFile(const std::string& path, std::string& error, bool padOddByte) {
     std::string bytes, readError;
     if (!ReadWholeFile(path, MaxBinaryFileBytes, bytes, readError)) {
         error += "Can't open " + path;
@@ -196,6 +213,9 @@ bool ProgramImage::LoadBinaryFile(const std::string& path, std::string& error) {
     base_ = 0;
     if (bytes.size() & 1)
         error += "Warning: file size in 16bit word is not an integer";
+    const bool pad = padOddByte && (bytes.size() & 1);
+    if (pad)
+        bytes.push_back(static_cast<char>(0xFF));
     SetSize(static_cast<int32_t>(bytes.size() / 2));
     for (int32_t i = 0; i < length_; ++i)
         words_[i] =

@@ -39,15 +39,17 @@ public:
     ProgramImage(const ProgramImage&) = delete;
     ProgramImage& operator=(const ProgramImage&) = delete;
 
-    // Reads an Intel HEX file (data, end-of-file and extended linear address records). On
+    // Reads an Intel HEX file (data, end-of-file, extended segment and linear address records; the
+    // start address records are read past, as the image has no use for them). On
     // failure one message is appended to the error text and the result is false; the words read
     // before the error stay in the image and the kind stays as it was.
     bool LoadHexFile(const std::string& path, std::string& error);
     // LoadHexFile on text already in memory.
     bool LoadHexText(std::string_view text, std::string& error);
-    // Reads a flat binary file from its start, base 0. An odd size loads all but the last byte
-    // and appends a warning, still with a true result.
-    bool LoadBinaryFile(const std::string& path, std::string& error);
+    // Reads a flat binary file from its start, base 0. An odd size appends a warning, still with a
+    // true result, and loads all but the last byte; with `padOddByte` that byte becomes one more
+    // word whose high byte is 0xFF (the erased value).
+    bool LoadBinaryFile(const std::string& path, std::string& error, bool padOddByte = false);
 
     // Copies length, start value and words; the base becomes 0 and the kind stays. Always true.
     bool CopyFrom(const ProgramImage& other);

@@ -17,6 +17,7 @@
 #include "programmer/DeviceListExport.h"
 #include "programmer/FirmwareKeyCheck.h"
 #include "programmer/FlashDriverSet.h"
+#include "programmer/ProgrammingImageFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -322,12 +323,11 @@ int DumpBoards(const std::vector<std::string>& files) {
 }
 
 bool LoadImage(qor::FlashDriverSet& set, const std::string& path, std::string& error) {
-    qor::ProgramImage& image = set.Image();
-    const bool hex = qor::HasSuffixNoCase(path, ".hex");
-    if (!(hex ? image.LoadHexFile(path, error) : image.LoadBinaryFile(path, error)))
+    qor::ProgrammingImageFile file;
+    if (!qor::LoadProgrammingImage(set, path, file, error))
         return false;
-    image.DetectImageKind();
-    set.ImageLoaded();
+    if (!file.warning.empty())
+        std::cerr << "qorflash: " << path << ": " << file.warning << "\n";
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "common/TextHelpers.h"
 #include "common/UnknownValue.h"
 #include "programmer/ProgrammerModel.h"
+#include "programmer/ProgrammingImageFile.h"
 
 #include <optional>
 
@@ -61,13 +62,9 @@ std::string ImageKindText(const ProgramImage& image) {
 
 bool ProgrammerModel::LoadImage(const std::string& path) {
     ProgramImage& image = engine_.Image();
+    ProgrammingImageFile file;
     std::string error;
-    const size_t dot = path.find_last_of('.');
-    const bool hex = dot != std::string::npos && path.find('/', dot) == std::string::npos &&
-                     StrEqualNoCase(std::string_view(path).substr(dot + 1), "HEX");
-    image.SetSize(0);
-    const bool loaded = hex ? image.LoadHexFile(path, error) : image.LoadBinaryFile(path, error);
-    if (!loaded || image.Length() == 0) {
+    if (!LoadProgrammingImage(engine_, path, file, error) || image.Length() == 0) {
         // A file that could not be read leaves no image behind.
         image.SetSize(0);
         engine_.ImageLoaded();
@@ -77,15 +74,19 @@ bool ProgrammerModel::LoadImage(const std::string& path) {
         Box("Cannot open " + path, ProgrammerCaption, PromptButtons::Ok);
         return false;
     }
-    image.DetectImageKind();
-    engine_.ImageLoaded();
     filePath_ = path;
-    isHex_ = hex;
+    isHex_ = file.hex;
+    // A HEX file's records carry their addresses, and its start edits are locked: its data go where
+    // its first record says.
     if (image.Kind() != ImageKind::RawData)
         ShowStartAddress(image.StartValue());
+    else if (isHex_)
+        ShowStartAddress(image.Base());
     kindText_ = ImageKindText(image);
     SelectDefaultDestination();
     sizeText_ = HexToString(static_cast<uint32_t>(engine_.ImageEnd() - engine_.ImageStart()));
+    if (!file.warning.empty())
+        Box(file.warning, ProgrammerCaption, PromptButtons::Ok);
     return true;
 }
 

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <vector>
 
 namespace qor::test {
@@ -91,8 +90,18 @@ TEST(ProgramImage, HexTable) {
          "Invalid Address Sequence in HexFile",
          0,
          {0x0201}},
-        {"start record", Rec(5, 0, {0, 0, 0, 0}) + Eof, "Invalid Record encountered, invalid HexFile"},
-        {"segment address record", Rec(2, 0, {0x10, 0}) + Eof, "Invalid Record encountered, invalid HexFile"},
+        {"start linear and start segment records are read past",
+         Rec(5, 0, {0, 0, 0, 0}) + Rec(3, 0, {0, 0, 0, 0}) + Rec(0, 0, {1, 2}) + Eof,
+         "",
+         0,
+         {0x0201}},
+        {"extended segment address 1000",
+         Rec(2, 0, {0x10, 0x00}) + Rec(0, 4, {0x11, 0x22}) + Eof,
+         "",
+         0x8002,
+         {0x2211}},
+        {"start record of the wrong length", Rec(5, 0, {0, 0}) + Eof, "Invalid Hex Format!"},
+        {"another record type", Rec(6, 0, {0, 0}) + Eof, "Invalid Record encountered, invalid HexFile"},
         {"no end record", ok4 + "\r\n", "Unexpected End Of File", 0, {0x0201, 0x0403}},
         {"empty file", "", "Unexpected End Of File"},
     };
@@ -161,6 +170,11 @@ TEST(ProgramImage, BinaryFiles) {
     EXPECT_EQ(error, "Warning: file size in 16bit word is not an integer");
     EXPECT_EQ(image.Base(), 0u);
     EXPECT_EQ(WordsOf(image), (std::vector<uint16_t>{0x0201, 0x0403, 0x0605}));
+    // Padded, the last byte is kept with the erased value above it.
+    error.clear();
+    EXPECT_TRUE(image.LoadBinaryFile(folder + "seven.bin", error, true));
+    EXPECT_EQ(error, "Warning: file size in 16bit word is not an integer");
+    EXPECT_EQ(WordsOf(image), (std::vector<uint16_t>{0x0201, 0x0403, 0x0605, 0xFF07}));
 
     error.clear();
     const std::string missing = folder + "none.bin";
@@ -279,8 +293,9 @@ TEST(ProgramImage, CopyFromTakesWordsAndStartButNotBaseOrKind) {
     EXPECT_EQ(WordsOf(copy), WordsOf(source));
 }
 
-// objcopy writes the HEX form of a binary; both must load to the same words, also above the
-// 1 MB, where objcopy writes extended linear address records.
+// objcopy writes the HEX form of a binary; both must load to the same words, read as objcopy
+// wrote them: with extended segment address records across 64 KiB below 1 MiB, extended linear
+// address records above, and a start address record either way.
 TEST(ProgramImage, HexFromObjcopyMatchesTheBinary) {
     std::string bytes;
     for (int i = 0; i < 3000; ++i)
@@ -291,20 +306,21 @@ TEST(ProgramImage, HexFromObjcopyMatchesTheBinary) {
     std::string error;
     ASSERT_TRUE(fromBinary.LoadBinaryFile(binary, error));
 
-    for (const char* address : {"0", "0x10FFF0"}) {
+    for (const char* address : {"0", "0x1FFF0", "0x10FFF0"}) {
         SCOPED_TRACE(address);
         const std::string hex = folder + "data.hex";
-        ProgramResult run =
-            RunProgram({{"objcopy", "-I", "binary", "-O", "ihex", "--change-addresses", address, binary, hex}, {}, {}});
+        ProgramResult run = RunProgram({{"objcopy", "-I", "binary", "-O", "ihex", "--change-addresses", address,
+                                         "--set-start", address, binary, hex},
+                                        {},
+                                        {}});
         ASSERT_EQ(run.exitStatus, 0) << run.errors;
-        // objcopy adds a start address record, which images do not carry.
-        std::string text, line;
-        std::istringstream lines(ReadFileBytes(hex));
-        while (std::getline(lines, line))
-            if (line.rfind(":04000005", 0) != 0 && line.rfind(":04000003", 0) != 0)
-                text += line + "\n";
+        const std::string text = ReadFileBytes(hex);
+        const bool segments = ParseHex(address) < 0x100000;
+        EXPECT_NE(text.find(segments ? ":04000003" : ":04000005"), std::string::npos) << text;
+        if (ParseHex(address) == 0x1FFF0)
+            EXPECT_NE(text.find(":020000022000"), std::string::npos) << text;
         ProgramImage fromHex;
-        ASSERT_TRUE(fromHex.LoadHexText(text, error)) << error;
+        ASSERT_TRUE(fromHex.LoadHexFile(hex, error)) << error;
         EXPECT_EQ(fromHex.Base(), ParseHex(address) / 2);
         EXPECT_EQ(WordsOf(fromHex), WordsOf(fromBinary));
     }

@@ -7,6 +7,7 @@
 #include "platform/MonotonicClock.h"
 #include "platform/QueuedTimerHost.h"
 #include "programmer/FlashIf.h"
+#include "programmer/ProgrammingImageFile.h"
 #include "tests/debug/support/LinkOnKyvSim.h"
 #include "tests/platform/support/ScriptedPrompt.h"
 #include "tests/programmer/support/OfflineTarget.h"
@@ -172,6 +173,22 @@ TEST(ProgrammerModel, ImageKindsAndFailedLoads) {
 
     d->DropFiles({"a.bin", "b.bin"});
     EXPECT_EQ(d.BoxTexts().back(), "Please do not drop multiple Files on this Dialog!");
+}
+
+// A binary of an odd number of bytes keeps its last byte below the erased value, and the dialog
+// says so.
+TEST(ProgrammerModel, OddBinaryIsPaddedAndTheUserIsTold) {
+    Unlinked u;
+    Dialog d(u.link, Profile("QORB740"));
+    d->Open();
+    const std::string path = test::ScratchFolder() + "seven.bin";
+    test::WriteFileBytes(path, std::string("\x01\x02\x03\x04\x05\x06\x07", 7));
+    ASSERT_TRUE(d->LoadImage(path));
+    EXPECT_EQ(d.BoxTexts(), std::vector<std::string>{OddImageWarning});
+    const ProgramImage& image = d->Engine().Image();
+    ASSERT_EQ(image.Length(), 4);
+    EXPECT_EQ(image.WordAt(3), 0xFF07);
+    EXPECT_EQ(d->SizeText(), "4");
 }
 
 TEST(ProgrammerModel, SerialPinsAreKeptWithoutABoard) {

@@ -99,6 +99,28 @@ TEST(ProgrammingEngine, QorflashProgramsAndVerifiesQspiOverThePort) {
     EXPECT_TRUE(checked.output.ends_with("Blank check not available for this target\n")) << checked.output;
 }
 
+// A binary of an odd number of bytes: its last byte is programmed below the erased value, and
+// qorflash says that it padded it.
+TEST(ProgrammingEngine, QorflashPadsAnOddBinaryAndSaysSo) {
+    PtyBoard board({"--scenario", test::FixturePath(QspiScenario)});
+    ASSERT_TRUE(board.ok);
+    const std::string path = test::ScratchFolder() + "odd.bin";
+    test::WriteFileBytes(path, std::string("\x11\x22\x33\x44\x55", 5));
+    const test::ProgramResult run =
+        Qorflash({"program", "qspi", path, "--chip", "QORC220", "--port", board.Port(), "--driver-dir",
+                  test::FixturePath("serialflash/tdf"), "--device", "Winbond:W25Q128", "--yes"});
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_NE(run.errors.find("qorflash: " + path +
+                              ": Warning: file size in 16bit word is not an integer; the last "
+                              "byte is padded with 0xFF to a whole word"),
+              std::string::npos)
+        << run.errors;
+    EXPECT_TRUE(run.output.ends_with("QSPI Flash: Program and Verify Success\n")) << run.output;
+    EXPECT_EQ(board.Ask("qspi dump 0 0 8"), "11 22 33 44 55 FF FF FF");
+}
+
+// --yes answers the questions whose answer can be taken back, never the DataFlash's switch to
+// binary pages, which is for good: qorflash goes on with 264-byte pages and sends no switch.
 TEST(ProgrammingEngine, QorflashTakesChipAndDeviceFromTheBoard) {
     PtyBoard board({"--scenario", test::FixturePath(QspiScenario)});
     ASSERT_TRUE(board.ok);
