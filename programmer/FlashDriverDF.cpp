@@ -267,6 +267,12 @@ bool FlashDriverDF::Prepare(FlashDriverIf& context, std::string& error) {
                 context.ReportText("Unable to detect DataFlash");
                 return false;
             }
+        } else if (device_.deviceId != 0 && words[0] != device_.deviceId) {
+            // Another part answers: its pages and size are not the chosen description's, and
+            // programming it would write at the wrong places. Detect tells the part by the same word.
+            error += "DeviceID Mismatch:, read " + HexMinWidth(words[0], 4) + ",\r\nexpected " +
+                     HexMinWidth(device_.deviceId, 4);
+            return false;
         }
     }
     if (device_.type == SerialDeviceType::DataFlash && cxxx_) {
