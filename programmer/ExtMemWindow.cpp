@@ -31,6 +31,7 @@ FamilyWindow WindowOf(int family) {
 void ExtMemWindow::Attach(FlashDriverIf& owner) {
     owner_ = &owner;
     low_ = false;
+    held_ = false;
     if (owner.Family() != FamilyCodeB7x0)
         return;
     const uint32_t read = owner.Link().ReadIo(9);
@@ -62,7 +63,7 @@ void ExtMemWindow::SelectLowB7x0(bool low) {
 }
 
 bool ExtMemWindow::Update(uint32_t address) {
-    if (!owner_)
+    if (!owner_ || held_)
         return low_;
     const int family = owner_->Family();
     if (family == FamilyCodeB630)
@@ -80,6 +81,7 @@ bool ExtMemWindow::Update(uint32_t address) {
 }
 
 void ExtMemWindow::Restore() {
+    held_ = false;
     if (!owner_)
         return;
     const int family = owner_->Family();

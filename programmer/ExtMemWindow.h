@@ -20,6 +20,11 @@ public:
     void Select(uint32_t address);
     // Switches the window to the range of `address`; answers whether the low range is selected.
     bool Update(uint32_t address);
+    // Keeps the current range for every later address until Attach or Restore. A QSPI device
+    // answers behind one controller, and the range decides the controller: an operation from a
+    // low start must not move on to the other controller past the end of the low range.
+    void Hold() { held_ = true; }
+    bool Held() const { return held_; }
     // The low range back, as before the operation; the owner is let go.
     void Restore();
 
@@ -33,6 +38,7 @@ private:
     uint16_t value13_ = 0;
     uint16_t value33_ = 0;
     bool low_ = false;
+    bool held_ = false;
 };
 
 } // namespace qor

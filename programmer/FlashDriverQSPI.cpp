@@ -64,6 +64,8 @@ uint32_t FlashDriverQSPI::GetDeviceSize() const {
 }
 
 uint32_t FlashDriverQSPI::DeviceWords() const {
+    if (!entry_)
+        return 0;
     const uint64_t bytes = Params().deviceSize;
     return static_cast<uint32_t>(dual_ ? bytes : bytes / 2);
 }
@@ -185,6 +187,8 @@ bool FlashDriverQSPI::CheckDevice(FlashDriverIf& context, std::string& error) {
         error += "Dual QSPI requested but not available!";
         return false;
     }
+    // The whole operation goes through the controller that answered here.
+    context.Window().Hold();
     uint64_t unit = p.eraseUnit;
     if (unit == 0)
         unit = context.IdBytes()[4] == 1 ? SpansionSmallUnit : SpansionLargeUnit;

@@ -66,6 +66,8 @@ public:
     std::string GetDeviceName() const override;
     uint32_t GetDeviceSize() const override;
 
+    // The device's (or the pair's) size in words; 0 without a device.
+    uint32_t DeviceWords() const;
     bool Dual() const { return dual_; }
     // The last identification or selection uses one data line.
     bool SingleBit() const { return singleBit_; }
@@ -91,7 +93,6 @@ private:
     Wait PollStatus(FlashDriverIf& context, uint16_t r0, uint16_t r2, uint64_t timeoutMs, bool untilSet, uint16_t bits);
     bool EraseUnit(FlashDriverIf& context, uint32_t address, bool& aborted);
     uint16_t Lanes(uint16_t single, uint16_t pair) const { return dual_ ? pair : single; }
-    uint32_t DeviceWords() const;
     uint32_t WordsPerKiB() const { return dual_ ? 1024 : 512; }
     uint32_t PageWords() const;
     const QspiDeviceParams& Params() const { return entry_->qspi; }

@@ -78,6 +78,9 @@ public:
     // start address and takes the start offset. Refusals of the set's own checks are added to
     // `error`; a connection that failed has told the user already.
     bool CheckProgrammingTarget(FlashDriverIf& context, std::string& error, const char* progressText, bool checkSize);
+    // The image from the window's address against the device the target writes ("Image too big
+    // for ..."); the drivers have identified their devices.
+    bool CheckImageFits(FlashDriverIf& context, std::string& error) const;
 
     // External memory detection (MemoryDetection.cpp). Probes every memory port of the connected
     // chip's family and appends what answers to `list`; the number of entries afterwards (0 when

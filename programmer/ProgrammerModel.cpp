@@ -375,9 +375,9 @@ void ProgrammerModel::ApplyDestination() {
         uint32_t high = ParseHex(startHigh_);
         if (high > 0xFFFF)
             high = 0;
-        high &= 0xFFF;
+        high &= QspiDeviceAddressMask >> 16;
         if (target == ProgrammingTarget::MpQspi)
-            high |= 0xC000;
+            high |= MpQspiPortBits >> 16;
         startHigh_ = HexString4(high);
     }
 }

@@ -4,6 +4,9 @@
 #include "debug/link/MSComm.h"
 #include "programmer/FlashDriverIf.h"
 #include "programmer/FlashDriverSet.h"
+#include "programmer/ProgrammingRun.h"
+
+#include <algorithm>
 
 namespace qor {
 namespace {
@@ -39,7 +42,56 @@ bool CheckFamily(FlashDriverIf& context, std::string& error) {
     return true;
 }
 
+// Whether `words` words from device address `start` stay inside a device of `size` words that
+// repeats every `size` words: past its end the address lines wrap and the image's tail would
+// land on its own start.
+bool FitsDevice(uint64_t start, uint64_t words, uint64_t size) {
+    return size != 0 && start % size + words <= size;
+}
+
 } // namespace
+
+// The image against the memory the chosen target writes, once the drivers know their devices and
+// before anything is erased or written.
+bool FlashDriverSet::CheckImageFits(FlashDriverIf& context, std::string& error) const {
+    namespace T = ProgrammingTarget;
+    const uint64_t start = context.Window().Address();
+    const uint64_t words = Remaining();
+    const bool b7x0 = context.Family() == FamilyCodeB7x0;
+    // On the B7x0 the embedded flash takes the words below 0x4000 first.
+    const uint64_t embedded =
+        b7x0 && start < EmbeddedFlashEnd ? std::min<uint64_t>(words, EmbeddedFlashEnd - start) : 0;
+    switch (target_) {
+    case T::EmbeddedParallel:
+    case T::Parallel: {
+        const uint64_t external = target_ == T::EmbeddedParallel ? words - embedded : words;
+        if (external > 0 && !FitsDevice(start + (words - external), external, parallel_.GetDeviceSize())) {
+            error += "Image too big for selected parallel Flash!";
+            return false;
+        }
+        return true;
+    }
+    case T::EmbeddedSerial:
+        // The words after the embedded part go to the serial flash from its start.
+        if (words - embedded > serial_.GetDeviceSize()) {
+            error += "Image too big for selected serial Flash!";
+            return false;
+        }
+        return true;
+    case T::Qspi:
+    case T::MpQspi: {
+        // The port's own address: target 9 carries the port in the high bits.
+        const FlashDriverQSPI& driver = target_ == T::Qspi ? qspi_ : mpQspi_;
+        if ((start & QspiDeviceAddressMask) + words > driver.DeviceWords()) {
+            error += "Image too big for selected QSPI Flash!";
+            return false;
+        }
+        return true;
+    }
+    default:
+        return true;
+    }
+}
 
 bool FlashDriverSet::CheckProgrammingTarget(FlashDriverIf& context, std::string& error, const char* progressText,
                                             bool checkSize) {
@@ -48,8 +100,11 @@ bool FlashDriverSet::CheckProgrammingTarget(FlashDriverIf& context, std::string&
         error += "Invalid Programming Target!";
         return false;
     }
-    const size_t size = static_cast<size_t>(image_.Length());
-    if (checkSize && target_ == T::EmbeddedOnly && size > context.Profile().GetInternalFlashSize()) {
+    // The words from the start address on must fit the memory: an image that runs past the end
+    // would wrap round onto its own start.
+    const uint64_t start = static_cast<uint32_t>(context.GetStartAddress());
+    const uint64_t end = start + Remaining();
+    if (checkSize && target_ == T::EmbeddedOnly && end > context.Profile().GetInternalFlashSize()) {
         error += "Image too big for internal Flash!";
         return false;
     }
@@ -58,7 +113,7 @@ bool FlashDriverSet::CheckProgrammingTarget(FlashDriverIf& context, std::string&
             error += "No Serial Driver selected!";
             return false;
         }
-        if (checkSize && size > serial_.GetDeviceSize()) {
+        if (checkSize && end > serial_.GetDeviceSize()) {
             error += "Image too big for selected serial Flash!";
             return false;
         }
@@ -93,7 +148,7 @@ bool FlashDriverSet::CheckProgrammingTarget(FlashDriverIf& context, std::string&
     default:
         break;
     }
-    if (!ready)
+    if (!ready || (checkSize && !CheckImageFits(context, error)))
         return false;
     if (progressText)
         context.ReportText(progressText);

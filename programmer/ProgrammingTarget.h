@@ -1,6 +1,7 @@
 // The ten programming targets: which memories an operation writes, erases and checks. The
 // numbers are those the programmer dialog stores and the project keeps.
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 namespace qor {
@@ -19,6 +20,11 @@ inline constexpr int MpQspi = 9;
 inline constexpr int Nand = 10;
 inline constexpr int Last = Nand;
 } // namespace ProgrammingTarget
+
+// A QSPI target's start address keeps the port in its top four bits (0xC for the multi-purpose
+// port) and the address in the device below them.
+inline constexpr uint32_t QspiDeviceAddressMask = 0x0FFFFFFF;
+inline constexpr uint32_t MpQspiPortBits = 0xC0000000;
 
 // The result lines of targets that have no blank check or no erase of their own.
 inline constexpr std::string_view BlankCheckUnavailableText = "Blank check not available for this target";

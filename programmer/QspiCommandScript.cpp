@@ -112,7 +112,18 @@ bool FlashDriverQSPI::CheckConfiguration(FlashDriverIf& context, const QspiConfi
         return false;
     }
     value = (value & ~config.mask) | config.value;
-    return RunScript(context, config.write, value, error);
+    if (!RunScript(context, config.write, value, error))
+        return false;
+    // A part that ignores the write (protected, or another part than described) would be
+    // programmed in a mode it is not in: the value is read back.
+    uint32_t written = 0;
+    if (!RunScript(context, config.read, written, error))
+        return false;
+    if ((written & config.mask) == config.value)
+        return true;
+    error += "Device configuration did not take: read " + HexMinWidth(written & config.mask, 8) + ", expected " +
+             HexMinWidth(config.value, 8);
+    return false;
 }
 
 } // namespace qor

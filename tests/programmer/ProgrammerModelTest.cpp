@@ -2,6 +2,7 @@
 // address and size edits, image kinds, settings, the ESC question, the key checks before an
 // encrypted image, and a program and verify run on a simulated QSPI flash.
 #include "programmer/ProgrammerModel.h"
+#include "common/Numbers.h"
 #include "debug/link/MSComm.h"
 #include "platform/ComPortOpener.h"
 #include "platform/MonotonicClock.h"
@@ -13,6 +14,7 @@
 #include "tests/programmer/support/OfflineTarget.h"
 #include "tests/programmer/support/ScriptedProgrammerView.h"
 #include "tests/support/FixturePath.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestFiles.h"
 
@@ -261,6 +263,39 @@ TEST(ProgrammerModel, ProgramAndVerifyOnQspi) {
     EXPECT_EQ(d->ResultColour(), ResultColour::Green);
     d->Verify();
     EXPECT_EQ(d->ResultText(), "QSPI Flash: Verify Success");
+}
+
+// A HEX file that objcopy wrote for an image past 64 KiB (extended segment address records):
+// its start edits are locked at its first record's address, 0, and the image runs past the end
+// of the QORCxxx's low window. It is programmed and verified through one QSPI controller.
+TEST(ProgrammerModel, QspiHexImagePastTheLowWindowFromTheDialog) {
+    QspiBoard board;
+    ASSERT_TRUE(board.ok);
+    ASSERT_EQ(board.sim.Control().Ask("qspi poke 0 20000 0 0"), "ok");
+    Dialog d(board.sim.Link(), board.profile, test::FixturePath("serialflash/tdf"));
+    d.settings.SetString(ProgrammerSection, "ManufacturerQspi", "Winbond");
+    d.settings.SetString(ProgrammerSection, "DeviceQspi", "W25Q128");
+    d->Open();
+    ASSERT_EQ(d->Engine().Target(), ProgrammingTarget::Qspi);
+    std::vector<uint16_t> words(0x10080);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = static_cast<uint16_t>(0x6000 + i * 5);
+    const std::string binary = WriteImage("big.bin", words);
+    const std::string hex = binary.substr(0, binary.size() - 3) + "hex";
+    test::ProgramRequest request;
+    request.argv = {"objcopy", "-I", "binary", "-O", "ihex", binary, hex};
+    ASSERT_EQ(test::RunProgram(request).exitStatus, 0);
+    ASSERT_TRUE(d->LoadImage(hex));
+    EXPECT_FALSE(d->AddressEditsEnabled());
+    EXPECT_EQ(d->StartHigh() + d->StartLow(), "00000000");
+    d.view.Answer({PromptYes});
+    d->Program();
+    EXPECT_EQ(d->ResultText(), "QSPI Flash: Program and Verify Success") << ::testing::PrintToString(d.BoxTexts());
+    auto bytes = [&](size_t word) {
+        return HexMinWidth(words[word] & 0xFF, 2) + " " + HexMinWidth(words[word] >> 8, 2);
+    };
+    EXPECT_EQ(board.sim.Control().Ask("qspi dump 0 1FFFE 4"), bytes(0xFFFF) + " " + bytes(0x10000));
+    EXPECT_EQ(board.sim.Control().Ask("qspi dump 0 200FE 4"), bytes(0x1007F) + " FF FF");
 }
 
 TEST(ProgrammerModel, AesMismatchNamesKeysByFingerprintOnly) {

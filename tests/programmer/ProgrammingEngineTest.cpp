@@ -111,6 +111,41 @@ TEST(ProgrammingEngine, B7x0ImageIsSplitOverEmbeddedFlashAndBothWindowsErasedFir
     EXPECT_EQ(t.set.ImageEnd(), image.size());
 }
 
+// The bytes of image words [first, first + count) as "qspi dump" shows a single device's bytes.
+std::string QspiBytes(const std::vector<uint16_t>& image, size_t first, size_t count) {
+    std::string text;
+    for (size_t i = first; i < first + count; ++i)
+        text += (text.empty() ? "" : " ") + Hex(image[i] & 0xFF, 2) + " " + Hex(image[i] >> 8, 2);
+    return text;
+}
+
+// On a QORCxxx the words below 0x10000 are reached through the window at 0x80000000 and those
+// above at their own addresses, which belong to another QSPI controller: an image from 0 that
+// runs past 0x10000 is erased, written and verified through the one controller its start uses.
+TEST(ProgrammingEngine, QspiImageFromZeroPastTheLowWindowStaysOnOneController) {
+    EngineTarget t("QORC220", {"--scenario", test::FixturePath("serialflash/kyvsim/qspi16m.ini")});
+    ASSERT_TRUE(t.ok);
+    // Words there before: only an erase through the right controller makes them writable.
+    t.Tell("qspi poke 0 1FFFE 0 0 0 0");
+    std::string error;
+    ASSERT_TRUE(t.set.ScanTdfFolder(test::FixturePath("serialflash/tdf"), error)) << error;
+    t.set.QspiDriver().SelectDevice(t.set.Catalog().FindQspiDevice("Winbond:W25Q128"), false, false);
+    t.Flash().AnswerMessages({FlashBox::IdYes});
+    const std::vector<uint16_t> image = Pattern(0x10100, 0x3579);
+    t.Load(image);
+    t.set.SetTarget(T::Qspi);
+    ASSERT_TRUE(t.set.ProgramDevice(t.Flash(), error)) << error;
+    EXPECT_EQ(t.LastResult(), "QSPI Flash: Program and Verify Success");
+    EXPECT_EQ(t.Ask("qspi dump 0 1FFFC 4"), QspiBytes(image, 0xFFFE, 2));
+    EXPECT_EQ(t.Ask("qspi dump 0 20000 4"), QspiBytes(image, 0x10000, 2));
+    EXPECT_EQ(t.Ask("qspi dump 0 201FE 4"), QspiBytes(image, 0x100FF, 1) + " FF FF");
+    // Nothing went to the controller of the addresses above 0x10000 (I/O 96 = 0x60).
+    EXPECT_TRUE(t.Lines("WrIo r=60").empty());
+    t.Flash().ClearLog();
+    ASSERT_TRUE(t.set.VerifyDevice(t.Flash(), error)) << error;
+    EXPECT_EQ(t.LastResult(), "QSPI Flash: Verify Success");
+}
+
 TEST(ProgrammingEngine, NandTargetRefusesAStartOtherThanZeroEvenWhenTheImageFits) {
     EngineTarget t("QORC220");
     ASSERT_TRUE(t.ok);
@@ -334,6 +369,136 @@ INSTANTIATE_TEST_SUITE_P(Table, ProgrammingEngineFailure,
                                          -1,
                                          ""}),
                          [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// One row of the refusal table: a run that must stop after the checks, before anything is erased
+// or written.
+struct RefusalCase {
+    const char* name;
+    const char* chip;
+    std::vector<std::string> arguments;
+    int target;
+    uint32_t start;
+    size_t words;
+    std::vector<std::string> setup; // control commands, the fault last
+    const char* device;             // the QSPI device of serialflash/tdf, or null
+    const char* error;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ProgrammingEngineRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ProgrammingEngineRefusal, RefusesBeforeAnythingIsErasedOrWritten) {
+    const RefusalCase& c = GetParam();
+    EngineTarget t(c.chip, c.arguments);
+    ASSERT_TRUE(t.ok);
+    for (const std::string& command : c.setup)
+        t.Tell(command);
+    FlashDriverSet& set = t.set;
+    std::string error;
+    if (c.target == T::Parallel) {
+        set.ParallelDriver().UseDescription(Description("Cfi.TDF"));
+    } else if (c.target == T::Serial) {
+        ASSERT_TRUE(set.ScanTdfFolder(test::FixturePath("serialflash/tdf"), error)) << error;
+        const FlashDeviceEntry* entry = nullptr;
+        for (const FlashDeviceEntry& e : set.Catalog().Entries())
+            entry = !entry && e.kind == FlashDeviceKind::Serial && e.name == "AT45TINY" ? &e : entry;
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(set.SerialDriver().SetDevice({{0x83}, {}}, entry->serial, t.profile.Cpu(), error)) << error;
+    } else if (c.device) {
+        ASSERT_TRUE(set.ScanTdfFolder(test::FixturePath("serialflash/tdf"), error)) << error;
+        FlashDriverQSPI& driver = c.target == T::Qspi ? set.QspiDriver() : set.MpQspiDriver();
+        driver.SelectDevice(set.Catalog().FindQspiDevice(c.device), false, c.target == T::MpQspi);
+        t.Flash().AnswerMessages({FlashBox::IdYes});
+    }
+    t.Load(Pattern(c.words, 0x2468));
+    set.SetTarget(c.target);
+    t.Flash().SetStartAddress(static_cast<int>(c.start));
+    error.clear();
+    EXPECT_FALSE(set.ProgramDevice(t.Flash(), error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_FALSE(t.Succeeded());
+    // No erase, program or page command of any memory (a target driver may have been uploaded).
+    for (const std::string& line : t.Transcript()) {
+        for (const char* write :
+             {"WrFlash", " driver 10 ", " driver 3 ", "v=D80B", "v=200B", "v=C705", "v=0203", "v=0030"})
+            EXPECT_EQ(line.find(write), std::string::npos) << line;
+    }
+}
+
+const std::string SmallQspi = "qspi id EF 30 10";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProgrammingEngineRefusal,
+    testing::Values(
+        // 64 KiB: 0x8000 words. The device's address lines wrap: one word more would land on word 0.
+        RefusalCase{"QspiImageOneWordLargerThanTheDevice",
+                    "QORC220",
+                    {"--scenario", test::FixturePath("serialflash/kyvsim/qspi16m.ini")},
+                    T::Qspi,
+                    0,
+                    0x8001,
+                    {SmallQspi, "qspi size 10000", "qspi sector 1000"},
+                    "Winbond:W25X05",
+                    "Image too big for selected QSPI Flash!"},
+        RefusalCase{"QspiImageRunningPastTheDeviceEnd",
+                    "QORC220",
+                    {"--scenario", test::FixturePath("serialflash/kyvsim/qspi16m.ini")},
+                    T::Qspi,
+                    0x7F00,
+                    0x200,
+                    {SmallQspi, "qspi size 10000", "qspi sector 1000"},
+                    "Winbond:W25X05",
+                    "Image too big for selected QSPI Flash!"},
+        RefusalCase{"MpQspiImageRunningPastTheDeviceEnd",
+                    "QORC220",
+                    {"--chip", "QORC220"},
+                    T::MpQspi,
+                    0xC0007F00,
+                    0x200,
+                    {"qspi controller 104", SmallQspi, "qspi size 10000", "qspi sector 1000"},
+                    "Winbond:W25X05",
+                    "Image too big for selected QSPI Flash!"},
+        RefusalCase{"ParallelImageRunningPastTheDeviceEnd",
+                    "QORB620",
+                    {"--chip", "QORB620"},
+                    T::Parallel,
+                    0x1FFF00,
+                    0x200,
+                    {B6xxNor},
+                    nullptr,
+                    "Image too big for selected parallel Flash!"},
+        RefusalCase{"EmbeddedImageRunningPastTheFlashEnd",
+                    "QORB720",
+                    {"--chip", "QORB720"},
+                    T::EmbeddedOnly,
+                    0x3F80,
+                    0x100,
+                    {"set-io 18 1"},
+                    nullptr,
+                    "Image too big for internal Flash!"},
+        RefusalCase{"SerialImageRunningPastTheDeviceEnd",
+                    "QORC220",
+                    {"--scenario", test::FixturePath("serialflash/kyvsim/dataflash.ini")},
+                    T::Serial,
+                    0x417C, // page 127 of 132-word pages; the device has 128
+                    0x200,
+                    {},
+                    nullptr,
+                    "Image too big for selected serial Flash!"},
+        // The part takes the write of its configuration and keeps its old value.
+        RefusalCase{"QspiConfigurationWriteThatDoesNotTake",
+                    "QORC220",
+                    {"--scenario", test::FixturePath("serialflash/kyvsim/qspi16m.ini")},
+                    T::Qspi,
+                    0,
+                    0x100,
+                    {"qspi registers-locked"},
+                    "Winbond:W25Q128",
+                    "Device configuration did not take: read 00000000, expected 00000200"}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace qor

@@ -119,8 +119,6 @@ TEST(ProgrammingEngine, QorflashPadsAnOddBinaryAndSaysSo) {
     EXPECT_EQ(board.Ask("qspi dump 0 0 8"), "11 22 33 44 55 FF FF FF");
 }
 
-// --yes answers the questions whose answer can be taken back, never the DataFlash's switch to
-// binary pages, which is for good: qorflash goes on with 264-byte pages and sends no switch.
 TEST(ProgrammingEngine, QorflashTakesChipAndDeviceFromTheBoard) {
     PtyBoard board({"--scenario", test::FixturePath(QspiScenario)});
     ASSERT_TRUE(board.ok);
@@ -154,7 +152,8 @@ TEST(ProgrammingEngine, QorflashFailuresExitOneWithoutASuccessLine) {
         std::vector<std::string> faults;
         std::vector<std::string> arguments; // after the image
         const char* target;
-        const char* last;
+        const char* last;     // the start of the last result line, or of the refusal
+        bool refused = false; // the refusal goes to standard error, before any result line
     };
     const std::vector<Case> cases = {
         {"stuck QSPI page",
@@ -176,6 +175,28 @@ TEST(ProgrammingEngine, QorflashFailuresExitOneWithoutASuccessLine) {
          {"--chip", "QORB720"},
          "embedded",
          "Embedded Flash: Program FAILED at 0A000080"},
+        {"embedded flash that keeps only the first word of a block",
+         {"--chip", "QORB720"},
+         {"set-io 18 1", "set-dropped 81 7F"},
+         {"--chip", "QORB720"},
+         "embedded",
+         "Embedded Flash: Program FAILED at 0A000081"},
+        {"QSPI image larger than the device",
+         {"--scenario", test::FixturePath(QspiScenario)},
+         {"qspi id EF 30 10", "qspi size 10000"},
+         {"--chip", "QORC220", "--driver-dir", test::FixturePath("serialflash/tdf"), "--device", "Winbond:W25X05",
+          "--start", "7F00"},
+         "qspi",
+         "qorflash: Image too big for selected QSPI Flash!",
+         true},
+        {"QSPI configuration that does not take",
+         {"--scenario", test::FixturePath(QspiScenario)},
+         {"qspi registers-locked"},
+         {"--chip", "QORC220", "--driver-dir", test::FixturePath("serialflash/tdf"), "--device", "Winbond:W25Q128",
+          "--yes"},
+         "qspi",
+         "qorflash: Device configuration did not take",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,6 +212,11 @@ TEST(ProgrammingEngine, QorflashFailuresExitOneWithoutASuccessLine) {
         // An erase may have succeeded on the way; no write is reported as one.
         EXPECT_EQ(run.output.find("Program Success"), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("Program and Verify Success"), std::string::npos) << run.output;
+        if (c.refused) {
+            EXPECT_NE(run.errors.find(c.last), std::string::npos) << run.errors;
+            EXPECT_EQ(run.output.find("Programming..."), std::string::npos) << run.output;
+            continue;
+        }
         const size_t lastLine = run.output.rfind('\n', run.output.size() - 2);
         const std::string last = run.output.substr(lastLine == std::string::npos ? 0 : lastLine + 1);
         EXPECT_EQ(last.rfind(c.last, 0), 0u) << run.output;

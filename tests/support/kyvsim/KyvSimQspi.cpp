@@ -222,6 +222,9 @@ std::string KyvSimQspi::Control(const std::vector<std::string>& words) {
             device.SetErrorBits(static_cast<uint8_t>(numbers[0]));
     } else if (what == "reg" && numbers.size() == 3 && numbers[0] <= 1 && numbers[2] <= 0xFF) {
         devices_[numbers[0]].SetRegister(static_cast<uint8_t>(numbers[1]), static_cast<uint8_t>(numbers[2]));
+    } else if (what == "registers-locked" && words.size() == 1) {
+        for (KyvSimQspiDevice& device : devices_)
+            device.SetRegistersLocked(true);
     } else if (what == "mismatch" && words.size() == 1) {
         devices_[1].SetRegister(0x35, static_cast<uint8_t>(devices_[0].Register(0x35) ^ 0x02));
     } else if (what == "stuck-page" && numbers.size() == 1) {

@@ -31,6 +31,7 @@
 //   error-bits HEX        status bits shown after the next program or erase
 //   reg DEVICE CMD VALUE  a register by its read command (05, 35, 15) on device 0 or 1
 //   mismatch              device 1's configuration register 1 differs from device 0's
+//   registers-locked      writes of the status and configuration registers are taken and ignored
 //   stuck-page ADDR       programming the page at device byte ADDR is ignored (both devices)
 //   flip ADDR BIT         the bit of device 0's byte at ADDR reads inverted
 //   poke DEVICE ADDR B..  device bytes written directly

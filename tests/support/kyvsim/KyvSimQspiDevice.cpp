@@ -113,6 +113,8 @@ void KyvSimQspiDevice::End() {
         shownError_ = false;
     } else if (command_ == WriteDisable) {
         writeEnabled_ = false;
+    } else if ((command_ == WriteStatus || command_ == WriteConfig1) && writeEnabled_ && registersLocked_) {
+        StartBusy();
     } else if ((command_ == WriteStatus || command_ == WriteConfig1) && writeEnabled_) {
         size_t at = 0;
         if (command_ == WriteStatus && at < written_.size())

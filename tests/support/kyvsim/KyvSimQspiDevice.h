@@ -5,7 +5,8 @@
 // DataFlash-style status (ready in bit 7), two configuration registers, write enable, erase by
 // its erase unit and page program with wrap-around inside the page (bits can only be cleared).
 //
-// Faults: the device stays busy for ever, a page ignores programming, a bit reads inverted.
+// Faults: the device stays busy for ever, a page ignores programming, a bit reads inverted, the
+// registers ignore writes (a protected part).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -26,6 +27,7 @@ public:
     void SetBusyPolls(int polls) { busyPolls_ = polls; }
     void SetNeverReady(bool on) { neverReady_ = on; }
     void SetErrorBits(uint8_t bits) { errorBits_ = bits; }
+    void SetRegistersLocked(bool locked) { registersLocked_ = locked; }
     void SetRegister(uint8_t readCommand, uint8_t value);
     uint8_t Register(uint8_t readCommand) const;
     void SetStuckPage(uint32_t address) { stuckPages_.insert(address / page_); }
@@ -56,6 +58,7 @@ private:
     uint32_t sector_ = 0x10000;
     int busyPolls_ = 1;
     bool neverReady_ = false;
+    bool registersLocked_ = false;
     uint8_t errorBits_ = 0;
     std::set<uint32_t> stuckPages_;
     std::map<uint32_t, uint8_t> flips_;
