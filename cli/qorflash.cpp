@@ -69,7 +69,8 @@ constexpr const char* Usage =
     "  --start ADDR          the device's start address (hex words), default 0\n"
     "  --key-file FILE       check an encrypted firmware image against this project key first\n"
     "  --nand-boot           with --key-file: the image boots from NAND flash\n"
-    "  --yes                 answer Yes to questions (a QSPI configuration to write)\n"
+    "  --yes                 answer Yes to questions (a QSPI configuration to write); never to a\n"
+    "                        change for good: the security bit, a DataFlash's page size\n"
     "  --allow-security-bit  let an image set the chip's read-out security bit (for good)\n"
     "  -h, --help            this text\n";
 

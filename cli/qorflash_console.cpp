@@ -26,8 +26,11 @@ void ConsoleFlashIf::SetOperationState(std::string_view text) {
 }
 
 int ConsoleFlashIf::ShowMessage(std::string_view text, std::string_view caption, unsigned flags) {
-    // Setting the security bit locks the chip for good: only its own option says yes to it.
-    const bool yes = caption == "Security Bit" ? answers_.securityBit : answers_.yes;
+    // A change for good is never approved by --yes: the security bit only by its own option, any
+    // other (a DataFlash's page size) not from the console at all.
+    bool yes = answers_.yes;
+    if (flags & FlashBox::Permanent)
+        yes = caption == FlashBox::SecurityBitCaption && answers_.securityBit;
     ConsolePrompt prompt(err_, yes);
     return prompt.MessageBox(text, caption, FlashBoxButtons(flags), PromptIcon::None);
 }

@@ -12,7 +12,7 @@
 namespace qor {
 
 struct ConsoleAnswers {
-    bool yes = false;         // other questions (a QSPI configuration to write) answered Yes
+    bool yes = false;         // questions that can be undone (a QSPI configuration to write) answered Yes
     bool securityBit = false; // the read-out security bit may be set
 };
 

@@ -254,9 +254,10 @@ bool BdlComposer::ComposeBdlText(std::string& text) const {
         case FlashDeviceKind::Qspi:
             if (d.base == BdlMultiPurposeQspi) {
                 serial.clear();
+                // The reader takes a multi-purpose port without the key as single-bit, so a
+                // quad one says so.
                 multiPurpose = "MpQspiDevice=" + name + CrLf;
-                if (d.singleBit)
-                    multiPurpose += "MpQspiSingleBit=Yes\r\n";
+                multiPurpose += d.singleBit ? "MpQspiSingleBit=Yes\r\n" : "MpQspiSingleBit=No\r\n";
             } else {
                 main = "QspiDevice=" + name + CrLf;
                 if (d.dual)

@@ -205,10 +205,15 @@ private:
             break;
         }
         case Key::DfEnable:
-        case Key::DfDisable:
-            if (!ParsePinList(key == Key::DfEnable ? b.serialEnablePins : b.serialDisablePins, value))
+        case Key::DfDisable: {
+            // A rejected line leaves the pins of an earlier good one in place.
+            std::vector<uint16_t> pins;
+            if (ParsePinList(pins, value))
+                (key == Key::DfEnable ? b.serialEnablePins : b.serialDisablePins) = std::move(pins);
+            else
                 Reject(keyText, value);
             break;
+        }
         case Key::SpiSramMhz:
             if (!ReadInteger(value, 10, 200, b.spiSramMhz))
                 Reject(keyText, value, "Invalid SPI RAM Speed:\r\n");

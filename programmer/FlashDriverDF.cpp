@@ -330,7 +330,7 @@ bool FlashDriverDF::SwitchPageSize(FlashDriverIf& context) {
     const int answer = context.ShowMessage(
         "Device using 264 Bytes per Page, this is not compatible if used for firmware boot!\r\nPress YES to switch "
         "device permanently into 256 Bytes per Page or NO to continue with 264 Bytes per Page!",
-        AlertCaption, FlashBox::YesNo);
+        AlertCaption, FlashBox::YesNo | FlashBox::Permanent);
     if (answer != FlashBox::IdYes)
         return true;
     bool sent = Select(context, true);

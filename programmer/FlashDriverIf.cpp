@@ -1,5 +1,6 @@
 #include "programmer/FlashDriverIf.h"
 
+#include "common/Numbers.h"
 #include "common/UnknownValue.h"
 #include "debug/link/MSComm.h"
 #include "programmer/TargetDriverCalls.h"
@@ -146,6 +147,8 @@ bool FlashDriverIf::UploadTargetDriver(std::string& error, std::span<const uint1
 }
 
 bool FlashDriverIf::TargetChecksum(uint32_t& sum, uint32_t start, uint32_t count) {
+    // Whatever fails below without a routine call is the link's.
+    driverFailure_ = DriverCallFailure::LinkLost;
     if (!driverLoaded_)
         return false;
     const uint32_t saved = window_.Address();
@@ -171,7 +174,33 @@ bool FlashDriverIf::TargetChecksum(uint32_t& sum, uint32_t start, uint32_t count
             sum = ((high & 0xFFFF) << 16) | (low & 0xFFFF);
     }
     window_.Select(saved);
+    if (ok)
+        driverFailure_ = DriverCallFailure::None;
     return ok;
+}
+
+void FlashDriverIf::ReportDriverUnavailable(std::string_view reason) {
+    ReportText("Verify FAILED: " + std::string(reason.empty() ? "Unable to upload Driver" : reason));
+}
+
+void FlashDriverIf::ReportChecksumFailure(uint32_t address) {
+    SetErrorAddress(address);
+    const char* cause = nullptr;
+    switch (driverFailure_) {
+    case DriverCallFailure::Aborted:
+        SetResult(FlashStatus::Aborted);
+        return;
+    case DriverCallFailure::NoAnswer:
+        cause = "target driver did not answer";
+        break;
+    case DriverCallFailure::Refused:
+        cause = "target driver could not read the memory";
+        break;
+    default:
+        cause = "link to the target lost";
+        break;
+    }
+    ReportText("Verify FAILED at " + HexString8(address) + ": " + cause);
 }
 
 uint32_t HostChecksum(uint32_t sum, const uint16_t* words, size_t count) {

@@ -42,11 +42,24 @@ inline constexpr unsigned Ok = 0;
 inline constexpr unsigned OkCancel = 1;
 inline constexpr unsigned YesNo = 4;
 inline constexpr unsigned ButtonMask = 0xF;
+// The question is about a change that can never be undone (the read-out security bit, a
+// DataFlash's page size): nobody answers Yes to it on the user's behalf.
+inline constexpr unsigned Permanent = 0x10000;
+inline constexpr const char* SecurityBitCaption = "Security Bit";
 inline constexpr int IdOk = 1;
 inline constexpr int IdCancel = 2;
 inline constexpr int IdYes = 6;
 inline constexpr int IdNo = 7;
 } // namespace FlashBox
+
+// Why the last call of a target-driver routine failed.
+enum class DriverCallFailure {
+    None,
+    Aborted,  // the user asked to stop
+    LinkLost, // the link went down or a command was not acknowledged
+    NoAnswer, // the routine did not answer within its time
+    Refused,  // the routine answered that it failed
+};
 
 class FlashDriverIf {
 public:
@@ -140,8 +153,18 @@ public:
     // QORA43x without a message, else with the reason added to `error`.
     bool UploadTargetDriver(std::string& error, std::span<const uint16_t> parameters = {});
     // The quick-verify sum of `count` words from word address `start` computed by the uploaded
-    // block driver, continuing from `sum` (A in the low half, B in the high half).
+    // block driver, continuing from `sum` (A in the low half, B in the high half). A failure
+    // leaves its cause in LastDriverFailure.
     bool TargetChecksum(uint32_t& sum, uint32_t start, uint32_t count);
+    DriverCallFailure LastDriverFailure() const { return driverFailure_; }
+    void SetDriverFailure(DriverCallFailure failure) { driverFailure_ = failure; }
+
+    // The result line of a verify that could not run its target driver: "Verify FAILED: " and the
+    // reason (the upload's message), instead of an address and words that were never read.
+    void ReportDriverUnavailable(std::string_view reason);
+    // The result line of a target checksum over the block at `address` that failed: "Aborted by
+    // User" only when the user stopped it, else what went wrong.
+    void ReportChecksumFailure(uint32_t address);
 
 private:
     // The block walk both share: `block` (window address, link address, words of the block)
@@ -158,6 +181,7 @@ private:
     MSComm::TargetImageLookup imageLookup_;
     TargetDriverImage image_;
     bool driverLoaded_ = false;
+    DriverCallFailure driverFailure_ = DriverCallFailure::None;
     int kind_ = 0;
     int status_ = FlashStatus::Ready;
     std::string custom_;

@@ -336,7 +336,7 @@ bool FlashDriverNAND::Verify(FlashDriverIf& context, std::span<const uint16_t> w
     std::string error;
     if (!context.UploadTargetDriver(error)) {
         context.ShowMessage(error, "NAND Flash", FlashBox::Ok);
-        Fail(context, start, 0, -1, FlashStatus::VerifyFailed);
+        context.ReportDriverUnavailable(error);
         return false;
     }
     context.SetTotalRange(0, static_cast<int>(count));
@@ -354,7 +354,7 @@ bool FlashDriverNAND::Verify(FlashDriverIf& context, std::span<const uint16_t> w
         }
         host = HostChecksum(host, words.data() + done, size);
         if (!context.TargetChecksum(sum, dataWindow_, size)) {
-            Fail(context, target, words[done], -1, FlashStatus::VerifyFailed);
+            context.ReportChecksumFailure(target);
             return false;
         }
         if (sum != host) {

@@ -401,7 +401,7 @@ bool FlashDriverQSPI::Verify(FlashDriverIf& context, const FlashImageRange& imag
     std::string error;
     if (!context.UploadTargetDriver(error)) {
         context.ShowMessage(error.empty() ? "Unable to upload Driver" : error, "QSPI Flash", FlashBox::Ok);
-        context.SetResult(FlashStatus::VerifyFailed);
+        context.ReportDriverUnavailable(error);
         return false;
     }
     const std::array<uint16_t, 4> mapped = ComputeQspiControllerSettings(Params(), dual_, singleBit_);
@@ -427,8 +427,7 @@ bool FlashDriverQSPI::Verify(FlashDriverIf& context, const FlashImageRange& imag
         const uint32_t address = start + done;
         context.ShowStatus("EXT:" + HexToString(address));
         if (!context.TargetChecksum(targetSum, address, count)) {
-            context.SetErrorAddress(address);
-            context.SetResult(FlashStatus::Aborted);
+            context.ReportChecksumFailure(address);
             equal = false;
             break;
         }

@@ -247,9 +247,7 @@ bool FlashDriverTDF::Verify(FlashDriverIf& context, std::span<const uint16_t> wo
     const std::vector<uint16_t> parameters = BlockDriverParameters(error);
     if (parameters.empty() || !context.UploadTargetDriver(error, parameters)) {
         context.ShowMessage(error, "Parallel Flash", FlashBox::Ok);
-        context.SetErrorAddress(start);
-        context.SetReadValue(-1);
-        context.SetResult(FlashStatus::VerifyFailed);
+        context.ReportDriverUnavailable(error);
         return false;
     }
     context.SetTotalRange(0, static_cast<int>(count));
@@ -260,10 +258,7 @@ bool FlashDriverTDF::Verify(FlashDriverIf& context, std::span<const uint16_t> wo
         ShowAddress(context, address);
         // A sum the driver could not make is a failed read, not a verified block.
         if (!context.TargetChecksum(sum, address, block)) {
-            context.SetErrorAddress(address);
-            context.SetExpectedValue(words[done]);
-            context.SetReadValue(-1);
-            context.SetResult(FlashStatus::VerifyFailed);
+            context.ReportChecksumFailure(address);
             return false;
         }
         host = HostChecksum(host, words.data() + done, block);

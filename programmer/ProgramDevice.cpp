@@ -39,7 +39,8 @@ bool FlashDriverSet::ConfigureChip(Run& run, std::string& error) {
     const uint16_t word = image_.WordAt(static_cast<uint32_t>(imageStart_ + 3));
     run.securityBit = (word & SecurityRequest) != 0;
     // The bit locks the chip's memory for good: nothing is written unless the user agrees.
-    if (run.securityBit && c.ShowMessage(SecurityQuestion, "Security Bit", FlashBox::YesNo) != FlashBox::IdYes) {
+    if (run.securityBit && c.ShowMessage(SecurityQuestion, FlashBox::SecurityBitCaption,
+                                         FlashBox::YesNo | FlashBox::Permanent) != FlashBox::IdYes) {
         error += "Programming cancelled: the image asks for the read-out security bit";
         return false;
     }

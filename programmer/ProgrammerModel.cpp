@@ -9,6 +9,8 @@
 #include "programmer/BoardPinList.h"
 #include "programmer/FlashIf.h"
 
+#include <filesystem>
+
 namespace qor {
 namespace {
 
@@ -64,7 +66,11 @@ void ProgrammerModel::Open() {
     ApplyType();
     initialised_ = true;
     startHigh_ = startLow_ = "0000";
-    if (!inputs_.initialFile.empty() && LoadImage(inputs_.initialFile))
+    // The project's image is offered when it exists; before the first build there is none, and
+    // that is no error to show.
+    std::error_code missing;
+    if (!inputs_.initialFile.empty() && std::filesystem::is_regular_file(inputs_.initialFile, missing) &&
+        LoadImage(inputs_.initialFile))
         ApplyDestination();
     FillDestinations();
 }

@@ -45,6 +45,7 @@ struct ProgrammerInputs {
     bool keySecured = true;
     Key128 key;
     std::string initialFolder;
+    // The project's image, loaded when the dialog opens if it exists.
     std::string initialFile;
     const BoardDefinition* board = nullptr;
     FlashDebugPort port;

@@ -70,18 +70,26 @@ uint64_t DriverRoutineTimeLimitMs(int routine, uint32_t words) {
 }
 
 bool CallDriverRoutine(FlashDriverIf& context, int routine, uint32_t words) {
-    if (routine < static_cast<int>(td::FirstEntryWord) || routine > static_cast<int>(td::LastEntryWord))
+    auto fail = [&context](DriverCallFailure failure) {
+        context.SetDriverFailure(failure);
         return false;
+    };
+    if (routine < static_cast<int>(td::FirstEntryWord) || routine > static_cast<int>(td::LastEntryWord))
+        return fail(DriverCallFailure::Refused);
     const uint16_t entry = context.DriverImage().Word(static_cast<size_t>(routine));
     if (entry == 0)
-        return false;
+        return fail(DriverCallFailure::Refused);
     MSComm& link = context.Link();
     if (!link.Go(entry))
-        return false;
+        return fail(DriverCallFailure::LinkLost);
     LinkDeadline deadline(context.Clock(), DriverRoutineTimeLimitMs(routine, words));
     while (link.ReceiveCount() == 0) {
-        if (context.PollAbort() || !link.Linked() || deadline.Passed())
-            return false;
+        if (context.PollAbort())
+            return fail(DriverCallFailure::Aborted);
+        if (!link.Linked())
+            return fail(DriverCallFailure::LinkLost);
+        if (deadline.Passed())
+            return fail(DriverCallFailure::NoAnswer);
         std::this_thread::sleep_for(PollSlice);
     }
     uint8_t answer = 0;
@@ -90,17 +98,20 @@ bool CallDriverRoutine(FlashDriverIf& context, int routine, uint32_t words) {
     do {
         while (link.ReceiveCount() > 0) {
             if (!link.ReceiveByte(answer, stamp))
-                return false;
+                return fail(DriverCallFailure::LinkLost);
             ++taken;
         }
         // A routine that keeps talking past its time has not answered.
         if (deadline.Passed())
-            return false;
+            return fail(DriverCallFailure::NoAnswer);
     } while (MoreWithin(link));
     if (taken > 1)
         link.Transport().NoteInCapture("driver routine " + std::to_string(routine) + ": " + std::to_string(taken - 1) +
                                        " bytes before its answer");
-    return answer != td::Failed;
+    if (answer == td::Failed)
+        return fail(DriverCallFailure::Refused);
+    context.SetDriverFailure(DriverCallFailure::None);
+    return true;
 }
 
 } // namespace qor

@@ -45,6 +45,7 @@ void WxDeviceProgramming::ProgramDevice() {
     if (!inputs.key.Parse(project.keyText))
         inputs.key = Key128();
     inputs.initialFolder = project.folder;
+    inputs.initialFile = project.imagePath;
     inputs.board = parts_.boards ? parts_.boards->List().FindBoard(project.boardName) : nullptr;
     inputs.port = project.port;
     inputs.profile = project.profile;

@@ -30,7 +30,8 @@ struct DeviceProgrammingProject {
     std::string folder;
     TargetProfile profile;
     std::string boardName;
-    std::string keyText; // a secret: only ever parsed
+    std::string imagePath; // the active configuration's image, built or not
+    std::string keyText;   // a secret: only ever parsed
     FlashDebugPort port;
 };
 

@@ -179,26 +179,32 @@ TEST(BdlComposer, TitlesThatCannotNameABoardAreRefusedAndNothingIsWritten) {
     }
 }
 
+// Written and read again, a board keeps its devices and their modes: a quad multi-purpose port
+// too, which the reader would otherwise take as single-bit.
 TEST(BdlComposer, SavedFileReadsBack) {
-    Devices d;
-    BdlComposer composer(Profile("QORC231 INTRAM+1:EXTQNOR(8M)"), Profile("QORC231"), nullptr);
-    composer.SetTitle("Roundtrip");
-    composer.AddDevice({0x40000000, &d.w25q64, true, false, ""});
-    composer.AddDevice({0xC0000000, &d.w25q80, false, true, ""});
-    const std::string path = test::ScratchFolder() + "roundtrip.bdl";
-    std::string error;
-    ASSERT_TRUE(composer.Save(path, error)) << error;
-    EXPECT_EQ(test::ReadFileBytes(path).substr(test::ReadFileBytes(path).size() - 4), "\r\n\r\n");
-    BoardList boards;
-    EXPECT_EQ(boards.ReadBdlFile(path, error), 1) << error;
-    EXPECT_EQ(error, "");
-    const BoardDefinition* board = boards.FindBoard("roundtrip");
-    ASSERT_NE(board, nullptr);
-    EXPECT_EQ(board->qspiDevice, "Winbond:W25Q64");
-    EXPECT_EQ(board->dualQspi, BoardYesNo::Yes);
-    EXPECT_EQ(board->mpQspiDevice, "Winbond:W25Q80");
-    EXPECT_EQ(board->mpQspiSingleBit, BoardYesNo::Yes);
-    EXPECT_EQ(FormatTargetProfile(board->profile), FormatTargetProfile(composer.Profile()));
+    for (const bool mpSingleBit : {true, false}) {
+        SCOPED_TRACE(mpSingleBit ? "single-bit multi-purpose port" : "quad multi-purpose port");
+        Devices d;
+        BdlComposer composer(Profile("QORC231 INTRAM+1:EXTQNOR(8M)"), Profile("QORC231"), nullptr);
+        composer.SetTitle("Roundtrip");
+        composer.AddDevice({0x40000000, &d.w25q64, true, false, ""});
+        composer.AddDevice({0xC0000000, &d.w25q80, false, mpSingleBit, ""});
+        const std::string path = test::ScratchFolder() + "roundtrip.bdl";
+        std::string error;
+        ASSERT_TRUE(composer.Save(path, error)) << error;
+        EXPECT_EQ(test::ReadFileBytes(path).substr(test::ReadFileBytes(path).size() - 4), "\r\n\r\n");
+        BoardList boards;
+        EXPECT_EQ(boards.ReadBdlFile(path, error), 1) << error;
+        EXPECT_EQ(error, "");
+        const BoardDefinition* board = boards.FindBoard("roundtrip");
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->qspiDevice, "Winbond:W25Q64");
+        EXPECT_EQ(board->dualQspi, BoardYesNo::Yes);
+        EXPECT_EQ(board->qspiSingleBit, BoardYesNo::No);
+        EXPECT_EQ(board->mpQspiDevice, "Winbond:W25Q80");
+        EXPECT_EQ(board->mpQspiSingleBit, mpSingleBit ? BoardYesNo::Yes : BoardYesNo::No);
+        EXPECT_EQ(FormatTargetProfile(board->profile), FormatTargetProfile(composer.Profile()));
+    }
 }
 
 } // namespace

@@ -121,6 +121,17 @@ struct ReadText {
     int boards = 0;
 };
 
+// A rejected pin line is listed and changes nothing: the pins of the good line before it stay.
+TEST(BoardDefinitions, RejectedPinLineKeepsTheEarlierPins) {
+    const ReadText read("[B]\nDfEnable=P2.15:1, DFCS\nDfEnable=DFCS, X\nDfDisable=P2.15\nDfDisable=SEL9\n");
+    ASSERT_EQ(read.boards, 1);
+    const BoardDefinition& board = Board(read.list, 0);
+    EXPECT_TRUE(board.hasErrors);
+    EXPECT_EQ(board.serialEnablePins, (Codes{0x1AF, 0x10}));
+    EXPECT_EQ(board.serialDisablePins, (Codes{0xAF}));
+    EXPECT_EQ(read.error, read.path + ":\r\n[B]: DfEnable=DFCS, X\r\n[B]: DfDisable=SEL9\r\n");
+}
+
 TEST(BoardDefinitions, AliasesAndRepeatedFlashDevices) {
     const ReadText read("[$FLASHDEVICES]\nX=Maker:Part\nx=maker:part\nX=Other:Part\n"
                         "[B]\nFlashDevice=X\nFlashDevice = X \n");

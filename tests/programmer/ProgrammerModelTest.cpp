@@ -37,9 +37,11 @@ struct Dialog {
     ScriptedProgrammerView view;
     std::unique_ptr<ProgrammerModel> model;
 
-    Dialog(MSComm& link, TargetProfile profile, std::string driverFolder = test::FixturePath("detection")) {
+    Dialog(MSComm& link, TargetProfile profile, std::string driverFolder = test::FixturePath("detection"),
+           std::string initialFile = {}) {
         ProgrammerInputs inputs;
         inputs.link = &link;
+        inputs.initialFile = std::move(initialFile);
         inputs.profile = profile;
         inputs.driverFolder = std::move(driverFolder);
         inputs.keySecured = false;
@@ -191,6 +193,23 @@ TEST(ProgrammerModel, OddBinaryIsPaddedAndTheUserIsTold) {
     ASSERT_EQ(image.Length(), 4);
     EXPECT_EQ(image.WordAt(3), 0xFF07);
     EXPECT_EQ(d->SizeText(), "4");
+}
+
+// The project's image is there when the dialog opens; before the first build there is none, and
+// the dialog opens without one and without a message.
+TEST(ProgrammerModel, OpensWithTheProjectImage) {
+    Unlinked u;
+    const std::string built = WriteImage("project.bin", Firmware(0x4B45, 64));
+    Dialog d(u.link, Profile("QORB740"), test::FixturePath("detection"), built);
+    d->Open();
+    EXPECT_EQ(d->FilePath(), built);
+    EXPECT_EQ(d->KindText(), "Firmware File");
+    EXPECT_EQ(d->Engine().Image().Length(), 64);
+
+    Dialog unbuilt(u.link, Profile("QORB740"), test::FixturePath("detection"), test::ScratchFolder() + "none.bin");
+    unbuilt->Open();
+    EXPECT_EQ(unbuilt->FilePath(), "");
+    EXPECT_TRUE(unbuilt.BoxTexts().empty());
 }
 
 TEST(ProgrammerModel, SerialPinsAreKeptWithoutABoard) {

@@ -119,6 +119,21 @@ TEST(ProgrammingEngine, QorflashPadsAnOddBinaryAndSaysSo) {
     EXPECT_EQ(board.Ask("qspi dump 0 0 8"), "11 22 33 44 55 FF FF FF");
 }
 
+// --yes answers the questions whose answer can be taken back, never the DataFlash's switch to
+// binary pages, which is for good: qorflash goes on with 264-byte pages and sends no switch.
+TEST(ProgrammingEngine, QorflashYesNeverSwitchesTheDataFlashPageSize) {
+    PtyBoard board({"--scenario", test::FixturePath("serialflash/kyvsim/dataflash.ini")});
+    ASSERT_TRUE(board.ok);
+    const std::string bin = test::ScratchFolder() + "data.bin";
+    test::WriteFileBytes(bin, std::string(264, '\x5A'));
+    const test::ProgramResult run =
+        Qorflash({"program", "serial", bin, "--chip", "QORC220", "--port", board.Port(), "--driver-dir",
+                  test::FixturePath("serialflash/tdf"), "--device", "AT45TINY", "--pins", "83", "--yes"});
+    EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+    EXPECT_NE(run.errors.find("or NO to continue with 264 Bytes per Page! -> No\n"), std::string::npos) << run.errors;
+    EXPECT_EQ(board.Ask("spi sent").find("3D 2A 80 A6"), std::string::npos);
+}
+
 TEST(ProgrammingEngine, QorflashTakesChipAndDeviceFromTheBoard) {
     PtyBoard board({"--scenario", test::FixturePath(QspiScenario)});
     ASSERT_TRUE(board.ok);

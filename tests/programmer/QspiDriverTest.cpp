@@ -144,6 +144,31 @@ TEST(QspiDriver, VerifyFailsAtTheFirstDifferingWord) {
     }
 }
 
+// A verify whose target driver could not run says why: an upload that died is no difference at
+// word 0, and a routine that never answered is no user's abort.
+TEST(QspiDriver, VerifyWithoutItsTargetDriverNamesTheCause) {
+    const std::vector<uint16_t> image(0x100, 0x4321);
+    struct Case {
+        const char* fault;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"set-dropped 0 8", "QSPI Flash: Verify FAILED: Unable to upload Driver"},
+        {"set-driver-silent", "QSPI Flash: Verify FAILED at 00000000: target driver did not answer"},
+        {"set-driver-reply EE", "QSPI Flash: Verify FAILED at 00000000: target driver could not read the memory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        QspiTarget t;
+        ASSERT_TRUE(t.ok);
+        ASSERT_TRUE(t.CheckAndErase(image.size()));
+        ASSERT_EQ(t.Ask(c.fault), "ok");
+        EXPECT_FALSE(t.driver.Verify(t.Flash(), {image, 0, image.size()}));
+        EXPECT_EQ(t.LastResult(), c.result);
+        EXPECT_FALSE(IsSuccessfulFlashResult(t.Flash().StatusCode(), t.Flash().CustomStatus()));
+    }
+}
+
 TEST(QspiDriver, VerifyFindsTwoSwappedWords) {
     QspiTarget t;
     ASSERT_TRUE(t.ok);

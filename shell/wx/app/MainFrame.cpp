@@ -158,7 +158,7 @@ bool CMainFrame::Create() {
     // The installed boards from the start; a project load and a saved .BDL read them again.
     projectServices_->Boards().Rebuild();
     build_.SetBoardList(&projectServices_->Boards());
-    build_.SetQspiSources(&projectServices_->Boards(), app_.Folders().drivers);
+    build_.SetQspiSources(&projectServices_->Boards(), DriverFolder(app_.Profile(), app_.Folders().root));
     sources_->reloadBoards = [this] {
         if (projectServices_)
             ReloadBoardDefinitions(projectServices_->Boards(), model_, prompt_);

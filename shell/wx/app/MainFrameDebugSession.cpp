@@ -7,6 +7,7 @@
 #include "debugviews/SourceLocations.h"
 #include "platform/ComPortOpener.h"
 #include "shell/FrameDebuggerService.h"
+#include "shell/ProfileSettings.h"
 #include "shell/ProjectSessionSettings.h"
 #include "shell/wx/CBuildPane.h"
 #include "shell/wx/app/MainFrame.h"
@@ -19,8 +20,9 @@ void CMainFrame::AttachDebugSession() {
     portOpener_ = std::make_unique<ComPortOpener>(&app_.Profile());
     sessionLocations_ = std::make_unique<SourceLocationResolver>(
         SourceLocationServices{*debugShell_, *buildHooks_, sourceBuild_->Directory(), debugBarState_});
-    sessionFlash_ = std::make_unique<SessionCacheFlash>(prompt_, debugBar_->Bar()->ComIf(),
-                                                        projectServices_->Boards().List(), app_.Folders().drivers);
+    sessionFlash_ =
+        std::make_unique<SessionCacheFlash>(prompt_, debugBar_->Bar()->ComIf(), projectServices_->Boards().List(),
+                                            DriverFolder(app_.Profile(), app_.Folders().root));
     FrameDebugSessionParts parts(*debugBar_->Bar(), *debugShell_, prompt_, sessionClock_, timers_, *portOpener_,
                                  pane.Debug(), *listing_);
     parts.locations = sessionLocations_.get();

@@ -18,7 +18,7 @@ DeviceProgrammingServiceIf* CMainFrame::DeviceProgramming() {
     parts.settings = &app_.Profile();
     parts.timers = &timers_;
     parts.boards = &projectServices_->Boards();
-    parts.driverFolder = app_.Folders().drivers;
+    parts.driverFolder = DriverFolder(app_.Profile(), app_.Folders().root);
     parts.configFolder = ConfigFolder(app_.Profile(), app_.Folders().root);
     parts.project = [this] {
         DeviceProgrammingProject project;
@@ -27,6 +27,8 @@ DeviceProgrammingServiceIf* CMainFrame::DeviceProgramming() {
         project.folder = project_.ProjectFolder();
         project.profile = config.Profile;
         project.boardName = config.BoardName.empty() ? config.BoardLegacyName : config.BoardName;
+        if (project.open)
+            project.imagePath = build_.OutputImagePath();
         project.keyText = config.AesKeyText;
         project.port.port = static_cast<unsigned>(app_.Settings().com + 1);
         return project;
