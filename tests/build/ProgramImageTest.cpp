@@ -317,8 +317,9 @@ TEST(ProgramImage, HexFromObjcopyMatchesTheBinary) {
         const std::string text = ReadFileBytes(hex);
         const bool segments = ParseHex(address) < 0x100000;
         EXPECT_NE(text.find(segments ? ":04000003" : ":04000005"), std::string::npos) << text;
-        if (ParseHex(address) == 0x1FFF0)
+        if (ParseHex(address) == 0x1FFF0) {
             EXPECT_NE(text.find(":020000022000"), std::string::npos) << text;
+        }
         ProgramImage fromHex;
         ASSERT_TRUE(fromHex.LoadHexFile(hex, error)) << error;
         EXPECT_EQ(fromHex.Base(), ParseHex(address) / 2);
