@@ -44,7 +44,8 @@ function(qor_test_suite folder)
   if(QT_GUI)
     set(lock RESOURCE_LOCK display)
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+  # A loaded machine can take more than the default 5 s to list the tests of a sanitised binary.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES ENVIRONMENT "QOR_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/tmp" ${lock})
 endfunction()

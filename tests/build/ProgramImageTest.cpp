@@ -315,8 +315,11 @@ TEST(ProgramImage, HexFromObjcopyMatchesTheBinary) {
                                         {}});
         ASSERT_EQ(run.exitStatus, 0) << run.errors;
         const std::string text = ReadFileBytes(hex);
-        const bool segments = ParseHex(address) < 0x100000;
-        EXPECT_NE(text.find(segments ? ":04000003" : ":04000005"), std::string::npos) << text;
+        // objcopy writes no start record for a start address of 0.
+        if (ParseHex(address) != 0) {
+            const bool segments = ParseHex(address) < 0x100000;
+            EXPECT_NE(text.find(segments ? ":04000003" : ":04000005"), std::string::npos) << text;
+        }
         if (ParseHex(address) == 0x1FFF0) {
             EXPECT_NE(text.find(":020000022000"), std::string::npos) << text;
         }
