@@ -15,6 +15,11 @@
 extern char** environ;
 
 namespace qor::test {
+namespace {
+
+constexpr int StartSeconds = 20;
+
+} // namespace
 
 KyvSimProcess::~KyvSimProcess() {
     Stop();
@@ -49,7 +54,9 @@ bool KyvSimProcess::Start(const std::vector<std::string>& arguments, std::string
     output_ = pipeFds[0];
 
     std::string line;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // Its flash models fill tens of megabytes before it prints: on a loaded machine that takes
+    // seconds.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(StartSeconds);
     while (line.find('\n') == std::string::npos) {
         auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();

@@ -16,7 +16,7 @@ public:
     KyvSimProcess& operator=(const KyvSimProcess&) = delete;
 
     // `arguments` go to kyvsim after its name; false with the reason when it did not start or
-    // printed no slave path within five seconds.
+    // printed no slave path within twenty seconds.
     bool Start(const std::vector<std::string>& arguments, std::string& error);
     const std::string& SlavePath() const { return slavePath_; }
     // Sets QOR_COMPORT_<portNumber> to the slave path.
