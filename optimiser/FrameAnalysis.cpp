@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace qor {
 
@@ -31,10 +32,10 @@ bool IsThirtyTwoBit(int opcode) {
     return opcode >= OpDCMP && opcode <= OpDRDIO;
 }
 
-// "BP+2" gives 2, "BP-20" gives -20.
+// "BP+2" gives 2, "BP-20" gives -20; false for an operand that is no frame slot.
 bool FrameOffset(const Line& line, int& offset) {
     int32_t value = 0;
-    if (line.operand2.size() <= 2 || !EvalNumber(std::string_view(line.operand2).substr(2), value))
+    if (ReadFrameOffset(line.operand2, value) != FrameOffsetForm::Slot)
         return false;
     offset = value;
     return true;
@@ -56,7 +57,11 @@ bool LocalAddressIn(const std::string& text, int& offset) {
 }
 
 // The function-wide base: frame offsets 1..15 fit the window at 0, a spread below 16 words
-// starts it at the lowest offset, and anything wider takes the 16 words with most accesses.
+// starts it at the lowest offset, and anything wider takes the 16 words with most accesses. The
+// windows tried start at the lowest offset, at every offset with accesses below the highest, and
+// at every offset of the last 16 words before the highest (where the scan stops skipping empty
+// offsets); the first window with the most accesses wins. Only those starts are looked at, so
+// the time does not grow with the distance between the offsets.
 int WindowBase(const std::map<int, int>& histogram, int highest, int lowest) {
     if (highest >= 1 && highest <= 15 && lowest > 0)
         return 0;
@@ -68,18 +73,19 @@ int WindowBase(const std::map<int, int>& histogram, int highest, int lowest) {
             count += at->second;
         return count;
     };
-    const auto has = [&](int offset) { return histogram.contains(offset); };
+    std::set<int> starts = {lowest};
+    for (const auto& [offset, count] : histogram)
+        if (offset < highest)
+            starts.insert(offset);
+    for (int start = std::max(lowest, highest - WindowWords + 1); start < highest; ++start)
+        starts.insert(start);
     int best = lowest;
     int bestCount = -1;
-    for (int start = lowest; start < highest;) {
+    for (int start : starts)
         if (const int count = accesses(start); count > bestCount) {
             bestCount = count;
             best = start;
         }
-        ++start;
-        while (!has(start) && start + WindowWords - 1 < highest)
-            ++start;
-    }
     return best;
 }
 
@@ -109,8 +115,20 @@ void COptim::AnalyseLxs() {
             if (IsThirtyTwoBit(line.opcode) && which - 1 <= (pairsFrom ? 0 : 1) && reg < 7)
                 used[static_cast<size_t>(reg) + 1] = true;
         }
-        int offset = 0;
-        if (!IsFrameSlotAccess(line.opcode) || line.locked || !FrameOffset(line, offset))
+        if (!IsFrameSlotAccess(line.opcode) && line.opcode != OpDLXS && line.opcode != OpDSTXS)
+            continue;
+        // An access whose operand is no frame slot stays as it is: the assembler judges it, and
+        // one beyond the 16 bits of the frame is reported.
+        int32_t value = 0;
+        const FrameOffsetForm form = ReadFrameOffset(line.operand2, value);
+        if (form != FrameOffsetForm::Slot) {
+            function.lines[static_cast<size_t>(index)].locked = true;
+            if (form == FrameOffsetForm::OutOfRange)
+                ReportError(index, "Frame offset out of range [-32768, 32767]: " + line.operand2);
+            continue;
+        }
+        const int offset = value;
+        if (!IsFrameSlotAccess(line.opcode) || line.locked)
             continue;
         ++count;
         ++histogram[offset];

@@ -131,6 +131,40 @@ bool EvalNumber(std::string_view text, int32_t& value) {
     return true;
 }
 
+FrameOffsetForm ReadFrameOffset(std::string_view operand, int32_t& offset) {
+    if (!operand.starts_with("BP"))
+        return FrameOffsetForm::NotANumber;
+    const std::string_view rest = operand.substr(2);
+    // Terms of at most ten digits, summed without wrapping: a sum beyond the 16 bits stays so.
+    int64_t total = 0;
+    bool huge = false;
+    size_t at = 0;
+    while (at < rest.size()) {
+        bool negative = false;
+        const size_t signs = at;
+        while (at < rest.size() && (rest[at] == '+' || rest[at] == '-'))
+            negative = negative != (rest[at++] == '-');
+        if (at == signs)
+            return FrameOffsetForm::NotANumber;
+        const size_t digits = at;
+        int64_t term = 0;
+        while (at < rest.size() && IsAsciiDigit(rest[at])) {
+            if (at - digits < 10)
+                term = term * 10 + (rest[at] - '0');
+            else
+                huge = true;
+            ++at;
+        }
+        if (at == digits || (at < rest.size() && rest[at] != '+' && rest[at] != '-'))
+            return FrameOffsetForm::NotANumber;
+        total += negative ? -term : term;
+    }
+    if (huge || total < -32768 || total > 32767)
+        return FrameOffsetForm::OutOfRange;
+    offset = static_cast<int32_t>(total);
+    return FrameOffsetForm::Slot;
+}
+
 bool IsSystemTableName(std::string_view name) {
     constexpr std::string_view prefix = "___systable_";
     return name.starts_with(prefix) && name.substr(prefix.size()).find("__") != std::string_view::npos;

@@ -33,6 +33,12 @@ LineFields SplitLine(std::string_view line);
 // or anything but digits in a term (hexadecimal included); value is then left unchanged.
 bool EvalNumber(std::string_view text, int32_t& value);
 
+// The frame offset of an LXS/STXS operand: "BP" alone is 0, "BP-3" -3, "BP-2+1" -1. A frame
+// slot lies within 16 signed bits of BP; a number beyond them is out of range (never wrapped
+// into it), and a text after "BP" that is no sum of decimal numbers is no number.
+enum class FrameOffsetForm { Slot, OutOfRange, NotANumber };
+FrameOffsetForm ReadFrameOffset(std::string_view operand, int32_t& offset);
+
 // The names of the compiler's system tables: "___systable_" followed by text that holds "__".
 bool IsSystemTableName(std::string_view name);
 

@@ -28,12 +28,11 @@ bool IsFrameAccess(const Line& line) {
     return line.opcode == OpLXS || line.opcode == OpSTXS;
 }
 
-// The signed offset after "BP"; 0 when nothing follows or the text does not evaluate.
+// The signed offset after "BP". The load phase locks every access whose operand is no frame
+// slot, so the accesses converted here all have one.
 int FrameOffsetOf(const Line& line) {
     int32_t value = 0;
-    if (line.operand2.size() <= 2 || !EvalNumber(std::string_view(line.operand2).substr(2), value))
-        return 0;
-    return value;
+    return ReadFrameOffset(line.operand2, value) == FrameOffsetForm::Slot ? value : 0;
 }
 
 } // namespace
@@ -57,9 +56,9 @@ int COptim::ScanLxsBase(int first) {
         if (LosesFrameRegister(j))
             break;
         const Line& line = current->lines[static_cast<size_t>(j)];
-        if (!IsFrameAccess(line))
+        int32_t offset = 0;
+        if (!IsFrameAccess(line) || ReadFrameOffset(line.operand2, offset) != FrameOffsetForm::Slot)
             continue;
-        const int offset = FrameOffsetOf(line);
         low = std::min(low, offset);
         high = std::max(high, offset);
         if (high - low > WindowLast)
@@ -95,8 +94,11 @@ void COptim::ConvertLxs(int threshold) {
             int d = offset - base;
             if (d < 0 || d > WindowLast) {
                 const int moved = ScanLxsBase(i);
+                // R3 counts in 16 bits: a move across more than half the frame's reach is the
+                // shorter one the other way.
                 if (r3Valid)
-                    InsertInstruction(i, OpADI, "R3", std::to_string(moved - base), false);
+                    InsertInstruction(i, OpADI, "R3",
+                                      std::to_string(static_cast<int16_t>(static_cast<uint16_t>(moved - base))), false);
                 base = moved;
                 d = offset - base;
             }

@@ -37,9 +37,9 @@ int PairRegister(std::string_view name) {
     return 2 * (name[2] - '0');
 }
 
-// The frame offset of an LXS/STXS operand ("BP-3" gives -3).
+// The frame offset of an LXS/STXS operand ("BP-3" gives -3), when it is a frame slot.
 bool FrameOffset(const std::string& operand, int32_t& offset) {
-    return operand.size() > 2 && EvalNumber(std::string_view(operand).substr(2), offset);
+    return ReadFrameOffset(operand, offset) == FrameOffsetForm::Slot;
 }
 
 // The first instruction line before index, skipping emptied lines; -1 when none.

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -153,6 +155,33 @@ TEST(OptimFrame, FrameFixturesAreSoundAtEveryLevel) {
                 EXPECT_EQ(pushes, 1) << Joined(run.output);
             }
         }
+}
+
+// A frame offset beyond 16 signed bits is reported as an error (nothing is written), the access
+// left as it is; the frame window of the widest spread in range is found at once and sound.
+TEST(OptimFrame, FrameOffsetsBeyondSixteenBitsAreReported) {
+    const std::string folder = ScratchFolder("range");
+    ProgramRequest request;
+    request.workingFolder = FixturePath("frame");
+    request.argv = {QOROPTIM_PROGRAM, "-o", folder + "range.out.s", "range.s"};
+    const ProgramResult run = RunProgram(request);
+    EXPECT_EQ(run.exitStatus, 1) << run.errors;
+    EXPECT_EQ(run.errors, "!E range.c(3): Frame offset out of range [-32768, 32767]: BP-2147483647\n"
+                          "!E range.c(3): Frame offset out of range [-32768, 32767]: BP+70000\n"
+                          "!E range.c(3): Frame offset out of range [-32768, 32767]: BP+99999999999\n"
+                          "Optimizing range.c size= 8 new size= 8 [ 0% ]\n");
+    EXPECT_FALSE(std::filesystem::exists(folder + "range.out.s"));
+
+    std::vector<std::string> input;
+    ASSERT_TRUE(ReadTextFileLines(FixturePath("frame/spread.s"), input));
+    for (int level : {0, 2, 4}) {
+        SCOPED_TRACE(level);
+        for (bool emulateLxs : {false, true}) {
+            const BenchRun spread = OptimiseText("spread.s", input, {.level = level, .emulateLxs = emulateLxs});
+            EXPECT_EQ(spread.diagnostics.size(), level == 0 ? 0u : 1u) << Joined(spread.diagnostics);
+            ExpectSound("spread", input, spread.output);
+        }
+    }
 }
 
 // A register-interface routine of a library: the call names its register sets and is written as
