@@ -206,17 +206,21 @@ int COptim::FindFreeRegister(int first, int end, const std::array<int, 8>& exclu
     return -1;
 }
 
+// The variable whose words start at the highest offset not above the one asked for (the second
+// word of a long belongs to the long), whatever order the compiler declared the variables in:
+// from BP-1 downward as often as in ascending offsets.
 int COptim::FindLocalSlot(int offset) {
     const std::vector<int>& offsets = current->localOffsets;
-    if (offsets.empty() || offset < offsets.front() || offset > offsets.back())
+    if (offsets.empty())
         return -1;
-    for (size_t slot = 0; slot < offsets.size(); ++slot) {
-        if (offsets[slot] == offset)
-            return static_cast<int>(slot);
-        if (offsets[slot] > offset)
-            return static_cast<int>(slot) - 1;
-    }
-    return -1;
+    const auto [lowest, highest] = std::ranges::minmax(offsets);
+    if (offset < lowest || offset > highest)
+        return -1;
+    int found = -1;
+    for (size_t slot = 0; slot < offsets.size(); ++slot)
+        if (offsets[slot] <= offset && (found < 0 || offsets[slot] > offsets[static_cast<size_t>(found)]))
+            found = static_cast<int>(slot);
+    return found;
 }
 
 } // namespace qor

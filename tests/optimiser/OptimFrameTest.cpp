@@ -87,6 +87,15 @@ const StepCase StepCases[] = {
      {"_f", "LI R4,1", "STXS R4,BP-6", "LW R4,BP", "ADI R4,-4", "XPUSH R4", "XCALL _g", "XPOP R4",
       "LW R1,BP", "ADI R1,-2", "LX R0,DP0+R1", "XRET"},
      {"'tmp': Unreferenced local variable"}},
+    // The compiler may declare its locals from BP-1 downward: each access still finds its variable,
+    // the second word of a long too.
+    {"locals declared from BP-1 downward are found", {P::AnalyseFrame},
+     {"; int x -> BP-1", "; long l -> BP-3", "; int y -> BP-4", "; int arg -> BP+2", "LXS R4,BP-1", "STXS R4,BP-2",
+      "LXS R0,BP-4", "XRET"},
+     {"_f", "LXS R4,BP-1", "STXS R4,BP-2", "LXS R0,BP-4", "XRET"}, {}},
+    {"an unreferenced local declared downward is reported", {P::AnalyseFrame},
+     {"; int x -> BP-1", "; int y -> BP-2", "; int z -> BP-3", "LXS R4,BP-1", "LXS R0,BP-3", "XRET"},
+     {"_f", "LXS R4,BP-1", "LXS R0,BP-3", "XRET"}, {"'y': Unreferenced local variable"}},
     // The far-pointer intrinsics (__cptr32...) and __rdxtmem are expanded in place: the
     // intrinsics' own cases show them.
     {"far-pointer helpers take the library's names", {P::FarPointers},
@@ -112,6 +121,7 @@ TEST(OptimFrame, StepsRewriteAsExpected) {
         }
         for (const std::string& report : c.reports)
             EXPECT_TRUE(AnyContains(run.diagnostics, report)) << Joined(run.diagnostics);
+        EXPECT_LE(run.diagnostics.size(), c.reports.size()) << Joined(run.diagnostics);
         // The Kyv assembler of the test bench is not a Cxxx one.
         if (c.cxxx)
             continue;
