@@ -591,8 +591,14 @@ void COptim::ExpandIntrinsics(int line, int intrinsic, int wordCount) {
     default:
         break;
     }
+    // The instructions these stand for exist on Cxxx chips only: elsewhere the assembler would
+    // refuse what they expand to.
     if ((intrinsic == Ffl || intrinsic == Ffr) && !isCxxx) {
         ReportError(line, "INLINE: _ffl/_ffr is QORCxxx only");
+        return;
+    }
+    if ((intrinsic == DrdIo || intrinsic == DwrIo) && !isCxxx) {
+        ReportError(line, std::string("INLINE: ") + entry.shown + " is QORCxxx only");
         return;
     }
     if (static_cast<int>(values.size()) != entry.words) {
