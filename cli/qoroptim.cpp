@@ -16,6 +16,7 @@
 #include "platform/MonotonicClock.h"
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -71,6 +72,23 @@ constexpr const char* Usage =
     "                  goes to standard error. Nothing is written when an error was reported.\n"
     "Exit status: 0 done, 1 an error was reported or the output failed, 2 bad usage or an\n"
     "unreadable input file.\n";
+
+// The optimised text into the output path. A regular file (or a new one) is replaced whole, so a
+// failed write leaves the old file as it was; a device or a pipe (/dev/null, a FIFO) takes the
+// text as it is written.
+bool WriteOutputText(const std::vector<std::string>& lines, const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status))
+        return qor::WriteTextFileLines(lines, path, false);
+    if (std::filesystem::is_directory(status))
+        return false;
+    std::ofstream stream(path, std::ios::binary | std::ios::app);
+    for (const std::string& line : lines)
+        stream << line << "\r\n";
+    stream.flush();
+    return stream.good();
+}
 
 int UsageError(const std::string& message = {}) {
     if (!message.empty())
@@ -254,7 +272,7 @@ int Run(int argc, char** argv) {
     for (const std::string& line : buildLines.lines)
         std::cerr << line << "\n";
     // A failed run leaves no file that looks like a result.
-    if (!outputPath.empty() && !failed && !qor::WriteTextFileLines(output, outputPath, false)) {
+    if (!outputPath.empty() && !failed && !WriteOutputText(output, outputPath)) {
         std::cerr << "qoroptim: cannot write " << outputPath << "\n";
         failed = true;
     }

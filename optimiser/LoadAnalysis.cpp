@@ -393,7 +393,10 @@ void COptim::CheckRegionLoads(int region, int check) {
         if (line.opcode == OpXCALL || line.opcode == OpXRCALL || IsRegisterReturn(at))
             break;
     }
-    if (missing >= 2)
+    // Following one region at a time, a region starts from nothing known, so a register it
+    // reads without loading it is no sign of a fault there, and the advice of the report (to
+    // follow one region at a time) could not be taken.
+    if (missing >= 2 && options.scope != 0)
         ReportWarning(std::min(at, count - 1), "Internal check: used register not loaded, please report and try "
                                                "\"optim scope = branch\" in Settings");
 }

@@ -5,32 +5,31 @@
 
 namespace qor {
 
-bool OptimBuildLogReports::RepeatsLastError(const std::string& file, int line, const std::string& text) const {
-    return line != -1 && line == lastLine_ && file == lastFile_ && text == lastText_;
-}
-
 void OptimBuildLogReports::Write(char kind, std::string file, int line, const std::string& text, bool sourceFile) {
     if (sourceFile && !file.empty())
         file.back() = 'c';
-    std::string entry = std::string("!") + kind + " " + file;
+    std::string place = file;
     if (line != -1)
-        entry += "(" + std::to_string(line) + ")";
-    entry += ": " + text;
-    log_.AppendBuildLine(entry);
+        place += "(" + std::to_string(line) + ")";
+    place += ": " + text;
+    if (line != -1) {
+        const bool repeated = kind == 'E' ? errorsWritten_.contains(place) : written_.contains(place);
+        if (repeated)
+            return;
+        written_.insert(place);
+        if (kind == 'E')
+            errorsWritten_.insert(place);
+    }
+    log_.AppendBuildLine(std::string("!") + kind + " " + place);
 }
 
 void OptimBuildLogReports::ReportError(const std::string& file, int line, const std::string& text, bool sourceFile) {
     errorFlag_ = true;
-    if (RepeatsLastError(file, line, text))
-        return;
-    lastFile_ = file;
-    lastLine_ = line;
-    lastText_ = text;
     Write('E', file, line, text, sourceFile);
 }
 
 void OptimBuildLogReports::ReportWarning(const std::string& file, int line, const std::string& text, bool sourceFile) {
-    if (disableWarnings_ || RepeatsLastError(file, line, text))
+    if (disableWarnings_)
         return;
     Write('W', file, line, text, sourceFile);
 }

@@ -1,10 +1,11 @@
 // The optimiser's reports as diagnostic lines of the build log: "!E file(line): text" and
-// "!W file(line): text". Compiler output x.s is shown as its C source x.c, the same error on the
-// same line is written once however often it is reported in a row, and errors set the build's
-// error flag.
+// "!W file(line): text". Compiler output x.s is shown as its C source x.c; an error written once
+// is not written again, nor a warning of a file, line and text already written as an error or a
+// warning, however often the steps meet its cause; errors set the build's error flag.
 #pragma once
 #include "optimiser/OptimSinks.h"
 
+#include <set>
 #include <string>
 
 namespace qor {
@@ -22,15 +23,15 @@ public:
     void ReportWarning(const std::string& file, int line, const std::string& text, bool sourceFile) override;
 
 private:
-    bool RepeatsLastError(const std::string& file, int line, const std::string& text) const;
     void Write(char kind, std::string file, int line, const std::string& text, bool sourceFile);
 
     BuildLog& log_;
     bool& errorFlag_;
     bool disableWarnings_ = false;
-    std::string lastFile_;
-    int lastLine_ = 0;
-    std::string lastText_;
+    // "file(line): text" of the errors and of all reports written; reports without a line
+    // (line -1) are always written.
+    std::set<std::string> errorsWritten_;
+    std::set<std::string> written_;
 };
 
 } // namespace qor

@@ -216,6 +216,8 @@ TEST_F(OptimModel, ReportsNameTheCSourceAndItsLine) {
     optim.ReportError(1, "e1");
     optim.ReportError(1, "e1");
     optim.ReportWarning(1, "e1");
+    // A warning the steps meet again, after other reports, is not written twice.
+    optim.ReportWarning(1, "w1");
     EXPECT_TRUE(failed);
     EXPECT_EQ(Diagnostics(),
               (std::vector<std::string>{"!W f.c(4): w1", "!W f.c(5): w2", "!W f.c(1): w3", "!E f.c(4): e1"}));

@@ -221,4 +221,20 @@ TEST(OptimPassDriver, APickedPassKeepsTheArgumentsOfRegisterCalls) {
     }
 }
 
+// -o takes a device or a pipe as it is (nothing to replace there); a write that fails is a failed
+// run, and a folder is no output file.
+TEST(OptimPassDriver, OutputGoesToDevicesAndFailsWhereItCannotBeWritten) {
+    const std::string folder = test::ScratchFolder("outputs");
+    for (const auto& [output, status] :
+         {std::pair{std::string("/dev/null"), 0}, std::pair{std::string("/dev/full"), 1}, std::pair{folder, 1}}) {
+        SCOPED_TRACE(output);
+        test::ProgramRequest request;
+        request.workingFolder = test::FixturePath("passes");
+        request.argv = {QOROPTIM_PROGRAM, "-o", output, "count.s"};
+        const test::ProgramResult run = test::RunProgram(request);
+        EXPECT_EQ(run.exitStatus, status) << run.errors;
+        EXPECT_EQ(run.errors.find("cannot write") != std::string::npos, status != 0) << run.errors;
+    }
+}
+
 } // namespace

@@ -138,18 +138,20 @@ TEST(OptimRegisterFollow, QoroptimDumpsTheEntryTables) {
     EXPECT_EQ(RunProgram(request).exitStatus, 2);
 }
 
-// The load check: a register the region reads that nothing loads on the way in is reported
-// once per checking analysis, for R2 and above, where the scan from the region meets a call.
+// The load check: a register the region reads that nothing loads on the way in is reported, once
+// however many checking analyses meet it, for R2 and above, where the scan from the region meets
+// a call; only when following the whole function (level 3 up), where its advice applies.
 TEST(OptimRegisterFollow, UnloadedRegistersAreReportedFromR2On) {
-    for (const auto& [reg, reported] : {std::pair{"R3", true}, std::pair{"R1", false}}) {
-        SCOPED_TRACE(reg);
+    for (const auto& [reg, level, reported] :
+         {std::tuple{"R3", 4, true}, std::tuple{"R1", 4, false}, std::tuple{"R3", 2, false}}) {
+        SCOPED_TRACE(std::string(reg) + " level " + std::to_string(level));
         const std::vector<std::string> input =
             CompilerText({"LI R0,1", "L2", std::string("LW R0,") + reg, "XCALL _g", "XRET"}, {"\tEXTRN\t_g"});
-        const PassRun run = RunSteps(input, {.level = 4, .steps = {P::AnalyseLoads}});
+        const PassRun run = RunSteps(input, {.level = level, .steps = {P::AnalyseLoads}});
         const std::string warning = "!W t.c(1): Internal check: used register not loaded, please report and try "
                                     "\"optim scope = branch\" in Settings";
         const std::vector<std::string> expected =
-            reported ? std::vector<std::string>{warning, warning} : std::vector<std::string>{};
+            reported ? std::vector<std::string>{warning} : std::vector<std::string>{};
         EXPECT_EQ(run.diagnostics, expected);
     }
 }
