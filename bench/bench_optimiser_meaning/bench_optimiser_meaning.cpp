@@ -1,0 +1,118 @@
+// bench_optimiser_meaning: the optimiser's differential meaning check over many generated files.
+// Each file (compiler output of one to three functions, generated from its seed) is optimised at
+// every level, with --emulate-lxs and --cxxx, and with each pass alone; every function is run on
+// the Kyv core before and after from the same seeded states and the runs compared. It prints the
+// differences found per setting (the first ones in full), the time and the peak memory, and exits
+// 1 when any difference was found.
+//
+//   bench_optimiser_meaning [--files N] [--seed S] [--runs K] [--setting TEXT]
+//     --files N    files to generate (default 2000)
+//     --seed S     the first file's seed (default 1); file k has seed S + k
+//     --runs K     seeded runs per function (default 8)
+//     --setting T  only the settings whose name contains T ("level 2", "--cxxx", "--pass")
+#include "platform/MonotonicClock.h"
+#include "tests/optimiser/support/MeaningBatch.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <string_view>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+bool ParseNumber(std::string_view text, uint64_t& value) {
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    value = std::strtoull(std::string(text).c_str(), nullptr, 10);
+    return true;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: bench_optimiser_meaning [--files N] [--seed S] [--runs K] [--setting TEXT]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    uint64_t files = 2000;
+    uint64_t seed = 1;
+    uint64_t runs = 8;
+    std::string only;
+    for (int k = 1; k < argc; ++k) {
+        const std::string_view arg = argv[k];
+        if (k + 1 >= argc)
+            return Usage();
+        const std::string_view value = argv[++k];
+        bool ok = true;
+        if (arg == "--files")
+            ok = ParseNumber(value, files) && files > 0 && files <= 1000000;
+        else if (arg == "--seed")
+            ok = ParseNumber(value, seed);
+        else if (arg == "--runs")
+            ok = ParseNumber(value, runs) && runs > 0 && runs <= 1000;
+        else if (arg == "--setting")
+            only = value;
+        else
+            ok = false;
+        if (!ok)
+            return Usage();
+    }
+    std::vector<qor::test::OptimiserSetting> settings;
+    for (const qor::test::OptimiserSetting& setting : qor::test::AllOptimiserSettings())
+        if (only.empty() || setting.name.find(only) != std::string::npos)
+            settings.push_back(setting);
+    if (settings.empty()) {
+        std::fprintf(stderr, "bench_optimiser_meaning: no setting matches \"%s\"\n", only.c_str());
+        return 2;
+    }
+    qor::MonotonicClock clock;
+    const uint64_t start = clock.NowMilliseconds();
+    std::map<std::string, int> perSetting;
+    int differences = 0;
+    int checks = 0;
+    int functions = 0;
+    int compared = 0;
+    std::vector<std::string> notRunnable;
+    std::vector<qor::test::BatchFinding> shown;
+    // Files in groups, so that progress shows on long runs.
+    constexpr uint64_t Group = 100;
+    for (uint64_t first = 0; first < files; first += Group) {
+        const int count = static_cast<int>(std::min(Group, files - first));
+        const qor::test::BatchResult result =
+            qor::test::CheckGeneratedBatch(seed + first, count, settings, static_cast<int>(runs));
+        checks += result.checks;
+        functions += result.functions;
+        compared += result.runs;
+        notRunnable.insert(notRunnable.end(), result.notRunnable.begin(), result.notRunnable.end());
+        for (const qor::test::BatchFinding& finding : result.findings) {
+            ++differences;
+            ++perSetting[finding.setting];
+            if (shown.size() < 10 && !finding.what.empty())
+                shown.push_back(finding);
+        }
+        std::fprintf(stderr, "%llu of %llu files, %d differences\n",
+                     static_cast<unsigned long long>(first + static_cast<uint64_t>(count)),
+                     static_cast<unsigned long long>(files), differences);
+    }
+    const double seconds = static_cast<double>(clock.NowMilliseconds() - start) / 1000.0;
+    for (const qor::test::BatchFinding& finding : shown)
+        std::printf("file seed %llu, %s: %s\n", static_cast<unsigned long long>(finding.seed), finding.setting.c_str(),
+                    finding.what.c_str());
+    for (const std::string& function : notRunnable)
+        std::printf("not runnable before optimising: %s\n", function.c_str());
+    std::printf("%llu files from seed %llu, %zu settings: %d optimised texts, %d function checks, %d runs compared\n",
+                static_cast<unsigned long long>(files), static_cast<unsigned long long>(seed), settings.size(), checks,
+                functions, compared);
+    for (const qor::test::OptimiserSetting& setting : settings)
+        std::printf("  %-32s %d differences\n", setting.name.c_str(), perSetting[setting.name]);
+    std::printf("differences: %d\n", differences);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("time: %.1f s, peak memory: %.1f MB\n", seconds, static_cast<double>(usage.ru_maxrss) / 1024.0);
+    return differences == 0 && notRunnable.empty() ? 0 : 1;
+}

@@ -1,0 +1,30 @@
+// A generator of compiler output for the meaning check: files of one to three C functions in the
+// shape the C compiler writes them (".dbfunc", the label, the frame comments of parameters and
+// locals, SXSP, ".dbline" with the C text, XRET with the parameter words), whose statements load
+// and store statics through the index registers R1-R3 (several at once), locals declared in
+// ascending order or from BP-1 downward, parameters and pointer parameters, locals through their
+// address, 32-bit values in register pairs (both word orders), call stack-interface and
+// register-interface functions with pushed arguments, and nest ifs, counted loops and switches
+// through jump tables. Every function returns for every input.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qor::test {
+
+struct GeneratedFile {
+    std::vector<std::string> text;
+    // Argument words of each stack-interface callee.
+    std::map<std::string, int> calleeWords;
+    // The register-interface callees: plain name and the name with its register sets, as a
+    // library would define them.
+    std::map<std::string, std::string> registerCallees;
+    // Per function: the frame offsets of pointer parameters and the static buffer each points into.
+    std::map<std::string, std::map<int, std::string>> pointerParameters;
+};
+
+GeneratedFile GenerateCompilerOutput(uint64_t seed);
+
+} // namespace qor::test
