@@ -65,6 +65,10 @@ void COptim::CleanUpRegion(int region, int first, int last, bool secondWalk) {
             pending.fill(NoLine);
             continue;
         }
+        // A join point inside the region: the path that jumps there never ran the store before it,
+        // so the store and a load after the label are no pair.
+        if (line.label)
+            previousOpcode = OpNone;
         if (line.opcode == OpNone)
             continue;
         if (IsProtectedLoad(line.opcode))

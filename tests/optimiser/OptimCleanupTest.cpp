@@ -74,6 +74,10 @@ const CleanupCase Cases[] = {
     {"at XRET the result register's load stays, another goes", P::RegionCleanup,
      {"LI R0,1", "LI R1,2", "XRET"},
      {"_f", "LI R0,1", "XRET"}},
+    // The jump to XL5 comes without the store: BP-4 there is not R1.
+    {"a store before a join point is not loaded back after it", P::RegionCleanup,
+     {"LXS R1,BP-2", "JRZ R0,XL5", "STXS R1,BP-4", "XL5", "LXS R2,BP-4", "LW R0,R2", "XRET"},
+     {"_f", "LXS R1,BP-2", "JRZ R0,XL5", "STXS R1,BP-4", "XL5", "LXS R2,BP-4", "LW R0,R2", "XRET"}},
     {"XPOP and port reads are never dropped", P::RegionCleanup,
      {"XPOP R4", "RDIO R5", "LI R5,3", "LW R0,R5", "XRET"},
      {"_f", "XPOP R4", "RDIO R5", "LI R5,3", "LI R0,3", "XRET"}},
