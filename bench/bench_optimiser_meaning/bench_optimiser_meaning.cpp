@@ -10,7 +10,9 @@
 //     --seed S     the first file's seed (default 1); file k has seed S + k
 //     --runs K     seeded runs per function (default 8)
 //     --setting T  only the settings whose name contains T ("level 2", "--cxxx", "--pass")
+//     --texts      with each difference shown, the generated file and the optimiser's output
 #include "platform/MonotonicClock.h"
+#include "tests/optimiser/support/CompilerShapes.h"
 #include "tests/optimiser/support/MeaningBatch.h"
 
 #include <algorithm>
@@ -32,8 +34,27 @@ bool ParseNumber(std::string_view text, uint64_t& value) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: bench_optimiser_meaning [--files N] [--seed S] [--runs K] [--setting TEXT]\n");
+    std::fprintf(stderr,
+                 "usage: bench_optimiser_meaning [--files N] [--seed S] [--runs K] [--setting TEXT] [--texts]\n");
     return 2;
+}
+
+void PrintTexts(const qor::test::BatchFinding& finding, const std::vector<qor::test::OptimiserSetting>& settings) {
+    const qor::test::GeneratedFile generated = qor::test::GenerateCompilerOutput(finding.seed);
+    std::vector<std::string> interfaces;
+    for (const auto& [name, full] : generated.registerCallees)
+        interfaces.push_back(full);
+    for (const qor::test::OptimiserSetting& setting : settings) {
+        if (setting.name != finding.setting)
+            continue;
+        std::printf("---- generated\n");
+        for (const std::string& line : generated.text)
+            std::printf("%s\n", line.c_str());
+        std::printf("---- %s\n", setting.name.c_str());
+        for (const std::string& line : qor::test::OptimiseGenerated(generated.text, interfaces, setting).output)
+            std::printf("%s\n", line.c_str());
+        std::printf("----\n");
+    }
 }
 
 } // namespace
@@ -43,8 +64,13 @@ int main(int argc, char** argv) {
     uint64_t seed = 1;
     uint64_t runs = 8;
     std::string only;
+    bool texts = false;
     for (int k = 1; k < argc; ++k) {
         const std::string_view arg = argv[k];
+        if (arg == "--texts") {
+            texts = true;
+            continue;
+        }
         if (k + 1 >= argc)
             return Usage();
         const std::string_view value = argv[++k];
@@ -100,9 +126,12 @@ int main(int argc, char** argv) {
                      static_cast<unsigned long long>(files), differences);
     }
     const double seconds = static_cast<double>(clock.NowMilliseconds() - start) / 1000.0;
-    for (const qor::test::BatchFinding& finding : shown)
+    for (const qor::test::BatchFinding& finding : shown) {
         std::printf("file seed %llu, %s: %s\n", static_cast<unsigned long long>(finding.seed), finding.setting.c_str(),
                     finding.what.c_str());
+        if (texts)
+            PrintTexts(finding, settings);
+    }
     for (const std::string& function : notRunnable)
         std::printf("not runnable before optimising: %s\n", function.c_str());
     std::printf("%llu files from seed %llu, %zu settings: %d optimised texts, %d function checks, %d runs compared\n",
