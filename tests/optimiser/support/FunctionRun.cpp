@@ -254,12 +254,12 @@ private:
         return DataWord(seed_, 7 + static_cast<uint64_t>(r), HashOf(call) + calls_);
     }
 
-    void NoteCall(const std::string& call, bool changesStatics) {
+    // Every callee may read and change any static: what was stored before the call must be there
+    // when it is called, and nothing read afterwards may come from before it.
+    void NoteCall(const std::string& call) {
         record_.events.push_back(call + " statics{" + Cells(record_.statics) + "}");
         ++calls_;
         pushesAtCall_ = machine_.xPushes;
-        if (!changesStatics)
-            return;
         record_.statics.clear();
         ++generation_;
         // The constants' page is read-only memory: it keeps its words.
@@ -284,7 +284,7 @@ private:
         for (int k = 0; k < words; ++k)
             arguments.push_back(machine_.Xdata(machine_.StackAddress(static_cast<uint16_t>(frame + 2 + k))));
         const std::string call = "call " + name + "(" + Words(arguments) + ")";
-        NoteCall(call, fullName.empty());
+        NoteCall(call);
         for (int r = 0; r < 8; ++r)
             machine_.SetReg(r, r < 2 ? Result(call, r) : DataWord(seed_, 8 + static_cast<uint64_t>(r), calls_));
         for (uint16_t k = 1; k <= CalleeFrameWords; ++k)
@@ -304,7 +304,7 @@ private:
         for (int r : parameters)
             arguments.push_back(machine_.Reg(r));
         const std::string call = "call " + fullName.substr(0, first) + "(" + Words(arguments) + ")";
-        NoteCall(call, false);
+        NoteCall(call);
         for (int r = 0; r < 8; ++r) {
             bool preserved = false;
             for (int k : kept)

@@ -7,10 +7,10 @@
 // argument words off the stack, may change every register and every static (memory outside the
 // stack), and returns results that follow from its arguments. A callee with a register interface
 // (its name followed by "$" parameter registers "$" preserved registers, called by LCALL) takes its
-// parameters from the registers, changes only the registers it does not preserve, and leaves
-// memory alone, whichever way it is called: its stack-called wrapper behaves the same. The C
-// run-time routines of the emulated instructions do what their instructions do. Any other code
-// outside the function cannot run.
+// parameters from the registers, changes the registers it does not preserve and, being code of
+// its own, may change every static too, whichever way it is called: its stack-called wrapper
+// behaves the same. The C run-time routines of the emulated instructions do what their
+// instructions do. Any other code outside the function cannot run.
 #pragma once
 #include "tests/optimiser/support/TextUnit.h"
 
