@@ -70,10 +70,29 @@ TEST(OptimMeaning, GeneratedFilesAreCompilerOutputOfEveryShape) {
         }
         all += Joined(file.text);
     }
-    for (const char* shape : {"\tLI\tR3,_s", "\tLX\tR6,DP0+R3", "\tSXSP\t", "; int v0 -> BP-1\n; int v1 -> BP-2",
-                              "; int v1 -> BP-2\n; int v0 -> BP-1", "\tXCALL\t_g", "\tXCALL\t_h", "\tXPUSHI\t",
-                              "\tRJMP\tR", "\tDW\tL", "\tLXS\tR1,BP+2", "\tJB\tL", "\tJRZ\tR4", "\tUMUL\tR",
-                              "\tADC\tR5", "\tLX\tR4,DP0+R1+1\n\tLX\tR5,DP0+R1\n", "\tLW\tR4,BP"})
+    for (const char* shape : {"\tLI\tR3,_s",
+                              "\tLX\tR6,DP0+R3",
+                              "\tSXSP\t",
+                              "; int v0 -> BP-1\n; int v1 -> BP-2",
+                              "; int v1 -> BP-2\n; int v0 -> BP-1",
+                              "\tXCALL\t_g",
+                              "\tXCALL\t_h",
+                              "\tXPUSHI\t",
+                              "\tRJMP\tR",
+                              "\tDW\tL",
+                              "\tLXS\tR1,BP+2",
+                              "\tJB\tL",
+                              "\tJRZ\tR4",
+                              "\tUMUL\tR",
+                              "\tADC\tR5",
+                              "\tLX\tR4,DP0+R1+1\n\tLX\tR5,DP0+R1\n",
+                              "\tLW\tR4,BP",
+                              "; if (x < y)\n",
+                              "; if (x <= y)\n",
+                              "\tJNS\tL",
+                              "\tSBI\tR6,1\n\tCPI\tR6,0\n\tJNZ\tL",
+                              "\tSBI\tR6,1\n\tJNZ\tL",
+                              "\tNOT\tR4\n\tNOT\tR5\n\tADI\tR4,1\n"})
         EXPECT_NE(all.find(shape), std::string::npos) << shape;
 }
 

@@ -421,8 +421,51 @@ private:
         }
     }
 
+    // "if (x < y)" or "if (x <= y)" of signed ints, jumping to otherwise when it fails: equality
+    // first, then operands of different signs by their signs, then the unsigned order.
+    void SignedLess(const std::string& otherwise, bool orEqual) {
+        Expression(4, 1);
+        std::set<int> busy = {4, 5};
+        Value(5, 1, busy);
+        const std::string negative = NewLabel();
+        const std::string same = NewLabel();
+        const std::string holds = NewLabel();
+        Emit("CMP", "R4,R5");
+        Emit("JZ", orEqual ? holds : otherwise);
+        Emit("CPI", "R4,0");
+        Emit("JS", negative);
+        Emit("CPI", "R5,0");
+        Emit("JS", otherwise);
+        Emit("SJMP", same);
+        Label(negative);
+        Emit("CPI", "R5,0");
+        Emit("JNS", holds);
+        Label(same);
+        Emit("CMP", "R4,R5");
+        Emit("JAE", otherwise);
+        Label(holds);
+    }
+
+    // "do ... while (--n)" with the counter in a register the body leaves alone.
+    void CountDown() {
+        Comment("do ... while (--n)");
+        Emit("LI", "R6," + std::to_string(1 + random_.Below(4)));
+        const std::string top = NewLabel();
+        Label(top);
+        const std::string array = random_.Pick(names_.arrays);
+        const std::string element = std::to_string(random_.Below(8));
+        Emit("LI", "R1," + array);
+        Emit("LX", "R4,DP0+R1+" + element);
+        Emit("ADI", "R4," + std::to_string(1 + random_.Below(300)));
+        Emit("STX", "R4,DP0+R1+" + element);
+        Emit("SBI", "R6,1");
+        if (random_.Chance(50))
+            Emit("CPI", "R6,0");
+        Emit("JNZ", top);
+    }
+
     void Statement(int depth) {
-        const int kind = random_.Below(depth >= 1 ? 6 : 10);
+        const int kind = random_.Below(depth >= 1 ? 6 : 11);
         if (kind <= 1) {
             Comment("x = expression");
             const int target = random_.Chance(70) ? 4 : random_.Chance(50) ? 5 : 0;
@@ -441,9 +484,15 @@ private:
                 Emit("ADD", "R4,R6");
                 Emit("ADC", "R5");
                 Emit("ADD", "R5,R7");
-            } else if (operation == 1) {
+            } else if (operation == 1 && random_.Chance(50)) {
                 Emit("NOT", "R5");
                 Emit("NEG", "R4");
+                Emit("ADC", "R5");
+            } else if (operation == 1) {
+                // The compiler's negate: the complement plus one, carried into the high word.
+                Emit("NOT", "R4");
+                Emit("NOT", "R5");
+                Emit("ADI", "R4,1");
                 Emit("ADC", "R5");
             }
             StoreLong(4, 5);
@@ -460,9 +509,15 @@ private:
             Emit("ADD", "R4,R6");
             Store(4);
         } else if (kind <= 7) {
-            Comment("if (condition)");
             const std::string otherwise = NewLabel(random_.Chance(20));
-            Condition(otherwise);
+            if (random_.Chance(25)) {
+                const bool orEqual = random_.Chance(50);
+                Comment(std::string("if (x ") + (orEqual ? "<=" : "<") + " y)");
+                SignedLess(otherwise, orEqual);
+            } else {
+                Comment("if (condition)");
+                Condition(otherwise);
+            }
             Block(depth + 1);
             if (random_.Chance(50)) {
                 const std::string end = NewLabel();
@@ -473,6 +528,8 @@ private:
             } else {
                 Label(otherwise);
             }
+        } else if (kind == 10) {
+            CountDown();
         } else if (kind == 8 && !wordLocals_.empty()) {
             Comment("for (i = 0; i < n; i++)");
             const int counter = random_.Pick(wordLocals_).offset;

@@ -4,8 +4,9 @@
 // and store statics through the index registers R1-R3 (several at once), locals declared in
 // ascending order or from BP-1 downward, parameters and pointer parameters, locals through their
 // address, 32-bit values in register pairs (both word orders), call stack-interface and
-// register-interface functions with pushed arguments, and nest ifs, counted loops and switches
-// through jump tables. Every function returns for every input.
+// register-interface functions with pushed arguments, and nest ifs (signed "<" and "<=" in the
+// compiler's sequence too), counted loops (down to 0 in a register too) and switches through jump
+// tables. Every function returns for every input.
 #pragma once
 #include <cstdint>
 #include <map>
