@@ -1,11 +1,12 @@
 // bench_optimiser_meaning: the optimiser's differential meaning check over many generated files.
-// Each file (compiler output of one to three functions, generated from its seed) is optimised at
-// every level, with --emulate-lxs and --cxxx, and with each pass alone; every function is run on
-// the Kyv core before and after from the same seeded states and the runs compared. It prints the
-// differences found per setting (the first ones in full), the time and the peak memory, and exits
-// 1 when any difference was found.
+// Each file (compiler output of one or two functions, generated from its seed) is optimised at
+// every level (-1, every switch on, too), with --emulate-lxs and --cxxx, with the other scope of
+// register following and with each pass alone; every function is run on the Kyv core before and
+// after from the same seeded states and the runs compared. It prints the differences found per
+// setting (the first ones in full), the time and the peak memory, and exits 1 when any difference
+// was found.
 //
-//   bench_optimiser_meaning [--files N] [--seed S] [--runs K] [--setting TEXT]
+//   bench_optimiser_meaning [--files N] [--seed S] [--runs K] [--setting TEXT] [--texts]
 //     --files N    files to generate (default 2000)
 //     --seed S     the first file's seed (default 1); file k has seed S + k
 //     --runs K     seeded runs per function (default 8)

@@ -1,8 +1,9 @@
 // The differential meaning check of the optimiser: a fixed batch of generated compiler output is
-// optimised at every level, on both chip forms and with each pass alone, and every function is
-// run before and after on the Kyv core from the same seeded states. Any difference in what a
-// caller can see (results, statics, calls and their arguments, ports, the frame left behind) is
-// a fault of the optimiser. bench_optimiser_meaning runs the same check over thousands of files.
+// optimised at every level and both scopes of register following, on both chip forms and with
+// each pass alone, and every function is run before and after on the Kyv core from the same
+// seeded states. Any difference in what a caller can see (results, statics, calls and their
+// arguments, ports, the frame left behind) is a fault of the optimiser. bench_optimiser_meaning
+// runs the same check over thousands of files.
 #include "tests/optimiser/support/CompilerShapes.h"
 #include "tests/optimiser/support/MeaningBatch.h"
 #include "tests/optimiser/support/OptimBench.h"
@@ -47,7 +48,7 @@ std::vector<OptimiserSetting> Select(bool (*wanted)(const OptimiserSetting&)) {
 // The numbers of files keep the three tests together to a few tens of seconds under the
 // sanitizers; bench_optimiser_meaning runs thousands.
 TEST(OptimMeaning, EveryLevelKeepsTheMeaning) {
-    ExpectSameMeaning(Select([](const OptimiserSetting& s) { return !s.alone && !s.cxxx && !s.emulateLxs; }), 12);
+    ExpectSameMeaning(Select([](const OptimiserSetting& s) { return !s.alone && !s.cxxx && !s.emulateLxs; }), 9);
 }
 
 TEST(OptimMeaning, ChipsWithoutLxsAndCxxxChipsKeepTheMeaning) {

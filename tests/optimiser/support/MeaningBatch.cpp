@@ -14,15 +14,19 @@ namespace qor::test {
 
 std::vector<OptimiserSetting> AllOptimiserSettings() {
     std::vector<OptimiserSetting> settings;
-    for (int level = 0; level <= 4; ++level)
-        settings.push_back({"level " + std::to_string(level), level, false, false, std::nullopt});
+    // Level -1 keeps every switch on, as qoroptim --level -1 does.
+    for (int level = CustomOptimLevel; level <= 4; ++level)
+        settings.push_back({.name = "level " + std::to_string(level), .level = level});
     for (int level : {0, 2, 4}) {
-        settings.push_back({"level " + std::to_string(level) + " --emulate-lxs", level, true, false, std::nullopt});
-        settings.push_back({"level " + std::to_string(level) + " --cxxx", level, false, true, std::nullopt});
+        const std::string name = "level " + std::to_string(level);
+        settings.push_back({.name = name + " --emulate-lxs", .level = level, .emulateLxs = true});
+        settings.push_back({.name = name + " --cxxx", .level = level, .cxxx = true});
     }
+    settings.push_back({.name = "level 2 --scope 1", .level = 2, .scope = 1});
+    settings.push_back({.name = "level 4 --scope 0", .level = 4, .scope = 0});
     for (const PassEntry& entry : AllPasses())
         if (entry.run && !IsModelStep(entry.id))
-            settings.push_back({std::string("--pass ") + entry.name, 4, false, false, entry.id});
+            settings.push_back({.name = std::string("--pass ") + entry.name, .level = 4, .alone = entry.id});
     return settings;
 }
 
@@ -40,6 +44,8 @@ OptimisedText OptimiseGenerated(const std::vector<std::string>& text,
     inputs.defines = &defines;
     inputs.targetFlags = setting.emulateLxs ? 0 : TargetFlagHasLxs;
     project.PrepareBuild(inputs);
+    if (setting.scope)
+        project.options.scope = *setting.scope;
     // The register interfaces as a library of the project defines them.
     for (const std::string& name : registerCalleeNames)
         project.AddSymbol(name, "libgen.a:gen", {}, true, "text");

@@ -17,10 +17,13 @@ struct OptimiserSetting {
     bool emulateLxs = false;
     bool cxxx = false;
     // One pass alone, as "qoroptim --level 4 --pass NAME" runs it.
-    std::optional<PassId> alone;
+    std::optional<PassId> alone = std::nullopt;
+    // The register following's scope when not the level's ("qoroptim --scope").
+    std::optional<int> scope = std::nullopt;
 };
 
-// Every level, each chip form at the levels that differ, and each built pass alone.
+// Every level, each chip form at the levels that differ, the other scope of register following
+// at levels 2 and 4, and each built pass alone.
 std::vector<OptimiserSetting> AllOptimiserSettings();
 
 struct BatchFinding {
