@@ -67,6 +67,8 @@ constexpr const char* Usage =
     "  --dual                QSPI: a pair of devices on both byte lanes\n"
     "  --single-bit          QSPI: one data line\n"
     "  --start ADDR          the device's start address (hex words), default 0\n"
+    "  --baud RATE           after the link start-up, the fast rate: RATE on the USB debug-interface\n"
+    "                        boards, which take the host's rate; the serial boards' own (115200)\n"
     "  --key-file FILE       check an encrypted firmware image against this project key first\n"
     "  --nand-boot           with --key-file: the image boots from NAND flash\n"
     "  --yes                 answer Yes to questions (a QSPI configuration to write); never to a\n"
@@ -135,6 +137,7 @@ struct Options {
     bool dual = false;
     bool singleBit = false;
     uint32_t start = 0;
+    unsigned baud = 0;
     std::string keyFile;
     bool nandBoot = false;
     qor::ConsoleAnswers answers;
@@ -152,7 +155,7 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& argument
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
         const bool valued = a == "--chip" || a == "--port" || a == "--driver-dir" || a == "--device" || a == "--pins" ||
-                            a == "--start" || a == "--key-file" || a == "--board" || a == "--bdl";
+                            a == "--start" || a == "--key-file" || a == "--board" || a == "--bdl" || a == "--baud";
         if (valued && i + 1 >= arguments.size())
             return a + " needs a value";
         if (a == "--chip") {
@@ -169,6 +172,12 @@ std::optional<std::string> ParseOptions(const std::vector<std::string>& argument
             o.device = arguments[++i];
         } else if (a == "--key-file") {
             o.keyFile = arguments[++i];
+        } else if (a == "--baud") {
+            const std::string& text = arguments[++i];
+            auto [at, ec] = std::from_chars(text.data(), text.data() + text.size(), o.baud);
+            if (text.empty() || ec != std::errc() || at != text.data() + text.size() || o.baud < 1200 ||
+                o.baud > 4000000)
+                return "--baud takes a rate in baud (1200 to 4000000)";
         } else if (a == "--start") {
             if (!ParseHex(arguments[++i], o.start))
                 return "--start takes a hex word address";
@@ -399,7 +408,7 @@ int RunOperation(const std::vector<std::string>& arguments, const std::string& c
     bool started = false;
     bool succeeded = false;
     {
-        qor::ConsoleFlashIf context(link, profile, port.number, o.answers, o.start, std::cout, std::cerr);
+        qor::ConsoleFlashIf context(link, profile, port.number, o.baud, o.answers, o.start, std::cout, std::cerr);
         qor::ConsoleFlashIf::CatchInterrupt();
         if (command == "program")
             started = set.ProgramDevice(context, error);

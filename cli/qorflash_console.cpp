@@ -16,9 +16,10 @@ extern "C" void OnInterrupt(int) {
 
 } // namespace
 
-ConsoleFlashIf::ConsoleFlashIf(MSComm& link, const TargetProfile& profile, unsigned port, ConsoleAnswers answers,
-                               uint32_t startAddress, std::ostream& out, std::ostream& err)
-    : FlashDriverIf(link, profile), port_(port), answers_(answers), startAddress_(startAddress), out_(out), err_(err) {}
+ConsoleFlashIf::ConsoleFlashIf(MSComm& link, const TargetProfile& profile, unsigned port, unsigned fastBaud,
+                               ConsoleAnswers answers, uint32_t startAddress, std::ostream& out, std::ostream& err)
+    : FlashDriverIf(link, profile), port_(port), fastBaud_(fastBaud), answers_(answers), startAddress_(startAddress),
+      out_(out), err_(err) {}
 
 void ConsoleFlashIf::SetOperationState(std::string_view text) {
     out_ << text << "\n";
@@ -41,7 +42,8 @@ bool ConsoleFlashIf::PollAbort() {
 
 bool ConsoleFlashIf::ConnectTarget() {
     if (connected_ < 0) {
-        connected_ = Link().ConnectChip(nullptr, port_, false, Profile(), 0, 0);
+        Link().SetFastBaud(fastBaud_);
+        connected_ = Link().ConnectChip(nullptr, port_, fastBaud_ != 0, Profile(), 0, 0);
         if (connected_ != MSComm::LinkOk)
             err_ << "qorflash: " << MSComm::ErrorText(connected_) << "\n";
     }

@@ -18,7 +18,9 @@ struct ConsoleAnswers {
 
 class ConsoleFlashIf : public FlashDriverIf {
 public:
-    ConsoleFlashIf(MSComm& link, const TargetProfile& profile, unsigned port, ConsoleAnswers answers,
+    // `fastBaud` 0: the link stays at its start-up rate; else the board's fast rate, `fastBaud`
+    // itself on the boards that take the host's rate (MSComm::SetFastBaud).
+    ConsoleFlashIf(MSComm& link, const TargetProfile& profile, unsigned port, unsigned fastBaud, ConsoleAnswers answers,
                    uint32_t startAddress, std::ostream& out, std::ostream& err);
 
     void SetOperationState(std::string_view text) override;
@@ -36,6 +38,7 @@ public:
 
 private:
     unsigned port_;
+    unsigned fastBaud_;
     ConsoleAnswers answers_;
     uint32_t startAddress_;
     std::ostream& out_;

@@ -36,6 +36,9 @@ inline constexpr int Last = Nand;
 } // namespace ProgrammerMemory
 
 inline constexpr const char* ProgrammerSection = "Programmer";
+// With the high-baud option, the rate of a USB debug-interface board's line while the programmer
+// works (the serial boards switch to their own fast rate).
+inline constexpr unsigned ProgrammerFastBaud = 921600;
 inline constexpr const char* ProgrammerCaption = "Qorlan Device Programmer";
 
 // What the opener hands the dialog.

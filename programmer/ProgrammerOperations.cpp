@@ -37,6 +37,7 @@ void ProgrammerModel::SetStatus(std::string text) {
 
 int ProgrammerModel::ConnectChip() {
     const FlashDebugPort& port = inputs_.port;
+    Link().SetFastBaud(port.highBaud ? ProgrammerFastBaud : 0);
     return Link().ConnectChip(&comIf_, port.port, port.highBaud, profile_, port.linkOptions,
                               MSComm::CacheSetupResource);
 }

@@ -207,6 +207,10 @@ public:
     void UseProfile(const TargetProfile& profile);
 
     // Start-up (MSCommStartup.cpp). Each answers a LinkError.
+    // The rate the line of a USB board (kinds 3, 4, 6) takes with the high-baud option: these
+    // boards carry whatever rate the host sets. 0, the default, keeps the rate the port opened at;
+    // the serial boards have fast rates of their own.
+    void SetFastBaud(unsigned baud) { fastBaud_ = baud; }
     bool OpenLink(unsigned port);
     int Attach(CQorComIf* comIf, unsigned port, bool highBaud, unsigned linkOptions);
     void IdentifyInterface();
@@ -310,6 +314,7 @@ private:
     TargetProfile profile_;
     bool profileKnown_ = false;
     bool highBaud_ = false;
+    unsigned fastBaud_ = 0;
     unsigned linkOptions_ = 0;
     int interfaceVersion_ = 0;
     bool targetPresent_ = true;

@@ -304,6 +304,14 @@ int MSComm::SwitchToHighBaud() {
             return ErrorHighBaud;
         return LinkOk;
     }
+    if (fastBaud_ != 0 &&
+        (interfaceKind_ == InterfaceUsb2 || interfaceKind_ == InterfaceUsb3 || interfaceKind_ == InterfaceQorcBoard)) {
+        // Nothing on the target's side changes: the board takes the host's rate as it comes.
+        if (!transport_.ApplySettings(std::to_string(fastBaud_) + ",N,8,1"))
+            return ErrorHighBaud;
+        transport_.DiscardReceived();
+        return LinkOk;
+    }
     if (interfaceKind_ == InterfaceAdapter) {
         const uint32_t before = ReadIo(AdapterCheckIo);
         transport_.SetInterfaceSelect(true);

@@ -317,6 +317,40 @@ TEST(ProgrammerModel, QspiHexImagePastTheLowWindowFromTheDialog) {
     EXPECT_EQ(board.sim.Control().Ask("qspi dump 0 200FE 4"), bytes(0x1007F) + " FF FF");
 }
 
+// With the high-baud option the dialog links as the debugger does and then runs a USB board's line
+// at the programmer's fast rate.
+TEST(ProgrammerModel, HighBaudOptionRunsTheLinkAtTheFastRate) {
+    test::LinkOnKyvSim sim;
+    std::string error;
+    ASSERT_TRUE(sim.StartTarget(
+        {"--scenario", test::FixturePath("serialflash/kyvsim/qspi16m.ini"), "--board", "cboard"}, error))
+        << error;
+    TargetProfile profile = Profile("QORC220");
+    profile.kindB = MemoryKind::QspiNor;
+    SettingsStore settings;
+    ManualClock timerClock;
+    QueuedTimerHost timers{timerClock};
+    ScriptedProgrammerView view;
+    ProgrammerInputs inputs;
+    inputs.link = &sim.Link();
+    inputs.profile = profile;
+    inputs.driverFolder = test::FixturePath("serialflash/tdf");
+    inputs.port.port = test::LinkOnKyvSim::PortNumber;
+    inputs.port.highBaud = true;
+    settings.SetString(ProgrammerSection, "ManufacturerQspi", "Winbond");
+    settings.SetString(ProgrammerSection, "DeviceQspi", "W25Q128");
+    ProgrammerModel model(std::move(inputs), settings, timers);
+    model.SetView(&view);
+    model.Open();
+    ASSERT_TRUE(model.LoadImage(WriteImage("fast.bin", std::vector<uint16_t>(0x100, 0x2345))));
+    view.Answer({PromptYes});
+    model.Program();
+    EXPECT_EQ(model.ResultText(), "QSPI Flash: Program and Verify Success");
+    EXPECT_EQ(sim.Control().Ask("speed"),
+              "host " + std::to_string(ProgrammerFastBaud) + " line " + std::to_string(ProgrammerFastBaud));
+    model.Close();
+}
+
 TEST(ProgrammerModel, AesMismatchNamesKeysByFingerprintOnly) {
     test::LinkOnKyvSim sim;
     std::string error;

@@ -48,9 +48,10 @@ std::string WriteImage(const std::vector<uint16_t>& image, const std::string& fo
 struct PtyBoard {
     LinkOnKyvSim sim;
     bool ok = false;
-    // kyvsim behind a serial debug-interface board, as qorflash links through one.
-    explicit PtyBoard(std::vector<std::string> arguments) {
-        arguments.insert(arguments.end(), {"--board", "legacy"});
+    // kyvsim behind a debug-interface board (the serial one unless told), as qorflash links
+    // through one.
+    explicit PtyBoard(std::vector<std::string> arguments, const char* board = "legacy") {
+        arguments.insert(arguments.end(), {"--board", board});
         std::string error;
         ok = sim.StartTarget(arguments, error);
         EXPECT_TRUE(ok) << error;
@@ -132,6 +133,26 @@ TEST(ProgrammingEngine, QorflashYesNeverSwitchesTheDataFlashPageSize) {
     EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
     EXPECT_NE(run.errors.find("or NO to continue with 264 Bytes per Page! -> No\n"), std::string::npos) << run.errors;
     EXPECT_EQ(board.Ask("spi sent").find("3D 2A 80 A6"), std::string::npos);
+}
+
+// --baud asks for the fast rate after the link start-up: the USB board for the QORCxxx chips takes
+// the rate asked for, the serial board switches to its own.
+TEST(ProgrammingEngine, QorflashRunsTheLinkAtTheFastRate) {
+    for (const auto& [board, speed] :
+         {std::pair{"cboard", "host 921600 line 921600"}, std::pair{"legacy", "host 115200 line 115200"}}) {
+        SCOPED_TRACE(board);
+        PtyBoard pty({"--scenario", test::FixturePath(QspiScenario)}, board);
+        ASSERT_TRUE(pty.ok);
+        const std::string hex = WriteImage(Image(0x200), test::ScratchFolder());
+        const test::ProgramResult run = Qorflash({"program", "qspi", hex, "--chip", "QORC220", "--port", pty.Port(),
+                                                  "--driver-dir", test::FixturePath("serialflash/tdf"), "--device",
+                                                  "Winbond:W25Q128", "--yes", "--baud", "921600"});
+        EXPECT_EQ(run.exitStatus, 0) << run.output << run.errors;
+        EXPECT_TRUE(run.output.ends_with("QSPI Flash: Program and Verify Success\n")) << run.output;
+        EXPECT_EQ(pty.Ask("speed"), speed);
+    }
+    EXPECT_EQ(
+        Qorflash({"program", "qspi", "x.hex", "--chip", "QORC220", "--port", "COM1", "--baud", "fast"}).exitStatus, 2);
 }
 
 TEST(ProgrammingEngine, QorflashTakesChipAndDeviceFromTheBoard) {

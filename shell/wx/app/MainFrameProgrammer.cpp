@@ -31,6 +31,7 @@ DeviceProgrammingServiceIf* CMainFrame::DeviceProgramming() {
             project.imagePath = build_.OutputImagePath();
         project.keyText = config.AesKeyText;
         project.port.port = static_cast<unsigned>(app_.Settings().com + 1);
+        project.port.highBaud = frameCommands_ && frameCommands_->LegacyLinkSpeed();
         return project;
     };
     parts.addFileToProject = [this](const std::string& path) { project_.AddFileToProject(path); };
