@@ -7,24 +7,20 @@
 #include "programmer/FlashDriverIf.h"
 #include "programmer/FlashResult.h"
 #include "programmer/QspiControllerSettings.h"
+#include "programmer/QspiTransfers.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace qor {
 namespace {
 
+using namespace qspi;
+
 constexpr uint8_t PackageIo = 250;
-constexpr uint16_t BusyBit = 0x8000; // R2: a transfer is running; R3: a data phase is running
-constexpr uint16_t OpenBit = 0x0400; // R2: cleared to close a transfer
-constexpr uint16_t TransferR3 = 6;
-constexpr uint8_t WriteEnable = 0x06;
 // The erase unit that depends on the device: 64 KiB when id byte 4 is 1, else 256 KiB.
 constexpr uint32_t SpansionSmallUnit = 0x10000;
 constexpr uint32_t SpansionLargeUnit = 0x40000;
 constexpr uint64_t LargestUnit = 0x7EEDFFFF;
-constexpr auto DevicePollInterval = std::chrono::milliseconds(10);
 constexpr uint32_t VerifyBlockWords = 0x4000;
 constexpr uint32_t ReadBackWords = 128;
 
@@ -211,26 +207,36 @@ bool FlashDriverQSPI::CheckDevice(FlashDriverIf& context, std::string& error) {
     return !config || CheckConfiguration(context, *config, error);
 }
 
+bool FlashDriverQSPI::StatusReached(uint32_t read, bool untilSet, uint16_t bits) {
+    const uint16_t lanes = dual_ ? 0xFFFF : 0x00FF;
+    const uint16_t wanted = static_cast<uint16_t>((bits | bits << 8) & lanes);
+    lastStatus_ = static_cast<uint16_t>(read & lanes);
+    const uint16_t seen = lastStatus_ & wanted;
+    return untilSet ? seen == wanted : seen == 0;
+}
+
 FlashDriverQSPI::Wait FlashDriverQSPI::PollStatus(FlashDriverIf& context, uint16_t r0, uint16_t r2, uint64_t timeoutMs,
                                                   bool untilSet, uint16_t bits) {
     if (!SetUpTransfer(context, r0, 0, r2))
         return Wait::LinkDown;
+    return PollStatusReads(context, timeoutMs, untilSet, bits);
+}
+
+// Each look is one round trip on the link, which paces the polls: a device ready within a few of
+// them does not wait for a sleep.
+FlashDriverQSPI::Wait FlashDriverQSPI::PollStatusReads(FlashDriverIf& context, uint64_t timeoutMs, bool untilSet,
+                                                       uint16_t bits) {
     LinkDeadline deadline(context.Clock(), timeoutMs);
-    const uint16_t lanes = dual_ ? 0xFFFF : 0x00FF;
-    const uint16_t wanted = static_cast<uint16_t>((bits | bits << 8) & lanes);
     for (;;) {
         const uint32_t read = context.Link().ReadXtMemAt(TargetAddress(context));
         if (read == UnknownValue)
             return Wait::LinkDown;
-        lastStatus_ = static_cast<uint16_t>(read & lanes);
-        const uint16_t seen = lastStatus_ & wanted;
-        if (untilSet ? seen == wanted : seen == 0)
+        if (StatusReached(read, untilSet, bits))
             return Wait::Done;
         if (context.PollAbort())
             return Wait::Aborted;
         if (deadline.Passed())
             return Wait::TimedOut;
-        std::this_thread::sleep_for(DevicePollInterval);
     }
 }
 
@@ -253,13 +259,17 @@ bool FlashDriverQSPI::WaitReady(FlashDriverIf& context, uint64_t timeoutMs, bool
             link.WriteWord(TargetAddress(context), 0);
         flagFailed = wait != Wait::Done;
     }
-    const Wait wait = PollStatus(context, 0x0205, 0x0890, timeoutMs, false, 0x01);
+    const Wait wait = PollStatus(context, StatusR0, StatusR2, timeoutMs, false, StatusBusy);
     if (wait != Wait::Done) {
         aborted = wait == Wait::Aborted;
         return false;
     }
-    const uint16_t errors = static_cast<uint16_t>(p.statusErrorMask & 0xFF);
-    return !(lastStatus_ & (errors | errors << 8)) && !flagFailed;
+    return !StatusShowsError() && !flagFailed;
+}
+
+bool FlashDriverQSPI::StatusShowsError() const {
+    const uint16_t errors = static_cast<uint16_t>(Params().statusErrorMask & 0xFF);
+    return (lastStatus_ & (errors | errors << 8)) != 0;
 }
 
 bool FlashDriverQSPI::EraseUnit(FlashDriverIf& context, uint32_t address, bool& aborted) {
@@ -281,6 +291,20 @@ bool FlashDriverQSPI::EraseUnit(FlashDriverIf& context, uint32_t address, bool& 
     return WaitReady(context, EraseUnitMs, aborted);
 }
 
+// The whole device in one command, the chip erase every serial NOR flash has: one wait instead
+// of a command and a wait per unit. It may take as long as erasing all units one by one.
+bool FlashDriverQSPI::EraseChip(FlashDriverIf& context, uint32_t base, bool& aborted) {
+    context.Window().Select(base);
+    Wait wait = Command(context, WriteEnable);
+    if (wait == Wait::Done)
+        wait = Command(context, ChipErase);
+    if (wait != Wait::Done) {
+        aborted = wait == Wait::Aborted;
+        return false;
+    }
+    return WaitReady(context, EraseUnitMs * eraseUnits_.size(), aborted);
+}
+
 bool FlashDriverQSPI::EraseAll(FlashDriverIf& context) {
     context.SetResult(FlashStatus::Erasing);
     if (!entry_ || eraseUnits_.empty()) {
@@ -289,19 +313,14 @@ bool FlashDriverQSPI::EraseAll(FlashDriverIf& context) {
     }
     const uint32_t base = context.Window().Address() / DeviceWords() * DeviceWords();
     context.SetStepRange(0, static_cast<int>(eraseUnits_.back()));
-    uint32_t startKiB = 0;
-    for (uint32_t endKiB : eraseUnits_) {
-        const uint32_t address = base + startKiB * WordsPerKiB();
-        bool aborted = false;
-        if (!EraseUnit(context, address, aborted)) {
-            context.SetErrorAddress(address);
-            context.SetResult(aborted ? FlashStatus::Aborted : FlashStatus::SectorEraseFailed);
-            return false;
-        }
-        context.SetStep(static_cast<int>(startKiB));
-        context.ShowStatus("EXT:" + HexToString(address));
-        startKiB = endKiB;
+    bool aborted = false;
+    if (!EraseChip(context, base, aborted)) {
+        context.SetErrorAddress(base);
+        context.SetResult(aborted ? FlashStatus::Aborted : FlashStatus::ChipEraseFailed);
+        return false;
     }
+    context.SetStep(static_cast<int>(eraseUnits_.back()));
+    context.ShowStatus("EXT:" + HexToString(base));
     context.SetResult(FlashStatus::ChipEraseSuccess);
     return true;
 }
@@ -313,8 +332,22 @@ bool FlashDriverQSPI::EraseRange(FlashDriverIf& context, uint32_t words) {
     }
     const uint32_t start = context.Window().Address();
     const uint64_t end = uint64_t{start} + words;
+    const uint64_t device = DeviceWords();
     context.SetStepRange(0, static_cast<int>(words));
-    for (uint64_t block = start / DeviceWords() * uint64_t{DeviceWords()}; block < end; block += DeviceWords()) {
+    for (uint64_t block = start / device * device; block < end; block += device) {
+        bool aborted = false;
+        if (block >= start && block + device <= end) {
+            // The range covers the device: one chip erase.
+            if (!EraseChip(context, static_cast<uint32_t>(block), aborted)) {
+                context.Window().Select(start);
+                context.SetErrorAddress(static_cast<uint32_t>(block));
+                context.SetResult(aborted ? FlashStatus::Aborted : FlashStatus::ChipEraseFailed);
+                return false;
+            }
+            context.SetStep(static_cast<int>(block + device - start));
+            context.ShowStatus("EXT:" + HexToString(static_cast<uint32_t>(block)));
+            continue;
+        }
         uint32_t startKiB = 0;
         for (uint32_t endKiB : eraseUnits_) {
             const uint64_t first = block + uint64_t{startKiB} * WordsPerKiB();
@@ -323,7 +356,6 @@ bool FlashDriverQSPI::EraseRange(FlashDriverIf& context, uint32_t words) {
             if (last <= start || first >= end)
                 continue;
             const uint32_t address = static_cast<uint32_t>(first);
-            bool aborted = false;
             if (!EraseUnit(context, address, aborted)) {
                 context.Window().Select(start);
                 context.SetErrorAddress(address);
@@ -339,51 +371,15 @@ bool FlashDriverQSPI::EraseRange(FlashDriverIf& context, uint32_t words) {
     return true;
 }
 
-// Pages are written from the current address up to the next page boundary each, so a start
-// inside a page never wraps round inside the device's page buffer.
 bool FlashDriverQSPI::Program(FlashDriverIf& context, const FlashImageRange& image) {
     const std::span<const uint16_t> words = image.Words();
     if (!entry_ || !identified_) {
         context.ReportText("No QSPI Flash Driver Loaded");
         return false;
     }
-    MSComm& link = context.Link();
-    const QspiDeviceParams& p = Params();
     const uint32_t start = context.Window().Address();
-    const uint32_t page = PageWords();
-    uint32_t reported = 0;
-    for (uint32_t done = 0; done < words.size();) {
-        const uint32_t address = start + done;
-        const uint32_t count = std::min<uint32_t>(page - address % page, static_cast<uint32_t>(words.size()) - done);
-        context.Window().Select(address);
-        if ((address & 0xFF) == 0) {
-            if (context.PollAbort()) {
-                context.SetErrorAddress(address);
-                context.SetResult(FlashStatus::Aborted);
-                return false;
-            }
-            context.ShowStatus("EXT:" + HexToString(address));
-            context.AddStep(static_cast<int>(done - reported));
-            reported = done;
-        }
-        bool aborted = false;
-        bool ok = Command(context, WriteEnable) == Wait::Done &&
-                  SetUpTransfer(context, static_cast<uint16_t>((p.pageProgram & 0xFF) << 8 | 3),
-                                static_cast<uint16_t>(p.addressBytes * 2), Lanes(0x0490, 0x0C90)) &&
-                  link.WriteMemory(TargetAddress(context), static_cast<int>(count), words.data() + done, false) &&
-                  WaitClear(context, 3, BusyBit) == Wait::Done && CloseTransfer(context) == Wait::Done &&
-                  WaitReady(context, PageProgramMs, aborted);
-        if (!ok) {
-            const uint32_t now = link.ReadXtMemAt(TargetAddress(context));
-            context.SetErrorAddress(address);
-            context.SetExpectedValue(words[done]);
-            context.SetReadValue(now == UnknownValue ? -1 : static_cast<int32_t>(now & 0xFFFF));
-            context.SetResult(aborted ? FlashStatus::Aborted : FlashStatus::ProgramFailed);
-            return false;
-        }
-        done += count;
-    }
-    context.AddStep(static_cast<int>(words.size() - reported));
+    if (!ProgramPages(context, start, words))
+        return false;
     context.SetResult(FlashStatus::Verifying);
     context.Window().Select(start);
     if (!Verify(context, image))

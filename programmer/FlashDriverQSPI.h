@@ -2,7 +2,8 @@
 // QSPI controllers (I/O 96, 100 or 104, four registers R0-R3 each). Transfers are set up in the
 // registers and moved through the memory window at the device's target address. The driver
 // identifies the device by its JEDEC id, brings its configuration register where the
-// description wants it (command scripts), erases by erase units, programs by pages and verifies
+// description wants it (command scripts), erases by erase units or the whole chip at once,
+// programs by pages (each page's commands sent together) and verifies
 // with the block driver's checksum in memory-mapped mode, reading a differing block back.
 //
 // Every wait is bounded: controller waits by ControllerIdleMs, device waits by the time limit of
@@ -14,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -91,7 +93,22 @@ private:
     // A command without address and data (write enable and the like), waited for.
     Wait Command(FlashDriverIf& context, uint8_t command);
     Wait PollStatus(FlashDriverIf& context, uint16_t r0, uint16_t r2, uint64_t timeoutMs, bool untilSet, uint16_t bits);
+    // The status transfer already set up: reads until the bits are set (untilSet) or clear.
+    Wait PollStatusReads(FlashDriverIf& context, uint64_t timeoutMs, bool untilSet, uint16_t bits);
+    // Keeps the status word read; whether it shows the bits as wanted.
+    bool StatusReached(uint32_t read, bool untilSet, uint16_t bits);
+    bool StatusShowsError() const;
+    // The pages of the image from `start` (QspiPageProgram.cpp); false after reporting the failure.
+    bool ProgramPages(FlashDriverIf& context, uint32_t start, std::span<const uint16_t> words);
+    struct PageBatch;
+    // One page's sequence as a batch, after `statusReads` reads of the status of the page before.
+    void BuildPageBatch(FlashDriverIf& context, std::span<const uint16_t> words, int statusReads, PageBatch& out);
+    bool ControllerWasIdle(const PageBatch& b) const;
+    // One page from the context's address, each step waited for.
+    bool ProgramPageStepwise(FlashDriverIf& context, std::span<const uint16_t> words, bool& aborted);
+    void ReportPageFailure(FlashDriverIf& context, uint32_t address, uint16_t expected, bool aborted);
     bool EraseUnit(FlashDriverIf& context, uint32_t address, bool& aborted);
+    bool EraseChip(FlashDriverIf& context, uint32_t base, bool& aborted);
     uint16_t Lanes(uint16_t single, uint16_t pair) const { return dual_ ? pair : single; }
     uint32_t WordsPerKiB() const { return dual_ ? 1024 : 512; }
     uint32_t PageWords() const;

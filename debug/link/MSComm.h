@@ -7,6 +7,7 @@
 //   MSCommMemory.cpp    I/O registers, internal RAM, external memory words, DSP words, run
 //   MSCommBlocks.cpp    block reads and writes of external memory with their verify
 //   MSCommDownload.cpp  verified downloads of many pieces with several pieces on the line at once
+//   MSCommBatch.cpp     short runs of commands sent at once, their replies taken in order
 //   MSCommFlash.cpp     internal flash, fuses, the session key and the configuration words
 //   MSCommCache.cpp     the QORCxxx cache lines written since the core last ran
 //   MSCommStartup.cpp   opening the link: the debug-interface board, the target's reset, secured
@@ -35,6 +36,7 @@
 namespace qor {
 
 class ClockIf;
+class CommandBatch;
 class PromptIf;
 
 class MSComm {
@@ -182,6 +184,15 @@ public:
     // names its word when the verify failed), pieces.size() when all were written.
     size_t WriteVerifiedPieces(std::span<const DownloadPiece> pieces, const DownloadProgress& progress);
 
+    // Batches (MSCommBatch.cpp). SendBatch puts the batch's commands on the line at once, behind
+    // the batches sent before it; TakeBatch takes its replies, in the order the batches were sent,
+    // and gives the reads' words to it. No other command may go out while a batch's replies are
+    // still to be taken. False when anything went wrong: the line is quiet again, every batch not
+    // yet taken is lost with it, and which of their commands took effect is not known.
+    bool SendBatch(CommandBatch& batch);
+    bool TakeBatch(CommandBatch& batch);
+    bool RunBatch(CommandBatch& batch) { return SendBatch(batch) && TakeBatch(batch); }
+
     bool WriteFlashPage(uint32_t address, int count, const uint16_t* words);
     bool WriteFlash(uint32_t address, int count, const uint16_t* words);
     // Options in the order the programmer takes them from the image's configuration word.
@@ -291,6 +302,8 @@ private:
     bool StreamPieces(std::span<const DownloadPiece> pieces, size_t& sent, size_t& answered);
     bool TakePieceReply(const DownloadPiece& piece, uint64_t timeoutMs);
     bool QuietenLine();
+    bool RunBatchOneByOne(CommandBatch& batch);
+    void LoseBatches();
     bool FlashRequest(uint32_t address, size_t count, const uint16_t* words);
     bool FindSessionWithKey(int& session);
 
@@ -343,6 +356,11 @@ private:
     bool replayActive_ = false;
     uint64_t staleBytes_ = 0;
     uint32_t verifyMismatch_ = UnknownValue;
+    // Batches sent whose replies are not taken yet: their bytes on the line both ways, and the
+    // generation a failure ends.
+    size_t batchLineBytes_ = 0;
+    size_t batchesOut_ = 0;
+    uint64_t batchGeneration_ = 0;
 
     std::bitset<monitor::CacheLines> dirtyLines_;
     int cacheWays_ = 0;

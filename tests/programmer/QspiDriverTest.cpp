@@ -169,6 +169,23 @@ TEST(QspiDriver, VerifyWithoutItsTargetDriverNamesTheCause) {
     }
 }
 
+// A page's commands go out together; when a reply of the batch is lost or doubled on the line the
+// page is done again step by step, and the image still ends up in the device word for word. A
+// part that stays busy past the batch's status reads is polled on.
+TEST(QspiDriver, PageBatchThatGoesWrongIsDoneAgain) {
+    const std::vector<uint16_t> image = TestImage();
+    for (const char* fault : {"fault drop out cmd 300", "fault dup out cmd 420", "qspi busy-polls 6"}) {
+        SCOPED_TRACE(fault);
+        QspiTarget t;
+        ASSERT_TRUE(t.ok);
+        ASSERT_TRUE(t.CheckAndErase(image.size()));
+        ASSERT_EQ(t.Ask(fault), "ok");
+        EXPECT_TRUE(t.driver.Program(t.Flash(), {image, 0, image.size()})) << t.LastResult();
+        EXPECT_EQ(t.LastResult(), "QSPI Flash: Program and Verify Success");
+        EXPECT_EQ(t.DeviceWords(image.size()), image);
+    }
+}
+
 TEST(QspiDriver, VerifyFindsTwoSwappedWords) {
     QspiTarget t;
     ASSERT_TRUE(t.ok);
@@ -325,7 +342,8 @@ TEST(QspiDriver, SpansionEraseUnitFollowsTheFifthIdByte) {
     }
 }
 
-TEST(QspiDriver, EraseAllErasesEveryUnit) {
+// One chip erase instead of a command and a wait for each of the 16 units.
+TEST(QspiDriver, EraseAllErasesTheChipInOneCommand) {
     QspiTarget t;
     ASSERT_TRUE(t.ok);
     ASSERT_EQ(t.Ask("qspi size 10000"), "ok");
@@ -341,6 +359,14 @@ TEST(QspiDriver, EraseAllErasesEveryUnit) {
     EXPECT_EQ(t.Flash().StatusCode(), FlashStatus::ChipEraseSuccess);
     EXPECT_EQ(t.Ask("qspi dump 0 0 2"), "FF FF");
     EXPECT_EQ(t.Ask("qspi dump 0 FFFE 2"), "FF FF");
+    t.sim.Settle();
+    size_t chipErases = 0, unitErases = 0;
+    for (const std::string& line : t.sim.Transcript()) {
+        chipErases += line.find("WrIo r=64 v=C705") != std::string::npos;
+        unitErases += line.find("WrIo r=64 v=200B") != std::string::npos;
+    }
+    EXPECT_EQ(chipErases, 1u);
+    EXPECT_EQ(unitErases, 0u);
 }
 
 // The target address picks the controller: below 0x40000000 I/O 96, up to 0xC0000000 I/O 100,

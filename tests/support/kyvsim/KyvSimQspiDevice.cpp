@@ -13,6 +13,8 @@ constexpr uint8_t WriteEnable = 0x06;
 constexpr uint8_t WriteDisable = 0x04;
 constexpr uint8_t WriteStatus = 0x01;
 constexpr uint8_t WriteConfig1 = 0x31;
+constexpr uint8_t ChipErase = 0xC7;
+constexpr uint8_t ChipEraseAlternative = 0x60;
 constexpr uint8_t Wip = 0x01, Wel = 0x02;
 
 } // namespace
@@ -121,6 +123,12 @@ void KyvSimQspiDevice::End() {
             status_ = static_cast<uint8_t>(written_[at++] & ~(Wip | Wel));
         for (size_t i = 0; i < config_.size() && at < written_.size(); ++i)
             config_[i] = written_[at++];
+        StartBusy();
+    } else if ((command_ == ChipErase || command_ == ChipEraseAlternative) && writeEnabled_) {
+        for (uint32_t i = 0; i < Size(); ++i) {
+            if (!stuckPages_.count(i / page_))
+                data_[i] = 0xFF;
+        }
         StartBusy();
     } else if (IsErase(command_) && writeEnabled_) {
         uint32_t unit = command_ == 0x20 || command_ == 0x21 ? 0x1000 : sector_;

@@ -3,7 +3,7 @@
 // answers its JEDEC id (eight bytes, the extra ones for the host's id checks), the status
 // register (WIP bit 0, WEL bit 1 and the error bits a test sets), the flag status and the
 // DataFlash-style status (ready in bit 7), two configuration registers, write enable, erase by
-// its erase unit and page program with wrap-around inside the page (bits can only be cleared).
+// its erase unit or of the whole chip, and page program with wrap-around inside the page (bits can only be cleared).
 //
 // Faults: the device stays busy for ever, a page ignores programming, a bit reads inverted, the
 // registers ignore writes (a protected part).

@@ -1,0 +1,189 @@
+// Batches of commands (CommandBatch.h): each sent at once, possibly behind others whose replies are
+// not in yet, their replies taken in the order sent. A batch that goes wrong anywhere (an
+// acknowledge, a reply that does not come, one byte too many) is not resent, as the download's
+// pieces are: its commands need not bear running twice. The line is made quiet again, the batches
+// behind it are lost too, and the caller, who knows what its commands did, decides what follows.
+// Where commands cannot share the line (the modem-line board, chips without acknowledges, words
+// of the internal flash) a batch runs one command after the other when it is sent.
+#include "debug/link/CommandBatch.h"
+#include "debug/link/MSComm.h"
+
+namespace qor {
+
+using namespace monitor;
+
+namespace {
+
+void AppendWord(std::vector<uint8_t>& bytes, uint16_t value) {
+    bytes.push_back(static_cast<uint8_t>(value));
+    bytes.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void AppendAddress(std::vector<uint8_t>& bytes, uint32_t address) {
+    AppendWord(bytes, static_cast<uint16_t>(address));
+    AppendWord(bytes, static_cast<uint16_t>(address >> 16));
+}
+
+bool IsRead(CommandBatch::Command::Kind kind) {
+    return kind == CommandBatch::Command::Kind::ReadIo || kind == CommandBatch::Command::Kind::ReadWord;
+}
+
+} // namespace
+
+bool MSComm::RunBatchOneByOne(CommandBatch& batch) {
+    using Kind = CommandBatch::Command::Kind;
+    size_t read = 0;
+    for (const CommandBatch::Command& c : batch.Commands()) {
+        uint32_t value = 0;
+        switch (c.kind) {
+        case Kind::WriteIo:
+            if (!WriteIo(static_cast<uint8_t>(c.address), c.value))
+                return false;
+            break;
+        case Kind::WriteWord:
+            if (!WriteWord(c.address, c.value))
+                return false;
+            break;
+        case Kind::WriteBlock:
+            if (!WriteMemory(c.address, static_cast<int>(c.words.size()), c.words.data(), false))
+                return false;
+            break;
+        case Kind::ReadIo:
+        case Kind::ReadWord:
+            value = c.kind == Kind::ReadIo ? ReadIo(static_cast<uint8_t>(c.address)) : ReadXtMemAt(c.address);
+            if (value > 0xFFFF)
+                return false;
+            batch.Values()[read++] = static_cast<uint16_t>(value);
+            break;
+        }
+    }
+    return true;
+}
+
+void MSComm::LoseBatches() {
+    batchLineBytes_ = 0;
+    batchesOut_ = 0;
+    ++batchGeneration_;
+}
+
+bool MSComm::SendBatch(CommandBatch& batch) {
+    using Kind = CommandBatch::Command::Kind;
+    CommandBatch::LinkState& state = batch.Link();
+    state = {};
+    if (!linked_)
+        return false;
+    bool shared = Uart() && !traits_.noAcknowledge && !traits_.IsQorA42x();
+    for (const CommandBatch::Command& c : batch.Commands()) {
+        const bool flash = traits_.MapsFlash() && c.address < traits_.internalFlashWords;
+        shared = shared && !(c.kind == Kind::WriteWord && flash) &&
+                 !(c.kind == Kind::WriteBlock && (flash || c.words.empty() || c.words.size() > MaxWriteBlockWords));
+    }
+    if (!shared) {
+        // Batches still on the line come first.
+        if (batchesOut_ > 0)
+            return false;
+        state.ranAlready = RunBatchOneByOne(batch) ? 1 : -1;
+        return state.ranAlready > 0;
+    }
+
+    std::vector<uint8_t> bytes;
+    for (const CommandBatch::Command& c : batch.Commands()) {
+        switch (c.kind) {
+        case Kind::WriteIo:
+            bytes.insert(bytes.end(), {WrIo, static_cast<uint8_t>(c.address)});
+            AppendWord(bytes, c.value);
+            break;
+        case Kind::WriteWord:
+            bytes.push_back(WrXtMem);
+            AppendAddress(bytes, c.address);
+            AppendWord(bytes, c.value);
+            break;
+        case Kind::WriteBlock:
+            bytes.push_back(WrBlock);
+            AppendAddress(bytes, c.address);
+            AppendWord(bytes, static_cast<uint16_t>(c.words.size()));
+            for (uint16_t word : c.words)
+                AppendWord(bytes, word);
+            break;
+        case Kind::ReadIo:
+            bytes.insert(bytes.end(), {RdIo, static_cast<uint8_t>(c.address)});
+            break;
+        case Kind::ReadWord:
+            bytes.push_back(RdXtMem);
+            AppendAddress(bytes, c.address);
+            break;
+        }
+        state.replyBytes += IsRead(c.kind) ? 2 : 1;
+    }
+    // Only the first batch on a quiet line may throw away what came unasked.
+    if (batchesOut_ == 0)
+        BeginCommand(0);
+    for (const CommandBatch::Command& c : batch.Commands()) {
+        // Marked before they go: a word may be written even when its acknowledge goes wrong.
+        if (c.kind == Kind::WriteWord)
+            MarkCacheLines(c.address, 1);
+        else if (c.kind == Kind::WriteBlock)
+            MarkCacheLines(c.address, c.words.size());
+    }
+    if (!SendRaw(bytes.data(), bytes.size())) {
+        LoseBatches();
+        LoseLink(nullptr);
+        return false;
+    }
+    if (!FlushCommand()) {
+        LoseBatches();
+        return false;
+    }
+    state.lineBytes = bytes.size() + state.replyBytes;
+    state.generation = batchGeneration_;
+    batchLineBytes_ += state.lineBytes;
+    ++batchesOut_;
+    return true;
+}
+
+bool MSComm::TakeBatch(CommandBatch& batch) {
+    CommandBatch::LinkState& state = batch.Link();
+    if (state.ranAlready != 0)
+        return state.ranAlready > 0;
+    if (state.lineBytes == 0 || state.generation != batchGeneration_ || batchesOut_ == 0 || !linked_)
+        return false;
+    // Everything still on the line ahead of this batch's last reply may take its time first.
+    Wait wait = WaitForCount(state.replyBytes, ReplyTimeoutMs + LineTimeMs(batchLineBytes_));
+    // Once nothing more is asked for, a byte still coming was one too many.
+    if (wait == Wait::Ready && batchesOut_ == 1)
+        wait = CheckSurplus(state.replyBytes);
+    bool ok = wait == Wait::Ready;
+    size_t read = 0;
+    for (const CommandBatch::Command& c : batch.Commands()) {
+        if (!ok)
+            break;
+        uint8_t first = 0, second = 0;
+        double stamp = 0;
+        ok = transport_.TakeReceivedByte(first, stamp);
+        if (ok && IsRead(c.kind)) {
+            ok = transport_.TakeReceivedByte(second, stamp);
+            batch.Values()[read++] = static_cast<uint16_t>(first | (second << 8));
+        } else if (ok) {
+            ok = first == Acknowledge;
+        }
+    }
+    if (ok) {
+        batchLineBytes_ -= state.lineBytes;
+        --batchesOut_;
+        return true;
+    }
+    const size_t lost = batchesOut_;
+    LoseBatches();
+    if (wait == Wait::Aborted) {
+        LoseLink(nullptr);
+        return false;
+    }
+    transport_.NoteInCapture("a batch of " + std::to_string(batch.Commands().size()) + " commands went wrong (" +
+                             std::to_string(lost) + " on the line)");
+    // The monitor may still be reading a command of a batch: it is found again, and what it
+    // still sends is thrown away.
+    QuietenLine();
+    return false;
+}
+
+} // namespace qor
