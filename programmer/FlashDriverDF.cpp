@@ -25,6 +25,7 @@ constexpr uint8_t ReadId = 0x9F;
 constexpr uint8_t ReadStatus = 0xD7;
 constexpr uint8_t PageErase = 0x81;
 constexpr std::array<uint8_t, 4> BinaryPages = {0x3D, 0x2A, 0x80, 0xA6};
+constexpr std::array<uint8_t, 4> ChipErase = {0xC7, 0x94, 0x80, 0x9A};
 constexpr size_t IdWords = 5;
 constexpr uint16_t StatusReady = 0x8000;  // status word: ready in the first byte's bit 7
 constexpr uint16_t StatusBinary = 0x0100; // status word: pages of a power of two
@@ -543,6 +544,40 @@ bool FlashDriverDF::BlankCheck(FlashDriverIf& context) {
     return true;
 }
 
+// A DataFlash erases itself whole at one command: one wait for the part instead of a command and a
+// wait for every page. It may take as long as all its pages one by one.
+bool FlashDriverDF::EraseChip(FlashDriverIf& context) {
+    const uint32_t total = static_cast<uint32_t>(device_.deviceSize / 2);
+    const uint64_t pages = pageWords_ == 0 ? 1 : (total + pageWords_ - 1) / pageWords_;
+    context.SetStepRange(0, static_cast<int>(total));
+    context.SetErrorAddress(0);
+    bool ok = Select(context, true);
+    for (uint8_t byte : ChipErase)
+        ok = ok && SendByte(context, byte);
+    ok = ok && Select(context, false) && Select(context, true) && SendByte(context, ReadStatus);
+    LinkDeadline deadline(context.Clock(), DeviceReadyMs * pages);
+    while (ok) {
+        if (context.PollAbort()) {
+            Select(context, false);
+            context.SetResult(FlashStatus::Aborted);
+            return false;
+        }
+        const uint32_t status = ReceiveStatus(context);
+        if (status == UnknownValue || deadline.Passed())
+            ok = false;
+        else if (status & PollReady)
+            break;
+    }
+    if (!ok || !Select(context, false)) {
+        Select(context, false);
+        context.SetResult(FlashStatus::ChipEraseFailed);
+        return false;
+    }
+    context.SetStep(static_cast<int>(total));
+    context.ShowStatus("DF:0");
+    return true;
+}
+
 bool FlashDriverDF::Erase(FlashDriverIf& context) {
     if (device_.type != SerialDeviceType::BasicDataFlash && device_.type != SerialDeviceType::DataFlash) {
         context.ReportText("Serial Erase not available for this Device!");
@@ -550,6 +585,8 @@ bool FlashDriverDF::Erase(FlashDriverIf& context) {
     }
     if (!PrepareOrReport(context))
         return false;
+    if (device_.type == SerialDeviceType::DataFlash)
+        return EraseChip(context);
     const uint32_t total = static_cast<uint32_t>(device_.deviceSize / 2);
     const uint32_t addressBytes = std::clamp<uint32_t>(device_.addressBytes, 1, 4);
     context.SetStepRange(0, static_cast<int>(total));

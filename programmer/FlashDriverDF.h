@@ -29,7 +29,8 @@ struct SerialPinLists {
 class FlashDriverDF : public FlashDriver {
 public:
     static constexpr size_t MaxPins = 15;
-    // How long the device may stay busy after a page erase or the page-size switch.
+    // How long the device may stay busy after a page erase or the page-size switch (after the
+    // chip erase: this long for every page).
     static constexpr uint64_t DeviceReadyMs = 1000;
 
     FlashDriverDF() = default;
@@ -52,6 +53,7 @@ public:
     bool Program(FlashDriverIf& context, const FlashImageRange& image);
     bool Verify(FlashDriverIf& context, const FlashImageRange& image);
     bool BlankCheck(FlashDriverIf& context);
+    // A DATAFLASH by its chip erase, a basic DataFlash page by page.
     bool Erase(FlashDriverIf& context);
 
     void SetNames(std::string manufacturer, std::string device) {
@@ -85,6 +87,7 @@ private:
     uint32_t ReceiveStatus(FlashDriverIf& context);
     bool Identify(FlashDriverIf& context, std::vector<uint16_t>& words);
     bool SwitchPageSize(FlashDriverIf& context);
+    bool EraseChip(FlashDriverIf& context);
     void ComputePages(uint32_t pageBytes);
     bool StartChecked(FlashDriverIf& context, uint32_t start);
     bool CallOnPage(FlashDriverIf& context, int routine, uint32_t word, uint32_t words);

@@ -177,8 +177,21 @@ TEST(DataFlashDriver, DeviceThatNeverGetsReadyEndsTheSwitchAndTheErase) {
         EXPECT_EQ(t.LastResult(), "Serial Flash: Could not erase sector, FAILED - Addr= 00000000");
         EXPECT_GE(t.clock.Peek(), FlashDriverDF::DeviceReadyMs);
     }
+    {
+        // The chip erase may last as long as every page's: 17 pages of 256 bytes here.
+        DataFlashTarget t;
+        ASSERT_TRUE(t.ok);
+        ASSERT_EQ(t.Ask("spi binary yes"), "ok");
+        ASSERT_EQ(t.Ask("spi busy-polls 100000"), "ok");
+        t.Flash().SetClock(t.clock);
+        ASSERT_TRUE(t.Use("AT45TINY"));
+        EXPECT_FALSE(t.driver.Erase(t.Flash()));
+        EXPECT_EQ(t.LastResult(), "Serial Flash: Error erasing Chip!");
+        EXPECT_GE(t.clock.Peek(), 17 * FlashDriverDF::DeviceReadyMs);
+    }
 }
 
+// A DATAFLASH erases itself whole at one command, a basic DataFlash page by page.
 TEST(DataFlashDriver, EraseClearsEveryPageAndRefusesAnEeprom) {
     DataFlashTarget t;
     ASSERT_TRUE(t.ok);
@@ -189,7 +202,18 @@ TEST(DataFlashDriver, EraseClearsEveryPageAndRefusesAnEeprom) {
     EXPECT_TRUE(t.driver.Erase(t.Flash())) << t.LastResult();
     EXPECT_EQ(t.Serial(0, 1), "FFFF");
     EXPECT_EQ(t.Serial(0x83F, 1), "FFFF");
-    EXPECT_NE(t.Ask("spi sent").find("81 00 01 00 D7"), std::string::npos);
+    const std::string chip = t.Ask("spi sent");
+    EXPECT_NE(chip.find("C7 94 80 9A D7"), std::string::npos) << chip;
+    EXPECT_EQ(chip.find("81 "), std::string::npos) << chip;
+
+    // A basic DataFlash knows only the pages of 264 bytes: page 1 starts at bit 9.
+    ASSERT_EQ(t.Ask("spi binary no"), "ok");
+    ASSERT_EQ(t.Ask("set-serial 83F 5678"), "ok");
+    ASSERT_TRUE(t.Use("AT45BASIC"));
+    EXPECT_TRUE(t.driver.Erase(t.Flash())) << t.LastResult();
+    EXPECT_EQ(t.Serial(0x83F, 1), "FFFF");
+    const std::string pages = t.Ask("spi sent");
+    EXPECT_NE(pages.find("81 00 02 00 D7"), std::string::npos) << pages;
 
     ASSERT_TRUE(t.Use("AT25640"));
     EXPECT_FALSE(t.driver.Erase(t.Flash()));

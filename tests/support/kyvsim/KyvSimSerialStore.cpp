@@ -1,5 +1,7 @@
 #include "tests/support/kyvsim/KyvSimSerialStore.h"
 
+#include <iterator>
+
 namespace qor::kyvsim {
 
 uint16_t KyvSimSerialStore::Read(uint32_t address) const {
@@ -19,6 +21,11 @@ void KyvSimSerialStore::Erase(uint32_t first, uint32_t count) {
         if (!Stuck(first + i))
             words_.erase(first + i);
     }
+}
+
+void KyvSimSerialStore::EraseAll() {
+    for (auto it = words_.begin(); it != words_.end();)
+        it = Stuck(it->first) ? std::next(it) : words_.erase(it);
 }
 
 } // namespace qor::kyvsim

@@ -14,6 +14,7 @@ public:
     // A write to a stuck page is lost.
     void Write(uint32_t address, uint16_t value);
     void Erase(uint32_t first, uint32_t count);
+    void EraseAll();
 
     // Words [first, first + count) keep their values whatever is written.
     void SetStuck(uint32_t first, uint32_t count) {

@@ -12,6 +12,7 @@ constexpr uint8_t ReadStatus = 0xD7;
 constexpr uint8_t ReadEepromStatus = 0x05;
 constexpr uint8_t PageErase = 0x81;
 const std::vector<uint8_t> BinaryPages = {0x3D, 0x2A, 0x80, 0xA6};
+const std::vector<uint8_t> ChipErase = {0xC7, 0x94, 0x80, 0x9A};
 
 } // namespace
 
@@ -109,6 +110,9 @@ void KyvSimSpi::End() {
         unsigned shift = binary_ ? 8 : 9;
         uint32_t pageWords = PageBytes() / 2;
         store_.Erase((page >> shift) * pageWords, pageWords);
+        busyLeft_ = busyPolls_;
+    } else if (!busy && command_ == ChipErase) {
+        store_.EraseAll();
         busyLeft_ = busyPolls_;
     } else if (!busy && command_ == BinaryPages) {
         binaryConfigured_ = true;

@@ -10,9 +10,10 @@
 // with the host's.
 //
 // The DataFlash answers its id (0x9F), its status (0xD7: ready in bit 7, binary pages in bit 0),
-// erases a page (0x81 and the page address, page number above 9 or 8 offset bits) and takes the
-// binary page-size configuration (3D 2A 80 A6), which shows in the status at once and changes
-// the page size at the next power cycle. The EEPROM answers nothing to an id.
+// erases a page (0x81 and the page address, page number above 9 or 8 offset bits) or the whole
+// chip (C7 94 80 9A) and takes the binary page-size configuration (3D 2A 80 A6), which shows in
+// the status at once and changes the page size at the next power cycle. The EEPROM answers
+// nothing to an id.
 //
 // The model takes over the controller's registers with the first control command.
 //
