@@ -12,18 +12,41 @@
 
 namespace qor {
 
-bool FileTimeOf(const std::string& path, const PathContext& context, int64_t& time) {
+namespace {
+
+std::string FileSystemPathFrom(const std::string& path, const PathContext& context) {
     std::string where = PathToFileSystem(path);
     if (!PathIsAbsolute(where) && !context.projectFolder.empty())
         where = PathJoin(context.projectFolder, where);
-    FileStatus status;
-    if (!GetStoredPathStatus(where, status) || status.kind == FileStatus::Kind::Folder)
+    return where;
+}
+
+bool TimeOfFile(const FileStatus& status, int64_t& time) {
+    if (status.kind == FileStatus::Kind::Folder)
         return false;
     time = status.modifiedTimeNs;
     return true;
 }
 
+} // namespace
+
+bool FileTimeOf(const std::string& path, const PathContext& context, int64_t& time) {
+    FileStatus status;
+    return GetStoredPathStatus(FileSystemPathFrom(path, context), status) && TimeOfFile(status, time);
+}
+
 namespace {
+
+// FileTimeOf with the statuses the cache holds: GetStoredPathStatus's direct look first, the
+// search through names that differ in case only when nothing is there.
+bool CachedFileTimeOf(FileTimeCache& cache, const std::string& path, const PathContext& context, int64_t& time) {
+    const std::string where = FileSystemPathFrom(path, context);
+    FileStatus status;
+    if (const std::string direct = DirectFileSystemPath(where); !direct.empty() && cache.Status(direct, status))
+        return TimeOfFile(status, time);
+    const std::string found = ResolveExistingPath(where);
+    return !found.empty() && cache.Status(found, status) && TimeOfFile(status, time);
+}
 
 // The tool that reads a file decides how its include lines name other files: the C
 // preprocessor, the Kyv assembler (its $INCLUDE, $EMBED and $INCWYX), the Wyx assembler (the
@@ -154,7 +177,7 @@ public:
     // The top-level source: one that is gone cannot be up to date, whatever its object says.
     bool ScanSource(const std::string& path) {
         int64_t time = 0;
-        if (!FileTimeOf(path, search_.context, time)) {
+        if (!CachedFileTimeOf(cache_, path, search_.context, time)) {
             Reason(path + ": File not found");
             return true;
         }
@@ -184,7 +207,7 @@ private:
         if (const FileTimeCache::Entry* entry = cache_.Find(key); entry && Answers(*entry))
             return AnswerFromCache(*entry, complete);
         int64_t time = 0;
-        if (!FileTimeOf(path, search_.context, time)) {
+        if (!CachedFileTimeOf(cache_, path, search_.context, time)) {
             complete = true; // gone since it was found: no reason to rebuild, as one never found
             return false;
         }
@@ -351,13 +374,17 @@ private:
             return FindFileInDirectory(folder, name, nullptr, search_.context);
         FileStatus status;
         std::string found = direct + name;
-        if (!GetFileStatus(found, status, false)) {
+        if (!cache_.Status(found, status)) {
+            if (GetFileStatus(found, status, false))
+                return false; // a link pointing nowhere
             const std::string entry = cache_.FolderEntryIgnoringCase(direct, name);
             if (entry.empty())
-                return !GetFileStatus(direct, status) && FindFileInDirectory(folder, name, nullptr, search_.context);
+                return !cache_.Status(direct, status) && FindFileInDirectory(folder, name, nullptr, search_.context);
             found = direct + entry;
+            if (!cache_.Status(found, status))
+                return false;
         }
-        if (!GetFileStatus(found, status) || status.kind == FileStatus::Kind::Folder)
+        if (status.kind == FileStatus::Kind::Folder)
             return false;
         name = found;
         return true;

@@ -5,11 +5,14 @@
 #include "common/TextHelpers.h"
 
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace qor {
 
-size_t FileTimeCache::BucketOf(const std::string& name) {
+FileTimeCache::FileTimeCache() : buckets_(BucketCount) {}
+
+uint32_t FileTimeCache::HashOf(const std::string& name) {
     if (name.empty())
         return 0;
     uint32_t h = static_cast<uint32_t>(static_cast<unsigned char>(name[0])) << 17;
@@ -18,11 +21,11 @@ size_t FileTimeCache::BucketOf(const std::string& name) {
         if (h & 0xF0000000u)
             h = (h ^ ((h & 0xF0000000u) >> 24)) & 0x0FFFFFFFu;
     }
-    return h % BucketCount;
+    return h;
 }
 
 FileTimeCache::Entry* FileTimeCache::Find(const std::string& name) {
-    for (Entry* entry = buckets_[BucketOf(name)].get(); entry; entry = entry->next.get())
+    for (Entry* entry = Bucket(name).get(); entry; entry = entry->next.get())
         if (entry->name == name)
             return entry;
     return nullptr;
@@ -37,7 +40,9 @@ FileTimeCache::Entry& FileTimeCache::Set(const std::string& name, int64_t time) 
         entry->ownTime = time;
         return *entry;
     }
-    std::unique_ptr<Entry>* slot = &buckets_[BucketOf(name)];
+    if (++entries_ > 4 * buckets_.size())
+        Grow();
+    std::unique_ptr<Entry>* slot = &Bucket(name);
     while (*slot)
         slot = &(*slot)->next;
     *slot = std::make_unique<Entry>();
@@ -63,6 +68,28 @@ int64_t FileTimeCache::OwnTime(const std::string& name) const {
     return entry ? entry->ownTime : 0;
 }
 
+size_t FileTimeCache::BucketIn(size_t buckets, const std::string& name) const {
+    return buckets == BucketCount ? BucketOf(name) : std::hash<std::string>{}(name) % buckets;
+}
+
+void FileTimeCache::Grow() {
+    std::vector<std::unique_ptr<Entry>> old(buckets_.size() * 4);
+    old.swap(buckets_);
+    // Each chain moves in its order, appended at the end of its new chain.
+    std::vector<std::unique_ptr<Entry>*> ends(buckets_.size());
+    for (size_t i = 0; i < buckets_.size(); ++i)
+        ends[i] = &buckets_[i];
+    for (std::unique_ptr<Entry>& head : old) {
+        while (head) {
+            std::unique_ptr<Entry> entry = std::move(head);
+            head = std::move(entry->next);
+            const size_t bucket = BucketIn(buckets_.size(), entry->name);
+            *ends[bucket] = std::move(entry);
+            ends[bucket] = &(*ends[bucket])->next;
+        }
+    }
+}
+
 const std::string* FileTimeCache::Resolved(const std::string& key) const {
     const auto found = resolved_.find(key);
     return found == resolved_.end() ? nullptr : &found->second;
@@ -83,7 +110,21 @@ std::string FileTimeCache::FolderEntryIgnoringCase(const std::string& folder, co
     return found == names->second.end() ? std::string() : found->second;
 }
 
+bool FileTimeCache::Status(const std::string& fileSystemPath, FileStatus& status) {
+    auto [slot, added] = statuses_.try_emplace(fileSystemPath);
+    if (added) {
+        FileStatus found;
+        if (GetFileStatus(fileSystemPath, found))
+            slot->second = found;
+    }
+    if (!slot->second)
+        return false;
+    status = *slot->second;
+    return true;
+}
+
 void FileTimeCache::Clear() {
+    statuses_.clear();
     resolved_.clear();
     folders_.clear();
     // Chains are unlinked one entry at a time: a long chain freed by recursion could exhaust
@@ -91,6 +132,9 @@ void FileTimeCache::Clear() {
     for (std::unique_ptr<Entry>& head : buckets_)
         while (head)
             head = std::move(head->next);
+    buckets_.clear();
+    buckets_.resize(BucketCount);
+    entries_ = 0;
 }
 
 } // namespace qor

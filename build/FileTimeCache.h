@@ -5,11 +5,14 @@
 // scan that stops at the first newer file has not seen the rest of the file's includes, and a
 // later source with a younger object must not be judged against that part of the tree.
 #pragma once
-#include <array>
+#include "common/Paths.h"
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace qor {
 
@@ -25,15 +28,21 @@ public:
         std::string path;      // the file, where the key says more than its path (empty otherwise)
     };
 
+    // The buckets a new cache starts with; a cache that holds four times as many entries as
+    // buckets gets four times the buckets, so that a project of thousands of sources keeps its
+    // chains short. A grown cache places names by the library's string hash: the ELF hash puts
+    // names that differ in a few digits ("c1.c" to "c8000.c") into a few hundred buckets.
     static constexpr size_t BucketCount = 193;
 
-    FileTimeCache() = default;
+    FileTimeCache();
     FileTimeCache(const FileTimeCache&) = delete;
     FileTimeCache& operator=(const FileTimeCache&) = delete;
     ~FileTimeCache() { Clear(); }
 
-    // The bucket of a name: the ELF string hash with the first byte shifted left by 17 bits.
-    static size_t BucketOf(const std::string& name);
+    // The ELF string hash of a name with the first byte shifted left by 17 bits.
+    static uint32_t HashOf(const std::string& name);
+    // The bucket of a name in a cache of BucketCount buckets.
+    static size_t BucketOf(const std::string& name) { return HashOf(name) % BucketCount; }
 
     Entry* Find(const std::string& name);
     const Entry* Find(const std::string& name) const;
@@ -57,11 +66,23 @@ public:
     // an include missing from the source's folder is looked for there by every source.
     std::string FolderEntryIgnoringCase(const std::string& folder, const std::string& name);
 
+    // GetFileStatus (links followed) of a file-system path, looked at once per build: the scan
+    // asks about a header when it finds it and again when it times it, and about a search
+    // folder for every name missing from it. Only for the scan's inputs: a build's outputs
+    // change while it runs.
+    bool Status(const std::string& fileSystemPath, FileStatus& status);
+
 private:
-    std::array<std::unique_ptr<Entry>, BucketCount> buckets_;
+    size_t BucketIn(size_t buckets, const std::string& name) const;
+    std::unique_ptr<Entry>& Bucket(const std::string& name) { return buckets_[BucketIn(buckets_.size(), name)]; }
+    void Grow();
+
+    std::vector<std::unique_ptr<Entry>> buckets_;
+    size_t entries_ = 0;
     // Per folder: upper-case entry name to the entry's name, "" where names differ only in case.
     std::unordered_map<std::string, std::unordered_map<std::string, std::string>> folders_;
     std::unordered_map<std::string, std::string> resolved_;
+    std::unordered_map<std::string, std::optional<FileStatus>> statuses_; // nullopt: nothing there
 };
 
 } // namespace qor

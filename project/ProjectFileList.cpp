@@ -4,6 +4,8 @@
 #include "common/Paths.h"
 #include "common/TextHelpers.h"
 
+#include <map>
+#include <unordered_map>
 #include <utility>
 
 namespace qor {
@@ -24,9 +26,17 @@ constexpr KindByExtension Kinds[] = {
 // A path asked for, with what it resolves to on disk and the file it names worked out once: a
 // search of a long list then looks at each entry's file once.
 struct WantedFile {
-    explicit WantedFile(std::string_view path) : text(path), resolved(ResolveExistingPath(path)) {
+    explicit WantedFile(std::string_view path) : text(path) {
+        // A path that names a file as written needs one look; only one that does not is searched
+        // for through names that differ in case.
         FileStatus status;
-        identified = !resolved.empty() && GetFileStatus(resolved, status);
+        if (std::string direct = DirectFileSystemPath(path); !direct.empty() && GetFileStatus(direct, status)) {
+            resolved = std::move(direct);
+            identified = true;
+        } else {
+            resolved = ResolveExistingPath(path);
+            identified = !resolved.empty() && GetFileStatus(resolved, status);
+        }
         device = status.device;
         inode = status.inode;
     }
@@ -50,6 +60,11 @@ bool IsSameProjectFile(const WantedFile& wanted, const std::string& entryPath) {
             return false;
     }
     return StrEqualNoCase(PathToFileSystem(wanted.text), PathToFileSystem(entryPath));
+}
+
+// The text two paths of files that do not exist are compared by.
+std::string FoldedPath(std::string_view path) {
+    return AsciiUpperCopy(PathToFileSystem(path));
 }
 
 std::unique_ptr<ProjectFileEntry> CopyWithoutSymbols(const ProjectFileEntry& entry) {
@@ -79,6 +94,63 @@ std::string ProjectFileEntry::GetFileName() const {
     return PathFileName(path);
 }
 
+struct ProjectFileList::Wanted : WantedFile {
+    using WantedFile::WantedFile;
+};
+
+// What IsSameProjectFile would answer for every entry, by hashed look-ups: each entry's file is
+// looked at once, when the entry joins the index. Each map keeps the first entry of its key, as
+// the search in list order finds it first.
+struct ProjectFileList::Index {
+    std::unordered_map<std::string, size_t> exact;         // the stored text
+    std::unordered_map<std::string, size_t> folded;        // folded text, every entry
+    std::unordered_map<std::string, size_t> foldedMissing; // folded text, entries naming no file
+    std::map<std::pair<uint64_t, uint64_t>, size_t> files; // device and inode of existing files
+
+    void Add(const WantedFile& entry, size_t index) {
+        exact.try_emplace(std::string(entry.text), index);
+        std::string key = FoldedPath(entry.text);
+        if (entry.resolved.empty())
+            foldedMissing.try_emplace(key, index);
+        folded.try_emplace(std::move(key), index);
+        if (entry.identified)
+            files.try_emplace(std::make_pair(entry.device, entry.inode), index);
+    }
+
+    size_t Find(const WantedFile& wanted, size_t none) const {
+        size_t found = none;
+        const auto take = [&found](const auto& map, const auto& key) {
+            if (const auto it = map.find(key); it != map.end())
+                found = std::min(found, it->second);
+        };
+        take(exact, std::string(wanted.text));
+        if (wanted.resolved.empty()) {
+            take(folded, FoldedPath(wanted.text));
+            return found;
+        }
+        // An existing file matches the entries of that file, and entries of no file by their
+        // text; an entry that resolves to a link pointing nowhere matches only its own text.
+        take(foldedMissing, FoldedPath(wanted.text));
+        if (wanted.identified)
+            take(files, std::make_pair(wanted.device, wanted.inode));
+        return found;
+    }
+};
+
+ProjectFileList::ProjectFileList() = default;
+ProjectFileList::~ProjectFileList() = default;
+ProjectFileList::ProjectFileList(ProjectFileList&&) noexcept = default;
+ProjectFileList& ProjectFileList::operator=(ProjectFileList&&) noexcept = default;
+
+ProjectFileList::Batch::Batch(ProjectFileList& list) : list_(list) {
+    list_.batching_ = true;
+}
+
+ProjectFileList::Batch::~Batch() {
+    list_.batching_ = false;
+    list_.index_.reset();
+}
+
 ProjectFileList::ProjectFileList(const ProjectFileList& other) {
     entries_.reserve(other.entries_.size());
     for (const auto& entry : other.entries_)
@@ -94,8 +166,11 @@ ProjectFileList& ProjectFileList::operator=(const ProjectFileList& other) {
 }
 
 size_t ProjectFileList::Insert(const std::string& path, bool ignored, int folder) {
-    if (Find(path) != End())
+    const Wanted wanted(path);
+    if (FindWanted(wanted) != End())
         return End();
+    if (index_)
+        index_->Add(wanted, entries_.size());
     auto entry = std::make_unique<ProjectFileEntry>();
     entry->kind = FileKindOf(path);
     entry->ignored = ignored;
@@ -106,7 +181,18 @@ size_t ProjectFileList::Insert(const std::string& path, bool ignored, int folder
 }
 
 size_t ProjectFileList::Find(std::string_view path) const {
-    const WantedFile wanted(path);
+    return FindWanted(Wanted(path));
+}
+
+size_t ProjectFileList::FindWanted(const Wanted& wanted) const {
+    if (batching_) {
+        if (!index_) {
+            index_ = std::make_unique<Index>();
+            for (size_t i = 0; i < entries_.size(); ++i)
+                index_->Add(WantedFile(entries_[i]->path), i);
+        }
+        return index_->Find(wanted, End());
+    }
     for (size_t i = 0; i < entries_.size(); ++i)
         if (IsSameProjectFile(wanted, entries_[i]->path))
             return i;
@@ -121,15 +207,30 @@ size_t ProjectFileList::FindEntry(const ProjectFileEntry* entry) const {
 }
 
 void ProjectFileList::RemoveAt(size_t index) {
-    if (index < entries_.size())
+    if (index < entries_.size()) {
         entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+        index_.reset(); // positions moved
+    }
 }
 
 bool ProjectFileList::MoveTo(const ProjectFileEntry* entry, size_t index) {
-    size_t from = FindEntry(entry);
-    if (from == End() || index >= entries_.size())
+    if (index >= entries_.size())
         return false;
-    std::swap(entries_[from], entries_[index]);
+    // A reorder walks the list in order, so the entry is mostly at the place asked for or
+    // behind it: looking there first keeps a whole reorder linear.
+    size_t from = End();
+    for (size_t i = index; i < entries_.size() && from == End(); ++i)
+        if (entries_[i].get() == entry)
+            from = i;
+    for (size_t i = 0; i < index && from == End(); ++i)
+        if (entries_[i].get() == entry)
+            from = i;
+    if (from == End())
+        return false;
+    if (from != index) {
+        std::swap(entries_[from], entries_[index]);
+        index_.reset(); // positions moved
+    }
     return true;
 }
 
@@ -142,6 +243,7 @@ void ProjectFileList::SetIgnored(std::string_view path, bool ignored) {
 void ProjectFileList::Clear() {
     while (!entries_.empty())
         entries_.pop_back();
+    index_.reset();
 }
 
 } // namespace qor

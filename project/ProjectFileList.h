@@ -59,12 +59,29 @@ struct ProjectFileEntry {
 
 class ProjectFileList {
 public:
-    ProjectFileList() = default;
+    ProjectFileList();
+    ~ProjectFileList();
     // Copies hold path, kind, flag and folder of every entry; never the build's symbols.
     ProjectFileList(const ProjectFileList& other);
     ProjectFileList& operator=(const ProjectFileList& other);
-    ProjectFileList(ProjectFileList&&) = default;
-    ProjectFileList& operator=(ProjectFileList&&) = default;
+    ProjectFileList(ProjectFileList&&) noexcept;
+    ProjectFileList& operator=(ProjectFileList&&) noexcept;
+
+    // While a batch lives, Insert and Find look at each entry's file once for the whole batch
+    // instead of once per call: a project load inserts thousands of files, and a look at every
+    // entry for each of them grew with the square of the list. What the batch saw of an entry's
+    // file stands until the batch ends, so it lasts one operation (a load); a file made or
+    // deleted later is seen by the next.
+    class Batch {
+    public:
+        explicit Batch(ProjectFileList& list);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        ProjectFileList& list_;
+    };
 
     size_t Size() const { return entries_.size(); }
     // The position that Insert and the finders give for "none".
@@ -87,7 +104,13 @@ public:
     void Clear();
 
 private:
+    struct Index;
+    struct Wanted;
+    size_t FindWanted(const Wanted& wanted) const;
+
     std::vector<std::unique_ptr<ProjectFileEntry>> entries_; // entries keep their address
+    bool batching_ = false;
+    mutable std::unique_ptr<Index> index_; // built at the first look-up of a batch
 };
 
 } // namespace qor

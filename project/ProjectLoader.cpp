@@ -223,6 +223,8 @@ bool ProjectLoader::ReadFileListAndTree() {
             tree.AddFolder(title, number, 0, false);
     }
 
+    // Each file of the project is looked at once for the whole list.
+    const ProjectFileList::Batch batch(files);
     const size_t fileTree = ProjectSection("FILETREE");
     if (fileTree != ProjectFileText::NotFound) {
         for (const std::string& line : ListLines(fileTree)) {

@@ -1,150 +1,231 @@
-// No-op build benchmark: a project of 100 C and 100 assembler sources, 40 headers in two levels
-// (every source includes two of the upper 20, each of those one of the lower 20), objects and
-// image newer than everything. A Build must find that nothing is to be done; what it costs is
-// the up-to-date check: one look at every file's time, each header scanned once. The floor is
-// one stat of every file of the tree, the least any check of file times can do. The best of
-// several runs of each is printed, their ratio and the peak memory of the process.
+// No-op build benchmark: `qorbuild` on a generated project whose objects and image are current,
+// beside `ninja` on a build.ninja of the same files and dependencies, at 200, 2,000 and 8,000
+// sources. Half the sources are C and half assembler, all in one folder (the shape that makes a
+// look-up per folder entry show); each includes two of the upper headers, each upper header one
+// of the lower ones (a tenth of the sources each). Both programs run whole, as a user starts
+// them: qorbuild loads the project, checks every source's include tree and finds nothing to do;
+// ninja reads its manifest and logs and stats every file. Several alternating runs of each; the
+// medians of their CPU and wall times are printed, their ratio, the time per source against the
+// smallest project (1.00 means linear growth) and qorbuild's peak memory.
 //
-// Goal: under 100 ms and within 3x the floor.
+// Goal: within 1.5x ninja at every size, and linear growth.
+//
+// Without ninja on the PATH the ninja side is left out and only qorbuild's figures are printed.
+// Arguments: the source counts to run (default 200 2000 8000).
 #include "asm/HeadlessBuildEnvironment.h"
-#include "bench/BenchTiming.h"
-#include "build/BuildDriver.h"
+#include "bench/support/ChildRuns.h"
 #include "build/BuildHost.h"
-#include "build/UpToDateCheck.h"
+#include "build/BuildSettingsDigest.h"
+#include "build/FirmwareImageCheck.h"
 #include "platform/ConsolePrompt.h"
 #include "platform/MonotonicClock.h"
 #include "platform/NoDocuments.h"
+#include "project/HeadlessProjectServices.h"
+#include "project/ProjectLoader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int CSources = 100;
-constexpr int AsmSources = 100;
-constexpr int UpperHeaders = 20;
-constexpr int LowerHeaders = 20;
-constexpr int Runs = 20;
-
-void Write(const fs::path& path, const std::string& text, fs::file_time_type time) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-    fs::last_write_time(path, time);
+bool Write(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out.flush());
 }
 
-struct Project {
-    fs::path root;
-    std::vector<std::string> files; // every file of the tree
-    std::vector<std::string> sources;
+std::string Number(int n) {
+    return std::to_string(n);
+}
+
+// Writes the sources, headers, libraries, the project file and build.ninja; every input is an
+// hour old, so that whatever makes the outputs now makes them newer.
+bool Generate(const fs::path& root, int sources) {
+    for (const char* folder : {"src", "inc", "lib", "build"})
+        fs::create_directories(root / folder);
+    const int headers = std::max(2, sources / 10);
+    bool ok = true;
+    std::vector<std::string> inputs;
+    for (int i = 0; i < headers; ++i) {
+        ok &= Write(root / "inc" / ("low" + Number(i) + ".h"), "#define LOW" + Number(i) + " 1\r\n");
+        ok &= Write(root / "inc" / ("up" + Number(i) + ".h"),
+                    "#include \"low" + Number(i) + ".h\"\r\n#define UP" + Number(i) + " 1\r\n");
+    }
+    for (const char* name : {"libckyv.a", "libcrtkyv.a", "libsys.a"})
+        ok &= Write(root / "lib" / name, "");
+
+    std::string files, tree,
+        ninja = "rule cc\n  command = touch $out\nrule as\n  command = touch $out\n"
+                "rule link\n  command = printf ':00000001FF\\r\\n' > $out\n";
+    std::string objects;
+    for (int i = 0; i < sources; ++i) {
+        const bool c = i % 2 == 0;
+        const std::string base = (c ? "c" : "a") + Number(i);
+        const std::string name = base + (c ? ".c" : ".s");
+        const int a = i % headers, b = (i + 7) % headers;
+        std::string text = c ? "#include \"up" + Number(a) + ".h\"\r\n#include \"up" + Number(b) + ".h\"\r\n"
+                             : "\t$INCLUDE up" + Number(a) + ".h\r\n\t$INCLUDE up" + Number(b) + ".h\r\n";
+        for (int line = 0; line < 40; ++line)
+            text += c ? "int v" + Number(line) + ";\r\n" : "\tNOP\r\n";
+        ok &= Write(root / "src" / name, text);
+        files += "src\\" + name + "\r\n";
+        tree += "0;src\\" + name + "\r\n";
+        ninja += "build build/" + base + ".o: " + (c ? "cc" : "as") + " src/" + name + " | inc/up" + Number(a) +
+                 ".h inc/up" + Number(b) + ".h inc/low" + Number(a) + ".h inc/low" + Number(b) + ".h\n";
+        objects += " build/" + base + ".o";
+    }
+    ninja += "build build/bench.hex: link" + objects + " | lib/libckyv.a lib/libcrtkyv.a lib/libsys.a\n";
+    ok &= Write(root / "build.ninja", ninja);
+    ok &= Write(root / "bench.dcp",
+                "[CURRENTCONFIG]\r\nDebug\r\n[NAME]\r\nbench\r\n[FILES]\r\n" + files +
+                    "[PROJECTTREE]\r\n[FILETREE]\r\n" + tree +
+                    "[WINDOWS]\r\n[BREAKPOINTS]\r\n[WATCH]\r\n[CONFIG]\r\nDebug\r\n[TARGETDIR]\r\nbuild\\\r\n"
+                    "[TARGET]\r\nQORB620\r\nQORB620\r\n[OS]\r\n\"\"\r\n[MAP]\r\nFFFFFFFF\r\n4000000\r\n4000000\r\n0\r\n"
+                    "1\r\n400\r\n100\r\n0\r\n4000000\r\n[HEX]\r\nbench.hex\r\n[PATH]\r\nlib\r\ninc\r\n[LIBRARIES]\r\n"
+                    "[OPTIMIZE]\r\n0;2;0;0\r\n0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0;0\r\n1\r\n1\r\n[USERVARS]\r\n"
+                    "[EMBED]\r\n1;-1;-1;1;3\r\n[TRACE]\r\n0\r\n[CREATELIB]\r\n0\r\nLibbench.a\r\n1000\r\n[BINARY]\r\n"
+                    "bench.bin\r\n19269;1;0;0;1;65535;0;-1;0;0;0;0\r\n\r\n[CONFIGEND]\r\n[END]\r\n");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            fs::last_write_time(entry.path(), old);
+    return ok;
+}
+
+// The objects and the image, newer than every input and the image newest: what a build leaves.
+// Where ninja is at hand it makes them, so that its log knows them as built.
+bool MakeOutputs(const fs::path& root, int sources, bool withNinja) {
+    if (withNinja) {
+        qor::bench::RunFigures figures;
+        qor::bench::RunOnce({"ninja", "-C", root.string()}, figures, true, true);
+        return figures.ok;
+    }
+    const auto now = fs::file_time_type::clock::now();
+    bool ok = true;
+    for (int i = 0; i < sources; ++i) {
+        const fs::path object = root / "build" / ((i % 2 == 0 ? "c" : "a") + Number(i) + ".o");
+        ok &= Write(object, "");
+        fs::last_write_time(object, now - std::chrono::seconds(1));
+    }
+    return ok && Write(root / "build" / "bench.hex", ":00000001FF\r\n");
+}
+
+// The settings digest a successful link stores beside the image, taken from the project as
+// qorbuild loads it.
+bool StoreSettingsDigest(const fs::path& root) {
+    using namespace qor;
+    ConsolePrompt prompt(std::cerr, false);
+    FirmwareImageCheck imageCheck(prompt);
+    NoBoardList boards;
+    HeadlessProjectServices services(prompt, imageCheck, &boards);
+    ProjectModel model;
+    std::string failure;
+    if (OpenProjectFile(model, services.Services(), (root / "bench.dcp").string(), &failure) != LoadResult::Loaded) {
+        std::cerr << "the generated project does not load: " << failure << "\n";
+        return false;
+    }
+    MonotonicClock clock;
+    NoDocuments documents;
+    HeadlessBuildEnvironment environment;
+    BuildHost host(BuildHostServices{prompt, clock, documents, environment}, model);
+    return WriteBuildSettingsDigest(BuildSettingsDigestPath(host), DigestBuildSettings(host));
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Side {
+    std::vector<double> cpu, wall;
+    long peakKiB = 0;
+    bool ok = true;
+
+    void Run(const std::vector<std::string>& args) {
+        qor::bench::RunFigures figures;
+        qor::bench::RunOnce(args, figures, true, true);
+        cpu.push_back(figures.cpuSeconds * 1000);
+        wall.push_back(figures.seconds * 1000);
+        peakKiB = std::max(peakKiB, figures.peakKiB);
+        ok = ok && figures.ok;
+    }
 };
 
-Project Generate(const fs::path& root) {
-    Project p;
-    p.root = root;
-    fs::remove_all(root);
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
-    const auto objects = old + std::chrono::minutes(30);
-    const auto image = old + std::chrono::minutes(60);
-    const auto add = [&p](const fs::path& path, const std::string& text, fs::file_time_type time) {
-        Write(path, text, time);
-        p.files.push_back(path.string());
-    };
-    for (int i = 0; i < LowerHeaders; ++i)
-        add(root / "inc" / ("low" + std::to_string(i) + ".h"), "#define LOW" + std::to_string(i) + " 1\r\n", old);
-    for (int i = 0; i < UpperHeaders; ++i)
-        add(root / "inc" / ("up" + std::to_string(i) + ".h"),
-            "#include \"low" + std::to_string(i % LowerHeaders) + ".h\"\r\n#define UP 1\r\n", old);
-    for (int i = 0; i < CSources + AsmSources; ++i) {
-        const bool c = i < CSources;
-        const std::string name = (c ? "c" : "a") + std::to_string(i) + (c ? ".c" : ".s");
-        const std::string a = "up" + std::to_string(i % UpperHeaders) + ".h";
-        const std::string b = "up" + std::to_string((i + 7) % UpperHeaders) + ".h";
-        std::string text = c ? "#include \"" + a + "\"\r\n#include \"" + b + "\"\r\n"
-                             : "\t$INCLUDE " + a + "\r\n\t$INCLUDE " + b + "\r\n";
-        for (int line = 0; line < 40; ++line)
-            text += c ? "int v" + std::to_string(line) + ";\r\n" : "\tNOP\r\n";
-        add(root / "src" / name, text, old);
-        p.sources.push_back((root / "src" / name).string());
-        add(root / "build" / ((c ? "c" : "a") + std::to_string(i) + ".o"), "object", objects);
-    }
-    for (const char* name : {"bin/qorlan", "bin/kyvbind", "lib/libckyv.a", "lib/libcrtkyv.a", "lib/libsys.a"})
-        add(root / name, "", old);
-    add(root / "build" / "bench.hex", ":00000001FF\r\n", image);
-    return p;
-}
-
-double FloorMilliseconds(const Project& p) {
-    return qor::bench::BestOfMilliseconds(Runs, [&] {
-        struct stat st {};
-        for (const std::string& file : p.files)
-            if (::stat(file.c_str(), &st) != 0)
-                std::fprintf(stderr, "missing %s\n", file.c_str());
-    });
+bool NinjaAtHand() {
+    qor::bench::RunFigures figures;
+    qor::bench::RunOnce({"sh", "-c", "command -v ninja"}, figures, true, true);
+    return figures.ok;
 }
 
 } // namespace
 
-int main() {
-    using namespace qor;
-    const fs::path root = fs::temp_directory_path() / ("qorlan-bench-noop-" + std::to_string(::getpid()));
-    const Project p = Generate(root);
-    const std::string folder = root.string() + "/";
+int main(int argc, char** argv) {
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.push_back(std::atoi(argv[i]));
+    if (sizes.empty())
+        sizes = {200, 2000, 8000};
+    const bool ninja = NinjaAtHand();
+    if (!ninja)
+        std::printf("ninja not found: qorbuild's figures only\n");
+    std::printf("no-op build, whole processes, medians of alternating runs; CPU (user+system) and wall ms\n");
+    std::printf("%8s %5s %10s %10s %10s %10s %8s %8s %9s %10s\n", "sources", "runs", "qor cpu", "qor wall", "ninja cpu",
+                "ninja wall", "cpu x", "wall x", "growth", "qor peak");
 
-    ProjectModel model;
-    model.SetProjectFile(folder + "bench.dcp");
-    model.SetProjectName("bench");
-    model.SetCurrentConfigName(DefaultConfigurationName);
-    model.SetTargetDir(folder + "build/");
-    model.State().ProjectOpen = true;
-    ProjectConfiguration& config = model.Configuration();
-    config.HexFile = folder + "build/bench.hex";
-    config.LibraryFolders = {folder + "lib/"};
-    config.IncludeFolders = {folder + "inc/"};
-    config.Xdata = 0x04000000;
-    config.XdataLinked = 0x04000100;
-    for (const std::string& source : p.sources)
-        model.AddFileToProject(source, false, 0);
-
-    // A no-op build asks nothing; a question would show on standard error.
-    ConsolePrompt prompt(std::cerr, false);
-    MonotonicClock clock;
-    NoDocuments documents;
-    HeadlessBuildEnvironment environment;
-    environment.projectLoaded = true;
-    BuildHost host(BuildHostServices{prompt, clock, documents, environment}, model);
-    UpToDateTools tools{folder + "bin/qorlan", folder + "bin/kyvbind", folder + "include/"};
-    UpToDateCheck check(host, tools);
-    BuildDriverParts parts;
-    parts.upToDate = &check;
-    BuildDriver driver(host, parts);
-
-    bool allUpToDate = true;
-    const double build = bench::BestOfMilliseconds(Runs, [&] { allUpToDate &= driver.BuildProject(false, false); });
-    // The up-to-date check alone, without the build's log file and its other fixed costs.
-    const double checkOnly =
-        bench::BestOfMilliseconds(Runs, [&] { allUpToDate &= !check.BuildNeeded(nullptr, StaleOutputs::Delete); });
-    const double floor = FloorMilliseconds(p);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    fs::remove_all(root);
-
-    std::printf("no-op build of %d sources, %d headers (%zu files), best of %d runs\n", CSources + AsmSources,
-                UpperHeaders + LowerHeaders, p.files.size(), Runs);
-    std::printf("  build           %8.3f ms%s\n", build, allUpToDate ? "" : "  (NOT up to date: a build ran)");
-    std::printf("  check alone     %8.3f ms\n", checkOnly);
-    std::printf("  floor (stat)    %8.3f ms\n", floor);
-    std::printf("  ratio           %8.2f x the floor (goal: under 3x, and under 100 ms)\n",
-                floor > 0 ? build / floor : 0.0);
-    std::printf("  peak memory     %8ld KB\n", usage.ru_maxrss);
-    return allUpToDate ? 0 : 1;
+    double firstPerSource = 0;
+    bool allOk = true;
+    for (const int sources : sizes) {
+        const fs::path root = qor::bench::MakeScratchFolder("qorlan-bench-noop");
+        if (root.empty() || sources < 2)
+            return 1;
+        const int runs = sources >= 8000 ? 5 : 9;
+        Side qor, nin;
+        bool ok = Generate(root, sources) && MakeOutputs(root, sources, ninja) && StoreSettingsDigest(root);
+        if (ok) {
+            // A project that is not up to date would time a build instead.
+            qor::bench::RunFigures check;
+            qor::bench::RunOnce({QORBUILD_PROGRAM, "--check", (root / "bench.dcp").string()}, check, true, true);
+            ok = check.ok;
+            if (!ok)
+                std::fprintf(stderr, "the generated project of %d sources is not up to date\n", sources);
+        }
+        for (int run = 0; ok && run < runs; ++run) {
+            qor.Run({QORBUILD_PROGRAM, (root / "bench.dcp").string()});
+            if (ninja)
+                nin.Run({"ninja", "-C", root.string()});
+        }
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+        ok = ok && qor.ok && nin.ok;
+        allOk = allOk && ok;
+        if (!ok) {
+            std::printf("%8d  failed\n", sources);
+            continue;
+        }
+        const double qorCpu = Median(qor.cpu), qorWall = Median(qor.wall);
+        const double ninCpu = Median(nin.cpu), ninWall = Median(nin.wall);
+        const double perSource = qorCpu / sources;
+        if (firstPerSource == 0)
+            firstPerSource = perSource;
+        if (ninja)
+            std::printf("%8d %5d %10.1f %10.1f %10.1f %10.1f %7.2fx %7.2fx %9.2f %7ld KB\n", sources, runs, qorCpu,
+                        qorWall, ninCpu, ninWall, ninCpu > 0 ? qorCpu / ninCpu : 0.0,
+                        ninWall > 0 ? qorWall / ninWall : 0.0, perSource / firstPerSource, qor.peakKiB);
+        else
+            std::printf("%8d %5d %10.1f %10.1f %10s %10s %8s %8s %9.2f %7ld KB\n", sources, runs, qorCpu, qorWall, "-",
+                        "-", "-", "-", perSource / firstPerSource, qor.peakKiB);
+        std::fflush(stdout);
+    }
+    std::printf("growth: qorbuild's CPU time per source against the first size (1.00 = linear)\n");
+    return allOk ? 0 : 1;
 }

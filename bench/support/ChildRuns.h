@@ -10,15 +10,17 @@
 namespace qor::bench {
 
 struct RunFigures {
-    double seconds = 0; // the fastest run
-    long peakKiB = 0;   // the largest of the runs
-    bool ok = true;     // every run started and exited with 0
+    double seconds = 0;    // the fastest run
+    double cpuSeconds = 0; // user and system time of the run with the least of it
+    long peakKiB = 0;      // the largest of the runs
+    bool ok = true;        // every run started and exited with 0
 };
 
 // Runs the program (args[0], looked up on PATH) to its end with standard input from /dev/null;
 // the run's wall time and peak resident memory join figures. first: the run is the first of
-// its series, so its time replaces what figures held.
-void RunOnce(std::vector<std::string> args, RunFigures& figures, bool first);
+// its series, so its time replaces what figures held. quiet: the program's standard output and
+// error go to /dev/null (a build log that would bury the figures; the exit status still counts).
+void RunOnce(std::vector<std::string> args, RunFigures& figures, bool first, bool quiet = false);
 
 // A new empty folder under the system's temporary folder, named after the program; empty (and
 // the reason printed) when none can be made.

@@ -172,5 +172,34 @@ TEST(DependencyScanUpToDate, ObjectQuestionsOfOneBuildShareTheCache) {
     EXPECT_FALSE(check.ObjectUpToDate(source, rig.folder + "build/absent.o"));
 }
 
+// The folders and files a check looked at are kept for that check only: a header put beside the
+// source (which the assembler finds before the include folder's) or taken away again between
+// two questions of one session changes the next answer.
+TEST(DependencyScanUpToDate, FilesAddedOrRemovedBetweenChecksAreSeen) {
+    UpToDateRig rig;
+    UpToDateCheck check(rig.host, rig.tools);
+    const auto reasons = [&check] {
+        std::vector<std::string> found;
+        check.BuildNeeded(&found, StaleOutputs::Keep);
+        return found;
+    };
+    EXPECT_TRUE(reasons().empty());
+
+    rig.File("src/CHAIN.INC", 70); // found ignoring case, beside the source
+    EXPECT_EQ(reasons(), std::vector<std::string>{rig.folder + "src/CHAIN.INC: Object is older"});
+    std::filesystem::remove(rig.folder + "src/CHAIN.INC");
+    EXPECT_TRUE(reasons().empty());
+
+    // Likewise for the questions of a build: each build looks again.
+    const std::string source = rig.folder + "src/main.s", object = rig.folder + "build/main.o";
+    EXPECT_TRUE(check.ObjectUpToDate(source, object));
+    check.EndBuild();
+    rig.File("src/chain.inc", 70);
+    EXPECT_FALSE(check.ObjectUpToDate(source, object));
+    check.EndBuild();
+    std::filesystem::remove(rig.folder + "src/chain.inc");
+    EXPECT_TRUE(check.ObjectUpToDate(source, object));
+}
+
 } // namespace
 } // namespace qor

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 namespace qor {
 namespace {
 
@@ -97,6 +101,47 @@ TEST(ProjectFileList, MoveToRemoveAtAndCopies) {
     list.Clear();
     EXPECT_EQ(list.Size(), 0u);
     EXPECT_EQ(copy.Size(), 3u);
+}
+
+// A batch answers as the list does one look-up at a time, for every way two paths can name one
+// entry; a file made after the batch ended is looked at anew.
+TEST(ProjectFileList, BatchFindsWhatSingleLookUpsFind) {
+    const std::string dir = test::ScratchFolder();
+    test::WriteFile(dir + "main.c", "");
+    test::WriteFile(dir + "a.c", "lower");
+    test::WriteFile(dir + "A.c", "upper");
+    std::filesystem::create_symlink(dir + "main.c", dir + "link.c");
+    std::filesystem::create_symlink(dir + "nowhere.c", dir + "dangling.c");
+    const std::vector<std::string> stored = {dir + "main.c",     dir + "a.c",       dir + "A.c",
+                                             dir + "dangling.c", "C:\\src\\Gone.s", dir + "later.c"};
+    const std::vector<std::string> asked = {
+        dir + "main.c",    dir + "MAIN.C",  dir + "./main.c",   dir + "link.c",     dir + "a.c",
+        dir + "A.c",       dir + "A.C",     dir + "dangling.c", dir + "DANGLING.C", "c:/SRC/gone.S",
+        "C:\\src\\Gone.s", dir + "later.c", dir + "LATER.C",    dir + "nowhere.c",  "nothing.c"};
+
+    ProjectFileList single, batched;
+    std::vector<size_t> singleInserts, batchInserts;
+    for (const std::string& path : stored)
+        singleInserts.push_back(single.Insert(path, false, 0));
+    {
+        const ProjectFileList::Batch batch(batched);
+        for (const std::string& path : stored)
+            batchInserts.push_back(batched.Insert(path, false, 0));
+        EXPECT_EQ(batchInserts, singleInserts);
+        for (const std::string& path : asked)
+            EXPECT_EQ(batched.Find(path), single.Find(path)) << path;
+    }
+    // The next batch looks at the files as they are then.
+    test::WriteFile(dir + "made.c", "");
+    std::filesystem::create_symlink(dir + "made.c", dir + "made-link.c");
+    EXPECT_EQ(single.Insert(dir + "made-link.c", false, 0), 6u);
+    {
+        const ProjectFileList::Batch batch(batched);
+        EXPECT_EQ(batched.Insert(dir + "made-link.c", false, 0), 6u);
+        EXPECT_EQ(batched.Insert(dir + "MADE.C", false, 0), batched.End());
+        EXPECT_EQ(batched.Find(dir + "made.c"), 6u);
+    }
+    EXPECT_EQ(single.Find(dir + "made.c"), 6u);
 }
 
 } // namespace
