@@ -26,6 +26,7 @@
 #include "common/Numbers.h"
 #include "common/Paths.h"
 #include "common/RemoveFile.h"
+#include "common/ReplacingFile.h"
 #include "common/SequentialFiles.h"
 #include "common/TextHelpers.h"
 #include "project/UserVariablesFile.h"
@@ -150,6 +151,9 @@ bool BuildDriver::BuildProject(bool rebuildAll, bool binaryImageOnly) {
     // A project too large for memory ends its build with an error line instead of taking the
     // IDE down with it.
     try {
+        // The open documents are saved (Prepare); what is written from here on is made again
+        // by the next build.
+        const RebuildableOutputs outputs;
         if (run.libraryMode) {
             CVariant library(host_, &host_.Log(), run.userDefinitions);
             const bool built = library.BuildLibrary(&host_.Log(), "", parts_.libraryHooks);

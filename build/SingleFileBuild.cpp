@@ -15,6 +15,7 @@
 #include "build/TraceHeader.h"
 #include "common/Paths.h"
 #include "common/RemoveFile.h"
+#include "common/ReplacingFile.h"
 #include "common/SequentialFiles.h"
 #include "common/TextHelpers.h"
 #include "project/UserVariablesFile.h"
@@ -26,6 +27,8 @@ void BuildDriver::BuildSingleFile(const std::string& path) {
     flags.buildFailed = false;
     if (!SaveModifiedDocuments(host_.Documents()))
         return;
+    // The documents are saved; what is written from here on is made again by the next build.
+    const RebuildableOutputs outputs;
     BuildLog& log = host_.Log();
     BuildConfigurationView& configuration = host_.Configuration();
     const ProjectConfiguration& values = configuration.Values();

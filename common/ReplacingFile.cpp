@@ -163,7 +163,7 @@ bool ReplacingFile::WriteOut(std::string_view bytes) {
 
 void ReplacingFile::StartWriteback() {
     const uint64_t pending = written_ - writebackStart_;
-    if (pending < WritebackStep)
+    if (pending < WritebackStep || RebuildableOutputs::Active())
         return;
     // Only starts the writing and does not wait for it; the commit's fsync still makes sure
     // of every byte, so a failure here changes nothing but the timing.
@@ -223,8 +223,8 @@ bool ReplacingFile::Commit() {
         ok = ::fchmod(fd_, mode) == 0;
     }
     // The data must be on disk before the rename makes it the file, or a crash could leave an
-    // empty file where the old one was.
-    ok = ok && ::fsync(fd_) == 0;
+    // empty file where the old one was; a build's output may be made again instead.
+    ok = ok && (RebuildableOutputs::Active() || ::fsync(fd_) == 0);
     // An unnamed file gets its temporary name only now, to be renamed at once.
     bool named = !unnamed_;
     if (ok && unnamed_) {
@@ -258,6 +258,22 @@ void ReplacingFile::Discard() {
     fd_ = -1;
     if (!unnamed_)
         ::unlink(temporary_.c_str());
+}
+
+namespace {
+thread_local bool rebuildableOutputs = false;
+} // namespace
+
+RebuildableOutputs::RebuildableOutputs() : wasActive_(rebuildableOutputs) {
+    rebuildableOutputs = true;
+}
+
+RebuildableOutputs::~RebuildableOutputs() {
+    rebuildableOutputs = wasActive_;
+}
+
+bool RebuildableOutputs::Active() {
+    return rebuildableOutputs;
 }
 
 bool CreateEmptyFile(const std::string& path) {

@@ -51,8 +51,9 @@ public:
     // Empties the content written so far, so that it is made again from the start; a failed
     // write is forgotten with it.
     bool Rewind();
-    // Makes the content the file: its permissions, the data on disk, then the rename. False,
-    // with the old file kept, when any write failed or one of those steps fails.
+    // Makes the content the file: its permissions, the data on disk (not waited for while
+    // RebuildableOutputs is active), then the rename. False, with the old file kept, when any
+    // write failed or one of those steps fails.
     bool Commit();
     // Ends the replacement without a commit: the temporary is removed.
     void Discard();
@@ -85,6 +86,25 @@ private:
     size_t used_ = 0;
     uint64_t written_ = 0;        // bytes in the content
     uint64_t writebackStart_ = 0; // the first byte not yet started on its way to the disk
+};
+
+// While one lives on a thread, the files that thread commits are outputs that a build makes
+// again (objects, listings, images, maps): a commit renames without waiting for the data to
+// reach the disk, as other build tools do. The rename still never shows half a file; after a
+// crash of the machine such a file may be empty, and the next Rebuild All makes it anew. A
+// user's files (project, sources, settings) are saved outside any such scope and stay durable.
+class RebuildableOutputs {
+public:
+    RebuildableOutputs();
+    ~RebuildableOutputs();
+    RebuildableOutputs(const RebuildableOutputs&) = delete;
+    RebuildableOutputs& operator=(const RebuildableOutputs&) = delete;
+
+    // Whether the files committed on this thread now are such outputs.
+    static bool Active();
+
+private:
+    bool wasActive_;
 };
 
 // Creates the file empty; a file that is there already, or appeared since the caller looked,

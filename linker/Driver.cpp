@@ -20,6 +20,7 @@
 #include "linker/SystemTables.h"
 
 #include "common/BuildVersion.h"
+#include "common/ReplacingFile.h"
 
 #include <filesystem>
 #include <system_error>
@@ -212,6 +213,8 @@ int LinkerMain(int argc, const char* const* argv) {
     for (int i = 0; i < argc; ++i)
         arguments.emplace_back(argv[i] != nullptr ? argv[i] : "");
     LinkContext ctx;
+    // Everything the linker writes is made again by the next link.
+    const RebuildableOutputs outputs;
     return RunLink(ctx, arguments);
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -187,6 +188,34 @@ TEST(AppendToFile, AddsToAnExistingFileOrLeavesItAsItWas) {
     }
     EXPECT_EQ(test::ReadFileBytes(path), "#define A 1\n#define B 2\n");
     EXPECT_EQ(FilesIn(folder), 2u);
+}
+
+// A build's outputs are committed without waiting for the disk while the scope lives, on its
+// own thread only (a user's save on another thread stays durable), and the replacement is the
+// same whole-file rename.
+TEST(RebuildableOutputs, ScopedToItsThreadAndNestedAndStillReplacesWhole) {
+    const std::string path = test::ScratchFolder() + "out.o";
+    test::WriteFileBytes(path, "old");
+    EXPECT_FALSE(RebuildableOutputs::Active());
+    {
+        const RebuildableOutputs outer;
+        {
+            const RebuildableOutputs inner;
+            EXPECT_TRUE(RebuildableOutputs::Active());
+        }
+        EXPECT_TRUE(RebuildableOutputs::Active()); // the inner scope leaves the outer one's
+        bool elsewhere = true;
+        std::thread([&elsewhere] { elsewhere = RebuildableOutputs::Active(); }).join();
+        EXPECT_FALSE(elsewhere);
+
+        ReplacingFile file;
+        ASSERT_TRUE(file.Open(path));
+        ASSERT_TRUE(file.Write("new object"));
+        EXPECT_EQ(test::ReadFileBytes(path), "old");
+        ASSERT_TRUE(file.Commit());
+    }
+    EXPECT_FALSE(RebuildableOutputs::Active());
+    EXPECT_EQ(test::ReadFileBytes(path), "new object");
 }
 
 } // namespace
