@@ -1,4 +1,4 @@
-// Installation-folder discovery: installed layout, machine-wide settings file, build tree.
+// Installation-folder discovery: installed layout, build tree, machine-wide settings file.
 #include "platform/InstallFolders.h"
 
 #include "common/BoundedFileRead.h"
@@ -48,46 +48,37 @@ bool ReadFolderValue(const SettingsStore& store, const char* name, std::string& 
     return true;
 }
 
-// The source folder named by a build tree's cache, or empty.
-std::string SourceFolderFromCache(const std::string& cachePath) {
+// Whether a build tree's cache is one of this project's.
+bool IsQorlanCache(const std::string& cachePath) {
     std::string text, error;
     if (!ReadWholeFile(cachePath, MaxCacheBytes, text, error))
-        return {};
-    const std::string keys[] = {"Qorlan_SOURCE_DIR:STATIC=", "CMAKE_HOME_DIRECTORY:INTERNAL="};
-    for (const std::string& key : keys) {
-        size_t at = 0;
-        while ((at = text.find(key, at)) != std::string::npos) {
-            if (at == 0 || text[at - 1] == '\n') {
-                size_t start = at + key.size();
-                size_t end = text.find_first_of("\r\n", start);
-                std::string value = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-                if (!value.empty() && value[0] == '/')
-                    return WithSlash(value);
-            }
-            at += key.size();
-        }
-    }
-    return {};
+        return false;
+    const std::string key = "Qorlan_SOURCE_DIR:";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + key.size()))
+        if (at == 0 || text[at - 1] == '\n')
+            return true;
+    return false;
 }
 
-bool FindBuildTree(const std::string& exeFolder, std::string& buildTree, std::string& sourceFolder) {
-    std::string folder = exeFolder;
+// The folder holding this project's CMakeCache.txt at or a few folders above `folder`, or empty.
+std::string FindBuildTree(std::string folder) {
     for (int depth = 0; depth <= BuildTreeSearchDepth; ++depth) {
         std::error_code ec;
-        std::string cache = folder + "CMakeCache.txt";
-        if (std::filesystem::is_regular_file(cache, ec)) {
-            sourceFolder = SourceFolderFromCache(cache);
-            if (sourceFolder.empty())
-                return false;
-            buildTree = folder;
-            return true;
-        }
-        std::string parent = ParentFolder(folder);
+        const std::string cache = folder + "CMakeCache.txt";
+        if (std::filesystem::is_regular_file(cache, ec))
+            return IsQorlanCache(cache) ? folder : std::string();
+        const std::string parent = ParentFolder(folder);
         if (parent == folder)
             break;
         folder = parent;
     }
-    return false;
+    return {};
+}
+
+// The last component of a folder that ends with '/'.
+std::string LastComponent(const std::string& folder) {
+    const std::string parent = ParentFolder(folder);
+    return parent == folder ? std::string() : folder.substr(parent.size(), folder.size() - parent.size() - 1);
 }
 
 void FillDataFolders(InstallFolders& f) {
@@ -113,6 +104,16 @@ InstallFolders DiscoverInstallFolders(const std::string& executablePath) {
     if (exeFolder.empty())
         return f;
     std::string root = ParentFolder(exeFolder);
+    // A program in a bin/ folder is an installation's (or a build tree's, laid out alike); any
+    // other program of a build tree takes the tree's installation folders.
+    if (LastComponent(exeFolder) != "bin") {
+        const std::string buildTree = FindBuildTree(exeFolder);
+        if (!buildTree.empty()) {
+            f.buildTree = buildTree;
+            root = buildTree;
+            exeFolder = root + "bin/";
+        }
+    }
 
     std::string machineFile = root + MachineSettingsFileName;
     std::error_code ec;
@@ -135,12 +136,6 @@ InstallFolders DiscoverInstallFolders(const std::string& executablePath) {
         }
     }
 
-    std::string buildTree, sourceFolder;
-    if (FindBuildTree(exeFolder, buildTree, sourceFolder)) {
-        f.sourceTree = true;
-        f.buildTree = buildTree;
-        root = sourceFolder + "resources/";
-    }
     f.root = root;
     f.bin = exeFolder;
     f.lib = root + "lib/";

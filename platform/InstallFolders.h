@@ -6,8 +6,10 @@
 // key's default value), the executable folder ("bin"), the library folder ("lib") and the
 // include folder ("inc"), and carries "InstallerVersion" for the update check.
 //
-// A program run from the build tree (a CMakeCache.txt in its folder or a few folders above)
-// takes its data folders from resources/ of the source tree that the cache names.
+// A build tree is laid out as an installation: its programs are in <build>/bin/ and the folders
+// beside it are built too, so a program run from there finds the tools, start-up library and
+// headers of that same build. A program of the build tree outside bin/ (a test, a benchmark)
+// finds the build tree by its CMakeCache.txt a few folders above and takes the same folders.
 #pragma once
 #include <string>
 
@@ -28,8 +30,8 @@ struct InstallFolders {
     std::string config;
     // The machine-wide settings file when one was found, else empty.
     std::string machineSettings;
-    // Set for a run from the build tree; then buildTree is the folder holding CMakeCache.txt.
-    bool sourceTree = false;
+    // For a program of a build tree outside its bin/ folder: the folder holding CMakeCache.txt,
+    // which is then the root; else empty.
     std::string buildTree;
 };
 

@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release tree and starts the IDE, qorlan. Arguments go to
-# qorlan (a file named there opens in a tab). Without a display, qorlan runs under a virtual X
-# server: it saves a screenshot of its window, says where, and closes again.
+# Installs what is missing, builds the programs of the release tree (not its tests or
+# benchmarks) and starts the IDE, qorlan, from the tree's bin/ folder, which is laid out as an
+# installation. Arguments go to qorlan (a file named there opens in a tab). Without a display,
+# qorlan runs under a virtual X server: it saves a screenshot of its window, says where, and
+# closes again.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/install-deps.sh
 build=${QORLAN_BUILD:-build-release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQORLAN_TESTS=OFF
-cmake --build "$build"
-qorlan="$build/shell/wx/app/qorlan"
+cmake --build "$build" --target programs
+bin="$top/$build/bin"
+qorlan="$bin/qorlan"
 if [[ ! -x $qorlan ]]; then
   echo "run.sh: $qorlan was not built (is wxWidgets installed?)" >&2
   exit 1
 fi
+echo "run.sh: the programs are in $bin:"
+(cd "$bin" && ls)
 if [[ -n ${DISPLAY:-} ]]; then
   exec "$qorlan" "$@"
 fi

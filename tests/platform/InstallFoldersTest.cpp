@@ -31,7 +31,7 @@ TEST(InstallFolders, InstalledTreeFromExecutableLocation) {
     EXPECT_EQ(f.tools, root + "tools/");
     EXPECT_EQ(f.drivers, root + "drivers/");
     EXPECT_EQ(f.config, root + "config/");
-    EXPECT_FALSE(f.sourceTree);
+    EXPECT_EQ(f.buildTree, "");
     EXPECT_EQ(f.machineSettings, "");
 }
 
@@ -63,26 +63,46 @@ TEST(InstallFolders, MachineSettingsMoveTheFolders) {
     EXPECT_EQ(f.include, "/opt/qor/include/");
 }
 
-TEST(InstallFolders, BuildTreeRunUsesSourceResources) {
-    std::string base = test::ScratchFolder();
-    std::string build = base + "build/";
-    std::filesystem::create_directories(build + "shell");
+// A build tree is laid out as an installation: its bin/ programs and its other programs (tests,
+// benchmarks) find the same folders in it; a tree of another project or an installation made
+// inside the build tree is not taken for it.
+TEST(InstallFolders, BuildTreeIsLaidOutAsAnInstallation) {
+    const std::string base = test::ScratchFolder();
+    const std::string build = base + "build/";
+    std::filesystem::create_directories(build + "bin");
     std::ofstream(build + "CMakeCache.txt") << "# cache\nCMAKE_HOME_DIRECTORY:INTERNAL=/elsewhere\n"
                                             << "Qorlan_SOURCE_DIR:STATIC=" << base << "src\n";
-    InstallFolders f = DiscoverInstallFolders(build + "shell/qorlan");
-    EXPECT_TRUE(f.sourceTree);
-    EXPECT_EQ(f.buildTree, build);
-    EXPECT_EQ(f.bin, build + "shell/");
-    EXPECT_EQ(f.root, base + "src/resources/");
-    EXPECT_EQ(f.config, base + "src/resources/config/");
-    EXPECT_EQ(f.include, base + "src/resources/include/");
+    for (const char* program : {"bin/qorlan", "tests/platform/test_platform", "bench/bench_asm/bench_asm"}) {
+        SCOPED_TRACE(program);
+        const InstallFolders f = DiscoverInstallFolders(build + program);
+        EXPECT_EQ(f.root, build);
+        EXPECT_EQ(f.bin, build + "bin/");
+        EXPECT_EQ(f.lib, build + "lib/");
+        EXPECT_EQ(f.include, build + "include/");
+        EXPECT_EQ(f.drivers, build + "drivers/");
+        EXPECT_EQ(f.config, build + "config/");
+        EXPECT_EQ(f.buildTree, std::string(program).starts_with("bin/") ? "" : build);
+    }
+
+    const InstallFolders installed = DiscoverInstallFolders(build + "staging/bin/qorlan");
+    EXPECT_EQ(installed.root, build + "staging/");
+    EXPECT_EQ(installed.lib, build + "staging/lib/");
+
+    const std::string other = base + "other/";
+    std::filesystem::create_directories(other + "tools");
+    std::ofstream(other + "CMakeCache.txt") << "CMAKE_HOME_DIRECTORY:INTERNAL=/elsewhere\nOther_SOURCE_DIR:STATIC=/x\n";
+    const InstallFolders foreign = DiscoverInstallFolders(other + "tools/qorlan");
+    EXPECT_EQ(foreign.root, other);
+    EXPECT_EQ(foreign.bin, other + "tools/");
+    EXPECT_EQ(foreign.buildTree, "");
 }
 
 TEST(InstallFolders, ThisTestRunsFromTheBuildTree) {
-    InstallFolders f = DiscoverInstallFolders(ExecutablePath());
-    EXPECT_TRUE(f.sourceTree);
-    std::string source = std::filesystem::path(QOR_FIXTURES_DIR).parent_path().parent_path().parent_path().string();
-    EXPECT_EQ(f.root, source + "/resources/");
+    const InstallFolders f = DiscoverInstallFolders(ExecutablePath());
+    ASSERT_FALSE(f.buildTree.empty());
+    EXPECT_EQ(f.root, f.buildTree);
+    EXPECT_TRUE(std::filesystem::is_regular_file(f.root + "CMakeCache.txt"));
+    EXPECT_EQ(f.bin, f.root + "bin/");
 }
 
 TEST(InstallFolders, UnknownExecutableGivesNoFolders) {

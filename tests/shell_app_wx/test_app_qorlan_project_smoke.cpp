@@ -43,13 +43,9 @@ TEST(QorlanProjectSmoke, ProjectOnTheCommandLineOpensWithItsTreeAndWindows) {
     fs::remove_all(home);
     fs::remove_all(project);
     fs::create_directories(home + "config");
+    // The project names the installation's include and library folders, which the build tree has
+    // beside the program's bin/ folder: the load asks nothing about them.
     fs::copy(QOR_PROJECT_FIXTURES "/demo", project, fs::copy_options::recursive);
-    // A run from the build tree has no installation include and library folders; the project's
-    // own folders keep the load from asking about them.
-    std::string text = test::ReadFileBytes(project + "demo.dcp");
-    for (size_t at = text.find("$(LibDir)\n$(IncDir)"); at != std::string::npos; at = text.find("$(LibDir)\n$(IncDir)"))
-        text.replace(at, 19, "src\ninc");
-    test::WriteFileBytes(project + "demo.dcp", text);
 
     const std::string report = home + "report.txt";
     const std::string screenshot = folder + "project-demo.png";
