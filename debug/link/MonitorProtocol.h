@@ -88,6 +88,12 @@ inline constexpr uint8_t CacheSetupDone = 0xBB;
 
 inline constexpr size_t MaxReadBlockWords = 512;
 inline constexpr size_t MaxWriteBlockWords = 128;
+// The monitor reads the line only between its replies: from the moment a command is complete
+// until the last byte of its reply has gone out, what the host sends waits in the monitor's
+// receive buffer, and a byte that finds it full is lost as in a UART overrun. Nothing the chip's
+// documentation says gives its size; 256 bytes (what one byte can index) is assumed, and a host
+// keeps at most that much on the line that the monitor may not have taken yet.
+inline constexpr size_t MonitorReceiveBytes = 256;
 inline constexpr size_t FlashPageWords = 64;
 // A QORCxxx internal-RAM address travels with this bit set.
 inline constexpr uint16_t QorcIramAddressFlag = 0x8000;

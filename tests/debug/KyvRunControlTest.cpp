@@ -178,9 +178,14 @@ TEST(KyvRunControl, AStepWhoseLineDiedLeavesNothingBehindOnceTheTargetIsBack) {
     EXPECT_EQ(rig.Messages().back(), "Kyv: Could not restore the code at address: 0500\nPlease Reset");
     EXPECT_EQ(rig.control->PendingRepairs(), 1u);
 
-    // The target is reset and linked again, as Kyv Reset does.
+    // The target is reset (its RAM forgets the program), linked again, and the program loaded and
+    // its breakpoints armed again, as Kyv Reset does.
     ASSERT_EQ(rig.t.Ask("reset"), "ok");
     rig.t.Link().SetLinked(true);
+    EXPECT_EQ(rig.Words(), "FFFF FFFF FFFF FFFF FFFF FFFF");
+    EXPECT_EQ(rig.t.Ask(Program), "ok");
+    EXPECT_EQ(rig.t.Ask("set-mem 600 0000 D1CA"), "ok");
+    access.ArmBreakpoints(false);
     EXPECT_TRUE(rig.control->RepairTemporaryStops(true));
     EXPECT_EQ(rig.control->PendingRepairs(), 0u);
     EXPECT_EQ(rig.Words(), "0000 E710 0600 78FC 0000 78FF");

@@ -234,6 +234,13 @@ TEST(TargetProtocol, GoRunDropsEveryWayOfTheCacheLinesWrittenSinceTheLastRun) {
     MSComm& link = target.Link();
     link.SetCacheLayout(3, 0x40000, {0x1111, 0x2222, 0x3333, 0});
 
+    // The core runs free after each run until the debugger's stop request halts it.
+    auto stop = [&] {
+        link.BeginCommand(2);
+        ASSERT_TRUE(link.SendCommand(monitor::StopRequest, true, true));
+        EXPECT_EQ(link.ReadReplyWord(), 0x55AAu);
+    };
+
     // Two words of one line, and one above the cached range.
     ASSERT_TRUE(link.WriteXtMem(0x1230, 1));
     ASSERT_TRUE(link.WriteXtMem(0x1235, 2));
@@ -246,12 +253,14 @@ TEST(TargetProtocol, GoRunDropsEveryWayOfTheCacheLinesWrittenSinceTheLastRun) {
     EXPECT_EQ(HexBytes(Bytes(host.begin() + static_cast<std::ptrdiff_t>(before), host.end())),
               "03 46 02 04 00 11 11 03 46 06 04 00 22 22 03 46 0A 04 00 33 33 0A 00");
     EXPECT_FALSE(link.CacheLineDirty(0x246));
+    stop();
 
     // Nothing written since: the next run goes at once.
-    before = host.size();
+    before = target.Capture().hostBytes.size();
     ASSERT_TRUE(link.GoRun());
     host = target.Capture().hostBytes;
     EXPECT_EQ(HexBytes(Bytes(host.begin() + static_cast<std::ptrdiff_t>(before), host.end())), "0A 00");
+    stop();
 
     // A block written into the cached range leaves its lines as stale as single words do.
     std::vector<uint16_t> code = Pattern(20, 0x4000);
@@ -539,12 +548,12 @@ TEST(TargetProtocol, BytesNobodyAskedForAreThrownAwayBeforeTheNextCommand) {
     LinkOnKyvSim target;
     std::string error;
     ASSERT_TRUE(target.Start({"--chip", "QORB621"}, Traits(monitor::FamilyQorB6xx), error)) << error;
-    ASSERT_EQ(target.Control().Ask("set-io 10 1234"), "ok");
     // The monitor starts again and announces itself with an acknowledge nobody waits for.
     ASSERT_EQ(target.Control().Ask("reset"), "ok");
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (target.Link().Transport().BytesAvailable() == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(target.Control().Ask("set-io 10 1234"), "ok");
 
     EXPECT_EQ(target.Link().ReadIo(0x10), 0x1234u);
     EXPECT_EQ(target.Link().StaleBytesDiscarded(), 1u);

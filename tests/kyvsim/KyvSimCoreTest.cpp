@@ -84,7 +84,11 @@ TEST(KyvSimCore, RepeatedTraceAndTheFifoTheStopLeaves) {
     ASSERT_EQ(s.Control("set-mem 18002 01FF 0002"), "ok");
     ASSERT_EQ(s.Control("set-trace-fifo 18000 11 22 33"), "ok");
     EXPECT_EQ(s.Send({0x09, 0x00, 0x01}), (Bytes{0xAA, 0xAA, 0x02, 0xAA, 0xAA, 0x02, 0xAA, 0xAA, 0x02}));
-    EXPECT_EQ(s.Send({0xFF}), StopReply);
+    // Only a QORCxxx monitor takes a stop request while the core runs: this one is stopped from
+    // outside.
+    EXPECT_TRUE(s.Send({0xFF}).empty());
+    ASSERT_EQ(s.Control("halt"), "ok");
+    EXPECT_EQ(s.sim.TakeDue(0), StopReply);
     KyvSimMemory& memory = s.sim.Memory();
     EXPECT_EQ(memory.ReadWord(0x18002), 0x01FF);
     EXPECT_EQ(memory.ReadWord(0x18003), 5);

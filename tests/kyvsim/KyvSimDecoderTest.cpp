@@ -144,6 +144,8 @@ TEST(KyvSimDecoder, TheCacheModelCountsLinesWhoseTagsWereNotAllRewritten) {
     writeWord(0x40011);
     Send(sim, {0x0A, 0x00});
     EXPECT_EQ(last, "GR v=00 stale=1 -> none");
+    // The core runs free until the stop request; only then does the monitor take the next GR.
+    Send(sim, {0xFF});
     Send(sim, {0x0A, 0x00});
     EXPECT_EQ(last, "GR v=00 stale=0 -> none");
 

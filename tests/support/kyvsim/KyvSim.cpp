@@ -20,8 +20,8 @@ constexpr uint16_t MonitorBaudSlow = 0xF0;
 // What a byte sent at the wrong speed arrives as.
 constexpr uint8_t GarbleMask = 0xA5;
 
-bool Hits(const Fault& fault, uint64_t bytes, uint64_t commands) {
-    return fault.byCommand ? commands - fault.base == fault.number : bytes - fault.base == fault.number;
+bool HitsOutbound(const Fault& fault, uint64_t bytes, uint64_t replies) {
+    return fault.byCommand ? replies - fault.base == fault.number : bytes - fault.base == fault.number;
 }
 
 std::string ReplyText(const DecodedCommand& command) {
@@ -41,13 +41,15 @@ std::string ReplyText(const DecodedCommand& command) {
 } // namespace
 
 KyvSim::KyvSim(const KyvSimChip& chip, const KyvSimBoardOptions& board)
-    : chip_(chip), memory_(chip_), decoder_(chip_, memory_), board_(board) {
+    : chip_(chip), memory_(chip_), decoder_(chip_, memory_), receiveBuffer_(monitor::MonitorReceiveBytes),
+      board_(board) {
     locked_ = chip_.secured != 0;
     if (board_.Kind() == BoardKind::Legacy) {
         memory_.WriteIo(MonitorBaudIo, MonitorBaudSlow);
         if (board_.RefusesBaud())
             memory_.HookIo(MonitorBaudIo, nullptr, [](uint16_t) { return MonitorBaudSlow; });
     }
+    memory_.KeepAsPowerOn();
 }
 
 unsigned KyvSim::LineBaud() {
@@ -70,15 +72,15 @@ std::string KyvSim::SpeedText() {
 }
 
 bool KyvSim::TakeStartupByte(uint8_t byte, double now) {
-    const double ready = std::max(now, inputEnd_) + latency_;
+    const double ready = now + latency_;
     KyvSimBoard::Answer answer;
     if (board_.Take(byte, answer)) {
         Transcribe(now, "board " + HexMinWidth(byte, 2) +
                             (answer.reply.empty() ? "" : " -> " + std::to_string(answer.reply.size()) + " bytes"));
         if (!answer.reply.empty())
-            Queue(answer.reply, ready);
+            Queue(answer.reply, ready, false);
         if (answer.resetTarget)
-            Restart(now, ready + answer.resetDelayMs);
+            Restart(now, ready + answer.resetDelayMs, "reset");
         return true;
     }
     if (eraseStarted_) {
@@ -88,7 +90,7 @@ bool KyvSim::TakeStartupByte(uint8_t byte, double now) {
             locked_ = false;
             unlocked_ = true;
             Transcribe(now, "erase -> EE");
-            Queue({monitor::EraseDone}, ready);
+            Queue({monitor::EraseDone}, ready, true);
             return true;
         }
     }
@@ -104,29 +106,33 @@ bool KyvSim::TakeStartupByte(uint8_t byte, double now) {
                    "unlock -> " + (chip_.unlockReply < 0 ? std::string("none")
                                                          : HexMinWidth(static_cast<uint8_t>(chip_.unlockReply), 2)));
         if (chip_.unlockReply >= 0)
-            Queue({static_cast<uint8_t>(chip_.unlockReply)}, ready);
+            Queue({static_cast<uint8_t>(chip_.unlockReply)}, ready, true);
         return true;
     }
     if (byte == monitor::UnlockConfirm && unlockAnswered_) {
         unlocked_ = true;
         Transcribe(now, "unlocked");
-        Restart(now, ready);
+        Restart(now, ready, "reset");
         return true;
     }
     return false;
 }
 
-void KyvSim::Restart(double now, double due) {
-    decoder_.Forget();
+void KyvSim::Restart(double now, double due, const std::string& why) {
+    decoder_.Reset();
+    memory_.Reset();
+    received_.clear();
     eraseStarted_ = false;
     locked_ = chip_.secured != 0 && !unlocked_;
     std::string text = "none";
     if (!chip_.silent) {
         uint8_t announcement = locked_ ? chip_.secured : ResetAnnouncement;
         text = HexMinWidth(announcement, 2);
-        Queue({announcement}, due);
+        // Sent as the monitor starts (a board may restart it a while after the byte that asked):
+        // nothing waits for it.
+        Queue({announcement}, due, false);
     }
-    Transcribe(now, "reset -> " + text);
+    Transcribe(now, why + " -> " + text);
 }
 
 void KyvSim::ArmFault(Fault fault) {
@@ -144,6 +150,8 @@ void KyvSim::ArmFault(Fault fault) {
     }
     if (fault.kind == FaultKind::ResetAt)
         fault.base = inCommands_;
+    else if (fault.inbound && fault.opcode >= 0)
+        fault.base = opcodeCommands_[static_cast<size_t>(fault.opcode)];
     else if (fault.inbound)
         fault.base = fault.byCommand ? inCommands_ : inBytes_;
     else
@@ -164,9 +172,35 @@ void KyvSim::Transcribe(double now, const std::string& text) {
     transcript_(stamp + text);
 }
 
+void KyvSim::Track(uint8_t byte) {
+    if (lineCommand_.empty()) {
+        ++inCommands_;
+        ++opcodeCommands_[byte];
+    }
+    lineCommand_.push_back(byte);
+    linePosition_ = lineCommand_.size();
+    lineOpcode_ = lineCommand_[0];
+    const size_t length = KyvSimDecoder::CommandLength(chip_, lineCommand_);
+    lineCommandEnds_ = length == 0 || linePosition_ >= length;
+    if (lineCommandEnds_)
+        lineCommand_.clear();
+}
+
+uint64_t KyvSim::CommandsSince(const Fault& fault) const {
+    return (fault.opcode >= 0 ? opcodeCommands_[static_cast<size_t>(fault.opcode)] : inCommands_) - fault.base;
+}
+
+bool KyvSim::Hits(const Fault& fault) const {
+    if (!fault.byCommand)
+        return inBytes_ - fault.base == fault.number;
+    return (fault.opcode < 0 || fault.opcode == lineOpcode_) && CommandsSince(fault) == fault.number &&
+           (fault.at == 0 || fault.at == linePosition_);
+}
+
 void KyvSim::Receive(uint8_t byte, double now) {
     // The byte has crossed the line one byte time after the line was free and the host sent it.
     inputEnd_ = std::max(now, inputEnd_) + byteTime_;
+    const double at = inputEnd_;
     if (dead_)
         return;
     if (Mismatched()) {
@@ -174,21 +208,36 @@ void KyvSim::Receive(uint8_t byte, double now) {
         return;
     }
     ++inBytes_;
-    if (decoder_.PendingBytes() == 0)
-        ++inCommands_;
+    Track(byte);
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
         if (it->kind == FaultKind::Dead && inCommands_ - it->base >= it->number) {
             faults_.erase(it);
             dead_ = true;
             out_.clear();
-            Transcribe(now, "line dead");
+            Transcribe(at, "line dead");
+            return;
+        }
+    }
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        const bool resetAt =
+            it->kind == FaultKind::ResetAt && inCommands_ == it->base + 1 && linePosition_ == it->value;
+        if (resetAt || (it->kind == FaultKind::Reset && Hits(*it))) {
+            const std::string why =
+                resetAt ? "reset after " + std::to_string(it->value) + " bytes"
+                        : "reset at byte " + std::to_string(linePosition_) + " of " +
+                              (lineOpcode_ <= monitor::LastOpcode ? std::string(monitor::OpcodeNames[lineOpcode_])
+                                                                  : HexMinWidth(lineOpcode_, 2));
+            faults_.erase(it);
+            // What the monitor would have taken by now it took; the rest is lost with the byte.
+            Drain(at);
+            Restart(at, at + latency_, why);
             return;
         }
     }
     int copies = 1;
     for (auto it = faults_.begin(); it != faults_.end();) {
-        if (!it->inbound || it->kind == FaultKind::ResetAt || it->kind == FaultKind::Dead ||
-            !Hits(*it, inBytes_, inCommands_)) {
+        if (!it->inbound || it->kind == FaultKind::ResetAt || it->kind == FaultKind::Reset ||
+            it->kind == FaultKind::Dead || !Hits(*it)) {
             ++it;
             continue;
         }
@@ -199,60 +248,80 @@ void KyvSim::Receive(uint8_t byte, double now) {
         else if (it->kind == FaultKind::Corrupt)
             byte = static_cast<uint8_t>(byte ^ it->value);
         // A fault counted by command stays until that command is over.
-        if (!it->byCommand)
+        if (!it->byCommand || it->at != 0)
             it = faults_.erase(it);
         else
             ++it;
     }
     for (int i = 0; i < copies; ++i)
-        Feed(byte, now);
-    faults_.erase(std::remove_if(faults_.begin(), faults_.end(),
-                                 [&](const Fault& f) {
-                                     return f.inbound && f.byCommand && f.kind != FaultKind::ResetAt &&
-                                            f.kind != FaultKind::Dead && inCommands_ - f.base >= f.number &&
-                                            decoder_.PendingBytes() == 0;
-                                 }),
-                  faults_.end());
+        Arrive(byte, at);
+    faults_.erase(
+        std::remove_if(faults_.begin(), faults_.end(),
+                       [&](const Fault& f) {
+                           if (!f.inbound || !f.byCommand || f.kind == FaultKind::ResetAt || f.kind == FaultKind::Dead)
+                               return false;
+                           const uint64_t since = CommandsSince(f);
+                           return since > f.number ||
+                                  (since == f.number && lineCommandEnds_ && (f.opcode < 0 || f.opcode == lineOpcode_));
+                       }),
+        faults_.end());
 }
 
-void KyvSim::Feed(uint8_t byte, double now) {
-    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-        if (it->kind == FaultKind::ResetAt && inCommands_ == it->base + 1 && decoder_.PendingBytes() + 1 >= it->value) {
-            uint64_t count = it->value;
-            faults_.erase(it);
-            decoder_.Forget();
-            Transcribe(now, "reset after " + std::to_string(count) + " bytes -> AC");
-            Queue({ResetAnnouncement}, std::max(now, inputEnd_) + latency_);
-            return;
-        }
+void KyvSim::Arrive(uint8_t byte, double at) {
+    Drain(at);
+    if (received_.empty() && at >= busyUntil_) {
+        Process(byte, at);
+        return;
     }
-    if (decoder_.PendingBytes() == 0 && TakeStartupByte(byte, now))
+    if (received_.size() < receiveBuffer_) {
+        received_.push_back({byte, at});
+        return;
+    }
+    ++overruns_;
+    Transcribe(at, "receive buffer full: " + HexMinWidth(byte, 2) + " lost");
+}
+
+void KyvSim::Drain(double until) {
+    while (!received_.empty() && busyUntil_ <= until) {
+        const Arrived next = received_.front();
+        received_.pop_front();
+        Process(next.byte, std::max(next.at, busyUntil_));
+    }
+}
+
+void KyvSim::Process(uint8_t byte, double at) {
+    if (decoder_.PendingBytes() == 0 && TakeStartupByte(byte, at))
         return;
     // A read-protected chip answers nothing until it is unlocked or erased.
     if (locked_)
         return;
+    const bool running = decoder_.Running();
     std::optional<DecodedCommand> command = decoder_.Feed(byte);
-    if (!command)
+    if (!command) {
+        if (running)
+            Transcribe(at, "core running: " + HexMinWidth(byte, 2) + " lost");
         return;
-    Transcribe(now, command->text + " -> " + ReplyText(*command));
+    }
+    Transcribe(at, command->text + " -> " + ReplyText(*command));
+    // A core left running sends its own bytes, not the monitor's.
     if (!command->refused && !command->reply.empty())
-        Queue(command->reply, std::max(now, inputEnd_) + latency_);
+        Queue(command->reply, at + latency_, !decoder_.Running());
 }
 
 void KyvSim::Halt(double now) {
     DecodedCommand command = decoder_.Halt();
     Transcribe(now, command.text + " -> " + ReplyText(command));
     if (!command.reply.empty())
-        Queue(command.reply, std::max(now, inputEnd_) + latency_);
+        Queue(command.reply, std::max(now, inputEnd_) + latency_, true);
 }
 
 void KyvSim::Reset(double now) {
     dead_ = false;
     out_.clear();
-    Restart(now, now + latency_);
+    Restart(now, now + latency_, "reset");
 }
 
-void KyvSim::Queue(const std::vector<uint8_t>& bytes, double ready) {
+void KyvSim::Queue(const std::vector<uint8_t>& bytes, double ready, bool monitor) {
     if (dead_)
         return;
     ++outReplies_;
@@ -264,7 +333,7 @@ void KyvSim::Queue(const std::vector<uint8_t>& bytes, double ready) {
         int copies = 1;
         double extra = 0;
         for (auto it = faults_.begin(); it != faults_.end();) {
-            if (it->inbound || !Hits(*it, outBytes_, outReplies_)) {
+            if (it->inbound || !HitsOutbound(*it, outBytes_, outReplies_)) {
                 ++it;
                 continue;
             }
@@ -295,6 +364,8 @@ void KyvSim::Queue(const std::vector<uint8_t>& bytes, double ready) {
             out_.push_back({due, byte});
         }
     }
+    if (monitor)
+        busyUntil_ = std::max(busyUntil_, lastOutDue_);
     // Faults on this reply have now been applied to every byte of it.
     faults_.erase(
         std::remove_if(faults_.begin(), faults_.end(),
@@ -302,9 +373,15 @@ void KyvSim::Queue(const std::vector<uint8_t>& bytes, double ready) {
         faults_.end());
 }
 
+double KyvSim::NextDue() const {
+    if (!received_.empty() && (out_.empty() || busyUntil_ < out_.front().due))
+        return busyUntil_;
+    return out_.empty() ? -1 : out_.front().due;
+}
+
 double KyvSim::BatchDue(double window) const {
     if (out_.empty())
-        return -1;
+        return NextDue();
     double due = out_.front().due;
     for (const Pending& pending : out_) {
         if (pending.due > out_.front().due + window)
@@ -315,6 +392,7 @@ double KyvSim::BatchDue(double window) const {
 }
 
 std::vector<uint8_t> KyvSim::TakeDue(double now) {
+    Drain(now);
     std::vector<uint8_t> bytes;
     while (!out_.empty() && out_.front().due <= now) {
         bytes.push_back(out_.front().byte);

@@ -4,6 +4,13 @@
 // faults armed. The program around it (KyvSimLoop.cpp) moves the bytes between this object and
 // a pseudo-terminal; tests can drive it directly.
 //
+// The monitor reads the line only between its replies. From the moment a command is complete
+// until the last byte of its reply has gone out, what comes from the host waits in a receive
+// buffer of MonitorReceiveBytes (--rx-buffer changes it); a byte that finds it full is lost, as
+// a UART's overrun loses it. While the core runs the monitor is not there at all. A reset stops
+// the core, forgets what waits, and brings the memories back to what they held at power-on
+// (KyvSimMemory.h).
+//
 // With a board personality the simulated target also plays the debug-interface board and the
 // start-up of the monitor: the answers to board bytes, resets by the board, a read-protected
 // chip's unlock and erase exchanges, and the line speed on the target's side, which garbles every
@@ -17,6 +24,7 @@
 #include "tests/support/kyvsim/KyvSimQspi.h"
 #include "tests/support/kyvsim/KyvSimSpi.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -45,11 +53,18 @@ public:
 
     void SetLatency(double milliseconds) { latency_ = milliseconds; }
     void SetByteTime(double milliseconds) { byteTime_ = milliseconds; }
+    // The monitor's receive buffer in bytes (at least 1).
+    void SetReceiveBuffer(size_t bytes) { receiveBuffer_ = bytes > 0 ? bytes : 1; }
+    // Bytes from the host lost because the receive buffer was full.
+    uint64_t Overruns() const { return overruns_; }
+    // What the memories hold now is what a reset brings back (after a scenario's preloads).
+    void KeepAsPowerOn() { memory_.KeepAsPowerOn(); }
     // Called with one line per decoded command (without its end).
     void SetTranscript(std::function<void(const std::string&)> sink) { transcript_ = std::move(sink); }
 
     void ArmFault(Fault fault);
     void ClearFaults();
+    size_t ArmedFaults() const { return faults_.size(); }
     bool Dead() const { return dead_; }
 
     void Receive(uint8_t byte, double now);
@@ -67,8 +82,9 @@ public:
     uint64_t GarbledIn() const { return garbledIn_; }
 
     std::vector<uint8_t> TakeDue(double now);
-    // When the next byte is due; a negative value when nothing waits.
-    double NextDue() const { return out_.empty() ? -1 : out_.front().due; }
+    // When the next byte is due or the monitor next takes what waits in its buffer; a negative
+    // value when nothing waits.
+    double NextDue() const;
     // When to write next so that the bytes due within `window` of the next one go out together:
     // the due time of the last of them. No byte goes out before it is due, and the last byte of a
     // reply goes out when it is due; bytes before it may wait up to `window`.
@@ -79,15 +95,29 @@ private:
         double due;
         uint8_t byte;
     };
-    void Queue(const std::vector<uint8_t>& bytes, double ready);
-    void Feed(uint8_t byte, double now);
+    struct Arrived {
+        uint8_t byte;
+        double at;
+    };
+    // `monitor`: the monitor sends it, and reads nothing until it has gone out.
+    void Queue(const std::vector<uint8_t>& bytes, double ready, bool monitor);
+    // A byte from the line reaches the monitor at `at`: taken at once, kept in the receive
+    // buffer while the monitor is busy, or lost when that is full.
+    void Arrive(uint8_t byte, double at);
+    // The monitor takes what waits in its buffer until `until` or until a reply keeps it busy.
+    void Drain(double until);
+    void Process(uint8_t byte, double at);
     void Transcribe(double now, const std::string& text);
     // Board bytes and the secured chip's requests, taken between commands.
     bool TakeStartupByte(uint8_t byte, double now);
-    // The monitor starts again and announces itself from `due` on (a secured chip with how many
-    // debug sessions it has used, a silent one not at all).
-    void Restart(double now, double due);
+    // The chip starts again and its monitor announces itself from `due` on (a secured chip with
+    // how many debug sessions it has used, a silent one not at all).
+    void Restart(double now, double due, const std::string& why);
     bool Mismatched();
+    // The command the host is sending as it left the host: faults are aimed at its bytes.
+    void Track(uint8_t byte);
+    bool Hits(const Fault& fault) const;
+    uint64_t CommandsSince(const Fault& fault) const;
 
     KyvSimChip chip_;
     KyvSimMemory memory_;
@@ -100,10 +130,19 @@ private:
     double inputEnd_ = 0;
     double lastOutDue_ = 0;
     std::deque<Pending> out_;
+    size_t receiveBuffer_;
+    std::deque<Arrived> received_;
+    double busyUntil_ = 0;
+    uint64_t overruns_ = 0;
     std::vector<Fault> faults_;
     bool dead_ = false;
     uint64_t inBytes_ = 0;
     uint64_t inCommands_ = 0;
+    std::array<uint64_t, 256> opcodeCommands_{};
+    std::vector<uint8_t> lineCommand_;
+    size_t linePosition_ = 0;
+    uint8_t lineOpcode_ = 0;
+    bool lineCommandEnds_ = false;
     uint64_t outBytes_ = 0;
     uint64_t outReplies_ = 0;
     std::function<void(const std::string&)> transcript_;

@@ -100,6 +100,10 @@ std::string HandleControl(KyvSim& sim, std::string_view line, double now, bool& 
         return ParallelFlashControl(memory, words);
     } else if (verb == "speed") {
         return sim.SpeedText();
+    } else if (verb == "overruns" && words.size() == 1) {
+        return std::to_string(sim.Overruns());
+    } else if (verb == "faults" && words.size() == 1) {
+        return std::to_string(sim.ArmedFaults());
     } else if (verb == "quit") {
         quit = true;
     } else if (verb == "set-mem" && numbers.size() >= 2) {

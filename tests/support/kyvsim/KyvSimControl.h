@@ -1,6 +1,7 @@
 // The control commands of the simulated target, one per line on its control socket:
 //
-//   reset                          the monitor starts again and sends 0xAC
+//   reset                          the chip starts again (memories as at power-on, KyvSimMemory.h)
+//                                  and its monitor sends 0xAC
 //   set-mem ADDR WORD...           external memory words from ADDR on (hex)
 //   set-io REG VALUE               an I/O register (hex)
 //   set-iram ADDR VALUE            an internal-RAM word (hex)
@@ -38,6 +39,8 @@
 //                                  N values (hex) from ADDR on, default 1
 //   fault ...                      arms a fault (KyvSimFaults.h); "fault clear" removes all
 //   speed                          "host BAUD line BAUD": the host's speed and the target side's
+//   overruns                       how many bytes from the host the full receive buffer lost
+//   faults                         how many armed faults have not hit yet
 //   qspi ..., spi ...              the QSPI flash and the serial flash (KyvSimQspi.h, KyvSimSpi.h)
 //   mpqspi ...                     a second QSPI controller with its flash (the multi-purpose port),
 //                                  at I/O 104 unless told otherwise

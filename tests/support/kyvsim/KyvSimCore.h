@@ -47,6 +47,8 @@ public:
 
     KyvSimCoreState& State() { return state_; }
     bool Running() const { return running_; }
+    // A reset stops the core: the monitor runs again.
+    void Reset() { running_ = false; }
     // Where the last run stopped (the stopping instruction); -1 before any stop.
     int64_t StoppedAt() const { return stoppedAt_; }
 

@@ -33,10 +33,11 @@ std::string KyvSimDecoder::RunText() {
     return cache_.Active() ? " stale=" + std::to_string(cache_.Run()) : std::string();
 }
 
-size_t KyvSimDecoder::CommandLength() const {
-    const bool qorc = chip_.qorc, qora = chip_.qora, noAck = chip_.noAck;
-    const size_t have = pending_.size();
-    switch (pending_[0]) {
+size_t KyvSimDecoder::CommandLength(const KyvSimChip& chip, const std::vector<uint8_t>& pending) {
+    const bool qorc = chip.qorc, qora = chip.qora, noAck = chip.noAck;
+    const size_t have = pending.size();
+    auto u16 = [&](size_t at) { return size_t(pending[at] | (pending[at + 1] << 8)); };
+    switch (pending[0]) {
     case RdIram:
         return qorc ? 3 : 2;
     case WrIram:
@@ -44,7 +45,7 @@ size_t KyvSimDecoder::CommandLength() const {
     case RdXtMem:
         return noAck ? 7 : 5;
     case WrXtMem:
-        return noAck ? (have >= 7 ? 7 + 2 * size_t(U16(5)) : 7) : 7;
+        return noAck ? (have >= 7 ? 7 + 2 * u16(5) : 7) : 7;
     case RdIo:
         return 2;
     case WrIo:
@@ -64,7 +65,7 @@ size_t KyvSimDecoder::CommandLength() const {
     // A count over the limit is refused, but its words are still taken off the line so the next
     // command is read from its own first byte.
     case WrBlock:
-        return have >= 7 ? 7 + 2 * size_t(U16(5)) : 7;
+        return have >= 7 ? 7 + 2 * u16(5) : 7;
     case WaitDspBk:
         return 4;
     case RDspBkData:
@@ -74,7 +75,7 @@ size_t KyvSimDecoder::CommandLength() const {
             return 2;
         if (have < 4)
             return 4;
-        return 4 + (chip_.wordFlash ? 2 * size_t(pending_[3]) : size_t(pending_[3]));
+        return 4 + (chip.wordFlash ? 2 * size_t(pending[3]) : size_t(pending[3]));
     case BlowEnter:
         return 1;
     case BlowFuse:
@@ -102,10 +103,13 @@ DecodedCommand KyvSimDecoder::Halt() {
 }
 
 std::optional<DecodedCommand> KyvSimDecoder::Feed(uint8_t byte) {
-    if (pending_.empty() && byte == StopRequest && core_.Running())
-        return Halt();
+    if (core_.Running()) {
+        if (chip_.qorc && byte == StopRequest)
+            return Halt();
+        return std::nullopt;
+    }
     pending_.push_back(byte);
-    size_t length = CommandLength();
+    size_t length = CommandLength(chip_, pending_);
     if (length == 0) {
         pending_.clear();
         return std::nullopt;
@@ -113,7 +117,7 @@ std::optional<DecodedCommand> KyvSimDecoder::Feed(uint8_t byte) {
     if (pending_.size() < length)
         return std::nullopt;
     // The count of a block or flash write may have made the command longer than first known.
-    if (pending_.size() < CommandLength())
+    if (pending_.size() < CommandLength(chip_, pending_))
         return std::nullopt;
     DecodedCommand command = Execute();
     pending_.clear();
@@ -303,14 +307,14 @@ DecodedCommand KyvSimDecoder::Execute() {
             size_t count = pending_[3];
             c.text = std::string(FlashWriteName) + " a=" + HexMinWidth(address, 4) + " n=" + std::to_string(count);
             for (size_t i = 0; i < count; ++i)
-                memory_.WriteWord(memory_.FlashWordAddress(address + static_cast<uint32_t>(i)), U16(4 + 2 * i));
+                memory_.WriteFlashWord(memory_.FlashWordAddress(address + static_cast<uint32_t>(i)), U16(4 + 2 * i));
         } else {
             uint32_t address = U16(1) / 2u;
             size_t count = pending_[3] / 2u;
             c.text =
                 std::string(FlashWriteName) + " a=" + HexMinWidth(U16(1), 4) + " bytes=" + std::to_string(pending_[3]);
             for (size_t i = 0; i < count; ++i)
-                memory_.WriteWord(address + static_cast<uint32_t>(i), U16(4 + 2 * i));
+                memory_.WriteFlashWord(address + static_cast<uint32_t>(i), U16(4 + 2 * i));
         }
         acknowledge();
         break;

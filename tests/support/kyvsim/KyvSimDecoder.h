@@ -1,7 +1,8 @@
 // The simulated monitor's own reading of the host's commands: bytes are gathered until the
 // command the first byte names is complete (its length depends on the chip and, for block and
 // flash writes, on the count it carries), then the command is carried out on the memories.
-// A byte that names no command where a command should start is skipped.
+// A byte that names no command where a command should start is skipped. While the core runs the
+// monitor is not there: every byte is lost, except that a QORCxxx takes the stop request.
 #pragma once
 #include "tests/support/kyvsim/KyvSimCache.h"
 #include "tests/support/kyvsim/KyvSimChip.h"
@@ -31,13 +32,20 @@ public:
         cache_.SetLayout(chip.cache);
     }
 
-    // A complete command, or nothing while more bytes are needed or the byte was skipped. While
-    // the core runs, the stop request between commands halts it.
+    // A complete command, or nothing while more bytes are needed or the byte was skipped.
     std::optional<DecodedCommand> Feed(uint8_t byte);
+    // How long the command in `pending` (its bytes so far) is: 0 when its first byte names no
+    // command, else the length known so far (it may grow once a count has arrived).
+    static size_t CommandLength(const KyvSimChip& chip, const std::vector<uint8_t>& pending);
     // Bytes of the command being gathered.
     size_t PendingBytes() const { return pending_.size(); }
     // Forgets a partly received command.
     void Forget() { pending_.clear(); }
+    // The chip starts again: no partial command, the core stopped.
+    void Reset() {
+        pending_.clear();
+        core_.Reset();
+    }
     bool Running() const { return core_.Running(); }
     KyvSimCore& Core() { return core_; }
     KyvSimDriver& Driver() { return driver_; }
@@ -46,9 +54,6 @@ public:
     DecodedCommand Halt();
 
 private:
-    // 0 when the first byte names no command; else the length known so far (it may grow once a
-    // count has arrived).
-    size_t CommandLength() const;
     DecodedCommand Execute();
     uint16_t U16(size_t at) const { return static_cast<uint16_t>(pending_[at] | (pending_[at + 1] << 8)); }
     uint32_t U24(size_t at) const {

@@ -1,8 +1,25 @@
 #include "tests/support/kyvsim/KyvSimFaults.h"
 
+#include "common/TextHelpers.h"
+#include "debug/link/MonitorProtocol.h"
 #include "tests/support/kyvsim/KyvSimNumbers.h"
 
 namespace qor::kyvsim {
+namespace {
+
+// An opcode by the name the transcripts use ("WrFlash" for the internal-flash write).
+int OpcodeOf(const std::string& name) {
+    if (StrEqualNoCase(name, monitor::FlashWriteName))
+        return monitor::FuseOrFlash;
+    for (int opcode = 0; opcode <= monitor::LastOpcode; ++opcode) {
+        if (StrEqualNoCase(name, monitor::OpcodeNames[opcode]))
+            return opcode;
+    }
+    return -1;
+}
+
+} // namespace
+
 bool ParseFault(const std::vector<std::string>& words, Fault& fault, std::string& error) {
     if (words.empty()) {
         error = "fault: which fault?";
@@ -26,6 +43,9 @@ bool ParseFault(const std::vector<std::string>& words, Fault& fault, std::string
             fault.inbound = true;
     } else if (kind == "dead") {
         fault.kind = FaultKind::Dead;
+    } else if (kind == "reset") {
+        fault.kind = FaultKind::Reset;
+        fault.inbound = true;
     } else {
         error = "fault: unknown fault " + kind;
         return false;
@@ -38,6 +58,14 @@ bool ParseFault(const std::vector<std::string>& words, Fault& fault, std::string
                    ParseWholeWord(words[at], 10, fault.number) && fault.number > 0) {
             fault.byCommand = word == "cmd";
             ++at;
+        } else if (OpcodeOf(word) >= 0 && at < words.size() && ParseWholeWord(words[at], 10, fault.number) &&
+                   fault.number > 0) {
+            fault.byCommand = true;
+            fault.opcode = OpcodeOf(word);
+            ++at;
+        } else if (word == "at" && fault.byCommand && at < words.size() && ParseWholeWord(words[at], 10, fault.at) &&
+                   fault.at > 0) {
+            ++at;
         } else {
             error = "fault: cannot read '" + word + "'";
             return false;
@@ -45,6 +73,14 @@ bool ParseFault(const std::vector<std::string>& words, Fault& fault, std::string
     }
     if (fault.kind == FaultKind::Late && fault.inbound) {
         error = "fault late: only for bytes to the host";
+        return false;
+    }
+    if ((fault.opcode >= 0 || fault.at > 0) && !fault.inbound) {
+        error = "fault: a command's opcode or byte is named only for bytes to the target";
+        return false;
+    }
+    if (fault.kind == FaultKind::Reset && (!fault.inbound || fault.at == 0)) {
+        error = "fault reset: needs the byte of a command to the target (in cmd N at K)";
         return false;
     }
     return true;

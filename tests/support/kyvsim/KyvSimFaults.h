@@ -8,10 +8,16 @@
 //                                       "cmd N": from the Nth command on, which is not carried out)
 //   reset-at N                          after N bytes of the next command the target resets:
 //                                       the partial command is forgotten and 0xAC is sent
+//   reset in cmd N at K                 the target resets as byte K of that command arrives
+//                                       (the byte is lost), as "reset-at" does
 //
 // "in" is host to target, "out" (the default) target to host. Bytes and commands are counted
 // from 1 from the moment the fault is armed; without a count the first one is meant. "cmd N"
-// applies to every byte of that command (in) or of its reply (out).
+// applies to every byte of that command (in) or of its reply (out). Towards the target a fault
+// may also name one byte of a command, counted from 1 at its opcode ("cmd N at K"), and count
+// only the commands of one opcode by its name ("WrBlock N", "RdBlock N at 2"). Commands are
+// counted as the host sent them, so a fault finds its byte however the target read the bytes
+// before it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,7 +26,7 @@
 
 namespace qor::kyvsim {
 
-enum class FaultKind { Drop, Corrupt, Dup, Late, Dead, ResetAt };
+enum class FaultKind { Drop, Corrupt, Dup, Late, Dead, ResetAt, Reset };
 
 struct Fault {
     FaultKind kind = FaultKind::Drop;
@@ -28,6 +34,8 @@ struct Fault {
     bool byCommand = false;
     uint64_t number = 1;
     uint64_t value = 0; // the mask, the milliseconds or the byte count
+    int opcode = -1;    // only commands of this opcode are counted
+    uint64_t at = 0;    // the byte of the command (from 1); 0 for every byte
     uint64_t base = 0;  // the byte or command counter when the fault was armed
 };
 

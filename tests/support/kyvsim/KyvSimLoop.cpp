@@ -1,5 +1,7 @@
 #include "tests/support/kyvsim/KyvSimLoop.h"
 
+#include "debug/link/MonitorProtocol.h"
+
 #include "tests/support/kyvsim/KyvSim.h"
 #include "tests/support/kyvsim/KyvSimControl.h"
 #include "tests/support/kyvsim/KyvSimNumbers.h"
@@ -30,10 +32,15 @@ namespace {
 
 const char Usage[] = "usage: kyvsim [--chip NAME] [--transcript FILE] [--control PATH] [--line-rate auto|off]\n"
                      "              [--latency MS] [--scenario FILE] [--fault FAULT]... [--cache WAYS,TAGBASE,LIMIT]\n"
+                     "              [--rx-buffer BYTES]\n"
                      "A simulated target for tests: prints \"pty <slave path>\" and answers the monitor protocol on\n"
                      "that pseudo-terminal. --line-rate auto paces bytes to the baud rate the host set; --fault\n"
                      "arms a fault as the control command \"fault FAULT\" does; --cache gives a QORCxxx chip the\n"
                      "code cache its host set up (tag base and cached limit in hex) and reports stale lines on GO/GR.\n"
+                     "The monitor keeps what the host sends while it answers in a receive buffer of BYTES (256 by\n"
+                     "default); a byte that finds it full is lost. It reads nothing while the core runs (a QORCxxx\n"
+                     "takes the stop request FF). A reset forgets what the host wrote to RAM, internal RAM and the\n"
+                     "I/O registers: the memories hold again what they held at start-up (a scenario's preloads).\n"
                      "\n"
                      "Start-up personality:\n"
                      "  --board legacy|usb2|adapter|usb3|cboard  the debug-interface board in front of the chip\n"
@@ -60,6 +67,7 @@ struct Options {
     std::string scenario;
     std::optional<bool> pace;
     std::optional<double> latency;
+    size_t receiveBuffer = monitor::MonitorReceiveBytes;
     std::vector<std::string> faults;
     std::string cache;
     KyvSimBoardOptions board;
@@ -202,6 +210,11 @@ int RunKyvSim(int argc, char** argv) {
             if (!value(text) || (ms = std::strtod(text.c_str(), &end), *end != 0) || ms < 0)
                 return UsageError("--latency needs milliseconds");
             options.latency = ms;
+        } else if (arg == "--rx-buffer") {
+            int bytes = 0;
+            if (!value(text) || !Number(text, 10, 1 << 20, false, bytes) || bytes < 1)
+                return UsageError("--rx-buffer needs a byte count from 1 on");
+            options.receiveBuffer = static_cast<size_t>(bytes);
         } else if (arg == "--cache") {
             if (!value(options.cache))
                 return UsageError("--cache needs WAYS,TAGBASE,LIMIT");
@@ -268,6 +281,7 @@ int RunKyvSim(int argc, char** argv) {
 
     KyvSim sim(chip, options.board);
     sim.SetLatency(options.latency.value_or(scenario.latency.value_or(0)));
+    sim.SetReceiveBuffer(options.receiveBuffer);
     auto start = std::chrono::steady_clock::now();
     std::vector<std::string> setUp = scenario.preloads;
     for (const std::string& fault : scenario.faults)
@@ -280,6 +294,7 @@ int RunKyvSim(int argc, char** argv) {
         if (answer != "ok")
             return UsageError(answer + " (" + command + ")");
     }
+    sim.KeepAsPowerOn();
 
     std::FILE* transcript = nullptr;
     if (!options.transcript.empty()) {

@@ -6,6 +6,8 @@ namespace qor::kyvsim {
 namespace {
 
 constexpr uint8_t QorcIdIo = 64;
+// Reads zero on the QORB6xx chips only.
+constexpr uint8_t B7x0IdIo = 24;
 constexpr uint8_t PackageIo = 250;
 constexpr uint8_t RevisionIo = 251;
 constexpr uint8_t SdramIo = 23;
@@ -28,8 +30,10 @@ KyvSimMemory::KyvSimMemory(const KyvSimChip& chip)
     io_[RevisionIo] = chip.revision;
     if (chip.qorc)
         io_[QorcIdIo] = 1;
-    if (chip.family == monitor::FamilyQorB7x0)
+    if (chip.family == monitor::FamilyQorB7x0) {
         words_[B7x0SignatureAddress] = B7x0Signature;
+        io_[B7x0IdIo] = 1;
+    }
     if (chip.name == "QORB740") {
         // I/O 15 all ones opens the low byte of I/O 11 for the chip's own use.
         HookIo(11, nullptr,
@@ -45,6 +49,27 @@ KyvSimMemory::KyvSimMemory(const KyvSimChip& chip)
             return static_cast<uint16_t>(start ? value | 0x80 : value & ~0x80);
         });
     }
+    KeepAsPowerOn();
+}
+
+void KyvSimMemory::KeepAsPowerOn() {
+    powerOn_ = {words_, iram_, io_, dsp_, wyxStatus_, wyxBreak_};
+    flashWords_.clear();
+}
+
+void KyvSimMemory::Reset() {
+    words_ = powerOn_.words;
+    for (const auto& [address, value] : flashWords_)
+        words_[address] = value;
+    iram_ = powerOn_.iram;
+    // The registers that tell what the chip is are read-only: they say the same after a reset.
+    const std::array<uint16_t, 256> before = io_;
+    io_ = powerOn_.io;
+    for (uint8_t reg : {QorcIdIo, B7x0IdIo, PackageIo, RevisionIo})
+        io_[reg] = before[reg];
+    dsp_ = powerOn_.dsp;
+    wyxStatus_ = powerOn_.wyxStatus;
+    wyxBreak_ = powerOn_.wyxBreak;
 }
 
 bool KyvSimMemory::Place(uint32_t& address) const {
@@ -97,21 +122,33 @@ uint16_t KyvSimMemory::ReadWord(uint32_t address) const {
     return it == words_.end() ? 0xFFFF : it->second;
 }
 
-void KyvSimMemory::WriteWord(uint32_t address, uint16_t value) {
+std::optional<uint32_t> KyvSimMemory::Store(uint32_t address, uint16_t value) {
     for (const auto& device : devices_) {
         if (device.second->Write(address, value))
-            return;
+            return std::nullopt;
     }
     for (const Window& window : windows_) {
         if (window.write(address, value))
-            return;
+            return std::nullopt;
     }
     for (const auto& [from, count] : dropped_) {
         if (address >= from && address - from < count)
-            return;
+            return std::nullopt;
     }
-    if (Place(address))
-        words_[address] = value;
+    if (!Place(address))
+        return std::nullopt;
+    words_[address] = value;
+    return address;
+}
+
+void KyvSimMemory::WriteWord(uint32_t address, uint16_t value) {
+    if (std::optional<uint32_t> placed = Store(address, value))
+        flashWords_.erase(*placed);
+}
+
+void KyvSimMemory::WriteFlashWord(uint32_t address, uint16_t value) {
+    if (std::optional<uint32_t> placed = Store(address, value))
+        flashWords_[*placed] = value;
 }
 
 uint32_t KyvSimMemory::ReadIram(uint32_t index) const {

@@ -4,7 +4,14 @@
 // and the DSP values the debug commands touch. The chip's personality shapes them the way the
 // host's chip recognition probes them: how many banks of external memory keep their words, the
 // QORB630's internal RAM repeating at 0x2000, the QORB720's memory at 0x0C000000, the QORB740's
-// masked I/O 11, the QORA421's 12-bit I/O 13, the QORCxxx identification and SDRAM-ready bit.
+// masked I/O 11, the QORA421's 12-bit I/O 13, the QORBxxx and QORCxxx identification registers
+// and the SDRAM-ready bit.
+//
+// A reset brings back what the target held at power-on (its personality and what the scenario
+// preloaded) and keeps only what does not forget: the fuses and the words the internal-flash
+// command wrote. What the host wrote to RAM, internal RAM and the I/O registers is gone, as on a
+// chip, so a host must load again after a reset; the read-only registers that tell the chip's
+// model and revision keep their values. Devices on the external bus keep their state.
 #pragma once
 #include "tests/support/kyvsim/KyvSimBusDevice.h"
 #include "tests/support/kyvsim/KyvSimChip.h"
@@ -39,6 +46,11 @@ public:
 
     uint16_t ReadWord(uint32_t address) const;
     void WriteWord(uint32_t address, uint16_t value);
+    // A word of the internal flash: kept over a reset.
+    void WriteFlashWord(uint32_t address, uint16_t value);
+    // What the memories hold now is what a reset brings back.
+    void KeepAsPowerOn();
+    void Reset();
     // Writes to `count` words from `address` on are taken and lost (a memory that does not keep
     // them); writes through the flash command included.
     void DropWrites(uint32_t address, uint32_t count) { dropped_.push_back({address, count}); }
@@ -81,6 +93,9 @@ public:
 private:
     // Where a word of external memory lives; false when nothing answers at `address`.
     bool Place(uint32_t& address) const;
+    // Where the word went in the sparse memory; nothing when a device, a window or a dropped
+    // range took it.
+    std::optional<uint32_t> Store(uint32_t address, uint16_t value);
 
     const KyvSimChip& chip_;
     std::vector<std::pair<std::string, std::unique_ptr<KyvSimBusDevice>>> devices_;
@@ -103,6 +118,17 @@ private:
     static uint32_t Key(uint8_t core, uint16_t reg) { return (static_cast<uint32_t>(core) << 16) | reg; }
     std::array<uint16_t, 256> wyxStatus_{};
     std::map<uint32_t, uint32_t> wyxBreak_;
+
+    struct PowerOn {
+        std::unordered_map<uint32_t, uint16_t> words;
+        std::vector<uint32_t> iram;
+        std::array<uint16_t, 256> io{};
+        std::map<uint32_t, uint32_t> dsp;
+        std::array<uint16_t, 256> wyxStatus{};
+        std::map<uint32_t, uint32_t> wyxBreak;
+    };
+    PowerOn powerOn_;
+    std::unordered_map<uint32_t, uint16_t> flashWords_;
 };
 
 } // namespace qor::kyvsim
