@@ -145,7 +145,8 @@ uint32_t FlashDriverQSPI::ReadDeviceId(FlashDriverIf& context, bool allowDual, b
         !SetUpTransfer(context, 0x019F, 0, 0x0C90))
         return 0;
     std::array<uint16_t, 8> words{};
-    const bool read = link.ReadMemory(TargetAddress(context), 8, words.data());
+    // The transfer hands out the next bytes at each read: asked for once.
+    const bool read = link.ReadStream(TargetAddress(context), 8, words.data());
     if (CloseTransfer(context) != Wait::Done || !read)
         return 0;
     std::array<uint8_t, 8> id{};

@@ -43,8 +43,20 @@ class MSComm {
 public:
     static constexpr int CommandRetries = 3;
     static constexpr size_t RecordBytes = 512;
-    // The longest reply: a 512-word block read.
-    static constexpr size_t ReplayBytes = 2 * monitor::MaxReadBlockWords;
+    // The longest reply: a 512-word block read asked for twice.
+    static constexpr size_t ReplayBytes = 4 * monitor::MaxReadBlockWords;
+    // A read asked for twice whose two answers differ is asked for again, this often in all.
+    static constexpr int CheckedReadAttempts = 3;
+    // After a recovery the written region is read back whole until one pass finds every word
+    // right without a recovery of its own, at most this often.
+    static constexpr int VerifyPassesAfterRecovery = 3;
+    // Shown when a download needed a recovery and still ended with every word right.
+    static constexpr const char* RecoveredDownloadText =
+        "Line faults during the download were recovered and every word was read back again;\n"
+        "target state may be disturbed: reset recommended";
+    // The status line of a load that succeeded so.
+    static constexpr const char* RecoveredLoadStatus =
+        "Loaded after line faults: target state may be disturbed: reset recommended";
     static constexpr uint64_t ReplyTimeoutMs = 1000;
     static constexpr int ResyncAttempts = 4;
     // The first resynchronisation waits as long as a reply may take, so the bytes of a late
@@ -157,19 +169,34 @@ public:
     bool Go(uint16_t start);
     bool GoRun();
 
+    // Memory read in requests of at most 512 words. Nothing in a reply tells which address the
+    // monitor read: a request whose address was hit on the way is answered with the words of
+    // another address. Each request is therefore sent twice and the two answers must agree
+    // (CheckedReadAttempts pairs at most), so the words come from the address asked for unless
+    // the same fault hits both requests. Only memory that reads the same twice can be read so.
     bool ReadBlock(uint16_t lo, uint16_t hi, int count, uint16_t* words);
     bool ReadMemory(uint32_t address, int count, uint16_t* words) {
         return ReadBlock(static_cast<uint16_t>(address), static_cast<uint16_t>(address >> 16), count, words);
     }
+    // One read of a device's data window that hands out the next words at each read (a transfer
+    // in progress): asked for once, so a wrong address is not detected.
+    bool ReadStream(uint32_t address, int count, uint16_t* words);
     // With `verify` every word written is read back. A differing piece is read again; if it still
     // differs, RAM is written once more and read back, flash is not; a difference left is a
-    // failure at VerifyMismatchAddress().
+    // failure at VerifyMismatchAddress(). A download that needed a recovery (a resynchronisation
+    // or a word that read back wrong) is read back whole once more, each read twice, before it
+    // counts as done (see LastDownloadRecovered()).
     bool WriteBlock(uint16_t lo, uint16_t hi, int count, const uint16_t* words, bool verify);
     bool WriteMemory(uint32_t address, int count, const uint16_t* words, bool verify) {
         return WriteBlock(static_cast<uint16_t>(address), static_cast<uint16_t>(address >> 16), count, words, verify);
     }
     // The first word that still differed after the last failed verify; UnknownValue when none.
     uint32_t VerifyMismatchAddress() const { return verifyMismatch_; }
+    // Whether the last verified download needed a recovery. Stray commands may have run on the
+    // target meanwhile (a byte lost makes the monitor read data as commands), which no read-back
+    // of the download can see: a download that succeeded so is reported with
+    // RecoveredDownloadText, and its callers do not report a plain success either.
+    bool LastDownloadRecovered() const { return downloadRecovered_; }
 
     // One piece of a download: `count` words (at most MaxWriteBlockWords) for `address`.
     struct DownloadPiece {
@@ -180,8 +207,9 @@ public:
     // Called with how many leading pieces are written and verified.
     using DownloadProgress = std::function<void(size_t verified)>;
     // Writes every piece with the verify of WriteBlock, several pieces on the line at once where
-    // the link allows it. Answers the index of the piece that failed (VerifyMismatchAddress()
-    // names its word when the verify failed), pieces.size() when all were written.
+    // the link allows it (as many bytes as the monitor's receive buffer takes). Answers the index
+    // of the piece that failed (VerifyMismatchAddress() names its word when the verify failed),
+    // pieces.size() when all were written.
     size_t WriteVerifiedPieces(std::span<const DownloadPiece> pieces, const DownloadProgress& progress);
 
     // Batches (MSCommBatch.cpp). SendBatch puts the batch's commands on the line at once, behind
@@ -292,15 +320,23 @@ private:
     bool SendBlockCommand(uint8_t command, uint32_t address, size_t count);
     bool ReceiveWords(size_t count, uint16_t* words);
     bool ReadBlockPiece(uint32_t address, size_t count, uint16_t* words);
+    // The piece asked for twice; true once two answers agree.
+    bool ReadBlockPieceTwice(uint32_t address, size_t count, uint16_t* words);
     bool WriteRamPiece(uint32_t address, size_t count, const uint16_t* words);
     bool WriteRamPieceReadBack(uint32_t address, size_t count, const uint16_t* words, uint16_t* back);
     // `writtenBefore`: the piece went out already and what it read back is not to be trusted;
     // it is read again first and written once more only if it still differs.
     bool WritePiece(uint32_t address, size_t count, const uint16_t* words, bool verify, bool writtenBefore = false);
+    // WriteBlock's pieces, without what ends a download.
+    bool WritePieces(uint32_t address, size_t count, const uint16_t* words, bool verify);
     // Downloads.
+    void BeginDownload();
+    // The whole written region read back after a recovery: the index of the piece that still
+    // differs or could not be read, pieces.size() when all is right. Reports the recovery.
+    size_t EndDownload(std::span<const DownloadPiece> pieces);
+    size_t VerifyAfterRecovery(std::span<const DownloadPiece> pieces);
     bool PipelineFits(std::span<const DownloadPiece> pieces) const;
     bool StreamPieces(std::span<const DownloadPiece> pieces, size_t& sent, size_t& answered);
-    bool TakePieceReply(const DownloadPiece& piece, uint64_t timeoutMs);
     bool QuietenLine();
     bool RunBatchOneByOne(CommandBatch& batch);
     void LoseBatches();
@@ -361,6 +397,10 @@ private:
     size_t batchLineBytes_ = 0;
     size_t batchesOut_ = 0;
     uint64_t batchGeneration_ = 0;
+    // Resynchronisations and words that read back wrong since the port was opened.
+    uint64_t recoveries_ = 0;
+    uint64_t recoveriesAtDownload_ = 0;
+    bool downloadRecovered_ = false;
 
     std::bitset<monitor::CacheLines> dirtyLines_;
     int cacheWays_ = 0;

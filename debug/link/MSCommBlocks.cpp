@@ -2,6 +2,10 @@
 // at most 128 words (flash pieces through the internal-flash commands), and the verify, which
 // reads every word of every piece back. The QORA42x chips have no block commands: they read one
 // word per request and write with the counted external-memory command.
+//
+// A verified write is a download. The protocol carries no checksum, so the verify is what tells
+// a download that went wrong; a download that needed a recovery on the way is read back whole
+// once more at its end (MSCommDownload.cpp).
 #include "debug/link/MSComm.h"
 
 #include <algorithm>
@@ -70,12 +74,51 @@ bool MSComm::ReadBlockPiece(uint32_t address, size_t count, uint16_t* words) {
     return ReceiveWords(count, words);
 }
 
+// Both requests go out in one write: the second waits in the monitor's receive buffer while the
+// first is answered, so the pair costs the line one turnaround. It is one record for the retry.
+bool MSComm::ReadBlockPieceTwice(uint32_t address, size_t count, uint16_t* words) {
+    std::vector<uint16_t> second(count);
+    for (int attempt = 0; attempt < CheckedReadAttempts; ++attempt) {
+        if (traits_.IsQorA42x()) {
+            if (!ReadBlockPiece(address, count, words) || !ReadBlockPiece(address, count, second.data()))
+                return false;
+        } else {
+            BeginCommand(4 * count);
+            if (!SendBlockCommand(RdBlock, address, count) || !SendBlockCommand(RdBlock, address, count) ||
+                !AwaitReply(4 * count, ReplyTimeoutMs + LineTimeMs(BlockCommandBytes + 4 * count)) ||
+                !ReceiveWords(count, words) || !ReceiveWords(count, second.data()))
+                return false;
+        }
+        if (std::equal(words, words + count, second.begin()))
+            return true;
+        transport_.NoteInCapture("two reads of the same words differed; reading again");
+    }
+    return false;
+}
+
 bool MSComm::ReadBlock(uint16_t lo, uint16_t hi, int count, uint16_t* words) {
     if (count <= 0)
         return true;
     if (!linked_)
         return false;
     uint32_t address = lo | (static_cast<uint32_t>(hi) << 16);
+    size_t left = static_cast<size_t>(count);
+    while (left > 0) {
+        size_t piece = std::min(left, MaxReadBlockWords);
+        if (!ReadBlockPieceTwice(address, piece, words))
+            return false;
+        address += static_cast<uint32_t>(piece);
+        words += piece;
+        left -= piece;
+    }
+    return true;
+}
+
+bool MSComm::ReadStream(uint32_t address, int count, uint16_t* words) {
+    if (count <= 0)
+        return true;
+    if (!linked_)
+        return false;
     size_t left = static_cast<size_t>(count);
     while (left > 0) {
         size_t piece = std::min(left, MaxReadBlockWords);
@@ -123,40 +166,56 @@ bool MSComm::WritePiece(uint32_t address, size_t count, const uint16_t* words, b
     const bool together = verify && !flash && Uart() && !traits_.IsQorA42x();
     std::vector<uint16_t> back(count);
     size_t at = count;
+    // What follows a recovery is read twice.
     auto readBack = [&] {
-        if (!ReadBlockPiece(address, count, back.data()))
+        if (!ReadBlockPieceTwice(address, count, back.data()))
             return false;
         at = FirstDifference(words, back.data(), count);
         return true;
     };
-    // Writes the piece; together with its read-back where the two can go out at once.
-    auto write = [&] {
-        if (together) {
-            if (!WriteRamPieceReadBack(address, count, words, back.data()))
-                return false;
-            at = FirstDifference(words, back.data(), count);
-            return true;
-        }
+    if (writtenBefore) {
+        at = 0;
+    } else if (together) {
+        if (!WriteRamPieceReadBack(address, count, words, back.data()))
+            return false;
+        at = FirstDifference(words, back.data(), count);
+    } else {
         if (flash ? !WriteFlash(address, static_cast<int>(count), words) : !WriteRamPiece(address, count, words))
             return false;
-        return !verify || readBack();
-    };
-    if (writtenBefore)
-        at = 0;
-    else if (!write())
-        return false;
+        if (verify) {
+            if (!ReadBlockPiece(address, count, back.data()))
+                return false;
+            at = FirstDifference(words, back.data(), count);
+        }
+    }
     if (!verify)
         return true;
-    // A word read wrong on the way is read again; only a word that still differs was written wrong.
-    if (at < count && !readBack())
-        return false;
+    if (at < count) {
+        // A word read wrong on the way is read again; only a word that still differs was
+        // written wrong.
+        ++recoveries_;
+        if (!readBack())
+            return false;
+    }
     // RAM gets one more write; flash is never written twice over.
-    if (at < count && !flash && !write())
+    if (at < count && !flash && (!WriteRamPiece(address, count, words) || !readBack()))
         return false;
     if (at == count)
         return true;
     verifyMismatch_ = address + static_cast<uint32_t>(at);
     return false;
+}
+
+bool MSComm::WritePieces(uint32_t address, size_t count, const uint16_t* words, bool verify) {
+    while (count > 0) {
+        size_t piece = std::min(count, MaxWriteBlockWords);
+        if (!WritePiece(address, piece, words, verify))
+            return false;
+        address += static_cast<uint32_t>(piece);
+        words += piece;
+        count -= piece;
+    }
+    return true;
 }
 
 bool MSComm::WriteBlock(uint16_t lo, uint16_t hi, int count, const uint16_t* words, bool verify) {
@@ -165,17 +224,17 @@ bool MSComm::WriteBlock(uint16_t lo, uint16_t hi, int count, const uint16_t* wor
         return true;
     if (!linked_)
         return false;
-    uint32_t address = lo | (static_cast<uint32_t>(hi) << 16);
-    size_t left = static_cast<size_t>(count);
-    while (left > 0) {
-        size_t piece = std::min(left, MaxWriteBlockWords);
-        if (!WritePiece(address, piece, words, verify))
-            return false;
-        address += static_cast<uint32_t>(piece);
-        words += piece;
-        left -= piece;
-    }
-    return true;
+    const uint32_t address = lo | (static_cast<uint32_t>(hi) << 16);
+    if (!verify)
+        return WritePieces(address, static_cast<size_t>(count), words, false);
+    BeginDownload();
+    if (!WritePieces(address, static_cast<size_t>(count), words, true))
+        return false;
+    std::vector<DownloadPiece> pieces;
+    for (size_t done = 0; done < static_cast<size_t>(count); done += MaxWriteBlockWords)
+        pieces.push_back({address + static_cast<uint32_t>(done), words + done,
+                          std::min(MaxWriteBlockWords, static_cast<size_t>(count) - done)});
+    return EndDownload(pieces) == pieces.size();
 }
 
 } // namespace qor

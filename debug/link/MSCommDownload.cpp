@@ -3,6 +3,13 @@
 // reads it back) are kept on the line, and their replies are taken in the order sent. The
 // monitor takes its commands one after the other, so the replies come in that order too.
 //
+// How much may be on the line is the monitor's to say: it reads the line only between its
+// replies and keeps what comes in meanwhile in a receive buffer of MonitorReceiveBytes, losing
+// what does not fit. So the host counts the bytes the monitor may not have taken yet (a write
+// until its acknowledge is in, a read until its first word is) and sends the next piece only
+// while they fit in that buffer. With nothing outstanding a piece goes out whatever its length:
+// an idle monitor takes a write as it comes.
+//
 // Between two replies nothing tells where one ends, so a byte lost or duplicated on the way
 // shifts every reply after it. The pieces are therefore streamed in runs: a run ends with the
 // line drained and the check that no surplus byte follows, and only then do its pieces count as
@@ -10,7 +17,14 @@
 // not come) ends the streaming: the monitor is resynchronised with 00 55, the line made quiet, and
 // the run is finished one piece at a time with the verify of WriteBlock. Pieces that went out are
 // read again and written once more only if they still differ; writing RAM twice is harmless.
+//
+// A lost byte can also make the monitor read data as commands and carry them out, a write
+// among them, into a piece already verified. The protocol has no checksum to tell; so once a
+// download needed any recovery, the whole region is read back at its end, each read twice, and
+// the download fails if a word still differs. What stray commands did elsewhere no read-back
+// sees: such a download is reported (RecoveredDownloadText), never passed off as a plain success.
 #include "debug/link/MSComm.h"
+#include "platform/Prompt.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,17 +35,12 @@ using namespace monitor;
 
 namespace {
 
-// When a reply is in, the line still carries the commands of the pieces behind it: the host has
-// that long to send the next piece before the line goes idle. A busy host is late by
-// milliseconds; this much is 25 ms at 921600 baud (eight pieces of 128 words, sixteen of 64).
-constexpr size_t CommandBytesInFlight = 2304;
 // Pieces of one run: a fault costs at most this many pieces read again, each run one turnaround.
 constexpr size_t PiecesPerRun = 64;
 constexpr size_t BlockCommandBytes = 7;
 
-// The write with its words and the read that follows it.
-size_t CommandBytes(const MSComm::DownloadPiece& piece) {
-    return 2 * BlockCommandBytes + 2 * piece.count;
+size_t WriteBytes(const MSComm::DownloadPiece& piece) {
+    return BlockCommandBytes + 2 * piece.count;
 }
 
 void AppendWord(std::vector<uint8_t>& bytes, uint16_t value) {
@@ -59,47 +68,31 @@ bool MSComm::PipelineFits(std::span<const DownloadPiece> pieces) const {
     });
 }
 
-// The acknowledge of a piece's write and the words its read returned; false unless the
-// acknowledge is right and every word is the one written.
-bool MSComm::TakePieceReply(const DownloadPiece& piece, uint64_t timeoutMs) {
-    const size_t ack = traits_.noAcknowledge ? 0 : 1;
-    const Wait wait = WaitForCount(ack + 2 * piece.count, timeoutMs);
-    if (wait == Wait::Aborted)
-        LoseLink(nullptr);
-    if (wait != Wait::Ready)
-        return false;
-    uint8_t byte = 0;
-    double stamp = 0;
-    if (ack == 1 && (!transport_.TakeReceivedByte(byte, stamp) || byte != Acknowledge))
-        return false;
-    bool same = true;
-    for (size_t i = 0; i < piece.count; ++i) {
-        uint8_t low = 0, high = 0;
-        if (!transport_.TakeReceivedByte(low, stamp) || !transport_.TakeReceivedByte(high, stamp))
-            return false;
-        same = same && static_cast<uint16_t>(low | (high << 8)) == piece.words[i];
-    }
-    return same;
-}
-
 // Streams one run; `sent` tells how many of its pieces went out and `answered` how many gave the
 // reply expected, whatever happened.
 bool MSComm::StreamPieces(std::span<const DownloadPiece> pieces, size_t& sent, size_t& answered) {
     BeginCommand(0);
     sent = 0;
     answered = 0;
+    const size_t ack = traits_.noAcknowledge ? 0 : 1;
+    // Bytes sent that the monitor may not have taken yet.
+    size_t untaken = 0;
+    // Reply bytes of pieces[answered] taken so far, and whether its words were all right.
+    size_t taken = 0;
+    bool same = true;
     std::vector<uint8_t> bytes;
-    size_t inFlight = 0;
     while (answered < pieces.size()) {
-        while (sent < pieces.size() &&
-               (sent == answered || inFlight + CommandBytes(pieces[sent]) <= CommandBytesInFlight)) {
+        while (sent < pieces.size()) {
             const DownloadPiece& piece = pieces[sent];
-            inFlight += CommandBytes(piece);
+            const size_t length = WriteBytes(piece) + BlockCommandBytes;
+            if (sent > answered && untaken + length > MonitorReceiveBytes)
+                break;
             bytes.clear();
             AppendBlockCommand(bytes, WrBlock, piece.address, piece.count);
             for (size_t i = 0; i < piece.count; ++i)
                 AppendWord(bytes, piece.words[i]);
             AppendBlockCommand(bytes, RdBlock, piece.address, piece.count);
+            untaken += length;
             ++sent;
             MarkCacheLines(piece.address, piece.count);
             if (!SendRaw(bytes.data(), bytes.size())) {
@@ -109,20 +102,49 @@ bool MSComm::StreamPieces(std::span<const DownloadPiece> pieces, size_t& sent, s
         }
         if (!FlushCommand())
             return false;
-        // The commands and replies still ahead on the line come before this reply is whole.
+        const DownloadPiece& piece = pieces[answered];
+        const size_t reply = ack + 2 * piece.count;
+        // The acknowledge and the first word each let more go out; the rest of the reply is
+        // awaited whole.
+        const size_t wanted = taken <= ack ? 1 : reply - taken;
+        // The commands and replies still ahead on the line come before these bytes are in.
         size_t ahead = 0;
         for (size_t i = answered; i < sent; ++i)
-            ahead += CommandBytes(pieces[i]) + 1 + 2 * pieces[i].count;
-        if (!TakePieceReply(pieces[answered], ReplyTimeoutMs + LineTimeMs(ahead)))
+            ahead += WriteBytes(pieces[i]) + BlockCommandBytes + ack + 2 * pieces[i].count;
+        const Wait wait = WaitForCount(wanted, ReplyTimeoutMs + LineTimeMs(ahead));
+        if (wait == Wait::Aborted)
+            LoseLink(nullptr);
+        if (wait != Wait::Ready)
             return false;
-        inFlight -= CommandBytes(pieces[answered]);
+        uint8_t byte = 0;
+        double stamp = 0;
+        while (taken < reply && transport_.TakeReceivedByte(byte, stamp)) {
+            if (taken < ack) {
+                if (byte != Acknowledge)
+                    return false;
+                untaken -= WriteBytes(piece);
+            } else {
+                const size_t index = taken - ack;
+                if (index == 0)
+                    untaken -= BlockCommandBytes + (ack == 0 ? WriteBytes(piece) : 0);
+                const uint16_t expected = piece.words[index / 2];
+                same = same && byte == static_cast<uint8_t>(index % 2 == 0 ? expected : expected >> 8);
+            }
+            ++taken;
+        }
+        if (taken < reply)
+            continue;
+        if (!same)
+            return false;
         ++answered;
+        taken = 0;
     }
     // Nothing more is asked for: a byte still coming was one too many somewhere in the run.
     return CheckSurplus(0) == Wait::Ready;
 }
 
 bool MSComm::QuietenLine() {
+    ++recoveries_;
     Sync sync = Sync::Failed;
     for (int attempt = 0; attempt < ResyncAttempts && sync == Sync::Failed; ++attempt)
         sync = Resynchronise(attempt);
@@ -133,8 +155,57 @@ bool MSComm::QuietenLine() {
     return false;
 }
 
+void MSComm::BeginDownload() {
+    recoveriesAtDownload_ = recoveries_;
+    downloadRecovered_ = false;
+}
+
+size_t MSComm::EndDownload(std::span<const DownloadPiece> pieces) {
+    downloadRecovered_ = recoveries_ != recoveriesAtDownload_;
+    if (!downloadRecovered_)
+        return pieces.size();
+    const size_t failed = VerifyAfterRecovery(pieces);
+    if (failed == pieces.size())
+        prompt_.MessageBox(RecoveredDownloadText, "Alert", PromptButtons::Ok, PromptIcon::Warning);
+    return failed;
+}
+
+size_t MSComm::VerifyAfterRecovery(std::span<const DownloadPiece> pieces) {
+    std::vector<bool> rewritten(pieces.size());
+    std::vector<uint16_t> back;
+    for (int pass = 0; pass < VerifyPassesAfterRecovery; ++pass) {
+        const uint64_t before = recoveries_;
+        bool differed = false;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const DownloadPiece& piece = pieces[i];
+            back.resize(piece.count);
+            if (!ReadBlockPieceTwice(piece.address, piece.count, back.data()))
+                return i;
+            const size_t at = static_cast<size_t>(
+                std::mismatch(piece.words, piece.words + piece.count, back.begin()).first - piece.words);
+            if (at == piece.count)
+                continue;
+            // Written over after its own verify: read again, and RAM written once more.
+            differed = true;
+            if (rewritten[i]) {
+                verifyMismatch_ = piece.address + static_cast<uint32_t>(at);
+                return i;
+            }
+            rewritten[i] = true;
+            if (!WritePiece(piece.address, piece.count, piece.words, true, true))
+                return i;
+        }
+        if (!differed && recoveries_ == before)
+            return pieces.size();
+        transport_.NoteInCapture("the download is read back once more");
+    }
+    // The line never let a pass through without a fault.
+    return 0;
+}
+
 size_t MSComm::WriteVerifiedPieces(std::span<const DownloadPiece> pieces, const DownloadProgress& progress) {
     verifyMismatch_ = UnknownValue;
+    BeginDownload();
     if (pieces.empty())
         return 0;
     if (!linked_)
@@ -150,7 +221,7 @@ size_t MSComm::WriteVerifiedPieces(std::span<const DownloadPiece> pieces, const 
             for (size_t i = 0; i < run.size(); ++i) {
                 const DownloadPiece& piece = run[i];
                 const bool ok = i < sent ? WritePiece(piece.address, piece.count, piece.words, true, true)
-                                         : WriteMemory(piece.address, static_cast<int>(piece.count), piece.words, true);
+                                         : WritePieces(piece.address, piece.count, piece.words, true);
                 if (!ok)
                     return first + i;
             }
@@ -159,7 +230,7 @@ size_t MSComm::WriteVerifiedPieces(std::span<const DownloadPiece> pieces, const 
         if (progress)
             progress(first);
     }
-    return pieces.size();
+    return EndDownload(pieces);
 }
 
 } // namespace qor

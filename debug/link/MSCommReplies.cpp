@@ -224,6 +224,7 @@ bool MSComm::RetryCommand() {
         // A command longer than the record cannot be sent again as it was.
         if (recordOverflow_)
             break;
+        ++recoveries_;
         Sync sync = Sync::Failed;
         for (int attempt = 0; attempt < ResyncAttempts && sync == Sync::Failed; ++attempt)
             sync = Resynchronise(attempt);

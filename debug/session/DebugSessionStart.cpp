@@ -236,7 +236,7 @@ bool DebugSessionStart::LoadApplication() {
         if (!WriteImage(image))
             return false;
     }
-    Status("Ready");
+    Status(!imageInFlash_ && Link().LastDownloadRecovered() ? MSComm::RecoveredLoadStatus : "Ready");
     host_.TraceTargetLoaded();
     access_.ArmBreakpoints(false);
     host_.SetApplicationLoaded(true);

@@ -195,6 +195,7 @@ bool KyvSession::LoadProgram() {
     const size_t failed = link.WriteVerifiedPieces(blocks, [&](size_t verified) {
         prompt_.SetProgressPosition(static_cast<int>(verified < blocks.size() ? offsetOf(verified) : size));
     });
+    const bool recovered = link.LastDownloadRecovered();
     if (failed < blocks.size()) {
         const MSComm::DownloadPiece& block = blocks[failed];
         // Name the word that differed when the verify found one, else the block.
@@ -213,7 +214,7 @@ bool KyvSession::LoadProgram() {
     programLoaded_ = true;
     StartLoadedProgram();
     prompt_.SetProgressPosition(0);
-    views_.ShowStatus("Ready");
+    views_.ShowStatus(recovered ? MSComm::RecoveredLoadStatus : "Ready");
     return true;
 }
 

@@ -173,6 +173,37 @@ TEST(DebugSession, AnImageIsWrittenInVerified64WordBlocksFromItsStart) {
     EXPECT_EQ(rig.sim.Control().Ask("dump mem 48F"), HexString4(Pattern(0x90)[0x8F]));
 }
 
+// A data byte of the second block flips on the way: the load mends it, reads the whole image
+// back once more and says that the target may be disturbed instead of "Ready".
+TEST(DebugSession, ALoadThatNeededARecoveryIsNotReportedAsAPlainSuccess) {
+    StartRig rig("QORB620", test::Profile("QORB620"));
+    ASSERT_TRUE(rig.ok);
+    const std::vector<uint16_t> image = Pattern(0x90);
+    rig.WriteImage(0x400, image);
+    ASSERT_EQ(rig.sim.Control().Ask("fault corrupt 01 in WrBlock 2 at 20"), "ok");
+    ASSERT_TRUE(rig.start->StartDebugSession()) << ::testing::PrintToString(rig.Messages());
+    EXPECT_EQ(rig.sim.Control().Ask("dump mem 440 2"), HexString4(image[0x40]) + " " + HexString4(image[0x41]));
+    const std::vector<std::string>& status = rig.prompt.StatusTexts();
+    const auto loading = std::find(status.begin(), status.end(), "Loading target with application program...");
+    ASSERT_NE(loading, status.end());
+    ASSERT_NE(loading + 1, status.end());
+    EXPECT_EQ(*(loading + 1), MSComm::RecoveredLoadStatus);
+    ASSERT_EQ(rig.sim.Prompt().Messages().size(), 1u);
+    EXPECT_EQ(rig.sim.Prompt().Messages()[0].text, MSComm::RecoveredDownloadText);
+
+    // Without a fault the same load ends "Ready".
+    StartRig clean("QORB620", test::Profile("QORB620"));
+    ASSERT_TRUE(clean.ok);
+    clean.WriteImage(0x400, image);
+    ASSERT_TRUE(clean.start->StartDebugSession());
+    const std::vector<std::string>& plain = clean.prompt.StatusTexts();
+    const auto loaded = std::find(plain.begin(), plain.end(), "Loading target with application program...");
+    ASSERT_NE(loaded, plain.end());
+    ASSERT_NE(loaded + 1, plain.end());
+    EXPECT_EQ(*(loaded + 1), "Ready");
+    EXPECT_TRUE(clean.sim.Prompt().Messages().empty());
+}
+
 TEST(DebugSession, AnImageAbove64kIsNotLoadedOnAQorB720) {
     StartRig rig("QORB720", test::Profile("QORB720"));
     ASSERT_TRUE(rig.ok);

@@ -119,6 +119,10 @@ TEST(StandaloneSession, AQorcLoadMovesToTheNextPageAndAResetReloadsWithoutAsking
     ASSERT_EQ(s.sim.Control().Ask("fault corrupt 0F in byte 20"), "ok");
     ASSERT_TRUE(s.session->LoadProgram()) << ::testing::PrintToString(s.Messages());
     EXPECT_TRUE(s.Messages().empty()) << ::testing::PrintToString(s.Messages());
+    // The mended load is reported by the link and its status line is no plain "Ready".
+    EXPECT_EQ(s.views.calls.back(), std::string("ShowStatus ") + MSComm::RecoveredLoadStatus);
+    ASSERT_EQ(s.sim.Prompt().Messages().size(), 1u);
+    EXPECT_EQ(s.sim.Prompt().Messages()[0].text, MSComm::RecoveredDownloadText);
     EXPECT_TRUE(s.session->ProgramLoaded());
     EXPECT_TRUE(s.session->RegistersValid());
     EXPECT_EQ(s.Count("WrBlock lo=0000 hi=0000 n=128"), 2u);

@@ -71,7 +71,8 @@ Bytes LittleEndian(const std::vector<uint16_t>& words) {
 
 const Bytes Resync = {0x00, 0x55};
 
-TEST(TargetProtocol, ReadBlockOf1000WordsAsksFor512ThenTheRestWithCarryIntoHi) {
+// Each request goes out twice in one write: the two answers must agree.
+TEST(TargetProtocol, ReadBlockOf1000WordsAsksTwiceFor512ThenTheRestWithCarryIntoHi) {
     LinkOnKyvSim target;
     std::string error;
     ASSERT_TRUE(target.Start({"--chip", "QORB621"}, Traits(monitor::FamilyQorB6xx), error)) << error;
@@ -82,11 +83,12 @@ TEST(TargetProtocol, ReadBlockOf1000WordsAsksFor512ThenTheRestWithCarryIntoHi) {
     ASSERT_TRUE(target.Link().ReadBlock(0xFE00, 0x0001, 1000, read.data()));
     EXPECT_EQ(read, words);
     EXPECT_EQ(target.Transcript(),
-              (Lines{"RdBlock lo=FE00 hi=0001 n=512 -> 1024 bytes", "RdBlock lo=0000 hi=0002 n=488 -> 976 bytes"}));
+              (Lines{"RdBlock lo=FE00 hi=0001 n=512 -> 1024 bytes", "RdBlock lo=FE00 hi=0001 n=512 -> 1024 bytes",
+                     "RdBlock lo=0000 hi=0002 n=488 -> 976 bytes", "RdBlock lo=0000 hi=0002 n=488 -> 976 bytes"}));
     test::LinkCaptureContents capture = target.Capture();
     ASSERT_EQ(capture.hostWrites.size(), 2u);
-    EXPECT_EQ(HexBytes(capture.hostWrites[0]), "0B 00 FE 01 00 00 02");
-    EXPECT_EQ(HexBytes(capture.hostWrites[1]), "0B 00 00 02 00 E8 01");
+    EXPECT_EQ(HexBytes(capture.hostWrites[0]), "0B 00 FE 01 00 00 02 0B 00 FE 01 00 00 02");
+    EXPECT_EQ(HexBytes(capture.hostWrites[1]), "0B 00 00 02 00 E8 01 0B 00 00 02 00 E8 01");
     EXPECT_TRUE(target.Link().ReadBlock(0, 0, 0, nullptr));
 }
 
@@ -117,6 +119,7 @@ TEST(TargetProtocol, WriteBlockOf300WordsGoesIn128_128_44AndReadsEveryPieceBack)
 
 // A piece and its read-back are one command for the retry: a corrupted acknowledge or a byte
 // lost from the read's reply resends both, and the words read back are the ones of the resend.
+// The recovery has the piece read back once more at the end, asked for twice, and is reported.
 TEST(TargetProtocol, AVerifiedPieceIsResentWithItsReadBack) {
     const std::vector<uint16_t> words = Pattern(16, 0x5A00);
     const Bytes piece = Concat(
@@ -140,11 +143,15 @@ TEST(TargetProtocol, AVerifiedPieceIsResentWithItsReadBack) {
             if (line.rfind("WrBlock", 0) == 0 || line.rfind("RdBlock", 0) == 0)
                 blocks.push_back(line);
         }
-        EXPECT_EQ(blocks, (Lines{"WrBlock lo=3000 hi=0000 n=16 -> AC", "RdBlock lo=3000 hi=0000 n=16 -> 32 bytes",
-                                 "WrBlock lo=3000 hi=0000 n=16 -> AC", "RdBlock lo=3000 hi=0000 n=16 -> 32 bytes"}));
-        EXPECT_EQ(HexBytes(target.Capture().hostBytes), HexBytes(Concat({piece, Resync, piece})));
+        const std::string read = "RdBlock lo=3000 hi=0000 n=16 -> 32 bytes";
+        EXPECT_EQ(blocks, (Lines{"WrBlock lo=3000 hi=0000 n=16 -> AC", read, "WrBlock lo=3000 hi=0000 n=16 -> AC", read,
+                                 read, read}));
+        const Bytes readBack(piece.end() - 7, piece.end());
+        EXPECT_EQ(HexBytes(target.Capture().hostBytes), HexBytes(Concat({piece, Resync, piece, readBack, readBack})));
         EXPECT_TRUE(target.Link().Linked());
-        EXPECT_TRUE(target.Prompt().Messages().empty());
+        EXPECT_TRUE(target.Link().LastDownloadRecovered());
+        ASSERT_EQ(target.Prompt().Messages().size(), 1u);
+        EXPECT_EQ(target.Prompt().Messages()[0].text, MSComm::RecoveredDownloadText);
     }
 }
 
@@ -167,6 +174,9 @@ TEST(TargetProtocol, ChipsWithoutBlockCommandsReadWordByWordAndWriteWithACount) 
                                        "WrIo r=05 v=1234 -> none",
                                        "RdIo r=05 -> 34 12",
                                        "WrXtMem lo=0100 hi=0000 n=3 -> none",
+                                       "RdXtMem lo=0100 hi=0000 n=1 -> 11 11",
+                                       "RdXtMem lo=0101 hi=0000 n=1 -> 22 22",
+                                       "RdXtMem lo=0102 hi=0000 n=1 -> 33 33",
                                        "RdXtMem lo=0100 hi=0000 n=1 -> 11 11",
                                        "RdXtMem lo=0101 hi=0000 n=1 -> 22 22",
                                        "RdXtMem lo=0102 hi=0000 n=1 -> 33 33",
@@ -349,7 +359,9 @@ TEST(TargetProtocol, DspFuseRunAndConfigurationCommandsFollowTheChipsLayout) {
 TEST(TargetProtocol, NoisyLineIsResynchronisedAndTheCommandResent) {
     const std::vector<uint16_t> block = Pattern(512, 0x0F00);
     const Bytes readIo = {0x04, 0x10}, writeIo = {0x05, 0x11, 0x78, 0x56};
-    const Bytes readBlock = {0x0B, 0x00, 0x40, 0x00, 0x00, 0x00, 0x02};
+    // A block read goes out twice.
+    const Bytes readBlock =
+        Concat({{0x0B, 0x00, 0x40, 0x00, 0x00, 0x00, 0x02}, {0x0B, 0x00, 0x40, 0x00, 0x00, 0x00, 0x02}});
     struct Case {
         const char* fault;
         Bytes command;
@@ -395,11 +407,13 @@ TEST(TargetProtocol, NoisyLineIsResynchronisedAndTheCommandResent) {
     }
 }
 
-// A download keeps several pieces on the line: the first write carries all ten of them, each
-// with the request that reads it back. One fault per row: the streaming stops, the monitor is
-// resynchronised, and the pieces that went out are read again (and written again only where
-// they differ), so every word ends up right with the link still up; a dead line ends the
-// download at the piece that got no answer with one alert.
+// A download keeps several pieces on the line, each with the request that reads it back: the
+// first write carries as many as the monitor's receive buffer takes (five of 46 bytes). One
+// fault per row: the streaming stops, the monitor is resynchronised, and the pieces that went out
+// are read again (and written again only where they differ), then the whole download is read
+// back once more, each read twice, so every word ends up right with the link still up and the
+// recovery reported; a dead line ends the download at the piece that got no answer with one
+// alert.
 TEST(TargetProtocol, ADownloadKeepsPiecesOnTheLineAndGetsOverEveryFault) {
     constexpr size_t Pieces = 10, Words = 16;
     // Command bytes of a piece (the write with its words and the read) and reply bytes.
@@ -418,17 +432,17 @@ TEST(TargetProtocol, ADownloadKeepsPiecesOnTheLineAndGetsOverEveryFault) {
     };
     const Case cases[] = {
         {"", false, 1, 1, Pieces},
-        // Its data arrives wrong: read again, still wrong, written again.
-        {"corrupt 01 in byte 14", false, 2, 3, Pieces},
+        // Its data arrives wrong: read again (twice), still wrong, written again and read back.
+        {"corrupt 01 in byte 14", false, 2, 7, Pieces},
         // The monitor starts again at the write's last byte: the piece is found unwritten.
-        {"reset-at 39", false, 1, 3, Pieces},
+        {"reset-at 39", false, 1, 7, Pieces},
         // A reply byte lost shifts the next reply; a byte too many after the last reply is only
         // seen once the line is quiet: every piece that went out is read again.
-        {"drop out byte 40", false, 1, 2, Pieces},
-        {"dup out byte 330", false, 1, 2, Pieces},
-        {"corrupt 01 out byte 34", false, 1, 2, Pieces},
+        {"drop out byte 40", false, 1, 5, Pieces},
+        {"dup out byte 330", false, 1, 5, Pieces},
+        {"corrupt 01 out byte 34", false, 1, 5, Pieces},
         // The last reply comes after its time-out: the resynchronisation waits it out.
-        {"late 2000 out byte 298", false, 1, 2, Pieces},
+        {"late 2000 out byte 298", false, 1, 5, Pieces},
         {"dead cmd 3", true, 1, 1, 0},
     };
     for (const Case& c : cases) {
@@ -452,7 +466,7 @@ TEST(TargetProtocol, ADownloadKeepsPiecesOnTheLineAndGetsOverEveryFault) {
         EXPECT_EQ(reads, c.firstReads);
         const test::LinkCaptureContents capture = target.Capture();
         ASSERT_FALSE(capture.hostWrites.empty());
-        EXPECT_EQ(capture.hostWrites[0].size(), Pieces * PieceBytes);
+        EXPECT_EQ(capture.hostWrites[0].size(), monitor::MonitorReceiveBytes / PieceBytes * PieceBytes);
         if (c.result < Pieces) {
             EXPECT_FALSE(target.Link().Linked());
             EXPECT_EQ(target.ComIf().Losses(), 1);
@@ -463,7 +477,13 @@ TEST(TargetProtocol, ADownloadKeepsPiecesOnTheLineAndGetsOverEveryFault) {
         }
         EXPECT_EQ(Dump(target, 0x15000, words.size()), words);
         EXPECT_TRUE(target.Link().Linked());
-        EXPECT_TRUE(target.Prompt().Messages().empty());
+        EXPECT_EQ(target.Link().LastDownloadRecovered(), *c.fault != 0);
+        if (*c.fault) {
+            ASSERT_EQ(target.Prompt().Messages().size(), 1u);
+            EXPECT_EQ(target.Prompt().Messages()[0].text, MSComm::RecoveredDownloadText);
+        } else {
+            EXPECT_TRUE(target.Prompt().Messages().empty());
+        }
         EXPECT_EQ(progress, std::vector<size_t>{Pieces});
         const bool resynchronised = HexBytes(capture.hostBytes).find(HexBytes(Resync)) != std::string::npos;
         EXPECT_EQ(resynchronised, *c.fault != 0);
@@ -473,6 +493,7 @@ TEST(TargetProtocol, ADownloadKeepsPiecesOnTheLineAndGetsOverEveryFault) {
     }
 }
 
+// The read is asked for twice in one record: both replies are replayed.
 TEST(TargetProtocol, A512WordReadRetriedAfterALostByteIsReplayedWhole) {
     test::SteppingClock stepping(10);
     LinkOnKyvSim target(&stepping);
@@ -488,10 +509,11 @@ TEST(TargetProtocol, A512WordReadRetriedAfterALostByteIsReplayedWhole) {
     EXPECT_EQ(read, Dump(target, 0x26000, 512));
     EXPECT_EQ(read, words);
     test::LinkCaptureContents capture = target.Capture();
-    const Bytes command = {0x0B, 0x00, 0x60, 0x02, 0x00, 0x00, 0x02};
+    const Bytes request = {0x0B, 0x00, 0x60, 0x02, 0x00, 0x00, 0x02};
+    const Bytes command = Concat({request, request});
     EXPECT_EQ(HexBytes(capture.hostBytes), HexBytes(Concat({command, Resync, command})));
-    // 1023 bytes of the first reply, the answer to the pair, then the whole reply again.
-    ASSERT_EQ(capture.targetBytes.size(), 1023u + 2u + 1024u);
+    // 2047 bytes of the two replies, the answer to the pair, then both replies again.
+    ASSERT_EQ(capture.targetBytes.size(), 2047u + 2u + 2048u);
     EXPECT_EQ(Bytes(capture.targetBytes.end() - 1024, capture.targetBytes.end()), LittleEndian(words));
 }
 
@@ -594,8 +616,9 @@ TEST(TargetProtocol, TheSessionKeyComesFromTheFirstFreeSessionAndNeverReachesThe
     EXPECT_TRUE(link.Linked());
 }
 
-// A word written wrong on the way (a byte corrupted towards the target): RAM is written once
-// more, flash never; what still differs fails at its address.
+// A word written wrong on the way (a byte corrupted towards the target): it is read again (twice),
+// RAM is written once more, flash never; what still differs fails at its address. A piece that
+// was mended is read back once more when the download ends.
 TEST(TargetProtocol, VerifyReadsEveryWordBackAndRewritesRamOnce) {
     struct Case {
         const char* name;
@@ -618,10 +641,12 @@ TEST(TargetProtocol, VerifyReadsEveryWordBackAndRewritesRamOnce) {
          true,
          UnknownValue,
          {"WrBlock lo=2000 hi=0000 n=16 -> AC", "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes",
-          "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes", "WrBlock lo=2000 hi=0000 n=16 -> AC",
+          "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes", "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes",
+          "WrBlock lo=2000 hi=0000 n=16 -> AC", "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes",
+          "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes", "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes",
           "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes"}},
         {"RAM, written wrong twice",
-         {"--chip", "QORB621", "--fault", "corrupt 01 in byte 14", "--fault", "corrupt 01 in byte 67"},
+         {"--chip", "QORB621", "--fault", "corrupt 01 in byte 14", "--fault", "corrupt 01 in WrBlock 2 at 14"},
          monitor::FamilyQorB6xx,
          0,
          0x2000,
@@ -629,7 +654,8 @@ TEST(TargetProtocol, VerifyReadsEveryWordBackAndRewritesRamOnce) {
          false,
          0x2003,
          {"WrBlock lo=2000 hi=0000 n=16 -> AC", "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes",
-          "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes", "WrBlock lo=2000 hi=0000 n=16 -> AC",
+          "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes", "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes",
+          "WrBlock lo=2000 hi=0000 n=16 -> AC", "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes",
           "RdBlock lo=2000 hi=0000 n=16 -> 32 bytes"}},
         {"flash",
          {"--chip", "QORB720", "--fault", "corrupt 01 in byte 11"},
@@ -640,7 +666,7 @@ TEST(TargetProtocol, VerifyReadsEveryWordBackAndRewritesRamOnce) {
          false,
          0x0043,
          {"WrFlash a=0040 n=64 -> AC", "RdBlock lo=0040 hi=0000 n=64 -> 128 bytes",
-          "RdBlock lo=0040 hi=0000 n=64 -> 128 bytes"}},
+          "RdBlock lo=0040 hi=0000 n=64 -> 128 bytes", "RdBlock lo=0040 hi=0000 n=64 -> 128 bytes"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

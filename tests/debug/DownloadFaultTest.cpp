@@ -1,0 +1,130 @@
+// Downloads against the simulated target with one fault on the line: a byte the host sent lost,
+// sent twice or with a bit flipped, or the target reset as it arrives, at each place of a block
+// write and of the read that verifies it. Every run ends with the image in memory and success,
+// or with a failure; never with a success over memory that differs, and never with a plain
+// success once the fault was met. The monitor's receive buffer bounds what the link keeps on
+// the line.
+#include "debug/link/MSComm.h"
+#include "tests/debug/support/DownloadFaultRuns.h"
+#include "tests/debug/support/LinkOnKyvSim.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+namespace qor {
+namespace {
+
+using test::DownloadFault;
+using test::DownloadOutcome;
+using test::DownloadPath;
+using test::LinkOnKyvSim;
+
+void RunTable(DownloadPath path) {
+    for (const DownloadFault& fault : test::FaultTable(1024)) {
+        if (fault.path != path)
+            continue;
+        SCOPED_TRACE(test::Describe(fault));
+        const test::DownloadRunResult result = test::RunFaultedDownload(fault, {});
+        EXPECT_EQ(test::JudgeRun(result), "")
+            << test::OutcomeName(result.outcome) << " " << ::testing::PrintToString(result.messages);
+        EXPECT_NE(result.outcome, DownloadOutcome::Clean);
+    }
+}
+
+TEST(DownloadFaults, WriteMemoryEndsRightOrFailsWhateverTheFaultAndPlace) {
+    RunTable(DownloadPath::WriteMemory);
+}
+
+TEST(DownloadFaults, StreamedPiecesEndRightOrFailWhateverTheFaultAndPlace) {
+    RunTable(DownloadPath::Pieces);
+}
+
+// A few seeded runs on a line paced as a real one, where the monitor's receive buffer fills while
+// it answers. The soak program (bench_download_faults) runs hundreds of them.
+TEST(DownloadFaults, SeededFaultsOnAPacedLine) {
+    std::mt19937 random(140);
+    for (int run = 0; run < 4; ++run) {
+        const DownloadFault fault = test::RandomFault(random, 1024);
+        SCOPED_TRACE(test::Describe(fault));
+        const test::DownloadRunResult result = test::RunFaultedDownload(fault, {921600, 1024});
+        EXPECT_EQ(test::JudgeRun(result), "")
+            << test::OutcomeName(result.outcome) << " " << ::testing::PrintToString(result.messages);
+    }
+}
+
+std::vector<uint16_t> Pattern(size_t count) {
+    std::vector<uint16_t> words(count);
+    for (size_t i = 0; i < count; ++i)
+        words[i] = static_cast<uint16_t>(0x2000 + i * 0x0101 + (i >> 5));
+    return words;
+}
+
+// On a paced line the streamed download keeps no more on the line than the monitor's buffer
+// holds: nothing is lost and nothing needs recovering. A monitor with a smaller buffer than the
+// link assumes loses bytes, and the download then ends right after a recovery, or fails.
+TEST(DownloadFaults, TheLinkKeepsNoMoreOnTheLineThanTheMonitorsBufferTakes) {
+    struct Case {
+        const char* buffer;
+        bool overruns;
+    };
+    const std::vector<uint16_t> words = Pattern(2048);
+    std::vector<MSComm::DownloadPiece> pieces;
+    for (size_t at = 0; at < words.size(); at += 64)
+        pieces.push_back({0x20000 + static_cast<uint32_t>(at), words.data() + at, 64});
+    for (const Case& c : {Case{"256", false}, Case{"40", true}}) {
+        SCOPED_TRACE(c.buffer);
+        LinkOnKyvSim target;
+        std::string error;
+        TargetLinkTraits traits;
+        traits.familyId = monitor::FamilyQorB6xx;
+        ASSERT_TRUE(target.Start({"--chip", "QORB621", "--line-rate", "auto", "--rx-buffer", c.buffer}, traits, error,
+                                 "115200,N,8,1"))
+            << error;
+        const size_t written = target.Link().WriteVerifiedPieces(pieces, {});
+        const bool lost = target.Control().Ask("overruns") != "0";
+        EXPECT_EQ(lost, c.overruns);
+        if (!c.overruns) {
+            EXPECT_EQ(written, pieces.size());
+            EXPECT_FALSE(target.Link().LastDownloadRecovered());
+            EXPECT_TRUE(target.Prompt().Messages().empty());
+            continue;
+        }
+        if (written == pieces.size()) {
+            EXPECT_TRUE(target.Link().LastDownloadRecovered());
+            std::istringstream answer(target.Control().Ask("dump mem 20000 800"));
+            std::vector<uint16_t> back;
+            for (std::string word; answer >> word;)
+                back.push_back(static_cast<uint16_t>(std::stoul(word, nullptr, 16)));
+            EXPECT_EQ(back, words);
+        }
+    }
+}
+
+// The read that verifies a piece is the one most exposed: its reply does not tell which address
+// was read. A read asked for twice gives the words of the address asked for when one request's
+// address bit flips on the way; a stream window is asked for once.
+TEST(DownloadFaults, AReadWhoseAddressFlipsOnTheWayIsReadAgain) {
+    LinkOnKyvSim target;
+    std::string error;
+    TargetLinkTraits traits;
+    traits.familyId = monitor::FamilyQorB6xx;
+    ASSERT_TRUE(target.Start({"--chip", "QORB621", "--fault", "corrupt 01 in RdBlock 1 at 2"}, traits, error)) << error;
+    ASSERT_EQ(target.Control().Ask("set-mem 3000 1111 2222 3333 4444"), "ok");
+    std::vector<uint16_t> words(3);
+    ASSERT_TRUE(target.Link().ReadMemory(0x3001, 3, words.data()));
+    EXPECT_EQ(words, (std::vector<uint16_t>{0x2222, 0x3333, 0x4444}));
+    EXPECT_EQ(target.Transcript(), (std::vector<std::string>{
+                                       "RdBlock lo=3000 hi=0000 n=3 -> 11 11 22 22 33 33",
+                                       "RdBlock lo=3001 hi=0000 n=3 -> 22 22 33 33 44 44",
+                                       "RdBlock lo=3001 hi=0000 n=3 -> 22 22 33 33 44 44",
+                                       "RdBlock lo=3001 hi=0000 n=3 -> 22 22 33 33 44 44",
+                                   }));
+    ASSERT_TRUE(target.Link().ReadStream(0x3000, 2, words.data()));
+    EXPECT_EQ(target.Transcript().back(), "RdBlock lo=3000 hi=0000 n=2 -> 11 11 22 22");
+    EXPECT_EQ(target.Transcript().size(), 5u);
+}
+
+} // namespace
+} // namespace qor
