@@ -207,9 +207,9 @@ public:
     // Called with how many leading pieces are written and verified.
     using DownloadProgress = std::function<void(size_t verified)>;
     // Writes every piece with the verify of WriteBlock, several pieces on the line at once where
-    // the link allows it (as many bytes as the monitor's receive buffer takes). Answers the index
-    // of the piece that failed (VerifyMismatchAddress() names its word when the verify failed),
-    // pieces.size() when all were written.
+    // the link allows it, in pieces whose replies the monitor's receive buffer can wait through.
+    // Answers the index of the piece that failed (VerifyMismatchAddress() names its word when the
+    // verify failed), pieces.size() when all were written.
     size_t WriteVerifiedPieces(std::span<const DownloadPiece> pieces, const DownloadProgress& progress);
 
     // Batches (MSCommBatch.cpp). SendBatch puts the batch's commands on the line at once, behind

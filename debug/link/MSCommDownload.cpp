@@ -3,12 +3,16 @@
 // reads it back) are kept on the line, and their replies are taken in the order sent. The
 // monitor takes its commands one after the other, so the replies come in that order too.
 //
-// How much may be on the line is the monitor's to say: it reads the line only between its
-// replies and keeps what comes in meanwhile in a receive buffer of MonitorReceiveBytes, losing
-// what does not fit. So the host counts the bytes the monitor may not have taken yet (a write
-// until its acknowledge is in, a read until its first word is) and sends the next piece only
-// while they fit in that buffer. With nothing outstanding a piece goes out whatever its length:
-// an idle monitor takes a write as it comes.
+// What the monitor can keep is bounded by its receive buffer (MonitorProtocol.h): bytes wait
+// there only while it sends a reply, and the line brings one per character time. The pieces go
+// on the line in StreamPieceWords: a piece's read is answered with 128 bytes, which the buffer
+// holds with the turnaround, and the next piece's commands (142 bytes) take longer on the line
+// than that reply and the acknowledge that follows, so the monitor has taken all that waited
+// before its next reply begins. However many pieces are on the way, what waits is one reply's
+// worth. How far ahead the host writes is bounded for other reasons: it must cover a busy host's
+// delay in taking an acknowledge (2,304 bytes are 25 ms at 921600 baud), and a fault makes the
+// monitor read what is on the line as commands. The host counts the bytes the monitor may not
+// have taken yet (a write until its acknowledge is in, a read until its first word is).
 //
 // Between two replies nothing tells where one ends, so a byte lost or duplicated on the way
 // shifts every reply after it. The pieces are therefore streamed in runs: a run ends with the
@@ -38,6 +42,14 @@ namespace {
 // Pieces of one run: a fault costs at most this many pieces read again, each run one turnaround.
 constexpr size_t PiecesPerRun = 64;
 constexpr size_t BlockCommandBytes = 7;
+// The pieces as they go on the line (the caller's are split).
+constexpr size_t StreamPieceWords = 64;
+// A read's reply and its turnaround fit in the monitor's buffer...
+static_assert(2 * StreamPieceWords + MonitorTurnaroundChars + 1 <= MonitorReceiveBytes);
+// ...and the next piece's commands take longer on the line than that reply, the acknowledge of
+// the next write and both turnarounds, so the replies never follow each other without a pause.
+static_assert(2 * BlockCommandBytes + 2 * StreamPieceWords >= 2 * StreamPieceWords + 1 + 2 * MonitorTurnaroundChars);
+constexpr size_t CommandBytesInFlight = 2304;
 
 size_t WriteBytes(const MSComm::DownloadPiece& piece) {
     return BlockCommandBytes + 2 * piece.count;
@@ -85,7 +97,7 @@ bool MSComm::StreamPieces(std::span<const DownloadPiece> pieces, size_t& sent, s
         while (sent < pieces.size()) {
             const DownloadPiece& piece = pieces[sent];
             const size_t length = WriteBytes(piece) + BlockCommandBytes;
-            if (sent > answered && untaken + length > MonitorReceiveBytes)
+            if (sent > answered && untaken + length > CommandBytesInFlight)
                 break;
             bytes.clear();
             AppendBlockCommand(bytes, WrBlock, piece.address, piece.count);
@@ -210,18 +222,35 @@ size_t MSComm::WriteVerifiedPieces(std::span<const DownloadPiece> pieces, const 
         return 0;
     if (!linked_)
         return 0;
+    std::vector<DownloadPiece> stream;
+    // The piece of the run each streamed piece belongs to.
+    std::vector<size_t> owner;
     for (size_t first = 0; first < pieces.size();) {
         const std::span<const DownloadPiece> run = pieces.subspan(first, std::min(PiecesPerRun, pieces.size() - first));
         size_t sent = 0, answered = 0;
-        const bool streamed = PipelineFits(run) && StreamPieces(run, sent, answered);
+        bool streamed = false;
+        if (PipelineFits(run)) {
+            stream.clear();
+            owner.clear();
+            for (size_t i = 0; i < run.size(); ++i) {
+                for (size_t at = 0; at < run[i].count; at += StreamPieceWords) {
+                    stream.push_back({run[i].address + static_cast<uint32_t>(at), run[i].words + at,
+                                      std::min(StreamPieceWords, run[i].count - at)});
+                    owner.push_back(i);
+                }
+            }
+            streamed = StreamPieces(stream, sent, answered);
+        }
         if (!streamed) {
+            const size_t sentPieces = sent == 0 ? 0 : owner[sent - 1] + 1;
+            const size_t answeredPieces = answered < owner.size() ? owner[answered] : run.size();
             // A lost target leaves the first piece that gave no right reply unwritten.
             if (!linked_ || (sent > 0 && !QuietenLine()))
-                return first + std::min(answered, run.size() - 1);
+                return first + std::min(answeredPieces, run.size() - 1);
             for (size_t i = 0; i < run.size(); ++i) {
                 const DownloadPiece& piece = run[i];
-                const bool ok = i < sent ? WritePiece(piece.address, piece.count, piece.words, true, true)
-                                         : WritePieces(piece.address, piece.count, piece.words, true);
+                const bool ok = i < sentPieces ? WritePiece(piece.address, piece.count, piece.words, true, true)
+                                               : WritePieces(piece.address, piece.count, piece.words, true);
                 if (!ok)
                     return first + i;
             }

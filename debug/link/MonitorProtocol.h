@@ -89,11 +89,15 @@ inline constexpr uint8_t CacheSetupDone = 0xBB;
 inline constexpr size_t MaxReadBlockWords = 512;
 inline constexpr size_t MaxWriteBlockWords = 128;
 // The monitor reads the line only between its replies: from the moment a command is complete
-// until the last byte of its reply has gone out, what the host sends waits in the monitor's
-// receive buffer, and a byte that finds it full is lost as in a UART overrun. Nothing the chip's
-// documentation says gives its size; 256 bytes (what one byte can index) is assumed, and a host
-// keeps at most that much on the line that the monitor may not have taken yet.
+// until the last byte of its reply has gone out, what the host sends waits in its receive
+// buffer, and a byte that finds it full is lost as in a UART overrun. Nothing the chip's
+// documentation says gives the buffer's size: 256 bytes (what one byte indexes) are assumed, and
+// a monitor that starts a reply within MonitorTurnaroundChars character times. The line brings
+// one byte per character time, so what waits while one reply goes out is at most that reply and
+// the turnaround: a host keeps its replies shorter than the buffer, and replies from running
+// into each other (MSCommDownload.cpp).
 inline constexpr size_t MonitorReceiveBytes = 256;
+inline constexpr size_t MonitorTurnaroundChars = 6;
 inline constexpr size_t FlashPageWords = 64;
 // A QORCxxx internal-RAM address travels with this bit set.
 inline constexpr uint16_t QorcIramAddressFlag = 0x8000;

@@ -61,10 +61,12 @@ std::vector<uint16_t> Pattern(size_t count) {
     return words;
 }
 
-// On a paced line the streamed download keeps no more on the line than the monitor's buffer
-// holds: nothing is lost and nothing needs recovering. A monitor with a smaller buffer than the
-// link assumes loses bytes, and the download then ends right after a recovery, or fails.
-TEST(DownloadFaults, TheLinkKeepsNoMoreOnTheLineThanTheMonitorsBufferTakes) {
+// While the monitor sends a reply the paced line brings it no more bytes than the reply is long,
+// and the streamed pieces keep their replies apart: however much is on the way, what waits in
+// the monitor's buffer is one reply's worth. At 115200 baud nothing is lost and nothing needs
+// recovering. A monitor with a buffer shorter than a reply loses bytes, and the download then
+// ends right after a recovery, or fails.
+TEST(DownloadFaults, WhatWaitsInTheMonitorsBufferIsOneReplyHoweverMuchIsOnTheLine) {
     struct Case {
         const char* buffer;
         bool overruns;

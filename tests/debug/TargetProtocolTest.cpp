@@ -408,7 +408,7 @@ TEST(TargetProtocol, NoisyLineIsResynchronisedAndTheCommandResent) {
 }
 
 // A download keeps several pieces on the line, each with the request that reads it back: the
-// first write carries as many as the monitor's receive buffer takes (five of 46 bytes). One
+// first write carries all ten of them. One
 // fault per row: the streaming stops, the monitor is resynchronised, and the pieces that went out
 // are read again (and written again only where they differ), then the whole download is read
 // back once more, each read twice, so every word ends up right with the link still up and the
@@ -466,7 +466,7 @@ TEST(TargetProtocol, ADownloadKeepsPiecesOnTheLineAndGetsOverEveryFault) {
         EXPECT_EQ(reads, c.firstReads);
         const test::LinkCaptureContents capture = target.Capture();
         ASSERT_FALSE(capture.hostWrites.empty());
-        EXPECT_EQ(capture.hostWrites[0].size(), monitor::MonitorReceiveBytes / PieceBytes * PieceBytes);
+        EXPECT_EQ(capture.hostWrites[0].size(), Pieces * PieceBytes);
         if (c.result < Pieces) {
             EXPECT_FALSE(target.Link().Linked());
             EXPECT_EQ(target.ComIf().Losses(), 1);

@@ -125,7 +125,8 @@ TEST(KyvSimProgram, RefusesUnknownChipsAndArguments) {
     for (std::vector<std::string> arguments :
          {std::vector<std::string>{"--chip", "QORZ999"}, std::vector<std::string>{"--bogus"},
           std::vector<std::string>{"--fault", "explode"}, std::vector<std::string>{"--cache", "2,40000,8000"},
-          std::vector<std::string>{"--chip", "QORC242", "--cache", "9"}}) {
+          std::vector<std::string>{"--chip", "QORC242", "--cache", "9"}, std::vector<std::string>{"--rx-buffer", "0"},
+          std::vector<std::string>{"--rx-buffer", "many"}}) {
         test::KyvSimProcess sim;
         std::string error;
         EXPECT_FALSE(sim.Start(arguments, error)) << arguments[0];
