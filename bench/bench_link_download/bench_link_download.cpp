@@ -1,22 +1,29 @@
 // Download benchmark of the target link: a 256 KiB image (131072 words) written with verify to
-// kyvsim, which paces every byte to the baud rate the link set (--line-rate auto), so the line
-// can go no faster than a real one. For each rate it prints the elapsed time, the bytes on the
-// line in each direction, the image's own rate and the line utilisation
+// kyvsim, which paces every byte to the baud rate the link set (--line-rate auto) and whose
+// monitor keeps only what its receive buffer holds while it answers, so the line can go no
+// faster than a real one. For each rate it prints the elapsed time, the bytes on the line in each
+// direction, the image's own rate, the line utilisation
 //
 //   (bytes of both directions x bit times per byte) / (elapsed x baud),
 //
-// the share of the time the (half-used) line carried a bit. The link's goal is 95% or more:
-// what is lost is the turnaround between a reply and the next command. The link keeps several
-// pieces on the line at once, so both directions carry bits at the same time and the figure can
-// pass 100%; "busiest way" is the share of the time the busier direction alone carried a bit
-// (100% is the most any load can reach).
+// which can pass 100% when both directions carry bits at once, and "busiest way", the share of
+// the time the busier direction alone carried a bit (100% is the most any load can reach; what
+// is lost is the turnaround between a reply and the next command).
 //
-// With --standalone the image is a stand-alone program loaded into a QORC242 the way the debug
-// session loads it (KyvSession::LoadProgram: 128-word blocks with verify, the page step, the
-// start at 0x0400), so the figures include what the session adds to the link's own transfer.
-// With --session it is a project application loaded by the project session start
-// (DebugSessionStart::LoadApplication: a HEX image in 64-word blocks with verify, the guard words
-// and the run to main), timed from the first block to the stop at main.
+// The modes:
+//   (default)       the link's streamed download (MSComm::WriteVerifiedPieces) in the 64-word
+//                   pieces of the session's image load: several pieces on the line at once, as
+//                   many bytes as the monitor's receive buffer takes.
+//   --half-duplex   MSComm::WriteMemory with verify: one 128-word piece at a time, each sent with
+//                   the request that reads it back, the next only once its reply is in; the line
+//                   carries one direction at a time.
+//   --standalone    a stand-alone program loaded into a QORC242 the way the debug session loads
+//                   it (KyvSession::LoadProgram: 128-word blocks streamed with verify, the page
+//                   step, the start at 0x0400), so the figures include what the session adds.
+//   --session       a project application loaded by the project session start
+//                   (DebugSessionStart::LoadApplication: a HEX image in 64-word blocks streamed
+//                   with verify, the guard words and the run to main), timed from the first block
+//                   to the stop at main.
 #include "build/LineDatabase.h"
 #include "common/Numbers.h"
 #include "common/TargetProfile.h"
@@ -49,6 +56,8 @@ namespace {
 constexpr unsigned PortNumber = 12;
 constexpr size_t ImageWords = 131072;
 constexpr uint32_t LoadAddress = 0x10000;
+// The blocks of the project session's image load.
+constexpr size_t SessionPieceWords = 64;
 // 8N1: start bit, eight data bits, stop bit.
 constexpr double BitsPerByte = 10;
 
@@ -69,7 +78,7 @@ bool WriteProgram(const std::string& path, const std::vector<uint16_t>& image) {
     return static_cast<bool>(out);
 }
 
-enum class Mode { Link, Standalone, Session };
+enum class Mode { Pieces, HalfDuplex, Standalone, Session };
 
 // The project application the session start loads: its HEX image at 0x400 and a debug file
 // whose only function is main at 0x403 in src/main.s, beside it as <folder>/bench.hex and
@@ -117,7 +126,7 @@ bool WriteApplication(const std::string& folder, const std::vector<uint16_t>& im
 
 bool Download(unsigned baud, const std::vector<uint16_t>& image, Figures& figures, Mode mode,
               const std::string& listing) {
-    const bool standalone = mode != Mode::Link;
+    const bool standalone = mode == Mode::Standalone || mode == Mode::Session;
     qor::test::KyvSimProcess sim;
     std::string error;
     if (!sim.Start({"--chip", standalone ? "QORC242" : "QORB621", "--line-rate", "auto"}, error)) {
@@ -184,8 +193,14 @@ bool Download(unsigned baud, const std::vector<uint16_t>& image, Figures& figure
         session.SetSettings(settings);
         start = std::chrono::steady_clock::now();
         ok = session.LoadProgram();
-    } else {
+    } else if (mode == Mode::HalfDuplex) {
         ok = link.WriteMemory(LoadAddress, static_cast<int>(image.size()), image.data(), true);
+    } else {
+        std::vector<qor::MSComm::DownloadPiece> pieces;
+        for (size_t at = 0; at < image.size(); at += SessionPieceWords)
+            pieces.push_back({LoadAddress + static_cast<uint32_t>(at), image.data() + at,
+                              std::min(SessionPieceWords, image.size() - at)});
+        ok = link.WriteVerifiedPieces(pieces, {}) == pieces.size();
     }
     figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     figures.sent = link.Transport().BytesSent();
@@ -204,20 +219,25 @@ bool Download(unsigned baud, const std::vector<uint16_t>& image, Figures& figure
 } // namespace
 
 int main(int argc, char** argv) {
-    Mode mode = Mode::Link;
+    Mode mode = Mode::Pieces;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--standalone") == 0) {
+        if (std::strcmp(argv[i], "--half-duplex") == 0) {
+            mode = Mode::HalfDuplex;
+        } else if (std::strcmp(argv[i], "--standalone") == 0) {
             mode = Mode::Standalone;
         } else if (std::strcmp(argv[i], "--session") == 0) {
             mode = Mode::Session;
         } else {
-            std::fprintf(stderr, "usage: bench_link_download [--standalone | --session]\n"
-                                 "  --standalone  load the image as a stand-alone program through the debug session\n"
-                                 "  --session     load the image as a project application through the session start\n");
+            std::fprintf(stderr,
+                         "usage: bench_link_download [--half-duplex | --standalone | --session]\n"
+                         "  (default)      the link's streamed download in 64-word pieces, several on the line\n"
+                         "  --half-duplex  WriteMemory with verify, one 128-word piece at a time\n"
+                         "  --standalone   load the image as a stand-alone program through the debug session\n"
+                         "  --session      load the image as a project application through the session start\n");
             return 2;
         }
     }
-    const bool standalone = mode != Mode::Link;
+    const bool standalone = mode == Mode::Standalone || mode == Mode::Session;
     std::vector<uint16_t> image(ImageWords);
     for (size_t i = 0; i < image.size(); ++i)
         image[i] = static_cast<uint16_t>(i * 40503u + (i >> 7));
@@ -238,7 +258,8 @@ int main(int argc, char** argv) {
     std::printf("256 KiB image (%zu words) %s to kyvsim --line-rate auto\n", image.size(),
                 mode == Mode::Session      ? "loaded as a project application"
                 : mode == Mode::Standalone ? "loaded as a stand-alone program"
-                                           : "written with verify");
+                : mode == Mode::HalfDuplex ? "written with verify one piece at a time (half duplex)"
+                                           : "streamed with verify in 64-word pieces");
     std::printf("%8s %9s %10s %10s %12s %12s %12s\n", "baud", "seconds", "sent", "received", "image B/s", "utilisation",
                 "busiest way");
     bool allOk = true;
