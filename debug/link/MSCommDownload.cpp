@@ -31,6 +31,7 @@
 #include "platform/Prompt.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 namespace qor {
@@ -183,29 +184,33 @@ size_t MSComm::EndDownload(std::span<const DownloadPiece> pieces) {
 }
 
 size_t MSComm::VerifyAfterRecovery(std::span<const DownloadPiece> pieces) {
-    std::vector<bool> rewritten(pieces.size());
+    // The block writes written once more, by address.
+    std::set<uint32_t> rewritten;
     std::vector<uint16_t> back;
     for (int pass = 0; pass < VerifyPassesAfterRecovery; ++pass) {
         const uint64_t before = recoveries_;
         bool differed = false;
         for (size_t i = 0; i < pieces.size(); ++i) {
-            const DownloadPiece& piece = pieces[i];
-            back.resize(piece.count);
-            if (!ReadBlockPieceTwice(piece.address, piece.count, back.data()))
-                return i;
-            const size_t at = static_cast<size_t>(
-                std::mismatch(piece.words, piece.words + piece.count, back.begin()).first - piece.words);
-            if (at == piece.count)
-                continue;
-            // Written over after its own verify: read again, and RAM written once more.
-            differed = true;
-            if (rewritten[i]) {
-                verifyMismatch_ = piece.address + static_cast<uint32_t>(at);
-                return i;
+            // In the pieces a block write takes.
+            for (size_t done = 0; done < pieces[i].count; done += MaxWriteBlockWords) {
+                const uint32_t address = pieces[i].address + static_cast<uint32_t>(done);
+                const uint16_t* words = pieces[i].words + done;
+                const size_t count = std::min(MaxWriteBlockWords, pieces[i].count - done);
+                back.resize(count);
+                if (!ReadBlockPieceTwice(address, count, back.data()))
+                    return i;
+                const size_t at = static_cast<size_t>(std::mismatch(words, words + count, back.begin()).first - words);
+                if (at == count)
+                    continue;
+                // Written over after its own verify: read again, and RAM written once more.
+                differed = true;
+                if (!rewritten.insert(address).second) {
+                    verifyMismatch_ = address + static_cast<uint32_t>(at);
+                    return i;
+                }
+                if (!WritePiece(address, count, words, true, true))
+                    return i;
             }
-            rewritten[i] = true;
-            if (!WritePiece(piece.address, piece.count, piece.words, true, true))
-                return i;
         }
         if (!differed && recoveries_ == before)
             return pieces.size();

@@ -4,6 +4,7 @@
 // or with a failure; never with a success over memory that differs, and never with a plain
 // success once the fault was met. The monitor's receive buffer bounds what the link keeps on
 // the line.
+#include "common/Numbers.h"
 #include "debug/link/MSComm.h"
 #include "tests/debug/support/DownloadFaultRuns.h"
 #include "tests/debug/support/LinkOnKyvSim.h"
@@ -101,6 +102,59 @@ TEST(DownloadFaults, WhatWaitsInTheMonitorsBufferIsOneReplyHoweverMuchIsOnTheLin
                 back.push_back(static_cast<uint16_t>(std::stoul(word, nullptr, 16)));
             EXPECT_EQ(back, words);
         }
+    }
+}
+
+// A flipped address bit sends a piece's write over a piece verified before it, on WriteMemory's
+// path and across the runs of the streamed one. The read-back of the whole download at its end
+// finds the piece and writes it once more; the download succeeds with every word right, and
+// says that it needed a recovery.
+TEST(DownloadFaults, AWriteSentOverAVerifiedPieceIsFoundWhenTheDownloadIsReadBack) {
+    struct Case {
+        DownloadPath path;
+        size_t words;
+        const char* fault;
+        const char* overwritten; // the piece written over, as the transcript names its write
+    };
+    const Case cases[] = {
+        // The sixth 128-word piece (0x10280) lands on the fifth (0x10200).
+        {DownloadPath::WriteMemory, 1024, "corrupt 80 in WrBlock 6 at 2", "WrBlock lo=0200 hi=0001 n=128"},
+        // The 71st 64-word piece (0x11180, second run) lands on the seventh (0x10180, first run).
+        {DownloadPath::Pieces, 8192, "corrupt 10 in WrBlock 71 at 3", "WrBlock lo=0180 hi=0001 n=64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::vector<uint16_t> words = Pattern(c.words);
+        LinkOnKyvSim target;
+        std::string error;
+        TargetLinkTraits traits;
+        traits.familyId = monitor::FamilyQorB6xx;
+        ASSERT_TRUE(target.Start({"--chip", "QORB621", "--fault", c.fault}, traits, error)) << error;
+        MSComm& link = target.Link();
+        if (c.path == DownloadPath::WriteMemory) {
+            ASSERT_TRUE(link.WriteMemory(0x10000, static_cast<int>(words.size()), words.data(), true));
+        } else {
+            std::vector<MSComm::DownloadPiece> pieces;
+            for (size_t at = 0; at < words.size(); at += 64)
+                pieces.push_back({0x10000 + static_cast<uint32_t>(at), words.data() + at, 64});
+            ASSERT_EQ(link.WriteVerifiedPieces(pieces, {}), pieces.size());
+        }
+        std::vector<uint16_t> back;
+        for (size_t at = 0; at < words.size(); at += 0x400) {
+            std::istringstream answer(
+                target.Control().Ask("dump mem " + HexMinWidth(static_cast<uint32_t>(0x10000 + at), 1) + " 400"));
+            for (std::string word; answer >> word;)
+                back.push_back(static_cast<uint16_t>(std::stoul(word, nullptr, 16)));
+        }
+        EXPECT_EQ(back, words);
+        // Its own write, the one sent over it, and the one that mends it.
+        size_t writes = 0;
+        for (const std::string& line : target.Transcript())
+            writes += line.rfind(c.overwritten, 0) == 0;
+        EXPECT_EQ(writes, 3u);
+        EXPECT_TRUE(link.LastDownloadRecovered());
+        ASSERT_EQ(target.Prompt().Messages().size(), 1u);
+        EXPECT_EQ(target.Prompt().Messages()[0].text, MSComm::RecoveredDownloadText);
     }
 }
 
