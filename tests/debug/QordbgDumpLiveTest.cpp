@@ -3,6 +3,8 @@
 #include "tests/debug/support/LinkOnKyvSim.h"
 #include "tests/support/FixturePath.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +22,12 @@ test::ProgramResult QordbgDump(std::vector<std::string> arguments) {
 TEST(DbgExprEvalLive, AValueIsReadFromTheChipBehindThePort) {
     test::LinkOnKyvSim sim;
     std::string error;
+    // The words are there from power-on: the link resets the chip, which forgets what was
+    // written to its RAM before.
+    const std::string scenario = test::ScratchFolder("power-on") + "scenario.ini";
+    test::WriteFileBytes(scenario, "[memory]\n0=1234 5678\n");
     // The chip behind a serial debug-interface board, as a headless program links through one.
-    ASSERT_TRUE(sim.StartTarget({"--chip", "QORB620", "--board", "legacy"}, error)) << error;
-    ASSERT_EQ(sim.Control().Ask("set-mem 0 1234 5678"), "ok");
+    ASSERT_TRUE(sim.StartTarget({"--chip", "QORB620", "--board", "legacy", "--scenario", scenario}, error)) << error;
     const test::ProgramResult result = QordbgDump({"state[1]", "--project", test::FixturePath("app/app.dcp"), "--port",
                                                    sim.Process().SlavePath(), "--chip", "QORB620"});
     EXPECT_EQ(result.exitStatus, 0) << result.errors;

@@ -125,10 +125,12 @@ TEST(StandaloneSession, AQorcLoadMovesToTheNextPageAndAResetReloadsWithoutAsking
     EXPECT_EQ(s.sim.Prompt().Messages()[0].text, MSComm::RecoveredDownloadText);
     EXPECT_TRUE(s.session->ProgramLoaded());
     EXPECT_TRUE(s.session->RegistersValid());
-    EXPECT_EQ(s.Count("WrBlock lo=0000 hi=0000 n=128"), 2u);
-    EXPECT_EQ(s.Count("WrBlock lo=8380 hi=0000 n=128"), 1u);
-    EXPECT_EQ(s.Count("WrBlock lo=8400 hi=0100 n=128"), 1u);
-    EXPECT_EQ(s.Count("WrBlock lo=8F80 hi=0100 n=128"), 1u);
+    // The link streams the blocks in halves; the one it mends goes again whole.
+    EXPECT_EQ(s.Count("WrBlock lo=0000 hi=0000 n=64"), 1u);
+    EXPECT_EQ(s.Count("WrBlock lo=0000 hi=0000 n=128"), 1u);
+    EXPECT_EQ(s.Count("WrBlock lo=8380 hi=0000 n=64"), 1u);
+    EXPECT_EQ(s.Count("WrBlock lo=8400 hi=0100 n=64"), 1u);
+    EXPECT_EQ(s.Count("WrBlock lo=8F80 hi=0100 n=64"), 1u);
     EXPECT_EQ(s.Count("WrBlock lo=8400 hi=0000"), 0u);
     EXPECT_EQ(s.Count("start=0400 stop=0400 trap"), 1u);
     char expected[32];
@@ -141,7 +143,7 @@ TEST(StandaloneSession, AQorcLoadMovesToTheNextPageAndAResetReloadsWithoutAsking
     ASSERT_EQ(s.sim.Control().Ask("set-io FA 000E"), "ok");
     s.session->OnKyvReset();
     EXPECT_TRUE(s.Messages().empty()) << ::testing::PrintToString(s.Messages());
-    EXPECT_EQ(s.Count("WrBlock lo=0000 hi=0000 n=128"), 3u);
+    EXPECT_EQ(s.Count("WrBlock lo=0000 hi=0000 n=64"), 2u);
     EXPECT_EQ(s.Count("start=0400 stop=0400 trap"), 2u);
 }
 
@@ -149,14 +151,14 @@ TEST(StandaloneSession, ABlockThatDoesNotKeepItsWordsEndsTheLoad) {
     Session s("QORC242", QorcProfile(), 0x9000);
     ASSERT_TRUE(s.ok);
     ASSERT_TRUE(s.session->StartTarget());
-    // The monitor resets as the last byte of an earlier block arrives: its acknowledge is taken
-    // for the write's, the verify finds the block unwritten and its rewrite mends it. (A reset
-    // earlier in the block would leave the rest of the data to be read as commands, whose
-    // effect depends on how the replies and the host's next bytes cross on the line.) The block
-    // at 0x8C00 (in the second page) loses its words whatever is written.
+    // The monitor resets as the last byte of a streamed half block (135 bytes with its command)
+    // arrives: its acknowledge is taken for the write's, the verify finds the block unwritten and
+    // its rewrite mends it. (A reset earlier in the block would leave the rest of the data to be
+    // read as commands, whose effect depends on how the replies and the host's next bytes cross
+    // on the line.) The block at 0x8C00 (in the second page) loses its words whatever is written.
     s.prompt.onProgress = [&](int position) {
         if (position == 0x2000) {
-            EXPECT_EQ(s.sim.Control().Ask("fault reset-at 263"), "ok");
+            EXPECT_EQ(s.sim.Control().Ask("fault reset-at 135"), "ok");
         }
     };
     ASSERT_EQ(s.sim.Control().Ask("set-dropped 1008C05 1"), "ok");
@@ -168,7 +170,7 @@ TEST(StandaloneSession, ABlockThatDoesNotKeepItsWordsEndsTheLoad) {
     EXPECT_EQ(messages[0], expected);
     EXPECT_FALSE(s.session->ProgramLoaded());
     EXPECT_EQ(s.Count("start=0400 stop=0400"), 0u);
-    EXPECT_EQ(s.Count("reset after 263 bytes"), 1u);
+    EXPECT_EQ(s.Count("reset after 135 bytes"), 1u);
     EXPECT_EQ(s.Count("WrBlock lo=2000 hi=0000 n=128"), 1u);
     EXPECT_EQ(s.sim.Control().Ask("dump mem 2000"), [&] {
         char word[8];
