@@ -339,7 +339,7 @@ std::vector<std::string> StackChecks::AfterHalt(CallStackTargetIf& target, const
     std::vector<std::string> warnings;
     const uint32_t high = target.CoreRegister(core_reg::Xsph);
     const uint32_t low = target.CoreRegister(core_reg::Xspl);
-    if (Known(high) && Known(low)) {
+    if (guards.xdataStack && Known(high) && Known(low)) {
         const uint32_t pointer = ((high & 0xFFFF) << 16) | (low & 0xFFFF);
         const uint32_t lowest = guards.xdataTop >= guards.xdataSize ? guards.xdataTop - guards.xdataSize : 0;
         if (pointer >= lowest && pointer <= guards.xdataTop) {

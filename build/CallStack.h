@@ -136,6 +136,8 @@ struct StackGuards {
     // The project's IRAM stack guard (0: none); Cxxx chips add 0x8000.
     uint32_t iramGuard = 0;
     bool cxxx = false;
+    // False for a program without C code: it keeps no XDATA stack, so its pointer is not checked.
+    bool xdataStack = true;
 };
 
 inline constexpr uint16_t StackGuardWord = 0xCDCD;

@@ -256,6 +256,7 @@ StackGuards FrameDebugSession::Guards() const {
         return guards;
     const DebugSessionSettings& settings = live_->setup.start;
     guards.cxxx = settings.profile.IsCxxx();
+    guards.xdataStack = !live_->setup.assemblerProject;
     guards.xdataTop = settings.xdataStackTop;
     guards.xdataSize = settings.xdataStackSize;
     if (const uint32_t guard = live_->start.Position().xdataGuardAddress; guard != 0)
@@ -277,6 +278,7 @@ void FrameDebugSession::RebuildCallStack() {
     const DebugSessionSettings& settings = live.setup.start;
     CallStackSetup setup;
     setup.cxxx = settings.profile.IsCxxx();
+    setup.assemblerProject = live.setup.assemblerProject;
     setup.iramLimit = settings.profile.GetInternalRamSize().usable;
     setup.xdataTop = settings.xdataStackTop;
     setup.xdataSize = settings.xdataStackSize;

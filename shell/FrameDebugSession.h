@@ -43,6 +43,8 @@ class TimerHostIf;
 struct FrameSessionSetup {
     KyvSessionSettings kyv;
     DebugSessionSettings start;
+    // A project without C sources: no XDATA stack to check, no call stack to unwind.
+    bool assemblerProject = false;
 };
 
 struct FrameDebugSessionParts {

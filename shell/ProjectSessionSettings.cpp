@@ -5,6 +5,7 @@
 #include "debug/session/SessionKeyCheck.h"
 #include "programmer/BoardList.h"
 #include "project/ProjectConfiguration.h"
+#include "project/ProjectFileList.h"
 
 namespace qor {
 
@@ -31,6 +32,13 @@ B7x0ConfigOptions B7x0Options(const ProjectConfiguration& config) {
     return options;
 }
 } // namespace
+
+bool ProjectHasCSources(const ProjectFileList& files) {
+    for (size_t i = 0; i < files.Size(); ++i)
+        if (files[i].kind == FileKind::C && !files[i].ignored)
+            return true;
+    return false;
+}
 
 DebugSessionSettings ProjectSessionSettings(const ProjectConfiguration& config, const std::string& imagePath,
                                             const std::string& projectFolder, const TrapSettings& traps,

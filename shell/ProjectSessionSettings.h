@@ -9,7 +9,12 @@
 namespace qor {
 
 class BoardList;
+class ProjectFileList;
 struct ProjectConfiguration;
+
+// Whether the project builds C code (a C source it does not leave out); a project of assembler
+// sources alone keeps no XDATA stack.
+bool ProjectHasCSources(const ProjectFileList& files);
 
 // `imagePath` is the configuration's HEX image (the map and debug file lie beside it),
 // `projectFolder` the folder the debug file names its sources relative to. A key text that

@@ -326,5 +326,17 @@ TEST(StackChecks, OutOfRangeOnceGuardWordsEveryHalt) {
     EXPECT_EQ(checks.AfterHalt(target, guards), Lines{"XDATA Stack Out Of Range!"});
 }
 
+// A program without an XDATA stack (no C code) leaves its pointer wherever the reset put it:
+// never a warning; the guard words are still watched.
+TEST(StackChecks, WithoutAnXdataStackOnlyTheGuardsAreChecked) {
+    FakeTarget target;
+    target.registers = {{core_reg::Xsph, 0}, {core_reg::Xspl, 0}};
+    StackGuards guards{0x8000, 0x400, 0x7C00, 0, false, false};
+    target.xdata[0x7C00] = 0x1234;
+    StackChecks checks;
+    EXPECT_EQ(checks.AfterHalt(target, guards), Lines{"XDATA Stack Overflow"});
+    EXPECT_EQ(checks.AfterHalt(target, guards), Lines{});
+}
+
 } // namespace
 } // namespace qor

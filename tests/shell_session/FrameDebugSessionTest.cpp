@@ -8,6 +8,8 @@
 #include "debug/session/KyvRunControl.h"
 #include "debug/session/KyvSourceRunControl.h"
 #include "debug/session/SessionKeyCheck.h"
+#include "project/ProjectFileList.h"
+#include "shell/ProjectSessionSettings.h"
 #include "tests/shell_session/SessionRig.h"
 #include "tests/support/TestFiles.h"
 
@@ -74,6 +76,21 @@ TEST(FrameDebugSession, StartTargetRunsTheProjectToMainAndTheBarStepsBySourceLin
     // A bar command after the end reaches nothing.
     rig.bar->RunCommand(id::StepOver);
     EXPECT_EQ(rig.endRequests, 1);
+}
+
+// A project without C sources keeps no XDATA stack: its stack pointer is never checked, and its
+// call stack says that it is not unwound.
+TEST(FrameDebugSession, AnAssemblerProjectStepsWithoutTheXdataStackCheck) {
+    SessionRig rig(true);
+    ASSERT_TRUE(rig.ok);
+    rig.setup.assemblerProject = true;
+    ASSERT_TRUE(rig.session->StartSession()) << ::testing::PrintToString(rig.Messages());
+    ASSERT_TRUE(rig.bar->RunCommand(id::StepOver));
+    EXPECT_EQ(rig.Ip(), 0x405u);
+    EXPECT_TRUE(rig.Messages().empty()) << ::testing::PrintToString(rig.Messages());
+    rig.session->RebuildCallStack();
+    ASSERT_EQ(rig.session->CallStack().Frames().size(), 1u);
+    EXPECT_EQ(rig.session->CallStack().Frames()[0].function, "Assembler Project not supported");
 }
 
 TEST(FrameDebugSession, APortThatDoesNotOpenStartsNothing) {
@@ -163,6 +180,19 @@ TEST(FrameDebugSession, TheProjectsSettingsAsTheSessionReadsThem) {
         EXPECT_EQ(s.aesKey, expected);
         EXPECT_EQ(s.aesKey != SessionKey{}, c.keyRead);
     }
+}
+
+// A project builds C code when it holds a C source that it does not leave out; headers,
+// assembler sources and libraries do not count.
+TEST(FrameDebugSession, AProjectWithoutCSourcesIsAnAssemblerProject) {
+    ProjectFileList files;
+    for (const char* path : {"/p/main.s", "/p/defs.h", "/p/lib.a"})
+        files.Insert(path, false, 0);
+    EXPECT_FALSE(ProjectHasCSources(files));
+    files.Insert("/p/app.c", true, 0);
+    EXPECT_FALSE(ProjectHasCSources(files)); // left out of the build
+    files.SetIgnored("/p/app.c", false);
+    EXPECT_TRUE(ProjectHasCSources(files));
 }
 
 } // namespace

@@ -41,6 +41,7 @@ void CMainFrame::AttachDebugSession() {
             sessionFlash_->SetPort({setup.kyv.port, setup.kyv.highBaud, setup.kyv.linkOptions});
             setup.start.qspiCatalog = &sessionFlash_->Catalog();
             setup.start.cacheFlash = sessionFlash_.get();
+            setup.assemblerProject = !ProjectHasCSources(model_.State().ProjectFiles);
         } else if (CQorDoc* listing = sources_->Documents().AssemblerListing()) {
             setup.kyv.listingPath = listing->Path();
         }
