@@ -1,6 +1,6 @@
 // What a name typed by the user (a watch item, the word under the mouse) means at a source
 // position: a static named with '@', a local of the function that holds the position (it
-// shadows a global of the same name), a global, or a structure tag.
+// shadows a global of the same name), a global (also by its assembler label), or a structure tag.
 #include "debug/info/DebugInfo.h"
 
 #include "common/TextHelpers.h"
@@ -83,6 +83,10 @@ bool DebugInfo::ResolveSymbol(SymbolLookupResult& result, std::string_view fileN
     }
     if (found == nullptr) {
         found = FindGlobal(text);
+        // The debug records name a global without the '_' its assembler label carries; a name
+        // typed or pointed at as written in an assembler source finds it too.
+        if (found == nullptr && text.size() > 1 && text[0] == '_')
+            found = FindGlobal(text.substr(1));
         if (found == nullptr) {
             const Tag* tag = FindTag(text);
             if (tag == nullptr)

@@ -87,6 +87,11 @@ TEST_F(DebugInfoDb, ResolveSymbolCases) {
         {"C:\\SRC\\ALGO.WYX", 0, "gain", true, Kind::WyxLocal, 5, false},
         {"C:\\SRC\\ALGO.WYX", 0, "GAIN", true, Kind::WyxLocal, 5, false},
         {mainC, 12, "Value", false, Kind::Memory, 0, false}, // case-sensitive outside Wyx programs
+        // A global by its assembler label, with the '_' the debug records leave out.
+        {"", 0, "_value", true, Kind::Memory, 0x102, true},
+        {mainC, 12, "_value", true, Kind::Memory, 0x102, true}, // the label is never the local
+        {"", 0, "_", false, Kind::Memory, 0, false},
+        {"", 0, "__value", false, Kind::Memory, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " at " + c.file + ":" + std::to_string(c.line));
