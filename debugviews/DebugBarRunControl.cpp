@@ -252,8 +252,10 @@ void RunControlCommand(const DebugBarRunParts& parts, CommandId command) {
     default:
         return;
     }
-    // The run control keeps the core's state in the target access; the bar shows and polls by it.
+    // The run control keeps the core's state in the target access and the session whether a
+    // program is loaded (a Kyv Reset forgets the bar's state); the bar shows and polls by them.
     parts.bar.SetRunState(parts.bar.Session() ? parts.bar.Session()->RunState() : parts.bar.GetRunState());
+    parts.bar.programLoaded = parts.session.ProgramLoaded();
     parts.bar.stepOutPossible = run.StepOutPossible();
     parts.bar.liveArm = run.LiveArm();
 }

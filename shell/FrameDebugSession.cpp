@@ -240,8 +240,7 @@ void FrameDebugSession::SyncBar() {
     bar.SetRunState(live_->access.RunState());
     bar.stepOutPossible = live_->run.StepOutPossible();
     bar.liveArm = live_->run.LiveArm();
-    if (!live_->setup.kyv.projectMode)
-        bar.programLoaded = live_->kyv.ProgramLoaded();
+    bar.programLoaded = live_->kyv.ProgramLoaded();
     bar.RefreshDisplay();
 }
 
@@ -375,6 +374,8 @@ bool FrameDebugSession::InitTarget() {
 }
 
 void FrameDebugSession::SetApplicationLoaded(bool loaded) {
+    if (live_)
+        live_->kyv.SetProgramLoaded(loaded);
     parts_.bar.programLoaded = loaded;
 }
 

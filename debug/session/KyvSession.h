@@ -45,6 +45,9 @@ public:
     void SetSettings(const KyvSessionSettings& settings) { settings_ = settings; }
     const KyvSessionSettings& Settings() const { return settings_; }
     bool ProgramLoaded() const { return programLoaded_; }
+    // Project mode: the project session start loads the application; Kyv Reset then offers to
+    // load it again.
+    void SetProgramLoaded(bool loaded) { programLoaded_ = loaded; }
     bool RegistersValid() const { return registersValid_; }
 
     bool StartTarget();

@@ -179,5 +179,30 @@ TEST(StandaloneSession, ABlockThatDoesNotKeepItsWordsEndsTheLoad) {
     }());
 }
 
+// In a project session the project's session start loads the application: Kyv Reset offers to
+// load it again (Yes: the build pane loads it; No: the firmware keys are checked) and leaves the
+// core halted, so that Go and the steps are available again.
+TEST(StandaloneSession, KyvResetInAProjectSessionOffersTheApplicationsReload) {
+    for (const bool reload : {true, false}) {
+        Session s("QORB740", test::Profile("QORB740"), 16);
+        ASSERT_TRUE(s.ok);
+        KyvSessionSettings settings = s.session->Settings();
+        settings.projectMode = true;
+        settings.listingPath.clear();
+        s.session->SetSettings(settings);
+        ASSERT_TRUE(s.session->InitTarget(true)) << ::testing::PrintToString(s.Messages());
+        s.session->SetProgramLoaded(true);
+        s.host.calls.clear();
+        s.prompt.Answer(reload ? PromptYes : PromptNo);
+        s.session->OnKyvReset();
+        EXPECT_EQ(s.Messages(), std::vector<std::string>{"Reload Kyv program?"});
+        const std::string expected = reload ? "LoadApplication" : "CheckFirmwareKeys";
+        EXPECT_NE(std::find(s.host.calls.begin(), s.host.calls.end(), expected), s.host.calls.end())
+            << ::testing::PrintToString(s.host.calls);
+        EXPECT_TRUE(s.session->ProgramLoaded());
+        EXPECT_EQ(s.access->RunState(), static_cast<int>(RunState::Halted));
+    }
+}
+
 } // namespace
 } // namespace qor
