@@ -79,8 +79,8 @@ void DebugBarModel::UpdateCommand(CommandUi& ui) {
         break;
     case id::StepOut:
     case id::RunToCursor:
-        if (hooks_.menuState)
-            ui.Enable(DebugMenuEnabled(CommandOf(ui.Id()), hooks_.menuState()));
+        // Without a session the run control is not connected and there is nothing to step.
+        ui.Enable(hooks_.menuState && DebugMenuEnabled(CommandOf(ui.Id()), hooks_.menuState()));
         break;
     case id::KyvRemoveAllBreakpoints:
         if (services_.shell.Modes().projectMode)

@@ -215,6 +215,18 @@ TEST(DebugBarModel, RunCommandsNeedAHaltedLoadedProgramAndAHaltedCoreForWyxCode)
     }
 }
 
+// Without a session nothing connects the source-level run control: step out and run to cursor
+// are off, not left to their default.
+TEST(DebugBarModel, StepOutAndRunToCursorAreOffWithoutASession) {
+    Bar bar;
+    for (CommandId id : {DebugBarCommandId::StepOut, DebugBarCommandId::RunToCursor}) {
+        CommandUi ui(id);
+        bar.model.UpdateCommand(ui);
+        EXPECT_TRUE(ui.EnableDecided()) << id;
+        EXPECT_FALSE(ui.Enabled()) << id;
+    }
+}
+
 TEST(DebugBarModel, ButtonsRunTheirCommandsThroughTheRunControl) {
     Bar bar;
     std::vector<CommandId> ran;
