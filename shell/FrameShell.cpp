@@ -30,6 +30,10 @@ ShellModes FrameShell::Modes() const {
 
 ShellTarget FrameShell::Target() const {
     ShellTarget target;
+    if (parts_.comPort)
+        target.comPort = parts_.comPort();
+    if (parts_.interfaceKind)
+        target.interfaceKind = parts_.interfaceKind();
     if (!parts_.listing.project.ProjectOpen())
         return target;
     const TargetProfile& profile = parts_.model.Configuration().Profile;

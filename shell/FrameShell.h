@@ -35,6 +35,10 @@ struct FrameShellParts {
     LocationChooserIf& chooser;
     std::function<void(int32_t total)> beginProgress;
     std::function<void(int32_t position)> setProgress;
+    // The COM port of the settings (0-based) and the interface kind of the session's link (0
+    // while no link is up).
+    std::function<int()> comPort;
+    std::function<int()> interfaceKind;
 };
 
 class FrameShell : public IShell {

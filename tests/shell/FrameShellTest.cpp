@@ -63,7 +63,10 @@ protected:
                              [] { return LocatedPlace{}; }};
     FrameShell shell{{parts, model, debug, histories, chooser,
                       [this](int32_t total) { progress.push_back("begin " + std::to_string(total)); },
-                      [this](int32_t position) { progress.push_back("at " + std::to_string(position)); }}};
+                      [this](int32_t position) { progress.push_back("at " + std::to_string(position)); },
+                      [this] { return comPort; }, [this] { return interfaceKind; }}};
+    int comPort = 2;
+    int interfaceKind = 4;
 };
 
 TEST_F(FrameShellTest, AnOpenProjectGivesItsModesTargetAndFolders) {
@@ -82,6 +85,8 @@ TEST_F(FrameShellTest, AnOpenProjectGivesItsModesTargetAndFolders) {
     ASSERT_NE(target.chipClass, nullptr);
     EXPECT_EQ(target.chipClass, model.Configuration().Profile.cpu);
     EXPECT_EQ(target.codeMappingMode, model.Configuration().Profile.codeMapping);
+    EXPECT_EQ(target.comPort, 2);
+    EXPECT_EQ(target.interfaceKind, 4);
 
     const ShellFolders folders = shell.Folders();
     EXPECT_EQ(folders.projectName, "demo");
@@ -105,6 +110,12 @@ TEST_F(FrameShellTest, WithoutAProjectOnlyTheAssemblerProjectShows) {
     EXPECT_TRUE(modes.assemblerProjectOpen);
     EXPECT_EQ(shell.Target().chipClass, nullptr);
     EXPECT_EQ(shell.Folders().assemblerProjectName, "prog");
+    // The status line's port and board are those of the settings and the link, with or without
+    // a project.
+    EXPECT_EQ(shell.Target().comPort, 2);
+    EXPECT_EQ(shell.Target().interfaceKind, 4);
+    interfaceKind = 0;
+    EXPECT_EQ(shell.Target().interfaceKind, 0);
     EXPECT_EQ(shell.Folders().projectName, "");
 }
 

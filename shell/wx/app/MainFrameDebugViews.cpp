@@ -1,9 +1,12 @@
 // The debugger views' side of the main frame: the shell and the build hooks they are written
 // against, and the watch list on the build pane's Watch tab, refreshed by the pane (its "Watch
 // Refresh" button and "Hex" box) in the scope of the active source view.
+#include "debug/link/MSComm.h"
+#include "debug/target/TargetAccess.h"
 #include "debugviews/wx/CSymbolListView.h"
 #include "shell/wx/CBuildPane.h"
 #include "shell/wx/app/MainFrame.h"
+#include "shell/wx/app/QorApp.h"
 
 #include <wx/sizer.h>
 
@@ -16,7 +19,12 @@ void CMainFrame::AttachDebugViews() {
     debugShell_ = std::make_unique<FrameShell>(
         FrameShellParts{*listingParts_, model_, pane.Debug(), projectServices_->Histories(), *locationChooser_,
                         [this](int32_t total) { BeginStatusProgress(total); },
-                        [this](int32_t position) { SetStatusProgress(position); }});
+                        [this](int32_t position) { SetStatusProgress(position); },
+                        [this] { return static_cast<int>(app_.Settings().com); },
+                        [this] {
+                            TargetAccess* access = debugSession_ ? debugSession_->Access() : nullptr;
+                            return access ? access->Link().InterfaceKind() : MSComm::InterfaceClosed;
+                        }});
     CBuildDebuggerServices services;
     services.refreshDebugViews = [&pane](bool withStack) { pane.RefreshDebugViews(withStack); };
     services.listing = listing_.get();
