@@ -1,6 +1,7 @@
 // The project commands over the frame's project and the dialogs' interface.
 #include "shell/ProjectCommands.h"
 
+#include "common/ChipClasses.h"
 #include "common/Folders.h"
 #include "common/Paths.h"
 #include "common/TextHelpers.h"
@@ -24,6 +25,20 @@ std::string ParentFolder(const std::string& folder) {
         path.pop_back();
     const std::string parent = PathDirectory(path);
     return parent.empty() ? folder : parent;
+}
+
+// The new project keeps the target of the project open before it. An IDE that never had one
+// has no chip at all; the project then starts on the default chip instead of being written
+// without a target (which its own load would report as an import conflict and an unknown
+// board), so that it builds at once. Project Settings chooses another.
+void GiveNewProjectAChip(ProjectConfiguration& config) {
+    if (config.Profile.cpu && config.Profile.cpu != &CpuClass::Generic() && !config.TargetProfileText.empty())
+        return;
+    if (const CpuClass* chip = LookupChipModel(NewProjectDefaultChip)) {
+        config.Profile = TargetProfile();
+        config.Profile.SetChip(*chip);
+        config.TargetProfileText = FormatTargetProfile(config.Profile);
+    }
 }
 
 // What applied settings make stale, over the frame's project and the build's object deletion.
@@ -98,6 +113,7 @@ void ProjectCommands::OnNewProject() {
     config.Libraries.clear();
     model.SetCurrentConfigName(DefaultConfigurationName);
     state.ConfigurationNames = {DefaultConfigurationName};
+    GiveNewProjectAChip(config);
     const CpuClass& chip = config.Profile.Cpu();
     model.NewConfiguration(chip.familyCode, chip.chipId);
 

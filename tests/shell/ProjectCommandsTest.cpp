@@ -83,8 +83,6 @@ struct Menu {
 TEST(ProjectCommands, NewWritesLoadsAndRemembersTheProject) {
     Menu m;
     m.build.sessionActive = true;
-    // A fresh IDE has no target yet: the new project's load warns about it, and OK keeps it.
-    m.prompt.Answer(PromptOk);
     // The base folder typed without a final separator.
     m.dialogs.newProject.push_back(std::pair<std::string, std::string>("demo", m.dir + "work"));
     m.Run(cmd::NewProject);
@@ -104,8 +102,12 @@ TEST(ProjectCommands, NewWritesLoadsAndRemembersTheProject) {
     // Leaving the earlier state stopped the session and marked the build stale.
     EXPECT_EQ(m.build.calls, std::vector<std::string>{"StartTarget 0"});
     EXPECT_GE(m.buildCurrentCleared, 1);
-    ASSERT_FALSE(m.prompt.Messages().empty());
-    EXPECT_NE(m.prompt.Messages()[0].text.find("[Target] Section is empty"), std::string::npos);
+    // A fresh IDE has no target yet: the project starts on the default chip, so that its own
+    // load finds nothing to ask about (no import conflict, no unknown board).
+    EXPECT_TRUE(m.prompt.Messages().empty()) << m.prompt.Messages()[0].text;
+    EXPECT_EQ(m.model.Configuration().Profile.Cpu().name, std::string(NewProjectDefaultChip));
+    EXPECT_NE(test::ReadFileBytes(file).find("[TARGET]\r\n" + FormatTargetProfile(m.model.Configuration().Profile)),
+              std::string::npos);
 
     // A cancelled New changes nothing.
     m.Run(cmd::NewProject);
