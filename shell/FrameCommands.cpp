@@ -227,6 +227,12 @@ void FrameCommands::AddStyleAndMenuCommands(CommandTable& t) {
             if (index < files.size())
                 parts_.setEditStyle(files[index]);
         });
+        // The menu item of the style file in use keeps its mark when the menu updates itself.
+        t.UpdateRange(FrameMenuCommand::FirstStyleFile, FrameMenuCommand::LastStyleFile, [this](CommandUi& ui) {
+            const std::vector<std::string> files = parts_.styleFiles();
+            const size_t index = ui.Id() - FrameMenuCommand::FirstStyleFile;
+            ui.SetCheck(index < files.size() && files[index] == parts_.settings.editStyle ? 1 : 0);
+        });
     }
     if (parts_.editStyles)
         t.On(FrameMenuCommand::EditStyles, [this](CommandId) { parts_.editStyles(); });

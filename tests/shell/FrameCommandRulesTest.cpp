@@ -304,6 +304,29 @@ TEST(FrameCommandRules, ToolResultIsPastedOnlyWithAView) {
     }
 }
 
+// The style file in use keeps its check mark when the menu asks for its items' states; a
+// built-in style or an id beyond the files checks none.
+TEST(FrameCommandRules, TheStyleFileInUseIsChecked) {
+    Frame frame(FrameState{});
+    FrameCommandParts parts(frame.build, frame.settings, frame.prompt);
+    std::vector<std::string> chosen;
+    parts.styleFiles = [] { return std::vector<std::string>{"mine", "theirs"}; };
+    parts.setEditStyle = [&](const std::string& name) { chosen.push_back(name); };
+    FrameCommands commands(std::move(parts));
+    CommandTarget target;
+    commands.AddTo(target.Commands());
+    CommandRouter router;
+    router.SetFrame(&target);
+    frame.settings.editStyle = "theirs";
+    EXPECT_EQ(router.QueryState(7270).check, 0);
+    EXPECT_EQ(router.QueryState(7271).check, 1);
+    EXPECT_EQ(router.QueryState(7272).check, 0);
+    frame.settings.editStyle = "*Dark";
+    EXPECT_EQ(router.QueryState(7271).check, 0);
+    router.Execute(7270);
+    EXPECT_EQ(chosen, std::vector<std::string>{"mine"});
+}
+
 TEST(FrameCommandRules, ComPortKeepsTheChoiceOnlyOnOk) {
     Frame frame(FrameState{});
     frame.debugger.comChosen = 3;
