@@ -10,6 +10,9 @@ namespace qor {
 
 WxPaneHost::WxPaneHost(wxFrame* frame) {
     manager_.SetManagedWindow(frame);
+    // A dock made anew (its first pane shown again) takes its panes' best size, but wx caps it
+    // at 30% of the frame: a pane the user had made taller came back small.
+    manager_.SetDockSizeConstraint(0.75, 0.75);
 }
 
 WxPaneHost::~WxPaneHost() {
@@ -60,10 +63,23 @@ wxWindow* WxPaneHost::PaneWindow(const std::string& name) const {
     return info.IsOk() ? info.window : nullptr;
 }
 
+// A dock that loses its last shown pane goes, and one made again takes its size from the panes'
+// best sizes: a docked pane's best size follows the size the user gave it, so that it comes back
+// (in this run or, through the saved layout, the next) as large as it was.
+void WxPaneHost::KeepDockedSize(wxAuiPaneInfo& info) const {
+    if (!info.IsShown() || !info.IsDocked() || !info.window)
+        return;
+    const wxSize size = info.window->GetSize();
+    if (size.x > 0 && size.y > 0)
+        info.BestSize(size);
+}
+
 bool WxPaneHost::Show(const std::string& name, bool show) {
     wxAuiPaneInfo& info = manager_.GetPane(ToWx(name));
     if (!info.IsOk())
         return false;
+    if (!show)
+        KeepDockedSize(info);
     info.Show(show);
     manager_.Update();
     return true;
@@ -84,6 +100,10 @@ bool WxPaneHost::IsFloating(const std::string& name) const {
 }
 
 std::string WxPaneHost::SaveLayout() const {
+    wxAuiPaneInfoArray& all = manager_.GetAllPanes();
+    for (size_t i = 0; i < all.GetCount(); ++i)
+        if (all.Item(i).dock_direction != wxAUI_DOCK_CENTER)
+            KeepDockedSize(all.Item(i));
     return FromWx(manager_.SavePerspective());
 }
 

@@ -38,6 +38,8 @@ public:
     wxAuiManager& Manager() { return manager_; }
 
 private:
+    void KeepDockedSize(wxAuiPaneInfo& info) const;
+
     // wx offers its pane look-ups only as non-const members.
     mutable wxAuiManager manager_;
 };
