@@ -50,6 +50,10 @@ void QorAppCore::AddToRecentFileList(const std::string& path) {
 }
 
 bool QorAppCore::ExitInstance(std::string& error) {
+    return SaveProfile(error);
+}
+
+bool QorAppCore::SaveProfile(std::string& error) {
     if (!started_ || profilePath_.empty())
         return true;
     std::string binFolder = folders_.bin;

@@ -41,6 +41,9 @@ public:
     // Writes the settings back (after InitInstance succeeded). False with the reason when the
     // profile could not be written.
     bool ExitInstance(std::string& error);
+    // Writes the settings and the recent lists as they stand now, so that a list that changed
+    // survives a program that does not reach its exit. Same result as ExitInstance.
+    bool SaveProfile(std::string& error);
 
     ProfileSettings& Settings() { return settings_; }
     SettingsStore& Profile() { return profile_; }

@@ -319,12 +319,18 @@ std::string CMainFrame::RecentListsShown() const {
 }
 
 // Runs when the program is idle, so after the command that changed a list has returned and
-// never while a popup is open (nothing changes the lists then).
+// never while a popup is open (nothing changes the lists then). The lists are written to the
+// settings file as they change.
 void CMainFrame::RefreshRecentMenus() {
     std::string shown = RecentListsShown();
     if (shown == recentListsShown_)
         return;
     recentListsShown_ = shown;
+    // A changed list goes to the settings file at once, not only at exit.
+    model_.Recent().Write(app_.Profile());
+    std::string error;
+    if (!app_.SaveProfile(error))
+        std::fprintf(stderr, "qorlan: cannot write the settings: %s\n", error.c_str());
     std::vector<MenuItem> bar = FrameMenuWithRecent(menuId_, app_.RecentFiles(), model_.Recent());
     for (const MenuItem& popup : bar) {
         if (popup.text == "&File" && fileMenu_)

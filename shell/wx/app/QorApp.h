@@ -31,6 +31,8 @@ public:
     SettingsStore& Profile() { return core_->Profile(); }
     const InstallFolders& Folders() const { return core_->Folders(); }
     const RecentFileList& RecentFiles() const { return core_->RecentFiles(); }
+    // Writes the settings file now (the recent lists changed); false with the reason.
+    bool SaveProfile(std::string& error) { return core_->SaveProfile(error); }
     // Records the path while the recent-file flag is set.
     void AddToRecentFileList(const std::string& path) { core_->AddToRecentFileList(path); }
     CMainFrame* MainFrame() const { return frame_; }
