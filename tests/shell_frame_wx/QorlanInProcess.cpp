@@ -16,6 +16,7 @@
 #include <wx/debug.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
@@ -149,9 +150,18 @@ bool QorlanInProcess::WaitUntil(const std::function<bool()>& condition, std::chr
     std::unique_ptr<wxEventLoopBase> running(wxTheApp->GetTraits()->CreateEventLoop());
     wxStopWatch watch;
     bool met = false;
+    bool checking = false;
     wxTimer check;
     check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        // A modal dialog runs a loop of its own inside this one: this loop ends once it is again
+        // the one running.
+        if (wxEventLoopBase::GetActive() != running.get() || checking)
+            return;
+        // A condition that asks the menus for their state may wait for the clipboard, which lets
+        // this timer fire again inside it.
+        checking = true;
         met = condition();
+        checking = false;
         if (met || watch.Time() >= limit.count())
             running->Exit();
     });
@@ -165,6 +175,51 @@ wxStyledTextCtrl* QorlanInProcess::ActiveEditor() const {
     auto* notebook = FindDescendant<wxAuiNotebook>(&Frame());
     auto* page = notebook ? dynamic_cast<WxSourceView*>(notebook->GetCurrentPage()) : nullptr;
     return page ? page->Editor().Control() : nullptr;
+}
+
+CQorDoc* QorlanInProcess::ActiveDocument() const {
+    auto* notebook = FindDescendant<wxAuiNotebook>(&Frame());
+    auto* page = notebook ? dynamic_cast<WxSourceView*>(notebook->GetCurrentPage()) : nullptr;
+    return page ? page->Document() : nullptr;
+}
+
+namespace {
+
+// The update rule of one menu item, asked as the opening menu asks it. The whole menu bar is not
+// updated: Paste's rule waits for the clipboard, which runs the window system's loop inside.
+wxUpdateUIEvent QueryItem(wxFrame& frame, uint32_t id, wxMenuItem*& item) {
+    wxUpdateUIEvent update(ToWxId(id));
+    item = frame.GetMenuBar()->FindItem(ToWxId(id));
+    if (item) {
+        update.SetEventObject(item->GetMenu());
+        frame.ProcessWindowEvent(update);
+    }
+    return update;
+}
+
+} // namespace
+
+bool QorlanInProcess::MenuEnabled(uint32_t id) const {
+    wxMenuItem* item = nullptr;
+    const wxUpdateUIEvent update = QueryItem(Frame(), id, item);
+    return item && (update.GetSetEnabled() ? update.GetEnabled() : item->IsEnabled());
+}
+
+bool QorlanInProcess::MenuChecked(uint32_t id) const {
+    wxMenuItem* item = nullptr;
+    const wxUpdateUIEvent update = QueryItem(Frame(), id, item);
+    return item && item->IsCheckable() && (update.GetSetChecked() ? update.GetChecked() : item->IsChecked());
+}
+
+void QorlanInProcess::OpenMenu(const std::string& title) const {
+    wxMenuBar* bar = Frame().GetMenuBar();
+    const int index = bar->FindMenu(ToWx(title));
+    if (index == wxNOT_FOUND)
+        return;
+    wxMenu* menu = bar->GetMenu(static_cast<size_t>(index));
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, menu);
+    open.SetEventObject(menu);
+    Frame().ProcessWindowEvent(open);
 }
 
 std::string QorlanInProcess::StatusText(int field) const {

@@ -47,8 +47,14 @@ public:
     // Lets what is queued now run (posted calls, paints, idle work).
     void Settle() const;
 
-    // The editor control of the selected tab, or null.
+    // The editor control and the document of the selected tab, or null.
     wxStyledTextCtrl* ActiveEditor() const;
+    CQorDoc* ActiveDocument() const;
+    // A menu item's state as the menu shows it when it opens (its update rule has run); false for
+    // an item the menu bar does not hold. OpenMenu lets the frame fill a popup as it opens.
+    bool MenuEnabled(uint32_t id) const;
+    bool MenuChecked(uint32_t id) const;
+    void OpenMenu(const std::string& title) const;
     std::string StatusText(int field) const;
     // The titles of the document tabs.
     std::vector<std::string> Tabs() const;

@@ -30,6 +30,14 @@ void ScriptedModalDialogs::ChooseFile(const std::string& title, const std::strin
 
 namespace {
 
+std::string ChosenPath(const wxFileDialog& file) {
+    if (!file.HasFlag(wxFD_MULTIPLE))
+        return FromWx(file.GetPath());
+    wxArrayString paths;
+    file.GetPaths(paths);
+    return paths.size() == 1 ? FromWx(paths[0]) : std::string();
+}
+
 // GTK's chooser takes a path only once it runs, and reads the new folder after a while: the path
 // is given once the dialog is modal, and the dialog accepted once the chooser tells that path.
 void AcceptWhenModal(wxFileDialog* file, const std::string& path, int tries = 2000) {
@@ -39,7 +47,7 @@ void AcceptWhenModal(wxFileDialog* file, const std::string& path, int tries = 20
                 AcceptWhenModal(file, path, tries - 1);
             return;
         }
-        if (FromWx(file->GetPath()) == path || tries == 0) {
+        if (ChosenPath(*file) == path || tries == 0) {
             file->EndModal(wxID_OK);
             return;
         }

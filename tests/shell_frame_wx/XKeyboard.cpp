@@ -4,6 +4,8 @@
 #include <X11/keysym.h>
 #include <dlfcn.h>
 
+#include <vector>
+
 namespace qor::test {
 
 // The XTest header is not installed with the run-time library, so its one call is looked up.
@@ -48,6 +50,43 @@ bool XKeyboard::Type(const std::string& text) {
     }
     XFlush(impl_->display);
     return true;
+}
+
+bool XKeyboard::Send(const std::string& key, bool press) {
+    if (!Valid())
+        return false;
+    const KeySym symbol = XStringToKeysym(key.c_str());
+    const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(impl_->display, symbol);
+    if (code == 0)
+        return false;
+    impl_->fakeKey(impl_->display, code, press ? True : False, 0);
+    XFlush(impl_->display);
+    return true;
+}
+
+bool XKeyboard::Down(const std::string& key) {
+    return Send(key, true);
+}
+
+bool XKeyboard::Up(const std::string& key) {
+    return Send(key, false);
+}
+
+bool XKeyboard::Chord(const std::string& keys) {
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        const size_t plus = keys.find('+', start);
+        parts.push_back(keys.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
+        if (plus == std::string::npos)
+            break;
+        start = plus + 1;
+    }
+    bool ok = true;
+    for (const std::string& part : parts)
+        ok = Down(part) && ok;
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part)
+        ok = Up(*part) && ok;
+    return ok;
 }
 
 } // namespace qor::test

@@ -18,8 +18,16 @@ public:
     // Presses and releases the key of each character (letters, digits, blank, ';' and '\n' for
     // Return) and hands them to the server at once.
     bool Type(const std::string& text);
+    // A key with its modifiers held, named as X names them, joined by '+': "Control_L+n",
+    // "Control_L+Shift_L+Tab", "F7".
+    bool Chord(const std::string& keys);
+    // One key pressed or released ("Control_L").
+    bool Down(const std::string& key);
+    bool Up(const std::string& key);
 
 private:
+    bool Send(const std::string& key, bool press);
+
     struct Impl;
     Impl* impl_;
 };

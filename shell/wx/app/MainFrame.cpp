@@ -566,6 +566,26 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
     event.Skip();
     RefreshLockIndicators();
     RefreshRecentMenus();
+    KeepFocusOnScreen();
+}
+
+// At start wx gives the focus to the first control of the frame, which sits in a pane that is
+// hidden; the window system then delivers no key to it, and the frame's keys (Ctrl+N, Ctrl+O)
+// did nothing until a document was clicked. A focus that is not on the screen goes to the
+// selected document, or to the documents' notebook itself while none is open (which takes the
+// focus only when told that it may).
+void CMainFrame::KeepFocusOnScreen() {
+    wxWindow* focus = FindFocus();
+    if (focus == nullptr || focus->IsShownOnScreen() || wxGetTopLevelParent(focus) != this)
+        return;
+    wxAuiNotebook* notebook = documents_->Notebook();
+    if (wxWindow* page = notebook->GetCurrentPage()) {
+        page->SetFocus();
+        return;
+    }
+    // The notebook passes a focus on to its children (none now); the window's own call keeps it.
+    notebook->SetCanFocus(true);
+    notebook->wxWindow::SetFocus();
 }
 
 namespace {

@@ -130,6 +130,7 @@ private:
     void ScheduleMenuSwitch();
     void RefreshLockIndicators();
     void RefreshRecentMenus();
+    void KeepFocusOnScreen();
     std::string RecentListsShown() const;
     void UpdateTitle();
     void RestoreWorkspace();

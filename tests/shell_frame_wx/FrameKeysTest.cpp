@@ -1,0 +1,121 @@
+// The frame's keys and menus as a user meets them in the running program: Ctrl+N and Ctrl+O with
+// no document open, Ctrl+Tab's list holding every open document, the debug commands off without
+// a session, and the style file in use checked in View > Syntax Highlight.
+#include "QorlanInProcess.h"
+#include "XKeyboard.h"
+
+#include "shell/MainFrameMenus.h"
+#include "shell/NavigatorModel.h"
+#include "shell/QorDoc.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <wx/listctrl.h>
+
+namespace qor {
+namespace {
+
+#define QOR_START_QORLAN(qorlan, arguments)                                                                            \
+    do {                                                                                                               \
+        std::string why;                                                                                               \
+        if (!(qorlan).Start(arguments, why))                                                                           \
+            GTEST_SKIP() << why;                                                                                       \
+    } while (0)
+
+TEST(QorlanFrameKeys, CtrlNAndCtrlOWorkWithNoDocumentOpen) {
+    test::QorlanInProcess qorlan("keys-new-open");
+    QOR_START_QORLAN(qorlan, {});
+    test::XKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Valid());
+    qorlan.Frame().Raise();
+    qorlan.Frame().SetFocus();
+    qorlan.Settle();
+    ASSERT_TRUE(qorlan.Tabs().empty());
+    // The focus leaves the hidden pane that wx gave it to as the program becomes idle.
+    ASSERT_TRUE(qorlan.WaitUntil([] {
+        const wxWindow* focus = wxWindow::FindFocus();
+        return focus && focus->IsShownOnScreen();
+    }));
+    ASSERT_TRUE(keyboard.Chord("Control_L+n"));
+    ASSERT_TRUE(qorlan.WaitUntil([&] { return qorlan.Tabs().size() == 1; }));
+    qorlan.Command(cmd::FileClose);
+    ASSERT_TRUE(qorlan.WaitUntil([&] { return qorlan.Tabs().empty(); }));
+
+    const std::string file = qorlan.Home() + "open.s";
+    test::WriteFileBytes(file, "  nop\r\n");
+    qorlan.Dialogs().ChooseFile("Open", file);
+    ASSERT_TRUE(keyboard.Chord("Control_L+o"));
+    ASSERT_TRUE(qorlan.WaitUntil([&] { return qorlan.Tabs() == std::vector<std::string>{"open.s"}; }))
+        << ::testing::PrintToString(qorlan.Tabs()) << ::testing::PrintToString(qorlan.Dialogs().Seen());
+    EXPECT_TRUE(qorlan.Dialogs().Unexpected().empty()) << ::testing::PrintToString(qorlan.Dialogs().Unexpected());
+}
+
+TEST(QorlanFrameKeys, CtrlTabListsEveryOpenDocument) {
+    test::QorlanInProcess qorlan("keys-navigator");
+    QOR_START_QORLAN(qorlan, {});
+    const std::vector<std::string> names = {"a.s", "b.s", "c.s", "d.s"};
+    // Opened one after the other faster than the window system moves the focus (as a project
+    // opens its windows): only the last editor is ever focused.
+    for (const std::string& name : names) {
+        test::WriteFileBytes(qorlan.Home() + name, "  nop\r\n");
+        ASSERT_NE(qorlan.App().OpenDocumentFile(qorlan.Home() + name), 0u) << name;
+    }
+    qorlan.Settle();
+    ASSERT_EQ(qorlan.Tabs().size(), 4u);
+    // The most recently opened first, every document once.
+    std::vector<std::string> order;
+    for (CQorDoc* document : DocumentsByRecentUse(qorlan.ActiveDocument()))
+        order.push_back(document->Title());
+    EXPECT_EQ(order, (std::vector<std::string>{"d.s", "c.s", "b.s", "a.s"}));
+
+    // The list itself, as Ctrl+Tab shows it while Ctrl is held.
+    test::XKeyboard keyboard;
+    ASSERT_TRUE(keyboard.Valid());
+    size_t shown = 0;
+    qorlan.Dialogs().Drive("Select Document", [&](wxDialog& dialog) {
+        if (auto* list = dynamic_cast<wxListCtrl*>(dialog.FindWindow(1801)))
+            shown = static_cast<size_t>(list->GetItemCount());
+        keyboard.Up("Control_L");
+    });
+    qorlan.ActiveEditor()->SetFocus();
+    qorlan.Settle();
+    keyboard.Down("Control_L");
+    keyboard.Down("Tab");
+    keyboard.Up("Tab");
+    EXPECT_TRUE(qorlan.WaitUntil([&] { return shown == 4; })) << shown;
+    // Releasing Ctrl activated the second document of the list.
+    EXPECT_TRUE(qorlan.WaitUntil([&] { return qorlan.ActiveDocument()->Title() == "c.s"; }));
+}
+
+TEST(QorlanFrameKeys, DebugCommandsAreOffWithoutASession) {
+    const std::string file = "step.s";
+    test::QorlanInProcess qorlan("keys-debug");
+    test::WriteFileBytes(qorlan.Home() + file, "  nop\r\n");
+    QOR_START_QORLAN(qorlan, {qorlan.Home() + file});
+    ASSERT_TRUE(qorlan.WaitUntil([&] { return qorlan.MenuEnabled(cmd::FileSave); }));
+    for (uint32_t id : {32841u /* Kyv Step out */, 32843u /* Kyv Run to cursor */, 32788u /* Go */,
+                        32787u /* Step over */, 32789u /* Kyv Reset */})
+        EXPECT_FALSE(qorlan.MenuEnabled(id)) << id;
+}
+
+TEST(QorlanFrameKeys, TheStyleFileInUseIsCheckedInSyntaxHighlight) {
+    test::QorlanInProcess qorlan("keys-style");
+    const std::string styles = qorlan.Home() + "styles/";
+    std::filesystem::create_directories(styles);
+    std::filesystem::copy_file(QOR_STYLE_RESOURCES "/7213-light-default.sec", styles + "mine.sec");
+    std::filesystem::copy_file(QOR_STYLE_RESOURCES "/7212-dark-default.sec", styles + "other.sec");
+    qorlan.Profile().SetString("Settings", "ConfigDir", styles);
+    qorlan.Profile().SetString("Settings", "EditStyle", "other");
+    test::WriteFileBytes(qorlan.Home() + "styled.s", "  nop\r\n");
+    QOR_START_QORLAN(qorlan, {qorlan.Home() + "styled.s"});
+    ASSERT_TRUE(qorlan.WaitUntil([&] { return qorlan.MenuEnabled(cmd::FileSave); }));
+    qorlan.OpenMenu("View");
+    EXPECT_FALSE(qorlan.MenuChecked(7270)); // mine
+    EXPECT_TRUE(qorlan.MenuChecked(7271));  // other
+    EXPECT_FALSE(qorlan.MenuChecked(7202)); // Light Default
+}
+
+} // namespace
+} // namespace qor
