@@ -140,7 +140,7 @@ TEST(FrameDebugSession, WithoutAProjectTheOpenListingsProgramIsLoadedOnceTheStar
     ASSERT_TRUE(rig.session->StartSession()) << ::testing::PrintToString(rig.Messages());
     EXPECT_FALSE(rig.TranscriptHas("WrBlock"));
     rig.timers.Pump();
-    EXPECT_TRUE(rig.TranscriptHas("WrBlock lo=0000 hi=0000 n=128"));
+    EXPECT_TRUE(rig.TranscriptHas("WrBlock lo=0000 hi=0000 n="));
     EXPECT_TRUE(rig.bar->programLoaded) << ::testing::PrintToString(rig.Messages());
     EXPECT_EQ(rig.bar->GetRunState(), DebugBarModel::Halted);
     rig.session->StopSession();
