@@ -55,4 +55,9 @@ std::vector<std::string> BuildConfigurationView::LibraryFolders() const {
     return AbsoluteFolders(Values().LibraryFolders, ProjectFolder(), Expander());
 }
 
+uint32_t BuildConfigurationView::XdataPage() const {
+    const ProjectConfiguration& c = Values();
+    return c.XdataAfterCode != 0 ? 0 : static_cast<uint32_t>(c.Xdata) >> 16;
+}
+
 } // namespace qor

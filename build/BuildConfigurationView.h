@@ -48,6 +48,10 @@ public:
     // The include and library folders, expanded and absolute, in order.
     std::vector<std::string> IncludeFolders() const;
     std::vector<std::string> LibraryFolders() const;
+    // The XDATA page compiled code and the link agree on. XDATA located after CODE is linked in
+    // page 0 whatever start the configuration holds (a New Project's default, or what the last
+    // link wrote back), so code compiled for it must address page 0 as well.
+    uint32_t XdataPage() const;
 
     // The code start the link uses: the embedded image's, or the default when none is set.
     void SetCodeStart(int32_t value) { project_.Configuration().Code = value; }

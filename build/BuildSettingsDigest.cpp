@@ -81,7 +81,7 @@ BuildSettingsDigest DigestBuildSettings(const BuildHost& host) {
         objects.Number("optimizer", value);
     objects.Number("trace", host.flags.traceActive ? 1 : 0);
     objects.Line("version", c.FirmwareVersion);
-    objects.Number("xdatapage", static_cast<uint32_t>(c.Xdata) >> 16);
+    objects.Number("xdatapage", configuration.XdataPage());
 
     Digest link;
     link.Line("profile", c.TargetProfileText);

@@ -27,7 +27,7 @@ BuildFileOptimiser::BuildFileOptimiser(CProjectOptim& project, BuildHost& host, 
              host.Configuration().ProjectFolder()) {
     optim_.defines = &host.Defines();
     optim_.traceActive = project.TraceActive();
-    optim_.xdataPage = static_cast<int16_t>(static_cast<uint32_t>(host.Configuration().Values().Xdata) >> 16);
+    optim_.xdataPage = static_cast<int16_t>(host.Configuration().XdataPage());
     optim_.buildLines = &buildLines;
 }
 

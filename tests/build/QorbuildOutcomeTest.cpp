@@ -170,6 +170,20 @@ TEST_F(QorbuildOutcome, AChangedConfigurationIsBuiltAgain) {
     }
 }
 
+// With XDATA located after CODE the link is given no XDATA start and writes the one it placed
+// (in page 0) back into the project, which the IDE saves on close. That start is the link's
+// result, not a setting: the project built with it is still up to date, whatever page the
+// start held before (a New Project's B7x0 default is in page 0x900).
+TEST_F(QorbuildOutcome, TheXdataStartALinkWritesBackKeepsTheBuildUpToDate) {
+    SetSection("TARGET", Lines{"QORB620 INTRAM", "QORB620 INTRAM"});
+    SetSection("MAP", Lines{"FFFFFFFF", "9000000", "9000400", "1", "1", "400", "4000", "18", "9000000"});
+    const test::ProgramResult build = Build();
+    ASSERT_EQ(build.exitStatus, 0) << build.output;
+    SetSection("MAP", Lines{"FFFFFFFF", "413", "813", "1", "1", "400", "4000", "18", "413"});
+    const test::ProgramResult check = Run({"--check", "asm-two.dcp"});
+    EXPECT_EQ(check.exitStatus, 0) << check.output;
+}
+
 // The key changes the digest; the file beside the image never holds it.
 TEST_F(QorbuildOutcome, TheStoredSettingsHoldNoKey) {
     const std::string key = "0123-4567-89AB-CDEF-0123-4567-89AB-CDEF";

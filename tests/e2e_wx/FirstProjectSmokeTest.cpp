@@ -218,11 +218,8 @@ TEST(FirstProjectSmoke, NewAssemblerProjectBuildsAndDebugsWithTheIdeOfTheBuildTr
     EXPECT_EQ(test::ReadFileBytes(folder + "build/first.hex").rfind(":", 0), 0u);
 
     // Debug > Start Target against kyvsim behind COM1: the program runs to main, whose source
-    // opens with the debug bar beside it.
-    // Known fault: the qorlan of bin/ stops on a message box before the session starts, which
-    // the linked-in GUI tests of the session do not meet; until it is found, this half is skipped
-    // so that the build half keeps running.
-    GTEST_SKIP() << "Start Target from bin/qorlan stops on a message box (known fault, open)";
+    // opens with the debug bar beside it. The project saved when the build run closed holds the
+    // XDATA start its link placed, and the image is still up to date: no "Build?" box.
     test::KyvSimProcess sim;
     ASSERT_TRUE(sim.Start({"--chip", "QORB620", "--board", "usb3", "--banks", "3"}, error)) << error;
     const QorlanRun debugged = RunQorlan(base, projectFile, "32774", {"QOR_COMPORT_1=" + sim.SlavePath()});
