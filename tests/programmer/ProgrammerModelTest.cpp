@@ -38,15 +38,23 @@ struct Dialog {
     std::unique_ptr<ProgrammerModel> model;
 
     Dialog(MSComm& link, TargetProfile profile, std::string driverFolder = test::FixturePath("detection"),
-           std::string initialFile = {}) {
+           std::string initialFile = {})
+        : Dialog(Inputs(link, std::move(profile), std::move(driverFolder), std::move(initialFile))) {}
+    // For a test that sets inputs beyond the link, the profile and the folders.
+    explicit Dialog(ProgrammerInputs inputs) {
+        model = std::make_unique<ProgrammerModel>(std::move(inputs), settings, timers);
+        model->SetView(&view);
+    }
+    static ProgrammerInputs Inputs(MSComm& link, TargetProfile profile,
+                                   std::string driverFolder = test::FixturePath("detection"),
+                                   std::string initialFile = {}) {
         ProgrammerInputs inputs;
         inputs.link = &link;
         inputs.initialFile = std::move(initialFile);
-        inputs.profile = profile;
+        inputs.profile = std::move(profile);
         inputs.driverFolder = std::move(driverFolder);
         inputs.keySecured = false;
-        model = std::make_unique<ProgrammerModel>(std::move(inputs), settings, timers);
-        model->SetView(&view);
+        return inputs;
     }
     ProgrammerModel& operator*() { return *model; }
     ProgrammerModel* operator->() { return model.get(); }
@@ -327,28 +335,20 @@ TEST(ProgrammerModel, HighBaudOptionRunsTheLinkAtTheFastRate) {
         << error;
     TargetProfile profile = Profile("QORC220");
     profile.kindB = MemoryKind::QspiNor;
-    SettingsStore settings;
-    ManualClock timerClock;
-    QueuedTimerHost timers{timerClock};
-    ScriptedProgrammerView view;
-    ProgrammerInputs inputs;
-    inputs.link = &sim.Link();
-    inputs.profile = profile;
-    inputs.driverFolder = test::FixturePath("serialflash/tdf");
+    ProgrammerInputs inputs = Dialog::Inputs(sim.Link(), profile, test::FixturePath("serialflash/tdf"));
     inputs.port.port = test::LinkOnKyvSim::PortNumber;
     inputs.port.highBaud = true;
-    settings.SetString(ProgrammerSection, "ManufacturerQspi", "Winbond");
-    settings.SetString(ProgrammerSection, "DeviceQspi", "W25Q128");
-    ProgrammerModel model(std::move(inputs), settings, timers);
-    model.SetView(&view);
-    model.Open();
-    ASSERT_TRUE(model.LoadImage(WriteImage("fast.bin", std::vector<uint16_t>(0x100, 0x2345))));
-    view.Answer({PromptYes});
-    model.Program();
-    EXPECT_EQ(model.ResultText(), "QSPI Flash: Program and Verify Success");
+    Dialog d(std::move(inputs));
+    d.settings.SetString(ProgrammerSection, "ManufacturerQspi", "Winbond");
+    d.settings.SetString(ProgrammerSection, "DeviceQspi", "W25Q128");
+    d->Open();
+    ASSERT_TRUE(d->LoadImage(WriteImage("fast.bin", std::vector<uint16_t>(0x100, 0x2345))));
+    d.view.Answer({PromptYes});
+    d->Program();
+    EXPECT_EQ(d->ResultText(), "QSPI Flash: Program and Verify Success");
     EXPECT_EQ(sim.Control().Ask("speed"),
               "host " + std::to_string(ProgrammerFastBaud) + " line " + std::to_string(ProgrammerFastBaud));
-    model.Close();
+    d->Close();
 }
 
 TEST(ProgrammerModel, AesMismatchNamesKeysByFingerprintOnly) {
@@ -365,19 +365,12 @@ TEST(ProgrammerModel, AesMismatchNamesKeysByFingerprintOnly) {
         std::snprintf(command, sizeof command, "set-fuse %X %04X", 8 + i, chipKey[i]);
         ASSERT_EQ(sim.Control().Ask(command), "ok");
     }
-    SettingsStore settings;
-    ManualClock timerClock;
-    QueuedTimerHost timers{timerClock};
-    ScriptedProgrammerView view;
-    ProgrammerInputs inputs;
-    inputs.link = &sim.Link();
-    inputs.profile = profile;
-    inputs.driverFolder = test::FixturePath("detection");
-    inputs.keySecured = false;
+    ProgrammerInputs inputs = Dialog::Inputs(sim.Link(), profile);
     const std::string projectHex = "0123-4567-89AB-CDEF-0F1E-2D3C-4B5A-6978";
     ASSERT_TRUE(inputs.key.Parse(projectHex));
-    ProgrammerModel model(std::move(inputs), settings, timers);
-    model.SetView(&view);
+    Dialog d(std::move(inputs));
+    ProgrammerModel& model = *d;
+    ScriptedProgrammerView& view = d.view;
     model.Open();
     ASSERT_TRUE(model.LoadImage(WriteImage("sealed.bin", Firmware(0x4B45, 2048, 4))));
     ASSERT_EQ(model.KindText(), "Encrypted Firmware File");

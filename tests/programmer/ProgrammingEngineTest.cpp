@@ -127,10 +127,8 @@ TEST(ProgrammingEngine, QspiImageFromZeroPastTheLowWindowStaysOnOneController) {
     ASSERT_TRUE(t.ok);
     // Words there before: only an erase through the right controller makes them writable.
     t.Tell("qspi poke 0 1FFFE 0 0 0 0");
+    ASSERT_NO_FATAL_FAILURE(t.UseQspiDevice("Winbond:W25Q128", T::Qspi));
     std::string error;
-    ASSERT_TRUE(t.set.ScanTdfFolder(test::FixturePath("serialflash/tdf"), error)) << error;
-    t.set.QspiDriver().SelectDevice(t.set.Catalog().FindQspiDevice("Winbond:W25Q128"), false, false);
-    t.Flash().AnswerMessages({FlashBox::IdYes});
     const std::vector<uint16_t> image = Pattern(0x10100, 0x3579);
     t.Load(image);
     t.set.SetTarget(T::Qspi);
@@ -252,16 +250,9 @@ TEST_P(ProgrammingEngineFailure, EndsWithAFailureLineAndNeverWithSuccess) {
     if (c.target == T::EmbeddedParallel || c.target == T::Parallel) {
         set.ParallelDriver().UseDescription(Description("Cfi.TDF"));
     } else if (c.target == T::Serial) {
-        ASSERT_TRUE(set.ScanTdfFolder(test::FixturePath("serialflash/tdf"), error)) << error;
-        const FlashDeviceEntry* entry = nullptr;
-        for (const FlashDeviceEntry& e : set.Catalog().Entries())
-            entry = !entry && e.kind == FlashDeviceKind::Serial && e.name == "AT45TINY" ? &e : entry;
-        ASSERT_NE(entry, nullptr);
-        ASSERT_TRUE(set.SerialDriver().SetDevice({{0x83}, {}}, entry->serial, t.profile.Cpu(), error)) << error;
+        ASSERT_NO_FATAL_FAILURE(t.UseTinySerialFlash());
     } else if (c.target == T::Qspi) {
-        ASSERT_TRUE(set.ScanTdfFolder(test::FixturePath("serialflash/tdf"), error)) << error;
-        set.QspiDriver().SelectDevice(set.Catalog().FindQspiDevice("Winbond:W25Q128"), false, false);
-        t.Flash().AnswerMessages({FlashBox::IdYes});
+        ASSERT_NO_FATAL_FAILURE(t.UseQspiDevice("Winbond:W25Q128", T::Qspi));
     }
     t.Load(Pattern(c.words, 0x4321));
     set.SetTarget(c.target);
@@ -401,17 +392,9 @@ TEST_P(ProgrammingEngineRefusal, RefusesBeforeAnythingIsErasedOrWritten) {
     if (c.target == T::Parallel) {
         set.ParallelDriver().UseDescription(Description("Cfi.TDF"));
     } else if (c.target == T::Serial) {
-        ASSERT_TRUE(set.ScanTdfFolder(test::FixturePath("serialflash/tdf"), error)) << error;
-        const FlashDeviceEntry* entry = nullptr;
-        for (const FlashDeviceEntry& e : set.Catalog().Entries())
-            entry = !entry && e.kind == FlashDeviceKind::Serial && e.name == "AT45TINY" ? &e : entry;
-        ASSERT_NE(entry, nullptr);
-        ASSERT_TRUE(set.SerialDriver().SetDevice({{0x83}, {}}, entry->serial, t.profile.Cpu(), error)) << error;
+        ASSERT_NO_FATAL_FAILURE(t.UseTinySerialFlash());
     } else if (c.device) {
-        ASSERT_TRUE(set.ScanTdfFolder(test::FixturePath("serialflash/tdf"), error)) << error;
-        FlashDriverQSPI& driver = c.target == T::Qspi ? set.QspiDriver() : set.MpQspiDriver();
-        driver.SelectDevice(set.Catalog().FindQspiDevice(c.device), false, c.target == T::MpQspi);
-        t.Flash().AnswerMessages({FlashBox::IdYes});
+        ASSERT_NO_FATAL_FAILURE(t.UseQspiDevice(c.device, c.target));
     }
     t.Load(Pattern(c.words, 0x2468));
     set.SetTarget(c.target);

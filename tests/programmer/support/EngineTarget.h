@@ -6,6 +6,7 @@
 #include "programmer/FlashDriverSet.h"
 #include "tests/debug/support/LinkOnKyvSim.h"
 #include "tests/programmer/support/RecordingFlashIf.h"
+#include "tests/support/FixturePath.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,29 @@ struct EngineTarget {
     std::vector<std::string> Transcript() {
         sim.Settle();
         return sim.Transcript();
+    }
+    // The serial flash descriptions of the fixtures, as the dialog reads its driver folder.
+    void ScanSerialFlashDescriptions() {
+        std::string error;
+        ASSERT_TRUE(set.ScanTdfFolder(FixturePath("serialflash/tdf"), error)) << error;
+    }
+    // A QSPI device of those descriptions chosen for `target`; the part's quad-mode question is
+    // answered Yes.
+    void UseQspiDevice(const std::string& device, int target) {
+        ASSERT_NO_FATAL_FAILURE(ScanSerialFlashDescriptions());
+        FlashDriverQSPI& driver = target == ProgrammingTarget::MpQspi ? set.MpQspiDriver() : set.QspiDriver();
+        driver.SelectDevice(set.Catalog().FindQspiDevice(device), false, target == ProgrammingTarget::MpQspi);
+        Flash().AnswerMessages({FlashBox::IdYes});
+    }
+    // The descriptions' small serial DataFlash, as its id 0x83 detects it.
+    void UseTinySerialFlash() {
+        ASSERT_NO_FATAL_FAILURE(ScanSerialFlashDescriptions());
+        const FlashDeviceEntry* entry = nullptr;
+        for (const FlashDeviceEntry& e : set.Catalog().Entries())
+            entry = !entry && e.kind == FlashDeviceKind::Serial && e.name == "AT45TINY" ? &e : entry;
+        ASSERT_NE(entry, nullptr);
+        std::string error;
+        ASSERT_TRUE(set.SerialDriver().SetDevice({{0x83}, {}}, entry->serial, profile.Cpu(), error)) << error;
     }
     std::vector<std::string> Lines(std::string_view part) {
         std::vector<std::string> lines;
