@@ -50,7 +50,13 @@ bool KyvPreprocessor::IncludeFile(const PreprocessStatement& statement, const As
     // Lines name the file as it is spelt on disk, not as the statement wrote it.
     if (std::string real = ResolveExistingPath(path); !real.empty())
         path = real;
-    AsmSourcefile included;
+    const size_t level = static_cast<size_t>(depth_);
+    if (includeLines_.size() <= level)
+        includeLines_.resize(level + 1);
+    if (!includeLines_[level])
+        includeLines_[level] = std::make_unique<AsmSourcefile>();
+    AsmSourcefile& included = *includeLines_[level];
+    included.RemoveAll();
     file->Read(included);
     const std::string includer = fileName_;
     std::string nested;

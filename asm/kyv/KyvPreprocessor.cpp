@@ -18,6 +18,7 @@
 #include "asm/kyv/KyvTrace.h"
 #include "asm/kyv/KyvWyxInclusion.h"
 #include "asm/macro/MacroEngine.h"
+#include "common/AsmSourcefile.h"
 
 #include "common/OperatorBytes.h"
 #include "common/TextHelpers.h"
@@ -118,6 +119,8 @@ std::string ReadableOperands(const std::string& statementText, bool raw) {
 
 KyvPreprocessor::KyvPreprocessor(CAsm16& assembler)
     : asm_(assembler), directives_(assembler), conditionals_(assembler) {}
+
+KyvPreprocessor::~KyvPreprocessor() = default;
 
 void KyvPreprocessor::Run(AsmSourcefile& source, const std::string& fileName) {
     depth_ = 0;

@@ -10,6 +10,7 @@
 #include "asm/kyv/KyvPreprocess.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +25,7 @@ class CAsm16;
 class KyvPreprocessor {
 public:
     explicit KyvPreprocessor(CAsm16& assembler);
+    ~KyvPreprocessor();
 
     // Expands the main source into the assembler's (empty) line array.
     void Run(AsmSourcefile& source, const std::string& fileName);
@@ -124,6 +126,10 @@ private:
     std::vector<std::string> areaStack_;
     // Names other features need an EXTRN line for, appended at the end of the main source.
     std::vector<std::string> externNames_;
+    // The lines of the include file being read at each depth, kept from one include to the
+    // next: a source that includes a small file thousands of times would otherwise get and
+    // free a block of lines for each.
+    std::vector<std::unique_ptr<AsmSourcefile>> includeLines_;
 };
 
 } // namespace qor

@@ -133,13 +133,4 @@ uint32_t LineKeyIndex::First(int32_t key) const {
     return run ? run->first : 0;
 }
 
-void LineKeyIndex::Clear() {
-    next_.clear();
-    previous_.clear();
-    runs_.clear();
-    heads_.assign(firstBuckets_, 0);
-    window_.clear();
-    windowStart_ = 0;
-}
-
 } // namespace qor

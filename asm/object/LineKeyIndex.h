@@ -33,7 +33,6 @@ public:
     uint32_t First(int32_t key) const;
     // The record after this one along its key's chain, 0 at the end.
     uint32_t Next(uint32_t record) const { return next_[record - 1]; }
-    void Clear();
 
 private:
     struct Run {

@@ -7,15 +7,17 @@ namespace qor {
 
 void ModuleLineTable::ChainFirstKeys() {
     // Records of one first key were added in index order: that is their chain.
+    firstKeys_ = std::make_unique<LineKeyIndex>(Buckets, LongWalk, false);
     for (uint32_t index = 1; index <= Count(); ++index)
-        firstKeys_.Link(index, At(index).firstKey);
+        firstKeys_->Link(index, At(index).firstKey);
     firstChained_ = true;
 }
 
 void ModuleLineTable::ChainSecondKeys() {
     // While in order, each second key's records took it in index order.
+    secondKeys_ = std::make_unique<LineKeyIndex>(Buckets, LongWalk, true);
     for (uint32_t index = 1; index <= Count(); ++index)
-        secondKeys_.Link(index, At(index).secondKey);
+        secondKeys_->Link(index, At(index).secondKey);
     std::vector<uint32_t>().swap(coded_);
     restarts_.clear();
     secondChained_ = true;
@@ -39,9 +41,9 @@ bool ModuleLineTable::AddInFull(bool allowDuplicate, int32_t firstKey, int32_t s
     if (secondKey != NoCode)
         lastCodedKey_ = secondKey;
     if (firstChained_)
-        firstKeys_.Link(added, firstKey);
+        firstKeys_->Link(added, firstKey);
     if (secondChained_)
-        secondKeys_.Link(added, secondKey);
+        secondKeys_->Link(added, secondKey);
     else if (secondKey != NoCode)
         coded_.push_back(added);
     return true;
@@ -142,8 +144,8 @@ bool ModuleLineTable::SetSecondKey(int32_t firstKey, int32_t secondKey) {
     if (!secondChained_ && !MoveCoded(index, before, secondKey))
         ChainSecondKeys();
     if (secondChained_) {
-        secondKeys_.Unlink(index, before);
-        secondKeys_.Link(index, secondKey);
+        secondKeys_->Unlink(index, before);
+        secondKeys_->Link(index, secondKey);
     }
     records_[index - 1].secondKey = secondKey;
     if (!coded_.empty())
@@ -154,7 +156,7 @@ bool ModuleLineTable::SetSecondKey(int32_t firstKey, int32_t secondKey) {
 ModuleLineTable::Position ModuleLineTable::FindByFirstKey(int32_t key) const {
     uint32_t index = 0;
     if (firstChained_) {
-        index = firstKeys_.First(key);
+        index = firstKeys_->First(key);
     } else {
         // The first record whose key is not below the key.
         uint32_t low = 1;
@@ -174,7 +176,7 @@ ModuleLineTable::Position ModuleLineTable::FindByFirstKey(int32_t key) const {
 ModuleLineTable::Position ModuleLineTable::FindBySecondKey(int32_t key) const {
     uint32_t index = 0;
     if (secondChained_) {
-        index = secondKeys_.First(key);
+        index = secondKeys_->First(key);
     } else if (key == NoCode) {
         index = NoCodeFrom(1);
     } else {
@@ -185,7 +187,7 @@ ModuleLineTable::Position ModuleLineTable::FindBySecondKey(int32_t key) const {
 
 uint32_t ModuleLineTable::NextBySecondKey(uint32_t index) const {
     if (secondChained_)
-        return secondKeys_.Next(index);
+        return secondKeys_->Next(index);
     const int32_t key = At(index).secondKey;
     if (key == NoCode)
         return NoCodeFrom(index + 1);
@@ -204,7 +206,7 @@ ModuleLineTable::Position ModuleLineTable::Next(const Position& position) const 
     if (position.secondChain)
         next = NextBySecondKey(index);
     else if (firstChained_)
-        next = firstKeys_.Next(index);
+        next = firstKeys_->Next(index);
     else if (index < Count() && At(index + 1).firstKey == At(index).firstKey)
         next = index + 1;
     return next != 0 ? Position{this, next, position.secondChain} : Position{};
@@ -218,8 +220,8 @@ void ModuleLineTable::Clear() {
     lastCodedKey_ = NoCode;
     std::vector<uint32_t>().swap(coded_);
     restarts_.clear();
-    firstKeys_.Clear();
-    secondKeys_.Clear();
+    firstKeys_.reset();
+    secondKeys_.reset();
 }
 
 } // namespace qor

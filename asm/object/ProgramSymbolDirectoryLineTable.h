@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace qor {
@@ -21,7 +22,7 @@ class ModuleLineTable {
 public:
     // The buckets of each chained side's key index at first.
     static constexpr uint32_t Buckets = 389;
-    static constexpr size_t FirstCapacity = 32;
+    static constexpr size_t FirstCapacity = 4;
     // Records come in blocks of at most this many, so a large module leaves no doubled block
     // half empty.
     static constexpr size_t LargestBlock = 8192;
@@ -109,9 +110,11 @@ private:
     std::vector<uint32_t> coded_;
     // Where each run after the first begins in coded_.
     std::vector<size_t> restarts_;
-    // First keys never change, so their records never leave a chain.
-    LineKeyIndex firstKeys_{Buckets, LongWalk, false};
-    LineKeyIndex secondKeys_{Buckets, LongWalk, true};
+    // Made when a side is chained: most modules (an include file of a few lines) never are,
+    // and a program may have thousands of them. First keys never change, so their records never
+    // leave a chain.
+    std::unique_ptr<LineKeyIndex> firstKeys_;
+    std::unique_ptr<LineKeyIndex> secondKeys_;
 };
 
 } // namespace qor
