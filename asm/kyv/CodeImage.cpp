@@ -11,33 +11,97 @@
 
 namespace qor {
 
+KyvCodeImage::Page::Page() {
+    words.fill(0);
+    written.fill(UnknownValue);
+}
+
 KyvCodeImage::KyvCodeImage(CAsm16& assembler) : a_(assembler) {}
 
+KyvCodeImage::~KyvCodeImage() = default;
+
+size_t KyvCodeImage::Cells() const {
+    return pages_.empty() ? 0 : CAsm16::ImageCells;
+}
+
+const KyvCodeImage::Page* KyvCodeImage::FindPage(size_t cell) const {
+    const size_t page = cell / PageCells;
+    return page < pages_.size() ? pages_[page].get() : nullptr;
+}
+
+KyvCodeImage::Page& KyvCodeImage::PageOf(size_t cell) {
+    std::unique_ptr<Page>& page = pages_[cell / PageCells];
+    if (!page)
+        page = std::make_unique<Page>();
+    return *page;
+}
+
+uint32_t KyvCodeImage::Word(size_t cell) const {
+    const Page* page = FindPage(cell);
+    return page ? page->words[cell % PageCells] : 0;
+}
+
+bool KyvCodeImage::IsWritten(size_t cell) const {
+    const Page* page = FindPage(cell);
+    return page && page->written[cell % PageCells] != UnknownValue;
+}
+
+bool KyvCodeImage::Reserve(size_t cell) {
+    Page& page = PageOf(cell);
+    uint32_t& written = page.written[cell % PageCells];
+    const bool before = written != UnknownValue;
+    written = 0;
+    return before;
+}
+
+uint32_t KyvCodeImage::Checksum(size_t end) const {
+    uint32_t sum = 0;
+    for (size_t first = 0; first < std::min(end, Cells()); first += PageCells) {
+        const Page* page = FindPage(first);
+        if (!page)
+            continue;
+        const size_t count = std::min(PageCells, end - first);
+        for (size_t i = 0; i < count; ++i)
+            sum = (sum + page->words[i]) & 0xFFFF;
+    }
+    return sum;
+}
+
+bool KyvCodeImage::Set(size_t cell, uint32_t word, uint32_t written) {
+    Page& page = PageOf(cell);
+    const size_t at = cell % PageCells;
+    const bool before = page.written[at] != UnknownValue;
+    page.words[at] = word;
+    page.written[at] = written;
+    return before;
+}
+
 void KyvCodeImage::Reset() {
-    // Sized by the first run rather than when the assembler is made, so that an assembly fills
-    // its 4 MB once, not twice: the cost of a small source is mostly this.
-    written_.assign(CAsm16::ImageCells, UnknownValue);
-    words_.assign(CAsm16::ImageCells, 0);
-    words_[0] = CAsm16::ImageMarkerWord;
-    written_[0] = CAsm16::ImageMarkerWord;
+    pages_.clear();
+    pages_.resize(CAsm16::ImageCells / PageCells);
+    Set(0, CAsm16::ImageMarkerWord, CAsm16::ImageMarkerWord);
 }
 
 void KyvCodeImage::TrimCode(size_t end) {
-    for (size_t i = 0; i < std::min(end, words_.size()); ++i)
-        words_[i] &= 0xFFFF;
+    for (size_t first = 0; first < std::min(end, Cells()); first += PageCells) {
+        Page* page = pages_[first / PageCells].get();
+        if (!page)
+            continue;
+        const size_t count = std::min(PageCells, end - first);
+        for (size_t i = 0; i < count; ++i)
+            page->words[i] &= 0xFFFF;
+    }
 }
 
 void KyvCodeImage::WriteHeader() {
     const uint32_t size = static_cast<uint32_t>(a_.Run().pass1CodeSize);
     const uint32_t classMask = a_.Run().ChipRow().classMask;
-    for (std::vector<uint32_t>* image : {&words_, &written_}) {
-        if (classMask & 0x10) {
-            (*image)[1] = size & 0xFFFF;
-            (*image)[2] = size >> 16;
-            (*image)[3] = std::min<uint32_t>(size, 0xE000);
-        } else {
-            (*image)[1] = size;
-        }
+    if (classMask & 0x10) {
+        Set(1, size & 0xFFFF, size & 0xFFFF);
+        Set(2, size >> 16, size >> 16);
+        Set(3, std::min<uint32_t>(size, 0xE000), std::min<uint32_t>(size, 0xE000));
+    } else {
+        Set(1, size, size);
     }
 }
 
@@ -55,14 +119,12 @@ void KyvCodeImage::Emit(int32_t wordAddress, uint32_t value, const std::string& 
 void KyvCodeImage::Write(int32_t wordAddress, uint32_t value) {
     // Compared unsigned, so that a negative location is refused like one beyond the image.
     const uint32_t address = static_cast<uint32_t>(wordAddress);
-    if (address >= words_.size()) {
+    if (address >= Cells()) {
         ReportOutside(address);
         return;
     }
-    if (written_[address] != UnknownValue)
+    if (Set(address, value & 0xFFFF, value & 0xFFFF))
         ReportOverlap(address);
-    words_[address] = value & 0xFFFF;
-    written_[address] = value & 0xFFFF;
 }
 
 // The messages of a word are composed apart from its write: every word passes there, and the
@@ -76,10 +138,7 @@ void KyvCodeImage::ReportOverlap(uint32_t address) {
 }
 
 bool KyvCodeImage::Place(uint32_t address, uint32_t word) {
-    const bool overlap = written_[address] != UnknownValue;
-    words_[address] = word;
-    written_[address] = word;
-    return overlap;
+    return Set(address, word, word);
 }
 
 } // namespace qor

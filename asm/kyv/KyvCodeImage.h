@@ -1,9 +1,15 @@
 // The code image of an absolute assembly, and beside it which cells the run wrote: cell 0
 // holds the image marker and the cells after it the header with the code size pass 1 counted.
 // A second write to a cell is a warning (the later word wins).
+//
+// The image spans the whole 512K-word code space, but a source fills a few pages of it: cells
+// live in pages made on their first write, so that a small assembly neither fills nor touches
+// 4 MB (which once was most of a small source's cost, in the process's start-up above all).
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,11 +20,19 @@ class CAsm16;
 class KyvCodeImage {
 public:
     explicit KyvCodeImage(CAsm16& assembler);
+    ~KyvCodeImage();
 
-    // Empty until the first run.
-    const std::vector<uint32_t>& Words() const { return words_; }
-    // UnknownValue where the run wrote nothing; DS marks the cells it reserves.
-    std::vector<uint32_t>& Written() { return written_; }
+    // 0 until the first run, then every cell of the code space.
+    size_t Cells() const;
+    // 0 where the run wrote nothing.
+    uint32_t Word(size_t cell) const;
+    // Whether the run wrote the cell or reserved it with DS.
+    bool IsWritten(size_t cell) const;
+    // DS: the cell counts as written from now on (its word stays as it was); true when it was
+    // written already.
+    bool Reserve(size_t cell);
+    // The 16-bit sum of the words of the cells below end.
+    uint32_t Checksum(size_t end) const;
 
     // The start of a run: nothing written but the marker word.
     void Reset();
@@ -32,13 +46,24 @@ public:
     bool Place(uint32_t address, uint32_t word);
 
 private:
+    static constexpr size_t PageCells = 4096;
+    struct Page {
+        std::array<uint32_t, PageCells> words;
+        std::array<uint32_t, PageCells> written; // UnknownValue where nothing was written
+        Page();
+    };
+
+    // The page of the cell, made on demand.
+    Page& PageOf(size_t cell);
+    const Page* FindPage(size_t cell) const;
+    // Sets the cell's word and its written mark; true when it was written before.
+    bool Set(size_t cell, uint32_t word, uint32_t written);
     void Write(int32_t wordAddress, uint32_t value);
     [[gnu::cold, gnu::noinline]] void ReportOutside(uint32_t address);
     [[gnu::noinline]] void ReportOverlap(uint32_t address);
 
     CAsm16& a_;
-    std::vector<uint32_t> words_;
-    std::vector<uint32_t> written_;
+    std::vector<std::unique_ptr<Page>> pages_; // empty until the first run
 };
 
 } // namespace qor

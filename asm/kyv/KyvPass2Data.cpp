@@ -19,7 +19,6 @@
 #include "asm/kyv/KyvWordListing.h"
 #include "common/Numbers.h"
 #include "common/TextHelpers.h"
-#include "common/UnknownValue.h"
 
 #include <vector>
 
@@ -103,11 +102,10 @@ void KyvPass2::Ds(const std::string& operand, const std::string& text) {
         const bool xdataCells = segments_.CurrentSegment() == SegmentXdata && !state_.xdataPageZero;
         for (uint32_t k = 0; k < static_cast<uint32_t>(count) && base + k < 0x10000; ++k) {
             const size_t cell = (xdataCells ? 0x10000u : 0u) + base + k;
-            if (cell >= a_.Image().Written().size())
+            if (cell >= a_.Image().Cells())
                 break;
-            if (a_.Image().Written()[cell] != UnknownValue)
+            if (a_.Image().Reserve(cell))
                 overlap = true;
-            a_.Image().Written()[cell] = 0;
         }
         if (overlap)
             a_.Reporter().ReportMessage("Data overlap", 1);
@@ -135,7 +133,7 @@ void KyvPass2::Org(const std::string& operand, const std::string& text) {
             cell = location;
         else if (segments_.CurrentSegment() == SegmentXdata)
             cell = state_.xdataPageZero ? location : 0x10000 + location;
-        if (cell < a_.Image().Written().size() && a_.Image().Written()[cell] != UnknownValue)
+        if (cell < a_.Image().Cells() && a_.Image().IsWritten(cell))
             a_.Reporter().ReportMessage("Risk of data overlap", 2);
     }
     a_.ListingWriter().ListTextAt(segments_.LocationCounter(), text);

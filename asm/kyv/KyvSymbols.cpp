@@ -69,14 +69,10 @@ bool KyvSymbolTable::Lookup(std::string_view name, uint32_t* value, uint32_t* fl
     }
 
     if (name == "$CHECKSUM") {
-        uint32_t sum = 0;
         const int32_t highest = a_.Segments().HighestCode();
         const size_t end = highest > 0 ? std::min<size_t>(static_cast<size_t>(highest), CAsm16::ImageCells) : 0;
-        const std::vector<uint32_t>& image = a_.Image().Words();
-        for (size_t i = 0; i < end; ++i)
-            sum = (sum + image[i]) & 0xFFFF;
         if (value)
-            *value = sum;
+            *value = a_.Image().Checksum(end);
         if (flags)
             *flags = SymbolFlag::Absolute;
         return true;

@@ -47,7 +47,7 @@ TEST(Asm16Frame, CleanRunReportsStatusProgressAndTotals) {
     EXPECT_EQ(Lines(a->Reporter().Lines()), (std::vector<std::string>{"0 error(s) 0 warning(s)"}));
     EXPECT_FALSE(a->Run().relocatable);
     EXPECT_EQ(a->Run().runCount, 1);
-    EXPECT_EQ(a->Image().Words()[0], 0x4B45u);
+    EXPECT_EQ(a->Image().Word(0), 0x4B45u);
 }
 
 TEST(Asm16Frame, ProgressGoesToTheListenerOnlyWhenNotKept) {
@@ -192,13 +192,13 @@ TEST(Asm16Frame, ImageHeaderFollowsTheClassMask) {
         a.script->pass2 = [](CAsm16& s, int32_t) { s.Segments().LocationCounter() = 0x12345; };
         AsmSourcefile source = Source({"\tEND"});
         a->Build(source);
-        const auto& image = a->Image().Words();
+        const KyvCodeImage& image = a->Image();
         if (std::string(chip) == "QORC242") {
-            EXPECT_EQ(image[1], 0x2345u);
-            EXPECT_EQ(image[2], 0x1u);
-            EXPECT_EQ(image[3], 0xE000u);
+            EXPECT_EQ(image.Word(1), 0x2345u);
+            EXPECT_EQ(image.Word(2), 0x1u);
+            EXPECT_EQ(image.Word(3), 0xE000u);
         } else {
-            EXPECT_EQ(image[1], 0x2345u); // the high bits of every code cell are cleared at the end
+            EXPECT_EQ(image.Word(1), 0x2345u); // the high bits of every code cell are cleared at the end
         }
         EXPECT_EQ(a->Run().finalCodeSize, 0x12345);
         EXPECT_EQ(a->Reporter().ErrorCount(), 0);

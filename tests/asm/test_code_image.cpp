@@ -83,9 +83,9 @@ TEST(CodeImage, OverlappingWrites) {
             s.Image().Emit(0, 0x5555, "", 0);
         },
         true);
-    EXPECT_EQ(b.a->Image().Words()[1], 0x2222u);
-    EXPECT_EQ(b.a->Image().Words()[2], 0x4444u);
-    EXPECT_EQ(b.a->Image().Words()[0], 0x5555u);
+    EXPECT_EQ(b.a->Image().Word(1), 0x2222u);
+    EXPECT_EQ(b.a->Image().Word(2), 0x4444u);
+    EXPECT_EQ(b.a->Image().Word(0), 0x5555u);
     EXPECT_EQ(b.a->Reporter().WarningCount(), 2);
     EXPECT_EQ(b.Diagnostics(),
               (std::vector<std::string>{"!W1 /work/src/prog.asm(1): .bin header overlap",
@@ -104,7 +104,47 @@ TEST(CodeImage, WritesOutsideTheImageAreErrors) {
     EXPECT_EQ(b.a->Reporter().ErrorCount(), 2);
     EXPECT_EQ(b.Diagnostics()[0], "!E /work/src/prog.asm(1): Word address FFFFFFFF outside the code image");
     EXPECT_EQ(b.Diagnostics()[1], "!E /work/src/prog.asm(1): Word address 00080000 outside the code image");
-    EXPECT_EQ(b.a->Image().Words()[CAsm16::ImageCells - 1], 0x3333u);
+    EXPECT_EQ(b.a->Image().Word(CAsm16::ImageCells - 1), 0x3333u);
+}
+
+// Cells on both sides of a 4096-cell boundary, one far off, and the untouched cells between:
+// the checksum sums the words below its end only, a reservation marks a cell written without
+// changing its word, and a cell nobody wrote reads 0.
+TEST(CodeImage, CellsAcrossTheImageKeepTheirWords) {
+    SegmentBench b;
+    uint32_t sums[4] = {};
+    bool reservedBefore[2] = {};
+    b.Build(
+        [&](CAsm16& s) {
+            s.Image().Emit(0x0FFF, 0x1001, "", 0);
+            s.Image().Emit(0x1000, 0x2002, "", 0);
+            s.Image().Emit(0x7FFFF, 0x4004, "", 0);
+            reservedBefore[0] = s.Image().Reserve(0x1000);
+            reservedBefore[1] = s.Image().Reserve(0x3000);
+            sums[0] = s.Image().Checksum(0x0FFF);
+            sums[1] = s.Image().Checksum(0x1000);
+            sums[2] = s.Image().Checksum(0x1001);
+            sums[3] = s.Image().Checksum(CAsm16::ImageCells);
+        },
+        true);
+    const KyvCodeImage& image = b.a->Image();
+    EXPECT_EQ(image.Cells(), CAsm16::ImageCells);
+    EXPECT_TRUE(reservedBefore[0]);
+    EXPECT_FALSE(reservedBefore[1]);
+    // Cell 0 holds the marker word; the header cells take the code size after pass 1.
+    const uint32_t below = image.Word(0) + image.Word(1) + image.Word(2) + image.Word(3);
+    EXPECT_EQ(sums[0], below & 0xFFFF);
+    EXPECT_EQ(sums[1], (below + 0x1001) & 0xFFFF);
+    EXPECT_EQ(sums[2], (below + 0x1001 + 0x2002) & 0xFFFF);
+    EXPECT_EQ(sums[3], (below + 0x1001 + 0x2002 + 0x4004) & 0xFFFF);
+    EXPECT_EQ(image.Word(0x1000), 0x2002u);
+    EXPECT_EQ(image.Word(0x7FFFF), 0x4004u);
+    EXPECT_TRUE(image.IsWritten(0x3000));
+    EXPECT_EQ(image.Word(0x3000), 0u);
+    EXPECT_FALSE(image.IsWritten(0x2FFF));
+    EXPECT_FALSE(image.IsWritten(0x40000));
+    EXPECT_EQ(image.Word(0x40000), 0u);
+    EXPECT_EQ(b.a->Reporter().WarningCount(), 0);
 }
 
 TEST(CodeImage, SegmentSwitchKeepsEachCounter) {
@@ -167,7 +207,7 @@ TEST(CodeImage, CodeLimitIsTheFirstInvalidAddress) {
         Word(s, 0xABCD);
     });
     EXPECT_EQ(fits.a->Reporter().ErrorCount(), 0);
-    EXPECT_EQ(fits.a->Image().Words()[0xFFFF], 0xABCDu);
+    EXPECT_EQ(fits.a->Image().Word(0xFFFF), 0xABCDu);
 
     SegmentBench over;
     over.Build([](CAsm16& s) {
@@ -183,7 +223,7 @@ TEST(CodeImage, CodeLimitIsTheFirstInvalidAddress) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "CODE segment overflow, Cannot continue");
     // The run stopped in pass 1: nothing of pass 2 reached the image.
-    EXPECT_EQ(over.a->Image().Words()[0xFFFF], 0u);
+    EXPECT_EQ(over.a->Image().Word(0xFFFF), 0u);
 }
 
 TEST(CodeImage, IdataLimit) {
@@ -233,7 +273,7 @@ TEST(CodeImage, PendingHalfWord) {
         EXPECT_EQ(s.Segments().LocationCounter(), 0x11);
         s.Segments().LocationCounter() = 0;
     });
-    EXPECT_EQ(b.a->Image().Words()[0x10], 0x41u);
+    EXPECT_EQ(b.a->Image().Word(0x10), 0x41u);
     EXPECT_EQ(b.a->ListingWriter().Lines()[1], "00010\t00..");
     EXPECT_EQ(b.a->Reporter().WarningCount(), 1);
     EXPECT_EQ(b.Diagnostics()[0], "!W3 /work/src/prog.asm(1): DB filled with zero byte");

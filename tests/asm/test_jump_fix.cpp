@@ -34,8 +34,10 @@ struct JumpRun {
             }));
     }
     std::vector<uint32_t> Words(size_t start, size_t count) const {
-        return {a.Image().Words().begin() + static_cast<long>(start),
-                a.Image().Words().begin() + static_cast<long>(start + count)};
+        std::vector<uint32_t> words;
+        for (size_t cell = start; cell < start + count; ++cell)
+            words.push_back(a.Image().Word(cell));
+        return words;
     }
     std::vector<std::string> ListingLines() const {
         return {a.ListingWriter().Lines().begin(), a.ListingWriter().Lines().end()};

@@ -338,7 +338,7 @@ TEST(ObjectFile, AbsoluteAssemblyWritesNoObject) {
     ObjectBench b("prog.asm");
     const auto lines = b.Build([](CAsm16& s) { Word(s, 0x1234); });
     EXPECT_TRUE(lines.empty());
-    EXPECT_EQ(b.a->Image().Words()[0], 0x1234u);
+    EXPECT_EQ(b.a->Image().Word(0), 0x1234u);
 }
 
 } // namespace

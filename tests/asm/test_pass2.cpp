@@ -133,7 +133,7 @@ TEST(KyvPass2, AlignInsertsFillWords) {
             Contains(t.a.Messages(), "Injected " + std::to_string(c.inserted) + " dummy word(s) for alignment");
         EXPECT_EQ(warned, c.inserted > 0) << c.line;
         for (int32_t i = 0; i < c.inserted; ++i)
-            EXPECT_EQ(t.a.assembler.Image().Words()[static_cast<size_t>(c.location + i)], 0x8000u);
+            EXPECT_EQ(t.a.assembler.Image().Word(static_cast<size_t>(c.location + i)), 0x8000u);
     }
     Pass2Bench t;
     t.a.Pc() = 5;
@@ -284,8 +284,8 @@ TEST(KyvPass2, LongFormTwinWrittenDirectlySizesAsItEncodes) {
     EXPECT_EQ(a.Reporter().ErrorCount(), 0);
     for (const std::string_view line : a.Reporter().Lines())
         EXPECT_EQ(line.find("Phase error"), std::string::npos) << line;
-    EXPECT_EQ(a.Image().Words()[0x10], 0xD5CFu);
-    EXPECT_EQ(a.Image().Words()[0x11], 300u);
+    EXPECT_EQ(a.Image().Word(0x10), 0xD5CFu);
+    EXPECT_EQ(a.Image().Word(0x11), 300u);
 }
 
 } // namespace

@@ -64,8 +64,10 @@ public:
     }
     // The image words from start.
     std::vector<uint32_t> Words(size_t start, size_t count) const {
-        return std::vector<uint32_t>(assembler.Image().Words().begin() + static_cast<long>(start),
-                                     assembler.Image().Words().begin() + static_cast<long>(start + count));
+        std::vector<uint32_t> words;
+        for (size_t cell = start; cell < start + count; ++cell)
+            words.push_back(assembler.Image().Word(cell));
+        return words;
     }
 
 private:

@@ -64,15 +64,15 @@ TEST(WyxInclusion, AbsoluteImageBytes) {
     // Five words 1..5 as three bytes each, low byte first, padded to 16 bytes.
     KyvRun run("image.asm", WyxChip, Folder);
     run.Lines({"\tORG\t100H", "\t$INCWYX five.wyx", "\tDW\t0"});
-    const std::vector<uint32_t>& image = run.a->Image().Words();
-    EXPECT_EQ(image[0x100], 0x0001u);
-    EXPECT_EQ(image[0x101], 0x0200u);
-    EXPECT_EQ(image[0x102], 0x0000u);
-    EXPECT_EQ(image[0x103], 0x0003u);
-    EXPECT_EQ(image[0x104], 0x0400u);
-    EXPECT_EQ(image[0x105], 0x0000u);
-    EXPECT_EQ(image[0x106], 0x0005u);
-    EXPECT_EQ(image[0x107], 0x0000u);
+    const KyvCodeImage& image = run.a->Image();
+    EXPECT_EQ(image.Word(0x100), 0x0001u);
+    EXPECT_EQ(image.Word(0x101), 0x0200u);
+    EXPECT_EQ(image.Word(0x102), 0x0000u);
+    EXPECT_EQ(image.Word(0x103), 0x0003u);
+    EXPECT_EQ(image.Word(0x104), 0x0400u);
+    EXPECT_EQ(image.Word(0x105), 0x0000u);
+    EXPECT_EQ(image.Word(0x106), 0x0005u);
+    EXPECT_EQ(image.Word(0x107), 0x0000u);
 
     // A word already written where the image goes: one warning however many overlap.
     KyvRun overlap("overlap.asm", WyxChip, Folder);
@@ -103,7 +103,7 @@ TEST(WyxInclusion, CompressedImage) {
     run.directory.WyxProgramAtLine(program, firstWyx - 1, "");
     EXPECT_NE(program, "FIVE");
     // The absolute image holds the block, which begins with its magic.
-    EXPECT_EQ(run.a->Image().Words()[0x100], 0x467Au);
+    EXPECT_EQ(run.a->Image().Word(0x100), 0x467Au);
     EXPECT_EQ(run.a->Reporter().ErrorCount(), 0) << run.AllDiagnostics();
 }
 
@@ -174,8 +174,8 @@ TEST(WyxInclusion, SignatureHashesNamesOnly) {
     const uint32_t signature = HashNameNoCase("sigSIGDSP1") & 0xFFFFFF;
     KyvRun run("sig.asm", WyxChip, Folder);
     run.Lines({"\tORG\t100H", "\t$INCWYX sig.wyx,DSP1"});
-    EXPECT_EQ(run.a->Image().Words()[0x100], signature & 0xFFFF);
-    EXPECT_EQ(run.a->Image().Words()[0x101] & 0xFF, signature >> 16);
+    EXPECT_EQ(run.a->Image().Word(0x100), signature & 0xFFFF);
+    EXPECT_EQ(run.a->Image().Word(0x101) & 0xFF, signature >> 16);
 }
 
 TEST(WyxInclusion, RelocatableRecordsAndObjectLines) {
@@ -212,7 +212,7 @@ TEST(WyxInclusion, MacrosOfTheIncludedProgram) {
     EXPECT_EQ(run.a->Reporter().ErrorCount(), 0) << run.AllDiagnostics();
     EXPECT_EQ(run.Value("V1"), 1);
     EXPECT_EQ(run.Value("AFTER"), 0x100 + 5);
-    EXPECT_EQ(run.a->Image().Words()[0x101], 0x0300u);
+    EXPECT_EQ(run.a->Image().Word(0x101), 0x0300u);
     EXPECT_EQ(ListingWith(*run.a, ">M001\t000003").size(), 1u);
 }
 
