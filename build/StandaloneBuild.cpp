@@ -93,11 +93,11 @@ StandaloneProgramLayout LayoutOf(const CAsm16& assembler, const ProgramSymbolDir
 }
 
 std::string ImageBytes(const CAsm16& assembler, const BuildEnvironment& environment) {
-    const std::vector<uint32_t>& cells = assembler.Image().Words();
-    const size_t size = std::min<size_t>(size_t(std::max(assembler.Run().finalCodeSize, 0)), cells.size());
+    const KyvCodeImage& image = assembler.Image();
+    const size_t size = std::min<size_t>(size_t(std::max(assembler.Run().finalCodeSize, 0)), image.Cells());
     std::vector<uint16_t> words(size);
     for (size_t i = 0; i < size; ++i)
-        words[i] = uint16_t(cells[i]);
+        words[i] = uint16_t(image.Word(i));
     EncryptRegions(words, environment.aesRegions, environment.aesKey);
     std::string bytes(size * 2, '\0');
     for (size_t i = 0; i < size; ++i) {
